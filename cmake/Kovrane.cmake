@@ -1,0 +1,58 @@
+# Helpers that keep the folder layout and the build in step: every source file under a folder
+# belongs to that folder's library, every test file under tests/<label> to that label's suite.
+
+# kv_library(name folder deps...): a library of every .cpp under the folder (an interface
+# library while the folder holds none yet).
+function(kv_library name folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# What every test runs with: no display, no sound card, software GL, writable home folders.
+set(KV_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${KV_TEST_HOME} ${KV_TEST_HOME}/cache ${KV_TEST_HOME}/run)
+set(KV_TEST_ENVIRONMENT
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+  SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 LIBGL_ALWAYS_SOFTWARE=1
+  MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330
+  HOME=${KV_TEST_HOME} XDG_CACHE_HOME=${KV_TEST_HOME}/cache XDG_RUNTIME_DIR=${KV_TEST_HOME}/run
+  KV_SOURCE_DIR=${PROJECT_SOURCE_DIR} KV_BINARY_DIR=${PROJECT_BINARY_DIR})
+
+include(GoogleTest)
+
+# kv_tests(label): one test program per label from tests/<label>/*.cpp, each test case
+# registered with CTest under the label.
+function(kv_tests label)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${label}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${label}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE kv_launcher GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  target_compile_definitions(${target} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${label}")
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${label}."
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label} ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT 300)
+endfunction()
+
+# Every .cpp under bench/ is one Google Benchmark program.
+function(kv_benchmarks)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(bench_${name} ${source})
+    target_link_libraries(bench_${name} PRIVATE kv_launcher benchmark::benchmark benchmark::benchmark_main)
+  endforeach()
+endfunction()

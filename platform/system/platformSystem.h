@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+
+// Whether a debugger (a tracer) is attached to this process.
+bool isDebuggerAttached();
+
+} // namespace platform

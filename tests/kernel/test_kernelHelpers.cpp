@@ -1,0 +1,53 @@
+#include "engine/kernel/kernelHelpers.h"
+#include "engine/kernel/kvRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+TEST(KernelHelpers, RoundFloatRoundsHalfAwayFromZero)
+{
+    const struct { float in, out; } cases[] = {{2.5f, 3.f}, {-2.5f, -3.f}, {-2.4f, -2.f}, {2.4f, 2.f}, {0.f, 0.f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(roundFloat(c.in), c.out) << c.in;
+}
+
+TEST(KernelHelpers, ClampFloat)
+{
+    EXPECT_EQ(clampFloat(5.f, 0.f, 1.f), 1.f);
+    EXPECT_EQ(clampFloat(-5.f, 0.f, 1.f), 0.f);
+    EXPECT_EQ(clampFloat(0.5f, 0.f, 1.f), 0.5f);
+    EXPECT_EQ(clampFloat(NAN, 2.f, 3.f), 2.f);
+    EXPECT_EQ(clampFloat(0.f, 4.f, 3.f), 3.f); // minimum above maximum: the maximum wins
+}
+
+TEST(KernelHelpers, DuplicateStringCopies)
+{
+    EXPECT_EQ(duplicateString(nullptr), nullptr);
+    const char text[] = "abc";
+    char* copy = duplicateString(text);
+    EXPECT_STREQ(copy, "abc");
+    EXPECT_NE(copy, text);
+    std::free(copy);
+}
+
+TEST(KernelRandom, RangeAndSeeding)
+{
+    kvSrand(42);
+    std::set<int> seen;
+    int first[8];
+    for (int i = 0; i < 1000; ++i) {
+        const int r = kvRand();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, KV_RAND_MAX);
+        if (i < 8)
+            first[i] = r;
+        seen.insert(r);
+    }
+    EXPECT_GT(seen.size(), 900u);
+    kvSrand(42);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(kvRand(), first[i]);
+}
