@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/kernel/IFile.h"
+
+#include <cstdint>
+
+// All file access of the engine: names are resolved against a root folder and opened through
+// the platform's path mapping (backslashes, letter case).
+class IFileManager : public IBase {
+public:
+    virtual void setRootDirectory(const char* directory) = 0;
+    virtual const char* getRootDirectory() = 0;
+    // The caller owns the file: give it back with closeFile. NULL when it cannot be opened.
+    virtual cBinaryFile* openBinaryFile(const char* name, int flags) = 0;
+    virtual cWin32TextFile* openTextFile(const char* name, int flags) = 0;
+    virtual void closeFile(IFile* file) = 0;
+    // Modification time in seconds, or -1 when the file does not exist.
+    virtual int64_t getFileTime(const char* name) = 0;
+};
+
+class cWin32FileManager : public IFileManager {
+public:
+    cWin32FileManager();
+    ~cWin32FileManager() override;
+
+    void setRootDirectory(const char* directory) override;
+    const char* getRootDirectory() override;
+    cBinaryFile* openBinaryFile(const char* name, int flags) override;
+    cWin32TextFile* openTextFile(const char* name, int flags) override;
+    void closeFile(IFile* file) override;
+    int64_t getFileTime(const char* name) override;
+
+    char* rootDirectory;
+};
+
+// The file manager singleton, or NULL before the kernel module is installed.
+IFileManager* getFileManager();
