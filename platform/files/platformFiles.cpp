@@ -1,0 +1,150 @@
+#include "platform/files/platformFiles.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool entryExists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of the folder whose name equals the part ignoring letter case, or "" when none
+// does. Several candidates ("Data" and "data"): the smallest by byte order, so the answer does
+// not depend on the folder's listing order.
+std::string findEntryIgnoringCase(const std::string& folder, const std::string& part)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, part.c_str()) != 0)
+            continue;
+        if (found.empty() || std::strcmp(entry->d_name, found.c_str()) < 0)
+            found = entry->d_name;
+    }
+    closedir(dir);
+    return found;
+}
+
+std::string matchLetterCase(const std::string& path)
+{
+    std::string result;
+    bool matching = true;
+    size_t pos = 0;
+    for (;;) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(pos, end - pos);
+        if (matching && !part.empty() && part != "." && part != ".." && !entryExists(result + part)) {
+            std::string found = findEntryIgnoringCase(result, part);
+            if (found.empty())
+                matching = false;
+            else
+                part = found;
+        }
+        result += part;
+        if (end == path.size())
+            break;
+        result += '/';
+        pos = end + 1;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string mapPath(const char* name)
+{
+    if (!name)
+        return {};
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+        path.erase(0, 2);
+    if (path.empty() || entryExists(path))
+        return path;
+    return matchLetterCase(path);
+}
+
+FILE* openFile(const char* name, const char* mode)
+{
+    if (!name || !mode)
+        return nullptr;
+    return std::fopen(mapPath(name).c_str(), mode);
+}
+
+bool fileExists(const char* name)
+{
+    struct stat info;
+    return name && stat(mapPath(name).c_str(), &info) == 0;
+}
+
+int64_t getFileTime(const char* name)
+{
+    struct stat info;
+    if (!name || stat(mapPath(name).c_str(), &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_mtime);
+}
+
+int64_t getFileSize(const char* name)
+{
+    struct stat info;
+    if (!name || stat(mapPath(name).c_str(), &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+int64_t getFileSize(FILE* file)
+{
+    struct stat info;
+    if (!file || fstat(fileno(file), &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+bool createDirectory(const char* name)
+{
+    if (!name)
+        return false;
+    const std::string path = mapPath(name);
+    if (path.empty())
+        return false;
+    // Each folder from the top down; those that exist already answer EEXIST.
+    for (size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+        const std::string folder = path.substr(0, end);
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (end == std::string::npos)
+            break;
+    }
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool deleteFile(const char* name)
+{
+    if (!name)
+        return false;
+    const std::string path = mapPath(name);
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    return unlink(path.c_str()) == 0;
+}
+
+} // namespace platform

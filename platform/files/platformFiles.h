@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Content names files the Windows way: "\" or "/" as separators, any letter case, sometimes
+// with a drive prefix. Every file the engine opens goes through here.
+//
+// mapPath turns "\" into "/" and drops a drive prefix ("C:\data\x" is "/data/x", "C:x" is "x").
+// When the name does not exist as written, each part is matched against its folder's entries
+// ignoring letter case, folder by folder; from the first part without any match on, the rest
+// stays as written, so a file (or folder) being created keeps its own name inside the mapped
+// existing folders.
+std::string mapPath(const char* name);
+
+// fopen on the mapped name; NULL for a NULL name or mode.
+FILE* openFile(const char* name, const char* mode);
+
+bool fileExists(const char* name);
+// Modification time in seconds, or -1 when the file does not exist.
+int64_t getFileTime(const char* name);
+// Size in bytes, or -1 when the file does not exist.
+int64_t getFileSize(const char* name);
+int64_t getFileSize(FILE* file);
+// Creates the folder and any missing folders above it; true when it exists afterwards.
+bool createDirectory(const char* name);
+// Removes a file (not a folder); true when it was there and is gone.
+bool deleteFile(const char* name);
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+// A fresh folder under the system's temporary folder for one test, removed with everything in
+// it when the test ends. Tests run in parallel, so each gets its own.
+class cTempFolder {
+public:
+    cTempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kovrane-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~cTempFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+
+    // The folder joined with a relative name ("a/b.txt").
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+
+    // Writes the bytes to the relative name, making the folders above it.
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        const std::filesystem::path file = *this / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(*this / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
+
+    std::string path;
+};
