@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// What an open or save dialog is asked for. Texts may be NULL.
+struct tFileDialogRequest {
+    bool save = false;
+    // Pairs of description and pattern texts ("Levels (*.kvl)", "*.kvl;*.kv2"), the list ending
+    // in an empty text (two NULs in a row).
+    const char* filter = nullptr;
+    // The filter shown first, counted from 1; 0 or out of range keeps the list's order.
+    int filterIndex = 0;
+    // Separators either way; mapped like every other name.
+    const char* initialDirectory = nullptr;
+    const char* title = nullptr;
+    // Added to a saved name that has no extension of its own (".kvl"); wildcards are ignored.
+    const char* defaultExtension = nullptr;
+};
+
+// Error codes a failed dialog reports, in the numbers the engine's message refers to.
+enum tFileDialogError : unsigned {
+    FILE_DIALOG_NO_ERROR = 0,
+    FILE_DIALOG_FAILURE = 0xFFFF,          // no dialog program, or it could not run
+    FILE_DIALOG_BUFFER_TOO_SMALL = 0x3003, // the chosen name does not fit the buffer
+};
+
+// Shows the dialog (zenity, else kdialog) and waits for it. True with the chosen name in the
+// buffer; false on cancel (*error 0) or failure (*error set). The buffer is never overrun.
+bool showFileDialog(const tFileDialogRequest& request, char* buffer, size_t bufferSize, unsigned* error);
+
+// Test hooks: until cleared, every dialog answers at once without showing anything.
+void setFileDialogAnswer(const char* name);
+void setFileDialogCancel();
+void setFileDialogError(unsigned error);
+void clearFileDialogAnswer();
+
+// The last request a dialog was asked (texts copied; the filter up to its double NUL), and how
+// many were asked since the process started.
+struct tFileDialogRecord {
+    int count = 0;
+    bool save = false;
+    std::string filter;
+    int filterIndex = 0;
+    std::string initialDirectory;
+    std::string title;
+    std::string defaultExtension;
+};
+const tFileDialogRecord& getLastFileDialogRequest();
+
+} // namespace platform
