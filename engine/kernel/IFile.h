@@ -6,10 +6,11 @@
 #include <cstdio>
 
 // An open file over a buffered runtime stream. Close it through the file manager's closeFile,
-// or close() before deleting it.
+// or close() before deleting it: deleting an open file is reported (and closes it all the same).
 class IFile : public IBase {
 public:
-    // Open flags.
+    // Open flags. Write replaces the file, append adds to its end, and read with write opens it
+    // for update keeping what it holds (made when missing). No flag opens nothing.
     enum { READ = 1, WRITE = 2, APPEND = 4 };
     // seek origins: anything else seeks from the start.
     enum { SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
@@ -23,7 +24,9 @@ public:
     virtual void flush();
     virtual void close();
 
+    // NULL once closed.
     FILE* f = nullptr;
+    // Bytes, from the file system when the file was opened; -1 before.
     int64_t size = -1;
 };
 
