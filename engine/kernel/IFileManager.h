@@ -11,6 +11,8 @@ public:
     virtual void setRootDirectory(const char* directory) = 0;
     virtual const char* getRootDirectory() = 0;
     // The caller owns the file: give it back with closeFile. NULL when it cannot be opened.
+    // Names join the root as "root/name" (at most 255 characters, longer ones are refused);
+    // a binary name that is absolute ("C:\..." or "/...") is opened as it is, a text name never.
     virtual cBinaryFile* openBinaryFile(const char* name, int flags) = 0;
     virtual cWin32TextFile* openTextFile(const char* name, int flags) = 0;
     virtual void closeFile(IFile* file) = 0;
