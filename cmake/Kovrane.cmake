@@ -43,8 +43,17 @@ function(kv_tests label)
   target_compile_definitions(${target} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${label}")
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}."
+    TEST_LIST ${target}_list
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 300)
+  # The environment is a list, which the discovery's PROPERTIES would split into one variable
+  # per property: set it on the discovered tests afterwards instead.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${environment_file}
+    "if(${target}_list)\n"
+    "  set_tests_properties(\${${target}_list} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # Every .cpp under bench/ is one Google Benchmark program.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace platform {
 
 bool isDebuggerAttached()
@@ -22,6 +24,22 @@ bool isDebuggerAttached()
     }
     std::fclose(status);
     return attached;
+}
+
+std::string getExecutablePath()
+{
+    // readlink neither terminates nor reports truncation: grow until the link fits.
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return std::string();
+        if (static_cast<size_t>(length) < path.size()) {
+            path.resize(static_cast<size_t>(length));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 } // namespace platform

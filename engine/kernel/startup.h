@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+// Start-up: one executable holds every game and tool; the start-up command, read from the
+// trailer appended to the program's own file or from the file `init` beside it, picks what runs.
+
+// Path of the options file: "ini/%s" of the switch "options=%s", else "ini/options.ini".
+static constexpr int OPTIONS_FILE_PATH_SIZE = 128;
+extern char optionsFilePath[OPTIONS_FILE_PATH_SIZE];
+
+// What a start-up command selects: a game module for the launcher `cMain` (game number 0..10)
+// or a tool application for `cToolMain` (tool number 0..4).
+enum tStartupTarget { STARTUP_NONE, STARTUP_GAME, STARTUP_TOOL };
+
+struct tStartupDecision {
+    tStartupTarget target;
+    int number;
+};
+
+// Carries out a decision: builds `cMain` (game) or `cToolMain` (tool) with the number, calls its
+// `setCommandLine` with the command line and then its `run`.
+using tStartupLauncher = void (*)(const tStartupDecision& decision, const char* commandLine);
+
+// The command table: the first row whose literal begins the command decides.
+tStartupDecision matchStartupCommand(const char* command);
+
+// Sets `optionsFilePath` from the switch "options=" anywhere on the command line.
+void readOptionsSwitch(const char* commandLine);
+
+// Matches the command and, when a row matches, hands the launcher the decision and a copy of the
+// command line. An unmatched command starts nothing and says nothing.
+void runStartupCommand(const char* command, const char* commandLine, tStartupLauncher launcher);
+
+// Reads the options switch, then the start-up command from the trailer of the executable file
+// or else from the file `init` in its folder, and runs it. Prints "No init found!" and answers
+// false when neither gives a command. A trailer entry name longer than 63 characters ends the
+// process with "Error reading file name" and exit code 1.
+bool readStartupTrailer(const char* commandLine, const char* executablePath, tStartupLauncher launcher);
+
+// The program's start-up: "-report" installs the crash report first; then the start-up command
+// of this executable runs. Answers the process exit code: 0, or 1 when no command was found.
+int startupMain(const char* commandLine, tStartupLauncher launcher);
+
+// The process command line as one text, the program path first; arguments holding blanks are
+// quoted.
+std::string joinCommandLine(int argc, const char* const* argv);

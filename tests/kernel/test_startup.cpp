@@ -1,0 +1,220 @@
+#include "engine/kernel/startup.h"
+
+#include "startupFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace startupFixtures;
+
+namespace {
+
+struct tLaunch {
+    tStartupDecision decision;
+    std::string commandLine;
+};
+std::vector<tLaunch> launches;
+
+void recordLaunch(const tStartupDecision& decision, const char* commandLine)
+{
+    launches.push_back({decision, commandLine});
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override { launches.clear(); }
+};
+
+} // namespace
+
+TEST(StartupCommands, TableMatchesByPrefixInItsOrder)
+{
+    const struct {
+        const char* command;
+        tStartupTarget target;
+        int number;
+    } cases[] = {
+        {"initBrastel3()", STARTUP_GAME, 6},
+        {"initCindervale", STARTUP_GAME, 7},
+        {"initBrastel()", STARTUP_GAME, 4},
+        {"initBrastel2();", STARTUP_GAME, 5},
+        {"initOstrane", STARTUP_GAME, 0},
+        {"initVosk", STARTUP_GAME, 1},
+        {"initSolwind2", STARTUP_GAME, 3},
+        {"initQuorrin", STARTUP_GAME, 2},
+        {"minimalApplication", STARTUP_GAME, 8},
+        {"soundTest", STARTUP_GAME, 9},
+        {"loadingTest();", STARTUP_GAME, 10},
+        {"initModelViewer", STARTUP_TOOL, 1},
+        {"initEditor", STARTUP_TOOL, 0},
+        {"kvo2kvb", STARTUP_TOOL, 2},
+        {"ini2dat", STARTUP_TOOL, 3},
+        {"editor", STARTUP_TOOL, 0},
+        {"initGeomOpt", STARTUP_TOOL, 4},
+        // Anything may follow the literal.
+        {"initBrastel2();\r\n", STARTUP_GAME, 5},
+        {"initBrastel2(); more words", STARTUP_GAME, 5},
+        {"kvo2kvb car.kvo car.kvb", STARTUP_TOOL, 2},
+        {"initCindervale2", STARTUP_GAME, 7},
+        {"editor\n", STARTUP_TOOL, 0},
+        // "initOstrane" is compared without its last letter.
+        {"initOstranX", STARTUP_GAME, 0},
+        {"initOstran", STARTUP_GAME, 0},
+        // Near misses.
+        {"initOstra", STARTUP_NONE, 0},
+        {"initBrastel3(", STARTUP_NONE, 0},
+        {"initBrastel2()", STARTUP_NONE, 0},
+        {"initBrastel(", STARTUP_NONE, 0},
+        {"initbrastel()", STARTUP_NONE, 0},
+        {"loadingTest()", STARTUP_NONE, 0},
+        {"initSolwind", STARTUP_NONE, 0},
+        {" editor", STARTUP_NONE, 0},
+        {"Editor", STARTUP_NONE, 0},
+        {"edito", STARTUP_NONE, 0},
+        {"", STARTUP_NONE, 0},
+    };
+    for (const auto& c : cases) {
+        const tStartupDecision decision = matchStartupCommand(c.command);
+        EXPECT_EQ(decision.target, c.target) << '"' << c.command << '"';
+        if (c.target != STARTUP_NONE) {
+            EXPECT_EQ(decision.number, c.number) << '"' << c.command << '"';
+        }
+    }
+}
+
+TEST(StartupOptions, SwitchNamesTheOptionsFileUnderIni)
+{
+    // The longest name that fits the 128 characters with "ini/" and the NUL, and one more.
+    const std::string longest(123, 'o');
+    const struct {
+        std::string commandLine;
+        std::string path;
+        bool refused;
+    } cases[] = {
+        {"/opt/kovrane/kovrane", "ini/options.ini", false},
+        {"/opt/kovrane/kovrane options=race.ini", "ini/race.ini", false},
+        {"/opt/kovrane/kovrane -report options=race.ini -logdaemon", "ini/race.ini", false},
+        {"\"/opt/k v/kovrane\" -x options=a/b.ini\tmore", "ini/a/b.ini", false},
+        {"/opt/kovrane/kovrane options=", "ini/options.ini", false},
+        {"/opt/kovrane/kovrane options= race.ini", "ini/options.ini", false},
+        {"kovrane options=" + longest, "ini/" + longest, false},
+        {"kovrane options=" + longest + "o", "ini/options.ini", true},
+    };
+    for (const auto& c : cases) {
+        readOptionsSwitch("kovrane options=previous.ini");
+        testing::internal::CaptureStdout();
+        readOptionsSwitch(c.commandLine.c_str());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(optionsFilePath, c.path) << c.commandLine;
+        EXPECT_EQ(!printed.empty(), c.refused) << printed;
+    }
+}
+
+TEST_F(Startup, MatchedCommandHandsTheLauncherTheWholeCommandLine)
+{
+    runStartupCommand("kvo2kvb a.kvo a.kvb", "/opt/kovrane -x", recordLaunch);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].decision.target, STARTUP_TOOL);
+    EXPECT_EQ(launches[0].decision.number, 2);
+    EXPECT_EQ(launches[0].commandLine, "/opt/kovrane -x");
+}
+
+TEST_F(Startup, UnmatchedCommandStartsNothingAndSaysNothing)
+{
+    testing::internal::CaptureStdout();
+    runStartupCommand("initNothing", "/opt/kovrane", recordLaunch);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(Startup, TrailerCommandWinsOverTheInitFile)
+{
+    cTempFolder folder;
+    folder.write("init", "editor\n");
+    const std::string program = folder.write("kovrane", buildTrailerFile("image", {{"init", "initVosk"}}).bytes);
+    EXPECT_TRUE(readStartupTrailer("kovrane options=vosk.ini", program.c_str(), recordLaunch));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].decision.target, STARTUP_GAME);
+    EXPECT_EQ(launches[0].decision.number, 1);
+    EXPECT_EQ(launches[0].commandLine, "kovrane options=vosk.ini");
+    EXPECT_STREQ(optionsFilePath, "ini/vosk.ini");
+}
+
+TEST_F(Startup, WithoutTrailerTheInitFileBesideTheProgramIsRead)
+{
+    cTempFolder folder;
+    folder.write("init", "initBrastel2();\r\n");
+    const std::string program = folder.write("kovrane", "image without a trailer");
+    EXPECT_TRUE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].decision.target, STARTUP_GAME);
+    EXPECT_EQ(launches[0].decision.number, 5);
+}
+
+TEST_F(Startup, TrailerWithoutInitEntryFallsBackToTheInitFile)
+{
+    cTempFolder folder;
+    folder.write("init", "initGeomOpt");
+    const std::string program = folder.write("kovrane", buildTrailerFile("image", {{"readme", "x"}}).bytes);
+    EXPECT_TRUE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].decision.target, STARTUP_TOOL);
+    EXPECT_EQ(launches[0].decision.number, 4);
+}
+
+TEST_F(Startup, DamagedTrailerIsReportedAndTheInitFileRead)
+{
+    cTempFolder folder;
+    folder.write("init", "editor");
+    tTrailerFile file = buildTrailerFile("image", {{"init", "initVosk"}});
+    setWord(file.bytes, file.headers[0] + 4, 5000);   // data past the file's end
+    const std::string program = folder.write("kovrane", file.bytes);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Damaged start-up trailer"), std::string::npos) << printed;
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].decision.target, STARTUP_TOOL);
+    EXPECT_EQ(launches[0].decision.number, 0);
+}
+
+TEST_F(Startup, EmptyInitFileStartsNothingQuietly)
+{
+    cTempFolder folder;
+    folder.write("init", "");
+    const std::string program = folder.write("kovrane", "image");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(Startup, NeitherTrailerNorInitFilePrintsNoInitFound)
+{
+    cTempFolder folder;
+    const std::string program = folder.write("kovrane", "image");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No init found!\n");
+    EXPECT_TRUE(launches.empty());
+}
+
+TEST(StartupCommandLine, ProgramPathFirstAndBlankArgumentsQuoted)
+{
+    const char* argv[] = {"/opt/k v/kovrane", "-report", "options=race.ini", "two words"};
+    EXPECT_EQ(joinCommandLine(4, argv), "\"/opt/k v/kovrane\" -report options=race.ini \"two words\"");
+    EXPECT_EQ(joinCommandLine(1, argv), "\"/opt/k v/kovrane\"");
+}
+
+TEST_F(Startup, FolderNamedInitIsNoInitFile)
+{
+    cTempFolder folder;
+    std::filesystem::create_directory(folder.file("init"));
+    const std::string program = folder.write("kovrane", "image");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No init found!\n");
+    EXPECT_TRUE(launches.empty());
+}

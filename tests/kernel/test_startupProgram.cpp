@@ -1,0 +1,173 @@
+// The built program started as a user starts it: a copy with a trailer, or beside an `init` file.
+
+#include "startupFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+using namespace startupFixtures;
+
+namespace {
+
+std::string binaryDir()
+{
+    const char* dir = std::getenv("KV_BINARY_DIR");
+    return dir ? dir : "";
+}
+
+std::string quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct tRun {
+    std::string output;
+    int exitCode = -1;
+};
+
+tRun run(const std::string& command)
+{
+    tRun result;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[512];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, count);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class StartupProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = binaryDir() + "/kovrane";
+        tool = binaryDir() + "/append-trailer";
+        if (binaryDir().empty() || !std::filesystem::exists(program) || !std::filesystem::exists(tool))
+            GTEST_SKIP() << "kovrane and append-trailer are not built (KV_BINARY_DIR)";
+    }
+
+    // A runnable copy of the program with the given bytes appended.
+    std::string copyWith(const std::vector<tEntry>& entries)
+    {
+        const std::string image = readFile(program);
+        const std::string copy = folder.write("kovrane", buildTrailerFile(image, entries).bytes);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+        return copy;
+    }
+
+    cTempFolder folder;
+    std::string program;
+    std::string tool;
+};
+
+} // namespace
+
+TEST_F(StartupProgram, ToolAppendsTheExactTrailerLayout)
+{
+    const std::string source = folder.write("source", "0123456789");
+    const std::string copy = folder.file("copy");
+    ASSERT_EQ(std::system((quote(tool) + " " + quote(source) + " " + quote(copy) + " 'initBrastel2();'").c_str()), 0);
+
+    // A 15-character command gives a 36-byte trailer whose data sits 13 bytes after its start.
+    std::string expected = "0123456789";
+    putWord(expected, 10 + 13);
+    putWord(expected, 15);
+    expected += std::string("init", 5);
+    expected += "initBrastel2();";
+    putWord(expected, 36);
+    expected += "KVRA";
+    EXPECT_EQ(readFile(copy), expected);
+    EXPECT_EQ(readFile(source), "0123456789");
+}
+
+TEST_F(StartupProgram, ToolRefusesAnOverlongEntryName)
+{
+    const std::string source = folder.write("source", "x");
+    const std::string command = quote(tool) + " " + quote(source) + " " + quote(folder.file("copy")) + " editor " +
+                                std::string(64, 'n') + " data";
+    EXPECT_NE(run(command).exitCode, 0);
+}
+
+TEST_F(StartupProgram, CopyWithTrailerStartsItsCommand)
+{
+    const struct {
+        std::vector<std::string> arguments;   // init command, then name and text pairs
+        const char* printed;
+    } cases[] = {
+        {{"initBrastel2();"}, "Start-up: game 5\n"},
+        {{"kvo2kvb car.kvo car.kvb", "readme", "not read", "notes", ""}, "Start-up: tool 2\n"},
+        {{"minimalApplication"}, "Start-up: game 8\n"},
+        {{"initNothing"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        const std::string copy = folder.file("kovrane");
+        std::string command = quote(tool) + " " + quote(program) + " " + quote(copy);
+        for (const std::string& argument : c.arguments)
+            command += " " + quote(argument);
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        folder.write("init", "initVosk");   // never read: the trailer has the command
+        const tRun result = run(quote(copy) + " options=race.ini");
+        EXPECT_EQ(result.output, c.printed);
+        EXPECT_EQ(result.exitCode, 0);
+    }
+}
+
+TEST_F(StartupProgram, InitFileBesideAPlainCopy)
+{
+    std::filesystem::copy_file(program, folder.file("kovrane"));
+    folder.write("init", "initEditor\n");
+    const tRun result = run(quote(folder.file("kovrane")));
+    EXPECT_EQ(result.output, "Start-up: tool 0\n");
+    EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(StartupProgram, NoInitFoundEndsWithFailure)
+{
+    std::filesystem::copy_file(program, folder.file("kovrane"));
+    const tRun result = run(quote(folder.file("kovrane")));
+    EXPECT_EQ(result.output, "No init found!\n");
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST_F(StartupProgram, OverlongEntryNameEndsWithFailure)
+{
+    folder.write("init", "initEditor");
+    const std::string copy = copyWith({{std::string(64, 'n'), "x"}, {"init", "initVosk"}});
+    const tRun result = run(quote(copy));
+    EXPECT_EQ(result.output, "Error reading file name\n");
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST_F(StartupProgram, DamagedTrailerIsReportedAndIgnored)
+{
+    folder.write("init", "initEditor");
+    std::string image = readFile(program);
+    tTrailerFile file = buildTrailerFile(image, {{"init", "initVosk"}});
+    setWord(file.bytes, file.bytes.size() - 8, 0xFFFFFF00u);   // total length past the file's start
+    const std::string copy = folder.write("kovrane", file.bytes);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    const tRun result = run(quote(copy));
+    EXPECT_NE(result.output.find("Damaged start-up trailer"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Start-up: tool 0\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0);
+}
