@@ -1,0 +1,640 @@
+#include "engine/kernel/cXmlProcessor.h"
+
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/cKernel.h"
+#include "support/cCaptureLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+using IXmlNode = IXmlProcessor::IXmlNode;
+
+struct XmlProcessor : ::testing::Test {
+    // Parses a copy of exactly the text's size, so the sanitizer sees any read past its end.
+    IXmlNode* parse(const std::string& text)
+    {
+        std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+        std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+        xml.parse(copy.get());
+        return xml.getRootNode();
+    }
+    std::string written()
+    {
+        char* text = xml.write();
+        std::string result = text ? text : "(null)";
+        std::free(text);
+        return result;
+    }
+
+    cCaptureLog log;
+    cXmlProcessor xml;
+};
+
+} // namespace
+
+TEST_F(XmlProcessor, HasItsClassId)
+{
+    EXPECT_EQ(xml.classId, ClassID::XML_PROCESSOR);
+    EXPECT_EQ(xml.getRootNode(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Property values and their types
+
+TEST_F(XmlProcessor, ValuesAreTypedByHowTheyAreWritten)
+{
+    const struct {
+        const char* value;
+        const char* type;
+        const char* asString; // NULL when not a string property
+        float asFloat;
+        int asInt;
+        bool asBool;
+    } cases[] = {
+        {"\"1.5\"", "string", "1.5", 1.5f, 1, false},
+        {"1.5", "float", nullptr, 1.5f, 0, false},
+        {"-0.25", "float", nullptr, -0.25f, 0, false},
+        {"true", "bool", nullptr, 0.0f, 0, true},
+        {"false", "bool", nullptr, 0.0f, 0, false},
+        {"7", "integer", nullptr, 0.0f, 7, false},
+        {"-12", "integer", nullptr, 0.0f, -12, false},
+        {"\"true\"", "string", "true", 0.0f, 0, true},
+        {"'single'", "string", "single", 0.0f, 0, false},
+        {"\"it's\"", "string", "it's", 0.0f, 0, false},
+        {"'say \"hi\"'", "string", "say \"hi\"", 0.0f, 0, false},
+        {"\"a b\"", "string", "a b", 0.0f, 0, false},
+        {"\"R&amp;D\"", "string", "R&D", 0.0f, 0, false},
+        {"\"\"", "string", "", 0.0f, 0, false},
+        {"\"42\"", "string", "42", 42.0f, 42, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        cXmlProcessor doc;
+        const std::string text = std::string("<e v=") + c.value + " />";
+        doc.parse(text.c_str());
+        IXmlNode* e = doc.getRootNode();
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->getNumProperties(), 1);
+        EXPECT_STREQ(e->getPropertyName(0), "v");
+        EXPECT_STREQ(e->getPropertyType(0), c.type);
+        if (c.asString) {
+            EXPECT_STREQ(e->getPropertyString("v"), c.asString);
+            EXPECT_FLOAT_EQ(e->getPropertyFloat("v"), c.asFloat);
+            EXPECT_EQ(e->getPropertyInt("v"), c.asInt);
+            EXPECT_EQ(e->getPropertyBool("v"), c.asBool);
+        } else if (std::strcmp(c.type, "float") == 0) {
+            EXPECT_FLOAT_EQ(e->getPropertyFloat("v"), c.asFloat);
+        } else if (std::strcmp(c.type, "integer") == 0) {
+            EXPECT_EQ(e->getPropertyInt("v"), c.asInt);
+        } else {
+            EXPECT_EQ(e->getPropertyBool("v"), c.asBool);
+        }
+    }
+}
+
+TEST_F(XmlProcessor, ValueEndsAtBlankCloseOrSelfClose)
+{
+    IXmlNode* root = parse("<r a=1 b=2><c x=3/><d y=\"q\"/></r>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getNumProperties(), 2);
+    EXPECT_EQ(root->getPropertyInt("a"), 1);
+    EXPECT_EQ(root->getPropertyInt("b"), 2);
+    ASSERT_EQ(root->getNumChildren(), 2u);
+    EXPECT_EQ(root->getChild(0)->getPropertyInt("x"), 3);
+    EXPECT_STREQ(root->getChild(1)->getPropertyString("y"), "q");
+    EXPECT_EQ(root->getChild(0)->getNumChildren(), 0u);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(XmlProcessor, BlanksAroundEqualsAndAcrossLinesAreSkipped)
+{
+    IXmlNode* root = parse("<r\r\n   first = \"1\"\r\n   second=\t'2'\r\n   third=3\r\n/>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumProperties(), 3);
+    EXPECT_STREQ(root->getPropertyName(0), "first");
+    EXPECT_STREQ(root->getPropertyName(1), "second");
+    EXPECT_STREQ(root->getPropertyName(2), "third");
+    EXPECT_STREQ(root->getPropertyString("second"), "2");
+    EXPECT_EQ(root->getPropertyInt("third"), 3);
+}
+
+TEST_F(XmlProcessor, RepeatedBlanksAndBlanksBeforeCloseAreDroppedEvenInQuotes)
+{
+    IXmlNode* root = parse("<r   t=\"a  b >\"  >x</r>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->getPropertyString("t"), "a b>");
+    EXPECT_STREQ(root->getText(), "x");
+}
+
+TEST_F(XmlProcessor, TypedGettersWarnAboutOtherTypesAndSearchOn)
+{
+    IXmlNode* e = parse("<e s=\"abc\" i=7 f=1.5 b=true x=7 x=\"true\" />");
+    ASSERT_NE(e, nullptr);
+
+    EXPECT_FALSE(e->getPropertyBool("i"));
+    EXPECT_FLOAT_EQ(e->getPropertyFloat("i"), 0.0f);
+    EXPECT_EQ(e->getPropertyInt("f"), 0);
+    EXPECT_EQ(e->getPropertyString("b"), nullptr);
+    EXPECT_FALSE(e->getPropertyBool("s"));
+    EXPECT_EQ(log.count("WRN i type is not bool!"), 1);
+    EXPECT_EQ(log.count("WRN i type is not float!"), 1);
+    EXPECT_EQ(log.count("WRN f type is not integer!"), 1);
+    EXPECT_EQ(log.count("WRN b type is not string!"), 1);
+    EXPECT_EQ(log.count("WRN s type is not bool!"), 1);
+
+    // The integer x does not fit a bool; the string "true" after it does.
+    log.lines.clear();
+    EXPECT_TRUE(e->getPropertyBool("x"));
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.contains("x type is not bool!"));
+}
+
+TEST_F(XmlProcessor, MissingNamesAnswerNothingSilently)
+{
+    IXmlNode* e = parse("<e a=1><c /></e>");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->findChild("missing"), nullptr);
+    EXPECT_EQ(e->findChild("C"), nullptr);
+    EXPECT_NE(e->findChild("c"), nullptr);
+    EXPECT_FALSE(e->isProperty("b"));
+    EXPECT_TRUE(e->isProperty("a"));
+    EXPECT_FALSE(e->getPropertyBool("b"));
+    EXPECT_FLOAT_EQ(e->getPropertyFloat("b"), 0.0f);
+    EXPECT_EQ(e->getPropertyInt("b"), 0);
+    EXPECT_EQ(e->getPropertyString("b"), nullptr);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(XmlProcessor, IndexesOutOfRangeAreReportedAndAnswerNull)
+{
+    IXmlNode* e = parse("<e a=1><c /></e>");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->getChild(1), nullptr);
+    EXPECT_EQ(e->getChild(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(e->getPropertyName(1), nullptr);
+    EXPECT_EQ(e->getPropertyType(70000), nullptr);
+    EXPECT_EQ(log.count("ASSERT ASSERT idx < nChilds"), 2);
+    EXPECT_EQ(log.count("ASSERT ASSERT idx < nProperties"), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Elements, text, comments and the declaration
+
+TEST_F(XmlProcessor, TextIsTakenVerbatimUpToTheEndTag)
+{
+    IXmlNode* root = parse("<r>\n  <t>x <b>y</b>\tz\n</t><u>  lead</u></r>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getText(), nullptr);
+    ASSERT_EQ(root->getNumChildren(), 2u);
+    IXmlNode* t = root->getChild(0);
+    EXPECT_STREQ(t->getText(), "x <b>y</b>\tz\n");
+    EXPECT_EQ(t->getNumChildren(), 0u);
+    EXPECT_STREQ(root->getChild(1)->getText(), "lead");
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(XmlProcessor, EmptyElementNeedsTheBlankBeforeTheSlash)
+{
+    IXmlNode* root = parse("<r><e /><f/><g></g></r>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumChildren(), 2u);
+    EXPECT_STREQ(root->getChild(0)->getName(), "e");
+    EXPECT_EQ(root->getChild(0)->getNumChildren(), 0u);
+    // Without the blank the slash joins the name and the element stays open.
+    IXmlNode* f = root->getChild(1);
+    EXPECT_STREQ(f->getName(), "f/");
+    ASSERT_EQ(f->getNumChildren(), 1u);
+    EXPECT_STREQ(f->getChild(0)->getName(), "g");
+    // "</r>" then closes "f/" and is reported as a mismatch.
+    EXPECT_EQ(log.count("ASSERT ASSERT currentNode->name[currentCharacter++] == c"), 1);
+}
+
+TEST_F(XmlProcessor, CommentsAreSkippedEverywhere)
+{
+    IXmlNode* root = parse("<!-- head -->\n<r><!-- a <b/> -->  <c /><!---->\n<d /></r><!-- tail");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumChildren(), 2u);
+    EXPECT_STREQ(root->getChild(0)->getName(), "c");
+    EXPECT_STREQ(root->getChild(1)->getName(), "d");
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(XmlProcessor, DeclarationValuesFormTheVersion)
+{
+    parse("<?xml version=\"1.0\"?>\n<r/>");
+    EXPECT_STREQ(xml.getVersion(), "1.0");
+
+    cXmlProcessor joined;
+    joined.parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r />");
+    EXPECT_STREQ(joined.getVersion(), "1.0UTF-8");
+    ASSERT_NE(joined.getRootNode(), nullptr);
+    EXPECT_STREQ(joined.getRootNode()->getName(), "r");
+}
+
+TEST_F(XmlProcessor, ParsingClearsTheVersion)
+{
+    xml.setVersion("2.0");
+    parse("<r />");
+    EXPECT_EQ(xml.getVersion(), nullptr);
+}
+
+TEST_F(XmlProcessor, MismatchedEndTagIsReportedOnceAndClosesTheElement)
+{
+    IXmlNode* root = parse("<r><abc></xyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyzxyz><d /></r>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumChildren(), 2u);
+    EXPECT_STREQ(root->getChild(1)->getName(), "d");
+    EXPECT_EQ(log.count("currentNode->name[currentCharacter++] == c"), 1);
+}
+
+TEST_F(XmlProcessor, StrayEndTagsAreReportedWithoutHarm)
+{
+    IXmlNode* root = parse("</x><r /></r></>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->getName(), "r");
+    EXPECT_EQ(log.count("currentNode->name[currentCharacter++] == c"), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Limits
+
+TEST_F(XmlProcessor, OverlongElementNamesAreCutSilently)
+{
+    const std::string name(70, 'n');
+    IXmlNode* root = parse("<" + name + "><c /></" + name + ">");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::string(root->getName()), name.substr(0, 63));
+    EXPECT_EQ(root->getNumChildren(), 1u);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+
+    IXmlNode* child = root->addChild(std::string(100, 'k').c_str());
+    EXPECT_EQ(std::string(child->getName()), std::string(63, 'k'));
+}
+
+TEST_F(XmlProcessor, OverlongPropertyNamesAreCutAndReportedOnce)
+{
+    const std::string name(200, 'p');
+    IXmlNode* root = parse("<r " + name + "=1 q=2 />");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumProperties(), 2);
+    EXPECT_EQ(std::string(root->getPropertyName(0)), name.substr(0, 127));
+    EXPECT_EQ(root->getPropertyInt(name.substr(0, 127).c_str()), 1);
+    EXPECT_EQ(root->getPropertyInt("q"), 2);
+    EXPECT_EQ(log.count("ASSERT ASSERT currentProperty->nameLength < sizeof(currentProperty->name)"), 1);
+}
+
+TEST_F(XmlProcessor, PropertyNamesOf127CharactersFit)
+{
+    const std::string name(127, 'p');
+    IXmlNode* root = parse("<r " + name + "=1 />");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getPropertyInt(name.c_str()), 1);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(XmlProcessor, OverlongValuesAreCutAndReportedOnce)
+{
+    // The buffer keeps the opening quote and 126 characters; the closing quote is lost.
+    const std::string value(300, 'v');
+    IXmlNode* root = parse("<r s=\"" + value + "\" i=" + std::string(150, '1') + " q=2 />");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::string(root->getPropertyString("s")), value.substr(0, 126));
+    EXPECT_STREQ(root->getPropertyType(1), "integer");
+    EXPECT_EQ(root->getPropertyInt("q"), 2);
+    EXPECT_EQ(log.count("ASSERT ASSERT propertyStrValueLength < sizeof(propertyStrValue)"), 2);
+}
+
+TEST_F(XmlProcessor, AddedNamesAndValuesAreCut)
+{
+    IXmlNode* root = xml.setRootNode("r");
+    root->addPropertyString(std::string(300, 'a').c_str(), std::string(300, 'b').c_str());
+    EXPECT_EQ(std::string(root->getPropertyName(0)), std::string(127, 'a'));
+    EXPECT_EQ(std::string(root->getPropertyString(std::string(127, 'a').c_str())), std::string(127, 'b'));
+}
+
+TEST_F(XmlProcessor, PropertyCountStopsAtItsWidth)
+{
+    std::string text = "<r";
+    for (int p = 0; p < 0x10000 + 10; ++p)
+        text += " p=1";
+    text += " last=2 />";
+    IXmlNode* root = parse(text);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getNumProperties(), 0xFFFF);
+    EXPECT_FALSE(root->isProperty("last"));
+    EXPECT_TRUE(log.contains("ASSERT nProperties < 0xFFFF"));
+
+    root->addPropertyInt("more", 1);
+    EXPECT_EQ(root->getNumProperties(), 0xFFFF);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents and roots
+
+TEST_F(XmlProcessor, SecondRootIsRefused)
+{
+    IXmlNode* root = xml.setRootNode("first");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(xml.setRootNode("second"), nullptr);
+    EXPECT_EQ(xml.getRootNode(), root);
+    EXPECT_STREQ(root->getName(), "first");
+    EXPECT_EQ(log.count("ASSERT ASSERT rootNode == NULL"), 1);
+}
+
+TEST_F(XmlProcessor, ParsingIntoADocumentWithARootKeepsTheOldTree)
+{
+    IXmlNode* first = parse("<a><x /></a>");
+    IXmlNode* again = parse("<b><c><d /></c></b>");
+    EXPECT_EQ(again, first);
+    EXPECT_STREQ(again->getName(), "a");
+    ASSERT_EQ(again->getNumChildren(), 1u);
+    EXPECT_STREQ(again->getChild(0)->getName(), "x");
+}
+
+TEST_F(XmlProcessor, ElementsAfterTheRootElementAreDropped)
+{
+    IXmlNode* root = parse("<a /><b><c /></b>");
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->getName(), "a");
+    EXPECT_EQ(root->getNumChildren(), 0u);
+}
+
+TEST_F(XmlProcessor, TextCanBeSetAndCleared)
+{
+    IXmlNode* root = xml.setRootNode("r");
+    EXPECT_EQ(root->getText(), nullptr);
+    root->setText("hello");
+    EXPECT_STREQ(root->getText(), "hello");
+    root->setText(nullptr);
+    EXPECT_EQ(root->getText(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+TEST_F(XmlProcessor, WriteGivesTheExactIndentedText)
+{
+    xml.setVersion("1.0");
+    IXmlNode* scene = xml.setRootNode("scene");
+    scene->addPropertyString("name", "demo");
+    IXmlNode* object = scene->addChild("object");
+    object->addPropertyInt("id", -3);
+    object->addPropertyFloat("scale", 1.5f);
+    object->addPropertyBool("visible", true);
+    object->addPropertyBool("hidden", false);
+    object->addChild("empty");
+    scene->addChild("note")->setText("hello");
+
+    EXPECT_EQ(written(),
+              "<?xml version=\"1.0\"?>\n"
+              "<scene name=\"demo\">\n"
+              "\t<object id=\"-3\" scale=\"1.500000\" visible=\"true\" hidden=\"false\">\n"
+              "\t\t<empty />\n"
+              "\t</object>\n"
+              "\t<note>hello</note>\n"
+              "</scene>\n");
+}
+
+TEST_F(XmlProcessor, WriteWithoutVersionOrRoot)
+{
+    EXPECT_EQ(written(), "");
+    xml.setRootNode("solo");
+    EXPECT_EQ(written(), "<solo />\n");
+}
+
+TEST_F(XmlProcessor, WrittenDocumentReadsBackWithQuotedValues)
+{
+    xml.setVersion("1.0");
+    IXmlNode* root = xml.setRootNode("level");
+    root->addPropertyString("name", "R&D lab");
+    IXmlNode* object = root->addChild("object");
+    object->addPropertyFloat("x", 2.25f);
+    object->addPropertyInt("n", 12);
+    object->addPropertyBool("on", true);
+    object->addChild("mesh")->addChild("part");
+    root->addChild("script")->setText("print(1 < 2)");
+    const std::string text = written();
+
+    cXmlProcessor copy;
+    copy.parse(text.c_str());
+    EXPECT_STREQ(copy.getVersion(), "1.0");
+    IXmlNode* level = copy.getRootNode();
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->getPropertyString("name"), "R&D lab");
+    IXmlNode* o = level->findChild("object");
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->getNumProperties(), 3);
+    for (uint32_t p = 0; p < 3; ++p)
+        EXPECT_STREQ(o->getPropertyType(p), "string");
+    EXPECT_STREQ(o->getPropertyString("x"), "2.250000");
+    EXPECT_FLOAT_EQ(o->getPropertyFloat("x"), 2.25f);
+    EXPECT_EQ(o->getPropertyInt("n"), 12);
+    EXPECT_TRUE(o->getPropertyBool("on"));
+    ASSERT_NE(o->findChild("mesh"), nullptr);
+    EXPECT_NE(o->findChild("mesh")->findChild("part"), nullptr);
+    EXPECT_STREQ(level->findChild("script")->getText(), "print(1 < 2)");
+
+    char* again = copy.write();
+    EXPECT_EQ(std::string(again), text);
+    std::free(again);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(XmlProcessor, TextSwallowsChildrenOnTheWayBack)
+{
+    IXmlNode* root = xml.setRootNode("r");
+    IXmlNode* mixed = root->addChild("m");
+    mixed->setText("t");
+    mixed->addChild("c");
+    const std::string text = written();
+    EXPECT_EQ(text, "<r>\n\t<m>t\t\t<c />\n\t</m>\n</r>\n");
+
+    cXmlProcessor copy;
+    copy.parse(text.c_str());
+    IXmlNode* m = copy.getRootNode()->findChild("m");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getNumChildren(), 0u);
+    EXPECT_STREQ(m->getText(), "t\t\t<c />\n\t");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile input
+
+TEST_F(XmlProcessor, MalformedAndTruncatedTextsNeverCrash)
+{
+    const char* nasty[] = {
+        "", " ", "<", ">", "/>", "</", "</>", "</a>", "<<<<", ">>>>", "<a", "<a ", "<a b", "<a b=",
+        "<a b=\"", "<a b='x", "<a b=\"x\"", "<a b=x", "<a b=x/", "<a b=&amp", "<a b=&amp;", "<a =>",
+        "<a ==== />", "<a b c d>", "<a/></a></a></a>", "<a><b></a></b></c></d>", "<?", "<?xml",
+        "<?xml \"", "<?xml \"1.0", "<?xml \"1.0\"?", "<!", "<!-", "<!--", "<!-->", "<!-- x --",
+        "<a>text", "<a>text</", "<a>text</a", "<a><!-- </a> -->", "x<a/>", "&amp;&amp;", "<a \r\n\t",
+        "<a b='\"' c=\"'\"/>", "<a b=\"\"\"/>", "\t\t\t\r\r\r\n\n\n", "<a>\0</a>",
+    };
+    for (const char* text : nasty) {
+        SCOPED_TRACE(text);
+        cXmlProcessor doc;
+        std::unique_ptr<char[]> copy(new char[std::strlen(text) + 1]);
+        std::strcpy(copy.get(), text);
+        doc.parse(copy.get());
+        char* out = doc.write();
+        ASSERT_NE(out, nullptr);
+        std::free(out);
+    }
+}
+
+TEST_F(XmlProcessor, EveryPrefixOfADocumentParses)
+{
+    const std::string document =
+        "<?xml version=\"1.0\"?>\n<!-- c -->\n<menu id='m' scale=1.5 on=true>\n"
+        "\t<page name=\"a&amp;b\" n=3>\n\t\t<item />\n\t\t<text>hi <b>x</b></text>\n\t</page>\n</menu>\n";
+    for (size_t length = 0; length <= document.size(); ++length) {
+        cXmlProcessor doc;
+        std::unique_ptr<char[]> copy(new char[length + 1]);
+        std::memcpy(copy.get(), document.data(), length);
+        copy[length] = '\0';
+        doc.parse(copy.get());
+        char* out = doc.write();
+        std::free(out);
+    }
+    cXmlProcessor whole;
+    whole.parse(document.c_str());
+    IXmlNode* page = whole.getRootNode()->findChild("page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_STREQ(page->getPropertyString("name"), "a&b");
+    EXPECT_STREQ(page->findChild("text")->getText(), "hi <b>x</b>");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading files
+
+namespace {
+
+// A binary file over a text in memory. It can claim a size other than what it holds, as a
+// file that shrinks between opening and reading does.
+struct cMemoryFile : cBinaryFile {
+    cMemoryFile(std::string bytes, int64_t claimedSize) : bytes(std::move(bytes)) { size = claimedSize; }
+    size_t read(void* buffer, size_t count) override
+    {
+        const size_t n = count < bytes.size() ? count : bytes.size();
+        std::memcpy(buffer, bytes.data(), n);
+        return n;
+    }
+    std::string bytes;
+};
+
+// A file manager with one file in memory (or none), remembering what it was asked.
+struct cMemoryFileManager : IFileManager {
+    void setRootDirectory(const char*) override {}
+    const char* getRootDirectory() override { return ""; }
+    cBinaryFile* openBinaryFile(const char* name, int flags) override
+    {
+        askedName = name;
+        askedFlags = flags;
+        if (!hasFile)
+            return nullptr;
+        ++openFiles;
+        return new cMemoryFile(content, claimedSize);
+    }
+    cWin32TextFile* openTextFile(const char*, int) override { return nullptr; }
+    void closeFile(IFile* file) override
+    {
+        --openFiles;
+        delete file;
+    }
+    int64_t getFileTime(const char*) override { return -1; }
+
+    bool hasFile = false;
+    std::string content;
+    int64_t claimedSize = 0;
+    std::string askedName;
+    int askedFlags = 0;
+    int openFiles = 0;
+};
+
+// Installs a registry of its own as gKernel, with the file manager as its singleton.
+struct cLocalKernel {
+    explicit cLocalKernel(IFileManager* files) : previous(gKernel)
+    {
+        kernel.instance(ClassID::FILE_MANAGER) = files;
+        gKernel = &kernel;
+    }
+    ~cLocalKernel() { gKernel = previous; }
+    cKernel kernel;
+    cKernel* previous;
+};
+
+} // namespace
+
+TEST_F(XmlProcessor, FileIsReadWholeAndParsed)
+{
+    cMemoryFileManager files;
+    files.hasFile = true;
+    files.content = "<?xml version=\"1.0\"?>\n<menu page=\"main\">\n\t<item id=3 />\n</menu>\n";
+    files.claimedSize = static_cast<int64_t>(files.content.size());
+    cLocalKernel local(&files);
+
+    xml.parseFromFile("menu\\menu.xml");
+    EXPECT_EQ(files.askedName, "menu\\menu.xml");
+    EXPECT_EQ(files.askedFlags, IFile::READ);
+    EXPECT_EQ(files.openFiles, 0);
+    EXPECT_STREQ(xml.getVersion(), "1.0");
+    IXmlNode* menu = xml.getRootNode();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_STREQ(menu->getPropertyString("page"), "main");
+    ASSERT_NE(menu->findChild("item"), nullptr);
+    EXPECT_EQ(menu->findChild("item")->getPropertyInt("id"), 3);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(XmlProcessor, ShortReadEndsTheTextWhereTheBytesEnd)
+{
+    cMemoryFileManager files;
+    files.hasFile = true;
+    files.content = "<r><c /></r>";
+    files.claimedSize = 4096;
+    cLocalKernel local(&files);
+
+    xml.parseFromFile("r.xml");
+    EXPECT_EQ(files.openFiles, 0);
+    ASSERT_NE(xml.getRootNode(), nullptr);
+    EXPECT_EQ(xml.getRootNode()->getNumChildren(), 1u);
+}
+
+TEST_F(XmlProcessor, EmptyFileGivesAnEmptyDocument)
+{
+    cMemoryFileManager files;
+    files.hasFile = true;
+    cLocalKernel local(&files);
+    xml.parseFromFile("empty.xml");
+    EXPECT_EQ(files.openFiles, 0);
+    EXPECT_EQ(xml.getRootNode(), nullptr);
+}
+
+TEST_F(XmlProcessor, FileThatCannotBeOpenedLeavesTheDocument)
+{
+    cMemoryFileManager files;
+    cLocalKernel local(&files);
+    xml.setVersion("1.0");
+    xml.setRootNode("kept");
+
+    xml.parseFromFile("menu\\missing.xml");
+    EXPECT_EQ(files.askedName, "menu\\missing.xml");
+    EXPECT_EQ(log.count("WRN Failed to open file <menu\\missing.xml>!"), 1);
+    EXPECT_STREQ(xml.getRootNode()->getName(), "kept");
+    EXPECT_STREQ(xml.getVersion(), "1.0");
+}
+
+TEST_F(XmlProcessor, NoFileManagerMeansNoFile)
+{
+    cLocalKernel local(nullptr);
+    xml.parseFromFile("a.xml");
+    EXPECT_EQ(log.count("WRN Failed to open file <a.xml>!"), 1);
+    EXPECT_EQ(xml.getRootNode(), nullptr);
+}
