@@ -87,7 +87,7 @@ TEST_F(MemoryPool, RequestsLargerThanEveryFreeBlockFailWithOutOfMemory)
     EXPECT_TRUE(log.contains("OUT OF MEMORY!"));
     EXPECT_TRUE(log.contains("ASSERT FAILED"));
 
-    // 400 bytes free in all, but in two pieces of 300 and 100.
+    // 400 bytes free in all, but as two blocks of 300 and 100.
     void* first = allocate(300);
     void* second = allocate(300);
     ASSERT_NE(allocate(300), nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Runs a piece of a test in a forked child, for behaviour that ends the process (a crash
+// Runs a test step in a forked child, for behaviour that ends the process (a crash
 // report, an abort): CTest fails a test that a signal kills, so only the child may die.
 
 #include <cstdio>
