@@ -44,7 +44,15 @@ function(kv_tests label)
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}."
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} ENVIRONMENT "${KV_TEST_ENVIRONMENT}" TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 300)
+  # The environment is a list, which the discovered tests' properties would split into words:
+  # set it on the discovered tests afterwards, from a file CTest reads after the list.
+  set(environment_file ${PROJECT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${environment_file}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # Every .cpp under bench/ is one Google Benchmark program.
