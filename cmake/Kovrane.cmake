@@ -25,6 +25,12 @@ set(KV_TEST_ENVIRONMENT
   MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330
   HOME=${KV_TEST_HOME} XDG_CACHE_HOME=${KV_TEST_HOME}/cache XDG_RUNTIME_DIR=${KV_TEST_HOME}/run
   KV_SOURCE_DIR=${PROJECT_SOURCE_DIR} KV_BINARY_DIR=${PROJECT_BINARY_DIR})
+if(KOVRANE_SANITIZE)
+  # SDL's video system unloads Mesa's EGL driver, which leaves an allocation behind; the full
+  # stack lets the suppression see SDL in it.
+  list(APPEND KV_TEST_ENVIRONMENT
+    LSAN_OPTIONS=fast_unwind_on_malloc=0:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+endif()
 
 include(GoogleTest)
 
