@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// What a window part hears of the keyboard and the mouse: the typed characters and the
-// cursor. The perspective and the window components implement it.
+// What a window or a view hears of the keyboard and the mouse: the typed characters and
+// the cursor. The perspective and the window components implement it.
 class IInputListener {
 public:
     virtual ~IInputListener() = default;
