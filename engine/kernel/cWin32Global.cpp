@@ -52,10 +52,10 @@ cWin32Global::cWin32Global()
 {
     classId = ClassID::GLOBAL;
     videoOpen = platform::openVideo();
-    if (videoOpen)
-        hiddenWindow = platform::createWindow("Kovrane D3D - Hidden Window", 0, 0, 1, 1, platform::WINDOW_HIDDEN);
-    if (!hiddenWindow)
-        LOG_ERR(KERNEL, "Cannot open a window: no video driver works.");
+    if (!videoOpen)
+        LOG_ERR(KERNEL, "Cannot open the video system.");
+    else if (!(hiddenWindow = platform::createWindow("Kovrane D3D - Hidden Window", 0, 0, 1, 1, platform::WINDOW_HIDDEN)))
+        LOG_ERR(KERNEL, "Cannot create the hidden window.");
     platform::setCursorVisible(false);
 
     std::error_code error;
