@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+// With "-report" on the command line, the start-up makes one of these before anything else.
+// It takes over every abnormal end of the process: faulting instructions, fatal signals,
+// failed allocations and std::terminate (a pure virtual call ends there too), and unmasks the
+// floating-point exceptions. Each of them writes a report framed by "Kovrane crash report start"
+// and "Kovrane crash report end", with a symbolised call stack, to standard output, and ends
+// the process with exit code 1. Nothing uninstalls the handlers; the object holds no state.
+class cCrashReport {
+public:
+    cCrashReport() { install(); }
+    ~cCrashReport() {}
+
+    // What the constructor does; callable on its own. When the symbols of the process cannot
+    // be read, writes "SymInitialize returned error : <number>" and installs nothing.
+    static void install();
+
+private:
+    static void unhandledExceptionFilter(uint32_t code, uintptr_t address);
+    static void newHandler();
+    static void terminateHandler();
+    static void sigsegvHandler(int signal);
+    static void sigillHandler(int signal);
+    static void sigfpeHandler(int signal);
+    static void sigtermHandler(int signal);
+    static void sigintHandler(int signal);
+    static void sigabrtHandler(int signal);
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+// Taking over abnormal ends of the process: signals, faulting instructions and the
+// floating-point exceptions. The report itself is the engine's; this layer only routes.
+namespace platform {
+
+// The system exception codes a faulting instruction is reported with.
+enum tExceptionCode : uint32_t {
+    EXCEPTION_DATATYPE_MISALIGNMENT = 0x80000002u,
+    EXCEPTION_BREAKPOINT = 0x80000003u,
+    EXCEPTION_SINGLE_STEP = 0x80000004u,
+    EXCEPTION_ACCESS_VIOLATION = 0xC0000005u,
+    EXCEPTION_IN_PAGE_ERROR = 0xC0000006u,
+    EXCEPTION_ILLEGAL_INSTRUCTION = 0xC000001Du,
+    EXCEPTION_NONCONTINUABLE_EXCEPTION = 0xC0000025u,
+    EXCEPTION_INVALID_DISPOSITION = 0xC0000026u,
+    EXCEPTION_ARRAY_BOUNDS_EXCEEDED = 0xC000008Cu,
+    EXCEPTION_FLT_DENORMAL_OPERAND = 0xC000008Du,
+    EXCEPTION_FLT_DIVIDE_BY_ZERO = 0xC000008Eu,
+    EXCEPTION_FLT_INEXACT_RESULT = 0xC000008Fu,
+    EXCEPTION_FLT_INVALID_OPERATION = 0xC0000090u,
+    EXCEPTION_FLT_OVERFLOW = 0xC0000091u,
+    EXCEPTION_FLT_STACK_CHECK = 0xC0000092u,
+    EXCEPTION_FLT_UNDERFLOW = 0xC0000093u,
+    EXCEPTION_INT_DIVIDE_BY_ZERO = 0xC0000094u,
+    EXCEPTION_INT_OVERFLOW = 0xC0000095u,
+    EXCEPTION_PRIV_INSTRUCTION = 0xC0000096u,
+    EXCEPTION_STACK_OVERFLOW = 0xC00000FDu,
+};
+
+// The signals a handler can be set for, named as the C runtime names them.
+enum tCrashSignal { CRASH_SIGABRT, CRASH_SIGINT, CRASH_SIGTERM, CRASH_SIGFPE, CRASH_SIGILL, CRASH_SIGSEGV };
+
+// Receives the signal's number.
+using tSignalHandler = void (*)(int signal);
+// Receives the code of the fault and the address of the faulting instruction.
+using tFaultHandler = void (*)(uint32_t code, uintptr_t address);
+
+// Gives the calling thread the alternate stack the handlers run on (a stack overflow leaves no
+// room on the thread's own), and checks that the process's symbols can be read.
+// Answers 0, or an error number.
+int prepareCrashHandling();
+
+// Faults of an instruction (bad access, illegal instruction, arithmetic trap, bus error,
+// breakpoint) go to this handler from now on, whatever signal they arrive as.
+void setFaultHandler(tFaultHandler handler);
+
+// The signal, when sent (raise, kill, abort, the terminal), goes to this handler from now on.
+// Faults go to the fault handler when one is set.
+//
+// Every handler runs once on the alternate stack; the system's default action is back in place
+// while it runs, and takes over if the handler returns.
+void setSignalHandler(tCrashSignal signal, tSignalHandler handler);
+
+// Clears the pending floating-point status and unmasks the exceptions invalid operation,
+// denormal operand, division by zero, overflow and underflow; inexact result keeps its setting.
+void enableFloatingPointExceptions();
+// Masks them all again.
+void maskFloatingPointExceptions();
+
+} // namespace platform

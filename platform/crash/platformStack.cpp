@@ -1,0 +1,67 @@
+#include "platform/crash/platformStack.h"
+
+#include <backward.hpp>
+
+namespace platform {
+
+__attribute__((noinline)) int captureStack(uintptr_t* addresses, int count)
+{
+    if (!addresses || count <= 0)
+        return 0;
+    // The walk also holds this function and the walker's own frames, whose number depends on
+    // inlining: find the caller's frame by the address we return to instead of counting.
+    constexpr int OWN_FRAMES = 8;
+    backward::StackTrace trace;
+    trace.load_here(static_cast<size_t>(count) + OWN_FRAMES);
+    const auto caller = reinterpret_cast<uintptr_t>(__builtin_return_address(0)) - 1;
+    size_t first = 0;
+    for (size_t i = 0; i < trace.size() && i < OWN_FRAMES; ++i) {
+        if (reinterpret_cast<uintptr_t>(trace[i].addr) == caller) {
+            first = i;
+            break;
+        }
+    }
+    int stored = 0;
+    for (size_t i = first; i < trace.size() && stored < count; ++i) {
+        const auto address = reinterpret_cast<uintptr_t>(trace[i].addr);
+        // The walker marks the frame past the outermost one with a return address of 0 - 1.
+        if (address == UINTPTR_MAX)
+            break;
+        addresses[stored++] = address;
+    }
+    return stored;
+}
+
+struct cSymbolResolver::tImpl {
+    backward::TraceResolver resolver;
+};
+
+cSymbolResolver::cSymbolResolver() : impl(std::make_unique<tImpl>()) {}
+
+cSymbolResolver::~cSymbolResolver() = default;
+
+int cSymbolResolver::open()
+{
+    // The first look-up reads the process's modules; one of our own functions must resolve.
+    backward::ResolvedTrace trace(backward::Trace(reinterpret_cast<void*>(&captureStack), 0));
+    trace = impl->resolver.resolve(trace);
+    if (!trace.object_filename.empty())
+        return 0;
+    const int error = dwfl_errno();
+    return error ? error : -1;
+}
+
+tCodeLocation cSymbolResolver::resolve(uintptr_t address)
+{
+    backward::ResolvedTrace trace(backward::Trace(reinterpret_cast<void*>(address), 0));
+    trace = impl->resolver.resolve(trace);
+    tCodeLocation where;
+    if (!trace.source.filename.empty()) {
+        where.file = trace.source.filename;
+        where.line = static_cast<int>(trace.source.line);
+    }
+    where.symbol = trace.object_function;
+    return where;
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Program-counter addresses of the calling thread's frames, innermost first, starting with the
+// function that calls this one. Each address lies inside its call instruction, so that it
+// symbolises to the calling line. Stores at most `count`; answers how many it stored.
+int captureStack(uintptr_t* addresses, int count);
+
+// Where a code address lies, as far as the symbol tables and the debug information tell.
+struct tCodeLocation {
+    std::string file;   // source file; empty without line information
+    int line = 0;
+    std::string symbol; // demangled function name; empty without a symbol
+};
+
+// Looks code addresses of this process up. It knows the modules that are loaded when it first
+// looks one up (or opens): make a new one to see modules loaded later.
+class cSymbolResolver {
+public:
+    cSymbolResolver();
+    ~cSymbolResolver();
+    cSymbolResolver(const cSymbolResolver&) = delete;
+    cSymbolResolver& operator=(const cSymbolResolver&) = delete;
+
+    // Reads the process's modules now. Answers 0, or an error number when they cannot be read.
+    int open();
+    tCodeLocation resolve(uintptr_t address);
+
+private:
+    struct tImpl;
+    std::unique_ptr<tImpl> impl;
+};
+
+} // namespace platform

@@ -1,0 +1,113 @@
+#include "engine/kernel/cCrashReport.h"
+
+#include "support/childProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <exception>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool isTestLine(const std::string& line)
+{
+    return line.find("test_cCrashReport.cpp:") != std::string::npos;
+}
+
+__attribute__((noinline)) void writeToABadAddress()
+{
+    volatile uintptr_t where = 16;
+    *reinterpret_cast<volatile int*>(where) = 1;
+}
+
+__attribute__((noinline)) void divideAFloatByZero()
+{
+    volatile float numerator = 1.0f;
+    volatile float denominator = 0.0f;
+    volatile float quotient = numerator / denominator;
+    (void)quotient;
+}
+
+__attribute__((noinline)) void throwUncaught()
+{
+    throw std::runtime_error("nobody catches this");
+}
+
+struct tCrashCase {
+    const char* name;
+    void (*crash)();
+    std::vector<std::string> what; // the lines after the start line
+    bool faultLine;                // whether the faulting instruction's line follows
+};
+
+const tCrashCase kCrashCases[] = {
+    {"access violation", writeToABadAddress, {"Unhandled exception: ", "EXCEPTION_ACCESS_VIOLATION"}, true},
+    {"float division by zero", divideAFloatByZero, {"Unhandled exception: ", "EXCEPTION_FLT_DIVIDE_BY_ZERO"}, true},
+    {"sent SIGSEGV", [] { raise(SIGSEGV); }, {"sigsegvHandler(int)"}, false},
+    {"sent SIGILL", [] { raise(SIGILL); }, {"sigillHandler(int)"}, false},
+    {"sent SIGFPE", [] { raise(SIGFPE); }, {"sigfpeHandler(int)"}, false},
+    {"SIGTERM", [] { raise(SIGTERM); }, {"sigtermHandler(int)"}, false},
+    {"SIGINT", [] { raise(SIGINT); }, {"sigintHandler(int)"}, false},
+    {"abort", [] { std::abort(); }, {"sigabrtHandler(int)"}, false},
+    {"terminate", [] { std::terminate(); }, {"terminateHandler()"}, false},
+    {"uncaught exception", throwUncaught, {"terminateHandler()"}, false},
+    // Calling the handler is what a failed allocation does, without starving the machine.
+    {"failed allocation", [] { std::get_new_handler()(); }, {"newHandler()"}, false},
+};
+
+} // namespace
+
+TEST(CrashReport, EveryAbnormalEndWritesAFramedReportAndExitsWithOne)
+{
+    for (const tCrashCase& c : kCrashCases) {
+        SCOPED_TRACE(c.name);
+        const tChildResult result = runInChild([&] {
+            cCrashReport::install();
+            c.crash();
+        });
+        EXPECT_TRUE(result.exitedWith(1)) << "status " << result.status;
+
+        const std::vector<std::string> lines = linesOf(result.out);
+        const size_t stackStart = 1 + c.what.size() + (c.faultLine ? 1 : 0);
+        ASSERT_GT(lines.size(), stackStart + 1) << result.out;
+        EXPECT_EQ(lines.front(), "Kovrane crash report start");
+        for (size_t i = 0; i < c.what.size(); ++i)
+            EXPECT_EQ(lines[1 + i], c.what[i]);
+        if (c.faultLine) {
+            EXPECT_TRUE(isTestLine(lines[1 + c.what.size()])) << lines[1 + c.what.size()];
+        }
+        // The walk starts with the reporting routine and reaches the code that crashed.
+        EXPECT_NE(lines[stackStart].find("cCrashReport.cpp:"), std::string::npos) << lines[stackStart];
+        bool reachesTest = false;
+        for (size_t i = stackStart; i + 1 < lines.size(); ++i)
+            reachesTest = reachesTest || isTestLine(lines[i]);
+        EXPECT_TRUE(reachesTest) << result.out;
+        EXPECT_EQ(lines.back(), "Kovrane crash report end");
+    }
+}
+
+TEST(CrashReport, FloatDivisionByZeroGivesInfinityWithoutTheReport)
+{
+    const tChildResult result = runInChild([] {
+        volatile float numerator = 1.0f;
+        volatile float denominator = 0.0f;
+        std::printf("%d", std::isinf(numerator / denominator) ? 1 : 0);
+    });
+    EXPECT_TRUE(result.exitedWith(0));
+    EXPECT_EQ(result.out, "1");
+}
