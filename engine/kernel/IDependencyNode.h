@@ -19,6 +19,8 @@ struct tDependencyNodeData {
     uint8_t visited;
     uint8_t skip;
     uint32_t positionInLazyQueue;
+    // The solver's mark of the pass in which its reset walk last reached this record.
+    uint32_t resetPass;
     tDependencyNodeData** dependents;
     tDependencyNodeData** blockers;
     IDependencyNode* node;
