@@ -13,6 +13,7 @@ public:
         : label(std::move(nodeLabel)), journal(resolveJournal)
     {
         classId = id;
+        setName(label.c_str());
     }
 
     bool resolve() override
