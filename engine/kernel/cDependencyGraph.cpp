@@ -1,6 +1,8 @@
 #include "engine/kernel/cDependencyGraph.h"
 
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/IXmlProcessor.h"
+#include "engine/kernel/cKernel.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -360,5 +362,27 @@ void cDependencyGraph::decompress()
 
 IXmlProcessor* cDependencyGraph::dump()
 {
-    return nullptr;
+    IXmlProcessor* document = gKernel ? static_cast<IXmlProcessor*>(gKernel->get(ClassID::XML_PROCESSOR)) : nullptr;
+    if (!document)
+        return nullptr;
+    IXmlProcessor::IXmlNode* graphElement = document->setRootNode("dependency graph");
+    if (!graphElement || !KV_ASSERT(KERNEL, rootNode != NULL))
+        return document;
+    IXmlProcessor::IXmlNode* rootElement = graphElement->addChild("rootNode");
+    if (!rootElement)
+        return document;
+    rootElement->addPropertyString("ClassID", getClassIdName(rootNode->classId));
+    if (const tDependencyNodeData* record = rootNode->getGraphData()) {
+        for (uint16_t i = 0; i < record->nDependent; ++i) {
+            const IDependencyNode* node = record->dependents[i]->node;
+            IXmlProcessor::IXmlNode* element = rootElement->addChild("dependent");
+            if (!element)
+                break;
+            element->addPropertyInt("N", i);
+            element->addPropertyString("ClassID", getClassIdName(node->classId));
+            // The property is 32 bits wide: it shows the low half of the address.
+            element->addPropertyInt("pointer", static_cast<int32_t>(reinterpret_cast<uintptr_t>(node)));
+        }
+    }
+    return document;
 }

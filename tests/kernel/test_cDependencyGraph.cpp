@@ -1,4 +1,6 @@
+#include "engine/kernel/IXmlProcessor.h"
 #include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
 
 #include "kernel/cTestNode.h"
 #include "support/cCaptureLog.h"
@@ -7,6 +9,8 @@
 
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,73 @@ void link(cDependencyGraph& graph, IDependencyNode& blocker, IDependencyNode& de
     graph.queueLink(&blocker, &dependent, 1, 0);
     graph.applyLinkRequests();
 }
+
+// A document that only records what is built in it, written as "name[property=value,...]{children}".
+class cRecordingXml : public IXmlProcessor {
+public:
+    class cNode : public IXmlNode {
+    public:
+        explicit cNode(const char* nodeName) : name(nodeName) {}
+        const char* getName() override { return name.c_str(); }
+        uint32_t getNumChildren() override { return static_cast<uint32_t>(children.size()); }
+        IXmlNode* getChild(uint32_t idx) override { return idx < children.size() ? children[idx].get() : nullptr; }
+        IXmlNode* findChild(const char*) override { return nullptr; }
+        bool isProperty(const char*) override { return false; }
+        bool getPropertyBool(const char*) override { return false; }
+        float getPropertyFloat(const char*) override { return 0.0f; }
+        int32_t getPropertyInt(const char*) override { return 0; }
+        const char* getPropertyString(const char*) override { return nullptr; }
+        const char* getText() override { return nullptr; }
+        IXmlNode* addChild(const char* childName) override
+        {
+            children.push_back(std::make_unique<cNode>(childName));
+            return children.back().get();
+        }
+        void addPropertyBool(const char* key, bool value) override { add(key, value ? "true" : "false"); }
+        void addPropertyFloat(const char* key, float value) override { add(key, std::to_string(value)); }
+        void addPropertyInt(const char* key, int32_t value) override { add(key, "int:" + std::to_string(value)); }
+        void addPropertyString(const char* key, const char* value) override { add(key, value); }
+        void setText(const char*) override {}
+        uint16_t getNumProperties() override { return static_cast<uint16_t>(properties.size()); }
+        const char* getPropertyName(uint32_t) override { return nullptr; }
+        const char* getPropertyType(uint32_t) override { return nullptr; }
+
+        std::string text() const
+        {
+            std::string out = name + "[" + properties + "]";
+            if (!children.empty()) {
+                out += "{";
+                for (const auto& child : children)
+                    out += child->text();
+                out += "}";
+            }
+            return out;
+        }
+        void add(const char* key, const std::string& value)
+        {
+            properties += (properties.empty() ? "" : ",") + std::string(key) + "=" + value;
+        }
+
+        std::string name;
+        std::string properties;
+        std::vector<std::unique_ptr<cNode>> children;
+    };
+
+    cRecordingXml() { classId = ClassID::XML_PROCESSOR; }
+    void parse(const char*) override {}
+    void parseFromFile(const char*) override {}
+    char* write() override { return nullptr; }
+    void setVersion(const char*) override {}
+    const char* getVersion() override { return nullptr; }
+    IXmlNode* setRootNode(const char* rootName) override
+    {
+        root = std::make_unique<cNode>(rootName);
+        return root.get();
+    }
+    IXmlNode* getRootNode() override { return root.get(); }
+
+    std::unique_ptr<cNode> root;
+};
 
 } // namespace
 
@@ -395,4 +466,49 @@ TEST(DependencyGraphLimits, NullNodeIsRefused)
     graph.queueLink(&a, nullptr, 1, 0);
     EXPECT_EQ(graph.getNumLinkRequests(), 0u);
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(DependencyGraphDump, RootAndItsDirectDependentsInOrder)
+{
+    cKernel kernel;
+    cKernel* previous = gKernel;
+    gKernel = &kernel;
+    kernel.install(ClassID::XML_PROCESSOR, kernelFactory<cRecordingXml>, false);
+
+    cDependencyGraph graph;
+    cTestNode timer("", ClassID::TIMER), input("", ClassID::INPUT), perspective("", ClassID::PERSPECTIVE), below;
+    graph.setRootNode(&timer);
+    link(graph, timer, input);
+    link(graph, timer, perspective);
+    link(graph, input, below);
+
+    std::unique_ptr<IXmlProcessor> document(graph.dump());
+    ASSERT_NE(document, nullptr);
+    const auto pointer = [](IDependencyNode& node) {
+        return std::to_string(static_cast<int32_t>(reinterpret_cast<uintptr_t>(&node)));
+    };
+    EXPECT_EQ(static_cast<cRecordingXml*>(document.get())->root->text(),
+              "dependency graph[]{rootNode[ClassID=TIMER]{"
+              "dependent[N=int:0,ClassID=INPUT,pointer=int:" + pointer(input) + "]"
+              "dependent[N=int:1,ClassID=PERSPECTIVE,pointer=int:" + pointer(perspective) + "]}}");
+
+    // Without an XML processor there is no document.
+    kernel.uninstall(ClassID::XML_PROCESSOR);
+    EXPECT_EQ(graph.dump(), nullptr);
+    gKernel = previous;
+}
+
+TEST(DependencyGraphDump, WithoutRootIsReported)
+{
+    cCaptureLog log;
+    cKernel kernel;
+    cKernel* previous = gKernel;
+    gKernel = &kernel;
+    kernel.install(ClassID::XML_PROCESSOR, kernelFactory<cRecordingXml>, false);
+    cDependencyGraph graph;
+    std::unique_ptr<IXmlProcessor> document(graph.dump());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(static_cast<cRecordingXml*>(document.get())->root->text(), "dependency graph[]");
+    EXPECT_TRUE(log.contains("ASSERT rootNode != NULL"));
+    gKernel = previous;
 }
