@@ -43,19 +43,27 @@ bool contains(tDependencyNodeData* const* array, uint16_t count, const tDependen
     return false;
 }
 
-// Link arrays hold exactly `count` entries and grow by one.
-bool appendEntry(tDependencyNodeData**& array, uint16_t& count, tDependencyNodeData* record)
+// Link arrays grow by doubling up to the largest count; they are freed when they empty.
+bool appendEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capacity, tDependencyNodeData* record)
 {
-    auto* grown = static_cast<tDependencyNodeData**>(std::realloc(array, (count + 1u) * sizeof(*array)));
-    if (!grown)
-        return false;
-    array = grown;
+    if (count == capacity) {
+        const uint32_t grown = capacity ? 2u * capacity : 1u;
+        const uint16_t newCapacity =
+            static_cast<uint16_t>(grown < cDependencyGraph::MAX_LINKS ? grown : cDependencyGraph::MAX_LINKS);
+        if (newCapacity <= capacity)
+            return false;
+        auto* larger = static_cast<tDependencyNodeData**>(std::realloc(array, newCapacity * sizeof(*array)));
+        if (!larger)
+            return false;
+        array = larger;
+        capacity = newCapacity;
+    }
     array[count++] = record;
     return true;
 }
 
-// The last entry moves into the gap; the array shrinks by one.
-void removeEntry(tDependencyNodeData**& array, uint16_t& count, const tDependencyNodeData* record)
+// The last entry moves into the gap.
+void removeEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capacity, const tDependencyNodeData* record)
 {
     for (uint16_t i = 0; i < count; ++i) {
         if (array[i] != record)
@@ -64,8 +72,7 @@ void removeEntry(tDependencyNodeData**& array, uint16_t& count, const tDependenc
         if (count == 0) {
             std::free(array);
             array = nullptr;
-        } else if (auto* shrunk = static_cast<tDependencyNodeData**>(std::realloc(array, count * sizeof(*array)))) {
-            array = shrunk;
+            capacity = 0;
         }
         return;
     }
@@ -162,13 +169,13 @@ void cDependencyGraph::addLinkInternal(IDependencyNode* blocker, IDependencyNode
         // A full count refuses the whole link rather than wrap or leave half of it.
         bool fits = KV_ASSERT(KERNEL, node1data->nDependent < 256*256-1);
         fits = KV_ASSERT(KERNEL, node2data->nBlocker < 256*256-1) && fits;
-        if (!fits || !appendEntry(node1data->dependents, node1data->nDependent, node2data)) {
+        if (!fits || !appendEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data)) {
             releaseIfUnlinked(node1data);
             releaseIfUnlinked(node2data);
             return;
         }
-        if (!appendEntry(node2data->blockers, node2data->nBlocker, node1data)) {
-            removeEntry(node1data->dependents, node1data->nDependent, node2data);
+        if (!appendEntry(node2data->blockers, node2data->nBlocker, node2data->blockerCapacity, node1data)) {
+            removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data);
             releaseIfUnlinked(node1data);
             releaseIfUnlinked(node2data);
             return;
@@ -207,13 +214,13 @@ void cDependencyGraph::removeLink(IDependencyNode* blocker, IDependencyNode* dep
     tDependencyNodeData* node2data = dependent->getGraphData();
     if (node1data) {
         if (node2data)
-            removeEntry(node1data->dependents, node1data->nDependent, node2data);
+            removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data);
         releaseIfUnlinked(node1data);
     }
     // node1data may be released by now: it is only compared as an address below.
     if (node2data) {
         if (node1data)
-            removeEntry(node2data->blockers, node2data->nBlocker, node1data);
+            removeEntry(node2data->blockers, node2data->nBlocker, node2data->blockerCapacity, node1data);
         releaseIfUnlinked(node2data);
     }
 }
