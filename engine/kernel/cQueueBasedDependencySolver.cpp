@@ -106,6 +106,9 @@ void cQueueBasedDependencySolver::resolveWalk(tDependencyNodeData* rootNodeData)
             abandonPass();
             return;
         }
+        // A node that removed links inside its resolve may have freed a record queued here.
+        if (!record->node)
+            continue;
         record->addedToLazyQueue = 0;
         record->visited = 0;
         bool changed = false;
@@ -137,6 +140,8 @@ void cQueueBasedDependencySolver::resolveWalk(tDependencyNodeData* rootNodeData)
 
 void cQueueBasedDependencySolver::validate(tDependencyNodeData* record)
 {
+    if (!record->node)
+        return;
     record->node->validate();
     record->addedToLazyQueue = 0;
     record->visited = 0;

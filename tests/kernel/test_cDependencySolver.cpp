@@ -151,6 +151,35 @@ TEST(DependencySolver, LinkRequestedInsideResolveJoinsTheNextPass)
     EXPECT_EQ(g.pass(solver), "RAB");
 }
 
+TEST(DependencySolver, LinkRemovedInsideResolveLeavesThePassWhole)
+{
+    struct cUnlinkingNode : cTestNode {
+        using cTestNode::cTestNode;
+        bool resolve() override
+        {
+            graph->removeLink(blocker, dependent);
+            return cTestNode::resolve();
+        }
+        cDependencyGraph* graph = nullptr;
+        IDependencyNode* blocker = nullptr;
+        IDependencyNode* dependent = nullptr;
+    };
+    cCaptureLog log;
+    tSmallGraph g("RA", "");
+    cUnlinkingNode b("B", ClassID::OBJECT, &g.journal);
+    g.graph.queueLink(&g.node('R'), &b, 1, 0);
+    b.graph = &g.graph;
+    b.blocker = &g.node('R');
+    b.dependent = &g.node('A');
+    cQueueBasedDependencySolver solver;
+    solver.setGraph(&g.graph);
+    // B runs first and takes A out while A waits on the work stack.
+    EXPECT_EQ(g.pass(solver), "RB");
+    EXPECT_EQ(g.node('A').getGraphData(), nullptr);
+    EXPECT_EQ(g.pass(solver), "RB");
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
 TEST(DependencySolver, CountdownReloadDrawsFromTheSharedGenerator)
 {
     tSmallGraph g("RA", "");
