@@ -28,14 +28,22 @@ void cQueueBasedDependencySolver::resolve(uint32_t, int)
     else
         countdown = 100 + kvRand() % 400;
 
-    if (!KV_ASSERT(KERNEL, simpleGraph != NULL))
+    // Without a graph or a root the pass does nothing; that is reported once, not every pass.
+    if (!simpleGraph) {
+        if (!reportedNoRoot)
+            LOG_ASSERT_TEXT(KERNEL, "simpleGraph != NULL");
+        reportedNoRoot = true;
         return;
+    }
     simpleGraph->applyLinkRequests();
     IDependencyNode* rootNode = simpleGraph->getRootNode();
     if (!rootNode) {
-        LOG_ASSERT_TEXT(KERNEL, "simpleGraph->rootNode != NULL");
+        if (!reportedNoRoot)
+            LOG_ASSERT_TEXT(KERNEL, "simpleGraph->rootNode != NULL");
+        reportedNoRoot = true;
         return;
     }
+    reportedNoRoot = false;
     tDependencyNodeData* rootNodeData = rootNode->getGraphData();
     if (!rootNodeData) {
         // A root without links still does its work.

@@ -28,6 +28,7 @@ public:
     cQueueBasedDependencySolver();
 
     void setGraph(cDependencyGraph* graph) override { simpleGraph = graph; }
+    // A pass without graph or root does nothing and reports it once.
     void resolve(uint32_t waitMilliseconds, int word) override;
     // A paused solver's pass returns at once: no node runs and link requests stay queued.
     void pause() override { paused = true; }
@@ -53,4 +54,5 @@ private:
     // Nothing reads it; its reloads draw from the engine-wide random generator.
     uint32_t countdown = 400;
     uint32_t passNumber = 0;
+    bool reportedNoRoot = false;
 };

@@ -207,7 +207,18 @@ TEST(DependencySolver, PassWithoutRootIsReported)
     EXPECT_TRUE(log.contains("ASSERT simpleGraph != NULL"));
     solver.setGraph(&graph);
     solver.resolve(1000, 0);
-    EXPECT_TRUE(log.contains("ASSERT simpleGraph->rootNode != NULL"));
+    EXPECT_EQ(log.lines.size(), 1u); // once, not in every pass
+
+    // Once a root has been seen, losing it is reported again.
+    cTestNode root("R", ClassID::TIMER);
+    graph.setRootNode(&root);
+    solver.resolve(1000, 0);
+    EXPECT_EQ(root.resolves, 1);
+    graph.setRootNode(nullptr);
+    solver.resolve(1000, 0);
+    solver.resolve(1000, 0);
+    EXPECT_EQ(log.count("ASSERT simpleGraph->rootNode != NULL"), 1);
+    EXPECT_EQ(log.lines.size(), 2u);
 
     cRecursiveDependencySolver recursive;
     recursive.setGraph(&graph);
