@@ -897,10 +897,13 @@ void cGfxDevice::bindUniformBuffer(uint32_t index, uint32_t buffer)
 void cGfxDevice::updateFixup()
 {
     float values[8];
-    // Half a pixel right and down: where Direct3D 9 puts pixel centres.
-    values[0] = 1.0f / static_cast<float>(viewport.Width);
-    values[1] = -1.0f / static_cast<float>(viewport.Height);
-    values[2] = 0.0f;
+    // Half a pixel right and down, where Direct3D 9 puts pixel centres; a hair less, so that
+    // an edge through pixel centres (a quad over the whole target) takes the pixels on its top
+    // and left edges as Direct3D's fill rule does, whatever GL's rule for exact ties.
+    constexpr float HALF_PIXEL = 63.0f / 128.0f;
+    values[0] = 2.0f * HALF_PIXEL / static_cast<float>(viewport.Width);
+    values[1] = -2.0f * HALF_PIXEL / static_cast<float>(viewport.Height);
+    values[2] = states.getDepthBias();
     values[3] = 0.0f;
     float alphaTest[4];
     states.getAlphaTest(alphaTest);
@@ -971,7 +974,7 @@ bool cGfxDevice::prepareDraw()
     bindUniformBuffer(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable()->prepareBuffer(this));
     applyViewport();
     updateFixup();
-    states.apply(depthStencil ? depthStencil->getFormatInfo().depthBits : 0);
+    states.apply();
     applyVertexInput();
     for (cGfxBaseTexture* texture : textures) {
         if (texture)

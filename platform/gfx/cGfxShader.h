@@ -57,7 +57,8 @@ private:
 uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, std::string& log);
 
 // The block both stages of every program declare, filled by the device: the half-pixel offset
-// (x, y in clip units per pixel) and the alpha test (enabled, compare function, reference).
+// (x, y in clip units per pixel) and the constant depth bias (z), the alpha test (enabled,
+// compare function, reference).
 extern const char* const FIXUP_BLOCK_GLSL;
 
 // Uniform block bindings the programs use.

@@ -130,7 +130,7 @@ bool inputToGlobal(std::string& glsl, const std::string& name)
 const char* const VERTEX_MAIN = "void main()\n"
                                 "{\n"
                                 "    kv_main();\n"
-                                "    gl_Position.xy += kv_posFixup.xy * gl_Position.w;\n"
+                                "    gl_Position.xyz += kv_posFixup.xyz * gl_Position.w;\n"
                                 "}\n";
 
 tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)

@@ -2,7 +2,6 @@
 
 #include "platform/gfx/gfxGL.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -93,11 +92,10 @@ uint32_t cGfxStateCache::groupOf(uint32_t state)
         return GROUP_CULL;
     case D3DRS_COLORWRITEENABLE:
         return GROUP_COLOR_MASK;
-    case D3DRS_DEPTHBIAS:
     case D3DRS_SLOPESCALEDEPTHBIAS:
         return GROUP_DEPTH_BIAS;
     default:
-        // Alpha test reaches GL through the pixel stages; lighting has no GL counterpart.
+        // Alpha test and depth bias reach GL through the stages; lighting has no GL counterpart.
         return 0;
     }
 }
@@ -157,7 +155,6 @@ void cGfxStateCache::createGL()
     }
     dirtyGroups = GROUP_BLEND | GROUP_DEPTH | GROUP_CULL | GROUP_COLOR_MASK | GROUP_DEPTH_BIAS;
     dirtySamplers = (1u << SAMPLER_UNITS) - 1;
-    appliedDepthBits = 0;
 }
 
 void cGfxStateCache::releaseGL()
@@ -199,12 +196,8 @@ uint32_t cGfxStateCache::getSamplerState(uint32_t unit, uint32_t type) const
     return unit < SAMPLER_UNITS && type < D3DSAMP_COUNT ? samplerStates[unit][type] : 0;
 }
 
-void cGfxStateCache::apply(uint32_t depthBits)
+void cGfxStateCache::apply()
 {
-    if (depthBits != appliedDepthBits) {
-        appliedDepthBits = depthBits;
-        dirtyGroups |= GROUP_DEPTH_BIAS;
-    }
     if (dirtyGroups & GROUP_BLEND) {
         const bool blend = renderStates[D3DRS_ALPHABLENDENABLE] != 0;
         if (blend != gl.blend) {
@@ -258,20 +251,18 @@ void cGfxStateCache::apply(uint32_t depthBits)
         }
     }
     if (dirtyGroups & GROUP_DEPTH_BIAS) {
-        // Direct3D adds the bias to the depth as it is; GL counts it in steps of the depth
-        // buffer's resolution.
-        const float bias = floatState(renderStates[D3DRS_DEPTHBIAS]);
+        // The constant bias goes into the vertex stages (see getDepthBias): GL's offset units
+        // depend on the depth format and, for float depth, on the depth itself, while
+        // Direct3D adds the bias to the depth as it is. The slope factor means the same in both.
         const float slope = floatState(renderStates[D3DRS_SLOPESCALEDEPTHBIAS]);
-        const float units = bias * std::ldexp(1.0f, depthBits ? static_cast<int>(std::min(depthBits, 24u)) : 24);
-        const bool offset = bias != 0.0f || slope != 0.0f;
+        const bool offset = slope != 0.0f;
         if (offset != gl.polygonOffset) {
             offset ? glEnable(GL_POLYGON_OFFSET_FILL) : glDisable(GL_POLYGON_OFFSET_FILL);
             gl.polygonOffset = offset;
         }
-        if (offset && (slope != gl.offsetFactor || units != gl.offsetUnits)) {
-            glPolygonOffset(slope, units);
+        if (offset && slope != gl.offsetFactor) {
+            glPolygonOffset(slope, 0.0f);
             gl.offsetFactor = slope;
-            gl.offsetUnits = units;
         }
     }
     dirtyGroups = 0;
@@ -319,6 +310,11 @@ void cGfxStateCache::openWriteMasks(bool color, bool depth)
         gl.depthMask = true;
         dirtyGroups |= GROUP_DEPTH;
     }
+}
+
+float cGfxStateCache::getDepthBias() const
+{
+    return floatState(renderStates[D3DRS_DEPTHBIAS]);
 }
 
 void cGfxStateCache::getAlphaTest(float (&test)[4]) const

@@ -30,12 +30,13 @@ public:
     bool setSamplerState(uint32_t unit, uint32_t type, uint32_t value);
     uint32_t getSamplerState(uint32_t unit, uint32_t type) const;
 
-    // depthBits: of the depth surface drawn to, which scales the depth bias.
-    void apply(uint32_t depthBits);
+    void apply();
     // Clears and copies write whatever the masks say, as Direct3D's clear does.
     void openWriteMasks(bool color, bool depth);
     // The alpha test as the pixel stages read it: enabled, compare function, reference 0..255.
     void getAlphaTest(float (&test)[4]) const;
+    // The constant depth bias, which the vertex stages add to the depth.
+    float getDepthBias() const;
 
 private:
     enum tGroup : uint32_t {
@@ -59,7 +60,6 @@ private:
         uint32_t colorMask = 0xF;
         bool polygonOffset = false;
         float offsetFactor = 0.0f;
-        float offsetUnits = 0.0f;
     };
     struct tSamplerGL {
         uint32_t magnification = 0;
@@ -74,7 +74,6 @@ private:
     std::array<std::array<uint32_t, D3DSAMP_COUNT>, SAMPLER_UNITS> samplerStates{};
     uint32_t dirtyGroups = 0;
     uint32_t dirtySamplers = 0;
-    uint32_t appliedDepthBits = 0;
     tGLState gl;
     std::array<tSamplerGL, SAMPLER_UNITS> samplerGL{};
     std::array<uint32_t, SAMPLER_UNITS> samplers{};

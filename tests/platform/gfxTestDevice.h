@@ -85,6 +85,14 @@ struct tShaderPair {
     }
 };
 
+// A float render state's value.
+inline uint32_t floatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
 inline uint8_t red(uint32_t color) { return static_cast<uint8_t>(color >> 16); }
 inline uint8_t green(uint32_t color) { return static_cast<uint8_t>(color >> 8); }
 inline uint8_t blue(uint32_t color) { return static_cast<uint8_t>(color); }

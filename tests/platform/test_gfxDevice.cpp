@@ -59,5 +59,138 @@ float4 main() : COLOR0 { return float4(1, 0, 0, 1); }
     shaders.release();
 }
 
+// A texture drawn one texel to one pixel from a quad at (x - 0.5, y - 0.5), the way the
+// renderer places its quads, samples each texel's centre: even linear filtering gives the
+// texel's own colour (within the 1/128 pixel the device keeps off exact ties).
+TEST_F(GfxDevice, AQuadAtHalfPixelsMapsTexelsOntoPixelsExactly)
+{
+    const char* source = R"(
+float4x4 matWorldViewProj;
+sampler2D tex0;
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = mul(position, matWorldViewProj);
+    output.uv = uv;
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(VS_OUTPUT input) : COLOR0 { return tex2D(tex0, input.uv); }
+#endif
+)";
+    tShaderPair shaders = compilePair(source);
+    useShaders(shaders);
+    const std::vector<float> matrix = pixelMatrix(SIZE, SIZE);
+    shaders.vertexTable->setMatrix(shaders.vertexTable->getConstantByName(0, "matWorldViewProj"), matrix.data());
+
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    uint32_t texels[16];
+    for (uint32_t i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000 | (i * 16) << 16 | (255 - i * 16) << 8 | (i % 4) * 60;
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->lockRect(0, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    for (uint32_t row = 0; row < 4; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, &texels[row * 4], 16);
+    ASSERT_EQ(texture->unlockRect(0), D3D_OK);
+    const int sampler = shaders.pixelTable->getSamplerIndex(shaders.pixelTable->getConstantByName(0, "tex0"));
+    ASSERT_GE(sampler, 0);
+    device->setTexture(static_cast<uint32_t>(sampler), texture);
+    device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    const float x = 10, y = 20;
+    draw(D3DPT_TRIANGLESTRIP,
+         {{x - 0.5f, y - 0.5f, 0.5f, 0, 0, 0},
+          {x + 4 - 0.5f, y - 0.5f, 0.5f, 0, 1, 0},
+          {x - 0.5f, y + 4 - 0.5f, 0.5f, 0, 0, 1},
+          {x + 4 - 0.5f, y + 4 - 0.5f, 0.5f, 0, 1, 1}},
+         2);
+    const std::vector<uint32_t> pixels = readBackBuffer();
+    for (uint32_t row = 0; row < 4; ++row) {
+        for (uint32_t column = 0; column < 4; ++column)
+            EXPECT_TRUE(nearColor(pixels[(20 + row) * SIZE + 10 + column], texels[row * 4 + column], 1))
+                << row << "," << column;
+    }
+    EXPECT_EQ(pixels[19 * SIZE + 10], BLACK);
+    EXPECT_EQ(pixels[20 * SIZE + 14], BLACK);
+    device->setTexture(static_cast<uint32_t>(sampler), nullptr);
+    texture->release();
+    shaders.release();
+}
+
+// The render states the renderer sets, each drawn over a known background and read back.
+struct tStateCase {
+    const char* name;
+    std::vector<std::pair<D3DRENDERSTATETYPE, uint32_t>> states;
+    D3DCOLOR color;       // of the quad
+    bool clockwise;       // the quad's winding on the screen
+    float z;
+    uint32_t expected;
+};
+
+class GfxRenderStates : public GfxTest, public ::testing::WithParamInterface<tStateCase> {};
+
+TEST_P(GfxRenderStates, ChangeWhatIsDrawn)
+{
+    const tStateCase& state = GetParam();
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLUE, 1.0f, 0);
+    // A red quad in front at depth 0.5 over the left half of the screen, with the defaults.
+    drawRectangle(-1, 1, 0, -1, 0.5f, RED);
+    for (const auto& [type, value] : state.states)
+        ASSERT_EQ(device->setRenderState(type, value), D3D_OK);
+    if (state.clockwise)
+        drawRectangle(-1, 1, 1, -1, state.z, state.color);
+    else
+        drawRectangle(-1, -1, 1, 1, state.z, state.color);
+    const std::vector<uint32_t> pixels = readBackBuffer();
+    EXPECT_TRUE(nearColor(pixels[32 * SIZE + 16], state.expected)) << "over the red quad";
+    shaders.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GfxDevice, GfxRenderStates,
+    ::testing::Values(
+        tStateCase{"DefaultsDrawOverNearerDepthNot", {}, GREEN, true, 0.7f, RED},
+        tStateCase{"DefaultsDrawInFront", {}, GREEN, true, 0.3f, GREEN},
+        tStateCase{"ZDisabledDrawsBehind", {{D3DRS_ZENABLE, D3DZB_FALSE}}, GREEN, true, 0.7f, GREEN},
+        tStateCase{"ZFunctionAlwaysDrawsBehind", {{D3DRS_ZFUNC, D3DCMP_ALWAYS}}, GREEN, true, 0.7f, GREEN},
+        tStateCase{"AlphaBlendMixesBySourceAlpha",
+                   {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}},
+                   0x8000FF00, true, 0.3f, 0xFF7F8000},
+        tStateCase{"AdditiveBlendAdds",
+                   {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE}},
+                   GREEN, true, 0.3f, 0xFFFFFF00},
+        tStateCase{"BlendFactorsWaitForTheEnable",
+                   {{D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE}}, GREEN, true, 0.3f, GREEN},
+        tStateCase{"DefaultCullingDropsCounterClockwise", {}, GREEN, false, 0.3f, RED},
+        tStateCase{"NoCullingDrawsCounterClockwise", {{D3DRS_CULLMODE, D3DCULL_NONE}}, GREEN, false, 0.3f, GREEN},
+        tStateCase{"ClockwiseCullingDropsClockwise", {{D3DRS_CULLMODE, D3DCULL_CW}}, GREEN, true, 0.3f, RED},
+        tStateCase{"ClockwiseCullingDrawsCounterClockwise", {{D3DRS_CULLMODE, D3DCULL_CW}}, GREEN, false, 0.3f,
+                   GREEN},
+        tStateCase{"ColorWriteMaskKeepsMaskedChannels", {{D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN}},
+                   0xFF00FF00, true, 0.3f, 0xFFFFFF00},
+        tStateCase{"AlphaTestDropsLowAlpha",
+                   {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL}, {D3DRS_ALPHAREF, 128}},
+                   0x7F00FF00, true, 0.3f, RED},
+        tStateCase{"AlphaTestKeepsAlphaAtTheReference",
+                   {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL}, {D3DRS_ALPHAREF, 128}},
+                   0x8000FF00, true, 0.3f, GREEN},
+        tStateCase{"DepthBiasMovesBehind", {{D3DRS_DEPTHBIAS, floatBits(0.3f)}}, GREEN, true, 0.3f, RED}),
+    [](const ::testing::TestParamInfo<tStateCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace gfxtest
