@@ -129,6 +129,255 @@ float4 main(VS_OUTPUT input) : COLOR0 { return tex2D(tex0, input.uv); }
     shaders.release();
 }
 
+// The renderer's query pass: fixed function, colour writes off, one point per query.
+TEST_F(GfxDevice, AnOcclusionQueryCountsThePointWhenItIsInFrontOnly)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(RED, 0.5f);
+
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                          D3DDECL_END};
+    cGfxVertexDeclaration* declaration = nullptr;
+    ASSERT_EQ(device->createVertexDeclaration(elements, &declaration), D3D_OK);
+    cGfxVertexBuffer* points = nullptr;
+    ASSERT_EQ(device->createVertexBuffer(1200, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &points),
+              D3D_OK);
+    const float positions[2][3] = {{0.1f, 0.1f, 0.7f}, {0.1f, 0.1f, 0.3f}};
+    void* data = nullptr;
+    ASSERT_EQ(points->lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(data, positions, sizeof(positions));
+    points->unlock();
+
+    cGfxQuery* queries[2] = {};
+    for (auto& query : queries) {
+        ASSERT_EQ(device->createQuery(D3DQUERYTYPE_OCCLUSION, &query), D3D_OK);
+        uint32_t count = 0;
+        EXPECT_EQ(query->getData(&count, 4, D3DGETDATA_FLUSH), D3DERR_INVALIDCALL) << "never issued";
+    }
+    device->setRenderState(D3DRS_COLORWRITEENABLE, 0);
+    device->setRenderState(D3DRS_ZWRITEENABLE, 0);
+    device->setVertexShader(nullptr);
+    device->setPixelShader(nullptr);
+    device->setTransform(D3DTS_WORLD, IDENTITY);
+    device->setTransform(D3DTS_VIEW, IDENTITY);
+    device->setTransform(D3DTS_PROJECTION, IDENTITY);
+    device->setVertexDeclaration(declaration);
+    device->setStreamSource(0, points, 0, 12);
+    for (uint32_t id = 0; id < 2; ++id) {
+        ASSERT_EQ(queries[id]->issue(D3DISSUE_BEGIN), D3D_OK);
+        device->drawPrimitive(D3DPT_POINTLIST, id, 1);
+        ASSERT_EQ(queries[id]->issue(D3DISSUE_END), D3D_OK);
+    }
+    uint32_t counts[2] = {99, 99};
+    for (uint32_t id = 0; id < 2; ++id) {
+        HRESULT result;
+        while ((result = queries[id]->getData(&counts[id], 4, D3DGETDATA_FLUSH)) == S_FALSE) {
+        }
+        EXPECT_EQ(result, D3D_OK);
+    }
+    EXPECT_EQ(counts[0], 0u) << "behind the quad";
+    EXPECT_EQ(counts[1], 1u) << "in front: one pixel";
+    EXPECT_EQ(backBufferPixel(35, 29), RED) << "nothing written";
+
+    for (auto& query : queries)
+        query->release();
+    points->release();
+    declaration->release();
+    shaders.release();
+}
+
+TEST_F(GfxDevice, TheFixedFunctionStageTransformsAndColoursByVertexAndTexture)
+{
+    device->setVertexShader(nullptr);
+    device->setPixelShader(nullptr);
+    // A quarter-size quad moved into the lower right by the world matrix.
+    const float world[16] = {0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1, 0, 0.5f, -0.5f, 0, 1};
+    device->setTransform(D3DTS_WORLD, world);
+    device->setTransform(D3DTS_VIEW, IDENTITY);
+    device->setTransform(D3DTS_PROJECTION, IDENTITY);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(GREEN);
+    EXPECT_EQ(backBufferPixel(48, 48), GREEN);
+    EXPECT_EQ(backBufferPixel(16, 16), BLACK);
+
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    texture->lockRect(0, &locked, nullptr, 0);
+    *static_cast<uint32_t*>(locked.pBits) = 0xFF808080;
+    texture->unlockRect(0);
+    device->setTexture(0, texture);
+    fullScreen(GREEN, 0.25f);
+    EXPECT_TRUE(nearColor(backBufferPixel(48, 48), 0xFF008000, 1));
+    device->setTexture(0, nullptr);
+    texture->release();
+}
+
+TEST_F(GfxDevice, StatesTouchGLOnlyWhenTheyChange)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    const std::vector<tVertex> quad = {{-1, 1, 0.5f, RED, 0, 0}, {1, 1, 0.5f, RED, 1, 0}, {-1, -1, 0.5f, RED, 0, 1}};
+    void* data = nullptr;
+    vertices->lock(0, 0, &data, D3DLOCK_DISCARD);
+    std::memcpy(data, quad.data(), quad.size() * sizeof(tVertex));
+    vertices->unlock();
+    device->setFVF(VERTEX_FVF);
+    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+    const auto callsOfADraw = [&] {
+        const uint64_t before = gl::callCount;
+        device->drawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+        return gl::callCount - before;
+    };
+    callsOfADraw();
+    EXPECT_EQ(callsOfADraw(), 1u) << "the same draw again: only the draw call";
+
+    // The same values again, and a change undone before the draw.
+    device->setRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device->setRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->setRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device->setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->setFVF(VERTEX_FVF);
+    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+    useShaders(shaders);
+    EXPECT_EQ(callsOfADraw(), 1u);
+
+    // A real change: enable and factors, once.
+    device->setRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(callsOfADraw(), 3u);
+    EXPECT_EQ(callsOfADraw(), 1u);
+    // A sampler state: one parameter of one sampler object.
+    device->setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    EXPECT_EQ(callsOfADraw(), 2u);
+    // A constant: its block is sent again.
+    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), half);
+    EXPECT_EQ(callsOfADraw(), 3u);
+    EXPECT_EQ(callsOfADraw(), 1u);
+    shaders.release();
+}
+
+TEST_F(GfxDevice, ResetResizesTheBackBufferAndPutsTheDefaultsBack)
+{
+    device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->setSamplerState(3, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    device->setTexture(3, texture);
+
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 32;
+    parameters.BackBufferHeight = 48;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = 1;
+    parameters.EnableAutoDepthStencil = 1;
+    parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    ASSERT_EQ(device->reset(&parameters), D3D_OK);
+    EXPECT_EQ(device->testCooperativeLevel(), D3D_OK);
+
+    cGfxSurface* backBuffer = nullptr;
+    device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    D3DSURFACE_DESC description{};
+    backBuffer->getDesc(&description);
+    EXPECT_EQ(description.Width, 32u);
+    EXPECT_EQ(description.Height, 48u);
+    cGfxSurface* target = nullptr;
+    device->getRenderTarget(0, &target);
+    EXPECT_EQ(target, backBuffer);
+    D3DVIEWPORT9 viewport{};
+    device->getViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    EXPECT_EQ(viewport.Height, 48u);
+    uint32_t value = 0;
+    device->getRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, D3DCULL_CCW);
+    device->getSamplerState(3, D3DSAMP_MINFILTER, &value);
+    EXPECT_EQ(value, D3DTEXF_POINT);
+    cGfxBaseTexture* bound = nullptr;
+    device->getTexture(3, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    // Objects made before the reset still work.
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->setTexture(0, texture);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(GREEN);
+    EXPECT_EQ(readSurface(backBuffer)[47 * 32 + 31], GREEN);
+    device->setTexture(0, nullptr);
+    target->release();
+    backBuffer->release();
+    texture->release();
+    shaders.release();
+}
+
+TEST_F(GfxDevice, AnAdditionalSwapChainDrawsIntoItsOwnWindow)
+{
+    tWindow* second = createWindow("second", 0, 0, 40, 30, WINDOW_HIDDEN);
+    ASSERT_NE(second, nullptr);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.hDeviceWindow = second;
+    parameters.Windowed = 1;
+    cGfxSwapChain* chain = nullptr;
+    ASSERT_EQ(device->createAdditionalSwapChain(&parameters, &chain), D3D_OK);
+    cGfxSurface* secondBuffer = nullptr;
+    ASSERT_EQ(chain->getBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &secondBuffer), D3D_OK);
+    D3DSURFACE_DESC description{};
+    secondBuffer->getDesc(&description);
+    EXPECT_EQ(description.Width, 40u) << "the window's size";
+    EXPECT_EQ(description.Height, 30u);
+    cGfxSurface* firstBuffer = nullptr;
+    device->getRenderTarget(0, &firstBuffer);
+
+    device->setRenderTarget(0, secondBuffer);
+    device->clear(0, nullptr, D3DCLEAR_TARGET, RED, 1.0f, 0);
+    EXPECT_EQ(chain->present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(device->getCurrentWindow(), second);
+    device->setRenderTarget(0, firstBuffer);
+    device->clear(0, nullptr, D3DCLEAR_TARGET, BLUE, 1.0f, 0);
+    EXPECT_EQ(device->present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->getCurrentWindow(), window);
+    EXPECT_EQ(readSurface(secondBuffer)[0], RED);
+    EXPECT_EQ(readSurface(firstBuffer)[0], BLUE);
+
+    firstBuffer->release();
+    secondBuffer->release();
+    chain->release();
+    destroyWindow(second);
+}
+
+TEST_F(GfxDevice, ObjectsReleasedAfterTheDeviceGiveUpQuietly)
+{
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    tShaderPair shaders = passThrough();
+    cGfxQuery* query = nullptr;
+    device->createQuery(D3DQUERYTYPE_OCCLUSION, &query);
+    device->setTexture(0, texture);
+    device->release();
+    device = nullptr;
+    EXPECT_EQ(texture->getDevice(), nullptr);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->lockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    void* data = nullptr;
+    EXPECT_EQ(vertices->lock(0, 0, &data, 0), D3D_OK);
+    EXPECT_EQ(vertices->unlock(), D3D_OK);
+    EXPECT_EQ(query->issue(D3DISSUE_BEGIN), D3DERR_INVALIDCALL);
+    query->release();
+    texture->release();
+    shaders.release();
+}
+
 // The render states the renderer sets, each drawn over a known background and read back.
 struct tStateCase {
     const char* name;
