@@ -1,15 +1,13 @@
 #include "platform/gfx/cGfxConstantTable.h"
 
 #include "platform/gfx/cGfxShaderCompiler.h"
-#include "platform/gfx/gfxGL.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
 namespace platform {
-
-using namespace gl;
 
 namespace {
 
@@ -57,7 +55,7 @@ D3DXHANDLE internConstantName(const char* name)
 }
 
 cGfxConstantTable::cGfxConstantTable(std::shared_ptr<const tShaderStage> compiled)
-    : cGfxResource(nullptr), stage(std::move(compiled)), values(stage->blockSize, 0)
+    : stage(std::move(compiled)), values(stage->blockSize, 0)
 {
     D3DXHANDLE largest = 0;
     for (const tShaderConstant& constant : stage->constants)
@@ -71,18 +69,7 @@ cGfxConstantTable::cGfxConstantTable(std::shared_ptr<const tShaderStage> compile
         lookup[stage->samplers[i].nameId] = static_cast<int16_t>(-int(i) - 1);
 }
 
-cGfxConstantTable::~cGfxConstantTable()
-{
-    releaseGL();
-}
-
-void cGfxConstantTable::releaseGL()
-{
-    if (buffer && contextAlive)
-        glDeleteBuffers(1, &buffer);
-    buffer = 0;
-    changed = true;
-}
+cGfxConstantTable::~cGfxConstantTable() = default;
 
 D3DXHANDLE cGfxConstantTable::getConstantByName(D3DXHANDLE parent, const char* name) const
 {
@@ -200,25 +187,6 @@ HRESULT cGfxConstantTable::setMatrixArray(D3DXHANDLE handle, const float* matric
         }
     }
     return D3D_OK;
-}
-
-uint32_t cGfxConstantTable::prepareBuffer(cGfxDevice* owner)
-{
-    if (values.empty())
-        return 0;
-    if (!getDevice())
-        attachToDevice(owner);
-    if (!buffer) {
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(values.size()), values.data(), GL_DYNAMIC_DRAW);
-        changed = false;
-    } else if (changed) {
-        glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-        glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(values.size()), values.data());
-        changed = false;
-    }
-    return buffer;
 }
 
 } // namespace platform

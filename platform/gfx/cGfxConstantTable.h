@@ -17,8 +17,8 @@ struct tShaderConstant;
 //
 // A handle stands for a constant name across all tables, so a handle asked of one table is
 // good for the constant of the same name in another. Each table holds the values of its own
-// stage; the device uploads them when a shader of the table draws.
-class cGfxConstantTable : public cGfxResource {
+// stage; the device sends them to GL when a shader of the table draws after they changed.
+class cGfxConstantTable : public cGfxObject {
 public:
     explicit cGfxConstantTable(std::shared_ptr<const tShaderStage> stage);
     ~cGfxConstantTable() override;
@@ -38,12 +38,8 @@ public:
     HRESULT setMatrix(D3DXHANDLE constant, const float* matrix);
     HRESULT setMatrixArray(D3DXHANDLE constant, const float* matrices, uint32_t count);
 
-    // For the device: the GL buffer of the values, made and filled as needed (0 when the
-    // stage has no constants).
-    uint32_t prepareBuffer(cGfxDevice* owner);
-    void releaseGL() override;
-
 private:
+    friend class cGfxDevice;
     const tShaderConstant* find(D3DXHANDLE constant) const;
     void writeScalar(const tShaderConstant& constant, uint32_t byteOffset, float value);
 
@@ -51,8 +47,10 @@ private:
     std::vector<uint8_t> values;
     // By name handle: 1 + index into the stage's constants, or -(1 + index) into its samplers.
     std::vector<int16_t> lookup;
-    uint32_t buffer = 0;
+    // Where the device last sent the values, and whether they changed since.
     bool changed = true;
+    uint64_t sentGeneration = 0;
+    uint32_t sentOffset = 0;
 };
 
 // The handle of a constant name, made on first use; names compare exactly.

@@ -28,6 +28,9 @@ namespace {
 // The texture unit uploads and read-backs bind on, apart from the samplers' units.
 constexpr uint32_t UPLOAD_UNIT = cGfxStateCache::SAMPLER_UNITS;
 
+// Room for some sixteen thousand blocks of constants before the stream is renewed.
+constexpr uint32_t CONSTANT_STREAM_SIZE = 4u << 20;
+
 constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The fixed-function stages the renderer relies on: transformed positions, the vertex colour
@@ -144,10 +147,12 @@ bool cGfxDevice::initialise(const D3DPRESENT_PARAMETERS& parameters)
     glGenFramebuffers(1, &drawFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     glGenFramebuffers(1, &readFramebuffer);
-    glGenBuffers(1, &fixupBuffer);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, fixupBuffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, sizeof(fixup), fixup, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, FIXUP_BINDING, fixupBuffer);
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    streamAlignment = static_cast<uint32_t>(std::max(alignment, 16));
+    glGenBuffers(1, &constantStream);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, constantStream);
+    glBufferData(GL_COPY_WRITE_BUFFER, CONSTANT_STREAM_SIZE, nullptr, GL_STREAM_DRAW);
     // Inputs a declaration lacks read the generic value: a missing vertex colour is white.
     glVertexAttrib4f(static_cast<GLuint>(vertexAttributeLocation(D3DDECLUSAGE_COLOR, 0)), 1.0f, 1.0f, 1.0f, 1.0f);
     states.createGL();
@@ -192,7 +197,7 @@ cGfxDevice::~cGfxDevice()
     glDeleteFramebuffers(1, &drawFramebuffer);
     glDeleteFramebuffers(1, &readFramebuffer);
     glDeleteVertexArrays(1, &vertexArray);
-    glDeleteBuffers(1, &fixupBuffer);
+    glDeleteBuffers(1, &constantStream);
     contextAlive = false;
     destroyGLContext(context);
 }
@@ -494,13 +499,13 @@ HRESULT cGfxDevice::setRenderTarget(uint32_t index, cGfxSurface* surface)
             if (renderTargets[i])
                 count = i + 1;
         }
-        // Encodes which targets are set along with their count, so equal lists are not sent.
-        uint32_t signature = count;
+        // One bit per target set, so an equal list is not sent again.
+        uint32_t targets = 0;
         for (uint32_t i = 0; i < count; ++i)
-            signature |= (renderTargets[i] ? 1u : 0u) << (8 + i);
-        if (signature != drawBufferCount) {
+            targets |= (renderTargets[i] ? 1u : 0u) << i;
+        if (targets != drawBuffers) {
             glDrawBuffers(static_cast<GLsizei>(count), buffers);
-            drawBufferCount = signature;
+            drawBuffers = targets;
         }
     }
     if (index == 0) {
@@ -798,14 +803,6 @@ HRESULT cGfxDevice::setPixelShader(cGfxPixelShader* shader)
     return D3D_OK;
 }
 
-void cGfxDevice::forgetBuffer(uint32_t name)
-{
-    for (auto& bound : uniformBuffers) {
-        if (bound == name)
-            bound = 0;
-    }
-}
-
 void cGfxDevice::forgetShader(const cGfxShader* shader)
 {
     const uint64_t id = shader->getId();
@@ -886,12 +883,46 @@ bool cGfxDevice::prepareFixedFunction(bool vertexStage, bool pixelStage)
     return true;
 }
 
-void cGfxDevice::bindUniformBuffer(uint32_t index, uint32_t buffer)
+uint32_t cGfxDevice::streamConstants(const void* data, uint32_t size)
 {
-    if (buffer && uniformBuffers[index] != buffer) {
-        glBindBufferBase(GL_UNIFORM_BUFFER, index, buffer);
-        uniformBuffers[index] = buffer;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, constantStream);
+    if (streamOffset + size > CONSTANT_STREAM_SIZE) {
+        // Full: GL gets fresh storage and keeps the old one for the draws still queued.
+        glBufferData(GL_COPY_WRITE_BUFFER, CONSTANT_STREAM_SIZE, nullptr, GL_STREAM_DRAW);
+        streamOffset = 0;
+        ++streamGeneration;
     }
+    const uint32_t offset = streamOffset;
+    void* target = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, size,
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (target) {
+        std::memcpy(target, data, size);
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    }
+    streamOffset = (offset + size + streamAlignment - 1) / streamAlignment * streamAlignment;
+    return offset;
+}
+
+void cGfxDevice::bindConstants(uint32_t binding, uint32_t offset, uint32_t size)
+{
+    tBoundRange& bound = boundRanges[binding];
+    if (bound.generation == streamGeneration && bound.offset == offset && bound.size == size)
+        return;
+    glBindBufferRange(GL_UNIFORM_BUFFER, binding, constantStream, offset, size);
+    bound = {streamGeneration, offset, size};
+}
+
+void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
+{
+    const auto size = static_cast<uint32_t>(table->values.size());
+    if (size == 0)
+        return;
+    if (table->changed || table->sentGeneration != streamGeneration) {
+        table->sentOffset = streamConstants(table->values.data(), size);
+        table->sentGeneration = streamGeneration;
+        table->changed = false;
+    }
+    bindConstants(binding, table->sentOffset, size);
 }
 
 void cGfxDevice::updateFixup()
@@ -908,12 +939,12 @@ void cGfxDevice::updateFixup()
     float alphaTest[4];
     states.getAlphaTest(alphaTest);
     std::memcpy(values + 4, alphaTest, sizeof(alphaTest));
-    if (fixupKnown && std::memcmp(values, fixup, sizeof(values)) == 0)
-        return;
-    std::memcpy(fixup, values, sizeof(values));
-    fixupKnown = true;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, fixupBuffer);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, sizeof(values), values);
+    if (fixupGeneration != streamGeneration || std::memcmp(values, fixup, sizeof(values)) != 0) {
+        std::memcpy(fixup, values, sizeof(values));
+        fixupOffset = streamConstants(values, sizeof(values));
+        fixupGeneration = streamGeneration;
+    }
+    bindConstants(FIXUP_BINDING, fixupOffset, sizeof(values));
 }
 
 void cGfxDevice::applyVertexInput()
@@ -970,10 +1001,17 @@ bool cGfxDevice::prepareDraw()
         glUseProgram(program->name);
         currentProgram = program->name;
     }
-    bindUniformBuffer(VERTEX_CONSTANTS_BINDING, vertex->getConstantTable()->prepareBuffer(this));
-    bindUniformBuffer(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable()->prepareBuffer(this));
     applyViewport();
-    updateFixup();
+    // When the stream is renewed midway, the blocks sent before lie in the old storage: send
+    // them again (the second round fits).
+    const uint64_t generation = streamGeneration;
+    for (int round = 0; round < 2; ++round) {
+        sendTable(VERTEX_CONSTANTS_BINDING, vertex->getConstantTable());
+        sendTable(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable());
+        updateFixup();
+        if (streamGeneration == generation)
+            break;
+    }
     states.apply();
     applyVertexInput();
     for (cGfxBaseTexture* texture : textures) {

@@ -14,6 +14,7 @@ namespace platform {
 
 struct tGLContext;
 class cGfxBaseTexture;
+class cGfxConstantTable;
 class cGfxCubeTexture;
 class cGfxIndexBuffer;
 class cGfxPixelShader;
@@ -131,7 +132,6 @@ public:
     uint32_t bindReadFramebuffer();
     // Makes the swap chain's window current and shows its back buffer.
     void presentSwapChain(cGfxSwapChain* swapChain);
-    void forgetBuffer(uint32_t name);
     void forgetShader(const cGfxShader* shader);
     // The window the context draws into now.
     tWindow* getCurrentWindow() const { return currentWindow; }
@@ -158,7 +158,9 @@ private:
     void applyVertexInput();
     void applyViewport();
     void updateFixup();
-    void bindUniformBuffer(uint32_t index, uint32_t buffer);
+    uint32_t streamConstants(const void* data, uint32_t size);
+    void bindConstants(uint32_t binding, uint32_t offset, uint32_t size);
+    void sendTable(uint32_t binding, cGfxConstantTable* table);
     void setActiveUnit(uint32_t unit);
     int textureUnit(uint32_t sampler) const;
 
@@ -191,10 +193,22 @@ private:
     uint32_t drawFramebuffer = 0;
     uint32_t readFramebuffer = 0;
     uint32_t vertexArray = 0;
-    uint32_t fixupBuffer = 0;
     uint32_t activeUnit = ~0u;
     uint32_t currentProgram = 0;
-    std::array<uint32_t, 2> uniformBuffers{};
+    // Constants go to GL through one buffer written front to back and renewed when full, so a
+    // block a queued draw still reads is never written over (GL would wait or copy).
+    uint32_t constantStream = 0;
+    uint32_t streamAlignment = 256;
+    uint32_t streamOffset = 0;
+    uint64_t streamGeneration = 1;
+    struct tBoundRange {
+        uint64_t generation = 0;
+        uint32_t offset = 0;
+        uint32_t size = 0;
+    };
+    std::array<tBoundRange, 3> boundRanges{};
+    uint32_t fixupOffset = 0;
+    uint64_t fixupGeneration = 0;
     std::array<uint32_t, cGfxStateCache::SAMPLER_UNITS> unitTargets{};
     std::array<uint32_t, cGfxStateCache::SAMPLER_UNITS> unitNames{};
     uint32_t enabledAttributes = 0;
@@ -205,9 +219,7 @@ private:
     float appliedClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float appliedClearDepth = 1.0f;
     float fixup[8] = {};
-    bool fixupKnown = false;
-    uint32_t drawBufferCount = 0;
-    uint32_t depthAttachment = 0;  // GL attachment point the depth surface went to
+    uint32_t drawBuffers = 0;  // which colour targets GL draws into (see setRenderTarget)
 
     std::unordered_map<uint64_t, tProgram> programs;
     std::map<uint32_t, cGfxVertexDeclaration*> fvfDeclarations;

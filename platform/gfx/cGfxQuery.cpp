@@ -67,9 +67,10 @@ HRESULT cGfxQuery::getData(void* data, uint32_t size, uint32_t flags)
             glFlush();
         return S_FALSE;
     }
-    glGetQueryObjectuiv(name, GL_QUERY_RESULT, &lastResult);
+    GLuint samples = 0;
+    glGetQueryObjectuiv(name, GL_QUERY_RESULT, &samples);
     if (data && size >= 4)
-        std::memcpy(data, &lastResult, 4);
+        std::memcpy(data, &samples, 4);
     return D3D_OK;
 }
 

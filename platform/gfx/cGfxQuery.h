@@ -27,7 +27,6 @@ private:
     uint32_t name = 0;
     bool running = false;
     bool ended = false;
-    uint32_t lastResult = 0;
 };
 
 } // namespace platform

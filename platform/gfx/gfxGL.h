@@ -80,6 +80,9 @@ struct tEntryPoint<tResult (*)(tArguments...)> {
     X(glBufferData, PFNGLBUFFERDATAPROC)                        \
     X(glBufferSubData, PFNGLBUFFERSUBDATAPROC)                  \
     X(glBindBufferBase, PFNGLBINDBUFFERBASEPROC)                \
+    X(glBindBufferRange, PFNGLBINDBUFFERRANGEPROC)              \
+    X(glMapBufferRange, PFNGLMAPBUFFERRANGEPROC)                \
+    X(glUnmapBuffer, PFNGLUNMAPBUFFERPROC)                      \
     X(glGenVertexArrays, PFNGLGENVERTEXARRAYSPROC)              \
     X(glDeleteVertexArrays, PFNGLDELETEVERTEXARRAYSPROC)        \
     X(glBindVertexArray, PFNGLBINDVERTEXARRAYPROC)              \

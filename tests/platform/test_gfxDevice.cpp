@@ -129,6 +129,56 @@ float4 main(VS_OUTPUT input) : COLOR0 { return tex2D(tex0, input.uv); }
     shaders.release();
 }
 
+// Indexed triangle lists as the renderer draws geometry: 16-bit indices, and 32-bit ones that
+// only reach the vertices through the base vertex.
+TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    // Two quads: the left half red, the right half green.
+    const std::vector<tVertex> quads = {
+        {-1, 1, 0.5f, RED, 0, 0},   {0, 1, 0.5f, RED, 0, 0},   {-1, -1, 0.5f, RED, 0, 0},   {0, -1, 0.5f, RED, 0, 0},
+        {0, 1, 0.5f, GREEN, 0, 0},  {1, 1, 0.5f, GREEN, 0, 0}, {0, -1, 0.5f, GREEN, 0, 0},  {1, -1, 0.5f, GREEN, 0, 0}};
+    void* data = nullptr;
+    vertices->lock(0, 0, &data, D3DLOCK_DISCARD);
+    std::memcpy(data, quads.data(), quads.size() * sizeof(tVertex));
+    vertices->unlock();
+    device->setFVF(VERTEX_FVF);
+    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+
+    // Two unused indices first: the draw starts at index 2.
+    const uint16_t narrow[8] = {7, 7, 0, 1, 2, 2, 1, 3};
+    cGfxIndexBuffer* indices16 = nullptr;
+    ASSERT_EQ(device->createIndexBuffer(sizeof(narrow), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices16),
+              D3D_OK);
+    indices16->lock(0, 0, &data, 0);
+    std::memcpy(data, narrow, sizeof(narrow));
+    indices16->unlock();
+    const uint32_t wide[6] = {70000, 70001, 70002, 70002, 70001, 70003};
+    cGfxIndexBuffer* indices32 = nullptr;
+    ASSERT_EQ(device->createIndexBuffer(sizeof(wide), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_DEFAULT, &indices32),
+              D3D_OK);
+    indices32->lock(0, 0, &data, 0);
+    std::memcpy(data, wide, sizeof(wide));
+    indices32->unlock();
+
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    ASSERT_EQ(device->setIndices(indices16), D3D_OK);
+    ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 2, 2), D3D_OK);
+    EXPECT_EQ(backBufferPixel(10, 32), RED);
+    EXPECT_EQ(backBufferPixel(50, 32), BLACK);
+    ASSERT_EQ(device->setIndices(indices32), D3D_OK);
+    ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 4 - 70000, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(backBufferPixel(50, 32), GREEN);
+    EXPECT_EQ(backBufferPixel(10, 32), RED);
+    device->setIndices(nullptr);
+    EXPECT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+
+    indices16->release();
+    indices32->release();
+    shaders.release();
+}
+
 // The renderer's query pass: fixed function, colour writes off, one point per query.
 TEST_F(GfxDevice, AnOcclusionQueryCountsThePointWhenItIsInFrontOnly)
 {
@@ -256,10 +306,10 @@ TEST_F(GfxDevice, StatesTouchGLOnlyWhenTheyChange)
     // A sampler state: one parameter of one sampler object.
     device->setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     EXPECT_EQ(callsOfADraw(), 2u);
-    // A constant: its block is sent again.
+    // A constant: its block is written into the constant stream and bound there.
     const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), half);
-    EXPECT_EQ(callsOfADraw(), 3u);
+    EXPECT_EQ(callsOfADraw(), 5u);
     EXPECT_EQ(callsOfADraw(), 1u);
     shaders.release();
 }
