@@ -129,6 +129,63 @@ float4 main(VS_OUTPUT input) : COLOR0 { return tex2D(tex0, input.uv); }
     shaders.release();
 }
 
+// Direct3D matches the stages' registers by semantic whatever their sizes: a pixel stage may
+// read fewer components than the vertex stage wrote, or a semantic it did not write (zero).
+TEST_F(GfxDevice, StagesMatchBySemanticWhateverTheSizes)
+{
+    const char* source = R"(
+#ifdef VERTEX_SHADER
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 first : TEXCOORD0;
+    float2 second : TEXCOORD3;
+};
+VS_OUTPUT main(float4 position : POSITION)
+{
+    VS_OUTPUT output;
+    output.position = position;
+    output.first = float4(0.25, 0.5, 0.75, 1.0);
+    output.second = float2(1.0, 0.5);
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(float2 first : TEXCOORD0, float4 second : TEXCOORD3, float3 missing : TEXCOORD5) : COLOR0
+{
+    return float4(first.y + missing.x, second.y + second.z, second.w - first.x, 1);
+}
+#endif
+)";
+    tShaderPair shaders = compilePair(source);
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(0);
+    // (0.5 + 0, 0.5 + 0, 1 - 0.25): the missing z of a written semantic is 0, its w 1.
+    EXPECT_TRUE(nearColor(backBufferPixel(5, 5), 0xFF8080BF, 1));
+    shaders.release();
+}
+
+TEST_F(GfxDevice, VposCountsWholePixelsFromTheTopLeft)
+{
+    const char* source = R"(
+#ifdef VERTEX_SHADER
+float4 main(float4 position : POSITION) : POSITION { return position; }
+#endif
+#ifdef PIXEL_SHADER
+float4 main(float2 pixel : VPOS) : COLOR0 { return float4(pixel.x / 255.0, pixel.y / 255.0, 0, 1); }
+#endif
+)";
+    tShaderPair shaders = compilePair(source);
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(0);
+    EXPECT_EQ(backBufferPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(backBufferPixel(10, 20), 0xFF0A1400u);
+    EXPECT_EQ(backBufferPixel(63, 1), 0xFF3F0100u);
+    shaders.release();
+}
+
 // Indexed triangle lists as the renderer draws geometry: 16-bit indices, and 32-bit ones that
 // only reach the vertices through the base vertex.
 TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
