@@ -149,6 +149,22 @@ bool socketSetBroadcast(int socket, bool on)
     return false;
 }
 
+bool socketSetSendBufferSize(int socket, int bytes)
+{
+    if (::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof(bytes)) == 0)
+        return true;
+    fail();
+    return false;
+}
+
+bool socketSetReceiveBufferSize(int socket, int bytes)
+{
+    if (::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)) == 0)
+        return true;
+    fail();
+    return false;
+}
+
 bool socketBind(int socket, uint32_t address, int port)
 {
     if (!validPort(port)) {

@@ -41,6 +41,10 @@ int socketCreateTcp();
 int socketCreateUdp();
 
 bool socketSetBroadcast(int socket, bool on);
+// Caps the bytes the system holds for sending or receiving (it may round up); fixes the size for
+// good. A receive size set before connecting also bounds the window the peer sends into.
+bool socketSetSendBufferSize(int socket, int bytes);
+bool socketSetReceiveBufferSize(int socket, int bytes);
 
 // Binds to a local address and port (0: any free port). Stream sockets may take a port whose
 // last connection is still winding down, as a restarted server must.

@@ -176,10 +176,13 @@ public:
     }
     ~cRawPeer() { platform::socketClose(socket); }
 
-    // A TCP connection from the given loopback address to 127.0.0.1:port.
-    static cRawPeer connectFrom(uint32_t localAddress, int port)
+    // A TCP connection from the given loopback address to 127.0.0.1:port. A small receive buffer
+    // keeps the window small, so that the sender's system splits what it sends into small parts.
+    static cRawPeer connectFrom(uint32_t localAddress, int port, int receiveBuffer = 0)
     {
         const int s = platform::socketCreateTcp();
+        if (receiveBuffer > 0)
+            platform::socketSetReceiveBufferSize(s, receiveBuffer);
         if (!platform::socketBind(s, localAddress, 0) ||
             platform::socketConnect(s, platform::LOOPBACK_ADDRESS, port) != platform::CONNECT_DONE) {
             platform::socketClose(s);

@@ -146,8 +146,9 @@ TEST_F(NetworkService, PartlySentMessagesKeepTheirRestAndTheStreamStaysWhole)
 {
     cNetworkConnection* connection = connect();
     ASSERT_NE(connection, nullptr);
-    // Far more than the socket buffers hold while the peer does not read: sends come out short.
-    constexpr int kMessages = 200;
+    // A small send buffer and a peer that does not read at first: sends come out short.
+    ASSERT_TRUE(platform::socketSetSendBufferSize(connection->socket, 4096));
+    constexpr int kMessages = 100;
     constexpr size_t kPayload = 60000;
     for (int m = 0; m < kMessages; ++m) {
         std::vector<uint8_t> payload(kPayload);
@@ -155,7 +156,7 @@ TEST_F(NetworkService, PartlySentMessagesKeepTheirRestAndTheStreamStaysWhole)
             payload[i] = static_cast<uint8_t>(m * 31 + i);
         connection->queueMessage(static_cast<uint8_t>(m), payload.data(), static_cast<uint16_t>(payload.size()));
     }
-    for (int i = 0; i < kMessages; ++i)
+    for (int i = 0; i < 20; ++i)
         network.resolve();
     ASSERT_TRUE(connection->hasPending());
 

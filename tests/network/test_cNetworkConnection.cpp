@@ -21,11 +21,11 @@ std::string take(cNetworkConnection& connection, uint8_t channel)
     return text;
 }
 
-// Feeds the bytes in pieces of the given size.
-bool feed(cNetworkConnection& connection, const std::vector<uint8_t>& bytes, size_t piece)
+// Feeds the bytes in chunks of the given size.
+bool feed(cNetworkConnection& connection, const std::vector<uint8_t>& bytes, size_t chunk)
 {
-    for (size_t i = 0; i < bytes.size(); i += piece)
-        if (!connection.assemble(bytes.data() + i, static_cast<int>(std::min(piece, bytes.size() - i))))
+    for (size_t i = 0; i < bytes.size(); i += chunk)
+        if (!connection.assemble(bytes.data() + i, static_cast<int>(std::min(chunk, bytes.size() - i))))
             return false;
     return true;
 }
@@ -39,17 +39,17 @@ TEST(NetworkConnection, MessagesAreAssembledWhateverTheReadSizes)
     for (uint8_t b : frame(2, std::string(17, 'x'))) stream.push_back(b);
     for (uint8_t b : frame(1, "")) stream.push_back(b);
     for (uint8_t b : frame(1, "tail")) stream.push_back(b);
-    for (size_t piece : {1, 2, 3, 4, 5, 7, 64}) {
+    for (size_t chunk : {1, 2, 3, 4, 5, 7, 64}) {
         cNetworkConnection connection;
-        ASSERT_TRUE(feed(connection, stream, piece)) << piece;
-        EXPECT_EQ(connection.countMessages(1), 3) << piece;
-        EXPECT_EQ(connection.countMessages(2), 1) << piece;
-        EXPECT_EQ(connection.getMessageSize(2), 17) << piece;
-        EXPECT_EQ(take(connection, 2), std::string(17, 'x')) << piece;
-        EXPECT_EQ(take(connection, 1), "hi") << piece;
-        EXPECT_EQ(take(connection, 1), "") << piece;
-        EXPECT_EQ(take(connection, 1), "tail") << piece;
-        EXPECT_EQ(connection.countMessages(1), 0) << piece;
+        ASSERT_TRUE(feed(connection, stream, chunk)) << chunk;
+        EXPECT_EQ(connection.countMessages(1), 3) << chunk;
+        EXPECT_EQ(connection.countMessages(2), 1) << chunk;
+        EXPECT_EQ(connection.getMessageSize(2), 17) << chunk;
+        EXPECT_EQ(take(connection, 2), std::string(17, 'x')) << chunk;
+        EXPECT_EQ(take(connection, 1), "hi") << chunk;
+        EXPECT_EQ(take(connection, 1), "") << chunk;
+        EXPECT_EQ(take(connection, 1), "tail") << chunk;
+        EXPECT_EQ(connection.countMessages(1), 0) << chunk;
     }
 }
 
@@ -125,10 +125,10 @@ TEST(NetworkConnection, RandomStreamsNeverReadOutOfBounds)
             b = static_cast<uint8_t>(random());
         size_t i = 0;
         while (i < bytes.size()) {
-            const size_t piece = std::min<size_t>(1 + random() % 6, bytes.size() - i);
-            if (!connection.assemble(bytes.data() + i, static_cast<int>(piece)))
+            const size_t chunk = std::min<size_t>(1 + random() % 6, bytes.size() - i);
+            if (!connection.assemble(bytes.data() + i, static_cast<int>(chunk)))
                 break;
-            i += piece;
+            i += chunk;
         }
         for (int channel = 0; channel < 256; ++channel)
             while (connection.countMessages(static_cast<uint8_t>(channel)) > 0)
