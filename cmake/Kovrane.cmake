@@ -25,6 +25,12 @@ set(KV_TEST_ENVIRONMENT
   MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330
   HOME=${KV_TEST_HOME} XDG_CACHE_HOME=${KV_TEST_HOME}/cache XDG_RUNTIME_DIR=${KV_TEST_HOME}/run
   KV_SOURCE_DIR=${PROJECT_SOURCE_DIR} KV_BINARY_DIR=${PROJECT_BINARY_DIR})
+if(KOVRANE_SANITIZE)
+  # SDL's video system unloads Mesa's EGL driver, which leaves an allocation behind; the full
+  # stack lets the suppression see SDL in it.
+  list(APPEND KV_TEST_ENVIRONMENT
+    LSAN_OPTIONS=fast_unwind_on_malloc=0:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+endif()
 
 include(GoogleTest)
 
@@ -43,15 +49,14 @@ function(kv_tests label)
   target_compile_definitions(${target} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${label}")
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}."
-    TEST_LIST ${target}_list
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${label} TIMEOUT 300)
-  # The environment is a list, which the discovery's PROPERTIES would split into one variable
-  # per property: set it on the discovered tests afterwards instead.
-  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  # The environment is a list, which the discovered tests' properties would split into words:
+  # set it on the discovered tests afterwards, from a file CTest reads after the list.
+  set(environment_file ${PROJECT_BINARY_DIR}/${target}_environment.cmake)
   file(WRITE ${environment_file}
-    "if(${target}_list)\n"
-    "  set_tests_properties(\${${target}_list} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\")\n"
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()

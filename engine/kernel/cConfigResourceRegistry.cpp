@@ -27,19 +27,6 @@ template <class T> bool resizeItems(T**& items, int count)
 
 } // namespace
 
-IConfigResource::IConfigResource()
-{
-    classId = ClassID::CONFIG_RESOURCE;
-    if (gConfigResourceRegistry)
-        gConfigResourceRegistry->add(this);
-}
-
-IConfigResource::~IConfigResource()
-{
-    if (gConfigResourceRegistry)
-        gConfigResourceRegistry->remove(this);
-}
-
 void cConfigResourceRegistry::add(IConfigResource* resource)
 {
     if (!resizeItems(items, count + 1))

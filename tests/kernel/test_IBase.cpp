@@ -20,6 +20,8 @@ protected:
 
 struct cCountingResource : IConfigResource {
     void load() override { ++loads; }
+    void setBase(IBase*) override {}
+    void addBaseNamed(const char*, IBase*) override {}
     int loads = 0;
 };
 

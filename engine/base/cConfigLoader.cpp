@@ -1,0 +1,102 @@
+#include "engine/base/cConfigLoader.h"
+
+#include "engine/kernel/IConfigResource.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Fills a row with a kind of this module: {"prefix", "cKind", newConfigResource<cKind>}.
+template <class T> IConfigResource* newConfigResource()
+{
+    return new (std::nothrow) T();
+}
+
+// The replay module supplies its own kind through the class registry.
+IConfigResource* newReplayConfigResourceFromRegistry()
+{
+    return gKernel ? static_cast<IConfigResource*>(gKernel->get(ClassID::REPLAY_CONFIG_RESOURCE)) : nullptr;
+}
+
+} // namespace
+
+// Rows are tested in this order and the first match wins, so order matters: "ini\lod" catches
+// every path starting with it, "ini\physics_material\" must come before "ini/physics", and the
+// backslash in "ini\physics.ini" keeps it apart from the forward-slash physics meshes.
+// A row without a make is an empty slot: its kind is not part of the program yet.
+const cConfigLoader::tKind cConfigLoader::kinds[] = {
+    {"ini\\level_", "cLevelConfigResource", nullptr},
+    {"ini/options", "cOptionsConfigResource", nullptr},
+    {"ini/material/", "cMaterialConfigResource", nullptr},
+    {"ini\\camera_free", "cFreeCameraConfigResource", nullptr},
+    {"ini\\camera_white", "cWhiteCameraConfigResource", nullptr},
+    {"ini\\camera_follow", "cFollowCameraConfigResource", nullptr},
+    {"ini\\anim_", "cAnimConfigResource", nullptr},
+    {"ini\\lights_", "cLightConfigResource", nullptr},
+    {"ini\\lod", "cLodConfigResource", nullptr},
+    {"ini\\physics_material\\", "cPhysicsMaterialConfigResource", nullptr},
+    {"ini\\replay", "cReplayConfigResource", newReplayConfigResourceFromRegistry},
+    {"ini\\environment\\", "cEnvironmentConfigResource", nullptr},
+    {"ini/physics", "cPhysicsMeshConfigResource", nullptr},
+    {"ini\\score.ini", "cScriptConfigResource", nullptr},
+    {"ini\\menu.ini", "cScriptConfigResource", nullptr},
+    {"ini\\cars\\", "cScriptConfigResource", nullptr},
+    {"ini\\spark", "cScriptConfigResource", nullptr},
+    {"ini\\smoke", "cScriptConfigResource", nullptr},
+    {"ini\\physics.ini", "cScriptConfigResource", nullptr},
+    {"ini\\gameWindows.ini", "cScriptConfigResource", nullptr},
+    {"ini\\fakePostEffect.ini", "cScriptConfigResource", nullptr},
+    {"ini\\simblockLight", "cScriptConfigResource", nullptr},
+};
+const int cConfigLoader::NUM_KINDS = static_cast<int>(sizeof(kinds) / sizeof(kinds[0]));
+
+cConfigLoader::cConfigLoader()
+{
+    classId = ClassID::CONFIG_LOADER;
+}
+
+cConfigLoader::~cConfigLoader()
+{
+    std::free(directory);
+}
+
+int cConfigLoader::findKind(const char* path)
+{
+    if (!path)
+        return -1;
+    for (int i = 0; i < NUM_KINDS; ++i)
+        if (std::strncmp(path, kinds[i].prefix, std::strlen(kinds[i].prefix)) == 0)
+            return i;
+    return -1;
+}
+
+IConfigResource* cConfigLoader::load(const char* path)
+{
+    if (!KV_ASSERT(BASE, path != NULL))
+        return nullptr;
+    const int kind = findKind(path);
+    if (kind < 0) {
+        LOG_ERR(BASE, "Invalid ini prefix:<%s>", path);
+        LOG_ASSERT_TEXT(BASE, "FAILED");
+        return nullptr;
+    }
+    IConfigResource* resource = kinds[kind].make ? kinds[kind].make() : nullptr;
+    if (!resource) {
+        LOG_WRN(BASE, "Config resource kind %s is not available: <%s> not loaded.", kinds[kind].kindName, path);
+        return nullptr;
+    }
+    resource->setFilename(path);
+    return resource;
+}
+
+void cConfigLoader::setDirectory(const char* text)
+{
+    char* copy = duplicateString(text);
+    std::free(directory);
+    directory = copy;
+}

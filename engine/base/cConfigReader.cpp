@@ -1,0 +1,332 @@
+#include "engine/base/cConfigReader.h"
+
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/kernelHelpers.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool isSpaceOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// White space as the C library's scanning sees it.
+bool isScanBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Removes every span from an opening marker through its closing marker, first one first.
+void removeSpans(std::string& text, const char* open, const char* close)
+{
+    const size_t openLength = std::strlen(open);
+    const size_t closeLength = std::strlen(close);
+    for (size_t start = text.find(open); start != std::string::npos; start = text.find(open)) {
+        const size_t end = text.find(close, start + openLength);
+        if (end == std::string::npos)
+            text.erase(start);
+        else
+            text.erase(start, end + closeLength - start);
+    }
+}
+
+// Empties a caller's buffer that has room for the terminator.
+void clearBuffer(char* buffer, size_t size)
+{
+    if (buffer && size > 0)
+        buffer[0] = '\0';
+}
+
+} // namespace
+
+cConfigReader::cConfigReader()
+{
+    classId = ClassID::CONFIG_READER;
+    keyData[0] = '\0';
+}
+
+cConfigReader::~cConfigReader()
+{
+    std::free(content);
+    std::free(filename);
+}
+
+void cConfigReader::scramble(char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ SCRAMBLE_KEY[i % SCRAMBLE_KEY_LENGTH]);
+}
+
+void cConfigReader::removeComments(std::string& text)
+{
+    removeSpans(text, "/*", "*/");
+    removeSpans(text, "//", "\n");
+    removeSpans(text, "#", "\n");
+}
+
+bool cConfigReader::makeTwinPath(const char* path, std::string& twin)
+{
+    const char* ch = path ? std::strstr(path, ".ini") : nullptr;
+    if (!ch)
+        return false;
+    // Anything after the first ".ini" (a backup copy's suffix) is dropped.
+    twin.assign(path, ch);
+    twin += ".dat";
+    return true;
+}
+
+void cConfigReader::load(const char* path, bool directFile)
+{
+    if (!KV_ASSERT(BASE, content == NULL) || !KV_ASSERT(BASE, path != NULL))
+        return;
+
+    const char* chosen = path;
+    std::string twin;
+    if (!directFile) {
+        if (!makeTwinPath(path, twin)) {
+            // Nothing to choose between: the path is read as it is.
+            LOG_ASSERT_TEXT(BASE, "ch != NULL");
+        } else {
+            IFileManager* files = getFileManager();
+            const int64_t plainTime = files ? files->getFileTime(path) : -1;
+            const int64_t twinTime = files ? files->getFileTime(twin.c_str()) : -1;
+            const bool plainIsNewer = plainTime != -1 && twinTime != -1 &&
+                                      static_cast<uint64_t>(twinTime) < static_cast<uint64_t>(plainTime);
+            chosen = (twinTime == -1 || plainIsNewer) ? path : twin.c_str();
+        }
+    }
+    std::free(filename);
+    filename = duplicateString(chosen);
+
+    bool scrambled = false;
+    size_t sourceLength = 0;
+    if (!readFile(scrambled, sourceLength)) {
+        LOG_WRN(BASE, "Failed to open file: %s", filename);
+        return;
+    }
+    if (!scrambled)
+        writeTwin(path, sourceLength);
+}
+
+bool cConfigReader::readFile(bool& scrambled, size_t& sourceLength)
+{
+    IFileManager* files = getFileManager();
+    cBinaryFile* file = files && filename ? files->openBinaryFile(filename, IFile::READ) : nullptr;
+    if (!file)
+        return false;
+    const int64_t size = file->getSize();
+    std::string buffer(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    buffer.resize(file->read(buffer.data(), buffer.size()));
+    files->closeFile(file);
+
+    scrambled = buffer.compare(0, SCRAMBLED_HEADER_LENGTH, SCRAMBLED_HEADER) == 0;
+    if (scrambled) {
+        buffer.erase(0, SCRAMBLED_HEADER_LENGTH);
+        scramble(buffer.data(), buffer.size());
+    }
+    sourceLength = buffer.size();
+    // The text ends at its first zero byte: what follows in a scrambled body is padding.
+    const size_t end = buffer.find('\0');
+    if (end != std::string::npos)
+        buffer.resize(end);
+    removeComments(buffer);
+    content = duplicateString(buffer.c_str());
+    return content != nullptr;
+}
+
+void cConfigReader::writeTwin(const char* path, size_t sourceLength)
+{
+    std::string twin;
+    IFileManager* files = getFileManager();
+    if (!files || !makeTwinPath(path, twin))
+        return;
+    // The comment-free text, zero bytes up to the source's length, and one more zero byte.
+    std::string body(content);
+    body.resize(sourceLength + 1, '\0');
+    scramble(body.data(), body.size());
+    cBinaryFile* file = files->openBinaryFile(twin.c_str(), IFile::WRITE);
+    if (!file)
+        return;
+    file->write(SCRAMBLED_HEADER, SCRAMBLED_HEADER_LENGTH);
+    file->write(body.data(), body.size());
+    files->closeFile(file);
+}
+
+bool cConfigReader::findDataForKey(const char* key)
+{
+    keyData[0] = '\0';
+    if (!content || !key)
+        return false;
+    const char* found = std::strstr(content, key);
+    if (!found)
+        return false;
+
+    const char* p = found + std::strlen(key);
+    while (isSpaceOrTab(*p))
+        ++p;
+    if (*p != '=') {
+        LOG_WRN(BASE, "Key syntax error <%s> in <%s>", key, filename);
+        return false;
+    }
+    ++p;
+    while (isSpaceOrTab(*p))
+        ++p;
+    size_t length = std::strcspn(p, " \t\r\n");
+    if (length == 0) {
+        LOG_WRN(BASE, "Key syntax error <%s> in <%s>", key, filename);
+        return false;
+    }
+    if (length >= sizeof(keyData)) {
+        LOG_ASSERT_TEXT(BASE, "p < sizeof(keyData)");
+        LOG_WRN(BASE, "Value of <%s> in <%s> is longer than %zu characters: cut.", key, filename,
+                MAX_VALUE_LENGTH);
+        length = MAX_VALUE_LENGTH;
+    }
+    std::memcpy(keyData, p, length);
+    keyData[length] = '\0';
+    return true;
+}
+
+float cConfigReader::getFloat(const char* key, float defaultValue)
+{
+    if (!findDataForKey(key))
+        return defaultValue;
+    return static_cast<float>(std::strtod(keyData, nullptr));
+}
+
+char* cConfigReader::getString(const char* key, const char* defaultValue)
+{
+    return duplicateString(findDataForKey(key) ? keyData : defaultValue);
+}
+
+int cConfigReader::getInt(const char* key, int defaultValue)
+{
+    if (!findDataForKey(key))
+        return defaultValue;
+    // Out-of-range numbers stop at the nearest int rather than wrapping.
+    const long value = std::strtol(keyData, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+bool cConfigReader::scanOperandPair(const char* line, size_t length, const char* blockName, tOperandPair& pair)
+{
+    // "%s = %s": a blank-free word, optional blanks, "=", optional blanks, a blank-free word.
+    // A left word followed directly by "=" swallows it, so such lines do not scan.
+    const char* p = line;
+    const char* end = line + length;
+    auto word = [&](std::string& out) {
+        while (p < end && isScanBlank(*p))
+            ++p;
+        const char* start = p;
+        while (p < end && !isScanBlank(*p))
+            ++p;
+        out.assign(start, p);
+        return !out.empty();
+    };
+    if (!word(pair.left))
+        return false;
+    while (p < end && isScanBlank(*p))
+        ++p;
+    if (p == end || *p != '=')
+        return false;
+    ++p;
+    if (!word(pair.right))
+        return false;
+    if (pair.left.size() > MAX_VALUE_LENGTH || pair.right.size() > MAX_VALUE_LENGTH) {
+        LOG_WRN(BASE, "Operand longer than %zu characters in <%s> in <%s>: line skipped.", MAX_VALUE_LENGTH,
+                blockName, filename);
+        return false;
+    }
+    return true;
+}
+
+uint32_t cConfigReader::getNumStringOpernadPair(const char* stringAssignmentName)
+{
+    if (!KV_ASSERT(BASE, stringAssignmentName != NULL))
+        return 0;
+    for (const tStringAssignment& block : assignmentArrays)
+        if (block.name == stringAssignmentName)
+            return static_cast<uint32_t>(block.pairs.size());
+    if (!content)
+        return 0;
+    const char* p = std::strstr(content, stringAssignmentName);
+    if (!p)
+        return 0;
+
+    p += std::strlen(stringAssignmentName);
+    while (*p == '=' || isLineBlank(*p))
+        ++p;
+    if (*p != '{') {
+        LOG_WRN(BASE, "StringAssignment syntax error <%s> in <%s>", stringAssignmentName, filename);
+        return 0;
+    }
+    ++p;
+
+    tStringAssignment block;
+    block.name = stringAssignmentName;
+    // A block without its "}" ends with the text.
+    for (;;) {
+        while (isLineBlank(*p))
+            ++p;
+        if (*p == '}' || *p == '\0')
+            break;
+        const size_t length = std::strcspn(p, "\r\n");
+        tOperandPair pair;
+        if (scanOperandPair(p, length, stringAssignmentName, pair))
+            block.pairs.push_back(std::move(pair));
+        p += length;
+    }
+    assignmentArrays.push_back(std::move(block));
+    return static_cast<uint32_t>(assignmentArrays.back().pairs.size());
+}
+
+void cConfigReader::getStringOpernadPair(const char* stringAssignmentName, uint32_t index, char* left,
+                                         size_t leftSize, char* right, size_t rightSize)
+{
+    clearBuffer(left, leftSize);
+    clearBuffer(right, rightSize);
+    const tStringAssignment* block = nullptr;
+    for (const tStringAssignment& candidate : assignmentArrays) {
+        if (stringAssignmentName && candidate.name == stringAssignmentName) {
+            block = &candidate;
+            break;
+        }
+    }
+    if (!block) {
+        LOG_ASSERT_TEXT(BASE, "i < nAssignmentArray");
+        return;
+    }
+    if (index >= block->pairs.size()) {
+        LOG_ASSERT_TEXT(BASE, "id < assignmentArrays[i].nOperandPair");
+        return;
+    }
+    // Operands hold up to 255 characters; a smaller buffer gets the start of one.
+    auto copy = [&](const std::string& operand, char* buffer, size_t size) {
+        if (!buffer || size == 0)
+            return;
+        size_t length = operand.size();
+        if (length >= size) {
+            LOG_WRN(BASE, "Operand <%s> of <%s> does not fit in %zu characters: cut.", operand.c_str(),
+                    stringAssignmentName, size - 1);
+            length = size - 1;
+        }
+        std::memcpy(buffer, operand.data(), length);
+        buffer[length] = '\0';
+    };
+    copy(block->pairs[index].left, left, leftSize);
+    copy(block->pairs[index].right, right, rightSize);
+}

@@ -1,0 +1,552 @@
+#include "engine/base/cFileTexture.h"
+
+#include "engine/base/cByteReader.h"
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/ILog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr size_t EXTENSION_LENGTH = 4;
+// Longest file part, and longest whole path, tried in the texture folder.
+constexpr size_t MAX_TEXTURE_DIR_FILE = 127;
+constexpr size_t MAX_TEXTURE_DIR_PATH = 255;
+
+constexpr size_t DDS_HEADER_SIZE = 124;
+constexpr uint32_t DDS_CUBEMAP = 0x200;
+
+constexpr size_t TGA_HEADER_SIZE = 18;
+constexpr uint8_t TGA_UNCOMPRESSED = 2;
+constexpr uint8_t TGA_RUN_LENGTH = 10;
+constexpr uint8_t TGA_TOP_LEFT = 0x20;
+// A run-length packet is at least a packet byte and one pixel, and gives at most 128 pixels.
+constexpr size_t TGA_MAX_RUN = 128;
+
+constexpr size_t PSD_HEADER_SIZE = 26;
+constexpr uint16_t PSD_RGB = 3;
+constexpr uint32_t PSD_MAX_SIZE = 65535;
+// Two bytes of PackBits give at most 128.
+constexpr size_t PACKBITS_MAX_GAIN = 64;
+
+constexpr size_t BMP_FILE_HEADER_SIZE = 14;
+constexpr size_t BMP_INFO_HEADER_SIZE = 40;
+constexpr uint32_t BMP_RGB = 0;
+constexpr uint32_t BMP_BITFIELDS = 3;
+
+bool sameText(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// The last four characters of the name, or nothing for a shorter name.
+std::string extensionOf(const std::string& name)
+{
+    return name.size() >= EXTENSION_LENGTH ? name.substr(name.size() - EXTENSION_LENGTH) : std::string();
+}
+
+// Image sizes beyond what getSize can count are refused.
+bool fitsSize(uint64_t bytes)
+{
+    return bytes <= std::numeric_limits<uint32_t>::max();
+}
+
+// Swaps rows i and rows - 1 - i, so that a picture stored bottom row first reads top row first.
+void flipRows(uint8_t* pixels, size_t rowBytes, size_t rows)
+{
+    for (size_t i = 0; i < rows / 2; ++i)
+        std::swap_ranges(pixels + i * rowBytes, pixels + (i + 1) * rowBytes, pixels + (rows - 1 - i) * rowBytes);
+}
+
+// One colour channel of a packed pixel, scaled to 8 bits.
+uint8_t maskedChannel(uint32_t value, uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1))
+        ++shift;
+    int bits = 0;
+    while (shift + bits < 32 && (mask >> (shift + bits) & 1))
+        ++bits;
+    const uint32_t channel = (value & mask) >> shift;
+    if (bits >= 8)
+        return static_cast<uint8_t>(channel >> (bits - 8));
+    return static_cast<uint8_t>(channel * 255 / ((1u << bits) - 1));
+}
+
+} // namespace
+
+cFileTexture::cFileTexture(const char* i_fileName) : fileName(i_fileName ? i_fileName : "")
+{
+}
+
+cFileTexture::~cFileTexture() = default;
+
+void cFileTexture::print()
+{
+    LOG_PRINT(BASE, "Texture name=\"%s\"", fileName.c_str());
+    if (!info.empty())
+        LOG_PRINT(BASE, "%s", info.c_str());
+}
+
+uint8_t* cFileTexture::getData(uint8_t miplevel, uint8_t surface)
+{
+    if (!KV_ASSERT(BASE, surface < numSurface) || !KV_ASSERT(BASE, miplevel < numMipMap + 1))
+        return nullptr;
+    std::vector<std::vector<uint8_t>>& levels = surfaces[surface];
+    return miplevel < levels.size() ? levels[miplevel].data() : nullptr;
+}
+
+void cFileTexture::setRenderDebugMessage(const char* text)
+{
+    if (!text)
+        return;
+    info += text;
+    info += '\n';
+}
+
+void cFileTexture::clearImage()
+{
+    for (std::vector<std::vector<uint8_t>>& levels : surfaces)
+        levels.clear();
+    format = UNDEFINED;
+    width = 0;
+    height = 0;
+    size = 0;
+    numSurface = 0;
+    numMipMap = 0;
+}
+
+void cFileTexture::setImage(int32_t imageFormat, uint32_t imageWidth, uint32_t imageHeight, std::vector<uint8_t> pixels)
+{
+    format = imageFormat;
+    width = static_cast<uint16_t>(imageWidth);
+    height = static_cast<uint16_t>(imageHeight);
+    numSurface = 1;
+    numMipMap = 0;
+    size = static_cast<uint32_t>(pixels.size());
+    surfaces[0].clear();
+    surfaces[0].push_back(std::move(pixels));
+}
+
+void cFileTexture::preload()
+{
+    if (stateFlags & RESOURCE_LOADED) {
+        LOG_ERR(BASE, "Texture already loaded <%s>", fileName.c_str());
+        return;
+    }
+    // A reload starts from nothing, so that a file that no longer loads is reported as failed
+    // and leaves no description of pixels that are gone.
+    clearImage();
+
+    if (cBinaryFile* file = openTextureFile()) {
+        const std::vector<uint8_t> bytes = cByteReader::readWholeFile(file);
+        getFileManager()->closeFile(file);
+
+        // Taken after the open: a PSD name may have become a DDS one.
+        const std::string extension = extensionOf(fileName);
+        cByteReader in(bytes);
+        bool loaded = false;
+        if (sameText(extension.c_str(), ".kvt"))
+            loaded = loadKvt(bytes);
+        else if (sameText(extension.c_str(), ".bmp"))
+            loaded = loadBmp(in);
+        else if (sameText(extension.c_str(), ".psd"))
+            loaded = loadPsd(in);
+        else if (sameText(extension.c_str(), ".tga"))
+            loaded = loadTga(in);
+        else if (sameText(extension.c_str(), ".dds"))
+            loaded = loadDds(in);
+        else
+            LOG_WRN(BASE, "Unknown file extension '%s'!", fileName.c_str());
+        // A reader that stopped half way leaves nothing behind: no partial levels.
+        if (!loaded)
+            clearImage();
+    }
+
+    if (format == UNDEFINED)
+        LOG_WRN(BASE, "File load failed! '%s'!", fileName.c_str());
+    stateFlags |= RESOURCE_LOADED;
+}
+
+cBinaryFile* cFileTexture::openTextureFile()
+{
+    IFileManager* files = getFileManager();
+    if (!files)
+        return nullptr;
+    if (cBinaryFile* file = files->openBinaryFile(fileName.c_str(), IFile::READ))
+        return file;
+
+    const std::string extension = extensionOf(fileName);
+    if (sameText(extension.c_str(), ".psd")) {
+        // Content converted to DDS keeps its PSD name. The name changes only when the DDS
+        // file is there, so that a missing picture is still reported under its own name.
+        const std::string ddsName = fileName.substr(0, fileName.size() - EXTENSION_LENGTH) + ".dds";
+        cBinaryFile* file = files->openBinaryFile(ddsName.c_str(), IFile::READ);
+        if (file)
+            fileName = ddsName;
+        return file;
+    }
+
+    // textures/cars/red/paint.kvt is also looked for as textures/paint.kvt.
+    const size_t firstSlash = fileName.find('/');
+    if (firstSlash == std::string::npos)
+        return nullptr;
+    const std::string filePart = fileName.substr(fileName.find_last_of("\\/") + 1);
+    const std::string candidate = fileName.substr(0, firstSlash + 1) + filePart;
+    if (filePart.size() > MAX_TEXTURE_DIR_FILE || candidate.size() > MAX_TEXTURE_DIR_PATH)
+        return nullptr;
+    cBinaryFile* file = files->openBinaryFile(candidate.c_str(), IFile::READ);
+    if (file)
+        LOG_ERR(BASE, "Texture's path is invalid, but found in texture dir: %s", fileName.c_str());
+    return file;
+}
+
+bool cFileTexture::loadKvt(const std::vector<uint8_t>& bytes)
+{
+    // A kvt file is one image file stored whole: its first bytes tell which. A file shorter
+    // than four bytes is read as if zeros followed.
+    uint8_t head[4] = {};
+    if (!bytes.empty())
+        std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof(head)));
+    cByteReader in(bytes);
+    if (std::memcmp(head, "DDS ", 4) == 0)
+        return loadDds(in);
+    if (std::memcmp(head, "8BPS", 4) == 0)
+        return loadPsd(in);
+    if (head[0] == 'B' && head[1] == 'M')
+        return loadBmp(in);
+    if (head[1] == 0 && (head[2] == TGA_UNCOMPRESSED || head[2] == TGA_RUN_LENGTH) && head[3] == 0)
+        return loadTga(in);
+    return false;
+}
+
+bool cFileTexture::loadDds(cByteReader& in)
+{
+    const uint8_t* magic = in.take(4);
+    const uint8_t* header = magic && std::memcmp(magic, "DDS ", 4) == 0 ? in.take(DDS_HEADER_SIZE) : nullptr;
+    if (!header) {
+        LOG_WRN(BASE, "DDS file header error in '%s'!", fileName.c_str());
+        return false;
+    }
+    const uint32_t headerHeight = cByteReader::littleEndian32(header + 8);
+    const uint32_t headerWidth = cByteReader::littleEndian32(header + 12);
+    const uint32_t mipMapCount = cByteReader::littleEndian32(header + 24);
+    const uint8_t* fourCC = header + 80;
+    const uint32_t caps2 = cByteReader::littleEndian32(header + 108);
+
+    const bool dxt1 = std::memcmp(fourCC, "DXT1", 4) == 0;
+    if (!dxt1 && std::memcmp(fourCC, "DXT5", 4) != 0) {
+        char text[5] = {};
+        std::memcpy(text, fourCC, 4);
+        LOG_WRN(BASE, "Not supported DDS FOURCC format '%s'!", text);
+        return false;
+    }
+    // The texture holds 16-bit sizes.
+    if (headerWidth == 0 || headerHeight == 0 || headerWidth > 0xFFFF || headerHeight > 0xFFFF) {
+        LOG_WRN(BASE, "DDS file header error in '%s'!", fileName.c_str());
+        return false;
+    }
+
+    const bool cubeMap = caps2 & DDS_CUBEMAP;
+    format = dxt1 ? (cubeMap ? DXT1_CUBEMAP : DXT1) : DXT5;
+    width = static_cast<uint16_t>(headerWidth);
+    height = static_cast<uint16_t>(headerHeight);
+    const uint8_t levelCount = static_cast<uint8_t>(mipMapCount & 0xFF);
+    numMipMap = levelCount ? levelCount - 1 : 0;
+    numSurface = cubeMap ? 6 : 1;
+    const size_t blockBytes = format == DXT5 ? 16 : 8;
+
+    uint64_t total = 0;
+    for (int surface = 0; surface < numSurface; ++surface) {
+        std::vector<std::vector<uint8_t>>& levels = surfaces[surface];
+        size_t w = width;
+        size_t h = height;
+        for (int level = 0; level <= numMipMap; ++level) {
+            const size_t bufferSize = (w + 3) / 4 * ((h + 3) / 4) * blockBytes;
+            const uint8_t* block = in.take(bufferSize);
+            if (!block) {
+                LOG_ASSERT_TEXT(BASE, "readed == bufferSize");
+                return false;
+            }
+            levels.emplace_back(block, block + bufferSize);
+            total += bufferSize;
+            w = std::max<size_t>(w / 2, 1);
+            h = std::max<size_t>(h / 2, 1);
+        }
+    }
+    if (!fitsSize(total))
+        return false;
+    size = static_cast<uint32_t>(total);
+    return true;
+}
+
+bool cFileTexture::loadTga(cByteReader& in)
+{
+    const uint8_t* header = in.take(TGA_HEADER_SIZE);
+    if (!header) {
+        LOG_ASSERT_TEXT(BASE, "bytesRead == sizeof(header)");
+        return false;
+    }
+    const uint8_t idLength = header[0];
+    const uint8_t colourMapType = header[1];
+    const uint8_t imageType = header[2];
+    const uint32_t imageWidth = cByteReader::littleEndian16(header + 12);
+    const uint32_t imageHeight = cByteReader::littleEndian16(header + 14);
+    const uint8_t bits = header[16];
+    const uint8_t descriptor = header[17];
+
+    const size_t bytesPerPixel = bits / 8;
+    const uint64_t pixelCount = uint64_t{imageWidth} * imageHeight;
+    if (colourMapType != 0 || (imageType != TGA_UNCOMPRESSED && imageType != TGA_RUN_LENGTH) ||
+        (bits != 24 && bits != 32) || pixelCount == 0 || !fitsSize(pixelCount * bytesPerPixel)) {
+        LOG_WRN(BASE, "Not supported TGA file '%s'!", fileName.c_str());
+        return false;
+    }
+    // The image id the header announces lies between the header and the pixels.
+    in.skip(idLength);
+
+    const size_t imageSize = pixelCount * bytesPerPixel;
+    std::vector<uint8_t> pixels;
+    if (imageType == TGA_UNCOMPRESSED) {
+        const uint8_t* data = in.take(imageSize);
+        if (!data) {
+            LOG_ASSERT_TEXT(BASE, "bytesRead == imageSize");
+            return false;
+        }
+        pixels.assign(data, data + imageSize);
+    } else {
+        // Refused before the buffer is made: the packets left cannot give that many pixels.
+        if (pixelCount > in.remaining() / (bytesPerPixel + 1) * TGA_MAX_RUN) {
+            LOG_ASSERT_TEXT(BASE, "!file->eof()");
+            return false;
+        }
+        pixels.resize(imageSize);
+        size_t done = 0;
+        while (done < pixelCount) {
+            uint8_t packet = 0;
+            if (!in.readUInt8(packet)) {
+                LOG_ASSERT_TEXT(BASE, "!file->eof()");
+                return false;
+            }
+            // A packet that runs past the last pixel is cut there.
+            const size_t count = std::min<size_t>((packet & 0x7F) + 1, pixelCount - done);
+            const uint8_t* source = in.take(packet & 0x80 ? bytesPerPixel : count * bytesPerPixel);
+            if (!source) {
+                LOG_ASSERT_TEXT(BASE, "!file->eof()");
+                return false;
+            }
+            uint8_t* target = pixels.data() + done * bytesPerPixel;
+            if (packet & 0x80) {
+                for (size_t i = 0; i < count; ++i)
+                    std::memcpy(target + i * bytesPerPixel, source, bytesPerPixel);
+            } else {
+                std::memcpy(target, source, count * bytesPerPixel);
+            }
+            done += count;
+        }
+    }
+
+    // Stored bottom row first unless the header says otherwise; we always hold the top row first.
+    if (!(descriptor & TGA_TOP_LEFT))
+        flipRows(pixels.data(), imageWidth * bytesPerPixel, imageHeight);
+    setImage(bits == 24 ? RGB24 : ARGB32, imageWidth, imageHeight, std::move(pixels));
+    return true;
+}
+
+bool cFileTexture::loadBmp(cByteReader& in)
+{
+    // The whole picture is read from the bytes, with each row's padding and the file's bit
+    // depth, and held top row first like every other picture.
+    const size_t fileSize = in.remaining();
+    const uint8_t* fileStart = in.take(fileSize);
+    if (fileSize < BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE || fileStart[0] != 'B' || fileStart[1] != 'M')
+        return false;
+    const uint8_t* info = fileStart + BMP_FILE_HEADER_SIZE;
+    const uint32_t pixelOffset = cByteReader::littleEndian32(fileStart + 10);
+    const uint32_t infoSize = cByteReader::littleEndian32(info);
+    const int32_t headerWidth = static_cast<int32_t>(cByteReader::littleEndian32(info + 4));
+    const int32_t headerHeight = static_cast<int32_t>(cByteReader::littleEndian32(info + 8));
+    const uint16_t bits = cByteReader::littleEndian16(info + 14);
+    const uint32_t compression = cByteReader::littleEndian32(info + 16);
+    const uint32_t coloursUsed = cByteReader::littleEndian32(info + 32);
+
+    if (infoSize < BMP_INFO_HEADER_SIZE || infoSize > fileSize - BMP_FILE_HEADER_SIZE)
+        return false;
+    const bool topDown = headerHeight < 0;
+    const uint32_t imageWidth = static_cast<uint32_t>(headerWidth);
+    const uint32_t imageHeight = topDown ? 0u - static_cast<uint32_t>(headerHeight) : static_cast<uint32_t>(headerHeight);
+    if (headerWidth <= 0 || imageHeight == 0 || imageWidth > 0xFFFF || imageHeight > 0xFFFF)
+        return false;
+    const bool paletted = bits == 1 || bits == 4 || bits == 8;
+    const bool packed = bits == 16 || bits == 32;
+    if (!paletted && !packed && bits != 24)
+        return false;
+    if (compression != BMP_RGB && !(compression == BMP_BITFIELDS && packed))
+        return false;
+
+    // Packed pixels: the masks follow the 40-byte header (or stand at the same place inside a
+    // longer one); without them, 16 bits are 5-5-5 and 32 bits 8-8-8.
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (bits == 32) {
+        masks[0] = 0xFF0000;
+        masks[1] = 0x00FF00;
+        masks[2] = 0x0000FF;
+    }
+    size_t paletteStart = BMP_FILE_HEADER_SIZE + infoSize;
+    if (compression == BMP_BITFIELDS) {
+        const size_t maskStart = BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE;
+        if (maskStart + sizeof(masks) > fileSize)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            masks[i] = cByteReader::littleEndian32(fileStart + maskStart + 4 * i);
+    }
+
+    // Only the palette entries inside the file are used; other indices give black.
+    size_t paletteCount = 0;
+    if (paletted) {
+        const size_t maximum = size_t{1} << bits;
+        paletteCount = coloursUsed && coloursUsed < maximum ? coloursUsed : maximum;
+        paletteCount = std::min(paletteCount, (fileSize - paletteStart) / 4);
+    }
+    const uint8_t* palette = fileStart + paletteStart;
+
+    const size_t stride = (size_t{imageWidth} * bits + 31) / 32 * 4;
+    const size_t rowBytes = (size_t{imageWidth} * bits + 7) / 8;
+    // The last row may come without its padding.
+    if (pixelOffset > fileSize || (imageHeight - 1) * stride + rowBytes > fileSize - pixelOffset)
+        return false;
+    const uint64_t imageSize = uint64_t{imageWidth} * imageHeight * 3;
+    if (!fitsSize(imageSize))
+        return false;
+
+    std::vector<uint8_t> pixels(imageSize);
+    for (size_t y = 0; y < imageHeight; ++y) {
+        const uint8_t* row = fileStart + pixelOffset + (topDown ? y : imageHeight - 1 - y) * stride;
+        uint8_t* target = pixels.data() + y * imageWidth * 3;
+        for (size_t x = 0; x < imageWidth; ++x, target += 3) {
+            if (bits == 24) {
+                std::memcpy(target, row + x * 3, 3);
+            } else if (packed) {
+                const uint32_t value = bits == 16 ? cByteReader::littleEndian16(row + x * 2)
+                                                  : cByteReader::littleEndian32(row + x * 4);
+                target[0] = maskedChannel(value, masks[2]);
+                target[1] = maskedChannel(value, masks[1]);
+                target[2] = maskedChannel(value, masks[0]);
+            } else {
+                const size_t bit = x * bits;
+                const size_t index = row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+                if (index < paletteCount)
+                    std::memcpy(target, palette + index * 4, 3);
+                else
+                    std::memset(target, 0, 3);
+            }
+        }
+    }
+    setImage(RGB24, imageWidth, imageHeight, std::move(pixels));
+    return true;
+}
+
+bool cFileTexture::loadPsd(cByteReader& in)
+{
+    // A short header reads as if zeros followed, which one of the checks below refuses.
+    uint8_t header[PSD_HEADER_SIZE] = {};
+    const size_t headerBytes = std::min(in.remaining(), sizeof(header));
+    if (headerBytes > 0)
+        std::memcpy(header, in.take(headerBytes), headerBytes);
+    const uint16_t version = cByteReader::bigEndian16(header + 4);
+    const uint16_t channels = cByteReader::bigEndian16(header + 12);
+    const uint32_t imageHeight = cByteReader::bigEndian32(header + 14);
+    const uint32_t imageWidth = cByteReader::bigEndian32(header + 18);
+    const uint16_t bitsPerChannel = cByteReader::bigEndian16(header + 22);
+    const uint16_t colourMode = cByteReader::bigEndian16(header + 24);
+
+    if (std::memcmp(header, "8BPS", 4) != 0) {
+        LOG_ERR(BASE, "Invalid signature!");
+        return false;
+    }
+    if (version != 1) {
+        LOG_ERR(BASE, "Invalid header version!");
+        return false;
+    }
+    if (channels != 3 && channels != 4) {
+        LOG_ERR(BASE, "Invalid number of channels! <%d>", channels);
+        return false;
+    }
+    if (bitsPerChannel != 8) {
+        LOG_ERR(BASE, "Invalid bit/channel!");
+        return false;
+    }
+    if (colourMode != PSD_RGB) {
+        LOG_ERR(BASE, "Invalid color mode!");
+        return false;
+    }
+    // The texture holds 16-bit sizes.
+    if (imageWidth == 0 || imageHeight == 0 || imageWidth > PSD_MAX_SIZE || imageHeight > PSD_MAX_SIZE) {
+        LOG_ERR(BASE, "Invalid image size! <%u x %u>", imageWidth, imageHeight);
+        return false;
+    }
+
+    // Colour-mode data, image resources, layer and mask information.
+    for (int section = 0; section < 3; ++section) {
+        uint32_t length = 0;
+        if (!in.readUInt32BE(length) || !in.skip(length))
+            return false;
+    }
+    uint16_t compression = 0;
+    if (!in.readUInt16BE(compression) || compression > 1)
+        return false;
+
+    // Three channels are held as RGB24, three bytes a pixel, so that format and size agree.
+    const size_t bytesPerPixel = channels == 4 ? 4 : 3;
+    const size_t planeSize = size_t{imageWidth} * imageHeight;
+    if (!fitsSize(uint64_t{planeSize} * bytesPerPixel))
+        return false;
+    if (compression == 0 && planeSize * channels > in.remaining())
+        return false;
+    if (compression == 1) {
+        // The row byte counts are not needed: each plane is one stream of packets.
+        if (!in.skip(size_t{channels} * imageHeight * 2) || planeSize * channels > in.remaining() * PACKBITS_MAX_GAIN)
+            return false;
+    }
+
+    std::vector<uint8_t> pixels(planeSize * bytesPerPixel);
+    // Red, green, blue and alpha planes into bytes 2, 1, 0 and 3 of each pixel.
+    static constexpr size_t PLANE_BYTE[4] = {2, 1, 0, 3};
+    for (size_t plane = 0; plane < channels; ++plane) {
+        uint8_t* target = pixels.data() + PLANE_BYTE[plane];
+        if (compression == 0) {
+            const uint8_t* source = in.take(planeSize);
+            for (size_t i = 0; i < planeSize; ++i)
+                target[i * bytesPerPixel] = source[i];
+            continue;
+        }
+        size_t produced = 0;
+        while (produced < planeSize) {
+            uint8_t control = 0;
+            if (!in.readUInt8(control))
+                return false;
+            if (control == 128)
+                continue;
+            // Runs are cut at the end of the plane; the next plane starts with the next packet.
+            const size_t count = control < 128 ? control + 1u : 257u - control;
+            const size_t kept = std::min(count, planeSize - produced);
+            const uint8_t* source = in.take(control < 128 ? count : 1);
+            if (!source)
+                return false;
+            for (size_t i = 0; i < kept; ++i)
+                target[(produced + i) * bytesPerPixel] = source[control < 128 ? i : 0];
+            produced += kept;
+        }
+    }
+    setImage(channels == 4 ? ARGB32 : RGB24, imageWidth, imageHeight, std::move(pixels));
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "engine/kernel/IComponent.h"
+
+IComponent::IComponent()
+{
+    classId = ClassID::COMPONENT;
+}

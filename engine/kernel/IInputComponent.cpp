@@ -1,0 +1,6 @@
+#include "engine/kernel/IInputComponent.h"
+
+IInputComponent::IInputComponent()
+{
+    classId = ClassID::INPUT_COMPONENT;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Keyboard keys are numbered as the DirectInput scan codes that key maps, hot keys and key
+// names use (1 escape, 2..11 the digits, 28 enter, 30 A, 57 space, 200 up, ...; 0 = no key).
+// The state table holds one byte per code, bit 0x80 set while the key is down; it follows the
+// key events that the message pump reads, so injected events move it too.
+constexpr int NUM_KEY_CODES = 256;
+constexpr uint8_t KEY_DOWN = 0x80;
+
+// The code of an SDL scancode, 0 for a key without one.
+uint8_t keyCodeFromScancode(int scancode);
+// The SDL scancode of a code, 0 (SDL_SCANCODE_UNKNOWN) for a code without a key.
+int scancodeFromKeyCode(uint8_t code);
+
+// Copies the state table.
+void readKeyboardState(uint8_t state[NUM_KEY_CODES]);
+bool isKeyDown(uint8_t code);
+
+} // namespace platform

@@ -1,0 +1,146 @@
+#include "platform/input/platformMouse.h"
+
+#include "platform/input/inputEvents.h"
+
+#include <SDL.h>
+
+#include <deque>
+
+namespace platform {
+
+namespace {
+
+struct tCursor {
+    uint32_t windowId = 0;
+    int x = 0;
+    int y = 0;
+    uint8_t buttons = 0;
+};
+
+tCursor cursor;
+bool mouseAcquired = false;
+std::deque<tMouseEvent> mouseBuffer;
+
+SDL_Window* sdlWindow(tWindow* window)
+{
+    return reinterpret_cast<SDL_Window*>(window);
+}
+
+uint8_t buttonBit(uint8_t sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return MOUSE_LEFT;
+    case SDL_BUTTON_RIGHT: return MOUSE_RIGHT;
+    case SDL_BUTTON_MIDDLE: return MOUSE_MIDDLE;
+    default: return 0;
+    }
+}
+
+void buffer(const tMouseEvent& event)
+{
+    if (mouseAcquired && mouseBuffer.size() < MOUSE_BUFFER_SIZE)
+        mouseBuffer.push_back(event);
+}
+
+} // namespace
+
+void handleMouseEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_MOUSEMOTION) {
+        cursor.windowId = event.motion.windowID;
+        cursor.x = event.motion.x;
+        cursor.y = event.motion.y;
+        if (event.motion.xrel != 0)
+            buffer({tMouseEvent::MOVE_X, 0, false, event.motion.xrel});
+        if (event.motion.yrel != 0)
+            buffer({tMouseEvent::MOVE_Y, 0, false, event.motion.yrel});
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        const uint8_t bit = buttonBit(event.button.button);
+        if (bit == 0)
+            return;
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        cursor.windowId = event.button.windowID;
+        cursor.x = event.button.x;
+        cursor.y = event.button.y;
+        cursor.buttons = down ? (cursor.buttons | bit) : (cursor.buttons & ~bit);
+        buffer({tMouseEvent::BUTTON, bit, down, 0});
+    }
+}
+
+void clearMouseState()
+{
+    cursor = tCursor{};
+    mouseBuffer.clear();
+}
+
+void getCursorPosition(tWindow* window, int& x, int& y)
+{
+    x = cursor.x;
+    y = cursor.y;
+    SDL_Window* target = sdlWindow(window);
+    SDL_Window* source = SDL_GetWindowFromID(cursor.windowId);
+    if (!target || !source || target == source)
+        return;
+    // The events name the window the cursor was over; move the point into the asked window.
+    int sourceX = 0, sourceY = 0, targetX = 0, targetY = 0;
+    SDL_GetWindowPosition(source, &sourceX, &sourceY);
+    SDL_GetWindowPosition(target, &targetX, &targetY);
+    x += sourceX - targetX;
+    y += sourceY - targetY;
+}
+
+uint8_t getMouseButtons()
+{
+    return cursor.buttons;
+}
+
+void setCursorPosition(tWindow* window, int x, int y)
+{
+    if (!window)
+        return;
+    SDL_WarpMouseInWindow(sdlWindow(window), x, y);
+    cursor.windowId = SDL_GetWindowID(sdlWindow(window));
+    cursor.x = x;
+    cursor.y = y;
+}
+
+void setCursorVisible(bool visible)
+{
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool acquireMouse(tWindow* window)
+{
+    if (!window)
+        return false;
+    SDL_SetWindowMouseGrab(sdlWindow(window), SDL_TRUE);
+    // Drivers without a relative mode (the off-screen one) still report relative motion with
+    // every move event; the grab keeps the cursor in the window where the driver can.
+    SDL_SetRelativeMouseMode(SDL_TRUE);
+    mouseBuffer.clear();
+    mouseAcquired = true;
+    return true;
+}
+
+void unacquireMouse()
+{
+    if (!mouseAcquired)
+        return;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (SDL_Window* grabbed = SDL_GetGrabbedWindow())
+        SDL_SetWindowMouseGrab(grabbed, SDL_FALSE);
+    mouseBuffer.clear();
+    mouseAcquired = false;
+}
+
+int readMouseEvents(tMouseEvent* events, int maximum)
+{
+    int n = 0;
+    while (n < maximum && !mouseBuffer.empty()) {
+        events[n++] = mouseBuffer.front();
+        mouseBuffer.pop_front();
+    }
+    return n;
+}
+
+} // namespace platform

@@ -1,0 +1,272 @@
+#include "platform/window/platformWindow.h"
+
+#include "platform/input/inputEvents.h"
+#include "platform/input/platformKeyboard.h"
+
+#include <SDL.h>
+
+#include <deque>
+
+namespace platform {
+
+namespace {
+
+int videoUsers = 0;
+// Messages made from one event beyond the first, and close requests from the default procedure.
+std::deque<tWindowMessage> pendingMessages;
+
+constexpr uint8_t KEY_F4 = 0x3E;
+constexpr uint8_t KEY_F10 = 0x44;
+constexpr uint8_t KEY_LALT = 0x38;
+constexpr uint8_t KEY_RALT = 0xB8;
+
+SDL_Window* sdlWindow(tWindow* window)
+{
+    return reinterpret_cast<SDL_Window*>(window);
+}
+
+tWindow* windowFromId(uint32_t id)
+{
+    return reinterpret_cast<tWindow*>(SDL_GetWindowFromID(id));
+}
+
+tWindowMessage makeMessage(tMessageKind kind, tWindow* window)
+{
+    tWindowMessage message;
+    message.kind = kind;
+    message.window = window;
+    return message;
+}
+
+bool isMinimised(tWindow* window)
+{
+    return (SDL_GetWindowFlags(sdlWindow(window)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void translateWindowEvent(const SDL_WindowEvent& event)
+{
+    tWindow* window = windowFromId(event.windowID);
+    if (!window)
+        return;
+    tWindowMessage message;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        message = makeMessage(MESSAGE_CLOSE, window);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        message = makeMessage(MESSAGE_ACTIVATE, window);
+        message.code = event.event == SDL_WINDOWEVENT_FOCUS_GAINED ? 1 : 0;
+        message.minimised = isMinimised(window);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        message = makeMessage(MESSAGE_SIZE, window);
+        message.code = (SDL_GetWindowFlags(sdlWindow(window)) & SDL_WINDOW_MAXIMIZED) ? 2 : 0;
+        message.width = event.data1;
+        message.height = event.data2;
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        message = makeMessage(MESSAGE_SIZE, window);
+        message.code = 1;
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        message = makeMessage(MESSAGE_SIZE, window);
+        message.code = 2;
+        SDL_GetWindowSize(sdlWindow(window), &message.width, &message.height);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        message = makeMessage(MESSAGE_MOVE, window);
+        message.x = event.data1;
+        message.y = event.data2;
+        SDL_GetWindowSize(sdlWindow(window), &message.width, &message.height);
+        break;
+    default:
+        return;
+    }
+    pendingMessages.push_back(message);
+}
+
+// Decodes UTF-8 into code points; a broken sequence loses its first byte and decoding goes on.
+void translateText(const SDL_TextInputEvent& event)
+{
+    tWindow* window = windowFromId(event.windowID);
+    const auto* text = reinterpret_cast<const unsigned char*>(event.text);
+    size_t i = 0;
+    while (i < sizeof(event.text) && text[i] != 0) {
+        const unsigned char lead = text[i];
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        uint32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        bool valid = length != 0 && i + length <= sizeof(event.text);
+        for (int k = 1; valid && k < length; ++k) {
+            valid = (text[i + k] & 0xC0) == 0x80;
+            code = (code << 6) | (text[i + k] & 0x3F);
+        }
+        if (!valid) {
+            ++i;
+            continue;
+        }
+        i += length;
+        tWindowMessage message = makeMessage(MESSAGE_CHAR, window);
+        message.code = code;
+        pendingMessages.push_back(message);
+    }
+}
+
+// The keys that type a control character rather than text.
+uint32_t controlCharacter(SDL_Scancode scancode)
+{
+    switch (scancode) {
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return 13;
+    case SDL_SCANCODE_ESCAPE: return 27;
+    default: return 0;
+    }
+}
+
+void translateKeyDown(const SDL_KeyboardEvent& event)
+{
+    tWindow* window = windowFromId(event.windowID);
+    const uint8_t code = keyCodeFromScancode(event.keysym.scancode);
+    const bool altDown = (event.keysym.mod & KMOD_ALT) != 0;
+    if (altDown || code == KEY_F10 || code == KEY_LALT || code == KEY_RALT) {
+        tWindowMessage message = makeMessage(MESSAGE_SYSKEYDOWN, window);
+        message.code = code;
+        message.altDown = altDown;
+        pendingMessages.push_back(message);
+        return;
+    }
+    if (const uint32_t character = controlCharacter(event.keysym.scancode)) {
+        tWindowMessage message = makeMessage(MESSAGE_CHAR, window);
+        message.code = character;
+        pendingMessages.push_back(message);
+    }
+}
+
+void translate(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        pendingMessages.push_back(makeMessage(MESSAGE_QUIT, nullptr));
+        break;
+    case SDL_WINDOWEVENT:
+        translateWindowEvent(event.window);
+        break;
+    case SDL_TEXTINPUT:
+        translateText(event.text);
+        break;
+    case SDL_KEYDOWN:
+        translateKeyDown(event.key);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+bool openVideo()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    if (videoUsers++ == 0) {
+        pendingMessages.clear();
+        clearKeyboardState();
+        clearMouseState();
+    }
+    return true;
+}
+
+void closeVideo()
+{
+    if (videoUsers == 0)
+        return;
+    --videoUsers;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+tWindow* createWindow(const char* title, int x, int y, int width, int height, uint32_t flags)
+{
+    // The context attributes apply to the windows made after them: set them every time.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    uint32_t sdlFlags = SDL_WINDOW_OPENGL;
+    sdlFlags |= (flags & WINDOW_HIDDEN) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (flags & WINDOW_RESIZABLE)
+        sdlFlags |= SDL_WINDOW_RESIZABLE;
+    return reinterpret_cast<tWindow*>(SDL_CreateWindow(title ? title : "", x, y, width, height, sdlFlags));
+}
+
+void destroyWindow(tWindow* window)
+{
+    if (window)
+        SDL_DestroyWindow(sdlWindow(window));
+}
+
+void setWindowTitle(tWindow* window, const char* title)
+{
+    if (window)
+        SDL_SetWindowTitle(sdlWindow(window), title ? title : "");
+}
+
+bool getWindowRect(tWindow* window, int& x, int& y, int& clientWidth, int& clientHeight)
+{
+    if (!window)
+        return false;
+    SDL_GetWindowPosition(sdlWindow(window), &x, &y);
+    SDL_GetWindowSize(sdlWindow(window), &clientWidth, &clientHeight);
+    return true;
+}
+
+void getScreenSize(int& width, int& height)
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        width = height = 0;
+        return;
+    }
+    width = mode.w;
+    height = mode.h;
+}
+
+tGLContext* createGLContext(tWindow* window)
+{
+    if (!window)
+        return nullptr;
+    return reinterpret_cast<tGLContext*>(SDL_GL_CreateContext(sdlWindow(window)));
+}
+
+void destroyGLContext(tGLContext* context)
+{
+    if (context)
+        SDL_GL_DeleteContext(reinterpret_cast<SDL_GLContext>(context));
+}
+
+void* getGLProcAddress(const char* name)
+{
+    return SDL_GL_GetProcAddress(name);
+}
+
+bool pollMessage(tWindowMessage& message)
+{
+    while (pendingMessages.empty()) {
+        SDL_Event event;
+        if (!SDL_PollEvent(&event))
+            return false;
+        handleInputEvent(event);
+        translate(event);
+    }
+    message = pendingMessages.front();
+    pendingMessages.pop_front();
+    return true;
+}
+
+void defaultWindowProc(const tWindowMessage& message)
+{
+    if (message.kind == MESSAGE_SYSKEYDOWN && message.altDown && message.code == KEY_F4)
+        pendingMessages.push_back(makeMessage(MESSAGE_CLOSE, message.window));
+}
+
+} // namespace platform

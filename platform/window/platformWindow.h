@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// A top-level window and an OpenGL context, both opaque to the engine.
+struct tWindow;
+struct tGLContext;
+
+// Opens (and closes) the video system and with it the event queue. Counted: every user that
+// opens it closes it once. Opening answers false when no video driver works.
+bool openVideo();
+void closeVideo();
+
+enum tWindowFlags : uint32_t {
+    WINDOW_HIDDEN = 1,
+    WINDOW_RESIZABLE = 2,
+};
+
+// Every window can carry an OpenGL 3.3 core context (createGLContext). NULL on failure.
+tWindow* createWindow(const char* title, int x, int y, int width, int height, uint32_t flags);
+void destroyWindow(tWindow* window);
+void setWindowTitle(tWindow* window, const char* title);
+// The window's outer position and the size of its client area.
+bool getWindowRect(tWindow* window, int& x, int& y, int& clientWidth, int& clientHeight);
+// The primary display's size in pixels.
+void getScreenSize(int& width, int& height);
+
+// An OpenGL 3.3 core context for the window, made current on this thread; NULL on failure.
+tGLContext* createGLContext(tWindow* window);
+void destroyGLContext(tGLContext* context);
+// The address of a GL entry point of the current context, NULL when unknown.
+void* getGLProcAddress(const char* name);
+
+// What the engine's window procedure receives: the events of the desktop, in the words of the
+// window messages the engine handles.
+enum tMessageKind : uint8_t {
+    MESSAGE_NONE,
+    MESSAGE_CLOSE,       // the user asked to close the window
+    MESSAGE_QUIT,        // the program is asked to end (also SIGINT and SIGTERM)
+    MESSAGE_ACTIVATE,    // code: 0 inactive, 1 active; minimised: the window is minimised
+    MESSAGE_SIZE,        // code: 0 restored, 1 minimised, 2 maximised; width, height: client size
+    MESSAGE_MOVE,        // a move or resize has ended: x, y outer position, width, height client size
+    MESSAGE_CHAR,        // code: a typed character (Unicode code point)
+    MESSAGE_SYSKEYDOWN,  // code: key code (see platformKeyboard.h) of F10, Alt, or a key pressed with Alt
+};
+
+struct tWindowMessage {
+    tMessageKind kind = MESSAGE_NONE;
+    tWindow* window = nullptr;   // NULL for MESSAGE_QUIT
+    uint32_t code = 0;
+    bool minimised = false;
+    bool altDown = false;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Takes the next waiting message; false when none is waiting. Never waits.
+bool pollMessage(tWindowMessage& message);
+// What the desktop does with a message the engine passes on: Alt+F4 becomes a close request;
+// everything else needs nothing more.
+void defaultWindowProc(const tWindowMessage& message);
+
+} // namespace platform

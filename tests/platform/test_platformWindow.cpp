@@ -1,0 +1,152 @@
+#include "platform/input/platformKeyboard.h"
+#include "platform/window/platformWindow.h"
+#include "support/sdlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using platform::tWindowMessage;
+
+class PlatformWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::openVideo());
+        window = platform::createWindow("test", 0, 0, 320, 240, platform::WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr);
+        drain();
+    }
+    void TearDown() override
+    {
+        platform::destroyWindow(window);
+        platform::closeVideo();
+    }
+
+    std::vector<tWindowMessage> drain()
+    {
+        std::vector<tWindowMessage> messages;
+        tWindowMessage message;
+        while (platform::pollMessage(message))
+            messages.push_back(message);
+        return messages;
+    }
+
+    platform::tWindow* window = nullptr;
+};
+
+using tGetString = const unsigned char* (*)(unsigned);
+using tGetIntegerv = void (*)(unsigned, int*);
+
+} // namespace
+
+TEST_F(PlatformWindow, WindowsGiveAnOpenGL33CoreContext)
+{
+    platform::tGLContext* context = platform::createGLContext(window);
+    ASSERT_NE(context, nullptr);
+    auto getIntegerv = reinterpret_cast<tGetIntegerv>(platform::getGLProcAddress("glGetIntegerv"));
+    ASSERT_NE(getIntegerv, nullptr);
+    int major = 0, minor = 0, profile = 0;
+    getIntegerv(0x821B, &major);   // GL_MAJOR_VERSION
+    getIntegerv(0x821C, &minor);   // GL_MINOR_VERSION
+    getIntegerv(0x9126, &profile); // GL_CONTEXT_PROFILE_MASK
+    EXPECT_GE(major * 10 + minor, 33);
+    EXPECT_TRUE(profile & 1) << "not a core profile";
+    platform::destroyGLContext(context);
+}
+
+TEST_F(PlatformWindow, QuitAndCloseBecomeTheirMessages)
+{
+    sdlEvents::pushQuit();
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
+    const std::vector<tWindowMessage> messages = drain();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, platform::MESSAGE_QUIT);
+    EXPECT_EQ(messages[0].window, nullptr);
+    EXPECT_EQ(messages[1].kind, platform::MESSAGE_CLOSE);
+    EXPECT_EQ(messages[1].window, window);
+}
+
+TEST_F(PlatformWindow, FocusSizeAndMoveBecomeWindowMessages)
+{
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600);
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_MOVED, 40, 30);
+    const std::vector<tWindowMessage> m = drain();
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[0].kind, platform::MESSAGE_ACTIVATE);
+    EXPECT_EQ(m[0].code, 1u);
+    EXPECT_EQ(m[1].kind, platform::MESSAGE_ACTIVATE);
+    EXPECT_EQ(m[1].code, 0u);
+    EXPECT_EQ(m[2].kind, platform::MESSAGE_SIZE);
+    EXPECT_EQ(m[2].code, 0u);
+    EXPECT_EQ(m[2].width, 800);
+    EXPECT_EQ(m[2].height, 600);
+    EXPECT_EQ(m[3].kind, platform::MESSAGE_SIZE);
+    EXPECT_EQ(m[3].code, 1u);
+    EXPECT_EQ(m[4].kind, platform::MESSAGE_MOVE);
+    EXPECT_EQ(m[4].x, 40);
+    EXPECT_EQ(m[4].y, 30);
+    EXPECT_EQ(m[4].width, 320);
+    EXPECT_EQ(m[4].height, 240);
+    for (const tWindowMessage& message : m)
+        EXPECT_EQ(message.window, window);
+}
+
+TEST_F(PlatformWindow, TypedTextBecomesOneCharacterPerCodePoint)
+{
+    sdlEvents::pushText(window, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");   // a, e acute, euro, emoji
+    sdlEvents::pushText(window, "\xFF" "b");                                 // a broken byte is skipped
+    sdlEvents::pushKey(window, SDL_SCANCODE_RETURN, true);
+    sdlEvents::pushKey(window, SDL_SCANCODE_BACKSPACE, true);
+    std::vector<uint32_t> codes;
+    for (const tWindowMessage& message : drain())
+        if (message.kind == platform::MESSAGE_CHAR)
+            codes.push_back(message.code);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{'a', 0xE9, 0x20AC, 0x1F600, 'b', 13, 8}));
+}
+
+TEST_F(PlatformWindow, AltF4BecomesACloseRequestAndF10DoesNot)
+{
+    sdlEvents::pushKey(window, SDL_SCANCODE_F10, true);
+    sdlEvents::pushKey(window, SDL_SCANCODE_F4, true, KMOD_LALT);
+    std::vector<tWindowMessage> messages = drain();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, platform::MESSAGE_SYSKEYDOWN);
+    EXPECT_EQ(messages[0].code, 0x44u);
+    EXPECT_FALSE(messages[0].altDown);
+    EXPECT_EQ(messages[1].kind, platform::MESSAGE_SYSKEYDOWN);
+    EXPECT_EQ(messages[1].code, 0x3Eu);
+    EXPECT_TRUE(messages[1].altDown);
+
+    platform::defaultWindowProc(messages[0]);
+    EXPECT_TRUE(drain().empty());
+    platform::defaultWindowProc(messages[1]);
+    messages = drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, platform::MESSAGE_CLOSE);
+    EXPECT_EQ(messages[0].window, window);
+}
+
+TEST_F(PlatformWindow, KeyEventsMoveTheKeyTable)
+{
+    sdlEvents::pushKey(window, SDL_SCANCODE_A, true);
+    sdlEvents::pushKey(window, SDL_SCANCODE_UP, true);
+    drain();
+    uint8_t state[platform::NUM_KEY_CODES];
+    platform::readKeyboardState(state);
+    EXPECT_EQ(state[30], 0x80);
+    EXPECT_EQ(state[200], 0x80);
+    EXPECT_EQ(state[31], 0);
+
+    sdlEvents::pushKey(window, SDL_SCANCODE_A, false);
+    sdlEvents::pushKey(window, SDL_SCANCODE_UP, false);
+    drain();
+    platform::readKeyboardState(state);
+    EXPECT_EQ(state[30], 0);
+    EXPECT_EQ(state[200], 0);
+}
