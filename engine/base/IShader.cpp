@@ -11,7 +11,7 @@ bool cShaderDefineList::add(const char* define)
     if (!KV_ASSERT(BASE, define != NULL))
         return false;
     const size_t nDefine = texts.size();
-    if (!KV_ASSERT(BASE, nDefine < IShader::MAX_DEFINES))
+    if (!KV_ASSERT(BASE, nDefine < 255))
         return false;
     texts.emplace_back(define);
     // The texts may have moved: point at them anew.
