@@ -25,7 +25,7 @@ cErrorMaterial::~cErrorMaterial()
 void cErrorMaterial::addTexture(ITexture* texture, int32_t)
 {
     const size_t nTexture = textures.size();
-    if (!KV_ASSERT(BASE, nTexture < MAX_TEXTURES))
+    if (!KV_ASSERT(BASE, nTexture < 255))
         return;
     textures.push_back(texture);
 }

@@ -16,7 +16,7 @@ void cMaterial::addTexture(ITexture* texture, int32_t addressMode)
 {
     // The count and the indices are one byte: a 256th texture could never be reached.
     const size_t nTexture = textures.size();
-    if (!KV_ASSERT(BASE, nTexture < MAX_TEXTURES))
+    if (!KV_ASSERT(BASE, nTexture < 255))
         return;
     textures.push_back(texture);
     addressModes.push_back(addressMode);
