@@ -19,6 +19,12 @@ struct tDependencyNodeData {
     uint8_t visited;
     uint8_t skip;
     uint32_t positionInLazyQueue;
+    // The solver's mark of the pass in which its reset walk last reached this record.
+    uint32_t resetPass;
+    // Room in the two link arrays: they grow by doubling, so that a node with thousands of
+    // dependents (the timer root) is not copied on every new link.
+    uint16_t dependentCapacity;
+    uint16_t blockerCapacity;
     tDependencyNodeData** dependents;
     tDependencyNodeData** blockers;
     IDependencyNode* node;

@@ -1,0 +1,395 @@
+#include "engine/kernel/cDependencyGraph.h"
+
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/IXmlProcessor.h"
+#include "engine/kernel/cKernel.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A node of one of these classes always does work of its own: compression keeps it.
+const ClassID kKeptClasses[] = {
+    ClassID::PERSPECTIVE, ClassID::RENDER_TARGET, ClassID::OBJECT_TREE_COMPONENT, ClassID::HISTORY_COMPONENT,
+    ClassID::SCRIPT_COMPONENT, ClassID::SOUND_INSTANCE, ClassID::LOOPDEPENDENCYNODE, ClassID::SOUND,
+    ClassID::HISTORY_MANAGER,
+};
+
+// A node below a blocker of one of these classes takes data from it each pass: compression keeps it.
+const ClassID kKeptBlockerClasses[] = {
+    ClassID::RENDER_TARGET, ClassID::ANIMATED_CAMERA, ClassID::CAMERA_FIXED, ClassID::CAMERA_FREE,
+    ClassID::CAMERA_3RD, ClassID::CAMERA_FOLLOW, ClassID::CAMERA_CUBEMAP, ClassID::CAMERA_SUN,
+    ClassID::CAMERA_WHEEL, ClassID::PHYSICS_COMPONENT, ClassID::PHYSICS_CAR_COMPONENT,
+    ClassID::PHYSICS_CHARACTER_COMPONENT, ClassID::DUMMY_OBJECT, ClassID::INPUT, ClassID::PHYSICS,
+    ClassID::KERNEL_TIMER, ClassID::TIMER, ClassID::SPACE_PARTITION_MANAGER, ClassID::LOOPDEPENDENCYNODE,
+    ClassID::SOUND, ClassID::GAME_SERVER, ClassID::TRANSMITTER, ClassID::INPUT_COMPONENT,
+};
+
+template <size_t N> bool isOneOf(ClassID id, const ClassID (&list)[N])
+{
+    for (ClassID entry : list)
+        if (entry == id)
+            return true;
+    return false;
+}
+
+bool contains(tDependencyNodeData* const* array, uint16_t count, const tDependencyNodeData* record)
+{
+    for (uint16_t i = 0; i < count; ++i)
+        if (array[i] == record)
+            return true;
+    return false;
+}
+
+// Link arrays grow by doubling up to the largest count; they are freed when they empty.
+bool appendEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capacity, tDependencyNodeData* record)
+{
+    if (count == capacity) {
+        const uint32_t grown = capacity ? 2u * capacity : 1u;
+        const uint16_t newCapacity =
+            static_cast<uint16_t>(grown < cDependencyGraph::MAX_LINKS ? grown : cDependencyGraph::MAX_LINKS);
+        if (newCapacity <= capacity)
+            return false;
+        auto* larger = static_cast<tDependencyNodeData**>(std::realloc(array, newCapacity * sizeof(*array)));
+        if (!larger)
+            return false;
+        array = larger;
+        capacity = newCapacity;
+    }
+    array[count++] = record;
+    return true;
+}
+
+// The last entry moves into the gap.
+void removeEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capacity, const tDependencyNodeData* record)
+{
+    for (uint16_t i = 0; i < count; ++i) {
+        if (array[i] != record)
+            continue;
+        array[i] = array[--count];
+        if (count == 0) {
+            std::free(array);
+            array = nullptr;
+            capacity = 0;
+        }
+        return;
+    }
+}
+
+} // namespace
+
+cDependencyGraph::cDependencyGraph()
+    : preallocatedMemory(new tDependencyNodeData[preallocatedMemorySize]()),
+      slotInUse(new uint8_t[preallocatedMemorySize]())
+{
+    classId = ClassID::DEPENDENCY_GRAPH;
+}
+
+cDependencyGraph::~cDependencyGraph()
+{
+    for (uint32_t slot = 0; slot < currentPositionInPreallocatedMemory; ++slot) {
+        std::free(preallocatedMemory[slot].dependents);
+        std::free(preallocatedMemory[slot].blockers);
+    }
+    delete[] preallocatedMemory;
+    delete[] slotInUse;
+}
+
+tDependencyNodeData* cDependencyGraph::allocateRecord(IDependencyNode* node)
+{
+    uint32_t slot = firstFreeSlot;
+    while (slot < currentPositionInPreallocatedMemory && slotInUse[slot])
+        ++slot;
+    if (slot == currentPositionInPreallocatedMemory) {
+        // Never cut a record past the block.
+        if (currentPositionInPreallocatedMemory >= preallocatedMemorySize) {
+            LOG_ASSERT_TEXT(KERNEL, "currentPositionInPreallocatedMemory < preallocatedMemorySize");
+            return nullptr;
+        }
+        ++currentPositionInPreallocatedMemory;
+        KV_ASSERT(KERNEL, currentPositionInPreallocatedMemory < preallocatedMemorySize);
+    }
+    firstFreeSlot = slot + 1;
+    tDependencyNodeData* record = &preallocatedMemory[slot];
+    std::memset(record, 0, sizeof(*record));
+    record->node = node;
+    slotInUse[slot] = 1;
+    node->setGraphData(record);
+    return record;
+}
+
+void cDependencyGraph::releaseRecord(tDependencyNodeData* record)
+{
+    const uint32_t slot = static_cast<uint32_t>(record - preallocatedMemory);
+    IDependencyNode* node = record->node;
+    std::free(record->dependents);
+    std::free(record->blockers);
+    std::memset(record, 0, sizeof(*record));
+    slotInUse[slot] = 0;
+    if (slot < firstFreeSlot)
+        firstFreeSlot = slot;
+    if (node)
+        node->setGraphData(nullptr);
+}
+
+void cDependencyGraph::releaseIfUnlinked(tDependencyNodeData* record)
+{
+    if (record && record->nBlocker == 0 && record->nDependent == 0)
+        releaseRecord(record);
+}
+
+void cDependencyGraph::queueLink(IDependencyNode* blocker, IDependencyNode* dependent, int word1, int word2)
+{
+    if (!KV_ASSERT(KERNEL, blocker != NULL && dependent != NULL))
+        return;
+    linkRequests.push_back({blocker, dependent, word1, word2});
+}
+
+void cDependencyGraph::addLinkInternal(IDependencyNode* blocker, IDependencyNode* dependent)
+{
+    tDependencyNodeData* node1data = blocker->getGraphData();
+    if (!node1data)
+        node1data = allocateRecord(blocker);
+    tDependencyNodeData* node2data = dependent->getGraphData();
+    if (!node2data && node1data)
+        node2data = allocateRecord(dependent);
+    if (!node1data || !node2data) {
+        releaseIfUnlinked(node1data);
+        releaseIfUnlinked(node2data);
+        return;
+    }
+
+    // Both arrays always hold the link together, so the shorter one answers for both.
+    const bool linked = node1data->nDependent <= node2data->nBlocker
+                            ? contains(node1data->dependents, node1data->nDependent, node2data)
+                            : contains(node2data->blockers, node2data->nBlocker, node1data);
+    if (!linked) {
+        // A full count refuses the whole link rather than wrap or leave half of it.
+        bool fits = KV_ASSERT(KERNEL, node1data->nDependent < 256*256-1);
+        fits = KV_ASSERT(KERNEL, node2data->nBlocker < 256*256-1) && fits;
+        if (!fits || !appendEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data)) {
+            releaseIfUnlinked(node1data);
+            releaseIfUnlinked(node2data);
+            return;
+        }
+        if (!appendEntry(node2data->blockers, node2data->nBlocker, node2data->blockerCapacity, node1data)) {
+            removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data);
+            releaseIfUnlinked(node1data);
+            releaseIfUnlinked(node2data);
+            return;
+        }
+    }
+    updateValidity(node2data);
+}
+
+void cDependencyGraph::updateValidity(tDependencyNodeData* record)
+{
+    const uint16_t before = record->nInvalidBlocker;
+    uint16_t invalid = 0;
+    for (uint16_t i = 0; i < record->nBlocker; ++i)
+        invalid += !record->blockers[i]->node->isValid();
+    record->nInvalidBlocker = invalid;
+    if (before != 0 || invalid == 0)
+        return;
+    record->node->invalidate();
+    for (uint16_t i = 0; i < record->nDependent; ++i)
+        updateValidity(record->dependents[i]);
+}
+
+void cDependencyGraph::removeLink(IDependencyNode* blocker, IDependencyNode* dependent)
+{
+    for (size_t i = 0; i < linkRequests.size();) {
+        if (linkRequests[i].blocker == blocker && linkRequests[i].dependent == dependent) {
+            linkRequests[i] = linkRequests.back();
+            linkRequests.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    if (!blocker || !dependent)
+        return;
+    tDependencyNodeData* node1data = blocker->getGraphData();
+    tDependencyNodeData* node2data = dependent->getGraphData();
+    if (node1data) {
+        if (node2data)
+            removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data);
+        releaseIfUnlinked(node1data);
+    }
+    // node1data may be released by now: it is only compared as an address below.
+    if (node2data) {
+        if (node1data)
+            removeEntry(node2data->blockers, node2data->nBlocker, node2data->blockerCapacity, node1data);
+        releaseIfUnlinked(node2data);
+    }
+}
+
+void cDependencyGraph::invalidate(IDependencyNode* node)
+{
+    if (!node || !node->isValid())
+        return;
+    node->invalidate();
+    tDependencyNodeData* record = node->getGraphData();
+    if (!record)
+        return;
+    for (uint16_t i = 0; i < record->nDependent; ++i) {
+        tDependencyNodeData* dependent = record->dependents[i];
+        if (record->nInvalidatedDependent < MAX_LINKS)
+            record->nInvalidatedDependent++;
+        invalidate(dependent->node);
+        if (dependent->nInvalidBlocker < MAX_LINKS)
+            dependent->nInvalidBlocker++;
+    }
+}
+
+void cDependencyGraph::validate(IDependencyNode* node)
+{
+    if (!node)
+        return;
+    tDependencyNodeData* record = node->getGraphData();
+    if (record && record->nInvalidBlocker != 0)
+        return;
+    node->validate();
+    if (!record)
+        return;
+    // The counts stop at 0: a validation that nothing invalidated must not wrap them.
+    for (uint16_t i = 0; i < record->nDependent; ++i) {
+        tDependencyNodeData* dependent = record->dependents[i];
+        if (record->nInvalidatedDependent != 0)
+            record->nInvalidatedDependent--;
+        if (!dependent->node->isValid()) {
+            if (dependent->nInvalidBlocker != 0)
+                dependent->nInvalidBlocker--;
+            validate(dependent->node);
+        }
+    }
+}
+
+bool cDependencyGraph::resolve(IDependencyNode* node)
+{
+    if (!node)
+        return false;
+    const bool changed = node->resolve();
+    KV_ASSERT(KERNEL, node->isValid());
+    if (tDependencyNodeData* record = node->getGraphData())
+        for (uint16_t i = 0; i < record->nDependent; ++i)
+            if (record->dependents[i]->nInvalidBlocker != 0)
+                record->dependents[i]->nInvalidBlocker--;
+    return changed;
+}
+
+void cDependencyGraph::applyLinkRequests()
+{
+    // Requests queued while the batch is applied join it.
+    for (size_t i = 0; i < linkRequests.size(); ++i) {
+        const tLinkRequest request = linkRequests[i];
+        addLinkInternal(request.blocker, request.dependent);
+    }
+    linkRequests.clear();
+    if (compressionRequested)
+        compressInternal();
+}
+
+void cDependencyGraph::compressInternal()
+{
+    if (KV_ASSERT(KERNEL, rootNode != NULL))
+        if (tDependencyNodeData* record = rootNode->getGraphData())
+            compressRecord(record);
+    compressionRequested = false;
+}
+
+bool cDependencyGraph::isLinkedOrRequested(IDependencyNode* blocker, IDependencyNode* dependent) const
+{
+    const tDependencyNodeData* node1data = blocker->getGraphData();
+    const tDependencyNodeData* node2data = dependent->getGraphData();
+    if (node1data && node2data && contains(node1data->dependents, node1data->nDependent, node2data))
+        return true;
+    for (const tLinkRequest& request : linkRequests)
+        if (request.blocker == blocker && request.dependent == dependent)
+            return true;
+    return false;
+}
+
+void cDependencyGraph::compressRecord(tDependencyNodeData* record)
+{
+    IDependencyNode* node = record->node;
+    bool kept = record->nBlocker == 0 || isOneOf(node->classId, kKeptClasses);
+    for (uint16_t i = 0; !kept && i < record->nBlocker; ++i)
+        kept = isOneOf(record->blockers[i]->node->classId, kKeptBlockerClasses);
+
+    if (!kept) {
+        std::vector<tHistoryEntry>& group = history.emplace_back();
+        // Each removeLink below may move entries or release the record: read it afresh.
+        while ((record = node->getGraphData()) && record->nBlocker > 0) {
+            IDependencyNode* blocker = record->blockers[0]->node;
+            for (uint16_t j = 0; j < record->nDependent; ++j) {
+                IDependencyNode* dependent = record->dependents[j]->node;
+                // A link that is there anyway is not ours to take back on decompress.
+                if (!isLinkedOrRequested(blocker, dependent))
+                    group.push_back({HISTORY_LINK_ADDED, blocker, dependent, 1, 0});
+                queueLink(blocker, dependent, 1, 0);
+            }
+            group.push_back({HISTORY_LINK_REMOVED, blocker, node, 1, 0});
+            removeLink(blocker, node);
+        }
+        while ((record = node->getGraphData()) && record->nDependent > 0) {
+            IDependencyNode* dependent = record->dependents[0]->node;
+            group.push_back({HISTORY_LINK_REMOVED, node, dependent, 1, 0});
+            removeLink(node, dependent);
+        }
+    }
+
+    // Compressing a dependent away moves the last dependent into its place.
+    for (uint16_t i = 0;;) {
+        record = node->getGraphData();
+        if (!record || i >= record->nDependent)
+            break;
+        tDependencyNodeData* dependent = record->dependents[i];
+        compressRecord(dependent);
+        record = node->getGraphData();
+        if (record && i < record->nDependent && record->dependents[i] == dependent)
+            ++i;
+    }
+}
+
+void cDependencyGraph::decompress()
+{
+    for (auto group = history.rbegin(); group != history.rend(); ++group) {
+        for (auto entry = group->rbegin(); entry != group->rend(); ++entry) {
+            if (entry->kind == HISTORY_LINK_ADDED)
+                removeLink(entry->blocker, entry->dependent);
+            else
+                queueLink(entry->blocker, entry->dependent, entry->word1, entry->word2);
+        }
+    }
+    history.clear();
+    applyLinkRequests();
+}
+
+IXmlProcessor* cDependencyGraph::dump()
+{
+    IXmlProcessor* document = gKernel ? static_cast<IXmlProcessor*>(gKernel->get(ClassID::XML_PROCESSOR)) : nullptr;
+    if (!document)
+        return nullptr;
+    IXmlProcessor::IXmlNode* graphElement = document->setRootNode("dependency graph");
+    if (!graphElement || !KV_ASSERT(KERNEL, rootNode != NULL))
+        return document;
+    IXmlProcessor::IXmlNode* rootElement = graphElement->addChild("rootNode");
+    if (!rootElement)
+        return document;
+    rootElement->addPropertyString("ClassID", getClassIdName(rootNode->classId));
+    if (const tDependencyNodeData* record = rootNode->getGraphData()) {
+        for (uint16_t i = 0; i < record->nDependent; ++i) {
+            const IDependencyNode* node = record->dependents[i]->node;
+            IXmlProcessor::IXmlNode* element = rootElement->addChild("dependent");
+            if (!element)
+                break;
+            element->addPropertyInt("N", i);
+            element->addPropertyString("ClassID", getClassIdName(node->classId));
+            // The property is 32 bits wide: it shows the low half of the address.
+            element->addPropertyInt("pointer", static_cast<int32_t>(reinterpret_cast<uintptr_t>(node)));
+        }
+    }
+    return document;
+}

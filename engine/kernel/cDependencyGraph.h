@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/kernel/IDependencyNode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class IXmlProcessor;
+
+// The links between the dependency nodes. Link requests are queued and applied in one batch
+// before each solver pass, so nodes may ask for links at any time, from inside resolve too.
+// Node records come from one block made at start-up; freed slots are used again first.
+class cDependencyGraph : public IBase {
+public:
+    static constexpr uint32_t preallocatedMemorySize = 80000;
+    // The link counts are 16 bits wide: a node holds at most this many blockers and dependents.
+    static constexpr uint16_t MAX_LINKS = 256 * 256 - 1;
+
+    struct tLinkRequest {
+        IDependencyNode* blocker;
+        IDependencyNode* dependent;
+        int word1;
+        int word2;
+    };
+
+    enum tHistoryKind : int32_t { HISTORY_LINK_ADDED = 0, HISTORY_LINK_REMOVED = 1 };
+    // What one compression step did, so that decompress can undo it.
+    struct tHistoryEntry {
+        tHistoryKind kind;
+        IDependencyNode* blocker;
+        IDependencyNode* dependent;
+        int word1;
+        int word2;
+    };
+
+    cDependencyGraph();
+    ~cDependencyGraph() override;
+
+    // The link exists only once the queue has been applied; the two words travel with the
+    // request and do not change the link.
+    virtual void queueLink(IDependencyNode* blocker, IDependencyNode* dependent, int word1, int word2);
+    // At once: drops matching requests and the link. The validity counts are left as they are.
+    virtual void removeLink(IDependencyNode* blocker, IDependencyNode* dependent);
+    // Marks the node and everything downstream of it out of date.
+    virtual void invalidate(IDependencyNode* node);
+    // Marks the node up to date unless a blocker still is not, then what follows it.
+    virtual void validate(IDependencyNode* node);
+    // Runs the node's work and counts it off its dependents; answers whether it changed.
+    virtual bool resolve(IDependencyNode* node);
+    virtual void setRootNode(IDependencyNode* node) { rootNode = node; }
+    // Compression runs with the next application of the queue.
+    virtual void compress() { compressionRequested = true; }
+    // Undoes every compression step, newest first, and applies the resulting requests.
+    virtual void decompress();
+    // The root and its direct dependents as a new XML document that the caller owns; NULL
+    // when no XML processor is installed.
+    virtual IXmlProcessor* dump();
+
+    void applyLinkRequests();
+    // Takes nodes that need no work of their own out of chains below the root, linking their
+    // blockers straight to their dependents.
+    void compressInternal();
+
+    IDependencyNode* getRootNode() const { return rootNode; }
+    size_t getNumLinkRequests() const { return linkRequests.size(); }
+    size_t getNumHistoryGroups() const { return history.size(); }
+
+private:
+    tDependencyNodeData* allocateRecord(IDependencyNode* node);
+    void releaseRecord(tDependencyNodeData* record);
+    void releaseIfUnlinked(tDependencyNodeData* record);
+    void addLinkInternal(IDependencyNode* blocker, IDependencyNode* dependent);
+    void updateValidity(tDependencyNodeData* record);
+    void compressRecord(tDependencyNodeData* record);
+    bool isLinkedOrRequested(IDependencyNode* blocker, IDependencyNode* dependent) const;
+
+    IDependencyNode* rootNode = nullptr;
+    std::vector<std::vector<tHistoryEntry>> history;
+    std::vector<tLinkRequest> linkRequests;
+    tDependencyNodeData* preallocatedMemory;
+    uint32_t currentPositionInPreallocatedMemory = 0;
+    // One in-use byte per slot; slot i holds record i of the block.
+    uint8_t* slotInUse;
+    // No slot below this one is free.
+    uint32_t firstFreeSlot = 0;
+    bool compressionRequested = false;
+};

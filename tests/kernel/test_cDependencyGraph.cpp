@@ -1,0 +1,514 @@
+#include "engine/kernel/IXmlProcessor.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+
+#include "kernel/cTestNode.h"
+#include "support/cCaptureLog.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool linked(IDependencyNode& blocker, IDependencyNode& dependent)
+{
+    tDependencyNodeData* b = blocker.getGraphData();
+    tDependencyNodeData* d = dependent.getGraphData();
+    if (!b || !d)
+        return false;
+    bool forward = false, backward = false;
+    for (int i = 0; i < b->nDependent; ++i)
+        forward |= b->dependents[i] == d;
+    for (int i = 0; i < d->nBlocker; ++i)
+        backward |= d->blockers[i] == b;
+    EXPECT_EQ(forward, backward) << "the two link arrays disagree";
+    return forward;
+}
+
+void link(cDependencyGraph& graph, IDependencyNode& blocker, IDependencyNode& dependent)
+{
+    graph.queueLink(&blocker, &dependent, 1, 0);
+    graph.applyLinkRequests();
+}
+
+// A document that only records what is built in it, written as "name[property=value,...]{children}".
+class cRecordingXml : public IXmlProcessor {
+public:
+    class cNode : public IXmlNode {
+    public:
+        explicit cNode(const char* nodeName) : name(nodeName) {}
+        const char* getName() override { return name.c_str(); }
+        uint32_t getNumChildren() override { return static_cast<uint32_t>(children.size()); }
+        IXmlNode* getChild(uint32_t idx) override { return idx < children.size() ? children[idx].get() : nullptr; }
+        IXmlNode* findChild(const char*) override { return nullptr; }
+        bool isProperty(const char*) override { return false; }
+        bool getPropertyBool(const char*) override { return false; }
+        float getPropertyFloat(const char*) override { return 0.0f; }
+        int32_t getPropertyInt(const char*) override { return 0; }
+        const char* getPropertyString(const char*) override { return nullptr; }
+        const char* getText() override { return nullptr; }
+        IXmlNode* addChild(const char* childName) override
+        {
+            children.push_back(std::make_unique<cNode>(childName));
+            return children.back().get();
+        }
+        void addPropertyBool(const char* key, bool value) override { add(key, value ? "true" : "false"); }
+        void addPropertyFloat(const char* key, float value) override { add(key, std::to_string(value)); }
+        void addPropertyInt(const char* key, int32_t value) override { add(key, "int:" + std::to_string(value)); }
+        void addPropertyString(const char* key, const char* value) override { add(key, value); }
+        void setText(const char*) override {}
+        uint16_t getNumProperties() override { return static_cast<uint16_t>(properties.size()); }
+        const char* getPropertyName(uint32_t) override { return nullptr; }
+        const char* getPropertyType(uint32_t) override { return nullptr; }
+
+        std::string text() const
+        {
+            std::string out = name + "[" + properties + "]";
+            if (!children.empty()) {
+                out += "{";
+                for (const auto& child : children)
+                    out += child->text();
+                out += "}";
+            }
+            return out;
+        }
+        void add(const char* key, const std::string& value)
+        {
+            properties += (properties.empty() ? "" : ",") + std::string(key) + "=" + value;
+        }
+
+        std::string name;
+        std::string properties;
+        std::vector<std::unique_ptr<cNode>> children;
+    };
+
+    cRecordingXml() { classId = ClassID::XML_PROCESSOR; }
+    void parse(const char*) override {}
+    void parseFromFile(const char*) override {}
+    char* write() override { return nullptr; }
+    void setVersion(const char*) override {}
+    const char* getVersion() override { return nullptr; }
+    IXmlNode* setRootNode(const char* rootName) override
+    {
+        root = std::make_unique<cNode>(rootName);
+        return root.get();
+    }
+    IXmlNode* getRootNode() override { return root.get(); }
+
+    std::unique_ptr<cNode> root;
+};
+
+} // namespace
+
+TEST(DependencyGraph, LinkExistsOnlyAfterTheQueueIsApplied)
+{
+    cDependencyGraph graph;
+    cTestNode a, b;
+    graph.queueLink(&a, &b, 1, 0);
+    EXPECT_EQ(a.getGraphData(), nullptr);
+    graph.applyLinkRequests();
+    EXPECT_TRUE(linked(a, b));
+    EXPECT_EQ(graph.getNumLinkRequests(), 0u);
+}
+
+TEST(DependencyGraph, LinkRequestedTwiceExistsOnce)
+{
+    cDependencyGraph graph;
+    cTestNode a, b;
+    graph.queueLink(&a, &b, 1, 0);
+    graph.queueLink(&a, &b, 7, 3);
+    graph.applyLinkRequests();
+    link(graph, a, b);
+    EXPECT_EQ(a.getGraphData()->nDependent, 1);
+    EXPECT_EQ(b.getGraphData()->nBlocker, 1);
+}
+
+TEST(DependencyGraph, RemovingARequestedOnlyLinkDropsTheRequest)
+{
+    cDependencyGraph graph;
+    cTestNode a, b, c;
+    graph.queueLink(&a, &b, 1, 0);
+    graph.queueLink(&a, &c, 1, 0);
+    graph.queueLink(&a, &b, 1, 0);
+    graph.removeLink(&a, &b);
+    EXPECT_EQ(graph.getNumLinkRequests(), 1u);
+    graph.applyLinkRequests();
+    EXPECT_EQ(b.getGraphData(), nullptr);
+    EXPECT_TRUE(linked(a, c));
+}
+
+TEST(DependencyGraph, InvalidBlockerInvalidatesEverythingDownstreamOnce)
+{
+    cDependencyGraph graph;
+    cTestNode first, second, b, c;
+    link(graph, b, c);
+    first.IDependencyNode::invalidate();
+    second.IDependencyNode::invalidate();
+
+    link(graph, first, b);
+    EXPECT_FALSE(b.isValid());
+    EXPECT_FALSE(c.isValid());
+    EXPECT_EQ(b.getGraphData()->nInvalidBlocker, 1);
+    EXPECT_EQ(c.getGraphData()->nInvalidBlocker, 1);
+    EXPECT_EQ(c.invalidations, 1);
+
+    link(graph, second, b);
+    EXPECT_EQ(b.getGraphData()->nInvalidBlocker, 2);
+    EXPECT_EQ(b.invalidations, 1);
+    EXPECT_EQ(c.invalidations, 1);
+    EXPECT_EQ(c.getGraphData()->nInvalidBlocker, 1);
+}
+
+TEST(DependencyGraph, ValidLinkLeavesTheDependentValid)
+{
+    cDependencyGraph graph;
+    cTestNode a, b;
+    link(graph, a, b);
+    EXPECT_TRUE(b.isValid());
+    EXPECT_EQ(b.invalidations, 0);
+}
+
+TEST(DependencyGraph, LastLinkRemovedFreesTheRecordForTheNextNode)
+{
+    cDependencyGraph graph;
+    cTestNode a, b, c, d, e;
+    link(graph, a, b);
+    link(graph, a, c);
+    tDependencyNodeData* recordOfB = b.getGraphData();
+    tDependencyNodeData* recordOfC = c.getGraphData();
+
+    graph.removeLink(&a, &b);
+    EXPECT_EQ(b.getGraphData(), nullptr);
+    ASSERT_NE(a.getGraphData(), nullptr);
+    EXPECT_EQ(a.getGraphData()->nDependent, 1);
+    EXPECT_EQ(a.getGraphData()->dependents[0], recordOfC);
+
+    // d takes the freed slot; e gets a fresh record after c's.
+    link(graph, d, e);
+    EXPECT_EQ(d.getGraphData(), recordOfB);
+    EXPECT_EQ(e.getGraphData(), recordOfC + 1);
+
+    graph.removeLink(&a, &c);
+    EXPECT_EQ(a.getGraphData(), nullptr);
+    EXPECT_EQ(c.getGraphData(), nullptr);
+}
+
+TEST(DependencyGraph, RemovingALinkKeepsTheValidityCounts)
+{
+    cDependencyGraph graph;
+    cTestNode a, b, c;
+    link(graph, b, c);
+    a.IDependencyNode::invalidate();
+    link(graph, a, c);
+    ASSERT_EQ(c.getGraphData()->nInvalidBlocker, 1);
+    graph.removeLink(&a, &c);
+    EXPECT_EQ(c.getGraphData()->nInvalidBlocker, 1);
+}
+
+TEST(DependencyGraph, ValidateWaitsForEveryInvalidBlocker)
+{
+    cDependencyGraph graph;
+    cTestNode a, b, c, d;
+    link(graph, a, c);
+    link(graph, b, c);
+    link(graph, c, d);
+    graph.invalidate(&a);
+    graph.invalidate(&b);
+    EXPECT_FALSE(d.isValid());
+    EXPECT_EQ(c.getGraphData()->nInvalidBlocker, 2);
+
+    graph.validate(&a);
+    EXPECT_FALSE(c.isValid());
+    graph.validate(&b);
+    EXPECT_TRUE(c.isValid());
+    EXPECT_TRUE(d.isValid());
+    EXPECT_EQ(c.getGraphData()->nInvalidBlocker, 0);
+    EXPECT_EQ(d.getGraphData()->nInvalidBlocker, 0);
+}
+
+TEST(DependencyGraph, ResolveCountsTheNodeOffItsDependents)
+{
+    cCaptureLog log;
+    cDependencyGraph graph;
+    cTestNode a, b;
+    link(graph, a, b);
+    graph.invalidate(&a);
+    ASSERT_EQ(b.getGraphData()->nInvalidBlocker, 1);
+    a.changes = false;
+    EXPECT_FALSE(graph.resolve(&a));
+    EXPECT_EQ(b.getGraphData()->nInvalidBlocker, 0);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(DependencyGraph, NodeLeftInvalidByItsResolveIsReported)
+{
+    cCaptureLog log(ILog::FIELD_FUNCTION | ILog::FIELD_TEXT);
+    cDependencyGraph graph;
+    cTestNode a;
+    a.staysInvalid = true;
+    a.IDependencyNode::invalidate();
+    EXPECT_TRUE(graph.resolve(&a));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "cDependencyGraph::resolve ASSERT node->isValid()\n");
+}
+
+// TIMER -> A -> B: A's blocker is the timer, so A stays whatever its class.
+TEST(DependencyGraphCompression, NodeBelowTheTimerIsKept)
+{
+    cDependencyGraph graph;
+    cTestNode timer("", ClassID::TIMER), a("", ClassID::OBJECT), b("", ClassID::SCRIPT_COMPONENT);
+    graph.setRootNode(&timer);
+    link(graph, timer, a);
+    link(graph, a, b);
+    graph.compress();
+    graph.applyLinkRequests();
+    EXPECT_TRUE(linked(timer, a));
+    EXPECT_TRUE(linked(a, b));
+    EXPECT_EQ(graph.getNumHistoryGroups(), 0u);
+}
+
+TEST(DependencyGraphCompression, ObjectBetweenObjectsIsTakenOutAndComesBack)
+{
+    cDependencyGraph graph;
+    cTestNode timer("", ClassID::TIMER), a, m, b;
+    graph.setRootNode(&timer);
+    link(graph, timer, a);
+    link(graph, a, m);
+    link(graph, m, b);
+
+    graph.compress();
+    graph.applyLinkRequests();
+    EXPECT_EQ(m.getGraphData(), nullptr);
+    EXPECT_EQ(graph.getNumLinkRequests(), 1u); // a -> b waits for the next pass
+    graph.applyLinkRequests();
+    EXPECT_TRUE(linked(a, b));
+    EXPECT_EQ(graph.getNumHistoryGroups(), 1u);
+
+    graph.decompress();
+    EXPECT_TRUE(linked(a, m));
+    EXPECT_TRUE(linked(m, b));
+    EXPECT_FALSE(linked(a, b));
+    EXPECT_TRUE(linked(timer, a));
+    EXPECT_EQ(graph.getNumHistoryGroups(), 0u);
+}
+
+TEST(DependencyGraphCompression, NodeIsKeptByItsClassOrItsBlockersClass)
+{
+    const struct { ClassID blocker; ClassID middle; bool kept; } cases[] = {
+        {ClassID::OBJECT, ClassID::RENDER_TARGET, true},
+        {ClassID::OBJECT, ClassID::HISTORY_MANAGER, true},
+        {ClassID::OBJECT, ClassID::LOOPDEPENDENCYNODE, true},
+        {ClassID::CAMERA_FOLLOW, ClassID::OBJECT, true},
+        {ClassID::INPUT_COMPONENT, ClassID::OBJECT, true},
+        {ClassID::KERNEL_TIMER, ClassID::OBJECT, true},
+        {ClassID::OBJECT, ClassID::OBJECT, false},
+        {ClassID::SCRIPT_COMPONENT, ClassID::TRANSFORM, false},
+    };
+    for (const auto& c : cases) {
+        cDependencyGraph graph;
+        cTestNode timer("", ClassID::TIMER), blocker("", c.blocker), middle("", c.middle),
+            after("", ClassID::SCRIPT_COMPONENT);
+        graph.setRootNode(&timer);
+        link(graph, timer, blocker);
+        link(graph, blocker, middle);
+        link(graph, middle, after);
+        graph.compress();
+        graph.applyLinkRequests();
+        graph.applyLinkRequests();
+        const char* name = getClassIdName(c.middle);
+        EXPECT_EQ(linked(blocker, middle), c.kept) << name << " after " << getClassIdName(c.blocker);
+        EXPECT_EQ(linked(middle, after), c.kept) << name;
+        EXPECT_EQ(linked(blocker, after), !c.kept) << name;
+    }
+}
+
+TEST(DependencyGraphCompression, FanOutAndChainsComeBackExactly)
+{
+    cDependencyGraph graph;
+    cTestNode timer("", ClassID::TIMER), a, m1, m2, m3, x("", ClassID::SCRIPT_COMPONENT), y("", ClassID::SCRIPT_COMPONENT);
+    graph.setRootNode(&timer);
+    link(graph, timer, a);
+    link(graph, a, m1);
+    link(graph, a, m2);
+    link(graph, m1, m3);
+    link(graph, m3, x);
+    link(graph, m2, x);
+    link(graph, m2, y);
+    // Objects below objects go; the scripts at the ends stay. A node met only through a link
+    // that compression queued waits for a later pass.
+    for (int pass = 0; pass < 3; ++pass) {
+        graph.compress();
+        graph.applyLinkRequests();
+    }
+    graph.applyLinkRequests();
+    EXPECT_TRUE(linked(a, x));
+    EXPECT_TRUE(linked(a, y));
+    EXPECT_EQ(m1.getGraphData(), nullptr);
+    EXPECT_EQ(m2.getGraphData(), nullptr);
+    EXPECT_EQ(m3.getGraphData(), nullptr);
+
+    graph.decompress();
+    EXPECT_TRUE(linked(a, m1));
+    EXPECT_TRUE(linked(a, m2));
+    EXPECT_TRUE(linked(m1, m3));
+    EXPECT_TRUE(linked(m3, x));
+    EXPECT_TRUE(linked(m2, x));
+    EXPECT_TRUE(linked(m2, y));
+    EXPECT_FALSE(linked(a, x));
+    EXPECT_FALSE(linked(a, y));
+}
+
+// A direct link that existed before compression must survive decompress.
+TEST(DependencyGraphCompression, DecompressKeepsALinkThatWasThereBefore)
+{
+    cDependencyGraph graph;
+    cTestNode timer("", ClassID::TIMER), a, m, b("", ClassID::SCRIPT_COMPONENT);
+    graph.setRootNode(&timer);
+    link(graph, timer, a);
+    link(graph, a, m);
+    link(graph, m, b);
+    link(graph, a, b);
+    graph.compress();
+    graph.applyLinkRequests();
+    EXPECT_EQ(m.getGraphData(), nullptr);
+    graph.decompress();
+    EXPECT_TRUE(linked(a, m));
+    EXPECT_TRUE(linked(m, b));
+    EXPECT_TRUE(linked(a, b));
+}
+
+TEST(DependencyGraphCompression, WithoutRootIsReported)
+{
+    cCaptureLog log;
+    cDependencyGraph graph;
+    graph.compress();
+    graph.applyLinkRequests();
+    EXPECT_TRUE(log.contains("ASSERT rootNode != NULL"));
+    log.lines.clear();
+    graph.applyLinkRequests(); // the request was used up
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(DependencyGraphLimits, FullDependentCountRefusesTheLink)
+{
+    cCaptureLog log;
+    cDependencyGraph graph;
+    cTestNode blocker;
+    std::deque<cTestNode> dependents(cDependencyGraph::MAX_LINKS + 1);
+    for (int i = 0; i < cDependencyGraph::MAX_LINKS; ++i)
+        graph.queueLink(&blocker, &dependents[i], 1, 0);
+    graph.applyLinkRequests();
+    ASSERT_EQ(blocker.getGraphData()->nDependent, 65535);
+    EXPECT_TRUE(log.lines.empty());
+
+    link(graph, blocker, dependents.back());
+    EXPECT_EQ(log.count("ASSERT node1data->nDependent < 256*256-1"), 1);
+    EXPECT_EQ(blocker.getGraphData()->nDependent, 65535);
+    EXPECT_EQ(dependents.back().getGraphData(), nullptr);
+
+    // An existing link asks for no room.
+    log.lines.clear();
+    link(graph, blocker, dependents.front());
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(DependencyGraphLimits, FullBlockerCountRefusesTheLink)
+{
+    cCaptureLog log;
+    cDependencyGraph graph;
+    cTestNode dependent;
+    std::deque<cTestNode> blockers(cDependencyGraph::MAX_LINKS + 1);
+    for (int i = 0; i < cDependencyGraph::MAX_LINKS; ++i)
+        graph.queueLink(&blockers[i], &dependent, 1, 0);
+    graph.applyLinkRequests();
+    ASSERT_EQ(dependent.getGraphData()->nBlocker, 65535);
+
+    link(graph, blockers.back(), dependent);
+    EXPECT_EQ(log.count("ASSERT node2data->nBlocker < 256*256-1"), 1);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(dependent.getGraphData()->nBlocker, 65535);
+    EXPECT_EQ(blockers.back().getGraphData(), nullptr);
+}
+
+TEST(DependencyGraphLimits, NoRecordIsCutPastTheBlock)
+{
+    cCaptureLog log;
+    auto graph = std::make_unique<cDependencyGraph>();
+    const size_t pairs = cDependencyGraph::preallocatedMemorySize / 2;
+    std::deque<cTestNode> nodes(2 * pairs + 2);
+    for (size_t i = 0; i + 1 < 2 * pairs; i += 2)
+        graph->queueLink(&nodes[i], &nodes[i + 1], 1, 0);
+    graph->applyLinkRequests();
+    // Handing out the last record of the block is reported.
+    EXPECT_EQ(log.count("ASSERT currentPositionInPreallocatedMemory < preallocatedMemorySize"), 1);
+    EXPECT_NE(nodes[2 * pairs - 1].getGraphData(), nullptr);
+
+    link(*graph, nodes[2 * pairs], nodes[2 * pairs + 1]);
+    EXPECT_EQ(log.count("ASSERT currentPositionInPreallocatedMemory < preallocatedMemorySize"), 2);
+    EXPECT_EQ(nodes[2 * pairs].getGraphData(), nullptr);
+    EXPECT_EQ(nodes[2 * pairs + 1].getGraphData(), nullptr);
+
+    // A freed slot serves again.
+    graph->removeLink(&nodes[0], &nodes[1]);
+    link(*graph, nodes[2 * pairs], nodes[2 * pairs + 1]);
+    EXPECT_TRUE(linked(nodes[2 * pairs], nodes[2 * pairs + 1]));
+}
+
+TEST(DependencyGraphLimits, NullNodeIsRefused)
+{
+    cCaptureLog log;
+    cDependencyGraph graph;
+    cTestNode a;
+    graph.queueLink(&a, nullptr, 1, 0);
+    EXPECT_EQ(graph.getNumLinkRequests(), 0u);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(DependencyGraphDump, RootAndItsDirectDependentsInOrder)
+{
+    cKernel kernel;
+    cKernel* previous = gKernel;
+    gKernel = &kernel;
+    kernel.install(ClassID::XML_PROCESSOR, kernelFactory<cRecordingXml>, false);
+
+    cDependencyGraph graph;
+    cTestNode timer("", ClassID::TIMER), input("", ClassID::INPUT), perspective("", ClassID::PERSPECTIVE), below;
+    graph.setRootNode(&timer);
+    link(graph, timer, input);
+    link(graph, timer, perspective);
+    link(graph, input, below);
+
+    std::unique_ptr<IXmlProcessor> document(graph.dump());
+    ASSERT_NE(document, nullptr);
+    const auto pointer = [](IDependencyNode& node) {
+        return std::to_string(static_cast<int32_t>(reinterpret_cast<uintptr_t>(&node)));
+    };
+    EXPECT_EQ(static_cast<cRecordingXml*>(document.get())->root->text(),
+              "dependency graph[]{rootNode[ClassID=TIMER]{"
+              "dependent[N=int:0,ClassID=INPUT,pointer=int:" + pointer(input) + "]"
+              "dependent[N=int:1,ClassID=PERSPECTIVE,pointer=int:" + pointer(perspective) + "]}}");
+
+    // Without an XML processor there is no document.
+    kernel.uninstall(ClassID::XML_PROCESSOR);
+    EXPECT_EQ(graph.dump(), nullptr);
+    gKernel = previous;
+}
+
+TEST(DependencyGraphDump, WithoutRootIsReported)
+{
+    cCaptureLog log;
+    cKernel kernel;
+    cKernel* previous = gKernel;
+    gKernel = &kernel;
+    kernel.install(ClassID::XML_PROCESSOR, kernelFactory<cRecordingXml>, false);
+    cDependencyGraph graph;
+    std::unique_ptr<IXmlProcessor> document(graph.dump());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(static_cast<cRecordingXml*>(document.get())->root->text(), "dependency graph[]");
+    EXPECT_TRUE(log.contains("ASSERT rootNode != NULL"));
+    gKernel = previous;
+}
