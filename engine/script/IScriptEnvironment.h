@@ -4,21 +4,26 @@
 
 #include <cstdint>
 
-// A script's named parameters in one block of memory. Type codes: 6 int32, 7 float, 12 text of
-// 128 characters, 15 none (the answer for a missing name); the others belong to the scripts.
+// The named, typed parameters of one running script, in one block of memory, with a copy of
+// the block as it was at the last commit so that callers can ask what changed. Type codes are
+// IScript::tParameterType. Names are compared exactly; the first parameter of a name wins.
 // A pointer into the block stays valid only until the next addParameter.
 class IScriptEnvironment : public IBase {
 public:
     IScriptEnvironment() { classId = ClassID::SCRIPT_ENVIRONMENT; }
 
     virtual uint32_t getParameterCount() = 0;
+    // SCRIPT_PARAMETER_UNKNOWN (15) when there is no parameter of that name.
     virtual uint32_t getParameterType(const char* name) = 0;
     virtual uint32_t getParameterTypeAt(uint32_t index) = 0;
     virtual void* getParameterAt(uint32_t index) = 0;
-    // NULL when there is no parameter of that name.
+    // NULL when there is no parameter of that name. A native struct's own name points to its
+    // first member, so to the whole record.
     virtual void* getParameter(const char* name) = 0;
+    // 0 when absent, and for a native struct's own name.
     virtual uint32_t getParameterSize(const char* name) = 0;
     virtual void addParameter(uint32_t type, const char* name) = 0;
+    // Whether the value differs from the one at the last commit.
     virtual bool isChanged(const char* name) = 0;
     virtual bool isChanged(uint32_t index) = 0;
     virtual bool hasParameter(const char* name) = 0;
