@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,7 @@ public:
     IScriptEnvironment* lastEnvironment = nullptr;
     IDependencyNode* userBlocker = nullptr;
     IDependencyNode* userDependent = nullptr;
-    void (*onStep)(IScriptEnvironment*) = nullptr;
+    std::function<void(IScriptEnvironment*)> onStep;
 };
 
 class cTestScriptResource : public IScriptResource {
