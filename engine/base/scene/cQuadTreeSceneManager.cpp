@@ -306,6 +306,9 @@ void cQuadTreeSceneManager::subdivide(cQuadTreeLeaf* node)
         node->records[j] = node->records.back();
         node->records.pop_back();
     }
+    // What moved down is not coming back: give the memory to the children's lists.
+    node->components.shrink_to_fit();
+    node->records.shrink_to_fit();
     for (cQuadTreeLeaf*& child : node->leaf) {
         if (child->components.empty()) {
             delete child;
