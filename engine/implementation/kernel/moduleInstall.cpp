@@ -1,10 +1,13 @@
 #include "engine/implementation/kernel/moduleInstall.h"
 
+#include "engine/base/cAnimCurve.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cErrorGeometry.h"
 #include "engine/base/cErrorTexture.h"
 #include "engine/base/cGeometry.h"
+#include "engine/base/cGraph.h"
+#include "engine/base/cGraphLoader.h"
 #include "engine/base/cLineGeometry.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cVolumeTextureLoader.h"
@@ -113,7 +116,7 @@ const tModuleEntry kWindowModule[] = {
 };
 
 const tModuleEntry kBaseModule[] = {
-    {ClassID::GRAPH_LOADER, nullptr, true},           // cGraphLoader
+    {ClassID::GRAPH_LOADER, newGraphLoader, true},
     {ClassID::CONFIG_READER, kernelFactory<cConfigReader>, false},
     {ClassID::CONFIG_LOADER, kernelFactory<cConfigLoader>, true},
     {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
@@ -157,13 +160,13 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::LOD_DATA, nullptr, false},              // cLodData
     {ClassID::LOD_DATA_CONTAINER, nullptr, true},     // cLodDataContainer
     {ClassID::KVO_CAR_LOADER, nullptr, false},        // cKvoCarLoader
-    {ClassID::GRAPH, nullptr, false},                 // cGraph
+    {ClassID::GRAPH, newGraph, false},
     {ClassID::PREDICTION, nullptr, true},             // cCarRacingGamePrediction
     {ClassID::TRANSMITTER, nullptr, true},            // cCarRacingGameTransmitter
     {ClassID::LOC_KIT, nullptr, true},                // cLocKit
     {ClassID::ONLINE_GAME_ORGANIZER, nullptr, true},  // cOnlineGameOrganizer
     {ClassID::CURSOR, nullptr, false},                // cCursor
-    {ClassID::ANIM_CURVE, nullptr, false},            // cAnimCurve
+    {ClassID::ANIM_CURVE, newAnimCurve, false},
     {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
     {ClassID::LINE_GEOMETRY, newLineGeometry, false},
     {ClassID::MENU, nullptr, true},                   // cMenu
