@@ -14,6 +14,7 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/network/networkModule.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +96,8 @@ void cMain::run()
     installScriptModule();
     installBaseModule();
     installWindowModule();
-    // The network module comes with network play.
+    if (descriptor && descriptor->usesNetwork())
+        installNetworkModule();
     if (descriptor)
         descriptor->queryStartupFlag();
     installRenderModule();
@@ -118,6 +120,7 @@ void cMain::run()
     delete game;
 
     shutdownEngine();
+    uninstallNetworkModule();
     // No module of this system installs physics; an outside one would have filled these.
     gKernel->uninstall(ClassID::PHYSICS_CHARACTER_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_GEOMETRY_COMPONENT);
