@@ -1,14 +1,23 @@
 // The program's entry point: hands the command line to the start-up.
+#include "engine/implementation/kernel/cMain.h"
 #include "engine/kernel/startup.h"
 
 #include <cstdio>
 
 namespace {
 
-// Until the launchers are connected, the start-up only tells what it would start.
-void printStartupDecision(const tStartupDecision& decision, const char*)
+// Builds the launcher for a game, or the tool application for a tool, and runs it. The
+// launcher's run holds the whole life of the program.
+void launch(const tStartupDecision& decision, const char* commandLine)
 {
-    std::printf("Start-up: %s %d\n", decision.target == STARTUP_GAME ? "game" : "tool", decision.number);
+    if (decision.target == STARTUP_GAME) {
+        cMain* main = new cMain(decision.number);
+        main->setCommandLine(commandLine);
+        main->run();
+        delete main;
+        return;
+    }
+    std::printf("Tool %d is not part of this build.\n", decision.number);
 }
 
 } // namespace
@@ -16,5 +25,5 @@ void printStartupDecision(const tStartupDecision& decision, const char*)
 int main(int argc, char** argv)
 {
     const std::string commandLine = joinCommandLine(argc, argv);
-    return startupMain(commandLine.c_str(), printStartupDecision);
+    return startupMain(commandLine.c_str(), launch);
 }

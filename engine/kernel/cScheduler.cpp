@@ -11,12 +11,6 @@ tPumpMessagesHook gPumpMessages = nullptr;
 tReplayStepHook gReplaySystemStep = nullptr;
 tScriptCallHook gScriptCallFunction = nullptr;
 
-void pumpMessages()
-{
-    if (gPumpMessages)
-        gPumpMessages();
-}
-
 namespace {
 
 IKernelTimer* kernelTimer()
@@ -68,7 +62,8 @@ void cScheduler::run()
         fireDueEvents(elapsed, wait);
         if (solver)
             solver->resolve(wait, 0);
-        pumpMessages();
+        if (gPumpMessages)
+            gPumpMessages();
     }
 }
 

@@ -12,7 +12,8 @@ class cScriptComponent;
 // Layers above the kernel plug into the main loop through these hooks; each is NULL until its
 // module installs it.
 
-// Dispatches the window messages waiting for this thread; installed by the window layer.
+// Dispatches the window messages waiting for this thread (the window global's pumpMessages);
+// installed with the kernel module.
 using tPumpMessagesHook = void (*)();
 extern tPumpMessagesHook gPumpMessages;
 // The replay system's per-frame step; installed with the replay system.
@@ -22,10 +23,6 @@ extern tReplayStepHook gReplaySystemStep;
 // script system.
 using tScriptCallHook = int (*)(cScriptComponent* component, const char* functionName, const char* parameters);
 extern tScriptCallHook gScriptCallFunction;
-
-// Removes and dispatches every waiting window message and returns when none is left; it
-// never waits for one.
-void pumpMessages();
 
 // The main loop and its timed events. Each pass updates the kernel timer, steps the replay
 // system, counts the events down by the frame's elapsed milliseconds and fires the due ones,

@@ -2,6 +2,8 @@
 
 #include "engine/kernel/IInputComponent.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
 #include "engine/kernel/IPerspective.h"
 #include "engine/kernel/cWin32Joystick.h"
 #include "platform/input/platformJoystick.h"
@@ -315,4 +317,18 @@ bool cWin32Input::resolve()
     if (activeJoystick && activeJoystick->update())
         deliverJoystick(activeComponent(scope));
     return true;
+}
+
+void cWin32Input::insert(cDependencyGraph* graph, int word)
+{
+    auto* root = gKernel ? gKernel->getInstance<IDependencyNode>(ClassID::TIMER) : nullptr;
+    if (graph && root)
+        graph->queueLink(root, this, word, 0);
+}
+
+void cWin32Input::remove(cDependencyGraph* graph)
+{
+    auto* root = gKernel ? gKernel->getInstance<IDependencyNode>(ClassID::TIMER) : nullptr;
+    if (graph && root)
+        graph->removeLink(root, this);
 }

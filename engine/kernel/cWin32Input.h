@@ -21,6 +21,9 @@ public:
     cWin32Input();
     ~cWin32Input() override;
 
+    // Links itself after the TIMER root node, and removes that link.
+    void insert(cDependencyGraph* graph, int word) override;
+    void remove(cDependencyGraph* graph) override;
     // The per-pass read; false when the exclusive mouse cannot be taken.
     bool resolve() override;
 

@@ -1,5 +1,7 @@
 #include "engine/kernel/startup.h"
 
+#include "engine/kernel/cCrashReport.h"
+
 #include "engine/kernel/startupTrailer.h"
 #include "platform/system/platformSystem.h"
 
@@ -144,20 +146,14 @@ bool readStartupTrailer(const char* commandLine, const char* executablePath, tSt
 
 int startupMain(const char* commandLine, tStartupLauncher launcher)
 {
-    // Crash report hook: with "-report" anywhere on the command line the crash report is made
-    // here, before anything else runs (it installs its handlers), and deleted once the start-up
-    // returns.
-    const bool withCrashReport = std::strstr(commandLine, "-report") != nullptr;
-    if (withCrashReport) {
-        // crashReport = new cCrashReport();
-    }
+    // With "-report" anywhere on the command line the crash report installs its handlers
+    // before anything else runs.
+    cCrashReport* crashReport = std::strstr(commandLine, "-report") ? new cCrashReport : nullptr;
 
     const std::string executablePath = platform::getExecutablePath();
     const bool started = readStartupTrailer(commandLine, executablePath.c_str(), launcher);
 
-    if (withCrashReport) {
-        // delete crashReport;
-    }
+    delete crashReport;
     std::fflush(stdout);
     return started ? 0 : EXIT_STARTUP_FAILED;
 }

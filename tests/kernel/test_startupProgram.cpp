@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace startupFixtures;
 
@@ -54,6 +56,45 @@ tRun run(const std::string& command)
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
+
+// Starts the command in the folder, reads its output until the marker appears (or the output
+// ends), then sends it the signal and waits for it: for programs that run until told to stop.
+tRun runUntil(const std::string& folder, const std::string& command, const std::string& marker, int signal)
+{
+    tRun result;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return result;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[512];
+    ssize_t count;
+    bool signalled = false;
+    while ((count = read(fds[0], buffer, sizeof(buffer))) > 0) {
+        result.output.append(buffer, static_cast<size_t>(count));
+        if (!signalled && result.output.find(marker) != std::string::npos) {
+            kill(child, signal);
+            signalled = true;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const char kNoGameLine[] = "No game module for game number";
 
 class StartupProgram : public ::testing::Test {
 protected:
@@ -113,9 +154,8 @@ TEST_F(StartupProgram, CopyWithTrailerStartsItsCommand)
         std::vector<std::string> arguments;   // init command, then name and text pairs
         const char* printed;
     } cases[] = {
-        {{"initBrastel2();"}, "Start-up: game 5\n"},
-        {{"kvo2kvb car.kvo car.kvb", "readme", "not read", "notes", ""}, "Start-up: tool 2\n"},
-        {{"minimalApplication"}, "Start-up: game 8\n"},
+        {{"kvo2kvb car.kvo car.kvb", "readme", "not read", "notes", ""}, "Tool 2 is not part of this build.\n"},
+        {{"initGeomOpt"}, "Tool 4 is not part of this build.\n"},
         {{"initNothing"}, ""},
     };
     for (const auto& c : cases) {
@@ -137,7 +177,7 @@ TEST_F(StartupProgram, InitFileBesideAPlainCopy)
     std::filesystem::copy_file(program, folder.file("kovrane"));
     folder.write("init", "initEditor\n");
     const tRun result = run(quote(folder.file("kovrane")));
-    EXPECT_EQ(result.output, "Start-up: tool 0\n");
+    EXPECT_EQ(result.output, "Tool 0 is not part of this build.\n");
     EXPECT_EQ(result.exitCode, 0);
 }
 
@@ -168,6 +208,42 @@ TEST_F(StartupProgram, DamagedTrailerIsReportedAndIgnored)
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
     const tRun result = run(quote(copy));
     EXPECT_NE(result.output.find("Damaged start-up trailer"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Start-up: tool 0\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Tool 0 is not part of this build.\n"), std::string::npos) << result.output;
     EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(StartupProgram, GameRunsItsMainLoopUntilInterrupted)
+{
+    // "soundTest" has no game module; "initQuorrin" is the empty game. Both run the engine's
+    // main loop with the window until SIGINT or SIGTERM closes it.
+    const struct {
+        const char* command;
+        int signal;
+        bool withGame;
+    } cases[] = {
+        {"soundTest", SIGINT, false},
+        {"initQuorrin", SIGTERM, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string copy = folder.file("kovrane");
+        std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+        folder.write("init", c.command);
+        const std::string marker = c.withGame ? "StartDir:" : kNoGameLine;
+        const tRun result = runUntil(folder.path.string(), quote(copy), marker, c.signal);
+        EXPECT_NE(result.output.find("StartDir: "), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find(kNoGameLine) != std::string::npos, !c.withGame) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+    }
+}
+
+TEST_F(StartupProgram, ReportSwitchReportsACrash)
+{
+    const std::string copy = folder.file("kovrane");
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+    folder.write("init", "soundTest");
+    const tRun result = runUntil(folder.path.string(), quote(copy) + " -report", kNoGameLine, SIGSEGV);
+    EXPECT_NE(result.output.find("Kovrane crash report start"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Kovrane crash report end"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 1);
 }

@@ -1,0 +1,203 @@
+#include "engine/implementation/kernel/cMain.h"
+
+#include "engine/game/IGame.h"
+#include "engine/game/IGameDescriptor.h"
+#include "engine/game/cEmptyGame.h"
+#include "engine/implementation/kernel/moduleInstall.h"
+#include "engine/kernel/IDependencySolver.h"
+#include "engine/kernel/IPerspective.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cLogDaemonLog.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/kernel/cWin32ConsoleLog.h"
+#include "engine/kernel/cWin32Global.h"
+#include "engine/kernel/cWin32Input.h"
+#include "engine/kernel/kernelHelpers.h"
+#include "engine/kernel/kvRandom.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+cMain::cMain(int32_t number)
+    : gameNumber(number), commandLine(nullptr), view(nullptr), perspective(nullptr), descriptor(nullptr)
+{
+    classId = ClassID::MAIN;
+}
+
+cMain::~cMain()
+{
+    std::free(commandLine);
+}
+
+void cMain::setCommandLine(const char* text)
+{
+    if (!text)
+        return;
+    std::free(commandLine);
+    commandLine = duplicateString(text);
+}
+
+IGameDescriptor* cMain::createDescriptor(int32_t number)
+{
+    switch (number) {
+    case 4: return new cBrastelGameDescriptor;
+    case 5: return new cBrastel2GameDescriptor;
+    case 6: return new cBrastel3GameDescriptor;
+    case 7: return new cCindervaleGameDescriptor;
+    default: return nullptr;
+    }
+}
+
+IGame* cMain::createGame(int32_t number)
+{
+    switch (number) {
+    case 2: return new cEmptyGame;
+    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale,
+    // 8 cMinimalGame and 10 cLoadingTest come with their modules; 9 has no game at all.
+    default: return nullptr;
+    }
+}
+
+cMain::tLayout cMain::computeLayout(uint16_t desktopWidth, uint16_t desktopHeight, uint16_t width, uint16_t height,
+                                    bool fullScreen)
+{
+    tLayout layout{};
+    if (fullScreen) {
+        const tLetterbox box = computeLetterbox(desktopWidth, desktopHeight, width, height);
+        layout.windowWidth = desktopWidth;
+        layout.windowHeight = desktopHeight;
+        layout.viewWidth = box.width;
+        layout.viewHeight = box.height;
+        layout.viewX = box.x;
+        layout.viewY = box.y;
+    } else {
+        layout.windowWidth = layout.viewWidth = width;
+        layout.windowHeight = layout.viewHeight = height;
+        // Centred across, a quarter of the free height from the top.
+        layout.windowX = (static_cast<int32_t>(desktopWidth) - width) / 2;
+        layout.windowY = (static_cast<int32_t>(desktopHeight) - height) / 4;
+    }
+    return layout;
+}
+
+void cMain::run()
+{
+    descriptor = createDescriptor(gameNumber);
+
+    ILog* log = commandLine && std::strstr(commandLine, "-logdaemon") ? static_cast<ILog*>(new cLogDaemonLog)
+                                                                       : new cWin32ConsoleLog;
+    gLog = log;
+    log->setFieldMask(ILog::FIELD_KIND | ILog::FIELD_TEXT);
+
+    initKernelObjectLists();
+    installKernelModule();
+    installScriptModule();
+    installBaseModule();
+    installWindowModule();
+    // The network module comes with network play.
+    if (descriptor)
+        descriptor->queryStartupFlag();
+    installRenderModule();
+    initEngine();
+
+    IGame* game = createGame(gameNumber);
+    if (game) {
+        game->perspective = perspective;
+        game->view = nullptr; // the window component of the view comes with the window module
+        game->init(commandLine ? commandLine : "", perspective, game->view);
+    } else {
+        LOG_MSG(MAIN, "No game module for game number %d: the engine runs without a game.", gameNumber);
+    }
+
+    if (auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER))
+        scheduler->run();
+
+    delete descriptor;
+    descriptor = nullptr;
+    delete game;
+
+    shutdownEngine();
+    // No module of this system installs physics; an outside one would have filled these.
+    gKernel->uninstall(ClassID::PHYSICS_CHARACTER_COMPONENT);
+    gKernel->uninstall(ClassID::PHYSICS_GEOMETRY_COMPONENT);
+    gKernel->uninstall(ClassID::PHYSICS_CAR_COMPONENT);
+    gKernel->uninstall(ClassID::PHYSICS);
+    uninstallWindowModule();
+    uninstallRenderModule();
+    uninstallBaseModule();
+    uninstallScriptModule();
+    uninstallKernelModule();
+    freeKernelObjectLists();
+
+    gLog = nullptr;
+    delete log;
+}
+
+void cMain::initEngine()
+{
+    kvSrand(static_cast<uint32_t>(std::time(nullptr)));
+
+    auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
+    auto* solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    auto* graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    auto* root = gKernel->getInstance<IDependencyNode>(ClassID::TIMER);
+    scheduler->setSolver(solver);
+    solver->setGraph(graph);
+    graph->setRootNode(root);
+
+    // The window module's classes; absent until that module is built.
+    view = gKernel->get(ClassID::VIEW3D);
+    perspective = gKernel->create<IPerspective>(ClassID::PERSPECTIVE);
+
+    auto* global = gKernel->getInstance<cWin32Global>(ClassID::GLOBAL);
+    uint16_t width = 1024, height = 768;
+    const char* title = "Kovrane";
+    bool fullScreen = global->isFullScreen();
+    if (descriptor) {
+        width = descriptor->getWidth();
+        height = descriptor->getHeight();
+        title = descriptor->getTitle();
+        fullScreen = fullScreen || descriptor->getFullScreen();
+        global->setFullScreen(fullScreen);
+    }
+    global->setWindowTitle(title);
+
+    uint16_t desktopWidth = 0, desktopHeight = 0;
+    global->getScreenSize(desktopWidth, desktopHeight);
+    const tLayout layout = computeLayout(desktopWidth, desktopHeight, width, height, fullScreen);
+    if (perspective) {
+        perspective->setWindowSize(layout.windowWidth, layout.windowHeight);
+        if (!fullScreen)
+            perspective->setWindowPosition(layout.windowX, layout.windowY);
+        perspective->insert(graph, 0);
+    }
+
+    auto* input = gKernel->getInstance<cWin32Input>(ClassID::INPUT);
+    graph->queueLink(root, input, 1, 0);
+    input->insert(graph, 0);
+}
+
+void cMain::shutdownEngine()
+{
+    auto* solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    auto* graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    auto* root = gKernel->getInstance<IDependencyNode>(ClassID::TIMER);
+    auto* input = gKernel->getInstance<cWin32Input>(ClassID::INPUT);
+
+    graph->removeLink(root, input);
+    input->remove(graph);
+    input->setWindow(nullptr, nullptr);
+    if (perspective) {
+        perspective->remove(graph);
+        graph->removeLink(root, perspective);
+    }
+    if (auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER))
+        scheduler->setSolver(nullptr);
+    solver->setGraph(nullptr);
+
+    releaseObject(perspective);
+    releaseObject(view);
+    perspective = nullptr;
+    view = nullptr;
+}

@@ -1,0 +1,279 @@
+#include "engine/implementation/kernel/moduleInstall.h"
+
+#include "engine/base/cConfigLoader.h"
+#include "engine/base/cConfigReader.h"
+#include "engine/base/cErrorGeometry.h"
+#include "engine/base/cErrorTexture.h"
+#include "engine/base/cGeometry.h"
+#include "engine/base/cLineGeometry.h"
+#include "engine/base/cTextureLoader.h"
+#include "engine/base/cVolumeTextureLoader.h"
+#include "engine/kernel/IDependencySolver.h"
+#include "engine/kernel/cCallStack.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cLoopDependencyNode.h"
+#include "engine/kernel/cMemoryPool.h"
+#include "engine/kernel/cQueueBasedDependencySolver.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/kernel/cTimer.h"
+#include "engine/kernel/cWin32FileDialog.h"
+#include "engine/kernel/cWin32Global.h"
+#include "engine/kernel/cWin32Input.h"
+#include "engine/kernel/cWin32KernelTimer.h"
+#include "engine/kernel/cXmlProcessor.h"
+#include "engine/kernel/IFileManager.h"
+#include "platform/files/platformFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+char gUserDataFolder[1024] = "";
+
+#define KV_ENTRIES(table) table, static_cast<int>(sizeof(table) / sizeof(table[0]))
+
+void installModule(const tModuleEntry* entries, int count)
+{
+    for (int i = 0; i < count; ++i)
+        gKernel->install(entries[i].id, entries[i].factory, entries[i].instance);
+}
+
+void uninstallModule(const tModuleEntry* entries, int count)
+{
+    if (!gKernel)
+        return;
+    for (int i = count - 1; i >= 0; --i)
+        gKernel->uninstall(entries[i].id);
+}
+
+namespace {
+
+// ---- kernel -------------------------------------------------------------------------------
+
+const tModuleEntry kKernelModule[] = {
+    {ClassID::CALL_STACK, kernelFactory<cCallStack>, true},
+    {ClassID::MEMORY_POOL, kernelFactory<cMemoryPool>, false},
+    {ClassID::DEPENDENCY_SOLVER, kernelFactory<cQueueBasedDependencySolver>, true},
+    {ClassID::DEPENDENCY_GRAPH, kernelFactory<cDependencyGraph>, true},
+    {ClassID::SCHEDULER, kernelFactory<cScheduler>, true},
+    {ClassID::LOOPDEPENDENCYNODE, kernelFactory<cLoopDependencyNode>, true},
+    {ClassID::GLOBAL, kernelFactory<cWin32Global>, true},
+    {ClassID::KERNEL_TIMER, kernelFactory<cWin32KernelTimer>, true},
+    {ClassID::INPUT, kernelFactory<cWin32Input>, true},
+    {ClassID::FILE_MANAGER, kernelFactory<cWin32FileManager>, true},
+    {ClassID::FILE_DIALOG, kernelFactory<cWin32FileDialog>, false},
+};
+
+// What window messages ask of the main loop and the solver.
+void quitScheduler()
+{
+    if (auto* scheduler = gKernel ? gKernel->getInstance<cScheduler>(ClassID::SCHEDULER) : nullptr)
+        scheduler->quit();
+}
+void pauseSolver()
+{
+    if (auto* solver = gKernel ? gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER) : nullptr)
+        solver->pause();
+}
+void resumeSolver()
+{
+    if (auto* solver = gKernel ? gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER) : nullptr)
+        solver->resume();
+}
+
+void prepareUserDataFolder()
+{
+    gUserDataFolder[0] = '\0';
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return;
+    const std::string folder = std::string(home) + "\\Documents\\Kovrane";
+    if (platform::createDirectory(folder.c_str()))
+        std::snprintf(gUserDataFolder, sizeof(gUserDataFolder), "%s\\", folder.c_str());
+    // The original also deleted a "test.txt" in the current folder here; that would delete a
+    // user's file, so it is not done.
+}
+
+// ---- script, base, window, render ---------------------------------------------------------
+// Rows whose factory is NULL name classes this build does not have yet.
+
+const tModuleEntry kScriptModule[] = {
+    {ClassID::SCRIPT_SYSTEM, nullptr, true},          // cScriptSystem
+    {ClassID::SCRIPT_COMPONENT, nullptr, false},      // cScriptComponent
+    {ClassID::SCRIPT_ENVIRONMENT, nullptr, false},    // cScriptEnvironment
+    {ClassID::NATIVE_STRUCT_CONTAINER, nullptr, true},// cNativeStructContainer
+};
+
+const tModuleEntry kWindowModule[] = {
+    {ClassID::PERSPECTIVE, nullptr, false},           // cPerspective
+    {ClassID::VIEW2D, nullptr, false},                // cView2D
+    {ClassID::VIEW3D, nullptr, false},                // cView3D
+    {ClassID::WINDOW_BUTTON, nullptr, false},         // cWindowButton
+    {ClassID::VIEW_GRAPH, nullptr, false},            // cViewGraph
+};
+
+const tModuleEntry kBaseModule[] = {
+    {ClassID::GRAPH_LOADER, nullptr, true},           // cGraphLoader
+    {ClassID::CONFIG_READER, kernelFactory<cConfigReader>, false},
+    {ClassID::CONFIG_LOADER, kernelFactory<cConfigLoader>, true},
+    {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
+    {ClassID::TEXTURE_LOADER, newTextureLoader, true},
+    {ClassID::CAMERA_CONTAINER, nullptr, false},      // cCameraContainer
+    {ClassID::PARTICLE_EMITTER, nullptr, false},      // cParticleEmitter
+    {ClassID::POLYGON_EMITTER, nullptr, false},       // cPolygonEmitter
+    {ClassID::SPARK_EMITTER, nullptr, false},         // cSparkEmitter
+    {ClassID::INSTANCE_POOL, nullptr, true},          // cInstancePool
+    {ClassID::LIGHT, nullptr, false},                 // cLight
+    {ClassID::POINT_LIGHT, nullptr, false},           // cPointLight
+    {ClassID::KVO_LOADER, nullptr, true},             // cKvoLoader
+    {ClassID::KVB_LOADER, nullptr, true},             // cKvbLoader
+    {ClassID::CUBE_DISPLAY, nullptr, false},          // cCubeDisplay
+    {ClassID::DISPLAY, nullptr, false},               // cDisplay
+    {ClassID::TIMER, kernelFactory<cTimer>, true},
+    {ClassID::OBJECT, nullptr, false},                // cObject
+    {ClassID::DISPLAY_OBJECT, nullptr, false},        // cDisplayObject
+    {ClassID::GEOMETRY, newGeometry, false},
+    {ClassID::MATERIAL, nullptr, false},              // cMaterial
+    {ClassID::BOX, nullptr, false},                   // cBoxObject
+    {ClassID::PARTICLE, nullptr, false},              // cParticle
+    {ClassID::PLANE, nullptr, false},                 // cPlaneObject
+    {ClassID::TRANSFORM, nullptr, false},             // cTransform
+    {ClassID::SPACE_PARTITION_COMPONENT, nullptr, false}, // cSpacePartitionComponent
+    {ClassID::OBJECT_TREE_COMPONENT, nullptr, false}, // cObjectTreeComponent
+    {ClassID::HISTORY_COMPONENT, nullptr, false},     // cHistoryComponent
+    {ClassID::REPLAY_SYSTEM, nullptr, true},          // cReplaySystem
+    {ClassID::REPLAY_CONFIG_RESOURCE, nullptr, false},// cReplayConfigResource
+    {ClassID::SKINANIM_COMPONENT, nullptr, false},    // cSkinAnimComponent
+    {ClassID::BONE, nullptr, false},                  // cBone
+    {ClassID::ERROR_TEXTURE, kernelFactory<cErrorTexture>, true},
+    {ClassID::ERROR_MATERIAL, nullptr, true},         // cErrorMaterial
+    {ClassID::ERROR_GEOMETRY, newErrorGeometry, true},
+    {ClassID::OPTIONS, nullptr, true},                // cOptions
+    {ClassID::SHADER_MANAGER, nullptr, true},         // cShaderManager
+    {ClassID::MATERIAL_MANAGER, nullptr, true},       // cMaterialManager
+    {ClassID::DUMMY_OBJECT, nullptr, false},          // cDummyObject
+    {ClassID::HISTORY_MANAGER, nullptr, true},        // cHistoryManager
+    {ClassID::SPACE_PARTITION_MANAGER, nullptr, true},// cQuadTreeSceneManager
+    {ClassID::LOD_DATA, nullptr, false},              // cLodData
+    {ClassID::LOD_DATA_CONTAINER, nullptr, true},     // cLodDataContainer
+    {ClassID::KVO_CAR_LOADER, nullptr, false},        // cKvoCarLoader
+    {ClassID::GRAPH, nullptr, false},                 // cGraph
+    {ClassID::PREDICTION, nullptr, true},             // cCarRacingGamePrediction
+    {ClassID::TRANSMITTER, nullptr, true},            // cCarRacingGameTransmitter
+    {ClassID::LOC_KIT, nullptr, true},                // cLocKit
+    {ClassID::ONLINE_GAME_ORGANIZER, nullptr, true},  // cOnlineGameOrganizer
+    {ClassID::CURSOR, nullptr, false},                // cCursor
+    {ClassID::ANIM_CURVE, nullptr, false},            // cAnimCurve
+    {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
+    {ClassID::LINE_GEOMETRY, newLineGeometry, false},
+    {ClassID::MENU, nullptr, true},                   // cMenu
+    {ClassID::FONT_MANAGER, nullptr, true},           // cFontManager
+    {ClassID::TEXT, nullptr, false},                  // cText
+    {ClassID::SOUND_EDITOR, nullptr, true},           // cSoundEditor
+    {ClassID::SOUND_BANK, nullptr, false},            // cSoundBank
+    {ClassID::WAVE_BANK, nullptr, true},              // cWaveBank
+    {ClassID::PROJECTION, nullptr, false},            // cProjection
+    {ClassID::LEVEL_LOADER, nullptr, true},           // cLevelLoader
+    {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},
+    {ClassID::SELECTION_LIST, nullptr, true},         // cSelectionList
+    {ClassID::ACTION, nullptr, false},                // cAction
+    {ClassID::ACTION_QUEUE, nullptr, true},           // cActionQueue
+    {ClassID::LEVEL, nullptr, false},                 // cLevel
+};
+
+// The render module's placeholder textures stay installed when the module goes: they are
+// listed apart from the rest.
+const tModuleEntry kRenderPlaceholders[] = {
+    {ClassID::PLACEHOLDER_TEXTURE1, nullptr, true},
+    {ClassID::PLACEHOLDER_TEXTURE2, nullptr, true},
+    {ClassID::PLACEHOLDER_TEXTURE3, nullptr, true},
+    {ClassID::PLACEHOLDER_TEXTURE4, nullptr, true},
+};
+const tModuleEntry kRenderModule[] = {
+    {ClassID::RENDER, nullptr, true},                 // cWin32DX9Render
+    {ClassID::CAMERA_FIXED, nullptr, false},          // cFixedCamera
+    {ClassID::CAMERA_FREE, nullptr, false},           // cFreeCamera
+    {ClassID::CAMERA_FOLLOW, nullptr, false},         // cFollowCamera
+    {ClassID::CAMERA_CUBEMAP, nullptr, false},        // cCubemapCamera
+    {ClassID::CAMERA_3RD, nullptr, false},            // c3rdCamera
+    {ClassID::RENDER_COMPONENT, nullptr, false},      // cRenderComponent
+    {ClassID::RENDER_TARGET, nullptr, false},         // cRenderTarget
+    {ClassID::LIGHT_COMPONENT, nullptr, false},       // cLightComponent
+    {ClassID::CAMERA_SUN, nullptr, false},            // cCameraSunCascaded_v2
+    {ClassID::CAMERA_WHEEL, nullptr, false},          // cWheelCamera
+    {ClassID::CAMERA_MENU, nullptr, false},           // cMenuCamera
+    {ClassID::CAMERA_ATTACHED, nullptr, false},       // cAttachedCamera
+    {ClassID::CAMERA_TV, nullptr, false},             // cCameraTV
+    {ClassID::CAMERA_WHITE, nullptr, false},          // cWhiteCamera
+};
+const tModuleEntry kRenderAnimatedCamera[] = {
+    {ClassID::ANIMATED_CAMERA, nullptr, false},       // cAnimatedCamera
+};
+
+// The record the space-partition code shares: two arrays, a scale and two flags.
+struct tSpacePartitionRecord {
+    void** first = nullptr;
+    void** second = nullptr;
+    float scale = 1.0f;
+    uint8_t flag0 = 0;
+    uint8_t flag1 = 0;
+};
+tSpacePartitionRecord* gSpacePartitionRecord = nullptr;
+
+} // namespace
+
+void installKernelModule()
+{
+    prepareUserDataFolder();
+    gKernel = new cKernel;
+    installModule(KV_ENTRIES(kKernelModule));
+    gPumpMessages = pumpMessages;
+    gWindowHooks.quit = quitScheduler;
+    gWindowHooks.pauseSolver = pauseSolver;
+    gWindowHooks.resumeSolver = resumeSolver;
+}
+
+void uninstallKernelModule()
+{
+    if (!gKernel)
+        return;
+    gPumpMessages = nullptr;
+    gWindowHooks = tWindowHooks{};
+    gKernel->uninstall(ClassID::WORKER);
+    gKernel->uninstall(ClassID::PROFILE);
+    uninstallModule(KV_ENTRIES(kKernelModule));
+    delete gKernel;
+    gKernel = nullptr;
+}
+
+void installScriptModule() { installModule(KV_ENTRIES(kScriptModule)); }
+void uninstallScriptModule() { uninstallModule(KV_ENTRIES(kScriptModule)); }
+
+void installWindowModule() { installModule(KV_ENTRIES(kWindowModule)); }
+void uninstallWindowModule() { uninstallModule(KV_ENTRIES(kWindowModule)); }
+
+void installBaseModule()
+{
+    installModule(KV_ENTRIES(kBaseModule));
+    gSpacePartitionRecord = new tSpacePartitionRecord;
+}
+
+void uninstallBaseModule()
+{
+    uninstallModule(KV_ENTRIES(kBaseModule));
+    delete gSpacePartitionRecord;
+    gSpacePartitionRecord = nullptr;
+}
+
+void installRenderModule()
+{
+    installModule(KV_ENTRIES(kRenderAnimatedCamera));
+    installModule(KV_ENTRIES(kRenderPlaceholders));
+    installModule(KV_ENTRIES(kRenderModule));
+}
+
+void uninstallRenderModule()
+{
+    uninstallModule(KV_ENTRIES(kRenderModule));
+    uninstallModule(KV_ENTRIES(kRenderAnimatedCamera));
+}
