@@ -14,6 +14,7 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/sound/soundModule.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,7 @@ void cMain::run()
         descriptor->queryStartupFlag();
     installRenderModule();
     initEngine();
+    installSoundModule();
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -116,6 +118,7 @@ void cMain::run()
     delete descriptor;
     descriptor = nullptr;
     delete game;
+    uninstallSoundModule();
 
     shutdownEngine();
     // No module of this system installs physics; an outside one would have filled these.
