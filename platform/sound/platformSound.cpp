@@ -552,7 +552,9 @@ bool getSoundBufferStatus(tSoundBuffer* buffer, uint32_t& status)
     if (!usable(buffer))
         return false;
     const bool playing = buffer->streaming ? buffer->playing : sourceState(buffer) == AL_PLAYING;
-    status = playing ? SOUND_STATUS_PLAYING | (buffer->looping ? SOUND_STATUS_LOOPING : 0) : 0;
+    status = 0;
+    if (playing)
+        status = SOUND_STATUS_PLAYING | (buffer->looping ? static_cast<uint32_t>(SOUND_STATUS_LOOPING) : 0u);
     return true;
 }
 

@@ -215,6 +215,39 @@ TEST_F(Music, OneTrackListLoopsItsTrackThroughTheRefill)
     EXPECT_FALSE(env.log.contains("Ogg read failed")) << env.log.all();
 }
 
+TEST_F(Music, TrackThatGivesNoSamplesEndsTheRefillInsteadOfLoopingForever)
+{
+    write("silent.ogg", encodeOggVorbis({}, 2));
+    start();
+    sound->playMusic("silent.ogg", false);
+    EXPECT_TRUE(env.log.contains("Ogg read failed! (result: 0)")) << env.log.all();
+
+    const int failures = env.log.count("Ogg read failed! (result: 0)");
+
+    // Nor when no track of the list can be opened.
+    sound->addMusic("missing.ogg");
+    sound->addMusic("gone.ogg");
+    sound->updateMusicBuffer(0);
+    EXPECT_TRUE(env.log.contains("Could not open file <missing.ogg>!"));
+    EXPECT_TRUE(env.log.contains("Could not open file <gone.ogg>!"));
+    EXPECT_EQ(env.log.count("Ogg read failed! (result: 0)"), failures + 1);
+}
+
+TEST_F(Music, ListEntryThatCannotBeOpenedIsPassedOver)
+{
+    start();
+    const std::vector<int16_t> expected = decodeAll(trackTiny());
+    sound->addMusic("tiny.ogg");
+    sound->addMusic("missing.ogg");
+    sound->playNextMusic();
+    EXPECT_TRUE(env.log.contains("Could not open file <missing.ogg>!"));
+    EXPECT_FALSE(env.log.contains("Ogg read failed")) << env.log.all();
+    EXPECT_EQ(sound->musicName, "tiny.ogg");
+    // Every turn of the list plays the track again from its start.
+    std::vector<float> out = render(3 * RATE);
+    expectTrackFrames(out, expected, 0, 256);
+}
+
 TEST_F(Music, TrackChangeAskedDuringARefillOnAnotherThreadIsNotLost)
 {
     start();
@@ -254,6 +287,18 @@ TEST_F(Music, FadeChangesTheTrackAndEndsAtTheMusicVolume)
     platform::getSoundBufferVolume(sound->musicBuffer, volume);
     EXPECT_EQ(volume, -193);
     EXPECT_NEAR(frequency(render(8820), 0, 500), 882.0, 3.0);
+}
+
+TEST_F(Music, DeinitDuringAFadeGivesTheMusicVolumeBack)
+{
+    start();
+    sound->playMusic("a.ogg", false);
+    sound->setVolume(0.8f, ISound::VOLUME_MUSIC, nullptr);
+    sound->playMusic("b.ogg", true);
+    ASSERT_TRUE(waitFor([&] { return sound->getVolume(ISound::VOLUME_MUSIC, nullptr) < 0.7f; }));
+    sound->deinit();
+    EXPECT_FALSE(cDirectSound8Sound::isMusicChangeRequested());
+    EXPECT_EQ(sound->getVolume(ISound::VOLUME_MUSIC, nullptr), 0.8f);
 }
 
 TEST_F(Music, DeinitEndsTheMusicThreadBeforeFreeingItsBuffers)

@@ -188,6 +188,11 @@ void cDirectSound8Sound::stopMusicThread()
 void cDirectSound8Sound::deinit()
 {
     stopMusicThread();
+    // A fade cut short gives the music volume back; the next start begins without one.
+    if (gMusicChangeRequested && gMusicFade.position != 0.0f)
+        musicVolume = gMusicFade.savedVolume;
+    gMusicChangeRequested = false;
+    gMusicFade = cMusicFade();
     initialized = false;
     for (tWaveCacheEntry& entry : waveCache)
         platform::releaseSoundBuffer(entry.master);
@@ -570,7 +575,10 @@ void cDirectSound8Sound::updateMusicBuffer(int half)
 bool cDirectSound8Sound::readOgg(uint8_t* destination)
 {
     uint32_t decoded = 0;
-    bool atEnd = false;
+    // Ends of track in a row without a sample between them. Going once round the list (and
+    // once more for the rewind) without one means there is nothing to play: going on would
+    // never fill the half.
+    size_t emptyEnds = 0;
     while (decoded < MUSIC_HALF_BYTES) {
         long result;
         {
@@ -581,26 +589,23 @@ bool cDirectSound8Sound::readOgg(uint8_t* destination)
         }
         if (result > 0) {
             decoded += static_cast<uint32_t>(result);
-            atEnd = false;
+            emptyEnds = 0;
             continue;
         }
         if (result < 0) {
             LOG_ERR(SOUND, "Ogg read failed! (result: %d)", static_cast<int>(result));
             return false;
         }
-        // The end of a track that gave nothing since the last end: there is nothing to loop,
-        // and going round again would never fill the half.
-        if (atEnd) {
+        size_t listSize;
+        {
+            std::lock_guard<std::mutex> lock(musicMutex);
+            listSize = musicList.size();
+        }
+        if (++emptyEnds > listSize + 1) {
             LOG_ERR(SOUND, "Ogg read failed! (result: %d)", 0);
             return false;
         }
-        atEnd = true;
-        bool listEmpty;
-        {
-            std::lock_guard<std::mutex> lock(musicMutex);
-            listEmpty = musicList.empty();
-        }
-        if (listEmpty) {
+        if (listSize == 0) {
             std::lock_guard<std::mutex> guard(oggGuard);
             ov_time_seek(oggStream, 0.0);
         } else {
