@@ -14,6 +14,7 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/network/networkModule.h"
 #include "engine/sound/soundModule.h"
 
 #include <cstdlib>
@@ -96,7 +97,8 @@ void cMain::run()
     installScriptModule();
     installBaseModule();
     installWindowModule();
-    // The network module comes with network play.
+    if (descriptor && descriptor->usesNetwork())
+        installNetworkModule();
     if (descriptor)
         descriptor->queryStartupFlag();
     installRenderModule();
@@ -121,6 +123,7 @@ void cMain::run()
     uninstallSoundModule();
 
     shutdownEngine();
+    uninstallNetworkModule();
     // No module of this system installs physics; an outside one would have filled these.
     gKernel->uninstall(ClassID::PHYSICS_CHARACTER_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_GEOMETRY_COMPONENT);

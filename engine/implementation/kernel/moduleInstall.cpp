@@ -3,9 +3,13 @@
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cErrorGeometry.h"
+#include "engine/base/cErrorMaterial.h"
 #include "engine/base/cErrorTexture.h"
 #include "engine/base/cGeometry.h"
 #include "engine/base/cLineGeometry.h"
+#include "engine/base/cMaterial.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cShaderManager.h"
 #include "engine/base/cSoundBank.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cVolumeTextureLoader.h"
@@ -135,7 +139,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::OBJECT, nullptr, false},                // cObject
     {ClassID::DISPLAY_OBJECT, nullptr, false},        // cDisplayObject
     {ClassID::GEOMETRY, newGeometry, false},
-    {ClassID::MATERIAL, nullptr, false},              // cMaterial
+    {ClassID::MATERIAL, kernelFactory<cMaterial>, false},
     {ClassID::BOX, nullptr, false},                   // cBoxObject
     {ClassID::PARTICLE, nullptr, false},              // cParticle
     {ClassID::PLANE, nullptr, false},                 // cPlaneObject
@@ -148,11 +152,11 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::SKINANIM_COMPONENT, nullptr, false},    // cSkinAnimComponent
     {ClassID::BONE, nullptr, false},                  // cBone
     {ClassID::ERROR_TEXTURE, kernelFactory<cErrorTexture>, true},
-    {ClassID::ERROR_MATERIAL, nullptr, true},         // cErrorMaterial
+    {ClassID::ERROR_MATERIAL, newErrorMaterial, true},
     {ClassID::ERROR_GEOMETRY, newErrorGeometry, true},
     {ClassID::OPTIONS, nullptr, true},                // cOptions
-    {ClassID::SHADER_MANAGER, nullptr, true},         // cShaderManager
-    {ClassID::MATERIAL_MANAGER, nullptr, true},       // cMaterialManager
+    {ClassID::SHADER_MANAGER, newShaderManager, true},
+    {ClassID::MATERIAL_MANAGER, newMaterialManager, true},
     {ClassID::DUMMY_OBJECT, nullptr, false},          // cDummyObject
     {ClassID::HISTORY_MANAGER, nullptr, true},        // cHistoryManager
     {ClassID::SPACE_PARTITION_MANAGER, nullptr, true},// cQuadTreeSceneManager
