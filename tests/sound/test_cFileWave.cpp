@@ -41,6 +41,14 @@ TEST_F(FileWave, PcmWithAFormatExtensionLoadsPastIt)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(wave.getData(0)) % 128, 0u);
 }
 
+TEST_F(FileWave, PrintShowsNameFormatAndSampleLayout)
+{
+    load("a.wav", waveFile(sine(441.0, 0.01), 2));
+    wave.print();
+    EXPECT_TRUE(env.log.contains("fileName: a.wav (format: 0)"));
+    EXPECT_TRUE(env.log.contains("nSamplePerSec: 44100, nBitsPerSample: 16, nChannels: 2"));
+}
+
 TEST_F(FileWave, ChunkBeforeTheDataIsPassedOver)
 {
     const std::vector<int16_t> samples = sine(441.0, 0.01, 1);
