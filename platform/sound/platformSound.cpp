@@ -328,6 +328,7 @@ void closeSoundDevice(tSoundDevice* device)
     if (!device)
         return;
     std::lock_guard<std::mutex> lock(gSoundMutex);
+    ALCcontext* previous = alcGetCurrentContext();
     makeCurrent(device);
     // Sources first: a buffer still attached to one cannot be deleted.
     for (tSoundBuffer* buffer : device->buffers)
@@ -340,7 +341,8 @@ void closeSoundDevice(tSoundDevice* device)
         }
         buffer->device = nullptr;
     }
-    alcMakeContextCurrent(nullptr);
+    // Another device that was current stays current.
+    alcMakeContextCurrent(previous != device->context ? previous : nullptr);
     alcDestroyContext(device->context);
     alcCloseDevice(device->device);
     delete device;
