@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
     void load(const char* path);
     // Frees the cues and loads the same file again.
     void reload();
-    // The first cue of exactly that name, or NULL. Pointers stay good until the next reload.
+    // The first cue of exactly that name, or NULL. Pointers stay good until the next reload,
+    // also across a repeated load, which appends.
     const tCue* find(const char* name) const;
 
     // XORs the bytes with the key, byte i with key byte i mod 16 (its own inverse).
@@ -52,7 +54,7 @@ public:
     bool loaded = false;
     std::string xmlVersion;
     std::string soundVersion;
-    std::vector<tCue> cues;
+    std::deque<tCue> cues;
 
 private:
     bool readText(const std::string& path, std::string& text);

@@ -319,6 +319,20 @@ TEST_F(SoundSystem, ReloadGivesInstancesTheirCuesAnew)
     sound->releaseSoundInstance(instance);
 }
 
+TEST_F(SoundSystem, InstancesKeepTheirCuesAcrossARestart)
+{
+    start();
+    ISoundInstance* instance = sound->createSoundInstance("engine");
+    ASSERT_NE(instance, nullptr);
+    sound->deinit();
+    // The cue file is read again and its cues appended; the instance's cue stays where it was.
+    start();
+    EXPECT_TRUE(env.log.contains("ASSERT sourceFilename == NULL"));
+    instance->setChangeParameter(ISoundInstance::INPUT_SPEED, 50.0f);
+    EXPECT_EQ(bufferFrequency(static_cast<cDirectSound8SoundInstance*>(instance)->soundBuffer), 66150u);
+    sound->releaseSoundInstance(instance);
+}
+
 TEST_F(SoundSystem, ResolveAnswersChangedAndInsertDoesNothing)
 {
     EXPECT_TRUE(sound->resolve());
