@@ -13,8 +13,10 @@
 #include "engine/base/cMaterial.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cShaderManager.h"
+#include "engine/base/cSoundBank.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cVolumeTextureLoader.h"
+#include "engine/base/cWaveBank.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/cCallStack.h"
 #include "engine/kernel/cDependencyGraph.h"
@@ -177,8 +179,8 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::FONT_MANAGER, nullptr, true},           // cFontManager
     {ClassID::TEXT, nullptr, false},                  // cText
     {ClassID::SOUND_EDITOR, nullptr, true},           // cSoundEditor
-    {ClassID::SOUND_BANK, nullptr, false},            // cSoundBank
-    {ClassID::WAVE_BANK, nullptr, true},              // cWaveBank
+    {ClassID::SOUND_BANK, newSoundBank, false},
+    {ClassID::WAVE_BANK, newWaveBank, true},
     {ClassID::PROJECTION, nullptr, false},            // cProjection
     {ClassID::LEVEL_LOADER, nullptr, true},           // cLevelLoader
     {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},
