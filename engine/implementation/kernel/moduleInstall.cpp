@@ -1,21 +1,30 @@
 #include "engine/implementation/kernel/moduleInstall.h"
 
+#include "engine/base/cAnimCurve.h"
 #include "engine/base/cBone.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cErrorGeometry.h"
+#include "engine/base/cErrorMaterial.h"
 #include "engine/base/cErrorTexture.h"
 #include "engine/base/cGeometry.h"
+#include "engine/base/cGraph.h"
+#include "engine/base/cGraphLoader.h"
 #include "engine/base/cLineGeometry.h"
+#include "engine/base/cMaterial.h"
+#include "engine/base/cMaterialManager.h"
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cProjection.h"
+#include "engine/base/cShaderManager.h"
 #include "engine/base/cSkinAnimComponent.h"
+#include "engine/base/cSoundBank.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/cVolumeTextureLoader.h"
+#include "engine/base/cWaveBank.h"
 #include "engine/base/scene/cQuadTreeSceneManager.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/cCallStack.h"
@@ -122,7 +131,7 @@ const tModuleEntry kWindowModule[] = {
 };
 
 const tModuleEntry kBaseModule[] = {
-    {ClassID::GRAPH_LOADER, nullptr, true},           // cGraphLoader
+    {ClassID::GRAPH_LOADER, newGraphLoader, true},
     {ClassID::CONFIG_READER, kernelFactory<cConfigReader>, false},
     {ClassID::CONFIG_LOADER, kernelFactory<cConfigLoader>, true},
     {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
@@ -142,7 +151,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::OBJECT, kernelFactory<cObject>, false},
     {ClassID::DISPLAY_OBJECT, nullptr, false},        // cDisplayObject
     {ClassID::GEOMETRY, newGeometry, false},
-    {ClassID::MATERIAL, nullptr, false},              // cMaterial
+    {ClassID::MATERIAL, kernelFactory<cMaterial>, false},
     {ClassID::BOX, nullptr, false},                   // cBoxObject
     {ClassID::PARTICLE, nullptr, false},              // cParticle
     {ClassID::PLANE, nullptr, false},                 // cPlaneObject
@@ -155,32 +164,32 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::SKINANIM_COMPONENT, kernelFactory<cSkinAnimComponent>, false},
     {ClassID::BONE, kernelFactory<cBone>, false},
     {ClassID::ERROR_TEXTURE, kernelFactory<cErrorTexture>, true},
-    {ClassID::ERROR_MATERIAL, nullptr, true},         // cErrorMaterial
+    {ClassID::ERROR_MATERIAL, newErrorMaterial, true},
     {ClassID::ERROR_GEOMETRY, newErrorGeometry, true},
     {ClassID::OPTIONS, nullptr, true},                // cOptions
-    {ClassID::SHADER_MANAGER, nullptr, true},         // cShaderManager
-    {ClassID::MATERIAL_MANAGER, nullptr, true},       // cMaterialManager
+    {ClassID::SHADER_MANAGER, newShaderManager, true},
+    {ClassID::MATERIAL_MANAGER, newMaterialManager, true},
     {ClassID::DUMMY_OBJECT, nullptr, false},          // cDummyObject
     {ClassID::HISTORY_MANAGER, nullptr, true},        // cHistoryManager
     {ClassID::SPACE_PARTITION_MANAGER, kernelFactory<cQuadTreeSceneManager>, true},
     {ClassID::LOD_DATA, nullptr, false},              // cLodData
     {ClassID::LOD_DATA_CONTAINER, nullptr, true},     // cLodDataContainer
     {ClassID::KVO_CAR_LOADER, nullptr, false},        // cKvoCarLoader
-    {ClassID::GRAPH, nullptr, false},                 // cGraph
+    {ClassID::GRAPH, newGraph, false},
     {ClassID::PREDICTION, nullptr, true},             // cCarRacingGamePrediction
     {ClassID::TRANSMITTER, nullptr, true},            // cCarRacingGameTransmitter
     {ClassID::LOC_KIT, nullptr, true},                // cLocKit
     {ClassID::ONLINE_GAME_ORGANIZER, nullptr, true},  // cOnlineGameOrganizer
     {ClassID::CURSOR, nullptr, false},                // cCursor
-    {ClassID::ANIM_CURVE, nullptr, false},            // cAnimCurve
+    {ClassID::ANIM_CURVE, newAnimCurve, false},
     {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
     {ClassID::LINE_GEOMETRY, newLineGeometry, false},
     {ClassID::MENU, nullptr, true},                   // cMenu
     {ClassID::FONT_MANAGER, nullptr, true},           // cFontManager
     {ClassID::TEXT, nullptr, false},                  // cText
     {ClassID::SOUND_EDITOR, nullptr, true},           // cSoundEditor
-    {ClassID::SOUND_BANK, nullptr, false},            // cSoundBank
-    {ClassID::WAVE_BANK, nullptr, true},              // cWaveBank
+    {ClassID::SOUND_BANK, newSoundBank, false},
+    {ClassID::WAVE_BANK, newWaveBank, true},
     {ClassID::PROJECTION, kernelFactory<cProjection>, false},
     {ClassID::LEVEL_LOADER, nullptr, true},           // cLevelLoader
     {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/kernel/IBase.h"
+
+#include <cstdint>
+
+// A script's named parameters in one block of memory. Type codes: 6 int32, 7 float, 12 text of
+// 128 characters, 15 none (the answer for a missing name); the others belong to the scripts.
+// A pointer into the block stays valid only until the next addParameter.
+class IScriptEnvironment : public IBase {
+public:
+    IScriptEnvironment() { classId = ClassID::SCRIPT_ENVIRONMENT; }
+
+    virtual uint32_t getParameterCount() = 0;
+    virtual uint32_t getParameterType(const char* name) = 0;
+    virtual uint32_t getParameterTypeAt(uint32_t index) = 0;
+    virtual void* getParameterAt(uint32_t index) = 0;
+    // NULL when there is no parameter of that name.
+    virtual void* getParameter(const char* name) = 0;
+    virtual uint32_t getParameterSize(const char* name) = 0;
+    virtual void addParameter(uint32_t type, const char* name) = 0;
+    virtual bool isChanged(const char* name) = 0;
+    virtual bool isChanged(uint32_t index) = 0;
+    virtual bool hasParameter(const char* name) = 0;
+    // The current values become the previous ones.
+    virtual void commit() = 0;
+};
