@@ -155,7 +155,7 @@ TEST(Transform, PositionTargetIsWrittenAtRegistrationAndKeepsRowThreeW)
 
 // Every update type against a transform rotated 90 degrees about z, placed at (1, 2, 3), below
 // a parent placed at (10, 0, 0).
-TEST(Transform, UpdateWritesEachTypeAsSpecified)
+TEST(Transform, UpdateWritesEachTypeToItsTarget)
 {
     cTransform parent, transform;
     parent.setPosition(glm::vec4(10, 0, 0, 0));

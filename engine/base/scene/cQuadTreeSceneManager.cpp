@@ -43,7 +43,7 @@ template <class T, class U> bool removeSwapLast(std::vector<T>& list, U* item)
 cQuadTreeLeaf::cQuadTreeLeaf(cQuadTree* tree, cQuadTreeLeaf* parent, uint8_t quadrant, uint32_t depth)
     : tree(tree), parent(parent), depth(depth), quadrant(quadrant)
 {
-    // Only ten camera slots have a defined start in the original layout; all start untested.
+    // Every camera slot starts untested.
     std::memset(state, NOT_TESTED, sizeof(state));
     std::memset(previousState, NOT_TESTED, sizeof(previousState));
     updateCorners();
