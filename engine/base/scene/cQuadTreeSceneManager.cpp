@@ -99,6 +99,8 @@ void cQuadTreeSceneManager::remove(cDependencyGraph*)
 bool cQuadTreeSceneManager::resolve()
 {
     if (!built) {
+        // The shadow tree keeps every component: dropping those without a shadow material
+        // needs the LOD data of their render components.
         for (cQuadTree* tree : {boundsTree, shadowTree}) {
             std::memset(tree->root->state, cQuadTreeLeaf::NOT_TESTED, sizeof(tree->root->state));
             updateTree(tree);
