@@ -4,12 +4,26 @@
 
 #include <cstdint>
 
-// The named parameter block of one running script, as far as objects read it. The script
-// system's environment implements it and adds the rest of its operations.
+// The named parameter block of one running script. Type codes: 6 int32, 7 float, 12 text of
+// 128 characters, 15 none (the answer for a missing name); the others belong to the scripts.
+// A pointer into the block stays valid only until the next addParameter. Objects and the game
+// server read it; the script system's environment implements it.
 class IScriptEnvironment : public IBase {
 public:
+    IScriptEnvironment() { classId = ClassID::SCRIPT_ENVIRONMENT; }
+
+    virtual uint32_t getParameterCount() = 0;
+    virtual uint32_t getParameterType(const char* name) = 0;
+    virtual uint32_t getParameterTypeAt(uint32_t index) = 0;
+    virtual void* getParameterAt(uint32_t index) = 0;
     // Pointer to the parameter's value inside the block, NULL when absent.
     virtual void* getParameter(const char* name) = 0;
     // Size in bytes, 0 when absent.
     virtual uint32_t getParameterSize(const char* name) = 0;
+    virtual void addParameter(uint32_t type, const char* name) = 0;
+    virtual bool isChanged(const char* name) = 0;
+    virtual bool isChanged(uint32_t index) = 0;
+    virtual bool hasParameter(const char* name) = 0;
+    // The current values become the previous ones.
+    virtual void commit() = 0;
 };

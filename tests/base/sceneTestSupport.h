@@ -166,6 +166,16 @@ public:
         auto found = parameters.find(name);
         return found == parameters.end() ? 0 : static_cast<uint32_t>(found->second.size() * sizeof(float));
     }
+    // Objects only read parameters by name.
+    uint32_t getParameterCount() override { return static_cast<uint32_t>(parameters.size()); }
+    uint32_t getParameterType(const char*) override { return 15; }
+    uint32_t getParameterTypeAt(uint32_t) override { return 15; }
+    void* getParameterAt(uint32_t) override { return nullptr; }
+    void addParameter(uint32_t, const char*) override {}
+    bool isChanged(const char*) override { return false; }
+    bool isChanged(uint32_t) override { return false; }
+    bool hasParameter(const char* name) override { return parameters.count(name) != 0; }
+    void commit() override {}
 
     std::map<std::string, std::vector<float>> parameters;
 };
