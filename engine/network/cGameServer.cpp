@@ -4,7 +4,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kvRandom.h"
-#include "engine/script/IScriptEnvironment.h"
+#include "engine/base/IScriptEnvironment.h"
 #include "platform/net/platformSocket.h"
 
 #include <algorithm>

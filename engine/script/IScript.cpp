@@ -2,7 +2,7 @@
 
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
-#include "engine/script/IScriptEnvironment.h"
+#include "engine/base/IScriptEnvironment.h"
 #include "engine/script/NativeStruct.h"
 #include "engine/script/cNativeStructContainer.h"
 

@@ -1,39 +1,24 @@
 #include "engine/script/cScriptComponent.h"
 
+#include "engine/base/IObject.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cTransform.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/ITimer.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/script/IScript.h"
-#include "engine/script/IScriptEnvironment.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/cScriptSystem.h"
 
 #include <cstring>
 
-// ---- what the component asks of its object ----------------------------------------------
-// The object's input component, its place in the graph and its transform. Scene objects join
-// this build in their own change; until then a component has no object to follow.
-#if __has_include("engine/base/IObject.h")
-#include "engine/base/IObject.h"
-#include "engine/base/cTransform.h"
-
 namespace {
-
-constexpr int kInputComponentSlot = 6;
-constexpr uint32_t kWorldMatrixUpdate = 2;
-
-IDependencyNode* objectNode(IObject* object) { return object; }
-
-IDependencyNode* inputComponentOf(IObject* object)
-{
-    return object ? object->getComponent(kInputComponentSlot) : nullptr;
-}
 
 void attachWorldMatrix(IObject* object, float* matrix)
 {
     if (cTransform* transform = object ? object->getTransform() : nullptr)
-        transform->registerUpdatePointer(matrix, kWorldMatrixUpdate);
+        transform->registerUpdatePointer(matrix, cTransform::UPDATE_WORLD_MATRIX);
 }
 
 void detachWorldMatrix(IObject* object, float* matrix)
@@ -60,19 +45,7 @@ void rotateObject(IObject* object, const float* rows)
 }
 
 } // namespace
-#else
-namespace {
 
-IDependencyNode* objectNode(IObject*) { return nullptr; }
-IDependencyNode* inputComponentOf(IObject*) { return nullptr; }
-void attachWorldMatrix(IObject*, float*) {}
-void detachWorldMatrix(IObject*, float*) {}
-void moveObject(IObject*, const float*) {}
-void rotateObject(IObject*, const float*) {}
-
-} // namespace
-#endif
-// -------------------------------------------------------------------------------------------
 
 cScriptComponent::cScriptComponent()
 {
@@ -137,7 +110,7 @@ IDependencyNode* cScriptComponent::getBlockerNode(uint32_t index)
         ntmp = gKernel ? gKernel->getInstance<ITimer>(ClassID::TIMER) : nullptr;
         break;
     case IScript::LINK_INPUT_COMPONENT:
-        ntmp = inputComponentOf(object);
+        ntmp = object ? object->getComponent(IObject::INPUT_COMPONENT_SLOT) : nullptr;
         break;
     case IScript::LINK_USER_DEFINED:
         ntmp = script->getUserDefinedBlocker(index);
@@ -157,7 +130,7 @@ IDependencyNode* cScriptComponent::getDependentNode(uint32_t index)
     IDependencyNode* ntmp = nullptr;
     switch (script->getDependent(index)) {
     case IScript::LINK_OBJECT:
-        ntmp = objectNode(object);
+        ntmp = object;
         break;
     case IScript::LINK_USER_DEFINED:
         ntmp = script->getUserDefinedDependent(index);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/script/IScriptComponent.h"
+#include "engine/base/IScriptComponent.h"
 
 #include <cstdint>
 

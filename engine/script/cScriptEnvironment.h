@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/script/IScriptEnvironment.h"
+#include "engine/base/IScriptEnvironment.h"
 
 #include <cstdint>
 #include <string>

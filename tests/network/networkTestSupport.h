@@ -2,7 +2,7 @@
 
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cKernel.h"
-#include "engine/script/IScriptEnvironment.h"
+#include "engine/base/IScriptEnvironment.h"
 #include "platform/net/platformSocket.h"
 #include "support/cCaptureLog.h"
 

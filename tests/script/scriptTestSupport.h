@@ -4,7 +4,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cTimer.h"
 #include "engine/script/IScript.h"
-#include "engine/script/IScriptEnvironment.h"
+#include "engine/base/IScriptEnvironment.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
 #include "engine/script/cNativeStructContainer.h"

@@ -1,6 +1,5 @@
 // The script component on a scene object: links to the object and its input component, and
 // the position and rotation parameters that follow the object's transform.
-#if __has_include("engine/base/cObject.h")
 
 #include "scriptTestSupport.h"
 
@@ -166,5 +165,3 @@ TEST_F(ScriptComponentObject, DestroyedComponentNoLongerReceivesTheWorldMatrix)
 }
 
 } // namespace
-
-#endif

@@ -15,6 +15,7 @@
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
 #include "engine/network/networkModule.h"
+#include "engine/sound/soundModule.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,7 @@ void cMain::run()
         descriptor->queryStartupFlag();
     installRenderModule();
     initEngine();
+    installSoundModule();
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -118,6 +120,7 @@ void cMain::run()
     delete descriptor;
     descriptor = nullptr;
     delete game;
+    uninstallSoundModule();
 
     shutdownEngine();
     uninstallNetworkModule();

@@ -9,9 +9,10 @@ class IScript;
 class IScriptEnvironment;
 class IScriptResource;
 
-// Runs one script class on one object (the object's script slot) and owns the environment of
-// that running instance. Made through the class registry; then setResource, setObject (which
-// needs the environment) and insert into the dependency graph, in this order.
+// Runs one script class on one object (the object's script slot; objects read its environment)
+// and owns the environment of that running instance. The script system's cScriptComponent
+// implements it. Made through the class registry; then setResource, setObject (which needs the
+// environment) and insert into the dependency graph, in this order.
 class IScriptComponent : public IComponent {
 public:
     // Where the script system is with the component's script.
