@@ -19,4 +19,11 @@ public:
     // The motion-blur history component of the object (slot 8), or NULL.
     virtual void setHistoryComponent(IComponent* history) = 0;
     virtual void setSkinData(tSkinData* skinData) = 0;
+    // A hidden component is not drawn. The replay system records and replays this flag.
+    virtual void setHidden(bool hidden) = 0;
+    virtual bool isHidden() = 0;
+    // While the replay system plays a component back it freezes it, so that game code cannot
+    // change its hide flag; only the replay render component keeps the flag (its setHidden then
+    // does nothing), every other kind ignores it.
+    virtual void setFrozen(bool frozen) { (void)frozen; }
 };

@@ -107,11 +107,14 @@ public:
     float* getMatrixPointer() override { return matrix; }
     void setHistoryComponent(IComponent* component) override { history = component; }
     void setSkinData(tSkinData* data) override { skinData = data; }
+    void setHidden(bool value) override { hidden = value; }
+    bool isHidden() override { return hidden; }
 
     float matrix[16] = {};
     IObject* object = nullptr;
     IComponent* history = nullptr;
     tSkinData* skinData = nullptr;
+    bool hidden = false;
 };
 
 class cFakeLightComponent : public ILightComponent {
