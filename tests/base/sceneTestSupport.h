@@ -107,11 +107,13 @@ public:
     float* getMatrixPointer() override { return matrix; }
     void setHistoryComponent(IComponent* component) override { history = component; }
     void setSkinData(tSkinData* data) override { skinData = data; }
+    ILodData* getLodData() override { return lodData; }
 
     float matrix[16] = {};
     IObject* object = nullptr;
     IComponent* history = nullptr;
     tSkinData* skinData = nullptr;
+    ILodData* lodData = nullptr;
 };
 
 class cFakeLightComponent : public ILightComponent {
