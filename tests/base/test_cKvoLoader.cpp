@@ -1,4 +1,7 @@
+#include "engine/base/cKvbLoader.h"
+#include "engine/base/cKvoCarLoader.h"
 #include "engine/base/cKvoLoader.h"
+#include "engine/implementation/kernel/moduleInstall.h"
 #include "objectFileTestKernel.h"
 #include "support/cCaptureLog.h"
 
@@ -405,4 +408,22 @@ TEST_F(KvoLoader, MissingFileGivesNoObjectAndNoMessage)
     EXPECT_EQ(loader.load("objects/none.kvo"), nullptr);
     EXPECT_EQ(loader.load(nullptr), nullptr);
     EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST(ObjectFileModuleInstall, BaseModuleInstallsTheObjectLoaders)
+{
+    cCaptureLog log;
+    cKernel* previous = gKernel;
+    cKernel kernel;
+    gKernel = &kernel;
+    installBaseModule();
+    EXPECT_NE(dynamic_cast<cKvoLoader*>(kernel.get(ClassID::KVO_LOADER)), nullptr);
+    EXPECT_NE(dynamic_cast<cKvbLoader*>(kernel.get(ClassID::KVB_LOADER)), nullptr);
+    std::unique_ptr<IBase> carLoader(kernel.get(ClassID::KVO_CAR_LOADER));
+    ASSERT_NE(dynamic_cast<cKvoCarLoader*>(carLoader.get()), nullptr);
+    EXPECT_EQ(carLoader->classId, ClassID::KVO_CAR_LOADER);
+    EXPECT_EQ(static_cast<cKvoCarLoader*>(carLoader.get())->getCarDir(), nullptr);
+    uninstallBaseModule();
+    EXPECT_EQ(kernel.get(ClassID::KVO_LOADER), nullptr);
+    gKernel = previous;
 }
