@@ -266,6 +266,29 @@ TEST_F(KvbLoader, EveryPrefixOfAFileIsRefused)
     }
 }
 
+// Whatever a damaged byte changes, the answer is no object or one whose indices stay inside
+// its vertices.
+TEST_F(KvbLoader, AnyDamagedByteLoadsSafelyOrIsRefused)
+{
+    for (const std::string& bytes : {preloadedFile(), plainFile()})
+        for (size_t at = 0; at < bytes.size(); ++at)
+            for (char value : {'\x00', '\x7f', '\xff'}) {
+                std::string damaged = bytes;
+                damaged[at] = value;
+                tObjectData data = loadBytes(damaged);
+                if (!data)
+                    continue;
+                for (const tKvoSurface& surface : data->surfaces) {
+                    cKvoGeometryTightPacked* geometry = tightPacked(surface);
+                    ASSERT_NE(geometry, nullptr);
+                    const auto* indices = reinterpret_cast<const uint32_t*>(geometry->getOwnBuffer(0));
+                    for (uint32_t i = 0; i < geometry->getNIndex(); ++i)
+                        ASSERT_LT(indices[i], geometry->getNVertex()) << at;
+                    geometry->preload();
+                }
+            }
+}
+
 TEST_F(KvbLoader, SavedKvoLoadsBackAsTheSameGeometry)
 {
     tObjectData source = loadFixtureKvo();

@@ -403,6 +403,29 @@ TEST_F(KvoLoader, EveryPrefixOfTheFixtureLoadsCleanly)
     }
 }
 
+// Lines lost or doubled anywhere: the load ends cleanly either way.
+TEST_F(KvoLoader, AnyLineDroppedOrDoubledLoadsCleanly)
+{
+    const std::string text = readObjectFixture("three_surfaces.kvo");
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start + 1));
+        start = end + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (int copies : {0, 2}) {
+            std::string damaged;
+            for (size_t j = 0; j < lines.size(); ++j)
+                for (int k = 0; k < (j == i ? copies : 1); ++k)
+                    damaged += lines[j];
+            tObjectData data = loadText(damaged);
+            if (data)
+                for (const tKvoSurface& surface : data->surfaces)
+                    surface.geometry->preload();
+        }
+}
+
 TEST_F(KvoLoader, MissingFileGivesNoObjectAndNoMessage)
 {
     EXPECT_EQ(loader.load("objects/none.kvo"), nullptr);
