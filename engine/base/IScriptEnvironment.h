@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-// The named parameter block of one running script. Type codes: 6 int32, 7 float, 12 text of
-// 128 characters, 15 none (the answer for a missing name); the others belong to the scripts.
+// The named, typed parameters of one running script, in one block of memory, with a copy of
+// the block as it was at the last commit so that callers can ask what changed. Type codes are
+// IScript::tParameterType (6 int32, 7 float, 12 text of 128 characters, 15 none: the answer
+// for a missing name). Names are compared exactly; the first parameter of a name wins.
 // A pointer into the block stays valid only until the next addParameter. Objects and the game
 // server read it; the script system's environment implements it.
 class IScriptEnvironment : public IBase {
@@ -13,14 +15,17 @@ public:
     IScriptEnvironment() { classId = ClassID::SCRIPT_ENVIRONMENT; }
 
     virtual uint32_t getParameterCount() = 0;
+    // SCRIPT_PARAMETER_UNKNOWN (15) when there is no parameter of that name.
     virtual uint32_t getParameterType(const char* name) = 0;
     virtual uint32_t getParameterTypeAt(uint32_t index) = 0;
     virtual void* getParameterAt(uint32_t index) = 0;
-    // Pointer to the parameter's value inside the block, NULL when absent.
+    // Pointer to the parameter's value inside the block, NULL when absent. A native struct's
+    // own name points to its first member, so to the whole record.
     virtual void* getParameter(const char* name) = 0;
-    // Size in bytes, 0 when absent.
+    // Size in bytes, 0 when absent and for a native struct's own name.
     virtual uint32_t getParameterSize(const char* name) = 0;
     virtual void addParameter(uint32_t type, const char* name) = 0;
+    // Whether the value differs from the one at the last commit.
     virtual bool isChanged(const char* name) = 0;
     virtual bool isChanged(uint32_t index) = 0;
     virtual bool hasParameter(const char* name) = 0;

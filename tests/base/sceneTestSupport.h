@@ -188,6 +188,13 @@ public:
     bool resolve() override { return true; }
     void setObject(IObject*) override {}
     IScriptEnvironment* getEnvironment() override { return &environment; }
+    // Objects only read the environment.
+    IScriptEnvironment* setResource(IScriptResource*) override { return &environment; }
+    IScriptResource* getResource() override { return nullptr; }
+    int32_t getState() override { return STATE_RUNNING; }
+    void setState(int32_t) override {}
+    IObject* getObject() override { return nullptr; }
+    IScript* getScript() override { return nullptr; }
 
     cFakeScriptEnvironment environment;
 };

@@ -43,6 +43,10 @@
 #include "engine/kernel/cWin32KernelTimer.h"
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/kernel/IFileManager.h"
+#include "engine/script/cNativeStructContainer.h"
+#include "engine/script/cScriptComponent.h"
+#include "engine/script/cScriptEnvironment.h"
+#include "engine/script/cScriptSystem.h"
 #include "platform/files/platformFiles.h"
 
 #include <cstdio>
@@ -119,10 +123,11 @@ void prepareUserDataFolder()
 // Rows whose factory is NULL name classes this build does not have yet.
 
 const tModuleEntry kScriptModule[] = {
-    {ClassID::SCRIPT_SYSTEM, nullptr, true},          // cScriptSystem
-    {ClassID::SCRIPT_COMPONENT, nullptr, false},      // cScriptComponent
-    {ClassID::SCRIPT_ENVIRONMENT, nullptr, false},    // cScriptEnvironment
-    {ClassID::NATIVE_STRUCT_CONTAINER, nullptr, true},// cNativeStructContainer
+    {ClassID::SCRIPT_SYSTEM, kernelFactory<cScriptSystem>, true},
+    {ClassID::SCRIPT_COMPONENT, kernelFactory<cScriptComponent>, false},
+    {ClassID::SCRIPT_ENVIRONMENT, kernelFactory<cScriptEnvironment>, false},
+    // Listed last, so that uninstalling deletes it first and the script system last.
+    {ClassID::NATIVE_STRUCT_CONTAINER, kernelFactory<cNativeStructContainer>, true},
 };
 
 const tModuleEntry kWindowModule[] = {
