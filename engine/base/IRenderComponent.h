@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class ILodData;
+
 // The bone palette a skinned object hands its render component: one 4 x 4 matrix per bone.
 struct tSkinData {
     uint32_t nBones;
@@ -19,6 +21,8 @@ public:
     // The motion-blur history component of the object (slot 8), or NULL.
     virtual void setHistoryComponent(IComponent* history) = 0;
     virtual void setSkinData(tSkinData* skinData) = 0;
+    // The surface's geometries and materials by distance, or NULL.
+    virtual ILodData* getLodData() = 0;
     // A hidden component is not drawn. The replay system records and replays this flag.
     virtual void setHidden(bool hidden) = 0;
     virtual bool isHidden() = 0;

@@ -62,11 +62,6 @@ void stepReplaySystem()
         system->step();
 }
 
-IPhysics* getPhysics()
-{
-    return gKernel ? gKernel->getInstance<IPhysics>(ClassID::PHYSICS) : nullptr;
-}
-
 IReplayScriptEnvironment* getReplayEnvironment(IScriptEnvironment* environment)
 {
     return dynamic_cast<IReplayScriptEnvironment*>(environment);

@@ -107,6 +107,7 @@ public:
     float* getMatrixPointer() override { return matrix; }
     void setHistoryComponent(IComponent* component) override { history = component; }
     void setSkinData(tSkinData* data) override { skinData = data; }
+    ILodData* getLodData() override { return lodData; }
     void setHidden(bool value) override { hidden = value; }
     bool isHidden() override { return hidden; }
 
@@ -114,6 +115,7 @@ public:
     IObject* object = nullptr;
     IComponent* history = nullptr;
     tSkinData* skinData = nullptr;
+    ILodData* lodData = nullptr;
     bool hidden = false;
 };
 

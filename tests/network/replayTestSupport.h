@@ -20,6 +20,7 @@ public:
     float* getMatrixPointer() override { return matrix; }
     void setHistoryComponent(IComponent*) override {}
     void setSkinData(tSkinData*) override {}
+    ILodData* getLodData() override { return nullptr; }
     void setHidden(bool value) override
     {
         if (!frozen)
@@ -36,7 +37,10 @@ public:
 // The physics service as far as replays switch it.
 class cTestPhysics : public IPhysics {
 public:
+    cTestPhysics() { classId = ClassID::PHYSICS; }
     bool resolve() override { return true; }
+    void registerComponent(IComponent*) override {}
+    void unregisterComponent(IComponent*) override {}
     void setReplay(bool value) override { switches.push_back(value); }
 
     std::vector<bool> switches;

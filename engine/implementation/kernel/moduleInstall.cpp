@@ -10,6 +10,9 @@
 #include "engine/base/cGeometry.h"
 #include "engine/base/cGraph.h"
 #include "engine/base/cGraphLoader.h"
+#include "engine/base/cKvbLoader.h"
+#include "engine/base/cKvoCarLoader.h"
+#include "engine/base/cKvoLoader.h"
 #include "engine/base/cLineGeometry.h"
 #include "engine/base/cMaterial.h"
 #include "engine/base/cMaterialManager.h"
@@ -150,8 +153,8 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::INSTANCE_POOL, nullptr, true},          // cInstancePool
     {ClassID::LIGHT, nullptr, false},                 // cLight
     {ClassID::POINT_LIGHT, nullptr, false},           // cPointLight
-    {ClassID::KVO_LOADER, nullptr, true},             // cKvoLoader
-    {ClassID::KVB_LOADER, nullptr, true},             // cKvbLoader
+    {ClassID::KVO_LOADER, newKvoLoader, true},
+    {ClassID::KVB_LOADER, newKvbLoader, true},
     {ClassID::CUBE_DISPLAY, nullptr, false},          // cCubeDisplay
     {ClassID::DISPLAY, nullptr, false},               // cDisplay
     {ClassID::TIMER, kernelFactory<cTimer>, true},
@@ -181,7 +184,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::SPACE_PARTITION_MANAGER, kernelFactory<cQuadTreeSceneManager>, true},
     {ClassID::LOD_DATA, nullptr, false},              // cLodData
     {ClassID::LOD_DATA_CONTAINER, nullptr, true},     // cLodDataContainer
-    {ClassID::KVO_CAR_LOADER, nullptr, false},        // cKvoCarLoader
+    {ClassID::KVO_CAR_LOADER, newKvoCarLoader, false},
     {ClassID::GRAPH, newGraph, false},
     {ClassID::PREDICTION, nullptr, true},             // cCarRacingGamePrediction
     {ClassID::TRANSMITTER, nullptr, true},            // cCarRacingGameTransmitter
