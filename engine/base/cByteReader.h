@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class cBinaryFile;
@@ -54,6 +55,30 @@ public:
         if (at)
             value = bigEndian32(at);
         return at != nullptr;
+    }
+
+    bool readUInt32LE(uint32_t& value)
+    {
+        const uint8_t* at = take(4);
+        if (at)
+            value = littleEndian32(at);
+        return at != nullptr;
+    }
+    bool readInt32LE(int32_t& value)
+    {
+        uint32_t bits;
+        const bool read = readUInt32LE(bits);
+        if (read)
+            value = static_cast<int32_t>(bits);
+        return read;
+    }
+    bool readFloatLE(float& value)
+    {
+        uint32_t bits;
+        const bool read = readUInt32LE(bits);
+        if (read)
+            std::memcpy(&value, &bits, sizeof(value));
+        return read;
     }
 
     static uint16_t littleEndian16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }

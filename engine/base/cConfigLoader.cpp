@@ -1,5 +1,6 @@
 #include "engine/base/cConfigLoader.h"
 
+#include "engine/base/cMaterialConfigResource.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -32,7 +33,7 @@ IConfigResource* newReplayConfigResourceFromRegistry()
 const cConfigLoader::tKind cConfigLoader::kinds[] = {
     {"ini\\level_", "cLevelConfigResource", nullptr},
     {"ini/options", "cOptionsConfigResource", nullptr},
-    {"ini/material/", "cMaterialConfigResource", nullptr},
+    {"ini/material/", "cMaterialConfigResource", newConfigResource<cMaterialConfigResource>},
     {"ini\\camera_free", "cFreeCameraConfigResource", nullptr},
     {"ini\\camera_white", "cWhiteCameraConfigResource", nullptr},
     {"ini\\camera_follow", "cFollowCameraConfigResource", nullptr},

@@ -153,11 +153,17 @@ void cKvoGeometryTightPacked::preload()
         if (nVertex)
             std::memcpy(out, buffers[1], size_t(nVertex) * record.stride);
     } else {
+        // A buffer added to a block read from a file (damage weights) lies beside the block:
+        // each element is taken from where it lies.
+        std::vector<uint32_t> strides(nBuffers, 0);
+        std::vector<uint32_t> offsets(nBuffers, 0);
+        for (uint8_t b = 1; b < nBuffers; ++b)
+            elementLayout(b, strides[b], offsets[b]);
         for (uint32_t v = 0; v < nVertex; ++v)
             for (uint8_t b = 1; b < nBuffers; ++b) {
                 const size_t bytes = size_t(bufferSizes[b]) * 4;
                 if (buffers[b])
-                    std::memcpy(out, buffers[b] + size_t(v) * bufferSizes[b], bytes);
+                    std::memcpy(out, buffers[b] + size_t(v) * strides[b] + offsets[b], bytes);
                 else
                     std::memset(out, 0, bytes);
                 out += bytes;
@@ -297,13 +303,35 @@ void cKvoGeometryTightPacked::getMinMax(glm::vec4& minimum, glm::vec4& maximum)
     maximum = boxMax;
 }
 
+void cKvoGeometryTightPacked::elementLayout(uint8_t buffer, uint32_t& stride, uint32_t& offset) const
+{
+    stride = 0;
+    offset = 0;
+    for (uint8_t b = 1; b < nBuffers; ++b)
+        if (buffers[b] == buffers[buffer]) {
+            if (b < buffer)
+                offset += bufferSizes[b];
+            stride += bufferSizes[b];
+        }
+}
+
+const float* cKvoGeometryTightPacked::getElement(uint8_t buffer, uint32_t vertex) const
+{
+    if (buffer == 0 || buffer >= nBuffers || !buffers[buffer] || bufferSizes[buffer] == 0 || vertex >= nVertex)
+        return nullptr;
+    uint32_t stride;
+    uint32_t offset;
+    elementLayout(buffer, stride, offset);
+    return buffers[buffer] + size_t(vertex) * stride + offset;
+}
+
 uint32_t cKvoGeometryTightPacked::positionStride() const
 {
-    if (buffers[1] == nullptr || buffers[1] != buffers[2])
+    if (buffers[1] == nullptr)
         return 3;
-    uint32_t stride = 0;
-    for (uint8_t b = 1; b < nBuffers; ++b)
-        stride += bufferSizes[b];
+    uint32_t stride;
+    uint32_t offset;
+    elementLayout(1, stride, offset);
     return stride;
 }
 

@@ -114,6 +114,11 @@ public:
     uint8_t getBufferType(uint8_t buffer) const { return buffer < nBuffers ? bufferTypes[buffer] : 0; }
     uint8_t getBufferSize(uint8_t buffer) const { return buffer < nBuffers ? bufferSizes[buffer] : 0; }
     const float* getOwnBuffer(uint8_t buffer) const { return buffer < nBuffers ? buffers[buffer] : nullptr; }
+    // The vertex's element of a vertex buffer (1 and up), wherever it lies: in a buffer of its
+    // own, or inside an interleaved block shared with other slots. NULL when there is none.
+    const float* getElement(uint8_t buffer, uint32_t vertex) const;
+    // Floats from one position to the next in buffer 1.
+    uint32_t positionStride() const;
     uint8_t getTightPackedBufferID() const { return tightPackedBufferID; }
 
     static uint8_t getNTightPackedBuffer() { return nTightPackedBuffer; }
@@ -132,8 +137,9 @@ private:
     // Appends a copy of the vertex and puts it in the triangle's corner.
     bool splitVertex(uint32_t triangle, uint8_t corner, uint32_t& vertex);
     void setVertexAttribute(uint8_t buffer, uint32_t triangle, uint8_t corner, uint32_t& vertex, const float* value);
-    // Floats from one position to the next in buffer 1.
-    uint32_t positionStride() const;
+    // Where a vertex buffer's elements lie: an interleaved block holds, per vertex, the elements
+    // of every slot that shares its pointer, in slot order.
+    void elementLayout(uint8_t buffer, uint32_t& stride, uint32_t& offset) const;
     bool layoutMatches(const tTightPackedBuffer& record) const;
     // Drops triangles that name a vertex beyond the count; they would reach into other
     // geometries' vertices in the shared arrays.

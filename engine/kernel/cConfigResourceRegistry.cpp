@@ -61,21 +61,21 @@ tShaderFileList::~tShaderFileList()
     std::free(items);
 }
 
-void registerShaderFile(IShaderFile* file)
+void registerShaderFile(IShader* file)
 {
     if (!gShaderFileList || !resizeItems(gShaderFileList->items, gShaderFileList->count + 1))
         return;
     gShaderFileList->items[gShaderFileList->count++] = file;
 }
 
-void unregisterShaderFile(IShaderFile* file)
+void unregisterShaderFile(IShader* file)
 {
     tShaderFileList* list = gShaderFileList;
     if (!list)
         return;
     for (int i = 0; i < list->count; ++i) {
         if (list->items[i] == file) {
-            std::memmove(list->items + i, list->items + i + 1, sizeof(IShaderFile*) * (list->count - i - 1));
+            std::memmove(list->items + i, list->items + i + 1, sizeof(IShader*) * (list->count - i - 1));
             resizeItems(list->items, --list->count);
             return;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 class IConfigResource;
-class IShaderFile;
+class IShader;
 
 // Every config resource enters this registry when built and leaves it when destroyed, so a
 // debug key can reload all configuration of a running game.
@@ -21,11 +21,12 @@ extern cConfigResourceRegistry* gConfigResourceRegistry;
 // Every shader file enters this list when built, so the shaders can be reloaded while running.
 struct tShaderFileList {
     int count = 0;
-    IShaderFile** items = nullptr;
+    IShader** items = nullptr;
     ~tShaderFileList();
 };
 extern tShaderFileList* gShaderFileList;
 
-void registerShaderFile(IShaderFile* file);
-// Removal keeps the order of the others.
-void unregisterShaderFile(IShaderFile* file);
+void registerShaderFile(IShader* file);
+// Removal keeps the order of the others. Reloading the listed shaders needs the shader
+// interface and the renderer: reloadShaderFiles lives with the shaders (engine/base/IShader.h).
+void unregisterShaderFile(IShader* file);

@@ -108,8 +108,10 @@ TEST_F(ConfigLoader, PrefixChoosesTheFirstMatchingRow)
 
 TEST_F(ConfigLoader, EveryRowWithoutItsKindAnswersNullAndSaysWhy)
 {
-    // No kind is installed: unmatched paths are errors, matched ones name the missing class.
+    // Unmatched paths are errors, matched rows of kinds not in the program name the class.
     for (const tPrefixCase& c : kPrefixCases) {
+        if (c.row != 0 && cConfigLoader::kinds[c.row - 1].make)
+            continue;
         log.lines.clear();
         EXPECT_EQ(loader.load(c.path), nullptr) << c.path;
         if (c.row == 0) {

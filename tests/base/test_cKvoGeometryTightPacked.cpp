@@ -559,6 +559,39 @@ TEST_F(TightPackedGeometry, AnInterleavedBlockIsCopiedWholeAndFreedOnce)
     EXPECT_EQ(maximum, glm::vec4(14, 5, 6, 0));
 }
 
+// The car loader adds damage weights to body geometries read from kvb files.
+TEST_F(TightPackedGeometry, ABufferAddedBesideAnInterleavedBlockIsPackedPerVertex)
+{
+    const float vertices[16] = {1, 2, 3, 0, 1, 0, 0.5f, 0.25f, 4, 5, 6, 0, 0, 1, 0.75f, 1};
+    auto* block = static_cast<float*>(std::malloc(sizeof(vertices)));
+    std::memcpy(block, vertices, sizeof(vertices));
+    auto* indices = static_cast<uint32_t*>(std::calloc(3, sizeof(uint32_t)));
+    tGeometry geometry(new cKvoGeometryTightPacked());
+    geometry->setBuffer(0, 3, cKvoGeometryTightPacked::CODE_INDEX, indices, 255);
+    geometry->setBuffer(0, 2, cKvoGeometryTightPacked::CODE_POSITION, block, 3);
+    geometry->setBuffer(0, 2, cKvoGeometryTightPacked::CODE_NORMAL, block, 3);
+    geometry->setBuffer(0, 2, cKvoGeometryTightPacked::CODE_TANGENT, block, 2);
+    geometry->addDamageWeightBuffer();
+    geometry->addDamageWeight(0, 7.0f);
+    geometry->addDamageWeight(1, 9.0f);
+
+    EXPECT_EQ(geometry->positionStride(), 8u) << "the added buffer is not part of the block";
+    ASSERT_NE(geometry->getElement(3, 1), nullptr);
+    EXPECT_EQ(geometry->getElement(3, 1)[0], 0.75f);
+    EXPECT_EQ(geometry->getElement(4, 1)[0], 9.0f);
+
+    geometry->preload();
+    const tRecord& record = recordOf(*geometry);
+    EXPECT_EQ(record.stride, 36u);
+    const std::vector<float> expected = {1, 2, 3, 0, 1, 0, 0.5f, 0.25f, 7, 4, 5, 6, 0, 0, 1, 0.75f, 1, 9};
+    EXPECT_EQ(sharedVertices(*geometry), expected);
+
+    cKvoGeometryTightPacked* welded = cKvoGeometryTightPacked::weldGeometry(geometry.get());
+    ASSERT_EQ(welded->getNVertex(), 2u);
+    EXPECT_EQ(welded->getElement(1, 1)[0], 4.0f);
+    delete welded;
+}
+
 TEST_F(TightPackedGeometry, ALightParallelToTheGroundAddsNoShadowPoints)
 {
     cKvoGeometryTightPacked geometry;

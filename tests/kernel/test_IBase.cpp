@@ -80,9 +80,9 @@ TEST_F(KernelLists, ConfigRegistryRemovalMovesTheLastIntoPlace)
 TEST_F(KernelLists, ShaderFileListKeepsOrderOnRemoval)
 {
     int storage[3];
-    IShaderFile* f[3];
+    IShader* f[3];
     for (int i = 0; i < 3; ++i) {
-        f[i] = reinterpret_cast<IShaderFile*>(&storage[i]);
+        f[i] = reinterpret_cast<IShader*>(&storage[i]);
         registerShaderFile(f[i]);
     }
     unregisterShaderFile(f[0]);

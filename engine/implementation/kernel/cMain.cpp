@@ -14,6 +14,8 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/network/networkModule.h"
+#include "engine/sound/soundModule.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -95,11 +97,13 @@ void cMain::run()
     installScriptModule();
     installBaseModule();
     installWindowModule();
-    // The network module comes with network play.
+    if (descriptor && descriptor->usesNetwork())
+        installNetworkModule();
     if (descriptor)
         descriptor->queryStartupFlag();
     installRenderModule();
     initEngine();
+    installSoundModule();
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -116,8 +120,10 @@ void cMain::run()
     delete descriptor;
     descriptor = nullptr;
     delete game;
+    uninstallSoundModule();
 
     shutdownEngine();
+    uninstallNetworkModule();
     // No module of this system installs physics; an outside one would have filled these.
     gKernel->uninstall(ClassID::PHYSICS_CHARACTER_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_GEOMETRY_COMPONENT);

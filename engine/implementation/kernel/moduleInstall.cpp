@@ -1,13 +1,36 @@
 #include "engine/implementation/kernel/moduleInstall.h"
 
+#include "engine/base/cAnimCurve.h"
+#include "engine/base/cBone.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cErrorGeometry.h"
+#include "engine/base/cErrorMaterial.h"
 #include "engine/base/cErrorTexture.h"
 #include "engine/base/cGeometry.h"
+#include "engine/base/cGraph.h"
+#include "engine/base/cGraphLoader.h"
+#include "engine/base/cKvbLoader.h"
+#include "engine/base/cKvoCarLoader.h"
+#include "engine/base/cKvoLoader.h"
 #include "engine/base/cLineGeometry.h"
+#include "engine/base/cMaterial.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cNearData.h"
+#include "engine/base/cObject.h"
+#include "engine/base/cObjectTreeComponent.h"
+#include "engine/base/cProjection.h"
+#include "engine/base/cReplayConfigResource.h"
+#include "engine/base/cReplaySystem.h"
+#include "engine/base/cShaderManager.h"
+#include "engine/base/cSkinAnimComponent.h"
+#include "engine/base/cSoundBank.h"
+#include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTextureLoader.h"
+#include "engine/base/cTransform.h"
 #include "engine/base/cVolumeTextureLoader.h"
+#include "engine/base/cWaveBank.h"
+#include "engine/base/scene/cQuadTreeSceneManager.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/cCallStack.h"
 #include "engine/kernel/cDependencyGraph.h"
@@ -22,6 +45,10 @@
 #include "engine/kernel/cWin32KernelTimer.h"
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/kernel/IFileManager.h"
+#include "engine/script/cNativeStructContainer.h"
+#include "engine/script/cScriptComponent.h"
+#include "engine/script/cScriptEnvironment.h"
+#include "engine/script/cScriptSystem.h"
 #include "platform/files/platformFiles.h"
 
 #include <cstdio>
@@ -98,10 +125,11 @@ void prepareUserDataFolder()
 // Rows whose factory is NULL name classes this build does not have yet.
 
 const tModuleEntry kScriptModule[] = {
-    {ClassID::SCRIPT_SYSTEM, nullptr, true},          // cScriptSystem
-    {ClassID::SCRIPT_COMPONENT, nullptr, false},      // cScriptComponent
-    {ClassID::SCRIPT_ENVIRONMENT, nullptr, false},    // cScriptEnvironment
-    {ClassID::NATIVE_STRUCT_CONTAINER, nullptr, true},// cNativeStructContainer
+    {ClassID::SCRIPT_SYSTEM, kernelFactory<cScriptSystem>, true},
+    {ClassID::SCRIPT_COMPONENT, kernelFactory<cScriptComponent>, false},
+    {ClassID::SCRIPT_ENVIRONMENT, kernelFactory<cScriptEnvironment>, false},
+    // Listed last, so that uninstalling deletes it first and the script system last.
+    {ClassID::NATIVE_STRUCT_CONTAINER, kernelFactory<cNativeStructContainer>, true},
 };
 
 const tModuleEntry kWindowModule[] = {
@@ -113,7 +141,7 @@ const tModuleEntry kWindowModule[] = {
 };
 
 const tModuleEntry kBaseModule[] = {
-    {ClassID::GRAPH_LOADER, nullptr, true},           // cGraphLoader
+    {ClassID::GRAPH_LOADER, newGraphLoader, true},
     {ClassID::CONFIG_READER, kernelFactory<cConfigReader>, false},
     {ClassID::CONFIG_LOADER, kernelFactory<cConfigLoader>, true},
     {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
@@ -125,54 +153,54 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::INSTANCE_POOL, nullptr, true},          // cInstancePool
     {ClassID::LIGHT, nullptr, false},                 // cLight
     {ClassID::POINT_LIGHT, nullptr, false},           // cPointLight
-    {ClassID::KVO_LOADER, nullptr, true},             // cKvoLoader
-    {ClassID::KVB_LOADER, nullptr, true},             // cKvbLoader
+    {ClassID::KVO_LOADER, newKvoLoader, true},
+    {ClassID::KVB_LOADER, newKvbLoader, true},
     {ClassID::CUBE_DISPLAY, nullptr, false},          // cCubeDisplay
     {ClassID::DISPLAY, nullptr, false},               // cDisplay
     {ClassID::TIMER, kernelFactory<cTimer>, true},
-    {ClassID::OBJECT, nullptr, false},                // cObject
+    {ClassID::OBJECT, kernelFactory<cObject>, false},
     {ClassID::DISPLAY_OBJECT, nullptr, false},        // cDisplayObject
     {ClassID::GEOMETRY, newGeometry, false},
-    {ClassID::MATERIAL, nullptr, false},              // cMaterial
+    {ClassID::MATERIAL, kernelFactory<cMaterial>, false},
     {ClassID::BOX, nullptr, false},                   // cBoxObject
     {ClassID::PARTICLE, nullptr, false},              // cParticle
     {ClassID::PLANE, nullptr, false},                 // cPlaneObject
-    {ClassID::TRANSFORM, nullptr, false},             // cTransform
-    {ClassID::SPACE_PARTITION_COMPONENT, nullptr, false}, // cSpacePartitionComponent
-    {ClassID::OBJECT_TREE_COMPONENT, nullptr, false}, // cObjectTreeComponent
+    {ClassID::TRANSFORM, kernelFactory<cTransform>, false},
+    {ClassID::SPACE_PARTITION_COMPONENT, kernelFactory<cSpacePartitionComponent>, false},
+    {ClassID::OBJECT_TREE_COMPONENT, kernelFactory<cObjectTreeComponent>, false},
     {ClassID::HISTORY_COMPONENT, nullptr, false},     // cHistoryComponent
-    {ClassID::REPLAY_SYSTEM, nullptr, true},          // cReplaySystem
-    {ClassID::REPLAY_CONFIG_RESOURCE, nullptr, false},// cReplayConfigResource
-    {ClassID::SKINANIM_COMPONENT, nullptr, false},    // cSkinAnimComponent
-    {ClassID::BONE, nullptr, false},                  // cBone
+    {ClassID::REPLAY_SYSTEM, newReplaySystem, true},
+    {ClassID::REPLAY_CONFIG_RESOURCE, newReplayConfigResource, false},
+    {ClassID::SKINANIM_COMPONENT, kernelFactory<cSkinAnimComponent>, false},
+    {ClassID::BONE, kernelFactory<cBone>, false},
     {ClassID::ERROR_TEXTURE, kernelFactory<cErrorTexture>, true},
-    {ClassID::ERROR_MATERIAL, nullptr, true},         // cErrorMaterial
+    {ClassID::ERROR_MATERIAL, newErrorMaterial, true},
     {ClassID::ERROR_GEOMETRY, newErrorGeometry, true},
     {ClassID::OPTIONS, nullptr, true},                // cOptions
-    {ClassID::SHADER_MANAGER, nullptr, true},         // cShaderManager
-    {ClassID::MATERIAL_MANAGER, nullptr, true},       // cMaterialManager
+    {ClassID::SHADER_MANAGER, newShaderManager, true},
+    {ClassID::MATERIAL_MANAGER, newMaterialManager, true},
     {ClassID::DUMMY_OBJECT, nullptr, false},          // cDummyObject
     {ClassID::HISTORY_MANAGER, nullptr, true},        // cHistoryManager
-    {ClassID::SPACE_PARTITION_MANAGER, nullptr, true},// cQuadTreeSceneManager
+    {ClassID::SPACE_PARTITION_MANAGER, kernelFactory<cQuadTreeSceneManager>, true},
     {ClassID::LOD_DATA, nullptr, false},              // cLodData
     {ClassID::LOD_DATA_CONTAINER, nullptr, true},     // cLodDataContainer
-    {ClassID::KVO_CAR_LOADER, nullptr, false},        // cKvoCarLoader
-    {ClassID::GRAPH, nullptr, false},                 // cGraph
+    {ClassID::KVO_CAR_LOADER, newKvoCarLoader, false},
+    {ClassID::GRAPH, newGraph, false},
     {ClassID::PREDICTION, nullptr, true},             // cCarRacingGamePrediction
     {ClassID::TRANSMITTER, nullptr, true},            // cCarRacingGameTransmitter
     {ClassID::LOC_KIT, nullptr, true},                // cLocKit
     {ClassID::ONLINE_GAME_ORGANIZER, nullptr, true},  // cOnlineGameOrganizer
     {ClassID::CURSOR, nullptr, false},                // cCursor
-    {ClassID::ANIM_CURVE, nullptr, false},            // cAnimCurve
+    {ClassID::ANIM_CURVE, newAnimCurve, false},
     {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
     {ClassID::LINE_GEOMETRY, newLineGeometry, false},
     {ClassID::MENU, nullptr, true},                   // cMenu
     {ClassID::FONT_MANAGER, nullptr, true},           // cFontManager
     {ClassID::TEXT, nullptr, false},                  // cText
     {ClassID::SOUND_EDITOR, nullptr, true},           // cSoundEditor
-    {ClassID::SOUND_BANK, nullptr, false},            // cSoundBank
-    {ClassID::WAVE_BANK, nullptr, true},              // cWaveBank
-    {ClassID::PROJECTION, nullptr, false},            // cProjection
+    {ClassID::SOUND_BANK, newSoundBank, false},
+    {ClassID::WAVE_BANK, newWaveBank, true},
+    {ClassID::PROJECTION, kernelFactory<cProjection>, false},
     {ClassID::LEVEL_LOADER, nullptr, true},           // cLevelLoader
     {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},
     {ClassID::SELECTION_LIST, nullptr, true},         // cSelectionList
@@ -210,16 +238,6 @@ const tModuleEntry kRenderAnimatedCamera[] = {
     {ClassID::ANIMATED_CAMERA, nullptr, false},       // cAnimatedCamera
 };
 
-// The record the space-partition code shares: two arrays, a scale and two flags.
-struct tSpacePartitionRecord {
-    void** first = nullptr;
-    void** second = nullptr;
-    float scale = 1.0f;
-    uint8_t flag0 = 0;
-    uint8_t flag1 = 0;
-};
-tSpacePartitionRecord* gSpacePartitionRecord = nullptr;
-
 } // namespace
 
 void installKernelModule()
@@ -255,14 +273,14 @@ void uninstallWindowModule() { uninstallModule(KV_ENTRIES(kWindowModule)); }
 void installBaseModule()
 {
     installModule(KV_ENTRIES(kBaseModule));
-    gSpacePartitionRecord = new tSpacePartitionRecord;
+    // The near data every space partition component shares until it gets its own.
+    createDefaultNearData();
 }
 
 void uninstallBaseModule()
 {
     uninstallModule(KV_ENTRIES(kBaseModule));
-    delete gSpacePartitionRecord;
-    gSpacePartitionRecord = nullptr;
+    destroyDefaultNearData();
 }
 
 void installRenderModule()

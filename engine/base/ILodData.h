@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/kernel/IBase.h"
+
+class IGeometry;
+
+// What objects ask of the LOD data of a drawn surface (the geometry and material per squared
+// camera distance and special pass). The instance pool's LOD data implements it and adds the
+// rest of its operations.
+class ILodData : public IBase {
+public:
+    // The geometry drawn at the distance key (-1 is the base level), or NULL.
+    virtual IGeometry* getGeometry(float distanceKey) = 0;
+};

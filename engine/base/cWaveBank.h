@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/kernel/IBase.h"
+
+#include <string>
+#include <vector>
+
+class cFileWave;
+
+// Wave objects by file name, so that every user of a sound file shares one copy. The kernel
+// singleton of WAVE_BANK.
+class cWaveBank : public IBase {
+public:
+    cWaveBank();
+    // The waves are not deleted: their users may still hold them.
+    ~cWaveBank() override = default;
+
+    // The wave of that exact name; without one, a new wave of that file name (not loaded yet).
+    virtual cFileWave* getWave(const char* name);
+    virtual void addWave(cFileWave* wave, const char* name);
+    // The last entry takes the removed one's place; the wave is not deleted.
+    virtual void removeWave(cFileWave* wave);
+
+    std::vector<cFileWave*> waves;
+    std::vector<std::string> names;
+};
+
+// Factory of WAVE_BANK.
+IBase* newWaveBank();

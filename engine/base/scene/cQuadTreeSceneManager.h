@@ -1,0 +1,144 @@
+#pragma once
+
+#include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/base/scene/cQuadTreeLeafQueue.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class IRenderComponent;
+struct cQuadTree;
+
+// What a tree node keeps of each of its components, filled when the component enters it: the
+// oriented box's world corners (w 0), outward face normals (w 0) and face distances.
+struct tQuadTreeComponentRecord {
+    glm::vec4 corners[8];
+    glm::vec4 normals[6];
+    float distances[6];
+    IRenderComponent* renderComponent;
+    uint8_t visible;
+};
+
+// One node of a loose quad tree over the ground plane (x, z). A component belongs to the
+// deepest node whose base square holds its centre and whose 1.5-times square holds its
+// extent; nodes grow (and their ancestors with them) to hold what they take.
+struct alignas(16) cQuadTreeLeaf {
+    static constexpr int MAX_CAMERAS = 64;
+    static constexpr uint8_t ROOT_QUADRANT = 255;
+    // Visibility per camera index.
+    enum tState : uint8_t { INSIDE = 0, OUTSIDE = 1, INTERSECTING = 2, NOT_TESTED = 255 };
+
+    cQuadTreeLeaf(cQuadTree* tree, cQuadTreeLeaf* parent, uint8_t quadrant, uint32_t depth);
+    // Deletes the children.
+    ~cQuadTreeLeaf();
+    cQuadTreeLeaf(const cQuadTreeLeaf&) = delete;
+    cQuadTreeLeaf& operator=(const cQuadTreeLeaf&) = delete;
+
+    // Ground corners (cx + hx, cz + hz), (cx + hx, cz - hz), (cx - hx, cz + hz), (cx - hx, cz - hz).
+    void updateCorners();
+    uint32_t getNComponents() const { return static_cast<uint32_t>(components.size()); }
+
+    cQuadTree* tree;
+    cQuadTreeLeaf* parent;
+    // By quadrant: 0 = (-x, +z), 1 = (+x, +z), 2 = (-x, -z), 3 = (+x, -z) of the centre.
+    cQuadTreeLeaf* leaf[4] = {};
+    std::vector<cSpacePartitionComponent*> components;
+    std::vector<tQuadTreeComponentRecord> records;
+    uint32_t depth;
+    uint8_t quadrant;
+    uint8_t state[MAX_CAMERAS];
+    uint8_t previousState[MAX_CAMERAS];
+    alignas(16) glm::vec4 centre{0.0f};
+    alignas(16) glm::vec4 baseHalfExtents{0.0f};
+    alignas(16) glm::vec4 halfExtents{0.0f};
+    alignas(16) glm::vec4 corners[4];
+};
+
+// A tree and the bounds its components are sorted by.
+struct cQuadTree {
+    explicit cQuadTree(uint8_t useShadowBounds);
+    ~cQuadTree();
+
+    cQuadTreeLeaf* root;
+    // 0: world bounds (getWorldBounds), 1: shadow bounds (getShadowBounds).
+    uint8_t useShadowBounds;
+};
+
+// A camera's view frustum flattened onto the ground: a vertical plane (normal with y = 0) and
+// the node-corner pair that decides a node against it.
+struct tFlatPlane {
+    glm::vec4 normal;
+    float distance;
+    // The ground corner furthest along the normal, then the one furthest against it.
+    uint8_t corners[2];
+};
+
+// The kernel's space partition manager: sorts the objects by their ground position into a
+// bounds tree and a shadow tree, and keeps the scene's lights, which it copies into the
+// objects' near data.
+class alignas(16) cQuadTreeSceneManager : public ISpacePartitionManager {
+public:
+    // Only nodes above this depth are subdivided.
+    static constexpr uint32_t SUBDIVISION_DEPTH_LIMIT = 201;
+
+    cQuadTreeSceneManager();
+    ~cQuadTreeSceneManager() override;
+
+    void insert(cDependencyGraph* graph, int word) override;
+    void remove(cDependencyGraph* graph) override;
+    // The per-frame pass: builds the trees on the first pass after they were filled or cleared.
+    bool resolve() override;
+
+    void addSpacePartitionComponent(cSpacePartitionComponent* component, uint8_t individual) override;
+    void removeSpacePartitionComponent(cSpacePartitionComponent* component) override;
+    void addCamera(ICamera* camera, IRenderTarget* renderTarget) override;
+    void removeCamera(ICamera* camera, IRenderTarget* renderTarget) override;
+    void addLight(ILightComponent* light) override;
+    void addSecondLight(IComponent* component) override;
+    void removeLight(IComponent* component) override;
+    void clear() override;
+    void resetVisibility() override;
+    void setFloatSetting(float value) override { floatSetting = value; }
+    void getBounds(const glm::vec4*, glm::vec4&, glm::vec4&, int, float) override {}
+    void getShadowCasterBounds(ICamera* camera, glm::vec4& centre, glm::vec4& halfExtents, void* unused) override;
+    void setPointerSetting(void*) override {}
+
+    cQuadTree* getBoundsTree() const { return boundsTree; }
+    cQuadTree* getShadowTree() const { return shadowTree; }
+    const std::vector<ILightComponent*>& getLights() const { return lights; }
+    const std::vector<IComponent*>& getSecondLights() const { return secondLights; }
+    const std::vector<cSpacePartitionComponent*>& getIndividualComponents() const { return individualComponents; }
+    float getFloatSetting() const { return floatSetting; }
+    bool isBuilt() const { return built != 0; }
+
+    // Grows the node by (gx, gz), moving its centre by half of it, then passes on to each
+    // ancestor the part that reaches outside that ancestor's quadrant.
+    static void growLeaf(cQuadTreeLeaf* leaf, float gx, float gz);
+    // Sets the plane's corner pair from the signs of its normal.
+    static void setPlaneCorners(tFlatPlane& plane);
+    // INSIDE, INTERSECTING or OUTSIDE for four ground corners in the node-corner order.
+    static uint8_t planeTest(const glm::vec4* corners, const tFlatPlane* planes, int nPlanes);
+
+private:
+    bool insertComponent(cQuadTreeLeaf* leaf, cSpacePartitionComponent* component, bool force);
+    void subdivide(cQuadTreeLeaf* leaf);
+    bool removeComponent(cQuadTreeLeaf* leaf, cSpacePartitionComponent* component);
+    // Grows the root to hold all its components, then subdivides it.
+    void updateTree(cQuadTree* tree);
+    void clearTree(cQuadTree* tree);
+    void getBoundsOf(const cQuadTree* tree, cSpacePartitionComponent* component, glm::vec4& halfExtents,
+                     glm::vec4& centre);
+
+    cQuadTree* boundsTree;
+    cQuadTree* shadowTree;
+    std::vector<ILightComponent*> lights;
+    std::vector<IComponent*> secondLights;
+    std::vector<cSpacePartitionComponent*> individualComponents;
+    cQuadTreeLeafQueue workStack;
+    float floatSetting = 100.0f;
+    uint8_t inserted = 0;
+    uint8_t visibilityToggle = 0;
+    uint8_t built = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/kernel/IDependencyNode.h"
+
+#include <cstdint>
+
+class IScriptEnvironment;
+
+// The LAN game server: one machine hosts, announcing itself by broadcast and greeting each
+// client, the others list the hosts they hear and join one. All socket work happens in
+// resolve, once per frame.
+class IGameServer : public IDependencyNode {
+public:
+    IGameServer() { classId = ClassID::GAME_SERVER; }
+
+    virtual void setMaxUsers(uint8_t count) = 0;
+    // Places that many players of this machine in the host's user slots.
+    virtual void setNumberOfLocalUsers(uint8_t count) = 0;
+    // 0 on a host, the id from the welcome on a client, 255 before.
+    virtual uint8_t getLocalUserId() = 0;
+    // "255.255.255.255" opens the listener for announcements; any other text joins that host.
+    virtual void connectToHost(const char* host) = 0;
+    // Leaves the listed server of that name.
+    virtual void disconnect(const char* serverName) = 0;
+    // Closes every user's sockets and forgets all users.
+    virtual void clearUsers() = 0;
+    // Joins the listed server of that name.
+    virtual void connectToServer(const char* serverName) = 0;
+    // "255.255.255.255" closes the announcement listener; any other text drops the users at that
+    // address, telling them first.
+    virtual void disconnectUser(const char* address) = 0;
+    // Queues the bytes as a user-data package for every user, over TCP (1) or UDP (0).
+    virtual void sendToAllUsers(const void* data, int length, uint8_t viaTcp) = 0;
+    virtual void hostLanServer(const char* serverName) = 0;
+    virtual void killServer() = 0;
+    // The received user data, oldest first.
+    virtual bool hasPackage() = 0;
+    virtual int getPackageSize() = 0;
+    virtual void popPackage(void* buffer) = 0;
+    virtual bool isServer() = 0;
+    // The script environments the server writes its lists into (NULL: none).
+    virtual void setServerListEnvironment(IScriptEnvironment* environment, uint8_t serversPerPage) = 0;
+    // May lower the caller's page when the list does not reach it.
+    virtual void setServerListPage(int* page) = 0;
+    virtual void setDisconnectedUsersEnvironment(IScriptEnvironment* environment) = 0;
+    virtual void setConnectedUsersEnvironment(IScriptEnvironment* environment) = 0;
+    virtual void setTimeoutUsersEnvironment(IScriptEnvironment* environment) = 0;
+    // Adds or refreshes a server-list entry; the address has its first octet in the high byte.
+    virtual void addServer(const char* name, uint32_t address) = 0;
+};

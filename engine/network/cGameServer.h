@@ -1,0 +1,182 @@
+#pragma once
+
+#include "engine/network/IGameServer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IKernelTimer;
+
+// The LAN game server of up to five machines. A host announces itself every 0.6 s with a
+// 128-byte datagram "Kovrane broadcast message! <name>", accepts clients over TCP and greets
+// each with a welcome; a client lists the hosts it hears and joins one. Both sides keep one
+// user record per peer, exchange packages, ping every 3 s and drop a peer silent for 15 s.
+//
+// A package on the wire (little-endian u32 words): 0x0ABCDEF0, type, length (12 + payload),
+// payload, then the link's trailing word (lfb), which the host draws when it welcomes a client.
+// Its messages go to the logger's warning kind, gated by the verbosity level.
+class cGameServer : public IGameServer {
+public:
+    enum tPackageType {
+        PACKAGE_PING = 0,
+        PACKAGE_PING_ANSWER = 1,
+        PACKAGE_WELCOME = 2,
+        PACKAGE_WELCOME_ANSWER = 3,
+        PACKAGE_DISCONNECT = 4,
+        PACKAGE_USER_DATA = 5,
+    };
+    static constexpr uint32_t FIRST_FRAMING_WORD = 0x0ABCDEF0;
+    static constexpr uint32_t NO_FRAMING_WORD = 0xFFFFFFFF;
+    static constexpr int PACKAGE_HEADER_SIZE = 12;
+    static constexpr int TRAILER_SIZE = 4;
+    // The most one package may take, trailing word included, by either protocol.
+    static constexpr int NET_MAX_DATA_LENGTH = 10240;
+    static constexpr int MAX_DATAGRAM_LENGTH = 1024;
+    static constexpr int ANNOUNCEMENT_LENGTH = 128;
+    static constexpr int MAX_SERVER_NAME = 32;
+    static constexpr int MAX_SERVERS = 250;
+    static constexpr uint8_t NO_USER_ID = 255;
+    static constexpr int DISCOVERY_PORT = 27752;
+    static constexpr int TCP_PORT = 27753;
+    static constexpr int UDP_PORT = 27754;
+
+    cGameServer();
+    ~cGameServer() override;
+
+    bool resolve() override;
+
+    void setMaxUsers(uint8_t count) override { maxUsers = count; }
+    void setNumberOfLocalUsers(uint8_t count) override;
+    uint8_t getLocalUserId() override { return localUserId; }
+    void connectToHost(const char* host) override;
+    void disconnect(const char* serverName) override;
+    void clearUsers() override;
+    void connectToServer(const char* serverName) override;
+    void disconnectUser(const char* address) override;
+    void sendToAllUsers(const void* data, int length, uint8_t viaTcp) override;
+    void hostLanServer(const char* serverName) override;
+    void killServer() override;
+    bool hasPackage() override { return !receivedPackages.empty(); }
+    int getPackageSize() override;
+    void popPackage(void* buffer) override;
+    bool isServer() override { return isServerFlag; }
+    void setServerListEnvironment(IScriptEnvironment* environment, uint8_t perPage) override;
+    void setServerListPage(int* page) override;
+    void setDisconnectedUsersEnvironment(IScriptEnvironment* environment) override { disconnectedUsersEnvironment = environment; }
+    void setConnectedUsersEnvironment(IScriptEnvironment* environment) override { connectedUsersEnvironment = environment; }
+    void setTimeoutUsersEnvironment(IScriptEnvironment* environment) override { timeoutUsersEnvironment = environment; }
+    void addServer(const char* name, uint32_t address) override;
+
+    // Messages up to this level print (1 at start).
+    void setVerbosity(int level) { verbosity = level; }
+    // Ports of the announcements, the host's stream and the package datagrams. 0 lets the system
+    // choose when the socket is bound; the chosen port can then be read back.
+    void setPorts(int discovery, int tcp, int udp);
+    int getDiscoveryPort() const { return discoveryPort; }
+    int getTcpPort() const { return tcpPort; }
+    int getUdpPort() const { return udpPort; }
+    // What the users look like from here, for tests and debugging.
+    int getUserCount() const { return static_cast<int>(users.size()); }
+    uint8_t getUserId(int user) const { return users[static_cast<size_t>(user)].userId; }
+    float getUserPing(int user) const { return users[static_cast<size_t>(user)].ping; }
+    int getUserTcpSocket(int user) const { return users[static_cast<size_t>(user)].tcpSocket; }
+
+private:
+    struct tOutgoing {
+        bool viaTcp;
+        std::vector<uint8_t> bytes;
+    };
+    struct tUser {
+        int tcpSocket;
+        int udpSocket;
+        // On the host every user shares the host's one package socket, which is never theirs to close.
+        bool sharesUdpSocket;
+        uint8_t address[4];
+        std::vector<tOutgoing> outgoing;
+        // The rest of a TCP package the socket did not take at once; it goes before anything else.
+        std::vector<uint8_t> unsent;
+        int recievedDataLegth;
+        uint32_t ffb;
+        uint32_t lfb;
+        std::vector<uint8_t> receiveBuffer;
+        uint8_t flags[2];
+        uint8_t userId;
+        float ping;
+        float pingTimer;
+        float timeoutTimer;
+        // The peer closed its stream: nothing more will be read from it.
+        bool hungUp;
+        bool hasUdpPeer;
+        uint32_t udpPeerAddress;
+        int udpPeerPort;
+        // Tells records apart when others are removed around them.
+        uint32_t serial;
+    };
+    struct tServer {
+        std::string name;
+        std::string address;
+        float seconds;
+    };
+    struct tUserSlot {
+        uint8_t free;
+        uint8_t local;
+    };
+
+    void announcementStep(float delta);
+    void listeningStep();
+    void userStep(float delta);
+    void serverListStep(float delta);
+
+    // Time-out and ping timers of one user; false when the user timed out and was removed.
+    bool timerStep(size_t user, float delta);
+    void receiveTcp(size_t user);
+    void receiveUdp(size_t user);
+    void sendPackages(size_t user, bool viaTcp);
+    // Handles one whole package; false when users were dropped, which ends the user's receive.
+    bool handlePackage(size_t user, const uint8_t* bytes, int size);
+
+    size_t addUser(const uint8_t address[4], int tcpSocket, int udpSocket);
+    void sendWelcome(size_t user);
+    void addPackage(size_t user, bool viaTcp, uint32_t type, const void* payload, int payloadSize);
+    void closeConnections(size_t user);
+    void removeUser(size_t user);
+    // Drops a user whose stream cannot be read any further, as a time-out would.
+    void dropUser(size_t user, const char* reason);
+    void createLanServer();
+    void addServerEntry(const char* name, const std::string& address);
+    void refreshServerList();
+    int findUser(const uint8_t address[4]) const;
+    std::string addressText(const uint8_t address[4]) const;
+    void listUser(IScriptEnvironment* environment, const char* counterName, const char* entryFormat, uint8_t userId);
+    float deltaSeconds() const;
+    float seconds() const;
+
+    int discoverySocket = -1;
+    uint8_t announcementReceived[ANNOUNCEMENT_LENGTH] = {};
+    int announcementReceivedLength = 0;
+    float announcementTimer = 0.0f;
+    int hostPackageSocket = -1;
+    int hostListenSocket = -1;
+    std::vector<tUser> users;
+    IScriptEnvironment* serverListEnvironment = nullptr;
+    IScriptEnvironment* disconnectedUsersEnvironment = nullptr;
+    IScriptEnvironment* connectedUsersEnvironment = nullptr;
+    IScriptEnvironment* timeoutUsersEnvironment = nullptr;
+    std::vector<tServer> servers;
+    IKernelTimer* timer;
+    std::vector<std::vector<uint8_t>> receivedPackages;
+    int serverListPage = 0;
+    std::vector<tUserSlot> slots;
+    uint8_t localUserId = NO_USER_ID;
+    uint8_t maxUsers = 5;
+    bool isServerFlag = false;
+    uint8_t serversPerPage = 0;
+    int verbosity = 1;
+    std::string serverName;
+    char announcement[ANNOUNCEMENT_LENGTH] = {};
+    int discoveryPort = DISCOVERY_PORT;
+    int tcpPort = TCP_PORT;
+    int udpPort = UDP_PORT;
+    uint32_t nextSerial = 1;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/base/cBone.h"
+#include "engine/base/cGeometry.h"
+#include "engine/base/cKvoGeometryTightPacked.h"
+#include "engine/base/cObjectTreeComponent.h"
+#include "engine/base/cTransform.h"
+#include "engine/base/tKvoObjectData.h"
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cXmlProcessor.h"
+#include "support/cTempFolder.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+// A class registry with a file manager rooted in a fresh folder and the factories the object
+// loaders use: plain geometry (which they switch to tight-packed), bones, their transforms and
+// tree components, the XML processor.
+class cObjectFileTestKernel {
+public:
+    cObjectFileTestKernel() : previous(gKernel)
+    {
+        manager.setRootDirectory(tmp.path.c_str());
+        kernel.instance(ClassID::FILE_MANAGER) = &manager;
+        kernel.factory(ClassID::GEOMETRY) = newGeometry;
+        kernel.factory(ClassID::BONE) = kernelFactory<cBone>;
+        kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
+        kernel.factory(ClassID::OBJECT_TREE_COMPONENT) = kernelFactory<cObjectTreeComponent>;
+        kernel.factory(ClassID::XML_PROCESSOR) = kernelFactory<cXmlProcessor>;
+        gKernel = &kernel;
+    }
+    ~cObjectFileTestKernel()
+    {
+        kernel.instance(ClassID::FILE_MANAGER) = nullptr;
+        gKernel = previous;
+    }
+
+    cTempFolder tmp;
+    cWin32FileManager manager;
+    cKernel kernel;
+
+private:
+    cKernel* previous;
+};
+
+struct tObjectDataDeleter {
+    void operator()(tKvoObjectData* data) const { destroyKvoObjectData(data); }
+};
+using tObjectData = std::unique_ptr<tKvoObjectData, tObjectDataDeleter>;
+
+inline std::string readObjectFixture(const std::string& name)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/fixtures/objects/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline cKvoGeometryTightPacked* tightPacked(const tKvoSurface& surface)
+{
+    return dynamic_cast<cKvoGeometryTightPacked*>(surface.geometry);
+}

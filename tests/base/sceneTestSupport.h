@@ -1,0 +1,211 @@
+#pragma once
+
+#include "engine/base/ILightComponent.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cBone.h"
+#include "engine/base/cNearData.h"
+#include "engine/base/cObject.h"
+#include "engine/base/cObjectTreeComponent.h"
+#include "engine/base/cSkinAnimComponent.h"
+#include "engine/base/cSpacePartitionComponent.h"
+#include "engine/base/cTransform.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cTimer.h"
+
+#include <glm/glm.hpp>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+// A frame clock whose delta the test sets.
+class cFakeKernelTimer : public IKernelTimer {
+public:
+    void update() override {}
+    void setFixedStep(float) override {}
+    void setTimeScale(float) override {}
+    uint32_t getMilliseconds() override { return 0; }
+    uint64_t getMicroseconds() override { return 0; }
+    float getSeconds() override { return 0.0f; }
+    uint32_t getDeltaMilliseconds() override { return static_cast<uint32_t>(delta * 1000.0f); }
+    uint64_t getDeltaMicroseconds() override { return static_cast<uint64_t>(delta * 1e6f); }
+    float getDeltaSeconds() override { return delta; }
+    void setWrapTime(float) override {}
+
+    float delta = 0.0f;
+};
+
+// A class registry with the scene factories, a frame clock, the timer root and the shared near
+// data. Puts back the previous registry and near data when it goes.
+class cSceneTestKernel {
+public:
+    cSceneTestKernel() : previous(gKernel), previousNearData(gDefaultNearData)
+    {
+        kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
+        kernel.factory(ClassID::OBJECT) = kernelFactory<cObject>;
+        kernel.factory(ClassID::SPACE_PARTITION_COMPONENT) = kernelFactory<cSpacePartitionComponent>;
+        kernel.factory(ClassID::OBJECT_TREE_COMPONENT) = kernelFactory<cObjectTreeComponent>;
+        kernel.factory(ClassID::BONE) = kernelFactory<cBone>;
+        kernel.factory(ClassID::SKINANIM_COMPONENT) = kernelFactory<cSkinAnimComponent>;
+        kernel.instance(ClassID::KERNEL_TIMER) = &timer;
+        kernel.instance(ClassID::TIMER) = &timerRoot;
+        gKernel = &kernel;
+        gDefaultNearData = &defaultNearData;
+    }
+    ~cSceneTestKernel()
+    {
+        gKernel = previous;
+        gDefaultNearData = previousNearData;
+    }
+
+    cKernel kernel;
+    cFakeKernelTimer timer;
+    cTimer timerRoot;
+    cNearData defaultNearData;
+
+private:
+    cKernel* previous;
+    cNearData* previousNearData;
+};
+
+// A dependency graph that only records the link requests and removals it receives.
+class cRecordingGraph : public cDependencyGraph {
+public:
+    struct tLink {
+        IDependencyNode* blocker;
+        IDependencyNode* dependent;
+        int word1;
+        int word2;
+        bool operator==(const tLink&) const = default;
+    };
+
+    void queueLink(IDependencyNode* blocker, IDependencyNode* dependent, int word1, int word2) override
+    {
+        requested.push_back({blocker, dependent, word1, word2});
+    }
+    void removeLink(IDependencyNode* blocker, IDependencyNode* dependent) override
+    {
+        removed.push_back({blocker, dependent, 0, 0});
+    }
+
+    std::vector<tLink> requested;
+    std::vector<tLink> removed;
+};
+
+// Stand-ins for the renderer's components: they keep what the object hands them.
+class cFakeRenderComponent : public IRenderComponent {
+public:
+    cFakeRenderComponent() { classId = ClassID::RENDER_COMPONENT; }
+    bool resolve() override { return true; }
+    void setObject(IObject* owner) override { object = owner; }
+    float* getMatrixPointer() override { return matrix; }
+    void setHistoryComponent(IComponent* component) override { history = component; }
+    void setSkinData(tSkinData* data) override { skinData = data; }
+    ILodData* getLodData() override { return lodData; }
+    void setHidden(bool value) override { hidden = value; }
+    bool isHidden() override { return hidden; }
+
+    float matrix[16] = {};
+    IObject* object = nullptr;
+    IComponent* history = nullptr;
+    tSkinData* skinData = nullptr;
+    ILodData* lodData = nullptr;
+    bool hidden = false;
+};
+
+class cFakeLightComponent : public ILightComponent {
+public:
+    cFakeLightComponent() { classId = ClassID::LIGHT_COMPONENT; }
+    bool resolve() override { return true; }
+    void setObject(IObject* owner) override { object = owner; }
+    float* getMatrixPointer() override { return matrix; }
+
+    float matrix[16] = {};
+    IObject* object = nullptr;
+};
+
+// Any other component: counts its insertions and removals.
+class cFakeComponent : public IComponent {
+public:
+    explicit cFakeComponent(ClassID id = ClassID::COMPONENT, bool* deleted = nullptr) : deleted(deleted)
+    {
+        classId = id;
+    }
+    ~cFakeComponent() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
+    bool resolve() override { return true; }
+    void setObject(IObject* owner) override { object = owner; }
+    void insert(cDependencyGraph*, int word) override
+    {
+        ++nInsert;
+        lastWord = word;
+    }
+    void remove(cDependencyGraph*) override { ++nRemove; }
+
+    bool* deleted;
+    IObject* object = nullptr;
+    int nInsert = 0;
+    int nRemove = 0;
+    int lastWord = -1;
+};
+
+// A script environment holding float parameters by name.
+class cFakeScriptEnvironment : public IScriptEnvironment {
+public:
+    void* getParameter(const char* name) override
+    {
+        auto found = parameters.find(name);
+        return found == parameters.end() ? nullptr : found->second.data();
+    }
+    uint32_t getParameterSize(const char* name) override
+    {
+        auto found = parameters.find(name);
+        return found == parameters.end() ? 0 : static_cast<uint32_t>(found->second.size() * sizeof(float));
+    }
+    // Objects only read parameters by name.
+    uint32_t getParameterCount() override { return static_cast<uint32_t>(parameters.size()); }
+    uint32_t getParameterType(const char*) override { return 15; }
+    uint32_t getParameterTypeAt(uint32_t) override { return 15; }
+    void* getParameterAt(uint32_t) override { return nullptr; }
+    void addParameter(uint32_t, const char*) override {}
+    bool isChanged(const char*) override { return false; }
+    bool isChanged(uint32_t) override { return false; }
+    bool hasParameter(const char* name) override { return parameters.count(name) != 0; }
+    void commit() override {}
+
+    std::map<std::string, std::vector<float>> parameters;
+};
+
+class cFakeScriptComponent : public IScriptComponent {
+public:
+    cFakeScriptComponent() { classId = ClassID::SCRIPT_COMPONENT; }
+    bool resolve() override { return true; }
+    void setObject(IObject*) override {}
+    IScriptEnvironment* getEnvironment() override { return &environment; }
+    // Objects only read the environment.
+    IScriptEnvironment* setResource(IScriptResource*) override { return &environment; }
+    IScriptResource* getResource() override { return nullptr; }
+    int32_t getState() override { return STATE_RUNNING; }
+    void setState(int32_t) override {}
+    IObject* getObject() override { return nullptr; }
+    IScript* getScript() override { return nullptr; }
+
+    cFakeScriptEnvironment environment;
+};
+
+// A row-major matrix (row k = glm column k) from sixteen floats written row by row.
+inline glm::mat4 rowsToMatrix(const float* values)
+{
+    glm::mat4 m;
+    std::memcpy(&m[0][0], values, sizeof(m));
+    return m;
+}

@@ -1,0 +1,641 @@
+#include "engine/network/cGameServer.h"
+#include "networkTestSupport.h"
+
+#include <random>
+
+namespace {
+
+constexpr uint32_t FIRST = cGameServer::FIRST_FRAMING_WORD;
+
+uint32_t loopback(int last)
+{
+    return 0x7F000000u | static_cast<uint32_t>(last);
+}
+
+std::vector<uint8_t> package(uint32_t type, const std::vector<uint8_t>& payload, uint32_t trailing, uint32_t first = FIRST)
+{
+    std::vector<uint8_t> bytes;
+    putWord(bytes, first);
+    putWord(bytes, type);
+    putWord(bytes, static_cast<uint32_t>(12 + payload.size()));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    putWord(bytes, trailing);
+    return bytes;
+}
+
+std::vector<uint8_t> wordBytes(uint32_t value)
+{
+    std::vector<uint8_t> bytes;
+    putWord(bytes, value);
+    return bytes;
+}
+
+// The game servers of a test on ports of their own. Announcements of a host go to a port this
+// test holds, so no other test running at the same time hears them.
+class GameServer : public cNetworkTest {
+protected:
+    GameServer()
+    {
+        EXPECT_EQ(platform::socketBroadcastAddress(), 0x7FFFFFFFu);
+        announcementSink = platform::socketCreateUdp();
+        platform::socketBind(announcementSink, platform::ANY_ADDRESS, 0);
+        platform::socketSetNonBlocking(announcementSink);
+        host.setVerbosity(2);
+        client.setVerbosity(2);
+    }
+    ~GameServer() override { platform::socketClose(announcementSink); }
+
+    void startHost(const char* name = "Alpha")
+    {
+        host.setPorts(platform::socketLocalPort(announcementSink), 0, 0);
+        host.hostLanServer(name);
+        ASSERT_TRUE(host.isServer());
+        ASSERT_NE(host.getTcpPort(), 0);
+    }
+    void resolveBoth()
+    {
+        host.resolve();
+        client.resolve();
+    }
+    void resolveHost() { host.resolve(); }
+
+    // A raw client from 127.0.0.<last> that has read its welcome; answers the link's lfb.
+    cRawPeer joinRaw(int last, uint32_t* lfb = nullptr, uint8_t* userId = nullptr, int receiveBuffer = 0)
+    {
+        cRawPeer peer = cRawPeer::connectFrom(loopback(last), host.getTcpPort(), receiveBuffer);
+        EXPECT_TRUE(peer.valid());
+        const std::vector<uint8_t> welcome = peer.read(28, [&] { resolveHost(); });
+        EXPECT_EQ(welcome.size(), 28u);
+        if (welcome.size() == 28) {
+            if (lfb)
+                *lfb = wordAt(welcome, 16);
+            if (userId)
+                *userId = welcome[20];
+        }
+        return peer;
+    }
+
+    int announcementSink;
+    cGameServer host;
+    cGameServer client;
+};
+
+} // namespace
+
+TEST_F(GameServer, HostAndClientFindEachOtherJoinAndTalk)
+{
+    cTestEnvironment serverList;
+    serverList.addInt("nMultiplayerServer").addText("server0_Name").addText("server1_Name");
+    cTestEnvironment hostLeft, clientLeft;
+    hostLeft.addInt("nDisconnectedUsers").addInt("disconnectedUser0");
+    clientLeft.addInt("nDisconnectedUsers").addInt("disconnectedUser0");
+    host.setDisconnectedUsersEnvironment(&hostLeft);
+    client.setDisconnectedUsersEnvironment(&clientLeft);
+    client.setServerListEnvironment(&serverList, 2);
+
+    // The client listens for announcements; the host announces to the port it chose.
+    client.setPorts(0, 0, 0);
+    client.connectToHost("255.255.255.255");
+    ASSERT_NE(client.getDiscoveryPort(), 0);
+    host.setPorts(client.getDiscoveryPort(), 0, 0);
+    host.hostLanServer("Alpha");
+    clock.advance(0.6f);
+    host.resolve();
+    clock.advance(0.0f);
+    ASSERT_TRUE(pumpUntil([&] { return serverList.intValue("nMultiplayerServer") == 1; }, [&] { client.resolve(); }));
+    EXPECT_EQ(serverList.text("server0_Name"), "Alpha");
+    EXPECT_EQ(serverList.text("server1_Name"), "");
+    EXPECT_TRUE(log.contains("Broadcast message recieved <Kovrane broadcast message! Alpha>"));
+
+    // Joining: the host welcomes, the client answers.
+    client.setPorts(client.getDiscoveryPort(), host.getTcpPort(), host.getUdpPort());
+    client.connectToServer("Alpha");
+    ASSERT_EQ(client.getUserCount(), 1);
+    EXPECT_TRUE(log.contains("Successfully connected to: <127.0.0.1>"));
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Welcome recivied recieved \"127.0.0.1\""); }, [&] { resolveBoth(); }));
+    EXPECT_EQ(client.getLocalUserId(), 1);
+    EXPECT_EQ(host.getLocalUserId(), 0);
+    EXPECT_EQ(host.getUserId(0), 1);
+    EXPECT_EQ(client.getUserId(0), 0);
+    EXPECT_FALSE(log.contains("does not match"));
+
+    // User data both ways.
+    const std::string fromHost = "state of the race", fromClient = "my car";
+    host.sendToAllUsers(fromHost.data(), static_cast<int>(fromHost.size()), 1);
+    client.sendToAllUsers(fromClient.data(), static_cast<int>(fromClient.size()), 1);
+    ASSERT_TRUE(pumpUntil([&] { return host.hasPackage() && client.hasPackage(); }, [&] { resolveBoth(); }));
+    std::string got(static_cast<size_t>(client.getPackageSize()), '\0');
+    client.popPackage(got.data());
+    EXPECT_EQ(got, fromHost);
+    got.assign(static_cast<size_t>(host.getPackageSize()), '\0');
+    host.popPackage(got.data());
+    EXPECT_EQ(got, fromClient);
+    EXPECT_FALSE(host.hasPackage());
+
+    // Pings: after 3 s both ping; the answers arrive a quarter second later on this clock.
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1.1f);
+        resolveBoth();
+    }
+    clock.advance(0.25f);
+    clock.delta = 0.0f;
+    ASSERT_TRUE(pumpUntil([&] { return host.getUserPing(0) > 0.0f && client.getUserPing(0) > 0.0f; },
+                          [&] { resolveBoth(); }));
+    EXPECT_NEAR(host.getUserPing(0), 0.25f, 1e-3f);
+    EXPECT_NEAR(client.getUserPing(0), 0.25f, 1e-3f);
+    EXPECT_FALSE(log.contains("does not match"));
+
+    // Leaving: the client tells the host, both list the other as gone.
+    client.disconnect("Alpha");
+    EXPECT_EQ(client.getUserCount(), 0);
+    EXPECT_EQ(clientLeft.intValue("nDisconnectedUsers"), 1);
+    EXPECT_EQ(clientLeft.intValue("disconnectedUser0"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return host.getUserCount() == 0; }, [&] { resolveHost(); }));
+    EXPECT_EQ(hostLeft.intValue("nDisconnectedUsers"), 1);
+    EXPECT_EQ(hostLeft.intValue("disconnectedUser0"), 1);
+}
+
+TEST_F(GameServer, HostSendsEveryPackageWithItsExactBytes)
+{
+    startHost();
+    uint32_t lfb = 0;
+    cRawPeer peer = cRawPeer::connectFrom(loopback(1), host.getTcpPort());
+    ASSERT_TRUE(peer.valid());
+    const std::vector<uint8_t> welcome = peer.read(28, [&] { resolveHost(); });
+    ASSERT_EQ(welcome.size(), 28u);
+    lfb = wordAt(welcome, 24);
+    EXPECT_LE(lfb, 32767u);
+    EXPECT_EQ(welcome, package(2, [&] {
+                  std::vector<uint8_t> payload = wordBytes(FIRST);
+                  putWord(payload, lfb);
+                  putWord(payload, 0 * 256 + 1);
+                  return payload;
+              }(), lfb));
+    EXPECT_TRUE(log.contains("Client \"127.0.0.1\" successfully connected!"));
+    EXPECT_TRUE(log.contains("generated lfb:" + std::to_string(lfb)));
+
+    // Welcome answer, ping, user data from the client side.
+    peer.send(package(3, {}, lfb));
+    peer.send(package(0, wordBytes(floatWord(2.5f)), lfb));
+    EXPECT_EQ(peer.read(20, [&] { resolveHost(); }), package(1, wordBytes(floatWord(2.5f)), lfb));
+    EXPECT_TRUE(log.contains("Welcome recivied recieved \"127.0.0.1\""));
+    const std::vector<uint8_t> data(20, 0x5A);
+    peer.send(package(5, data, lfb));
+    ASSERT_TRUE(pumpUntil([&] { return host.hasPackage(); }, [&] { resolveHost(); }));
+    EXPECT_EQ(host.getPackageSize(), 20);
+    EXPECT_TRUE(log.contains("userData recieved <20> Queue length <1>"));
+    EXPECT_FALSE(log.contains("does not match"));
+
+    // A wrong trailing word is reported, and the package still counts.
+    peer.send(package(5, data, lfb + 1));
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("userData recieved <20> Queue length <2>"); }, [&] { resolveHost(); }));
+    EXPECT_TRUE(log.contains("lfb does not match <" + std::to_string(lfb + 1) + "> <" + std::to_string(lfb) + ">"));
+
+    // User data and the host's own ping.
+    host.sendToAllUsers(data.data(), 20, 1);
+    EXPECT_EQ(peer.read(36, [&] { resolveHost(); }), package(5, data, lfb));
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1.1f);
+        resolveHost();
+    }
+    EXPECT_EQ(peer.read(20, [] {}), package(0, wordBytes(floatWord(clock.now)), lfb));
+
+    // Dropping the user: a disconnect package with the host's id, then the stream ends.
+    host.disconnectUser("127.0.0.1");
+    EXPECT_EQ(peer.read(17, [] {}), package(4, {0}, lfb));
+    EXPECT_TRUE(peer.waitClosed([] {}));
+    EXPECT_EQ(host.getUserCount(), 0);
+}
+
+TEST_F(GameServer, ClientAnswersAWelcomeOnceAndEndsEarlierPackagesWithTheEmptyWord)
+{
+    cRawListener rawHost;
+    const int rawUdp = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(rawUdp, platform::LOOPBACK_ADDRESS, 0));
+    client.setPorts(0, rawHost.port, platform::socketLocalPort(rawUdp));
+    client.connectToHost("127.0.0.1");
+    ASSERT_EQ(client.getUserCount(), 1);
+    cRawPeer peer = rawHost.accept([] {});
+    EXPECT_EQ(client.getLocalUserId(), 255);
+
+    const std::vector<uint8_t> early{1, 2, 3};
+    client.sendToAllUsers(early.data(), 3, 1);
+    EXPECT_EQ(peer.read(19, [&] { client.resolve(); }), package(5, early, 0xFFFFFFFF));
+
+    std::vector<uint8_t> payload = wordBytes(FIRST);
+    putWord(payload, 1234);
+    putWord(payload, 0 * 256 + 3);
+    peer.send(package(2, payload, 1234));
+    EXPECT_EQ(peer.read(16, [&] { client.resolve(); }), package(3, {}, 1234));
+    EXPECT_EQ(client.getLocalUserId(), 3);
+    EXPECT_TRUE(log.contains("Welcome recieved \"127.0.0.1\" ffb: <180150000> lfb: <1234> UserID: <3>"));
+
+    // The same welcome again changes nothing and is not answered.
+    peer.send(package(2, payload, 1234));
+    for (int i = 0; i < 20; ++i)
+        client.resolve();
+    EXPECT_FALSE(peer.hasBytes());
+    EXPECT_EQ(log.count("Welcome recieved"), 1);
+    platform::socketClose(rawUdp);
+}
+
+TEST_F(GameServer, AnnouncementIsPaddedWithZerosAndSentEverySixTenths)
+{
+    // A longer name first: nothing of it may linger after the shorter one.
+    startHost("AlphaBetaGammaDeltaEpsilon");
+    host.hostLanServer("Alpha");
+    EXPECT_TRUE(log.contains("Broadcast socket already created!"));
+    clock.advance(0.5f);
+    host.resolve();
+    EXPECT_EQ(platform::socketWaitReadable(announcementSink, 0), 0);
+    clock.advance(0.5f);
+    host.resolve();
+    ASSERT_EQ(platform::socketWaitReadable(announcementSink, 5000), 1);
+    char datagram[200];
+    ASSERT_EQ(platform::socketReceiveFrom(announcementSink, datagram, sizeof(datagram), nullptr, nullptr), 128);
+    std::string expected = "Kovrane broadcast message! Alpha";
+    expected.resize(128, '\0');
+    EXPECT_EQ(std::string(datagram, 128), expected);
+    // The timer starts again from zero.
+    clock.advance(0.5f);
+    host.resolve();
+    EXPECT_EQ(platform::socketWaitReadable(announcementSink, 0), 0);
+}
+
+TEST_F(GameServer, OnlyWholeAnnouncementsWithThePrefixListAServer)
+{
+    cTestEnvironment serverList;
+    serverList.addInt("nMultiplayerServer").addText("server0_Name");
+    client.setServerListEnvironment(&serverList, 1);
+    client.setPorts(0, 0, 0);
+    client.connectToHost("255.255.255.255");
+    const int sender = platform::socketCreateUdp();
+
+    auto datagram = [](const std::string& text, size_t size, char fill) {
+        std::string bytes = text;
+        bytes.resize(size, fill);
+        return bytes;
+    };
+    const std::string refused[] = {
+        datagram("Kovrane broadcast message! Short", 127, '\0'),
+        datagram("Kovrane broadcast message! Long", 129, '\0'),
+        datagram("Other broadcast message! Beta", 128, '\0'),
+        datagram("Kovrane broadcast message!", 128, '\0'),
+    };
+    for (const std::string& bytes : refused) {
+        ASSERT_EQ(platform::socketSendTo(sender, bytes.data(), static_cast<int>(bytes.size()), platform::LOOPBACK_ADDRESS,
+                                         client.getDiscoveryPort()),
+                  static_cast<int>(bytes.size()));
+        for (int i = 0; i < 5; ++i)
+            client.resolve();
+        EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 0) << bytes.substr(0, 40);
+    }
+
+    // No terminator at all: read from a terminated copy, the name cut to 31 characters.
+    const std::string unterminated = datagram("Kovrane broadcast message! ", 128, 'N');
+    platform::socketSendTo(sender, unterminated.data(), 128, platform::LOOPBACK_ADDRESS, client.getDiscoveryPort());
+    ASSERT_TRUE(pumpUntil([&] { return serverList.intValue("nMultiplayerServer") == 1; }, [&] { client.resolve(); }));
+    EXPECT_EQ(serverList.text("server0_Name"), std::string(31, 'N'));
+    platform::socketClose(sender);
+}
+
+TEST_F(GameServer, ListedServersExpireUnlessHeardAgain)
+{
+    cTestEnvironment serverList;
+    serverList.addInt("nMultiplayerServer").addText("server0_Name").addText("server1_Name");
+    client.setServerListEnvironment(&serverList, 2);
+    client.addServer("Alpha", 0x0A000001);
+    client.addServer("Beta", 0x0A000002);
+    EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 2);
+
+    // 16.2 s after first heard; Beta is heard again after 2 s and gets 15.6 s from then.
+    clock.advance(2.0f);
+    client.resolve();
+    client.addServer("Beta again", 0x0A000002);
+    for (int i = 0; i < 7; ++i) {
+        clock.advance(2.0f);
+        client.resolve();
+    }
+    EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 2);
+    clock.advance(0.3f);
+    client.resolve();
+    EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 1);
+    EXPECT_EQ(serverList.text("server0_Name"), "Beta");
+    EXPECT_EQ(serverList.text("server1_Name"), "");
+    clock.advance(1.4f);
+    client.resolve();
+    EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 0);
+
+    // A frame longer than 2 s ends every entry at once.
+    client.addServer("Alpha", 0x0A000001);
+    client.addServer("Beta", 0x0A000002);
+    clock.advance(3.0f);
+    client.resolve();
+    EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 0);
+}
+
+TEST_F(GameServer, ServerListPagesAndNamesByName)
+{
+    cTestEnvironment serverList;
+    serverList.addInt("nMultiplayerServer").addText("server0_Name").addText("server1_Name").addText("server2_Name");
+    client.setServerListEnvironment(&serverList, 3);
+    for (uint32_t i = 0; i < 5; ++i)
+        client.addServer(("S" + std::to_string(i)).c_str(), 0x0A000000u + i);
+    int page = 2;
+    client.setServerListPage(&page);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 2);
+    EXPECT_EQ(serverList.text("server0_Name"), "S3");
+    EXPECT_EQ(serverList.text("server1_Name"), "S4");
+    EXPECT_EQ(serverList.text("server2_Name"), "");
+
+    client.disconnect("Nobody");
+    EXPECT_TRUE(log.contains("Failed to disconnect from <Nobody>"));
+    client.connectToServer("s1");
+    EXPECT_TRUE(log.contains("Failed to connect to <s1>"));
+    EXPECT_EQ(client.getUserCount(), 0);
+}
+
+TEST_F(GameServer, SixthClientIsNotAdded)
+{
+    startHost();
+    cTestEnvironment joined;
+    joined.addInt("nConnectedUsers");
+    for (int i = 0; i < 6; ++i)
+        joined.addInt("connectedUser" + std::to_string(i));
+    host.setConnectedUsersEnvironment(&joined);
+    std::vector<cRawPeer> peers;
+    for (int i = 0; i < 5; ++i) {
+        uint8_t id = 0;
+        peers.push_back(joinRaw(2 + i, nullptr, &id));
+        EXPECT_EQ(id, i + 1);
+    }
+    cRawPeer sixth = cRawPeer::connectFrom(loopback(7), host.getTcpPort());
+    ASSERT_TRUE(sixth.valid());
+    EXPECT_TRUE(sixth.waitClosed([&] { resolveHost(); }));
+    EXPECT_EQ(host.getUserCount(), 5);
+    EXPECT_TRUE(log.contains("User \"127.0.07\" already connected!"));
+    EXPECT_EQ(joined.intValue("nConnectedUsers"), 5);
+    EXPECT_EQ(joined.intValue("connectedUser4"), 5);
+}
+
+TEST_F(GameServer, FirstClientTakesTheFirstLocalPlayersSlot)
+{
+    startHost();
+    host.setNumberOfLocalUsers(2);
+    EXPECT_TRUE(log.contains("DBG 2"));
+    log.lines.clear();
+    uint8_t id = 0;
+    cRawPeer first = joinRaw(2, nullptr, &id);
+    EXPECT_EQ(id, 1);
+    // The two local players were placed again, in slots 2 and 3.
+    EXPECT_TRUE(log.contains("DBG 3"));
+    cRawPeer second = joinRaw(3, nullptr, &id);
+    EXPECT_EQ(id, 2);
+}
+
+TEST_F(GameServer, SilentUserTimesOutAfterFifteenSeconds)
+{
+    startHost();
+    cTestEnvironment timedOut;
+    timedOut.addInt("nTimeoutUsers").addInt("timeoutUser0");
+    host.setTimeoutUsersEnvironment(&timedOut);
+    cRawPeer peer = joinRaw(2);
+
+    for (int i = 0; i < 15; ++i) {
+        clock.advance(1.0f);
+        host.resolve();
+    }
+    EXPECT_EQ(host.getUserCount(), 1);
+    // A long frame stands for a stall here, not a silence there: the wait starts again.
+    clock.advance(30.0f);
+    host.resolve();
+    for (int i = 0; i < 14; ++i) {
+        clock.advance(1.0f);
+        host.resolve();
+    }
+    EXPECT_EQ(host.getUserCount(), 1);
+    clock.advance(1.0f);
+    host.resolve();
+    EXPECT_EQ(host.getUserCount(), 0);
+    EXPECT_TRUE(log.contains("<127.0.0.2> timeout"));
+    EXPECT_EQ(timedOut.intValue("nTimeoutUsers"), 1);
+    EXPECT_EQ(timedOut.intValue("timeoutUser0"), 1);
+}
+
+TEST_F(GameServer, HungUpUserIsReadNoMoreAndTimesOut)
+{
+    startHost();
+    cRawPeer peer = joinRaw(2);
+    peer = cRawPeer();
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("<127.0.0.2> hangup"); }, [&] { resolveHost(); }));
+    for (int i = 0; i < 10; ++i)
+        host.resolve();
+    EXPECT_EQ(log.count("hangup"), 1);
+    EXPECT_EQ(host.getUserCount(), 1);
+    for (int i = 0; i < 16; ++i) {
+        clock.advance(1.0f);
+        host.resolve();
+    }
+    EXPECT_EQ(host.getUserCount(), 0);
+    EXPECT_TRUE(log.contains("<127.0.0.2> timeout"));
+}
+
+TEST_F(GameServer, KillServerTellsEveryUserAndClosesEverySocket)
+{
+    startHost();
+    cTestEnvironment left;
+    left.addInt("nDisconnectedUsers").addInt("disconnectedUser0").addInt("disconnectedUser1");
+    host.setDisconnectedUsersEnvironment(&left);
+    uint32_t lfb2 = 0, lfb3 = 0;
+    cRawPeer a = joinRaw(2, &lfb2);
+    cRawPeer b = joinRaw(3, &lfb3);
+    const int port = host.getTcpPort();
+
+    host.killServer();
+    EXPECT_FALSE(host.isServer());
+    EXPECT_EQ(host.getUserCount(), 0);
+    EXPECT_EQ(a.read(17, [] {}), package(4, {0}, lfb2));
+    EXPECT_EQ(b.read(17, [] {}), package(4, {0}, lfb3));
+    EXPECT_TRUE(a.waitClosed([] {}));
+    EXPECT_TRUE(b.waitClosed([] {}));
+    EXPECT_EQ(left.intValue("nDisconnectedUsers"), 2);
+    EXPECT_EQ(left.intValue("disconnectedUser0") + left.intValue("disconnectedUser1"), 3);
+    cRawPeer late = cRawPeer::connectFrom(loopback(4), port);
+    EXPECT_FALSE(late.valid());
+}
+
+TEST_F(GameServer, DroppingOneUserLeavesTheSharedDatagramSocketToTheOthers)
+{
+    startHost();
+    uint32_t lfb = 0;
+    cRawPeer leaving = joinRaw(2);
+    cRawPeer staying = joinRaw(3, &lfb);
+    host.disconnectUser("127.0.0.2");
+    ASSERT_EQ(host.getUserCount(), 1);
+
+    const int udp = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(udp, loopback(3), 0));
+    const std::vector<uint8_t> datagram = package(5, {9, 8, 7}, lfb);
+    ASSERT_EQ(platform::socketSendTo(udp, datagram.data(), static_cast<int>(datagram.size()), platform::LOOPBACK_ADDRESS,
+                                     host.getUdpPort()),
+              static_cast<int>(datagram.size()));
+    ASSERT_TRUE(pumpUntil([&] { return host.hasPackage(); }, [&] { resolveHost(); }));
+    EXPECT_EQ(host.getPackageSize(), 3);
+
+    // Datagram user data goes back to the address the first datagram came from.
+    const std::vector<uint8_t> reply{4, 5};
+    host.sendToAllUsers(reply.data(), 2, 0);
+    host.resolve();
+    ASSERT_EQ(platform::socketWaitReadable(udp, 5000), 1);
+    uint8_t buffer[64];
+    const int n = platform::socketReceiveFrom(udp, buffer, sizeof(buffer), nullptr, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + std::max(n, 0)), package(5, reply, lfb));
+    platform::socketClose(udp);
+}
+
+TEST_F(GameServer, PartlySentPackagesKeepTheirRestAndArriveWhole)
+{
+    startHost();
+    uint32_t lfb = 0;
+    cRawPeer peer = joinRaw(2, &lfb, nullptr, 2048);
+    // Small buffers and a peer that does not read: the socket takes only part of a package.
+    ASSERT_TRUE(platform::socketSetSendBufferSize(host.getUserTcpSocket(0), 4096));
+    constexpr int kPackages = 300;
+    constexpr int kPayload = 10000;
+    for (int p = 0; p < kPackages; ++p) {
+        std::vector<uint8_t> payload(kPayload);
+        for (int i = 0; i < kPayload; ++i)
+            payload[static_cast<size_t>(i)] = static_cast<uint8_t>(p * 7 + i);
+        host.sendToAllUsers(payload.data(), kPayload, 1);
+        host.resolve();
+    }
+    const size_t wire = kPayload + 16;
+    const std::vector<uint8_t> received = peer.read(kPackages * wire, [&] { resolveHost(); });
+    ASSERT_EQ(received.size(), kPackages * wire);
+    for (int p = 0; p < kPackages; ++p) {
+        const size_t at = static_cast<size_t>(p) * wire;
+        ASSERT_EQ(wordAt(received, at), FIRST) << p;
+        ASSERT_EQ(wordAt(received, at + 4), 5u) << p;
+        ASSERT_EQ(wordAt(received, at + 8), static_cast<uint32_t>(kPayload + 12)) << p;
+        for (int i = 0; i < kPayload; ++i)
+            ASSERT_EQ(received[at + 12 + static_cast<size_t>(i)], static_cast<uint8_t>(p * 7 + i)) << p;
+        ASSERT_EQ(wordAt(received, at + 12 + kPayload), lfb) << p;
+    }
+}
+
+TEST_F(GameServer, PackagesTooLargeForThePeerAreRefused)
+{
+    startHost();
+    cRawPeer peer = joinRaw(2);
+    const std::vector<uint8_t> big(cGameServer::NET_MAX_DATA_LENGTH);
+    host.sendToAllUsers(big.data(), cGameServer::NET_MAX_DATA_LENGTH - 15, 1);
+    host.sendToAllUsers(big.data(), cGameServer::MAX_DATAGRAM_LENGTH - 15, 0);
+    EXPECT_EQ(log.count("ASSERT"), 2);
+    host.resolve();
+    EXPECT_FALSE(peer.hasBytes());
+}
+
+TEST_F(GameServer, PeersSendingGarbageAreDroppedWithALine)
+{
+    startHost();
+    host.setMaxUsers(10);
+    cTestEnvironment timedOut;
+    timedOut.addInt("nTimeoutUsers");
+    for (int i = 0; i < 10; ++i)
+        timedOut.addInt("timeoutUser" + std::to_string(i));
+    host.setTimeoutUsersEnvironment(&timedOut);
+
+    struct tCase {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    };
+    std::vector<uint8_t> shortLength, hugeLength, badFirst;
+    putWord(shortLength, FIRST);
+    putWord(shortLength, 5);
+    putWord(shortLength, 11);
+    putWord(hugeLength, FIRST);
+    putWord(hugeLength, 5);
+    putWord(hugeLength, 0x7FFFFFF0);
+    putWord(badFirst, 0xDEADBEEF);
+    putWord(badFirst, 5);
+    putWord(badFirst, 16);
+    const tCase cases[] = {
+        {"length below the header", shortLength, "<127.0.0.2> dropped: bad package length"},
+        {"length past the buffer", hugeLength, "<127.0.0.3> dropped: bad package length"},
+        {"wrong first word", badFirst, "<127.0.0.4> dropped: bad first word"},
+    };
+    std::vector<cRawPeer> peers;
+    int last = 2;
+    for (const tCase& c : cases) {
+        peers.push_back(joinRaw(last++));
+        peers.back().send(c.bytes);
+        ASSERT_TRUE(pumpUntil([&] { return log.contains(c.line); }, [&] { resolveHost(); })) << c.what;
+        EXPECT_TRUE(peers.back().waitClosed([&] { resolveHost(); })) << c.what;
+    }
+    EXPECT_EQ(host.getUserCount(), 0);
+    EXPECT_EQ(timedOut.intValue("nTimeoutUsers"), 3);
+
+    // Packages too short for their type are ignored, not read past their end.
+    uint32_t lfb = 0;
+    cRawPeer shortOnes = joinRaw(last++, &lfb);
+    for (uint32_t type : {0u, 1u, 2u, 4u})
+        shortOnes.send(package(type, {}, lfb));
+    shortOnes.send(package(5, {1}, lfb));
+    ASSERT_TRUE(pumpUntil([&] { return host.hasPackage(); }, [&] { resolveHost(); }));
+    EXPECT_EQ(host.getUserCount(), 1);
+}
+
+TEST_F(GameServer, RandomStreamsAndDatagramsNeverCrashOrHang)
+{
+    startHost();
+    host.setMaxUsers(40);
+    std::mt19937 random(5);
+    const int udp = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(udp, loopback(200), 0));
+    for (int round = 0; round < 30; ++round) {
+        uint32_t lfb = 0;
+        cRawPeer peer = joinRaw(10 + round, &lfb);
+        std::vector<uint8_t> stream;
+        // Some good packages, some cut short, some random bytes.
+        for (int k = 0; k < 6; ++k) {
+            std::vector<uint8_t> payload(random() % 64);
+            for (uint8_t& b : payload)
+                b = static_cast<uint8_t>(random());
+            std::vector<uint8_t> bytes = package(random() % 8, payload, lfb);
+            if (random() % 3 == 0)
+                bytes.resize(random() % bytes.size());
+            if (random() % 4 == 0)
+                for (uint8_t& b : bytes)
+                    b = static_cast<uint8_t>(random());
+            stream.insert(stream.end(), bytes.begin(), bytes.end());
+        }
+        peer.send(stream);
+        std::vector<uint8_t> datagram(random() % 1100);
+        for (uint8_t& b : datagram)
+            b = static_cast<uint8_t>(random());
+        if (datagram.size() >= 16 && random() % 2)
+            std::copy_n(package(5, {}, lfb).begin(), 12, datagram.begin());
+        platform::socketSendTo(udp, datagram.data(), static_cast<int>(datagram.size()), platform::LOOPBACK_ADDRESS,
+                               host.getUdpPort());
+        for (int i = 0; i < 20; ++i)
+            host.resolve();
+        while (host.hasPackage()) {
+            std::vector<uint8_t> payload(static_cast<size_t>(host.getPackageSize()));
+            host.popPackage(payload.data());
+        }
+        if (random() % 2)
+            peer = cRawPeer();
+        clock.advance(1.0f);
+        host.resolve();
+        clock.advance(0.0f);
+    }
+    // Whatever is left times out.
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1.0f);
+        host.resolve();
+    }
+    EXPECT_EQ(host.getUserCount(), 0);
+    platform::socketClose(udp);
+}

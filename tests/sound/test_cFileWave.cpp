@@ -1,0 +1,200 @@
+#include "engine/base/cFileWave.h"
+#include "engine/base/cWaveBank.h"
+
+#include "soundTestKernel.h"
+#include "support/soundSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using soundSignals::sine;
+using soundSignals::waveFile;
+
+namespace {
+
+class FileWave : public ::testing::Test {
+protected:
+    // Writes the bytes and loads them as a wave of that name.
+    void load(const std::string& name, const std::string& bytes)
+    {
+        env.tmp.write(name, bytes);
+        wave.setFileName(name.c_str());
+        wave.load();
+    }
+
+    cSoundTestKernel env;
+    cFileWave wave;
+};
+
+TEST_F(FileWave, PcmWithAFormatExtensionLoadsPastIt)
+{
+    const std::vector<int16_t> samples = sine(441.0, 0.01);
+    load("a.wav", waveFile(samples, 2, 44100, 2));
+    EXPECT_EQ(wave.getFormat(), cFileWave::FORMAT_WAV);
+    EXPECT_EQ(wave.getNumChannels(), 2);
+    EXPECT_EQ(wave.getSamplesPerSec(), 44100);
+    EXPECT_EQ(wave.getBitsPerSample(), 16);
+    ASSERT_EQ(wave.getDataSize(), static_cast<int32_t>(samples.size() * 2));
+    EXPECT_EQ(std::memcmp(wave.getData(0), samples.data(), samples.size() * 2), 0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wave.getData(0)) % 128, 0u);
+}
+
+TEST_F(FileWave, PrintShowsNameFormatAndSampleLayout)
+{
+    load("a.wav", waveFile(sine(441.0, 0.01), 2));
+    wave.print();
+    EXPECT_TRUE(env.log.contains("fileName: a.wav (format: 0)"));
+    EXPECT_TRUE(env.log.contains("nSamplePerSec: 44100, nBitsPerSample: 16, nChannels: 2"));
+}
+
+TEST_F(FileWave, ChunkBeforeTheDataIsPassedOver)
+{
+    const std::vector<int16_t> samples = sine(441.0, 0.01, 1);
+    std::string list = "LIST";
+    soundSignals::putU32(list, 4);
+    list += "INFO";
+    load("mono.wav", waveFile(samples, 1, 22050, 0, list));
+    EXPECT_EQ(wave.getNumChannels(), 1);
+    EXPECT_EQ(wave.getSamplesPerSec(), 22050);
+    EXPECT_EQ(wave.getDataSize(), static_cast<int32_t>(samples.size() * 2));
+}
+
+TEST_F(FileWave, DataSizeBeyondTheFileTakesWhatTheFileHolds)
+{
+    std::string bytes = waveFile(sine(441.0, 0.01), 2);
+    const uint32_t claimed = 0x7FFFFFF0;
+    std::memcpy(bytes.data() + 40, &claimed, 4);
+    load("big.wav", bytes);
+    EXPECT_EQ(wave.getDataSize(), static_cast<int32_t>(bytes.size() - 44));
+    EXPECT_TRUE(env.log.contains("is larger than"));
+}
+
+TEST_F(FileWave, FilesItDoesNotKnowAreReported)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"music.ogg", "OggS....", "Unrecognized file format! music.ogg"},
+        {"bad.wav", "RIFX" + waveFile(sine(441.0, 0.01), 2).substr(4), "Unrecognized WAV format! bad.wav"},
+        {"nodata.wav", waveFile({}, 2).substr(0, 36), "Unrecognized WAV format! nodata.wav"},
+    };
+    for (const auto& c : cases) {
+        cFileWave other;
+        env.tmp.write(c.name, c.bytes);
+        other.setFileName(c.name);
+        other.load();
+        EXPECT_TRUE(env.log.contains(c.message)) << c.name;
+        EXPECT_EQ(other.getData(0), nullptr) << c.name;
+        EXPECT_EQ(other.getDataSize(), 0) << c.name;
+    }
+}
+
+TEST_F(FileWave, NonPcmTagIsReportedAndLoaded)
+{
+    load("adpcm.wav", waveFile(sine(441.0, 0.01), 2, 44100, 0, "", 2));
+    EXPECT_TRUE(env.log.contains("ASSERT i_wFormatTag == 0x0001"));
+    EXPECT_GT(wave.getDataSize(), 0);
+}
+
+TEST_F(FileWave, AtracBodyFollowsItsHeader)
+{
+    std::string bytes(64, '\0');
+    bytes.replace(0, 3, "AT3");
+    bytes[3] = 2;
+    bytes[7] = 0x10;
+    bytes[8] = 2;
+    bytes += "samples!";
+    testing::internal::CaptureStdout();
+    load("a.atrac", bytes);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Header: AT3"), std::string::npos);
+    EXPECT_NE(printed.find("Sample Format = 0x10"), std::string::npos);
+    EXPECT_NE(printed.find("Sample Channels = 0x2"), std::string::npos);
+    EXPECT_EQ(wave.getFormat(), cFileWave::FORMAT_ATRAC);
+    EXPECT_EQ(wave.getSamplesPerSec(), 48000);
+    EXPECT_EQ(wave.getNumChannels(), 2);
+    ASSERT_EQ(wave.getDataSize(), 8);
+    EXPECT_EQ(std::memcmp(wave.getData(0), "samples!", 8), 0);
+}
+
+TEST_F(FileWave, FilesShorterThanTheirHeaderAreRefused)
+{
+    testing::internal::CaptureStdout();
+    load("short.atrac", std::string(40, 'a'));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(wave.getData(0), nullptr);
+    EXPECT_EQ(wave.getFormat(), cFileWave::FORMAT_NONE);
+
+    cFileWave vag;
+    env.tmp.write("short.vag", std::string(48, 'v'));
+    vag.setFileName("short.vag");
+    vag.load();
+    EXPECT_TRUE(env.log.contains("ASSERT fileSize > sizeOfVagHeader"));
+    EXPECT_EQ(vag.getData(0), nullptr);
+    EXPECT_EQ(vag.getFormat(), cFileWave::FORMAT_NONE);
+}
+
+TEST_F(FileWave, VagAndMp3KeepTheirBodies)
+{
+    load("a.vag", std::string(48, 'h') + "body");
+    EXPECT_EQ(wave.getFormat(), cFileWave::FORMAT_VAG);
+    ASSERT_EQ(wave.getDataSize(), 4);
+    EXPECT_EQ(std::memcmp(wave.getData(0), "body", 4), 0);
+
+    cFileWave mp3;
+    env.tmp.write("a.mp3", "ID3whole");
+    mp3.setFileName("a.mp3");
+    mp3.load();
+    EXPECT_EQ(mp3.getFormat(), cFileWave::FORMAT_MP3);
+    EXPECT_EQ(mp3.getDataSize(), 8);
+}
+
+TEST_F(FileWave, NameIsSetOnceAndLoadHappensOnce)
+{
+    load("a.mp3", "first");
+    wave.setFileName("b.mp3");
+    EXPECT_TRUE(env.log.contains("ASSERT fileName == NULL"));
+    EXPECT_STREQ(wave.fileName, "a.mp3");
+    env.tmp.write("a.mp3", "second!");
+    wave.load();
+    EXPECT_EQ(wave.getDataSize(), 5);
+}
+
+TEST(WaveBank, SameNameGivesTheSameWave)
+{
+    cWaveBank bank;
+    cFileWave* a = bank.getWave("a.wav");
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->fileName, "a.wav");
+    EXPECT_EQ(bank.getWave("a.wav"), a);
+    EXPECT_EQ(bank.waves.size(), 1u);
+    cFileWave* upper = bank.getWave("A.wav");
+    EXPECT_NE(upper, a);
+
+    // Removing takes the wave out of the bank without deleting it.
+    bank.removeWave(a);
+    EXPECT_EQ(bank.waves.size(), 1u);
+    EXPECT_EQ(bank.names[0], "A.wav");
+    cFileWave* again = bank.getWave("a.wav");
+    EXPECT_NE(again, nullptr);
+    delete a;
+    delete upper;
+    delete again;
+}
+
+TEST(WaveBank, AddedWaveIsFoundByItsName)
+{
+    cWaveBank bank;
+    cFileWave wave;
+    bank.addWave(&wave, "effects/hit.wav");
+    EXPECT_EQ(bank.getWave("effects/hit.wav"), &wave);
+    bank.removeWave(&wave);
+    EXPECT_TRUE(bank.waves.empty());
+    EXPECT_EQ(bank.classId, ClassID::WAVE_BANK);
+}
+
+} // namespace
