@@ -3,7 +3,7 @@
 //   text not seen before, and a text compiled before (from the cache);
 // - 10,000 small draws per frame, another shader every 100 draws, and at every draw (by the
 //   argument's bits) a matrix constant set (1), the texture switched (2), blending switched (4).
-//   A frame ends with present, which waits for GL to draw it.
+//   A frame ends with present.
 
 #include "platform/gfx/cGfxBlob.h"
 #include "platform/gfx/cGfxBuffer.h"
