@@ -1,6 +1,8 @@
 #include "engine/base/cReplayConfigResource.h"
 
 #include "engine/base/ICamera.h"
+#include "engine/base/ICameraTV.h"
+#include "engine/base/IFreeCamera.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -77,9 +79,10 @@ void cReplayConfigResource::load()
                                  configReader->getFloat(key("tvCam%dPosZ", n).c_str(), 0.0f), 0.0f);
         if (!tvCameras[i])
             tvCameras[i] = makeCamera(ClassID::CAMERA_TV);
-        if (!tvCameras[i])
+        auto* tvCamera = dynamic_cast<ICameraTV*>(tvCameras[i]);
+        if (!tvCamera)
             continue;
-        tvCameras[i]->setPosition(position);
+        tvCamera->setPosition(position);
         cameras.push_back(tvCameras[i]);
         cameraNames.push_back(name);
     }
@@ -103,11 +106,12 @@ void cReplayConfigResource::load()
         if (static_cast<size_t>(i) >= freeCameras.size())
             freeCameras.push_back(makeCamera(ClassID::CAMERA_FREE));
         ICamera* camera = freeCameras[i];
-        if (!camera)
+        auto* freeCamera = dynamic_cast<IFreeCamera*>(camera);
+        if (!freeCamera)
             continue;
-        camera->setPosition(position);
-        camera->setRotationMatrix(rows);
-        camera->setInputEnabled(0);
+        freeCamera->setPosition(position);
+        freeCamera->setRotationMatrix(rows);
+        freeCamera->setInputEnabled(0);
         cameras.push_back(camera);
         cameraNames.push_back(name);
     }

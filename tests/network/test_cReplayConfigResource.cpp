@@ -1,4 +1,6 @@
 #include "engine/base/ICamera.h"
+#include "engine/base/ICameraTV.h"
+#include "engine/base/IFreeCamera.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cReplayConfigResource.h"
@@ -15,12 +17,21 @@
 
 namespace {
 
-// A camera that keeps what configuration gives it.
-class cTestCamera : public ICamera {
+// A camera that keeps what configuration gives it: a TV or a free camera by its class id.
+class cTestCamera : public ICamera, public IFreeCamera, public ICameraTV {
 public:
     explicit cTestCamera(ClassID id) { classId = id; }
     ~cTestCamera() override { ++deleted; }
     bool resolve() override { return true; }
+    IInputComponent* getInputComponent() override { return nullptr; }
+    cTransform* getTransform() override { return nullptr; }
+    float* getViewMatrix() override { return nullptr; }
+    float* getProjectionMatrix(float, float, float, float) override { return nullptr; }
+    void setTimer(IDependencyNode*) override {}
+    void setFov(float) override {}
+    float getFov() override { return 0.0f; }
+    float getAspectRatio() override { return 0.0f; }
+
     void setPosition(const glm::vec4& value) override { position = value; }
     void setRotationMatrix(const glm::vec4* value) override
     {
@@ -28,6 +39,9 @@ public:
             rows[i] = value[i];
     }
     void setInputEnabled(uint8_t value) override { inputEnabled = value; }
+    void setSpeed(float) override {}
+    void setObject(IObject*) override {}
+    glm::vec4 getPosition() override { return position; }
 
     glm::vec4 position{-1.0f};
     glm::vec4 rows[3] = {glm::vec4(-1.0f), glm::vec4(-1.0f), glm::vec4(-1.0f)};

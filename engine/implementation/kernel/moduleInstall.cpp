@@ -45,6 +45,12 @@
 #include "engine/kernel/cWin32KernelTimer.h"
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/kernel/IFileManager.h"
+#include "engine/render/c3rdCamera.h"
+#include "engine/render/cCameraTV.h"
+#include "engine/render/cFixedCamera.h"
+#include "engine/render/cFreeCamera.h"
+#include "engine/render/cHistoryComponent.h"
+#include "engine/render/cHistoryManager.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptComponent.h"
 #include "engine/script/cScriptEnvironment.h"
@@ -168,7 +174,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::TRANSFORM, kernelFactory<cTransform>, false},
     {ClassID::SPACE_PARTITION_COMPONENT, kernelFactory<cSpacePartitionComponent>, false},
     {ClassID::OBJECT_TREE_COMPONENT, kernelFactory<cObjectTreeComponent>, false},
-    {ClassID::HISTORY_COMPONENT, nullptr, false},     // cHistoryComponent
+    {ClassID::HISTORY_COMPONENT, kernelFactory<cHistoryComponent>, false},
     {ClassID::REPLAY_SYSTEM, newReplaySystem, true},
     {ClassID::REPLAY_CONFIG_RESOURCE, newReplayConfigResource, false},
     {ClassID::SKINANIM_COMPONENT, kernelFactory<cSkinAnimComponent>, false},
@@ -180,7 +186,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::SHADER_MANAGER, newShaderManager, true},
     {ClassID::MATERIAL_MANAGER, newMaterialManager, true},
     {ClassID::DUMMY_OBJECT, nullptr, false},          // cDummyObject
-    {ClassID::HISTORY_MANAGER, nullptr, true},        // cHistoryManager
+    {ClassID::HISTORY_MANAGER, kernelFactory<cHistoryManager>, true},
     {ClassID::SPACE_PARTITION_MANAGER, kernelFactory<cQuadTreeSceneManager>, true},
     {ClassID::LOD_DATA, nullptr, false},              // cLodData
     {ClassID::LOD_DATA_CONTAINER, nullptr, true},     // cLodDataContainer
@@ -219,11 +225,11 @@ const tModuleEntry kRenderPlaceholders[] = {
 };
 const tModuleEntry kRenderModule[] = {
     {ClassID::RENDER, nullptr, true},                 // cWin32DX9Render
-    {ClassID::CAMERA_FIXED, nullptr, false},          // cFixedCamera
-    {ClassID::CAMERA_FREE, nullptr, false},           // cFreeCamera
+    {ClassID::CAMERA_FIXED, kernelFactory<cFixedCamera>, false},
+    {ClassID::CAMERA_FREE, kernelFactory<cFreeCamera>, false},
     {ClassID::CAMERA_FOLLOW, nullptr, false},         // cFollowCamera
     {ClassID::CAMERA_CUBEMAP, nullptr, false},        // cCubemapCamera
-    {ClassID::CAMERA_3RD, nullptr, false},            // c3rdCamera
+    {ClassID::CAMERA_3RD, kernelFactory<c3rdCamera>, false},
     {ClassID::RENDER_COMPONENT, nullptr, false},      // cRenderComponent
     {ClassID::RENDER_TARGET, nullptr, false},         // cRenderTarget
     {ClassID::LIGHT_COMPONENT, nullptr, false},       // cLightComponent
@@ -231,7 +237,7 @@ const tModuleEntry kRenderModule[] = {
     {ClassID::CAMERA_WHEEL, nullptr, false},          // cWheelCamera
     {ClassID::CAMERA_MENU, nullptr, false},           // cMenuCamera
     {ClassID::CAMERA_ATTACHED, nullptr, false},       // cAttachedCamera
-    {ClassID::CAMERA_TV, nullptr, false},             // cCameraTV
+    {ClassID::CAMERA_TV, kernelFactory<cCameraTV>, false},
     {ClassID::CAMERA_WHITE, nullptr, false},          // cWhiteCamera
 };
 const tModuleEntry kRenderAnimatedCamera[] = {

@@ -1,0 +1,91 @@
+#include "engine/render/cCameraBase.h"
+
+#include "engine/base/cTransform.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/cKernel.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kTwoPi = 6.2831853f;
+
+} // namespace
+
+cCameraBase::cCameraBase() : transform(gKernel ? gKernel->create<cTransform>(ClassID::TRANSFORM) : nullptr)
+{
+    if (transform)
+        transform->registerUpdatePointer(&worldMatrix[0][0], cTransform::UPDATE_WORLD_MATRIX);
+}
+
+cCameraBase::~cCameraBase()
+{
+    if (transform) {
+        transform->unRegisterUpdatePointer(&worldMatrix[0][0]);
+        releaseObject(transform);
+    }
+}
+
+float* cCameraBase::getProjectionMatrix(float aspect, float fovArgument, float nearDistance, float farDistance)
+{
+    if (readsLastProjection(aspect, fovArgument, nearDistance, farDistance))
+        return &projectionMatrix[0][0];
+    const float used = fov != FLT_MAX ? fov : fovArgument;
+    const float scale = 1.0f / std::tan(used * 0.5f);
+    buildPerspective(scale / aspect, scale, nearDistance, farDistance);
+    return &projectionMatrix[0][0];
+}
+
+bool cCameraBase::readsLastProjection(float aspect, float fov, float nearDistance, float farDistance)
+{
+    return aspect == FLT_MAX && fov == FLT_MAX && nearDistance == FLT_MAX && farDistance == FLT_MAX;
+}
+
+float cCameraBase::reduceAngle(float angle)
+{
+    return angle - std::trunc(angle / kTwoPi) * kTwoPi;
+}
+
+glm::mat3 cCameraBase::rotationFromAngles(float x, float y, float z)
+{
+    glm::vec4 rows[3];
+    cTransform::rotationRows(glm::vec4(x, y, z, 0.0f), rows);
+    return glm::mat3(glm::vec3(rows[0]), glm::vec3(rows[1]), glm::vec3(rows[2]));
+}
+
+IDependencyNode* cCameraBase::singletonNode(ClassID id)
+{
+    return gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(id)) : nullptr;
+}
+
+void cCameraBase::buildPerspective(float xScale, float yScale, float nearDistance, float farDistance)
+{
+    // Element (row i, column j) of the engine's matrix is glm's [i][j]: the memory is the same.
+    projectionMatrix = glm::mat4(0.0f);
+    projectionMatrix[0][0] = xScale;
+    projectionMatrix[1][1] = yScale;
+    projectionMatrix[2][2] = farDistance / (farDistance - nearDistance);
+    projectionMatrix[2][3] = 1.0f;
+    projectionMatrix[3][2] = -nearDistance * farDistance / (farDistance - nearDistance);
+}
+
+void cCameraBase::moveTransform(const glm::vec4& position, const glm::mat3& rotation)
+{
+    if (!transform)
+        return;
+    const glm::vec4 rows[3] = {glm::vec4(rotation[0], 0.0f), glm::vec4(rotation[1], 0.0f),
+                               glm::vec4(rotation[2], 0.0f)};
+    transform->setPosition(position);
+    transform->setRotationMatrix(rows);
+}
+
+void appendFlyKeys(std::vector<uint16_t>& keymapCodes, std::vector<uint8_t>& controlStates)
+{
+    static const uint16_t keys[8] = {17, 30, 31, 32, 18, 46, IInput::KEY_MOUSE_X, IInput::KEY_MOUSE_Y};
+    static const uint8_t states[3] = {0, IInput::MODIFIER_CTRL, IInput::MODIFIER_SHIFT};
+    for (uint8_t state : states)
+        for (uint16_t key : keys) {
+            keymapCodes.push_back(key);
+            controlStates.push_back(state);
+        }
+}
