@@ -7,6 +7,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cTimer.h"
 #include "engine/render/cHistoryComponent.h"
+#include "engine/render/cCameraBase.h"
 #include "engine/render/cHistoryManager.h"
 
 #include <glm/glm.hpp>
