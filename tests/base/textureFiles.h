@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,20 @@ struct cLocalKernel {
     ~cLocalKernel() { gKernel = previous; }
     cKernel kernel;
     cKernel* previous;
+};
+
+// Counts the engine objects made while it lives: a live-object list of its own stands in for
+// the process's.
+struct cLocalLiveObjects : tLiveObjectList {
+    cLocalLiveObjects() : previous(gLiveObjectList) { gLiveObjectList = this; }
+    ~cLocalLiveObjects()
+    {
+        std::free(items);
+        gLiveObjectList = previous;
+    }
+    cLocalLiveObjects(const cLocalLiveObjects&) = delete;
+    cLocalLiveObjects& operator=(const cLocalLiveObjects&) = delete;
+    tLiveObjectList* previous;
 };
 
 } // namespace textureFiles
