@@ -7,6 +7,7 @@
 #include "engine/kernel/cKernel.h"
 
 #include "support/cCaptureLog.h"
+#include "support/cLocalKernel.h"
 #include "support/cTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -149,18 +150,6 @@ inline std::string bytesOf(const uint8_t* data, size_t count)
     return data ? std::string(reinterpret_cast<const char*>(data), count) : std::string();
 }
 
-// Installs a registry of its own as gKernel, with the file manager as its singleton.
-struct cLocalKernel {
-    explicit cLocalKernel(IFileManager* files) : previous(gKernel)
-    {
-        kernel.instance(ClassID::FILE_MANAGER) = files;
-        gKernel = &kernel;
-    }
-    ~cLocalKernel() { gKernel = previous; }
-    cKernel kernel;
-    cKernel* previous;
-};
-
 // Counts the engine objects made while it lives: a live-object list of its own stands in for
 // the process's.
 struct cLocalLiveObjects : tLiveObjectList {
@@ -185,5 +174,5 @@ protected:
     cTempFolder tmp;
     cCaptureLog log{ILog::FIELD_CHANNEL | ILog::FIELD_KIND | ILog::FIELD_TEXT};
     cWin32FileManager files;
-    textureFiles::cLocalKernel localKernel{&files};
+    cLocalKernel localKernel{&files};
 };
