@@ -30,6 +30,9 @@ if(KOVRANE_SANITIZE)
   # stack lets the suppression see SDL in it.
   list(APPEND KV_TEST_ENVIRONMENT
     LSAN_OPTIONS=fast_unwind_on_malloc=0:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+  # The full stacks deadlock with llvmpipe's JIT (it registers code while the unwinder's lock is
+  # held, and the allocation inside unwinds again): draw with the driver that does not JIT.
+  list(APPEND KV_TEST_ENVIRONMENT GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0)
 endif()
 
 include(GoogleTest)

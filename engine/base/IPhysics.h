@@ -22,6 +22,8 @@ public:
     virtual void registerComponent(IComponent* component) = 0;
     // Called when the instance goes, before its object is deleted.
     virtual void unregisterComponent(IComponent* component) = 0;
+    // On while a replay plays: the bodies follow the recorded objects instead of simulating.
+    virtual void setReplay(bool replay) = 0;
 };
 
 // A body in slot 0 of an object. It inserts itself into the dependency graph when its object

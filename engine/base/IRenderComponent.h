@@ -23,4 +23,11 @@ public:
     virtual void setSkinData(tSkinData* skinData) = 0;
     // The surface's geometries and materials by distance, or NULL.
     virtual ILodData* getLodData() = 0;
+    // A hidden component is not drawn. The replay system records and replays this flag.
+    virtual void setHidden(bool hidden) = 0;
+    virtual bool isHidden() = 0;
+    // While the replay system plays a component back it freezes it, so that game code cannot
+    // change its hide flag; only the replay render component keeps the flag (its setHidden then
+    // does nothing), every other kind ignores it.
+    virtual void setFrozen(bool frozen) { (void)frozen; }
 };

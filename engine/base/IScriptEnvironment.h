@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+// An array parameter as the environment's block holds it: the owning script allocates
+// nAllocatedElem x elemSize bytes at data, of which nElem elements are in use. Scripts know it
+// as IScript::tArray.
+struct tScriptArray {
+    void* data;
+    uint32_t nElem;
+    uint32_t nAllocatedElem;
+    uint32_t elemSize;
+};
+
 // The named, typed parameters of one running script, in one block of memory, with a copy of
 // the block as it was at the last commit so that callers can ask what changed. Type codes are
 // IScript::tParameterType (6 int32, 7 float, 12 text of 128 characters, 15 none: the answer
@@ -12,6 +22,9 @@
 // server read it; the script system's environment implements it.
 class IScriptEnvironment : public IBase {
 public:
+    // The type code of an array parameter (a tScriptArray).
+    static constexpr uint32_t PARAMETER_TYPE_ARRAY = 14;
+
     IScriptEnvironment() { classId = ClassID::SCRIPT_ENVIRONMENT; }
 
     virtual uint32_t getParameterCount() = 0;

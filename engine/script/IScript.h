@@ -1,12 +1,12 @@
 #pragma once
 
+#include "engine/base/IScriptEnvironment.h"
 #include "engine/kernel/IBase.h"
 
 #include <cstdint>
 #include <vector>
 
 class IDependencyNode;
-class IScriptEnvironment;
 
 // A native script class. One script object serves every object that runs it: all state of a
 // running instance lives in that instance's environment, which the script creates and deletes.
@@ -28,6 +28,7 @@ public:
         SCRIPT_PARAMETER_UNKNOWN = 15,   // any other struct member; the answer for a missing name
     };
     static constexpr uint32_t TEXT_PARAMETER_SIZE = 128;
+    static_assert(SCRIPT_PARAMETER_ARRAY == IScriptEnvironment::PARAMETER_TYPE_ARRAY);
 
     // What a blocker or dependent code links the script component to.
     enum tLinkCode : uint32_t {
@@ -40,12 +41,7 @@ public:
 
     // An array parameter: the buffer holds nAllocatedElem x elemSize bytes; the script that
     // creates the environment allocates it and frees it when the environment is deleted.
-    struct tArray {
-        void* data;
-        uint32_t nElem;
-        uint32_t nAllocatedElem;
-        uint32_t elemSize;
-    };
+    using tArray = tScriptArray;
 
     IScript();
 

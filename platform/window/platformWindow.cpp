@@ -249,6 +249,44 @@ void* getGLProcAddress(const char* name)
     return SDL_GL_GetProcAddress(name);
 }
 
+bool makeGLContextCurrent(tWindow* window, tGLContext* context)
+{
+    if (!window || !context)
+        return false;
+    return SDL_GL_MakeCurrent(sdlWindow(window), reinterpret_cast<SDL_GLContext>(context)) == 0;
+}
+
+void swapGLWindow(tWindow* window)
+{
+    if (window)
+        SDL_GL_SwapWindow(sdlWindow(window));
+}
+
+void setGLSwapInterval(int interval)
+{
+    SDL_GL_SetSwapInterval(interval);
+}
+
+void getGLDrawableSize(tWindow* window, int& width, int& height)
+{
+    width = height = 0;
+    if (window)
+        SDL_GL_GetDrawableSize(sdlWindow(window), &width, &height);
+}
+
+bool getScreenMode(int& width, int& height, int& refreshRate)
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        width = height = refreshRate = 0;
+        return false;
+    }
+    width = mode.w;
+    height = mode.h;
+    refreshRate = mode.refresh_rate;
+    return true;
+}
+
 bool pollMessage(tWindowMessage& message)
 {
     while (pendingMessages.empty()) {

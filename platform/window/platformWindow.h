@@ -32,6 +32,16 @@ tGLContext* createGLContext(tWindow* window);
 void destroyGLContext(tGLContext* context);
 // The address of a GL entry point of the current context, NULL when unknown.
 void* getGLProcAddress(const char* name);
+// Makes the context draw into the window (any window made by createWindow); false on failure.
+bool makeGLContextCurrent(tWindow* window, tGLContext* context);
+// Shows what the context drew into the window's back buffer.
+void swapGLWindow(tWindow* window);
+// 0: swaps do not wait; 1: swaps wait for the display's refresh.
+void setGLSwapInterval(int interval);
+// The size in pixels of the window's GL back buffer.
+void getGLDrawableSize(tWindow* window, int& width, int& height);
+// The primary display's mode: size in pixels and refresh rate in Hz (0 when unknown).
+bool getScreenMode(int& width, int& height, int& refreshRate);
 
 // What the engine's window procedure receives: the events of the desktop, in the words of the
 // window messages the engine handles.

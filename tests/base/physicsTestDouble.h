@@ -34,6 +34,7 @@ public:
     bool resolve() override { return true; }
     void registerComponent(IComponent*) override { cPhysicsCalls::add("register"); }
     void unregisterComponent(IComponent*) override { cPhysicsCalls::add("unregister"); }
+    void setReplay(bool replay) override { cPhysicsCalls::add(replay ? "replay on" : "replay off"); }
 };
 
 class cFakePhysicsCarComponent : public IPhysicsCarComponent {

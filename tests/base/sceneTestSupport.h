@@ -108,12 +108,15 @@ public:
     void setHistoryComponent(IComponent* component) override { history = component; }
     void setSkinData(tSkinData* data) override { skinData = data; }
     ILodData* getLodData() override { return lodData; }
+    void setHidden(bool value) override { hidden = value; }
+    bool isHidden() override { return hidden; }
 
     float matrix[16] = {};
     IObject* object = nullptr;
     IComponent* history = nullptr;
     tSkinData* skinData = nullptr;
     ILodData* lodData = nullptr;
+    bool hidden = false;
 };
 
 class cFakeLightComponent : public ILightComponent {

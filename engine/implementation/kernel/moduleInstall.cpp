@@ -20,6 +20,8 @@
 #include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cProjection.h"
+#include "engine/base/cReplayConfigResource.h"
+#include "engine/base/cReplaySystem.h"
 #include "engine/base/cShaderManager.h"
 #include "engine/base/cSkinAnimComponent.h"
 #include "engine/base/cSoundBank.h"
@@ -167,8 +169,8 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::SPACE_PARTITION_COMPONENT, kernelFactory<cSpacePartitionComponent>, false},
     {ClassID::OBJECT_TREE_COMPONENT, kernelFactory<cObjectTreeComponent>, false},
     {ClassID::HISTORY_COMPONENT, nullptr, false},     // cHistoryComponent
-    {ClassID::REPLAY_SYSTEM, nullptr, true},          // cReplaySystem
-    {ClassID::REPLAY_CONFIG_RESOURCE, nullptr, false},// cReplayConfigResource
+    {ClassID::REPLAY_SYSTEM, newReplaySystem, true},
+    {ClassID::REPLAY_CONFIG_RESOURCE, newReplayConfigResource, false},
     {ClassID::SKINANIM_COMPONENT, kernelFactory<cSkinAnimComponent>, false},
     {ClassID::BONE, kernelFactory<cBone>, false},
     {ClassID::ERROR_TEXTURE, kernelFactory<cErrorTexture>, true},

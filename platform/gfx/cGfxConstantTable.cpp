@@ -1,0 +1,192 @@
+#include "platform/gfx/cGfxConstantTable.h"
+
+#include "platform/gfx/cGfxShaderCompiler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+std::unordered_map<std::string, D3DXHANDLE>& constantNames()
+{
+    static std::unordered_map<std::string, D3DXHANDLE> names;
+    return names;
+}
+
+D3DXHANDLE findConstantName(const char* name)
+{
+    const auto found = constantNames().find(name);
+    return found == constantNames().end() ? 0 : found->second;
+}
+
+uint32_t elementCount(const tShaderConstant& constant)
+{
+    return constant.arraySize ? constant.arraySize : 1;
+}
+
+// Byte offset of the GL matrix element (row, column) inside one element of the constant.
+uint32_t matrixOffset(const tShaderConstant& constant, uint32_t row, uint32_t column)
+{
+    return constant.rowMajor ? row * constant.matrixStride + column * 4 : column * constant.matrixStride + row * 4;
+}
+
+uint32_t elementOffset(const tShaderConstant& constant, uint32_t element)
+{
+    return constant.offset + element * constant.arrayStride;
+}
+
+} // namespace
+
+D3DXHANDLE internConstantName(const char* name)
+{
+    if (!name)
+        return 0;
+    auto& names = constantNames();
+    const auto found = names.find(name);
+    if (found != names.end())
+        return found->second;
+    const D3DXHANDLE handle = static_cast<D3DXHANDLE>(names.size() + 1);
+    names.emplace(name, handle);
+    return handle;
+}
+
+cGfxConstantTable::cGfxConstantTable(std::shared_ptr<const tShaderStage> compiled)
+    : stage(std::move(compiled)), values(stage->blockSize, 0)
+{
+    D3DXHANDLE largest = 0;
+    for (const tShaderConstant& constant : stage->constants)
+        largest = std::max(largest, constant.nameId);
+    for (const tShaderSampler& sampler : stage->samplers)
+        largest = std::max(largest, sampler.nameId);
+    lookup.assign(largest + 1, 0);
+    for (size_t i = 0; i < stage->constants.size(); ++i)
+        lookup[stage->constants[i].nameId] = static_cast<int16_t>(i + 1);
+    for (size_t i = 0; i < stage->samplers.size(); ++i)
+        lookup[stage->samplers[i].nameId] = static_cast<int16_t>(-int(i) - 1);
+}
+
+cGfxConstantTable::~cGfxConstantTable() = default;
+
+D3DXHANDLE cGfxConstantTable::getConstantByName(D3DXHANDLE parent, const char* name) const
+{
+    if (parent != 0 || !name)
+        return 0;
+    const D3DXHANDLE handle = findConstantName(name);
+    return handle < lookup.size() && lookup[handle] != 0 ? handle : 0;
+}
+
+int32_t cGfxConstantTable::getSamplerIndex(D3DXHANDLE sampler) const
+{
+    if (sampler >= lookup.size() || lookup[sampler] >= 0)
+        return -1;
+    return static_cast<int32_t>(stage->samplers[-lookup[sampler] - 1].index);
+}
+
+const tShaderConstant* cGfxConstantTable::find(D3DXHANDLE constant) const
+{
+    if (constant >= lookup.size() || lookup[constant] <= 0)
+        return nullptr;
+    return &stage->constants[lookup[constant] - 1];
+}
+
+void cGfxConstantTable::writeScalar(const tShaderConstant& constant, uint32_t byteOffset, float value)
+{
+    if (byteOffset + 4 > values.size())
+        return;
+    uint8_t* target = values.data() + byteOffset;
+    switch (constant.baseType) {
+    case tShaderConstant::FLOAT:
+        std::memcpy(target, &value, 4);
+        break;
+    case tShaderConstant::INT: {
+        const int32_t number = static_cast<int32_t>(value);
+        std::memcpy(target, &number, 4);
+        break;
+    }
+    case tShaderConstant::UINT:
+    case tShaderConstant::BOOL: {
+        const uint32_t number = constant.baseType == tShaderConstant::BOOL ? (value != 0.0f) : static_cast<uint32_t>(value);
+        std::memcpy(target, &number, 4);
+        break;
+    }
+    }
+    changed = true;
+}
+
+HRESULT cGfxConstantTable::setFloat(D3DXHANDLE handle, float value)
+{
+    return setFloatArray(handle, &value, 1);
+}
+
+HRESULT cGfxConstantTable::setFloatArray(D3DXHANDLE handle, const float* source, uint32_t count)
+{
+    const tShaderConstant* constant = find(handle);
+    if (!constant || (!source && count))
+        return D3DERR_INVALIDCALL;
+    // An element takes its floats in HLSL order: a matrix of HLSL rows x columns row by row.
+    // HLSL's rows are the GL columns of the same matrix.
+    const uint32_t hlslColumns = constant->rows;
+    uint32_t used = 0;
+    for (uint32_t element = 0; element < elementCount(*constant) && used < count; ++element) {
+        const uint32_t base = elementOffset(*constant, element);
+        if (constant->columns == 1) {
+            for (uint32_t i = 0; i < constant->rows && used < count; ++i)
+                writeScalar(*constant, base + i * 4, source[used++]);
+            continue;
+        }
+        for (uint32_t hlslRow = 0; hlslRow < constant->columns && used < count; ++hlslRow) {
+            for (uint32_t hlslColumn = 0; hlslColumn < hlslColumns && used < count; ++hlslColumn)
+                writeScalar(*constant, base + matrixOffset(*constant, hlslColumn, hlslRow), source[used++]);
+        }
+    }
+    return D3D_OK;
+}
+
+HRESULT cGfxConstantTable::setVector(D3DXHANDLE handle, const float* vector)
+{
+    const tShaderConstant* constant = find(handle);
+    if (!constant || !vector)
+        return D3DERR_INVALIDCALL;
+    const uint32_t components = std::min<uint32_t>(constant->columns == 1 ? constant->rows : 4, 4);
+    if (constant->columns != 1)
+        return setFloatArray(handle, vector, 4);
+    for (uint32_t i = 0; i < components; ++i)
+        writeScalar(*constant, constant->offset + i * 4, vector[i]);
+    return D3D_OK;
+}
+
+HRESULT cGfxConstantTable::setMatrix(D3DXHANDLE handle, const float* matrix)
+{
+    return setMatrixArray(handle, matrix, 1);
+}
+
+HRESULT cGfxConstantTable::setMatrixArray(D3DXHANDLE handle, const float* matrices, uint32_t count)
+{
+    const tShaderConstant* constant = find(handle);
+    if (!constant || (!matrices && count))
+        return D3DERR_INVALIDCALL;
+    // The HLSL element (i, j) takes the engine's element (i, j); glslang turns HLSL matrices
+    // around, so GL's element (row, column) is the engine's (column, row).
+    const uint32_t elements = std::min(count, elementCount(*constant));
+    for (uint32_t element = 0; element < elements; ++element) {
+        const float* matrix = matrices + element * 16;
+        const uint32_t base = elementOffset(*constant, element);
+        if (constant->columns == 1) {
+            // A vector takes the matrix's first row, as D3DX does.
+            for (uint32_t i = 0; i < constant->rows && i < 4; ++i)
+                writeScalar(*constant, base + i * 4, matrix[i]);
+            continue;
+        }
+        for (uint32_t row = 0; row < constant->rows && row < 4; ++row) {
+            for (uint32_t column = 0; column < constant->columns && column < 4; ++column)
+                writeScalar(*constant, base + matrixOffset(*constant, row, column), matrix[column * 4 + row]);
+        }
+    }
+    return D3D_OK;
+}
+
+} // namespace platform

@@ -1,0 +1,1056 @@
+#include "platform/gfx/cGfxDevice.h"
+
+#include "platform/gfx/cGfxBuffer.h"
+#include "platform/gfx/cGfxConstantTable.h"
+#include "platform/gfx/cGfxQuery.h"
+#include "platform/gfx/cGfxShader.h"
+#include "platform/gfx/cGfxShaderCompiler.h"
+#include "platform/gfx/cGfxSurface.h"
+#include "platform/gfx/cGfxSwapChain.h"
+#include "platform/gfx/cGfxSystem.h"
+#include "platform/gfx/cGfxTexture.h"
+#include "platform/gfx/cGfxVertexDeclaration.h"
+#include "platform/gfx/gfxFormat.h"
+#include "platform/gfx/gfxGL.h"
+#include "platform/window/platformWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform {
+
+using namespace gl;
+
+namespace {
+
+// The texture unit uploads and read-backs bind on, apart from the samplers' units.
+constexpr uint32_t UPLOAD_UNIT = cGfxStateCache::SAMPLER_UNITS;
+
+// Room for some sixteen thousand blocks of constants before the stream is renewed.
+constexpr uint32_t CONSTANT_STREAM_SIZE = 4u << 20;
+
+constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The fixed-function stages the renderer relies on: transformed positions, the vertex colour
+// (white where a declaration has none: the device keeps the generic colour at white) times
+// the texture of sampler 0 when one is set.
+const char* const FIXED_FUNCTION_SOURCE = R"(
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 ffTexture;
+sampler2D tex0;
+
+#ifdef VERTEX_SHADER
+struct tOutput
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+    float2 uv : TEXCOORD0;
+};
+
+tOutput main(float4 position : POSITION, float4 color : COLOR0, float2 uv : TEXCOORD0)
+{
+    tOutput output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.color = color;
+    output.uv = uv;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+float4 main(float4 color : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    return ffTexture.x != 0.0 ? tex2D(tex0, uv) * color : color;
+}
+#endif
+)";
+
+bool primitiveShape(D3DPRIMITIVETYPE type, uint32_t primitives, GLenum& mode, GLsizei& vertices)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: mode = GL_POINTS; vertices = static_cast<GLsizei>(primitives); return true;
+    case D3DPT_LINELIST: mode = GL_LINES; vertices = static_cast<GLsizei>(primitives * 2); return true;
+    case D3DPT_LINESTRIP: mode = GL_LINE_STRIP; vertices = static_cast<GLsizei>(primitives + 1); return true;
+    case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; vertices = static_cast<GLsizei>(primitives * 3); return true;
+    case D3DPT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; vertices = static_cast<GLsizei>(primitives + 2); return true;
+    case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; vertices = static_cast<GLsizei>(primitives + 2); return true;
+    default: return false;
+    }
+}
+
+int transformIndex(D3DTRANSFORMSTATETYPE state)
+{
+    switch (state) {
+    case D3DTS_WORLD: return 0;
+    case D3DTS_VIEW: return 1;
+    case D3DTS_PROJECTION: return 2;
+    default: return -1;
+    }
+}
+
+template <typename T>
+HRESULT handOut(T* object, T** result)
+{
+    if (!result) {
+        if (object)
+            object->release();
+        return D3DERR_INVALIDCALL;
+    }
+    *result = object;
+    return object ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+} // namespace
+
+template <typename T>
+void cGfxDevice::hold(T*& slot, T* object)
+{
+    if (slot == object)
+        return;
+    if (object)
+        object->addRef();
+    T* previous = slot;
+    slot = object;
+    if (previous)
+        previous->release();
+}
+
+cGfxDevice::cGfxDevice(tWindow* window, tGLContext* context) : window(window), context(context), currentWindow(window)
+{
+    contextAlive = true;
+    for (auto& matrix : transforms)
+        std::memcpy(matrix.data(), IDENTITY, sizeof(IDENTITY));
+}
+
+cGfxDevice* cGfxDevice::create(tWindow* window, tGLContext* context, const D3DPRESENT_PARAMETERS& parameters)
+{
+    auto* device = new cGfxDevice(window, context);
+    if (!device->initialise(parameters)) {
+        device->release();
+        return nullptr;
+    }
+    return device;
+}
+
+bool cGfxDevice::initialise(const D3DPRESENT_PARAMETERS& parameters)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Direct3D's depth range and row order.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenFramebuffers(1, &drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    glGenFramebuffers(1, &readFramebuffer);
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    streamAlignment = static_cast<uint32_t>(std::max(alignment, 16));
+    glGenBuffers(1, &constantStream);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, constantStream);
+    glBufferData(GL_COPY_WRITE_BUFFER, CONSTANT_STREAM_SIZE, nullptr, GL_STREAM_DRAW);
+    // Inputs a declaration lacks read the generic value: a missing vertex colour is white.
+    glVertexAttrib4f(static_cast<GLuint>(vertexAttributeLocation(D3DDECLUSAGE_COLOR, 0)), 1.0f, 1.0f, 1.0f, 1.0f);
+    states.createGL();
+    return applyPresentParameters(parameters) == D3D_OK;
+}
+
+cGfxDevice::~cGfxDevice()
+{
+    for (auto& target : renderTargets)
+        hold<cGfxSurface>(target, nullptr);
+    hold<cGfxSurface>(depthStencil, nullptr);
+    for (auto& texture : textures)
+        hold<cGfxBaseTexture>(texture, nullptr);
+    for (auto& stream : streams)
+        hold<cGfxVertexBuffer>(stream.buffer, nullptr);
+    hold<cGfxIndexBuffer>(indices, nullptr);
+    hold<cGfxIndexBuffer>(appliedIndices, nullptr);
+    hold<cGfxVertexDeclaration>(declaration, nullptr);
+    hold<cGfxVertexShader>(vertexShader, nullptr);
+    hold<cGfxPixelShader>(pixelShader, nullptr);
+    hold<cGfxVertexShader>(fixedVertexShader, nullptr);
+    hold<cGfxPixelShader>(fixedPixelShader, nullptr);
+    hold<cGfxSwapChain>(swapChain, nullptr);
+    hold<cGfxSurface>(autoDepthStencil, nullptr);
+    for (auto& [fvf, fvfDeclaration] : fvfDeclarations)
+        fvfDeclaration->release();
+    fvfDeclarations.clear();
+    for (auto& [key, program] : programs) {
+        if (program.name)
+            glDeleteProgram(program.name);
+    }
+    programs.clear();
+    // What the program still holds keeps its memory but gives up its GL names now.
+    while (resources) {
+        cGfxResource* resource = resources;
+        resources = resource->next;
+        resource->releaseGL();
+        resource->device = nullptr;
+        resource->previous = resource->next = nullptr;
+    }
+    states.releaseGL();
+    glDeleteFramebuffers(1, &drawFramebuffer);
+    glDeleteFramebuffers(1, &readFramebuffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(1, &constantStream);
+    contextAlive = false;
+    destroyGLContext(context);
+}
+
+void cGfxDevice::linkResource(cGfxResource* resource)
+{
+    resource->previous = nullptr;
+    resource->next = resources;
+    if (resources)
+        resources->previous = resource;
+    resources = resource;
+}
+
+void cGfxDevice::unlinkResource(cGfxResource* resource)
+{
+    if (resource->previous)
+        resource->previous->next = resource->next;
+    else if (resources == resource)
+        resources = resource->next;
+    if (resource->next)
+        resource->next->previous = resource->previous;
+    resource->previous = resource->next = nullptr;
+}
+
+uint32_t cGfxDevice::getAvailableTextureMem() const
+{
+    // A software device draws from main memory: answer half of it, within the 32 bits the
+    // answer has.
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const uint64_t bytes = pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2
+                                                     : 256ull << 20;
+    return static_cast<uint32_t>(std::min<uint64_t>(bytes, 4095ull << 20) >> 20 << 20);
+}
+
+HRESULT cGfxDevice::getDeviceCaps(D3DCAPS9* caps) const
+{
+    if (!caps)
+        return D3DERR_INVALIDCALL;
+    fillDeviceCaps(*caps);
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& source)
+{
+    D3DPRESENT_PARAMETERS parameters = source;
+    if (!parameters.hDeviceWindow)
+        parameters.hDeviceWindow = window;
+    cGfxSwapChain* chain = cGfxSwapChain::create(this, parameters);
+    if (!chain)
+        return D3DERR_INVALIDCALL;
+    chain->getPresentParameters(&parameters);
+    cGfxSurface* depth = nullptr;
+    if (parameters.EnableAutoDepthStencil) {
+        depth = cGfxSurface::createRenderbuffer(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
+                                                parameters.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL);
+        if (!depth) {
+            chain->release();
+            return D3DERR_INVALIDCALL;
+        }
+    }
+    hold(swapChain, chain);
+    chain->release();
+    hold(autoDepthStencil, depth);
+    if (depth)
+        depth->release();
+    presentParameters = parameters;
+    setGLSwapInterval(parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    resetStates();
+    return D3D_OK;
+}
+
+void cGfxDevice::resetStates()
+{
+    states.reset();
+    for (uint32_t unit = 0; unit < textures.size(); ++unit) {
+        if (textures[unit])
+            setTexture(unit < MAX_PIXEL_SAMPLERS ? unit : D3DVERTEXTEXTURESAMPLER0 + unit - MAX_PIXEL_SAMPLERS, nullptr);
+    }
+    for (uint32_t stream = 0; stream < MAX_STREAMS; ++stream)
+        setStreamSource(stream, nullptr, 0, 0);
+    hold<cGfxIndexBuffer>(indices, nullptr);
+    hold<cGfxVertexDeclaration>(declaration, nullptr);
+    hold<cGfxVertexShader>(vertexShader, nullptr);
+    hold<cGfxPixelShader>(pixelShader, nullptr);
+    for (auto& matrix : transforms)
+        std::memcpy(matrix.data(), IDENTITY, sizeof(IDENTITY));
+    transformsChanged = true;
+    vertexInputChanged = true;
+    for (uint32_t index = 1; index < MAX_RENDER_TARGETS; ++index)
+        setRenderTarget(index, nullptr);
+    setRenderTarget(0, swapChain->getBackBufferSurface());
+    setDepthStencilSurface(autoDepthStencil);
+    inScene = false;
+}
+
+HRESULT cGfxDevice::reset(D3DPRESENT_PARAMETERS* parameters)
+{
+    if (!parameters)
+        return D3DERR_INVALIDCALL;
+    const HRESULT result = applyPresentParameters(*parameters);
+    if (SUCCEEDED(result))
+        *parameters = presentParameters;
+    return result;
+}
+
+HRESULT cGfxDevice::present(const RECT* source, const RECT* destination, tWindow* overrideWindow,
+                            const void* dirtyRegion)
+{
+    return swapChain->present(source, destination, overrideWindow, dirtyRegion, 0);
+}
+
+void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
+{
+    tWindow* target = chain->getWindow();
+    if (target != currentWindow && makeGLContextCurrent(target, context))
+        currentWindow = target;
+    int width = 0, height = 0;
+    getGLDrawableSize(target, width, height);
+    cGfxSurface* backBuffer = chain->getBackBufferSurface();
+    const auto sourceWidth = static_cast<GLint>(backBuffer->getWidth());
+    const auto sourceHeight = static_cast<GLint>(backBuffer->getHeight());
+    if (width > 0 && height > 0) {
+        states.openWriteMasks(true, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+        backBuffer->attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // The back buffer's top row goes to the top of the window, where GL's last row is.
+        glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                          sourceWidth == width && sourceHeight == height ? GL_NEAREST : GL_LINEAR);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    }
+    swapGLWindow(target);
+}
+
+HRESULT cGfxDevice::getSwapChain(uint32_t index, cGfxSwapChain** result)
+{
+    if (!result || index != 0)
+        return D3DERR_INVALIDCALL;
+    *result = swapChain;
+    swapChain->addRef();
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::createAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, cGfxSwapChain** result)
+{
+    if (!parameters || !parameters->hDeviceWindow)
+        return D3DERR_INVALIDCALL;
+    return handOut(cGfxSwapChain::create(this, *parameters), result);
+}
+
+HRESULT cGfxDevice::getBackBuffer(uint32_t chain, uint32_t index, D3DBACKBUFFER_TYPE type, cGfxSurface** surface)
+{
+    if (chain != 0)
+        return D3DERR_INVALIDCALL;
+    return swapChain->getBackBuffer(index, type, surface);
+}
+
+HRESULT cGfxDevice::beginScene()
+{
+    if (inScene)
+        return D3DERR_INVALIDCALL;
+    inScene = true;
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::endScene()
+{
+    if (!inScene)
+        return D3DERR_INVALIDCALL;
+    inScene = false;
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                  D3DFORMAT format, D3DPOOL pool, cGfxTexture** texture)
+{
+    return handOut(cGfxTexture::create(this, width, height, levels, usage, format, pool), texture);
+}
+
+HRESULT cGfxDevice::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                                      D3DPOOL pool, cGfxCubeTexture** texture)
+{
+    return handOut(cGfxCubeTexture::create(this, edge, levels, usage, format, pool), texture);
+}
+
+HRESULT cGfxDevice::createVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                        uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                        cGfxVolumeTexture** texture)
+{
+    return handOut(cGfxVolumeTexture::create(this, width, height, depth, levels, usage, format, pool), texture);
+}
+
+HRESULT cGfxDevice::createRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
+                                       uint32_t, BOOL, cGfxSurface** surface)
+{
+    return handOut(cGfxSurface::createRenderbuffer(this, width, height, format, D3DUSAGE_RENDERTARGET), surface);
+}
+
+HRESULT cGfxDevice::createDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
+                                              D3DMULTISAMPLE_TYPE, uint32_t, BOOL, cGfxSurface** surface)
+{
+    return handOut(cGfxSurface::createRenderbuffer(this, width, height, format, D3DUSAGE_DEPTHSTENCIL), surface);
+}
+
+HRESULT cGfxDevice::createOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                                cGfxSurface** surface)
+{
+    if (pool != D3DPOOL_SYSTEMMEM && pool != D3DPOOL_SCRATCH)
+        return D3DERR_INVALIDCALL;
+    return handOut(cGfxSurface::createSystemMemory(this, width, height, format, pool), surface);
+}
+
+HRESULT cGfxDevice::updateSurface(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
+                                  const POINT* destinationPoint)
+{
+    if (!source || !destination || !source->inSystemMemory() || destination->inSystemMemory() ||
+        source->getFormatInfo().format != destination->getFormatInfo().format)
+        return D3DERR_INVALIDCALL;
+    const RECT area = sourceArea ? *sourceArea
+                                 : RECT{0, 0, static_cast<int32_t>(source->getWidth()),
+                                        static_cast<int32_t>(source->getHeight())};
+    const POINT point = destinationPoint ? *destinationPoint : POINT{0, 0};
+    D3DLOCKED_RECT locked;
+    if (FAILED(source->lockRect(&locked, &area, D3DLOCK_READONLY)))
+        return D3DERR_INVALIDCALL;
+    const RECT target{point.x, point.y, point.x + (area.right - area.left), point.y + (area.bottom - area.top)};
+    const HRESULT result = destination->writePixels(target, static_cast<const uint8_t*>(locked.pBits),
+                                                    static_cast<uint32_t>(locked.Pitch));
+    source->unlockRect();
+    return result;
+}
+
+HRESULT cGfxDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+                                       cGfxVertexBuffer** buffer)
+{
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
+    return handOut(cGfxVertexBuffer::create(this, length, usage, fvf, pool), buffer);
+}
+
+HRESULT cGfxDevice::createIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                      cGfxIndexBuffer** buffer)
+{
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
+    return handOut(cGfxIndexBuffer::create(this, length, usage, format, pool), buffer);
+}
+
+HRESULT cGfxDevice::createVertexDeclaration(const D3DVERTEXELEMENT9* elements, cGfxVertexDeclaration** result)
+{
+    return handOut(cGfxVertexDeclaration::create(elements), result);
+}
+
+HRESULT cGfxDevice::createVertexShader(const cGfxShaderCode* code, cGfxVertexShader** shader)
+{
+    if (!code)
+        return D3DERR_INVALIDCALL;
+    std::string log;
+    cGfxVertexShader* created = cGfxVertexShader::create(this, *code, log);
+    if (!created && !log.empty())
+        std::fprintf(stderr, "gfx: vertex shader does not compile: %s\n", log.c_str());
+    return handOut(created, shader);
+}
+
+HRESULT cGfxDevice::createPixelShader(const cGfxShaderCode* code, cGfxPixelShader** shader)
+{
+    if (!code)
+        return D3DERR_INVALIDCALL;
+    return handOut(cGfxPixelShader::create(this, *code), shader);
+}
+
+HRESULT cGfxDevice::createQuery(D3DQUERYTYPE type, cGfxQuery** query)
+{
+    if (type != D3DQUERYTYPE_OCCLUSION)
+        return D3DERR_NOTAVAILABLE;
+    return handOut(cGfxQuery::create(this), query);
+}
+
+HRESULT cGfxDevice::setRenderTarget(uint32_t index, cGfxSurface* surface)
+{
+    if (index >= MAX_RENDER_TARGETS || (index == 0 && !surface))
+        return D3DERR_INVALIDCALL;
+    if (surface && (surface->isDepth() || surface->inSystemMemory()))
+        return D3DERR_INVALIDCALL;
+    if (renderTargets[index] != surface) {
+        hold(renderTargets[index], surface);
+        const GLenum attachment = GL_COLOR_ATTACHMENT0 + index;
+        if (surface)
+            surface->attachTo(GL_DRAW_FRAMEBUFFER, attachment);
+        else
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+        GLenum buffers[MAX_RENDER_TARGETS];
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < MAX_RENDER_TARGETS; ++i) {
+            buffers[i] = renderTargets[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+            if (renderTargets[i])
+                count = i + 1;
+        }
+        // One bit per target set, so an equal list is not sent again.
+        uint32_t targets = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            targets |= (renderTargets[i] ? 1u : 0u) << i;
+        if (targets != drawBuffers) {
+            glDrawBuffers(static_cast<GLsizei>(count), buffers);
+            drawBuffers = targets;
+        }
+    }
+    if (index == 0) {
+        viewport = {0, 0, surface->getWidth(), surface->getHeight(), 0.0f, 1.0f};
+        viewportChanged = true;
+    }
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::getRenderTarget(uint32_t index, cGfxSurface** surface)
+{
+    if (!surface || index >= MAX_RENDER_TARGETS)
+        return D3DERR_INVALIDCALL;
+    *surface = renderTargets[index];
+    if (!*surface)
+        return D3DERR_NOTAVAILABLE;
+    (*surface)->addRef();
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setDepthStencilSurface(cGfxSurface* surface)
+{
+    if (surface && !surface->isDepth())
+        return D3DERR_INVALIDCALL;
+    if (surface == depthStencil)
+        return D3D_OK;
+    hold(depthStencil, surface);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (surface)
+        surface->attachTo(GL_DRAW_FRAMEBUFFER,
+                          surface->getFormatInfo().stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::getDepthStencilSurface(cGfxSurface** surface)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = depthStencil;
+    if (!depthStencil)
+        return D3DERR_NOTAVAILABLE;
+    depthStencil->addRef();
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setViewport(const D3DVIEWPORT9* source)
+{
+    if (!source || source->Width == 0 || source->Height == 0)
+        return D3DERR_INVALIDCALL;
+    viewport = *source;
+    viewportChanged = true;
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::getViewport(D3DVIEWPORT9* result) const
+{
+    if (!result)
+        return D3DERR_INVALIDCALL;
+    *result = viewport;
+    return D3D_OK;
+}
+
+void cGfxDevice::applyViewport()
+{
+    if (!viewportChanged)
+        return;
+    viewportChanged = false;
+    if (std::memcmp(&viewport, &appliedViewport, sizeof(viewport)) == 0)
+        return;
+    if (viewport.X != appliedViewport.X || viewport.Y != appliedViewport.Y || viewport.Width != appliedViewport.Width ||
+        viewport.Height != appliedViewport.Height)
+        glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
+                   static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
+    if (viewport.MinZ != appliedViewport.MinZ || viewport.MaxZ != appliedViewport.MaxZ)
+        glDepthRange(viewport.MinZ, viewport.MaxZ);
+    appliedViewport = viewport;
+}
+
+HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t flags, D3DCOLOR color, float z,
+                          uint32_t stencil)
+{
+    if (count && !rectangles)
+        return D3DERR_INVALIDCALL;
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        const float clearColor[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                                     (color & 0xFF) / 255.0f, (color >> 24) / 255.0f};
+        if (std::memcmp(clearColor, appliedClearColor, sizeof(clearColor)) != 0) {
+            glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+            std::memcpy(appliedClearColor, clearColor, sizeof(clearColor));
+        }
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) && depthStencil) {
+        if (z != appliedClearDepth) {
+            glClearDepth(z);
+            appliedClearDepth = z;
+        }
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_STENCIL) && depthStencil && depthStencil->getFormatInfo().stencil) {
+        glClearStencil(static_cast<GLint>(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (!mask)
+        return D3D_OK;
+    states.openWriteMasks((mask & GL_COLOR_BUFFER_BIT) != 0, (mask & GL_DEPTH_BUFFER_BIT) != 0);
+    const int32_t left = static_cast<int32_t>(viewport.X), top = static_cast<int32_t>(viewport.Y);
+    const int32_t right = left + static_cast<int32_t>(viewport.Width);
+    const int32_t bottom = top + static_cast<int32_t>(viewport.Height);
+    const cGfxSurface* target = renderTargets[0];
+    if (count == 0 && left == 0 && top == 0 && static_cast<uint32_t>(right) >= target->getWidth() &&
+        static_cast<uint32_t>(bottom) >= target->getHeight()) {
+        glClear(mask);
+        return D3D_OK;
+    }
+    // Direct3D clears the viewport only (and within it the rectangles given).
+    glEnable(GL_SCISSOR_TEST);
+    const D3DRECT whole{left, top, right, bottom};
+    for (uint32_t i = 0; i < std::max(count, 1u); ++i) {
+        const D3DRECT& area = count ? rectangles[i] : whole;
+        const int32_t x1 = std::max(area.x1, left), y1 = std::max(area.y1, top);
+        const int32_t x2 = std::min(area.x2, right), y2 = std::min(area.y2, bottom);
+        if (x1 >= x2 || y1 >= y2)
+            continue;
+        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setRenderState(D3DRENDERSTATETYPE state, uint32_t value)
+{
+    return states.setRenderState(state, value) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT cGfxDevice::getRenderState(D3DRENDERSTATETYPE state, uint32_t* value) const
+{
+    if (!value || state >= D3DRS_COUNT)
+        return D3DERR_INVALIDCALL;
+    *value = states.getRenderState(state);
+    return D3D_OK;
+}
+
+int cGfxDevice::textureUnit(uint32_t sampler) const
+{
+    if (sampler < MAX_PIXEL_SAMPLERS)
+        return static_cast<int>(sampler);
+    if (sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler < D3DVERTEXTEXTURESAMPLER0 + MAX_VERTEX_SAMPLERS)
+        return static_cast<int>(MAX_PIXEL_SAMPLERS + sampler - D3DVERTEXTEXTURESAMPLER0);
+    return -1;
+}
+
+HRESULT cGfxDevice::setSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value)
+{
+    const int unit = textureUnit(sampler);
+    if (unit < 0 || !states.setSamplerState(static_cast<uint32_t>(unit), type, value))
+        return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::getSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t* value) const
+{
+    const int unit = textureUnit(sampler);
+    if (unit < 0 || !value || type >= D3DSAMP_COUNT)
+        return D3DERR_INVALIDCALL;
+    *value = states.getSamplerState(static_cast<uint32_t>(unit), type);
+    return D3D_OK;
+}
+
+void cGfxDevice::setActiveUnit(uint32_t unit)
+{
+    if (activeUnit != unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        activeUnit = unit;
+    }
+}
+
+void cGfxDevice::bindUploadTexture(uint32_t target, uint32_t name)
+{
+    setActiveUnit(UPLOAD_UNIT);
+    glBindTexture(target, name);
+}
+
+uint32_t cGfxDevice::bindReadFramebuffer()
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    return readFramebuffer;
+}
+
+HRESULT cGfxDevice::setTexture(uint32_t sampler, cGfxBaseTexture* texture)
+{
+    const int found = textureUnit(sampler);
+    if (found < 0)
+        return D3DERR_INVALIDCALL;
+    const auto unit = static_cast<uint32_t>(found);
+    if (textures[unit] == texture)
+        return D3D_OK;
+    hold(textures[unit], texture);
+    const uint32_t target = texture ? texture->getTarget() : unitTargets[unit];
+    const uint32_t name = texture ? texture->getName() : 0;
+    if (target == unitTargets[unit] && name == unitNames[unit])
+        return D3D_OK;
+    setActiveUnit(unit);
+    // A texture of another kind leaves its own binding behind: clear it, so the unit holds one.
+    if (unitTargets[unit] && unitTargets[unit] != target && unitNames[unit])
+        glBindTexture(unitTargets[unit], 0);
+    glBindTexture(target, name);
+    unitTargets[unit] = target;
+    unitNames[unit] = name;
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::getTexture(uint32_t sampler, cGfxBaseTexture** texture)
+{
+    const int unit = textureUnit(sampler);
+    if (unit < 0 || !texture)
+        return D3DERR_INVALIDCALL;
+    *texture = textures[static_cast<uint32_t>(unit)];
+    if (*texture)
+        (*texture)->addRef();
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setTransform(D3DTRANSFORMSTATETYPE state, const float* matrix)
+{
+    const int index = transformIndex(state);
+    if (index < 0 || !matrix)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(transforms[static_cast<size_t>(index)].data(), matrix, 16 * sizeof(float));
+    transformsChanged = true;
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::getTransform(D3DTRANSFORMSTATETYPE state, float* matrix) const
+{
+    const int index = transformIndex(state);
+    if (index < 0 || !matrix)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(matrix, transforms[static_cast<size_t>(index)].data(), 16 * sizeof(float));
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setVertexDeclaration(cGfxVertexDeclaration* source)
+{
+    if (declaration != source) {
+        hold(declaration, source);
+        vertexInputChanged = true;
+    }
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setFVF(uint32_t fvf)
+{
+    auto found = fvfDeclarations.find(fvf);
+    if (found == fvfDeclarations.end()) {
+        cGfxVertexDeclaration* created = cGfxVertexDeclaration::fromFVF(fvf);
+        if (!created)
+            return D3DERR_INVALIDCALL;
+        found = fvfDeclarations.emplace(fvf, created).first;
+    }
+    return setVertexDeclaration(found->second);
+}
+
+HRESULT cGfxDevice::setStreamSource(uint32_t stream, cGfxVertexBuffer* buffer, uint32_t offset, uint32_t stride)
+{
+    if (stream >= MAX_STREAMS)
+        return D3DERR_INVALIDCALL;
+    tStream& slot = streams[stream];
+    if (slot.buffer == buffer && slot.offset == offset && slot.stride == stride)
+        return D3D_OK;
+    hold(slot.buffer, buffer);
+    slot.offset = offset;
+    slot.stride = stride;
+    vertexInputChanged = true;
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setIndices(cGfxIndexBuffer* buffer)
+{
+    hold(indices, buffer);
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setVertexShader(cGfxVertexShader* shader)
+{
+    hold(vertexShader, shader);
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::setPixelShader(cGfxPixelShader* shader)
+{
+    hold(pixelShader, shader);
+    return D3D_OK;
+}
+
+void cGfxDevice::forgetShader(const cGfxShader* shader)
+{
+    const uint64_t id = shader->getId();
+    for (auto entry = programs.begin(); entry != programs.end();) {
+        if ((entry->first >> 32) == id || (entry->first & 0xFFFFFFFFu) == id) {
+            if (entry->second.name && contextAlive)
+                glDeleteProgram(entry->second.name);
+            if (entry->second.name == currentProgram)
+                currentProgram = 0;
+            entry = programs.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+}
+
+const cGfxDevice::tProgram* cGfxDevice::findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel)
+{
+    const uint64_t key = static_cast<uint64_t>(vertex->getId()) << 32 | pixel->getId();
+    auto found = programs.find(key);
+    if (found != programs.end())
+        return &found->second;
+    std::string log;
+    tProgram program;
+    program.name = linkShaderProgram(*vertex, *pixel, log);
+    if (program.name)
+        currentProgram = program.name;
+    else
+        std::fprintf(stderr, "gfx: shaders do not link: %s\n", log.c_str());
+    return &programs.emplace(key, program).first->second;
+}
+
+bool cGfxDevice::prepareFixedFunction(bool vertexStage, bool pixelStage)
+{
+    if (!fixedVertexShader) {
+        for (const bool pixel : {false, true}) {
+            const D3DXMACRO macros[] = {{pixel ? "PIXEL_SHADER" : "VERTEX_SHADER", "1"}, {nullptr, nullptr}};
+            cGfxShaderCode* code = nullptr;
+            cGfxBlob* errors = nullptr;
+            const HRESULT result = compileShader(FIXED_FUNCTION_SOURCE, static_cast<uint32_t>(std::strlen(FIXED_FUNCTION_SOURCE)),
+                                                 macros, nullptr, "main", pixel ? "ps_3_0" : "vs_3_0", 0, &code, &errors, nullptr);
+            if (FAILED(result)) {
+                std::fprintf(stderr, "gfx: fixed-function stage does not compile: %s\n",
+                             errors ? static_cast<const char*>(errors->getBufferPointer()) : "");
+                if (errors)
+                    errors->release();
+                return false;
+            }
+            if (pixel)
+                createPixelShader(code, &fixedPixelShader);
+            else
+                createVertexShader(code, &fixedVertexShader);
+            code->release();
+        }
+        if (!fixedVertexShader || !fixedPixelShader)
+            return false;
+        cGfxConstantTable* vertexTable = fixedVertexShader->getConstantTable();
+        fixedHandles[0] = vertexTable->getConstantByName(0, "matWorld");
+        fixedHandles[1] = vertexTable->getConstantByName(0, "matView");
+        fixedHandles[2] = vertexTable->getConstantByName(0, "matProj");
+        fixedHandles[3] = fixedPixelShader->getConstantTable()->getConstantByName(0, "ffTexture");
+        transformsChanged = true;
+        fixedTextureKnown = false;
+    }
+    if (vertexStage && transformsChanged) {
+        cGfxConstantTable* table = fixedVertexShader->getConstantTable();
+        for (uint32_t i = 0; i < 3; ++i)
+            table->setMatrix(fixedHandles[i], transforms[i].data());
+        transformsChanged = false;
+    }
+    const bool textured = textures[0] != nullptr;
+    if (pixelStage && (!fixedTextureKnown || textured != fixedTextureEnabled)) {
+        const float flag[4] = {textured ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f};
+        fixedPixelShader->getConstantTable()->setVector(fixedHandles[3], flag);
+        fixedTextureEnabled = textured;
+        fixedTextureKnown = true;
+    }
+    return true;
+}
+
+uint32_t cGfxDevice::streamConstants(const void* data, uint32_t size)
+{
+    glBindBuffer(GL_COPY_WRITE_BUFFER, constantStream);
+    if (streamOffset + size > CONSTANT_STREAM_SIZE) {
+        // Full: GL gets fresh storage and keeps the old one for the draws still queued.
+        glBufferData(GL_COPY_WRITE_BUFFER, CONSTANT_STREAM_SIZE, nullptr, GL_STREAM_DRAW);
+        streamOffset = 0;
+        ++streamGeneration;
+    }
+    const uint32_t offset = streamOffset;
+    void* target = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, size,
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (target) {
+        std::memcpy(target, data, size);
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    }
+    streamOffset = (offset + size + streamAlignment - 1) / streamAlignment * streamAlignment;
+    return offset;
+}
+
+void cGfxDevice::bindConstants(uint32_t binding, uint32_t offset, uint32_t size)
+{
+    tBoundRange& bound = boundRanges[binding];
+    if (bound.generation == streamGeneration && bound.offset == offset && bound.size == size)
+        return;
+    glBindBufferRange(GL_UNIFORM_BUFFER, binding, constantStream, offset, size);
+    bound = {streamGeneration, offset, size};
+}
+
+void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
+{
+    const auto size = static_cast<uint32_t>(table->values.size());
+    if (size == 0)
+        return;
+    if (table->changed || table->sentGeneration != streamGeneration) {
+        table->sentOffset = streamConstants(table->values.data(), size);
+        table->sentGeneration = streamGeneration;
+        table->changed = false;
+    }
+    bindConstants(binding, table->sentOffset, size);
+}
+
+void cGfxDevice::updateFixup()
+{
+    float values[8];
+    // Half a pixel right and down, where Direct3D 9 puts pixel centres; a hair less, so that
+    // an edge through pixel centres (a quad over the whole target) takes the pixels on its top
+    // and left edges as Direct3D's fill rule does, whatever GL's rule for exact ties.
+    constexpr float HALF_PIXEL = 63.0f / 128.0f;
+    values[0] = 2.0f * HALF_PIXEL / static_cast<float>(viewport.Width);
+    values[1] = -2.0f * HALF_PIXEL / static_cast<float>(viewport.Height);
+    values[2] = states.getDepthBias();
+    values[3] = 0.0f;
+    float alphaTest[4];
+    states.getAlphaTest(alphaTest);
+    std::memcpy(values + 4, alphaTest, sizeof(alphaTest));
+    if (fixupGeneration != streamGeneration || std::memcmp(values, fixup, sizeof(values)) != 0) {
+        std::memcpy(fixup, values, sizeof(values));
+        fixupOffset = streamConstants(values, sizeof(values));
+        fixupGeneration = streamGeneration;
+    }
+    bindConstants(FIXUP_BINDING, fixupOffset, sizeof(values));
+}
+
+void cGfxDevice::applyVertexInput()
+{
+    if (!vertexInputChanged)
+        return;
+    vertexInputChanged = false;
+    uint32_t enabled = 0;
+    GLuint bound = ~0u;
+    if (declaration) {
+        for (const cGfxVertexDeclaration::tAttribute& attribute : declaration->getAttributes()) {
+            const uint32_t bit = 1u << attribute.location;
+            if (attribute.stream >= MAX_STREAMS || (enabled & bit))
+                continue;
+            const tStream& stream = streams[attribute.stream];
+            if (!stream.buffer)
+                continue;
+            if (stream.buffer->getName() != bound) {
+                bound = stream.buffer->getName();
+                glBindBuffer(GL_ARRAY_BUFFER, bound);
+            }
+            glVertexAttribPointer(static_cast<GLuint>(attribute.location), attribute.size, attribute.type,
+                                  attribute.normalized ? GL_TRUE : GL_FALSE, static_cast<GLsizei>(stream.stride),
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(stream.offset + attribute.offset)));
+            enabled |= bit;
+        }
+    }
+    const uint32_t changed = enabled ^ enabledAttributes;
+    for (uint32_t location = 0; location < 16; ++location) {
+        if (!(changed & (1u << location)))
+            continue;
+        if (enabled & (1u << location))
+            glEnableVertexAttribArray(location);
+        else
+            glDisableVertexAttribArray(location);
+    }
+    enabledAttributes = enabled;
+}
+
+bool cGfxDevice::prepareDraw()
+{
+    cGfxVertexShader* vertex = vertexShader;
+    cGfxPixelShader* pixel = pixelShader;
+    if (!vertex || !pixel) {
+        if (!prepareFixedFunction(!vertex, !pixel))
+            return false;
+        vertex = vertex ? vertex : fixedVertexShader;
+        pixel = pixel ? pixel : fixedPixelShader;
+    }
+    const tProgram* program = findProgram(vertex, pixel);
+    if (!program->name)
+        return false;
+    if (currentProgram != program->name) {
+        glUseProgram(program->name);
+        currentProgram = program->name;
+    }
+    applyViewport();
+    // When the stream is renewed midway, the blocks sent before lie in the old storage: send
+    // them again (the second round fits).
+    const uint64_t generation = streamGeneration;
+    for (int round = 0; round < 2; ++round) {
+        sendTable(VERTEX_CONSTANTS_BINDING, vertex->getConstantTable());
+        sendTable(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable());
+        updateFixup();
+        if (streamGeneration == generation)
+            break;
+    }
+    states.apply();
+    applyVertexInput();
+    for (cGfxBaseTexture* texture : textures) {
+        if (texture)
+            texture->prepareForSampling();
+    }
+    return true;
+}
+
+HRESULT cGfxDevice::drawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    GLenum mode;
+    GLsizei vertices;
+    if (!primitiveShape(type, primitiveCount, mode, vertices))
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0 || !prepareDraw())
+        return D3D_OK;
+    glDrawArrays(mode, static_cast<GLint>(startVertex), vertices);
+    return D3D_OK;
+}
+
+HRESULT cGfxDevice::drawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, uint32_t, uint32_t,
+                                         uint32_t startIndex, uint32_t primitiveCount)
+{
+    GLenum mode;
+    GLsizei count;
+    if (!indices || !primitiveShape(type, primitiveCount, mode, count))
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0 || !prepareDraw())
+        return D3D_OK;
+    if (appliedIndices != indices) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->getName());
+        hold(appliedIndices, indices);
+    }
+    const bool wide = indices->getFormat() == D3DFMT_INDEX32;
+    const uintptr_t offset = static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2);
+    glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(offset), baseVertexIndex);
+    return D3D_OK;
+}
+
+} // namespace platform

@@ -1,0 +1,233 @@
+#pragma once
+
+#include "platform/gfx/cGfxObject.h"
+#include "platform/gfx/cGfxStateCache.h"
+#include "platform/gfx/gfxTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+struct tGLContext;
+class cGfxBaseTexture;
+class cGfxConstantTable;
+class cGfxCubeTexture;
+class cGfxIndexBuffer;
+class cGfxPixelShader;
+class cGfxQuery;
+class cGfxShader;
+class cGfxShaderCode;
+class cGfxSurface;
+class cGfxSwapChain;
+class cGfxTexture;
+class cGfxVertexBuffer;
+class cGfxVertexDeclaration;
+class cGfxVertexShader;
+class cGfxVolumeTexture;
+
+// The device: Direct3D 9's device model on an OpenGL 3.3 core context of one window. Made by
+// cGfxSystem::createDevice. The calls are Direct3D's, by the same names in camelCase, with the
+// same arguments and results; what the layer leaves out answers D3DERR_INVALIDCALL.
+//
+// Conventions kept from Direct3D: depth 0..1, the image's top row first (for the back buffer,
+// render targets, textures and read-backs), pixel centres on whole coordinates, front faces
+// clockwise on the screen, row-vector matrices.
+//
+// The device is never lost; `reset` resizes the back buffers and sets every state back to its
+// default, as Direct3D's does, and keeps every object alive. Objects may outlive the device:
+// they then hold no GL names and draw nothing.
+class cGfxDevice : public cGfxObject {
+public:
+    HRESULT testCooperativeLevel() const { return D3D_OK; }
+    // Bytes (rounded to megabytes); an estimate, GL does not tell.
+    uint32_t getAvailableTextureMem() const;
+    HRESULT getDeviceCaps(D3DCAPS9* caps) const;
+
+    HRESULT reset(D3DPRESENT_PARAMETERS* parameters);
+    // Shows the back buffer of swap chain 0. Rectangles, window override and region are not
+    // supported and must be NULL.
+    HRESULT present(const RECT* source, const RECT* destination, tWindow* overrideWindow, const void* dirtyRegion);
+    HRESULT getSwapChain(uint32_t index, cGfxSwapChain** swapChain);
+    // A swap chain for another window; the device's context draws into it.
+    HRESULT createAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, cGfxSwapChain** swapChain);
+    HRESULT getBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, cGfxSurface** surface);
+    HRESULT beginScene();
+    HRESULT endScene();
+
+    HRESULT createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                          D3DPOOL pool, cGfxTexture** texture);
+    HRESULT createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                              cGfxCubeTexture** texture);
+    HRESULT createVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                D3DFORMAT format, D3DPOOL pool, cGfxVolumeTexture** texture);
+    HRESULT createRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                               uint32_t multiSampleQuality, BOOL lockable, cGfxSurface** surface);
+    HRESULT createDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, uint32_t multiSampleQuality, BOOL discard,
+                                      cGfxSurface** surface);
+    HRESULT createOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                        cGfxSurface** surface);
+    // Copies a system-memory surface into a texture level of the same format.
+    HRESULT updateSurface(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
+                          const POINT* destinationPoint);
+    HRESULT createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+                               cGfxVertexBuffer** buffer);
+    HRESULT createIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                              cGfxIndexBuffer** buffer);
+    HRESULT createVertexDeclaration(const D3DVERTEXELEMENT9* elements, cGfxVertexDeclaration** declaration);
+    HRESULT createVertexShader(const cGfxShaderCode* code, cGfxVertexShader** shader);
+    HRESULT createPixelShader(const cGfxShaderCode* code, cGfxPixelShader** shader);
+    HRESULT createQuery(D3DQUERYTYPE type, cGfxQuery** query);
+
+    // Setting colour target 0 also sets the viewport to the whole surface.
+    HRESULT setRenderTarget(uint32_t index, cGfxSurface* surface);
+    HRESULT getRenderTarget(uint32_t index, cGfxSurface** surface);
+    HRESULT setDepthStencilSurface(cGfxSurface* surface);
+    HRESULT getDepthStencilSurface(cGfxSurface** surface);
+    HRESULT setViewport(const D3DVIEWPORT9* viewport);
+    HRESULT getViewport(D3DVIEWPORT9* viewport) const;
+    // Clears the viewport (or the given rectangles inside it) of every colour target, whatever
+    // the write masks say.
+    HRESULT clear(uint32_t count, const D3DRECT* rectangles, uint32_t flags, D3DCOLOR color, float z,
+                  uint32_t stencil);
+
+    // Float states (depth biases) carry the float's bits.
+    HRESULT setRenderState(D3DRENDERSTATETYPE state, uint32_t value);
+    HRESULT getRenderState(D3DRENDERSTATETYPE state, uint32_t* value) const;
+    // sampler: 0..15, or D3DVERTEXTEXTURESAMPLER0 + 0..3.
+    HRESULT setSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value);
+    HRESULT getSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t* value) const;
+    HRESULT setTexture(uint32_t sampler, cGfxBaseTexture* texture);
+    HRESULT getTexture(uint32_t sampler, cGfxBaseTexture** texture);
+    // Used while no vertex shader is set: positions go through world x view x projection.
+    HRESULT setTransform(D3DTRANSFORMSTATETYPE state, const float* matrix);
+    HRESULT getTransform(D3DTRANSFORMSTATETYPE state, float* matrix) const;
+
+    HRESULT setVertexDeclaration(cGfxVertexDeclaration* declaration);
+    HRESULT setFVF(uint32_t fvf);
+    HRESULT setStreamSource(uint32_t stream, cGfxVertexBuffer* buffer, uint32_t offset, uint32_t stride);
+    HRESULT setIndices(cGfxIndexBuffer* buffer);
+    // NULL puts the fixed-function stage in place: positions through the transforms, the
+    // vertex colour (white without one) times the texture of sampler 0 when one is set.
+    HRESULT setVertexShader(cGfxVertexShader* shader);
+    HRESULT setPixelShader(cGfxPixelShader* shader);
+    HRESULT drawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount);
+    HRESULT drawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, uint32_t minIndex,
+                                 uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount);
+
+    // Inside the layer.
+    static constexpr uint32_t MAX_RENDER_TARGETS = 4;
+    static constexpr uint32_t MAX_STREAMS = 4;
+    static cGfxDevice* create(tWindow* window, tGLContext* context, const D3DPRESENT_PARAMETERS& parameters);
+    tGLContext* getContext() const { return context; }
+    void linkResource(cGfxResource* resource);
+    void unlinkResource(cGfxResource* resource);
+    // Binds a texture on the layer's own unit, for uploads and read-backs.
+    void bindUploadTexture(uint32_t target, uint32_t name);
+    // Binds the layer's read framebuffer (empty of attachments it does not need) and answers it.
+    uint32_t bindReadFramebuffer();
+    // Makes the swap chain's window current and shows its back buffer.
+    void presentSwapChain(cGfxSwapChain* swapChain);
+    void forgetShader(const cGfxShader* shader);
+    // The window the context draws into now.
+    tWindow* getCurrentWindow() const { return currentWindow; }
+
+private:
+    struct tStream {
+        cGfxVertexBuffer* buffer = nullptr;
+        uint32_t offset = 0;
+        uint32_t stride = 0;
+    };
+    struct tProgram {
+        uint32_t name = 0;  // 0: linking failed
+    };
+
+    cGfxDevice(tWindow* window, tGLContext* context);
+    ~cGfxDevice() override;
+
+    bool initialise(const D3DPRESENT_PARAMETERS& parameters);
+    HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& parameters);
+    void resetStates();
+    bool prepareDraw();
+    const tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel);
+    bool prepareFixedFunction(bool vertexStage, bool pixelStage);
+    void applyVertexInput();
+    void applyViewport();
+    void updateFixup();
+    uint32_t streamConstants(const void* data, uint32_t size);
+    void bindConstants(uint32_t binding, uint32_t offset, uint32_t size);
+    void sendTable(uint32_t binding, cGfxConstantTable* table);
+    void setActiveUnit(uint32_t unit);
+    int textureUnit(uint32_t sampler) const;
+
+    template <typename T>
+    static void hold(T*& slot, T* object);
+
+    tWindow* window;
+    tGLContext* context;
+    tWindow* currentWindow;
+    cGfxResource* resources = nullptr;  // every live resource of the device, linked
+    D3DPRESENT_PARAMETERS presentParameters{};
+    cGfxSwapChain* swapChain = nullptr;
+    cGfxSurface* autoDepthStencil = nullptr;
+    bool inScene = false;
+
+    cGfxStateCache states;
+    std::array<cGfxSurface*, MAX_RENDER_TARGETS> renderTargets{};
+    cGfxSurface* depthStencil = nullptr;
+    D3DVIEWPORT9 viewport{};
+    std::array<cGfxBaseTexture*, cGfxStateCache::SAMPLER_UNITS> textures{};
+    std::array<tStream, MAX_STREAMS> streams{};
+    cGfxIndexBuffer* indices = nullptr;
+    cGfxVertexDeclaration* declaration = nullptr;
+    cGfxVertexShader* vertexShader = nullptr;
+    cGfxPixelShader* pixelShader = nullptr;
+    std::array<std::array<float, 16>, 3> transforms{};  // world, view, projection
+    bool transformsChanged = true;
+
+    // What GL holds.
+    uint32_t drawFramebuffer = 0;
+    uint32_t readFramebuffer = 0;
+    uint32_t vertexArray = 0;
+    uint32_t activeUnit = ~0u;
+    uint32_t currentProgram = 0;
+    // Constants go to GL through one buffer written front to back and renewed when full, so a
+    // block a queued draw still reads is never written over (GL would wait or copy).
+    uint32_t constantStream = 0;
+    uint32_t streamAlignment = 256;
+    uint32_t streamOffset = 0;
+    uint64_t streamGeneration = 1;
+    struct tBoundRange {
+        uint64_t generation = 0;
+        uint32_t offset = 0;
+        uint32_t size = 0;
+    };
+    std::array<tBoundRange, 3> boundRanges{};
+    uint32_t fixupOffset = 0;
+    uint64_t fixupGeneration = 0;
+    std::array<uint32_t, cGfxStateCache::SAMPLER_UNITS> unitTargets{};
+    std::array<uint32_t, cGfxStateCache::SAMPLER_UNITS> unitNames{};
+    uint32_t enabledAttributes = 0;
+    bool vertexInputChanged = true;
+    cGfxIndexBuffer* appliedIndices = nullptr;
+    bool viewportChanged = true;
+    D3DVIEWPORT9 appliedViewport{};
+    float appliedClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float appliedClearDepth = 1.0f;
+    float fixup[8] = {};
+    uint32_t drawBuffers = 0;  // which colour targets GL draws into (see setRenderTarget)
+
+    std::unordered_map<uint64_t, tProgram> programs;
+    std::map<uint32_t, cGfxVertexDeclaration*> fvfDeclarations;
+    cGfxVertexShader* fixedVertexShader = nullptr;
+    cGfxPixelShader* fixedPixelShader = nullptr;
+    uint32_t fixedHandles[4] = {};  // matWorld, matView, matProj, ffTexture
+    bool fixedTextureEnabled = false;
+    bool fixedTextureKnown = false;
+};
+
+} // namespace platform

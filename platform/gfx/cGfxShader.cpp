@@ -1,0 +1,206 @@
+#include "platform/gfx/cGfxShader.h"
+
+#include "platform/gfx/cGfxConstantTable.h"
+#include "platform/gfx/cGfxDevice.h"
+#include "platform/gfx/cGfxShaderCompiler.h"
+#include "platform/gfx/gfxGL.h"
+
+#include <set>
+
+namespace platform {
+
+using namespace gl;
+
+const char* const FIXUP_BLOCK_GLSL = "layout(std140) uniform kv_Fixup\n"
+                                     "{\n"
+                                     "    vec4 kv_posFixup;\n"
+                                     "    vec4 kv_alphaTest;\n"
+                                     "};\n";
+
+namespace {
+
+uint32_t nextShaderId = 0;
+
+GLuint compileGLShader(GLenum type, const std::string& text, std::string& log)
+{
+    const GLuint shader = glCreateShader(type);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status)
+        return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string message(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, message.data());
+    log = message.c_str();
+    glDeleteShader(shader);
+    return 0;
+}
+
+std::string glslType(uint32_t components)
+{
+    return components == 1 ? "float" : "vec" + std::to_string(components);
+}
+
+// An expression of `components` components from one of `available` components: extra ones
+// are dropped, missing ones are 0 (w: 1).
+std::string resize(const std::string& expression, uint32_t available, uint32_t components)
+{
+    if (available == components)
+        return expression;
+    if (available > components) {
+        static const char* const swizzles[] = {"", ".x", ".xy", ".xyz"};
+        return expression + swizzles[components];
+    }
+    std::string result = glslType(components) + "(" + expression;
+    for (uint32_t i = available; i < components; ++i)
+        result += i == 3 ? ", 1.0" : ", 0.0";
+    return result + ")";
+}
+
+const tShaderVarying* findVarying(const tShaderStage& stage, const std::string& semantic)
+{
+    for (const tShaderVarying& varying : stage.varyings) {
+        if (varying.semantic == semantic)
+            return &varying;
+    }
+    return nullptr;
+}
+
+// The pixel stage's main for this vertex stage: its inputs from the vertex outputs of the same
+// semantic (or from the fragment position), then the stage, then the alpha test.
+std::string pixelMain(const tShaderStage& vertex, const tShaderStage& pixel)
+{
+    std::string declarations = FIXUP_BLOCK_GLSL;
+    std::string body = "void main()\n{\n";
+    for (const tShaderVarying& input : pixel.varyings) {
+        const std::string global = "kv_" + input.semantic;
+        std::string value;
+        if (input.semantic == "VPOS0") {
+            // Direct3D 9 puts pixel centres on whole coordinates.
+            value = resize("(gl_FragCoord.xy - vec2(0.5))", 2, input.components);
+        } else if (input.semantic == "POSITION0" || input.semantic == "SV_POSITION0") {
+            value = resize("gl_FragCoord", 4, input.components);
+        } else if (const tShaderVarying* output = findVarying(vertex, input.semantic)) {
+            declarations += "in " + glslType(output->components) + " kv_v_" + input.semantic + ";\n";
+            value = resize("kv_v_" + input.semantic, output->components, input.components);
+        } else {
+            value = glslType(input.components) + "(0.0)";
+        }
+        body += "    " + global + " = " + value + ";\n";
+    }
+    body += "    kv_main();\n";
+    if (pixel.writesTarget0) {
+        body += "    if (kv_alphaTest.x != 0.0)\n"
+                "    {\n"
+                "        float kv_a = floor(clamp(kv_target0.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+                "        float kv_r = kv_alphaTest.z;\n"
+                "        int kv_f = int(kv_alphaTest.y);\n"
+                "        bool kv_pass = kv_f == 8 || (kv_f == 2 && kv_a < kv_r) || (kv_f == 3 && kv_a == kv_r) ||\n"
+                "            (kv_f == 4 && kv_a <= kv_r) || (kv_f == 5 && kv_a > kv_r) ||\n"
+                "            (kv_f == 6 && kv_a != kv_r) || (kv_f == 7 && kv_a >= kv_r);\n"
+                "        if (!kv_pass)\n"
+                "            discard;\n"
+                "    }\n";
+    }
+    body += "}\n";
+    return declarations + body;
+}
+
+void bindBlock(GLuint program, const char* name, GLuint binding)
+{
+    const GLuint index = glGetUniformBlockIndex(program, name);
+    if (index != GL_INVALID_INDEX)
+        glUniformBlockBinding(program, index, binding);
+}
+
+} // namespace
+
+cGfxShader::cGfxShader(cGfxDevice* device, const cGfxShaderCode& code)
+    : cGfxResource(device), stage(code.getStage()), table(code.getConstantTable()), id(++nextShaderId)
+{
+    table->addRef();
+}
+
+cGfxShader::~cGfxShader()
+{
+    if (cGfxDevice* device = getDevice())
+        device->forgetShader(this);
+    releaseGL();
+    table->release();
+}
+
+void cGfxShader::releaseGL()
+{
+    if (glShader && contextAlive)
+        glDeleteShader(glShader);
+    glShader = 0;
+}
+
+cGfxVertexShader* cGfxVertexShader::create(cGfxDevice* device, const cGfxShaderCode& code, std::string& log)
+{
+    if (!device || code.getStage()->pixel)
+        return nullptr;
+    const GLuint shader = compileGLShader(GL_VERTEX_SHADER, code.getStage()->glsl, log);
+    if (!shader)
+        return nullptr;
+    auto* result = new cGfxVertexShader(device, code);
+    result->glShader = shader;
+    return result;
+}
+
+cGfxPixelShader* cGfxPixelShader::create(cGfxDevice* device, const cGfxShaderCode& code)
+{
+    if (!device || !code.getStage()->pixel)
+        return nullptr;
+    return new cGfxPixelShader(device, code);
+}
+
+uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, std::string& log)
+{
+    if (!vertex.glShader)
+        return 0;
+    const GLuint fragment = compileGLShader(GL_FRAGMENT_SHADER, pixel.stage->glsl + pixelMain(*vertex.stage, *pixel.stage), log);
+    if (!fragment)
+        return 0;
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex.glShader);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(fragment);
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (!status) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string message(static_cast<size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, message.data());
+        log = message.c_str();
+        glDeleteProgram(program);
+        return 0;
+    }
+    bindBlock(program, "kv_VSGlobals", VERTEX_CONSTANTS_BINDING);
+    bindBlock(program, "kv_PSGlobals", PIXEL_CONSTANTS_BINDING);
+    bindBlock(program, "kv_Fixup", FIXUP_BINDING);
+    glUseProgram(program);
+    std::set<std::string> named;
+    for (const tShaderSampler& sampler : pixel.stage->samplers) {
+        const GLint location = glGetUniformLocation(program, ("kv_s_" + sampler.name).c_str());
+        if (location >= 0)
+            glUniform1i(location, static_cast<GLint>(sampler.index));
+        named.insert(sampler.name);
+    }
+    for (const tShaderSampler& sampler : vertex.stage->samplers) {
+        if (named.count(sampler.name))
+            continue;
+        const GLint location = glGetUniformLocation(program, ("kv_s_" + sampler.name).c_str());
+        if (location >= 0)
+            glUniform1i(location, static_cast<GLint>(MAX_PIXEL_SAMPLERS + sampler.index - D3DVERTEXTEXTURESAMPLER0));
+    }
+    return program;
+}
+
+} // namespace platform

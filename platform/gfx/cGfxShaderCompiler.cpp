@@ -1,0 +1,399 @@
+#include "platform/gfx/cGfxShaderCompiler.h"
+
+#include "platform/gfx/cGfxConstantTable.h"
+#include "platform/gfx/cGfxShader.h"
+#include "platform/gfx/cGfxVertexDeclaration.h"
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross/spirv_glsl.hpp>
+
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+struct tCompileResult {
+    std::shared_ptr<const tShaderStage> stage;  // NULL on failure
+    std::string errors;
+};
+
+std::unordered_map<std::string, tCompileResult>& compileCache()
+{
+    static std::unordered_map<std::string, tCompileResult> cache;
+    return cache;
+}
+
+// Upper case, with the index made explicit: "texcoord" is "TEXCOORD0".
+std::string normaliseSemantic(const std::string& semantic)
+{
+    std::string result;
+    for (char c : semantic)
+        result += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (result.empty() || !std::isdigit(static_cast<unsigned char>(result.back())))
+        result += '0';
+    return result;
+}
+
+// Splits "TEXCOORD3" into "TEXCOORD" and 3.
+void splitSemantic(const std::string& semantic, std::string& name, uint32_t& index)
+{
+    size_t digits = semantic.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(semantic[digits - 1])))
+        --digits;
+    name = semantic.substr(0, digits);
+    index = static_cast<uint32_t>(std::stoul(semantic.substr(digits)));
+}
+
+int inputLocation(const std::string& semantic)
+{
+    std::string name;
+    uint32_t index = 0;
+    splitSemantic(semantic, name, index);
+    static const std::pair<const char*, uint32_t> usages[] = {
+        {"POSITION", D3DDECLUSAGE_POSITION},   {"SV_POSITION", D3DDECLUSAGE_POSITION},
+        {"BLENDWEIGHT", D3DDECLUSAGE_BLENDWEIGHT}, {"BLENDINDICES", D3DDECLUSAGE_BLENDINDICES},
+        {"NORMAL", D3DDECLUSAGE_NORMAL},       {"TEXCOORD", D3DDECLUSAGE_TEXCOORD},
+        {"TANGENT", D3DDECLUSAGE_TANGENT},     {"BINORMAL", D3DDECLUSAGE_BINORMAL},
+        {"COLOR", D3DDECLUSAGE_COLOR},
+    };
+    for (const auto& [usageName, usage] : usages) {
+        if (name == usageName)
+            return vertexAttributeLocation(usage, index);
+    }
+    return -1;
+}
+
+// The colour target a pixel output writes: COLORn or SV_TARGETn; -1 for any other.
+int targetIndex(const std::string& semantic)
+{
+    std::string name;
+    uint32_t index = 0;
+    splitSemantic(semantic, name, index);
+    if ((name == "COLOR" || name == "SV_TARGET") && index < 4)
+        return static_cast<int>(index);
+    return -1;
+}
+
+std::string makePreamble(bool pixel, const D3DXMACRO* defines)
+{
+    std::string preamble;
+    for (const D3DXMACRO* macro = defines; macro && macro->Name; ++macro)
+        preamble += std::string("#define ") + macro->Name + " " + (macro->Definition ? macro->Definition : "") + "\n";
+    if (!pixel) {
+        // Without these a POSITION output would be a plain varying and the position unset.
+        preamble += "#define POSITION SV_POSITION\n#define POSITION0 SV_POSITION\n";
+    } else {
+        preamble += "#define DEPTH SV_Depth\n#define DEPTH0 SV_Depth\n";
+    }
+    return preamble;
+}
+
+tShaderConstant::tBaseType baseTypeOf(const spirv_cross::SPIRType& type)
+{
+    switch (type.basetype) {
+    case spirv_cross::SPIRType::Int: return tShaderConstant::INT;
+    case spirv_cross::SPIRType::UInt: return tShaderConstant::UINT;
+    case spirv_cross::SPIRType::Boolean: return tShaderConstant::BOOL;
+    default: return tShaderConstant::FLOAT;
+    }
+}
+
+// Turns the declaration of a pixel input into a plain global, filled by the main the device
+// adds when it links the stage with a vertex stage.
+bool inputToGlobal(std::string& glsl, const std::string& name)
+{
+    const std::string ending = " " + name + ";";
+    size_t lineStart = 0;
+    while (lineStart < glsl.size()) {
+        size_t lineEnd = glsl.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = glsl.size();
+        const std::string line = glsl.substr(lineStart, lineEnd - lineStart);
+        const size_t in = line.find("in ");
+        if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0 &&
+            in != std::string::npos && (in == 0 || line[in - 1] == ' ')) {
+            glsl.replace(lineStart, lineEnd - lineStart, line.substr(in + 3));
+            return true;
+        }
+        lineStart = lineEnd + 1;
+    }
+    return false;
+}
+
+const char* const VERTEX_MAIN = "void main()\n"
+                                "{\n"
+                                "    kv_main();\n"
+                                "    gl_Position.xyz += kv_posFixup.xyz * gl_Position.w;\n"
+                                "}\n";
+
+tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
+{
+    tCompileResult result;
+    auto stage = std::make_shared<tShaderStage>();
+    stage->pixel = pixel;
+    try {
+        spirv_cross::CompilerGLSL compiler(std::move(spirv));
+        const auto active = compiler.get_active_interface_variables();
+        const spirv_cross::ShaderResources resources = compiler.get_shader_resources();
+
+        for (const auto& block : resources.uniform_buffers) {
+            if (block.name != "$Global") {
+                result.errors = "constant buffer '" + block.name + "' is not supported: use global constants";
+                return result;
+            }
+            const spirv_cross::SPIRType& type = compiler.get_type(block.base_type_id);
+            compiler.set_name(block.base_type_id, pixel ? "kv_PSGlobals" : "kv_VSGlobals");
+            compiler.set_name(block.id, "kv_globals");
+            stage->blockSize = static_cast<uint32_t>(compiler.get_declared_struct_size(type));
+            std::set<uint32_t> used;
+            for (const auto& range : compiler.get_active_buffer_ranges(block.id))
+                used.insert(range.index);
+            for (uint32_t member : used) {
+                const spirv_cross::SPIRType& memberType = compiler.get_type(type.member_types[member]);
+                tShaderConstant constant;
+                constant.name = compiler.get_member_name(block.base_type_id, member);
+                constant.nameId = internConstantName(constant.name.c_str());
+                constant.offset = compiler.type_struct_member_offset(type, member);
+                constant.baseType = baseTypeOf(memberType);
+                constant.rows = static_cast<uint8_t>(memberType.vecsize);
+                constant.columns = static_cast<uint8_t>(memberType.columns);
+                constant.rowMajor = compiler.has_member_decoration(block.base_type_id, member, spv::DecorationRowMajor);
+                if (!memberType.array.empty()) {
+                    constant.arraySize = memberType.array[0];
+                    constant.arrayStride = compiler.type_struct_member_array_stride(type, member);
+                }
+                if (memberType.columns > 1)
+                    constant.matrixStride = compiler.type_struct_member_matrix_stride(type, member);
+                if (memberType.basetype == spirv_cross::SPIRType::Struct || memberType.array.size() > 1) {
+                    result.errors = "global '" + constant.name + "': structures and nested arrays are not supported";
+                    return result;
+                }
+                stage->constants.push_back(constant);
+            }
+        }
+        if (!resources.separate_images.empty() || !resources.separate_samplers.empty()) {
+            result.errors = "separate textures and sampler states are not supported: use sampler types";
+            return result;
+        }
+        for (const auto& sampler : resources.sampled_images) {
+            const std::string name = sampler.name;
+            compiler.set_name(sampler.id, "kv_s_" + name);
+            if (!active.count(sampler.id))
+                continue;
+            const uint32_t binding = compiler.get_decoration(sampler.id, spv::DecorationBinding);
+            if (binding >= (pixel ? MAX_PIXEL_SAMPLERS : MAX_VERTEX_SAMPLERS)) {
+                result.errors = "sampler '" + name + "': too many samplers";
+                return result;
+            }
+            tShaderSampler entry;
+            entry.name = name;
+            entry.nameId = internConstantName(name.c_str());
+            entry.index = pixel ? binding : D3DVERTEXTEXTURESAMPLER0 + binding;
+            stage->samplers.push_back(entry);
+        }
+        std::vector<std::string> pixelInputs;
+        for (const auto& input : resources.stage_inputs) {
+            const std::string semantic =
+                normaliseSemantic(compiler.get_decoration_string(input.id, spv::DecorationUserSemantic));
+            const spirv_cross::SPIRType& type = compiler.get_type(input.type_id);
+            if (!pixel) {
+                const int location = inputLocation(semantic);
+                if (location < 0) {
+                    result.errors = "vertex input semantic '" + semantic + "' is not supported";
+                    return result;
+                }
+                compiler.set_decoration(input.id, spv::DecorationLocation, static_cast<uint32_t>(location));
+                compiler.set_name(input.id, "kv_a_" + semantic);
+            } else {
+                compiler.set_name(input.id, "kv_" + semantic);
+                stage->varyings.push_back({semantic, static_cast<uint8_t>(type.vecsize)});
+                pixelInputs.push_back("kv_" + semantic);
+            }
+        }
+        for (const auto& output : resources.stage_outputs) {
+            const std::string semantic =
+                normaliseSemantic(compiler.get_decoration_string(output.id, spv::DecorationUserSemantic));
+            const spirv_cross::SPIRType& type = compiler.get_type(output.type_id);
+            if (!pixel) {
+                compiler.set_name(output.id, "kv_v_" + semantic);
+                stage->varyings.push_back({semantic, static_cast<uint8_t>(type.vecsize)});
+                continue;
+            }
+            const int target = targetIndex(semantic);
+            if (target < 0) {
+                result.errors = "pixel output semantic '" + semantic + "' is not supported";
+                return result;
+            }
+            compiler.set_decoration(output.id, spv::DecorationLocation, static_cast<uint32_t>(target));
+            compiler.set_name(output.id, "kv_target" + std::to_string(target));
+            if (target == 0 && type.vecsize == 4)
+                stage->writesTarget0 = true;
+        }
+
+        spirv_cross::CompilerGLSL::Options options;
+        options.version = 330;
+        options.es = false;
+        options.enable_420pack_extension = false;
+        compiler.set_common_options(options);
+        std::string glsl = compiler.compile();
+
+        const size_t main = glsl.find("\nvoid main()\n");
+        if (main == std::string::npos) {
+            result.errors = "no entry point in the generated code";
+            return result;
+        }
+        glsl.replace(main, 12, "\nvoid kv_main()");
+        for (const std::string& input : pixelInputs) {
+            if (!inputToGlobal(glsl, input)) {
+                result.errors = "pixel input '" + input + "' not found in the generated code";
+                return result;
+            }
+        }
+        if (!pixel)
+            glsl += std::string("\n") + FIXUP_BLOCK_GLSL + "\n" + VERTEX_MAIN;
+        stage->glsl = std::move(glsl);
+    } catch (const spirv_cross::CompilerError& error) {
+        result.errors = std::string("cross-compiling failed: ") + error.what();
+        return result;
+    }
+    result.stage = std::move(stage);
+    return result;
+}
+
+tCompileResult compileStage(const std::string& source, const D3DXMACRO* defines, const char* entry, bool pixel)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { glslang::InitializeProcess(); });
+
+    const EShLanguage language = pixel ? EShLangFragment : EShLangVertex;
+    glslang::TShader shader(language);
+    const std::string preamble = makePreamble(pixel, defines);
+    const char* text = source.c_str();
+    const int length = static_cast<int>(source.size());
+    shader.setStringsWithLengths(&text, &length, 1);
+    shader.setPreamble(preamble.c_str());
+    shader.setEntryPoint("main");
+    shader.setSourceEntryPoint(entry);
+    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    // Keeps the semantics as strings on the interface variables.
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setHlslIoMapping(true);
+    shader.setAutoMapBindings(true);
+    shader.setAutoMapLocations(true);
+    shader.setShiftBinding(glslang::EResUbo, 16);
+    // DX9 compatibility is not optional: without it tex2D on a sampler2D compiles to the wrong
+    // thing without a word.
+    const auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
+                                                   EShMsgHlslDX9Compatible);
+    tCompileResult result;
+    if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
+        result.errors = shader.getInfoLog();
+        return result;
+    }
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(messages) || !program.mapIO()) {
+        result.errors = program.getInfoLog();
+        return result;
+    }
+    std::vector<uint32_t> spirv;
+    glslang::GlslangToSpv(*program.getIntermediate(language), spirv);
+    return crossCompile(std::move(spirv), pixel);
+}
+
+// The stage of a profile: 0 vertex, 1 pixel, -1 not a profile the layer takes.
+int profileStage(const char* profile)
+{
+    static const char* const vertexProfiles[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_2_sw", "vs_3_0"};
+    static const char* const pixelProfiles[] = {"ps_2_0", "ps_2_a", "ps_2_b", "ps_2_sw", "ps_3_0"};
+    if (!profile)
+        return -1;
+    for (const char* name : vertexProfiles) {
+        if (std::strcmp(profile, name) == 0)
+            return 0;
+    }
+    for (const char* name : pixelProfiles) {
+        if (std::strcmp(profile, name) == 0)
+            return 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+cGfxShaderCode::cGfxShaderCode(std::shared_ptr<const tShaderStage> compiled, cGfxConstantTable* constants)
+    : cGfxBlob(std::vector<uint8_t>(compiled->glsl.begin(), compiled->glsl.end())), stage(std::move(compiled)),
+      table(constants)
+{
+    table->addRef();
+}
+
+cGfxShaderCode::~cGfxShaderCode()
+{
+    table->release();
+}
+
+HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO* defines, void* include,
+                      const char* functionName, const char* profile, uint32_t, cGfxShaderCode** code,
+                      cGfxBlob** errorMessages, cGfxConstantTable** constantTable)
+{
+    if (code)
+        *code = nullptr;
+    if (errorMessages)
+        *errorMessages = nullptr;
+    if (constantTable)
+        *constantTable = nullptr;
+    if (!source || !functionName || !code || include)
+        return D3DERR_INVALIDCALL;
+    const int stage = profileStage(profile);
+    if (stage < 0) {
+        if (errorMessages)
+            *errorMessages = cGfxBlob::fromText(std::string("error: unknown profile '") + (profile ? profile : "") + "'");
+        return E_FAIL;
+    }
+
+    const std::string text(source, strnlen(source, sourceLength));
+    std::string key = std::to_string(stage) + '\n' + functionName + '\n';
+    for (const D3DXMACRO* macro = defines; macro && macro->Name; ++macro)
+        key += std::string(macro->Name) + '=' + (macro->Definition ? macro->Definition : "") + '\n';
+    key += '\n' + text;
+
+    auto& cache = compileCache();
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(key, compileStage(text, defines, functionName, stage == 1)).first;
+    const tCompileResult& result = found->second;
+    if (!result.stage) {
+        if (errorMessages)
+            *errorMessages = cGfxBlob::fromText(result.errors);
+        return E_FAIL;
+    }
+    auto* table = new cGfxConstantTable(result.stage);
+    *code = new cGfxShaderCode(result.stage, table);
+    if (constantTable)
+        *constantTable = table;
+    else
+        table->release();
+    return D3D_OK;
+}
+
+const char* getVertexShaderProfile(cGfxDevice*)
+{
+    return "vs_3_0";
+}
+
+const char* getPixelShaderProfile(cGfxDevice*)
+{
+    return "ps_3_0";
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+// The HLSL compiler of the layer, in place of D3DX's: one stage of a Direct3D 9 HLSL text is
+// compiled (glslang, DX9-compatible mode) to SPIR-V and cross-compiled (SPIRV-Cross) to
+// GLSL 3.30, with the constant table the renderer looks its constants up in.
+//
+// How the GLSL is laid out, so that stages compiled apart link together and behave as they
+// did on Direct3D:
+// - every global of a stage lives in one uniform block, "kv_VSGlobals" or "kv_PSGlobals",
+//   held by that stage's constant table (std140; matrices written as D3DX writes them);
+// - samplers are named "kv_s_<name>" and bound to the sampler index the table answers;
+// - vertex inputs sit at fixed locations by semantic (the vertex declarations use the same
+//   table), varyings are named "kv_v_<SEMANTIC><n>" on both sides, pixel outputs are
+//   "kv_target<n>" at location n;
+// - the stage's own main is renamed kv_main; a new main adds what GL lacks: the half-pixel
+//   offset of Direct3D 9's rasterisation (vertex stage), alpha test and VPOS (pixel stage),
+//   through the block "kv_Fixup" that the device fills.
+
+#include "platform/gfx/cGfxBlob.h"
+#include "platform/gfx/gfxTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class cGfxConstantTable;
+class cGfxDevice;
+
+struct tShaderConstant {
+    enum tBaseType : uint8_t { FLOAT, INT, UINT, BOOL };
+    std::string name;
+    uint32_t nameId = 0;      // the handle of the name (see cGfxConstantTable)
+    uint32_t offset = 0;      // byte offset in the stage's block
+    tBaseType baseType = FLOAT;
+    uint8_t rows = 1;         // GL rows (components of a vector)
+    uint8_t columns = 1;      // GL columns (1 for scalars and vectors)
+    bool rowMajor = false;
+    uint32_t arraySize = 0;   // 0: not an array
+    uint32_t arrayStride = 0;
+    uint32_t matrixStride = 0;
+};
+
+struct tShaderSampler {
+    std::string name;
+    uint32_t nameId = 0;
+    uint32_t index = 0;       // 0..15, or D3DVERTEXTEXTURESAMPLER0 + n in a vertex stage
+};
+
+struct tShaderVarying {
+    std::string semantic;     // upper case with its index: "TEXCOORD0"
+    uint8_t components = 4;
+};
+
+// One compiled stage; shared, never changed after the compile.
+struct tShaderStage {
+    bool pixel = false;
+    std::string glsl;         // complete for a vertex stage; a pixel stage gets its main at link
+    uint32_t blockSize = 0;   // bytes of the globals block, 0 when the stage has none
+    std::vector<tShaderConstant> constants;  // those the stage uses
+    std::vector<tShaderSampler> samplers;    // those the stage uses
+    std::vector<tShaderVarying> varyings;    // vertex: outputs; pixel: inputs
+    bool writesTarget0 = false;
+};
+
+// The compiled code of one stage, made into a shader by the device.
+class cGfxShaderCode : public cGfxBlob {
+public:
+    cGfxShaderCode(std::shared_ptr<const tShaderStage> stage, cGfxConstantTable* table);
+    ~cGfxShaderCode() override;
+
+    const std::shared_ptr<const tShaderStage>& getStage() const { return stage; }
+    // The table the stage's constants are set through (shared with the shader made of it).
+    cGfxConstantTable* getConstantTable() const { return table; }
+
+private:
+    std::shared_ptr<const tShaderStage> stage;
+    cGfxConstantTable* table;
+};
+
+// Compiles one stage of an HLSL text: the stage and model come from the profile ("vs_2_0",
+// "vs_3_0", "ps_2_0", "ps_3_0", ...), the entry point is functionName, the macros (a list
+// ending with an entry whose Name is NULL) are defined before the text. Include handlers are
+// not supported (pass NULL); the flags are accepted and ignored.
+// Success: D3D_OK, the code and (when asked for) the constant table. Failure: E_FAIL and the
+// compiler's text in errorMessages (when asked for).
+// The GLSL of a text already compiled with the same macros, entry and profile comes from a
+// cache in memory.
+HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO* defines, void* include,
+                      const char* functionName, const char* profile, uint32_t flags, cGfxShaderCode** code,
+                      cGfxBlob** errorMessages, cGfxConstantTable** constantTable);
+
+// The best profiles of the device: shader model 3.0.
+const char* getVertexShaderProfile(cGfxDevice* device);
+const char* getPixelShaderProfile(cGfxDevice* device);
+
+} // namespace platform

@@ -1,0 +1,328 @@
+#include "platform/gfx/cGfxTexture.h"
+
+#include "platform/gfx/cGfxDevice.h"
+#include "platform/gfx/cGfxSurface.h"
+#include "platform/gfx/gfxFormat.h"
+#include "platform/gfx/gfxGL.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+using namespace gl;
+
+namespace {
+
+uint32_t fullChain(uint32_t width, uint32_t height, uint32_t depth)
+{
+    uint32_t largest = std::max({width, height, depth});
+    uint32_t count = 1;
+    while (largest > 1) {
+        largest >>= 1;
+        ++count;
+    }
+    return count;
+}
+
+// What the creation calls share: a known format, sizes, a level count that fits the chain.
+const tFormatInfo* checkCreation(cGfxDevice* device, D3DFORMAT format, uint32_t width, uint32_t height,
+                                 uint32_t depth, uint32_t& levels, uint32_t usage)
+{
+    const tFormatInfo* info = findFormat(format);
+    if (!device || !info || !info->internalFormat || width == 0 || height == 0 || depth == 0)
+        return nullptr;
+    if (((usage & D3DUSAGE_DEPTHSTENCIL) != 0) != (info->depthBits != 0))
+        return nullptr;
+    const uint32_t chain = fullChain(width, height, depth);
+    if (levels == 0 || (usage & D3DUSAGE_AUTOGENMIPMAP))
+        levels = chain;
+    if (levels > chain)
+        return nullptr;
+    return info;
+}
+
+} // namespace
+
+cGfxBaseTexture::cGfxBaseTexture(cGfxDevice* device, D3DRESOURCETYPE type, const tFormatInfo* info, uint32_t width,
+                                 uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, D3DPOOL pool)
+    : cGfxResource(device), type(type), info(info), width(width), height(height), depth(depth), levels(levels),
+      usage(usage), pool(pool)
+{
+    target = type == D3DRTYPE_CUBETEXTURE ? GL_TEXTURE_CUBE_MAP : type == D3DRTYPE_VOLUMETEXTURE ? GL_TEXTURE_3D
+                                                                                                  : GL_TEXTURE_2D;
+}
+
+cGfxBaseTexture::~cGfxBaseTexture()
+{
+    releaseGL();
+    for (cGfxSurface* level : surfaces)
+        delete level;
+}
+
+void cGfxBaseTexture::releaseGL()
+{
+    if (name && contextAlive)
+        glDeleteTextures(1, &name);
+    name = 0;
+}
+
+uint32_t cGfxBaseTexture::levelWidth(uint32_t level) const
+{
+    return std::max(1u, width >> level);
+}
+
+uint32_t cGfxBaseTexture::levelHeight(uint32_t level) const
+{
+    return std::max(1u, height >> level);
+}
+
+uint32_t cGfxBaseTexture::levelDepth(uint32_t level) const
+{
+    return std::max(1u, depth >> level);
+}
+
+bool cGfxBaseTexture::createStorage(uint32_t faces)
+{
+    cGfxDevice* device = getDevice();
+    glGetError();
+    glGenTextures(1, &name);
+    device->bindUploadTexture(target, name);
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    if (info->swizzleGreen)
+        glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, static_cast<GLint>(info->swizzleGreen));
+    if (info->swizzleBlue)
+        glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, static_cast<GLint>(info->swizzleBlue));
+    for (uint32_t face = 0; face < faces; ++face) {
+        const GLenum faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const auto w = static_cast<GLsizei>(levelWidth(level));
+            const auto h = static_cast<GLsizei>(levelHeight(level));
+            if (target == GL_TEXTURE_3D) {
+                glTexImage3D(target, static_cast<GLint>(level), static_cast<GLint>(info->internalFormat), w, h,
+                             static_cast<GLsizei>(levelDepth(level)), 0, info->dataFormat, info->dataType, nullptr);
+            } else if (info->compressed) {
+                const auto size = static_cast<GLsizei>(formatPitch(*info, static_cast<uint32_t>(w)) *
+                                                       formatRows(*info, static_cast<uint32_t>(h)));
+                glCompressedTexImage2D(faceTarget, static_cast<GLint>(level), info->internalFormat, w, h, 0, size,
+                                       nullptr);
+            } else {
+                glTexImage2D(faceTarget, static_cast<GLint>(level), static_cast<GLint>(info->internalFormat), w, h, 0,
+                             info->dataFormat, info->dataType, nullptr);
+            }
+        }
+    }
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    if (target == GL_TEXTURE_3D)
+        return true;
+    for (uint32_t face = 0; face < faces; ++face) {
+        for (uint32_t level = 0; level < levels; ++level) {
+            auto* levelSurface = new cGfxSurface(nullptr, cGfxSurface::TEXTURE_LEVEL, info, levelWidth(level),
+                                                  levelHeight(level), usage, pool);
+            levelSurface->container = this;
+            levelSurface->faceTarget = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+            levelSurface->level = level;
+            surfaces.push_back(levelSurface);
+        }
+    }
+    return true;
+}
+
+cGfxSurface* cGfxBaseTexture::surface(uint32_t face, uint32_t level) const
+{
+    const size_t index = static_cast<size_t>(face) * levels + level;
+    return level < levels && index < surfaces.size() ? surfaces[index] : nullptr;
+}
+
+void cGfxBaseTexture::levelChanged(uint32_t level)
+{
+    if (level == 0 && (usage & D3DUSAGE_AUTOGENMIPMAP) && levels > 1)
+        mipsStale = true;
+}
+
+void cGfxBaseTexture::generateMipSubLevels()
+{
+    cGfxDevice* device = getDevice();
+    if (!device || !name || levels < 2)
+        return;
+    device->bindUploadTexture(target, name);
+    glGenerateMipmap(target);
+    mipsStale = false;
+}
+
+void cGfxBaseTexture::prepareForSampling()
+{
+    if (mipsStale)
+        generateMipSubLevels();
+}
+
+cGfxTexture* cGfxTexture::create(cGfxDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                 D3DFORMAT format, D3DPOOL pool)
+{
+    const tFormatInfo* info = checkCreation(device, format, width, height, 1, levels, usage);
+    if (!info)
+        return nullptr;
+    auto* texture = new cGfxTexture(device, D3DRTYPE_TEXTURE, info, width, height, 1, levels, usage, pool);
+    if (!texture->createStorage(1)) {
+        texture->release();
+        return nullptr;
+    }
+    return texture;
+}
+
+HRESULT cGfxTexture::getLevelDesc(uint32_t level, D3DSURFACE_DESC* description) const
+{
+    const cGfxSurface* levelSurface = surface(0, level);
+    return levelSurface ? levelSurface->getDesc(description) : D3DERR_INVALIDCALL;
+}
+
+HRESULT cGfxTexture::getSurfaceLevel(uint32_t level, cGfxSurface** result)
+{
+    if (!result)
+        return D3DERR_INVALIDCALL;
+    *result = surface(0, level);
+    if (!*result)
+        return D3DERR_INVALIDCALL;
+    (*result)->addRef();
+    return D3D_OK;
+}
+
+HRESULT cGfxTexture::lockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* area, uint32_t flags)
+{
+    cGfxSurface* levelSurface = surface(0, level);
+    return levelSurface ? levelSurface->lockRect(locked, area, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT cGfxTexture::unlockRect(uint32_t level)
+{
+    cGfxSurface* levelSurface = surface(0, level);
+    return levelSurface ? levelSurface->unlockRect() : D3DERR_INVALIDCALL;
+}
+
+cGfxCubeTexture* cGfxCubeTexture::create(cGfxDevice* device, uint32_t edge, uint32_t levels, uint32_t usage,
+                                         D3DFORMAT format, D3DPOOL pool)
+{
+    const tFormatInfo* info = checkCreation(device, format, edge, edge, 1, levels, usage);
+    if (!info || info->depthBits)
+        return nullptr;
+    auto* texture = new cGfxCubeTexture(device, D3DRTYPE_CUBETEXTURE, info, edge, edge, 1, levels, usage, pool);
+    if (!texture->createStorage(6)) {
+        texture->release();
+        return nullptr;
+    }
+    return texture;
+}
+
+HRESULT cGfxCubeTexture::getLevelDesc(uint32_t level, D3DSURFACE_DESC* description) const
+{
+    const cGfxSurface* levelSurface = surface(0, level);
+    return levelSurface ? levelSurface->getDesc(description) : D3DERR_INVALIDCALL;
+}
+
+HRESULT cGfxCubeTexture::getCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, cGfxSurface** result)
+{
+    if (!result || face > D3DCUBEMAP_FACE_NEGATIVE_Z)
+        return D3DERR_INVALIDCALL;
+    *result = surface(face, level);
+    if (!*result)
+        return D3DERR_INVALIDCALL;
+    (*result)->addRef();
+    return D3D_OK;
+}
+
+HRESULT cGfxCubeTexture::lockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const RECT* area,
+                                  uint32_t flags)
+{
+    cGfxSurface* levelSurface = face <= D3DCUBEMAP_FACE_NEGATIVE_Z ? surface(face, level) : nullptr;
+    return levelSurface ? levelSurface->lockRect(locked, area, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT cGfxCubeTexture::unlockRect(D3DCUBEMAP_FACES face, uint32_t level)
+{
+    cGfxSurface* levelSurface = face <= D3DCUBEMAP_FACE_NEGATIVE_Z ? surface(face, level) : nullptr;
+    return levelSurface ? levelSurface->unlockRect() : D3DERR_INVALIDCALL;
+}
+
+cGfxVolumeTexture* cGfxVolumeTexture::create(cGfxDevice* device, uint32_t width, uint32_t height, uint32_t depth,
+                                             uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+{
+    const tFormatInfo* info = checkCreation(device, format, width, height, depth, levels, usage);
+    if (!info || info->compressed || info->depthBits || (usage & D3DUSAGE_RENDERTARGET))
+        return nullptr;
+    auto* texture = new cGfxVolumeTexture(device, D3DRTYPE_VOLUMETEXTURE, info, width, height, depth, levels, usage,
+                                          pool);
+    if (!texture->createStorage(1)) {
+        texture->release();
+        return nullptr;
+    }
+    return texture;
+}
+
+HRESULT cGfxVolumeTexture::getLevelDesc(uint32_t level, D3DVOLUME_DESC* description) const
+{
+    if (!description || level >= levels)
+        return D3DERR_INVALIDCALL;
+    *description = {info->format, D3DRTYPE_VOLUME, usage, pool, levelWidth(level), levelHeight(level),
+                    levelDepth(level)};
+    return D3D_OK;
+}
+
+HRESULT cGfxVolumeTexture::lockBox(uint32_t level, D3DLOCKED_BOX* result, const D3DBOX* box, uint32_t flags)
+{
+    cGfxDevice* device = getDevice();
+    if (!result || locked || level >= levels || !device || !name)
+        return D3DERR_INVALIDCALL;
+    const uint32_t w = levelWidth(level), h = levelHeight(level), d = levelDepth(level);
+    const D3DBOX chosen = box ? *box : D3DBOX{0, 0, w, h, 0, d};
+    if (chosen.Left >= chosen.Right || chosen.Top >= chosen.Bottom || chosen.Front >= chosen.Back ||
+        chosen.Right > w || chosen.Bottom > h || chosen.Back > d)
+        return D3DERR_INVALIDCALL;
+    const uint32_t rowPitch = w * info->bytesPerPixel;
+    const uint32_t slicePitch = rowPitch * h;
+    staging.assign(static_cast<size_t>(slicePitch) * d, 0);
+    if (!(flags & D3DLOCK_DISCARD)) {
+        device->bindUploadTexture(target, name);
+        glGetTexImage(target, static_cast<GLint>(level), info->dataFormat, info->dataType, staging.data());
+    }
+    result->RowPitch = static_cast<int32_t>(rowPitch);
+    result->SlicePitch = static_cast<int32_t>(slicePitch);
+    result->pBits = staging.data() + chosen.Front * slicePitch + chosen.Top * rowPitch + chosen.Left * info->bytesPerPixel;
+    locked = true;
+    lockedLevel = level;
+    lockedBox = chosen;
+    lockFlags = flags;
+    return D3D_OK;
+}
+
+HRESULT cGfxVolumeTexture::unlockBox(uint32_t level)
+{
+    if (!locked || level != lockedLevel)
+        return D3DERR_INVALIDCALL;
+    locked = false;
+    cGfxDevice* device = getDevice();
+    if (!(lockFlags & D3DLOCK_READONLY) && device && name) {
+        const uint32_t w = levelWidth(level), h = levelHeight(level);
+        const uint32_t rowPitch = w * info->bytesPerPixel;
+        const uint32_t slicePitch = rowPitch * h;
+        device->bindUploadTexture(target, name);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(w));
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, static_cast<GLint>(h));
+        glTexSubImage3D(target, static_cast<GLint>(level), static_cast<GLint>(lockedBox.Left),
+                        static_cast<GLint>(lockedBox.Top), static_cast<GLint>(lockedBox.Front),
+                        static_cast<GLsizei>(lockedBox.Right - lockedBox.Left),
+                        static_cast<GLsizei>(lockedBox.Bottom - lockedBox.Top),
+                        static_cast<GLsizei>(lockedBox.Back - lockedBox.Front), info->dataFormat, info->dataType,
+                        staging.data() + lockedBox.Front * slicePitch + lockedBox.Top * rowPitch +
+                            lockedBox.Left * info->bytesPerPixel);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+        levelChanged(level);
+    }
+    staging.clear();
+    staging.shrink_to_fit();
+    return D3D_OK;
+}
+
+} // namespace platform

@@ -1,0 +1,552 @@
+#include "gfxTestDevice.h"
+
+#include "platform/gfx/cGfxQuery.h"
+#include "platform/gfx/cGfxSwapChain.h"
+#include "platform/gfx/gfxGL.h"
+
+namespace gfxtest {
+namespace {
+
+constexpr D3DCOLOR RED = 0xFFFF0000;
+constexpr D3DCOLOR GREEN = 0xFF00FF00;
+constexpr D3DCOLOR BLUE = 0xFF0000FF;
+constexpr D3DCOLOR BLACK = 0xFF000000;
+
+using GfxDevice = GfxTest;
+
+TEST_F(GfxDevice, DrawsATriangleWithAnHlslShader)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    ASSERT_EQ(device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLUE, 1.0f, 0), D3D_OK);
+    // The upper-left half of the screen, clockwise on the screen: a front face.
+    draw(D3DPT_TRIANGLELIST, {{-1, 1, 0.5f, RED, 0, 0}, {1, 1, 0.5f, RED, 0, 0}, {-1, -1, 0.5f, RED, 0, 0}}, 1);
+    const std::vector<uint32_t> pixels = readBackBuffer();
+    EXPECT_EQ(pixels[2 * SIZE + 2], RED);
+    EXPECT_EQ(pixels[2 * SIZE + 60], RED);
+    EXPECT_EQ(pixels[60 * SIZE + 2], RED);
+    EXPECT_EQ(pixels[60 * SIZE + 60], BLUE);
+    shaders.release();
+}
+
+TEST_F(GfxDevice, MulWithATranslationInRowThreeMovesThePoint)
+{
+    const char* source = R"(
+float4x4 matWorldViewProj;
+#ifdef VERTEX_SHADER
+float4 main(float4 position : POSITION) : POSITION { return mul(position, matWorldViewProj); }
+#endif
+#ifdef PIXEL_SHADER
+float4 main() : COLOR0 { return float4(1, 0, 0, 1); }
+#endif
+)";
+    tShaderPair shaders = compilePair(source);
+    useShaders(shaders);
+    // Scaled to a quarter, then moved right and down by half the screen.
+    const float matrix[16] = {0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1, 0, 0.5f, -0.5f, 0, 1};
+    ASSERT_EQ(shaders.vertexTable->setMatrix(shaders.vertexTable->getConstantByName(0, "matWorldViewProj"), matrix),
+              D3D_OK);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(RED);
+    const std::vector<uint32_t> pixels = readBackBuffer();
+    // The quad now spans clip x 0.25..0.75 and y -0.25..-0.75: pixels 40..55 across and down.
+    EXPECT_EQ(pixels[48 * SIZE + 48], RED);
+    EXPECT_EQ(pixels[41 * SIZE + 41], RED);
+    EXPECT_EQ(pixels[54 * SIZE + 54], RED);
+    EXPECT_EQ(pixels[38 * SIZE + 48], BLACK);
+    EXPECT_EQ(pixels[48 * SIZE + 57], BLACK);
+    EXPECT_EQ(pixels[32 * SIZE + 32], BLACK);
+    shaders.release();
+}
+
+// A texture drawn one texel to one pixel from a quad at (x - 0.5, y - 0.5), the way the
+// renderer places its quads, samples each texel's centre: even linear filtering gives the
+// texel's own colour (within the 1/128 pixel the device keeps off exact ties).
+TEST_F(GfxDevice, AQuadAtHalfPixelsMapsTexelsOntoPixelsExactly)
+{
+    const char* source = R"(
+float4x4 matWorldViewProj;
+sampler2D tex0;
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = mul(position, matWorldViewProj);
+    output.uv = uv;
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(VS_OUTPUT input) : COLOR0 { return tex2D(tex0, input.uv); }
+#endif
+)";
+    tShaderPair shaders = compilePair(source);
+    useShaders(shaders);
+    const std::vector<float> matrix = pixelMatrix(SIZE, SIZE);
+    shaders.vertexTable->setMatrix(shaders.vertexTable->getConstantByName(0, "matWorldViewProj"), matrix.data());
+
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    uint32_t texels[16];
+    for (uint32_t i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000 | (i * 16) << 16 | (255 - i * 16) << 8 | (i % 4) * 60;
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->lockRect(0, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    for (uint32_t row = 0; row < 4; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, &texels[row * 4], 16);
+    ASSERT_EQ(texture->unlockRect(0), D3D_OK);
+    const int sampler = shaders.pixelTable->getSamplerIndex(shaders.pixelTable->getConstantByName(0, "tex0"));
+    ASSERT_GE(sampler, 0);
+    device->setTexture(static_cast<uint32_t>(sampler), texture);
+    device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    const float x = 10, y = 20;
+    draw(D3DPT_TRIANGLESTRIP,
+         {{x - 0.5f, y - 0.5f, 0.5f, 0, 0, 0},
+          {x + 4 - 0.5f, y - 0.5f, 0.5f, 0, 1, 0},
+          {x - 0.5f, y + 4 - 0.5f, 0.5f, 0, 0, 1},
+          {x + 4 - 0.5f, y + 4 - 0.5f, 0.5f, 0, 1, 1}},
+         2);
+    const std::vector<uint32_t> pixels = readBackBuffer();
+    for (uint32_t row = 0; row < 4; ++row) {
+        for (uint32_t column = 0; column < 4; ++column)
+            EXPECT_TRUE(nearColor(pixels[(20 + row) * SIZE + 10 + column], texels[row * 4 + column], 1))
+                << row << "," << column;
+    }
+    EXPECT_EQ(pixels[19 * SIZE + 10], BLACK);
+    EXPECT_EQ(pixels[20 * SIZE + 14], BLACK);
+    device->setTexture(static_cast<uint32_t>(sampler), nullptr);
+    texture->release();
+    shaders.release();
+}
+
+// Direct3D matches the stages' registers by semantic whatever their sizes: a pixel stage may
+// read fewer components than the vertex stage wrote, or a semantic it did not write (zero).
+TEST_F(GfxDevice, StagesMatchBySemanticWhateverTheSizes)
+{
+    const char* source = R"(
+#ifdef VERTEX_SHADER
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 first : TEXCOORD0;
+    float2 second : TEXCOORD3;
+};
+VS_OUTPUT main(float4 position : POSITION)
+{
+    VS_OUTPUT output;
+    output.position = position;
+    output.first = float4(0.25, 0.5, 0.75, 1.0);
+    output.second = float2(1.0, 0.5);
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(float2 first : TEXCOORD0, float4 second : TEXCOORD3, float3 missing : TEXCOORD5) : COLOR0
+{
+    return float4(first.y + missing.x, second.y + second.z, second.w - first.x, 1);
+}
+#endif
+)";
+    tShaderPair shaders = compilePair(source);
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(0);
+    // (0.5 + 0, 0.5 + 0, 1 - 0.25): the missing z of a written semantic is 0, its w 1.
+    EXPECT_TRUE(nearColor(backBufferPixel(5, 5), 0xFF8080BF, 1));
+    shaders.release();
+}
+
+TEST_F(GfxDevice, VposCountsWholePixelsFromTheTopLeft)
+{
+    const char* source = R"(
+#ifdef VERTEX_SHADER
+float4 main(float4 position : POSITION) : POSITION { return position; }
+#endif
+#ifdef PIXEL_SHADER
+float4 main(float2 pixel : VPOS) : COLOR0 { return float4(pixel.x / 255.0, pixel.y / 255.0, 0, 1); }
+#endif
+)";
+    tShaderPair shaders = compilePair(source);
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(0);
+    EXPECT_EQ(backBufferPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(backBufferPixel(10, 20), 0xFF0A1400u);
+    EXPECT_EQ(backBufferPixel(63, 1), 0xFF3F0100u);
+    shaders.release();
+}
+
+// Indexed triangle lists as the renderer draws geometry: 16-bit indices, and 32-bit ones that
+// only reach the vertices through the base vertex.
+TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    // Two quads: the left half red, the right half green.
+    const std::vector<tVertex> quads = {
+        {-1, 1, 0.5f, RED, 0, 0},   {0, 1, 0.5f, RED, 0, 0},   {-1, -1, 0.5f, RED, 0, 0},   {0, -1, 0.5f, RED, 0, 0},
+        {0, 1, 0.5f, GREEN, 0, 0},  {1, 1, 0.5f, GREEN, 0, 0}, {0, -1, 0.5f, GREEN, 0, 0},  {1, -1, 0.5f, GREEN, 0, 0}};
+    void* data = nullptr;
+    vertices->lock(0, 0, &data, D3DLOCK_DISCARD);
+    std::memcpy(data, quads.data(), quads.size() * sizeof(tVertex));
+    vertices->unlock();
+    device->setFVF(VERTEX_FVF);
+    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+
+    // Two unused indices first: the draw starts at index 2.
+    const uint16_t narrow[8] = {7, 7, 0, 1, 2, 2, 1, 3};
+    cGfxIndexBuffer* indices16 = nullptr;
+    ASSERT_EQ(device->createIndexBuffer(sizeof(narrow), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices16),
+              D3D_OK);
+    indices16->lock(0, 0, &data, 0);
+    std::memcpy(data, narrow, sizeof(narrow));
+    indices16->unlock();
+    const uint32_t wide[6] = {70000, 70001, 70002, 70002, 70001, 70003};
+    cGfxIndexBuffer* indices32 = nullptr;
+    ASSERT_EQ(device->createIndexBuffer(sizeof(wide), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_DEFAULT, &indices32),
+              D3D_OK);
+    indices32->lock(0, 0, &data, 0);
+    std::memcpy(data, wide, sizeof(wide));
+    indices32->unlock();
+
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    ASSERT_EQ(device->setIndices(indices16), D3D_OK);
+    ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 2, 2), D3D_OK);
+    EXPECT_EQ(backBufferPixel(10, 32), RED);
+    EXPECT_EQ(backBufferPixel(50, 32), BLACK);
+    ASSERT_EQ(device->setIndices(indices32), D3D_OK);
+    ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 4 - 70000, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(backBufferPixel(50, 32), GREEN);
+    EXPECT_EQ(backBufferPixel(10, 32), RED);
+    device->setIndices(nullptr);
+    EXPECT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+
+    indices16->release();
+    indices32->release();
+    shaders.release();
+}
+
+// The renderer's query pass: fixed function, colour writes off, one point per query.
+TEST_F(GfxDevice, AnOcclusionQueryCountsThePointWhenItIsInFrontOnly)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(RED, 0.5f);
+
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                          D3DDECL_END};
+    cGfxVertexDeclaration* declaration = nullptr;
+    ASSERT_EQ(device->createVertexDeclaration(elements, &declaration), D3D_OK);
+    cGfxVertexBuffer* points = nullptr;
+    ASSERT_EQ(device->createVertexBuffer(1200, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &points),
+              D3D_OK);
+    const float positions[2][3] = {{0.1f, 0.1f, 0.7f}, {0.1f, 0.1f, 0.3f}};
+    void* data = nullptr;
+    ASSERT_EQ(points->lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(data, positions, sizeof(positions));
+    points->unlock();
+
+    cGfxQuery* queries[2] = {};
+    for (auto& query : queries) {
+        ASSERT_EQ(device->createQuery(D3DQUERYTYPE_OCCLUSION, &query), D3D_OK);
+        uint32_t count = 0;
+        EXPECT_EQ(query->getData(&count, 4, D3DGETDATA_FLUSH), D3DERR_INVALIDCALL) << "never issued";
+    }
+    device->setRenderState(D3DRS_COLORWRITEENABLE, 0);
+    device->setRenderState(D3DRS_ZWRITEENABLE, 0);
+    device->setVertexShader(nullptr);
+    device->setPixelShader(nullptr);
+    device->setTransform(D3DTS_WORLD, IDENTITY);
+    device->setTransform(D3DTS_VIEW, IDENTITY);
+    device->setTransform(D3DTS_PROJECTION, IDENTITY);
+    device->setVertexDeclaration(declaration);
+    device->setStreamSource(0, points, 0, 12);
+    for (uint32_t id = 0; id < 2; ++id) {
+        ASSERT_EQ(queries[id]->issue(D3DISSUE_BEGIN), D3D_OK);
+        device->drawPrimitive(D3DPT_POINTLIST, id, 1);
+        ASSERT_EQ(queries[id]->issue(D3DISSUE_END), D3D_OK);
+    }
+    uint32_t counts[2] = {99, 99};
+    for (uint32_t id = 0; id < 2; ++id) {
+        HRESULT result;
+        while ((result = queries[id]->getData(&counts[id], 4, D3DGETDATA_FLUSH)) == S_FALSE) {
+        }
+        EXPECT_EQ(result, D3D_OK);
+    }
+    EXPECT_EQ(counts[0], 0u) << "behind the quad";
+    EXPECT_EQ(counts[1], 1u) << "in front: one pixel";
+    EXPECT_EQ(backBufferPixel(35, 29), RED) << "nothing written";
+
+    for (auto& query : queries)
+        query->release();
+    points->release();
+    declaration->release();
+    shaders.release();
+}
+
+TEST_F(GfxDevice, TheFixedFunctionStageTransformsAndColoursByVertexAndTexture)
+{
+    device->setVertexShader(nullptr);
+    device->setPixelShader(nullptr);
+    // A quarter-size quad moved into the lower right by the world matrix.
+    const float world[16] = {0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 1, 0, 0.5f, -0.5f, 0, 1};
+    device->setTransform(D3DTS_WORLD, world);
+    device->setTransform(D3DTS_VIEW, IDENTITY);
+    device->setTransform(D3DTS_PROJECTION, IDENTITY);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(GREEN);
+    EXPECT_EQ(backBufferPixel(48, 48), GREEN);
+    EXPECT_EQ(backBufferPixel(16, 16), BLACK);
+
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    texture->lockRect(0, &locked, nullptr, 0);
+    *static_cast<uint32_t*>(locked.pBits) = 0xFF808080;
+    texture->unlockRect(0);
+    device->setTexture(0, texture);
+    fullScreen(GREEN, 0.25f);
+    EXPECT_TRUE(nearColor(backBufferPixel(48, 48), 0xFF008000, 1));
+    device->setTexture(0, nullptr);
+    texture->release();
+}
+
+TEST_F(GfxDevice, StatesTouchGLOnlyWhenTheyChange)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    const std::vector<tVertex> quad = {{-1, 1, 0.5f, RED, 0, 0}, {1, 1, 0.5f, RED, 1, 0}, {-1, -1, 0.5f, RED, 0, 1}};
+    void* data = nullptr;
+    vertices->lock(0, 0, &data, D3DLOCK_DISCARD);
+    std::memcpy(data, quad.data(), quad.size() * sizeof(tVertex));
+    vertices->unlock();
+    device->setFVF(VERTEX_FVF);
+    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+    const auto callsOfADraw = [&] {
+        const uint64_t before = gl::callCount;
+        device->drawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+        return gl::callCount - before;
+    };
+    callsOfADraw();
+    EXPECT_EQ(callsOfADraw(), 1u) << "the same draw again: only the draw call";
+
+    // The same values again, and a change undone before the draw.
+    device->setRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device->setRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->setRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device->setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->setFVF(VERTEX_FVF);
+    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+    useShaders(shaders);
+    EXPECT_EQ(callsOfADraw(), 1u);
+
+    // A real change: enable and factors, once.
+    device->setRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->setRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->setRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(callsOfADraw(), 3u);
+    EXPECT_EQ(callsOfADraw(), 1u);
+    // A sampler state: one parameter of one sampler object.
+    device->setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    EXPECT_EQ(callsOfADraw(), 2u);
+    // A constant: its block is written into the constant stream and bound there.
+    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), half);
+    EXPECT_EQ(callsOfADraw(), 5u);
+    EXPECT_EQ(callsOfADraw(), 1u);
+    shaders.release();
+}
+
+TEST_F(GfxDevice, ResetResizesTheBackBufferAndPutsTheDefaultsBack)
+{
+    device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->setSamplerState(3, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    device->setTexture(3, texture);
+
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 32;
+    parameters.BackBufferHeight = 48;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = 1;
+    parameters.EnableAutoDepthStencil = 1;
+    parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    ASSERT_EQ(device->reset(&parameters), D3D_OK);
+    EXPECT_EQ(device->testCooperativeLevel(), D3D_OK);
+
+    cGfxSurface* backBuffer = nullptr;
+    device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    D3DSURFACE_DESC description{};
+    backBuffer->getDesc(&description);
+    EXPECT_EQ(description.Width, 32u);
+    EXPECT_EQ(description.Height, 48u);
+    cGfxSurface* target = nullptr;
+    device->getRenderTarget(0, &target);
+    EXPECT_EQ(target, backBuffer);
+    D3DVIEWPORT9 viewport{};
+    device->getViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    EXPECT_EQ(viewport.Height, 48u);
+    uint32_t value = 0;
+    device->getRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, D3DCULL_CCW);
+    device->getSamplerState(3, D3DSAMP_MINFILTER, &value);
+    EXPECT_EQ(value, D3DTEXF_POINT);
+    cGfxBaseTexture* bound = nullptr;
+    device->getTexture(3, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    // Objects made before the reset still work.
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->setTexture(0, texture);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(GREEN);
+    EXPECT_EQ(readSurface(backBuffer)[47 * 32 + 31], GREEN);
+    device->setTexture(0, nullptr);
+    target->release();
+    backBuffer->release();
+    texture->release();
+    shaders.release();
+}
+
+TEST_F(GfxDevice, AnAdditionalSwapChainDrawsIntoItsOwnWindow)
+{
+    tWindow* second = createWindow("second", 0, 0, 40, 30, WINDOW_HIDDEN);
+    ASSERT_NE(second, nullptr);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.hDeviceWindow = second;
+    parameters.Windowed = 1;
+    cGfxSwapChain* chain = nullptr;
+    ASSERT_EQ(device->createAdditionalSwapChain(&parameters, &chain), D3D_OK);
+    cGfxSurface* secondBuffer = nullptr;
+    ASSERT_EQ(chain->getBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &secondBuffer), D3D_OK);
+    D3DSURFACE_DESC description{};
+    secondBuffer->getDesc(&description);
+    EXPECT_EQ(description.Width, 40u) << "the window's size";
+    EXPECT_EQ(description.Height, 30u);
+    cGfxSurface* firstBuffer = nullptr;
+    device->getRenderTarget(0, &firstBuffer);
+
+    device->setRenderTarget(0, secondBuffer);
+    device->clear(0, nullptr, D3DCLEAR_TARGET, RED, 1.0f, 0);
+    EXPECT_EQ(chain->present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(device->getCurrentWindow(), second);
+    device->setRenderTarget(0, firstBuffer);
+    device->clear(0, nullptr, D3DCLEAR_TARGET, BLUE, 1.0f, 0);
+    EXPECT_EQ(device->present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->getCurrentWindow(), window);
+    EXPECT_EQ(readSurface(secondBuffer)[0], RED);
+    EXPECT_EQ(readSurface(firstBuffer)[0], BLUE);
+
+    firstBuffer->release();
+    secondBuffer->release();
+    chain->release();
+    destroyWindow(second);
+}
+
+TEST_F(GfxDevice, ObjectsReleasedAfterTheDeviceGiveUpQuietly)
+{
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    tShaderPair shaders = passThrough();
+    cGfxQuery* query = nullptr;
+    device->createQuery(D3DQUERYTYPE_OCCLUSION, &query);
+    device->setTexture(0, texture);
+    device->release();
+    device = nullptr;
+    EXPECT_EQ(texture->getDevice(), nullptr);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(texture->lockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    void* data = nullptr;
+    EXPECT_EQ(vertices->lock(0, 0, &data, 0), D3D_OK);
+    EXPECT_EQ(vertices->unlock(), D3D_OK);
+    EXPECT_EQ(query->issue(D3DISSUE_BEGIN), D3DERR_INVALIDCALL);
+    query->release();
+    texture->release();
+    shaders.release();
+}
+
+// The render states the renderer sets, each drawn over a known background and read back.
+struct tStateCase {
+    const char* name;
+    std::vector<std::pair<D3DRENDERSTATETYPE, uint32_t>> states;
+    D3DCOLOR color;       // of the quad
+    bool clockwise;       // the quad's winding on the screen
+    float z;
+    uint32_t expected;
+};
+
+class GfxRenderStates : public GfxTest, public ::testing::WithParamInterface<tStateCase> {};
+
+TEST_P(GfxRenderStates, ChangeWhatIsDrawn)
+{
+    const tStateCase& state = GetParam();
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLUE, 1.0f, 0);
+    // A red quad in front at depth 0.5 over the left half of the screen, with the defaults.
+    drawRectangle(-1, 1, 0, -1, 0.5f, RED);
+    for (const auto& [type, value] : state.states)
+        ASSERT_EQ(device->setRenderState(type, value), D3D_OK);
+    if (state.clockwise)
+        drawRectangle(-1, 1, 1, -1, state.z, state.color);
+    else
+        drawRectangle(-1, -1, 1, 1, state.z, state.color);
+    const std::vector<uint32_t> pixels = readBackBuffer();
+    EXPECT_TRUE(nearColor(pixels[32 * SIZE + 16], state.expected)) << "over the red quad";
+    shaders.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GfxDevice, GfxRenderStates,
+    ::testing::Values(
+        tStateCase{"DefaultsDrawOverNearerDepthNot", {}, GREEN, true, 0.7f, RED},
+        tStateCase{"DefaultsDrawInFront", {}, GREEN, true, 0.3f, GREEN},
+        tStateCase{"ZDisabledDrawsBehind", {{D3DRS_ZENABLE, D3DZB_FALSE}}, GREEN, true, 0.7f, GREEN},
+        tStateCase{"ZFunctionAlwaysDrawsBehind", {{D3DRS_ZFUNC, D3DCMP_ALWAYS}}, GREEN, true, 0.7f, GREEN},
+        tStateCase{"AlphaBlendMixesBySourceAlpha",
+                   {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}},
+                   0x8000FF00, true, 0.3f, 0xFF7F8000},
+        tStateCase{"AdditiveBlendAdds",
+                   {{D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE}},
+                   GREEN, true, 0.3f, 0xFFFFFF00},
+        tStateCase{"BlendFactorsWaitForTheEnable",
+                   {{D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE}}, GREEN, true, 0.3f, GREEN},
+        tStateCase{"DefaultCullingDropsCounterClockwise", {}, GREEN, false, 0.3f, RED},
+        tStateCase{"NoCullingDrawsCounterClockwise", {{D3DRS_CULLMODE, D3DCULL_NONE}}, GREEN, false, 0.3f, GREEN},
+        tStateCase{"ClockwiseCullingDropsClockwise", {{D3DRS_CULLMODE, D3DCULL_CW}}, GREEN, true, 0.3f, RED},
+        tStateCase{"ClockwiseCullingDrawsCounterClockwise", {{D3DRS_CULLMODE, D3DCULL_CW}}, GREEN, false, 0.3f,
+                   GREEN},
+        tStateCase{"ColorWriteMaskKeepsMaskedChannels", {{D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN}},
+                   0xFF00FF00, true, 0.3f, 0xFFFFFF00},
+        tStateCase{"AlphaTestDropsLowAlpha",
+                   {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL}, {D3DRS_ALPHAREF, 128}},
+                   0x7F00FF00, true, 0.3f, RED},
+        tStateCase{"AlphaTestKeepsAlphaAtTheReference",
+                   {{D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL}, {D3DRS_ALPHAREF, 128}},
+                   0x8000FF00, true, 0.3f, GREEN},
+        tStateCase{"DepthBiasMovesBehind", {{D3DRS_DEPTHBIAS, floatBits(0.3f)}}, GREEN, true, 0.3f, RED}),
+    [](const ::testing::TestParamInfo<tStateCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace gfxtest
