@@ -9,6 +9,7 @@
 #include "engine/render/cHistoryComponent.h"
 #include "engine/render/cCameraBase.h"
 #include "engine/render/cHistoryManager.h"
+#include "support/cLocalKernel.h"
 
 #include <glm/glm.hpp>
 
@@ -43,10 +44,10 @@ public:
 
 // A class registry with what cameras and history components use: transforms, objects, history
 // components, the frame clock, the timer root, the input system and the space partition manager
-// as plain nodes, and the history manager. Puts back the previous registry when it goes.
-class cCameraTestKernel {
+// as plain nodes, and the history manager.
+class cCameraTestKernel : public cLocalKernel {
 public:
-    cCameraTestKernel() : previous(gKernel)
+    cCameraTestKernel()
     {
         kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
         kernel.factory(ClassID::OBJECT) = kernelFactory<cObject>;
@@ -56,23 +57,13 @@ public:
         kernel.instance(ClassID::INPUT) = &input;
         kernel.instance(ClassID::SPACE_PARTITION_MANAGER) = &spaceManager;
         kernel.instance(ClassID::HISTORY_MANAGER) = &historyManager;
-        gKernel = &kernel;
-    }
-    ~cCameraTestKernel()
-    {
-        kernel.clear();
-        gKernel = previous;
     }
 
-    cKernel kernel;
     cTestKernelTimer timer;
     cTimer timerRoot;
     cTestNode input;
     cTestNode spaceManager;
     cHistoryManager historyManager;
-
-private:
-    cKernel* previous;
 };
 
 // A dependency graph that only records the link requests and removals it receives.
