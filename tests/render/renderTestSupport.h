@@ -57,27 +57,36 @@ public:
     std::vector<std::string> messages;
 };
 
-// Positions through matWorld, matView and matProj; colour from "tint".
+// Positions through matWorld, matView and matProj; the colour is the material's diffuse colour
+// times the item's (a vertex-stage constant, passed on).
 inline const char* const TINT_SHADER = R"(
 float4x4 matWorld;
 float4x4 matView;
 float4x4 matProj;
-float4 tint;
-#ifdef VERTEX_SHADER
-float4 main(float4 position : POSITION) : POSITION
+float4 materialDiffuse;
+struct VS_OUTPUT
 {
-    return mul(mul(mul(position, matWorld), matView), matProj);
+    float4 position : POSITION;
+    float4 color : COLOR0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.color = materialDiffuse;
+    return output;
 }
 #endif
 #ifdef PIXEL_SHADER
-float4 main() : COLOR0
+float4 main(float4 color : COLOR0) : COLOR0
 {
-    return tint;
+    return color;
 }
 #endif
 )";
 
-// Positions as TINT_SHADER; the colour of channel 0's texture, times the diffuse colour.
+// Positions as TINT_SHADER; the colour of channel 0's texture times the diffuse colour.
 inline const char* const TEXTURE_SHADER = R"(
 float4x4 matWorld;
 float4x4 matView;
@@ -88,6 +97,7 @@ struct VS_OUTPUT
 {
     float4 position : POSITION;
     float2 uv : TEXCOORD0;
+    float4 color : COLOR0;
 };
 #ifdef VERTEX_SHADER
 VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0)
@@ -95,13 +105,14 @@ VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0)
     VS_OUTPUT output;
     output.position = mul(mul(mul(position, matWorld), matView), matProj);
     output.uv = uv;
+    output.color = materialDiffuse;
     return output;
 }
 #endif
 #ifdef PIXEL_SHADER
-float4 main(float2 uv : TEXCOORD0) : COLOR0
+float4 main(VS_OUTPUT input) : COLOR0
 {
-    return tex2D(tex0, uv) * materialDiffuse;
+    return tex2D(tex0, input.uv) * input.color;
 }
 #endif
 )";

@@ -111,17 +111,8 @@ void cWin32DX9Render::releaseDevice()
         unBindMaterialResources(errorMaterial, this);
     if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
         unBindGeometry(errorGeometry);
-    if (auto* resource = dynamic_cast<IRenderResource*>(errorTexture)) {
-        if (auto* data = static_cast<cWin32DX9TextureRenderData*>(resource->getRenderData())) {
-            container->removeUnknown(data->texture);
-            releaseGfx(data->texture);
-            delete data;
-        }
-        resource->setRenderData(nullptr);
-        resource->setStateFlags(resource->getStateFlags() & ~IRenderResource::RESOURCE_BINDED);
-        container->removeResource(resource);
-    }
-    // What other resources still hold goes with the device: they are bound again on a new one.
+    // Everything else goes with the device, the error texture too; the textures that were drawn
+    // with the error texture's record lose it at the same time (it is deleted once).
     container->releaseAll();
     forgetDrawState();
     forgetChannelState();
