@@ -167,6 +167,24 @@ TEST_F(RenderShaders, BindingTwiceChangesNothingAndUnbindingReleasesTheShaders)
     EXPECT_FALSE(container->hasResource(shader));
 }
 
+TEST_F(RenderShaders, AShaderUnboundWhileInUseIsCompiledAgainForTheNextDraw)
+{
+    cTestShader* shader = addShader(TINT_SHADER);
+    cMaterial* material = addMaterial(shader);
+    cGeometry* quad = addQuad(16);
+    const float green[4] = {0, 1, 0, 1};
+    draw(quad, material, translation(0, 0), green);
+    // Another material that shared the shader was released and unbound it.
+    renderer->unBindShader(shader);
+    EXPECT_EQ(renderer->getActiveShader(), nullptr);
+    renderer->setMaterial(nullptr);
+    renderComponent(translation(16, 0).data(), renderer.get(), green, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    quad, material);
+    EXPECT_TRUE(shader->getStateFlags() & IRenderResource::RESOURCE_BINDED);
+    EXPECT_TRUE(nearColor(pixel(20, 4), 0xFF00FF00));
+    EXPECT_FLOAT_EQ(renderer->getAspectRatio(), 1.0f);
+}
+
 TEST_F(RenderShaders, AConstantUsedByBothStagesKeepsTheVertexHandleAndIsReported)
 {
     cCaptureLog log(ILog::FIELD_TEXT);

@@ -38,6 +38,14 @@ void releaseGfx(T*& object)
 
 cWin32DX9Render::cWin32DX9Render()
 {
+    presentParameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    presentParameters.BackBufferCount = 1;
+    presentParameters.MultiSampleType = D3DMULTISAMPLE_NONE;
+    presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentParameters.Windowed = 1;
+    presentParameters.EnableAutoDepthStencil = 1;
+    presentParameters.AutoDepthStencilFormat = D3DFMT_D24X8;
+    presentParameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     setStateCachesToDefaults();
     forgetChannelState();
     container = new cWin32DX9RenderResourceContainer;
@@ -166,6 +174,15 @@ int32_t cWin32DX9Render::reset()
     return 1;
 }
 
+float cWin32DX9Render::getAspectRatio()
+{
+    if (!presentParameters.Windowed)
+        return fullscreenAspectRatio;
+    if (presentParameters.BackBufferHeight == 0)
+        return 1.0f;
+    return static_cast<float>(presentParameters.BackBufferWidth) / static_cast<float>(presentParameters.BackBufferHeight);
+}
+
 void cWin32DX9Render::setCurrentRenderTargetInfo(uint8_t type, uint32_t width, uint32_t height,
                                                  bool holdsHistoryTarget)
 {
@@ -231,7 +248,6 @@ void cWin32DX9Render::refreshQueryVertex(uint8_t, const float*) {}
 bool cWin32DX9Render::vertexIsVisible(uint8_t) { return false; }
 void cWin32DX9Render::setClearColor(uint8_t, uint8_t, uint8_t) {}
 void cWin32DX9Render::linkRenderData(IRenderResource*, IRenderResource*) {}
-float cWin32DX9Render::getAspectRatio() { return fullscreenAspectRatio; }
 void cWin32DX9Render::clearDepth() {}
 void cWin32DX9Render::printRenderTarget(IRenderTarget*) {}
 void cWin32DX9Render::doRenderIntermediate() {}

@@ -236,6 +236,9 @@ void cWin32DX9Render::setActiveShader(IShader* shader)
     cShaderConstantTable* record = nullptr;
     if (shader) {
         auto* resource = dynamic_cast<IRenderResource*>(shader);
+        // A shader shared with a material that was released lost its compiled form with it.
+        if (resource && !(resource->getStateFlags() & IRenderResource::RESOURCE_BINDED))
+            bindShader(shader);
         record = resource ? static_cast<cShaderConstantTable*>(resource->getRenderData()) : nullptr;
         if (record) {
             if (device) {
