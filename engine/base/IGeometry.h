@@ -52,4 +52,8 @@ protected:
     // Property buffers, and any buffer index above 0, must name an existing property. Logs the
     // assertion and answers false otherwise.
     static bool checkBufferIndex(tBufferType bufferType, uint8_t bufferIdx, uint8_t nProperty);
+    // getBufferElementCount of a geometry whose buffer k holds bufferSizes[k] floats per element:
+    // 1 index, 3 floats per position and normal, property k as buffer k + 3. Checks the index.
+    static uint8_t bufferElementCount(tBufferType bufferType, uint8_t bufferIdx, uint8_t nProperty,
+                                      const uint8_t* bufferSizes);
 };

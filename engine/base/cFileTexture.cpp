@@ -1,6 +1,7 @@
 #include "engine/base/cFileTexture.h"
 
 #include "engine/base/cByteReader.h"
+#include "engine/base/tTgaHeader.h"
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
 
@@ -20,10 +21,6 @@ constexpr size_t MAX_TEXTURE_DIR_PATH = 255;
 constexpr size_t DDS_HEADER_SIZE = 124;
 constexpr uint32_t DDS_CUBEMAP = 0x200;
 
-constexpr size_t TGA_HEADER_SIZE = 18;
-constexpr uint8_t TGA_UNCOMPRESSED = 2;
-constexpr uint8_t TGA_RUN_LENGTH = 10;
-constexpr uint8_t TGA_TOP_LEFT = 0x20;
 // A run-length packet is at least a packet byte and one pixel, and gives at most 128 pixels.
 constexpr size_t TGA_MAX_RUN = 128;
 
@@ -56,13 +53,6 @@ std::string extensionOf(const std::string& name)
 bool fitsSize(uint64_t bytes)
 {
     return bytes <= std::numeric_limits<uint32_t>::max();
-}
-
-// Swaps rows i and rows - 1 - i, so that a picture stored bottom row first reads top row first.
-void flipRows(uint8_t* pixels, size_t rowBytes, size_t rows)
-{
-    for (size_t i = 0; i < rows / 2; ++i)
-        std::swap_ranges(pixels + i * rowBytes, pixels + (i + 1) * rowBytes, pixels + (rows - 1 - i) * rowBytes);
 }
 
 // One colour channel of a packed pixel, scaled to 8 bits.
@@ -224,7 +214,7 @@ bool cFileTexture::loadKvt(const std::vector<uint8_t>& bytes)
         return loadPsd(in);
     if (head[0] == 'B' && head[1] == 'M')
         return loadBmp(in);
-    if (head[1] == 0 && (head[2] == TGA_UNCOMPRESSED || head[2] == TGA_RUN_LENGTH) && head[3] == 0)
+    if (head[1] == 0 && (head[2] == tTgaHeader::UNCOMPRESSED || head[2] == tTgaHeader::RUN_LENGTH) && head[3] == 0)
         return loadTga(in);
     return false;
 }
@@ -291,32 +281,25 @@ bool cFileTexture::loadDds(cByteReader& in)
 
 bool cFileTexture::loadTga(cByteReader& in)
 {
-    const uint8_t* header = in.take(TGA_HEADER_SIZE);
-    if (!header) {
-        LOG_ASSERT_TEXT(BASE, "bytesRead == sizeof(header)");
+    tTgaHeader header;
+    if (!header.read(in))
         return false;
-    }
-    const uint8_t idLength = header[0];
-    const uint8_t colourMapType = header[1];
-    const uint8_t imageType = header[2];
-    const uint32_t imageWidth = cByteReader::littleEndian16(header + 12);
-    const uint32_t imageHeight = cByteReader::littleEndian16(header + 14);
-    const uint8_t bits = header[16];
-    const uint8_t descriptor = header[17];
+    const uint32_t imageWidth = header.width;
+    const uint32_t imageHeight = header.height;
+    const uint8_t bits = header.bits;
 
     const size_t bytesPerPixel = bits / 8;
     const uint64_t pixelCount = uint64_t{imageWidth} * imageHeight;
-    if (colourMapType != 0 || (imageType != TGA_UNCOMPRESSED && imageType != TGA_RUN_LENGTH) ||
+    if (header.colourMapType != 0 ||
+        (header.imageType != tTgaHeader::UNCOMPRESSED && header.imageType != tTgaHeader::RUN_LENGTH) ||
         (bits != 24 && bits != 32) || pixelCount == 0 || !fitsSize(pixelCount * bytesPerPixel)) {
         LOG_WRN(BASE, "Not supported TGA file '%s'!", fileName.c_str());
         return false;
     }
-    // The image id the header announces lies between the header and the pixels.
-    in.skip(idLength);
 
     const size_t imageSize = pixelCount * bytesPerPixel;
     std::vector<uint8_t> pixels;
-    if (imageType == TGA_UNCOMPRESSED) {
+    if (header.imageType == tTgaHeader::UNCOMPRESSED) {
         const uint8_t* data = in.take(imageSize);
         if (!data) {
             LOG_ASSERT_TEXT(BASE, "bytesRead == imageSize");
@@ -356,7 +339,7 @@ bool cFileTexture::loadTga(cByteReader& in)
     }
 
     // Stored bottom row first unless the header says otherwise; we always hold the top row first.
-    if (!(descriptor & TGA_TOP_LEFT))
+    if (!(header.descriptor & tTgaHeader::TOP_LEFT))
         flipRows(pixels.data(), imageWidth * bytesPerPixel, imageHeight);
     setImage(bits == 24 ? RGB24 : ARGB32, imageWidth, imageHeight, std::move(pixels));
     return true;

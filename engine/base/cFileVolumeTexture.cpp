@@ -1,17 +1,10 @@
 #include "engine/base/cFileVolumeTexture.h"
 
 #include "engine/base/cByteReader.h"
+#include "engine/base/tTgaHeader.h"
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
 
-#include <algorithm>
-#include <utility>
-
-namespace {
-
-constexpr size_t TGA_HEADER_SIZE = 18;
-
-} // namespace
 
 cFileVolumeTexture::cFileVolumeTexture(const char* i_fileName) : fileName(i_fileName ? i_fileName : "")
 {
@@ -59,29 +52,23 @@ void cFileVolumeTexture::preload()
 
 bool cFileVolumeTexture::loadStrip(cByteReader& in)
 {
-    const uint8_t* header = in.take(TGA_HEADER_SIZE);
-    if (!header) {
-        LOG_ASSERT_TEXT(BASE, "bytesRead == sizeof(header)");
+    tTgaHeader header;
+    if (!header.read(in))
         return false;
-    }
-    const uint8_t idLength = header[0];
-    const uint8_t colourMapType = header[1];
-    const uint8_t imageType = header[2];
-    const uint32_t stripWidth = cByteReader::littleEndian16(header + 12);
-    const uint32_t stripHeight = cByteReader::littleEndian16(header + 14);
-    const uint8_t bits = header[16];
+    const uint32_t stripWidth = header.width;
+    const uint32_t stripHeight = header.height;
 
     // Every check is reported, then a strip that fails any of them is not read.
     bool usable = true;
-    if (colourMapType != 0) {
+    if (header.colourMapType != 0) {
         LOG_ASSERT_TEXT(BASE, "header.colourmaptype == 0");
         usable = false;
     }
-    if (imageType != 2) {
+    if (header.imageType != tTgaHeader::UNCOMPRESSED) {
         LOG_ASSERT_TEXT(BASE, "header.imagetype == 2");
         usable = false;
     }
-    if (bits != 24) {
+    if (header.bits != 24) {
         LOG_ASSERT_TEXT(BASE, "header.bits == 24");
         usable = false;
     }
@@ -93,7 +80,6 @@ bool cFileVolumeTexture::loadStrip(cByteReader& in)
     if (!usable || stripWidth == 0)
         return false;
 
-    in.skip(idLength);
     const size_t imageSize = size_t{stripWidth} * stripHeight * 3;
     const uint8_t* data = in.take(imageSize);
     if (!data) {
@@ -103,10 +89,7 @@ bool cFileVolumeTexture::loadStrip(cByteReader& in)
     pixels.assign(data, data + imageSize);
 
     // The slices are stored bottom row first whatever the descriptor byte says.
-    const size_t rowBytes = size_t{stripWidth} * 3;
-    for (size_t i = 0; i < stripHeight / 2; ++i)
-        std::swap_ranges(pixels.begin() + i * rowBytes, pixels.begin() + (i + 1) * rowBytes,
-                         pixels.begin() + (stripHeight - 1 - i) * rowBytes);
+    flipRows(pixels.data(), size_t{stripWidth} * 3, stripHeight);
 
     format = VOLUME_RGB24;
     size = static_cast<uint32_t>(imageSize);

@@ -21,21 +21,7 @@ void cGeometry::preload()
 
 uint8_t cGeometry::getBufferElementCount(tBufferType bufferType, uint8_t bufferIdx)
 {
-    if (!checkBufferIndex(bufferType, bufferIdx, nProperty))
-        return 0;
-    switch (bufferType) {
-    case INDEX_BUFFER:
-        return 1;
-    case POSITION_BUFFER:
-    case NORMAL_BUFFER:
-        return 3;
-    case PROPERTY_BUFFER:
-        return propertySizes[bufferIdx + 3];
-    case UNSUPPORTED_BUFFER:
-        LOG_ASSERT_TEXT(BASE, "FAILED");
-        return 0;
-    }
-    return 0;
+    return bufferElementCount(bufferType, bufferIdx, nProperty, propertySizes.data());
 }
 
 uint32_t cGeometry::getBufferLength(tBufferType bufferType)

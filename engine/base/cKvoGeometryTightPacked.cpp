@@ -242,21 +242,7 @@ bool cKvoGeometryTightPacked::readsSharedArrays() const
 
 uint8_t cKvoGeometryTightPacked::getBufferElementCount(tBufferType bufferType, uint8_t bufferIdx)
 {
-    if (!checkBufferIndex(bufferType, bufferIdx, nProperty))
-        return 0;
-    switch (bufferType) {
-    case INDEX_BUFFER:
-        return 1;
-    case POSITION_BUFFER:
-    case NORMAL_BUFFER:
-        return 3;
-    case PROPERTY_BUFFER:
-        return bufferSizes[bufferIdx + 3];
-    case UNSUPPORTED_BUFFER:
-        LOG_ASSERT_TEXT(BASE, "FAILED");
-        return 0;
-    }
-    return 0;
+    return bufferElementCount(bufferType, bufferIdx, nProperty, bufferSizes.data());
 }
 
 uint32_t cKvoGeometryTightPacked::getBufferLength(tBufferType bufferType)

@@ -253,17 +253,23 @@ void cDependencyGraph::validate(IDependencyNode* node)
     node->validate();
     if (!record)
         return;
-    // The counts stop at 0: a validation that nothing invalidated must not wrap them.
     for (uint16_t i = 0; i < record->nDependent; ++i) {
         tDependencyNodeData* dependent = record->dependents[i];
-        if (record->nInvalidatedDependent != 0)
-            record->nInvalidatedDependent--;
-        if (!dependent->node->isValid()) {
-            if (dependent->nInvalidBlocker != 0)
-                dependent->nInvalidBlocker--;
+        if (countValidatedLink(record, dependent))
             validate(dependent->node);
-        }
     }
+}
+
+bool cDependencyGraph::countValidatedLink(tDependencyNodeData* record, tDependencyNodeData* dependent)
+{
+    // The counts stop at 0: a validation that nothing invalidated must not wrap them.
+    if (record->nInvalidatedDependent != 0)
+        record->nInvalidatedDependent--;
+    if (dependent->node->isValid())
+        return false;
+    if (dependent->nInvalidBlocker != 0)
+        dependent->nInvalidBlocker--;
+    return true;
 }
 
 bool cDependencyGraph::resolve(IDependencyNode* node)

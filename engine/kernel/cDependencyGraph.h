@@ -62,6 +62,11 @@ public:
     // blockers straight to their dependents.
     void compressInternal();
 
+    // Counts one validated link off the record (its invalidated dependents) and off the dependent
+    // (its invalid blockers, when it is still out of date); neither count goes below 0. True
+    // when the dependent is still out of date, so that validation goes on to it.
+    static bool countValidatedLink(tDependencyNodeData* record, tDependencyNodeData* dependent);
+
     IDependencyNode* getRootNode() const { return rootNode; }
     size_t getNumLinkRequests() const { return linkRequests.size(); }
     size_t getNumHistoryGroups() const { return history.size(); }

@@ -84,12 +84,7 @@ void cRecursiveDependencySolver::validate(tDependencyNodeData* record)
     record->node->validate();
     for (uint16_t i = 0; i < record->nDependent; ++i) {
         tDependencyNodeData* dependent = record->dependents[i];
-        if (record->nInvalidatedDependent != 0)
-            record->nInvalidatedDependent--;
-        if (!dependent->node->isValid()) {
-            if (dependent->nInvalidBlocker != 0)
-                dependent->nInvalidBlocker--;
+        if (cDependencyGraph::countValidatedLink(record, dependent))
             validate(dependent);
-        }
     }
 }

@@ -154,6 +154,19 @@ int cGameServer::findUser(const uint8_t address[4]) const
     return -1;
 }
 
+bool cGameServer::holdsUser(size_t i, uint32_t serial) const
+{
+    return i < users.size() && users[i].serial == serial;
+}
+
+const cGameServer::tServer* cGameServer::findServer(const char* name) const
+{
+    for (const tServer& server : servers)
+        if (name && server.name == name)
+            return &server;
+    return nullptr;
+}
+
 void cGameServer::listUser(IScriptEnvironment* environment, const char* counterName, const char* entryFormat,
                            uint8_t userId)
 {
@@ -262,11 +275,11 @@ void cGameServer::userStep(float delta)
             continue;
         // Handling a package may remove users; then this position holds another one.
         receiveTcp(i);
-        if (i >= users.size() || users[i].serial != serial)
+        if (!holdsUser(i, serial))
             continue;
         sendPackages(i, true);
         receiveUdp(i);
-        if (i >= users.size() || users[i].serial != serial)
+        if (!holdsUser(i, serial))
             continue;
         sendPackages(i, false);
         ++i;
@@ -305,15 +318,7 @@ void cGameServer::receiveTcp(size_t i)
     const uint32_t serial = users[i].serial;
     for (int attempt = 0; attempt < MAX_RECEIVE_ATTEMPTS; ++attempt) {
         tUser& user = users[i];
-        if (user.hungUp || user.tcpSocket < 0)
-            return;
-        const int ready = platform::socketWaitReadable(user.tcpSocket, 0);
-        if (ready < 0) {
-            GAME_SERVER_LOG(1, "select returned -1 <%d>", platform::socketLastError());
-            user.timeoutTimer = TIMEOUT_SECONDS;
-            return;
-        }
-        if (ready == 0)
+        if (user.hungUp || user.tcpSocket < 0 || !waitReadable(user, user.tcpSocket))
             return;
         // Exact reads: first the header, then the rest of this package, never into the next.
         const int wanted = user.recievedDataLegth < PACKAGE_HEADER_SIZE
@@ -350,9 +355,7 @@ void cGameServer::receiveTcp(size_t i)
             user.recievedDataLegth = 0;
             // A copy: handling may move or remove the record that holds the buffer.
             const std::vector<uint8_t> package(user.receiveBuffer.begin(), user.receiveBuffer.begin() + total);
-            if (!handlePackage(i, package.data(), total))
-                return;
-            if (i >= users.size() || users[i].serial != serial)
+            if (!handlePackage(i, package.data(), total) || !holdsUser(i, serial))
                 return;
         }
     }
@@ -364,15 +367,7 @@ void cGameServer::receiveUdp(size_t i)
     uint8_t datagram[MAX_DATAGRAM_LENGTH];
     for (int attempt = 0; attempt < MAX_RECEIVE_ATTEMPTS; ++attempt) {
         tUser& user = users[i];
-        if (user.udpSocket < 0)
-            return;
-        const int ready = platform::socketWaitReadable(user.udpSocket, 0);
-        if (ready < 0) {
-            GAME_SERVER_LOG(1, "select returned -1 <%d>", platform::socketLastError());
-            user.timeoutTimer = TIMEOUT_SECONDS;
-            return;
-        }
-        if (ready == 0)
+        if (user.udpSocket < 0 || !waitReadable(user, user.udpSocket))
             return;
         uint32_t from = 0;
         int fromPort = 0;
@@ -395,11 +390,19 @@ void cGameServer::receiveUdp(size_t i)
             GAME_SERVER_LOG(1, "Bad datagram from <%d.%d.%d.%d> <%d>", a[0], a[1], a[2], a[3], n);
             continue;
         }
-        if (!handlePackage(i, datagram, n))
-            return;
-        if (i >= users.size() || users[i].serial != serial)
+        if (!handlePackage(i, datagram, n) || !holdsUser(i, serial))
             return;
     }
+}
+
+bool cGameServer::waitReadable(tUser& user, int socket)
+{
+    const int ready = platform::socketWaitReadable(socket, 0);
+    if (ready < 0) {
+        GAME_SERVER_LOG(1, "select returned -1 <%d>", platform::socketLastError());
+        user.timeoutTimer = TIMEOUT_SECONDS;
+    }
+    return ready > 0;
 }
 
 void cGameServer::sendPackages(size_t i, bool viaTcp)
@@ -745,24 +748,20 @@ void cGameServer::connectToHost(const char* host)
 
 void cGameServer::connectToServer(const char* serverName)
 {
-    for (const tServer& server : servers) {
-        if (serverName && server.name == serverName) {
-            const std::string address = server.address;
-            connectToHost(address.c_str());
-            return;
-        }
+    if (const tServer* server = findServer(serverName)) {
+        const std::string address = server->address;
+        connectToHost(address.c_str());
+        return;
     }
     GAME_SERVER_LOG(1, "Failed to connect to <%s>", serverName ? serverName : "");
 }
 
 void cGameServer::disconnect(const char* serverName)
 {
-    for (const tServer& server : servers) {
-        if (serverName && server.name == serverName) {
-            const std::string address = server.address;
-            disconnectUser(address.c_str());
-            return;
-        }
+    if (const tServer* server = findServer(serverName)) {
+        const std::string address = server->address;
+        disconnectUser(address.c_str());
+        return;
     }
     GAME_SERVER_LOG(1, "Failed to disconnect from <%s>", serverName ? serverName : "");
 }

@@ -132,6 +132,9 @@ private:
     bool timerStep(size_t user, float delta);
     void receiveTcp(size_t user);
     void receiveUdp(size_t user);
+    // Whether the user's socket holds data now; a failed wait is logged and restarts the user's
+    // time-out.
+    bool waitReadable(tUser& user, int socket);
     void sendPackages(size_t user, bool viaTcp);
     // Handles one whole package; false when users were dropped, which ends the user's receive.
     bool handlePackage(size_t user, const uint8_t* bytes, int size);
@@ -147,6 +150,10 @@ private:
     void addServerEntry(const char* name, const std::string& address);
     void refreshServerList();
     int findUser(const uint8_t address[4]) const;
+    // Whether position i still holds the user of that serial: handling packages may remove users.
+    bool holdsUser(size_t i, uint32_t serial) const;
+    // The listed server of that name, or NULL.
+    const tServer* findServer(const char* name) const;
     std::string addressText(const uint8_t address[4]) const;
     void listUser(IScriptEnvironment* environment, const char* counterName, const char* entryFormat, uint8_t userId);
     float deltaSeconds() const;

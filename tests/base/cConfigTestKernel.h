@@ -1,10 +1,8 @@
 #pragma once
 
 #include "engine/base/cConfigReader.h"
-#include "engine/kernel/IFileManager.h"
-#include "engine/kernel/cKernel.h"
 
-#include "support/cTempFolder.h"
+#include "support/cLocalKernel.h"
 
 #include <chrono>
 #include <filesystem>
@@ -12,20 +10,9 @@
 
 // A class registry of its own for config tests: a file manager rooted in a fresh temporary
 // folder and the config reader's factory. Puts back the previous registry when it goes.
-class cConfigTestKernel {
+class cConfigTestKernel : public cFileTestKernel {
 public:
-    cConfigTestKernel() : previous(gKernel)
-    {
-        manager.setRootDirectory(tmp.path.c_str());
-        kernel.instance(ClassID::FILE_MANAGER) = &manager;
-        kernel.factory(ClassID::CONFIG_READER) = kernelFactory<cConfigReader>;
-        gKernel = &kernel;
-    }
-    ~cConfigTestKernel()
-    {
-        kernel.instance(ClassID::FILE_MANAGER) = nullptr;
-        gKernel = previous;
-    }
+    cConfigTestKernel() { kernel.factory(ClassID::CONFIG_READER) = kernelFactory<cConfigReader>; }
 
     // Copies a fixture from tests/base/fixtures/ini into the root as "ini/<name>".
     void copyFixture(const std::string& name) const
@@ -42,13 +29,8 @@ public:
         std::filesystem::last_write_time(tmp / name, timeBase + std::chrono::seconds(seconds));
     }
 
-    cTempFolder tmp;
-    cWin32FileManager manager;
-    cKernel kernel;
-
 private:
     const std::filesystem::file_time_type timeBase =
         std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
         std::chrono::hours(1);
-    cKernel* previous;
 };

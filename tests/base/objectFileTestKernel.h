@@ -6,10 +6,8 @@
 #include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/tKvoObjectData.h"
-#include "engine/kernel/IFileManager.h"
-#include "engine/kernel/cKernel.h"
 #include "engine/kernel/cXmlProcessor.h"
-#include "support/cTempFolder.h"
+#include "support/cLocalKernel.h"
 
 #include <fstream>
 #include <iterator>
@@ -19,31 +17,16 @@
 // A class registry with a file manager rooted in a fresh folder and the factories the object
 // loaders use: plain geometry (which they switch to tight-packed), bones, their transforms and
 // tree components, the XML processor.
-class cObjectFileTestKernel {
+class cObjectFileTestKernel : public cFileTestKernel {
 public:
-    cObjectFileTestKernel() : previous(gKernel)
+    cObjectFileTestKernel()
     {
-        manager.setRootDirectory(tmp.path.c_str());
-        kernel.instance(ClassID::FILE_MANAGER) = &manager;
         kernel.factory(ClassID::GEOMETRY) = newGeometry;
         kernel.factory(ClassID::BONE) = kernelFactory<cBone>;
         kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
         kernel.factory(ClassID::OBJECT_TREE_COMPONENT) = kernelFactory<cObjectTreeComponent>;
         kernel.factory(ClassID::XML_PROCESSOR) = kernelFactory<cXmlProcessor>;
-        gKernel = &kernel;
     }
-    ~cObjectFileTestKernel()
-    {
-        kernel.instance(ClassID::FILE_MANAGER) = nullptr;
-        gKernel = previous;
-    }
-
-    cTempFolder tmp;
-    cWin32FileManager manager;
-    cKernel kernel;
-
-private:
-    cKernel* previous;
 };
 
 struct tObjectDataDeleter {

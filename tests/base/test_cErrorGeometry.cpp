@@ -74,4 +74,10 @@ TEST(ErrorGeometry, PreloadOfTheBuiltCubeChangesNothing)
     cube.preload();
     EXPECT_EQ(cube.getBufferLength(IGeometry::POSITION_BUFFER), nVertex);
     EXPECT_EQ(cube.getBufferLength(IGeometry::INDEX_BUFFER), 36u);
+    // Unloaded and loaded again, the cube is not built a second time over the first.
+    cube.setStateFlags(0);
+    cube.preload();
+    EXPECT_EQ(cube.getStateFlags(), IRenderResource::RESOURCE_LOADED);
+    EXPECT_EQ(cube.getBufferLength(IGeometry::POSITION_BUFFER), nVertex);
+    EXPECT_EQ(cube.getBufferLength(IGeometry::INDEX_BUFFER), 36u);
 }

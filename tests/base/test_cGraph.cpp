@@ -5,7 +5,7 @@
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/cKernel.h"
 #include "support/cCaptureLog.h"
-#include "support/cTempFolder.h"
+#include "support/cLocalKernel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +19,9 @@
 namespace {
 
 // A class registry with a file manager rooted in a fresh folder and the graph factory.
-class cGraphTestKernel {
+class cGraphTestKernel : public cFileTestKernel {
 public:
-    cGraphTestKernel() : previous(gKernel)
-    {
-        manager.setRootDirectory(tmp.path.c_str());
-        kernel.instance(ClassID::FILE_MANAGER) = &manager;
-        kernel.factory(ClassID::GRAPH) = newGraph;
-        gKernel = &kernel;
-    }
-    ~cGraphTestKernel()
-    {
-        kernel.instance(ClassID::FILE_MANAGER) = nullptr;
-        gKernel = previous;
-    }
-
-    cTempFolder tmp;
-    cWin32FileManager manager;
-    cKernel kernel;
-
-private:
-    cKernel* previous;
+    cGraphTestKernel() { kernel.factory(ClassID::GRAPH) = newGraph; }
 };
 
 std::string readFixture(const std::string& name)

@@ -14,18 +14,6 @@ namespace {
 
 class TextureLoader : public TextureFiles {
 protected:
-    // Counts the engine objects alive while the test runs.
-    void SetUp() override
-    {
-        TextureFiles::SetUp();
-        previousList = gLiveObjectList;
-        gLiveObjectList = &liveObjects;
-    }
-    void TearDown() override
-    {
-        std::free(liveObjects.items);
-        gLiveObjectList = previousList;
-    }
     std::vector<std::string> names() const
     {
         std::vector<std::string> result;
@@ -34,9 +22,9 @@ protected:
         return result;
     }
 
-    tLiveObjectList liveObjects;
-    tLiveObjectList* previousList = nullptr;
     cTextureLoader loader;
+    // Made after the loader: only the textures count.
+    cLocalLiveObjects liveObjects;
 };
 
 TEST_F(TextureLoader, SameExactNameGivesTheSameTextureWithItsCount)

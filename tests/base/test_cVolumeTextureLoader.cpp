@@ -11,20 +11,7 @@ namespace {
 
 class VolumeTextureLoader : public TextureFiles {
 protected:
-    void SetUp() override
-    {
-        TextureFiles::SetUp();
-        previousList = gLiveObjectList;
-        gLiveObjectList = &liveObjects;
-    }
-    void TearDown() override
-    {
-        std::free(liveObjects.items);
-        gLiveObjectList = previousList;
-    }
-
-    tLiveObjectList liveObjects;
-    tLiveObjectList* previousList = nullptr;
+    cLocalLiveObjects liveObjects;
 };
 
 TEST_F(VolumeTextureLoader, SameExactNameGivesTheSameVolumeUntilClear)

@@ -7,11 +7,13 @@
 #include "engine/kernel/cKernel.h"
 
 #include "support/cCaptureLog.h"
+#include "support/cLocalKernel.h"
 #include "support/cTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -148,16 +150,18 @@ inline std::string bytesOf(const uint8_t* data, size_t count)
     return data ? std::string(reinterpret_cast<const char*>(data), count) : std::string();
 }
 
-// Installs a registry of its own as gKernel, with the file manager as its singleton.
-struct cLocalKernel {
-    explicit cLocalKernel(IFileManager* files) : previous(gKernel)
+// Counts the engine objects made while it lives: a live-object list of its own stands in for
+// the process's.
+struct cLocalLiveObjects : tLiveObjectList {
+    cLocalLiveObjects() : previous(gLiveObjectList) { gLiveObjectList = this; }
+    ~cLocalLiveObjects()
     {
-        kernel.instance(ClassID::FILE_MANAGER) = files;
-        gKernel = &kernel;
+        std::free(items);
+        gLiveObjectList = previous;
     }
-    ~cLocalKernel() { gKernel = previous; }
-    cKernel kernel;
-    cKernel* previous;
+    cLocalLiveObjects(const cLocalLiveObjects&) = delete;
+    cLocalLiveObjects& operator=(const cLocalLiveObjects&) = delete;
+    tLiveObjectList* previous;
 };
 
 } // namespace textureFiles
@@ -170,5 +174,5 @@ protected:
     cTempFolder tmp;
     cCaptureLog log{ILog::FIELD_CHANNEL | ILog::FIELD_KIND | ILog::FIELD_TEXT};
     cWin32FileManager files;
-    textureFiles::cLocalKernel localKernel{&files};
+    cLocalKernel localKernel{&files};
 };

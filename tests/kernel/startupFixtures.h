@@ -1,13 +1,10 @@
 #pragma once
 
-// Byte fixtures and temporary folders for the start-up tests.
+// Byte fixtures for the start-up tests, and the temporary folders they write them to.
 
-#include <gtest/gtest.h>
+#include "support/cTempFolder.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,36 +58,5 @@ inline tTrailerFile buildTrailerFile(const std::string& image, const std::vector
     file.bytes += "KVRA";
     return file;
 }
-
-// A fresh folder of its own under the system's temporary folder, removed with the object.
-class cTempFolder {
-public:
-    cTempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kv-startup-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-        EXPECT_FALSE(path.empty()) << "no temporary folder";
-    }
-    ~cTempFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-    cTempFolder(const cTempFolder&) = delete;
-    cTempFolder& operator=(const cTempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path / name).string(); }
-
-    std::string write(const std::string& name, const std::string& bytes) const
-    {
-        const std::string target = file(name);
-        std::ofstream(target, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return target;
-    }
-
-    std::filesystem::path path;
-};
 
 } // namespace startupFixtures

@@ -3,6 +3,7 @@
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/cKernel.h"
 #include "support/cCaptureLog.h"
+#include "support/cLocalKernel.h"
 
 #include <gtest/gtest.h>
 
@@ -556,18 +557,6 @@ struct cMemoryFileManager : IFileManager {
     std::string askedName;
     int askedFlags = 0;
     int openFiles = 0;
-};
-
-// Installs a registry of its own as gKernel, with the file manager as its singleton.
-struct cLocalKernel {
-    explicit cLocalKernel(IFileManager* files) : previous(gKernel)
-    {
-        kernel.instance(ClassID::FILE_MANAGER) = files;
-        gKernel = &kernel;
-    }
-    ~cLocalKernel() { gKernel = previous; }
-    cKernel kernel;
-    cKernel* previous;
 };
 
 } // namespace

@@ -211,7 +211,7 @@ TEST(StartupCommandLine, ProgramPathFirstAndBlankArgumentsQuoted)
 TEST_F(Startup, FolderNamedInitIsNoInitFile)
 {
     cTempFolder folder;
-    std::filesystem::create_directory(folder.file("init"));
+    std::filesystem::create_directory(folder / "init");
     const std::string program = folder.write("kovrane", "image");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));

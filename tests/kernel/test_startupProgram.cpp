@@ -125,7 +125,7 @@ protected:
 TEST_F(StartupProgram, ToolAppendsTheExactTrailerLayout)
 {
     const std::string source = folder.write("source", "0123456789");
-    const std::string copy = folder.file("copy");
+    const std::string copy = folder / "copy";
     ASSERT_EQ(std::system((quote(tool) + " " + quote(source) + " " + quote(copy) + " 'initBrastel2();'").c_str()), 0);
 
     // A 15-character command gives a 36-byte trailer whose data sits 13 bytes after its start.
@@ -143,7 +143,7 @@ TEST_F(StartupProgram, ToolAppendsTheExactTrailerLayout)
 TEST_F(StartupProgram, ToolRefusesAnOverlongEntryName)
 {
     const std::string source = folder.write("source", "x");
-    const std::string command = quote(tool) + " " + quote(source) + " " + quote(folder.file("copy")) + " editor " +
+    const std::string command = quote(tool) + " " + quote(source) + " " + quote(folder / "copy") + " editor " +
                                 std::string(64, 'n') + " data";
     EXPECT_NE(run(command).exitCode, 0);
 }
@@ -160,7 +160,7 @@ TEST_F(StartupProgram, CopyWithTrailerStartsItsCommand)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
-        const std::string copy = folder.file("kovrane");
+        const std::string copy = folder / "kovrane";
         std::string command = quote(tool) + " " + quote(program) + " " + quote(copy);
         for (const std::string& argument : c.arguments)
             command += " " + quote(argument);
@@ -174,17 +174,17 @@ TEST_F(StartupProgram, CopyWithTrailerStartsItsCommand)
 
 TEST_F(StartupProgram, InitFileBesideAPlainCopy)
 {
-    std::filesystem::copy_file(program, folder.file("kovrane"));
+    std::filesystem::copy_file(program, folder / "kovrane");
     folder.write("init", "initEditor\n");
-    const tRun result = run(quote(folder.file("kovrane")));
+    const tRun result = run(quote(folder / "kovrane"));
     EXPECT_EQ(result.output, "Tool 0 is not part of this build.\n");
     EXPECT_EQ(result.exitCode, 0);
 }
 
 TEST_F(StartupProgram, NoInitFoundEndsWithFailure)
 {
-    std::filesystem::copy_file(program, folder.file("kovrane"));
-    const tRun result = run(quote(folder.file("kovrane")));
+    std::filesystem::copy_file(program, folder / "kovrane");
+    const tRun result = run(quote(folder / "kovrane"));
     EXPECT_EQ(result.output, "No init found!\n");
     EXPECT_EQ(result.exitCode, 1);
 }
@@ -226,11 +226,11 @@ TEST_F(StartupProgram, GameRunsItsMainLoopUntilInterrupted)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        const std::string copy = folder.file("kovrane");
+        const std::string copy = folder / "kovrane";
         std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
         folder.write("init", c.command);
         const std::string marker = c.withGame ? "StartDir:" : kNoGameLine;
-        const tRun result = runUntil(folder.path.string(), quote(copy), marker, c.signal);
+        const tRun result = runUntil(folder.path, quote(copy), marker, c.signal);
         EXPECT_NE(result.output.find("StartDir: "), std::string::npos) << result.output;
         EXPECT_EQ(result.output.find(kNoGameLine) != std::string::npos, !c.withGame) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -239,10 +239,10 @@ TEST_F(StartupProgram, GameRunsItsMainLoopUntilInterrupted)
 
 TEST_F(StartupProgram, ReportSwitchReportsACrash)
 {
-    const std::string copy = folder.file("kovrane");
+    const std::string copy = folder / "kovrane";
     std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
     folder.write("init", "soundTest");
-    const tRun result = runUntil(folder.path.string(), quote(copy) + " -report", kNoGameLine, SIGSEGV);
+    const tRun result = runUntil(folder.path, quote(copy) + " -report", kNoGameLine, SIGSEGV);
     EXPECT_NE(result.output.find("Kovrane crash report start"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("Kovrane crash report end"), std::string::npos) << result.output;
     EXPECT_EQ(result.exitCode, 1);

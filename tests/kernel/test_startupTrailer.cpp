@@ -147,5 +147,5 @@ TEST(StartupTrailer, DirectoryListsEveryEntryWithItsDataPlace)
 TEST(StartupTrailer, MissingFileHasNoTrailer)
 {
     cTempFolder folder;
-    EXPECT_EQ(readStartupTrailerFile(folder.file("absent").c_str()).status, STARTUP_TRAILER_NONE);
+    EXPECT_EQ(readStartupTrailerFile((folder / "absent").c_str()).status, STARTUP_TRAILER_NONE);
 }

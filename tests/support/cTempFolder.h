@@ -22,16 +22,20 @@ public:
         if (!path.empty())
             std::filesystem::remove_all(path, ignored);
     }
+    // A copy would remove the folder a second time.
+    cTempFolder(const cTempFolder&) = delete;
+    cTempFolder& operator=(const cTempFolder&) = delete;
 
     // The folder joined with a relative name ("a/b.txt").
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 
-    // Writes the bytes to the relative name, making the folders above it.
-    void write(const std::string& name, const std::string& bytes) const
+    // Writes the bytes to the relative name, making the folders above it; answers the file's path.
+    std::string write(const std::string& name, const std::string& bytes) const
     {
-        const std::filesystem::path file = *this / name;
-        std::filesystem::create_directories(file.parent_path());
+        const std::string file = *this / name;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
+        return file;
     }
     std::string read(const std::string& name) const
     {
