@@ -124,4 +124,20 @@ TEST_F(RenderGeometry, TightPackedGeometriesShareTheirBuffersAndUnbindWhenOneGoe
     registry.kernel.instance(ClassID::RENDER) = nullptr;
 }
 
+TEST_F(RenderGeometry, ALayoutBoundThroughOneGeometryIsUnlistedWhenAnotherGoes)
+{
+    registry.kernel.instance(ClassID::RENDER) = renderer.get();
+    cWin32DX9RenderResourceContainer* container = renderer->getResourceContainer();
+    auto first = tightSquare();
+    auto second = tightSquare();
+    renderer->bindGeometry(second.get());
+    EXPECT_TRUE(container->hasResource(second.get()));
+    first.reset();
+    EXPECT_FALSE(container->hasResource(second.get()));
+    // Nothing listed is left to touch once the second goes too.
+    second.reset();
+    EXPECT_EQ(renderer->reset(), 1);
+    registry.kernel.instance(ClassID::RENDER) = nullptr;
+}
+
 } // namespace

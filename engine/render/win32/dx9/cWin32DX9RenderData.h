@@ -28,9 +28,13 @@ public:
     uint8_t flags = 0;
 };
 
-// The device buffers of a geometry; no index buffer when it has no indices.
+class IGeometry;
+
+// The device buffers of a geometry; no index buffer when it has no indices. Geometries of one
+// tight-packed layout share one record: boundThrough is the one the container lists.
 class cWin32DX9GeometryRenderData : public cWin32DX9RenderData {
 public:
+    IGeometry* boundThrough = nullptr;
     platform::cGfxVertexBuffer* vertexBuffer = nullptr;
     platform::cGfxVertexDeclaration* declaration = nullptr;
     uint32_t stride = 0;

@@ -102,6 +102,7 @@ void cWin32DX9Render::bindGeometry(IGeometry* geometry)
         return;
 
     auto* data = new cWin32DX9GeometryRenderData;
+    data->boundThrough = geometry;
     data->stride = layout.stride;
     HRESULT result = device->createVertexDeclaration(elements.data(), &data->declaration);
     KV_ASSERT(RENDER, !FAILED(result));
@@ -176,6 +177,9 @@ void cWin32DX9Render::unBindGeometry(IGeometry* geometry)
                     container->removeUnknown(object);
                     object->release();
                 }
+            // Unbound through another geometry of its layout: the one listed goes from the list.
+            if (data->boundThrough != geometry)
+                container->removeResource(data->boundThrough);
             delete data;
         }
         geometry->setRenderData(nullptr);
