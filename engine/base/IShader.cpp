@@ -1,6 +1,7 @@
 #include "engine/base/IShader.h"
 
 #include "engine/base/IRenderResource.h"
+#include "engine/base/IRenderResourceBinder.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cConfigResourceRegistry.h"
 
@@ -35,8 +36,8 @@ void reloadShaderFiles()
         return;
     for (int i = 0; i < gShaderFileList->count; ++i) {
         IShader* shader = gShaderFileList->items[i];
-        // The renderer's unBindShader (RENDER singleton) releases the compiled shader here once
-        // the renderer exists; until then nothing is bound.
+        if (IRenderResourceBinder* renderer = getRenderResourceBinder())
+            renderer->unBindShader(shader);
         if (auto* resource = dynamic_cast<IRenderResource*>(shader))
             resource->setStateFlags(resource->getStateFlags() & ~IRenderResource::RESOURCE_LOADED);
         shader->preload();

@@ -1,5 +1,6 @@
 #include "engine/base/cKvoGeometryTightPacked.h"
 
+#include "engine/base/IRenderResourceBinder.h"
 #include "engine/kernel/ILog.h"
 
 #include <algorithm>
@@ -73,7 +74,10 @@ bool cKvoGeometryTightPacked::layoutMatches(const tTightPackedBuffer& record) co
 
 void cKvoGeometryTightPacked::releaseDeviceBuffers(tTightPackedBuffer& record)
 {
-    // The renderer's unBindGeometry (RENDER singleton) releases the device buffers here once it exists.
+    // The geometries of a layout share the device buffers: unbinding any one of them drops them.
+    IRenderResourceBinder* renderer = getRenderResourceBinder();
+    if (renderer && record.renderData && !record.geometries.empty())
+        renderer->unBindGeometry(record.geometries.front());
     record.stateFlags &= ~RESOURCE_BINDED;
 }
 

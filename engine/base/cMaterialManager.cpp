@@ -1,6 +1,7 @@
 #include "engine/base/cMaterialManager.h"
 
 #include "engine/base/IMaterial.h"
+#include "engine/base/IRenderResourceBinder.h"
 #include "engine/base/IShader.h"
 #include "engine/base/ITexture.h"
 #include "engine/base/cConfigLoader.h"
@@ -251,8 +252,7 @@ void cMaterialManager::releaseMaterial(IMaterial* material)
     }
 
     delete loadedMaterials[i].configResource;
-    // The renderer's unBindMaterialResources (RENDER singleton) unbinds the material's textures
-    // and shader here once the renderer exists.
+    unBindMaterialResources(material, getRenderResourceBinder());
     if (auto* textureLoader = singleton<cTextureLoader>(ClassID::TEXTURE_LOADER)) {
         for (uint8_t t = 0; t < material->getNTexture(); ++t) {
             ITexture* texture = material->getTexture(t);

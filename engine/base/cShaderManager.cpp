@@ -1,5 +1,6 @@
 #include "engine/base/cShaderManager.h"
 
+#include "engine/base/IRenderResourceBinder.h"
 #include "engine/base/IShader.h"
 #include "engine/base/cFileShader.h"
 #include "engine/base/tRenderState.h"
@@ -27,7 +28,8 @@ bool same(const char* a, const char* b)
 // Drops what the renderer made of the shader, then the shader.
 void deleteShader(IShader* shader)
 {
-    // The renderer's unBindShader (RENDER singleton) goes here once the renderer exists.
+    if (IRenderResourceBinder* renderer = getRenderResourceBinder())
+        renderer->unBindShader(shader);
     releaseObject(shader);
 }
 

@@ -125,6 +125,10 @@ public:
     bool resolve() override { return true; }
     void setObject(IObject* owner) override { object = owner; }
     float* getMatrixPointer() override { return matrix; }
+    void getAttenuation(float* out) override { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+    void getColor(float* out) override { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+    float getEnergy() override { return 0.0f; }
+    uint8_t getSpecular() override { return 0; }
 
     float matrix[16] = {};
     IObject* object = nullptr;

@@ -51,6 +51,8 @@
 #include "engine/render/cFreeCamera.h"
 #include "engine/render/cHistoryComponent.h"
 #include "engine/render/cHistoryManager.h"
+#include "engine/render/cPlaceholderTexture.h"
+#include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptComponent.h"
 #include "engine/script/cScriptEnvironment.h"
@@ -218,13 +220,14 @@ const tModuleEntry kBaseModule[] = {
 // The render module's placeholder textures stay installed when the module goes: they are
 // listed apart from the rest.
 const tModuleEntry kRenderPlaceholders[] = {
-    {ClassID::PLACEHOLDER_TEXTURE1, nullptr, true},
-    {ClassID::PLACEHOLDER_TEXTURE2, nullptr, true},
-    {ClassID::PLACEHOLDER_TEXTURE3, nullptr, true},
-    {ClassID::PLACEHOLDER_TEXTURE4, nullptr, true},
+    {ClassID::PLACEHOLDER_TEXTURE1, newPlaceholderTexture, true},
+    {ClassID::PLACEHOLDER_TEXTURE2, newPlaceholderTexture, true},
+    {ClassID::PLACEHOLDER_TEXTURE3, newPlaceholderTexture, true},
+    {ClassID::PLACEHOLDER_TEXTURE4, newPlaceholderTexture, true},
 };
 const tModuleEntry kRenderModule[] = {
-    {ClassID::RENDER, nullptr, true},                 // cWin32DX9Render
+    // No window exists yet: the renderer makes its device with the first render window.
+    {ClassID::RENDER, newWin32DX9Render, true},
     {ClassID::CAMERA_FIXED, kernelFactory<cFixedCamera>, false},
     {ClassID::CAMERA_FREE, kernelFactory<cFreeCamera>, false},
     {ClassID::CAMERA_FOLLOW, nullptr, false},         // cFollowCamera

@@ -1,0 +1,270 @@
+#include "engine/render/win32/dx9/cWin32DX9Render.h"
+
+#include "engine/base/IGeometry.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IRenderResource.h"
+#include "engine/base/ITexture.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/win32/dx9/cWin32DX9RenderData.h"
+#include "engine/render/win32/dx9/cWin32DX9RenderResourceContainer.h"
+#include "platform/gfx/cGfxDevice.h"
+#include "platform/gfx/cGfxSurface.h"
+#include "platform/gfx/cGfxSwapChain.h"
+#include "platform/gfx/cGfxSystem.h"
+#include "platform/gfx/cGfxTexture.h"
+
+#include <new>
+
+using namespace platform;
+
+namespace {
+
+template <class T>
+T* registrySingleton(ClassID id)
+{
+    return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
+}
+
+template <class T>
+void releaseGfx(T*& object)
+{
+    if (object)
+        object->release();
+    object = nullptr;
+}
+
+} // namespace
+
+cWin32DX9Render::cWin32DX9Render()
+{
+    presentParameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    presentParameters.BackBufferCount = 1;
+    presentParameters.MultiSampleType = D3DMULTISAMPLE_NONE;
+    presentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    presentParameters.Windowed = 1;
+    presentParameters.EnableAutoDepthStencil = 1;
+    presentParameters.AutoDepthStencilFormat = D3DFMT_D24X8;
+    presentParameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    setStateCachesToDefaults();
+    forgetChannelState();
+    container = new cWin32DX9RenderResourceContainer;
+    d3d = cGfxSystem::create();
+    KV_ASSERT(RENDER, d3d != NULL);
+    errorTexture = registrySingleton<ITexture>(ClassID::ERROR_TEXTURE);
+    placeholderTextures[0] = registrySingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE1);
+    placeholderTextures[1] = registrySingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE2);
+    placeholderTextures[2] = registrySingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE3);
+    placeholderTextures[3] = registrySingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE4);
+    // The world matrix starts as the identity through the setter, as every later one does.
+    setWorldMatrix(nullptr);
+}
+
+cWin32DX9Render::~cWin32DX9Render()
+{
+    releaseDevice();
+    if (d3d)
+        d3d->release();
+    delete container;
+}
+
+void cWin32DX9Render::print()
+{
+    container->print();
+    if (device)
+        LOG_PRINT(RENDER, "Available texture mem: %u MB", device->getAvailableTextureMem() >> 20);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The device
+
+bool cWin32DX9Render::initDevice(cGfxDevice* newDevice)
+{
+    if (!newDevice || device)
+        return false;
+    device = newDevice;
+    device->addRef();
+
+    cGfxSwapChain* swapChain = nullptr;
+    if (SUCCEEDED(device->getSwapChain(0, &swapChain))) {
+        swapChain->getPresentParameters(&presentParameters);
+        swapChain->release();
+    }
+    KV_ASSERT(RENDER, SUCCEEDED(device->getDeviceCaps(&caps)));
+    if (caps.VertexShaderVersion < D3DVS_VERSION(2, 0) || caps.PixelShaderVersion < D3DPS_VERSION(2, 0)) {
+        shaderCompileFlags = D3DXSHADER_USE_LEGACY_D3DX9_31_DLL;
+        LOG_MSG(RENDER, "Shader model 2.0 not supported!");
+    }
+
+    setLightingEnable(false);
+    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL)) {
+        errorMaterial->preload();
+        bindMaterialResources(errorMaterial, this);
+    }
+    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY)) {
+        errorGeometry->preload();
+        bindGeometry(errorGeometry);
+    }
+    device->beginScene();
+    inScene = true;
+    reset();
+    return true;
+}
+
+void cWin32DX9Render::releaseDevice()
+{
+    if (!device)
+        return;
+    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL))
+        unBindMaterialResources(errorMaterial, this);
+    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
+        unBindGeometry(errorGeometry);
+    // Everything else goes with the device, the error texture too; the textures that were drawn
+    // with the error texture's record lose it at the same time (it is deleted once).
+    container->releaseAll();
+    forgetDrawState();
+    forgetChannelState();
+    releaseBuiltInShaders();
+    windowButtonShader.release();
+    windowButtonShaderCompiled = false;
+    releaseGfx(defaultColorSurface);
+    releaseGfx(defaultDepthSurface);
+    if (inScene)
+        device->endScene();
+    inScene = false;
+    releaseGfx(device);
+}
+
+int32_t cWin32DX9Render::reset()
+{
+    if (!device)
+        return 0;
+    container->releaseAll();
+    if (inScene)
+        device->endScene();
+    inScene = false;
+    releaseGfx(defaultColorSurface);
+    releaseGfx(defaultDepthSurface);
+    releaseBuiltInShaders();
+
+    const HRESULT result = device->reset(&presentParameters);
+    KV_ASSERT(RENDER, !FAILED(result));
+
+    forgetDrawState();
+    activeGeometry = nullptr;
+    activeGeometryData = nullptr;
+    setStateCachesToDefaults();
+    forgetChannelState();
+    for (int channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel) {
+        channelTextures[channel] = nullptr;
+        channelChanged[channel] = false;
+    }
+
+    device->getRenderTarget(0, &defaultColorSurface);
+    device->getDepthStencilSurface(&defaultDepthSurface);
+
+    compileBuiltInShaders();
+    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL))
+        bindMaterialResources(errorMaterial, this);
+    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
+        bindGeometry(errorGeometry);
+
+    device->beginScene();
+    inScene = true;
+    return 1;
+}
+
+float cWin32DX9Render::getAspectRatio()
+{
+    if (!presentParameters.Windowed)
+        return fullscreenAspectRatio;
+    if (presentParameters.BackBufferHeight == 0)
+        return 1.0f;
+    return static_cast<float>(presentParameters.BackBufferWidth) / static_cast<float>(presentParameters.BackBufferHeight);
+}
+
+void cWin32DX9Render::setCurrentRenderTargetInfo(uint8_t type, uint32_t width, uint32_t height,
+                                                 bool holdsHistoryTarget)
+{
+    forgetChannelState();
+    for (int channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel) {
+        channelTextures[channel] = nullptr;
+        channelChanged[channel] = false;
+    }
+    parameters.diffuseColor = glm::vec4(1.0f);
+    forgetDrawState();
+    currentTargetType = type;
+    currentTargetWidth = width;
+    currentTargetHeight = height;
+    currentTargetHoldsHistoryTarget = holdsHistoryTarget;
+}
+
+void cWin32DX9Render::forgetChannelState()
+{
+    for (tChannelState& state : channelStates)
+        state = tChannelState{};
+    activeRenderState = NO_RENDER_STATE;
+}
+
+void cWin32DX9Render::forgetDrawState()
+{
+    activeMaterial = nullptr;
+    activeShader = nullptr;
+    activeShaderRecord = nullptr;
+    parameters.lightData = nullptr;
+    parameters.skinData = nullptr;
+    parameters.historyComponent = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows, the frame, render targets, video, captures and queries: not made by this renderer
+// yet; these keep the interface's answers for "nothing".
+
+void cWin32DX9Render::createRenderWindow(tPerspectiveWindowData*, IPerspective*) {}
+void cWin32DX9Render::updateRenderWindow(tPerspectiveWindowData*) {}
+void cWin32DX9Render::destroyRenderWindow(tPerspectiveWindowData*) {}
+void cWin32DX9Render::createVideoTexture(uint16_t, uint16_t) {}
+void cWin32DX9Render::drawVideoFrame(const void*) {}
+void cWin32DX9Render::releaseVideoTexture() {}
+IRenderTarget* cWin32DX9Render::createRenderTarget(int32_t, int32_t, uint16_t, uint16_t, uint8_t) { return nullptr; }
+void cWin32DX9Render::resizeRenderTarget(IRenderTarget*, int32_t, int32_t, uint16_t, uint16_t) {}
+void cWin32DX9Render::setRenderTarget(IRenderTarget*) {}
+void cWin32DX9Render::releaseRenderTarget(IRenderTarget*) {}
+void cWin32DX9Render::setFullscreen(bool) {}
+void cWin32DX9Render::setVerticalSync(bool) {}
+void cWin32DX9Render::beginRenderWindow(tPerspectiveWindowData*) {}
+void cWin32DX9Render::displayRenderTarget(IRenderTarget*) {}
+void cWin32DX9Render::drawScreenObject(IScreenObject*) {}
+void cWin32DX9Render::presentFrame() {}
+void cWin32DX9Render::bindRenderTarget(IRenderTarget*) {}
+void cWin32DX9Render::unBindRenderTarget(IRenderTarget*) {}
+void cWin32DX9Render::bindWindowComponent(IWindowComponent*) {}
+void cWin32DX9Render::takeScreenshot(const char*) {}
+void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget*, const char*) {}
+void cWin32DX9Render::setFrameDump(bool) {}
+uint8_t cWin32DX9Render::addVertexToQuery(const float*, IRenderTarget*) { return NO_QUERY; }
+void cWin32DX9Render::removeQueryVertex(uint8_t, IRenderTarget*) {}
+void cWin32DX9Render::refreshQueryVertex(uint8_t, const float*) {}
+bool cWin32DX9Render::vertexIsVisible(uint8_t) { return false; }
+void cWin32DX9Render::setClearColor(uint8_t, uint8_t, uint8_t) {}
+void cWin32DX9Render::linkRenderData(IRenderResource*, IRenderResource*) {}
+void cWin32DX9Render::clearDepth() {}
+void cWin32DX9Render::printRenderTarget(IRenderTarget*) {}
+void cWin32DX9Render::doRenderIntermediate() {}
+void cWin32DX9Render::doRenderQuery() {}
+void cWin32DX9Render::drawWindowQuad() {}
+
+void cWin32DX9Render::setWindowComponent(IWindowComponent* component)
+{
+    activeWindowComponent = component;
+}
+
+void cWin32DX9Render::setQuery(uint8_t queryId)
+{
+    activeQuery = queryId;
+}
+
+IBase* newWin32DX9Render()
+{
+    return new (std::nothrow) cWin32DX9Render();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+class cGfxBaseTexture;
+class cGfxIndexBuffer;
+class cGfxVertexBuffer;
+class cGfxVertexDeclaration;
+} // namespace platform
+
+// Base of every record the renderer keeps as a resource's render data. The resource stores
+// the record as an opaque pointer; the renderer (and its container, when the device is reset)
+// deletes it through this base.
+class cWin32DX9RenderData {
+public:
+    virtual ~cWin32DX9RenderData() = default;
+};
+
+// The device texture of a texture.
+class cWin32DX9TextureRenderData : public cWin32DX9RenderData {
+public:
+    enum tType : uint8_t { NORMAL = 0, CUBE = 1, VOLUME = 2, FLOAT_RENDER_TARGET = 3 };
+    enum tFlag : uint8_t { CLAMP = 1 };
+
+    platform::cGfxBaseTexture* texture = nullptr;
+    uint8_t type = NORMAL;
+    uint8_t flags = 0;
+};
+
+class IGeometry;
+
+// The device buffers of a geometry; no index buffer when it has no indices. Geometries of one
+// tight-packed layout share one record: boundThrough is the one the container lists.
+class cWin32DX9GeometryRenderData : public cWin32DX9RenderData {
+public:
+    IGeometry* boundThrough = nullptr;
+    platform::cGfxVertexBuffer* vertexBuffer = nullptr;
+    platform::cGfxVertexDeclaration* declaration = nullptr;
+    uint32_t stride = 0;
+    platform::cGfxIndexBuffer* indexBuffer = nullptr;
+};
