@@ -214,6 +214,9 @@ void cWin32DX9Render::forgetDrawState()
     parameters.lightData = nullptr;
     parameters.skinData = nullptr;
     parameters.historyComponent = nullptr;
+    // Whatever drew since may have replaced the window quad's shaders and stream.
+    activeWindowComponent = nullptr;
+    activeWindowQuad = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,11 +237,9 @@ void cWin32DX9Render::setFullscreen(bool) {}
 void cWin32DX9Render::setVerticalSync(bool) {}
 void cWin32DX9Render::beginRenderWindow(tPerspectiveWindowData*) {}
 void cWin32DX9Render::displayRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::drawScreenObject(IScreenObject*) {}
 void cWin32DX9Render::presentFrame() {}
 void cWin32DX9Render::bindRenderTarget(IRenderTarget*) {}
 void cWin32DX9Render::unBindRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::bindWindowComponent(IWindowComponent*) {}
 void cWin32DX9Render::takeScreenshot(const char*) {}
 void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget*, const char*) {}
 void cWin32DX9Render::setFrameDump(bool) {}
@@ -250,14 +251,7 @@ void cWin32DX9Render::setClearColor(uint8_t, uint8_t, uint8_t) {}
 void cWin32DX9Render::linkRenderData(IRenderResource*, IRenderResource*) {}
 void cWin32DX9Render::clearDepth() {}
 void cWin32DX9Render::printRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::doRenderIntermediate() {}
 void cWin32DX9Render::doRenderQuery() {}
-void cWin32DX9Render::drawWindowQuad() {}
-
-void cWin32DX9Render::setWindowComponent(IWindowComponent* component)
-{
-    activeWindowComponent = component;
-}
 
 void cWin32DX9Render::setQuery(uint8_t queryId)
 {

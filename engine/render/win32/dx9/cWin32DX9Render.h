@@ -17,6 +17,7 @@ namespace platform {
 class cGfxDevice;
 class cGfxSurface;
 class cGfxSystem;
+class cGfxVertexBuffer;
 } // namespace platform
 
 // The renderer on the graphics device (platform/gfx): the RENDER singleton. It holds the
@@ -37,6 +38,11 @@ public:
     // rendertargetSize and texelOffset while no render target is current.
     static constexpr float NO_TARGET_WIDTH = 1024.0f;
     static constexpr float NO_TARGET_HEIGHT = 768.0f;
+    // What the effect draws hold: particles per particle geometry (the sort arrays are fixed),
+    // points per spark geometry, strips per polygon emitter.
+    static constexpr uint32_t MAX_PARTICLES = 1000;
+    static constexpr uint32_t MAX_SPARK_POINTS = 1000;
+    static constexpr uint32_t MAX_POLYGON_STRIPS = 500;
 
     // The shaders whose source the renderer holds. Each is one text with a vertex part under
     // VERTEX_SHADER and a pixel part under PIXEL_SHADER, entry point "main".
@@ -306,6 +312,16 @@ private:
     bool createTextureObject(ITexture* texture, cWin32DX9TextureRenderData* data);
     IGeometry* errorGeometryStandIn() const;
 
+    // Effect geometry: vertices rebuilt from the emitter's data into the geometry's own vertex
+    // buffer, then drawn.
+    void renderMeshPolygonEmitter(IGeometry* geometry);
+    void renderMeshParticle(IGeometry* geometry);
+    void renderMeshSparkEmitter(IGeometry* geometry);
+    // Vertices the active geometry's vertex buffer holds.
+    uint32_t activeVertexCapacity() const;
+    // The size in pixels of the window being drawn.
+    void getActiveWindowSize(float& width, float& height) const;
+
     // The render-target switch forgets the per-draw state and the channel caches.
     void forgetChannelState();
     void forgetDrawState();
@@ -347,6 +363,8 @@ private:
     // The active geometry has no buffers: the error geometry's stand in.
     bool activeGeometryIsStandIn = false;
     IWindowComponent* activeWindowComponent = nullptr;
+    // The active component's quad, set on stream 0; NULL while it has none.
+    platform::cGfxVertexBuffer* activeWindowQuad = nullptr;
     uint8_t activeQuery = NO_QUERY;
 
     // Textures: channels, the error texture, placeholders and their substitutes.

@@ -40,3 +40,9 @@ public:
     uint32_t stride = 0;
     platform::cGfxIndexBuffer* indexBuffer = nullptr;
 };
+
+// The quad of a window component: four vertices of position and colour.
+class cWin32DX9WindowComponentRenderData : public cWin32DX9RenderData {
+public:
+    platform::cGfxVertexBuffer* vertexBuffer = nullptr;
+};

@@ -1,4 +1,4 @@
-// cWin32DX9Render: device buffers of geometry and the plain geometry draw.
+// cWin32DX9Render: device buffers of geometry, the plain geometry draw and debug lines.
 
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 
@@ -20,6 +20,8 @@
 using namespace platform;
 
 namespace {
+
+constexpr uint32_t POSITION_BYTES = 3 * sizeof(float);
 
 // The floats of one vertex in the interleaved order: position, normal, texture-coordinate sets.
 struct tVertexLayout {
@@ -247,6 +249,13 @@ void cWin32DX9Render::setActiveGeometry(IGeometry* geometry)
     activeGeometryData = data;
 }
 
+uint32_t cWin32DX9Render::activeVertexCapacity() const
+{
+    if (!activeGeometryData || !activeGeometryData->vertexBuffer || activeGeometryData->stride == 0)
+        return 0;
+    return activeGeometryData->vertexBuffer->getSize() / activeGeometryData->stride;
+}
+
 void cWin32DX9Render::drawGeometry()
 {
     if (!device || !activeGeometry || !activeGeometryData)
@@ -256,7 +265,18 @@ void cWin32DX9Render::drawGeometry()
     case LENS_FLARE:
     case PARTICLE:
     case SPARK_EMITTER:
-        // Effect geometry rebuilds its vertices per draw; those paths come with the emitters.
+        // Effect vertices are written into the geometry's own buffer: never into the error
+        // geometry's that stands in, nor into the shared static buffer of a plain geometry
+        // given an effect material.
+        if (activeGeometryIsStandIn ||
+            !KV_ASSERT(RENDER, activeGeometry->getVertexLayout() == IGeometry::LAYOUT_DYNAMIC))
+            return;
+        if (activeRenderState == POLYGON_EMITTER)
+            renderMeshPolygonEmitter(activeGeometry);
+        else if (activeRenderState == SPARK_EMITTER)
+            renderMeshSparkEmitter(activeGeometry);
+        else
+            renderMeshParticle(activeGeometry);
         return;
     default:
         break;
@@ -275,4 +295,48 @@ void cWin32DX9Render::drawGeometry()
         device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, geometry->getBaseVertex(),
                                      geometry->getBufferLength(IGeometry::POSITION_BUFFER), geometry->getStartIndex(),
                                      triangles);
+}
+
+void cWin32DX9Render::doRenderIntermediate()
+{
+    if (!device || !activeGeometry || !activeGeometryData || !activeGeometryData->vertexBuffer)
+        return;
+    // The lines overwrite the vertex buffer: only a dynamic one of the geometry's own.
+    if (activeGeometryIsStandIn ||
+        !KV_ASSERT(RENDER, activeGeometry->getVertexLayout() == IGeometry::LAYOUT_DYNAMIC))
+        return;
+    IGeometry* geometry = activeGeometry;
+    const uint32_t stride = activeGeometryData->stride;
+    const auto* positions = static_cast<const float*>(geometry->getBuffer(IGeometry::POSITION_BUFFER, 0));
+    if (!positions || stride < POSITION_BYTES)
+        return;
+    // Two end points per line, read from the positions the geometry has; a batch fills the
+    // vertex buffer as it was made.
+    const uint32_t nVertex = geometry->getBufferLength(IGeometry::POSITION_BUFFER);
+    const uint32_t nLine = std::min(geometry->getBufferLength(IGeometry::INDEX_BUFFER), nVertex / 2);
+    const uint32_t batch = std::min(nVertex, activeVertexCapacity()) / 2;
+    if (nLine == 0 || batch == 0)
+        return;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (geometry->getNUVSet() > 0)
+        if (const auto* colors = static_cast<const float*>(geometry->getBuffer(IGeometry::PROPERTY_BUFFER, 0)))
+            std::memcpy(color, colors, sizeof(color));
+    const bool withColor = stride >= POSITION_BYTES + sizeof(color);
+
+    for (uint32_t first = 0; first < nLine; first += batch) {
+        const uint32_t count = std::min(batch, nLine - first);
+        void* out = nullptr;
+        const HRESULT hr = activeGeometryData->vertexBuffer->lock(0, 2 * batch * stride, &out, D3DLOCK_DISCARD);
+        if (!KV_ASSERT(RENDER, SUCCEEDED(hr)))
+            return;
+        auto* vertex = static_cast<uint8_t*>(out);
+        for (uint32_t v = 0; v < 2 * count; ++v, vertex += stride) {
+            std::memset(vertex, 0, stride);
+            std::memcpy(vertex, positions + size_t(2 * first + v) * 3, POSITION_BYTES);
+            if (withColor)
+                std::memcpy(vertex + POSITION_BYTES, color, sizeof(color));
+        }
+        activeGeometryData->vertexBuffer->unlock();
+        device->drawPrimitive(D3DPT_LINELIST, 0, count);
+    }
 }
