@@ -6,6 +6,7 @@
 #include "engine/render/win32/dx9/cWin32DX9RenderResourceContainer.h"
 
 #include "render/renderTestSupport.h"
+#include "render/testGeometry.h"
 
 namespace {
 
@@ -138,6 +139,206 @@ TEST_F(RenderGeometry, ALayoutBoundThroughOneGeometryIsUnlistedWhenAnotherGoes)
     second.reset();
     EXPECT_EQ(renderer->reset(), 1);
     registry.kernel.instance(ClassID::RENDER) = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layouts
+
+class RenderGeometryLayouts : public RenderGeometry {
+protected:
+    cTestGeometry* addTestGeometry(int32_t layout)
+    {
+        testGeometries.push_back(std::make_unique<cTestGeometry>());
+        testGeometries.back()->layout = layout;
+        return testGeometries.back().get();
+    }
+    // Two triangles covering (x, y) to (x + size, y + size), wound clockwise on the screen.
+    static std::vector<float> triangles(float x, float y, float size)
+    {
+        const float a[2] = {x, y}, b[2] = {x + size, y}, c[2] = {x, y + size}, d[2] = {x + size, y + size};
+        std::vector<float> out;
+        for (const float* corner : {a, b, c, c, b, d})
+            out.insert(out.end(), {corner[0], corner[1], 0.5f});
+        return out;
+    }
+
+    std::vector<std::unique_ptr<cTestGeometry>> testGeometries;
+};
+
+TEST_F(RenderGeometryLayouts, InterleavedVerticesAreCopiedAsTheyAre)
+{
+    cTestGeometry* quad = addTestGeometry(IGeometry::LAYOUT_INTERLEAVED);
+    // Position and one set of two floats per vertex, already interleaved in buffer 1.
+    quad->sets = {{2, {}}};
+    quad->positions.data = {8, 8, 0.5f, 0, 0, 24, 8, 0.5f, 1, 0, 8, 24, 0.5f, 0, 1, 24, 24, 0.5f, 1, 1};
+    quad->vertexLength = 4;
+    quad->indices = {0, 1, 2, 2, 1, 3};
+    quad->indexLength = 6;
+    draw(quad, addMaterial(addShader(TINT_SHADER)), translation(0, 0));
+    ASSERT_TRUE(quad->getStateFlags() & IRenderResource::RESOURCE_BINDED);
+    EXPECT_EQ(static_cast<cWin32DX9GeometryRenderData*>(quad->getRenderData())->stride, 20u);
+    EXPECT_TRUE(nearColor(pixel(10, 10), 0xFFFFFFFF));
+    EXPECT_TRUE(nearColor(pixel(22, 22), 0xFFFFFFFF));
+    EXPECT_TRUE(nearColor(pixel(26, 10), 0xFF000000));
+}
+
+TEST_F(RenderGeometryLayouts, DynamicVerticesAreUploadedEachTimeTheyAreMarkedDynamic)
+{
+    // Positions alone are copied whole; with a set they are interleaved.
+    for (const bool withSet : {false, true}) {
+        SCOPED_TRACE(withSet);
+        clear(0xFF000000);
+        cTestGeometry* quad = addTestGeometry(IGeometry::LAYOUT_DYNAMIC);
+        quad->vertexLength = 6;
+        quad->positions.data = triangles(8, 8, 16);
+        if (withSet)
+            quad->sets = {{2, std::vector<float>(12, 0.5f)}};
+        quad->indexLength = 6;  // vertices drawn, three to a triangle
+        quad->setStateFlags(IRenderResource::RESOURCE_LOADED | IRenderResource::RESOURCE_DYNAMIC);
+        cMaterial* material = addMaterial(addShader(TINT_SHADER));
+        draw(quad, material, translation(0, 0));
+        EXPECT_TRUE(nearColor(pixel(12, 12), 0xFFFFFFFF));
+        EXPECT_FALSE(quad->getStateFlags() & IRenderResource::RESOURCE_DYNAMIC);
+
+        // Moved without the mark: the last upload is drawn.
+        quad->positions.data = triangles(40, 40, 16);
+        renderer->setActiveGeometry(nullptr);
+        clear(0xFF000000);
+        draw(quad, material, translation(0, 0));
+        EXPECT_TRUE(nearColor(pixel(12, 12), 0xFFFFFFFF));
+        EXPECT_TRUE(nearColor(pixel(44, 44), 0xFF000000));
+
+        quad->setStateFlags(quad->getStateFlags() | IRenderResource::RESOURCE_DYNAMIC);
+        renderer->setActiveGeometry(nullptr);
+        clear(0xFF000000);
+        draw(quad, material, translation(0, 0));
+        EXPECT_TRUE(nearColor(pixel(12, 12), 0xFF000000));
+        EXPECT_TRUE(nearColor(pixel(44, 44), 0xFFFFFFFF));
+    }
+}
+
+TEST_F(RenderGeometryLayouts, AnUnknownLayoutIsReportedAndLeavesTheVerticesEmpty)
+{
+    cCaptureLog log;
+    cTestGeometry* quad = addTestGeometry(3);
+    quad->positions.data = {8, 8, 0.5f, 24, 8, 0.5f, 8, 24, 0.5f, 24, 24, 0.5f};
+    quad->vertexLength = 4;
+    quad->indices = {0, 1, 2, 2, 1, 3};
+    quad->indexLength = 6;
+    draw(quad, addMaterial(addShader(TINT_SHADER)), translation(0, 0));
+    EXPECT_TRUE(log.contains("ASSERT FAILED"));
+    EXPECT_TRUE(nearColor(pixel(12, 12), 0xFF000000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intermediate (debug line) geometry
+
+// Positions through the matrices; the colour is the vertex's first set.
+const char* const LINE_SHADER = R"(
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float4 color : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.color = color;
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(float4 color : COLOR0) : COLOR0
+{
+    return color;
+}
+#endif
+)";
+
+class RenderIntermediate : public RenderGeometryLayouts {
+protected:
+    // Horizontal lines across the window at the given rows, room for `capacity` end points,
+    // the colours red, green, blue ... per end point.
+    cTestGeometry* addLines(std::initializer_list<float> rows, uint32_t capacity)
+    {
+        cTestGeometry* lines = addTestGeometry(IGeometry::LAYOUT_DYNAMIC);
+        lines->vertexLength = capacity;
+        for (const float y : rows)
+            lines->positions.data.insert(lines->positions.data.end(), {4, y, 0.5f, 60, y, 0.5f});
+        lines->positions.data.resize(std::max<size_t>(lines->positions.data.size(), capacity * 3), 0.0f);
+        std::vector<float> colors;
+        for (uint32_t i = 0; i < capacity; ++i)
+            colors.insert(colors.end(), {i % 3 == 0 ? 1.0f : 0.0f, i % 3 == 1 ? 1.0f : 0.0f, i % 3 == 2 ? 1.0f : 0.0f,
+                                         1.0f});
+        lines->sets = {{4, colors}};
+        lines->indexLength = static_cast<uint32_t>(rows.size());
+        return lines;
+    }
+
+    void drawLines(cTestGeometry* lines)
+    {
+        if (!(lines->getStateFlags() & IRenderResource::RESOURCE_BINDED))
+            renderer->bindGeometry(lines);
+        cMaterial* material = addMaterial(addShader(LINE_SHADER));
+        bindMaterialResources(material, renderer.get());
+        renderIntermediate(IDENTITY, renderer.get(), lines, material);
+    }
+};
+
+TEST_F(RenderIntermediate, LinesAreAllDrawnInTheFirstColour)
+{
+    cTestGeometry* lines = addLines({10, 20, 30}, 8);
+    drawLines(lines);
+    for (const uint32_t row : {10u, 20u, 30u}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(nearColor(pixel(8, row), 0xFFFF0000));
+        EXPECT_TRUE(nearColor(pixel(56, row), 0xFFFF0000));
+    }
+    EXPECT_TRUE(nearColor(pixel(32, 15), 0xFF000000));
+    EXPECT_TRUE(nearColor(pixel(32, 40), 0xFF000000));
+}
+
+TEST_F(RenderIntermediate, MoreLinesThanTheVertexBufferHoldsAreDrawnInBatches)
+{
+    // Bound with room for two lines; then it holds three.
+    cTestGeometry* lines = addLines({10, 20, 30}, 8);
+    lines->vertexLength = 4;
+    renderer->bindGeometry(lines);
+    lines->vertexLength = 8;
+    drawLines(lines);
+    for (const uint32_t row : {10u, 20u, 30u})
+        EXPECT_TRUE(nearColor(pixel(32, row), 0xFFFF0000)) << row;
+}
+
+TEST_F(RenderIntermediate, ALineCountBeyondThePositionsDrawsTheLinesThatExist)
+{
+    cTestGeometry* lines = addLines({10, 20}, 4);
+    lines->indexLength = 1000;
+    drawLines(lines);
+    EXPECT_TRUE(nearColor(pixel(32, 10), 0xFFFF0000));
+    EXPECT_TRUE(nearColor(pixel(32, 20), 0xFFFF0000));
+}
+
+TEST_F(RenderIntermediate, ALineGeometryWithoutBuffersDrawsNothing)
+{
+    cTestGeometry* lines = addLines({10}, 4);
+    cMaterial* material = addMaterial(addShader(LINE_SHADER));
+    bindMaterialResources(material, renderer.get());
+    renderIntermediate(IDENTITY, renderer.get(), lines, material);
+    EXPECT_TRUE(nearColor(pixel(32, 10), 0xFF000000));
+    // The error geometry that stands in is still whole.
+    const std::vector<float> placed = {8, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0.01f, 0, 32, 32, 0.5f, 1};
+    static constexpr float GREEN[4] = {0, 1, 0, 1};
+    cMaterial* tint = addMaterial(addShader(TINT_SHADER));
+    bindMaterialResources(tint, renderer.get());
+    renderComponent(placed.data(), renderer.get(), GREEN, nullptr, nullptr, nullptr, nullptr, nullptr, lines, tint);
+    EXPECT_TRUE(nearColor(pixel(32, 32), 0xFF00FF00));
+    EXPECT_TRUE(nearColor(pixel(38, 38), 0xFF00FF00));
 }
 
 } // namespace
