@@ -99,13 +99,16 @@ void cWin32DX9Render::bindWindowComponent(IWindowComponent* component)
 
 void cWin32DX9Render::setWindowComponent(IWindowComponent* component)
 {
-    if (component == activeWindowComponent)
-        return;
     if (!component) {
         activeWindowComponent = nullptr;
         activeWindowQuad = nullptr;
         return;
     }
+    // A component without a quad (not bound) draws nothing; one bound while active gets its
+    // quad set now.
+    cGfxVertexBuffer* quad = windowQuad(component);
+    if (component == activeWindowComponent && quad == activeWindowQuad)
+        return;
     if (!activeWindowComponent) {
         setColorWriteMask(WRITE_ALL);
         setCullMode(CULL_CCW);
@@ -118,8 +121,7 @@ void cWin32DX9Render::setWindowComponent(IWindowComponent* component)
             device->setFVF(QUAD_FVF);
         }
     }
-    // A component without a quad (not bound) draws nothing.
-    activeWindowQuad = windowQuad(component);
+    activeWindowQuad = quad;
     if (device && activeWindowQuad)
         device->setStreamSource(0, activeWindowQuad, 0, QUAD_STRIDE);
     activeWindowComponent = component;
