@@ -57,6 +57,11 @@
 #include "engine/script/cScriptComponent.h"
 #include "engine/script/cScriptEnvironment.h"
 #include "engine/script/cScriptSystem.h"
+#include "engine/window/cPerspective.h"
+#include "engine/window/cView2D.h"
+#include "engine/window/cView3D.h"
+#include "engine/window/cViewGraph.h"
+#include "engine/window/cWindowButton.h"
 #include "platform/files/platformFiles.h"
 
 #include <cstdio>
@@ -141,11 +146,11 @@ const tModuleEntry kScriptModule[] = {
 };
 
 const tModuleEntry kWindowModule[] = {
-    {ClassID::PERSPECTIVE, nullptr, false},           // cPerspective
-    {ClassID::VIEW2D, nullptr, false},                // cView2D
-    {ClassID::VIEW3D, nullptr, false},                // cView3D
-    {ClassID::WINDOW_BUTTON, nullptr, false},         // cWindowButton
-    {ClassID::VIEW_GRAPH, nullptr, false},            // cViewGraph
+    {ClassID::PERSPECTIVE, kernelFactory<cPerspective>, false},
+    {ClassID::VIEW2D, kernelFactory<cView2D>, false},
+    {ClassID::VIEW3D, kernelFactory<cView3D>, false},
+    {ClassID::WINDOW_BUTTON, kernelFactory<cWindowButton>, false},
+    {ClassID::VIEW_GRAPH, kernelFactory<cViewGraph>, false},
 };
 
 const tModuleEntry kBaseModule[] = {
