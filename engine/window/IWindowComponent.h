@@ -5,6 +5,7 @@
 class IPerspective;
 class IRenderTarget;
 class IScriptComponent;
+struct tWindowComponentInfo;
 
 // A rectangular 2-D element of a window, in pixels. The views that a perspective places in its
 // window and the window button are window components; the renderer binds and draws them from
@@ -48,3 +49,8 @@ public:
     int16_t y = 0;
     int32_t renderType = WINDOW_COMPONENT_UNKNOWN;
 };
+
+// What the renderer reads of a window component: its rectangle, its render type and its
+// render-resource part (NULL for components the renderer keeps no data for). The window module
+// installs it as the renderer's reader.
+bool readWindowComponent(IWindowComponent* component, tWindowComponentInfo* info);

@@ -7,7 +7,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/render/IRender.h"
-#include "engine/render/IRenderTarget.h"
+#include "engine/base/IRenderTarget.h"
 #include "engine/script/cScriptSystem.h"
 #include "engine/window/IWindowComponent.h"
 #include "platform/input/platformMouse.h"
@@ -88,7 +88,7 @@ bool cPerspective::resolve()
                 renderer->displayRenderTarget(target);
         }
         if (cursor && cursor->isVisible())
-            renderer->drawScreenObject(cursor);
+            renderer->drawScreenObject(&cursorDrawing);
         renderer->presentFrame();
         if (pendingWindowUpdate) {
             renderer->updateRenderWindow(&window);
@@ -97,6 +97,21 @@ bool cPerspective::resolve()
     }
     validate();
     return true;
+}
+
+IGeometry* cPerspective::cCursorDrawing::getGeometry()
+{
+    return cursor ? cursor->getGeometry() : nullptr;
+}
+
+IMaterial* cPerspective::cCursorDrawing::getMaterial()
+{
+    return cursor ? cursor->getMaterial() : nullptr;
+}
+
+const float* cPerspective::cCursorDrawing::getWorldMatrix()
+{
+    return cursor ? cursor->getMatrix() : nullptr;
 }
 
 IWindowComponent* cPerspective::setView(uint8_t slot, IWindowComponent* view)

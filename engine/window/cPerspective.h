@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/kernel/IPerspective.h"
+#include "engine/render/IScreenObject.h"
 #include "engine/window/tPerspectiveWindowData.h"
 
 #include <cstdint>
@@ -71,7 +72,7 @@ public:
     virtual uint16_t getWindowWidth() { return window.width; }
     virtual uint16_t getWindowHeight() { return window.height; }
     virtual void setWindowVisible(uint8_t flag);
-    virtual void setCursor(ICursor* newCursor) { cursor = newCursor; }
+    virtual void setCursor(ICursor* newCursor) { cursor = cursorDrawing.cursor = newCursor; }
     // Forgets the hovered view; the system cursor hides while the perspective has a cursor.
     void activate() override;
     void deactivate() override;
@@ -91,6 +92,16 @@ public:
     uint8_t getDragFlags() const { return dragFlags; }
 
 private:
+    // The cursor as the renderer draws it: its quad, material and matrix.
+    class cCursorDrawing : public IScreenObject {
+    public:
+        IGeometry* getGeometry() override;
+        IMaterial* getMaterial() override;
+        const float* getWorldMatrix() override;
+
+        ICursor* cursor = nullptr;
+    };
+
     // "x=%f; y=%f; buttonState=%d;" through the script system; 0 without one.
     int callScript(IWindowComponent* view, const char* function, float x, float y, uint8_t buttonState);
     void dragEdges(int16_t x, int16_t y);
@@ -101,6 +112,7 @@ private:
     IRender* renderer = nullptr;
     IWindowComponent* focusView = nullptr;
     ICursor* cursor = nullptr;
+    cCursorDrawing cursorDrawing;
     int32_t layoutMode = LAYOUT_NORMAL;
     int32_t lastEventKind = EVENT_NONE;
     IWindowComponent* hoveredView = nullptr;

@@ -187,6 +187,9 @@ TEST_F(Perspective, FrameShowsEveryViewTargetThenTheCursorThenPresents)
     EXPECT_TRUE(perspective->isValid());
     EXPECT_EQ(renderer.take(), (tCalls{"beginRenderWindow", "displayRenderTarget target0", "displayRenderTarget target1",
                                        "drawScreenObject", "presentFrame"}));
+    // The renderer draws the cursor's quad at the cursor's matrix.
+    ASSERT_NE(renderer.screenObject, nullptr);
+    EXPECT_EQ(renderer.screenObject->getWorldMatrix(), cursor.matrix);
     cursor.visible = 0;
     perspective->resolve();
     EXPECT_EQ(renderer.take(), (tCalls{"beginRenderWindow", "displayRenderTarget target0", "displayRenderTarget target1",

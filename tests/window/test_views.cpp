@@ -1,7 +1,9 @@
 // Views and the window button as the class registry makes them.
 
 #include "engine/implementation/kernel/moduleInstall.h"
+#include "engine/base/IRenderResource.h"
 #include "engine/kernel/IDependencyNode.h"
+#include "engine/render/cWindowComponentReader.h"
 #include "engine/window/IView.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cWindowButton.h"
@@ -138,6 +140,42 @@ TEST_F(WindowModule, WindowButtonIsADrawableComponentAndAQuietNode)
     button->setRenderTarget(reinterpret_cast<IRenderTarget*>(&data));
     EXPECT_EQ(button->getRenderTarget(), nullptr);
     EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(WindowModule, RendererReadsTheRectangleTypeAndRenderResourceOfAComponent)
+{
+    ASSERT_TRUE(cWindowComponentReader::read(nullptr, nullptr) == false);
+    IBase* base = kernel.get(ClassID::WINDOW_BUTTON);
+    made.emplace_back(base);
+    auto* button = dynamic_cast<IWindowComponent*>(base);
+    button->x = -3;
+    button->y = 4;
+    button->width = 50;
+    button->height = 20;
+    tWindowComponentInfo info;
+    ASSERT_TRUE(cWindowComponentReader::read(button, &info));
+    EXPECT_EQ(info.x, -3);
+    EXPECT_EQ(info.y, 4);
+    EXPECT_EQ(info.width, 50);
+    EXPECT_EQ(info.height, 20);
+    EXPECT_EQ(info.renderType, tWindowComponentInfo::WINDOW_BUTTON);
+    ASSERT_EQ(info.resource, dynamic_cast<IRenderResource*>(base));
+    // The render-resource part and the component share the renderer's data.
+    int data = 0;
+    info.resource->setRenderData(&data);
+    info.resource->setStateFlags(IRenderResource::RESOURCE_BINDED);
+    EXPECT_EQ(button->getRenderData(), &data);
+    EXPECT_EQ(button->getStateFlags(), IRenderResource::RESOURCE_BINDED);
+
+    // A view is read too; it is nothing the renderer draws or keeps data for.
+    ASSERT_TRUE(cWindowComponentReader::read(makeView(ClassID::VIEW3D), &info));
+    EXPECT_EQ(info.renderType, tWindowComponentInfo::WINDOW_COMPONENT_UNKNOWN);
+    EXPECT_EQ(info.resource, nullptr);
+
+    // Without the window module the renderer reads nothing.
+    uninstallWindowModule();
+    EXPECT_FALSE(cWindowComponentReader::read(button, &info));
+    installWindowModule();
 }
 
 } // namespace

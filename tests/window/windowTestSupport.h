@@ -4,7 +4,7 @@
 // makes real windows only when a test wants them), render targets that are plain nodes, a
 // script that records its calls, and a class registry holding them.
 
-#include "engine/render/IRenderTarget.h"
+#include "engine/base/IRenderTarget.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
@@ -21,11 +21,45 @@
 
 namespace windowtest {
 
-// A render target that only is a node.
+// A render target that is only a node: it remembers its inserts and draws nothing.
 class cTestRenderTarget : public IRenderTarget {
 public:
     bool resolve() override { return true; }
     void insert(cDependencyGraph*, int word) override { inserts.push_back(word); }
+
+    void addWindowComponent(IWindowComponent*) override {}
+    void addRenderComponent(IRenderComponent*) override {}
+    void removeRenderComponent(IRenderComponent*) override {}
+    void setRenderComponentVisible(IRenderComponent*, uint8_t, float) override {}
+    void setRenderComponentsVisible(const tRenderComponentVisibility*, uint32_t) override {}
+    void setCamera(ICamera*) override {}
+    ITexture* getTexture() override { return nullptr; }
+    ITexture* getDepthTexture() override { return nullptr; }
+    ITexture* getAuxiliaryTexture() override { return nullptr; }
+    void setType(int32_t) override {}
+    int32_t getType() override { return 0; }
+    void setSortMode(int32_t) override {}
+    void setX(int32_t) override {}
+    void setY(int32_t) override {}
+    int32_t getX() override { return 0; }
+    int32_t getY() override { return 0; }
+    void setWidth(uint16_t) override {}
+    void setHeight(uint16_t) override {}
+    uint16_t getWidth() override { return 1; }
+    uint16_t getHeight() override { return 1; }
+    uint8_t getId() override { return 1; }
+    void setId(uint8_t) override {}
+    void setUseDefaultDepthSurface(int32_t) override {}
+    void addSubRenderTarget(IRenderTarget*) override {}
+    uint8_t getNumSubRenderTargets() override { return 0; }
+    IRenderTarget* getSubRenderTarget(uint8_t) override { return nullptr; }
+    void setFrameCounterStopped(uint8_t) override {}
+    void unproject(float*) override {}
+    void project(float*) override {}
+    void setSubstituteTexture(ITexture*) override {}
+    void setShadowTarget1(IRenderTarget*) override {}
+    void setShadowTarget2(IRenderTarget*) override {}
+    void setShadowTarget3(IRenderTarget*) override {}
 
     std::vector<int> inserts;
 };
@@ -73,7 +107,11 @@ public:
         cWin32DX9Render::beginRenderWindow(window);
     }
     void displayRenderTarget(IRenderTarget* target) override { record("displayRenderTarget " + name(target)); }
-    void drawScreenObject(IScreenObject*) override { record("drawScreenObject"); }
+    void drawScreenObject(IScreenObject* object) override
+    {
+        record("drawScreenObject");
+        screenObject = object;
+    }
     void presentFrame() override
     {
         record("presentFrame");
@@ -96,6 +134,7 @@ public:
     }
 
     bool makeWindows;
+    IScreenObject* screenObject = nullptr;
     std::vector<std::string> calls;
     std::vector<std::unique_ptr<cTestRenderTarget>> targets;
 

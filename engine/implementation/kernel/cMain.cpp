@@ -16,7 +16,7 @@
 #include "engine/kernel/kvRandom.h"
 #include "engine/network/networkModule.h"
 #include "engine/render/IRender.h"
-#include "engine/render/IRenderTarget.h"
+#include "engine/base/IRenderTarget.h"
 #include "engine/sound/soundModule.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPerspective.h"

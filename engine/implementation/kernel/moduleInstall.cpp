@@ -52,6 +52,7 @@
 #include "engine/render/cHistoryComponent.h"
 #include "engine/render/cHistoryManager.h"
 #include "engine/render/cPlaceholderTexture.h"
+#include "engine/render/cWindowComponentReader.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptComponent.h"
@@ -281,8 +282,18 @@ void uninstallKernelModule()
 void installScriptModule() { installModule(KV_ENTRIES(kScriptModule)); }
 void uninstallScriptModule() { uninstallModule(KV_ENTRIES(kScriptModule)); }
 
-void installWindowModule() { installModule(KV_ENTRIES(kWindowModule)); }
-void uninstallWindowModule() { uninstallModule(KV_ENTRIES(kWindowModule)); }
+void installWindowModule()
+{
+    installModule(KV_ENTRIES(kWindowModule));
+    // The renderer binds and draws window components through what the module tells it of them.
+    cWindowComponentReader::install(readWindowComponent);
+}
+
+void uninstallWindowModule()
+{
+    cWindowComponentReader::install(nullptr);
+    uninstallModule(KV_ENTRIES(kWindowModule));
+}
 
 void installBaseModule()
 {

@@ -360,9 +360,6 @@ private:
     cWin32DX9RenderResourceContainer* container = nullptr;
     uint32_t shaderCompileFlags = COMPILE_FLAGS;
     uint32_t frameCounter = 0;
-    // Every presented frame is saved while set; the dump files count up without wrapping.
-    bool frameDump = false;
-    uint32_t frameDumpCounter = 0;
     float fov = DEFAULT_FOV;
     float fullscreenAspectRatio = 1.0f;
     // The windowed style of the last window made or updated; full screen restores it.

@@ -332,11 +332,6 @@ void cWin32DX9Render::presentFrame()
     if (inScene)
         device->endScene();
     inScene = false;
-    if (frameDump) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "frames\\shot%05u", frameDumpCounter++);
-        takeScreenshot(name);
-    }
     if (activeRenderWindow && activeRenderWindow->swapChain)
         activeRenderWindow->swapChain->present(nullptr, nullptr, nullptr, nullptr, 0);
     else
