@@ -5,12 +5,13 @@
 // script that records its calls, and a class registry holding them.
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/IScreenObject.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/cScriptComponent.h"
 #include "engine/script/cScriptSystem.h"
-#include "engine/kernel/cKernel.h"
 #include "engine/window/tPerspectiveWindowData.h"
 
 #include <cstring>

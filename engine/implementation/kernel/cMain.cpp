@@ -1,5 +1,6 @@
 #include "engine/implementation/kernel/cMain.h"
 
+#include "engine/base/IRenderTarget.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
@@ -16,7 +17,6 @@
 #include "engine/kernel/kvRandom.h"
 #include "engine/network/networkModule.h"
 #include "engine/render/IRender.h"
-#include "engine/base/IRenderTarget.h"
 #include "engine/sound/soundModule.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPerspective.h"
