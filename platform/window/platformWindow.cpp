@@ -231,6 +231,46 @@ void getScreenSize(int& width, int& height)
     height = mode.h;
 }
 
+void setWindowRect(tWindow* window, int x, int y, int clientWidth, int clientHeight)
+{
+    if (!window)
+        return;
+    SDL_SetWindowSize(sdlWindow(window), clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1);
+    SDL_SetWindowPosition(sdlWindow(window), x, y);
+}
+
+void setWindowResizable(tWindow* window, bool resizable)
+{
+    if (window)
+        SDL_SetWindowResizable(sdlWindow(window), resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+bool setWindowFullscreen(tWindow* window, bool fullscreen)
+{
+    if (!window)
+        return false;
+    // The desktop's own mode: switching the display's mode would move every other window.
+    return SDL_SetWindowFullscreen(sdlWindow(window), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+void showWindow(tWindow* window)
+{
+    if (window)
+        SDL_ShowWindow(sdlWindow(window));
+}
+
+void hideWindow(tWindow* window)
+{
+    if (window)
+        SDL_HideWindow(sdlWindow(window));
+}
+
+void focusWindow(tWindow* window)
+{
+    if (window)
+        SDL_RaiseWindow(sdlWindow(window));
+}
+
 tGLContext* createGLContext(tWindow* window)
 {
     if (!window)

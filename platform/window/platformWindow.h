@@ -26,6 +26,18 @@ void setWindowTitle(tWindow* window, const char* title);
 bool getWindowRect(tWindow* window, int& x, int& y, int& clientWidth, int& clientHeight);
 // The primary display's size in pixels.
 void getScreenSize(int& width, int& height);
+// Places the window: its outer position and the size of its client area (the desktop adds
+// the frame around it).
+void setWindowRect(tWindow* window, int x, int y, int clientWidth, int clientHeight);
+// A sizing frame, or a fixed frame with a caption.
+void setWindowResizable(tWindow* window, bool resizable);
+// The whole primary display in its current mode, or back to a framed window; false when the
+// desktop refuses.
+bool setWindowFullscreen(tWindow* window, bool fullscreen);
+void showWindow(tWindow* window);
+void hideWindow(tWindow* window);
+// Raises the window and gives it the keyboard focus, where the desktop lets it.
+void focusWindow(tWindow* window);
 
 // An OpenGL 3.3 core context for the window, made current on this thread; NULL on failure.
 tGLContext* createGLContext(tWindow* window);

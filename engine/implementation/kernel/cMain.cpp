@@ -1,5 +1,6 @@
 #include "engine/implementation/kernel/cMain.h"
 
+#include "engine/base/IRenderTarget.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
@@ -15,7 +16,10 @@
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
 #include "engine/network/networkModule.h"
+#include "engine/render/IRender.h"
 #include "engine/sound/soundModule.h"
+#include "engine/window/IWindowComponent.h"
+#include "engine/window/cPerspective.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -108,8 +112,8 @@ void cMain::run()
     IGame* game = createGame(gameNumber);
     if (game) {
         game->perspective = perspective;
-        game->view = nullptr; // the window component of the view comes with the window module
-        game->init(commandLine ? commandLine : "", perspective, game->view);
+        game->view = view;
+        game->init(commandLine ? commandLine : "", perspective, view);
     } else {
         LOG_MSG(MAIN, "No game module for game number %d: the engine runs without a game.", gameNumber);
     }
@@ -152,9 +156,11 @@ void cMain::initEngine()
     solver->setGraph(graph);
     graph->setRootNode(root);
 
-    // The window module's classes; absent until that module is built.
-    view = gKernel->get(ClassID::VIEW3D);
-    perspective = gKernel->create<IPerspective>(ClassID::PERSPECTIVE);
+    // The registry hands out the view part of the 3-D view; the launcher keeps the window
+    // component around it. Making the perspective makes the window (and the device).
+    view = dynamic_cast<IWindowComponent*>(gKernel->get(ClassID::VIEW3D));
+    auto* windowPerspective = dynamic_cast<cPerspective*>(gKernel->get(ClassID::PERSPECTIVE));
+    perspective = windowPerspective;
 
     auto* global = gKernel->getInstance<cWin32Global>(ClassID::GLOBAL);
     uint16_t width = 1024, height = 768;
@@ -169,15 +175,37 @@ void cMain::initEngine()
     }
     global->setWindowTitle(title);
 
+    if (windowPerspective) {
+        windowPerspective->setLayoutMode(cPerspective::LAYOUT_NORMAL);
+        if (view)
+            windowPerspective->setView(0, view);
+    }
+
     uint16_t desktopWidth = 0, desktopHeight = 0;
     global->getScreenSize(desktopWidth, desktopHeight);
     const tLayout layout = computeLayout(desktopWidth, desktopHeight, width, height, fullScreen);
-    if (perspective) {
-        perspective->setWindowSize(layout.windowWidth, layout.windowHeight);
+    if (windowPerspective) {
+        windowPerspective->setWindowSize(layout.windowWidth, layout.windowHeight);
         if (!fullScreen)
-            perspective->setWindowPosition(layout.windowX, layout.windowY);
-        perspective->insert(graph, 0);
+            windowPerspective->setWindowPosition(layout.windowX, layout.windowY);
+        // In full screen the view keeps the game's aspect inside the window.
+        if (view) {
+            const uint8_t mainSlot = 0;
+            windowPerspective->setViewSize(mainSlot, layout.viewWidth, layout.viewHeight);
+            windowPerspective->setViewPosition(mainSlot, static_cast<int16_t>(layout.viewX),
+                                               static_cast<int16_t>(layout.viewY));
+        }
     }
+
+    if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr)
+        target->insert(graph, 0);
+    if (perspective) {
+        perspective->insert(graph, 0);
+        // The window's frame is drawn every pass, also while no view's target is linked before it.
+        graph->queueLink(root, perspective, 1, 0);
+    }
+    if (auto* renderer = gKernel->getInstance<IRender>(ClassID::RENDER))
+        renderer->setFullscreen(fullScreen);
 
     auto* input = gKernel->getInstance<cWin32Input>(ClassID::INPUT);
     graph->queueLink(root, input, 1, 0);
@@ -194,6 +222,8 @@ void cMain::shutdownEngine()
     graph->removeLink(root, input);
     input->remove(graph);
     input->setWindow(nullptr, nullptr);
+    if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr)
+        target->remove(graph);
     if (perspective) {
         perspective->remove(graph);
         graph->removeLink(root, perspective);
@@ -203,7 +233,7 @@ void cMain::shutdownEngine()
     solver->setGraph(nullptr);
 
     releaseObject(perspective);
-    releaseObject(view);
+    releaseObject(dynamic_cast<IBase*>(view));
     perspective = nullptr;
     view = nullptr;
 }

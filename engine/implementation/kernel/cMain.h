@@ -37,9 +37,8 @@ public:
 
     int32_t gameNumber;
     char* commandLine;
-    // The main 3-D view as the registry hands it out (its view part); the window component
-    // that holds it goes to the perspective and the game.
-    IBase* view;
+    // The main 3-D view: the window component that holds the view part the registry hands out.
+    IWindowComponent* view;
     IPerspective* perspective;
     IGameDescriptor* descriptor;
 

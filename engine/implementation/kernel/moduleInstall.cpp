@@ -52,11 +52,17 @@
 #include "engine/render/cHistoryComponent.h"
 #include "engine/render/cHistoryManager.h"
 #include "engine/render/cPlaceholderTexture.h"
+#include "engine/render/cWindowComponentReader.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptComponent.h"
 #include "engine/script/cScriptEnvironment.h"
 #include "engine/script/cScriptSystem.h"
+#include "engine/window/cPerspective.h"
+#include "engine/window/cView2D.h"
+#include "engine/window/cView3D.h"
+#include "engine/window/cViewGraph.h"
+#include "engine/window/cWindowButton.h"
 #include "platform/files/platformFiles.h"
 
 #include <cstdio>
@@ -141,11 +147,11 @@ const tModuleEntry kScriptModule[] = {
 };
 
 const tModuleEntry kWindowModule[] = {
-    {ClassID::PERSPECTIVE, nullptr, false},           // cPerspective
-    {ClassID::VIEW2D, nullptr, false},                // cView2D
-    {ClassID::VIEW3D, nullptr, false},                // cView3D
-    {ClassID::WINDOW_BUTTON, nullptr, false},         // cWindowButton
-    {ClassID::VIEW_GRAPH, nullptr, false},            // cViewGraph
+    {ClassID::PERSPECTIVE, kernelFactory<cPerspective>, false},
+    {ClassID::VIEW2D, kernelFactory<cView2D>, false},
+    {ClassID::VIEW3D, kernelFactory<cView3D>, false},
+    {ClassID::WINDOW_BUTTON, kernelFactory<cWindowButton>, false},
+    {ClassID::VIEW_GRAPH, kernelFactory<cViewGraph>, false},
 };
 
 const tModuleEntry kBaseModule[] = {
@@ -276,8 +282,18 @@ void uninstallKernelModule()
 void installScriptModule() { installModule(KV_ENTRIES(kScriptModule)); }
 void uninstallScriptModule() { uninstallModule(KV_ENTRIES(kScriptModule)); }
 
-void installWindowModule() { installModule(KV_ENTRIES(kWindowModule)); }
-void uninstallWindowModule() { uninstallModule(KV_ENTRIES(kWindowModule)); }
+void installWindowModule()
+{
+    installModule(KV_ENTRIES(kWindowModule));
+    // The renderer binds and draws window components through what the module tells it of them.
+    cWindowComponentReader::install(readWindowComponent);
+}
+
+void uninstallWindowModule()
+{
+    cWindowComponentReader::install(nullptr);
+    uninstallModule(KV_ENTRIES(kWindowModule));
+}
 
 void installBaseModule()
 {

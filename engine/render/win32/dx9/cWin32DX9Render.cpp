@@ -8,13 +8,16 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderResourceContainer.h"
+#include "engine/window/tPerspectiveWindowData.h"
 #include "platform/gfx/cGfxDevice.h"
 #include "platform/gfx/cGfxSurface.h"
 #include "platform/gfx/cGfxSwapChain.h"
 #include "platform/gfx/cGfxSystem.h"
 #include "platform/gfx/cGfxTexture.h"
 
+#include <chrono>
 #include <new>
+#include <thread>
 
 using namespace platform;
 
@@ -129,6 +132,8 @@ void cWin32DX9Render::releaseDevice()
     windowButtonShaderCompiled = false;
     releaseGfx(defaultColorSurface);
     releaseGfx(defaultDepthSurface);
+    releaseWindowSwapChains();
+    activeRenderWindow = nullptr;
     if (inScene)
         device->endScene();
     inScene = false;
@@ -146,9 +151,23 @@ int32_t cWin32DX9Render::reset()
     releaseGfx(defaultColorSurface);
     releaseGfx(defaultDepthSurface);
     releaseBuiltInShaders();
+    releaseWindowSwapChains();
 
-    const HRESULT result = device->reset(&presentParameters);
+    if (!renderWindows.empty()) {
+        const tSimpleRenderWindowData* first = renderWindows[0]->renderWindowData;
+        presentParameters.BackBufferWidth = static_cast<uint32_t>(first->width);
+        presentParameters.BackBufferHeight = static_cast<uint32_t>(first->height);
+        if (first->hwnd)
+            presentParameters.hDeviceWindow = first->hwnd;
+    }
+    HRESULT result = device->reset(&presentParameters);
+    // A lost device comes back after a while; anything else will not.
+    for (int attempt = 1; result == D3DERR_DEVICELOST && attempt < MAX_RESET_ATTEMPTS; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(RESET_RETRY_MS));
+        result = device->reset(&presentParameters);
+    }
     KV_ASSERT(RENDER, !FAILED(result));
+    createWindowSwapChains();
 
     forgetDrawState();
     activeGeometry = nullptr;
@@ -220,12 +239,9 @@ void cWin32DX9Render::forgetDrawState()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Windows, the frame, render targets, video, captures and queries: not made by this renderer
+// Render targets, video, captures and queries: not made by this renderer
 // yet; these keep the interface's answers for "nothing".
 
-void cWin32DX9Render::createRenderWindow(tPerspectiveWindowData*, IPerspective*) {}
-void cWin32DX9Render::updateRenderWindow(tPerspectiveWindowData*) {}
-void cWin32DX9Render::destroyRenderWindow(tPerspectiveWindowData*) {}
 void cWin32DX9Render::createVideoTexture(uint16_t, uint16_t) {}
 void cWin32DX9Render::drawVideoFrame(const void*) {}
 void cWin32DX9Render::releaseVideoTexture() {}
@@ -233,11 +249,7 @@ IRenderTarget* cWin32DX9Render::createRenderTarget(int32_t, int32_t, uint16_t, u
 void cWin32DX9Render::resizeRenderTarget(IRenderTarget*, int32_t, int32_t, uint16_t, uint16_t) {}
 void cWin32DX9Render::setRenderTarget(IRenderTarget*) {}
 void cWin32DX9Render::releaseRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::setFullscreen(bool) {}
-void cWin32DX9Render::setVerticalSync(bool) {}
-void cWin32DX9Render::beginRenderWindow(tPerspectiveWindowData*) {}
 void cWin32DX9Render::displayRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::presentFrame() {}
 void cWin32DX9Render::bindRenderTarget(IRenderTarget*) {}
 void cWin32DX9Render::unBindRenderTarget(IRenderTarget*) {}
 void cWin32DX9Render::takeScreenshot(const char*) {}

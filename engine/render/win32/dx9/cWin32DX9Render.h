@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <vector>
 
 class ILightComponent;
 class cWin32DX9GeometryRenderData;
@@ -16,9 +17,20 @@ class cWin32DX9TextureRenderData;
 namespace platform {
 class cGfxDevice;
 class cGfxSurface;
+class cGfxSwapChain;
 class cGfxSystem;
 class cGfxVertexBuffer;
 } // namespace platform
+
+// One render window as the renderer keeps it; the perspective's window record points to it.
+struct tSimpleRenderWindowData {
+    platform::tWindow* hwnd = nullptr;
+    // The swap chain presented to the window: NULL for the first window until a second window
+    // exists; then the first window holds the device's own chain and every other one its own.
+    platform::cGfxSwapChain* swapChain = nullptr;
+    float width = 0.0f;
+    float height = 0.0f;
+};
 
 // The renderer on the graphics device (platform/gfx): the RENDER singleton. It holds the
 // values of the predefined shader constants and the caches of the pipeline state, compiles
@@ -43,6 +55,17 @@ public:
     static constexpr uint32_t MAX_PARTICLES = 1000;
     static constexpr uint32_t MAX_SPARK_POINTS = 1000;
     static constexpr uint32_t MAX_POLYGON_STRIPS = 500;
+
+    // The window styles the renderer keeps: a fixed frame (caption, system menu, minimise box),
+    // a sizing frame, and the frameless full-screen window.
+    static constexpr uint32_t WINDOW_STYLE_FIXED = 0x00CA0000;
+    static constexpr uint32_t WINDOW_STYLE_RESIZABLE = 0x00CF0000;
+    static constexpr uint32_t WINDOW_STYLE_POPUP = 0x80000000;
+    // The frame counter counts presented frames below this and starts again at 0.
+    static constexpr uint32_t FRAME_COUNTER_LIMIT = 40000;
+    // A device reset that answers "lost" is tried again after a pause, this many times in all.
+    static constexpr int MAX_RESET_ATTEMPTS = 100;
+    static constexpr int RESET_RETRY_MS = 50;
 
     // The shaders whose source the renderer holds. Each is one text with a vertex part under
     // VERTEX_SHADER and a pixel part under PIXEL_SHADER, entry point "main".
@@ -271,6 +294,13 @@ public:
     void setCurrentRenderTargetInfo(uint8_t type, uint32_t width, uint32_t height, bool holdsHistoryTarget);
     uint8_t getCurrentRenderTargetType() const { return currentTargetType; }
 
+    // The window being drawn: the one the last beginRenderWindow began; NULL before.
+    const tSimpleRenderWindowData* getActiveRenderWindow() const { return activeRenderWindow; }
+    uint8_t getNumRenderWindows() const { return static_cast<uint8_t>(renderWindows.size()); }
+    uint32_t getFrameCounter() const { return frameCounter; }
+    uint32_t getWindowStyle() const { return windowStyle; }
+    const platform::D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParameters; }
+
     platform::cGfxDevice* getDevice() const { return device; }
     cWin32DX9RenderResourceContainer* getResourceContainer() const { return container; }
     const tParameterBlock& getParameters() const { return parameters; }
@@ -321,6 +351,14 @@ private:
     uint32_t activeVertexCapacity() const;
     // The size in pixels of the window being drawn.
     void getActiveWindowSize(float& width, float& height) const;
+    // Render windows. The first window's device, made with the three vertex-processing modes
+    // in turn; when none works the process ends.
+    void createDeviceOnWindow(platform::tWindow* window);
+    void releaseWindowSwapChains();
+    // With two or more windows: the first window presents the device's own chain, every
+    // other window a chain of its own size.
+    void createWindowSwapChains();
+    uint32_t windowStyleFor(const tPerspectiveWindowData* window) const;
 
     // The render-target switch forgets the per-draw state and the channel caches.
     void forgetChannelState();
@@ -339,6 +377,10 @@ private:
     uint32_t frameCounter = 0;
     float fov = DEFAULT_FOV;
     float fullscreenAspectRatio = 1.0f;
+    // The windowed style of the last window made or updated; full screen restores it.
+    uint32_t windowStyle = WINDOW_STYLE_FIXED;
+    std::vector<tPerspectiveWindowData*> renderWindows;
+    tSimpleRenderWindowData* activeRenderWindow = nullptr;
 
     uint8_t currentTargetType = RENDER_TARGET_INVALID;
     uint32_t currentTargetWidth = 0;

@@ -144,6 +144,11 @@ void cWin32DX9Render::drawWindowQuad()
 
 void cWin32DX9Render::getActiveWindowSize(float& width, float& height) const
 {
+    if (activeRenderWindow) {
+        width = activeRenderWindow->width;
+        height = activeRenderWindow->height;
+        return;
+    }
     width = static_cast<float>(presentParameters.BackBufferWidth);
     height = static_cast<float>(presentParameters.BackBufferHeight);
 }
