@@ -281,12 +281,21 @@ TEST_F(RenderTargets, ALinkedTargetDrawsWithTheDepthOfItsSourceAfterEitherIsResi
 TEST_F(RenderTargets, TheWindowsBackBufferIsCurrentAgainAfterADeviceReset)
 {
     IRenderTarget* target = addTarget(32, 32);
+    IRenderTarget* container = addTarget(16, 16, IRender::RENDER_TARGET_MULTI);
+    IRenderTarget* sub = addTarget(16, 16);
+    container->addSubRenderTarget(sub);
+    renderer->bindRenderTarget(container);
     renderer->setRenderTarget(target);
     EXPECT_EQ(renderer->reset(), 1);
     EXPECT_EQ(renderer->getCurrentRenderTarget(), nullptr);
-    // Every listed target is bound again.
-    EXPECT_TRUE(target->getStateFlags() & IRenderResource::RESOURCE_BINDED);
-    EXPECT_NE(static_cast<cWin32DX9RenderTargetData*>(target->getRenderData())->surface, nullptr);
+    // Every listed target is bound again, the ones bound through their container too.
+    for (IRenderTarget* bound : {target, sub}) {
+        EXPECT_TRUE(bound->getStateFlags() & IRenderResource::RESOURCE_BINDED);
+        EXPECT_NE(static_cast<cWin32DX9RenderTargetData*>(bound->getRenderData())->surface, nullptr);
+    }
+    renderer->setClearColor(255, 0, 0);
+    renderer->setRenderTarget(container);
+    EXPECT_TRUE(nearColor(readTarget(sub)[0], 0xFFFF0000));
 }
 
 TEST_F(RenderTargets, MotionBlurIdsAdvancePerFrameAndFreezeWhilePaused)

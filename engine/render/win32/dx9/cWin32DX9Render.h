@@ -334,7 +334,8 @@ private:
     // every listed target is bound again.
     void forgetRenderTargetDeviceObjects();
     void bindRenderTargetsAgain();
-    void forgetTextureViewRecords(cRenderTarget* target);
+    // Deletes what records of the target (and its sub targets) are left after its surfaces went.
+    void forgetTextureViewRecords(cRenderTarget* target, bool withSubTargets);
     void releaseTextureViewRecord(IRenderResource* view, const char* missingText);
     cWin32DX9RenderTargetData* targetData(cRenderTarget* target) const;
     // The target whose depth surface this one draws with, or NULL.

@@ -87,11 +87,11 @@ void cWin32DX9Render::removeQueryVertex(uint8_t queryID, IRenderTarget* target)
         return;
     std::vector<uint8_t>& ids = rt->getQueryIds();
     const auto found = std::find(ids.begin(), ids.end(), queryID);
-    const size_t i = static_cast<size_t>(found - ids.begin());
-    const size_t nQueryID = ids.size();
-    if (!KV_ASSERT(RENDER, i < nQueryID))
+    if (found == ids.end()) {
+        LOG_ASSERT_TEXT(RENDER, "i < rt->nQueryID");
         return;
-    ids[i] = ids.back();
+    }
+    *found = ids.back();
     ids.pop_back();
 }
 

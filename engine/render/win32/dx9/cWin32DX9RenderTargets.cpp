@@ -134,9 +134,7 @@ void cWin32DX9Render::releaseRenderTarget(IRenderTarget* target)
             setRenderTarget(nullptr);
         // Its device objects go first: the container must not keep a deleted resource.
         unBindRenderTarget(rt);
-        forgetTextureViewRecords(rt);
-        delete targetData(rt);
-        rt->setRenderData(nullptr);
+        forgetTextureViewRecords(rt, false);
     }
     renderDataLinks.erase(std::remove_if(renderDataLinks.begin(), renderDataLinks.end(),
                                          [target](const tRenderDataLink& link) {
@@ -434,7 +432,7 @@ void cWin32DX9Render::releaseTextureViewRecord(IRenderResource* view, const char
     view->setRenderData(nullptr);
 }
 
-void cWin32DX9Render::forgetTextureViewRecords(cRenderTarget* target)
+void cWin32DX9Render::forgetTextureViewRecords(cRenderTarget* target, bool withSubTargets)
 {
     if (!target)
         return;
@@ -442,8 +440,16 @@ void cWin32DX9Render::forgetTextureViewRecords(cRenderTarget* target)
         delete static_cast<cWin32DX9TextureRenderData*>(view->getRenderData());
         view->setRenderData(nullptr);
     }
-    for (uint8_t k = 0; k < target->getNumSubRenderTargets(); ++k)
-        forgetTextureViewRecords(dynamic_cast<cRenderTarget*>(target->getSubRenderTarget(k)));
+    // A sub target bound through its parent is not listed in the container, which did not
+    // take its record: its surfaces are gone all the same.
+    if (cWin32DX9RenderTargetData* stale = targetData(target)) {
+        delete stale;
+        target->setRenderData(nullptr);
+        target->setStateFlags(target->getStateFlags() & ~IRenderResource::RESOURCE_BINDED);
+    }
+    if (withSubTargets)
+        for (uint8_t k = 0; k < target->getNumSubRenderTargets(); ++k)
+            forgetTextureViewRecords(dynamic_cast<cRenderTarget*>(target->getSubRenderTarget(k)), true);
 }
 
 void cWin32DX9Render::forgetRenderTargetDeviceObjects()
@@ -451,7 +457,7 @@ void cWin32DX9Render::forgetRenderTargetDeviceObjects()
     // The container released every device object and deleted the targets' records; the views'
     // records still name textures that are gone.
     for (IRenderTarget* target : renderTargets)
-        forgetTextureViewRecords(dynamic_cast<cRenderTarget*>(target));
+        forgetTextureViewRecords(dynamic_cast<cRenderTarget*>(target), true);
     grayBufferTexture = nullptr;
     grayBufferUsers = 0;
     currentRenderTarget = nullptr;
