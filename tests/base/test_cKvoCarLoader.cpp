@@ -18,7 +18,9 @@ using tCalls = std::vector<std::string>;
 
 class cFakeLodData : public ILodData {
 public:
+    float getOffDistance() override { return 0.0f; }
     IGeometry* getGeometry(float distanceKey) override { return distanceKey == -1.0f ? geometry : nullptr; }
+    IMaterial* getMaterial(float) override { return nullptr; }
     IGeometry* geometry = nullptr;
 };
 

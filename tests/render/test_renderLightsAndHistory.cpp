@@ -2,9 +2,9 @@
 // the setters' marks in the active shader's dirty list.
 
 #include "engine/base/ILightComponent.h"
+#include "engine/base/IHistoryComponent.h"
 #include "engine/base/IRenderComponent.h"
 #include "engine/kernel/IKernelTimer.h"
-#include "engine/render/IHistoryComponent.h"
 #include "engine/render/tDamageData.h"
 #include "engine/render/tLightData.h"
 
@@ -74,6 +74,11 @@ public:
     {
         std::copy(glm::value_ptr(previous), glm::value_ptr(previous) + 16, out);
     }
+    void setStatic(bool) override {}
+    void setStoredMatrix(const float*) override {}
+    void getStoredMatrix(float*) override {}
+    void update() override {}
+    void undo() override {}
 
     uint8_t stencilId = 0;
     glm::mat4 motion{2.0f};

@@ -1,13 +1,18 @@
 // The render module's install: the renderer before any window, and the placeholder textures.
 
 #include "engine/implementation/kernel/moduleInstall.h"
+#include "engine/render/cLightComponent.h"
 #include "engine/render/cPlaceholderTexture.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTarget.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderResourceContainer.h"
 
 #include "support/cCaptureLog.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -65,6 +70,27 @@ TEST_F(RenderModule, InstallsARendererWithoutADeviceAndPlaceholdersThatOutliveIt
     uninstallRenderModule();
     EXPECT_EQ(kernel.instance(ClassID::RENDER), nullptr);
     EXPECT_EQ(kernel.instance(ClassID::PLACEHOLDER_TEXTURE3), placeholder);
+}
+
+TEST_F(RenderModule, MakesRenderComponentsLightComponentsAndTargetsOfTheRenderer)
+{
+    installRenderModule();
+    std::unique_ptr<IBase> component(kernel.get(ClassID::RENDER_COMPONENT));
+    EXPECT_NE(dynamic_cast<cRenderComponent*>(component.get()), nullptr);
+    std::unique_ptr<IBase> light(kernel.get(ClassID::LIGHT_COMPONENT));
+    EXPECT_NE(dynamic_cast<cLightComponent*>(light.get()), nullptr);
+
+    // Without a window the renderer makes targets; their surfaces come with the device.
+    auto* renderer = dynamic_cast<cWin32DX9Render*>(kernel.instance(ClassID::RENDER));
+    IRenderTarget* target = renderer->createRenderTarget(0, 0, 320, 240, IRender::RENDER_TARGET_PLAIN);
+    ASSERT_NE(dynamic_cast<cRenderTarget*>(target), nullptr);
+    EXPECT_EQ(target->getId(), 1);
+    EXPECT_EQ(target->getWidth(), 320);
+    renderer->setRenderTarget(target);
+    EXPECT_EQ(target->getRenderData(), nullptr);
+    renderer->releaseRenderTarget(target);
+    EXPECT_EQ(renderer->getCurrentRenderTarget(), nullptr);
+    uninstallRenderModule();
 }
 
 } // namespace

@@ -51,8 +51,11 @@
 #include "engine/render/cFreeCamera.h"
 #include "engine/render/cHistoryComponent.h"
 #include "engine/render/cHistoryManager.h"
+#include "engine/render/cLightComponent.h"
 #include "engine/render/cPlaceholderTexture.h"
 #include "engine/render/cWindowComponentReader.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTarget.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptComponent.h"
@@ -68,8 +71,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-char gUserDataFolder[1024] = "";
 
 #define KV_ENTRIES(table) table, static_cast<int>(sizeof(table) / sizeof(table[0]))
 
@@ -239,9 +240,9 @@ const tModuleEntry kRenderModule[] = {
     {ClassID::CAMERA_FOLLOW, nullptr, false},         // cFollowCamera
     {ClassID::CAMERA_CUBEMAP, nullptr, false},        // cCubemapCamera
     {ClassID::CAMERA_3RD, kernelFactory<c3rdCamera>, false},
-    {ClassID::RENDER_COMPONENT, nullptr, false},      // cRenderComponent
-    {ClassID::RENDER_TARGET, nullptr, false},         // cRenderTarget
-    {ClassID::LIGHT_COMPONENT, nullptr, false},       // cLightComponent
+    {ClassID::RENDER_COMPONENT, kernelFactory<cRenderComponent>, false},
+    {ClassID::RENDER_TARGET, kernelFactory<cRenderTarget>, false},
+    {ClassID::LIGHT_COMPONENT, kernelFactory<cLightComponent>, false},
     {ClassID::CAMERA_SUN, nullptr, false},            // cCameraSunCascaded_v2
     {ClassID::CAMERA_WHEEL, nullptr, false},          // cWheelCamera
     {ClassID::CAMERA_MENU, nullptr, false},           // cMenuCamera

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/userDataFolder.h"
 
 // The engine's modules: each install step fills the class registry's factory words in a fixed
 // order and makes the singleton instances it marks; each uninstall step walks its list
@@ -26,6 +27,3 @@ void installWindowModule();
 void uninstallWindowModule();
 void installRenderModule();
 void uninstallRenderModule();
-
-// The user data folder, "<home>\Documents\Kovrane\", or empty when it could not be made.
-extern char gUserDataFolder[1024];

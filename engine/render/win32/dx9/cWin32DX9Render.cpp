@@ -125,6 +125,8 @@ void cWin32DX9Render::releaseDevice()
     // Everything else goes with the device, the error texture too; the textures that were drawn
     // with the error texture's record lose it at the same time (it is deleted once).
     container->releaseAll();
+    forgetRenderTargetDeviceObjects();
+    releaseQueriesAndVideo();
     forgetDrawState();
     forgetChannelState();
     releaseBuiltInShaders();
@@ -145,6 +147,8 @@ int32_t cWin32DX9Render::reset()
     if (!device)
         return 0;
     container->releaseAll();
+    forgetRenderTargetDeviceObjects();
+    releaseQueryDeviceObjects();
     if (inScene)
         device->endScene();
     inScene = false;
@@ -187,6 +191,8 @@ int32_t cWin32DX9Render::reset()
         bindMaterialResources(errorMaterial, this);
     if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
         bindGeometry(errorGeometry);
+    bindRenderTargetsAgain();
+    recreateQueryDeviceObjects();
 
     device->beginScene();
     inScene = true;
@@ -239,36 +245,6 @@ void cWin32DX9Render::forgetDrawState()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Render targets, video, captures and queries: not made by this renderer
-// yet; these keep the interface's answers for "nothing".
-
-void cWin32DX9Render::createVideoTexture(uint16_t, uint16_t) {}
-void cWin32DX9Render::drawVideoFrame(const void*) {}
-void cWin32DX9Render::releaseVideoTexture() {}
-IRenderTarget* cWin32DX9Render::createRenderTarget(int32_t, int32_t, uint16_t, uint16_t, uint8_t) { return nullptr; }
-void cWin32DX9Render::resizeRenderTarget(IRenderTarget*, int32_t, int32_t, uint16_t, uint16_t) {}
-void cWin32DX9Render::setRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::releaseRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::displayRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::bindRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::unBindRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::takeScreenshot(const char*) {}
-void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget*, const char*) {}
-void cWin32DX9Render::setFrameDump(bool) {}
-uint8_t cWin32DX9Render::addVertexToQuery(const float*, IRenderTarget*) { return NO_QUERY; }
-void cWin32DX9Render::removeQueryVertex(uint8_t, IRenderTarget*) {}
-void cWin32DX9Render::refreshQueryVertex(uint8_t, const float*) {}
-bool cWin32DX9Render::vertexIsVisible(uint8_t) { return false; }
-void cWin32DX9Render::setClearColor(uint8_t, uint8_t, uint8_t) {}
-void cWin32DX9Render::linkRenderData(IRenderResource*, IRenderResource*) {}
-void cWin32DX9Render::clearDepth() {}
-void cWin32DX9Render::printRenderTarget(IRenderTarget*) {}
-void cWin32DX9Render::doRenderQuery() {}
-
-void cWin32DX9Render::setQuery(uint8_t queryId)
-{
-    activeQuery = queryId;
-}
 
 IBase* newWin32DX9Render()
 {

@@ -10,16 +10,21 @@
 #include <vector>
 
 class ILightComponent;
+class cRenderTarget;
 class cWin32DX9GeometryRenderData;
 class cWin32DX9RenderResourceContainer;
+class cWin32DX9RenderTargetData;
 class cWin32DX9TextureRenderData;
 
 namespace platform {
 class cGfxDevice;
+class cGfxQuery;
 class cGfxSurface;
 class cGfxSwapChain;
 class cGfxSystem;
 class cGfxVertexBuffer;
+class cGfxTexture;
+class cGfxVertexDeclaration;
 } // namespace platform
 
 // One render window as the renderer keeps it; the perspective's window record points to it.
@@ -66,6 +71,9 @@ public:
     // A device reset that answers "lost" is tried again after a pause, this many times in all.
     static constexpr int MAX_RESET_ATTEMPTS = 100;
     static constexpr int RESET_RETRY_MS = 50;
+    // The render-target list keeps an 8-bit count: ids run from 1 to 255.
+    static constexpr uint32_t MAX_RENDER_TARGETS = 255;
+    static constexpr uint8_t MAX_QUERY = 100;
 
     // The shaders whose source the renderer holds. Each is one text with a vertex part under
     // VERTEX_SHADER and a pixel part under PIXEL_SHADER, entry point "main".
@@ -300,6 +308,17 @@ public:
     uint32_t getFrameCounter() const { return frameCounter; }
     uint32_t getWindowStyle() const { return windowStyle; }
     const platform::D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParameters; }
+    // Render targets (cWin32DX9RenderTargets.cpp). NULL: the window's back buffer.
+    IRenderTarget* getCurrentRenderTarget() const;
+    // Targets made over the renderer's life, released ones included.
+    uint32_t getNRenderTarget() const { return static_cast<uint32_t>(renderTargets.size()); }
+    uint32_t getClearColor() const { return clearColor; }
+    // What presentFrame does for the queries and captures (cWin32DX9RenderQueries.cpp,
+    // cWin32DX9RenderCaptures.cpp): waits for every query's count, then saves the frame while
+    // the frame dump is on.
+    void fetchQueryResults();
+    void dumpFrame();
+    uint8_t getNQuery() const { return nQuery; }
 
     platform::cGfxDevice* getDevice() const { return device; }
     cWin32DX9RenderResourceContainer* getResourceContainer() const { return container; }
@@ -359,6 +378,24 @@ private:
     // other window a chain of its own size.
     void createWindowSwapChains();
     uint32_t windowStyleFor(const tPerspectiveWindowData* window) const;
+    // Render targets: the device objects of one target at the given (power-of-two) size.
+    void createRenderTargetInternal(uint32_t width, uint32_t height, cRenderTarget* target);
+    // After the container released everything: the views forget their device textures and
+    // every listed target is bound again.
+    void forgetRenderTargetDeviceObjects();
+    void bindRenderTargetsAgain();
+    // Deletes what records of the target (and its sub targets) are left after its surfaces went.
+    void forgetTextureViewRecords(cRenderTarget* target, bool withSubTargets);
+    void releaseTextureViewRecord(IRenderResource* view, const char* missingText);
+    cWin32DX9RenderTargetData* targetData(cRenderTarget* target) const;
+    // The target whose depth surface this one draws with, or NULL.
+    cRenderTarget* linkedSource(cRenderTarget* target) const;
+    // Queries, video and capture objects that live with the device.
+    void releaseQueriesAndVideo();
+    // A device reset: the queries' device objects go and those that existed come back.
+    void releaseQueryDeviceObjects();
+    void recreateQueryDeviceObjects();
+    bool createQueryBuffer();
 
     // The render-target switch forgets the per-draw state and the channel caches.
     void forgetChannelState();
@@ -435,6 +472,37 @@ private:
     tChannelState channelStates[MAX_TEXTURE_CHANNEL];
     float shadowDepthBias = 0.0f;
     float shadowSlopeScaleDepthBias = 0.0f;
+
+    // Render targets: every target made, in id order; a released one leaves an empty entry.
+    std::vector<IRenderTarget*> renderTargets;
+    cRenderTarget* currentRenderTarget = nullptr;
+    uint32_t clearColor = 0;
+    // One float texture serves every gray buffer; made with the first, released with the last.
+    platform::cGfxTexture* grayBufferTexture = nullptr;
+    uint32_t grayBufferUsers = 0;
+    struct tRenderDataLink {
+        IRenderResource* target;
+        IRenderResource* source;
+    };
+    std::vector<tRenderDataLink> renderDataLinks;
+
+    // Occlusion queries on single points; an id's query is NULL while the id is free.
+    uint8_t nQuery = 0;
+    platform::cGfxQuery* queries[MAX_QUERY] = {};
+    uint32_t queryResults[MAX_QUERY] = {};
+    bool queryExisted[MAX_QUERY] = {};
+    float queryPositions[MAX_QUERY][3] = {};
+    platform::cGfxVertexBuffer* queryVertexBuffer = nullptr;
+    platform::cGfxVertexDeclaration* queryDeclaration = nullptr;
+    bool queryPositionsChanged = false;
+
+    // The video texture and the quad that fills the window's width with it.
+    platform::cGfxTexture* videoTexture = nullptr;
+    platform::cGfxVertexBuffer* videoQuad = nullptr;
+    uint16_t videoWidth = 0;
+    uint16_t videoHeight = 0;
+
+    bool frameDump = false;
 };
 
 // Factory of RENDER: the renderer, without a device.

@@ -3,6 +3,7 @@
 
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 
+#include "engine/base/IHistoryComponent.h"
 #include "engine/base/ILightComponent.h"
 #include "engine/base/IMaterial.h"
 #include "engine/base/IRenderComponent.h"
@@ -12,7 +13,6 @@
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
-#include "engine/render/IHistoryComponent.h"
 #include "engine/render/tDamageData.h"
 #include "engine/render/tLightData.h"
 #include "platform/gfx/cGfxConstantTable.h"

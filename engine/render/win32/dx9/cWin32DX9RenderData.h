@@ -4,6 +4,7 @@
 
 namespace platform {
 class cGfxBaseTexture;
+class cGfxSurface;
 class cGfxIndexBuffer;
 class cGfxVertexBuffer;
 class cGfxVertexDeclaration;
@@ -45,4 +46,14 @@ public:
 class cWin32DX9WindowComponentRenderData : public cWin32DX9RenderData {
 public:
     platform::cGfxVertexBuffer* vertexBuffer = nullptr;
+};
+
+// The device surfaces of a render target and the quad that shows it in the window. A target
+// that draws with another's depth surface is linked through the renderer, not through this
+// record, so that a link outlives either record.
+class cWin32DX9RenderTargetData : public cWin32DX9RenderData {
+public:
+    platform::cGfxSurface* surface = nullptr;       // colour; a cube face's is a face of the cube
+    platform::cGfxSurface* depthSurface = nullptr;
+    platform::cGfxVertexBuffer* displayQuad = nullptr;
 };

@@ -332,11 +332,13 @@ void cWin32DX9Render::presentFrame()
     if (inScene)
         device->endScene();
     inScene = false;
+    dumpFrame();
     if (activeRenderWindow && activeRenderWindow->swapChain)
         activeRenderWindow->swapChain->present(nullptr, nullptr, nullptr, nullptr, 0);
     else
         device->present(nullptr, nullptr, nullptr, nullptr);
     frameCounter = (frameCounter + 1) % FRAME_COUNTER_LIMIT;
+    fetchQueryResults();
     device->beginScene();
     inScene = true;
 }

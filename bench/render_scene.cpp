@@ -1,0 +1,259 @@
+// A scene drawn by a render target on a hidden window (the offscreen video driver unless one is
+// set): 1,000 or 10,000 box objects in a grid seen by a fixed camera, sharing four materials
+// (three opaque, one alpha-blended, so the blended region is sorted every frame). One frame is
+// what the window frame does for one view: the back buffer becomes current, the target
+// resolves (camera matrices, sort keys, the blended region sorted, every entry drawn) and the
+// frame is presented. Reports frames per second.
+
+#include "engine/base/ILodData.h"
+#include "engine/base/IRenderResource.h"
+#include "engine/base/IShader.h"
+#include "engine/base/cGeometry.h"
+#include "engine/base/cMaterial.h"
+#include "engine/base/cObject.h"
+#include "engine/base/cTransform.h"
+#include "engine/base/tRenderState.h"
+#include "engine/kernel/IBase.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/cFixedCamera.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTarget.h"
+#include "engine/render/win32/dx9/cWin32DX9Render.h"
+#include "platform/gfx/cGfxDevice.h"
+#include "platform/gfx/cGfxSystem.h"
+#include "platform/window/platformWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+const char* const SHADER = R"(
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float3 normal : NORMAL)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.color = materialDiffuse * (0.5 + 0.5 * abs(normal.z));
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(float4 color : COLOR0) : COLOR0
+{
+    return color;
+}
+#endif
+)";
+
+class cBenchShader : public IShader, public IRenderResource {
+public:
+    explicit cBenchShader(int32_t state) : state(state) { stateFlags = RESOURCE_LOADED; }
+    void preload() override {}
+    void addDefine(const char* define) override { defines.add(define); }
+    const char* const* getDefines() override { return defines.data(); }
+    uint8_t getNumDefines() override { return defines.count(); }
+    const char* getSource() override { return SHADER; }
+    int32_t getRenderState() override { return state; }
+
+private:
+    int32_t state;
+    cShaderDefineList defines;
+};
+
+class cBenchLodData : public ILodData {
+public:
+    cBenchLodData(IGeometry* geometry, IMaterial* material) : geometry(geometry), material(material) {}
+    float getOffDistance() override { return FLT_MAX; }
+    IGeometry* getGeometry(float) override { return geometry; }
+    IMaterial* getMaterial(float) override { return material; }
+
+private:
+    IGeometry* geometry;
+    IMaterial* material;
+};
+
+// A unit cube with normals, faces wound clockwise from outside.
+void buildBox(cGeometry& box)
+{
+    struct tFace {
+        float n[3], a[3], b[3];
+    };
+    const tFace faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const tFace& face : faces) {
+        uint32_t first = 0;
+        for (int i = 0; i < 4; ++i) {
+            float position[3];
+            for (int k = 0; k < 3; ++k)
+                position[k] = 0.5f * (face.n[k] + signs[i][0] * face.a[k] + signs[i][1] * face.b[k]);
+            const uint32_t vertex = box.addVertex(position);
+            box.addVertexProperty(vertex, IGeometry::NORMAL_BUFFER, 3, face.n);
+            if (i == 0)
+                first = vertex;
+        }
+        box.addTriangle(first, first + 1, first + 2);
+        box.addTriangle(first, first + 2, first + 3);
+    }
+    box.setStateFlags(IRenderResource::RESOURCE_LOADED);
+}
+
+class cScene {
+public:
+    static constexpr uint32_t WIDTH = 640;
+    static constexpr uint32_t HEIGHT = 480;
+
+    bool open(int objectCount)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        initKernelObjectLists();
+        previousKernel = gKernel;
+        gKernel = &kernel;
+        kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
+        kernel.factory(ClassID::RENDER_TARGET) = kernelFactory<cRenderTarget>;
+        if (!openVideo())
+            return false;
+        videoOpen = true;
+        window = createWindow("bench", 0, 0, WIDTH, HEIGHT, WINDOW_HIDDEN);
+        gfx = cGfxSystem::create();
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.hDeviceWindow = window;
+        parameters.Windowed = 1;
+        parameters.EnableAutoDepthStencil = 1;
+        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
+        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        if (!window || FAILED(gfx->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                &parameters, &device)))
+            return false;
+        renderer = std::make_unique<cWin32DX9Render>();
+        if (!renderer->initDevice(device))
+            return false;
+        kernel.instance(ClassID::RENDER) = renderer.get();
+
+        buildBox(box);
+        const int32_t states[4] = {FLAT, FLAT, ALPHA_TEST, ALPHA_BLEND};
+        for (int i = 0; i < 4; ++i) {
+            shaders.push_back(std::make_unique<cBenchShader>(states[i]));
+            materials.push_back(std::make_unique<cMaterial>());
+            materials[i]->setShader(shaders[i].get());
+            materials[i]->setRenderState(NUM_RENDERSTATES);
+            materials[i]->setMaterialId(static_cast<uint8_t>(i));
+            materials[i]->setDiffuseR(i == 0 ? 1.0f : 0.3f);
+            materials[i]->setDiffuseG(i == 1 ? 1.0f : 0.3f);
+            materials[i]->setDiffuseB(i == 2 ? 1.0f : 0.3f);
+            lods.push_back(std::make_unique<cBenchLodData>(&box, materials[i].get()));
+        }
+
+        camera = std::make_unique<cFixedCamera>();
+        camera->setPosition(glm::vec4(0, 40, -120, 1));
+        camera->setRotation(75, 0, 0);
+        camera->resolve();
+        target = renderer->createRenderTarget(0, 0, WIDTH, HEIGHT, IRender::RENDER_TARGET_PLAIN);
+        if (!target)
+            return false;
+        target->setCamera(camera.get());
+
+        // A square grid in the ground plane, two units apart, materials in stripes.
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(objectCount))));
+        for (int i = 0; i < objectCount; ++i) {
+            auto* object = new cObject;
+            auto* component = new cRenderComponent;
+            component->setLodData(lods[(i / 7) % 4].get());
+            object->setComponent(IObject::RENDER_COMPONENT_SLOT, component);
+            object->getTransform()->setPosition(
+                glm::vec4(2.0f * (i % side - side / 2), 0.0f, 2.0f * (i / side - side / 2), 1.0f));
+            objects.push_back(object);
+            target->addRenderComponent(component);
+        }
+        return true;
+    }
+
+    void close()
+    {
+        if (renderer && target)
+            renderer->releaseRenderTarget(target);
+        for (cObject* object : objects)
+            delete object;
+        objects.clear();
+        camera.reset();
+        renderer.reset();
+        lods.clear();
+        materials.clear();
+        shaders.clear();
+        if (device)
+            device->release();
+        if (gfx)
+            gfx->release();
+        if (window)
+            destroyWindow(window);
+        if (videoOpen)
+            closeVideo();
+        kernel.clear();
+        gKernel = previousKernel;
+        freeKernelObjectLists();
+    }
+
+    void frame()
+    {
+        renderer->setRenderTarget(nullptr);
+        target->resolve();
+        device->present(nullptr, nullptr, nullptr, nullptr);
+    }
+
+private:
+    cKernel kernel;
+    cKernel* previousKernel = nullptr;
+    bool videoOpen = false;
+    tWindow* window = nullptr;
+    cGfxSystem* gfx = nullptr;
+    cGfxDevice* device = nullptr;
+    std::unique_ptr<cWin32DX9Render> renderer;
+    cGeometry box;
+    std::vector<std::unique_ptr<cBenchShader>> shaders;
+    std::vector<std::unique_ptr<cMaterial>> materials;
+    std::vector<std::unique_ptr<cBenchLodData>> lods;
+    std::unique_ptr<cFixedCamera> camera;
+    IRenderTarget* target = nullptr;
+    std::vector<cObject*> objects;
+};
+
+void BM_RenderTargetScene(benchmark::State& state)
+{
+    auto scene = std::make_unique<cScene>();
+    if (!scene->open(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("no device");
+        scene->close();
+        return;
+    }
+    // Binds the geometry and materials, links the programs and warms the JIT.
+    scene->frame();
+    scene->frame();
+    for (auto _ : state)
+        scene->frame();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    scene->close();
+}
+BENCHMARK(BM_RenderTargetScene)->ArgName("objects")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

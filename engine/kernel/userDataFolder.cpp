@@ -1,0 +1,3 @@
+#include "engine/kernel/userDataFolder.h"
+
+char gUserDataFolder[1024] = "";

@@ -1,0 +1,589 @@
+#include "engine/render/cRenderTarget.h"
+
+#include "engine/base/ICamera.h"
+#include "engine/base/IGeometry.h"
+#include "engine/base/ILodData.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IShader.h"
+#include "engine/base/ITexture.h"
+#include "engine/base/cTransform.h"
+#include "engine/base/tRenderState.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/IRender.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTargetTexture.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+uint32_t cRenderTarget::nextIndex = 0;
+
+namespace {
+
+constexpr uint32_t SORTED_STATES[3] = {ALPHA_BLEND, 5, TEXT_2D};
+
+uint8_t stateFlags(IBase* object)
+{
+    auto* resource = dynamic_cast<IRenderResource*>(object);
+    return resource ? resource->getStateFlags() : 0;
+}
+
+// Whether the shader and every texture of the material carry the flag.
+bool materialResourcesHave(IMaterial* material, uint8_t flag)
+{
+    IShader* shader = material->getShader();
+    if (shader && !(stateFlags(shader) & flag))
+        return false;
+    for (uint8_t i = 0; i < material->getNTexture(); ++i) {
+        ITexture* texture = material->getTexture(i);
+        if (texture && !(stateFlags(texture) & flag))
+            return false;
+    }
+    return true;
+}
+
+glm::mat4 matrixOf(const float* values)
+{
+    return glm::make_mat4(values);
+}
+
+} // namespace
+
+cRenderTarget::cRenderTarget()
+    : renderer(gKernel ? dynamic_cast<IRender*>(gKernel->instance(ClassID::RENDER)) : nullptr),
+      index(nextIndex++),
+      targetBit(index < 64 ? uint64_t(1) << index : 0),
+      entries(new tEntry[MAX_NUM_RENDER_COMPONENT_LIST])
+{
+    classId = ClassID::RENDER_TARGET;
+    setName("");
+    stateFlags = RESOURCE_LOADED;
+    for (cRenderTargetTexture*& view : textures)
+        view = new cRenderTargetTexture;
+}
+
+cRenderTarget::~cRenderTarget()
+{
+    if (camera && camera->getTransform())
+        camera->getTransform()->unRegisterUpdatePointer(viewMatrix);
+    for (cRenderTargetTexture* view : textures)
+        delete view;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The node
+
+void cRenderTarget::print()
+{
+    if (!subTargetFlag && renderer)
+        renderer->printRenderTarget(this);
+}
+
+void cRenderTarget::echo()
+{
+    LOG_ECHO(RENDER, "width: %d height: %d", width, height);
+    LOG_ECHO(RENDER, "number of render components: %d", static_cast<int>(nRenderComponentList));
+}
+
+void cRenderTarget::insert(cDependencyGraph* graph, int word)
+{
+    if (!graph)
+        return;
+    for (IRenderTarget* sub : subRenderTargets) {
+        graph->queueLink(this, sub, word, 0);
+        sub->insert(graph, word);
+    }
+    for (uint32_t i = 0; i < nRenderComponentList; ++i)
+        graph->queueLink(entries[i].component, this, 1, 0);
+}
+
+void cRenderTarget::remove(cDependencyGraph* graph)
+{
+    if (!graph)
+        return;
+    for (IRenderTarget* sub : subRenderTargets) {
+        graph->removeLink(this, sub);
+        sub->remove(graph);
+    }
+    for (uint32_t i = 0; i < nRenderComponentList; ++i)
+        graph->removeLink(entries[i].component, this);
+}
+
+bool cRenderTarget::resolve()
+{
+    if ((!subTargetFlag || type == IRender::RENDER_TARGET_CUBE_FACE) && renderer) {
+        renderer->setRenderTarget(this);
+        renderer->setSubstituteTexture1(substituteTexture);
+        if (shadowTargets[0] && shadowTargets[1] && shadowTargets[2]) {
+            renderer->setSubstituteTexture2(shadowTargets[0]->getDepthTexture());
+            renderer->setSubstituteTexture3(shadowTargets[1]->getDepthTexture());
+            renderer->setSubstituteTexture4(shadowTargets[2]->getDepthTexture());
+            for (uint8_t split = 0; split < 3; ++split)
+                if (auto* shadow = dynamic_cast<cRenderTarget*>(shadowTargets[split]))
+                    if (const float* matrix = shadow->getSplitMatrix())
+                        renderer->setShadowSplitMatrix(matrix, split);
+        } else {
+            renderer->setSubstituteTexture2(nullptr);
+            renderer->setSubstituteTexture3(nullptr);
+            renderer->setSubstituteTexture4(nullptr);
+        }
+        computeSortKeys(updateCameraMatrices());
+        sortRegions();
+        drawEntries();
+        drawQueriesAndWindowComponents();
+        if (frameCounter != FRAME_COUNTER_STOPPED)
+            frameCounter = frameCounter > 5 ? 1 : frameCounter + 1;
+    }
+    valid = 1;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A frame
+
+glm::vec3 cRenderTarget::updateCameraMatrices()
+{
+    if (!renderer)
+        return glm::vec3(0.0f);
+    if (camera) {
+        const float aspect = width == height ? static_cast<float>(width) / static_cast<float>(height)
+                                             : renderer->getAspectRatio();
+        const float* proj = camera->getProjectionMatrix(aspect, renderer->getFov(), NEAR_DISTANCE, FAR_DISTANCE);
+        if (KV_ASSERT(RENDER, proj != NULL)) {
+            std::memcpy(projectionMatrix, proj, sizeof(projectionMatrix));
+            renderer->setProjectionMatrix(projectionMatrix);
+        }
+    }
+    renderer->setViewMatrix(viewMatrix);
+    const glm::vec3 position = glm::vec3(glm::inverse(matrixOf(viewMatrix))[3]);
+
+    if (type == IRender::RENDER_TARGET_SHADOW_MAP && camera) {
+        const float* view = camera->getViewMatrix();
+        renderer->setViewMatrix(view);
+        // View x projection in the engine's row order is P * V in glm's.
+        const glm::mat4 split = matrixOf(projectionMatrix) * matrixOf(view);
+        renderer->setShadowSplitMatrix(glm::value_ptr(split), 0);
+    }
+    return position;
+}
+
+void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition)
+{
+    for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+        tEntry& entry = entries[i];
+        if (entry.component->isHidden())
+            continue;
+        const float* position = entry.component->getWorldPosition();
+        if (sortMode == SORT_BY_DISTANCE) {
+            const float dx = position[0] - cameraPosition.x;
+            const float dy = position[1] - cameraPosition.y;
+            const float dz = position[2] - cameraPosition.z;
+            entry.key = dx * dx + dy * dy + dz * dz;
+        } else if (sortMode == SORT_BY_Z) {
+            entry.key = position[2] - cameraPosition.z;
+        }
+    }
+}
+
+void cRenderTarget::sortRegions()
+{
+    for (uint32_t state : SORTED_STATES) {
+        tEntry* begin = entries.get() + regionBegin(state);
+        tEntry* end = entries.get() + regionEnd(state);
+        std::stable_sort(begin, end, [](const tEntry& a, const tEntry& b) { return a.key > b.key; });
+    }
+}
+
+void cRenderTarget::drawEntries()
+{
+    if (!renderer)
+        return;
+    uint32_t i = 0;
+    while (i < nRenderComponentList) {
+        const tEntry entry = entries[i];
+        cRenderComponent* component = entry.component;
+        if (component->isHidden()) {
+            ++i;
+            continue;
+        }
+        ILodData* lodData = component->getLodData();
+        if (!lodData || (type != IRender::RENDER_TARGET_SHADOW_MAP && type != IRender::RENDER_TARGET_GRAY_BUFFER &&
+                         lodData->getOffDistance() < entry.key)) {
+            ++i;
+            continue;
+        }
+        IGeometry* geometry = getActiveGeometry(component, entry.key);
+        IMaterial* material = getActiveMaterial(component, entry.key);
+        if (!geometry || !material) {
+            ++i;
+            continue;
+        }
+
+        // Resources come in as they load: a part not yet loaded is asked for and the entry
+        // waits for a later frame.
+        const uint8_t geometryFlags = geometry->getStateFlags();
+        if (!(geometryFlags & IRenderResource::RESOURCE_BINDED)) {
+            if (!(geometryFlags & IRenderResource::RESOURCE_LOADED)) {
+                geometry->preload();
+                ++i;
+                continue;
+            }
+            renderer->bindGeometry(geometry);
+        }
+        if (!materialResourcesHave(material, IRenderResource::RESOURCE_BINDED)) {
+            if (!materialResourcesHave(material, IRenderResource::RESOURCE_LOADED)) {
+                material->preload();
+                ++i;
+                continue;
+            }
+            bindMaterialResources(material, renderer);
+        }
+
+        // The component's material changed its id since it was listed: it moves to its list.
+        if (!isSortedRenderState(entry.renderState) && material->getMaterialId() != entry.materialId) {
+            const int32_t state = material->getRenderState();
+            removeEntry(i);
+            const uint32_t at = insertEntry(component, state >= 0 && state < int32_t(NUM_LISTED_RENDER_STATES) ? state : 0,
+                                            material->getMaterialId(), entry.key);
+            if (at > i)
+                continue;  // what stood behind it now stands at i
+            if (at < i) {
+                ++i;
+                continue;
+            }
+        }
+
+        if (material->getRenderState() == SPOT_SHADOW)
+            renderer->setObjectDistance(std::sqrt(entry.key));
+        switch (component->getRenderMode()) {
+        case cRenderComponent::RENDER_MODE_INTERMEDIATE:
+            renderIntermediate(component->getMatrixPointer(), renderer, geometry, material);
+            break;
+        case cRenderComponent::RENDER_MODE_NORMAL:
+        case cRenderComponent::RENDER_MODE_HOOKED:
+            // The renderer's per-component hook does nothing on this device.
+            renderComponent(component->getMatrixPointer(), renderer, component->getColor(), component->getLightData(),
+                            component->getSkinData(), component->getUvData(), component->getDamageData(),
+                            component->getHistoryComponent(), geometry, material);
+            break;
+        default:
+            break;
+        }
+        ++i;
+    }
+}
+
+void cRenderTarget::drawQueriesAndWindowComponents()
+{
+    if (!renderer)
+        return;
+    for (uint8_t queryId : queryIds)
+        renderQuery(renderer, queryId);
+    for (IWindowComponent* component : windowComponents) {
+        // The renderer makes the quad only for a component that has none.
+        renderer->bindWindowComponent(component);
+        renderWindowComponent(renderer, component);
+    }
+}
+
+IMaterial* cRenderTarget::getActiveMaterial(cRenderComponent* component, float key)
+{
+    ILodData* lodData = component->getLodData();
+    if (!lodData)
+        return nullptr;
+    switch (type) {
+    case IRender::RENDER_TARGET_FLOAT1:
+        return lodData->getMaterial(-7.0f);
+    case IRender::RENDER_TARGET_FLOAT2:
+        return lodData->getMaterial(-8.0f);
+    case IRender::RENDER_TARGET_SHADOW_MAP:
+    case IRender::RENDER_TARGET_SHADOW_MAP_V2:
+    case IRender::RENDER_TARGET_GRAY_BUFFER:
+        return lodData->getMaterial(-3.0f);
+    case IRender::RENDER_TARGET_PLAIN_6:
+        return lodData->getMaterial(-2.0f);
+    case IRender::RENDER_TARGET_CUBE:
+    case IRender::RENDER_TARGET_CUBE_FACE:
+        return lodData->getMaterial(-5.0f);
+    case IRender::RENDER_TARGET_FLOAT4:
+        return lodData->getMaterial(-4.0f);
+    case IRender::RENDER_TARGET_HISTORY:
+        return lodData->getMaterial(-6.0f);
+    case IRender::RENDER_TARGET_INVALID:
+        LOG_ASSERT_TEXT(RENDER, "FAILED");
+        return nullptr;
+    default:
+        return type >= 0 && type < IRender::RENDER_TARGET_INVALID ? lodData->getMaterial(key) : nullptr;
+    }
+}
+
+IGeometry* cRenderTarget::getActiveGeometry(cRenderComponent* component, float key)
+{
+    ILodData* lodData = component->getLodData();
+    if (!lodData)
+        return nullptr;
+    switch (type) {
+    case IRender::RENDER_TARGET_PLAIN_6:
+        return lodData->getGeometry(-2.0f);
+    case IRender::RENDER_TARGET_CUBE:
+    case IRender::RENDER_TARGET_CUBE_FACE:
+        return lodData->getGeometry(-5.0f);
+    case IRender::RENDER_TARGET_FLOAT4:
+        return lodData->getGeometry(-4.0f);
+    case IRender::RENDER_TARGET_HISTORY:
+        return lodData->getGeometry(-6.0f);
+    case IRender::RENDER_TARGET_INVALID:
+        LOG_ASSERT_TEXT(RENDER, "FAILED");
+        return nullptr;
+    default:
+        return type >= 0 && type < IRender::RENDER_TARGET_INVALID ? lodData->getGeometry(key) : nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components
+
+void cRenderTarget::addWindowComponent(IWindowComponent* component)
+{
+    IWindowComponent* wtmp = component;  // the name the assertion reports
+    if (KV_ASSERT(RENDER, wtmp != NULL))
+        windowComponents.push_back(component);
+}
+
+void cRenderTarget::addRenderComponent(IRenderComponent* component)
+{
+    if (!KV_ASSERT(RENDER, component != NULL))
+        return;
+    if (!KV_ASSERT(RENDER, nRenderComponentList < MAX_NUM_RENDER_COMPONENT_LIST))
+        return;
+    auto* drawable = dynamic_cast<cRenderComponent*>(component);
+    if (!drawable || !listsItself())
+        return;
+    if (drawable->membershipMask & targetBit) {
+        setRenderComponentVisible(component, 1, 10.0f);
+        return;
+    }
+    if (drawable->listingMask & targetBit)
+        return;
+    drawable->membershipMask |= targetBit;
+    drawable->listingMask |= targetBit;
+    addRenderComponentToList(drawable);
+}
+
+void cRenderTarget::removeRenderComponent(IRenderComponent* component)
+{
+    if (!KV_ASSERT(RENDER, component != NULL))
+        return;
+    auto* drawable = dynamic_cast<cRenderComponent*>(component);
+    if (!drawable || !listsItself())
+        return;
+    const bool listed = (drawable->listingMask & targetBit) != 0;
+    drawable->listingMask &= ~targetBit;
+    if (!(drawable->membershipMask & targetBit))
+        return;
+    drawable->membershipMask &= ~targetBit;
+    if (listed)
+        removeRenderComponentFromList(drawable);
+}
+
+void cRenderTarget::setRenderComponentVisible(IRenderComponent* component, uint8_t visible, float distance)
+{
+    if (!KV_ASSERT(RENDER, component != NULL))
+        return;
+    auto* drawable = dynamic_cast<cRenderComponent*>(component);
+    if (!drawable || !listsItself() || !(drawable->membershipMask & targetBit))
+        return;
+    const bool listed = (drawable->listingMask & targetBit) != 0;
+    if (listed == (visible != 0))
+        return;
+    // Without a material for the distance the component cannot be listed: the bit stays as it
+    // is, so that it always says whether the component stands in the list.
+    if (!getActiveMaterial(drawable, distance))
+        return;
+    if (visible) {
+        if (nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST)
+            return;
+        drawable->listingMask |= targetBit;
+        addRenderComponentToList(drawable);
+    } else {
+        drawable->listingMask &= ~targetBit;
+        removeRenderComponentFromList(drawable);
+    }
+}
+
+void cRenderTarget::setRenderComponentsVisible(const tRenderComponentVisibility* records, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        auto* drawable = dynamic_cast<cRenderComponent*>(records[i].component);
+        if (!drawable || !getActiveMaterial(drawable, 100.0f))
+            return;
+        setRenderComponentVisible(drawable, records[i].visible, 100.0f);
+    }
+}
+
+void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
+{
+    uint32_t state = 0;
+    uint8_t materialId = 0;
+    if (IMaterial* material = getActiveMaterial(component, 1.0f)) {
+        const int32_t renderState = material->getRenderState();
+        // A state beyond the tables would write outside them: such a material is listed with 0.
+        if (KV_ASSERT(RENDER, renderState >= 0 && renderState < int32_t(NUM_LISTED_RENDER_STATES)))
+            state = static_cast<uint32_t>(renderState);
+        materialId = material->getMaterialId();
+    }
+    insertEntry(component, state, materialId, 0.0f);
+}
+
+bool cRenderTarget::removeRenderComponentFromList(cRenderComponent* component)
+{
+    for (uint32_t state = 0; state < NUM_LISTED_RENDER_STATES; ++state) {
+        for (uint32_t i = regionBegin(state); i < regionEnd(state); ++i)
+            if (entries[i].component == component) {
+                removeEntry(i);
+                return true;
+            }
+    }
+    return false;
+}
+
+uint32_t cRenderTarget::insertEntry(cRenderComponent* component, uint32_t state, uint8_t materialId, float key)
+{
+    uint8_t matID = materialId;
+    // Ids above the tables share the last list; the entry keeps its own id.
+    KV_ASSERT(RENDER, matID < MAX_NUM_MATERIAL);
+    const uint32_t list = state * MAX_NUM_MATERIAL + std::min<uint32_t>(materialId, MAX_NUM_MATERIAL - 1);
+    const uint32_t at = isSortedRenderState(state) ? regionBegin(state) : listStart[list] + listCount[list];
+    std::memmove(&entries[at + 1], &entries[at], (nRenderComponentList - at) * sizeof(tEntry));
+    entries[at] = tEntry{key, component, materialId, static_cast<uint8_t>(state)};
+    ++nRenderComponentList;
+    ++listCount[list];
+    for (uint32_t later = list + 1; later < NUM_LISTS; ++later)
+        ++listStart[later];
+    return at;
+}
+
+void cRenderTarget::removeEntry(uint32_t at)
+{
+    const tEntry& entry = entries[at];
+    const uint32_t list =
+        entry.renderState * MAX_NUM_MATERIAL + std::min<uint32_t>(entry.materialId, MAX_NUM_MATERIAL - 1);
+    --nRenderComponentList;
+    std::memmove(&entries[at], &entries[at + 1], (nRenderComponentList - at) * sizeof(tEntry));
+    --listCount[list];
+    for (uint32_t later = list + 1; later < NUM_LISTS; ++later)
+        --listStart[later];
+}
+
+uint32_t cRenderTarget::regionBegin(uint32_t renderState) const
+{
+    return listStart[renderState * MAX_NUM_MATERIAL];
+}
+
+uint32_t cRenderTarget::regionEnd(uint32_t renderState) const
+{
+    return renderState + 1 < NUM_LISTED_RENDER_STATES ? listStart[(renderState + 1) * MAX_NUM_MATERIAL]
+                                                      : nRenderComponentList;
+}
+
+bool cRenderTarget::isSortedRenderState(uint32_t renderState) const
+{
+    return renderState == SORTED_STATES[0] || renderState == SORTED_STATES[1] || renderState == SORTED_STATES[2];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera, views, sub targets, projection
+
+void cRenderTarget::setCamera(ICamera* newCamera)
+{
+    if (camera && camera->getTransform())
+        camera->getTransform()->unRegisterUpdatePointer(viewMatrix);
+    camera = newCamera;
+    if (camera && camera->getTransform())
+        camera->getTransform()->registerUpdatePointer(viewMatrix, cTransform::UPDATE_INVERSE_LOCAL_MATRIX);
+}
+
+ITexture* cRenderTarget::getTexture()
+{
+    return textures[0];
+}
+
+ITexture* cRenderTarget::getDepthTexture()
+{
+    return textures[1];
+}
+
+ITexture* cRenderTarget::getAuxiliaryTexture()
+{
+    return textures[2];
+}
+
+void cRenderTarget::setWidth(uint16_t value)
+{
+    width = value;
+    for (cRenderTargetTexture* view : textures)
+        view->setTargetWidth(value);
+}
+
+void cRenderTarget::setHeight(uint16_t value)
+{
+    height = value;
+    for (cRenderTargetTexture* view : textures)
+        view->setTargetHeight(value);
+}
+
+void cRenderTarget::addSubRenderTarget(IRenderTarget* target)
+{
+    IRenderTarget* subRenderTarget = target;
+    if (!KV_ASSERT(RENDER, subRenderTarget != NULL))
+        return;
+    const size_t nSubRenderTarget = subRenderTargets.size();
+    if (!KV_ASSERT(RENDER, nSubRenderTarget < 0xff))
+        return;
+    subRenderTargets.push_back(target);
+    if (auto* sub = dynamic_cast<cRenderTarget*>(target)) {
+        sub->subTargetFlag = 1;
+        sub->parent = this;
+        sub->subIndex = static_cast<uint8_t>(nSubRenderTarget);
+    }
+}
+
+IRenderTarget* cRenderTarget::getSubRenderTarget(uint8_t idx)
+{
+    const size_t nSubRenderTarget = subRenderTargets.size();
+    if (!KV_ASSERT(RENDER, idx < nSubRenderTarget))
+        return nullptr;
+    return subRenderTargets[idx];
+}
+
+void cRenderTarget::setFrameCounterStopped(uint8_t stop)
+{
+    frameCounter = stop ? FRAME_COUNTER_STOPPED : 1;
+}
+
+void cRenderTarget::project(float* point)
+{
+    glm::vec4 p = matrixOf(projectionMatrix) * (matrixOf(viewMatrix) * glm::vec4(point[0], point[1], point[2], 1.0f));
+    if (p.w != 0.0f)
+        p /= p.w;
+    p = p * 0.5f + glm::vec4(0.5f, 0.5f, 0.0f, 0.0f);
+    point[0] = p.x;
+    point[1] = p.y;
+    point[2] = p.z;
+}
+
+void cRenderTarget::unproject(float* point)
+{
+    const glm::vec4 clip((point[0] - 0.5f) * 2.0f, (point[1] - 0.5f) * 2.0f, point[2] * 2.0f, 1.0f);
+    glm::vec4 p = glm::inverse(matrixOf(viewMatrix)) * (glm::inverse(matrixOf(projectionMatrix)) * clip);
+    if (p.w != 0.0f)
+        p /= p.w;
+    point[0] = p.x;
+    point[1] = p.y;
+    point[2] = p.z;
+}

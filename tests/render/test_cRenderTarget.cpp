@@ -1,0 +1,233 @@
+// The render target's component lists without a device: membership and listing bits, the
+// order of the lists, the blended regions, visibility, sub targets and the 64 target bits.
+
+#include "engine/base/tRenderState.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTarget.h"
+
+#include "render/renderTargetTestSupport.h"
+#include "support/cCaptureLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using rendertest::cTestLodData;
+
+// A render component placed by the test instead of by an object's transform.
+class cPlacedComponent : public cRenderComponent {
+public:
+    void place(float x, float y, float z)
+    {
+        worldPosition[0] = x;
+        worldPosition[1] = y;
+        worldPosition[2] = z;
+    }
+};
+
+class RenderTargetLists : public ::testing::Test {
+protected:
+    // A component whose material has the render state and id.
+    cPlacedComponent* component(int32_t renderState, uint8_t materialId)
+    {
+        materials.push_back(std::make_unique<cMaterial>());
+        materials.back()->setRenderState(renderState);
+        materials.back()->setMaterialId(materialId);
+        lods.push_back(std::make_unique<cTestLodData>(nullptr, materials.back().get()));
+        components.push_back(std::make_unique<cPlacedComponent>());
+        components.back()->setLodData(lods.back().get());
+        return components.back().get();
+    }
+
+    std::vector<cRenderComponent*> listed(const cRenderTarget& target)
+    {
+        std::vector<cRenderComponent*> order;
+        for (uint32_t i = 0; i < target.getNumRenderComponentEntries(); ++i)
+            order.push_back(target.getEntry(i).component);
+        return order;
+    }
+
+    cCaptureLog log;
+    std::vector<std::unique_ptr<cMaterial>> materials;
+    std::vector<std::unique_ptr<cTestLodData>> lods;
+    std::vector<std::unique_ptr<cPlacedComponent>> components;
+};
+
+TEST_F(RenderTargetLists, AComponentAddedTwiceIsListedOnceAndAHiddenMemberIsShownAgain)
+{
+    cRenderTarget target;
+    cPlacedComponent* c = component(FLAT, 0);
+    target.addRenderComponent(c);
+    target.addRenderComponent(c);
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 1u);
+    EXPECT_EQ(c->membershipMask, target.getTargetBit());
+    EXPECT_EQ(c->listingMask, target.getTargetBit());
+
+    target.setRenderComponentVisible(c, 0, 10.0f);
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 0u);
+    EXPECT_EQ(c->listingMask, 0u);
+    EXPECT_EQ(c->membershipMask, target.getTargetBit());
+    target.addRenderComponent(c);
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 1u);
+
+    target.removeRenderComponent(c);
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 0u);
+    EXPECT_EQ(c->membershipMask | c->listingMask, 0u);
+    // Not a member: visibility changes nothing.
+    target.setRenderComponentVisible(c, 1, 10.0f);
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 0u);
+}
+
+TEST_F(RenderTargetLists, EntriesStandInRenderStateThenMaterialOrder)
+{
+    cRenderTarget target;
+    cPlacedComponent* flat5 = component(FLAT, 5);
+    cPlacedComponent* flat2 = component(FLAT, 2);
+    cPlacedComponent* state1 = component(1, 9);
+    cPlacedComponent* alphaTest = component(ALPHA_TEST, 0);
+    cPlacedComponent* flat2b = component(FLAT, 2);
+    for (cPlacedComponent* c : {flat5, flat2, state1, alphaTest, flat2b})
+        target.addRenderComponent(c);
+    EXPECT_EQ(listed(target), (std::vector<cRenderComponent*>{state1, flat2, flat2b, flat5, alphaTest}));
+    EXPECT_EQ(target.regionBegin(FLAT), 1u);
+    EXPECT_EQ(target.regionEnd(FLAT), 4u);
+
+    target.removeRenderComponent(flat2);
+    EXPECT_EQ(listed(target), (std::vector<cRenderComponent*>{state1, flat2b, flat5, alphaTest}));
+    EXPECT_EQ(target.regionEnd(FLAT), 3u);
+}
+
+TEST_F(RenderTargetLists, ABlendedComponentGoesToTheStartOfItsRegionWhichSortsFarToNear)
+{
+    cRenderTarget target;
+    cPlacedComponent* flat = component(FLAT, 0);
+    cPlacedComponent* near = component(ALPHA_BLEND, 1);
+    cPlacedComponent* far = component(ALPHA_BLEND, 7);
+    cPlacedComponent* middle = component(ALPHA_BLEND, 3);
+    near->place(0, 0, 1);
+    far->place(0, 0, 9);
+    middle->place(0, 4, 0);
+    for (cPlacedComponent* c : {flat, near, far, middle})
+        target.addRenderComponent(c);
+    // Whatever their material ids, each went to the front of the region.
+    EXPECT_EQ(listed(target), (std::vector<cRenderComponent*>{flat, middle, far, near}));
+
+    target.computeSortKeys(glm::vec3(0.0f));
+    target.sortRegions();
+    EXPECT_EQ(listed(target), (std::vector<cRenderComponent*>{flat, far, middle, near}));
+    EXPECT_FLOAT_EQ(target.getEntry(1).key, 81.0f);
+
+    // Sorted by z difference instead.
+    target.setSortMode(IRenderTarget::SORT_BY_Z);
+    target.computeSortKeys(glm::vec3(0, 0, 2));
+    target.sortRegions();
+    EXPECT_EQ(listed(target), (std::vector<cRenderComponent*>{flat, far, near, middle}));
+}
+
+TEST_F(RenderTargetLists, VisibilityFollowsTheMaterialAndTheBitAlwaysSaysWhetherItIsListed)
+{
+    cRenderTarget target;
+    cPlacedComponent* c = component(FLAT, 0);
+    target.addRenderComponent(c);
+    IMaterial* material = lods.back()->material;
+
+    // Without a material for the distance nothing changes, so the list and the bit agree.
+    lods.back()->material = nullptr;
+    target.setRenderComponentVisible(c, 0, 100.0f);
+    EXPECT_EQ(c->listingMask, target.getTargetBit());
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 1u);
+    lods.back()->material = material;
+    target.setRenderComponentVisible(c, 0, 100.0f);
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 0u);
+    lods.back()->material = nullptr;
+    target.setRenderComponentVisible(c, 1, 100.0f);
+    EXPECT_EQ(c->listingMask, 0u);
+    lods.back()->material = material;
+
+    // A batch stops at the first record without a material.
+    cPlacedComponent* other = component(FLAT, 1);
+    cPlacedComponent* third = component(FLAT, 2);
+    target.addRenderComponent(other);
+    target.addRenderComponent(third);
+    lods[1]->material = nullptr;
+    const IRenderTarget::tRenderComponentVisibility batch[3] = {{c, 1}, {other, 0}, {third, 0}};
+    target.setRenderComponentsVisible(batch, 3);
+    EXPECT_EQ(listed(target), (std::vector<cRenderComponent*>{c, other, third}));
+}
+
+TEST_F(RenderTargetLists, AMaterialBeyondTheTablesIsReportedAndStillListed)
+{
+    cRenderTarget target;
+    cPlacedComponent* wideId = component(FLAT, 200);
+    cPlacedComponent* badState = component(NUM_RENDERSTATES + 4, 0);
+    target.addRenderComponent(wideId);
+    target.addRenderComponent(badState);
+    EXPECT_TRUE(log.contains("ASSERT matID < MAX_NUM_MATERIAL"));
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 2u);
+    EXPECT_EQ(target.getEntry(0).component, badState);
+    target.removeRenderComponent(wideId);
+    target.removeRenderComponent(badState);
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 0u);
+    EXPECT_EQ(target.regionEnd(0), 0u);
+}
+
+TEST_F(RenderTargetLists, SubTargetsKnowTheirParentAndAnIndexBeyondThemIsReported)
+{
+    cRenderTarget parent;
+    cRenderTarget first, second;
+    parent.addSubRenderTarget(&first);
+    parent.addSubRenderTarget(&second);
+    EXPECT_EQ(parent.getNumSubRenderTargets(), 2);
+    EXPECT_TRUE(second.isSubRenderTarget());
+    EXPECT_EQ(second.getParentRenderTarget(), &parent);
+    EXPECT_EQ(second.getSubIndex(), 1);
+    EXPECT_EQ(parent.getSubRenderTarget(1), &second);
+    EXPECT_EQ(parent.getSubRenderTarget(2), nullptr);
+    EXPECT_TRUE(log.contains("ASSERT idx < nSubRenderTarget"));
+    parent.addSubRenderTarget(nullptr);
+    EXPECT_TRUE(log.contains("ASSERT subRenderTarget != NULL"));
+}
+
+TEST_F(RenderTargetLists, ProjectAndUnprojectAreInverse)
+{
+    cRenderTarget target;
+    target.setWidth(300);
+    target.setHeight(200);
+    EXPECT_EQ(target.getTexture()->getWidth(), 512);
+    EXPECT_EQ(target.getTexture()->getHeight(), 256);
+    float point[3] = {1.0f, -2.0f, 0.25f};
+    target.project(point);
+    EXPECT_FLOAT_EQ(point[0], 1.0f);  // identity matrices: halved and moved by a half
+    EXPECT_FLOAT_EQ(point[1], -0.5f);
+    EXPECT_FLOAT_EQ(point[2], 0.125f);
+    target.unproject(point);
+    EXPECT_FLOAT_EQ(point[0], 1.0f);
+    EXPECT_FLOAT_EQ(point[1], -2.0f);
+    EXPECT_FLOAT_EQ(point[2], 0.25f);
+}
+
+TEST_F(RenderTargetLists, ATargetMadeAfterSixtyFourOthersHasNoBitAndListsNothing)
+{
+    // The index is engine-wide: counted in a child, so that this process keeps its bits.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<std::unique_ptr<cRenderTarget>> made;
+            while (cRenderTarget::getNumConstructed() < 64)
+                made.push_back(std::make_unique<cRenderTarget>());
+            cRenderTarget late;
+            cPlacedComponent* c = component(FLAT, 0);
+            late.addRenderComponent(c);
+            const bool ok = late.getTargetBit() == 0 && late.getNumRenderComponentEntries() == 0 &&
+                            made.back()->getTargetBit() == uint64_t(1) << 63;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
