@@ -21,6 +21,7 @@
 #include "platform/window/platformWindow.h"
 
 #include "support/cCaptureLog.h"
+#include "support/cHeadlessDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -209,25 +210,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(openVideo());
-        videoOpen = true;
-        window = createWindow("render test", 0, 0, SIZE, SIZE, WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr);
-        gfx = cGfxSystem::create();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = SIZE;
-        parameters.BackBufferHeight = SIZE;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(gfx->createDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &parameters, &device),
-                  D3D_OK);
+        ASSERT_TRUE(headless.open("render test", SIZE, SIZE));
+        window = headless.window;
+        gfx = headless.gfx;
+        device = headless.device;
         renderer = std::make_unique<cWin32DX9Render>();
         ASSERT_TRUE(renderer->initDevice(device));
         renderer->setViewMatrix(IDENTITY);
@@ -244,14 +230,8 @@ protected:
         shaders.clear();
         geometries.clear();
         textures.clear();
-        if (device)
-            device->release();
-        if (gfx)
-            gfx->release();
-        if (window)
-            destroyWindow(window);
-        if (videoOpen)
-            closeVideo();
+        headless.device = device; // a test may have released it already
+        headless.close();
     }
 
     void clear(uint32_t color, float z = 1.0f)
@@ -336,7 +316,7 @@ protected:
     tWindow* window = nullptr;
     cGfxSystem* gfx = nullptr;
     cGfxDevice* device = nullptr;
-    bool videoOpen = false;
+    cHeadlessDevice headless;
     std::unique_ptr<cWin32DX9Render> renderer;
     std::vector<std::unique_ptr<cTestShader>> shaders;
     std::vector<std::unique_ptr<cMaterial>> materials;
