@@ -58,34 +58,24 @@ public:
     std::vector<std::string> messages;
 };
 
-// Positions through matWorld, matView and matProj; the colour is the material's diffuse colour
-// times the item's (a vertex-stage constant, passed on).
-inline const char* const TINT_SHADER = R"(
-float4x4 matWorld;
-float4x4 matView;
-float4x4 matProj;
-float4 materialDiffuse;
-struct VS_OUTPUT
+// Positions through matWorld, matView and matProj; each pixel has the colour the vertex stage
+// computes from `inputs` (the vertex inputs after the position) and `constants`.
+inline std::string colorShader(const std::string& constants, const std::string& inputs, const std::string& color)
 {
-    float4 position : POSITION;
-    float4 color : COLOR0;
-};
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION)
-{
-    VS_OUTPUT output;
-    output.position = mul(mul(mul(position, matWorld), matView), matProj);
-    output.color = materialDiffuse;
-    return output;
+    return "float4x4 matWorld;\nfloat4x4 matView;\nfloat4x4 matProj;\n" + constants +
+           "struct VS_OUTPUT\n{\n    float4 position : POSITION;\n    float4 color : COLOR0;\n};\n"
+           "#ifdef VERTEX_SHADER\n"
+           "VS_OUTPUT main(float4 position : POSITION" + inputs + ")\n{\n"
+           "    VS_OUTPUT output;\n"
+           "    output.position = mul(mul(mul(position, matWorld), matView), matProj);\n"
+           "    output.color = " + color + ";\n"
+           "    return output;\n}\n#endif\n"
+           "#ifdef PIXEL_SHADER\nfloat4 main(float4 color : COLOR0) : COLOR0\n{\n    return color;\n}\n#endif\n";
 }
-#endif
-#ifdef PIXEL_SHADER
-float4 main(float4 color : COLOR0) : COLOR0
-{
-    return color;
-}
-#endif
-)";
+
+// The colour is the material's diffuse colour times the item's (a vertex-stage constant).
+inline const std::string TINT_SHADER_TEXT = colorShader("float4 materialDiffuse;\n", "", "materialDiffuse");
+inline const char* const TINT_SHADER = TINT_SHADER_TEXT.c_str();
 
 // Positions as TINT_SHADER; the colour of channel 0's texture times the diffuse colour.
 inline const char* const TEXTURE_SHADER = R"(
