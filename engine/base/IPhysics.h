@@ -24,6 +24,8 @@ public:
     virtual void unregisterComponent(IComponent* component) = 0;
     // On while a replay plays: the bodies follow the recorded objects instead of simulating.
     virtual void setReplay(bool replay) = 0;
+    // Reads its settings again (the developers' resource reload key).
+    virtual void reload() {}
 };
 
 // A body in slot 0 of an object. It inserts itself into the dependency graph when its object
