@@ -4,10 +4,12 @@
 #include "engine/base/cLodConfigResource.h"
 
 #include "base/instancePoolTestSupport.h"
+#include "base/physicsTestDouble.h"
 #include "support/cCaptureLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +94,31 @@ TEST_F(InstancePool, ACollisionInstanceGetsNoRenderComponent)
     EXPECT_STREQ(object->getObjectName(), "coll_wall.000(/set/wall)");
     EXPECT_EQ(object->getComponent(IObject::RENDER_COMPONENT_SLOT), nullptr);
     EXPECT_EQ(object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT), nullptr);
+}
+
+TEST_F(InstancePool, ACollisionInstanceGetsABodyConfiguredByItsMeshFileWhilePhysicsIsThere)
+{
+    cFakePhysics physics;
+    env.kernel.instance(ClassID::PHYSICS) = &physics;
+    env.kernel.factory(ClassID::PHYSICS_GEOMETRY_COMPONENT) = kernelFactory<cFakePhysicsGeometryComponent>;
+    cPhysicsCalls::list().clear();
+    env.tmp.write("ini/physics/set/set.ini", "wall = mass: 7\n");
+    const auto list = env.surfaces({"wood"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/wall");
+
+    for (int round = 0; round < 2; ++round) {
+        IObject* object = env.pool->createInstance(id, "coll_wall", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr);
+        ASSERT_NE(object, nullptr);
+        EXPECT_NE(dynamic_cast<cFakePhysicsGeometryComponent*>(object->getComponent(IObject::PHYSICS_COMPONENT_SLOT)),
+                  nullptr);
+        const std::vector<std::string>& calls = cPhysicsCalls::list();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "setMass 7.000000"), calls.end()) << round;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "register"), calls.end()) << round;
+        env.pool->destroyInstance(object);
+        EXPECT_EQ(cPhysicsCalls::list().back(), "unregister");
+        cPhysicsCalls::list().clear();
+    }
+    env.kernel.instance(ClassID::PHYSICS) = nullptr;
 }
 
 TEST_F(InstancePool, DestroyingTheLastInstanceOfATemplateAnswersOne)
