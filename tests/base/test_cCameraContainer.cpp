@@ -5,6 +5,7 @@
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/cKernel.h"
 
+#include "base/renderTargetDouble.h"
 #include "kernel/inputDoubles.h"
 #include "support/cCaptureLog.h"
 #include "support/cLocalKernel.h"
@@ -27,54 +28,6 @@ public:
     void setFov(float) override {}
     float getFov() override { return 0.0f; }
     float getAspectRatio() override { return 0.0f; }
-};
-
-// A target that only keeps its type and the camera it was given.
-class cCameraTarget : public IRenderTarget {
-public:
-    explicit cCameraTarget(int32_t type) : type(type) {}
-    bool resolve() override { return true; }
-    void addWindowComponent(IWindowComponent*) override {}
-    void addRenderComponent(IRenderComponent*) override {}
-    void removeRenderComponent(IRenderComponent*) override {}
-    void setRenderComponentVisible(IRenderComponent*, uint8_t, float) override {}
-    void setRenderComponentsVisible(const tRenderComponentVisibility*, uint32_t) override {}
-    void setCamera(ICamera* value) override
-    {
-        camera = value;
-        ++nSetCamera;
-    }
-    ITexture* getTexture() override { return nullptr; }
-    ITexture* getDepthTexture() override { return nullptr; }
-    ITexture* getAuxiliaryTexture() override { return nullptr; }
-    void setType(int32_t value) override { type = value; }
-    int32_t getType() override { return type; }
-    void setSortMode(int32_t) override {}
-    void setX(int32_t) override {}
-    void setY(int32_t) override {}
-    int32_t getX() override { return 0; }
-    int32_t getY() override { return 0; }
-    void setWidth(uint16_t) override {}
-    void setHeight(uint16_t) override {}
-    uint16_t getWidth() override { return 1; }
-    uint16_t getHeight() override { return 1; }
-    uint8_t getId() override { return 1; }
-    void setId(uint8_t) override {}
-    void setUseDefaultDepthSurface(int32_t) override {}
-    void addSubRenderTarget(IRenderTarget*) override {}
-    uint8_t getNumSubRenderTargets() override { return 0; }
-    IRenderTarget* getSubRenderTarget(uint8_t) override { return nullptr; }
-    void setFrameCounterStopped(uint8_t) override {}
-    void unproject(float*) override {}
-    void project(float*) override {}
-    void setSubstituteTexture(ITexture*) override {}
-    void setShadowTarget1(IRenderTarget*) override {}
-    void setShadowTarget2(IRenderTarget*) override {}
-    void setShadowTarget3(IRenderTarget*) override {}
-
-    int32_t type;
-    ICamera* camera = nullptr;
-    int nSetCamera = 0;
 };
 
 // Keeps the (camera, target) pairs it culls for.
@@ -161,9 +114,9 @@ protected:
     cPairManager manager;
     cListener first;
     cListener second;
-    cCameraTarget plain{0};
-    cCameraTarget shadow{4};
-    cCameraTarget gray{13};
+    cRecordingRenderTarget plain{0};
+    cRecordingRenderTarget shadow{4};
+    cRecordingRenderTarget gray{13};
     cTestCamera cameras[3];
 };
 
