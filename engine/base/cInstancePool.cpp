@@ -279,6 +279,10 @@ IComponent* cInstancePool::createPhysicsComponent(IGeometry* geometry, tTemplate
     setUpPhysicsGeometryComponent(component, collisionGeometry, geometry, name, dynamic != 0);
     if (tConfigRecord* record = object.setIni) {
         record->physicsComponents.push_back(component);
+        // The configuration went with the record's last body: a new body brings it back.
+        if (!record->physicsMeshConfig)
+            if (auto* loader = singleton<cConfigLoader>(ClassID::CONFIG_LOADER))
+                record->physicsMeshConfig = loader->load(("ini/physics" + record->key + ".ini").c_str());
         if (record->physicsMeshConfig) {
             std::string fileName;
             configKeyOf(object.name.c_str(), &fileName);

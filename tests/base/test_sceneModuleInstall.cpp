@@ -54,7 +54,7 @@ TEST(SceneModuleInstall, BaseModuleInstallsTheSceneClassesAndTheSharedNearData)
     gKernel = previous;
 }
 
-// The primitives, the instance pool and the LOD classes come from the base module's registry.
+// The primitives, the camera container, the instance pool and the LOD classes come from the base module's registry.
 TEST(SceneModuleInstall, BaseModuleInstallsThePrimitivesThePoolAndTheLodClasses)
 {
     cCaptureLog log;
@@ -64,7 +64,8 @@ TEST(SceneModuleInstall, BaseModuleInstallsThePrimitivesThePoolAndTheLodClasses)
     installBaseModule();
 
     for (ClassID id : {ClassID::DUMMY_OBJECT, ClassID::DISPLAY_OBJECT, ClassID::LIGHT, ClassID::POINT_LIGHT,
-                       ClassID::PARTICLE, ClassID::PLANE, ClassID::BOX, ClassID::CURSOR, ClassID::LOD_DATA}) {
+                       ClassID::PARTICLE, ClassID::PLANE, ClassID::BOX, ClassID::CURSOR, ClassID::LOD_DATA,
+                       ClassID::CAMERA_CONTAINER}) {
         std::unique_ptr<IBase> made(kernel.get(id));
         ASSERT_NE(made, nullptr) << static_cast<int>(id);
         EXPECT_EQ(made->classId, id);

@@ -3,6 +3,7 @@
 #include "engine/base/cAnimCurve.h"
 #include "engine/base/cBone.h"
 #include "engine/base/cBoxObject.h"
+#include "engine/base/cCameraContainer.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cCursor.h"
@@ -170,7 +171,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::CONFIG_LOADER, kernelFactory<cConfigLoader>, true},
     {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
     {ClassID::TEXTURE_LOADER, newTextureLoader, true},
-    {ClassID::CAMERA_CONTAINER, nullptr, false},      // cCameraContainer
+    {ClassID::CAMERA_CONTAINER, kernelFactory<cCameraContainer>, false},
     {ClassID::PARTICLE_EMITTER, nullptr, false},      // cParticleEmitter
     {ClassID::POLYGON_EMITTER, nullptr, false},       // cPolygonEmitter
     {ClassID::SPARK_EMITTER, nullptr, false},         // cSparkEmitter
