@@ -121,6 +121,7 @@ public:
     void registerComponent(IComponent*) override {}
     void unregisterComponent(IComponent*) override {}
     void setReplay(bool) override {}
+    IPhysicsMaterial* getMaterial(const char*) override { return nullptr; }
     void reload() override { shared.push_back("physics reload"); }
     tCalls& shared;
 };
