@@ -127,6 +127,48 @@ TEST_F(MinimalGame, KillUnwindsTheSceneTheCameraAndTheKeys)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+void quitNow()
+{
+    gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit();
+}
+
+// One pass of the main loop: queued links take effect.
+void onePass(cScheduler* scheduler)
+{
+    scheduler->addCallbackEvent(0, quitNow, false);
+    scheduler->run();
+}
+
+struct tLinkCounts {
+    uint16_t inputDependents, targetBlockers;
+    bool operator==(const tLinkCounts&) const = default;
+};
+
+tLinkCounts linkCounts(cTestEngine& engine)
+{
+    const tDependencyNodeData* input = engine.input->getGraphData();
+    const tDependencyNodeData* target = engine.renderTarget->getGraphData();
+    return {input ? input->nDependent : uint16_t(0), target ? target->nBlocker : uint16_t(0)};
+}
+
+TEST(MinimalGameLinks, KillTakesBackEveryLinkInitMade)
+{
+    cTestEngine engine(640, 480);
+    if (!engine.window())
+        GTEST_SKIP() << "no window and graphics device";
+    onePass(engine.scheduler);
+    const tLinkCounts before = linkCounts(engine);
+    cMinimalGame game;
+    game.init("kovrane", engine.perspective, engine.view);
+    onePass(engine.scheduler);
+    const tLinkCounts running = linkCounts(engine);
+    EXPECT_EQ(running.inputDependents, before.inputDependents + 1);
+    EXPECT_GT(running.targetBlockers, before.targetBlockers);
+    game.kill();
+    onePass(engine.scheduler);
+    EXPECT_EQ(linkCounts(engine), before);
+}
+
 cCountingMinimalGame* countingGame = nullptr;
 platform::tWindow* gameWindow = nullptr;
 int pressPass = 0;
