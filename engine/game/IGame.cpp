@@ -3,6 +3,8 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/cWin32Global.h"
+#include "engine/render/IRender.h"
+#include "engine/window/cPerspective.h"
 
 IGame::IGame() : perspective(nullptr), view(nullptr)
 {
@@ -15,17 +17,60 @@ void IGame::quit()
         scheduler->quit();
 }
 
-// The view and renderer sides of the switch come with the window module and the renderer.
-void IGame::goFullScreen()
+namespace {
+
+cWin32Global* windowGlobal()
 {
-    if (auto* global = gKernel ? gKernel->getInstance<cWin32Global>(ClassID::GLOBAL) : nullptr)
-        global->setFullScreen(true);
+    return gKernel ? dynamic_cast<cWin32Global*>(gKernel->instance(ClassID::GLOBAL)) : nullptr;
 }
 
-void IGame::goWindowed(int32_t, int32_t)
+IRender* renderer()
 {
-    if (auto* global = gKernel ? gKernel->getInstance<cWin32Global>(ClassID::GLOBAL) : nullptr)
+    return gKernel ? dynamic_cast<IRender*>(gKernel->instance(ClassID::RENDER)) : nullptr;
+}
+
+} // namespace
+
+void IGame::goFullScreen()
+{
+    cWin32Global* global = windowGlobal();
+    if (global)
+        global->setFullScreen(true);
+    uint16_t screenWidth = 0, screenHeight = 0;
+    if (global)
+        global->getScreenSize(screenWidth, screenHeight);
+
+    auto* windowPerspective = dynamic_cast<cPerspective*>(perspective);
+    uint16_t viewWidth = 0, viewHeight = 0;
+    if (windowPerspective && view)
+        windowPerspective->getViewSize(view, viewWidth, viewHeight);
+    const tLetterbox box = computeLetterbox(screenWidth, screenHeight, viewWidth, viewHeight);
+
+    if (windowPerspective) {
+        windowPerspective->setWindowSize(screenWidth, screenHeight);
+        if (view) {
+            windowPerspective->setViewSize(view, box.width, box.height);
+            windowPerspective->setViewPosition(view, static_cast<int16_t>(box.x), static_cast<int16_t>(box.y));
+        }
+    }
+    if (IRender* render = renderer())
+        render->setFullscreen(true);
+}
+
+// The window stays where it is on the desktop.
+void IGame::goWindowed(int32_t width, int32_t height)
+{
+    if (cWin32Global* global = windowGlobal())
         global->setFullScreen(false);
+    if (IRender* render = renderer())
+        render->setFullscreen(false);
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective)) {
+        windowPerspective->setWindowSize(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        if (view) {
+            windowPerspective->setViewSize(view, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+            windowPerspective->setViewPosition(view, 0, 0);
+        }
+    }
 }
 
 tLetterbox computeLetterbox(uint16_t screenWidth, uint16_t screenHeight, uint16_t gameWidth, uint16_t gameHeight)

@@ -51,6 +51,7 @@ TEST(Launcher, DescriptorsByGameNumber)
         {6, "Brastel 2", 1280, 800, false},
         {7, "Torvex", 1024, 768, true},
     };
+    // Only the racing game's descriptor answers the start-up flag with true.
     for (const auto& c : cases) {
         std::unique_ptr<IGameDescriptor> d(cMain::createDescriptor(c.number));
         ASSERT_NE(d, nullptr) << c.number;
@@ -60,6 +61,7 @@ TEST(Launcher, DescriptorsByGameNumber)
         EXPECT_EQ(d->getHeight(), c.height);
         EXPECT_FALSE(d->getFullScreen());
         EXPECT_EQ(d->usesNetwork(), c.network);
+        EXPECT_EQ(d->queryStartupFlag(), c.number == 7);
     }
     for (int number : {0, 1, 2, 3, 8, 9, 10})
         EXPECT_EQ(cMain::createDescriptor(number), nullptr) << number;

@@ -20,6 +20,7 @@ public:
     float* getMatrixPointer() override { return matrix; }
     void setHistoryComponent(IComponent*) override {}
     void setSkinData(tSkinData*) override {}
+    void setLodData(ILodData*) override {}
     ILodData* getLodData() override { return nullptr; }
     void setHidden(bool value) override
     {
@@ -42,6 +43,7 @@ public:
     void registerComponent(IComponent*) override {}
     void unregisterComponent(IComponent*) override {}
     void setReplay(bool value) override { switches.push_back(value); }
+    IPhysicsMaterial* getMaterial(const char*) override { return nullptr; }
 
     std::vector<bool> switches;
 };

@@ -3,6 +3,7 @@
 #include "engine/base/cReplayTransform.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/cScheduler.h"
+#include "engine/render/cReplayRenderComponent.h"
 #include "engine/script/IScript.h"
 #include "engine/script/cReplayScriptEnvironment.h"
 #include "replayTestSupport.h"
@@ -172,6 +173,52 @@ TEST_F(ReplaySystem, PlayingReproducesTheRecording)
     EXPECT_EQ(positionOf(car.transform), glm::vec3(9, 9, 9));
     EXPECT_FALSE(car.body.isHidden());
     EXPECT_FALSE(car.environment.isOverridden("speed"));
+}
+
+TEST_F(ReplaySystem, RecordedMovementAndHidingOfARenderComponentPlayBackFrameByFrame)
+{
+    // The engine's own replay render component, not a stand-in.
+    const glm::vec3 path[4] = {{0, 0, 0}, {1, 0.5f, -2}, {2, 1, -4}, {3, 1.5f, -6}};
+    const bool hidden[4] = {false, true, true, false};
+    {
+        cReplaySystem system(4096);
+        cReplayTransform transform;
+        cReplayRenderComponent body;
+        system.registerTransform("mover", &transform);
+        system.registerRenderComponent("mover body", &body);
+        system.setFileName("mover.dat");
+        transform.setPosition({path[0].x, path[0].y, path[0].z, 0});
+        system.recordNew();
+        for (int i = 0; i < 4; ++i) {
+            transform.setPosition({path[i].x, path[i].y, path[i].z, 0});
+            body.setHidden(hidden[i]);
+            frame(system, 0.02f);
+        }
+        system.stop();
+    }
+    cReplaySystem system(4096);
+    cReplayTransform transform;
+    cReplayRenderComponent body;
+    system.registerTransform("mover", &transform);
+    system.registerRenderComponent("mover body", &body);
+    system.setFileName("mover.dat");
+    system.play();
+    ASSERT_EQ(system.getState(), cReplaySystem::STATE_PLAY);
+    // Frames start every 0.02 s: stepping halfway into each shows it.
+    frame(system, 0.01f);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            frame(system, 0.02f);
+        EXPECT_EQ(positionOf(transform), path[i]) << "frame " << i;
+        EXPECT_EQ(body.isHidden(), hidden[i]) << "frame " << i;
+        // What the game does to the component between frames does not show.
+        body.setHidden(!hidden[i]);
+        EXPECT_EQ(body.isHidden(), hidden[i]) << "frame " << i;
+    }
+    system.stop();
+    EXPECT_FALSE(body.isFrozen());
+    body.setHidden(true);
+    EXPECT_TRUE(body.isHidden());
 }
 
 TEST_F(ReplaySystem, PausedReplayStepsRewindsAndSeeks)

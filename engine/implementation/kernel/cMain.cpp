@@ -4,6 +4,7 @@
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/minimal/cMinimalGame.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/IPerspective.h"
@@ -59,8 +60,9 @@ IGame* cMain::createGame(int32_t number)
 {
     switch (number) {
     case 2: return new cEmptyGame;
-    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale,
-    // 8 cMinimalGame and 10 cLoadingTest come with their modules; 9 has no game at all.
+    case 8: return new cMinimalGame;
+    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale and
+    // 10 cLoadingTest come with their modules; 9 has no game at all.
     default: return nullptr;
     }
 }
@@ -208,6 +210,8 @@ void cMain::initEngine()
         renderer->setFullscreen(fullScreen);
 
     auto* input = gKernel->getInstance<cWin32Input>(ClassID::INPUT);
+    // The games bind their keys in scope 0.
+    input->setActiveScope(0);
     graph->queueLink(root, input, 1, 0);
     input->insert(graph, 0);
 }

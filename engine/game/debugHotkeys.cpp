@@ -1,0 +1,197 @@
+#include "engine/game/debugHotkeys.h"
+
+#include "engine/base/IPhysics.h"
+#include "engine/base/IShader.h"
+#include "engine/base/cLodDataContainer.h"
+#include "engine/base/cReplaySystem.h"
+#include "engine/base/cTextureLoader.h"
+#include "engine/base/cVolumeTextureLoader.h"
+#include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cConfigResourceRegistry.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/render/IRender.h"
+#include "engine/sound/ISound.h"
+
+namespace {
+
+bool inputModeToggled = false;
+
+template <class T> T* singletonOf(ClassID id)
+{
+    return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
+}
+
+IRender* renderer()
+{
+    return singletonOf<IRender>(ClassID::RENDER);
+}
+
+cReplaySystem* replaySystem()
+{
+    return singletonOf<cReplaySystem>(ClassID::REPLAY_SYSTEM);
+}
+
+void setFixedStep(float stepsPerSecond)
+{
+    if (auto* timer = singletonOf<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(stepsPerSecond);
+}
+
+} // namespace
+
+void quitKey(void*)
+{
+    if (auto* scheduler = singletonOf<cScheduler>(ClassID::SCHEDULER))
+        scheduler->quit();
+}
+
+void fullScreenKey(void*)
+{
+    if (IRender* render = renderer())
+        render->setFullscreen(true);
+}
+
+void screenshotKey(void*)
+{
+    if (IRender* render = renderer())
+        render->takeScreenshot(nullptr);
+}
+
+void startFrameCaptureKey(void*)
+{
+    setFixedStep(30.0f);
+    if (IRender* render = renderer())
+        render->setFrameDump(true);
+}
+
+void stopFrameCaptureKey(void*)
+{
+    setFixedStep(0.0f);
+    if (IRender* render = renderer())
+        render->setFrameDump(false);
+}
+
+void toggleInputModeKey(void*)
+{
+    inputModeToggled = !inputModeToggled;
+    auto* input = singletonOf<IInput>(ClassID::INPUT);
+    if (!input)
+        return;
+    if (inputModeToggled)
+        input->captureMouse();
+    else
+        input->releaseMouse();
+}
+
+bool isInputModeToggled()
+{
+    return inputModeToggled;
+}
+
+void resetInputModeToggle()
+{
+    inputModeToggled = false;
+}
+
+void reloadShadersKey(void*)
+{
+    reloadShaderFiles();
+}
+
+void reloadTexturesKey(void*)
+{
+    if (auto* textures = singletonOf<cTextureLoader>(ClassID::TEXTURE_LOADER))
+        textures->reloadAll();
+    if (auto* volumeTextures = singletonOf<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER))
+        volumeTextures->reloadAll();
+}
+
+void reloadResourcesKey(void*)
+{
+    if (auto* scene = singletonOf<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER))
+        scene->resetVisibility();
+    if (gConfigResourceRegistry)
+        gConfigResourceRegistry->reloadAll();
+    if (auto* lodData = singletonOf<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
+        lodData->applyModifiers();
+    if (auto* sound = singletonOf<ISound>(ClassID::SOUND))
+        sound->reloadSoundConfig();
+    if (IPhysics* physics = getPhysics())
+        physics->reload();
+}
+
+void replayRecordNewKey(void*)
+{
+    if (cReplaySystem* replay = replaySystem())
+        replay->recordNew();
+}
+
+void replayRecordReplayKey(void*)
+{
+    if (cReplaySystem* replay = replaySystem())
+        replay->recordReplay();
+}
+
+void replayPlayKey(void*)
+{
+    if (cReplaySystem* replay = replaySystem())
+        replay->play();
+}
+
+void replayPauseKey(void*)
+{
+    if (cReplaySystem* replay = replaySystem())
+        replay->pause();
+}
+
+void replayStopKey(void*)
+{
+    if (cReplaySystem* replay = replaySystem())
+        replay->stop();
+}
+
+void replayRewindKey(void*)
+{
+    if (cReplaySystem* replay = replaySystem())
+        replay->rewind();
+}
+
+void replayFrameForwardKey(void*)
+{
+    if (cReplaySystem* replay = replaySystem())
+        replay->stepForward(1);
+}
+
+void replayFrameBackKey(void*)
+{
+    if (cReplaySystem* replay = replaySystem())
+        replay->stepBackward(1);
+}
+
+const tDebugHotkey DEBUG_HOTKEYS[] = {
+    {debugKey::ESC, 0, quitKey},
+    {debugKey::F1, 0, replayRewindKey},
+    {debugKey::F2, 0, replayPlayKey},
+    {debugKey::F3, 0, replayPauseKey},
+    {debugKey::F4, 0, replayStopKey},
+    {debugKey::F5, 0, replayRecordNewKey},
+    {debugKey::F6, 0, screenshotKey},
+    {debugKey::F7, 0, reloadResourcesKey},
+    {debugKey::F8, 0, toggleInputModeKey},
+    {debugKey::F9, 0, reloadShadersKey},
+    {debugKey::F, IInput::MODIFIER_CTRL, fullScreenKey},
+    {debugKey::NUM_0, 0, startFrameCaptureKey},
+    {debugKey::NUM_1, 0, stopFrameCaptureKey},
+};
+const int NUM_DEBUG_HOTKEYS = static_cast<int>(sizeof(DEBUG_HOTKEYS) / sizeof(DEBUG_HOTKEYS[0]));
+
+void registerDebugHotkeys(IInput* input, const tDebugHotkey* bindings, int count)
+{
+    if (!input)
+        return;
+    for (int i = 0; i < count; ++i)
+        input->registerHotkey(0, bindings[i].callback, bindings[i].keyCode, bindings[i].modifierMask,
+                              IInput::EVENT_PRESS, nullptr);
+}

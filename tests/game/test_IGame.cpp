@@ -1,0 +1,183 @@
+// The game-module interface's shared operations, and the games and descriptors the launcher
+// builds by game number.
+
+#include "gameTestDoubles.h"
+
+#include "engine/game/IGame.h"
+#include "engine/game/IGameDescriptor.h"
+#include "engine/game/cEmptyGame.h"
+#include "engine/game/minimal/cMinimalGame.h"
+#include "engine/implementation/kernel/cMain.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/window/cPerspective.h"
+#include "engine/window/cView2D.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+using namespace gametest;
+
+namespace {
+
+TEST(Letterbox, KeepsTheGameAspectCentredOnTheDesktop)
+{
+    struct tCase {
+        uint16_t screenWidth, screenHeight, gameWidth, gameHeight;
+        uint16_t width, height;
+        int32_t x, y;
+    };
+    const tCase cases[] = {
+        // Screen wider than the game: bars left and right.
+        {1920, 1080, 1280, 800, 1728, 1080, 96, 0},
+        // Screen narrower: bars above and below.
+        {1280, 1024, 1024, 768, 1280, 960, 0, 32},
+        // Equal aspects take the second branch: the whole desktop.
+        {1600, 1000, 1280, 800, 1600, 1000, 0, 0},
+        // An odd difference: the bars differ by one pixel at most.
+        {1921, 1080, 1280, 800, 1728, 1080, 96, 0},
+        // Truncated toward zero: 1366 / 768 * 1080 = 1920.9.
+        {2560, 1080, 1366, 768, 1920, 1080, 320, 0},
+    };
+    for (const tCase& c : cases) {
+        const tLetterbox box = computeLetterbox(c.screenWidth, c.screenHeight, c.gameWidth, c.gameHeight);
+        const std::string name = std::to_string(c.gameWidth) + "x" + std::to_string(c.gameHeight) + " on " +
+                                 std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight);
+        EXPECT_EQ(box.width, c.width) << name;
+        EXPECT_EQ(box.height, c.height) << name;
+        EXPECT_EQ(box.x, c.x) << name;
+        EXPECT_EQ(box.y, c.y) << name;
+    }
+}
+
+// A game with the shared defaults, its view placed in a perspective on a recording renderer,
+// with a window global on a 1920 by 1080 desktop.
+class GameDefaults : public ::testing::Test {
+protected:
+    GameDefaults()
+    {
+        registry.kernel.instance(ClassID::RENDER) = &renderer;
+        registry.kernel.instance(ClassID::GLOBAL) = &global;
+        perspective = std::make_unique<cPerspective>();
+        view.width = 1280;
+        view.height = 800;
+        perspective->setView(0, &view);
+        perspective->setWindowSize(1280, 800);
+        perspective->setWindowPosition(320, 70);
+        renderer.calls.clear();
+        game.perspective = perspective.get();
+        game.view = &view;
+        calls.clear();
+    }
+    ~GameDefaults() override
+    {
+        perspective.reset();
+        registry.kernel.instance(ClassID::RENDER) = nullptr;
+        registry.kernel.instance(ClassID::GLOBAL) = nullptr;
+    }
+    void expectView(uint16_t width, uint16_t height, int16_t x, int16_t y)
+    {
+        uint16_t w = 0, h = 0;
+        int16_t px = -1, py = -1;
+        perspective->getViewSize(&view, w, h);
+        perspective->getViewPosition(&view, px, py);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        EXPECT_EQ(px, x);
+        EXPECT_EQ(py, y);
+    }
+
+    tCalls calls;
+    windowtest::cWindowTestKernel registry;
+    cGameRecordingRender renderer{calls};
+    cTestGlobal global{1920, 1080};
+    std::unique_ptr<cPerspective> perspective;
+    cView2D view;
+    cEmptyGame game;
+};
+
+TEST_F(GameDefaults, FullScreenCoversTheDesktopAndLetterboxesTheViewThenSwitchesTheRenderer)
+{
+    game.goFullScreen();
+    EXPECT_TRUE(global.isFullScreen());
+    EXPECT_EQ(perspective->getWindowWidth(), 1920);
+    EXPECT_EQ(perspective->getWindowHeight(), 1080);
+    expectView(1728, 1080, 96, 0);
+    // The renderer goes full screen once, last, after the window and the view have their sizes.
+    ASSERT_FALSE(renderer.calls.empty());
+    EXPECT_EQ(renderer.calls.back(), "setFullscreen on");
+    EXPECT_EQ(calls, (tCalls{"setFullscreen on"}));
+}
+
+TEST_F(GameDefaults, WindowedAfterFullScreenTurnsBothFlagsOffAndPutsTheViewAtTheOrigin)
+{
+    game.goFullScreen();
+    const int32_t x = perspective->getWindowData()->x;
+    const int32_t y = perspective->getWindowData()->y;
+    calls.clear();
+    game.goWindowed(1024, 768);
+    EXPECT_FALSE(global.isFullScreen());
+    EXPECT_EQ(calls, (tCalls{"setFullscreen off"}));
+    EXPECT_EQ(perspective->getWindowWidth(), 1024);
+    EXPECT_EQ(perspective->getWindowHeight(), 768);
+    expectView(1024, 768, 0, 0);
+    EXPECT_EQ(perspective->getWindowData()->x, x);
+    EXPECT_EQ(perspective->getWindowData()->y, y);
+}
+
+TEST_F(GameDefaults, SwitchesWithoutAPerspectiveOnlyTouchTheFlags)
+{
+    game.perspective = nullptr;
+    game.goFullScreen();
+    EXPECT_TRUE(global.isFullScreen());
+    game.goWindowed(800, 600);
+    EXPECT_FALSE(global.isFullScreen());
+    EXPECT_EQ(calls, (tCalls{"setFullscreen on", "setFullscreen off"}));
+    expectView(1280, 800, 0, 0);
+}
+
+cEmptyGame* quittingGame = nullptr;
+int passes = 0;
+
+TEST(GameQuit, EndsTheMainLoopAfterThePassInProgress)
+{
+    windowtest::cWindowTestKernel registry;
+    cScheduler scheduler;
+    registry.kernel.instance(ClassID::SCHEDULER) = &scheduler;
+    cEmptyGame game;
+    quittingGame = &game;
+    passes = 0;
+    scheduler.addCallbackEvent(0, [] {
+        if (++passes == 3)
+            quittingGame->quit();
+    }, true);
+    scheduler.run();
+    EXPECT_EQ(passes, 3);
+    EXPECT_FALSE(scheduler.isRunning());
+    registry.kernel.instance(ClassID::SCHEDULER) = nullptr;
+}
+
+TEST(Launcher, BuildsTheGamesThisBuildHasByNumber)
+{
+    for (int32_t number = 0; number <= 10; ++number) {
+        std::unique_ptr<IGame> game(cMain::createGame(number));
+        if (number == 2) {
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(typeid(*game), typeid(cEmptyGame));
+        } else if (number == 8) {
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(typeid(*game), typeid(cMinimalGame));
+            EXPECT_EQ(minimalApplication, game.get());
+        } else {
+            EXPECT_EQ(game, nullptr) << "game number " << number;
+        }
+        if (game) {
+            EXPECT_EQ(game->classId, ClassID::GAME);
+        }
+    }
+    EXPECT_EQ(minimalApplication, nullptr);
+}
+
+} // namespace

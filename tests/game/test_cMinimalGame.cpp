@@ -1,0 +1,231 @@
+// The minimal game in a real engine: its scene after init, the deferred exit on ESC, and what
+// kill unwinds.
+
+#include "engineFixture.h"
+
+#include "engine/base/IObject.h"
+#include "engine/base/cBoxObject.h"
+#include "engine/base/cTransform.h"
+#include "engine/game/debugHotkeys.h"
+#include "engine/game/minimal/cMinimalGame.h"
+#include "engine/render/cFreeCamera.h"
+#include "engine/render/cRenderTarget.h"
+
+#include "support/sdlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Counts its kills and notes the pass each ran in.
+class cCountingMinimalGame : public cMinimalGame {
+public:
+    void kill() override
+    {
+        killPasses.push_back(currentPass);
+        runningAtKill = scheduler && scheduler->isRunning();
+        cMinimalGame::kill();
+    }
+
+    static inline int currentPass = 0;
+    std::vector<int> killPasses;
+    bool runningAtKill = false;
+    cScheduler* scheduler = nullptr;
+};
+
+class MinimalGame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine.window())
+            GTEST_SKIP() << "no window and graphics device";
+        game.scheduler = engine.scheduler;
+        game.perspective = engine.perspective;
+        game.view = engine.view;
+        game.init("kovrane", engine.perspective, engine.view);
+    }
+
+    // Whether scope 0 binds the key (modifier none).
+    bool bound(uint16_t key)
+    {
+        const cInputScope* scope = engine.input->getScope(0);
+        return std::any_of(scope->hotkeys.begin(), scope->hotkeys.end(),
+                           [key](const tHotkey& hotkey) { return hotkey.keyCode == key && hotkey.modifierMask == 0; });
+    }
+
+    cTestEngine engine{1280, 720};
+    cCountingMinimalGame game;
+};
+
+TEST_F(MinimalGame, InitPlacesEightBoxesAtTheCornersOfTheCubeFromMinusFourToZero)
+{
+    ASSERT_EQ(game.boxCount, 8u);
+    int i = 0;
+    for (float x : {-4.0f, 0.0f})
+        for (float y : {-4.0f, 0.0f})
+            for (float z : {-4.0f, 0.0f}) {
+                IObject* object = game.boxes[i]->getObject();
+                ASSERT_NE(object, nullptr);
+                float matrix[16];
+                object->getTransform()->getMatrix(matrix);
+                EXPECT_EQ(matrix[12], x) << "box " << i;
+                EXPECT_EQ(matrix[13], y) << "box " << i;
+                EXPECT_EQ(matrix[14], z) << "box " << i;
+                ++i;
+            }
+    auto* target = dynamic_cast<cRenderTarget*>(engine.renderTarget);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getNumRenderComponentEntries(), 8u);
+    EXPECT_EQ(target->getCamera(), static_cast<ICamera*>(game.camera));
+    EXPECT_EQ(game.width, 1366);
+    EXPECT_EQ(game.height, 768);
+    EXPECT_EQ(minimalApplication, &game);
+}
+
+TEST_F(MinimalGame, InitGivesTheFreeCameraTheInputAndTheDeveloperKeys)
+{
+    ASSERT_NE(game.camera, nullptr);
+    float matrix[16];
+    game.camera->getTransform()->getMatrix(matrix);
+    EXPECT_EQ(matrix[12], 0.0f);
+    EXPECT_EQ(matrix[13], 0.0f);
+    EXPECT_EQ(matrix[14], -10.0f);
+    const cInputScope* scope = engine.input->getScope(0);
+    ASSERT_LT(game.cameraInputIndex, scope->nInputComponent());
+    EXPECT_EQ(scope->inputComponents[game.cameraInputIndex], game.camera->getInputComponent());
+    EXPECT_EQ(scope->activeInputComponent, game.cameraInputIndex);
+    for (uint16_t key : {debugKey::ESC, debugKey::RELOAD_SHADERS_EXTRA, debugKey::RELOAD_RESOURCES_EXTRA,
+                         debugKey::F9, debugKey::F7})
+        EXPECT_TRUE(bound(key)) << "key " << key;
+    EXPECT_EQ(scope->nHotkey(), 5u);
+    EXPECT_NE(gMinimalCameraContainer, nullptr);
+    // The environment kind is not part of this build: the loader says so and the game goes on.
+    EXPECT_TRUE(engine.log.contains("environment_01_thinlayer.ini")) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(MinimalGame, KillUnwindsTheSceneTheCameraAndTheKeys)
+{
+    game.kill();
+    EXPECT_EQ(game.boxCount, 0u);
+    EXPECT_EQ(game.boxes, nullptr);
+    EXPECT_EQ(game.camera, nullptr);
+    auto* target = dynamic_cast<cRenderTarget*>(engine.renderTarget);
+    EXPECT_EQ(target->getNumRenderComponentEntries(), 0u);
+    EXPECT_EQ(target->getCamera(), nullptr);
+    const cInputScope* scope = engine.input->getScope(0);
+    EXPECT_EQ(scope->nInputComponent(), 0u);
+    EXPECT_EQ(scope->activeInputComponent, IInput::NONE);
+    EXPECT_EQ(scope->nHotkey(), 0u);
+    // The graph keeps nothing of the scene: a pass resolves only the launcher's nodes.
+    engine.scheduler->addCallbackEvent(0, [] { gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit(); },
+                                       false);
+    engine.scheduler->run();
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+void quitNow()
+{
+    gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit();
+}
+
+// One pass of the main loop: queued links take effect.
+void onePass(cScheduler* scheduler)
+{
+    scheduler->addCallbackEvent(0, quitNow, false);
+    scheduler->run();
+}
+
+struct tLinkCounts {
+    uint16_t inputDependents, targetBlockers;
+    bool operator==(const tLinkCounts&) const = default;
+};
+
+tLinkCounts linkCounts(cTestEngine& engine)
+{
+    const tDependencyNodeData* input = engine.input->getGraphData();
+    const tDependencyNodeData* target = engine.renderTarget->getGraphData();
+    return {input ? input->nDependent : uint16_t(0), target ? target->nBlocker : uint16_t(0)};
+}
+
+TEST(MinimalGameLinks, KillTakesBackEveryLinkInitMade)
+{
+    cTestEngine engine(640, 480);
+    if (!engine.window())
+        GTEST_SKIP() << "no window and graphics device";
+    onePass(engine.scheduler);
+    const tLinkCounts before = linkCounts(engine);
+    cMinimalGame game;
+    game.init("kovrane", engine.perspective, engine.view);
+    onePass(engine.scheduler);
+    const tLinkCounts running = linkCounts(engine);
+    EXPECT_EQ(running.inputDependents, before.inputDependents + 1);
+    EXPECT_GT(running.targetBlockers, before.targetBlockers);
+    game.kill();
+    onePass(engine.scheduler);
+    EXPECT_EQ(linkCounts(engine), before);
+}
+
+cCountingMinimalGame* countingGame = nullptr;
+platform::tWindow* gameWindow = nullptr;
+int pressPass = 0;
+std::vector<int> passesWithExitPending;
+
+// Fires first in every pass: counts the passes, focuses the window, presses ESC at the third, and notes in which
+// passes the game's exit event stood waiting.
+void countPass()
+{
+    auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
+    const int pass = ++cCountingMinimalGame::currentPass;
+    if (scheduler->getEvents().size() > 1)
+        passesWithExitPending.push_back(pass);
+    // The window gets the keyboard as a desktop gives it.
+    if (pass == 1)
+        sdlEvents::pushWindowEvent(gameWindow, SDL_WINDOWEVENT_FOCUS_GAINED);
+    if (pass == 3) {
+        sdlEvents::pushKey(gameWindow, SDL_SCANCODE_ESCAPE, true);
+        pressPass = pass;
+    }
+    if (pass == 5)
+        sdlEvents::pushKey(gameWindow, SDL_SCANCODE_ESCAPE, false);
+    // Never hang: a loop that ESC did not end stops here.
+    if (pass == 300)
+        scheduler->quit();
+}
+
+TEST_F(MinimalGame, EscKillsOnceInThePassAfterTheKeyThenEndsTheLoop)
+{
+    countingGame = &game;
+    gameWindow = engine.window();
+    cCountingMinimalGame::currentPass = 0;
+    passesWithExitPending.clear();
+    engine.scheduler->addCallbackEvent(0, countPass, true);
+    engine.scheduler->run();
+
+    ASSERT_EQ(game.killPasses.size(), 1u);
+    const int killPass = game.killPasses[0];
+    EXPECT_GT(killPass, pressPass);
+    EXPECT_LT(killPass, 300);
+    // The hot key only queued the exit: it waited for exactly one pass start, that of the kill.
+    EXPECT_EQ(passesWithExitPending, std::vector<int>{killPass});
+    EXPECT_TRUE(game.runningAtKill);
+    // The loop ended with the pass of the kill.
+    EXPECT_EQ(cCountingMinimalGame::currentPass, killPass);
+    EXPECT_EQ(game.boxCount, 0u);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(MinimalGame, ASecondInstanceIsReportedAndTakesOver)
+{
+    {
+        cMinimalGame second;
+        EXPECT_TRUE(engine.log.contains("ASSERT minimalApplication == NULL")) << engine.log.all();
+        EXPECT_EQ(minimalApplication, &second);
+    }
+    EXPECT_EQ(minimalApplication, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#pragma once
+
+// A private X display for running the built program as a user would: a virtual framebuffer
+// server on a free display number, looked at and typed into through Xlib.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class cXvfbDisplay {
+public:
+    cXvfbDisplay(int width, int height)
+    {
+        if (access(SERVER, X_OK) != 0)
+            return;
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        server = fork();
+        if (server == 0) {
+            close(fds[0]);
+            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+            const std::string fd = std::to_string(fds[1]);
+            execl(SERVER, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                  "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return;
+        name = ":" + number;
+        display = XOpenDisplay(name.c_str());
+        // A window that went away between two requests must not end the test process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+
+    ~cXvfbDisplay()
+    {
+        if (display)
+            XCloseDisplay(display);
+        if (xtest)
+            dlclose(xtest);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    cXvfbDisplay(const cXvfbDisplay&) = delete;
+    cXvfbDisplay& operator=(const cXvfbDisplay&) = delete;
+
+    // The first viewable window with the title, searched through the whole tree; 0 if none.
+    Window findWindow(const char* title) { return display ? find(DefaultRootWindow(display), title) : 0; }
+
+    // The window's pixels as 0xRRGGBB, row by row; empty when it cannot be read.
+    struct tShot {
+        int width = 0, height = 0;
+        std::basic_string<uint32_t> pixels;
+        uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    };
+    tShot capture(Window window)
+    {
+        tShot shot;
+        XWindowAttributes attributes;
+        if (!display || !XGetWindowAttributes(display, window, &attributes))
+            return shot;
+        XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        if (!image)
+            return shot;
+        shot.width = attributes.width;
+        shot.height = attributes.height;
+        shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                shot.pixels[static_cast<size_t>(y) * shot.width + x] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return shot;
+    }
+
+    // Presses or releases a key with the window focused, through the XTest extension as a
+    // keyboard would; false when the extension cannot be reached.
+    bool sendKey(Window window, KeySym key, bool press)
+    {
+        if (!display)
+            return false;
+        if (!fakeKey) {
+            xtest = dlopen("libXtst.so.6", RTLD_NOW);
+            fakeKey = xtest ? reinterpret_cast<tFakeKey>(dlsym(xtest, "XTestFakeKeyEvent")) : nullptr;
+            if (!fakeKey)
+                return false;
+        }
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        fakeKey(display, XKeysymToKeycode(display, key), press ? True : False, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
+    static constexpr const char* SERVER = "/usr/bin/Xvfb";
+    pid_t server = -1;
+    std::string name;
+    Display* display = nullptr;
+
+private:
+    using tFakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
+    void* xtest = nullptr;
+    tFakeKey fakeKey = nullptr;
+
+    Window find(Window window, const char* title)
+    {
+        char* windowName = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, window, &windowName) && windowName) {
+            const bool same = std::string(windowName) == title;
+            XFree(windowName);
+            if (same && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+                return window;
+        }
+        Window rootReturn, parent;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display, window, &rootReturn, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i)
+                found = find(children[i], title);
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+};
