@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class ILodData;
+struct cNearData;
 
 // The bone palette a skinned object hands its render component: one 4 x 4 matrix per bone.
 struct tSkinData {
@@ -24,6 +25,9 @@ public:
     // The surface's geometries and materials by distance, or NULL.
     virtual void setLodData(ILodData* lodData) = 0;
     virtual ILodData* getLodData() = 0;
+    // The lights the object is drawn with: the near data its space partition component shares
+    // (NULL: unlit).
+    virtual void setLightData(cNearData* lightData) = 0;
     // A hidden component is not drawn. The replay system records and replays this flag.
     virtual void setHidden(bool hidden) = 0;
     virtual bool isHidden() = 0;

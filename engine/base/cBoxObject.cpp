@@ -109,6 +109,8 @@ void cBoxObject::build(const glm::vec4& size)
     if (spacePartition) {
         spacePartition->setNearLightCount(1);
         spacePartition->setNearSecondCount(1);
+        if (render)
+            render->setLightData(spacePartition->getNearData());
     }
     object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
     object->setComponent(IObject::OBJECT_TREE_COMPONENT_SLOT, tree);

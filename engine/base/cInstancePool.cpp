@@ -396,6 +396,8 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
             }
             if (render) {
                 render->setLodData(lodData);
+                if (spacePartition)
+                    render->setLightData(spacePartition->getNearData());
                 surface.renderComponents.push_back(render);
                 part->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
             }

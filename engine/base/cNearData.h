@@ -11,8 +11,9 @@ class ILightComponent;
 // most 255 each).
 struct cNearData {
     std::vector<ILightComponent*> lights;
-    // Reserved for game code that builds its own near data; only sized here.
-    std::vector<void*> second;
+    // Filled by game code that builds its own near data (the renderer reads it as the object's
+    // point lights); the scene manager only sizes it.
+    std::vector<ILightComponent*> second;
     float factor = 1.0f;
 
     uint8_t getNLight() const { return static_cast<uint8_t>(lights.size()); }

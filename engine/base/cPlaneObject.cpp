@@ -85,6 +85,8 @@ void cPlaneObject::build(IMaterial* material)
     if (spacePartition) {
         spacePartition->setNearLightCount(1);
         spacePartition->setNearSecondCount(1);
+        if (render)
+            render->setLightData(spacePartition->getNearData());
     }
     object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
     object->setComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT, spacePartition);

@@ -2,6 +2,7 @@
 
 #include "engine/base/IRenderResourceBinder.h"
 #include "engine/kernel/IBase.h"
+#include "engine/render/tLightData.h"
 
 #include <cstdint>
 
@@ -16,7 +17,6 @@ class IShader;
 class ITexture;
 class IWindowComponent;
 struct tDamageData;
-struct tLightData;
 struct tPerspectiveWindowData;
 struct tSkinData;
 

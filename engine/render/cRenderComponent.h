@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/base/IRenderComponent.h"
+#include "engine/render/tLightData.h"
 
 #include <cstdint>
 
 class IHistoryComponent;
 struct tDamageData;
-struct tLightData;
 
 // The drawable part of an object (component slot 1): the unit render targets list and draw. It
 // holds the object's world matrix and world position (written by the object's transform), the
@@ -36,7 +36,7 @@ public:
 
     void setLodData(ILodData* data) override { lodData = data; }
     ILodData* getLodData() override { return lodData; }
-    void setLightData(tLightData* data) { lightData = data; }
+    void setLightData(tLightData* data) override { lightData = data; }
     void setSkinData(tSkinData* data) override { skinData = data; }
     void setDamageData(tDamageData* data) { damageData = data; }
     // Three floats (u offset, v offset, 0), owned by the script that made them, or NULL.

@@ -1,16 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include "engine/base/cNearData.h"
 
-class ILightComponent;
-
-// The lights that light one drawn object, as its light components hand them to the renderer.
-// The renderer reads the first light of each list into its first bank, so a list that holds
-// the specular light holds it first.
-struct tLightData {
-    ILightComponent** distantLights = nullptr;
-    ILightComponent** pointLights = nullptr;
-    float visibility = 1.0f;
-    uint8_t nDistantLights = 0;
-    uint8_t nPointLights = 0;
-};
+// The lights that light one drawn object are the record its space partition component shares
+// with its render component: the distant lights are its light list (the specular light first,
+// since the renderer reads the first light of each list into its first bank), the point lights
+// its second list, and the visibility its factor.
+using tLightData = cNearData;

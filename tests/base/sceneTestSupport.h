@@ -109,11 +109,13 @@ public:
     void setSkinData(tSkinData* data) override { skinData = data; }
     void setLodData(ILodData* data) override { lodData = data; }
     ILodData* getLodData() override { return lodData; }
+    void setLightData(cNearData* data) override { lightData = data; }
     void setHidden(bool value) override { hidden = value; }
     bool isHidden() override { return hidden; }
 
     float matrix[16] = {};
     IObject* object = nullptr;
+    cNearData* lightData = nullptr;
     IComponent* history = nullptr;
     tSkinData* skinData = nullptr;
     ILodData* lodData = nullptr;

@@ -1,4 +1,5 @@
 #include "engine/base/cBoxObject.h"
+#include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cCursor.h"
 #include "engine/base/cPlaneObject.h"
 
@@ -139,7 +140,12 @@ TEST_F(BoxObject, TheFirstBoxBuildsTwelveTrianglesWithCornerNormals)
     EXPECT_STREQ(render->getName(), "box renderComponent");
     EXPECT_EQ(render->getLodData()->getMaterial(-1.0f), env.materials.peek("box", -1.0f));
     EXPECT_NE(box.getObject()->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT), nullptr);
-    EXPECT_NE(box.getObject()->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT), nullptr);
+    auto* spacePartition = dynamic_cast<cSpacePartitionComponent*>(
+        box.getObject()->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT));
+    ASSERT_NE(spacePartition, nullptr);
+    // The lights the scene manager finds for the box are the ones it is drawn with.
+    EXPECT_EQ(render->lightData, spacePartition->getNearData());
+    EXPECT_EQ(render->lightData->getNLight(), 1);
 }
 
 TEST_F(BoxObject, EveryLaterBoxSharesTheFirstMeshWhateverItsSize)

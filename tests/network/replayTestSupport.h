@@ -22,6 +22,7 @@ public:
     void setSkinData(tSkinData*) override {}
     void setLodData(ILodData*) override {}
     ILodData* getLodData() override { return nullptr; }
+    void setLightData(cNearData*) override {}
     void setHidden(bool value) override
     {
         if (!frozen)

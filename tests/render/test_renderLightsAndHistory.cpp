@@ -141,7 +141,7 @@ TEST_F(RenderParameters, TheFirstLightDataReadsEveryLightIntoItsBank)
     lamp.attenuation = {0.1f, 0.2f, 0.3f};
     ILightComponent* distants[] = {&specular, &distant, &distant2};
     ILightComponent* points[] = {&lamp, &lamp2};
-    tLightData data{distants, points, 0.7f, 3, 2};
+    tLightData data{{std::begin(distants), std::end(distants)}, {std::begin(points), std::end(points)}, 0.7f};
 
     renderer.setLightData(&data);
 
@@ -177,7 +177,7 @@ TEST_F(RenderParameters, LightsAlreadyInTheirBanksAreNotReadAgainUntilATargetSwi
     cTestLight lamp({0, 1, 0}, {1, 1, 1}, {1, 0, 0}, 1.0f);
     ILightComponent* distants[] = {&sun};
     ILightComponent* points[] = {&lamp};
-    tLightData first{distants, points, 1.0f, 1, 1};
+    tLightData first{{std::begin(distants), std::end(distants)}, {std::begin(points), std::end(points)}, 1.0f};
     tLightData second = first;
     renderer.setLightData(&first);
     dirty();
@@ -202,7 +202,7 @@ TEST_F(RenderParameters, PointLightsAloneGiveTheFirstOnesColourToBankZero)
 {
     cTestLight lamp({0, 1, 0}, {1, 1, 1}, {0.25f, 0.5f, 0.75f}, 1.0f);
     ILightComponent* points[] = {&lamp};
-    tLightData data{nullptr, points, 1.0f, 0, 1};
+    tLightData data{{}, {std::begin(points), std::end(points)}, 1.0f};
     renderer.setLightData(&data);
     EXPECT_EQ(values().distantLights[0].color, glm::vec3(0.25f, 0.5f, 0.75f));
     const std::set<uint32_t> ids = dirty();
@@ -216,7 +216,7 @@ TEST_F(RenderParameters, AThirdDistantLightThatIsNotSpecularIsIgnored)
     cTestLight b({0, 1, 0}, {0, 0, 0}, {0, 1, 0}, 1.0f);
     cTestLight c({0, 0, 1}, {0, 0, 0}, {0, 0, 1}, 1.0f);
     ILightComponent* distants[] = {&a, &b, &c};
-    tLightData data{distants, nullptr, 1.0f, 3, 0};
+    tLightData data{{std::begin(distants), std::end(distants)}, {}, 1.0f};
     renderer.setLightData(&data);
     EXPECT_EQ(values().distantLights[0].light, &a);
     EXPECT_EQ(values().distantLights[1].light, &b);
@@ -231,7 +231,7 @@ TEST_F(RenderParameters, NoLightDataAfterSomeMakesEverythingVisible)
     EXPECT_EQ(values().visibility, 0.0f);
     cTestLight lamp({0, 1, 0}, {1, 1, 1}, {1, 1, 1}, 1.0f);
     ILightComponent* points[] = {&lamp};
-    tLightData data{nullptr, points, 0.25f, 0, 1};
+    tLightData data{{}, {std::begin(points), std::end(points)}, 0.25f};
     renderer.setLightData(&data);
     dirty();
     renderer.setLightData(nullptr);
@@ -475,3 +475,18 @@ float4 main() : COLOR0 { return float4(motionBlurFactor, deltaTime, 0, 1); }
 }
 
 } // namespace
+
+TEST_F(RenderParameters, EmptySlotsEndTheLightLists)
+{
+    // Near data sized for a light the scene manager has not found yet: nothing is read.
+    tLightData unlit{{nullptr}, {nullptr}, 1.0f};
+    renderer.setLightData(&unlit);
+    EXPECT_EQ(values().distantLights[0].light, nullptr);
+    EXPECT_EQ(values().pointLights[0].light, nullptr);
+
+    cTestLight sun({0, -1, 0}, {0, 0, 0}, {1, 1, 1}, 1.0f);
+    tLightData lit{{&sun, nullptr}, {nullptr}, 1.0f};
+    renderer.setLightData(&lit);
+    EXPECT_EQ(values().distantLights[0].light, &sun);
+    EXPECT_EQ(values().distantLights[1].light, nullptr);
+}

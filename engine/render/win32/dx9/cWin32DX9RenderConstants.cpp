@@ -365,9 +365,15 @@ void cWin32DX9Render::setLightData(tLightData* lightData)
         }
     };
     float values[4];
+    // Slots the scene manager found no light for are empty: a list ends at its first one.
+    auto filled = [](const std::vector<ILightComponent*>& list) {
+        return static_cast<int>(std::find(list.begin(), list.end(), nullptr) - list.begin());
+    };
+    const int nDistantLights = filled(lightData->lights);
+    const int nPointLights = filled(lightData->second);
 
-    if (lightData->nDistantLights > 0 && (lightData->distantLights[0] != p.firstDistantLight || fresh)) {
-        ILightComponent* light = lightData->distantLights[0];
+    if (nDistantLights > 0 && (lightData->lights[0] != p.firstDistantLight || fresh)) {
+        ILightComponent* light = lightData->lights[0];
         p.firstDistantLight = light;
         p.distantLights[0].direction = row(light->getMatrixPointer(), 1);
         markDirty(LIGHT1_VECTOR);
@@ -377,17 +383,17 @@ void cWin32DX9Render::setLightData(tLightData* lightData)
             markDirty(LIGHT1_COLOR);
         }
     }
-    if (lightData->nPointLights > 0 && (lightData->pointLights[0] != p.firstPointLight || fresh)) {
-        ILightComponent* light = lightData->pointLights[0];
+    if (nPointLights > 0 && (lightData->second[0] != p.firstPointLight || fresh)) {
+        ILightComponent* light = lightData->second[0];
         p.firstPointLight = light;
         light->getColor(values);
         p.distantLights[0].color = firstThree(values);
         markDirty(LIGHT_COLOR);
     }
 
-    const int nPoint = std::min<int>(lightData->nPointLights, NUM_LIGHT_BANKS);
+    const int nPoint = std::min<int>(nPointLights, NUM_LIGHT_BANKS);
     for (int i = 0; i < nPoint; ++i) {
-        ILightComponent* light = lightData->pointLights[i];
+        ILightComponent* light = lightData->second[i];
         tPointLightBank& bank = p.pointLights[i];
         if (!fresh && bank.light == light)
             continue;
@@ -400,12 +406,12 @@ void cWin32DX9Render::setLightData(tLightData* lightData)
         store3(bank.attenuation, firstThree(values), POINT_LIGHT1_ATTENUATION + 3 * i);
     }
 
-    store1(p.visibility, lightData->visibility, VISIBILITY);
+    store1(p.visibility, lightData->factor, VISIBILITY);
 
-    const int nDistant = std::min<int>(lightData->nDistantLights, NUM_LIGHT_BANKS);
+    const int nDistant = std::min<int>(nDistantLights, NUM_LIGHT_BANKS);
     int nonSpecular = 0;
     for (int j = 0; j < nDistant; ++j) {
-        ILightComponent* light = lightData->distantLights[j];
+        ILightComponent* light = lightData->lights[j];
         uint32_t group;
         if (light->getSpecular())
             group = SPECULAR_LIGHT_VECTOR;
