@@ -1,6 +1,7 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/ILodData.h"
 #include "engine/base/cKvoCarLoader.h"
+#include "nullLevel.h"
 #include "physicsTestDouble.h"
 #include "sceneTestSupport.h"
 #include "support/cCaptureLog.h"
@@ -36,7 +37,7 @@ cKvoGeometryTightPacked* geometryOf(std::initializer_list<glm::vec3> positions)
 // A level that hands out template keys in request order and makes plain objects named as asked.
 // The body template's instance has a body part and a glass part in its object tree, each drawn
 // with its own geometry; the hull template's first surface is the collision hull.
-class cFakeLevel : public ILevel {
+class cFakeLevel : public cNullLevel {
 public:
     cFakeLevel()
     {
