@@ -22,6 +22,7 @@ public:
     virtual void setHistoryComponent(IComponent* history) = 0;
     virtual void setSkinData(tSkinData* skinData) = 0;
     // The surface's geometries and materials by distance, or NULL.
+    virtual void setLodData(ILodData* lodData) = 0;
     virtual ILodData* getLodData() = 0;
     // A hidden component is not drawn. The replay system records and replays this flag.
     virtual void setHidden(bool hidden) = 0;

@@ -1,5 +1,6 @@
 #include "engine/base/cConfigLoader.h"
 
+#include "engine/base/cLodConfigResource.h"
 #include "engine/base/cMaterialConfigResource.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
@@ -39,7 +40,7 @@ const cConfigLoader::tKind cConfigLoader::kinds[] = {
     {"ini\\camera_follow", "cFollowCameraConfigResource", nullptr},
     {"ini\\anim_", "cAnimConfigResource", nullptr},
     {"ini\\lights_", "cLightConfigResource", nullptr},
-    {"ini\\lod", "cLodConfigResource", nullptr},
+    {"ini\\lod", "cLodConfigResource", newConfigResource<cLodConfigResource>},
     {"ini\\physics_material\\", "cPhysicsMaterialConfigResource", nullptr},
     {"ini\\replay", "cReplayConfigResource", newReplayConfigResourceFromRegistry},
     {"ini\\environment\\", "cEnvironmentConfigResource", nullptr},

@@ -60,7 +60,8 @@ void detachComponent(cTransform* transform, int index, IComponent* component)
         transform->unRegisterUpdatePointer(matrix);
 }
 
-void insertObjectContents(IObject* object, IComponent* const* components, cDependencyGraph* graph, int word)
+void insertObjectContents(IObject* object, IComponent* const* components, cDependencyGraph* graph, int word,
+                          bool linkRender)
 {
     for (int i = 0; i < IObject::NUM_COMPONENT_SLOTS; ++i) {
         IComponent* component = components[i];
@@ -84,7 +85,7 @@ void insertObjectContents(IObject* object, IComponent* const* components, cDepen
     IComponent* render = components[IObject::RENDER_COMPONENT_SLOT];
     IComponent* spacePartition = components[IObject::SPACE_PARTITION_COMPONENT_SLOT];
     IComponent* tree = components[IObject::OBJECT_TREE_COMPONENT_SLOT];
-    if (render && spacePartition)
+    if (linkRender && render && spacePartition)
         graph->queueLink(spacePartition, render, LINK_WORD1, LINK_WORD2);
     if (tree && spacePartition)
         graph->queueLink(spacePartition, tree, LINK_WORD1, LINK_WORD2);
@@ -99,7 +100,7 @@ void insertObjectContents(IObject* object, IComponent* const* components, cDepen
 }
 
 void removeObjectContents(IObject* object, IComponent* const* components, cDependencyGraph* graph,
-                          bool physicsLinked)
+                          bool physicsLinked, bool linkRender)
 {
     for (int i = 0; i < IObject::NUM_COMPONENT_SLOTS; ++i) {
         IComponent* component = components[i];
@@ -117,7 +118,7 @@ void removeObjectContents(IObject* object, IComponent* const* components, cDepen
     IComponent* render = components[IObject::RENDER_COMPONENT_SLOT];
     IComponent* spacePartition = components[IObject::SPACE_PARTITION_COMPONENT_SLOT];
     IComponent* tree = components[IObject::OBJECT_TREE_COMPONENT_SLOT];
-    if (render && spacePartition)
+    if (linkRender && render && spacePartition)
         graph->removeLink(spacePartition, render);
     if (tree && spacePartition)
         graph->removeLink(spacePartition, tree);

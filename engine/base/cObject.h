@@ -41,11 +41,13 @@ private:
 
 // Links and unlinks what an object (or a bone) holds: its components by slot, the space
 // partition component before the render and tree components, and the tree children. Shared
-// by the objects that follow cObject's layout.
-void insertObjectContents(IObject* object, IComponent* const* components, cDependencyGraph* graph, int word);
+// by the objects that follow cObject's layout. Without linkRender the render component does
+// not wait for the space partition component (dummy objects).
+void insertObjectContents(IObject* object, IComponent* const* components, cDependencyGraph* graph, int word,
+                          bool linkRender = true);
 // physicsLinked: slot 0 is unlinked by the object like slots 1, 2, 4, 7 and 8 (bones).
 void removeObjectContents(IObject* object, IComponent* const* components, cDependencyGraph* graph,
-                          bool physicsLinked);
+                          bool physicsLinked, bool linkRender = true);
 // What any object-like class does when a component is stored in a slot: slots 1 and 4 register
 // the component's matrix with the transform (type 2).
 void attachComponent(cTransform* transform, int index, IComponent* component);

@@ -34,7 +34,7 @@ public:
     // Registers the world position with the object's transform.
     void setObject(IObject* object) override;
 
-    void setLodData(ILodData* data) { lodData = data; }
+    void setLodData(ILodData* data) override { lodData = data; }
     ILodData* getLodData() override { return lodData; }
     void setLightData(tLightData* data) { lightData = data; }
     void setSkinData(tSkinData* data) override { skinData = data; }

@@ -107,6 +107,7 @@ public:
     float* getMatrixPointer() override { return matrix; }
     void setHistoryComponent(IComponent* component) override { history = component; }
     void setSkinData(tSkinData* data) override { skinData = data; }
+    void setLodData(ILodData* data) override { lodData = data; }
     ILodData* getLodData() override { return lodData; }
     void setHidden(bool value) override { hidden = value; }
     bool isHidden() override { return hidden; }

@@ -20,6 +20,7 @@ public:
     float* getMatrixPointer() override { return matrix; }
     void setHistoryComponent(IComponent*) override {}
     void setSkinData(tSkinData*) override {}
+    void setLodData(ILodData*) override {}
     ILodData* getLodData() override { return nullptr; }
     void setHidden(bool value) override
     {

@@ -4,16 +4,20 @@
 #include "engine/base/cBone.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
+#include "engine/base/cDummyObject.h"
 #include "engine/base/cErrorGeometry.h"
 #include "engine/base/cErrorMaterial.h"
 #include "engine/base/cErrorTexture.h"
 #include "engine/base/cGeometry.h"
 #include "engine/base/cGraph.h"
 #include "engine/base/cGraphLoader.h"
+#include "engine/base/cInstancePool.h"
 #include "engine/base/cKvbLoader.h"
 #include "engine/base/cKvoCarLoader.h"
 #include "engine/base/cKvoLoader.h"
 #include "engine/base/cLineGeometry.h"
+#include "engine/base/cLodData.h"
+#include "engine/base/cLodDataContainer.h"
 #include "engine/base/cMaterial.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cNearData.h"
@@ -165,7 +169,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::PARTICLE_EMITTER, nullptr, false},      // cParticleEmitter
     {ClassID::POLYGON_EMITTER, nullptr, false},       // cPolygonEmitter
     {ClassID::SPARK_EMITTER, nullptr, false},         // cSparkEmitter
-    {ClassID::INSTANCE_POOL, nullptr, true},          // cInstancePool
+    {ClassID::INSTANCE_POOL, kernelFactory<cInstancePool>, true},
     {ClassID::LIGHT, nullptr, false},                 // cLight
     {ClassID::POINT_LIGHT, nullptr, false},           // cPointLight
     {ClassID::KVO_LOADER, newKvoLoader, true},
@@ -194,11 +198,11 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::OPTIONS, nullptr, true},                // cOptions
     {ClassID::SHADER_MANAGER, newShaderManager, true},
     {ClassID::MATERIAL_MANAGER, newMaterialManager, true},
-    {ClassID::DUMMY_OBJECT, nullptr, false},          // cDummyObject
+    {ClassID::DUMMY_OBJECT, kernelFactory<cDummyObject>, false},
     {ClassID::HISTORY_MANAGER, kernelFactory<cHistoryManager>, true},
     {ClassID::SPACE_PARTITION_MANAGER, kernelFactory<cQuadTreeSceneManager>, true},
-    {ClassID::LOD_DATA, nullptr, false},              // cLodData
-    {ClassID::LOD_DATA_CONTAINER, nullptr, true},     // cLodDataContainer
+    {ClassID::LOD_DATA, kernelFactory<cLodData>, false},
+    {ClassID::LOD_DATA_CONTAINER, kernelFactory<cLodDataContainer>, true},
     {ClassID::KVO_CAR_LOADER, newKvoCarLoader, false},
     {ClassID::GRAPH, newGraph, false},
     {ClassID::PREDICTION, nullptr, true},             // cCarRacingGamePrediction

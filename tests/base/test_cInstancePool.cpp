@@ -1,0 +1,257 @@
+#include "engine/base/cInstancePool.h"
+
+#include "engine/base/cDummyObject.h"
+#include "engine/base/cLodConfigResource.h"
+
+#include "base/instancePoolTestSupport.h"
+#include "support/cCaptureLog.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class InstancePool : public ::testing::Test {
+protected:
+    IObject* instance(int32_t id, const char* name, uint8_t dynamic = 0, IObject* parent = nullptr)
+    {
+        IObject* object = env.pool->createInstance(id, name, parent, &env.graph, 1, -1, dynamic, nullptr, nullptr);
+        if (object)
+            made.push_back(object);
+        return object;
+    }
+    static cLodData* lodDataOf(IObject* object)
+    {
+        auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT));
+        return render ? dynamic_cast<cLodData*>(render->getLodData()) : nullptr;
+    }
+    void TearDown() override
+    {
+        for (IObject* object : made)
+            env.pool->destroyInstance(object);
+    }
+
+    cCaptureLog log;
+    cPoolTestKernel env;
+    cPoolTestLevel level;
+    std::vector<IObject*> made;
+};
+
+TEST_F(InstancePool, OneSurfaceInstancesAreNamedAfterTheInstanceAndTheTemplate)
+{
+    const auto list = env.surfaces({"wood"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/crate");
+    IObject* first = instance(id, "crate.000");
+    IObject* second = instance(id, "crate.001");
+
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->classId, ClassID::OBJECT);
+    EXPECT_STREQ(first->getObjectName(), "crate.000(/set/crate)");
+    EXPECT_STREQ(second->getObjectName(), "crate.001(/set/crate)");
+    cLodData* lod = lodDataOf(first);
+    ASSERT_NE(lod, nullptr);
+    EXPECT_EQ(lod, lodDataOf(second));
+    EXPECT_EQ(lod->getGeometry(-1.0f), list.geometries[0]);
+    EXPECT_EQ(lod->getMaterial(-1.0f), env.materials.peek("wood", -1.0f));
+    EXPECT_NE(first->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT), nullptr);
+    EXPECT_TRUE(dynamic_cast<cObject*>(first)->isInserted());
+}
+
+TEST_F(InstancePool, MultiSurfaceInstancesAreADummyWithOnePartPerSurface)
+{
+    const auto list = env.surfaces({"wood", "glass", "roof"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/house");
+    IObject* root = instance(id, "x");
+
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->classId, ClassID::DUMMY_OBJECT);
+    EXPECT_STREQ(root->getObjectName(), "x");
+    EXPECT_NE(root->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT), nullptr);
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(root->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->getNChild(), 3);
+    const char* names[] = {"x-wood(/set/house)", "x-glass(/set/house)", "x-roof(/set/house)"};
+    for (uint16_t i = 0; i < 3; ++i) {
+        IObject* part = tree->getChild(i);
+        EXPECT_STREQ(part->getObjectName(), names[i]);
+        ASSERT_NE(lodDataOf(part), nullptr);
+        EXPECT_EQ(lodDataOf(part)->getGeometry(-1.0f), list.geometries[i]);
+    }
+}
+
+TEST_F(InstancePool, ACollisionInstanceGetsNoRenderComponent)
+{
+    const auto list = env.surfaces({"wood"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/wall");
+    IObject* object = instance(id, "coll_wall.000");
+
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->getObjectName(), "coll_wall.000(/set/wall)");
+    EXPECT_EQ(object->getComponent(IObject::RENDER_COMPONENT_SLOT), nullptr);
+    EXPECT_EQ(object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT), nullptr);
+}
+
+TEST_F(InstancePool, DestroyingTheLastInstanceOfATemplateAnswersOne)
+{
+    const auto list = env.surfaces({"wood", "glass"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/house");
+    IObject* first = env.pool->createInstance(id, "a", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr);
+    IObject* second = env.pool->createInstance(id, "b", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr);
+
+    EXPECT_EQ(env.pool->destroyInstance(first), 0);
+    EXPECT_EQ(env.pool->destroyInstance(second), 1);
+}
+
+TEST_F(InstancePool, ATemplateIsFoundByNameAndOwner)
+{
+    cPoolTestLevel otherLevel;
+    const auto list = env.surfaces({"wood"}, &level);
+    const auto otherList = env.surfaces({"wood"}, &otherLevel);
+    const int32_t id = env.pool->addObject(&list, "/set/crate");
+
+    EXPECT_EQ(env.pool->addObject(&list, "/set/crate"), id);
+    EXPECT_EQ(env.pool->find("/set/crate", &level), id);
+    EXPECT_EQ(env.pool->find("/set/crate", &otherLevel), -1);
+    EXPECT_NE(env.pool->addObject(&otherList, "/set/crate"), id);
+    EXPECT_EQ(env.pool->getNTemplates(), 2u);
+}
+
+TEST_F(InstancePool, TheOwnersRenderTargetsDecideTheSpecialLevels)
+{
+    struct tCase {
+        uint32_t mask;
+        int32_t renderState;
+        std::vector<float> keys;
+    };
+    const tCase cases[] = {
+        {0, 0, {-1.0f}},
+        {1u << 4, 0, {-1.0f, -3.0f}},
+        {1u << 4, 10, {-1.0f}},
+        {1u << 5, 0, {-1.0f, -3.0f, -5.0f}},
+        {(1u << 2) | (1u << 3), 0, {-1.0f, -8.0f, -7.0f}},
+        {(1u << 2) | (1u << 3), 18, {-1.0f}},
+        {1u << 14, 2, {-1.0f}},
+    };
+    int n = 0;
+    for (const tCase& c : cases) {
+        const std::string material = "m" + std::to_string(n);
+        const std::string name = "/set/t" + std::to_string(n++);
+        env.materials.renderStates[material] = c.renderState;
+        level.mask = c.mask;
+        const auto list = env.surfaces({material}, &level);
+        cLodData* lod = env.pool->getLodData(env.pool->addObject(&list, name.c_str()), 0);
+        ASSERT_NE(lod, nullptr);
+        ASSERT_EQ(lod->getNLodLevel(), c.keys.size()) << name;
+        for (uint8_t i = 0; i < c.keys.size(); ++i) {
+            EXPECT_EQ(lod->getDistanceKey(i), c.keys[i]) << name;
+            EXPECT_EQ(lod->getMaterialByIndex(i), env.materials.peek(material, c.keys[i])) << name;
+        }
+    }
+}
+
+TEST_F(InstancePool, RemovingATemplateGivesBackItsMaterialsAndDeletesItsLodData)
+{
+    level.mask = 1u << 4;
+    const auto list = env.surfaces({"wood"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/crate");
+    EXPECT_EQ(env.materials.references("wood", -1.0f), 1);
+    EXPECT_EQ(env.materials.references("wood", -3.0f), 1);
+    EXPECT_EQ(env.container.getNLodData(), 1u);
+
+    env.pool->removeObject(id);
+    EXPECT_EQ(env.materials.references("wood", -1.0f), 0);
+    EXPECT_EQ(env.materials.references("wood", -3.0f), 0);
+    EXPECT_EQ(env.container.getNLodData(), 0u);
+    EXPECT_EQ(env.pool->getNTemplates(), 0u);
+    // Unknown ids change nothing.
+    env.pool->removeObject(id);
+    env.pool->setOffDistance(id, 5.0f);
+    env.pool->setLodLevel(id, nullptr, 5.0f);
+}
+
+TEST_F(InstancePool, AReloadedMaterialGivesLaterInstancesANewLodData)
+{
+    const auto list = env.surfaces({"wood"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/crate");
+    IObject* first = instance(id, "a");
+    env.materials.replace("wood", -1.0f);
+    IObject* second = instance(id, "b");
+
+    ASSERT_NE(lodDataOf(second), lodDataOf(first));
+    EXPECT_EQ(lodDataOf(second)->getMaterial(-1.0f), env.materials.peek("wood", -1.0f));
+    EXPECT_EQ(lodDataOf(first)->getGeometry(-1.0f), lodDataOf(second)->getGeometry(-1.0f));
+}
+
+TEST_F(InstancePool, AnInstanceWithAParentBecomesItsChild)
+{
+    const auto list = env.surfaces({"wood"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/crate");
+    IObject* parent = instance(id, "parent");
+    env.graph.requested.clear();
+    IObject* child = env.pool->createInstance(id, "child", parent, &env.graph, 7, -1, 0, nullptr, nullptr);
+
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(parent->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->getNChild(), 1);
+    EXPECT_EQ(tree->getChild(0), child);
+    const cRecordingGraph::tLink link{parent->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT), tree, 7, 0};
+    EXPECT_EQ(env.graph.requested.front(), link);
+}
+
+TEST_F(InstancePool, AnUnknownTemplateIsReported)
+{
+    EXPECT_EQ(env.pool->createInstance(42, "x", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(log.contains("ASSERT otmp != NULL"));
+}
+
+TEST(InstancePoolKey, TheKeyIsTheFolderFollowedByItsLastPart)
+{
+    struct tCase {
+        const char* name;
+        const char* key;
+        const char* fileName;
+    };
+    const tCase cases[] = {
+        {"/cars/car1/car1body", "/cars/car1/car1", "car1body"},
+        {"levels\\town\\house", "levels\\town\\town", "house"},
+        {"set/crate", "set", "crate"},
+        {"crate", "", "crate"},
+    };
+    for (const tCase& c : cases) {
+        std::string fileName;
+        EXPECT_EQ(cInstancePool::configKeyOf(c.name, &fileName), c.key) << c.name;
+        EXPECT_EQ(fileName, c.fileName) << c.name;
+    }
+}
+
+// The LOD configuration of the template's key switches it to its "_lod" meshes at the file's
+// distances, scaled by "lod_modifier", and a reload takes back what the last load applied.
+TEST_F(InstancePool, TheLodConfigurationSwitchesMeshesAtTheIniDistance)
+{
+    env.tmp.write("ini/lod/set/set.ini", "lod_modifier = 2\ncrate = 50 off: 300\n");
+    cGeometry* far = env.geometry(5.0f);
+    level.meshes["set/crate_lod1"] = {"wood", far};
+    const auto list = env.surfaces({"wood"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/crate");
+
+    cLodData* lod = env.pool->getLodData(id, 0);
+    ASSERT_NE(lod, nullptr);
+    ASSERT_EQ(level.loaded.size(), 1u);
+    EXPECT_EQ(level.loaded[0].first, "set/crate_lod1");
+    EXPECT_EQ(level.loaded[0].second, 100.0f);
+    EXPECT_EQ(lod->getGeometry(9999.0f), list.geometries[0]);
+    EXPECT_EQ(lod->getGeometry(10000.0f), far);
+    EXPECT_EQ(lod->getOffDistance(), 300.0f * 300.0f);
+
+    env.tmp.write("ini/lod/set/set.ini", "crate = 80\n");
+    env.pool->getLodConfig("/set/set")->load();
+    EXPECT_EQ(lod->getNLodLevel(), 2);
+    EXPECT_EQ(lod->getGeometry(6399.0f), list.geometries[0]);
+    EXPECT_EQ(lod->getGeometry(6400.0f), far);
+    EXPECT_GT(lod->getOffDistance(), 1e30f);
+}
+
+} // namespace
