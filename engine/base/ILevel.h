@@ -87,9 +87,4 @@ public:
 
     // Removes the template from the level and the instance pool and deletes its geometries.
     virtual void unloadObject(int32_t templateKey) = 0;
-    // Loads "<set>/<name>" as a further level of the template's surfaces at the distance (the
-    // LOD configuration's meshes).
-    virtual void loadLodLevel(const char* set, const char* name, int32_t templateKey, float distance) = 0;
-    // Bit n is set when the level draws into a render target of type n (modulo 32).
-    virtual uint32_t getRenderTargetMask() = 0;
 };

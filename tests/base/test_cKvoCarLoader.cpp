@@ -79,8 +79,6 @@ public:
         return hull.get();
     }
     void unloadObject(int32_t key) override { calls.push_back("unloadObject " + std::to_string(key)); }
-    void loadLodLevel(const char*, const char*, int32_t, float) override {}
-    uint32_t getRenderTargetMask() override { return 0; }
 
     static IComponent* renderComponent(ILodData* lodData)
     {
