@@ -17,4 +17,6 @@ public:
     virtual float getEnergy() = 0;
     // Whether the light is the one that makes the specular highlight.
     virtual uint8_t getSpecular() = 0;
+    // 0 directional, 1 point.
+    virtual void setType(int32_t type) = 0;
 };

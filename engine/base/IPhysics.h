@@ -9,6 +9,7 @@
 
 class IGeometry;
 class IObject;
+class IPhysicsMaterial;
 
 // Rigid-body physics comes from outside the engine: a module that installs the PHYSICS
 // singleton and the factories of PHYSICS_COMPONENT .. PHYSICS_CHARACTER_COMPONENT. No module
@@ -24,6 +25,29 @@ public:
     virtual void unregisterComponent(IComponent* component) = 0;
     // On while a replay plays: the bodies follow the recorded objects instead of simulating.
     virtual void setReplay(bool replay) = 0;
+    // The material of the name, made on first request: never NULL.
+    virtual IPhysicsMaterial* getMaterial(const char* name) = 0;
+};
+
+// Friction and restitution of the surfaces that use it; the physics material configuration
+// ("ini\physics_material\<name>.ini") sets them once.
+class IPhysicsMaterial : public IBase {
+public:
+    // How two touching materials' values combine.
+    enum tCombineMode : int32_t { COMBINE_AVERAGE = 0, COMBINE_MIN = 1, COMBINE_MULTIPLY = 2, COMBINE_MAX = 3 };
+
+    // Whether a configuration has been applied to it.
+    virtual bool isConfigured() = 0;
+    virtual void setAnisotropic(bool anisotropic) = 0;
+    // x, y, z, 0.
+    virtual void setDirOfAnisotropy(const glm::vec4& direction) = 0;
+    virtual void setDynamicFriction(float value) = 0;
+    virtual void setStaticFriction(float value) = 0;
+    virtual void setDynamicFrictionV(float value) = 0;
+    virtual void setStaticFrictionV(float value) = 0;
+    virtual void setRestitution(float value) = 0;
+    virtual void setFrictionCombineMode(int32_t mode) = 0;
+    virtual void setRestitutionCombineMode(int32_t mode) = 0;
 };
 
 // A body in slot 0 of an object. It inserts itself into the dependency graph when its object
@@ -43,6 +67,9 @@ public:
     // 4 floats, and 3 rows of 4 floats.
     virtual void setPosition(const float* position) = 0;
     virtual void setRotation(const float* rotationRows) = 0;
+    // From the physics mesh configuration.
+    virtual void setMass(float mass) = 0;
+    virtual void setMaterial(IPhysicsMaterial* material) = 0;
 };
 
 // The drivable body of a car; the car loader hands it the body object, the collision hull and

@@ -1,7 +1,10 @@
 #include "engine/base/cConfigLoader.h"
 
+#include "engine/base/cAnimConfigResource.h"
 #include "engine/base/cLodConfigResource.h"
 #include "engine/base/cMaterialConfigResource.h"
+#include "engine/base/cPhysicsMaterialConfigResource.h"
+#include "engine/base/cPhysicsMeshConfigResource.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -38,13 +41,13 @@ const cConfigLoader::tKind cConfigLoader::kinds[] = {
     {"ini\\camera_free", "cFreeCameraConfigResource", nullptr},
     {"ini\\camera_white", "cWhiteCameraConfigResource", nullptr},
     {"ini\\camera_follow", "cFollowCameraConfigResource", nullptr},
-    {"ini\\anim_", "cAnimConfigResource", nullptr},
+    {"ini\\anim_", "cAnimConfigResource", newConfigResource<cAnimConfigResource>},
     {"ini\\lights_", "cLightConfigResource", nullptr},
     {"ini\\lod", "cLodConfigResource", newConfigResource<cLodConfigResource>},
-    {"ini\\physics_material\\", "cPhysicsMaterialConfigResource", nullptr},
+    {"ini\\physics_material\\", "cPhysicsMaterialConfigResource", newConfigResource<cPhysicsMaterialConfigResource>},
     {"ini\\replay", "cReplayConfigResource", newReplayConfigResourceFromRegistry},
     {"ini\\environment\\", "cEnvironmentConfigResource", nullptr},
-    {"ini/physics", "cPhysicsMeshConfigResource", nullptr},
+    {"ini/physics", "cPhysicsMeshConfigResource", newConfigResource<cPhysicsMeshConfigResource>},
     {"ini\\score.ini", "cScriptConfigResource", nullptr},
     {"ini\\menu.ini", "cScriptConfigResource", nullptr},
     {"ini\\cars\\", "cScriptConfigResource", nullptr},

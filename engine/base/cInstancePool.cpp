@@ -46,16 +46,6 @@ template <class T> T* singleton(ClassID id)
     return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
 }
 
-template <class T> T* make(ClassID id)
-{
-    if (!gKernel || !gKernel->factory(id))
-        return nullptr;
-    IBase* made = gKernel->get(id);
-    auto* typed = dynamic_cast<T*>(made);
-    if (!typed)
-        delete made;
-    return typed;
-}
 
 bool hasTarget(uint32_t flags, int type) { return (flags >> type) & 1u; }
 
@@ -68,7 +58,7 @@ cObjectTreeComponent* treeOf(IObject* object, bool makeWhenMissing)
 {
     auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
     if (!tree && makeWhenMissing) {
-        tree = make<cObjectTreeComponent>(ClassID::OBJECT_TREE_COMPONENT);
+        tree = kernelNew<cObjectTreeComponent>(ClassID::OBJECT_TREE_COMPONENT);
         if (tree)
             object->setComponent(IObject::OBJECT_TREE_COMPONENT_SLOT, tree);
     }
@@ -137,7 +127,7 @@ int32_t cInstancePool::addObject(const tSurfaceList* surfaces, const char* name)
 
 void cInstancePool::createSurfaceLodData(tSurface& surface, IGeometry* geometry)
 {
-    auto* lodData = make<cLodData>(ClassID::LOD_DATA);
+    auto* lodData = kernelNew<cLodData>(ClassID::LOD_DATA);
     if (!lodData)
         return;
     surface.lodData.push_back(lodData);
@@ -289,6 +279,10 @@ IComponent* cInstancePool::createPhysicsComponent(IGeometry* geometry, tTemplate
     setUpPhysicsGeometryComponent(component, collisionGeometry, geometry, name, dynamic != 0);
     if (tConfigRecord* record = object.setIni) {
         record->physicsComponents.push_back(component);
+        // The configuration went with the record's last body: a new body brings it back.
+        if (!record->physicsMeshConfig)
+            if (auto* loader = singleton<cConfigLoader>(ClassID::CONFIG_LOADER))
+                record->physicsMeshConfig = loader->load(("ini/physics" + record->key + ".ini").c_str());
         if (record->physicsMeshConfig) {
             std::string fileName;
             configKeyOf(object.name.c_str(), &fileName);
@@ -303,7 +297,7 @@ IComponent* cInstancePool::createSkinAnimComponent(tTemplate& object, const char
                                                    cBone* skeleton)
 {
     (void)object;
-    auto* component = make<cSkinAnimComponent>(ClassID::SKINANIM_COMPONENT);
+    auto* component = kernelNew<cSkinAnimComponent>(ClassID::SKINANIM_COMPONENT);
     if (!component)
         return nullptr;
     component->setSkinObject(part, skeleton);
@@ -332,12 +326,12 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
 
     IObject* root = nullptr;
     if (nSurface < 2) {
-        root = make<IObject>(ClassID::OBJECT);
+        root = kernelNew<IObject>(ClassID::OBJECT);
     } else {
-        root = make<IObject>(ClassID::DUMMY_OBJECT);
+        root = kernelNew<IObject>(ClassID::DUMMY_OBJECT);
         if (root) {
             root->setObjectName(instanceName);
-            if (auto* spacePartition = make<cSpacePartitionComponent>(ClassID::SPACE_PARTITION_COMPONENT))
+            if (auto* spacePartition = kernelNew<cSpacePartitionComponent>(ClassID::SPACE_PARTITION_COMPONENT))
                 root->setComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT, spacePartition);
         }
     }
@@ -367,7 +361,7 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
         tSurface& surface = otmp->surfaces[i];
         IObject* part = root;
         if (nSurface >= 2) {
-            part = make<IObject>(ClassID::OBJECT);
+            part = kernelNew<IObject>(ClassID::OBJECT);
             if (!part)
                 continue;
             if (parts)
@@ -386,8 +380,8 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
                 }
             }
         } else {
-            auto* spacePartition = make<cSpacePartitionComponent>(ClassID::SPACE_PARTITION_COMPONENT);
-            auto* render = make<IRenderComponent>(ClassID::RENDER_COMPONENT);
+            auto* spacePartition = kernelNew<cSpacePartitionComponent>(ClassID::SPACE_PARTITION_COMPONENT);
+            auto* render = kernelNew<IRenderComponent>(ClassID::RENDER_COMPONENT);
             if (spacePartition) {
                 glm::vec4 minimum(0.0f);
                 glm::vec4 maximum(0.0f);

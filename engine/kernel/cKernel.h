@@ -42,3 +42,16 @@ extern cKernel* gKernel;
 
 // Factory helper: `kernelFactory<cFoo>` is a tFactory that makes a cFoo.
 template <class T> IBase* kernelFactory() { return new (std::nothrow) T(); }
+
+// A new object from the registry's factory of the id as a T; NULL without a factory, or when the
+// factory makes something else (which is then deleted).
+template <class T> T* kernelNew(ClassID id)
+{
+    if (!gKernel || !gKernel->factory(id))
+        return nullptr;
+    IBase* made = gKernel->get(id);
+    auto* typed = dynamic_cast<T*>(made);
+    if (!typed)
+        delete made;
+    return typed;
+}

@@ -25,7 +25,7 @@ public:
     // Only kept: nothing reads it.
     void setLightParameter(float value) { lightParameter = value; }
     void setEnergy(float value) { energy = value; }
-    void setType(int32_t value) { type = value; }
+    void setType(int32_t value) override { type = value; }
     void setSpecular(uint8_t value) { specular = value; }
     void setShadowCaster(uint8_t value) { shadowCaster = value; }
     void getAttenuation(float* out) override;

@@ -121,6 +121,8 @@ public:
         kernel.factory(ClassID::DUMMY_OBJECT) = kernelFactory<cDummyObject>;
         kernel.factory(ClassID::RENDER_COMPONENT) = kernelFactory<cFakeRenderComponent>;
         kernel.factory(ClassID::LOD_DATA) = kernelFactory<cLodData>;
+        kernel.factory(ClassID::GEOMETRY) = newGeometry;
+        kernel.factory(ClassID::LIGHT_COMPONENT) = kernelFactory<cFakeLightComponent>;
         kernel.factory(ClassID::CONFIG_READER) = kernelFactory<cConfigReader>;
         kernel.instance(ClassID::CONFIG_LOADER) = &configLoader;
         kernel.instance(ClassID::MATERIAL_MANAGER) = &materials;

@@ -7,6 +7,8 @@
 #include "engine/kernel/cKernel.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,39 @@ public:
     }
 };
 
+// A material that records its settings; it counts as configured once anything was set.
+class cFakePhysicsMaterial : public IPhysicsMaterial {
+public:
+    explicit cFakePhysicsMaterial(std::string name) : name(std::move(name)) {}
+    bool isConfigured() override { return configured; }
+    void setAnisotropic(bool value) override { set("anisotropic", value ? 1.0f : 0.0f); }
+    void setDirOfAnisotropy(const glm::vec4& v) override
+    {
+        set("dirX", v.x);
+        set("dirY", v.y);
+        set("dirZ", v.z);
+    }
+    void setDynamicFriction(float value) override { set("dynamicFriction", value); }
+    void setStaticFriction(float value) override { set("staticFriction", value); }
+    void setDynamicFrictionV(float value) override { set("dynamicFrictionV", value); }
+    void setStaticFrictionV(float value) override { set("staticFrictionV", value); }
+    void setRestitution(float value) override { set("restitution", value); }
+    void setFrictionCombineMode(int32_t mode) override { set("frictionCombine", static_cast<float>(mode)); }
+    void setRestitutionCombineMode(int32_t mode) override { set("restitutionCombine", static_cast<float>(mode)); }
+
+    std::string name;
+    bool configured = false;
+    // Setting name -> value, in the order of the calls.
+    std::vector<std::pair<std::string, float>> settings;
+
+private:
+    void set(const char* setting, float value)
+    {
+        configured = true;
+        settings.push_back({setting, value});
+    }
+};
+
 class cFakePhysics : public IPhysics {
 public:
     cFakePhysics() { classId = ClassID::PHYSICS; }
@@ -35,6 +70,15 @@ public:
     void registerComponent(IComponent*) override { cPhysicsCalls::add("register"); }
     void unregisterComponent(IComponent*) override { cPhysicsCalls::add("unregister"); }
     void setReplay(bool replay) override { cPhysicsCalls::add(replay ? "replay on" : "replay off"); }
+    IPhysicsMaterial* getMaterial(const char* name) override
+    {
+        auto& material = materials[name];
+        if (!material)
+            material = std::make_unique<cFakePhysicsMaterial>(name);
+        return material.get();
+    }
+
+    std::map<std::string, std::unique_ptr<cFakePhysicsMaterial>> materials;
 };
 
 class cFakePhysicsCarComponent : public IPhysicsCarComponent {
@@ -65,6 +109,12 @@ public:
     void setRotation(const float* r) override
     {
         cPhysicsCalls::add("setRotation " + cPhysicsCalls::vec(glm::vec4(r[0], r[1], r[2], r[3])) + "...");
+    }
+    void setMass(float value) override { cPhysicsCalls::add("setMass " + std::to_string(value)); }
+    void setMaterial(IPhysicsMaterial* material) override
+    {
+        auto* fake = dynamic_cast<cFakePhysicsMaterial*>(material);
+        cPhysicsCalls::add("setMaterial " + (fake ? fake->name : std::string("none")));
     }
     void setWheel(uint8_t number, IObject* wheel) override
     {

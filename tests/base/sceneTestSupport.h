@@ -130,9 +130,11 @@ public:
     void getColor(float* out) override { out[0] = out[1] = out[2] = out[3] = 0.0f; }
     float getEnergy() override { return 0.0f; }
     uint8_t getSpecular() override { return 0; }
+    void setType(int32_t value) override { type = value; }
 
     float matrix[16] = {};
     IObject* object = nullptr;
+    int32_t type = -1;
 };
 
 // Any other component: counts its insertions and removals.

@@ -1,13 +1,18 @@
 #include "engine/base/cInstancePool.h"
 
 #include "engine/base/cDummyObject.h"
+#include "engine/base/IHistoryComponent.h"
+#include "engine/base/IHistoryManager.h"
 #include "engine/base/cLodConfigResource.h"
 
 #include "base/instancePoolTestSupport.h"
+#include "base/physicsTestDouble.h"
+#include "base/renderTargetDouble.h"
 #include "support/cCaptureLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +97,31 @@ TEST_F(InstancePool, ACollisionInstanceGetsNoRenderComponent)
     EXPECT_STREQ(object->getObjectName(), "coll_wall.000(/set/wall)");
     EXPECT_EQ(object->getComponent(IObject::RENDER_COMPONENT_SLOT), nullptr);
     EXPECT_EQ(object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT), nullptr);
+}
+
+TEST_F(InstancePool, ACollisionInstanceGetsABodyConfiguredByItsMeshFileWhilePhysicsIsThere)
+{
+    cFakePhysics physics;
+    env.kernel.instance(ClassID::PHYSICS) = &physics;
+    env.kernel.factory(ClassID::PHYSICS_GEOMETRY_COMPONENT) = kernelFactory<cFakePhysicsGeometryComponent>;
+    cPhysicsCalls::list().clear();
+    env.tmp.write("ini/physics/set/set.ini", "wall = mass: 7\n");
+    const auto list = env.surfaces({"wood"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/wall");
+
+    for (int round = 0; round < 2; ++round) {
+        IObject* object = env.pool->createInstance(id, "coll_wall", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr);
+        ASSERT_NE(object, nullptr);
+        EXPECT_NE(dynamic_cast<cFakePhysicsGeometryComponent*>(object->getComponent(IObject::PHYSICS_COMPONENT_SLOT)),
+                  nullptr);
+        const std::vector<std::string>& calls = cPhysicsCalls::list();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "setMass 7.000000"), calls.end()) << round;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "register"), calls.end()) << round;
+        env.pool->destroyInstance(object);
+        EXPECT_EQ(cPhysicsCalls::list().back(), "unregister");
+        cPhysicsCalls::list().clear();
+    }
+    env.kernel.instance(ClassID::PHYSICS) = nullptr;
 }
 
 TEST_F(InstancePool, DestroyingTheLastInstanceOfATemplateAnswersOne)
@@ -205,6 +235,109 @@ TEST_F(InstancePool, AnUnknownTemplateIsReported)
 {
     EXPECT_EQ(env.pool->createInstance(42, "x", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr), nullptr);
     EXPECT_TRUE(log.contains("ASSERT otmp != NULL"));
+}
+
+// Hands out plain components in place of history components and counts them.
+class cCountingHistoryManager : public IHistoryManager {
+public:
+    class cHistory : public IHistoryComponent {
+    public:
+        bool resolve() override { return true; }
+        void setObject(IObject*) override {}
+        uint8_t getStencilId() override { return 0; }
+        void getMotionBlurMatrix(float*, const float*, const float*, const float*) override {}
+        void getPreviousMatrix(float*) override {}
+        void setStatic(bool) override {}
+        void setStoredMatrix(const float*) override {}
+        void getStoredMatrix(float*) override {}
+        void update() override {}
+        void undo() override {}
+    };
+    bool resolve() override { return true; }
+    IHistoryComponent* addHistoryComponent() override
+    {
+        ++added;
+        return new cHistory;
+    }
+    void removeHistoryComponent(IHistoryComponent*) override {}
+    void setStencilId(IHistoryComponent*, uint8_t) override {}
+    uint8_t generateStencilID(IHistoryComponent*) override { return 0; }
+    void setPaused(uint8_t) override {}
+    void undoAll() override {}
+    int added = 0;
+};
+
+TEST_F(InstancePool, DynamicInstancesGetAHistoryAndEveryListedTargetTheRenderComponents)
+{
+    cCountingHistoryManager history;
+    env.kernel.instance(ClassID::HISTORY_MANAGER) = &history;
+    cRecordingRenderTarget main;
+    cRecordingRenderTarget reflection(7);
+    IRenderTarget* targets[] = {&main, &reflection, nullptr};
+    const auto list = env.surfaces({"body", "glass"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/cars/car1/car1body");
+    IObject* car = env.pool->createInstance(id, "car", nullptr, &env.graph, 1, -1, 1, targets, nullptr);
+    made.push_back(car);
+
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(car->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->getNChild(), 2);
+    EXPECT_EQ(history.added, 2);
+    for (uint16_t i = 0; i < 2; ++i) {
+        IObject* part = tree->getChild(i);
+        EXPECT_NE(part->getComponent(IObject::HISTORY_COMPONENT_SLOT), nullptr);
+        EXPECT_EQ(main.components[i], part->getComponent(IObject::RENDER_COMPONENT_SLOT));
+    }
+    EXPECT_EQ(reflection.components, main.components);
+    env.kernel.instance(ClassID::HISTORY_MANAGER) = nullptr;
+}
+
+// The skeleton belongs to the template: each instance animates it, and destroying the
+// instance leaves it to the template's owner.
+TEST_F(InstancePool, ASkinnedInstanceAnimatesTheTemplatesSkeletonAndLeavesItWhenDestroyed)
+{
+    env.tmp.write("ini/anim_hero.000.ini", "nanim = 3\n");
+    auto skeleton = std::make_unique<cBone>();
+    auto list = env.surfaces({"skin"}, &level);
+    list.skeleton = skeleton.get();
+    const int32_t id = env.pool->addObject(&list, "/people/hero");
+    IObject* hero = env.pool->createInstance(id, "hero.000", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr);
+
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(hero->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->getNChild(), 1);
+    EXPECT_EQ(tree->getChild(0), skeleton.get());
+    auto* skin = dynamic_cast<cSkinAnimComponent*>(hero->getComponent(IObject::SKINANIM_COMPONENT_SLOT));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->getNAnimations(), 3);
+
+    EXPECT_EQ(env.pool->destroyInstance(hero), 1);
+    EXPECT_NE(skeleton->getTransform(), nullptr);
+}
+
+TEST_F(InstancePool, ShadowAndDepthLevelsLeaveOutSurfacesThatWriteNoDepth)
+{
+    const auto list = env.surfaces({"wood", "glow"}, &level);
+    const int32_t id = env.pool->addObject(&list, "/set/lamp");
+    env.materials.renderStates["shadowwood"] = 0;
+    env.materials.renderStates["shadowglow"] = 10;
+    cInstancePool::tSurfaceList description = env.surfaces({"shadowwood", "shadowglow"});
+    env.pool->setLodLevel(id, &description, -3.0f);
+
+    EXPECT_EQ(env.pool->getLodData(id, 0)->getGeometry(-3.0f), description.geometries[0]);
+    EXPECT_EQ(env.pool->getLodData(id, 1)->getGeometry(-3.0f), nullptr);
+    EXPECT_EQ(env.materials.references("shadowglow", -3.0f), 0);
+
+    // The same level again takes no second reference; without a description the level goes.
+    env.pool->setLodLevel(id, &description, -3.0f);
+    EXPECT_EQ(env.materials.references("shadowwood", -3.0f), 1);
+    env.pool->setLodLevel(id, nullptr, -3.0f);
+    EXPECT_EQ(env.pool->getLodData(id, 0)->getGeometry(-3.0f), nullptr);
+    EXPECT_EQ(env.materials.references("shadowwood", -3.0f), 0);
+
+    cInstancePool::tSurfaceList oneSurface = env.surfaces({"shadowwood"});
+    env.pool->setLodLevel(id, &oneSurface, -3.0f);
+    EXPECT_TRUE(log.contains("ASSERT nSurface == lodLevelObjectData->nSurface"));
 }
 
 TEST(InstancePoolKey, TheKeyIsTheFolderFollowedByItsLastPart)

@@ -1,3 +1,8 @@
+#include "engine/base/IGeometry.h"
+#include "engine/base/cBoxObject.h"
+#include "engine/base/cInstancePool.h"
+#include "engine/base/cLodData.h"
+#include "engine/base/cLodDataContainer.h"
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cTransform.h"
@@ -46,5 +51,34 @@ TEST(SceneModuleInstall, BaseModuleInstallsTheSceneClassesAndTheSharedNearData)
     EXPECT_EQ(gDefaultNearData, nullptr);
     EXPECT_EQ(kernel.get(ClassID::SPACE_PARTITION_MANAGER), nullptr);
     EXPECT_EQ(kernel.factory(ClassID::OBJECT), nullptr);
+    gKernel = previous;
+}
+
+// The primitives, the camera container, the instance pool and the LOD classes come from the base module's registry.
+TEST(SceneModuleInstall, BaseModuleInstallsThePrimitivesThePoolAndTheLodClasses)
+{
+    cCaptureLog log;
+    cKernel* previous = gKernel;
+    cKernel kernel;
+    gKernel = &kernel;
+    installBaseModule();
+
+    for (ClassID id : {ClassID::DUMMY_OBJECT, ClassID::DISPLAY_OBJECT, ClassID::LIGHT, ClassID::POINT_LIGHT,
+                       ClassID::PARTICLE, ClassID::PLANE, ClassID::BOX, ClassID::CURSOR, ClassID::LOD_DATA,
+                       ClassID::CAMERA_CONTAINER}) {
+        std::unique_ptr<IBase> made(kernel.get(id));
+        ASSERT_NE(made, nullptr) << static_cast<int>(id);
+        EXPECT_EQ(made->classId, id);
+    }
+    EXPECT_NE(dynamic_cast<cInstancePool*>(kernel.get(ClassID::INSTANCE_POOL)), nullptr);
+    EXPECT_NE(dynamic_cast<cLodDataContainer*>(kernel.get(ClassID::LOD_DATA_CONTAINER)), nullptr);
+
+    // The box mesh outlives boxes; this registry's resources do not outlive the test.
+    if (cLodData* shared = cBoxObject::getSharedLodData()) {
+        releaseObject(shared->getGeometry(-1.0f));
+        delete shared;
+    }
+    cBoxObject::forgetSharedLodData();
+    uninstallBaseModule();
     gKernel = previous;
 }

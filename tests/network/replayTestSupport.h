@@ -43,6 +43,7 @@ public:
     void registerComponent(IComponent*) override {}
     void unregisterComponent(IComponent*) override {}
     void setReplay(bool value) override { switches.push_back(value); }
+    IPhysicsMaterial* getMaterial(const char*) override { return nullptr; }
 
     std::vector<bool> switches;
 };

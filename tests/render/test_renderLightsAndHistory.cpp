@@ -52,6 +52,7 @@ public:
     }
     float getEnergy() override { return energy; }
     uint8_t getSpecular() override { return specular; }
+    void setType(int32_t) override {}
 
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glm::vec3 color;

@@ -2,8 +2,12 @@
 
 #include "engine/base/cAnimCurve.h"
 #include "engine/base/cBone.h"
+#include "engine/base/cBoxObject.h"
+#include "engine/base/cCameraContainer.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
+#include "engine/base/cCursor.h"
+#include "engine/base/cDisplayObject.h"
 #include "engine/base/cDummyObject.h"
 #include "engine/base/cErrorGeometry.h"
 #include "engine/base/cErrorMaterial.h"
@@ -17,6 +21,7 @@
 #include "engine/base/cKvoLoader.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cLevelLoader.h"
+#include "engine/base/cLight.h"
 #include "engine/base/cLineGeometry.h"
 #include "engine/base/cLodData.h"
 #include "engine/base/cLodDataContainer.h"
@@ -25,6 +30,7 @@
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
+#include "engine/base/cPlaneObject.h"
 #include "engine/base/cProjection.h"
 #include "engine/base/cReplayConfigResource.h"
 #include "engine/base/cReplaySystem.h"
@@ -167,25 +173,25 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::CONFIG_LOADER, kernelFactory<cConfigLoader>, true},
     {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
     {ClassID::TEXTURE_LOADER, newTextureLoader, true},
-    {ClassID::CAMERA_CONTAINER, nullptr, false},      // cCameraContainer
+    {ClassID::CAMERA_CONTAINER, kernelFactory<cCameraContainer>, false},
     {ClassID::PARTICLE_EMITTER, nullptr, false},      // cParticleEmitter
     {ClassID::POLYGON_EMITTER, nullptr, false},       // cPolygonEmitter
     {ClassID::SPARK_EMITTER, nullptr, false},         // cSparkEmitter
     {ClassID::INSTANCE_POOL, kernelFactory<cInstancePool>, true},
-    {ClassID::LIGHT, nullptr, false},                 // cLight
-    {ClassID::POINT_LIGHT, nullptr, false},           // cPointLight
+    {ClassID::LIGHT, kernelFactory<cLight>, false},
+    {ClassID::POINT_LIGHT, kernelFactory<cPointLight>, false},
     {ClassID::KVO_LOADER, newKvoLoader, true},
     {ClassID::KVB_LOADER, newKvbLoader, true},
     {ClassID::CUBE_DISPLAY, nullptr, false},          // cCubeDisplay
     {ClassID::DISPLAY, nullptr, false},               // cDisplay
     {ClassID::TIMER, kernelFactory<cTimer>, true},
     {ClassID::OBJECT, kernelFactory<cObject>, false},
-    {ClassID::DISPLAY_OBJECT, nullptr, false},        // cDisplayObject
+    {ClassID::DISPLAY_OBJECT, kernelFactory<cDisplayObject>, false},
     {ClassID::GEOMETRY, newGeometry, false},
     {ClassID::MATERIAL, kernelFactory<cMaterial>, false},
-    {ClassID::BOX, nullptr, false},                   // cBoxObject
-    {ClassID::PARTICLE, nullptr, false},              // cParticle
-    {ClassID::PLANE, nullptr, false},                 // cPlaneObject
+    {ClassID::BOX, kernelFactory<cBoxObject>, false},
+    {ClassID::PARTICLE, kernelFactory<cParticle>, false},
+    {ClassID::PLANE, kernelFactory<cPlaneObject>, false},
     {ClassID::TRANSFORM, kernelFactory<cTransform>, false},
     {ClassID::SPACE_PARTITION_COMPONENT, kernelFactory<cSpacePartitionComponent>, false},
     {ClassID::OBJECT_TREE_COMPONENT, kernelFactory<cObjectTreeComponent>, false},
@@ -211,7 +217,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::TRANSMITTER, nullptr, true},            // cCarRacingGameTransmitter
     {ClassID::LOC_KIT, nullptr, true},                // cLocKit
     {ClassID::ONLINE_GAME_ORGANIZER, nullptr, true},  // cOnlineGameOrganizer
-    {ClassID::CURSOR, nullptr, false},                // cCursor
+    {ClassID::CURSOR, kernelFactory<cCursor>, false},
     {ClassID::ANIM_CURVE, newAnimCurve, false},
     {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
     {ClassID::LINE_GEOMETRY, newLineGeometry, false},
