@@ -1382,11 +1382,13 @@ void cLevel::clear()
     }
     scripts.clear();
 
-    for (tTemplate& entry : templates) {
+    // Every template leaves the pool before any data goes: a template's LOD data draws with
+    // geometries of LOD-level entries that stand before it in the table.
+    for (tTemplate& entry : templates)
         if (pool && entry.key != -1)
             pool->removeObject(entry.key);
+    for (tTemplate& entry : templates)
         unloadTemplateData(entry);
-    }
     templates.clear();
 
     for (tGraphEntry& entry : graphs)

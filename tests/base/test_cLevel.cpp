@@ -163,6 +163,37 @@ TEST_F(LevelTest, FixtureHasItsInstancesGroupsLocatorGraphAndProperties)
     EXPECT_EQ(level->getNumPointLights(), 0);
 }
 
+TEST_F(LevelTest, FixtureCamerasGoIntoTheContainerWithTheirNamesAndPoses)
+{
+    auto* container = dynamic_cast<ICameraContainer*>(registry.kernel.get(ClassID::CAMERA_CONTAINER));
+    ASSERT_NE(container, nullptr);
+    cLevel* level = new cLevel;
+    levels.push_back(level);
+    level->setCameraContainer(container);
+    auto* document = new cXmlProcessor;
+    document->parseFromFile("levels/small.kvl");
+    level->load(document);
+    level->finishLoading();
+
+    ASSERT_EQ(level->getNumCameras(), 2u);
+    ASSERT_EQ(container->getNumCameras(), 2);
+    EXPECT_STREQ(container->getCameraName(0), "front");
+    EXPECT_STREQ(container->getCameraName(1), "high");
+    ICamera* front = container->getCameraByName("front");
+    ASSERT_EQ(front, level->getCamera(0));
+    EXPECT_NEAR(front->getFov(), 60.0f * 0.017453292f, 1e-6f);
+    const float* world = front->getViewMatrix();
+    EXPECT_NEAR(world[14], -10.0f, 1e-5f);
+    auto* high = dynamic_cast<IFixedCamera*>(level->getCamera(1));
+    ASSERT_NE(high, nullptr);
+    EXPECT_EQ(high->getRotation(), glm::vec4(45, 0, 0, 0)) << "frames apply in document order";
+    EXPECT_NEAR(level->getCamera(1)->getViewMatrix()[13], 30.0f, 1e-4f);
+
+    level->clear();
+    EXPECT_EQ(container->getNumCameras(), 0);
+    releaseObject(container);
+}
+
 TEST_F(LevelTest, SavedLevelLoadsAgainToTheSameContent)
 {
     cLevel* level = startLevel("levels/small.kvl");
