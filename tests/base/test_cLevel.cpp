@@ -2,6 +2,8 @@
 #include "engine/base/IGeometry.h"
 #include "engine/base/ILodData.h"
 #include "engine/base/cGraph.h"
+#include "engine/base/cKvbLoader.h"
+#include "engine/base/cKvoLoader.h"
 #include "engine/base/cLevelLoaderDependencyGraph.h"
 #include "engine/base/cLevelLoaderSpacePartitionManager.h"
 #include "engine/kernel/cXmlProcessor.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
@@ -494,6 +497,60 @@ TEST_F(LevelTest, ClearEmptiesTheLevel)
     EXPECT_EQ(level->getNumActiveGroups(), 0);
     EXPECT_EQ(level->getNumDistantLights(), 0);
     EXPECT_EQ(level->getRenderTargetMask(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// crate.kvb holds the two surfaces of the house, so the surface count tells which file was read.
+class LevelObjectFileTest : public LevelTest {
+protected:
+    void SetUp() override
+    {
+        auto* kvo = registry.kernel.getInstance<cKvoLoader>(ClassID::KVO_LOADER);
+        auto* kvb = registry.kernel.getInstance<cKvbLoader>(ClassID::KVB_LOADER);
+        kvb->save(kvo->load("objects/set/house.kvo"), "objects/set/crate.kvb");
+    }
+
+    uint8_t surfacesOfCrate(int kvbAgeSeconds)
+    {
+        namespace fs = std::filesystem;
+        const fs::path kvoPath = registry.tmp / "objects/set/crate.kvo";
+        const fs::path kvbPath = registry.tmp / "objects/set/crate.kvb";
+        const auto now = fs::file_time_type::clock::now();
+        fs::last_write_time(kvoPath, now);
+        fs::last_write_time(kvbPath, now - std::chrono::seconds(kvbAgeSeconds));
+        cLevel level;
+        return level.getNSurface(level.getObject("/set/crate"));
+    }
+};
+
+TEST_F(LevelObjectFileTest, KvbAsNewAsTheKvoWinsAndAnOlderOneLoses)
+{
+    EXPECT_EQ(surfacesOfCrate(0), 2);
+    EXPECT_EQ(surfacesOfCrate(10), 1);
+    std::filesystem::remove(registry.tmp / "objects/set/crate.kvo");
+    cLevel level;
+    EXPECT_EQ(level.getNSurface(level.getObject("/set/crate")), 2) << "a kvb without kvo is read";
+}
+
+TEST_F(LevelObjectFileTest, MissingObjectStandsInWithTheErrorGeometryAndADynamicInstanceLoadsItsCollision)
+{
+    cCaptureLog log;
+    cLevel* level = startText("<level version=\"0.1\"><instances>"
+                              "<instance name=\"lost\"><objectref set=\"/set\" filename=\"lost.kvo\" /></instance>"
+                              "<instance name=\"moving\" dynamic=\"true\">"
+                              "<objectref set=\"/set\" filename=\"tree.kvo\" /></instance>"
+                              "</instances></level>");
+    level->finishLoading();
+    EXPECT_TRUE(log.contains("Failed to load geometry from </set/lost>!"));
+    EXPECT_FALSE(log.contains("/set/tree_coll>")) << "a missing collision object is not reported";
+    EXPECT_EQ(level->getGeometry(level->getObject("/set/lost"), 0),
+              registry.kernel.instance(ClassID::ERROR_GEOMETRY));
+    EXPECT_EQ(level->getNumTemplates(), 3u + 1u) << "lost, tree_coll, tree and tree's LOD level";
+    ASSERT_EQ(level->getNumInstances(), 2u);
+    EXPECT_STREQ(level->getInstance(1)->getObjectName(), "moving(/set/tree)");
 }
 
 } // namespace
