@@ -4,6 +4,7 @@
 #include "engine/base/cGraph.h"
 #include "engine/base/cKvbLoader.h"
 #include "engine/base/cKvoLoader.h"
+#include "engine/base/tKvoObjectData.h"
 #include "engine/base/cLevelLoaderDependencyGraph.h"
 #include "engine/base/cLevelLoaderSpacePartitionManager.h"
 #include "engine/kernel/cXmlProcessor.h"
@@ -510,7 +511,11 @@ protected:
     {
         auto* kvo = registry.kernel.getInstance<cKvoLoader>(ClassID::KVO_LOADER);
         auto* kvb = registry.kernel.getInstance<cKvbLoader>(ClassID::KVB_LOADER);
-        kvb->save(kvo->load("objects/set/house.kvo"), "objects/set/crate.kvb");
+        tKvoObjectData* house = kvo->load("objects/set/house.kvo");
+        ASSERT_NE(house, nullptr);
+        // Writing deletes the geometries; the record with its texts stays with the caller.
+        kvb->save(house, "objects/set/crate.kvb");
+        delete house;
     }
 
     uint8_t surfacesOfCrate(int kvbAgeSeconds)
