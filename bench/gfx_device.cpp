@@ -15,6 +15,7 @@
 #include "platform/gfx/cGfxSystem.h"
 #include "platform/gfx/cGfxTexture.h"
 #include "platform/window/platformWindow.h"
+#include "tests/support/cHeadlessDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,20 +120,9 @@ public:
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        if (!openVideo())
+        if (!headless.open("bench", 640, 480))
             return false;
-        window = createWindow("bench", 0, 0, 640, 480, WINDOW_HIDDEN);
-        gfx = cGfxSystem::create();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (!window || FAILED(gfx->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                &parameters, &device)))
-            return false;
+        device = headless.device;
         for (int variant = 0; variant < 2; ++variant) {
             const std::string source = variant ? std::string("#define VARIANT\n") + SHADER : SHADER;
             cGfxShaderCode* vertexCode = nullptr;
@@ -177,14 +167,11 @@ public:
         for (cGfxObject* object : {static_cast<cGfxObject*>(vertices), static_cast<cGfxObject*>(textures[0]),
                                    static_cast<cGfxObject*>(textures[1]), static_cast<cGfxObject*>(vertexShaders[0]),
                                    static_cast<cGfxObject*>(vertexShaders[1]), static_cast<cGfxObject*>(pixelShaders[0]),
-                                   static_cast<cGfxObject*>(pixelShaders[1]), static_cast<cGfxObject*>(device),
-                                   static_cast<cGfxObject*>(gfx)}) {
+                                   static_cast<cGfxObject*>(pixelShaders[1])}) {
             if (object)
                 object->release();
         }
-        if (window)
-            destroyWindow(window);
-        closeVideo();
+        headless.close();
     }
 
     enum tChanges { CONSTANTS = 1, TEXTURES = 2, BLENDING = 4 };
@@ -218,8 +205,7 @@ public:
 private:
     static constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-    tWindow* window = nullptr;
-    cGfxSystem* gfx = nullptr;
+    cHeadlessDevice headless;
     cGfxDevice* device = nullptr;
     cGfxVertexShader* vertexShaders[2] = {};
     cGfxPixelShader* pixelShaders[2] = {};

@@ -15,6 +15,7 @@
 #include "platform/gfx/cGfxDevice.h"
 #include "platform/gfx/cGfxSystem.h"
 #include "platform/window/platformWindow.h"
+#include "tests/support/cHeadlessDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,21 +86,9 @@ public:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         initKernelObjectLists();
-        if (!openVideo())
+        if (!headless.open("bench", 640, 480))
             return false;
-        videoOpen = true;
-        window = createWindow("bench", 0, 0, 640, 480, WINDOW_HIDDEN);
-        gfx = cGfxSystem::create();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (!window || FAILED(gfx->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                &parameters, &device)))
-            return false;
+        device = headless.device;
         renderer = std::make_unique<cWin32DX9Render>();
         renderer->initDevice(device);
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -144,14 +133,7 @@ public:
             shaders[i].reset();
             textures[i].reset();
         }
-        if (device)
-            device->release();
-        if (gfx)
-            gfx->release();
-        if (window)
-            destroyWindow(window);
-        if (videoOpen)
-            closeVideo();
+        headless.close();
         freeKernelObjectLists();
     }
 
@@ -175,9 +157,7 @@ public:
     }
 
 private:
-    bool videoOpen = false;
-    tWindow* window = nullptr;
-    cGfxSystem* gfx = nullptr;
+    cHeadlessDevice headless;
     cGfxDevice* device = nullptr;
     std::unique_ptr<cWin32DX9Render> renderer;
     cGeometry triangle;

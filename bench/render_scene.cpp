@@ -22,6 +22,7 @@
 #include "platform/gfx/cGfxDevice.h"
 #include "platform/gfx/cGfxSystem.h"
 #include "platform/window/platformWindow.h"
+#include "tests/support/cHeadlessDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -130,21 +131,9 @@ public:
         gKernel = &kernel;
         kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
         kernel.factory(ClassID::RENDER_TARGET) = kernelFactory<cRenderTarget>;
-        if (!openVideo())
+        if (!headless.open("bench", WIDTH, HEIGHT))
             return false;
-        videoOpen = true;
-        window = createWindow("bench", 0, 0, WIDTH, HEIGHT, WINDOW_HIDDEN);
-        gfx = cGfxSystem::create();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (!window || FAILED(gfx->createDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                &parameters, &device)))
-            return false;
+        device = headless.device;
         renderer = std::make_unique<cWin32DX9Render>();
         if (!renderer->initDevice(device))
             return false;
@@ -200,14 +189,7 @@ public:
         lods.clear();
         materials.clear();
         shaders.clear();
-        if (device)
-            device->release();
-        if (gfx)
-            gfx->release();
-        if (window)
-            destroyWindow(window);
-        if (videoOpen)
-            closeVideo();
+        headless.close();
         kernel.clear();
         gKernel = previousKernel;
         freeKernelObjectLists();
@@ -223,9 +205,7 @@ public:
 private:
     cKernel kernel;
     cKernel* previousKernel = nullptr;
-    bool videoOpen = false;
-    tWindow* window = nullptr;
-    cGfxSystem* gfx = nullptr;
+    cHeadlessDevice headless;
     cGfxDevice* device = nullptr;
     std::unique_ptr<cWin32DX9Render> renderer;
     cGeometry box;

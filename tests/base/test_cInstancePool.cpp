@@ -340,6 +340,23 @@ TEST_F(InstancePool, ShadowAndDepthLevelsLeaveOutSurfacesThatWriteNoDepth)
     EXPECT_TRUE(log.contains("ASSERT nSurface == lodLevelObjectData->nSurface"));
 }
 
+TEST_F(InstancePool, AdditiveAndFlareSurfacesGetNearDataOfTheirOwn)
+{
+    env.materials.renderStates["glow"] = 10;
+    env.materials.renderStates["flare"] = 18;
+    const auto list = env.surfaces({"wood", "glow", "flare"}, &level);
+    IObject* lamp = instance(env.pool->addObject(&list, "/set/lamp"), "lamp");
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(lamp->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
+    ASSERT_NE(tree, nullptr);
+    const bool ownNearData[] = {false, true, true};
+    for (uint16_t i = 0; i < 3; ++i) {
+        auto* spacePartition =
+            dynamic_cast<cSpacePartitionComponent*>(tree->getChild(i)->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT));
+        ASSERT_NE(spacePartition, nullptr);
+        EXPECT_EQ(spacePartition->getNearData() != &env.defaultNearData, ownNearData[i]) << i;
+    }
+}
+
 TEST(InstancePoolKey, TheKeyIsTheFolderFollowedByItsLastPart)
 {
     struct tCase {

@@ -3,6 +3,7 @@
 #include "engine/base/cInstancePool.h"
 #include "engine/base/cLodData.h"
 #include "engine/base/cLodDataContainer.h"
+#include "engine/base/cMaterialManager.h"
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cTransform.h"
@@ -76,6 +77,7 @@ TEST(SceneModuleInstall, BaseModuleInstallsThePrimitivesThePoolAndTheLodClasses)
     // The box mesh outlives boxes; this registry's resources do not outlive the test.
     if (cLodData* shared = cBoxObject::getSharedLodData()) {
         releaseObject(shared->getGeometry(-1.0f));
+        kernel.getInstance<cMaterialManager>(ClassID::MATERIAL_MANAGER)->releaseMaterial(shared->getMaterial(-1.0f));
         delete shared;
     }
     cBoxObject::forgetSharedLodData();

@@ -15,6 +15,8 @@
 #include "platform/gfx/cGfxVertexDeclaration.h"
 #include "platform/window/platformWindow.h"
 
+#include "support/cHeadlessDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -119,24 +121,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(openVideo());
-        window = createWindow("gfx test", 0, 0, SIZE, SIZE, WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr);
-        gfx = cGfxSystem::create();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = SIZE;
-        parameters.BackBufferHeight = SIZE;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(gfx->createDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &parameters, &device),
-                  D3D_OK);
+        ASSERT_TRUE(headless.open("gfx test", SIZE, SIZE));
+        window = headless.window;
+        gfx = headless.gfx;
+        device = headless.device;
         ASSERT_EQ(device->createVertexBuffer(64 * sizeof(tVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, VERTEX_FVF,
                                              D3DPOOL_DEFAULT, &vertices),
                   D3D_OK);
@@ -146,13 +134,8 @@ protected:
     {
         if (vertices)
             vertices->release();
-        if (device)
-            device->release();
-        if (gfx)
-            gfx->release();
-        if (window)
-            destroyWindow(window);
-        closeVideo();
+        headless.device = device; // a test may have released it already
+        headless.close();
     }
 
     // Compiles both stages of a text and makes the shaders; fails the test on an error.
@@ -260,6 +243,7 @@ protected:
     tWindow* window = nullptr;
     cGfxSystem* gfx = nullptr;
     cGfxDevice* device = nullptr;
+    cHeadlessDevice headless;
     cGfxVertexBuffer* vertices = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "platform/window/platformWindow.h"
 
 #include "support/cCaptureLog.h"
+#include "support/cHeadlessDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -57,34 +58,24 @@ public:
     std::vector<std::string> messages;
 };
 
-// Positions through matWorld, matView and matProj; the colour is the material's diffuse colour
-// times the item's (a vertex-stage constant, passed on).
-inline const char* const TINT_SHADER = R"(
-float4x4 matWorld;
-float4x4 matView;
-float4x4 matProj;
-float4 materialDiffuse;
-struct VS_OUTPUT
+// Positions through matWorld, matView and matProj; each pixel has the colour the vertex stage
+// computes from `inputs` (the vertex inputs after the position) and `constants`.
+inline std::string colorShader(const std::string& constants, const std::string& inputs, const std::string& color)
 {
-    float4 position : POSITION;
-    float4 color : COLOR0;
-};
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION)
-{
-    VS_OUTPUT output;
-    output.position = mul(mul(mul(position, matWorld), matView), matProj);
-    output.color = materialDiffuse;
-    return output;
+    return "float4x4 matWorld;\nfloat4x4 matView;\nfloat4x4 matProj;\n" + constants +
+           "struct VS_OUTPUT\n{\n    float4 position : POSITION;\n    float4 color : COLOR0;\n};\n"
+           "#ifdef VERTEX_SHADER\n"
+           "VS_OUTPUT main(float4 position : POSITION" + inputs + ")\n{\n"
+           "    VS_OUTPUT output;\n"
+           "    output.position = mul(mul(mul(position, matWorld), matView), matProj);\n"
+           "    output.color = " + color + ";\n"
+           "    return output;\n}\n#endif\n"
+           "#ifdef PIXEL_SHADER\nfloat4 main(float4 color : COLOR0) : COLOR0\n{\n    return color;\n}\n#endif\n";
 }
-#endif
-#ifdef PIXEL_SHADER
-float4 main(float4 color : COLOR0) : COLOR0
-{
-    return color;
-}
-#endif
-)";
+
+// The colour is the material's diffuse colour times the item's (a vertex-stage constant).
+inline const std::string TINT_SHADER_TEXT = colorShader("float4 materialDiffuse;\n", "", "materialDiffuse");
+inline const char* const TINT_SHADER = TINT_SHADER_TEXT.c_str();
 
 // Positions as TINT_SHADER; the colour of channel 0's texture times the diffuse colour.
 inline const char* const TEXTURE_SHADER = R"(
@@ -209,25 +200,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(openVideo());
-        videoOpen = true;
-        window = createWindow("render test", 0, 0, SIZE, SIZE, WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr);
-        gfx = cGfxSystem::create();
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = SIZE;
-        parameters.BackBufferHeight = SIZE;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = 1;
-        parameters.EnableAutoDepthStencil = 1;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(gfx->createDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &parameters, &device),
-                  D3D_OK);
+        ASSERT_TRUE(headless.open("render test", SIZE, SIZE));
+        window = headless.window;
+        gfx = headless.gfx;
+        device = headless.device;
         renderer = std::make_unique<cWin32DX9Render>();
         ASSERT_TRUE(renderer->initDevice(device));
         renderer->setViewMatrix(IDENTITY);
@@ -244,14 +220,8 @@ protected:
         shaders.clear();
         geometries.clear();
         textures.clear();
-        if (device)
-            device->release();
-        if (gfx)
-            gfx->release();
-        if (window)
-            destroyWindow(window);
-        if (videoOpen)
-            closeVideo();
+        headless.device = device; // a test may have released it already
+        headless.close();
     }
 
     void clear(uint32_t color, float z = 1.0f)
@@ -336,7 +306,7 @@ protected:
     tWindow* window = nullptr;
     cGfxSystem* gfx = nullptr;
     cGfxDevice* device = nullptr;
-    bool videoOpen = false;
+    cHeadlessDevice headless;
     std::unique_ptr<cWin32DX9Render> renderer;
     std::vector<std::unique_ptr<cTestShader>> shaders;
     std::vector<std::unique_ptr<cMaterial>> materials;

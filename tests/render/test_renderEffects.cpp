@@ -10,59 +10,14 @@ namespace {
 
 using namespace rendertest;
 
-// Positions through the matrices; the colour is the vertex's (texture-coordinate set 1).
-const char* const EFFECT_SHADER = R"(
-float4x4 matWorld;
-float4x4 matView;
-float4x4 matProj;
-struct VS_OUTPUT
-{
-    float4 position : POSITION;
-    float4 color : COLOR0;
-};
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0, float4 color : TEXCOORD1)
-{
-    VS_OUTPUT output;
-    output.position = mul(mul(mul(position, matWorld), matView), matProj);
-    output.color = color;
-    return output;
-}
-#endif
-#ifdef PIXEL_SHADER
-float4 main(float4 color : COLOR0) : COLOR0
-{
-    return color;
-}
-#endif
-)";
+// The colour is the vertex's (texture-coordinate set 1).
+const std::string EFFECT_SHADER_TEXT = colorShader("", ", float2 uv : TEXCOORD0, float4 color : TEXCOORD1", "color");
+const char* const EFFECT_SHADER = EFFECT_SHADER_TEXT.c_str();
 
 // The same, coloured by the vertex's texture coordinate: (u, v, 0).
-const char* const UV_SHADER = R"(
-float4x4 matWorld;
-float4x4 matView;
-float4x4 matProj;
-struct VS_OUTPUT
-{
-    float4 position : POSITION;
-    float4 color : COLOR0;
-};
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0, float4 color : TEXCOORD1)
-{
-    VS_OUTPUT output;
-    output.position = mul(mul(mul(position, matWorld), matView), matProj);
-    output.color = float4(uv.x, uv.y, 0.0, 1.0);
-    return output;
-}
-#endif
-#ifdef PIXEL_SHADER
-float4 main(float4 color : COLOR0) : COLOR0
-{
-    return color;
-}
-#endif
-)";
+const std::string UV_SHADER_TEXT =
+    colorShader("", ", float2 uv : TEXCOORD0, float4 color : TEXCOORD1", "float4(uv.x, uv.y, 0.0, 1.0)");
+const char* const UV_SHADER = UV_SHADER_TEXT.c_str();
 
 constexpr float RED[4] = {1, 0, 0, 1};
 constexpr float GREEN[4] = {0, 1, 0, 1};

@@ -233,32 +233,9 @@ TEST_F(RenderGeometryLayouts, AnUnknownLayoutIsReportedAndLeavesTheVerticesEmpty
 // ---------------------------------------------------------------------------------------------
 // Intermediate (debug line) geometry
 
-// Positions through the matrices; the colour is the vertex's first set.
-const char* const LINE_SHADER = R"(
-float4x4 matWorld;
-float4x4 matView;
-float4x4 matProj;
-struct VS_OUTPUT
-{
-    float4 position : POSITION;
-    float4 color : COLOR0;
-};
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION, float4 color : TEXCOORD0)
-{
-    VS_OUTPUT output;
-    output.position = mul(mul(mul(position, matWorld), matView), matProj);
-    output.color = color;
-    return output;
-}
-#endif
-#ifdef PIXEL_SHADER
-float4 main(float4 color : COLOR0) : COLOR0
-{
-    return color;
-}
-#endif
-)";
+// The colour is the vertex's first set.
+const std::string LINE_SHADER_TEXT = colorShader("", ", float4 color : TEXCOORD0", "color");
+const char* const LINE_SHADER = LINE_SHADER_TEXT.c_str();
 
 class RenderIntermediate : public RenderGeometryLayouts {
 protected:

@@ -81,6 +81,19 @@ void cWin32DX9Render::print()
 // ---------------------------------------------------------------------------------------------
 // The device
 
+void cWin32DX9Render::bindErrorResources()
+{
+    setLightingEnable(false);
+    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL)) {
+        errorMaterial->preload();
+        bindMaterialResources(errorMaterial, this);
+    }
+    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY)) {
+        errorGeometry->preload();
+        bindGeometry(errorGeometry);
+    }
+}
+
 bool cWin32DX9Render::initDevice(cGfxDevice* newDevice)
 {
     if (!newDevice || device)
@@ -99,15 +112,7 @@ bool cWin32DX9Render::initDevice(cGfxDevice* newDevice)
         LOG_MSG(RENDER, "Shader model 2.0 not supported!");
     }
 
-    setLightingEnable(false);
-    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL)) {
-        errorMaterial->preload();
-        bindMaterialResources(errorMaterial, this);
-    }
-    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY)) {
-        errorGeometry->preload();
-        bindGeometry(errorGeometry);
-    }
+    bindErrorResources();
     device->beginScene();
     inScene = true;
     reset();

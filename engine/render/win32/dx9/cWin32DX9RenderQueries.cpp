@@ -218,17 +218,10 @@ void cWin32DX9Render::recreateQueryDeviceObjects()
 
 void cWin32DX9Render::releaseQueriesAndVideo()
 {
+    releaseQueryDeviceObjects();
     for (uint8_t id = 0; id < nQuery; ++id) {
-        if (queries[id])
-            queries[id]->release();
-        queries[id] = nullptr;
+        queryExisted[id] = false;
         queryResults[id] = 0;
     }
-    if (queryVertexBuffer)
-        queryVertexBuffer->release();
-    queryVertexBuffer = nullptr;
-    if (queryDeclaration)
-        queryDeclaration->release();
-    queryDeclaration = nullptr;
     releaseVideoTexture();
 }

@@ -98,15 +98,7 @@ void cWin32DX9Render::createRenderWindow(tPerspectiveWindowData* perspectiveWind
     HRESULT result = device->createAdditionalSwapChain(&presentParameters, &simpleRenderWindowData->swapChain);
     KV_ASSERT(RENDER, SUCCEEDED(result));
 
-    setLightingEnable(false);
-    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL)) {
-        errorMaterial->preload();
-        bindMaterialResources(errorMaterial, this);
-    }
-    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY)) {
-        errorGeometry->preload();
-        bindGeometry(errorGeometry);
-    }
+    bindErrorResources();
     showWindow(hwnd);
     focusWindow(hwnd);
     if (!inScene)
