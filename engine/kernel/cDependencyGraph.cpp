@@ -87,6 +87,11 @@ cDependencyGraph::cDependencyGraph()
     classId = ClassID::DEPENDENCY_GRAPH;
 }
 
+cDependencyGraph::cDependencyGraph(tNoRecords) : preallocatedMemory(nullptr), slotInUse(nullptr)
+{
+    classId = ClassID::DEPENDENCY_GRAPH;
+}
+
 cDependencyGraph::~cDependencyGraph()
 {
     for (uint32_t slot = 0; slot < currentPositionInPreallocatedMemory; ++slot) {

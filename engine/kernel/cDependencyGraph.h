@@ -71,6 +71,12 @@ public:
     size_t getNumLinkRequests() const { return linkRequests.size(); }
     size_t getNumHistoryGroups() const { return history.size(); }
 
+protected:
+    // For stand-ins that override every operation and keep no links of their own: no record
+    // block is made.
+    struct tNoRecords {};
+    explicit cDependencyGraph(tNoRecords);
+
 private:
     tDependencyNodeData* allocateRecord(IDependencyNode* node);
     void releaseRecord(tDependencyNodeData* record);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/kernel/IBase.h"
+#include "engine/base/IScriptSystem.h"
 
 #include <cstdint>
 #include <string>
@@ -12,30 +12,30 @@ class IScriptResource;
 // The kernel singleton of scripting: the script resources by name and the list of script
 // components, and the one place that runs a component's script in the state the component
 // is in. While it exists, the scheduler's timed script calls come to its callFunction.
-class cScriptSystem : public IBase {
+class cScriptSystem : public IScriptSystem {
 public:
     cScriptSystem();
     // Deletes every registered resource, and with it its script.
     ~cScriptSystem() override;
 
     // Appends without a duplicate test.
-    virtual void addScriptComponent(IScriptComponent* component);
-    virtual uint32_t getNumScriptComponents() { return static_cast<uint32_t>(components.size()); }
+    void addScriptComponent(IScriptComponent* component) override;
+    uint32_t getNumScriptComponents() override { return static_cast<uint32_t>(components.size()); }
     // Takes ownership. The same resource under the same name again is ignored; another
     // resource under a taken name is refused with a warning and stays with the caller.
-    virtual void registerScriptResource(IScriptResource* resource, const char* scriptName);
+    void registerScriptResource(IScriptResource* resource, const char* scriptName) override;
     // Exact, case-sensitive, in registration order; NULL when absent.
-    virtual IScriptResource* findScriptResource(const char* name);
+    IScriptResource* findScriptResource(const char* name) override;
     // Runs init at once and sets the state running; a suspended script's answer is returned.
-    virtual int initScriptComponent(IScriptComponent* component);
+    int initScriptComponent(IScriptComponent* component) override;
     // Runs kill at once; the state stays. A suspended script's answer is returned.
-    virtual int killScriptComponent(IScriptComponent* component);
+    int killScriptComponent(IScriptComponent* component) override;
     // By the component's state: init (then running), step, or kill. Nothing for a suspended script.
-    virtual void execute(IScriptComponent* component);
+    void execute(IScriptComponent* component) override;
     // The script's answer: 1 handled, 0 unknown (and for no component or a suspended script),
     // -1 refused.
-    virtual int callFunction(IScriptComponent* component, const char* functionName, const char* parameters);
-    virtual IScriptComponent* getScriptComponent(uint32_t index);
+    int callFunction(IScriptComponent* component, const char* functionName, const char* parameters) override;
+    IScriptComponent* getScriptComponent(uint32_t index) override;
 
     // Takes every entry of the component out of the list: a destroyed component must not stay listed.
     void removeScriptComponent(IScriptComponent* component);

@@ -12,6 +12,7 @@
 #include "engine/base/cMaterialManager.h"
 #include "engine/kernel/IFileManager.h"
 
+#include "base/nullLevel.h"
 #include "base/sceneTestSupport.h"
 #include "support/cTempFolder.h"
 
@@ -84,13 +85,8 @@ private:
 
 // A level that only owns templates: its render-target mask is set by the test, and the meshes
 // its LOD configuration asks for are looked up by "<set>/<name>" among the test's geometries.
-class cPoolTestLevel : public ILevel {
+class cPoolTestLevel : public cNullLevel {
 public:
-    bool resolve() override { return true; }
-    int32_t getObject(const char*) override { return -1; }
-    IObject* createInstanceAutoId(int32_t, const char*, uint8_t, IObject*) override { return nullptr; }
-    IGeometry* getGeometry(int32_t, uint32_t) override { return nullptr; }
-    void unloadObject(int32_t) override {}
     void loadLodLevel(const char* set, const char* name, int32_t templateKey, float distance) override
     {
         const std::string path = std::string(set) + "/" + name;

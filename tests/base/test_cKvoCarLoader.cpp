@@ -1,6 +1,7 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/ILodData.h"
 #include "engine/base/cKvoCarLoader.h"
+#include "nullLevel.h"
 #include "physicsTestDouble.h"
 #include "sceneTestSupport.h"
 #include "support/cCaptureLog.h"
@@ -36,7 +37,7 @@ cKvoGeometryTightPacked* geometryOf(std::initializer_list<glm::vec3> positions)
 // A level that hands out template keys in request order and makes plain objects named as asked.
 // The body template's instance has a body part and a glass part in its object tree, each drawn
 // with its own geometry; the hull template's first surface is the collision hull.
-class cFakeLevel : public ILevel {
+class cFakeLevel : public cNullLevel {
 public:
     cFakeLevel()
     {
@@ -78,8 +79,6 @@ public:
         return hull.get();
     }
     void unloadObject(int32_t key) override { calls.push_back("unloadObject " + std::to_string(key)); }
-    void loadLodLevel(const char*, const char*, int32_t, float) override {}
-    uint32_t getRenderTargetMask() override { return 0; }
 
     static IComponent* renderComponent(ILodData* lodData)
     {

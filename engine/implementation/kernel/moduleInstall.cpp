@@ -19,6 +19,8 @@
 #include "engine/base/cKvbLoader.h"
 #include "engine/base/cKvoCarLoader.h"
 #include "engine/base/cKvoLoader.h"
+#include "engine/base/cLevel.h"
+#include "engine/base/cLevelLoader.h"
 #include "engine/base/cLight.h"
 #include "engine/base/cLineGeometry.h"
 #include "engine/base/cLodData.h"
@@ -226,12 +228,12 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::SOUND_BANK, newSoundBank, false},
     {ClassID::WAVE_BANK, newWaveBank, true},
     {ClassID::PROJECTION, kernelFactory<cProjection>, false},
-    {ClassID::LEVEL_LOADER, nullptr, true},           // cLevelLoader
+    {ClassID::LEVEL_LOADER, newLevelLoader, true},
     {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},
     {ClassID::SELECTION_LIST, nullptr, true},         // cSelectionList
     {ClassID::ACTION, nullptr, false},                // cAction
     {ClassID::ACTION_QUEUE, nullptr, true},           // cActionQueue
-    {ClassID::LEVEL, nullptr, false},                 // cLevel
+    {ClassID::LEVEL, newLevel, false},
 };
 
 // The render module's placeholder textures stay installed when the module goes: they are

@@ -1,0 +1,151 @@
+// Loading a generated level of 10,000 object instances of four one-surface templates (kvo
+// files of two triangles), each with a name, a group and a frame, through the base and script
+// modules: the kvl file is parsed and the level reads it to the end (the templates load once,
+// every instance is made by the instance pool with its LOD data and components and recorded in
+// the proxies, which are committed into the dependency graph and the quad-tree scene), and the
+// same without the parse. Reports the time per instance; deleting the level is not timed.
+
+#include "engine/base/cLevel.h"
+#include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/implementation/kernel/moduleInstall.h"
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cXmlProcessor.h"
+#include "engine/render/cRenderComponent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int INSTANCES = 10000;
+constexpr int TEMPLATES = 4;
+
+const char* const KVO = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n<material id=\"0\" name=\"stone\" />\n"
+                        "<mesh>\n<vertices>\n"
+                        "<vertex id=\"0\">\n<position x=\"-1\" y=\"0\" z=\"-1\"/>\n<normal x=\"0\" y=\"1\" z=\"0\"/>\n</vertex>\n"
+                        "<vertex id=\"1\">\n<position x=\"1\" y=\"0\" z=\"-1\"/>\n<normal x=\"0\" y=\"1\" z=\"0\"/>\n</vertex>\n"
+                        "<vertex id=\"2\">\n<position x=\"-1\" y=\"0\" z=\"1\"/>\n<normal x=\"0\" y=\"1\" z=\"0\"/>\n</vertex>\n"
+                        "<vertex id=\"3\">\n<position x=\"1\" y=\"0\" z=\"1\"/>\n<normal x=\"0\" y=\"1\" z=\"0\"/>\n</vertex>\n"
+                        "</vertices>\n<polygons>\n"
+                        "<triangle materialid=\"0\">\n<index id=\"0\">\n<uv id=\"1\" u=\"0\" v=\"0\">\n</index>\n"
+                        "<index id=\"2\">\n<uv id=\"1\" u=\"0\" v=\"1\">\n</index>\n<index id=\"1\">\n<uv id=\"1\" u=\"1\" v=\"0\">\n</index>\n</triangle>\n"
+                        "<triangle materialid=\"0\">\n<index id=\"1\">\n<uv id=\"1\" u=\"1\" v=\"0\">\n</index>\n"
+                        "<index id=\"2\">\n<uv id=\"1\" u=\"0\" v=\"1\">\n</index>\n<index id=\"3\">\n<uv id=\"1\" u=\"1\" v=\"1\">\n</index>\n</triangle>\n"
+                        "</polygons>\n</mesh>\n</object>\n";
+
+std::string generateKvl()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<level version=\"0.1\">\n<instances>\n";
+    char element[512];
+    for (int i = 0; i < INSTANCES; ++i) {
+        std::snprintf(element, sizeof(element),
+                      "<instance name=\"rock%05d\" group=\"%s\">\n<objectref set=\"/rocks\" filename=\"rock%d.kvo\" />\n"
+                      "<frame time=\"0\">\n<position x=\"%d\" y=\"0\" z=\"%d\" />\n"
+                      "<rotation _11=\"1\" _12=\"0\" _13=\"0\" _21=\"0\" _22=\"1\" _23=\"0\" _31=\"0\" _32=\"0\" _33=\"1\" />\n"
+                      "</frame>\n</instance>\n",
+                      i, i % 2 ? "odd" : "even", i % TEMPLATES, (i % 100) * 10, (i / 100) * 10);
+        text += element;
+    }
+    return text + "</instances>\n</level>\n";
+}
+
+struct tLevelFiles {
+    tLevelFiles() : previous(gKernel)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kovrane-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            folder = pattern;
+        std::filesystem::create_directories(folder + "/objects/rocks");
+        for (int t = 0; t < TEMPLATES; ++t)
+            std::ofstream(folder + "/objects/rocks/rock" + std::to_string(t) + ".kvo", std::ios::binary) << KVO;
+        std::ofstream(folder + "/level.kvl", std::ios::binary) << generateKvl();
+
+        gKernel = &kernel;
+        initKernelObjectLists();
+        manager.setRootDirectory(folder.c_str());
+        kernel.instance(ClassID::FILE_MANAGER) = &manager;
+        installScriptModule();
+        installBaseModule();
+        kernel.instance(ClassID::DEPENDENCY_GRAPH) = &graph;
+        kernel.factory(ClassID::RENDER_COMPONENT) = kernelFactory<cRenderComponent>;
+    }
+    ~tLevelFiles()
+    {
+        kernel.instance(ClassID::DEPENDENCY_GRAPH) = nullptr;
+        uninstallBaseModule();
+        uninstallScriptModule();
+        kernel.instance(ClassID::FILE_MANAGER) = nullptr;
+        freeKernelObjectLists();
+        gKernel = previous;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    cKernel* previous;
+    std::string folder;
+    cKernel kernel;
+    cWin32FileManager manager;
+    cDependencyGraph graph;
+};
+
+void BM_LoadLevel(benchmark::State& state)
+{
+    tLevelFiles files;
+    const char* const groups[] = {"even", "odd", nullptr};
+    auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    for (auto _ : state) {
+        auto* level = new cLevel;
+        level->setActiveGroups(groups);
+        level->setSpacePartitionManager(scene);
+        auto* document = new cXmlProcessor;
+        document->parseFromFile("level.kvl");
+        level->load(document);
+        level->finishLoading();
+        if (level->getNumInstances() != INSTANCES)
+            state.SkipWithError("the level did not load every instance");
+        state.PauseTiming();
+        delete level;
+        state.ResumeTiming();
+    }
+    state.counters["per_instance"] =
+        benchmark::Counter(static_cast<double>(INSTANCES), benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
+
+// The same without the XML parse: the level reads an already parsed document.
+void BM_ReadParsedLevel(benchmark::State& state)
+{
+    tLevelFiles files;
+    const char* const groups[] = {"even", "odd", nullptr};
+    auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* level = new cLevel;
+        level->setActiveGroups(groups);
+        level->setSpacePartitionManager(scene);
+        auto* document = new cXmlProcessor;
+        document->parseFromFile("level.kvl");
+        state.ResumeTiming();
+        level->load(document);
+        level->finishLoading();
+        if (level->getNumInstances() != INSTANCES)
+            state.SkipWithError("the level did not load every instance");
+        state.PauseTiming();
+        delete level;
+        state.ResumeTiming();
+    }
+    state.counters["per_instance"] =
+        benchmark::Counter(static_cast<double>(INSTANCES), benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadParsedLevel)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,246 @@
+#pragma once
+
+#include "engine/base/ILevel.h"
+#include "engine/kernel/IXmlProcessor.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ICamera;
+class cLevelLoader;
+class cLevelLoaderDependencyGraph;
+class cLevelLoaderRenderTarget;
+class cLevelLoaderSpacePartitionManager;
+struct tKvoObjectData;
+
+// The level: reads a kvl document element by element, at most ten a frame, in the sections
+// properties, cameras, lights and instances, and builds its objects through recording proxies
+// of the dependency graph, the scene and the render targets, which it commits once the last
+// element has been read. Afterwards it makes and deletes instances, groups them, looks them up
+// and writes itself back as a kvl file.
+//
+// <level version="0.1">
+//   <properties> <property key="script" value="levelScript" /> </properties>
+//   <cameras> <camera type="fixed" name="" fov="60"> <frame> <position x="" y="" z="" />
+//             <rotation x="" y="" z="" /> </frame> </camera> </cameras>
+//   <lights> <light type="Point"> <frame> ... </frame> </light> </lights>
+//   <instances>
+//     <instance name="" group="" dynamic="true">
+//       <objectref set="/set" filename="house.kvo" /> | <graphref set="/set" filename="path" />
+//       <frame time="0"> <position x="" y="" z="" /> <rotation _11="" ... _33="" /> </frame>
+//     </instance>
+//   </instances>
+// </level>
+class cLevel : public ILevel {
+public:
+    static constexpr uint32_t NUM_VERSIONS = 2;
+    static constexpr uint32_t ELEMENTS_PER_STEP = 10;
+    static constexpr uint32_t UNIQUE_NAME_LENGTH = 128;
+
+    enum tLoadingState : int32_t { STATE_NOT_LOADING = 0, STATE_LOADING = 1, STATE_LOADED = 2 };
+    enum tSection : int32_t {
+        SECTION_PROPERTIES = 0,
+        SECTION_CAMERAS = 1,
+        SECTION_LIGHTS = 2,
+        SECTION_INSTANCES = 3,
+        SECTION_FINISHED = 4,
+        NUM_SECTIONS = 4,
+    };
+
+    using tLoadedCallback = void (*)(ILevel* level, void* userWord);
+
+    cLevel();
+    // Empties the level, then drops the document, the proxies and the directory texts; a
+    // level still waiting in the level loader's queue is taken out of it.
+    ~cLevel() override;
+
+    bool resolve() override;
+
+    void finishLoading() override;
+    int32_t getObject(const char* fileName) override;
+    void loadLodLevel(const char* set, const char* name, int32_t templateKey, float distance) override;
+    void saveToKvl(const char* path, const char* const* exclusions) override;
+    IObject* duplicateInstanceAutoId(const char* fileName, const char* name) override;
+    IObject* duplicateInstanceWithId(const char* fileName, const char* name, uint32_t instanceId) override;
+    IObject* createInstanceAutoId(int32_t templateKey, const char* name, uint8_t dynamic, IObject* parent) override;
+    IObject* createInstanceWithId(int32_t templateKey, const char* name, uint32_t instanceId, uint8_t dynamic,
+                                  IObject* parent) override;
+    void deleteInstance(IObject* object) override;
+    uint8_t getNSurface(int32_t templateKey) override;
+    IGeometry* getGeometry(int32_t templateKey, uint32_t surface) override;
+    void hideObject(IObject* object) override;
+    void showObject(IObject* object) override;
+    void setKvoDirectory(const char* directory) override;
+    void setKvbDirectory(const char* directory) override;
+    void resetObjects() override;
+    void clear() override;
+    void unloadFlaggedObjects() override;
+    uint32_t getNScriptComponents(const char* scriptName) override;
+    IScriptComponent* getScriptComponent(const char* scriptName, uint32_t index) override;
+    IScriptComponent* getLevelScript() override { return levelScriptComponent; }
+    void setRenderTargets(IRenderTarget** renderTargets) override;
+    void setActiveGroups(const char* const* groupNames) override;
+    uint8_t getNumActiveGroups() override;
+    uint8_t getGroupIndex(const char* name) override;
+    uint32_t getNObjectsInGroup(uint8_t groupIdx) override;
+    IObject* getObjectFromGroup(uint8_t groupIdx, uint32_t index) override;
+    bool getCameraFrame(const char* name, float* position, float* rotation, uint8_t* group) override;
+    bool getCameraFrameWithoutGroup(const char* name, float* position, float* rotation) override;
+    void setCameraContainer(ICameraContainer* container) override { cameraContainer = container; }
+    uint32_t getNumGraphs() override { return static_cast<uint32_t>(graphs.size()); }
+    const char* getGraphName(uint32_t index) override;
+    cGraph* getGraph(const char* namePrefix) override;
+    void removeGraph(const char* name) override;
+    cGraph* createGraph(const char* name) override;
+    void setLightDirection(float x, float y, float z) override;
+    void setProgressPointer(float* progress) override;
+    void setSpacePartitionManager(ISpacePartitionManager* manager) override;
+    IObject* getObjectByInstanceId(int32_t instanceId) override;
+    IObject* getObjectByName(const char* name) override;
+    uint32_t getRenderTargetMask() override;
+    void unloadObject(int32_t templateKey) override;
+
+    // Takes the document (and deletes it when it is not a level) and starts the load at the
+    // first section present.
+    void load(IXmlProcessor* document);
+    void setLoadedCallback(tLoadedCallback callback, void* userWord);
+    // The loader whose queue holds the level; told when the level goes away.
+    void setLevelLoader(cLevelLoader* loader) { levelLoader = loader; }
+
+    int32_t getLoadingState() const { return loadingState; }
+    int32_t getCurrentSection() const { return currentSection; }
+    uint32_t getLevelVersion() const { return levelVersion; }
+    uint8_t getNumPointLights() const { return nPointLights; }
+    uint8_t getNumDistantLights() const { return nDistantLights; }
+    uint32_t getNumInstances() const { return static_cast<uint32_t>(instances.size()); }
+    IObject* getInstance(uint32_t index) const;
+    uint32_t getNumLocators() const { return static_cast<uint32_t>(locators.size()); }
+    IObject* getLocator(uint32_t index) const;
+    uint32_t getNumCameras() const { return static_cast<uint32_t>(cameras.size()); }
+    ICamera* getCamera(uint32_t index) const { return index < cameras.size() ? cameras[index] : nullptr; }
+    uint32_t getNumProperties() const { return static_cast<uint32_t>(properties.size()); }
+    const char* getPropertyKey(uint32_t index) const;
+    const char* getPropertyValue(uint32_t index) const;
+    uint32_t getNumTemplates() const { return static_cast<uint32_t>(templates.size()); }
+    cLevelLoaderDependencyGraph* getDependencyGraphProxy() const { return dependencyGraphProxy; }
+    cLevelLoaderSpacePartitionManager* getSpacePartitionProxy() const { return spacePartitionProxy; }
+    uint32_t getNextInstanceId() const { return nextInstanceId; }
+
+    // The highest N among instances named "<base>.N", plus one, as "<base>.%03d" (0 without
+    // such names) into a buffer of UNIQUE_NAME_LENGTH bytes. False (reported) for a base of
+    // 124 characters or more.
+    bool getNextUniqueInstanceName(const char* base, char* uniqueName);
+
+private:
+    struct tProperty {
+        std::string key;
+        std::string value;
+    };
+    struct tScriptEntry {
+        std::string name;
+        std::vector<IScriptComponent*> components;
+    };
+    struct tInstance {
+        IObject* object;
+        int32_t groupIndex;
+        int32_t templateKey;
+    };
+    // Written by the locator object's transform (aligned stores): kept at a fixed address.
+    struct alignas(16) tLocator {
+        IObject* object;
+        int32_t groupIndex;
+        std::string name;
+        alignas(16) float position[4];
+        alignas(16) float rotation[12];
+    };
+    struct tGroup {
+        int32_t index;
+        std::string name;
+        std::vector<tInstance*> instances;
+        std::vector<tLocator*> locators;
+    };
+    struct tTemplate {
+        int32_t key;
+        tKvoObjectData* data;
+        uint8_t unload;
+    };
+    struct tGraphEntry {
+        cGraph* graph;
+        std::string name;
+        int32_t groupIndex;
+    };
+
+    void step();
+    void updateProgress();
+    // The element steps; each reads element index of its section and moves on.
+    void stepPropertiesLoading();
+    void stepCamerasLoading();
+    void stepLightsLoading();
+    void stepInstancesLoading();
+    void advanceSection();
+    void finishSections();
+    void commitProxies();
+
+    void readInstanceObject(IXmlProcessor::IXmlNode* element, const char* name, tGroup* group);
+    void readLocator(IXmlProcessor::IXmlNode* element, const char* name, tGroup* group);
+    // Position (w 0) and rotation rows of a "frame"; false for a frame whose time is not 0.
+    bool readFrame(IXmlProcessor::IXmlNode* frame, glm::vec4& position, glm::vec4* rows);
+    void readInstanceFrame(IXmlProcessor::IXmlNode* frame, IObject* object);
+    void applyInstanceFrame(IObject* object, const glm::vec4& position, const glm::vec4* rows);
+
+    tTemplate* loadObject(const char* fileName, const char* set);
+    tKvoObjectData* loadKvo(const char* kvoPath, const char* kvbPath, const char* templateName);
+    IObject* createInstance(uint32_t instanceId, int32_t templateKey, const char* name, tGroup* group,
+                            uint8_t dynamic, int32_t collisionKey, IObject* parent);
+    void createObjectScript(IObject* object, const char* scriptName);
+    tScriptEntry* getScriptByName(const char* scriptName);
+    tTemplate* findTemplate(int32_t templateKey);
+    // Script and render components out of the scripts and the render targets (deleteInstance
+    // steps 2 and 3).
+    void detachInstance(IObject* object);
+    void detachRenderComponents(IObject* object);
+    void unloadTemplateData(tTemplate& entry);
+    void dropInstanceNode(tInstance* node);
+    void sendProperty(const tProperty& property);
+    bool isLoading() const { return loadingState == STATE_LOADING; }
+
+    std::vector<tProperty> properties;
+    IXmlProcessor* document = nullptr;
+    IXmlProcessor::IXmlNode* root = nullptr;
+    IXmlProcessor::IXmlNode* sections[NUM_SECTIONS] = {};
+    uint32_t sectionIndex[NUM_SECTIONS] = {};
+    uint32_t sectionCount[NUM_SECTIONS] = {};
+    int32_t loadingState = STATE_NOT_LOADING;
+    int32_t currentSection = SECTION_PROPERTIES;
+    uint32_t nextInstanceId = 0;
+    std::vector<tScriptEntry> scripts;
+    cLevelLoaderSpacePartitionManager* spacePartitionProxy = nullptr;
+    cLevelLoaderDependencyGraph* dependencyGraphProxy;
+    ISpacePartitionManager* spacePartitionManager = nullptr;
+    tLoadedCallback loadedCallback = nullptr;
+    void* loadedUserWord = nullptr;
+    char* kvoDirectory;
+    char* kvbDirectory;
+    std::vector<cLevelLoaderRenderTarget*> renderTargetProxies;
+    IScriptComponent* levelScriptComponent = nullptr;
+    std::vector<std::unique_ptr<tGroup>> groups;
+    glm::vec4 lightDirection{0.0f, -1.0f, 0.0f, 0.0f};
+    std::vector<std::unique_ptr<tInstance>> instances;
+    std::vector<std::unique_ptr<tLocator>> locators;
+    std::vector<tTemplate> templates;
+    ICameraContainer* cameraContainer = nullptr;
+    uint8_t nPointLights = 0;
+    uint8_t nDistantLights = 0;
+    uint32_t levelVersion = NUM_VERSIONS;
+    float* progress = nullptr;
+    std::vector<tGraphEntry> graphs;
+    std::vector<ICamera*> cameras;
+    cLevelLoader* levelLoader = nullptr;
+};
+
+// Factory of LEVEL.
+IBase* newLevel();
