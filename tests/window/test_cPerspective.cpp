@@ -117,6 +117,8 @@ TEST_F(Perspective, SetViewGrowsTheSlotsAndGivesTheViewATargetAndItself)
     EXPECT_TRUE(renderer.take().empty());
     EXPECT_EQ(perspective->getFocusView(), &view);
     EXPECT_EQ(perspective->findViewSlot(&view), cPerspective::NO_SLOT);
+    // The views outlive the perspective, which lets go of their targets.
+    perspective.reset();
 }
 
 TEST_F(Perspective, WindowSizeInNormalLayoutSizesEveryView)
