@@ -117,6 +117,8 @@ TEST_F(Perspective, SetViewGrowsTheSlotsAndGivesTheViewATargetAndItself)
     EXPECT_TRUE(renderer.take().empty());
     EXPECT_EQ(perspective->getFocusView(), &view);
     EXPECT_EQ(perspective->findViewSlot(&view), cPerspective::NO_SLOT);
+    // The perspective reads its views' targets when deleted: it goes before these views.
+    perspective.reset();
 }
 
 TEST_F(Perspective, WindowSizeInNormalLayoutSizesEveryView)
