@@ -95,28 +95,48 @@ struct tLevelFiles {
     cDependencyGraph graph;
 };
 
-void BM_LoadLevel(benchmark::State& state)
+const char* const GROUPS[] = {"even", "odd", nullptr};
+
+// A new level for the scene, and the level file parsed for it.
+cLevel* newLevel(ISpacePartitionManager* scene, cXmlProcessor*& document)
 {
-    tLevelFiles files;
-    const char* const groups[] = {"even", "odd", nullptr};
-    auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
-    for (auto _ : state) {
-        auto* level = new cLevel;
-        level->setActiveGroups(groups);
-        level->setSpacePartitionManager(scene);
-        auto* document = new cXmlProcessor;
-        document->parseFromFile("level.kvl");
-        level->load(document);
-        level->finishLoading();
-        if (level->getNumInstances() != INSTANCES)
-            state.SkipWithError("the level did not load every instance");
-        state.PauseTiming();
-        delete level;
-        state.ResumeTiming();
-    }
+    auto* level = new cLevel;
+    level->setActiveGroups(GROUPS);
+    level->setSpacePartitionManager(scene);
+    document = new cXmlProcessor;
+    document->parseFromFile("level.kvl");
+    return level;
+}
+
+// Reads the parsed document into the level, then deletes the level outside the timing.
+void readLevel(benchmark::State& state, cLevel* level, cXmlProcessor* document)
+{
+    level->load(document);
+    level->finishLoading();
+    if (level->getNumInstances() != INSTANCES)
+        state.SkipWithError("the level did not load every instance");
+    state.PauseTiming();
+    delete level;
+    state.ResumeTiming();
+}
+
+void countPerInstance(benchmark::State& state)
+{
     state.counters["per_instance"] =
         benchmark::Counter(static_cast<double>(INSTANCES), benchmark::Counter::kIsIterationInvariantRate |
                                                                benchmark::Counter::kInvert);
+}
+
+void BM_LoadLevel(benchmark::State& state)
+{
+    tLevelFiles files;
+    auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    for (auto _ : state) {
+        cXmlProcessor* document = nullptr;
+        cLevel* level = newLevel(scene, document);
+        readLevel(state, level, document);
+    }
+    countPerInstance(state);
 }
 BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
 
@@ -124,27 +144,15 @@ BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
 void BM_ReadParsedLevel(benchmark::State& state)
 {
     tLevelFiles files;
-    const char* const groups[] = {"even", "odd", nullptr};
     auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
     for (auto _ : state) {
         state.PauseTiming();
-        auto* level = new cLevel;
-        level->setActiveGroups(groups);
-        level->setSpacePartitionManager(scene);
-        auto* document = new cXmlProcessor;
-        document->parseFromFile("level.kvl");
+        cXmlProcessor* document = nullptr;
+        cLevel* level = newLevel(scene, document);
         state.ResumeTiming();
-        level->load(document);
-        level->finishLoading();
-        if (level->getNumInstances() != INSTANCES)
-            state.SkipWithError("the level did not load every instance");
-        state.PauseTiming();
-        delete level;
-        state.ResumeTiming();
+        readLevel(state, level, document);
     }
-    state.counters["per_instance"] =
-        benchmark::Counter(static_cast<double>(INSTANCES), benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    countPerInstance(state);
 }
 BENCHMARK(BM_ReadParsedLevel)->Unit(benchmark::kMillisecond);
 

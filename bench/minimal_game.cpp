@@ -6,16 +6,9 @@
 // otherwise. The counter "ratio" of the first is its frame time over the raw one measured
 // before it in the same run (run both, raw first, for a ratio).
 
-#include "engine/base/IRenderTarget.h"
 #include "engine/game/minimal/cMinimalGame.h"
-#include "engine/implementation/kernel/moduleInstall.h"
-#include "engine/kernel/IDependencySolver.h"
-#include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cScheduler.h"
-#include "engine/kernel/cWin32Input.h"
-#include "engine/window/IWindowComponent.h"
-#include "engine/window/cPerspective.h"
-#include "engine/window/tPerspectiveWindowData.h"
+#include "tests/support/cEngineSetup.h"
 
 #include <GL/glcorearb.h>
 #include <SDL.h>
@@ -55,40 +48,13 @@ public:
         setDefaults();
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(__FILE__).parent_path().parent_path() / "data");
-        initKernelObjectLists();
-        installKernelModule();
-        installScriptModule();
-        installBaseModule();
-        installWindowModule();
-        installRenderModule();
-
-        scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
-        solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
-        graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-        root = dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::TIMER));
-        input = dynamic_cast<cWin32Input*>(gKernel->instance(ClassID::INPUT));
-        scheduler->setSolver(solver);
-        solver->setGraph(graph);
-        graph->setRootNode(root);
-        view = dynamic_cast<IWindowComponent*>(gKernel->get(ClassID::VIEW3D));
-        perspective = dynamic_cast<cPerspective*>(gKernel->get(ClassID::PERSPECTIVE));
-        if (!view || !perspective || !perspective->getWindowData()->renderWindowData)
+        if (!engine.open(WIDTH, HEIGHT))
             return false;
-        perspective->setView(0, view);
-        perspective->setWindowSize(WIDTH, HEIGHT);
-        perspective->setViewSize(static_cast<uint8_t>(0), WIDTH, HEIGHT);
-        target = view->getRenderTarget();
-        target->insert(graph, 0);
-        perspective->insert(graph, 0);
-        graph->queueLink(root, perspective, 1, 0);
-        input->setActiveScope(0);
-        graph->queueLink(root, input, 1, 0);
-        input->insert(graph, 0);
 
         game = new cMinimalGame;
-        game->perspective = perspective;
-        game->view = view;
-        game->init("", perspective, view);
+        game->perspective = engine.perspective;
+        game->view = engine.view;
+        game->init("", engine.perspective, engine.view);
         // Resources load and bind over the first frames.
         for (int i = 0; i < 10; ++i)
             frame();
@@ -100,8 +66,8 @@ public:
 
     void frame()
     {
-        scheduler->addCallbackEvent(0, quitNow, false);
-        scheduler->run();
+        engine.scheduler->addCallbackEvent(0, quitNow, false);
+        engine.scheduler->run();
     }
 
     void close()
@@ -109,40 +75,13 @@ public:
         delete game;
         game = nullptr;
         opened = false;
-        if (graph) {
-            graph->removeLink(root, input);
-            input->remove(graph);
-            input->setWindow(nullptr, nullptr);
-            if (target)
-                target->remove(graph);
-            if (perspective) {
-                perspective->remove(graph);
-                graph->removeLink(root, perspective);
-            }
-            scheduler->setSolver(nullptr);
-            solver->setGraph(nullptr);
-        }
-        releaseObject(perspective);
-        releaseObject(dynamic_cast<IBase*>(view));
-        uninstallWindowModule();
-        uninstallRenderModule();
-        uninstallBaseModule();
-        uninstallScriptModule();
-        uninstallKernelModule();
-        freeKernelObjectLists();
+        engine.close();
         std::filesystem::current_path(previousFolder);
     }
 
 private:
     std::filesystem::path previousFolder;
-    cScheduler* scheduler = nullptr;
-    IDependencySolver* solver = nullptr;
-    cDependencyGraph* graph = nullptr;
-    IDependencyNode* root = nullptr;
-    cWin32Input* input = nullptr;
-    IWindowComponent* view = nullptr;
-    cPerspective* perspective = nullptr;
-    IRenderTarget* target = nullptr;
+    cEngineSetup engine;
     cMinimalGame* game = nullptr;
     bool opened = false;
 };

@@ -65,7 +65,7 @@ void cBone::remove(cDependencyGraph* graph)
 
 void cBone::setComponent(int index, IComponent* component)
 {
-    if (!KV_ASSERT(BASE, index >= 0 && index < NUM_COMPONENT_SLOTS))
+    if (!validComponentSlot(index, KV_FUNCTION))
         return;
     components[index] = component;
     attachComponent(poseTransform, index, component);
@@ -75,19 +75,14 @@ void cBone::setComponent(int index, IComponent* component)
 
 IComponent* cBone::removeComponent(int index)
 {
-    if (!KV_ASSERT(BASE, index >= 0 && index < NUM_COMPONENT_SLOTS))
-        return nullptr;
-    IComponent* component = components[index];
+    IComponent* component = takeComponent(components, index, KV_FUNCTION);
     detachComponent(poseTransform, index, component);
-    components[index] = nullptr;
     return component;
 }
 
 IComponent* cBone::getComponent(int index)
 {
-    if (!KV_ASSERT(BASE, index >= 0 && index < NUM_COMPONENT_SLOTS))
-        return nullptr;
-    return components[index];
+    return componentInSlot(components, index, KV_FUNCTION);
 }
 
 void cBone::setTransform(cTransform*)
@@ -97,9 +92,7 @@ void cBone::setTransform(cTransform*)
 
 void cBone::setObjectName(const char* name)
 {
-    KV_ASSERT(BASE, name != NULL);
-    std::free(objectName);
-    objectName = duplicateString(name);
+    replaceObjectName(objectName, name, KV_FUNCTION);
 }
 
 void cBone::addKey(int channel, float time, float value)

@@ -1,7 +1,6 @@
 #include "engine/base/cBoxObject.h"
 
 #include "engine/base/IObject.h"
-#include "engine/base/IRenderComponent.h"
 #include "engine/base/cGeometry.h"
 #include "engine/base/cLodData.h"
 #include "engine/base/cMaterialManager.h"
@@ -99,20 +98,6 @@ void cBoxObject::build(const glm::vec4& size)
             gBoxLodData->addLodLevel(ILodData::BASE_LEVEL, geometry, material);
     }
 
-    auto* render = kernelNew<IRenderComponent>(ClassID::RENDER_COMPONENT);
-    if (render) {
-        render->setLodData(gBoxLodData);
-        render->setName("box renderComponent");
-    }
-    auto* tree = kernelNew<IComponent>(ClassID::OBJECT_TREE_COMPONENT);
-    auto* spacePartition = kernelNew<cSpacePartitionComponent>(ClassID::SPACE_PARTITION_COMPONENT);
-    if (spacePartition) {
-        spacePartition->setNearLightCount(1);
-        spacePartition->setNearSecondCount(1);
-        if (render)
-            render->setLightData(spacePartition->getNearData());
-    }
-    object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
-    object->setComponent(IObject::OBJECT_TREE_COMPONENT_SLOT, tree);
-    object->setComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT, spacePartition);
+    addLitRenderComponent(object, gBoxLodData, "box renderComponent");
+    object->setComponent(IObject::OBJECT_TREE_COMPONENT_SLOT, kernelNew<IComponent>(ClassID::OBJECT_TREE_COMPONENT));
 }

@@ -1,7 +1,5 @@
 #include "engine/base/cDummyObject.h"
 
-#include "engine/base/IScriptComponent.h"
-#include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cTransform.h"
 #include "engine/kernel/ILog.h"
@@ -53,7 +51,7 @@ bool cDummyObject::resolve()
 
 void cDummyObject::setComponent(int index, IComponent* component)
 {
-    if (!KV_ASSERT(BASE, index >= 0 && index < NUM_COMPONENT_SLOTS))
+    if (!validComponentSlot(index, KV_FUNCTION))
         return;
     components[index] = component;
     if (component)
@@ -62,46 +60,20 @@ void cDummyObject::setComponent(int index, IComponent* component)
 
 IComponent* cDummyObject::removeComponent(int index)
 {
-    if (!KV_ASSERT(BASE, index >= 0 && index < NUM_COMPONENT_SLOTS))
-        return nullptr;
-    IComponent* component = components[index];
-    components[index] = nullptr;
-    return component;
+    return takeComponent(components, index, KV_FUNCTION);
 }
 
 IComponent* cDummyObject::getComponent(int index)
 {
-    if (!KV_ASSERT(BASE, index >= 0 && index < NUM_COMPONENT_SLOTS))
-        return nullptr;
-    return components[index];
+    return componentInSlot(components, index, KV_FUNCTION);
 }
 
 void cDummyObject::setObjectName(const char* name)
 {
-    KV_ASSERT(BASE, name != NULL);
-    std::free(objectName);
-    objectName = duplicateString(name);
+    replaceObjectName(objectName, name, KV_FUNCTION);
 }
 
 void cDummyObject::reset()
 {
-    auto* script = dynamic_cast<IScriptComponent*>(components[SCRIPT_COMPONENT_SLOT]);
-    if (!script || !transform)
-        return;
-    IScriptEnvironment* environment = script->getEnvironment();
-    if (!environment)
-        return;
-    if (const auto* position = static_cast<const float*>(environment->getParameter("initPosition"))) {
-        KV_ASSERT(BASE, environment->getParameterSize("initPosition") == 3 * sizeof(float));
-        transform->setPosition(glm::vec4(position[0], position[1], position[2], 0.0f));
-    }
-    if (const auto* rotation = static_cast<const float*>(environment->getParameter("initRotation"))) {
-        KV_ASSERT(BASE, environment->getParameterSize("initRotation") == 9 * sizeof(float));
-        const glm::vec4 rows[3] = {
-            {rotation[0], rotation[1], rotation[2], 0.0f},
-            {rotation[3], rotation[4], rotation[5], 0.0f},
-            {rotation[6], rotation[7], rotation[8], 0.0f},
-        };
-        transform->setRotationMatrix(rows);
-    }
+    resetFromScriptEnvironment(components, transform, KV_FUNCTION);
 }

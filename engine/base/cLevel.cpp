@@ -1082,28 +1082,28 @@ bool cLevel::getNextUniqueInstanceName(const char* instanceNameWithoutCounter, c
 
 void cLevel::showObject(IObject* object)
 {
-    if (!KV_ASSERT(BASE, object != NULL))
-        return;
-    auto* render = componentOf<IRenderComponent>(object, IObject::RENDER_COMPONENT_SLOT);
-    if (!render)
-        return;
-    for (cLevelLoaderRenderTarget* proxy : renderTargetProxies) {
-        proxy->addRenderComponent(render);
-        proxy->setRenderComponentVisible(render, 1, 1.0f);
-        if (!isLoading())
-            proxy->commitChanges();
-    }
+    if (KV_ASSERT(BASE, object != NULL))
+        setObjectShown(object, true);
 }
 
 void cLevel::hideObject(IObject* object)
 {
-    if (!KV_ASSERT(BASE, object != NULL))
-        return;
+    if (KV_ASSERT(BASE, object != NULL))
+        setObjectShown(object, false);
+}
+
+void cLevel::setObjectShown(IObject* object, bool shown)
+{
     auto* render = componentOf<IRenderComponent>(object, IObject::RENDER_COMPONENT_SLOT);
     if (!render)
         return;
     for (cLevelLoaderRenderTarget* proxy : renderTargetProxies) {
-        proxy->removeRenderComponent(render);
+        if (shown) {
+            proxy->addRenderComponent(render);
+            proxy->setRenderComponentVisible(render, 1, 1.0f);
+        } else {
+            proxy->removeRenderComponent(render);
+        }
         if (!isLoading())
             proxy->commitChanges();
     }

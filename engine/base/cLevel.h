@@ -203,6 +203,9 @@ private:
     // steps 2 and 3).
     void detachInstance(IObject* object);
     void detachRenderComponents(IObject* object);
+    // Adds the object's render component to every render target proxy, visible, or takes it
+    // out of them; outside loading the proxies commit at once.
+    void setObjectShown(IObject* object, bool shown);
     void unloadTemplateData(tTemplate& entry);
     void dropInstanceNode(tInstance* node);
     void sendProperty(const tProperty& property);

@@ -172,48 +172,47 @@ cLodConfigResource::tLodDesc cLodConfigResource::parseLodDesc(const char* text)
     return desc;
 }
 
+template <class tVisit> void cLodConfigResource::forEachDescribedTemplate(tVisit visit) const
+{
+    for (const tLodDesc& desc : descriptions) {
+        if (!desc.hasName)
+            continue;
+        for (const tTemplateEntry& entry : templates)
+            if (entry.name == desc.name)
+                visit(desc, entry.id);
+    }
+}
+
 void cLodConfigResource::undo()
 {
     cInstancePool* pool = instancePool();
     if (!pool)
         return;
-    for (const tLodDesc& desc : descriptions) {
-        if (!desc.hasName)
-            continue;
-        for (const tTemplateEntry& entry : templates) {
-            if (entry.name != desc.name)
-                continue;
-            pool->setOffDistance(entry.id, FLT_MAX);
-            for (const tLodLevel& level : desc.levels)
-                if (level.distance > 0.0f)
-                    pool->setLodLevel(entry.id, nullptr, lodModifier * level.distance);
-        }
-    }
+    forEachDescribedTemplate([&](const tLodDesc& desc, int32_t id) {
+        pool->setOffDistance(id, FLT_MAX);
+        for (const tLodLevel& level : desc.levels)
+            if (level.distance > 0.0f)
+                pool->setLodLevel(id, nullptr, lodModifier * level.distance);
+    });
 }
 
 void cLodConfigResource::apply()
 {
     cInstancePool* pool = instancePool();
-    for (const tLodDesc& desc : descriptions) {
-        if (!desc.hasName)
-            continue;
-        for (const tTemplateEntry& entry : templates) {
-            if (entry.name != desc.name)
-                continue;
-            if (pool && desc.offDistance > 0.0f)
-                pool->setOffDistance(entry.id, offModifier * desc.offDistance);
-            for (const tLodLevel& level : desc.levels) {
-                // The shadow and reflection markers are keys, not distances.
-                const float distance = level.distance > 0.0f ? level.distance * lodModifier : level.distance;
-                if (!level.hasMesh) {
-                    if (pool)
-                        pool->setLodLevel(entry.id, nullptr, distance);
-                } else if (target) {
-                    target->loadLodLevel(folder.c_str(), level.meshName.c_str(), entry.id, distance);
-                }
+    forEachDescribedTemplate([&](const tLodDesc& desc, int32_t id) {
+        if (pool && desc.offDistance > 0.0f)
+            pool->setOffDistance(id, offModifier * desc.offDistance);
+        for (const tLodLevel& level : desc.levels) {
+            // The shadow and reflection markers are keys, not distances.
+            const float distance = level.distance > 0.0f ? level.distance * lodModifier : level.distance;
+            if (!level.hasMesh) {
+                if (pool)
+                    pool->setLodLevel(id, nullptr, distance);
+            } else if (target) {
+                target->loadLodLevel(folder.c_str(), level.meshName.c_str(), id, distance);
             }
         }
-    }
+    });
 }
 
 void cLodConfigResource::load()

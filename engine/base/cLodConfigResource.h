@@ -73,6 +73,8 @@ private:
     float getFloat(const std::string& text, const char* key, float defaultValue);
     void undo();
     void apply();
+    // Calls visit(description, template id) for every template a named description is about.
+    template <class tVisit> void forEachDescribedTemplate(tVisit visit) const;
 
     std::vector<tTemplateEntry> templates;
     std::vector<tLodDesc> descriptions;

@@ -15,7 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 
+// The helpers below check on behalf of an object's method: a failure is reported under the
+// method's name, as the method's own KV_ASSERT would be.
+#define KV_ASSERT_FOR(function, condition) \
+    ((condition) ? true : logAssertFailed(ILog::BASE, function, __FILE__, __LINE__, #condition))
+
 namespace {
+
+constexpr int NUM_COMPONENT_SLOTS = IObject::NUM_COMPONENT_SLOTS;
 
 // Every object ever made counts here; the debug names never repeat.
 int gObjectCounter = 0;
@@ -23,11 +30,6 @@ int gObjectCounter = 0;
 // The links an object requests for its contents carry these two words.
 constexpr int LINK_WORD1 = 1;
 constexpr int LINK_WORD2 = 0;
-
-bool validSlot(int index)
-{
-    return KV_ASSERT(BASE, index >= 0 && index < IObject::NUM_COMPONENT_SLOTS);
-}
 
 float* componentMatrix(int index, IComponent* component)
 {
@@ -43,6 +45,55 @@ float* componentMatrix(int index, IComponent* component)
 } // namespace
 
 // ---- shared by the object-like classes ----------------------------------------------------
+
+bool validComponentSlot(int index, const char* function)
+{
+    return KV_ASSERT_FOR(function, index >= 0 && index < NUM_COMPONENT_SLOTS);
+}
+
+IComponent* componentInSlot(IComponent* const* components, int index, const char* function)
+{
+    return validComponentSlot(index, function) ? components[index] : nullptr;
+}
+
+IComponent* takeComponent(IComponent** components, int index, const char* function)
+{
+    if (!validComponentSlot(index, function))
+        return nullptr;
+    IComponent* component = components[index];
+    components[index] = nullptr;
+    return component;
+}
+
+void replaceObjectName(char*& objectName, const char* name, const char* function)
+{
+    KV_ASSERT_FOR(function, name != NULL);
+    std::free(objectName);
+    objectName = duplicateString(name);
+}
+
+void resetFromScriptEnvironment(IComponent* const* components, cTransform* transform, const char* function)
+{
+    auto* script = dynamic_cast<IScriptComponent*>(components[IObject::SCRIPT_COMPONENT_SLOT]);
+    if (!script || !transform)
+        return;
+    IScriptEnvironment* environment = script->getEnvironment();
+    if (!environment)
+        return;
+    if (const auto* position = static_cast<const float*>(environment->getParameter("initPosition"))) {
+        KV_ASSERT_FOR(function, environment->getParameterSize("initPosition") == 3 * sizeof(float));
+        transform->setPosition(glm::vec4(position[0], position[1], position[2], 0.0f));
+    }
+    if (const auto* rotation = static_cast<const float*>(environment->getParameter("initRotation"))) {
+        KV_ASSERT_FOR(function, environment->getParameterSize("initRotation") == 9 * sizeof(float));
+        const glm::vec4 rows[3] = {
+            {rotation[0], rotation[1], rotation[2], 0.0f},
+            {rotation[3], rotation[4], rotation[5], 0.0f},
+            {rotation[6], rotation[7], rotation[8], 0.0f},
+        };
+        transform->setRotationMatrix(rows);
+    }
+}
 
 void attachComponent(cTransform* transform, int index, IComponent* component)
 {
@@ -185,7 +236,7 @@ bool cObject::resolve()
 
 void cObject::setComponent(int index, IComponent* component)
 {
-    if (!validSlot(index))
+    if (!validComponentSlot(index, KV_FUNCTION))
         return;
     components[index] = component;
     attachComponent(transform, index, component);
@@ -198,47 +249,22 @@ void cObject::setComponent(int index, IComponent* component)
 
 IComponent* cObject::removeComponent(int index)
 {
-    if (!validSlot(index))
-        return nullptr;
-    IComponent* component = components[index];
+    IComponent* component = takeComponent(components, index, KV_FUNCTION);
     detachComponent(transform, index, component);
-    components[index] = nullptr;
     return component;
 }
 
 IComponent* cObject::getComponent(int index)
 {
-    if (!validSlot(index))
-        return nullptr;
-    return components[index];
+    return componentInSlot(components, index, KV_FUNCTION);
 }
 
 void cObject::setObjectName(const char* name)
 {
-    KV_ASSERT(BASE, name != NULL);
-    std::free(objectName);
-    objectName = duplicateString(name);
+    replaceObjectName(objectName, name, KV_FUNCTION);
 }
 
 void cObject::reset()
 {
-    auto* script = dynamic_cast<IScriptComponent*>(components[SCRIPT_COMPONENT_SLOT]);
-    if (!script || !transform)
-        return;
-    IScriptEnvironment* environment = script->getEnvironment();
-    if (!environment)
-        return;
-    if (const auto* position = static_cast<const float*>(environment->getParameter("initPosition"))) {
-        KV_ASSERT(BASE, environment->getParameterSize("initPosition") == 3 * sizeof(float));
-        transform->setPosition(glm::vec4(position[0], position[1], position[2], 0.0f));
-    }
-    if (const auto* rotation = static_cast<const float*>(environment->getParameter("initRotation"))) {
-        KV_ASSERT(BASE, environment->getParameterSize("initRotation") == 9 * sizeof(float));
-        const glm::vec4 rows[3] = {
-            {rotation[0], rotation[1], rotation[2], 0.0f},
-            {rotation[3], rotation[4], rotation[5], 0.0f},
-            {rotation[6], rotation[7], rotation[8], 0.0f},
-        };
-        transform->setRotationMatrix(rows);
-    }
+    resetFromScriptEnvironment(components, transform, KV_FUNCTION);
 }

@@ -48,6 +48,17 @@ void insertObjectContents(IObject* object, IComponent* const* components, cDepen
 // physicsLinked: slot 0 is unlinked by the object like slots 1, 2, 4, 7 and 8 (bones).
 void removeObjectContents(IObject* object, IComponent* const* components, cDependencyGraph* graph,
                           bool physicsLinked, bool linkRender = true);
+// The checks every object-like class makes on its arguments; function is the calling method's
+// KV_FUNCTION, under which a failed check is reported. A bad slot (outside 0..8) gives false or
+// NULL; taking a component empties its slot.
+bool validComponentSlot(int index, const char* function);
+IComponent* componentInSlot(IComponent* const* components, int index, const char* function);
+IComponent* takeComponent(IComponent** components, int index, const char* function);
+// Frees the old name and keeps a heap copy of the new one.
+void replaceObjectName(char*& objectName, const char* name, const char* function);
+// Puts the transform back where the script environment's "initPosition" and "initRotation" say
+// (a vec3 and three rows of three); does nothing without a script component.
+void resetFromScriptEnvironment(IComponent* const* components, cTransform* transform, const char* function);
 // What any object-like class does when a component is stored in a slot: slots 1 and 4 register
 // the component's matrix with the transform (type 2).
 void attachComponent(cTransform* transform, int index, IComponent* component);

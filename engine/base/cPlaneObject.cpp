@@ -1,7 +1,6 @@
 #include "engine/base/cPlaneObject.h"
 
 #include "engine/base/IObject.h"
-#include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderResourceBinder.h"
 #include "engine/base/cGeometry.h"
 #include "engine/base/cLodData.h"
@@ -76,18 +75,5 @@ void cPlaneObject::build(IMaterial* material)
         return;
     lodData->addLodLevel(ILodData::BASE_LEVEL, geometry, material);
 
-    auto* render = kernelNew<IRenderComponent>(ClassID::RENDER_COMPONENT);
-    if (render) {
-        render->setLodData(lodData);
-        render->setName("plane renderComponent");
-    }
-    auto* spacePartition = kernelNew<cSpacePartitionComponent>(ClassID::SPACE_PARTITION_COMPONENT);
-    if (spacePartition) {
-        spacePartition->setNearLightCount(1);
-        spacePartition->setNearSecondCount(1);
-        if (render)
-            render->setLightData(spacePartition->getNearData());
-    }
-    object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
-    object->setComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT, spacePartition);
+    addLitRenderComponent(object, lodData, "plane renderComponent");
 }

@@ -5,6 +5,7 @@
 #include "engine/base/cNearData.h"
 #include "engine/base/cTransform.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,4 +199,22 @@ void cSpacePartitionComponent::recomputeBounds()
 
     boxCornersAndPlanes(boxMin, boxMax, trackedMatrix, worldCorners, facePlanes, faceDistances);
     boxCornersAndPlanes(shadowMin, shadowMax, glm::mat4(1.0f), shadowCorners, shadowPlanes, shadowFaceDistances);
+}
+
+void addLitRenderComponent(IObject* object, ILodData* lodData, const char* renderName)
+{
+    auto* render = kernelNew<IRenderComponent>(ClassID::RENDER_COMPONENT);
+    if (render) {
+        render->setLodData(lodData);
+        render->setName(renderName);
+    }
+    auto* spacePartition = kernelNew<cSpacePartitionComponent>(ClassID::SPACE_PARTITION_COMPONENT);
+    if (spacePartition) {
+        spacePartition->setNearLightCount(1);
+        spacePartition->setNearSecondCount(1);
+        if (render)
+            render->setLightData(spacePartition->getNearData());
+    }
+    object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
+    object->setComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT, spacePartition);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class IObject;
+class ILodData;
 class IRenderComponent;
 struct cNearData;
 
@@ -85,3 +86,8 @@ private:
     float faceDistances[6] = {};
     float shadowFaceDistances[6] = {};
 };
+
+// Gives the object (box and plane objects) a render component named renderName drawing
+// lodData, and a space partition component with room for one near light and one second whose
+// near data lights it. A component whose factory is missing is left out.
+void addLitRenderComponent(IObject* object, ILodData* lodData, const char* renderName);

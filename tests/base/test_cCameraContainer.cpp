@@ -5,10 +5,10 @@
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/cKernel.h"
 
-#include "base/renderTargetDouble.h"
 #include "kernel/inputDoubles.h"
 #include "support/cCaptureLog.h"
 #include "support/cLocalKernel.h"
+#include "support/cRecordingRenderTarget.h"
 
 #include <gtest/gtest.h>
 

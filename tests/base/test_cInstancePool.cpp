@@ -7,8 +7,8 @@
 
 #include "base/instancePoolTestSupport.h"
 #include "base/physicsTestDouble.h"
-#include "base/renderTargetDouble.h"
 #include "support/cCaptureLog.h"
+#include "support/cRecordingRenderTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -180,13 +180,17 @@ TEST_F(ReplaySystem, RecordedMovementAndHidingOfARenderComponentPlayBackFrameByF
     // The engine's own replay render component, not a stand-in.
     const glm::vec3 path[4] = {{0, 0, 0}, {1, 0.5f, -2}, {2, 1, -4}, {3, 1.5f, -6}};
     const bool hidden[4] = {false, true, true, false};
+    // Recorded and played alike: one transform "mover" and its body, in "mover.dat".
+    const auto registerMover = [](cReplaySystem& system, cReplayTransform& transform, cReplayRenderComponent& body) {
+        system.registerTransform("mover", &transform);
+        system.registerRenderComponent("mover body", &body);
+        system.setFileName("mover.dat");
+    };
     {
         cReplaySystem system(4096);
         cReplayTransform transform;
         cReplayRenderComponent body;
-        system.registerTransform("mover", &transform);
-        system.registerRenderComponent("mover body", &body);
-        system.setFileName("mover.dat");
+        registerMover(system, transform, body);
         transform.setPosition({path[0].x, path[0].y, path[0].z, 0});
         system.recordNew();
         for (int i = 0; i < 4; ++i) {
@@ -199,9 +203,7 @@ TEST_F(ReplaySystem, RecordedMovementAndHidingOfARenderComponentPlayBackFrameByF
     cReplaySystem system(4096);
     cReplayTransform transform;
     cReplayRenderComponent body;
-    system.registerTransform("mover", &transform);
-    system.registerRenderComponent("mover body", &body);
-    system.setFileName("mover.dat");
+    registerMover(system, transform, body);
     system.play();
     ASSERT_EQ(system.getState(), cReplaySystem::STATE_PLAY);
     // Frames start every 0.02 s: stepping halfway into each shows it.

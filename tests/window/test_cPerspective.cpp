@@ -117,7 +117,7 @@ TEST_F(Perspective, SetViewGrowsTheSlotsAndGivesTheViewATargetAndItself)
     EXPECT_TRUE(renderer.take().empty());
     EXPECT_EQ(perspective->getFocusView(), &view);
     EXPECT_EQ(perspective->findViewSlot(&view), cPerspective::NO_SLOT);
-    // The views outlive the perspective, which lets go of their targets.
+    // The perspective reads its views' targets when deleted: it goes before these views.
     perspective.reset();
 }
 

@@ -4,7 +4,6 @@
 // makes real windows only when a test wants them), render targets that are plain nodes, a
 // script that records its calls, and a class registry holding them.
 
-#include "engine/base/IRenderTarget.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/render/IScreenObject.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
@@ -14,6 +13,8 @@
 #include "engine/script/cScriptSystem.h"
 #include "engine/window/tPerspectiveWindowData.h"
 
+#include "support/cRecordingRenderTarget.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,49 +22,6 @@
 #include <vector>
 
 namespace windowtest {
-
-// A render target that is only a node: it remembers its inserts and draws nothing.
-class cTestRenderTarget : public IRenderTarget {
-public:
-    bool resolve() override { return true; }
-    void insert(cDependencyGraph*, int word) override { inserts.push_back(word); }
-
-    void addWindowComponent(IWindowComponent*) override {}
-    void addRenderComponent(IRenderComponent*) override {}
-    void removeRenderComponent(IRenderComponent*) override {}
-    void setRenderComponentVisible(IRenderComponent*, uint8_t, float) override {}
-    void setRenderComponentsVisible(const tRenderComponentVisibility*, uint32_t) override {}
-    void setCamera(ICamera*) override {}
-    ITexture* getTexture() override { return nullptr; }
-    ITexture* getDepthTexture() override { return nullptr; }
-    ITexture* getAuxiliaryTexture() override { return nullptr; }
-    void setType(int32_t) override {}
-    int32_t getType() override { return 0; }
-    void setSortMode(int32_t) override {}
-    void setX(int32_t) override {}
-    void setY(int32_t) override {}
-    int32_t getX() override { return 0; }
-    int32_t getY() override { return 0; }
-    void setWidth(uint16_t) override {}
-    void setHeight(uint16_t) override {}
-    uint16_t getWidth() override { return 1; }
-    uint16_t getHeight() override { return 1; }
-    uint8_t getId() override { return 1; }
-    void setId(uint8_t) override {}
-    void setUseDefaultDepthSurface(int32_t) override {}
-    void addSubRenderTarget(IRenderTarget*) override {}
-    uint8_t getNumSubRenderTargets() override { return 0; }
-    IRenderTarget* getSubRenderTarget(uint8_t) override { return nullptr; }
-    void setFrameCounterStopped(uint8_t) override {}
-    void unproject(float*) override {}
-    void project(float*) override {}
-    void setSubstituteTexture(ITexture*) override {}
-    void setShadowTarget1(IRenderTarget*) override {}
-    void setShadowTarget2(IRenderTarget*) override {}
-    void setShadowTarget3(IRenderTarget*) override {}
-
-    std::vector<int> inserts;
-};
 
 // The renderer with the perspective's calls recorded as text. Without makeWindows, the window
 // calls only record; render targets are test targets owned by the renderer.
@@ -93,7 +51,7 @@ public:
     IRenderTarget* createRenderTarget(int32_t x, int32_t y, uint16_t width, uint16_t height, uint8_t type) override
     {
         record("createRenderTarget " + size(width, height) + " at " + position(x, y) + " type " + std::to_string(type));
-        targets.push_back(std::make_unique<cTestRenderTarget>());
+        targets.push_back(std::make_unique<cRecordingRenderTarget>());
         return targets.back().get();
     }
     void resizeRenderTarget(IRenderTarget* target, int32_t x, int32_t y, uint16_t width, uint16_t height) override
@@ -137,7 +95,7 @@ public:
     bool makeWindows;
     IScreenObject* screenObject = nullptr;
     std::vector<std::string> calls;
-    std::vector<std::unique_ptr<cTestRenderTarget>> targets;
+    std::vector<std::unique_ptr<cRecordingRenderTarget>> targets;
 
 private:
     void record(const std::string& call) { calls.push_back(call); }

@@ -7,12 +7,13 @@
 
 class ICamera;
 
-// A render target that draws nothing: it keeps its type, the camera it was given and the
-// render components added to it.
+// A render target that draws nothing: it keeps its type, the camera it was given, the render
+// components added to it and the words of its inserts into the graph.
 class cRecordingRenderTarget : public IRenderTarget {
 public:
     explicit cRecordingRenderTarget(int32_t type = 0) : type(type) {}
     bool resolve() override { return true; }
+    void insert(cDependencyGraph*, int word) override { inserts.push_back(word); }
     void addWindowComponent(IWindowComponent*) override {}
     void addRenderComponent(IRenderComponent* component) override { components.push_back(component); }
     void removeRenderComponent(IRenderComponent*) override {}
@@ -55,4 +56,5 @@ public:
     ICamera* camera = nullptr;
     int nSetCamera = 0;
     std::vector<IRenderComponent*> components;
+    std::vector<int> inserts;
 };
