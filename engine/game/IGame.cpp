@@ -4,7 +4,7 @@
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/cWin32Global.h"
 #include "engine/render/IRender.h"
-#include "engine/window/cPerspective.h"
+#include "engine/window/cPersp.h"
 
 IGame::IGame() : perspective(nullptr), view(nullptr)
 {

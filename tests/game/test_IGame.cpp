@@ -9,7 +9,7 @@
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/implementation/kernel/cMain.h"
 #include "engine/kernel/cScheduler.h"
-#include "engine/window/cPerspective.h"
+#include "engine/window/cPersp.h"
 #include "engine/window/cView2D.h"
 
 #include <gtest/gtest.h>

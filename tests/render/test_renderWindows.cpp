@@ -2,7 +2,7 @@
 // resets on size changes, the switches, and the frame from begin to present.
 
 #include "engine/kernel/cWin32Global.h"
-#include "engine/window/cPerspective.h"
+#include "engine/window/cPersp.h"
 #include "engine/window/cView3D.h"
 #include "platform/gfx/cGfxSwapChain.h"
 

@@ -11,8 +11,8 @@
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/cWin32Input.h"
 #include "engine/window/IWindowComponent.h"
-#include "engine/window/cPerspective.h"
-#include "engine/window/tPerspectiveWindowData.h"
+#include "engine/window/cPersp.h"
+#include "engine/window/tPerspWindowData.h"
 
 #include <cstdint>
 

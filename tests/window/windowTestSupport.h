@@ -11,7 +11,7 @@
 #include "engine/script/IScriptResource.h"
 #include "engine/script/cScriptComponent.h"
 #include "engine/script/cScriptSystem.h"
-#include "engine/window/tPerspectiveWindowData.h"
+#include "engine/window/tPerspWindowData.h"
 
 #include "support/cRecordingRenderTarget.h"
 

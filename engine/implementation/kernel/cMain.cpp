@@ -20,7 +20,7 @@
 #include "engine/render/IRender.h"
 #include "engine/sound/soundModule.h"
 #include "engine/window/IWindowComponent.h"
-#include "engine/window/cPerspective.h"
+#include "engine/window/cPersp.h"
 
 #include <cstdlib>
 #include <cstring>

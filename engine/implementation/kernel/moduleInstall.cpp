@@ -73,7 +73,7 @@
 #include "engine/script/cScriptComponent.h"
 #include "engine/script/cScriptEnvironment.h"
 #include "engine/script/cScriptSystem.h"
-#include "engine/window/cPerspective.h"
+#include "engine/window/cPersp.h"
 #include "engine/window/cView2D.h"
 #include "engine/window/cView3D.h"
 #include "engine/window/cViewGraph.h"

@@ -8,7 +8,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderResourceContainer.h"
-#include "engine/window/tPerspectiveWindowData.h"
+#include "engine/window/tPerspWindowData.h"
 #include "platform/gfx/cGfxDevice.h"
 #include "platform/gfx/cGfxSurface.h"
 #include "platform/gfx/cGfxSwapChain.h"

@@ -2,7 +2,7 @@
 
 #include "engine/kernel/IPerspective.h"
 #include "engine/render/IScreenObject.h"
-#include "engine/window/tPerspectiveWindowData.h"
+#include "engine/window/tPerspWindowData.h"
 
 #include <cstdint>
 #include <vector>

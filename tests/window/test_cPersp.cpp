@@ -4,7 +4,7 @@
 
 #include "engine/base/ICursor.h"
 #include "engine/kernel/cDependencyGraph.h"
-#include "engine/window/cPerspective.h"
+#include "engine/window/cPersp.h"
 #include "engine/window/cView2D.h"
 #include "engine/window/cView3D.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/kernel/cWin32Global.h"
 #include "engine/kernel/cWin32Input.h"
-#include "engine/window/cPerspective.h"
+#include "engine/window/cPersp.h"
 #include "engine/window/cView2D.h"
 
 #include "support/cCaptureLog.h"

@@ -1,4 +1,4 @@
-#include "engine/window/cPerspective.h"
+#include "engine/window/cPersp.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/IRenderTarget.h"
