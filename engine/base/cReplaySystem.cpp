@@ -32,26 +32,16 @@ constexpr uint32_t ARRAY_COUNT_BYTES = sizeof(uint32_t);
 constexpr float LAST_FRAME_SECONDS = 0.1f;
 
 // Frame data is packed: nothing in it is aligned.
-float loadFloat(const uint8_t* at)
+template <class T>
+T loadPacked(const uint8_t* at)
 {
-    float value;
+    T value;
     std::memcpy(&value, at, sizeof(value));
     return value;
 }
 
-void storeFloat(uint8_t* at, float value)
-{
-    std::memcpy(at, &value, sizeof(value));
-}
-
-uint32_t loadU32(const uint8_t* at)
-{
-    uint32_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
-
-void storeU32(uint8_t* at, uint32_t value)
+template <class T>
+void storePacked(uint8_t* at, T value)
 {
     std::memcpy(at, &value, sizeof(value));
 }
@@ -376,9 +366,9 @@ void cReplaySystem::buildFrameStartTimes()
     const uint32_t nFrames = replayFileData->nFrames;
     const uint8_t* block = replayFileData->frameData.get();
     frameStartTimes.assign(nFrames + 1, 0.0f);
-    frameStartTimes[0] = loadFloat(block);
+    frameStartTimes[0] = loadPacked<float>(block);
     for (uint32_t k = 1; k < nFrames; ++k)
-        frameStartTimes[k] = frameStartTimes[k - 1] + loadFloat(block + getFrameOffset(k));
+        frameStartTimes[k] = frameStartTimes[k - 1] + loadPacked<float>(block + getFrameOffset(k));
     frameStartTimes[nFrames] = frameStartTimes[nFrames - 1] + LAST_FRAME_SECONDS;
 }
 
@@ -395,8 +385,8 @@ void cReplaySystem::copyFrameToBuffer(uint32_t index)
         if (entry.kind != ENTRY_SCRIPT_ARRAY || !entry.frameData || entry.elemSize == 0)
             continue;
         const uint32_t capacity = (entry.size - ARRAY_COUNT_BYTES) / entry.elemSize;
-        if (loadU32(entry.frameData) > capacity)
-            storeU32(entry.frameData, capacity);
+        if (loadPacked<uint32_t>(entry.frameData) > capacity)
+            storePacked<uint32_t>(entry.frameData, capacity);
     }
 }
 
@@ -428,7 +418,7 @@ void cReplaySystem::copyLiveDataToFrame(bool recordedOnly)
             const size_t bytes = array.data ? static_cast<size_t>(std::min<uint64_t>(
                                                   room, static_cast<uint64_t>(array.nAllocatedElem) * array.elemSize))
                                             : 0;
-            storeU32(entry.frameData, count);
+            storePacked<uint32_t>(entry.frameData, count);
             if (bytes > 0)
                 std::memcpy(entry.frameData + ARRAY_COUNT_BYTES, array.data, bytes);
             std::memset(entry.frameData + ARRAY_COUNT_BYTES + bytes, 0, room - bytes);
@@ -470,7 +460,7 @@ void cReplaySystem::copyFrameToLiveParameters()
                 continue;
             tScriptArray array;
             std::memcpy(&array, value, sizeof(array));
-            array.nElem = std::min(loadU32(entry.frameData), array.nAllocatedElem);
+            array.nElem = std::min(loadPacked<uint32_t>(entry.frameData), array.nAllocatedElem);
             std::memcpy(value + offsetof(tScriptArray, nElem), &array.nElem, sizeof(array.nElem));
             const size_t bytes = static_cast<size_t>(std::min<uint64_t>(
                 entry.size - ARRAY_COUNT_BYTES, static_cast<uint64_t>(array.nAllocatedElem) * array.elemSize));
@@ -541,7 +531,7 @@ void cReplaySystem::step()
 void cReplaySystem::recordStep()
 {
     copyLiveDataToFrame(false);
-    storeFloat(frameBuffer.data(), previousStepTime);
+    storePacked<float>(frameBuffer.data(), previousStepTime);
     writePosition += sizeOfFrameData;
     // A next part that exists already may be full too: recording moves on until one has room.
     while (writePosition > replayFileData->bufferSize)
@@ -916,7 +906,7 @@ float cReplaySystem::getTotalTime()
     const uint8_t* block = replayFileData->frameData.get();
     float total = 0.0f;
     for (uint64_t k = 0; block && k < replayFileData->nFrames && (k + 1) * stride <= replayFileData->dataSize; ++k)
-        total += loadFloat(block + k * stride);
+        total += loadPacked<float>(block + k * stride);
     return total;
 }
 
