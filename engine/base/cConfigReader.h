@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ public:
     virtual float getFloat(const char* key, float defaultValue);
     // A heap copy of the value, else of the default (NULL for NULL). Free it with std::free.
     virtual char* getString(const char* key, const char* defaultValue);
+    // getString as a string ("" for NULL), its heap copy freed.
+    std::string getText(const char* key, const char* defaultValue)
+    {
+        char* value = getString(key, defaultValue);
+        std::string text = value ? value : "";
+        std::free(value);
+        return text;
+    }
     // The leading decimal part of the value (0 when there is none), else the default.
     virtual int getInt(const char* key, int defaultValue);
     // Number of "left = right" lines in the named "{ ... }" block; 0 when missing or malformed.

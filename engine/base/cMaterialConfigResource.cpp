@@ -14,15 +14,6 @@
 
 namespace {
 
-// A heap text of the reader as a string.
-std::string readString(cConfigReader* reader, const char* key, const char* defaultValue)
-{
-    char* value = reader->getString(key, defaultValue);
-    std::string text = value ? value : "";
-    std::free(value);
-    return text;
-}
-
 // "normalmapTile", spread at random over whole hundredths in [-t, t) with t the tolerance
 // percentage of the tile.
 float readNormalMapTile(cConfigReader* reader)
@@ -96,9 +87,9 @@ void cMaterialConfigResource::load()
     if (material)
         material->setNormalMapTile(tile);
 
-    shaderName = readString(configReader, "shader", "complex");
+    shaderName = configReader->getText("shader", "complex");
 
-    const std::string renderState = readString(configReader, "renderState", "NUM_RENDERSTATES");
+    const std::string renderState = configReader->getText("renderState", "NUM_RENDERSTATES");
     for (const tRenderStateName& state : RENDER_STATE_NAMES) {
         if (renderState == state.name) {
             if (material)
@@ -117,8 +108,8 @@ void cMaterialConfigResource::load()
     for (int32_t i = 0; i < nTexture; ++i) {
         const std::string filenameKey = "texture_" + std::to_string(i) + "_filename";
         const std::string addressModeKey = "texture_" + std::to_string(i) + "_addressmode";
-        textureFilenames.push_back(readString(configReader, filenameKey.c_str(), ""));
-        const std::string addressMode = readString(configReader, addressModeKey.c_str(), "repeat");
+        textureFilenames.push_back(configReader->getText(filenameKey.c_str(), ""));
+        const std::string addressMode = configReader->getText(addressModeKey.c_str(), "repeat");
         textureAddressModes.push_back(addressModeOf(addressMode.c_str()));
     }
 

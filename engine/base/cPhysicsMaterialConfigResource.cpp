@@ -44,15 +44,13 @@ void cPhysicsMaterialConfigResource::load()
         material->setStaticFrictionV(staticFrictionV);
         material->setRestitution(restitution);
     }
-    char* frictionCombine = configReader->getString("frictionCombine", "average");
-    char* restitutionCombine = configReader->getString("restitutionCombine", "average");
+    const std::string frictionCombine = configReader->getText("frictionCombine", "average");
+    const std::string restitutionCombine = configReader->getText("restitutionCombine", "average");
     if (material) {
-        if (const int32_t mode = combineModeOf(frictionCombine); mode >= 0)
+        if (const int32_t mode = combineModeOf(frictionCombine.c_str()); mode >= 0)
             material->setFrictionCombineMode(mode);
-        if (const int32_t mode = combineModeOf(restitutionCombine); mode >= 0)
+        if (const int32_t mode = combineModeOf(restitutionCombine.c_str()); mode >= 0)
             material->setRestitutionCombineMode(mode);
     }
-    std::free(frictionCombine);
-    std::free(restitutionCombine);
     releaseObject(configReader);
 }

@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string readString(cConfigReader* reader, const char* key, const char* defaultValue)
-{
-    char* value = reader->getString(key, defaultValue);
-    std::string text = value ? value : "";
-    std::free(value);
-    return text;
-}
-
 // The key for camera i: "tvCam%dPosX" and the like.
 std::string key(const char* format, int i)
 {
@@ -62,7 +54,7 @@ void cReplayConfigResource::load()
 
     const int nCameraToRecord = configReader->getInt("nCameraToRecord", 0);
     for (int i = 0; i < nCameraToRecord; ++i) {
-        const std::string name = readString(configReader, key("cameraToRecord%d", i).c_str(), "null");
+        const std::string name = configReader->getText(key("cameraToRecord%d", i).c_str(), "null");
         if (name != "null")
             cameraNamesToRecord.push_back(name);
     }
@@ -73,7 +65,7 @@ void cReplayConfigResource::load()
     }
     for (size_t i = 0; i < tvCameras.size(); ++i) {
         const int n = static_cast<int>(i);
-        const std::string name = readString(configReader, key("tvCam%dName", n).c_str(), "null");
+        const std::string name = configReader->getText(key("tvCam%dName", n).c_str(), "null");
         const glm::vec4 position(configReader->getFloat(key("tvCam%dPosX", n).c_str(), 0.0f),
                                  configReader->getFloat(key("tvCam%dPosY", n).c_str(), 0.0f),
                                  configReader->getFloat(key("tvCam%dPosZ", n).c_str(), 0.0f), 0.0f);
@@ -89,7 +81,7 @@ void cReplayConfigResource::load()
 
     const int nFreeCamera = configReader->getInt("nFreeCamera", 0);
     for (int i = 0; i < nFreeCamera; ++i) {
-        const std::string name = readString(configReader, key("freeCamera%dName", i).c_str(), "null");
+        const std::string name = configReader->getText(key("freeCamera%dName", i).c_str(), "null");
         const glm::vec4 position(configReader->getFloat(key("freeCamera%dPosX", i).c_str(), 0.0f),
                                  configReader->getFloat(key("freeCamera%dPosY", i).c_str(), 0.0f),
                                  configReader->getFloat(key("freeCamera%dPosZ", i).c_str(), 0.0f), 0.0f);
