@@ -115,6 +115,19 @@ IGeometry* errorGeometry()
     return gKernel ? dynamic_cast<IGeometry*>(gKernel->instance(ClassID::ERROR_GEOMETRY)) : nullptr;
 }
 
+// The pool's description of a template's surfaces, owned by the level.
+cInstancePool::tSurfaceList surfaceListOf(const tKvoObjectData* data, ILevel* owner)
+{
+    cInstancePool::tSurfaceList surfaces;
+    for (const tKvoSurface& surface : data->surfaces) {
+        surfaces.materialNames.push_back(textOrEmpty(surface.materialName));
+        surfaces.geometries.push_back(surface.geometry);
+    }
+    surfaces.owner = owner;
+    surfaces.nSurface = data->nSurface;
+    return surfaces;
+}
+
 template <class T> T* componentOf(IObject* object, int slot)
 {
     return object ? dynamic_cast<T*>(object->getComponent(slot)) : nullptr;
@@ -683,14 +696,8 @@ cLevel::tTemplate* cLevel::loadObject(const char* fileName, const char* set)
 
     int32_t key = -1;
     if (cInstancePool* pool = instancePool()) {
-        cInstancePool::tSurfaceList surfaces;
-        for (const tKvoSurface& surface : data->surfaces) {
-            surfaces.materialNames.push_back(textOrEmpty(surface.materialName));
-            surfaces.geometries.push_back(surface.geometry);
-        }
+        cInstancePool::tSurfaceList surfaces = surfaceListOf(data, this);
         surfaces.skeleton = data->rootBone;
-        surfaces.owner = this;
-        surfaces.nSurface = data->nSurface;
         key = pool->addObject(&surfaces, templateName);
     }
     templates.push_back({key, data, 1});
@@ -801,13 +808,7 @@ void cLevel::loadLodLevel(const char* set, const char* name, int32_t templateKey
     data->name = duplicateString(path);
     templates.push_back({-1, data, 0});
 
-    cInstancePool::tSurfaceList description;
-    for (const tKvoSurface& surface : data->surfaces) {
-        description.materialNames.push_back(textOrEmpty(surface.materialName));
-        description.geometries.push_back(surface.geometry);
-    }
-    description.owner = this;
-    description.nSurface = data->nSurface;
+    cInstancePool::tSurfaceList description = surfaceListOf(data, this);
     if (cInstancePool* pool = instancePool())
         pool->setLodLevel(templateKey, &description, distance);
 }
