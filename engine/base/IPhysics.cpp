@@ -12,13 +12,7 @@ IPhysics* getPhysics()
 
 IPhysicsComponent* newPhysicsComponent(ClassID id)
 {
-    if (!gKernel || !gKernel->factory(id))
-        return nullptr;
-    IBase* made = gKernel->get(id);
-    auto* component = dynamic_cast<IPhysicsComponent*>(made);
-    if (!component)
-        delete made;
-    return component;
+    return kernelNew<IPhysicsComponent>(id);
 }
 
 void registerPhysicsComponent(IComponent* component)

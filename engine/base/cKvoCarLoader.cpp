@@ -146,11 +146,8 @@ IPhysicsCarComponent* cKvoCarLoader::loadCar(const char* carName, const char* wh
                                                 right ? rightWheelPath : leftWheelPath, 1, nullptr);
     }
 
-    IBase* made = gKernel && gKernel->factory(ClassID::PHYSICS_CAR_COMPONENT) ? gKernel->get(ClassID::PHYSICS_CAR_COMPONENT)
-                                                                              : nullptr;
-    auto* car = dynamic_cast<IPhysicsCarComponent*>(made);
+    auto* car = kernelNew<IPhysicsCarComponent>(ClassID::PHYSICS_CAR_COMPONENT);
     if (!car) {
-        delete made;
         delete hull;
         LOG_WRN(BASE, "No physics car component: car <%s> has no physics!", bodyPath);
         return nullptr;
