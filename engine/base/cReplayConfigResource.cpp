@@ -22,15 +22,6 @@ std::string key(const char* format, int i)
     return text;
 }
 
-ICamera* makeCamera(ClassID id)
-{
-    IBase* object = gKernel ? gKernel->get(id) : nullptr;
-    auto* camera = dynamic_cast<ICamera*>(object);
-    if (object && !camera)
-        releaseObject(object);
-    return camera;
-}
-
 } // namespace
 
 cReplayConfigResource::~cReplayConfigResource()
@@ -70,7 +61,7 @@ void cReplayConfigResource::load()
                                  configReader->getFloat(key("tvCam%dPosY", n).c_str(), 0.0f),
                                  configReader->getFloat(key("tvCam%dPosZ", n).c_str(), 0.0f), 0.0f);
         if (!tvCameras[i])
-            tvCameras[i] = makeCamera(ClassID::CAMERA_TV);
+            tvCameras[i] = kernelNew<ICamera>(ClassID::CAMERA_TV);
         auto* tvCamera = dynamic_cast<ICameraTV*>(tvCameras[i]);
         if (!tvCamera)
             continue;
@@ -96,7 +87,7 @@ void cReplayConfigResource::load()
             rows[row] = glm::vec4(values[0], values[1], values[2], 0.0f);
         }
         if (static_cast<size_t>(i) >= freeCameras.size())
-            freeCameras.push_back(makeCamera(ClassID::CAMERA_FREE));
+            freeCameras.push_back(kernelNew<ICamera>(ClassID::CAMERA_FREE));
         ICamera* camera = freeCameras[i];
         auto* freeCamera = dynamic_cast<IFreeCamera*>(camera);
         if (!freeCamera)
