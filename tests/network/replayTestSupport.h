@@ -2,6 +2,7 @@
 
 #include "engine/base/IPhysics.h"
 #include "engine/base/IRenderComponent.h"
+#include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cReplaySystem.h"
 #include "engine/kernel/IFileManager.h"
 #include "networkTestSupport.h"
@@ -10,6 +11,19 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+// A float parameter of the environment, read and written in place.
+inline float floatParameter(IScriptEnvironment& environment, const char* name)
+{
+    float value;
+    std::memcpy(&value, environment.getParameter(name), sizeof(value));
+    return value;
+}
+
+inline void setFloatParameter(IScriptEnvironment& environment, const char* name, float value)
+{
+    std::memcpy(environment.getParameter(name), &value, sizeof(value));
+}
 
 // The replay render component's behaviour: while frozen, its own hide calls do nothing.
 class cTestRenderComponent : public IRenderComponent {

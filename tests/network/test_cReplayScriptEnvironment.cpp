@@ -1,27 +1,12 @@
 #include "engine/script/IScript.h"
 #include "engine/script/cReplayScriptEnvironment.h"
+#include "replayTestSupport.h"
 #include "support/cCaptureLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-namespace {
-
-float readFloat(IScriptEnvironment& environment, const char* name)
-{
-    float value;
-    std::memcpy(&value, environment.getParameter(name), sizeof(value));
-    return value;
-}
-
-void writeFloat(IScriptEnvironment& environment, const char* name, float value)
-{
-    std::memcpy(environment.getParameter(name), &value, sizeof(value));
-}
-
-} // namespace
 
 TEST(ReplayScriptEnvironment, OverriddenParameterReadsTheGivenDataUntilTheOverrideEnds)
 {
@@ -31,22 +16,22 @@ TEST(ReplayScriptEnvironment, OverriddenParameterReadsTheGivenDataUntilTheOverri
     float recorded = 12.5f;
     environment.setParameterOverride("speed", &recorded);
     EXPECT_TRUE(environment.isOverridden("speed"));
-    EXPECT_EQ(readFloat(environment, "speed"), 12.5f);
+    EXPECT_EQ(floatParameter(environment, "speed"), 12.5f);
 
     // What the script writes lasts until the next commit; the other parameters are its own.
-    writeFloat(environment, "speed", 1.0f);
+    setFloatParameter(environment, "speed", 1.0f);
     const int32_t gear = 3;
     std::memcpy(environment.getParameter("gear"), &gear, sizeof(gear));
     recorded = 13.0f;
     environment.commit();
-    EXPECT_EQ(readFloat(environment, "speed"), 13.0f);
+    EXPECT_EQ(floatParameter(environment, "speed"), 13.0f);
     EXPECT_EQ(*static_cast<int32_t*>(environment.getParameter("gear")), 3);
 
     environment.setParameterOverride("speed", nullptr);
     EXPECT_FALSE(environment.isOverridden("speed"));
-    writeFloat(environment, "speed", 2.0f);
+    setFloatParameter(environment, "speed", 2.0f);
     environment.commit();
-    EXPECT_EQ(readFloat(environment, "speed"), 2.0f);
+    EXPECT_EQ(floatParameter(environment, "speed"), 2.0f);
 }
 
 TEST(ReplayScriptEnvironment, ArrayOverrideCopiesTheCountAndTheElements)

@@ -27,18 +27,6 @@ glm::vec3 positionOf(cTransform& transform)
     return glm::vec3(m[12], m[13], m[14]);
 }
 
-float floatParameter(IScriptEnvironment& environment, const char* name)
-{
-    float value;
-    std::memcpy(&value, environment.getParameter(name), sizeof(value));
-    return value;
-}
-
-void setFloatParameter(IScriptEnvironment& environment, const char* name, float value)
-{
-    std::memcpy(environment.getParameter(name), &value, sizeof(value));
-}
-
 // A car: its transform, its body's render component and its speed parameter.
 struct tCar {
     tCar() { environment.addParameter(IScript::SCRIPT_PARAMETER_FLOAT, "speed"); }
