@@ -3,6 +3,7 @@
 #include "engine/base/IPhysics.h"
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cTransform.h"
 #include "engine/base/cReplaySystem.h"
 #include "engine/kernel/IFileManager.h"
 #include "networkTestSupport.h"
@@ -11,6 +12,14 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+// The transform's position, from its matrix.
+inline glm::vec3 positionOf(cTransform& transform)
+{
+    float m[16];
+    transform.getMatrix(m);
+    return glm::vec3(m[12], m[13], m[14]);
+}
 
 // A float parameter of the environment, read and written in place.
 inline float floatParameter(IScriptEnvironment& environment, const char* name)

@@ -20,13 +20,6 @@ namespace {
 
 class ReplaySystem : public cReplayTest {};
 
-glm::vec3 positionOf(cTransform& transform)
-{
-    float m[16];
-    transform.getMatrix(m);
-    return glm::vec3(m[12], m[13], m[14]);
-}
-
 // A car: its transform, its body's render component and its speed parameter.
 struct tCar {
     tCar() { environment.addParameter(IScript::SCRIPT_PARAMETER_FLOAT, "speed"); }

@@ -2,22 +2,12 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/script/replayFactories.h"
 #include "engine/script/cReplayScriptEnvironment.h"
+#include "replayTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
-
-namespace {
-
-glm::vec3 positionOf(cTransform& transform)
-{
-    float m[16];
-    transform.getMatrix(m);
-    return glm::vec3(m[12], m[13], m[14]);
-}
-
-} // namespace
 
 TEST(ReplayTransform, ReplayFlagKeepsEverySetterOff)
 {
