@@ -31,9 +31,10 @@ public:
     explicit cRecordingTarget(int32_t type = 0) : cLevelLoaderRenderTarget(nullptr), type(type) {}
     void addRenderComponent(IRenderComponent* component) override { added.push_back(component); }
     void removeRenderComponent(IRenderComponent* component) override { removed.push_back(component); }
-    void setRenderComponentVisible(IRenderComponent* component, uint8_t visible, float) override
+    void setRenderComponentVisible(IRenderComponent* component, uint8_t visible, float distance) override
     {
         visibility.push_back({component, visible});
+        lastDistance = distance;
     }
     int32_t getType() override { return type; }
 
@@ -41,6 +42,7 @@ public:
     std::vector<IRenderComponent*> added;
     std::vector<IRenderComponent*> removed;
     std::vector<IRenderTarget::tRenderComponentVisibility> visibility;
+    float lastDistance = 0.0f;
 };
 
 // An environment with the pointer parameter "level" and nothing else.

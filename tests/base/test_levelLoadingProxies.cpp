@@ -6,6 +6,7 @@
 #include "support/cCaptureLog.h"
 #include "support/cLocalKernel.h"
 
+#include "levelTestSupport.h"
 #include "sceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +17,13 @@
 
 namespace {
 
+using leveltest::cRecordingTarget;
+
 // A node that only carries a class id.
 class cTestNode : public IDependencyNode {
 public:
     explicit cTestNode(ClassID id) { classId = id; }
     bool resolve() override { return true; }
-};
-
-// Records what reaches the real render target; the proxy class supplies the other operations.
-class cRecordingTarget : public cLevelLoaderRenderTarget {
-public:
-    cRecordingTarget() : cLevelLoaderRenderTarget(nullptr) {}
-    void addRenderComponent(IRenderComponent* component) override { added.push_back(component); }
-    void removeRenderComponent(IRenderComponent* component) override { removed.push_back(component); }
-    void setRenderComponentVisible(IRenderComponent* component, uint8_t visible, float distance) override
-    {
-        visibility.push_back({component, visible});
-        lastDistance = distance;
-    }
-    int32_t getType() override { return 7; }
-
-    std::vector<IRenderComponent*> added;
-    std::vector<IRenderComponent*> removed;
-    std::vector<IRenderTarget::tRenderComponentVisibility> visibility;
-    float lastDistance = 0.0f;
 };
 
 // Records the calls that reach the real scene manager, by name.
@@ -125,7 +109,7 @@ TEST_F(LevelLoaderDependencyGraphTest, OperationsOtherThanLinkingAreReportedUnde
 
 TEST(LevelLoaderRenderTargetTest, RecordedComponentsReachTheTargetOnlyAtTheCommit)
 {
-    cRecordingTarget target;
+    cRecordingTarget target(7);
     cLevelLoaderRenderTarget proxy(&target);
     cFakeRenderComponent a, b;
     proxy.addRenderComponent(&a);
@@ -141,7 +125,7 @@ TEST(LevelLoaderRenderTargetTest, RecordedComponentsReachTheTargetOnlyAtTheCommi
 
 TEST(LevelLoaderRenderTargetTest, RemovingARecordedComponentNeverReachesTheTarget)
 {
-    cRecordingTarget target;
+    cRecordingTarget target(7);
     cLevelLoaderRenderTarget proxy(&target);
     cFakeRenderComponent a, b, never;
     proxy.addRenderComponent(&a);
@@ -157,7 +141,7 @@ TEST(LevelLoaderRenderTargetTest, RemovingARecordedComponentNeverReachesTheTarge
 
 TEST(LevelLoaderRenderTargetTest, VisibilityAndTypeGoStraightToTheTarget)
 {
-    cRecordingTarget target;
+    cRecordingTarget target(7);
     cLevelLoaderRenderTarget proxy(&target);
     cFakeRenderComponent a;
     proxy.setRenderComponentVisible(&a, 1, 1.0f);
@@ -205,7 +189,7 @@ TEST(LevelLoaderSpacePartitionManagerTest, CameraPairsAreKeptButNeverPassedOn)
     cSceneTestKernel registry;
     cRecordingSceneManager scene;
     cLevelLoaderSpacePartitionManager proxy(&scene);
-    cRecordingTarget target;
+    cRecordingTarget target(7);
     cFixedCamera fixedCamera;
     ICamera* camera = &fixedCamera;
     proxy.addCamera(camera, &target);
