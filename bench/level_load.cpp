@@ -13,13 +13,12 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/render/cRenderComponent.h"
+#include "tests/support/cTempFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -59,17 +58,13 @@ std::string generateKvl()
 struct tLevelFiles {
     tLevelFiles() : previous(gKernel)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kovrane-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            folder = pattern;
-        std::filesystem::create_directories(folder + "/objects/rocks");
         for (int t = 0; t < TEMPLATES; ++t)
-            std::ofstream(folder + "/objects/rocks/rock" + std::to_string(t) + ".kvo", std::ios::binary) << KVO;
-        std::ofstream(folder + "/level.kvl", std::ios::binary) << generateKvl();
+            folder.write("objects/rocks/rock" + std::to_string(t) + ".kvo", KVO);
+        folder.write("level.kvl", generateKvl());
 
         gKernel = &kernel;
         initKernelObjectLists();
-        manager.setRootDirectory(folder.c_str());
+        manager.setRootDirectory(folder.path.c_str());
         kernel.instance(ClassID::FILE_MANAGER) = &manager;
         installScriptModule();
         installBaseModule();
@@ -84,12 +79,10 @@ struct tLevelFiles {
         kernel.instance(ClassID::FILE_MANAGER) = nullptr;
         freeKernelObjectLists();
         gKernel = previous;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     cKernel* previous;
-    std::string folder;
+    cTempFolder folder;
     cKernel kernel;
     cWin32FileManager manager;
     cDependencyGraph graph;

@@ -87,7 +87,7 @@ bool cPerspective::resolve()
             if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr)
                 renderer->displayRenderTarget(target);
         }
-        if (cursor && cursor->isVisible())
+        if (ICursor* cursor = getCursor(); cursor && cursor->isVisible())
             renderer->drawScreenObject(&cursorDrawing);
         renderer->presentFrame();
         if (pendingWindowUpdate) {
@@ -267,7 +267,7 @@ void cPerspective::activate()
     // The window is shown and focused by the next frame, from the main loop.
     if (window.visible)
         pendingWindowUpdate = 1;
-    if (cursor)
+    if (getCursor())
         platform::setCursorVisible(false);
 }
 
@@ -279,7 +279,7 @@ void cPerspective::deactivate()
     }
     hoveredView = nullptr;
     dragFlags = 0;
-    if (cursor)
+    if (getCursor())
         platform::setCursorVisible(true);
 }
 
@@ -363,6 +363,6 @@ void cPerspective::handleMouseevent(int16_t x, int16_t y, uint8_t buttonState, i
     lastEventKind = kind;
     lastMouseX = x;
     lastMouseY = y;
-    if (cursor)
+    if (ICursor* cursor = getCursor())
         cursor->setPosition(glm::vec4(static_cast<float>(x), static_cast<float>(y), 1.0f, 0.0f));
 }

@@ -72,7 +72,7 @@ public:
     virtual uint16_t getWindowWidth() { return window.width; }
     virtual uint16_t getWindowHeight() { return window.height; }
     virtual void setWindowVisible(uint8_t flag);
-    virtual void setCursor(ICursor* newCursor) { cursor = cursorDrawing.cursor = newCursor; }
+    virtual void setCursor(ICursor* newCursor) { cursorDrawing.cursor = newCursor; }
     // Forgets the hovered view; the system cursor hides while the perspective has a cursor.
     void activate() override;
     void deactivate() override;
@@ -87,7 +87,7 @@ public:
     IWindowComponent* getView(uint8_t slot) const { return slot < views.size() ? views[slot] : nullptr; }
     IWindowComponent* getFocusView() const { return focusView; }
     IWindowComponent* getHoveredView() const { return hoveredView; }
-    ICursor* getCursor() const { return cursor; }
+    ICursor* getCursor() const { return cursorDrawing.cursor; }
     int32_t getLayoutMode() const { return layoutMode; }
     uint8_t getDragFlags() const { return dragFlags; }
 
@@ -111,7 +111,6 @@ private:
     std::vector<IWindowComponent*> views;
     IRender* renderer = nullptr;
     IWindowComponent* focusView = nullptr;
-    ICursor* cursor = nullptr;
     cCursorDrawing cursorDrawing;
     int32_t layoutMode = LAYOUT_NORMAL;
     int32_t lastEventKind = EVENT_NONE;

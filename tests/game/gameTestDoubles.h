@@ -9,8 +9,7 @@
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cWin32Global.h"
-#include "engine/sound/ISound.h"
-
+#include "support/cNullSound.h"
 #include "window/windowTestSupport.h"
 
 #include <string>
@@ -126,30 +125,10 @@ public:
     tCalls& shared;
 };
 
-class cRecordingSound : public ISound {
+class cRecordingSound : public cNullSound {
 public:
     explicit cRecordingSound(tCalls& log) : shared(log) {}
-    void setSoundDirectory(const char*) override {}
-    void setSoundBank(cSoundBank*) override {}
-    cSoundBank* getSoundBank() override { return nullptr; }
-    void init() override {}
-    void deinit() override {}
     void reloadSoundConfig() override { shared.push_back("reloadSoundConfig"); }
-    void setVolume(float, int32_t, const char*) override {}
-    float getVolume(int32_t, const char*) override { return 1.0f; }
-    void setListener(IBase*) override {}
-    void playSound(const char*) override {}
-    ISoundInstance* createSoundInstance(const char*) override { return nullptr; }
-    void releaseSoundInstance(ISoundInstance*) override {}
-    void addMusic(const char*) override {}
-    void playNextMusic() override {}
-    void clearMusicList() override {}
-    void playMusic(const char*, bool) override {}
-    void stopMusic() override {}
-    uint16_t getGlobalVariableIndex(const char*) override { return NO_VARIABLE; }
-    void setGlobalVariableByName(const char*, float) override {}
-    void setGlobalVariableByIndex(uint16_t, float) override {}
-    bool resolve() override { return true; }
     tCalls& shared;
 };
 

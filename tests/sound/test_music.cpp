@@ -3,6 +3,7 @@
 #include "engine/sound/cMusicFade.h"
 #include "engine/sound/vorbisCallbacks.h"
 
+#include "support/cNullSound.h"
 #include "support/oggEncoder.h"
 
 #include <vorbis/vorbisfile.h>
@@ -318,14 +319,8 @@ TEST_F(Music, DeinitEndsTheMusicThreadBeforeFreeingItsBuffers)
 }
 
 // Records what a fade does to the music volume.
-class cFadeRecorder : public ISound {
+class cFadeRecorder : public cNullSound {
 public:
-    void setSoundDirectory(const char*) override {}
-    void setSoundBank(cSoundBank*) override {}
-    cSoundBank* getSoundBank() override { return nullptr; }
-    void init() override {}
-    void deinit() override {}
-    void reloadSoundConfig() override {}
     void setVolume(float value, int32_t channel, const char*) override
     {
         if (channel == VOLUME_MUSIC) {
@@ -334,24 +329,12 @@ public:
         }
     }
     float getVolume(int32_t channel, const char*) override { return channel == VOLUME_MUSIC ? music : 1.0f; }
-    void setListener(IBase*) override {}
-    void playSound(const char*) override {}
-    ISoundInstance* createSoundInstance(const char*) override { return nullptr; }
-    void releaseSoundInstance(ISoundInstance*) override {}
-    void addMusic(const char*) override {}
-    void playNextMusic() override {}
-    void clearMusicList() override {}
     void playMusic(const char* name, bool fade) override
     {
         EXPECT_EQ(name, nullptr);
         EXPECT_FALSE(fade);
         switchedAt = static_cast<int>(volumes.size()) + 1;
     }
-    void stopMusic() override {}
-    uint16_t getGlobalVariableIndex(const char*) override { return NO_VARIABLE; }
-    void setGlobalVariableByName(const char*, float) override {}
-    void setGlobalVariableByIndex(uint16_t, float) override {}
-    bool resolve() override { return true; }
 
     float music = 0.8f;
     std::vector<float> volumes;
