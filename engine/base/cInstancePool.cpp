@@ -41,11 +41,6 @@ constexpr int TARGET_CUBE = 7;
 constexpr int TARGET_CUBE_FACE = 8;
 constexpr int TARGET_WHITE = 14;
 
-template <class T> T* singleton(ClassID id)
-{
-    return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
-}
-
 
 bool hasTarget(uint32_t flags, int type) { return (flags >> type) & 1u; }
 
@@ -132,7 +127,7 @@ void cInstancePool::createSurfaceLodData(tSurface& surface, IGeometry* geometry)
         return;
     surface.lodData.push_back(lodData);
 
-    auto* manager = singleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    auto* manager = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
     const bool named = !surface.materialName.empty();
     IMaterial* material = nullptr;
     if (named && manager)
@@ -196,7 +191,7 @@ void cInstancePool::addObjectToLodConfig(tTemplate& object, const char* name)
         configRecords.push_back(std::make_unique<tConfigRecord>());
         record = configRecords.back().get();
         record->key = key;
-        if (auto* loader = singleton<cConfigLoader>(ClassID::CONFIG_LOADER)) {
+        if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER)) {
             record->lodConfig = loader->load(("ini\\lod" + key + ".ini").c_str());
             record->physicsMeshConfig = loader->load(("ini/physics" + key + ".ini").c_str());
         }
@@ -249,7 +244,7 @@ void cInstancePool::leaveConfigRecord(tTemplate& object)
 
 void cInstancePool::refreshSurfaceLodData(tSurface& surface)
 {
-    auto* manager = singleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    auto* manager = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
     if (surface.materialName.empty() || !manager || surface.lodData.empty())
         return;
     IMaterial* current = manager->getMaterial(surface.materialName.c_str(), ILodData::BASE_LEVEL);
@@ -281,7 +276,7 @@ IComponent* cInstancePool::createPhysicsComponent(IGeometry* geometry, tTemplate
         record->physicsComponents.push_back(component);
         // The configuration went with the record's last body: a new body brings it back.
         if (!record->physicsMeshConfig)
-            if (auto* loader = singleton<cConfigLoader>(ClassID::CONFIG_LOADER))
+            if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER))
                 record->physicsMeshConfig = loader->load(("ini/physics" + record->key + ".ini").c_str());
         if (record->physicsMeshConfig) {
             std::string fileName;
@@ -301,7 +296,7 @@ IComponent* cInstancePool::createSkinAnimComponent(tTemplate& object, const char
     if (!component)
         return nullptr;
     component->setSkinObject(part, skeleton);
-    auto* configLoader = singleton<cConfigLoader>(ClassID::CONFIG_LOADER);
+    auto* configLoader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER);
     if (!KV_ASSERT(BASE, configLoader != NULL))
         return component;
     const std::string path = std::string("ini\\anim_") + name + ".ini";
@@ -413,7 +408,7 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
                         part->setComponent(IObject::PHYSICS_COMPONENT_SLOT, body);
                     }
                 }
-                if (auto* historyManager = singleton<IHistoryManager>(ClassID::HISTORY_MANAGER))
+                if (auto* historyManager = kernelSingleton<IHistoryManager>(ClassID::HISTORY_MANAGER))
                     if (IHistoryComponent* history = historyManager->addHistoryComponent())
                         part->setComponent(IObject::HISTORY_COMPONENT_SLOT, history);
             }
@@ -443,7 +438,7 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
 bool cInstancePool::releaseInstance(IObject* object)
 {
     bool templateEmpty = true;
-    if (auto* graph = singleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH))
+    if (auto* graph = kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH))
         object->remove(graph);
 
     if (auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT))) {
@@ -492,7 +487,7 @@ bool cInstancePool::releaseInstance(IObject* object)
 
     if (auto* spacePartition =
             dynamic_cast<cSpacePartitionComponent*>(object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT)))
-        if (auto* manager = singleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER))
+        if (auto* manager = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER))
             manager->removeSpacePartitionComponent(spacePartition);
     return templateEmpty;
 }
@@ -512,7 +507,7 @@ void cInstancePool::removeObject(int32_t id)
     if (!object)
         return;
     leaveConfigRecord(*object);
-    auto* lodDataContainer = singleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER);
+    auto* lodDataContainer = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER);
     for (tSurface& surface : object->surfaces) {
         for (cLodData* lodData : surface.lodData) {
             if (lodDataContainer)
@@ -570,7 +565,7 @@ void cInstancePool::setLodLevel(int32_t id, const tSurfaceList* lodLevelObjectDa
     }
     const uint8_t nSurface = static_cast<uint8_t>(object->surfaces.size());
     KV_ASSERT(BASE, nSurface == lodLevelObjectData->nSurface);
-    auto* manager = singleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    auto* manager = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
     if (!manager)
         return;
     const size_t count = std::min<size_t>({object->surfaces.size(), lodLevelObjectData->nSurface,

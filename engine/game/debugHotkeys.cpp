@@ -18,24 +18,19 @@ namespace {
 
 bool inputModeToggled = false;
 
-template <class T> T* singletonOf(ClassID id)
-{
-    return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
-}
-
 IRender* renderer()
 {
-    return singletonOf<IRender>(ClassID::RENDER);
+    return kernelSingleton<IRender>(ClassID::RENDER);
 }
 
 cReplaySystem* replaySystem()
 {
-    return singletonOf<cReplaySystem>(ClassID::REPLAY_SYSTEM);
+    return kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM);
 }
 
 void setFixedStep(float stepsPerSecond)
 {
-    if (auto* timer = singletonOf<IKernelTimer>(ClassID::KERNEL_TIMER))
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
         timer->setFixedStep(stepsPerSecond);
 }
 
@@ -43,7 +38,7 @@ void setFixedStep(float stepsPerSecond)
 
 void quitKey(void*)
 {
-    if (auto* scheduler = singletonOf<cScheduler>(ClassID::SCHEDULER))
+    if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
         scheduler->quit();
 }
 
@@ -76,7 +71,7 @@ void stopFrameCaptureKey(void*)
 void toggleInputModeKey(void*)
 {
     inputModeToggled = !inputModeToggled;
-    auto* input = singletonOf<IInput>(ClassID::INPUT);
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
     if (!input)
         return;
     if (inputModeToggled)
@@ -102,21 +97,21 @@ void reloadShadersKey(void*)
 
 void reloadTexturesKey(void*)
 {
-    if (auto* textures = singletonOf<cTextureLoader>(ClassID::TEXTURE_LOADER))
+    if (auto* textures = kernelSingleton<cTextureLoader>(ClassID::TEXTURE_LOADER))
         textures->reloadAll();
-    if (auto* volumeTextures = singletonOf<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER))
+    if (auto* volumeTextures = kernelSingleton<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER))
         volumeTextures->reloadAll();
 }
 
 void reloadResourcesKey(void*)
 {
-    if (auto* scene = singletonOf<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER))
+    if (auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER))
         scene->resetVisibility();
     if (gConfigResourceRegistry)
         gConfigResourceRegistry->reloadAll();
-    if (auto* lodData = singletonOf<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
+    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
         lodData->applyModifiers();
-    if (auto* sound = singletonOf<ISound>(ClassID::SOUND))
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
         sound->reloadSoundConfig();
     if (IPhysics* physics = getPhysics())
         physics->reload();

@@ -43,6 +43,13 @@ extern cKernel* gKernel;
 // Factory helper: `kernelFactory<cFoo>` is a tFactory that makes a cFoo.
 template <class T> IBase* kernelFactory() { return new (std::nothrow) T(); }
 
+// The registry's singleton of the id as a T; NULL without a registry or singleton, or when the
+// singleton installed there is of another class.
+template <class T> T* kernelSingleton(ClassID id)
+{
+    return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
+}
+
 // A new object from the registry's factory of the id as a T; NULL without a factory, or when the
 // factory makes something else (which is then deleted).
 template <class T> T* kernelNew(ClassID id)

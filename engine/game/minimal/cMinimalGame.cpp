@@ -31,14 +31,9 @@ cCameraContainer* gMinimalCameraContainer = nullptr;
 
 namespace {
 
-template <class T> T* singletonOf(ClassID id)
-{
-    return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
-}
-
 IInput* inputSystem()
 {
-    return singletonOf<IInput>(ClassID::INPUT);
+    return kernelSingleton<IInput>(ClassID::INPUT);
 }
 
 // The deferred part of ESC: the game unwinds its scene, then the loop ends.
@@ -46,7 +41,7 @@ void killAndQuit()
 {
     if (minimalApplication)
         minimalApplication->kill();
-    if (auto* scheduler = singletonOf<cScheduler>(ClassID::SCHEDULER))
+    if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
         scheduler->quit();
 }
 
@@ -58,7 +53,7 @@ const uint16_t BOUND_KEYS[] = {debugKey::ESC, debugKey::RELOAD_SHADERS_EXTRA, de
 
 void minimalGameEscapeKey(void*)
 {
-    if (auto* scheduler = singletonOf<cScheduler>(ClassID::SCHEDULER))
+    if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
         scheduler->addCallbackEvent(0, killAndQuit, false);
 }
 
@@ -85,16 +80,16 @@ cMinimalGame::~cMinimalGame()
 
 void cMinimalGame::init(const char*, IPerspective* newPerspective, IWindowComponent* newView)
 {
-    graph = singletonOf<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    graph = kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
     perspectiveCopy = newPerspective;
     viewCopy = newView;
     renderTarget = newView ? newView->getRenderTarget() : nullptr;
     width = WIDTH;
     height = HEIGHT;
 
-    if (auto* shaders = singletonOf<cShaderManager>(ClassID::SHADER_MANAGER))
+    if (auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER))
         shaders->setShaderFolder("shaders");
-    if (auto* files = singletonOf<IFileManager>(ClassID::FILE_MANAGER))
+    if (auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER))
         files->setRootDirectory("");
 
     if (gMinimalCameraContainer)
@@ -113,10 +108,10 @@ void cMinimalGame::init(const char*, IPerspective* newPerspective, IWindowCompon
     }
 
     createCamera();
-    if (auto* scene = singletonOf<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER); scene && camera)
+    if (auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER); scene && camera)
         scene->addCamera(camera, renderTarget);
 
-    if (auto* loader = singletonOf<cConfigLoader>(ClassID::CONFIG_LOADER)) {
+    if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER)) {
         delete environment;
         environment = loader->load(ENVIRONMENT_FILE);
         if (environment)
@@ -125,17 +120,17 @@ void cMinimalGame::init(const char*, IPerspective* newPerspective, IWindowCompon
 
     createBoxes();
 
-    if (auto* lodData = singletonOf<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
+    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
         lodData->applyModifiers();
 
     // The pass starts at the frame timer; the main loop's solver works on the graph.
-    auto* root = singletonOf<IDependencyNode>(ClassID::TIMER);
-    auto* solver = singletonOf<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    auto* root = kernelSingleton<IDependencyNode>(ClassID::TIMER);
+    auto* solver = kernelSingleton<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
     if (graph && root)
         graph->setRootNode(root);
     if (solver)
         solver->setGraph(graph);
-    if (auto* scheduler = singletonOf<cScheduler>(ClassID::SCHEDULER))
+    if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
         scheduler->setSolver(solver);
     LOG_MSG(GAME, "Minimal game running: %u boxes.", boxCount);
 }
@@ -247,7 +242,7 @@ void cMinimalGame::removeCamera()
         input->setActiveInputComponent(0, scope && scope->nInputComponent() > 0 ? 0 : IInput::NONE);
     }
     // The scene manager and the container would otherwise keep the camera after it is gone.
-    if (auto* scene = singletonOf<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER))
+    if (auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER))
         scene->removeCamera(camera, renderTarget);
     if (gMinimalCameraContainer)
         gMinimalCameraContainer->removeCamera(camera);

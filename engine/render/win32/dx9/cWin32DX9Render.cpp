@@ -24,12 +24,6 @@ using namespace platform;
 namespace {
 
 template <class T>
-T* registrySingleton(ClassID id)
-{
-    return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
-}
-
-template <class T>
 void releaseGfx(T*& object)
 {
     if (object)
@@ -54,11 +48,11 @@ cWin32DX9Render::cWin32DX9Render()
     container = new cWin32DX9RenderResourceContainer;
     d3d = cGfxSystem::create();
     KV_ASSERT(RENDER, d3d != NULL);
-    errorTexture = registrySingleton<ITexture>(ClassID::ERROR_TEXTURE);
-    placeholderTextures[0] = registrySingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE1);
-    placeholderTextures[1] = registrySingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE2);
-    placeholderTextures[2] = registrySingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE3);
-    placeholderTextures[3] = registrySingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE4);
+    errorTexture = kernelSingleton<ITexture>(ClassID::ERROR_TEXTURE);
+    placeholderTextures[0] = kernelSingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE1);
+    placeholderTextures[1] = kernelSingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE2);
+    placeholderTextures[2] = kernelSingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE3);
+    placeholderTextures[3] = kernelSingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE4);
     // The world matrix starts as the identity through the setter, as every later one does.
     setWorldMatrix(nullptr);
 }
@@ -84,11 +78,11 @@ void cWin32DX9Render::print()
 void cWin32DX9Render::bindErrorResources()
 {
     setLightingEnable(false);
-    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL)) {
+    if (auto* errorMaterial = kernelSingleton<IMaterial>(ClassID::ERROR_MATERIAL)) {
         errorMaterial->preload();
         bindMaterialResources(errorMaterial, this);
     }
-    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY)) {
+    if (auto* errorGeometry = kernelSingleton<IGeometry>(ClassID::ERROR_GEOMETRY)) {
         errorGeometry->preload();
         bindGeometry(errorGeometry);
     }
@@ -123,9 +117,9 @@ void cWin32DX9Render::releaseDevice()
 {
     if (!device)
         return;
-    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL))
+    if (auto* errorMaterial = kernelSingleton<IMaterial>(ClassID::ERROR_MATERIAL))
         unBindMaterialResources(errorMaterial, this);
-    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
+    if (auto* errorGeometry = kernelSingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
         unBindGeometry(errorGeometry);
     // Everything else goes with the device, the error texture too; the textures that were drawn
     // with the error texture's record lose it at the same time (it is deleted once).
@@ -192,9 +186,9 @@ int32_t cWin32DX9Render::reset()
     device->getDepthStencilSurface(&defaultDepthSurface);
 
     compileBuiltInShaders();
-    if (auto* errorMaterial = registrySingleton<IMaterial>(ClassID::ERROR_MATERIAL))
+    if (auto* errorMaterial = kernelSingleton<IMaterial>(ClassID::ERROR_MATERIAL))
         bindMaterialResources(errorMaterial, this);
-    if (auto* errorGeometry = registrySingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
+    if (auto* errorGeometry = kernelSingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
         bindGeometry(errorGeometry);
     bindRenderTargetsAgain();
     recreateQueryDeviceObjects();

@@ -34,12 +34,6 @@ cWin32Global* windowGlobal()
     return gKernel ? dynamic_cast<cWin32Global*>(gKernel->instance(ClassID::GLOBAL)) : nullptr;
 }
 
-template <class T>
-T* registrySingleton(ClassID id)
-{
-    return gKernel ? dynamic_cast<T*>(gKernel->instance(id)) : nullptr;
-}
-
 } // namespace
 
 uint32_t cWin32DX9Render::windowStyleFor(const tPerspectiveWindowData* window) const
