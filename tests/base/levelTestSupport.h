@@ -125,7 +125,7 @@ public:
     }
 
     cDependencyGraph graph;
-    cFakeKernelTimer timer;
+    cTestKernelTimer timer;
 };
 
 } // namespace leveltest
