@@ -16,6 +16,7 @@
 #include "platform/gfx/cGfxSystem.h"
 #include "platform/window/platformWindow.h"
 #include "tests/support/cHeadlessDevice.h"
+#include "tests/support/textureShader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,36 +29,8 @@ namespace {
 
 using namespace platform;
 
-const char* const SHADER = R"(
-float4x4 matWorld;
-float4x4 matView;
-float4x4 matProj;
-float4 materialDiffuse;
-float fade;
-sampler2D tex0;
-struct VS_OUTPUT
-{
-    float4 position : POSITION;
-    float2 uv : TEXCOORD0;
-    float4 color : COLOR0;
-};
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0)
-{
-    VS_OUTPUT output;
-    output.position = mul(mul(mul(position, matWorld), matView), matProj);
-    output.uv = uv;
-    output.color = materialDiffuse;
-    return output;
-}
-#endif
-#ifdef PIXEL_SHADER
-float4 main(VS_OUTPUT input) : COLOR0
-{
-    return tex2D(tex0, input.uv) * input.color * fade;
-}
-#endif
-)";
+// The test's textured shader, times the fade.
+const std::string SHADER = textureShader("float fade;\n", " * fade");
 
 class cBenchShader : public IShader, public IRenderResource {
 public:
@@ -70,7 +43,7 @@ public:
     void addDefine(const char* define) override { defines.add(define); }
     const char* const* getDefines() override { return defines.data(); }
     uint8_t getNumDefines() override { return defines.count(); }
-    const char* getSource() override { return SHADER; }
+    const char* getSource() override { return SHADER.c_str(); }
     int32_t getRenderState() override { return FLAT; }
 
 private:

@@ -78,14 +78,3 @@ void cCameraBase::moveTransform(const glm::vec4& position, const glm::mat3& rota
     transform->setPosition(position);
     transform->setRotationMatrix(rows);
 }
-
-void appendFlyKeys(std::vector<uint16_t>& keymapCodes, std::vector<uint8_t>& controlStates)
-{
-    static const uint16_t keys[8] = {17, 30, 31, 32, 18, 46, IInput::KEY_MOUSE_X, IInput::KEY_MOUSE_Y};
-    static const uint8_t states[3] = {0, IInput::MODIFIER_CTRL, IInput::MODIFIER_SHIFT};
-    for (uint8_t state : states)
-        for (uint16_t key : keys) {
-            keymapCodes.push_back(key);
-            controlStates.push_back(state);
-        }
-}

@@ -6,7 +6,6 @@
 
 #include <cfloat>
 #include <cstdint>
-#include <vector>
 
 class cDependencyGraph;
 
@@ -54,7 +53,3 @@ protected:
     float fov = FLT_MAX;
     uint8_t inserted = 0;
 };
-
-// The fly keys of the free and TV cameras' key maps, bindings 0 to 23: W, A, S, D, E, C, mouse
-// x and mouse y, without modifier, then with Ctrl, then with Shift.
-void appendFlyKeys(std::vector<uint16_t>& keymapCodes, std::vector<uint8_t>& controlStates);

@@ -29,7 +29,6 @@ bool normalizeDirection(const glm::vec3& value, glm::vec3& out)
 cCameraTVInputComponent::cCameraTVInputComponent(cCameraTV* owner) : camera(owner)
 {
     setName("TV camera Input Component");
-    appendFlyKeys(keymapCodes, controlStates);
     static const uint8_t spaceStates[3] = {0, IInput::MODIFIER_SHIFT, IInput::MODIFIER_CTRL};
     for (uint8_t state : spaceStates) {
         keymapCodes.push_back(KEY_SPACE);
@@ -37,12 +36,11 @@ cCameraTVInputComponent::cCameraTVInputComponent(cCameraTV* owner) : camera(owne
     }
 }
 
-void cCameraTVInputComponent::insert(cDependencyGraph* graph, int)
+void cCameraTVInputComponent::insert(cDependencyGraph* graph, int word)
 {
     if (inserted)
         return;
-    inserted = 1;
-    graph->queueLink(cCameraBase::singletonNode(ClassID::INPUT), this, 1, 0);
+    cFlyInputComponent::insert(graph, word);
     graph->queueLink(this, cCameraBase::singletonNode(ClassID::SPACE_PARTITION_MANAGER), 1, 0);
 }
 
@@ -50,15 +48,8 @@ void cCameraTVInputComponent::remove(cDependencyGraph* graph)
 {
     if (!inserted)
         return;
-    inserted = 0;
-    graph->removeLink(cCameraBase::singletonNode(ClassID::INPUT), this);
+    cFlyInputComponent::remove(graph);
     graph->removeLink(this, cCameraBase::singletonNode(ClassID::SPACE_PARTITION_MANAGER));
-}
-
-bool cCameraTVInputComponent::resolve()
-{
-    valid = 1;
-    return true;
 }
 
 void cCameraTVInputComponent::setObject(IObject*)
@@ -92,20 +83,7 @@ void cCameraTVInputComponent::handleKeyevent(uint16_t index, uint32_t eventType)
             camera->freeMode = !camera->freeMode;
         return;
     }
-    float step = camera->speed;
-    if (index >= 8 && index < 16)
-        step *= 10.0f;
-    else if (index >= 16)
-        step *= 0.1f;
-    switch (index % 8) {
-    case 0: camera->dz += step; break;
-    case 1: camera->dx -= step; break;
-    case 2: camera->dz -= step; break;
-    case 3: camera->dx += step; break;
-    case 4: camera->dy += step; break;
-    case 5: camera->dy -= step; break;
-    default: break;   // the mouse axes
-    }
+    moveByFlyKey(index, camera->speed, camera->dx, camera->dy, camera->dz);
 }
 
 void cCameraTVInputComponent::setControlValue(uint16_t index, float value)

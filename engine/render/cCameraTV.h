@@ -1,26 +1,22 @@
 #pragma once
 
 #include "engine/base/ICameraTV.h"
-#include "engine/kernel/IInputComponent.h"
 #include "engine/render/cCameraBase.h"
-
-#include <vector>
+#include "engine/render/cFlyInputComponent.h"
 
 class cCameraTV;
 
 // The TV camera's key map: the fly keys (bindings 0 to 23), then Space without modifier, with
 // Shift and with Ctrl (24 to 26), which switch between watching the target and flying.
-class cCameraTVInputComponent : public IInputComponent {
+class cCameraTVInputComponent : public cFlyInputComponent {
 public:
     explicit cCameraTVInputComponent(cCameraTV* camera);
 
     // Once: input system -> component -> space partition manager.
     void insert(cDependencyGraph* graph, int word) override;
     void remove(cDependencyGraph* graph) override;
-    bool resolve() override;
     // Not supported: the key map belongs to its camera.
     void setObject(IObject* object) override;
-    uint16_t getNumKeys() override { return static_cast<uint16_t>(keymapCodes.size()); }
     uint16_t getKeymapCode(uint16_t index) override;
     uint8_t getControlState(uint16_t index) override;
     void handleKeyevent(uint16_t index, uint32_t eventType) override;
@@ -29,12 +25,7 @@ public:
     void handleAxisEvent(uint16_t, float) override {}
 
 private:
-    std::vector<uint16_t> keymapCodes;
-    std::vector<uint8_t> controlStates;
     cCameraTV* camera;
-    float lastMouseX = 0.0f;
-    float lastMouseY = 0.0f;
-    uint8_t inserted = 0;
 };
 
 // A camera that stands still and keeps its target in view (watch mode), or flies like the free

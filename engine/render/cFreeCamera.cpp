@@ -47,33 +47,10 @@ IKernelTimer* kernelTimer()
 
 cFreeCameraInputComponent::cFreeCameraInputComponent(cFreeCamera* owner) : camera(owner)
 {
-    appendFlyKeys(keymapCodes, controlStates);
     keymapCodes.insert(keymapCodes.end(), 4, 0);
     keymapCodes.push_back(28);
     keymapCodes.insert(keymapCodes.end(), std::begin(kPadCodes), std::end(kPadCodes));
     controlStates.resize(keymapCodes.size(), 0);
-}
-
-void cFreeCameraInputComponent::insert(cDependencyGraph* graph, int)
-{
-    if (inserted)
-        return;
-    inserted = 1;
-    graph->queueLink(cCameraBase::singletonNode(ClassID::INPUT), this, 1, 0);
-}
-
-void cFreeCameraInputComponent::remove(cDependencyGraph* graph)
-{
-    if (!inserted)
-        return;
-    inserted = 0;
-    graph->removeLink(cCameraBase::singletonNode(ClassID::INPUT), this);
-}
-
-bool cFreeCameraInputComponent::resolve()
-{
-    valid = 1;
-    return true;
 }
 
 void cFreeCameraInputComponent::setObject(IObject*)
@@ -106,20 +83,7 @@ void cFreeCameraInputComponent::handleKeyevent(uint16_t index, uint32_t eventTyp
         return;
 
     if (index < 24) {
-        float step = camera->speed;
-        if (index >= 8 && index < 16)
-            step *= 10.0f;
-        else if (index >= 16)
-            step *= 0.1f;
-        switch (index % 8) {
-        case 0: camera->dz += step; break;
-        case 1: camera->dx -= step; break;
-        case 2: camera->dz -= step; break;
-        case 3: camera->dx += step; break;
-        case 4: camera->dy += step; break;
-        case 5: camera->dy -= step; break;
-        default: break;   // the mouse axes
-        }
+        moveByFlyKey(index, camera->speed, camera->dx, camera->dy, camera->dz);
         return;
     }
     if (index == KEY_MOUSE_LOOK) {

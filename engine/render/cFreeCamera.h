@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/base/IFreeCamera.h"
-#include "engine/kernel/IInputComponent.h"
 #include "engine/render/cCameraBase.h"
+#include "engine/render/cFlyInputComponent.h"
 
 #include <cstdio>
 #include <vector>
@@ -14,17 +14,12 @@ class cFreeCamera;
 //
 // Enter appends the camera's pose to "cameras.txt" in the working folder, under the keys that
 // the free-camera and replay configuration files read, so that a record can be pasted there.
-class cFreeCameraInputComponent : public IInputComponent {
+class cFreeCameraInputComponent : public cFlyInputComponent {
 public:
     explicit cFreeCameraInputComponent(cFreeCamera* camera);
 
-    // Linked after the input system, once.
-    void insert(cDependencyGraph* graph, int word) override;
-    void remove(cDependencyGraph* graph) override;
-    bool resolve() override;
     // Not supported: the key map belongs to its camera.
     void setObject(IObject* object) override;
-    uint16_t getNumKeys() override { return static_cast<uint16_t>(keymapCodes.size()); }
     uint16_t getKeymapCode(uint16_t index) override;
     uint8_t getControlState(uint16_t index) override;
     void handleKeyevent(uint16_t index, uint32_t eventType) override;
@@ -40,15 +35,10 @@ private:
     // Appends the next pose record to the opened "cameras.txt" and closes it.
     void writeCameraRecord(FILE* file);
 
-    std::vector<uint16_t> keymapCodes;
-    std::vector<uint8_t> controlStates;
     cFreeCamera* camera;
-    float lastMouseX = 0.0f;
-    float lastMouseY = 0.0f;
     float lastMouseTime = 0.0f;
     uint32_t nRecord = 0;
     uint8_t mouseLook = 1;
-    uint8_t inserted = 0;
 };
 
 // A fly-through camera steered by keyboard, mouse and pad: angles in radians turned by deltas,

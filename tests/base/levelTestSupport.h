@@ -127,7 +127,7 @@ public:
     }
 
     cDependencyGraph graph;
-    cFakeKernelTimer timer;
+    cTestKernelTimer timer;
 };
 
 } // namespace leveltest

@@ -12,10 +12,12 @@
 #include "engine/base/cSkinAnimComponent.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTransform.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cTimer.h"
+
+#include "support/cRecordingGraph.h"
+#include "support/cTestKernelTimer.h"
 
 #include <glm/glm.hpp>
 
@@ -23,23 +25,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// A frame clock whose delta the test sets.
-class cFakeKernelTimer : public IKernelTimer {
-public:
-    void update() override {}
-    void setFixedStep(float) override {}
-    void setTimeScale(float) override {}
-    uint32_t getMilliseconds() override { return 0; }
-    uint64_t getMicroseconds() override { return 0; }
-    float getSeconds() override { return 0.0f; }
-    uint32_t getDeltaMilliseconds() override { return static_cast<uint32_t>(delta * 1000.0f); }
-    uint64_t getDeltaMicroseconds() override { return static_cast<uint64_t>(delta * 1e6f); }
-    float getDeltaSeconds() override { return delta; }
-    void setWrapTime(float) override {}
-
-    float delta = 0.0f;
-};
 
 // A class registry with the scene factories, a frame clock, the timer root and the shared near
 // data. Puts back the previous registry and near data when it goes.
@@ -65,37 +50,13 @@ public:
     }
 
     cKernel kernel;
-    cFakeKernelTimer timer;
+    cTestKernelTimer timer;
     cTimer timerRoot;
     cNearData defaultNearData;
 
 private:
     cKernel* previous;
     cNearData* previousNearData;
-};
-
-// A dependency graph that only records the link requests and removals it receives.
-class cRecordingGraph : public cDependencyGraph {
-public:
-    struct tLink {
-        IDependencyNode* blocker;
-        IDependencyNode* dependent;
-        int word1;
-        int word2;
-        bool operator==(const tLink&) const = default;
-    };
-
-    void queueLink(IDependencyNode* blocker, IDependencyNode* dependent, int word1, int word2) override
-    {
-        requested.push_back({blocker, dependent, word1, word2});
-    }
-    void removeLink(IDependencyNode* blocker, IDependencyNode* dependent) override
-    {
-        removed.push_back({blocker, dependent, 0, 0});
-    }
-
-    std::vector<tLink> requested;
-    std::vector<tLink> removed;
 };
 
 // Stand-ins for the renderer's components: they keep what the object hands them.

@@ -2,7 +2,6 @@
 
 #include "engine/base/cObject.h"
 #include "engine/base/cTransform.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cTimer.h"
@@ -10,6 +9,8 @@
 #include "engine/render/cCameraBase.h"
 #include "engine/render/cHistoryManager.h"
 #include "support/cLocalKernel.h"
+#include "support/cRecordingGraph.h"
+#include "support/cTestKernelTimer.h"
 
 #include <glm/glm.hpp>
 
@@ -17,24 +18,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// A frame clock whose time and delta the test sets.
-class cTestKernelTimer : public IKernelTimer {
-public:
-    void update() override {}
-    void setFixedStep(float) override {}
-    void setTimeScale(float) override {}
-    uint32_t getMilliseconds() override { return static_cast<uint32_t>(seconds * 1000.0f); }
-    uint64_t getMicroseconds() override { return static_cast<uint64_t>(seconds * 1e6f); }
-    float getSeconds() override { return seconds; }
-    uint32_t getDeltaMilliseconds() override { return static_cast<uint32_t>(delta * 1000.0f); }
-    uint64_t getDeltaMicroseconds() override { return static_cast<uint64_t>(delta * 1e6f); }
-    float getDeltaSeconds() override { return delta; }
-    void setWrapTime(float) override {}
-
-    float seconds = 0.0f;
-    float delta = 0.0f;
-};
 
 // A graph node that stands in for a singleton (input system, space partition manager).
 class cTestNode : public IDependencyNode {
@@ -64,30 +47,6 @@ public:
     cTestNode input;
     cTestNode spaceManager;
     cHistoryManager historyManager;
-};
-
-// A dependency graph that only records the link requests and removals it receives.
-class cRecordingGraph : public cDependencyGraph {
-public:
-    struct tLink {
-        IDependencyNode* blocker;
-        IDependencyNode* dependent;
-        int word1;
-        int word2;
-        bool operator==(const tLink&) const = default;
-    };
-
-    void queueLink(IDependencyNode* blocker, IDependencyNode* dependent, int word1, int word2) override
-    {
-        requested.push_back({blocker, dependent, word1, word2});
-    }
-    void removeLink(IDependencyNode* blocker, IDependencyNode* dependent) override
-    {
-        removed.push_back({blocker, dependent, 0, 0});
-    }
-
-    std::vector<tLink> requested;
-    std::vector<tLink> removed;
 };
 
 // The engine's row matrix at an address as a glm matrix (row k = glm column k).

@@ -22,6 +22,7 @@
 
 #include "support/cCaptureLog.h"
 #include "support/cHeadlessDevice.h"
+#include "support/textureShader.h"
 
 #include <gtest/gtest.h>
 
@@ -78,35 +79,8 @@ inline const std::string TINT_SHADER_TEXT = colorShader("float4 materialDiffuse;
 inline const char* const TINT_SHADER = TINT_SHADER_TEXT.c_str();
 
 // Positions as TINT_SHADER; the colour of channel 0's texture times the diffuse colour.
-inline const char* const TEXTURE_SHADER = R"(
-float4x4 matWorld;
-float4x4 matView;
-float4x4 matProj;
-float4 materialDiffuse;
-sampler2D tex0;
-struct VS_OUTPUT
-{
-    float4 position : POSITION;
-    float2 uv : TEXCOORD0;
-    float4 color : COLOR0;
-};
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0)
-{
-    VS_OUTPUT output;
-    output.position = mul(mul(mul(position, matWorld), matView), matProj);
-    output.uv = uv;
-    output.color = materialDiffuse;
-    return output;
-}
-#endif
-#ifdef PIXEL_SHADER
-float4 main(VS_OUTPUT input) : COLOR0
-{
-    return tex2D(tex0, input.uv) * input.color;
-}
-#endif
-)";
+inline const std::string TEXTURE_SHADER_TEXT = textureShader();
+inline const char* const TEXTURE_SHADER = TEXTURE_SHADER_TEXT.c_str();
 
 inline uint8_t red(uint32_t color) { return static_cast<uint8_t>(color >> 16); }
 inline uint8_t green(uint32_t color) { return static_cast<uint8_t>(color >> 8); }
