@@ -197,17 +197,18 @@ void cPhysicsComponent::writeBack()
 {
     if (!body || !dynamic || !object || !body->isActive())
         return;
+    // The placement stays as given: reset comes back to it.
     const btTransform& placed = body->getWorldTransform();
-    basis = placed.getBasis();
-    origin = placed.getOrigin() - basis * (centre * scale);
+    const btMatrix3x3& now = placed.getBasis();
+    const btVector3 at = placed.getOrigin() - now * (centre * scale);
     float rows[12];
-    rowsFromBasis(basis, rows);
+    rowsFromBasis(now, rows);
     const glm::vec4 axes[3] = {glm::vec4(rows[0], rows[1], rows[2], 0.0f) * scale.x(),
                                glm::vec4(rows[4], rows[5], rows[6], 0.0f) * scale.y(),
                                glm::vec4(rows[8], rows[9], rows[10], 0.0f) * scale.z()};
     if (cTransform* transform = object->getTransform()) {
         transform->setRotationMatrix(axes);
-        transform->setPosition(toEngine(origin, 1.0f));
+        transform->setPosition(toEngine(at, 1.0f));
     }
 }
 
@@ -273,6 +274,8 @@ bool cPhysicsComponent::makeShape()
             auto hull = std::make_unique<btConvexHullShape>();
             for (size_t i = 0; i + 2 < positions.size(); i += 3)
                 hull->addPoint(btVector3(positions[i], positions[i + 1], positions[i + 2]) - centre, false);
+            // Bullet pads a hull by its margin: a thin one keeps resting bodies on their faces.
+            hull->setMargin(HULL_MARGIN);
             hull->recalcLocalAabb();
             hull->optimizeConvexHull();
             shape = std::move(hull);

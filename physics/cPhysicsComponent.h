@@ -21,6 +21,7 @@ public:
     // What the extra setting 3 asks: the body sleeps when it has rested for a while. Other values
     // keep it awake.
     static constexpr int32_t EXTRA_MAY_SLEEP = 3;
+    static constexpr float HULL_MARGIN = 0.01f;
 
     explicit cPhysicsComponent(ClassID id = ClassID::PHYSICS_GEOMETRY_COMPONENT);
     ~cPhysicsComponent() override;
