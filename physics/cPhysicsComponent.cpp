@@ -278,7 +278,17 @@ bool cPhysicsComponent::makeShape()
             hull->setMargin(HULL_MARGIN);
             hull->recalcLocalAabb();
             hull->optimizeConvexHull();
-            shape = std::move(hull);
+            // A box-shaped mesh (crates, most level props) collides faster as a box.
+            const btVector3 half = (high - low) * 0.5f;
+            const bool boxShaped = hull->getNumPoints() == 8 && std::all_of(
+                hull->getUnscaledPoints(), hull->getUnscaledPoints() + 8, [&half](const btVector3& p) {
+                    return btFabs(btFabs(p.x()) - half.x()) < 1e-5f && btFabs(btFabs(p.y()) - half.y()) < 1e-5f &&
+                           btFabs(btFabs(p.z()) - half.z()) < 1e-5f;
+                });
+            if (boxShaped && half.x() > 0.0f && half.y() > 0.0f && half.z() > 0.0f)
+                shape = std::make_unique<btBoxShape>(half);
+            else
+                shape = std::move(hull);
         } else {
             if (indices.empty())
                 return false;
