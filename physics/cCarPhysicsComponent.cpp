@@ -368,6 +368,7 @@ void cCarPhysicsComponent::attach(cPhysics* world)
         return;
     detach();
     physics = world;
+    info.physics = world;
     build();
     placeAtStart();
 }
@@ -385,6 +386,7 @@ void cCarPhysicsComponent::detach()
     shape.reset();
     chassisShape.reset();
     physics = nullptr;
+    info.physics = nullptr;
 }
 
 void cCarPhysicsComponent::build()

@@ -129,6 +129,7 @@ void cCharacterPhysicsComponent::attach(cPhysics* world)
         return;
     detach();
     physics = world;
+    info.physics = world;
     shape = std::make_unique<btCapsuleShape>(RADIUS, HEIGHT);
     ghost = std::make_unique<btPairCachingGhostObject>();
     ghost->setCollisionShape(shape.get());
@@ -153,6 +154,7 @@ void cCharacterPhysicsComponent::detach()
     ghost.reset();
     shape.reset();
     physics = nullptr;
+    info.physics = nullptr;
 }
 
 void cCharacterPhysicsComponent::refilter()

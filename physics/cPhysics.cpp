@@ -34,7 +34,7 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* first,
 {
     const auto* a = static_cast<const tBodyInfo*>(first->getCollisionObject()->getUserPointer());
     const auto* b = static_cast<const tBodyInfo*>(second->getCollisionObject()->getUserPointer());
-    cPhysics* physics = physicsWorld();
+    cPhysics* physics = a ? a->physics : nullptr;
     if (!a || !b || !physics)
         return false;
     float friction = point.m_combinedFriction;

@@ -23,6 +23,8 @@ struct tBodyInfo {
     IPhysicsComponent* component = nullptr;
     cPhysicsMaterial* material = nullptr;
     int32_t group = 0;
+    // The world it is in, NULL while it is in none.
+    cPhysics* physics = nullptr;
 };
 
 // The cars a game handed over, with their flags; registering a car also adds it to the world.

@@ -174,6 +174,7 @@ void cPhysicsComponent::attach(cPhysics* world)
         return;
     detach();
     physics = world;
+    info.physics = world;
     rebuild();
 }
 
@@ -186,6 +187,7 @@ void cPhysicsComponent::detach()
     shape.reset();
     mesh.reset();
     physics = nullptr;
+    info.physics = nullptr;
 }
 
 btTransform cPhysicsComponent::bodyPlacement() const

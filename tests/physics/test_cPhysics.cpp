@@ -79,8 +79,9 @@ TEST_F(PhysicsWorld, ARayHitsTheNearestBodyOfTheMaskedGroupsOnly)
                                                   &hit, &component, c.mask);
         EXPECT_EQ(found, c.expected != nullptr) << c.mask;
         EXPECT_EQ(component, c.expected) << c.mask;
-        if (found)
+        if (found) {
             EXPECT_NEAR(hit.x, c.hitX, 0.02f) << c.mask;
+        }
     }
     // Too short a ray reaches nothing; no hit object asked for is fine.
     EXPECT_FALSE(world.physics->raycast(glm::vec4(0.0f), glm::vec4(4.0f, 0.0f, 0.0f, 0.0f), nullptr, nullptr, ~0u));
