@@ -6,8 +6,8 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/IScriptSystem.h"
 #include "engine/base/cTransform.h"
-#include "engine/kernel/cDependencyGraph.h"
 #include "physics/cPhysicsComponent.h"
+#include "physics/physicsBody.h"
 #include "physics/physicsConvert.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
@@ -105,20 +105,12 @@ cCarPhysicsComponent::~cCarPhysicsComponent()
 void cCarPhysicsComponent::insert(cDependencyGraph* graph, int word)
 {
     (void)word;
-    if (graph && physics) {
-        graph->queueLink(physics, this, 1, 0);
-        if (chassis)
-            graph->queueLink(this, chassis, 1, 0);
-    }
+    linkBody(graph, physics, this, chassis);
 }
 
 void cCarPhysicsComponent::remove(cDependencyGraph* graph)
 {
-    if (graph && physics) {
-        graph->removeLink(physics, this);
-        if (chassis)
-            graph->removeLink(this, chassis);
-    }
+    unlinkBody(graph, physics, this, chassis);
 }
 
 bool cCarPhysicsComponent::resolve()
@@ -183,11 +175,7 @@ void cCarPhysicsComponent::addForceAtLocalPos(const glm::vec4& force, const glm:
 
 void cCarPhysicsComponent::setCollisionGroups(uint32_t mask, uint32_t word1, uint32_t word2, uint32_t word3)
 {
-    collisionWords[0] = mask;
-    const uint32_t words[3] = {word1, word2, word3};
-    for (int i = 0; i < 3; ++i)
-        if (words[i] != 0xFFFFFFFFu)
-            collisionWords[i + 1] = words[i];
+    storeCollisionWords(collisionWords, mask, word1, word2, word3);
     refilter();
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/IObject.h"
 #include "engine/base/cTransform.h"
-#include "engine/kernel/cDependencyGraph.h"
+#include "physics/physicsBody.h"
 #include "physics/physicsConvert.h"
 
 #include <algorithm>
@@ -24,20 +24,12 @@ cCharacterPhysicsComponent::~cCharacterPhysicsComponent()
 void cCharacterPhysicsComponent::insert(cDependencyGraph* graph, int word)
 {
     (void)word;
-    if (graph && physics) {
-        graph->queueLink(physics, this, 1, 0);
-        if (object)
-            graph->queueLink(this, object, 1, 0);
-    }
+    linkBody(graph, physics, this, object);
 }
 
 void cCharacterPhysicsComponent::remove(cDependencyGraph* graph)
 {
-    if (graph && physics) {
-        graph->removeLink(physics, this);
-        if (object)
-            graph->removeLink(this, object);
-    }
+    unlinkBody(graph, physics, this, object);
 }
 
 bool cCharacterPhysicsComponent::resolve()
@@ -110,11 +102,7 @@ void cCharacterPhysicsComponent::setRotation(const float* rows)
 
 void cCharacterPhysicsComponent::setCollisionGroups(uint32_t mask, uint32_t word1, uint32_t word2, uint32_t word3)
 {
-    collisionWords[0] = mask;
-    const uint32_t words[3] = {word1, word2, word3};
-    for (int i = 0; i < 3; ++i)
-        if (words[i] != 0xFFFFFFFFu)
-            collisionWords[i + 1] = words[i];
+    storeCollisionWords(collisionWords, mask, word1, word2, word3);
     refilter();
 }
 

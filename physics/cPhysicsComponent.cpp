@@ -3,8 +3,8 @@
 #include "engine/base/IObject.h"
 #include "engine/base/cTransform.h"
 #include "engine/kernel/ILog.h"
-#include "engine/kernel/cDependencyGraph.h"
 #include "physics/cPhysicsMaterial.h"
+#include "physics/physicsBody.h"
 #include "physics/physicsConvert.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
@@ -27,22 +27,12 @@ cPhysicsComponent::~cPhysicsComponent()
 void cPhysicsComponent::insert(cDependencyGraph* graph, int word)
 {
     (void)word;
-    // The object and what hangs below it (space partition, render) come after the step that
-    // moved it.
-    if (graph && physics) {
-        graph->queueLink(physics, this, 1, 0);
-        if (object)
-            graph->queueLink(this, object, 1, 0);
-    }
+    linkBody(graph, physics, this, object);
 }
 
 void cPhysicsComponent::remove(cDependencyGraph* graph)
 {
-    if (graph && physics) {
-        graph->removeLink(physics, this);
-        if (object)
-            graph->removeLink(this, object);
-    }
+    unlinkBody(graph, physics, this, object);
 }
 
 bool cPhysicsComponent::resolve()
@@ -155,11 +145,7 @@ void cPhysicsComponent::addForceAtLocalPos(const glm::vec4& force, const glm::ve
 
 void cPhysicsComponent::setCollisionGroups(uint32_t mask, uint32_t word1, uint32_t word2, uint32_t word3)
 {
-    collisionWords[0] = mask;
-    const uint32_t words[3] = {word1, word2, word3};
-    for (int i = 0; i < 3; ++i)
-        if (words[i] != 0xFFFFFFFFu)
-            collisionWords[i + 1] = words[i];
+    storeCollisionWords(collisionWords, mask, word1, word2, word3);
     refilter();
 }
 
