@@ -95,6 +95,9 @@ std::string qualifiedFunctionName(const char* signature);
 // Evaluates the condition; when it is false, reports it. Answers the condition.
 #define KV_ASSERT(channel, condition) \
     ((condition) ? true : logAssertFailed(ILog::channel, KV_FUNCTION, __FILE__, __LINE__, #condition))
+// KV_ASSERT reporting the given text, where the report's text differs from the expression's.
+#define KV_ASSERT_TEXT(channel, condition, text) \
+    ((condition) ? true : logAssertFailed(ILog::channel, KV_FUNCTION, __FILE__, __LINE__, text))
 
 // Reports "ASSERT <text>" and answers false.
 inline bool logAssertFailed(int channel, const char* function, const char* file, int line, const char* text)
