@@ -19,10 +19,20 @@ public:
     // Modification time in seconds, or -1 when the file does not exist.
     virtual int64_t getFileTime(const char* name) = 0;
     // Both names relative to the root, as openBinaryFile takes them. A file of the new name is
-    // replaced in one step, so that a reader finds either the old file or the new one.
-    virtual bool renameFile(const char* from, const char* to) = 0;
+    // replaced in one step, so that a reader finds either the old file or the new one. A file
+    // manager without files of its own answers false.
+    virtual bool renameFile(const char* from, const char* to)
+    {
+        (void)from;
+        (void)to;
+        return false;
+    }
     // True when the file was there and is gone.
-    virtual bool deleteFile(const char* name) = 0;
+    virtual bool deleteFile(const char* name)
+    {
+        (void)name;
+        return false;
+    }
 };
 
 class cWin32FileManager : public IFileManager {
