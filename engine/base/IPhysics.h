@@ -29,6 +29,8 @@ public:
     virtual void reload() {}
     // The material of the name, made on first request: never NULL.
     virtual IPhysicsMaterial* getMaterial(const char* name) = 0;
+    // Seconds simulated by the last step; 0 before the first (the attached camera's clock).
+    virtual float getStepTime() { return 0.0f; }
 };
 
 // Friction and restitution of the surfaces that use it; the physics material configuration

@@ -5,6 +5,7 @@
 #include "engine/kernel/cKernel.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -51,6 +52,13 @@ glm::mat3 cCameraBase::rotationFromAngles(float x, float y, float z)
     glm::vec4 rows[3];
     cTransform::rotationRows(glm::vec4(x, y, z, 0.0f), rows);
     return glm::mat3(glm::vec3(rows[0]), glm::vec3(rows[1]), glm::vec3(rows[2]));
+}
+
+glm::mat4 cCameraBase::matrixOf(const float* values)
+{
+    glm::mat4 m;
+    std::memcpy(&m[0][0], values, sizeof(m));
+    return m;
 }
 
 IDependencyNode* cCameraBase::singletonNode(ClassID id)

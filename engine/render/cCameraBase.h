@@ -37,6 +37,8 @@ public:
     static float reduceAngle(float angle);
     // Turned about x first, then y, then z (Rz * Ry * Rx).
     static glm::mat3 rotationFromAngles(float x, float y, float z);
+    // The engine's row matrix at the address in glm's memory order (glm column k = row k).
+    static glm::mat4 matrixOf(const float* values);
     // The singleton of a class id as a graph node, or NULL.
     static IDependencyNode* singletonNode(ClassID id);
 
