@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/base/ILightComponent.h"
+#include "engine/base/ILodData.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cBone.h"
+#include "engine/base/cMaterial.h"
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
@@ -81,6 +83,25 @@ public:
     tSkinData* skinData = nullptr;
     ILodData* lodData = nullptr;
     bool hidden = false;
+};
+
+// LOD data with one material for the keys it is given (the scene manager keeps only shadow
+// casters, key -3 or -8, in its shadow tree); no geometry.
+class cFakeLodData : public ILodData {
+public:
+    explicit cFakeLodData(std::vector<float> keys = {-3.0f}) : keys(std::move(keys)) {}
+    float getOffDistance() override { return 1e30f; }
+    IGeometry* getGeometry(float) override { return nullptr; }
+    IMaterial* getMaterial(float key) override
+    {
+        for (float k : keys)
+            if (k == key || k == 0.0f)
+                return &material;
+        return nullptr;
+    }
+
+    std::vector<float> keys;
+    cMaterial material;
 };
 
 class cFakeLightComponent : public ILightComponent {

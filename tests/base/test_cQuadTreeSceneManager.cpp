@@ -15,12 +15,16 @@ namespace {
 
 constexpr float EPS = 1e-5f;
 
-// Named objects on the ground, each with a space partition component holding a cube.
+// Named objects on the ground, each with a space partition component holding a cube and a
+// render component whose LOD data has a shadow material (so that it casts shadows).
 class cScene {
 public:
     cSpacePartitionComponent* add(const std::string& name, float x, float z, float halfSize)
     {
         auto object = std::make_unique<cObject>();
+        auto* render = new cFakeRenderComponent;
+        render->setLodData(&lodData);
+        object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
         auto* partition = new cSpacePartitionComponent;
         partition->setBoundingBox(glm::vec4(-halfSize, -halfSize, -halfSize, 0),
                                   glm::vec4(halfSize, halfSize, halfSize, 0));
@@ -31,6 +35,7 @@ public:
         return partition;
     }
 
+    cFakeLodData lodData;
     std::vector<std::unique_ptr<cObject>> objects;
 };
 
@@ -225,7 +230,7 @@ TEST(QuadTreeSceneManager, ComponentRecordsHoldTheOrientedBox)
     EXPECT_EQ(record.corners[7].w, 0.0f);
     EXPECT_NEAR(record.normals[4].x, 1, EPS);
     EXPECT_NEAR(record.distances[4], 3, EPS);
-    EXPECT_EQ(record.renderComponent, nullptr);
+    EXPECT_EQ(record.renderComponent, five.scene.objects[3]->getComponent(IObject::RENDER_COMPONENT_SLOT));
 }
 
 TEST(QuadTreeSceneManager, GrowthPassesOutwardGrowthToTheParent)
