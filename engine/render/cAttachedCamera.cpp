@@ -212,7 +212,10 @@ bool cAttachedCamera::resolve()
     look.x += ax * r1 * speed;
     look.y += ay * r2 * speed;
 
-    const glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), look));
+    // Looking straight up or down (the default direction) leaves no right from the vertical:
+    // the target's x axis stands in.
+    const glm::vec3 across = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), look);
+    const glm::vec3 right = glm::length(across) > 1e-6f ? glm::normalize(across) : glm::vec3(1.0f, 0.0f, 0.0f);
     const glm::vec3 up = glm::normalize(glm::cross(look, right));
     // The mounted axes in the target's frame, then in the world.
     moveTransform(glm::vec4(position, 1.0f), glm::mat3(targetMatrix) * glm::mat3(right, up, look));
