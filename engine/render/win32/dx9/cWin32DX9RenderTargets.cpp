@@ -522,6 +522,13 @@ void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
         currentRenderTarget = rt;
         return;
     }
+    // A sub target's surfaces come with its topmost parent's (a cube face is one side of the
+    // cube's texture): that one is bound first.
+    cRenderTarget* top = rt;
+    while (top->getParentRenderTarget())
+        top = top->getParentRenderTarget();
+    if (!(top->getStateFlags() & IRenderResource::RESOURCE_BINDED))
+        bindRenderTarget(top);
     if (!(rt->getStateFlags() & IRenderResource::RESOURCE_BINDED))
         bindRenderTarget(rt);
 
