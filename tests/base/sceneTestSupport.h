@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,30 @@ public:
 
     std::vector<float> keys;
     cMaterial material;
+};
+
+// Named objects on the ground, each with a space partition component holding a cube and a
+// render component whose LOD data has a shadow material (so that it casts shadows).
+class cGroundScene {
+public:
+    cSpacePartitionComponent* add(const std::string& name, float x, float z, float halfSize)
+    {
+        auto object = std::make_unique<cObject>();
+        auto* render = new cFakeRenderComponent;
+        render->setLodData(&lodData);
+        object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
+        auto* partition = new cSpacePartitionComponent;
+        partition->setBoundingBox(glm::vec4(-halfSize, -halfSize, -halfSize, 0),
+                                  glm::vec4(halfSize, halfSize, halfSize, 0));
+        object->setComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT, partition);
+        object->getTransform()->setPosition(glm::vec4(x, 0, z, 0));
+        object->setObjectName(name.c_str());
+        objects.push_back(std::move(object));
+        return partition;
+    }
+
+    cFakeLodData lodData;
+    std::vector<std::unique_ptr<cObject>> objects;
 };
 
 class cFakeLightComponent : public ILightComponent {

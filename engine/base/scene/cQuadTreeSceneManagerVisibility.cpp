@@ -336,10 +336,13 @@ void cQuadTreeSceneManager::testVisibleLeafs(uint8_t leafID)
             workStack.push(ltmp);
             continue;
         }
+        // The children join the list untested: a child marked intersecting would count as
+        // unchanged when it is intersecting too, and its own children would never be reached,
+        // so that nothing below it were ever culled.
         if (ltmp->state[leafID] == cQuadTreeLeaf::INTERSECTING)
             for (cQuadTreeLeaf* child : ltmp->leaf)
                 if (child && !list.contain(child)) {
-                    child->state[leafID] = cQuadTreeLeaf::INTERSECTING;
+                    child->state[leafID] = cQuadTreeLeaf::NOT_TESTED;
                     list.push(child);
                 }
         ++k;
