@@ -7,8 +7,16 @@
 #include "engine/base/IRenderResource.h"
 #include "engine/base/IShader.h"
 #include "engine/base/cGeometry.h"
+#include "engine/base/cTransform.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/cRenderTarget.h"
+#include "engine/render/win32/dx9/cWin32DX9Render.h"
+#include "platform/gfx/cGfxDevice.h"
+#include "tests/support/cHeadlessDevice.h"
 
 #include <cfloat>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -92,5 +100,57 @@ void buildBox(cGeometry& box)
     }
     box.setStateFlags(IRenderResource::RESOURCE_LOADED);
 }
+
+// A class registry of its own with transforms and render targets, and, when asked, a hidden
+// window (the offscreen video driver unless one is set) with a device handed to a renderer
+// that is the registry's RENDER singleton.
+class cBenchRegistry {
+public:
+    bool open(uint32_t width, uint32_t height, bool withRenderer)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        initKernelObjectLists();
+        previousKernel = gKernel;
+        gKernel = &kernel;
+        kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
+        kernel.factory(ClassID::RENDER_TARGET) = kernelFactory<cRenderTarget>;
+        if (!withRenderer)
+            return true;
+        if (!headless.open("bench", width, height))
+            return false;
+        device = headless.device;
+        renderer = std::make_unique<cWin32DX9Render>();
+        if (!renderer->initDevice(device))
+            return false;
+        kernel.instance(ClassID::RENDER) = renderer.get();
+        return true;
+    }
+
+    // Before the camera and objects a target follows go.
+    void release(IRenderTarget*& target)
+    {
+        if (renderer && target)
+            renderer->releaseRenderTarget(target);
+        target = nullptr;
+    }
+
+    void close()
+    {
+        renderer.reset();
+        headless.close();
+        kernel.clear();
+        gKernel = previousKernel;
+        freeKernelObjectLists();
+    }
+
+    cKernel kernel;
+    platform::cGfxDevice* device = nullptr;
+    std::unique_ptr<cWin32DX9Render> renderer;
+
+private:
+    cKernel* previousKernel = nullptr;
+    cHeadlessDevice headless;
+};
 
 } // namespace

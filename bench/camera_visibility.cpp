@@ -54,14 +54,11 @@ public:
 
     bool open(bool withRenderer)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        initKernelObjectLists();
-        previousKernel = gKernel;
-        gKernel = &kernel;
+        if (!registry.open(WIDTH, HEIGHT, withRenderer))
+            return false;
         gDefaultNearData = &nearData;
-        kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
-        kernel.factory(ClassID::RENDER_TARGET) = kernelFactory<cRenderTarget>;
+        renderer = registry.renderer.get();
+        device = registry.device;
         buildBox(box);
         shader = std::make_unique<cBenchShader>(FLAT);
         material.setShader(shader.get());
@@ -69,15 +66,6 @@ public:
         material.setDiffuseR(0.8f);
         lod = std::make_unique<cBenchLodData>(&box, &material);
 
-        if (withRenderer) {
-            if (!headless.open("bench", WIDTH, HEIGHT))
-                return false;
-            device = headless.device;
-            renderer = std::make_unique<cWin32DX9Render>();
-            if (!renderer->initDevice(device))
-                return false;
-            kernel.instance(ClassID::RENDER) = renderer.get();
-        }
         camera = std::make_unique<cFixedCamera>();
         camera->setPosition(glm::vec4(0, 3, 0, 1));
         // The fixed camera's horizontal scale is 0.75 / tan(fov / 2): 1 makes 90 degrees.
@@ -131,30 +119,22 @@ public:
 
     void close()
     {
-        if (renderer && target)
-            renderer->releaseRenderTarget(target);
-        target = nullptr;
+        registry.release(target);
         for (cObject* object : objects)
             delete object;
         objects.clear();
         camera.reset();
-        renderer.reset();
-        headless.close();
-        kernel.clear();
-        gKernel = previousKernel;
-        freeKernelObjectLists();
+        registry.close();
     }
 
     cQuadTreeSceneManager manager;
     IRenderTarget* target = nullptr;
 
 private:
-    cKernel kernel;
-    cKernel* previousKernel = nullptr;
+    cBenchRegistry registry;
     cNearData nearData;
-    cHeadlessDevice headless;
     platform::cGfxDevice* device = nullptr;
-    std::unique_ptr<cWin32DX9Render> renderer;
+    cWin32DX9Render* renderer = nullptr;
     cGeometry box;
     std::unique_ptr<cBenchShader> shader;
     cMaterial material;

@@ -44,20 +44,10 @@ public:
 
     bool open(int objectCount)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        initKernelObjectLists();
-        previousKernel = gKernel;
-        gKernel = &kernel;
-        kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
-        kernel.factory(ClassID::RENDER_TARGET) = kernelFactory<cRenderTarget>;
-        if (!headless.open("bench", WIDTH, HEIGHT))
+        if (!registry.open(WIDTH, HEIGHT, true))
             return false;
-        device = headless.device;
-        renderer = std::make_unique<cWin32DX9Render>();
-        if (!renderer->initDevice(device))
-            return false;
-        kernel.instance(ClassID::RENDER) = renderer.get();
+        renderer = registry.renderer.get();
+        device = registry.device;
 
         buildBox(box);
         const int32_t states[4] = {FLAT, FLAT, ALPHA_TEST, ALPHA_BLEND};
@@ -99,20 +89,15 @@ public:
 
     void close()
     {
-        if (renderer && target)
-            renderer->releaseRenderTarget(target);
+        registry.release(target);
         for (cObject* object : objects)
             delete object;
         objects.clear();
         camera.reset();
-        renderer.reset();
+        registry.close();
         lods.clear();
         materials.clear();
         shaders.clear();
-        headless.close();
-        kernel.clear();
-        gKernel = previousKernel;
-        freeKernelObjectLists();
     }
 
     void frame()
@@ -123,11 +108,9 @@ public:
     }
 
 private:
-    cKernel kernel;
-    cKernel* previousKernel = nullptr;
-    cHeadlessDevice headless;
+    cBenchRegistry registry;
     cGfxDevice* device = nullptr;
-    std::unique_ptr<cWin32DX9Render> renderer;
+    cWin32DX9Render* renderer = nullptr;
     cGeometry box;
     std::vector<std::unique_ptr<cBenchShader>> shaders;
     std::vector<std::unique_ptr<cMaterial>> materials;

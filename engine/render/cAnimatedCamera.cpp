@@ -18,12 +18,6 @@ namespace {
 
 constexpr float kDegreesToAngle = -0.017453292f;
 
-void reportUnsupported(const char* function)
-{
-    if (gLog)
-        (gLog->assert)(ILog::RENDER, function, __FILE__, __LINE__, "ASSERT %s", "FAILED");
-}
-
 } // namespace
 
 // ---- cAnimatedCameraInputComponent --------------------------------------------------------
@@ -48,7 +42,7 @@ bool cAnimatedCameraInputComponent::resolve()
 
 void cAnimatedCameraInputComponent::setObject(IObject*)
 {
-    reportUnsupported("cAnimatedCameraInputComponent::setObject");
+    cCameraBase::reportUnsupported("cAnimatedCameraInputComponent::setObject");
 }
 
 uint16_t cAnimatedCameraInputComponent::getKeymapCode(uint16_t index)
@@ -75,7 +69,7 @@ void cAnimatedCameraInputComponent::handleKeyevent(uint16_t index, uint32_t even
 
 void cAnimatedCameraInputComponent::setControlValue(uint16_t, float)
 {
-    reportUnsupported("cAnimatedCameraInputComponent::handleMouseevent");
+    cCameraBase::reportUnsupported("cAnimatedCameraInputComponent::handleMouseevent");
 }
 
 // ---- cAnimatedCamera ------------------------------------------------------------------------
@@ -89,8 +83,7 @@ cAnimatedCamera::cAnimatedCamera()
 
 cAnimatedCamera::~cAnimatedCamera()
 {
-    if (parent && parent->getTransform())
-        parent->getTransform()->unRegisterUpdatePointer(&parentMatrix[0][0]);
+    followObject(parent, nullptr, parentMatrix, 0);
     releaseObject(ownCurve);
     delete inputComponent;
 }
@@ -119,11 +112,7 @@ float* cAnimatedCamera::getProjectionMatrix(float aspectRatio, float fovArgument
 
 void cAnimatedCamera::setParent(IObject* object)
 {
-    if (parent && parent->getTransform())
-        parent->getTransform()->unRegisterUpdatePointer(&parentMatrix[0][0]);
-    parent = object;
-    if (parent && parent->getTransform())
-        parent->getTransform()->registerUpdatePointer(&parentMatrix[0][0], cTransform::UPDATE_WORLD_MATRIX);
+    followObject(parent, object, parentMatrix, cTransform::UPDATE_WORLD_MATRIX);
 }
 
 void cAnimatedCamera::rewind()

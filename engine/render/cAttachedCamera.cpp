@@ -49,8 +49,7 @@ cAttachedCamera::cAttachedCamera()
 
 cAttachedCamera::~cAttachedCamera()
 {
-    if (target && target->getTransform())
-        target->getTransform()->unRegisterUpdatePointer(&targetMatrix[0][0]);
+    followObject(target, nullptr, targetMatrix, 0);
     releaseObject(environment);
 }
 
@@ -104,11 +103,7 @@ void cAttachedCamera::setNitroCurvePoint(uint8_t index, float nitroKey, float fo
 
 void cAttachedCamera::setObject(IObject* object)
 {
-    if (target && target->getTransform())
-        target->getTransform()->unRegisterUpdatePointer(&targetMatrix[0][0]);
-    target = object;
-    if (target && target->getTransform())
-        target->getTransform()->registerUpdatePointer(&targetMatrix[0][0], cTransform::UPDATE_WORLD_MATRIX);
+    followObject(target, object, targetMatrix, cTransform::UPDATE_WORLD_MATRIX);
 }
 
 void cAttachedCamera::setNitro(float value, float smoothingValue)

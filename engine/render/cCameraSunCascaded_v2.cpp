@@ -22,12 +22,6 @@ constexpr float kSliceAspectInverse = 0.7518797f;
 // Depths below which a range counts as empty.
 constexpr float kTiny = 1e-6f;
 
-void reportUnsupported(const char* function)
-{
-    if (gLog)
-        (gLog->assert)(ILog::RENDER, function, __FILE__, __LINE__, "ASSERT %s", "FAILED");
-}
-
 // A unit vector perpendicular to both, or the fallback when they are parallel.
 glm::vec3 unitCross(const glm::vec3& a, const glm::vec3& b, const glm::vec3& fallback)
 {
@@ -60,19 +54,19 @@ bool cCameraSunCascadedSplit::resolve()
 
 IInputComponent* cCameraSunCascadedSplit::getInputComponent()
 {
-    reportUnsupported("cCameraSunCascadedSplit::getInputComponent");
+    cCameraBase::reportUnsupported("cCameraSunCascadedSplit::getInputComponent");
     return nullptr;
 }
 
 cTransform* cCameraSunCascadedSplit::getTransform()
 {
-    reportUnsupported("cCameraSunCascadedSplit::getTransform");
+    cCameraBase::reportUnsupported("cCameraSunCascadedSplit::getTransform");
     return nullptr;
 }
 
 void cCameraSunCascadedSplit::setFov(float)
 {
-    reportUnsupported("cCameraSunCascadedSplit::setFov");
+    cCameraBase::reportUnsupported("cCameraSunCascadedSplit::setFov");
 }
 
 float* cCameraSunCascadedSplit::getViewMatrix()

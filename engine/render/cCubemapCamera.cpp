@@ -21,13 +21,6 @@ constexpr float FACE_AXES[cCubemapCamera::NUM_FACES][3][3] = {
 
 constexpr float CUBE_FAR = 100.0f;
 constexpr float FACE_FAR = 20.0f;
-constexpr float NEAR = 0.1f;
-
-void reportUnsupported(const char* function)
-{
-    if (gLog)
-        (gLog->assert)(ILog::RENDER, function, __FILE__, __LINE__, "ASSERT %s", "FAILED");
-}
 
 } // namespace
 
@@ -53,13 +46,7 @@ IInputComponent* cCubemapFaceCamera::getInputComponent()
 
 float* cCubemapFaceCamera::getProjectionMatrix(float aspect, float fovValue, float nearDistance, float farDistance)
 {
-    if (readsLastProjection(aspect, fovValue, nearDistance, farDistance)) {
-        aspect = 1.0f;
-        nearDistance = NEAR;
-        farDistance = FACE_FAR;
-    }
-    buildPerspective(1.0f / aspect, 1.0f, nearDistance, farDistance);
-    return &projectionMatrix[0][0];
+    return fixedScaleProjection(1.0f, aspect, fovValue, nearDistance, farDistance, FACE_FAR);
 }
 
 void cCubemapFaceCamera::setFov(float)
@@ -82,8 +69,7 @@ cCubemapCamera::cCubemapCamera()
 
 cCubemapCamera::~cCubemapCamera()
 {
-    if (object && object->getTransform())
-        object->getTransform()->unRegisterUpdatePointer(&objectMatrix[0][0]);
+    followObject(object, nullptr, objectMatrix, 0);
     for (cCubemapFaceCamera* face : faces)
         delete face;
 }
@@ -132,13 +118,7 @@ bool cCubemapCamera::resolve()
 
 float* cCubemapCamera::getProjectionMatrix(float aspect, float fovValue, float nearDistance, float farDistance)
 {
-    if (readsLastProjection(aspect, fovValue, nearDistance, farDistance)) {
-        aspect = 1.0f;
-        nearDistance = NEAR;
-        farDistance = CUBE_FAR;
-    }
-    buildPerspective(1.0f / aspect, 1.0f, nearDistance, farDistance);
-    return &projectionMatrix[0][0];
+    return fixedScaleProjection(1.0f, aspect, fovValue, nearDistance, farDistance, CUBE_FAR);
 }
 
 void cCubemapCamera::setFov(float)
@@ -148,11 +128,7 @@ void cCubemapCamera::setFov(float)
 
 void cCubemapCamera::setObject(IObject* value)
 {
-    if (object && object->getTransform())
-        object->getTransform()->unRegisterUpdatePointer(&objectMatrix[0][0]);
-    object = value;
-    if (object && object->getTransform())
-        object->getTransform()->registerUpdatePointer(&objectMatrix[0][0], cTransform::UPDATE_WORLD_MATRIX);
+    followObject(object, value, objectMatrix, cTransform::UPDATE_WORLD_MATRIX);
 }
 
 ICamera* cCubemapCamera::getFaceCamera(uint8_t faceId)

@@ -13,8 +13,7 @@ cFollowCamera::cFollowCamera()
 
 cFollowCamera::~cFollowCamera()
 {
-    if (object && object->getTransform())
-        object->getTransform()->unRegisterUpdatePointer(&objectMatrix[0][0]);
+    followObject(object, nullptr, objectMatrix, 0);
 }
 
 void cFollowCamera::insert(cDependencyGraph* graph, int word)
@@ -37,11 +36,7 @@ void cFollowCamera::setObject(IObject* i_object)
 {
     if (!KV_ASSERT(RENDER, i_object != NULL))
         return;
-    if (object && object->getTransform())
-        object->getTransform()->unRegisterUpdatePointer(&objectMatrix[0][0]);
-    object = i_object;
-    if (object->getTransform())
-        object->getTransform()->registerUpdatePointer(&objectMatrix[0][0], cTransform::UPDATE_WORLD_MATRIX_ALIGNED);
+    followObject(object, i_object, objectMatrix, cTransform::UPDATE_WORLD_MATRIX_ALIGNED);
 }
 
 void cFollowCamera::setDisplacement(const glm::vec4& value)

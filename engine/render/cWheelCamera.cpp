@@ -12,8 +12,7 @@ cWheelCamera::cWheelCamera()
 
 cWheelCamera::~cWheelCamera()
 {
-    if (target && target->getTransform())
-        target->getTransform()->unRegisterUpdatePointer(&targetMatrix[0][0]);
+    followObject(target, nullptr, targetMatrix, 0);
 }
 
 void cWheelCamera::insert(cDependencyGraph* graph, int)
@@ -30,11 +29,7 @@ void cWheelCamera::remove(cDependencyGraph* graph)
 
 void cWheelCamera::setObject(IObject* object)
 {
-    if (target && target->getTransform())
-        target->getTransform()->unRegisterUpdatePointer(&targetMatrix[0][0]);
-    target = object;
-    if (target && target->getTransform())
-        target->getTransform()->registerUpdatePointer(&targetMatrix[0][0], cTransform::UPDATE_WORLD_MATRIX_ALIGNED);
+    followObject(target, object, targetMatrix, cTransform::UPDATE_WORLD_MATRIX_ALIGNED);
 }
 
 void cWheelCamera::setMountPoint(const glm::vec4& value)
