@@ -1,9 +1,9 @@
 #include "cameraTestKernel.h"
 
-#include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/render/cFixedCamera.h"
 #include "engine/render/cWhiteCamera.h"
 #include "support/cCaptureLog.h"
+#include "support/cNullSpacePartitionManager.h"
 
 #include <gtest/gtest.h>
 
@@ -12,26 +12,13 @@
 namespace {
 
 // A space partition manager whose bounds query finds a slab from y = -5 to y = 5.
-class cSlabManager : public ISpacePartitionManager {
+class cSlabManager : public cNullSpacePartitionManager {
 public:
-    bool resolve() override { return true; }
-    void addSpacePartitionComponent(cSpacePartitionComponent*, uint8_t) override {}
-    void removeSpacePartitionComponent(cSpacePartitionComponent*) override {}
-    void addCamera(ICamera*, IRenderTarget*) override {}
-    void removeCamera(ICamera*, IRenderTarget*) override {}
-    void addLight(ILightComponent*) override {}
-    void addSecondLight(IComponent*) override {}
-    void removeLight(IComponent*) override {}
-    void clear() override {}
-    void resetVisibility() override {}
-    void setFloatSetting(float) override {}
     void getBounds(const glm::vec4*, glm::vec4& centre, glm::vec4& halfExtents, int, float) override
     {
         centre = glm::vec4(0.0f);
         halfExtents = glm::vec4(1000, 5, 1000, 0);
     }
-    void getShadowCasterBounds(ICamera*, glm::vec4&, glm::vec4&, void*) override {}
-    void setPointerSetting(void*) override {}
 };
 
 bool finiteMatrix(const glm::mat4& m)
