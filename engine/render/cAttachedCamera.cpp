@@ -158,7 +158,7 @@ bool cAttachedCamera::resolve()
         return false;
     }
     auto* physics = gKernel ? gKernel->getInstance<IPhysics>(ClassID::PHYSICS) : nullptr;
-    const float dt = physics ? physics->getStepTime() : 0.0f;
+    const float dt = physics ? physics->getTimeStep() : 0.0f;
     if (dt == 0.0f) {
         valid = 1;
         return true;

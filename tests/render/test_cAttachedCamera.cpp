@@ -22,7 +22,7 @@ public:
     void unregisterComponent(IComponent*) override {}
     void setReplay(bool) override {}
     IPhysicsMaterial* getMaterial(const char*) override { return nullptr; }
-    float getStepTime() override { return step; }
+    float getTimeStep() override { return step; }
     float step = 0.5f;
 };
 

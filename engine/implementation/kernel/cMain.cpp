@@ -16,6 +16,7 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/kernel/outsideModules.h"
 #include "engine/network/networkModule.h"
 #include "engine/render/IRender.h"
 #include "engine/sound/soundModule.h"
@@ -110,6 +111,8 @@ void cMain::run()
     installRenderModule();
     initEngine();
     installSoundModule();
+    // Physics comes from beside the engine; "-nophysics" leaves it out.
+    installOutsideModules(commandLine);
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -130,7 +133,8 @@ void cMain::run()
 
     shutdownEngine();
     uninstallNetworkModule();
-    // No module of this system installs physics; an outside one would have filled these.
+    uninstallOutsideModules();
+    // No module of this system installs physics; an outside one may have left these filled.
     gKernel->uninstall(ClassID::PHYSICS_CHARACTER_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_GEOMETRY_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_CAR_COMPONENT);
