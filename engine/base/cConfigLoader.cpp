@@ -1,10 +1,13 @@
 #include "engine/base/cConfigLoader.h"
 
 #include "engine/base/cAnimConfigResource.h"
+#include "engine/base/cFollowCameraConfigResource.h"
+#include "engine/base/cFreeCameraConfigResource.h"
 #include "engine/base/cLodConfigResource.h"
 #include "engine/base/cMaterialConfigResource.h"
 #include "engine/base/cPhysicsMaterialConfigResource.h"
 #include "engine/base/cPhysicsMeshConfigResource.h"
+#include "engine/base/cWhiteCameraConfigResource.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -38,9 +41,9 @@ const cConfigLoader::tKind cConfigLoader::kinds[] = {
     {"ini\\level_", "cLevelConfigResource", nullptr},
     {"ini/options", "cOptionsConfigResource", nullptr},
     {"ini/material/", "cMaterialConfigResource", newConfigResource<cMaterialConfigResource>},
-    {"ini\\camera_free", "cFreeCameraConfigResource", nullptr},
-    {"ini\\camera_white", "cWhiteCameraConfigResource", nullptr},
-    {"ini\\camera_follow", "cFollowCameraConfigResource", nullptr},
+    {"ini\\camera_free", "cFreeCameraConfigResource", newConfigResource<cFreeCameraConfigResource>},
+    {"ini\\camera_white", "cWhiteCameraConfigResource", newConfigResource<cWhiteCameraConfigResource>},
+    {"ini\\camera_follow", "cFollowCameraConfigResource", newConfigResource<cFollowCameraConfigResource>},
     {"ini\\anim_", "cAnimConfigResource", newConfigResource<cAnimConfigResource>},
     {"ini\\lights_", "cLightConfigResource", nullptr},
     {"ini\\lod", "cLodConfigResource", newConfigResource<cLodConfigResource>},

@@ -224,24 +224,9 @@ void cRenderTarget::drawEntries()
             continue;
         }
 
-        // Resources come in as they load: a part not yet loaded is asked for and the entry
-        // waits for a later frame.
-        const uint8_t geometryFlags = geometry->getStateFlags();
-        if (!(geometryFlags & IRenderResource::RESOURCE_BINDED)) {
-            if (!(geometryFlags & IRenderResource::RESOURCE_LOADED)) {
-                geometry->preload();
-                ++i;
-                continue;
-            }
-            renderer->bindGeometry(geometry);
-        }
-        if (!materialResourcesHave(material, IRenderResource::RESOURCE_BINDED)) {
-            if (!materialResourcesHave(material, IRenderResource::RESOURCE_LOADED)) {
-                material->preload();
-                ++i;
-                continue;
-            }
-            bindMaterialResources(material, renderer);
+        if (!readyToDraw(geometry, material)) {
+            ++i;
+            continue;
         }
 
         // The component's material changed its id since it was listed: it moves to its list.
@@ -276,6 +261,28 @@ void cRenderTarget::drawEntries()
         }
         ++i;
     }
+}
+
+bool cRenderTarget::readyToDraw(IGeometry* geometry, IMaterial* material)
+{
+    // Resources come in as they load: a part not yet loaded is asked for and the entry waits
+    // for a later frame.
+    const uint8_t geometryFlags = geometry->getStateFlags();
+    if (!(geometryFlags & IRenderResource::RESOURCE_BINDED)) {
+        if (!(geometryFlags & IRenderResource::RESOURCE_LOADED)) {
+            geometry->preload();
+            return false;
+        }
+        renderer->bindGeometry(geometry);
+    }
+    if (!materialResourcesHave(material, IRenderResource::RESOURCE_BINDED)) {
+        if (!materialResourcesHave(material, IRenderResource::RESOURCE_LOADED)) {
+            material->preload();
+            return false;
+        }
+        bindMaterialResources(material, renderer);
+    }
+    return true;
 }
 
 void cRenderTarget::drawQueriesAndWindowComponents()

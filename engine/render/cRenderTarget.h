@@ -139,6 +139,9 @@ public:
     static uint32_t getNumConstructed() { return nextIndex; }
 
 protected:
+    // Binds what the geometry and the material still lack; false while a part is still loading
+    // (it is asked to load) and the draw must wait.
+    bool readyToDraw(IGeometry* geometry, IMaterial* material);
     // Lists a component under its material for distance 1.
     void addRenderComponentToList(cRenderComponent* component);
     // Takes the component's first entry out; false when it is not listed.

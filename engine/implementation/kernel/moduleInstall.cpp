@@ -58,16 +58,24 @@
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/kernel/IFileManager.h"
 #include "engine/render/c3rdCamera.h"
+#include "engine/render/cAnimatedCamera.h"
+#include "engine/render/cAttachedCamera.h"
+#include "engine/render/cCameraSunCascaded_v2.h"
 #include "engine/render/cCameraTV.h"
+#include "engine/render/cCubemapCamera.h"
 #include "engine/render/cFixedCamera.h"
+#include "engine/render/cFollowCamera.h"
 #include "engine/render/cFreeCamera.h"
 #include "engine/render/cHistoryComponent.h"
 #include "engine/render/cHistoryManager.h"
 #include "engine/render/cLightComponent.h"
+#include "engine/render/cMenuCamera.h"
 #include "engine/render/cPlaceholderTexture.h"
 #include "engine/render/cWindowComponentReader.h"
 #include "engine/render/cRenderComponent.h"
 #include "engine/render/cRenderTarget.h"
+#include "engine/render/cWheelCamera.h"
+#include "engine/render/cWhiteCamera.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptComponent.h"
@@ -249,21 +257,21 @@ const tModuleEntry kRenderModule[] = {
     {ClassID::RENDER, newWin32DX9Render, true},
     {ClassID::CAMERA_FIXED, kernelFactory<cFixedCamera>, false},
     {ClassID::CAMERA_FREE, kernelFactory<cFreeCamera>, false},
-    {ClassID::CAMERA_FOLLOW, nullptr, false},         // cFollowCamera
-    {ClassID::CAMERA_CUBEMAP, nullptr, false},        // cCubemapCamera
+    {ClassID::CAMERA_FOLLOW, kernelFactory<cFollowCamera>, false},
+    {ClassID::CAMERA_CUBEMAP, kernelFactory<cCubemapCamera>, false},
     {ClassID::CAMERA_3RD, kernelFactory<c3rdCamera>, false},
     {ClassID::RENDER_COMPONENT, kernelFactory<cRenderComponent>, false},
     {ClassID::RENDER_TARGET, kernelFactory<cRenderTarget>, false},
     {ClassID::LIGHT_COMPONENT, kernelFactory<cLightComponent>, false},
-    {ClassID::CAMERA_SUN, nullptr, false},            // cCameraSunCascaded_v2
-    {ClassID::CAMERA_WHEEL, nullptr, false},          // cWheelCamera
-    {ClassID::CAMERA_MENU, nullptr, false},           // cMenuCamera
-    {ClassID::CAMERA_ATTACHED, nullptr, false},       // cAttachedCamera
+    {ClassID::CAMERA_SUN, kernelFactory<cCameraSunCascaded_v2>, false},
+    {ClassID::CAMERA_WHEEL, kernelFactory<cWheelCamera>, false},
+    {ClassID::CAMERA_MENU, kernelFactory<cMenuCamera>, false},
+    {ClassID::CAMERA_ATTACHED, kernelFactory<cAttachedCamera>, false},
     {ClassID::CAMERA_TV, kernelFactory<cCameraTV>, false},
-    {ClassID::CAMERA_WHITE, nullptr, false},          // cWhiteCamera
+    {ClassID::CAMERA_WHITE, kernelFactory<cWhiteCamera>, false},
 };
 const tModuleEntry kRenderAnimatedCamera[] = {
-    {ClassID::ANIMATED_CAMERA, nullptr, false},       // cAnimatedCamera
+    {ClassID::ANIMATED_CAMERA, kernelFactory<cAnimatedCamera>, false},
 };
 
 } // namespace
