@@ -25,3 +25,11 @@ const char* localizedText(const char* refName)
 {
     return refName;
 }
+
+bool loadLanguageFile(const char*)
+{
+    return false;
+}
+
+void loadCastleFonts(const char*, const char*, const char* const*, size_t) {}
+void unloadCastleFonts() {}

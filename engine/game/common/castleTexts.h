@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class ILevel;
@@ -26,3 +27,9 @@ void setCastleTextColor(IText* text, float r, float g, float b, float a);
 void alignCastleText(IText* text, int32_t alignment);
 // The text of the current language for a reference name; the name itself when there is none.
 const char* localizedText(const char* refName);
+// Reads a language file into the localisation kit; false without a kit.
+bool loadLanguageFile(const char* path);
+// The font manager's folders, and the fonts loaded.
+void loadCastleFonts(const char* objectFolder, const char* fontFolder, const char* const* fonts, size_t count);
+// Every font's characters unloaded.
+void unloadCastleFonts();
