@@ -1,0 +1,84 @@
+#pragma once
+
+// The engine as the launcher sets it up for the second castle game, in this process: a window of
+// 1280 x 800, the working folder a copy of the game's sample content, frames of a fixed 1/60 s,
+// and the logs captured. Tests make the game, start a level and drive frames one pass at a time.
+
+#include "engine/base/IScriptComponent.h"
+#include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/brastel2/cBrastel2GameScript.h"
+#include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cScheduler.h"
+
+#include "support/cCaptureLog.h"
+#include "support/cEngineSetup.h"
+#include "support/cTempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace brastel2test {
+
+inline void quitPass()
+{
+    gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit();
+}
+
+class cBrastel2TestEngine : public cEngineSetup {
+public:
+    static constexpr uint16_t WIDTH = 1280;
+    static constexpr uint16_t HEIGHT = 800;
+
+    cBrastel2TestEngine()
+    {
+        if (const char* source = std::getenv("KV_SOURCE_DIR"))
+            std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel2", folder.path,
+                                  std::filesystem::copy_options::recursive);
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path);
+        ready = open(WIDTH, HEIGHT);
+        if (!ready)
+            return;
+        perspective->setLayoutMode(cPerspective::LAYOUT_NORMAL);
+        perspective->setViewPosition(static_cast<uint8_t>(0), 0, 0);
+        if (auto* timer = gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER))
+            timer->setFixedStep(60.0f);
+    }
+
+    ~cBrastel2TestEngine()
+    {
+        close();
+        std::filesystem::current_path(previousFolder);
+    }
+
+    // Main-loop passes, each a fixed 1/60 s.
+    void passes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            scheduler->addCallbackEvent(0, quitPass, false);
+            scheduler->run();
+        }
+    }
+
+    cCaptureLog log;
+    cTempFolder folder;
+    std::filesystem::path previousFolder;
+    bool ready = false;
+};
+
+inline tBrastel2GameScriptData* levelRules(cBrastel2& game)
+{
+    IScriptComponent* component = game.getLevelScriptComponent();
+    return component ? cBrastel2GameScript::dataOf(component->getEnvironment()) : nullptr;
+}
+
+inline tBrastel2PlayerControlScriptData* player(cBrastel2& game)
+{
+    IScriptComponent* component = game.getPlayerControlScriptComponent();
+    return component ? cBrastel2PlayerControlScript::dataOf(component->getEnvironment()) : nullptr;
+}
+
+} // namespace brastel2test
