@@ -8,6 +8,8 @@
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
+#include "engine/game/common/cBrastelCamera.h"
+#include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
@@ -61,6 +63,13 @@ public:
             scheduler->addCallbackEvent(0, quitPass, false);
             scheduler->run();
         }
+    }
+
+    // The game's picture is no longer drawn: the rules run at the speed of the scripts alone.
+    void stopDrawing(cBrastel2& game)
+    {
+        if (game.getCamera() && game.getMainRenderTarget())
+            graph->removeLink(game.getCamera(), game.getMainRenderTarget());
     }
 
     cCaptureLog log;

@@ -4,14 +4,21 @@
 
 #include "brastel2TestSupport.h"
 
-#include "engine/game/brastel2/IBrastel2Profile.h"
+#include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
+#include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleScripts.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
 using namespace brastel2test;
+using tPlayer = tBrastel2PlayerControlScriptData;
+
+constexpr const char* LEVEL_12 = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
 
 class Brastel2Play : public ::testing::Test {
 protected:
@@ -19,6 +26,24 @@ protected:
     {
         if (!engine.ready)
             GTEST_SKIP() << "no window and graphics device";
+        if (auto* timer = gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER))
+            timer->setFixedStep(10.0f);
+    }
+
+    // Holds the direction key down (writes its bound float before every pass) until the
+    // condition holds; false when it does not within the passes.
+    bool walk(cBrastel2& game, float tPlayer::*key, const std::function<bool(tPlayer&)>& until, int maxPasses = 400)
+    {
+        for (int i = 0; i < maxPasses; ++i) {
+            tPlayer* me = player(game);
+            if (!me)
+                return false;
+            if (until(*me))
+                return true;
+            me->*key = 1.0f;
+            engine.passes(1);
+        }
+        return false;
     }
 
     cBrastel2TestEngine engine;
@@ -27,24 +52,93 @@ protected:
 TEST_F(Brastel2Play, LoadLevelStartsTheLevelWithThePlayerOnTheEdge)
 {
     cBrastel2 game;
-    game.init("kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"", engine.perspective, engine.view);
+    game.init(LEVEL_12, engine.perspective, engine.view);
     ASSERT_NE(game.getLevelScriptComponent(), nullptr) << engine.log.all();
     ASSERT_NE(game.getPlayerControlScriptComponent(), nullptr) << engine.log.all();
     engine.passes(3);
     tBrastel2GameScriptData* rules = levelRules(game);
-    tBrastel2PlayerControlScriptData* me = player(game);
+    tPlayer* me = player(game);
     ASSERT_NE(rules, nullptr);
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(rules->currTerritory, 0);
     EXPECT_EQ(rules->currCastle, 0);
     EXPECT_EQ(rules->paused, 0);
     EXPECT_EQ(rules->nLevelFlag, 2u);
+    EXPECT_EQ(rules->numRemainingLevelFlags, 2u);
+    EXPECT_EQ(rules->numActiveTowers, 0u);
     EXPECT_EQ(rules->nWalls, 1u);
+    EXPECT_FLOAT_EQ(rules->levelTime, 180.0f);
+    EXPECT_STREQ(rules->backgroundMaterialName, "/levels/green12_b");
     EXPECT_FLOAT_EQ(rules->totalLevelAreaSize, 1224.0f * 676.0f);
     EXPECT_FLOAT_EQ(me->alignedPos[0], 500.0f);
     EXPECT_FLOAT_EQ(me->alignedPos[1], 96.0f);
-    std::string all = engine.log.all();
-    EXPECT_EQ(engine.log.count("ASSERT"), 0) << all;
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
+{
+    {
+        cBrastel2Profile setup;
+        setup.load("profiles.dat");
+        setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+    }
+    cBrastel2 game;
+    game.init(LEVEL_12, engine.perspective, engine.view);
+    engine.passes(2);
+    engine.stopDrawing(game);
+    tBrastel2GameScriptData* rules = levelRules(game);
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(player(game), nullptr);
+    EXPECT_EQ(player(game)->life, 5u);
+
+    // Up from (500, 96) across the field to the far edge: the left part is captured.
+    ASSERT_TRUE(walk(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
+        << engine.log.all();
+    engine.passes(2);
+    ICaptureArea* area = rules->captureArea;
+    ASSERT_NE(area, nullptr);
+    EXPECT_FLOAT_EQ(area->getCapturedArea(), 472.0f * 676.0f);
+    EXPECT_FLOAT_EQ(rules->capturedLevelAreaSize, 472.0f * 676.0f);
+    // trunc(319072 / 827424 x 10000) at difficulty 0.
+    EXPECT_EQ(player(game)->score, 3856u);
+    EXPECT_EQ(rules->numRemainingLevelFlags, 1u);
+    EXPECT_EQ(rules->playerWinPostCaptureState, 0);
+    EXPECT_FLOAT_EQ(player(game)->alignedPos[0], 500.0f);
+    EXPECT_FLOAT_EQ(player(game)->alignedPos[1], 772.0f);
+    EXPECT_EQ(player(game)->isCapturing, 0);
+    EXPECT_EQ(player(game)->capturingLinePointArray.nElem, 0u);
+
+    // Right along the far edge, down into the field, right again to the right edge: the corner
+    // with the second flag is captured, and with it the level.
+    ASSERT_TRUE(walk(game, &tPlayer::keyRight, [](tPlayer& me) { return me.alignedPos[0] >= 900.0f; }));
+    ASSERT_TRUE(walk(game, &tPlayer::keyDown, [](tPlayer& me) { return me.alignedPos[1] <= 500.0f; }));
+    EXPECT_EQ(player(game)->isCapturing, 1);
+    ASSERT_TRUE(walk(game, &tPlayer::keyRight, [](tPlayer& me) { return me.playerCapturedState != 0; }));
+    engine.passes(2);
+    EXPECT_EQ(rules->numRemainingLevelFlags, 0u);
+    EXPECT_NE(rules->playerWinPostCaptureState, 0);
+    EXPECT_EQ(rules->paused, 1);
+
+    // The win sequence: the rest of the field goes, the results are shown and kept.
+    for (int i = 0; i < 200 && rules->playerWinPostCaptureState != tBrastel2GameScriptData::POSTCAPTURE_FINISHED; ++i)
+        engine.passes(1);
+    ASSERT_EQ(rules->playerWinPostCaptureState, tBrastel2GameScriptData::POSTCAPTURE_FINISHED);
+    auto* hud = blockOf<tBrastel2HudScriptData>(environmentOf(game.getHudScriptComponent()), "cBrastel2HudScriptNativeStruct");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->visible, 1);
+    EXPECT_EQ(hud->dialogType, tBrastel2HudScriptData::DIALOG_WIN);
+    const uint32_t total = player(game)->score;
+    EXPECT_EQ(hud->stats[3], total);
+    EXPECT_EQ(hud->stats[2], 2000u);   // no life lost
+
+    cBrastel2Profile saved;
+    saved.load("profiles.dat");
+    EXPECT_TRUE(saved.getTerritoryCompleted(0));
+    EXPECT_TRUE(saved.getLevelPerfect(0, 0));
+    EXPECT_EQ(saved.getLevelBestScore(0, 0), total);
+    EXPECT_EQ(saved.getTotalScore(), total);
+    EXPECT_EQ(saved.getLives(), 5);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
 } // namespace

@@ -547,11 +547,11 @@ void cBrastel2Profile::load(const char* fileName)
                 readRecord(at, record);
                 read.push_back(record);
             }
+            if (hasCount && read.size() < claimed)
+                LOG_WRN(GAME, "<%s> names %u players but holds %zu: the rest are left out.", fileName, claimed,
+                        read.size());
             if (hasCount)
                 players = std::move(read);
-            if (read.size() < claimed && hasCount)
-                LOG_WRN(GAME, "<%s> names %u players but holds %u: the rest are left out.", fileName, claimed,
-                        getNumPlayers());
             int32_t player;
             if (reader.readInt32LE(player))
                 currentPlayer = player;
