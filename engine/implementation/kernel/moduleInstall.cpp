@@ -34,9 +34,11 @@
 #include "engine/base/cProjection.h"
 #include "engine/base/cReplayConfigResource.h"
 #include "engine/base/cReplaySystem.h"
+#include "engine/base/cSelectionList.h"
 #include "engine/base/cShaderManager.h"
 #include "engine/base/cSkinAnimComponent.h"
 #include "engine/base/cSoundBank.h"
+#include "engine/base/cSoundEditor.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cTransform.h"
@@ -224,13 +226,13 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::MENU, nullptr, true},                   // cMenu
     {ClassID::FONT_MANAGER, nullptr, true},           // cFontManager
     {ClassID::TEXT, nullptr, false},                  // cText
-    {ClassID::SOUND_EDITOR, nullptr, true},           // cSoundEditor
+    {ClassID::SOUND_EDITOR, kernelFactory<cSoundEditor>, true},
     {ClassID::SOUND_BANK, newSoundBank, false},
     {ClassID::WAVE_BANK, newWaveBank, true},
     {ClassID::PROJECTION, kernelFactory<cProjection>, false},
     {ClassID::LEVEL_LOADER, newLevelLoader, true},
     {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},
-    {ClassID::SELECTION_LIST, nullptr, true},         // cSelectionList
+    {ClassID::SELECTION_LIST, kernelFactory<cSelectionList>, true},
     {ClassID::ACTION, nullptr, false},                // cAction
     {ClassID::ACTION_QUEUE, nullptr, true},           // cActionQueue
     {ClassID::LEVEL, newLevel, false},
