@@ -3,6 +3,7 @@
 #include "engine/base/cAnimConfigResource.h"
 #include "engine/base/cLodConfigResource.h"
 #include "engine/base/cMaterialConfigResource.h"
+#include "engine/base/cOptionsConfigResource.h"
 #include "engine/base/cPhysicsMaterialConfigResource.h"
 #include "engine/base/cPhysicsMeshConfigResource.h"
 #include "engine/kernel/IConfigResource.h"
@@ -36,7 +37,7 @@ IConfigResource* newReplayConfigResourceFromRegistry()
 // A row without a make is an empty slot: its kind is not part of the program yet.
 const cConfigLoader::tKind cConfigLoader::kinds[] = {
     {"ini\\level_", "cLevelConfigResource", nullptr},
-    {"ini/options", "cOptionsConfigResource", nullptr},
+    {"ini/options", "cOptionsConfigResource", newConfigResource<cOptionsConfigResource>},
     {"ini/material/", "cMaterialConfigResource", newConfigResource<cMaterialConfigResource>},
     {"ini\\camera_free", "cFreeCameraConfigResource", nullptr},
     {"ini\\camera_white", "cWhiteCameraConfigResource", nullptr},

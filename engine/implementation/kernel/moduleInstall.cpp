@@ -30,6 +30,7 @@
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
+#include "engine/base/cOptions.h"
 #include "engine/base/cPlaneObject.h"
 #include "engine/base/cProjection.h"
 #include "engine/base/cReplayConfigResource.h"
@@ -205,7 +206,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::ERROR_TEXTURE, kernelFactory<cErrorTexture>, true},
     {ClassID::ERROR_MATERIAL, newErrorMaterial, true},
     {ClassID::ERROR_GEOMETRY, newErrorGeometry, true},
-    {ClassID::OPTIONS, nullptr, true},                // cOptions
+    {ClassID::OPTIONS, kernelFactory<cOptions>, true},
     {ClassID::SHADER_MANAGER, newShaderManager, true},
     {ClassID::MATERIAL_MANAGER, newMaterialManager, true},
     {ClassID::DUMMY_OBJECT, kernelFactory<cDummyObject>, false},
