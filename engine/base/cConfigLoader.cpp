@@ -1,6 +1,9 @@
 #include "engine/base/cConfigLoader.h"
 
 #include "engine/base/cAnimConfigResource.h"
+#include "engine/base/cEnvironmentConfigResource.h"
+#include "engine/base/cLevelConfigResource.h"
+#include "engine/base/cLightConfigResource.h"
 #include "engine/base/cLodConfigResource.h"
 #include "engine/base/cMaterialConfigResource.h"
 #include "engine/base/cOptionsConfigResource.h"
@@ -36,18 +39,18 @@ IConfigResource* newReplayConfigResourceFromRegistry()
 // backslash in "ini\physics.ini" keeps it apart from the forward-slash physics meshes.
 // A row without a make is an empty slot: its kind is not part of the program yet.
 const cConfigLoader::tKind cConfigLoader::kinds[] = {
-    {"ini\\level_", "cLevelConfigResource", nullptr},
+    {"ini\\level_", "cLevelConfigResource", newConfigResource<cLevelConfigResource>},
     {"ini/options", "cOptionsConfigResource", newConfigResource<cOptionsConfigResource>},
     {"ini/material/", "cMaterialConfigResource", newConfigResource<cMaterialConfigResource>},
     {"ini\\camera_free", "cFreeCameraConfigResource", nullptr},
     {"ini\\camera_white", "cWhiteCameraConfigResource", nullptr},
     {"ini\\camera_follow", "cFollowCameraConfigResource", nullptr},
     {"ini\\anim_", "cAnimConfigResource", newConfigResource<cAnimConfigResource>},
-    {"ini\\lights_", "cLightConfigResource", nullptr},
+    {"ini\\lights_", "cLightConfigResource", newConfigResource<cLightConfigResource>},
     {"ini\\lod", "cLodConfigResource", newConfigResource<cLodConfigResource>},
     {"ini\\physics_material\\", "cPhysicsMaterialConfigResource", newConfigResource<cPhysicsMaterialConfigResource>},
     {"ini\\replay", "cReplayConfigResource", newReplayConfigResourceFromRegistry},
-    {"ini\\environment\\", "cEnvironmentConfigResource", nullptr},
+    {"ini\\environment\\", "cEnvironmentConfigResource", newConfigResource<cEnvironmentConfigResource>},
     {"ini/physics", "cPhysicsMeshConfigResource", newConfigResource<cPhysicsMeshConfigResource>},
     {"ini\\score.ini", "cScriptConfigResource", nullptr},
     {"ini\\menu.ini", "cScriptConfigResource", nullptr},
