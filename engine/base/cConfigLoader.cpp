@@ -9,6 +9,7 @@
 #include "engine/base/cOptionsConfigResource.h"
 #include "engine/base/cPhysicsMaterialConfigResource.h"
 #include "engine/base/cPhysicsMeshConfigResource.h"
+#include "engine/base/cScriptConfigResource.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -52,15 +53,15 @@ const cConfigLoader::tKind cConfigLoader::kinds[] = {
     {"ini\\replay", "cReplayConfigResource", newReplayConfigResourceFromRegistry},
     {"ini\\environment\\", "cEnvironmentConfigResource", newConfigResource<cEnvironmentConfigResource>},
     {"ini/physics", "cPhysicsMeshConfigResource", newConfigResource<cPhysicsMeshConfigResource>},
-    {"ini\\score.ini", "cScriptConfigResource", nullptr},
-    {"ini\\menu.ini", "cScriptConfigResource", nullptr},
-    {"ini\\cars\\", "cScriptConfigResource", nullptr},
-    {"ini\\spark", "cScriptConfigResource", nullptr},
-    {"ini\\smoke", "cScriptConfigResource", nullptr},
-    {"ini\\physics.ini", "cScriptConfigResource", nullptr},
-    {"ini\\gameWindows.ini", "cScriptConfigResource", nullptr},
-    {"ini\\fakePostEffect.ini", "cScriptConfigResource", nullptr},
-    {"ini\\simblockLight", "cScriptConfigResource", nullptr},
+    {"ini\\score.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\menu.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\cars\\", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\spark", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\smoke", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\physics.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\gameWindows.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\fakePostEffect.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\simblockLight", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
 };
 const int cConfigLoader::NUM_KINDS = static_cast<int>(sizeof(kinds) / sizeof(kinds[0]));
 
