@@ -62,6 +62,7 @@
 #include "engine/kernel/IFileManager.h"
 #include "engine/render/c3rdCamera.h"
 #include "engine/render/cCameraTV.h"
+#include "engine/render/cDisplay.h"
 #include "engine/render/cFixedCamera.h"
 #include "engine/render/cFreeCamera.h"
 #include "engine/render/cHistoryComponent.h"
@@ -185,8 +186,8 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::POINT_LIGHT, kernelFactory<cPointLight>, false},
     {ClassID::KVO_LOADER, newKvoLoader, true},
     {ClassID::KVB_LOADER, newKvbLoader, true},
-    {ClassID::CUBE_DISPLAY, nullptr, false},          // cCubeDisplay
-    {ClassID::DISPLAY, nullptr, false},               // cDisplay
+    {ClassID::CUBE_DISPLAY, kernelFactory<cCubeDisplay>, false},
+    {ClassID::DISPLAY, kernelFactory<cDisplay>, false},
     {ClassID::TIMER, kernelFactory<cTimer>, true},
     {ClassID::OBJECT, kernelFactory<cObject>, false},
     {ClassID::DISPLAY_OBJECT, kernelFactory<cDisplayObject>, false},
