@@ -68,6 +68,7 @@
 #include "engine/render/cHistoryComponent.h"
 #include "engine/render/cHistoryManager.h"
 #include "engine/render/cLightComponent.h"
+#include "engine/render/cParticleEmitter.h"
 #include "engine/render/cPlaceholderTexture.h"
 #include "engine/render/cWindowComponentReader.h"
 #include "engine/render/cRenderComponent.h"
@@ -178,9 +179,9 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
     {ClassID::TEXTURE_LOADER, newTextureLoader, true},
     {ClassID::CAMERA_CONTAINER, kernelFactory<cCameraContainer>, false},
-    {ClassID::PARTICLE_EMITTER, nullptr, false},      // cParticleEmitter
-    {ClassID::POLYGON_EMITTER, nullptr, false},       // cPolygonEmitter
-    {ClassID::SPARK_EMITTER, nullptr, false},         // cSparkEmitter
+    {ClassID::PARTICLE_EMITTER, kernelFactory<cParticleEmitter>, false},
+    {ClassID::POLYGON_EMITTER, kernelFactory<cPolygonEmitter>, false},
+    {ClassID::SPARK_EMITTER, kernelFactory<cSparkEmitter>, false},
     {ClassID::INSTANCE_POOL, kernelFactory<cInstancePool>, true},
     {ClassID::LIGHT, kernelFactory<cLight>, false},
     {ClassID::POINT_LIGHT, kernelFactory<cPointLight>, false},
