@@ -170,6 +170,8 @@ void cOptions::setFov(float radians)
 
 void cOptions::setVerticalSync(uint8_t value)
 {
+    if (value != verticalSync)
+        LOG_MSG(BASE, "Vertical sync %s.", value ? "on" : "off");
     verticalSync = value;
     if (IRenderSettings* renderer = getRenderSettings())
         renderer->setVerticalSync(value != 0);

@@ -1,6 +1,5 @@
 #include "engine/base/cOptionsConfigResource.h"
 
-#include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/IRenderSettings.h"
 #include "engine/base/cOptions.h"
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -169,14 +169,17 @@ void cOptionsConfigResource::load()
 
 IConfigResource* cOptionsConfigResource::loadOptionsFile(const char* path)
 {
-    auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER);
     auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS);
-    if (!loader || !options || !path)
+    if (!options || !path)
         return nullptr;
-    IConfigResource* resource = loader->load(path);
+    // Made here rather than by the config loader: the file named by "options=" is the options
+    // file whatever its name, also one that does not begin with "options".
+    auto* resource = new (std::nothrow) cOptionsConfigResource;
     if (!resource)
         return nullptr;
+    resource->setFilename(path);
     resource->setBase(options);
     resource->load();
+    LOG_MSG(BASE, "Options read from <%s>.", path);
     return resource;
 }

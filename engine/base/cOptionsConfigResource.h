@@ -20,8 +20,8 @@ public:
     // Not supported.
     void addBaseNamed(const char* name, IBase* object) override;
 
-    // What start-up does with the options file: a resource for the path through the config
-    // loader, with the OPTIONS singleton as its base, loaded. The caller keeps it (a reload of
-    // all resources reads the file again) and deletes it. NULL without a loader or store.
+    // What start-up does with the options file: a resource for the path with the OPTIONS
+    // singleton as its base, loaded. The caller keeps it (a reload of all resources reads the
+    // file again) and deletes it. NULL without the store.
     static IConfigResource* loadOptionsFile(const char* path);
 };

@@ -1,6 +1,7 @@
 #include "engine/implementation/kernel/cMain.h"
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
@@ -16,6 +17,7 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/kernel/startup.h"
 #include "engine/network/networkModule.h"
 #include "engine/render/IRender.h"
 #include "engine/sound/soundModule.h"
@@ -110,6 +112,8 @@ void cMain::run()
     installRenderModule();
     initEngine();
     installSoundModule();
+    // Read once the renderer, window and sound exist, so that every key reaches its consumer.
+    IConfigResource* options = cOptionsConfigResource::loadOptionsFile(optionsFilePath);
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -126,6 +130,7 @@ void cMain::run()
     delete descriptor;
     descriptor = nullptr;
     delete game;
+    delete options;
     uninstallSoundModule();
 
     shutdownEngine();
