@@ -109,17 +109,25 @@ cParticleEmitter::~cParticleEmitter()
     releaseObject(object);
 }
 
-void cParticleEmitter::setControlScript(IScriptComponent* script)
+IScriptEnvironment* cParticleEmitter::takeScript(IScriptComponent* script)
 {
     if (!object || !geometry)
-        return;
+        return nullptr;
     object->setComponent(IObject::SCRIPT_COMPONENT_SLOT, script);
     IScriptEnvironment* environment = environmentOf(script);
     pointParameter(environment, "particlePos", geometry->getPositions());
     pointParameter(environment, "particleColor", geometry->getColors());
-    pointParameter(environment, "particleRotSize", geometry->getRotationsAndSizes());
     pointParameter(environment, "nParticle", geometry->getCountAddress());
-    void* matrix = environment ? environment->getParameter("objectMatrix") : nullptr;
+    return environment;
+}
+
+void cParticleEmitter::setControlScript(IScriptComponent* script)
+{
+    IScriptEnvironment* environment = takeScript(script);
+    if (!environment)
+        return;
+    pointParameter(environment, "particleRotSize", geometry->getRotationsAndSizes());
+    void* matrix = environment->getParameter("objectMatrix");
     if (matrix && environment->getParameterSize("objectMatrix") >= 16 * sizeof(float) && object->getTransform())
         object->getTransform()->registerUpdatePointer(matrix, cTransform::UPDATE_WORLD_MATRIX);
     else
@@ -151,13 +159,7 @@ cPolygonEmitter::cPolygonEmitter()
 
 void cPolygonEmitter::setControlScript(IScriptComponent* script)
 {
-    if (!object || !geometry)
-        return;
-    object->setComponent(IObject::SCRIPT_COMPONENT_SLOT, script);
-    IScriptEnvironment* environment = environmentOf(script);
-    pointParameter(environment, "particlePos", geometry->getPositions());
-    pointParameter(environment, "particleColor", geometry->getColors());
-    pointParameter(environment, "nParticle", geometry->getCountAddress());
+    takeScript(script);
 }
 
 // ---- the spark emitter ----------------------------------------------------------------------

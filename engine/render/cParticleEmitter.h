@@ -7,6 +7,7 @@ class IObject;
 class IRenderComponent;
 class IRenderTarget;
 class IScriptComponent;
+class IScriptEnvironment;
 class ITexture;
 class cLodData;
 class cParticleGeometry;
@@ -43,6 +44,9 @@ public:
 
 protected:
     cParticleEmitter(ClassID id, const char* textureFile, const char* shaderName, const char* renderComponentName);
+    // What both kinds do with their script: the script slot, the positions, colours and count.
+    // Answers the script's environment.
+    IScriptEnvironment* takeScript(IScriptComponent* script);
 
     IObject* object = nullptr;
     cParticleGeometry* geometry = nullptr;

@@ -9,17 +9,14 @@
 // renderer's effect draw paths read the arrays through getBuffer and draw as many as
 // getBufferLength(INDEX_BUFFER) says. All memory is part of the object, so emitting allocates
 // nothing. A count beyond the arrays is answered as the arrays' size.
-
-// Particles (smoke, skid-mark strips, lens flares): per particle a position of four floats,
-// a second array of four, a texture rectangle of four corners, a colour and (rotation, size x,
-// size y, unused).
-class alignas(16) cParticleGeometry : public IGeometry {
+//
+// Per element: a position of four floats (the fourth is not read), a second array of four, a
+// texture rectangle of four corners, a colour, and a third set whose size the kind decides.
+class alignas(16) cEffectGeometry : public IGeometry {
 public:
-    static constexpr uint32_t MAX_PARTICLES = 1000;
-    // What the renderer's vertex buffer holds: six vertices a particle.
-    static constexpr uint32_t VERTEX_CAPACITY = 6 * MAX_PARTICLES;
-
-    cParticleGeometry();
+    static constexpr uint32_t CAPACITY = 1000;
+    // What the renderer's vertex buffer holds: six vertices an element.
+    static constexpr uint32_t VERTEX_CAPACITY = 6 * CAPACITY;
 
     void preload() override {}
     uint8_t getNUVSet() override { return 3; }
@@ -29,60 +26,53 @@ public:
     int32_t getVertexLayout() override { return LAYOUT_DYNAMIC; }
     uint32_t getStartIndex() override { return 0; }
     uint32_t getBaseVertex() override { return 0; }
+    // Both zero: the effects are placed by their elements, not by bounds.
     void getMinMax(glm::vec4& minimum, glm::vec4& maximum) override;
     void getShadowMinMax(glm::vec4&, glm::vec4&, const glm::vec4&, const glm::mat4&, const glm::vec4&, float) override
     {
     }
 
-    uint32_t* getCountAddress() { return &nParticle; }
+    uint32_t* getCountAddress() { return &count; }
     float* getPositions() { return positions; }
     float* getColors() { return colors; }
-    float* getRotationsAndSizes() { return rotationsAndSizes; }
     float* getTextureCoordinates() { return textureCoordinates; }
 
+protected:
+    // Floats an element of the third set has.
+    explicit cEffectGeometry(uint8_t thirdSetFloats);
+
+    float* getThirdSet() { return thirdSet; }
+
 private:
-    uint32_t nParticle = 0;
-    float textureCoordinates[MAX_PARTICLES * 4 * 2];
-    alignas(16) float positions[MAX_PARTICLES * 4] = {};
-    alignas(16) float secondPositions[MAX_PARTICLES * 4] = {};
-    alignas(16) float colors[MAX_PARTICLES * 4] = {};
-    alignas(16) float rotationsAndSizes[MAX_PARTICLES * 4] = {};
+    uint8_t thirdSetFloats;
+    uint32_t count = 0;
+    float textureCoordinates[CAPACITY * 4 * 2];
+    alignas(16) float positions[CAPACITY * 4] = {};
+    alignas(16) float secondPositions[CAPACITY * 4] = {};
+    alignas(16) float colors[CAPACITY * 4] = {};
+    alignas(16) float thirdSet[CAPACITY * 4] = {};
 };
 
-// Sparks: 100 trails of ten points; per point a position of four floats, a second array, a
-// colour and a width; per trail ten quads of texture corners.
-class alignas(16) cSparkEmitterGeometry : public IGeometry {
+// Particles (smoke, skid-mark strips, lens flares), 1000 of them; the third set holds rotation,
+// size x, size y and an unused float.
+class cParticleGeometry : public cEffectGeometry {
+public:
+    static constexpr uint32_t MAX_PARTICLES = CAPACITY;
+
+    cParticleGeometry() : cEffectGeometry(3) {}
+
+    float* getRotationsAndSizes() { return getThirdSet(); }
+};
+
+// Sparks: 100 trails of ten points; the third set holds each point's width.
+class cSparkEmitterGeometry : public cEffectGeometry {
 public:
     static constexpr uint32_t MAX_SPARKS = 100;
     static constexpr uint32_t POINTS_PER_SPARK = 10;
-    static constexpr uint32_t MAX_POINTS = MAX_SPARKS * POINTS_PER_SPARK;
-    static constexpr uint32_t VERTEX_CAPACITY = 6 * MAX_POINTS;
+    static constexpr uint32_t MAX_POINTS = CAPACITY;
+    static_assert(MAX_SPARKS * POINTS_PER_SPARK == MAX_POINTS);
 
-    cSparkEmitterGeometry();
+    cSparkEmitterGeometry() : cEffectGeometry(1) {}
 
-    void preload() override {}
-    uint8_t getNUVSet() override { return 3; }
-    uint8_t getBufferElementCount(tBufferType bufferType, uint8_t bufferIdx) override;
-    uint32_t getBufferLength(tBufferType bufferType) override;
-    void* getBuffer(tBufferType bufferType, uint8_t bufferIdx) override;
-    int32_t getVertexLayout() override { return LAYOUT_DYNAMIC; }
-    uint32_t getStartIndex() override { return 0; }
-    uint32_t getBaseVertex() override { return 0; }
-    void getMinMax(glm::vec4& minimum, glm::vec4& maximum) override;
-    void getShadowMinMax(glm::vec4&, glm::vec4&, const glm::vec4&, const glm::mat4&, const glm::vec4&, float) override
-    {
-    }
-
-    uint32_t* getCountAddress() { return &nSpark; }
-    float* getPositions() { return positions; }
-    float* getColors() { return colors; }
-    float* getSizes() { return sizes; }
-
-private:
-    uint32_t nSpark = 0;
-    alignas(16) float positions[MAX_POINTS * 4] = {};
-    alignas(16) float secondPositions[MAX_POINTS * 4] = {};
-    alignas(16) float colors[MAX_POINTS * 4] = {};
-    float textureCoordinates[MAX_SPARKS * POINTS_PER_SPARK * 4 * 2];
-    float sizes[MAX_POINTS * 4] = {};
+    float* getSizes() { return getThirdSet(); }
 };

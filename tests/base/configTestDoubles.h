@@ -80,9 +80,11 @@ public:
     std::vector<tCall> calls;
 };
 
-// A camera that keeps the light and shadow distances it is given.
-class cTestLightCamera : public ICamera, public ILightCamera {
+// A camera that answers the identity and has neither transform nor input: the base of the
+// cameras the configuration tests hand their objects.
+class cStubCamera : public ICamera {
 public:
+    explicit cStubCamera(ClassID id = ClassID::CAMERA) { classId = id; }
     bool resolve() override { return true; }
     IInputComponent* getInputComponent() override { return nullptr; }
     cTransform* getTransform() override { return nullptr; }
@@ -93,6 +95,12 @@ public:
     float getFov() override { return 1.0f; }
     float getAspectRatio() override { return 1.0f; }
 
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+// A camera that keeps the light and shadow distances it is given.
+class cTestLightCamera : public cStubCamera, public ILightCamera {
+public:
     void setLight(ILightComponent* value) override
     {
         light = value;
@@ -101,7 +109,6 @@ public:
     void setShadowDistance(float distance) override { shadowDistance = distance; }
     void setShadowSplitDistance(float distance) override { shadowSplitDistance = distance; }
 
-    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ILightComponent* light = nullptr;
     int nSetLight = 0;
     float shadowDistance = -1.0f;

@@ -16,6 +16,7 @@
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptEnvironment.h"
 
+#include "base/configTestDoubles.h"
 #include "base/sceneTestSupport.h"
 #include "support/cCaptureLog.h"
 #include "support/cTempFolder.h"
@@ -180,18 +181,9 @@ TEST_F(ScriptConfig, ListsAreRebuiltFromTheFile)
 // ---------------------------------------------------------------------------------------------
 // The cameras of a car
 
-class cTestFollowCamera : public ICamera, public IFollowCamera {
+class cTestFollowCamera : public cStubCamera, public IFollowCamera {
 public:
-    cTestFollowCamera() { classId = ClassID::CAMERA_FOLLOW; }
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    cTransform* getTransform() override { return nullptr; }
-    float* getViewMatrix() override { return nullptr; }
-    float* getProjectionMatrix(float, float, float, float) override { return nullptr; }
-    void setTimer(IDependencyNode*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 0.0f; }
-    float getAspectRatio() override { return 0.0f; }
+    cTestFollowCamera() : cStubCamera(ClassID::CAMERA_FOLLOW) {}
     void setDisplacement(const glm::vec4& value) override { displacement = value; }
     void setReverseDisplacement(const glm::vec4& value) override { reverse = value; }
     void setView(const glm::vec4& value) override { view = value; }
@@ -203,18 +195,10 @@ public:
     float turn = 0.0f;
 };
 
-class cTestAttachedCamera : public ICamera, public IAttachedCamera {
+class cTestAttachedCamera : public cStubCamera, public IAttachedCamera {
 public:
-    cTestAttachedCamera() { classId = ClassID::CAMERA_ATTACHED; }
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
+    cTestAttachedCamera() : cStubCamera(ClassID::CAMERA_ATTACHED) {}
     cTransform* getTransform() override { return &transform; }
-    float* getViewMatrix() override { return nullptr; }
-    float* getProjectionMatrix(float, float, float, float) override { return nullptr; }
-    void setTimer(IDependencyNode*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 0.0f; }
-    float getAspectRatio() override { return 0.0f; }
     void setOffset(const float* value) override { offset = glm::vec3(value[0], value[1], value[2]); }
     void setDirection(const float* value) override { direction = glm::vec3(value[0], value[1], value[2]); }
     void setCurvePoint(int index, float, float fov, float) override { curve.push_back({float(index), fov}); }
@@ -233,18 +217,9 @@ public:
     float fadeTime = 0.0f;
 };
 
-class cTestTvCamera : public ICamera, public ICameraTV {
+class cTestTvCamera : public cStubCamera, public ICameraTV {
 public:
-    cTestTvCamera() { classId = ClassID::CAMERA_TV; }
-    bool resolve() override { return true; }
-    IInputComponent* getInputComponent() override { return nullptr; }
-    cTransform* getTransform() override { return nullptr; }
-    float* getViewMatrix() override { return nullptr; }
-    float* getProjectionMatrix(float, float, float, float) override { return nullptr; }
-    void setTimer(IDependencyNode*) override {}
-    void setFov(float) override {}
-    float getFov() override { return 0.0f; }
-    float getAspectRatio() override { return 0.0f; }
+    cTestTvCamera() : cStubCamera(ClassID::CAMERA_TV) {}
     void setObject(IObject* value) override { object = value; }
     void setPosition(const glm::vec4&) override {}
     glm::vec4 getPosition() override { return glm::vec4(0.0f); }

@@ -4,8 +4,6 @@
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cLodData.h"
 #include "engine/base/cShaderManager.h"
-#include "engine/implementation/kernel/moduleInstall.h"
-#include "engine/kernel/IFileManager.h"
 #include "engine/kernel/kvRandom.h"
 #include "engine/render/cParticleEmitter.h"
 #include "engine/render/cParticleGeometry.h"
@@ -14,8 +12,7 @@
 #include "engine/script/NativeStruct.h"
 #include "engine/script/cNativeStructContainer.h"
 
-#include "render/renderTargetTestSupport.h"
-#include "support/cTempFolder.h"
+#include "render/moduleTestSupport.h"
 
 #include <cstddef>
 
@@ -89,29 +86,22 @@ public:
 // The colour of the vertex (texture-coordinate set 1), placed by the matrices.
 const std::string EFFECT_SHADER_TEXT = colorShader("", ", float2 uv : TEXCOORD0, float4 color : TEXCOORD1", "color");
 
-class Emitters : public RenderTargetTest {
+class Emitters : public RenderModuleTest {
 protected:
     void SetUp() override
     {
-        RenderTargetTest::SetUp();
+        RenderModuleTest::SetUp();
         if (HasFatalFailure())
             return;
         for (const char* name : {"particle", "polygonemitter", "sparkemitter"})
             folder.write(std::string("shaders/") + name + ".shader", EFFECT_SHADER_TEXT);
-        files.setRootDirectory(folder.path.c_str());
-        registry.kernel.instance(ClassID::FILE_MANAGER) = &files;
-        installScriptModule();
-        installBaseModule();
         structs()->registerStruct(new cSmokeNativeStruct, "cSmokeNativeStruct");
     }
     void TearDown() override
     {
         script.reset();
         emitters.clear();
-        uninstallBaseModule();
-        uninstallScriptModule();
-        registry.kernel.instance(ClassID::FILE_MANAGER) = nullptr;
-        RenderTargetTest::TearDown();
+        RenderModuleTest::TearDown();
     }
 
     static cNativeStructContainer* structs()
@@ -148,8 +138,6 @@ protected:
         return static_cast<tSmokeRecord*>(script->component->getEnvironment()->getParameter("cSmokeNativeStruct"));
     }
 
-    cTempFolder folder;
-    cWin32FileManager files;
     std::vector<std::unique_ptr<IBase>> emitters;
     std::unique_ptr<cScriptComponentHolder> script;
 };

@@ -3,15 +3,12 @@
 
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IScriptComponent.h"
-#include "engine/implementation/kernel/moduleInstall.h"
-#include "engine/kernel/IFileManager.h"
 #include "engine/render/cLensFlareParticleEmitter.h"
 #include "engine/render/cParticleGeometry.h"
 #include "engine/render/cSunObject.h"
 #include "engine/script/cNativeStructContainer.h"
 
-#include "render/renderTargetTestSupport.h"
-#include "support/cTempFolder.h"
+#include "render/moduleTestSupport.h"
 #include "support/cTestKernelTimer.h"
 
 namespace {
@@ -23,11 +20,11 @@ const std::string FLARE_SHADER_TEXT = colorShader("float visibility;\n", "", "fl
 // The disc adds nothing in these pictures.
 const std::string ADDITIVE_SHADER_TEXT = colorShader("", "", "float4(0.0, 0.0, 0.0, 0.0)");
 
-class SunAndFlare : public RenderTargetTest {
+class SunAndFlare : public RenderModuleTest {
 protected:
     void SetUp() override
     {
-        RenderTargetTest::SetUp();
+        RenderModuleTest::SetUp();
         if (HasFatalFailure())
             return;
         // The pixel stage multiplies by the visibility.
@@ -35,10 +32,6 @@ protected:
         flare.replace(flare.find("return color;"), 13, "return color * visibility;");
         folder.write("shaders/flare.shader", flare);
         folder.write("shaders/additive.shader", ADDITIVE_SHADER_TEXT);
-        files.setRootDirectory(folder.path.c_str());
-        registry.kernel.instance(ClassID::FILE_MANAGER) = &files;
-        installScriptModule();
-        installBaseModule();
         registry.kernel.instance(ClassID::KERNEL_TIMER) = &clock;
         clock.delta = 0.1f;
     }
@@ -47,10 +40,7 @@ protected:
         sun.reset();
         flare.reset();
         registry.kernel.instance(ClassID::KERNEL_TIMER) = nullptr;
-        uninstallBaseModule();
-        uninstallScriptModule();
-        registry.kernel.instance(ClassID::FILE_MANAGER) = nullptr;
-        RenderTargetTest::TearDown();
+        RenderModuleTest::TearDown();
     }
 
     static IRenderComponent* renderOf(IObject* object)
@@ -74,8 +64,6 @@ protected:
         return readTarget(target)[p.y * SIZE + p.x];
     }
 
-    cTempFolder folder;
-    cWin32FileManager files;
     cTestKernelTimer clock;
     std::unique_ptr<cSunObject> sun;
     std::unique_ptr<cLensFlareParticleEmitter> flare;
