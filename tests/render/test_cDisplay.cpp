@@ -2,10 +2,9 @@
 // unfolded cube of the cube display.
 
 #include "engine/base/cDisplayObject.h"
-#include "engine/base/cLodData.h"
 #include "engine/render/cDisplay.h"
 
-#include "render/renderTargetTestSupport.h"
+#include "render/moduleTestSupport.h"
 #include "support/cRecordingGraph.h"
 
 namespace {
@@ -37,24 +36,12 @@ float4 main(VS_OUTPUT input) : COLOR0
 #endif
 )";
 
-class Displays : public RenderTargetTest {
+class Displays : public RenderModuleTest {
 protected:
-    void SetUp() override
-    {
-        RenderTargetTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        cKernel& kernel = registry.kernel;
-        kernel.factory(ClassID::DISPLAY_OBJECT) = kernelFactory<cDisplayObject>;
-        kernel.factory(ClassID::OBJECT) = kernelFactory<cObject>;
-        kernel.factory(ClassID::GEOMETRY) = newGeometry;
-        kernel.factory(ClassID::MATERIAL) = kernelFactory<cMaterial>;
-        kernel.factory(ClassID::LOD_DATA) = kernelFactory<cLodData>;
-    }
     void TearDown() override
     {
         displays.clear();
-        RenderTargetTest::TearDown();
+        RenderModuleTest::TearDown();
     }
 
     template <class T> T* addDisplay()
