@@ -191,7 +191,7 @@ TEST_F(Options, AMissingFileAppliesTheDefaultsAndLeavesTheUnsetValuesAlone)
 TEST_F(Options, PartialPairsAndGatedKeysChangeNothing)
 {
     struct tCase {
-        const char* text;
+        std::string text;
         std::function<void()> check;
     };
     const tCase cases[] = {
@@ -210,6 +210,13 @@ TEST_F(Options, PartialPairsAndGatedKeysChangeNothing)
          [&] {
              EXPECT_EQ(options.getRaceName(), nullptr);
              EXPECT_EQ(options.getMenuSkip(), 1);
+         }},
+        // A replay name longer than the scan's room: what is scanned has no dash.
+        {"replaySystemAutoPlayReplay = replay_" + std::string(300, 'a') + "-1.dat\n",
+         [&] {
+             EXPECT_EQ(options.getRaceName(), nullptr);
+             // The reader keeps the value's first 255 characters.
+             EXPECT_EQ(std::string(options.getReplaySystemAutoPlayReplay()).size(), cConfigReader::MAX_VALUE_LENGTH);
          }},
         // Eight bits of the count: 300 reads 44 names (none here).
         {"nIntermediateRender = 300\nintermediateRender_43_name = last\nintermediateRender_44_name = beyond\n",
