@@ -184,6 +184,13 @@ TEST_F(SunAndFlare, TheFlaresLieOnOneLineAndFadeWithTheQuery)
     const float images[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     std::copy(lengths, lengths + 4, record->lengthScale);
     std::copy(images, images + 4, record->imageScale);
+    {
+        // Before the game gives it a query the script asks the renderer nothing.
+        cCaptureLog quiet;
+        script->resolve();
+        EXPECT_FALSE(quiet.contains("ASSERT")) << quiet.all();
+        EXPECT_EQ(flare->getVisibility(), 1.0f);
+    }
     const float point[3] = {3, 2, 20};
     record->queryID = renderer->addVertexToQuery(point, target);
     drawFrame(target);
