@@ -1,6 +1,7 @@
 #include "engine/implementation/kernel/cMain.h"
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/brastel2/cBrastel2.h"
@@ -18,6 +19,7 @@
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
 #include "engine/kernel/outsideModules.h"
+#include "engine/kernel/startup.h"
 #include "engine/network/networkModule.h"
 #include "engine/render/IRender.h"
 #include "engine/sound/soundModule.h"
@@ -115,6 +117,8 @@ void cMain::run()
     installSoundModule();
     // Physics comes from beside the engine; "-nophysics" leaves it out.
     installOutsideModules(commandLine);
+    // Read once the renderer, window and sound exist, so that every key reaches its consumer.
+    IConfigResource* options = cOptionsConfigResource::loadOptionsFile(optionsFilePath);
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -131,6 +135,7 @@ void cMain::run()
     delete descriptor;
     descriptor = nullptr;
     delete game;
+    delete options;
     uninstallSoundModule();
 
     shutdownEngine();

@@ -30,13 +30,16 @@
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
+#include "engine/base/cOptions.h"
 #include "engine/base/cPlaneObject.h"
 #include "engine/base/cProjection.h"
 #include "engine/base/cReplayConfigResource.h"
 #include "engine/base/cReplaySystem.h"
+#include "engine/base/cSelectionList.h"
 #include "engine/base/cShaderManager.h"
 #include "engine/base/cSkinAnimComponent.h"
 #include "engine/base/cSoundBank.h"
+#include "engine/base/cSoundEditor.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cTransform.h"
@@ -63,6 +66,7 @@
 #include "engine/render/cCameraSunCascaded_v2.h"
 #include "engine/render/cCameraTV.h"
 #include "engine/render/cCubemapCamera.h"
+#include "engine/render/cDisplay.h"
 #include "engine/render/cFixedCamera.h"
 #include "engine/render/cFollowCamera.h"
 #include "engine/render/cFreeCamera.h"
@@ -70,6 +74,7 @@
 #include "engine/render/cHistoryManager.h"
 #include "engine/render/cLightComponent.h"
 #include "engine/render/cMenuCamera.h"
+#include "engine/render/cParticleEmitter.h"
 #include "engine/render/cPlaceholderTexture.h"
 #include "engine/render/cWindowComponentReader.h"
 #include "engine/render/cRenderComponent.h"
@@ -182,16 +187,16 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
     {ClassID::TEXTURE_LOADER, newTextureLoader, true},
     {ClassID::CAMERA_CONTAINER, kernelFactory<cCameraContainer>, false},
-    {ClassID::PARTICLE_EMITTER, nullptr, false},      // cParticleEmitter
-    {ClassID::POLYGON_EMITTER, nullptr, false},       // cPolygonEmitter
-    {ClassID::SPARK_EMITTER, nullptr, false},         // cSparkEmitter
+    {ClassID::PARTICLE_EMITTER, kernelFactory<cParticleEmitter>, false},
+    {ClassID::POLYGON_EMITTER, kernelFactory<cPolygonEmitter>, false},
+    {ClassID::SPARK_EMITTER, kernelFactory<cSparkEmitter>, false},
     {ClassID::INSTANCE_POOL, kernelFactory<cInstancePool>, true},
     {ClassID::LIGHT, kernelFactory<cLight>, false},
     {ClassID::POINT_LIGHT, kernelFactory<cPointLight>, false},
     {ClassID::KVO_LOADER, newKvoLoader, true},
     {ClassID::KVB_LOADER, newKvbLoader, true},
-    {ClassID::CUBE_DISPLAY, nullptr, false},          // cCubeDisplay
-    {ClassID::DISPLAY, nullptr, false},               // cDisplay
+    {ClassID::CUBE_DISPLAY, kernelFactory<cCubeDisplay>, false},
+    {ClassID::DISPLAY, kernelFactory<cDisplay>, false},
     {ClassID::TIMER, kernelFactory<cTimer>, true},
     {ClassID::OBJECT, kernelFactory<cObject>, false},
     {ClassID::DISPLAY_OBJECT, kernelFactory<cDisplayObject>, false},
@@ -211,7 +216,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::ERROR_TEXTURE, kernelFactory<cErrorTexture>, true},
     {ClassID::ERROR_MATERIAL, newErrorMaterial, true},
     {ClassID::ERROR_GEOMETRY, newErrorGeometry, true},
-    {ClassID::OPTIONS, nullptr, true},                // cOptions
+    {ClassID::OPTIONS, kernelFactory<cOptions>, true},
     {ClassID::SHADER_MANAGER, newShaderManager, true},
     {ClassID::MATERIAL_MANAGER, newMaterialManager, true},
     {ClassID::DUMMY_OBJECT, kernelFactory<cDummyObject>, false},
@@ -232,13 +237,13 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::MENU, nullptr, true},                   // cMenu
     {ClassID::FONT_MANAGER, nullptr, true},           // cFontManager
     {ClassID::TEXT, nullptr, false},                  // cText
-    {ClassID::SOUND_EDITOR, nullptr, true},           // cSoundEditor
+    {ClassID::SOUND_EDITOR, kernelFactory<cSoundEditor>, true},
     {ClassID::SOUND_BANK, newSoundBank, false},
     {ClassID::WAVE_BANK, newWaveBank, true},
     {ClassID::PROJECTION, kernelFactory<cProjection>, false},
     {ClassID::LEVEL_LOADER, newLevelLoader, true},
     {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},
-    {ClassID::SELECTION_LIST, nullptr, true},         // cSelectionList
+    {ClassID::SELECTION_LIST, kernelFactory<cSelectionList>, true},
     {ClassID::ACTION, nullptr, false},                // cAction
     {ClassID::ACTION_QUEUE, nullptr, true},           // cActionQueue
     {ClassID::LEVEL, newLevel, false},
