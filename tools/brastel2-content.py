@@ -247,6 +247,51 @@ float4 main(float4 colour : TEXCOORD0) : COLOR0
 #endif
 """
 
+DISPLAY_SHADER = """// The game's picture in the window: the main render target (tex0, over the part of its texture
+// that the 1280 x 800 picture fills) with the top texture (tex1) laid over it by its alpha.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = float4(position.xy, position.z, 1.0);
+    output.uv = uv;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+sampler2D tex1;
+
+float4 main(VS_OUTPUT input) : COLOR0
+{
+    float4 picture = tex2D(tex0, input.uv);
+    float4 top = tex2D(tex1, input.uv / float2(0.625, 0.78125));
+    return float4(lerp(picture.rgb, top.rgb, top.a), 1.0);
+}
+#endif
+"""
+
+
+def top_texture(edge):
+    """A frame round the window, clear inside."""
+    picture = Picture(256, 128, CLEAR)
+    for y in range(128):
+        for x in range(256):
+            border = min(x, y, 255 - x, 127 - y)
+            if border < 2:
+                picture.set(x, y, edge)
+            elif border < 4:
+                picture.set(x, y, (edge[0], edge[1], edge[2], 120))
+    return picture
+
+
 # ---- the game's content -----------------------------------------------------------------------
 
 def main():
@@ -254,6 +299,9 @@ def main():
     write("shaders/letsarb.shader", SPRITE_SHADER)
     write("shaders/cursor.shader", SPRITE_SHADER)
     write("shaders/flat.shader", FLAT_SHADER)
+    write("shaders/display.shader", DISPLAY_SHADER)
+    write("textures/Common/toptexture/top_texture.kvt", top_texture((60, 36, 20, 255)).tga(), binary=True)
+    write("textures/Common/toptexture/top_texture_zombie.kvt", top_texture((40, 90, 30, 255)).tga(), binary=True)
 
     material("line", shader="flat", diffuse=(1.0, 0.95, 0.6), comment="The level edge.")
     material("line_capture", shader="flat", diffuse=(1, 0, 0), comment="The player's capture line.")

@@ -7,7 +7,10 @@
 #include "engine/base/IMaterial.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptComponent.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/base/cDisplayObject.h"
 #include "engine/base/cFileWave.h"
+#include "engine/base/tRenderState.h"
 #include "engine/base/cLevelLoader.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cShaderManager.h"
@@ -25,6 +28,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cWin32Global.h"
 #include "engine/render/IRender.h"
+#include "engine/render/cDisplay.h"
 #include "engine/sound/ISound.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPersp.h"
@@ -58,6 +62,12 @@ static_assert(sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]) == 49);
 constexpr const char* FONTS[] = {"Otari-Bold", "Otari-Bold_simple", "Otari-Bold_yellow"};
 constexpr uint8_t SHADER_SETTING = 7;
 constexpr size_t LOAD_LEVEL_NAME_SIZE = 256;
+
+IRenderComponent* displayComponent(IDisplay* display)
+{
+    cDisplayObject* object = display ? display->getDisplayObject() : nullptr;
+    return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+}
 
 cDependencyGraph* dependencyGraph()
 {
@@ -230,11 +240,54 @@ void cBrastel2::initLocalization()
 
 void cBrastel2::initTopTexture(const char* textureName)
 {
-    (void)textureName;
+    auto* display = kernelNew<IDisplay>(ClassID::DISPLAY);
+    if (!display)
+        return;
+    topTextureDisplay = display;
+    if (mainRenderTarget)
+        display->addRenderTarget(mainRenderTarget);
+    if (auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER))
+        display->setShader(shaders->getShader("display"));
+    display->setRenderState(NO_ZTEST_NO_ZWRITE);
+    cDependencyGraph* graph = dependencyGraph();
+    IRenderComponent* component = displayComponent(display);
+    if (viewRenderTarget && component) {
+        viewRenderTarget->addRenderComponent(component);
+        if (graph)
+            graph->queueLink(component, viewRenderTarget, 1, 0);
+    }
+    if (auto* textures = kernelSingleton<cTextureLoader>(ClassID::TEXTURE_LOADER))
+        topTexture = textures->getTexture(textureName);
+    if (topTexture)
+        display->addTexture(topTexture);
+    if (graph)
+        display->insert(graph, 1);
 }
 
 void cBrastel2::killTopTexture()
 {
+    auto* display = dynamic_cast<IDisplay*>(topTextureDisplay);
+    if (display) {
+        cDependencyGraph* graph = dependencyGraph();
+        IRenderComponent* component = displayComponent(display);
+        if (viewRenderTarget && component) {
+            if (graph)
+                graph->removeLink(component, viewRenderTarget);
+            viewRenderTarget->removeRenderComponent(component);
+        }
+        if (graph) {
+            if (cDisplayObject* object = display->getDisplayObject())
+                object->remove(graph);
+            display->remove(graph);
+        }
+        releaseObject(display);
+        topTextureDisplay = nullptr;
+    }
+    if (topTexture) {
+        if (auto* textures = kernelSingleton<cTextureLoader>(ClassID::TEXTURE_LOADER))
+            textures->releaseTexture(topTexture);
+        topTexture = nullptr;
+    }
 }
 
 void cBrastel2::initCursor()
