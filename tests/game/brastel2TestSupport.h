@@ -10,9 +10,13 @@
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/kernel/cDependencyGraph.h"
+#include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cTimer.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
+#include "engine/script/IScriptResource.h"
+#include "engine/script/cScriptSystem.h"
 
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
@@ -76,6 +80,43 @@ public:
     cTempFolder folder;
     std::filesystem::path previousFolder;
     bool ready = false;
+};
+
+// A class registry of its own with the script module, the frame timer and the game made in it:
+// every script and native struct of the game registered, nothing else of the engine. Scripts'
+// environments are made and their named calls sent as the script system would.
+class cBrastel2ScriptKernel {
+public:
+    cBrastel2ScriptKernel() : previous(gKernel)
+    {
+        gKernel = &kernel;
+        installScriptModule();
+        kernel.install(ClassID::TIMER, kernelFactory<cTimer>, true);
+        game = new cBrastel2();
+    }
+    ~cBrastel2ScriptKernel()
+    {
+        delete game;
+        kernel.uninstall(ClassID::TIMER);
+        uninstallScriptModule();
+        gKernel = previous;
+    }
+    cBrastel2ScriptKernel(const cBrastel2ScriptKernel&) = delete;
+    cBrastel2ScriptKernel& operator=(const cBrastel2ScriptKernel&) = delete;
+
+    IScript* script(const char* name)
+    {
+        auto* system = kernel.getInstance<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+        IScriptResource* resource = system ? system->findScriptResource(name) : nullptr;
+        return resource ? resource->getScript() : nullptr;
+    }
+
+    cCaptureLog log;
+    cKernel kernel;
+    cBrastel2* game = nullptr;
+
+private:
+    cKernel* previous;
 };
 
 inline tBrastel2GameScriptData* levelRules(cBrastel2& game)
