@@ -33,6 +33,12 @@ inline void quitPass()
     gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit();
 }
 
+inline tBrastel2PlayerControlScriptData* player(cBrastel2& game)
+{
+    IScriptComponent* component = game.getPlayerControlScriptComponent();
+    return component ? cBrastel2PlayerControlScript::dataOf(component->getEnvironment()) : nullptr;
+}
+
 class cBrastel2TestEngine : public cEngineSetup {
 public:
     static constexpr uint16_t WIDTH = 1280;
@@ -74,6 +80,23 @@ public:
     {
         if (game.getCamera() && game.getMainRenderTarget())
             graph->removeLink(game.getCamera(), game.getMainRenderTarget());
+    }
+
+    // Holds the key down (writes its bound float before every pass) until the condition holds;
+    // false when it does not within the passes.
+    template <class F>
+    bool hold(cBrastel2& game, float tBrastel2PlayerControlScriptData::*key, F until, int maxPasses = 400)
+    {
+        for (int i = 0; i < maxPasses; ++i) {
+            tBrastel2PlayerControlScriptData* me = player(game);
+            if (!me)
+                return false;
+            if (until(*me))
+                return true;
+            me->*key = 1.0f;
+            passes(1);
+        }
+        return false;
     }
 
     cCaptureLog log;
@@ -123,12 +146,6 @@ inline tBrastel2GameScriptData* levelRules(cBrastel2& game)
 {
     IScriptComponent* component = game.getLevelScriptComponent();
     return component ? cBrastel2GameScript::dataOf(component->getEnvironment()) : nullptr;
-}
-
-inline tBrastel2PlayerControlScriptData* player(cBrastel2& game)
-{
-    IScriptComponent* component = game.getPlayerControlScriptComponent();
-    return component ? cBrastel2PlayerControlScript::dataOf(component->getEnvironment()) : nullptr;
 }
 
 } // namespace brastel2test

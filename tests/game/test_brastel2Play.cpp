@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 namespace {
 
@@ -28,22 +27,6 @@ protected:
             GTEST_SKIP() << "no window and graphics device";
         if (auto* timer = gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER))
             timer->setFixedStep(10.0f);
-    }
-
-    // Holds the direction key down (writes its bound float before every pass) until the
-    // condition holds; false when it does not within the passes.
-    bool walk(cBrastel2& game, float tPlayer::*key, const std::function<bool(tPlayer&)>& until, int maxPasses = 400)
-    {
-        for (int i = 0; i < maxPasses; ++i) {
-            tPlayer* me = player(game);
-            if (!me)
-                return false;
-            if (until(*me))
-                return true;
-            me->*key = 1.0f;
-            engine.passes(1);
-        }
-        return false;
     }
 
     cBrastel2TestEngine engine;
@@ -92,7 +75,7 @@ TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
     EXPECT_EQ(player(game)->life, 5u);
 
     // Up from (500, 96) across the field to the far edge: the left part is captured.
-    ASSERT_TRUE(walk(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
         << engine.log.all();
     engine.passes(2);
     ICaptureArea* area = rules->captureArea;
@@ -110,10 +93,10 @@ TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
 
     // Right along the far edge, down into the field, right again to the right edge: the corner
     // with the second flag is captured, and with it the level.
-    ASSERT_TRUE(walk(game, &tPlayer::keyRight, [](tPlayer& me) { return me.alignedPos[0] >= 900.0f; }));
-    ASSERT_TRUE(walk(game, &tPlayer::keyDown, [](tPlayer& me) { return me.alignedPos[1] <= 500.0f; }));
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyRight, [](tPlayer& me) { return me.alignedPos[0] >= 900.0f; }));
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyDown, [](tPlayer& me) { return me.alignedPos[1] <= 500.0f; }));
     EXPECT_EQ(player(game)->isCapturing, 1);
-    ASSERT_TRUE(walk(game, &tPlayer::keyRight, [](tPlayer& me) { return me.playerCapturedState != 0; }));
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyRight, [](tPlayer& me) { return me.playerCapturedState != 0; }));
     engine.passes(2);
     EXPECT_EQ(rules->numRemainingLevelFlags, 0u);
     EXPECT_NE(rules->playerWinPostCaptureState, 0);
