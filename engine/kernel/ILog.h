@@ -95,8 +95,10 @@ std::string qualifiedFunctionName(const char* signature);
 // Evaluates the condition; when it is false, reports it. Answers the condition.
 #define KV_ASSERT(channel, condition) \
     ((condition) ? true : logAssertFailed(ILog::channel, KV_FUNCTION, __FILE__, __LINE__, #condition))
-// KV_ASSERT reporting the given text, where the report's text differs from the expression's.
-#define KV_ASSERT_TEXT(channel, condition, text) \
+
+// As KV_ASSERT, reported with the given text in place of the expression as written (the text
+// the system's logs have always shown for this check).
+#define KV_ASSERT_AS(channel, condition, text) \
     ((condition) ? true : logAssertFailed(ILog::channel, KV_FUNCTION, __FILE__, __LINE__, text))
 
 // Reports "ASSERT <text>" and answers false.

@@ -165,7 +165,7 @@ cBrastel2::cBrastel2()
     classId = ClassID::GAME;
     perspective = nullptr;
     view = nullptr;
-    KV_ASSERT_TEXT(GAME, brastel2 == nullptr, "brastel2 == NULL");
+    KV_ASSERT_AS(GAME, brastel2 == nullptr, "brastel2 == NULL");
     brastel2 = this;
     registerScripts();
     registerNativeStructs();

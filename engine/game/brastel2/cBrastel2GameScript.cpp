@@ -206,7 +206,7 @@ void cBrastel2GameScript::init(IScriptEnvironment* environment)
         stmp->captureArea->setLevelEdge(rectangle, 5);
     stmp->totalLevelAreaSize = polygonArea(5, rectangle);
 
-    KV_ASSERT_TEXT(GAME, stmp->mainRenderTarget != nullptr, "stmp->mainRenderTarget != NULL");
+    KV_ASSERT_AS(GAME, stmp->mainRenderTarget != nullptr, "stmp->mainRenderTarget != NULL");
     initLevelObjects(stmp);
 
     // Level flags.

@@ -665,7 +665,7 @@ int cBrastel2GameScript::callFunction(IScriptEnvironment* environment, const cha
             callScript(stmp->tutorialScriptComponent, "dragonCaptured");
         callScript(stmp->achievementScriptComponent, report->achievementCall, report->achievementText);
     } else if (tower || towerDestroyed) {
-        KV_ASSERT_TEXT(GAME, !tower || kind < 3, "type < 3");
+        KV_ASSERT_AS(GAME, !tower || kind < 3, "type < 3");
         addScore(stmp, tower ? 1000 : 500);
         addMovingText(stmp, tower ? 8 : 7, x, y, nullptr);
         // A tower reported twice must not wrap the count and leave the level unwinnable.

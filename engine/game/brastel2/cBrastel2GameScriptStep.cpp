@@ -80,8 +80,8 @@ void openDialog(const tData* stmp, uint8_t dialogType)
 {
     int8_t* visible = parameterOf<int8_t>(stmp->hudScriptEnvironment, "visible");
     uint8_t* dialog = parameterOf<uint8_t>(stmp->hudScriptEnvironment, "dialogType");
-    KV_ASSERT_TEXT(GAME, visible != nullptr, "visible != NULL");
-    KV_ASSERT_TEXT(GAME, dialog != nullptr, "dialogType != NULL");
+    KV_ASSERT_AS(GAME, visible != nullptr, "visible != NULL");
+    KV_ASSERT_AS(GAME, dialog != nullptr, "dialogType != NULL");
     if (visible)
         *visible = 1;
     if (dialog)
@@ -94,7 +94,7 @@ int8_t* activeFlagOf(IScriptComponent* entity)
     IScriptEnvironment* environment = environmentOf(entity);
     if (!environment || !environment->hasParameter("active"))
         return nullptr;
-    if (!KV_ASSERT_TEXT(GAME, environment->getParameterSize("active") == sizeof(int8_t),
+    if (!KV_ASSERT_AS(GAME, environment->getParameterSize("active") == sizeof(int8_t),
                         "environment->getParameterSize(\"active\") == sizeof(int8)"))
         return nullptr;
     return static_cast<int8_t*>(environment->getParameter("active"));
@@ -478,7 +478,7 @@ void cBrastel2GameScript::pickUpPowerup(tData* stmp, int slot)
                     type = bit + 1;
                 ++seen;
             }
-        if (!KV_ASSERT_TEXT(GAME, type != 0 && type <= NUM_POWERUP_TYPES, "i <= BRASTEL2_NUM_UNLOCKABLE_POWERUPS"))
+        if (!KV_ASSERT_AS(GAME, type != 0 && type <= NUM_POWERUP_TYPES, "i <= BRASTEL2_NUM_UNLOCKABLE_POWERUPS"))
             type = 1;
     }
     stmp->powerupTypes[slot] = type;
@@ -543,7 +543,7 @@ void cBrastel2GameScript::stepAchievementUnlocked(tData* stmp, float dt)
     float& t = stmp->showAchievementTimeLeft;
     if (t == ACHIEVEMENT_POPUP_TIME) {
         const uint8_t id = ids[0];
-        if (KV_ASSERT_TEXT(GAME, id < IBrastel2Profile::NUM_BRASTEL2_ACHIEVEMENTS,
+        if (KV_ASSERT_AS(GAME, id < IBrastel2Profile::NUM_BRASTEL2_ACHIEVEMENTS,
                            "achievementId < NUM_BRASTEL2_ACHIEVEMENTS")) {
             for (IObject* object : stmp->achievementUnlockedObjects)
                 if (object && hud)
@@ -650,7 +650,7 @@ void cBrastel2GameScript::playerWin(tData* stmp, float dt)
     }
     if (!stmp->isMagicPowderFinished)
         return;
-    KV_ASSERT_TEXT(GAME, stmp->playerWinPostCaptureState < tData::POSTCAPTURE_FINISHED,
+    KV_ASSERT_AS(GAME, stmp->playerWinPostCaptureState < tData::POSTCAPTURE_FINISHED,
                    "stmp->playerWinPostCaptureState < cBrastel2GameScriptNativeStruct::POSTCAPTURE_FINISHED");
     stmp->playerWinPostCaptureState = tData::POSTCAPTURE_FINISHED;
     if (isTutorial(stmp) || !player)
@@ -687,7 +687,7 @@ void cBrastel2GameScript::playerWin(tData* stmp, float dt)
     if (profile) {
         if (!profile->getTerritoryCompleted(t) && c + 1 == profile->getNumTerritoryCastles(t)) {
             profile->setTerritoryCompleted(t);
-            if (KV_ASSERT_TEXT(GAME, stmp->difficulty < 4, "FAILED") &&
+            if (KV_ASSERT_AS(GAME, stmp->difficulty < 4, "FAILED") &&
                 profile->getLives() < MINIMUM_LIVES_AFTER_TERRITORY[stmp->difficulty])
                 profile->setLives(MINIMUM_LIVES_AFTER_TERRITORY[stmp->difficulty]);
         }

@@ -130,7 +130,7 @@ void cBrastel2::initGame(const char* levelFile)
     level->setRenderTargets(targets);
     level->finishLoading();
     levelScriptComponent = level->getLevelScript();
-    KV_ASSERT_TEXT(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
+    KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
     cDependencyGraph* graph = dependencyGraph();
     if (graph && levelScriptComponent && camera)
         graph->queueLink(levelScriptComponent, camera, 1, 0);
@@ -161,7 +161,7 @@ void cBrastel2::initGame(const char* levelFile)
     setParameter<IScriptEnvironment*>(environmentOf(menuScriptComponent), "gameScriptEnvironment", game);
 
     hudLevel = loader->loadLevelNow(HUD_LEVEL_FILE, nullptr, nullptr);
-    KV_ASSERT_TEXT(GAME, hudLevel != nullptr, "hudLevel != NULL");
+    KV_ASSERT_AS(GAME, hudLevel != nullptr, "hudLevel != NULL");
     if (!tutorial) {
         setParameter<IScriptComponent*>(environmentOf(achievementScriptComponent), "levelScriptComponent",
                                         levelScriptComponent);
@@ -201,14 +201,14 @@ void cBrastel2::initGame(const char* levelFile)
 
 void cBrastel2::initPlayerObjectAndScript()
 {
-    KV_ASSERT_TEXT(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
+    KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
     auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
     IScriptResource* resource = system ? system->findScriptResource("brastel2PlayerControlScript") : nullptr;
     auto* script = dynamic_cast<cBrastel2PlayerControlScript*>(resource ? resource->getScript() : nullptr);
     // The level rules step after the player in every frame.
     if (script && levelScriptComponent)
         script->addUserDefinedDependent(levelScriptComponent);
-    if (!KV_ASSERT_TEXT(GAME, level != nullptr, "level != NULL"))
+    if (!KV_ASSERT_AS(GAME, level != nullptr, "level != NULL"))
         return;
 
     char file[64];
@@ -225,7 +225,7 @@ void cBrastel2::initPlayerObjectAndScript()
         LOG_ERR(GAME, "Failed to load %s", file);
         std::snprintf(file, sizeof(file), "/characters/player/player00.kvo");
     }
-    if (!KV_ASSERT_TEXT(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL"))
+    if (!KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL"))
         return;
 
     tPlayer* player = cBrastel2PlayerControlScript::dataOf(playerControlScriptComponent->getEnvironment());
@@ -275,8 +275,8 @@ void cBrastel2::initPlayerObjectAndScript()
 
 void cBrastel2::initHudScript()
 {
-    KV_ASSERT_TEXT(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
-    KV_ASSERT_TEXT(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL");
+    KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
+    KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL");
     hudScriptComponent = createScriptComponent("brastel2HudScript");
     if (!hudScriptComponent)
         return;
@@ -290,7 +290,7 @@ void cBrastel2::initHudScript()
     }
     IScriptEnvironment* hud = hudScriptComponent->getEnvironment();
     auto fill = [hud](const char* name, auto value, const char* assertion) {
-        if (KV_ASSERT_TEXT(GAME, parameterOf<decltype(value)>(hud, name) != nullptr, assertion))
+        if (KV_ASSERT_AS(GAME, parameterOf<decltype(value)>(hud, name) != nullptr, assertion))
             setParameter(hud, name, value);
     };
     fill("gameScriptEnvironment", environmentOf(levelScriptComponent), "hudData_gameScriptEnvironment != NULL");
@@ -416,9 +416,9 @@ void cBrastel2::initMenuPages()
 void cBrastel2::gameContinueCB()
 {
     cBrastel2* game = getInstance();
-    if (!KV_ASSERT_TEXT(GAME, game != nullptr, "brastel2 != NULL"))
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel2 != NULL"))
         return;
-    if (!KV_ASSERT_TEXT(GAME, game->levelScriptComponent != nullptr, "brastel2->levelScriptComponent != NULL"))
+    if (!KV_ASSERT_AS(GAME, game->levelScriptComponent != nullptr, "brastel2->levelScriptComponent != NULL"))
         return;
     IScriptEnvironment* environment = environmentOf(game->levelScriptComponent);
     const uint8_t* territory = parameterOf<uint8_t>(environment, "currTerritory");
@@ -442,9 +442,9 @@ void cBrastel2::gameContinueCB()
 void cBrastel2::popTutorialDragon()
 {
     cBrastel2* game = getInstance();
-    if (!KV_ASSERT_TEXT(GAME, game != nullptr, "brastel2 != NULL"))
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel2 != NULL"))
         return;
-    if (!KV_ASSERT_TEXT(GAME, game->level != nullptr, "brastel2->level != NULL"))
+    if (!KV_ASSERT_AS(GAME, game->level != nullptr, "brastel2->level != NULL"))
         return;
     const int32_t templateKey = game->level->getObject("/characters/green_dragon/dragon_green.kvo");
     IObject* dragon = templateKey >= 0 ? game->level->createInstanceAutoId(templateKey, "dragon_green_copy", 0, nullptr)
@@ -452,7 +452,7 @@ void cBrastel2::popTutorialDragon()
     auto* script = dragon ? dynamic_cast<IScriptComponent*>(dragon->getComponent(IObject::SCRIPT_COMPONENT_SLOT)) : nullptr;
     IScriptEnvironment* environment = environmentOf(script);
     if (environment && environment->hasParameter("initPosition")) {
-        if (KV_ASSERT_TEXT(GAME, environment->getParameterSize("initPosition") == 3 * sizeof(float),
+        if (KV_ASSERT_AS(GAME, environment->getParameterSize("initPosition") == 3 * sizeof(float),
                            "environment->getParameterSize(\"initPosition\") == 3 * sizeof(float)")) {
             const float position[3] = {730.0f, 208.0f, 39.0f};
             std::memcpy(environment->getParameter("initPosition"), position, sizeof(position));
@@ -469,7 +469,7 @@ void cBrastel2::setZombieMode(bool on)
 void cBrastel2::switchZombieMode()
 {
     cBrastel2* game = getInstance();
-    if (!KV_ASSERT_TEXT(GAME, game != nullptr, "brastel2 != NULL") || !game->achievementScriptComponent)
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel2 != NULL") || !game->achievementScriptComponent)
         return;
     const bool nowOn = game->zombieMode != 0;
     auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
@@ -500,7 +500,7 @@ void cBrastel2::switchZombieMode()
 void cBrastel2::zombieModeKeyCB(void* argument)
 {
     cBrastel2* game = getInstance();
-    if (!KV_ASSERT_TEXT(GAME, game != nullptr, "brastel2 != NULL") || !game->profile)
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel2 != NULL") || !game->profile)
         return;
     const auto* text = static_cast<const char*>(argument);
     const bool code = text && std::strcmp(text, "BNQYNGV") == 0;
@@ -511,9 +511,9 @@ void cBrastel2::zombieModeKeyCB(void* argument)
 void cBrastel2::activateInGameCheat(const char* cheatName)
 {
     cBrastel2* game = getInstance();
-    if (!KV_ASSERT_TEXT(GAME, game != nullptr, "brastel2 != NULL"))
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel2 != NULL"))
         return;
-    if (!KV_ASSERT_TEXT(GAME, cheatName != nullptr, "cheatName != NULL") || !game->levelScriptComponent)
+    if (!KV_ASSERT_AS(GAME, cheatName != nullptr, "cheatName != NULL") || !game->levelScriptComponent)
         return;
     IScriptEnvironment* environment = environmentOf(game->levelScriptComponent);
     const uint8_t* territory = parameterOf<uint8_t>(environment, "currTerritory");
@@ -524,7 +524,7 @@ void cBrastel2::activateInGameCheat(const char* cheatName)
 void cBrastel2::unlockEverything()
 {
     cBrastel2* game = getInstance();
-    if (!KV_ASSERT_TEXT(GAME, game != nullptr, "brastel2 != NULL") || !game->profile)
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel2 != NULL") || !game->profile)
         return;
     IBrastel2Profile* profile = game->profile;
     profile->setTutorialState(IBrastel2Profile::TUTORIAL_STATE_DONE);
@@ -538,7 +538,7 @@ void cBrastel2::unlockEverything()
 void cBrastel2::setInvulnerability()
 {
     cBrastel2* game = getInstance();
-    if (!KV_ASSERT_TEXT(GAME, game != nullptr, "brastel2 != NULL"))
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel2 != NULL"))
         return;
     setParameter<float>(environmentOf(game->playerControlScriptComponent), "playerInvulnerableAfterDieTime", 2.0f);
 }

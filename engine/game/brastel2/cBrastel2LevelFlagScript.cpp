@@ -88,7 +88,7 @@ void cBrastel2LevelFlagScript::init(IScriptEnvironment* environment)
     stmp->activeFrameId = 0;
     stmp->transformAnimationTimer = -2.0f;
     stmp->active = 1;
-    if (!KV_ASSERT_TEXT(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
         return;
     if (stmp->level)
         stmp->level->showObject(stmp->object);

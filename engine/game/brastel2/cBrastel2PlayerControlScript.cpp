@@ -228,14 +228,14 @@ cBrastel2PlayerControlScript::tData* cBrastel2PlayerControlScript::dataOf(IScrip
 
 IDependencyNode* cBrastel2PlayerControlScript::getUserDefinedBlocker(uint32_t index)
 {
-    if (!KV_ASSERT_TEXT(GAME, index < blockers.size(), "index < nBlockers"))
+    if (!KV_ASSERT_AS(GAME, index < blockers.size(), "index < nBlockers"))
         return nullptr;
     return blockerNodes[index];
 }
 
 IDependencyNode* cBrastel2PlayerControlScript::getUserDefinedDependent(uint32_t index)
 {
-    if (!KV_ASSERT_TEXT(GAME, index < dependents.size(), "index < nDependents"))
+    if (!KV_ASSERT_AS(GAME, index < dependents.size(), "index < nDependents"))
         return nullptr;
     return dependentNodes[index];
 }
@@ -344,7 +344,7 @@ void cBrastel2PlayerControlScript::init(IScriptEnvironment* environment)
         input->setActiveInputComponent(0, static_cast<uint8_t>(stmp->inputComponentIndex));
     }
 
-    KV_ASSERT_TEXT(GAME, stmp->object != nullptr, "stmp->object != NULL");
+    KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
     if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
         transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
     setPosition(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));

@@ -93,7 +93,7 @@ void cBrastel2PlayerControlScript::stepAnimations(tData* stmp, tBrastel2GameScri
                 stmp->activeDeathAnimationFrameId = static_cast<uint8_t>(std::min<uint32_t>(frames, 255));
         }
         if (stmp->activeDeathAnimationFrameId >= frames) {
-            KV_ASSERT_TEXT(GAME, stmp->life > 0, "stmp->life > 0");
+            KV_ASSERT_AS(GAME, stmp->life > 0, "stmp->life > 0");
             if (!game->tutorialScriptEnvironment && stmp->life > 0) {
                 --stmp->life;
                 game->playerHasLostALife = 1;
@@ -203,7 +203,7 @@ void cBrastel2PlayerControlScript::stepMovementSound(tData* stmp, uint8_t previo
         if (previous && previous->getState() != ISoundInstance::STATE_STOPPED)
             previous->stop();
     }
-    if (!KV_ASSERT_TEXT(GAME, stmp->currLandType < tData::NUM_LAND_TYPES,
+    if (!KV_ASSERT_AS(GAME, stmp->currLandType < tData::NUM_LAND_TYPES,
                         "stmp->currLandType < cBrastel2PlayerControlScriptNativeStruct::NUM_LAND_TYPES"))
         return;
     ISoundInstance* sound = stmp->walkingSound[stmp->currLandType];

@@ -174,7 +174,7 @@ void cBrastel2PlayerControlScriptInputComponent::addCheat(const char* sequence, 
         if (std::strncmp(cheat.sequence, sequence, sizeof(cheat.sequence)) == 0)
             entry = &cheat;
     if (!entry) {
-        if (!KV_ASSERT_TEXT(GAME, cheats.size() < MAX_CHEATS, "nCheat < 255"))
+        if (!KV_ASSERT_AS(GAME, cheats.size() < MAX_CHEATS, "nCheat < 255"))
             return;
         CheatEntry added{};
         std::strncpy(added.sequence, sequence, MAX_SEQUENCE_LENGTH);

@@ -157,7 +157,7 @@ void cBrastel2Profile::createProfile(const char* name, int32_t gender)
 
 void cBrastel2Profile::deleteProfile(uint32_t profileId)
 {
-    if (!KV_ASSERT_TEXT(GAME, profileId < getNumPlayers(), "profileId < nPlayers"))
+    if (!KV_ASSERT_AS(GAME, profileId < getNumPlayers(), "profileId < nPlayers"))
         return;
     players.erase(players.begin() + profileId);
     currentPlayer = 0;
@@ -172,7 +172,7 @@ const char* cBrastel2Profile::getName(uint32_t profileId)
         const tPlayerRecord* record = current();
         return record ? record->name : "";
     }
-    if (!KV_ASSERT_TEXT(GAME, profileId < getNumPlayers(), "profileId < nPlayers"))
+    if (!KV_ASSERT_AS(GAME, profileId < getNumPlayers(), "profileId < nPlayers"))
         return "";
     return players[profileId].name;
 }
@@ -348,7 +348,7 @@ void cBrastel2Profile::setFinalWin()
 
 bool cBrastel2Profile::checkCastle(uint8_t territoryId, uint8_t castleId)
 {
-    return KV_ASSERT_TEXT(GAME, castleId < getNumTerritoryCastles(territoryId),
+    return KV_ASSERT_AS(GAME, castleId < getNumTerritoryCastles(territoryId),
                           "castleId < getNumTerritoryCastles(territoryId)");
 }
 
@@ -495,7 +495,7 @@ void cBrastel2Profile::rebuildHighScores()
 
 const char* cBrastel2Profile::getHighScoreEntry(uint8_t entryId, uint32_t* score)
 {
-    if (!KV_ASSERT_TEXT(GAME, entryId < getNumHighScoreEntries(), "entryId < nHighScoreEntries")) {
+    if (!KV_ASSERT_AS(GAME, entryId < getNumHighScoreEntries(), "entryId < nHighScoreEntries")) {
         if (score)
             *score = 0;
         return "";
@@ -521,7 +521,7 @@ uint32_t cBrastel2Profile::getBestHighScore()
 
 void cBrastel2Profile::load(const char* fileName)
 {
-    KV_ASSERT_TEXT(GAME, !hasDataFileName, "dataFileName == NULL");
+    KV_ASSERT_AS(GAME, !hasDataFileName, "dataFileName == NULL");
     dataFileName = fileName ? fileName : "";
     hasDataFileName = true;
 
@@ -582,7 +582,7 @@ std::vector<uint8_t> cBrastel2Profile::serialize() const
 
 void cBrastel2Profile::save()
 {
-    if (!KV_ASSERT_TEXT(GAME, hasDataFileName, "dataFileName != NULL"))
+    if (!KV_ASSERT_AS(GAME, hasDataFileName, "dataFileName != NULL"))
         return;
     IFileManager* files = getFileManager();
     if (!files)
