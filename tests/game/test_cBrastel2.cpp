@@ -54,7 +54,8 @@ TEST(Brastel2, ConstructionRegistersEveryScriptByName)
     // The native structs of the scripts this build has, found by their class names.
     auto* structs = registry.kernel.getInstance<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     for (const char* name : {"cBrastel2GameScriptNativeStruct", "cBrastel2PlayerControlScriptNativeStruct",
-                             "cBrastel2LevelFlagScriptNativeStruct", "cBrastel2HudScriptNativeStruct"}) {
+                             "cBrastel2LevelFlagScriptNativeStruct", "cBrastel2HudScriptNativeStruct",
+                             "cBrastel2MenuScriptNativeStruct"}) {
         NativeStruct* found = structs->findStruct(name);
         ASSERT_NE(found, nullptr) << name;
         uint32_t sum = 0;

@@ -8,6 +8,7 @@
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
 #include "engine/game/brastel2/cBrastel2LevelFlagScript.h"
+#include "engine/game/brastel2/cBrastel2MenuScript.h"
 #include "engine/game/brastel2/cBrastel2PendingScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/castleScripts.h"
@@ -39,7 +40,7 @@ struct tScriptRow {
 };
 
 const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
-    {"brastel2MenuScript", "cBrastel2MenuScriptNativeStruct", nullptr},
+    {"brastel2MenuScript", "cBrastel2MenuScriptNativeStruct", makeResource<cBrastel2MenuScriptResource>},
     {"brastel2CatapultScript", "cBrastel2CatapultScriptNativeStruct", nullptr},
     {"brastel2MenuNewGameButtonScript", nullptr, nullptr},
     {"brastel2MenuProfileDetailsButtonScript", nullptr, nullptr},
@@ -135,7 +136,7 @@ const tStructRow STRUCT_ROWS[cBrastel2::NUM_NATIVE_STRUCTS] = {
     {"cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
     {"cBrastel2ZombieScriptNativeStruct", nullptr},
     {"cBrastel2LevelFlagScriptNativeStruct", makeStruct<cBrastel2LevelFlagScriptNativeStruct>},
-    {"cBrastel2MenuScriptNativeStruct", nullptr},
+    {"cBrastel2MenuScriptNativeStruct", makeStruct<cBrastel2MenuScriptNativeStruct>},
 };
 
 } // namespace

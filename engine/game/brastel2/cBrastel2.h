@@ -82,10 +82,19 @@ public:
     // The level name of "-loadLevel" on the command line (quotes dropped), or "" without one.
     static bool readLoadLevel(const char* commandLine, char* name, size_t size);
 
-    // ---- cBrastel2Level.cpp: levels, menu pages and call-backs ----
+    // ---- cBrastel2Menu.cpp: the menu system and its pages ----
+    void initMenuSystem();
+    void killMenuSystem();
+    void initMenuPages();
+    void unloadMenu();
+    // The script component of the menu's page or item with the id, or NULL.
+    static IScriptComponent* findMenuItem(const char* id);
+    // The menu runs the sequence ("runSequence"); nothing without a menu.
+    static void runMenuSequence(const char* sequence);
+
+    // ---- cBrastel2Level.cpp: levels and call-backs ----
     void initGame(const char* levelFile);
     void killGame();
-    void initMenuPages();
     // Finds the territory and castle of a level file; false when it is in no table entry.
     static bool findLevel(const char* levelFile, uint8_t& territory, uint8_t& castle);
     static void gameContinueCB();

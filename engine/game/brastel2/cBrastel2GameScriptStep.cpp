@@ -9,6 +9,7 @@
 #include "engine/base/cLineGeometry.h"
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/brastel2/IBrastel2Profile.h"
+#include "engine/game/brastel2/brastel2AchievementPopup.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/brastel2/cBrastel2BackgroundGeometry.h"
 #include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
@@ -39,15 +40,10 @@ constexpr uint8_t TUTORIAL = IBrastel2Profile::TUTORIAL_TERRITORY;
 constexpr int MAX_PLACEMENT_ATTEMPTS = 200;
 constexpr float POWERUP_LIFE_ON_FIELD = 20.0f;
 constexpr float ENTITY_SWITCH_OFF_INTERVAL = 0.18f;
-constexpr float ACHIEVEMENT_POPUP_TIME = 5.0f;
 constexpr int NUM_POWERUP_TYPES = 9;
 // Seconds each powerup type stays active, and whether a countdown shows its last seconds.
 constexpr float POWERUP_DURATIONS[NUM_POWERUP_TYPES + 1] = {0, 10, 5, 5, 8, 12, 12, 5, 7, 10};
 constexpr bool POWERUP_COUNTDOWN[NUM_POWERUP_TYPES + 1] = {false, true, false, false, true, true, true, false, true, true};
-// Cells of the achievement icons in their 5 x 5 sheet (column, row) by id.
-constexpr uint8_t ACHIEVEMENT_ICON_CELLS[IBrastel2Profile::NUM_BRASTEL2_ACHIEVEMENTS][2] = {
-    {3, 2}, {2, 3}, {4, 2}, {0, 0}, {3, 1}, {0, 2}, {1, 2}, {0, 1}, {3, 0}, {1, 0}, {4, 1}, {3, 3}, {2, 1},
-    {4, 3}, {1, 3}, {1, 1}, {4, 0}, {2, 2}, {3, 4}, {2, 0}, {4, 4}, {0, 4}, {1, 4}, {2, 4}, {0, 3}};
 constexpr int32_t MINIMUM_LIVES_AFTER_TERRITORY[4] = {5, 4, 3, 2};
 
 float frameDelta()
@@ -535,51 +531,13 @@ void cBrastel2GameScript::pickUpPowerup(tData* stmp, int slot)
 
 void cBrastel2GameScript::stepAchievementUnlocked(tData* stmp, float dt)
 {
-    IScript::tArray& queue = stmp->unlockedAchievementQueue;
-    auto* ids = static_cast<uint8_t*>(queue.data);
-    ILevel* hud = stmp->hudLevel;
-    if (!ids)
-        return;
-    float& t = stmp->showAchievementTimeLeft;
-    if (t == ACHIEVEMENT_POPUP_TIME) {
-        const uint8_t id = ids[0];
-        if (KV_ASSERT_AS(GAME, id < IBrastel2Profile::NUM_BRASTEL2_ACHIEVEMENTS,
-                           "achievementId < NUM_BRASTEL2_ACHIEVEMENTS")) {
-            for (IObject* object : stmp->achievementUnlockedObjects)
-                if (object && hud)
-                    hud->showObject(object);
-            if (stmp->achievementUnlockedIcon && hud)
-                hud->showObject(stmp->achievementUnlockedIcon);
-            setUvOffset(stmp->achievementUnlockedIconUvData, ACHIEVEMENT_ICON_CELLS[id][0] * 0.1005859375f,
-                        ACHIEVEMENT_ICON_CELLS[id][1] * 0.201171875f);
-            char name[32];
-            std::snprintf(name, sizeof(name), "achiName%u", id);
-            setCastleText(stmp->achievementUnlockedText, localizedText(name));
-        }
-    }
-    if (t > 0.0f) {
-        const float alpha = t > 4.5f ? clampFloat(2.0f * (ACHIEVEMENT_POPUP_TIME - t), 0.0f, 1.0f)
-                                     : clampFloat(2.0f * t, 0.0f, 1.0f);
-        for (IObject* object : stmp->achievementUnlockedObjects)
-            fadeObject(object, alpha);
-        fadeObject(stmp->achievementUnlockedIcon, alpha);
-        setCastleTextAlpha(stmp->achievementUnlockedText, alpha);
-    }
-    t -= dt;
-    if (t < 0.0f) {
-        for (uint32_t i = 1; i < queue.nElem; ++i)
-            ids[i - 1] = ids[i];
-        --queue.nElem;
-        t = ACHIEVEMENT_POPUP_TIME;
-        if (queue.nElem == 0) {
-            for (IObject* object : stmp->achievementUnlockedObjects)
-                if (object && hud)
-                    hud->hideObject(object);
-            if (stmp->achievementUnlockedIcon && hud)
-                hud->hideObject(stmp->achievementUnlockedIcon);
-            setCastleText(stmp->achievementUnlockedText, "");
-        }
-    }
+    tBrastel2AchievementPopup popup = {{stmp->achievementUnlockedObjects[0], stmp->achievementUnlockedObjects[1]},
+                                       stmp->achievementUnlockedIcon,
+                                       stmp->achievementUnlockedIconUvData,
+                                       stmp->achievementUnlockedText,
+                                       &stmp->unlockedAchievementQueue,
+                                       &stmp->showAchievementTimeLeft};
+    stepAchievementPopup(popup, stmp->hudLevel, dt);
 }
 
 void cBrastel2GameScript::playerLose(tData* stmp)

@@ -158,12 +158,15 @@ void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWin
     initCamera();
     initMenuScript();
     initAchievementScript();
+    initMenuSystem();
 
     char levelName[LOAD_LEVEL_NAME_SIZE];
     if (readLoadLevel(commandLine, levelName, sizeof(levelName))) {
         initGame(levelName);
         if (levelScriptComponent)
             setParameter<int8_t>(environmentOf(levelScriptComponent), "isGlobalFadeInFinished", 1);
+    } else {
+        runMenuSequence("initMainMenu");
     }
 }
 
@@ -172,12 +175,14 @@ void cBrastel2::kill()
     cDependencyGraph* graph = dependencyGraph();
     destroyScriptComponent(achievementScriptComponent, graph);
     killMenuScript();
+    unloadMenu();
     killGame();
     if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND); sound && profile) {
         if (graph)
             sound->remove(graph);
         sound->deinit();
     }
+    killMenuSystem();
     unloadCastleFonts();
     killCamera();
     killCursor();

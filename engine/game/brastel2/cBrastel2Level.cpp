@@ -90,12 +90,6 @@ const tCheat IN_GAME_CHEATS[] = {{"QUIETRIVERSRUNDEEPLY", "cheatWinTheMap"},
                                  {"PLUMTREES", "cheatKillEveryEnemy"},
                                  {"WINTERFERNS", "cheatDestroyEveryTower"}};
 
-// What the menu is told to run; the menu comes with its own module.
-void runMenuSequence(const char* sequence)
-{
-    (void)sequence;
-}
-
 } // namespace
 
 bool cBrastel2::findLevel(const char* levelFile, uint8_t& territory, uint8_t& castle)
@@ -407,10 +401,6 @@ void cBrastel2::preloadLevelObjects(uint8_t territory)
         for (const char* file : DARK_SET)
             level->getObject(file);
     }
-}
-
-void cBrastel2::initMenuPages()
-{
 }
 
 void cBrastel2::gameContinueCB()
