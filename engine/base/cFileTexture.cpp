@@ -281,6 +281,12 @@ bool cFileTexture::loadDds(cByteReader& in)
 
 bool cFileTexture::loadTga(cByteReader& in)
 {
+    // The footer at the end of the file tells what the alpha bytes mean.
+    const size_t start = in.tell();
+    const size_t fileSize = in.remaining();
+    const int alphaAttributes = tgaAlphaAttributes(in.take(fileSize), fileSize);
+    in.seek(start);
+
     tTgaHeader header;
     if (!header.read(in))
         return false;
@@ -338,9 +344,18 @@ bool cFileTexture::loadTga(cByteReader& in)
         }
     }
 
-    // Stored bottom row first unless the header says otherwise; we always hold the top row first.
+    // Stored bottom row first unless the header says otherwise, and left to right unless it
+    // says otherwise; we always hold the top row first, each row from the left.
     if (!(header.descriptor & tTgaHeader::TOP_LEFT))
         flipRows(pixels.data(), imageWidth * bytesPerPixel, imageHeight);
+    if (header.descriptor & tTgaHeader::RIGHT_TO_LEFT)
+        mirrorRows(pixels.data(), imageWidth, imageHeight, bytesPerPixel);
+    // Painting programs write a fourth byte that holds nothing and say so in the extension area:
+    // such a picture is opaque, not invisible.
+    if (bits == 32 && (alphaAttributes == tTgaHeader::ALPHA_NONE || alphaAttributes == tTgaHeader::ALPHA_UNDEFINED_IGNORE ||
+                       alphaAttributes == tTgaHeader::ALPHA_UNDEFINED_RETAIN))
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 0xFF;
     setImage(bits == 24 ? RGB24 : ARGB32, imageWidth, imageHeight, std::move(pixels));
     return true;
 }

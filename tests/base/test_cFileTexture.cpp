@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,28 +71,77 @@ protected:
 
 // ---- TGA ------------------------------------------------------------------------------------
 
-TEST_F(FileTexture, TgaIsHeldTopRowFirstUnlessItsOriginBitSaysItAlreadyIs)
+TEST_F(FileTexture, TgaIsHeldTopRowFirstAndLeftToRightWhateverItsOrigin)
 {
-    struct Case {
-        int bits;
+    // A 3 x 2 picture stored as rows {0, 1, 2} and {3, 4, 5}; the descriptor's bit 5 says the
+    // top row comes first, bit 4 that each row runs from the right; the low bits count alpha bits.
+    struct Origin {
         int descriptor;
-        int32_t format;
-    } cases[] = {{24, 0, ITexture::RGB24}, {24, 0x20, ITexture::RGB24}, {32, 0x08, ITexture::ARGB32},
-                 {32, 0x28, ITexture::ARGB32}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bits * 100 + c.descriptor);
-        const int bytes = c.bits / 8;
-        // A 2 x 2 picture, stored as rows {0, 1} and {2, 3}.
-        auto texture = load("pic.tga", tga(2, c.bits, 2, 2, c.descriptor, pixels({0, 1, 2, 3}, bytes)));
-        EXPECT_EQ(texture->getFormat(), c.format);
-        EXPECT_EQ(texture->getWidth(), 2);
-        EXPECT_EQ(texture->getHeight(), 2);
-        EXPECT_EQ(texture->getSize(), 4u * bytes);
-        EXPECT_EQ(texture->getNumSurface(), 1);
-        EXPECT_EQ(texture->getNumMipMap(), 0);
-        const std::string expected = c.descriptor & 0x20 ? pixels({0, 1, 2, 3}, bytes) : pixels({2, 3, 0, 1}, bytes);
-        EXPECT_EQ(data(*texture), expected);
-    }
+        std::initializer_list<int> held;
+    } origins[] = {{0x00, {3, 4, 5, 0, 1, 2}},
+                   {0x10, {5, 4, 3, 2, 1, 0}},
+                   {0x20, {0, 1, 2, 3, 4, 5}},
+                   {0x30, {2, 1, 0, 5, 4, 3}}};
+    for (const Origin& origin : origins)
+        for (int bits : {24, 32})
+            for (int imageType : {2, 10}) {
+                SCOPED_TRACE("descriptor " + std::to_string(origin.descriptor) + ", " + std::to_string(bits) +
+                             " bits, type " + std::to_string(imageType));
+                const int bytes = bits / 8;
+                const int descriptor = origin.descriptor | (bits == 32 ? 8 : 0);
+                const std::string stored = pixels({0, 1, 2, 3, 4, 5}, bytes);
+                // Run-length: one raw packet for the first row, one per pixel for the second.
+                const std::string packets = "\x02" + stored.substr(0, 3 * bytes) + "\x00"s + pixel(3, bytes) + "\x00"s +
+                                            pixel(4, bytes) + "\x00"s + pixel(5, bytes);
+                auto texture = load("pic.tga", tga(imageType, bits, 3, 2, descriptor, imageType == 2 ? stored : packets));
+                EXPECT_EQ(texture->getFormat(), bits == 24 ? ITexture::RGB24 : ITexture::ARGB32);
+                EXPECT_EQ(texture->getWidth(), 3);
+                EXPECT_EQ(texture->getHeight(), 2);
+                EXPECT_EQ(texture->getSize(), 6u * bytes);
+                EXPECT_EQ(texture->getNumSurface(), 1);
+                EXPECT_EQ(texture->getNumMipMap(), 0);
+                EXPECT_EQ(data(*texture), pixels(origin.held, bytes));
+            }
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(FileTexture, TgaAlphaThatTheExtensionAreaCallsUndefinedIsOpaque)
+{
+    // Two pixels whose alpha bytes are 0 and 0x40, raw and run-length, followed by what a
+    // painting program writes after the pixels.
+    const std::string stored = "\x10\x20\x30\x00" "\x11\x21\x31\x40"s;
+    const std::string opaque = "\x10\x20\x30\xFF" "\x11\x21\x31\xFF"s;
+    const std::string pictures[] = {tga(2, 32, 2, 1, 0x28, stored, "id"), tga(10, 32, 2, 1, 0x28, "\x01" + stored, "id")};
+    using tTail = std::function<std::string(const std::string&)>;
+    auto area = [](int attributes) -> tTail {
+        return [attributes](const std::string& picture) { return picture + tgaExtensionAndFooter(picture.size(), attributes); };
+    };
+    struct Case {
+        const char* what;
+        tTail file;
+        bool opaque;
+    } cases[] = {
+        {"no alpha", area(0), true},
+        {"undefined, to be ignored", area(1), true},
+        {"undefined, to be kept", area(2), true},
+        {"useful alpha", area(3), false},
+        {"premultiplied", area(4), false},
+        {"developer area first", [](const std::string& p) { return p + "dev!" + tgaExtensionAndFooter(p.size() + 4, 0); }, true},
+        {"no footer", [](const std::string& p) { return p; }, false},
+        {"footer without an extension area", [](const std::string& p) { return p + tgaExtensionAndFooter(0, 0).substr(495); }, false},
+        {"extension area past the footer", [](const std::string& p) { return p + tgaExtensionAndFooter(p.size() + 8, 0); }, false},
+        {"extension area that says it is short",
+         [](const std::string& p) { return p + tgaExtensionAndFooter(p.size(), 0).replace(0, 2, "\x10\x00"s); }, false},
+    };
+    for (const Case& c : cases)
+        for (const std::string& picture : pictures) {
+            SCOPED_TRACE(std::string(c.what) + (picture[2] == 2 ? ", raw" : ", run-length"));
+            auto texture = load("paint.tga", c.file(picture));
+            EXPECT_EQ(data(*texture), c.opaque ? opaque : stored);
+        }
+    // A picture of three bytes a pixel has no alpha to change.
+    const std::string rgb = tga(2, 24, 1, 1, 0x20, "\x10\x20\x30");
+    EXPECT_EQ(data(*load("rgb.tga", rgb + tgaExtensionAndFooter(rgb.size(), 0))), "\x10\x20\x30");
     EXPECT_TRUE(log.lines.empty()) << log.all();
 }
 

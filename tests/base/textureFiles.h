@@ -61,6 +61,22 @@ inline std::string tga(int imageType, int bits, int width, int height, int descr
     return s + id + pixels;
 }
 
+// What a painting program writes after a TGA picture that starts at offset 0 and is
+// `offset` bytes long: the 495-byte extension area (its attributes type in its last byte) and
+// the TGA 2.0 footer that points at it (offset 0: no extension area).
+inline std::string tgaExtensionAndFooter(size_t offset, int attributesType)
+{
+    std::string s;
+    put16(s, 495);
+    s += "Kovrane tests";   // author name, then comments, dates, job, software...
+    s.resize(494, '\0');
+    s += static_cast<char>(attributesType);
+    put32(s, static_cast<uint32_t>(offset));
+    put32(s, 0);  // no developer directory
+    s += std::string("TRUEVISION-XFILE.", 18);
+    return s;
+}
+
 constexpr uint32_t DDS_CUBEMAP_ALL_FACES = 0x200 | 0xFC00;
 
 // A DDS file: magic, the 124-byte header, then the level data as given.
