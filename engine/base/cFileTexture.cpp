@@ -1,6 +1,7 @@
 #include "engine/base/cFileTexture.h"
 
 #include "engine/base/cByteReader.h"
+#include "engine/base/tBmpImage.h"
 #include "engine/base/tTgaHeader.h"
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
@@ -30,10 +31,6 @@ constexpr uint32_t PSD_MAX_SIZE = 65535;
 // Two bytes of PackBits give at most 128.
 constexpr size_t PACKBITS_MAX_GAIN = 64;
 
-constexpr size_t BMP_FILE_HEADER_SIZE = 14;
-constexpr size_t BMP_INFO_HEADER_SIZE = 40;
-constexpr uint32_t BMP_RGB = 0;
-constexpr uint32_t BMP_BITFIELDS = 3;
 
 bool sameText(const char* a, const char* b)
 {
@@ -53,23 +50,6 @@ std::string extensionOf(const std::string& name)
 bool fitsSize(uint64_t bytes)
 {
     return bytes <= std::numeric_limits<uint32_t>::max();
-}
-
-// One colour channel of a packed pixel, scaled to 8 bits.
-uint8_t maskedChannel(uint32_t value, uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (!(mask >> shift & 1))
-        ++shift;
-    int bits = 0;
-    while (shift + bits < 32 && (mask >> (shift + bits) & 1))
-        ++bits;
-    const uint32_t channel = (value & mask) >> shift;
-    if (bits >= 8)
-        return static_cast<uint8_t>(channel >> (bits - 8));
-    return static_cast<uint8_t>(channel * 255 / ((1u << bits) - 1));
 }
 
 } // namespace
@@ -365,91 +345,13 @@ bool cFileTexture::loadBmp(cByteReader& in)
     // The whole picture is read from the bytes, with each row's padding and the file's bit
     // depth, and held top row first like every other picture.
     const size_t fileSize = in.remaining();
-    const uint8_t* fileStart = in.take(fileSize);
-    if (fileSize < BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE || fileStart[0] != 'B' || fileStart[1] != 'M')
+    tBmpImage image;
+    const std::string refusal = image.read(in.take(fileSize), fileSize);
+    if (!refusal.empty()) {
+        LOG_WRN(BASE, "Not supported BMP file '%s': %s!", fileName.c_str(), refusal.c_str());
         return false;
-    const uint8_t* info = fileStart + BMP_FILE_HEADER_SIZE;
-    const uint32_t pixelOffset = cByteReader::littleEndian32(fileStart + 10);
-    const uint32_t infoSize = cByteReader::littleEndian32(info);
-    const int32_t headerWidth = static_cast<int32_t>(cByteReader::littleEndian32(info + 4));
-    const int32_t headerHeight = static_cast<int32_t>(cByteReader::littleEndian32(info + 8));
-    const uint16_t bits = cByteReader::littleEndian16(info + 14);
-    const uint32_t compression = cByteReader::littleEndian32(info + 16);
-    const uint32_t coloursUsed = cByteReader::littleEndian32(info + 32);
-
-    if (infoSize < BMP_INFO_HEADER_SIZE || infoSize > fileSize - BMP_FILE_HEADER_SIZE)
-        return false;
-    const bool topDown = headerHeight < 0;
-    const uint32_t imageWidth = static_cast<uint32_t>(headerWidth);
-    const uint32_t imageHeight = topDown ? 0u - static_cast<uint32_t>(headerHeight) : static_cast<uint32_t>(headerHeight);
-    if (headerWidth <= 0 || imageHeight == 0 || imageWidth > 0xFFFF || imageHeight > 0xFFFF)
-        return false;
-    const bool paletted = bits == 1 || bits == 4 || bits == 8;
-    const bool packed = bits == 16 || bits == 32;
-    if (!paletted && !packed && bits != 24)
-        return false;
-    if (compression != BMP_RGB && !(compression == BMP_BITFIELDS && packed))
-        return false;
-
-    // Packed pixels: the masks follow the 40-byte header (or stand at the same place inside a
-    // longer one); without them, 16 bits are 5-5-5 and 32 bits 8-8-8.
-    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
-    if (bits == 32) {
-        masks[0] = 0xFF0000;
-        masks[1] = 0x00FF00;
-        masks[2] = 0x0000FF;
     }
-    size_t paletteStart = BMP_FILE_HEADER_SIZE + infoSize;
-    if (compression == BMP_BITFIELDS) {
-        const size_t maskStart = BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE;
-        if (maskStart + sizeof(masks) > fileSize)
-            return false;
-        for (int i = 0; i < 3; ++i)
-            masks[i] = cByteReader::littleEndian32(fileStart + maskStart + 4 * i);
-    }
-
-    // Only the palette entries inside the file are used; other indices give black.
-    size_t paletteCount = 0;
-    if (paletted) {
-        const size_t maximum = size_t{1} << bits;
-        paletteCount = coloursUsed && coloursUsed < maximum ? coloursUsed : maximum;
-        paletteCount = std::min(paletteCount, (fileSize - paletteStart) / 4);
-    }
-    const uint8_t* palette = fileStart + paletteStart;
-
-    const size_t stride = (size_t{imageWidth} * bits + 31) / 32 * 4;
-    const size_t rowBytes = (size_t{imageWidth} * bits + 7) / 8;
-    // The last row may come without its padding.
-    if (pixelOffset > fileSize || (imageHeight - 1) * stride + rowBytes > fileSize - pixelOffset)
-        return false;
-    const uint64_t imageSize = uint64_t{imageWidth} * imageHeight * 3;
-    if (!fitsSize(imageSize))
-        return false;
-
-    std::vector<uint8_t> pixels(imageSize);
-    for (size_t y = 0; y < imageHeight; ++y) {
-        const uint8_t* row = fileStart + pixelOffset + (topDown ? y : imageHeight - 1 - y) * stride;
-        uint8_t* target = pixels.data() + y * imageWidth * 3;
-        for (size_t x = 0; x < imageWidth; ++x, target += 3) {
-            if (bits == 24) {
-                std::memcpy(target, row + x * 3, 3);
-            } else if (packed) {
-                const uint32_t value = bits == 16 ? cByteReader::littleEndian16(row + x * 2)
-                                                  : cByteReader::littleEndian32(row + x * 4);
-                target[0] = maskedChannel(value, masks[2]);
-                target[1] = maskedChannel(value, masks[1]);
-                target[2] = maskedChannel(value, masks[0]);
-            } else {
-                const size_t bit = x * bits;
-                const size_t index = row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
-                if (index < paletteCount)
-                    std::memcpy(target, palette + index * 4, 3);
-                else
-                    std::memset(target, 0, 3);
-            }
-        }
-    }
-    setImage(RGB24, imageWidth, imageHeight, std::move(pixels));
+    setImage(image.alpha ? ARGB32 : RGB24, image.width, image.height, std::move(image.pixels));
     return true;
 }
 

@@ -55,6 +55,8 @@ protected:
     }
     static std::string data(cFileTexture& texture, int level = 0, int surface = 0)
     {
+        if (texture.surfaces[surface].size() <= static_cast<size_t>(level))
+            return std::string();
         return bytesOf(texture.getData(static_cast<uint8_t>(level), static_cast<uint8_t>(surface)),
                        texture.surfaces[surface][level].size());
     }
@@ -432,16 +434,108 @@ TEST_F(FileTexture, BmpPaletteIndicesPastThePaletteAreBlack)
     EXPECT_EQ(data(*texture), WHITE + BLACK);
 }
 
-TEST_F(FileTexture, BmpKindsWeDoNotReadAreRefused)
+TEST_F(FileTexture, BmpWithTheOs2HeaderIsRead)
 {
-    std::string rle8 = bmp(8, 2, 1, {"\x00\x00"s}, filled(8, 0), 1);
-    std::string v2Header = bmp(24, 1, 1, {BLUE});
-    v2Header[14] = 12;  // the old 12-byte header
-    const std::string cases[] = {rle8, v2Header, bmp(24, 0, 1, {""}), bmp(24, 1, 0, {}), bmp(2, 4, 1, {"\x00"s}),
-                                 bmp(24, 70000, 1, {""}), bmp(24, 2, 2, {WHITE + WHITE})};
-    for (const std::string& bytes : cases) {
+    // The picture, top row first: red green blue / white black yellow.
+    const std::string top = RED + GREEN + BLUE;
+    const std::string bottom = WHITE + BLACK + YELLOW;
+    std::string os2Short = windowsHeader(40, 24, 3, 2, 0).substr(0, 16);
+    os2Short[0] = 16;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        // Three-byte palette entries.
+        {"1.x, 8 bits", bmpWith(os2Header(8, 3, 2), 8, 3, {"\x03\x04\x05", "\x00\x01\x02"s}, RED + GREEN + BLUE + WHITE + BLACK + YELLOW)},
+        {"1.x, 24 bits", bmpWith(os2Header(24, 3, 2), 24, 3, {bottom, top})},
+        {"2.x, 16-byte header", bmpWith(os2Short, 24, 3, {bottom, top})},
+        {"1.x from an image tool, 24 bits", fixture("os2rgb.bmp")},
+        {"1.x from an image tool, 4 bits", fixture("os2pal.bmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto texture = load("os2.bmp", c.bytes);
+        EXPECT_EQ(texture->getFormat(), ITexture::RGB24);
+        EXPECT_EQ(texture->getWidth(), 3);
+        EXPECT_EQ(texture->getHeight(), 2);
+        EXPECT_EQ(data(*texture), top + bottom);
+    }
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(FileTexture, BmpKeepsTheAlphaItsMasksGive)
+{
+    // Two pixels, left to right: opaque red, then green at alpha 0x40.
+    const uint32_t argb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    std::string row32;
+    put32(row32, 0xFFFF0000);
+    put32(row32, 0x4000FF00);
+    const uint32_t rgba16[4] = {0x7C00, 0x03E0, 0x001F, 0x8000};
+    std::string row16;
+    put16(row16, 0xFC00);
+    put16(row16, 0x03E0);
+    std::string masks;
+    for (uint32_t mask : argb)
+        put32(masks, mask);
+    const std::string withAlpha = "\x00\x00\xFF\xFF" "\x00\xFF\x00\x40"s;
+    struct Case {
+        const char* what;
+        std::string bytes, expected;
+    } cases[] = {
+        {"version 5", bmpWith(windowsHeader(124, 32, 2, 1, 3, argb), 32, 2, {row32}), withAlpha},
+        {"version 4", bmpWith(windowsHeader(108, 32, 2, 1, 3, argb), 32, 2, {row32}), withAlpha},
+        {"version 3", bmpWith(windowsHeader(56, 32, 2, 1, 3, argb), 32, 2, {row32}), withAlpha},
+        {"alpha bit fields after the header", bmpWith(windowsHeader(40, 32, 2, 1, 6), 32, 2, {row32}, masks), withAlpha},
+        {"16 bits, 1-5-5-5", bmpWith(windowsHeader(124, 16, 2, 1, 3, rgba16), 16, 2, {row16}), "\x00\x00\xFF\xFF" "\x00\xFF\x00\x00"s},
+        // Without bit fields the fourth byte holds nothing, whatever the header's masks say.
+        {"no bit fields", bmpWith(windowsHeader(124, 32, 2, 1, 0, argb), 32, 2, {row32}), "\x00\x00\xFF" "\x00\xFF\x00"s},
+        {"bit fields without alpha", bmpWith(windowsHeader(124, 32, 2, 1, 3, {0xFF0000, 0xFF00, 0xFF, 0}), 32, 2, {row32}),
+         "\x00\x00\xFF" "\x00\xFF\x00"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto texture = load("alpha.bmp", c.bytes);
+        EXPECT_EQ(texture->getFormat(), c.expected.size() == 8 ? ITexture::ARGB32 : ITexture::RGB24);
+        EXPECT_EQ(texture->getSize(), c.expected.size());
+        EXPECT_EQ(data(*texture), c.expected);
+    }
+
+    // As an image tool writes a picture with transparency: the alpha of the columns is 0,
+    // 0x55 and 0xAA.
+    auto tool = load("tool.bmp", fixture("alpha-v5.bmp"));
+    EXPECT_EQ(tool->getFormat(), ITexture::ARGB32);
+    EXPECT_EQ(data(*tool), RED + '\0' + GREEN + '\x55' + BLUE + '\xAA' + WHITE + '\0' + BLACK + '\x55' + YELLOW + '\xAA');
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(FileTexture, BmpKindsWeDoNotReadAreRefusedWithTheirReason)
+{
+    std::string shortHeader = bmp(24, 1, 1, {BLUE});
+    shortHeader[14] = 10;
+    std::string longHeader = bmp(24, 1, 1, {BLUE});
+    longHeader[14] = 100;
+    struct Case {
+        std::string bytes, reason;
+    } cases[] = {
+        {bmp(8, 2, 1, {"\x00\x00"s}, filled(8, 0), 1), "run-length compression (RLE8) with 8 bits a pixel"},
+        {bmp(4, 2, 1, {"\x00"s}, filled(8, 0), 2), "run-length compression (RLE4) with 4 bits a pixel"},
+        {bmp(24, 1, 1, {BLUE}, "", 4), "JPEG compression with 24 bits a pixel"},
+        {bmp(24, 1, 1, {BLUE}, "", 3), "bit fields with 24 bits a pixel"},
+        {bmpWith(windowsHeader(64, 24, 1, 1, 3), 24, 1, {BLUE}), "Huffman compression with 24 bits a pixel"},
+        {shortHeader, "header of 10 bytes"},
+        {longHeader, "header of 100 bytes in a file of 58"},
+        {bmp(24, 0, 1, {""}), "size 0 x 1"},
+        {bmp(24, 1, 0, {}), "size 1 x 0"},
+        {bmp(24, 70000, 1, {""}), "size 70000 x 1"},
+        {bmp(2, 4, 1, {"\x00"s}), "2 bits a pixel"},
+        {bmp(24, 2, 2, {WHITE + WHITE}), "pixel data past the end of the file"},
+        {bmp(32, 1, 1, {"abcd"}, "", 3).substr(0, 60), "bit-field masks past the end of the file"},
+        {"BM", "no BMP header"},
+    };
+    for (const Case& c : cases) {
         log.lines.clear();
-        auto texture = load("odd.bmp", bytes);
+        auto texture = load("odd.bmp", c.bytes);
+        EXPECT_TRUE(log.contains("BASE WRN Not supported BMP file 'odd.bmp': " + c.reason + "!")) << log.all();
         expectEmpty(*texture, "odd.bmp");
     }
 }

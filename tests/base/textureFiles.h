@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,68 @@ inline std::string bmp(int bits, int32_t width, int32_t height, const std::vecto
     put32(s, static_cast<uint32_t>(palette.size() / 4));
     put32(s, 0);
     return s + masks + palette + std::string(gap, '\x77') + pixels;
+}
+
+// A BMP file with the info header given whole; the bytes after it (masks, palette) and the
+// rows in file order follow, each row padded to four bytes.
+inline std::string bmpWith(const std::string& infoHeader, int bits, int width, const std::vector<std::string>& rows,
+                           const std::string& afterHeader = "")
+{
+    const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    std::string pixels;
+    for (const std::string& row : rows)
+        pixels += row + std::string(stride - row.size(), '\0');
+    const uint32_t offset = static_cast<uint32_t>(14 + infoHeader.size() + afterHeader.size());
+    std::string s = "BM";
+    put32(s, static_cast<uint32_t>(offset + pixels.size()));
+    put32(s, 0);
+    put32(s, offset);
+    return s + infoHeader + afterHeader + pixels;
+}
+
+// The 12-byte header of OS/2 1.x (and Windows 2.x): 16-bit sizes, always bottom row first.
+inline std::string os2Header(int bits, int width, int height)
+{
+    std::string s;
+    put32(s, 12);
+    put16(s, width);
+    put16(s, height);
+    put16(s, 1);
+    put16(s, bits);
+    return s;
+}
+
+// A Windows header of `size` bytes (40, 56, 108 or 124) with the masks red, green, blue and
+// alpha where the header holds them.
+inline std::string windowsHeader(uint32_t size, int bits, int32_t width, int32_t height, uint32_t compression,
+                                 const uint32_t (&masks)[4] = {0, 0, 0, 0})
+{
+    std::string s;
+    put32(s, size);
+    put32(s, static_cast<uint32_t>(width));
+    put32(s, static_cast<uint32_t>(height));
+    put16(s, 1);
+    put16(s, bits);
+    put32(s, compression);
+    put32(s, 0);  // image size
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, 0);  // colours used
+    put32(s, 0);
+    for (uint32_t mask : masks)
+        if (s.size() + 4 <= size)
+            put32(s, mask);
+    if (size >= 108)
+        s += "BGRs";  // colour space
+    s.resize(size, '\0');
+    return s;
+}
+
+// A picture file made by an image tool, kept beside the tests.
+inline std::string fixture(const std::string& name)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/fixtures/textures/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string bytesOf(const uint8_t* data, size_t count)
