@@ -27,6 +27,11 @@ constexpr size_t TGA_MAX_RUN = 128;
 
 constexpr size_t PSD_HEADER_SIZE = 26;
 constexpr uint16_t PSD_RGB = 3;
+constexpr uint16_t PSD_MIN_CHANNELS = 3;
+constexpr uint16_t PSD_MAX_CHANNELS = 56;
+// Image resources that name the alpha channels a user made (saved selections and masks).
+constexpr uint16_t PSD_ALPHA_NAMES = 1006;
+constexpr uint16_t PSD_UNICODE_ALPHA_NAMES = 1045;
 constexpr uint32_t PSD_MAX_SIZE = 65535;
 // Two bytes of PackBits give at most 128.
 constexpr size_t PACKBITS_MAX_GAIN = 64;
@@ -50,6 +55,25 @@ std::string extensionOf(const std::string& name)
 bool fitsSize(uint64_t bytes)
 {
     return bytes <= std::numeric_limits<uint32_t>::max();
+}
+
+// Whether the image resources of a PSD file name alpha channels of the user's. A resource
+// block: "8BIM", its id, a Pascal name padded to an even length, its size and data padded
+// likewise. Reading stops at anything else.
+bool namesAlphaChannels(const uint8_t* resources, size_t length)
+{
+    cByteReader in(resources, length);
+    const uint8_t* signature;
+    uint16_t id = 0;
+    uint8_t nameLength = 0;
+    uint32_t size = 0;
+    while ((signature = in.take(4)) && std::memcmp(signature, "8BIM", 4) == 0 && in.readUInt16BE(id) &&
+           in.readUInt8(nameLength) && in.skip(nameLength + (nameLength % 2 == 0 ? 1u : 0u)) &&
+           in.readUInt32BE(size) && in.skip(size + size % 2)) {
+        if (id == PSD_ALPHA_NAMES || id == PSD_UNICODE_ALPHA_NAMES)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -377,7 +401,7 @@ bool cFileTexture::loadPsd(cByteReader& in)
         LOG_ERR(BASE, "Invalid header version!");
         return false;
     }
-    if (channels != 3 && channels != 4) {
+    if (channels < PSD_MIN_CHANNELS || channels > PSD_MAX_CHANNELS) {
         LOG_ERR(BASE, "Invalid number of channels! <%d>", channels);
         return false;
     }
@@ -396,32 +420,54 @@ bool cFileTexture::loadPsd(cByteReader& in)
     }
 
     // Colour-mode data, image resources, layer and mask information.
+    const uint8_t* sections[3] = {};
+    uint32_t lengths[3] = {};
     for (int section = 0; section < 3; ++section) {
-        uint32_t length = 0;
-        if (!in.readUInt32BE(length) || !in.skip(length))
+        if (!in.readUInt32BE(lengths[section]) || !(sections[section] = in.take(lengths[section]))) {
+            LOG_WRN(BASE, "PSD file '%s' ends inside its header sections!", fileName.c_str());
             return false;
+        }
     }
+    // Channels past red, green and blue are the merged picture's transparency, or channels of
+    // the user's. A file with layers says which by the sign of its layer count: negative, and
+    // the fourth channel is the transparency. A file without layers has transparency unless
+    // its resources name the extra channels as the user's.
+    int16_t layerCount = 0;
+    if (lengths[2] >= 6 && cByteReader::bigEndian32(sections[2]) >= 2)
+        layerCount = static_cast<int16_t>(cByteReader::bigEndian16(sections[2] + 4));
+    const bool transparency =
+        channels > 3 && (layerCount < 0 || (layerCount == 0 && !namesAlphaChannels(sections[1], lengths[1])));
+    const size_t planes = transparency ? 4 : 3;
+
     uint16_t compression = 0;
-    if (!in.readUInt16BE(compression) || compression > 1)
+    if (!in.readUInt16BE(compression)) {
+        LOG_WRN(BASE, "PSD file '%s' ends inside its header sections!", fileName.c_str());
         return false;
+    }
+    if (compression > 1) {
+        LOG_WRN(BASE, "Not supported PSD compression %u in '%s'!", compression, fileName.c_str());
+        return false;
+    }
 
     // Three channels are held as RGB24, three bytes a pixel, so that format and size agree.
-    const size_t bytesPerPixel = channels == 4 ? 4 : 3;
+    const size_t bytesPerPixel = planes;
     const size_t planeSize = size_t{imageWidth} * imageHeight;
-    if (!fitsSize(uint64_t{planeSize} * bytesPerPixel))
+    bool enough = fitsSize(uint64_t{planeSize} * bytesPerPixel);
+    if (enough && compression == 0)
+        enough = planeSize * planes <= in.remaining();
+    // The row byte counts of every channel come first; they are not needed, as each plane is
+    // one stream of packets. The planes we do not use come last and are not read.
+    if (enough && compression == 1)
+        enough = in.skip(size_t{channels} * imageHeight * 2) && planeSize * planes <= in.remaining() * PACKBITS_MAX_GAIN;
+    if (!enough) {
+        LOG_WRN(BASE, "PSD file '%s' ends inside its pixel data!", fileName.c_str());
         return false;
-    if (compression == 0 && planeSize * channels > in.remaining())
-        return false;
-    if (compression == 1) {
-        // The row byte counts are not needed: each plane is one stream of packets.
-        if (!in.skip(size_t{channels} * imageHeight * 2) || planeSize * channels > in.remaining() * PACKBITS_MAX_GAIN)
-            return false;
     }
 
     std::vector<uint8_t> pixels(planeSize * bytesPerPixel);
     // Red, green, blue and alpha planes into bytes 2, 1, 0 and 3 of each pixel.
     static constexpr size_t PLANE_BYTE[4] = {2, 1, 0, 3};
-    for (size_t plane = 0; plane < channels; ++plane) {
+    for (size_t plane = 0; plane < planes; ++plane) {
         uint8_t* target = pixels.data() + PLANE_BYTE[plane];
         if (compression == 0) {
             const uint8_t* source = in.take(planeSize);
@@ -432,21 +478,25 @@ bool cFileTexture::loadPsd(cByteReader& in)
         size_t produced = 0;
         while (produced < planeSize) {
             uint8_t control = 0;
-            if (!in.readUInt8(control))
+            if (!in.readUInt8(control)) {
+                LOG_WRN(BASE, "PSD file '%s' ends inside its pixel data!", fileName.c_str());
                 return false;
+            }
             if (control == 128)
                 continue;
             // Runs are cut at the end of the plane; the next plane starts with the next packet.
             const size_t count = control < 128 ? control + 1u : 257u - control;
             const size_t kept = std::min(count, planeSize - produced);
             const uint8_t* source = in.take(control < 128 ? count : 1);
-            if (!source)
+            if (!source) {
+                LOG_WRN(BASE, "PSD file '%s' ends inside its pixel data!", fileName.c_str());
                 return false;
+            }
             for (size_t i = 0; i < kept; ++i)
                 target[(produced + i) * bytesPerPixel] = source[control < 128 ? i : 0];
             produced += kept;
         }
     }
-    setImage(channels == 4 ? ARGB32 : RGB24, imageWidth, imageHeight, std::move(pixels));
+    setImage(transparency ? ARGB32 : RGB24, imageWidth, imageHeight, std::move(pixels));
     return true;
 }

@@ -304,6 +304,61 @@ TEST_F(FileTexture, RawPsdPlanesGoToBlueGreenRedAlphaBytes)
     EXPECT_TRUE(log.lines.empty()) << log.all();
 }
 
+TEST_F(FileTexture, PsdExtraChannelsAreTransparencyOnlyWhereTheFileSaysSo)
+{
+    // 2 x 1: planes red, green, blue, then extra channels whose bytes tell them apart.
+    const std::string rgb = "\x11\x12" "\x21\x22" "\x31\x32";
+    auto raw = [&rgb](int channels) {
+        std::string s = rgb;
+        for (int extra = 3; extra < channels; ++extra)
+            s += std::string(2, static_cast<char>(0x40 + extra));
+        return s;
+    };
+    auto packed = [&rgb](int channels) {
+        std::string s = psdRowTable(channels, 1);
+        for (int plane = 0; plane < channels; ++plane)
+            s += plane < 3 ? "\x01"s + rgb.substr(plane * 2, 2) : "\xFF"s + static_cast<char>(0x40 + plane);
+        return s;
+    };
+    const std::string names = psdResource(1006, "\x07" "Alpha 1");
+    const std::string unicodeNames = psdResource(1005, std::string(16, '\x01')) + psdResource(1045, std::string(20, '\0'));
+    const std::string opaque = "\x31\x21\x11" "\x32\x22\x12";
+    const std::string transparent = "\x31\x21\x11\x43" "\x32\x22\x12\x43";
+    struct Case {
+        const char* what;
+        int channels;
+        std::string resources, layers, expected;
+    } cases[] = {
+        {"flat, fourth channel", 4, "", "", transparent},
+        {"flat, fourth channel named by the user", 4, names, "", opaque},
+        {"flat, channels named after other resources", 5, unicodeNames, "", opaque},
+        {"flat, unrelated resources", 4, psdResource(1005, std::string(16, '\x01')), "", transparent},
+        {"layers with merged transparency", 4, "", psdLayers(-1), transparent},
+        {"layers with merged transparency and user channels", 6, names, psdLayers(-3), transparent},
+        {"layers without merged transparency", 4, "", psdLayers(2), opaque},
+        {"layers, user channels", 7, names, psdLayers(1), opaque},
+    };
+    for (const Case& c : cases)
+        for (int compression : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (compression ? ", run-length" : ", raw"));
+            auto texture = load("channels.psd", psdWith(c.channels, 2, 1, compression,
+                                                        compression ? packed(c.channels) : raw(c.channels), c.resources,
+                                                        c.layers));
+            EXPECT_EQ(texture->getFormat(), c.expected.size() == 8 ? ITexture::ARGB32 : ITexture::RGB24);
+            EXPECT_EQ(data(*texture), c.expected);
+        }
+
+    // As an image tool writes a picture with transparency, and one without: one layer, and
+    // the alpha of the columns 0, 0x55 and 0xAA.
+    auto rgba = load("rgba.psd", fixture("layered-rgba.psd"));
+    EXPECT_EQ(rgba->getFormat(), ITexture::ARGB32);
+    EXPECT_EQ(data(*rgba), RED + '\0' + GREEN + '\x55' + BLUE + '\xAA' + WHITE + '\0' + BLACK + '\x55' + YELLOW + '\xAA');
+    auto plain = load("rgb.psd", fixture("layered-rgb.psd"));
+    EXPECT_EQ(plain->getFormat(), ITexture::RGB24);
+    EXPECT_EQ(data(*plain), RED + GREEN + BLUE + WHITE + BLACK + YELLOW);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
 TEST_F(FileTexture, PackBitsPsdDecodesLikeTheRawPicture)
 {
     // 4 x 2, each plane: two literals, a no-op, a run of three and another run of three.
@@ -342,7 +397,8 @@ TEST_F(FileTexture, PsdHeaderChecksReportInOrder)
         {psd(5, 1, 1, 0, "abc", "8BPX", 2), "BASE ERR Invalid signature!"},
         {psd(3, 1, 1, 0, "abc", "8BPS", 2), "BASE ERR Invalid header version!"},
         {psd(2, 1, 1, 0, "abc"), "BASE ERR Invalid number of channels! <2>"},
-        {psd(5, 1, 1, 0, "abc", "8BPS", 1, 16), "BASE ERR Invalid number of channels! <5>"},
+        {psd(57, 1, 1, 0, "abc", "8BPS", 1, 16), "BASE ERR Invalid number of channels! <57>"},
+        {psd(5, 1, 1, 0, "abc", "8BPS", 1, 16), "BASE ERR Invalid bit/channel!"},
         {psd(3, 1, 1, 0, "abc", "8BPS", 1, 16), "BASE ERR Invalid bit/channel!"},
         {psd(3, 1, 1, 0, "abc", "8BPS", 1, 8, 4), "BASE ERR Invalid color mode!"},
         {psd(3, 70000, 1, 0, "abc"), "BASE ERR Invalid image size! <70000 x 1>"},
@@ -360,15 +416,21 @@ TEST_F(FileTexture, PsdHeaderChecksReportInOrder)
 
 TEST_F(FileTexture, PsdWithAnotherCompressionOrTooLittleDataIsEmpty)
 {
-    const std::string cases[] = {
-        psd(3, 1, 1, 2, "abcdef"),
-        psd(3, 2, 1, 0, "abcde"),
-        psd(3, 2, 1, 1, psdRowTable(3, 1) + "\x01\x11\x12" "\x01\x21\x22" "\x00\x31"s),
-        psd(3, 2, 1, 1, psdRowTable(3, 1) + "\x01\x11\x12" "\x01\x21\x22" "\xFF"),
+    const std::string cut = "BASE WRN PSD file 'short.psd' ends inside its pixel data!";
+    const struct {
+        std::string bytes, message;
+    } cases[] = {
+        {psd(3, 1, 1, 2, "abcdef"), "BASE WRN Not supported PSD compression 2 in 'short.psd'!"},
+        {psd(3, 2, 1, 0, "abcde"), cut},
+        {psd(3, 2, 1, 1, psdRowTable(3, 1) + "\x01\x11\x12" "\x01\x21\x22" "\x00\x31"s), cut},
+        {psd(3, 2, 1, 1, psdRowTable(3, 1) + "\x01\x11\x12" "\x01\x21\x22" "\xFF"), cut},
+        {psd(3, 2, 1, 1, psdRowTable(2, 1)), cut},
+        {psdWith(3, 2, 1, 0, "", "8BIM", "").substr(0, 34), "BASE WRN PSD file 'short.psd' ends inside its header sections!"},
     };
-    for (const std::string& bytes : cases) {
+    for (const auto& c : cases) {
         log.lines.clear();
-        auto texture = load("short.psd", bytes);
+        auto texture = load("short.psd", c.bytes);
+        EXPECT_TRUE(log.contains(c.message)) << log.all();
         expectEmpty(*texture, "short.psd");
     }
 }

@@ -104,10 +104,11 @@ inline std::string dds(const char* fourCC, uint32_t width, uint32_t height, uint
     return s + data;
 }
 
-// A PSD file with an image-resources section of a few bytes to skip; data follows the
+// A PSD file with the image-resources and layer sections given; data follows the
 // compression code as given.
-inline std::string psd(int channels, uint32_t width, uint32_t height, int compression, const std::string& data,
-                       const char* signature = "8BPS", int version = 1, int bits = 8, int colourMode = 3)
+inline std::string psdWith(int channels, uint32_t width, uint32_t height, int compression, const std::string& data,
+                           const std::string& resources, const std::string& layers, const char* signature = "8BPS",
+                           int version = 1, int bits = 8, int colourMode = 3)
 {
     std::string s(signature, 4);
     put16BE(s, version);
@@ -118,11 +119,43 @@ inline std::string psd(int channels, uint32_t width, uint32_t height, int compre
     put16BE(s, bits);
     put16BE(s, colourMode);
     put32BE(s, 0);  // colour-mode data
-    put32BE(s, 5);  // image resources
-    s += "8BIM!";
-    put32BE(s, 0);  // layer and mask information
+    put32BE(s, static_cast<uint32_t>(resources.size()));
+    s += resources;
+    put32BE(s, static_cast<uint32_t>(layers.size()));
+    s += layers;
     put16BE(s, compression);
     return s + data;
+}
+
+// A PSD file with an image-resources section of a few bytes to skip and no layers.
+inline std::string psd(int channels, uint32_t width, uint32_t height, int compression, const std::string& data,
+                       const char* signature = "8BPS", int version = 1, int bits = 8, int colourMode = 3)
+{
+    return psdWith(channels, width, height, compression, data, "8BIM!", "", signature, version, bits, colourMode);
+}
+
+// One image resource block with an empty name.
+inline std::string psdResource(int id, const std::string& data)
+{
+    std::string s = "8BIM";
+    put16BE(s, id);
+    s += std::string(2, '\0');  // empty Pascal name, padded to an even length
+    put32BE(s, static_cast<uint32_t>(data.size()));
+    s += data;
+    if (data.size() % 2)
+        s += '\0';
+    return s;
+}
+
+// The layer and mask section of a file with that many layers (negative: the first extra
+// channel is the merged picture's transparency); the layer records are left out.
+inline std::string psdLayers(int count)
+{
+    std::string s;
+    put32BE(s, 2);  // layer info length
+    put16BE(s, static_cast<uint32_t>(count) & 0xFFFF);
+    put32BE(s, 0);  // global layer mask
+    return s;
 }
 
 // The row byte-count table of a run-length PSD (not used by the reader).
