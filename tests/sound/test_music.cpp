@@ -196,6 +196,38 @@ TEST_F(Music, BadFilesLeaveTheMusicThatPlays)
     EXPECT_NEAR(frequency(render(8820), 0, 500), 441.0, 2.0);
 }
 
+// Cut and bit-flipped copies of a track: each either plays or is refused with a reason, and
+// the music that played goes on; none crashes the decoder or the conversion.
+TEST_F(Music, DamagedTracksPlayOrAreRefusedWithAReason)
+{
+    const std::string track = encodeOggVorbis(sine(441.0, 0.5, 1, 0.5, 22050), 1, 22050);
+    ASSERT_GT(track.size(), 1000u);
+    start();
+    sound->playMusic("a.ogg", false);
+    for (int i = 0; i < 48; ++i) {
+        // Half cut, half flipped, at places spread over the file and thick in its headers.
+        const size_t at = i < 24 ? track.size() * i / 24 : (i - 24) * (i - 24) * track.size() / (24 * 24);
+        std::string copy = track.substr(0, i < 24 ? at : track.size());
+        if (i >= 24)
+            copy[at] = static_cast<char>(copy[at] ^ (1 << (i % 8)));
+        const std::string name = "damaged" + std::to_string(i) + ".ogg";
+        write(name, copy);
+        env.log.lines.clear();
+        const tOggMemory* before = sound->oggMemory;
+        sound->playMusic(name.c_str(), false);
+        render(256);
+        // Refused: the track that played stays open, and the log says why.
+        if (sound->oggMemory == before)
+            EXPECT_TRUE(env.log.contains("Invalid Ogg file size in <" + name + ">!") ||
+                        env.log.contains("Could not read Ogg file from memory!"))
+                << name << ": " << env.log.all();
+        EXPECT_TRUE(playing(sound->musicBuffer)) << name;
+    }
+    // A whole track after them plays as ever.
+    sound->playMusic("b.ogg", false);
+    EXPECT_NEAR(frequency(render(8820), 0, 500), 882.0, 3.0);
+}
+
 TEST_F(Music, ListPlaysInTurnAndStartsAgainAfterClearing)
 {
     start();
