@@ -1,4 +1,5 @@
 #include "gfxTestDevice.h"
+#include "lightsShader.h"
 
 #include "platform/gfx/cGfxQuery.h"
 #include "platform/gfx/cGfxSwapChain.h"
@@ -62,28 +63,7 @@ float4 main() : COLOR0 { return float4(1, 0, 0, 1); }
 // Each member of each element of a structure array reaches the shader at its own place.
 TEST_F(GfxDevice, StructureArrayMembersSetByNameReachTheShader)
 {
-    const char* source = R"(
-struct tLight
-{
-    float3 color;
-    float energy;
-    float4 direction;
-    float2 scale;
-    float4x4 transform;
-};
-tLight lights[3];
-#ifdef VERTEX_SHADER
-float4 main(float4 position : POSITION) : POSITION { return position; }
-#endif
-#ifdef PIXEL_SHADER
-float4 main() : COLOR0
-{
-    return float4(lights[1].color * lights[2].energy, lights[0].scale.y) + lights[2].direction +
-        mul(float4(0, 0, 0, 1), lights[1].transform);
-}
-#endif
-)";
-    tShaderPair shaders = compilePair(source);
+    tShaderPair shaders = compilePair(LIGHTS_SHADER);
     ASSERT_NE(shaders.pixelTable, nullptr);
     cGfxConstantTable* table = shaders.pixelTable;
     auto handle = [table](const char* name) { return table->getConstantByName(0, name); };

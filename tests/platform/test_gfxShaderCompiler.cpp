@@ -1,6 +1,8 @@
 #include "platform/gfx/cGfxConstantTable.h"
 #include "platform/gfx/cGfxShaderCompiler.h"
 
+#include "lightsShader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -121,32 +123,10 @@ TEST(GfxShaderCompiler, ShaderModelOneProfilesCompileAsModelTwo)
     }
 }
 
-// An array of light structures, as lighting shaders declare them.
-const char* const LIGHTS_SOURCE = R"(
-struct tLight
-{
-    float3 color;
-    float energy;
-    float4 direction;
-    float2 scale;
-    float4x4 transform;
-};
-tLight lights[3];
-struct tFog { float4 color; float density; };
-tFog fog;
-float fade;
-
-float4 main() : COLOR0
-{
-    return float4(lights[1].color * lights[2].energy, lights[0].scale.y) + lights[2].direction +
-        mul(float4(0, 0, 0, 1), lights[1].transform) + fog.color * fog.density + fade;
-}
-)";
-
 TEST(GfxShaderCompiler, AStructureArrayGlobalIsOneConstantPerMemberOfEachElement)
 {
     tCompiled compiled;
-    compile(compiled, LIGHTS_SOURCE, "ps_2_0", "PIXEL_SHADER");
+    compile(compiled, LIGHTS_SHADER, "ps_2_0", "PIXEL_SHADER");
     ASSERT_EQ(compiled.result, D3D_OK) << compiled.errors;
     cGfxConstantTable* table = compiled.table;
     for (const char* name : {"lights[0].color", "lights[0].energy", "lights[1].direction", "lights[2].scale",

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 using soundSignals::sine;
@@ -24,6 +25,16 @@ protected:
         env.tmp.write(name, bytes);
         wave.setFileName(name.c_str());
         wave.load();
+    }
+
+    // A wave of its own, loaded from the bytes written under the name.
+    std::unique_ptr<cFileWave> loaded(const std::string& name, const std::string& bytes)
+    {
+        env.tmp.write(name, bytes);
+        auto other = std::make_unique<cFileWave>();
+        other->setFileName(name.c_str());
+        other->load();
+        return other;
     }
 
     cSoundTestKernel env;
@@ -118,15 +129,12 @@ TEST_F(FileWave, FormatsOtherThanEightOrSixteenBitPcmAreRefusedByName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        cFileWave other;
-        env.tmp.write(c.file, fixture(c.file));
-        other.setFileName(c.file);
-        other.load();
+        const auto other = loaded(c.file, fixture(c.file));
         EXPECT_TRUE(env.log.contains(std::string("Not supported WAV format in ") + c.file + ": " + c.format + "!"))
             << env.log.all();
-        EXPECT_EQ(other.getData(0), nullptr);
-        EXPECT_EQ(other.getDataSize(), 0);
-        EXPECT_EQ(other.getFormat(), cFileWave::FORMAT_NONE);
+        EXPECT_EQ(other->getData(0), nullptr);
+        EXPECT_EQ(other->getDataSize(), 0);
+        EXPECT_EQ(other->getFormat(), cFileWave::FORMAT_NONE);
     }
     // The extensible format is read by what it wraps.
     std::string wrapped = fixture("pcm24.wav");
@@ -143,15 +151,12 @@ TEST_F(FileWave, EightBitAndExtensibleSixteenBitPcmLoad)
     } cases[] = {{"pcm8.wav", 1, 8, 32}, {"quad16.wav", 4, 16, 256}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        cFileWave other;
-        env.tmp.write(c.file, fixture(c.file));
-        other.setFileName(c.file);
-        other.load();
-        EXPECT_EQ(other.getFormat(), cFileWave::FORMAT_WAV);
-        EXPECT_EQ(other.getNumChannels(), c.channels);
-        EXPECT_EQ(other.getBitsPerSample(), c.bits);
-        EXPECT_EQ(other.getSamplesPerSec(), 8000);
-        EXPECT_EQ(other.getDataSize(), c.dataSize);
+        const auto other = loaded(c.file, fixture(c.file));
+        EXPECT_EQ(other->getFormat(), cFileWave::FORMAT_WAV);
+        EXPECT_EQ(other->getNumChannels(), c.channels);
+        EXPECT_EQ(other->getBitsPerSample(), c.bits);
+        EXPECT_EQ(other->getSamplesPerSec(), 8000);
+        EXPECT_EQ(other->getDataSize(), c.dataSize);
     }
     EXPECT_TRUE(env.log.lines.empty()) << env.log.all();
 }
@@ -174,6 +179,11 @@ TEST_F(FileWave, ChunksAroundTheFormatAreWalkedByTheirSizes)
     list += "INFOICMT";
     soundSignals::putU32(list, 8);
     list += "metadata";
+    // A writer that left out the pad byte after a chunk of odd size: the sizes no longer lead
+    // to "data", which is found by looking at every byte after the format.
+    std::string unpadded = "note";
+    soundSignals::putU32(unpadded, 3);
+    unpadded += "abc";
     std::string riff = "RIFF";
     soundSignals::putU32(riff, 0);
     riff += "WAVE";
@@ -184,33 +194,18 @@ TEST_F(FileWave, ChunksAroundTheFormatAreWalkedByTheirSizes)
         {"chunks before the format", riff + junk + bext + body},
         {"a comment that says data", waveFile(samples, 1, 22050, 0, list)},
         {"both, with an 18-byte format", riff + bext + waveFile(samples, 1, 22050, 2, list).substr(12)},
+        {"a chunk without its pad byte", waveFile(samples, 1, 22050, 0, unpadded)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        cFileWave other;
-        env.tmp.write("chunks.wav", c.bytes);
-        other.setFileName("chunks.wav");
-        other.load();
-        EXPECT_EQ(other.getFormat(), cFileWave::FORMAT_WAV);
-        EXPECT_EQ(other.getNumChannels(), 1);
-        EXPECT_EQ(other.getSamplesPerSec(), 22050);
-        ASSERT_EQ(other.getDataSize(), static_cast<int32_t>(samples.size() * 2));
-        EXPECT_EQ(std::memcmp(other.getData(0), samples.data(), samples.size() * 2), 0);
+        const auto other = loaded("chunks.wav", c.bytes);
+        EXPECT_EQ(other->getFormat(), cFileWave::FORMAT_WAV);
+        EXPECT_EQ(other->getNumChannels(), 1);
+        EXPECT_EQ(other->getSamplesPerSec(), 22050);
+        ASSERT_EQ(other->getDataSize(), static_cast<int32_t>(samples.size() * 2));
+        EXPECT_EQ(std::memcmp(other->getData(0), samples.data(), samples.size() * 2), 0);
     }
     EXPECT_TRUE(env.log.lines.empty()) << env.log.all();
-}
-
-TEST_F(FileWave, ChunkWithoutItsPadByteIsPassedByASearchForTheSamples)
-{
-    // A writer that left out the pad byte after a chunk of odd size: the sizes no longer lead
-    // to "data", which is found by looking at every byte after the format.
-    const std::vector<int16_t> samples = sine(441.0, 0.01, 1);
-    std::string odd = "note";
-    soundSignals::putU32(odd, 3);
-    odd += "abc";
-    load("odd.wav", waveFile(samples, 1, 22050, 0, odd));
-    ASSERT_EQ(wave.getDataSize(), static_cast<int32_t>(samples.size() * 2));
-    EXPECT_EQ(std::memcmp(wave.getData(0), samples.data(), samples.size() * 2), 0);
 }
 
 TEST_F(FileWave, AtracBodyFollowsItsHeader)
