@@ -171,23 +171,20 @@ void cFileWave::loadWAV(cBinaryFile* file)
     // An extensible format names the real one in the first two bytes of its sub-format.
     uint16_t sampleFormat = formatTag;
     if (formatTag == WAVE_FORMAT_EXTENSIBLE) {
-        const uint8_t* extension = formatSize >= EXTENSIBLE_FORMAT_SIZE ? in.take(EXTENSIBLE_FORMAT_SIZE - FORMAT_FIELDS_SIZE) : nullptr;
+        const uint8_t* extension =
+            formatSize >= EXTENSIBLE_FORMAT_SIZE ? in.take(EXTENSIBLE_FORMAT_SIZE - FORMAT_FIELDS_SIZE) : nullptr;
         sampleFormat = extension && std::memcmp(extension + 10, SUB_FORMAT_SUFFIX, sizeof(SUB_FORMAT_SUFFIX)) == 0
                            ? cByteReader::littleEndian16(extension + 8)
                            : 0;
     }
     // Only PCM of 8 or 16 bits plays; anything else would be heard as noise.
     if (sampleFormat != WAVE_FORMAT_PCM || (bits != 8 && bits != 16) || channelCount == 0) {
-        std::string what = formatTag == WAVE_FORMAT_EXTENSIBLE ? "extensible, " + formatName(sampleFormat) : formatName(formatTag);
+        std::string what =
+            formatTag == WAVE_FORMAT_EXTENSIBLE ? "extensible, " + formatName(sampleFormat) : formatName(formatTag);
         what += ", " + std::to_string(bits) + " bits, " + std::to_string(channelCount) + " channels";
         LOG_WRN(BASE, "Not supported WAV format in %s: %s!", fileName, what.c_str());
         return;
     }
-    format = FORMAT_WAV;
-    channels = static_cast<uint8_t>(channelCount);
-    samplesPerSec = static_cast<int32_t>(rate);
-    bitsPerSample = bits;
-
     // The chunks after the format lead to the samples. Should their sizes not add up (a
     // writer that left out a pad byte), the bytes after the format fields are searched for
     // "data" one at a time instead.
@@ -216,6 +213,10 @@ void cFileWave::loadWAV(cBinaryFile* file)
         size = static_cast<uint32_t>(left);
     }
     storeData(in.take(size), size);
+    format = FORMAT_WAV;
+    channels = static_cast<uint8_t>(channelCount);
+    samplesPerSec = static_cast<int32_t>(rate);
+    bitsPerSample = bits;
 }
 
 void cFileWave::loadATRAC(cBinaryFile* file)
