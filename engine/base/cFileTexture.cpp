@@ -356,8 +356,10 @@ bool cFileTexture::loadTga(cByteReader& in)
         mirrorRows(pixels.data(), imageWidth, imageHeight, bytesPerPixel);
     // Painting programs write a fourth byte that holds nothing and say so in the extension area:
     // such a picture is opaque, not invisible.
-    if (bits == 32 && (alphaAttributes == tTgaHeader::ALPHA_NONE || alphaAttributes == tTgaHeader::ALPHA_UNDEFINED_IGNORE ||
-                       alphaAttributes == tTgaHeader::ALPHA_UNDEFINED_RETAIN))
+    const bool alphaUndefined = alphaAttributes == tTgaHeader::ALPHA_NONE ||
+                                alphaAttributes == tTgaHeader::ALPHA_UNDEFINED_IGNORE ||
+                                alphaAttributes == tTgaHeader::ALPHA_UNDEFINED_RETAIN;
+    if (bits == 32 && alphaUndefined)
         for (size_t i = 3; i < pixels.size(); i += 4)
             pixels[i] = 0xFF;
     setImage(bits == 24 ? RGB24 : ARGB32, imageWidth, imageHeight, std::move(pixels));
@@ -458,7 +460,8 @@ bool cFileTexture::loadPsd(cByteReader& in)
     // The row byte counts of every channel come first; they are not needed, as each plane is
     // one stream of packets. The planes we do not use come last and are not read.
     if (enough && compression == 1)
-        enough = in.skip(size_t{channels} * imageHeight * 2) && planeSize * planes <= in.remaining() * PACKBITS_MAX_GAIN;
+        enough = in.skip(size_t{channels} * imageHeight * 2) &&
+                 planeSize * planes <= in.remaining() * PACKBITS_MAX_GAIN;
     if (!enough) {
         LOG_WRN(BASE, "PSD file '%s' ends inside its pixel data!", fileName.c_str());
         return false;

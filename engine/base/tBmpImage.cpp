@@ -73,8 +73,12 @@ std::string tBmpImage::read(const uint8_t* file, size_t size)
     const bool os2 = core || (infoSize <= 64 && infoSize != 40 && infoSize != 52 && infoSize != 56);
 
     // Fields the header is too short to hold are 0.
-    auto field16 = [&](size_t offset) -> uint32_t { return offset + 2 <= infoSize ? cByteReader::littleEndian16(info + offset) : 0; };
-    auto field32 = [&](size_t offset) -> uint32_t { return offset + 4 <= infoSize ? cByteReader::littleEndian32(info + offset) : 0; };
+    auto field16 = [&](size_t offset) -> uint32_t {
+        return offset + 2 <= infoSize ? cByteReader::littleEndian16(info + offset) : 0;
+    };
+    auto field32 = [&](size_t offset) -> uint32_t {
+        return offset + 4 <= infoSize ? cByteReader::littleEndian32(info + offset) : 0;
+    };
     int64_t signedWidth, signedHeight;
     uint32_t bits, compression, coloursUsed;
     if (core) {
