@@ -139,16 +139,18 @@ TEST_F(RenderTextures, BlockTexturesOfOddSizesUploadEveryLevelAsStored)
             for (uint32_t level = 0; level < levels; ++level) {
                 const std::vector<uint8_t>& stored = texture->surfaces[face][level];
                 const uint32_t rowBytes = (std::max(1, c.width >> level) + 3) / 4 * blockBytes;
-                D3DLOCKED_RECT locked{};
-                const auto cubeFace = static_cast<D3DCUBEMAP_FACES>(face);
-                auto* plain = static_cast<cGfxTexture*>(data->texture);
-                auto* cubeTexture = static_cast<cGfxCubeTexture*>(data->texture);
-                ASSERT_EQ(cube ? cubeTexture->lockRect(cubeFace, level, &locked, nullptr, D3DLOCK_READONLY)
-                               : plain->lockRect(level, &locked, nullptr, D3DLOCK_READONLY),
+                // The level as the device holds it.
+                cGfxSurface* surface = nullptr;
+                ASSERT_EQ(cube ? static_cast<cGfxCubeTexture*>(data->texture)
+                                     ->getCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), level, &surface)
+                               : static_cast<cGfxTexture*>(data->texture)->getSurfaceLevel(level, &surface),
                           D3D_OK);
-                ASSERT_EQ(static_cast<uint32_t>(locked.Pitch), rowBytes);
+                D3DLOCKED_RECT locked{};
+                ASSERT_EQ(surface->lockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+                EXPECT_EQ(static_cast<uint32_t>(locked.Pitch), rowBytes);
                 const bool same = std::memcmp(locked.pBits, stored.data(), stored.size()) == 0;
-                cube ? cubeTexture->unlockRect(cubeFace, level) : plain->unlockRect(level);
+                surface->unlockRect();
+                surface->release();
                 EXPECT_TRUE(same) << "face " << face << ", level " << level;
             }
         renderer->unBindTexture(texture);
