@@ -45,11 +45,10 @@ const std::string& musicTrack(int rate = 44100)
     return rate == 48000 ? at48000 : at44100;
 }
 
-void BM_OggDecode(benchmark::State& state)
+// Opens the track from memory in each iteration, hands it to decode and counts the audio.
+template <class tDecode> void decodeEachIteration(benchmark::State& state, std::string track, tDecode decode)
 {
-    std::string track = musicTrack();
     const ov_callbacks callbacks = {VorbisReadCallback, VorbisSeekCallback, VorbisCloseCallback, VorbisTellCallback};
-    std::vector<char> half(cDirectSound8Sound::MUSIC_HALF_BYTES);
     for (auto _ : state) {
         tOggMemory memory{reinterpret_cast<uint8_t*>(track.data()), static_cast<uint32_t>(track.size()), 0};
         OggVorbis_File file;
@@ -57,6 +56,17 @@ void BM_OggDecode(benchmark::State& state)
             state.SkipWithError("track does not open");
             break;
         }
+        decode(file);
+        ov_clear(&file);
+    }
+    state.counters["audio_seconds"] =
+        benchmark::Counter(TRACK_SECONDS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_OggDecode(benchmark::State& state)
+{
+    std::vector<char> half(cDirectSound8Sound::MUSIC_HALF_BYTES);
+    decodeEachIteration(state, musicTrack(), [&half](OggVorbis_File& file) {
         int bitstream = 0;
         size_t filled = 0;
         long n;
@@ -64,10 +74,7 @@ void BM_OggDecode(benchmark::State& state)
                             &bitstream)) > 0)
             filled = (filled + static_cast<size_t>(n)) % half.size();
         benchmark::DoNotOptimize(half.data());
-        ov_clear(&file);
-    }
-    state.counters["audio_seconds"] =
-        benchmark::Counter(TRACK_SECONDS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_OggDecode)->Unit(benchmark::kMillisecond);
 
@@ -76,18 +83,10 @@ BENCHMARK(BM_OggDecode)->Unit(benchmark::kMillisecond);
 // BM_OggDecode is the reference: the decoder's own 16-bit output.
 void BM_OggDecodeConverted(benchmark::State& state)
 {
-    std::string track = musicTrack(static_cast<int>(state.range(0)));
-    const ov_callbacks callbacks = {VorbisReadCallback, VorbisSeekCallback, VorbisCloseCallback, VorbisTellCallback};
     std::vector<int16_t> half(cDirectSound8Sound::MUSIC_HALF_BYTES / 2);
     const size_t halfFrames = half.size() / 2;
     cMusicConverter converter;
-    for (auto _ : state) {
-        tOggMemory memory{reinterpret_cast<uint8_t*>(track.data()), static_cast<uint32_t>(track.size()), 0};
-        OggVorbis_File file;
-        if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) {
-            state.SkipWithError("track does not open");
-            break;
-        }
+    decodeEachIteration(state, musicTrack(static_cast<int>(state.range(0))), [&](OggVorbis_File& file) {
         converter.reset();
         int bitstream = 0;
         size_t filled = 0;
@@ -101,10 +100,7 @@ void BM_OggDecodeConverted(benchmark::State& state)
                 filled = (filled + written) % halfFrames;
         }
         benchmark::DoNotOptimize(half.data());
-        ov_clear(&file);
-    }
-    state.counters["audio_seconds"] =
-        benchmark::Counter(TRACK_SECONDS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_OggDecodeConverted)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
 
