@@ -73,6 +73,7 @@ public:
     void setLightData(cNearData* data) override { lightData = data; }
     void setHidden(bool value) override { hidden = value; }
     bool isHidden() override { return hidden; }
+    void setColor(float, float, float, float) override {}
 
     float matrix[16] = {};
     IObject* object = nullptr;
