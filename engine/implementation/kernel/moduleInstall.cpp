@@ -44,6 +44,7 @@
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/cVolumeTextureLoader.h"
+#include "engine/base/menu/cMenu.h"
 #include "engine/base/cWaveBank.h"
 #include "engine/base/scene/cQuadTreeSceneManager.h"
 #include "engine/kernel/IDependencySolver.h"
@@ -224,7 +225,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::ANIM_CURVE, newAnimCurve, false},
     {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
     {ClassID::LINE_GEOMETRY, newLineGeometry, false},
-    {ClassID::MENU, nullptr, true},                   // cMenu
+    {ClassID::MENU, kernelFactory<cMenu>, true},
     {ClassID::FONT_MANAGER, kernelFactory<cFontManager>, true},
     {ClassID::TEXT, kernelFactory<cText>, false},
     {ClassID::SOUND_EDITOR, nullptr, true},           // cSoundEditor
