@@ -65,7 +65,7 @@ void cFontManager::loadFont(const char* fontName)
         return;
     document->parseFromFile(inDirectory(fontDirectory, std::string(fontName) + ".xml").c_str());
     IXmlProcessor::IXmlNode* root = document->getRootNode();
-    if (!root || !KV_ASSERT(BASE, fonts.size() < MAX_FONTS)) {
+    if (!root || !KV_ASSERT_AS(BASE, fonts.size() < MAX_FONTS, "nFont < 255")) {
         releaseObject(document);
         return;
     }
@@ -88,7 +88,7 @@ void cFontManager::loadFont(const char* fontName)
         const char* code = element->getPropertyString("code");
         if (!code)
             continue;
-        if (!KV_ASSERT(BASE, font.characters.size() < MAX_CHARACTERS))
+        if (!KV_ASSERT_AS(BASE, font.characters.size() < MAX_CHARACTERS, "font->nCharacter < 255"))
             continue;
         font.map[static_cast<uint8_t>(code[0])] = static_cast<uint8_t>(font.characters.size());
         tCharacter character;
@@ -112,7 +112,7 @@ void cFontManager::loadCharacterObjects(tFont& font)
         if (character.objectName.empty())
             continue;
         loadCharacterObject(font, character);
-        KV_ASSERT(BASE, character.templateId != NO_TEMPLATE);
+        KV_ASSERT_AS(BASE, character.templateId != NO_TEMPLATE, "ch->objectID != 0xffffffff");
     }
 }
 
@@ -198,7 +198,7 @@ void cFontManager::destroyText(IText* text)
 
 const cFontManager::tCharacter* cFontManager::getFontCharacter(uint8_t fontId, uint8_t character)
 {
-    if (!KV_ASSERT(BASE, fontId < fonts.size()))
+    if (!KV_ASSERT_AS(BASE, fontId < fonts.size(), "fontID < nFont"))
         return nullptr;
     const tFont& font = fonts[fontId];
     const uint8_t index = font.map[character];

@@ -248,7 +248,7 @@ void cText::layout()
         x = -width;
 
     cFontManager* fonts = fontManager();
-    if (text[0] != '\0' && KV_ASSERT(BASE, fonts != NULL && font < fonts->getNumFonts()) &&
+    if (text[0] != '\0' && KV_ASSERT_AS(BASE, fonts != NULL && font < fonts->getNumFonts(), "fontID < nFont") &&
         KV_ASSERT(BASE, level != NULL)) {
         for (const char* c = text; *c; ++c) {
             const auto code = static_cast<uint8_t>(*c);

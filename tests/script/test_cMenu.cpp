@@ -32,8 +32,8 @@ TEST_F(MenuTest, PagesItemsLabelsAndTabOrderComeFromThePageFiles)
         EXPECT_EQ(main->items[i].previous, previous[i]) << i;
     }
     EXPECT_EQ(main->sequences.size(), 1u);
-    EXPECT_EQ(menu->getGlobalSequences().size(), 2u);
-    EXPECT_EQ(menu->getGlobalFunctions().size(), 1u);
+    EXPECT_EQ(menu->getGlobalSequences().size(), 4u);
+    EXPECT_EQ(menu->getGlobalFunctions().size(), 2u);
     // The one level both pages name was loaded once, and every page starts hidden.
     ASSERT_NE(menu->getMenuLevel(), nullptr);
     EXPECT_EQ(menu->getActivePage(), nullptr);

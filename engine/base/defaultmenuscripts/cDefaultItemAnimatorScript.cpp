@@ -64,7 +64,7 @@ void cDefaultItemAnimatorScript::init(IScriptEnvironment* environment)
 
     ILodData* lodData = render ? render->getLodData() : nullptr;
     if (IMaterial* material = lodData ? lodData->getMaterial(ILodData::BASE_LEVEL) : nullptr) {
-        if (KV_ASSERT(SCRIPT, material->getNTexture() > 0))
+        if (KV_ASSERT_AS(SCRIPT, material->getNTexture() > 0, "material->getTextureNumber() > 0"))
             if (ITexture* texture = material->getTexture(0)) {
                 record->textureWidth = texture->getWidth();
                 record->textureHeight = texture->getHeight();

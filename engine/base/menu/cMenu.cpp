@@ -111,7 +111,7 @@ void cMenu::remove(cDependencyGraph* oldGraph)
 {
     if (!inserted)
         return;
-    KV_ASSERT(BASE, graph == oldGraph);
+    KV_ASSERT_AS(BASE, graph == oldGraph, "dependencyGraph == i_dependencyGraph");
     IInput* input = inputSystem();
     if (graph && input)
         graph->removeLink(input, this);
@@ -175,7 +175,7 @@ void cMenu::loadPageXml(const char* fileName)
     IXmlProcessor* document = readDocument(fileName);
     if (!document)
         return;
-    if (!KV_ASSERT(BASE, pages.size() < MAX_COUNT)) {
+    if (!KV_ASSERT_AS(BASE, pages.size() < MAX_COUNT, "nPage < 255")) {
         LOG_ERR(BASE, "Page <%s> not added: a menu holds at most %zu pages.", fileName, MAX_COUNT);
         releaseObject(document);
         return;
@@ -221,11 +221,11 @@ void cMenu::readPageItems(tPage& page, IXmlProcessor::IXmlNode* root)
         item.node = child;
         const auto index = static_cast<uint8_t>(page.items.size());
         if (child->isProperty("initItem")) {
-            KV_ASSERT(BASE, page.initItem == NONE);
+            KV_ASSERT_AS(BASE, page.initItem == NONE, "page->initItem == NULL");
             page.initItem = index;
         }
         if (child->isProperty("backItem")) {
-            KV_ASSERT(BASE, page.backItem == NONE);
+            KV_ASSERT_AS(BASE, page.backItem == NONE, "page->backItem == NULL");
             page.backItem = index;
         }
         item.dynamic = child->getPropertyBool("dynamic") ? 1 : 0;
@@ -265,7 +265,7 @@ void cMenu::linkTabOrder(tPage& page)
 
 void cMenu::addRenderTarget(IRenderTarget* target)
 {
-    if (!KV_ASSERT(BASE, target != NULL))
+    if (!KV_ASSERT_AS(BASE, target != NULL, "renderTarget != NULL"))
         return;
     for (IRenderTarget* present : renderTargets)
         if (present == target) {
@@ -301,7 +301,7 @@ IScriptComponent* cMenu::findItemById(const char* id)
 
 void cMenu::load()
 {
-    if (!KV_ASSERT(BASE, graph != NULL))
+    if (!KV_ASSERT_AS(BASE, graph != NULL, "dependencyGraph != NULL"))
         return;
     groupNames.clear();
     for (const std::unique_ptr<tPage>& page : pages) {
@@ -337,7 +337,7 @@ void cMenu::loadLevelOf(const char* source)
     for (const tLoadedLevel& loaded : loadedLevels)
         if (loaded.source == source)
             return;
-    KV_ASSERT(BASE, loadedLevels.size() == 0);
+    KV_ASSERT_AS(BASE, loadedLevels.empty(), "nLoadedLevel == 0");
     auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
     cLevel* level = loader ? loader->loadLevelNow(source, nullptr, nullptr) : nullptr;
     if (!level) {

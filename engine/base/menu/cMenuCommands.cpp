@@ -461,7 +461,7 @@ int cMenu::loadImageCommand(const char* parameters)
     if (!readName(parameters, LONG_NAME_LENGTH, name))
         return COMMAND_FAILED;
     deleteImageCommand();
-    if (!KV_ASSERT(BASE, graph != NULL) || !KV_ASSERT(BASE, view != NULL))
+    if (!KV_ASSERT_AS(BASE, graph != NULL, "dependencyGraph != NULL") || !KV_ASSERT(BASE, view != NULL))
         return COMMAND_FAILED;
 
     image = kernelNew<IObject>(ClassID::OBJECT);

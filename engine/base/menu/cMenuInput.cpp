@@ -101,12 +101,12 @@ float signedArea(const glm::vec2 (&corners)[4])
 
 uint16_t cMenu::getKeymapCode(uint16_t index)
 {
-    return KV_ASSERT(BASE, index < KEYMAP_SIZE) ? keymap[index] : 0;
+    return KV_ASSERT_AS(BASE, index < KEYMAP_SIZE, "index < nKeymap") ? keymap[index] : 0;
 }
 
 uint8_t cMenu::getControlState(uint16_t index)
 {
-    return KV_ASSERT(BASE, index < KEYMAP_SIZE) ? controlStates[index] : 0;
+    return KV_ASSERT_AS(BASE, index < KEYMAP_SIZE, "index < nKeymap") ? controlStates[index] : 0;
 }
 
 // ---- items --------------------------------------------------------------------------------
@@ -388,7 +388,7 @@ void cMenu::addCheat(const char* sequence, tCheatCallback callback, void* argume
             cheat.argument = argument;
             return;
         }
-    if (!KV_ASSERT(BASE, cheats.size() < MAX_COUNT))
+    if (!KV_ASSERT_AS(BASE, cheats.size() < MAX_COUNT, "nCheat < 255"))
         return;
     tCheat cheat;
     std::snprintf(cheat.sequence, sizeof(cheat.sequence), "%s", sequence);
