@@ -113,6 +113,7 @@ void cMenuDemoGame::init(const char*, IPerspective*, IWindowComponent* newView)
 
 void cMenuDemoGame::kill()
 {
+    const bool running = menu || camera;
     if (menu) {
         menu->runCommand("deleteImage", "");
         menu->unload();
@@ -138,4 +139,6 @@ void cMenuDemoGame::kill()
         releaseObject(camera);
         camera = nullptr;
     }
+    if (running)
+        LOG_MSG(GAME, "Menu demo unwound.");
 }
