@@ -5,14 +5,9 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
-#include "runningProgram.h"
-#include "xvfbDisplay.h"
+#include "programOnDisplay.h"
 
-#include "support/cTempFolder.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -55,27 +50,13 @@ bool tap(cXvfbDisplay& display, Window window, KeySym key)
 
 TEST(MenuDemoProgram, ClicksThroughItsPagesAndEndsCleanlyOnEscape)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
-
-    cTempFolder folder;
-    std::filesystem::copy(std::filesystem::path(source) / "data", folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-    folder.write("init", "menuDemo");
-
-    cRunningProgram program(folder.path, display.name);
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; })) << program.text;
-    ASSERT_EQ(program.exitCode, -2) << program.text;
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Kovrane")) != 0 || program.poll(); }))
-        << program.text;
-    ASSERT_NE(window, 0u) << program.text;
+    cProgramOnDisplay run("menuDemo");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(run.start(READY_LINE)) << run.output();
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
 
     // The main page once faded in: the title in its colour at the top, and the middle button.
     cXvfbDisplay::tShot shot;

@@ -29,6 +29,7 @@
 #include "engine/window/cView3D.h"
 
 #include "support/cCaptureLog.h"
+#include "support/cEngineSetup.h"
 #include "support/cNullSound.h"
 #include "support/cTempFolder.h"
 #include "support/cTestKernelTimer.h"
@@ -158,12 +159,7 @@ protected:
     {
         std::filesystem::copy(std::string(KV_TEST_DATA_DIR) + "/fixtures/menu", folder.path,
                               std::filesystem::copy_options::recursive);
-        initKernelObjectLists();
-        installKernelModule();
-        installScriptModule();
-        installBaseModule();
-        installWindowModule();
-        installRenderModule();
+        installEngineModules();
         getFileManager()->setRootDirectory(folder.path.c_str());
         realTimer = gKernel->instance(ClassID::KERNEL_TIMER);
         gKernel->instance(ClassID::KERNEL_TIMER) = &timer;
@@ -217,12 +213,7 @@ protected:
         scheduler->setSolver(nullptr);
         gKernel->instance(ClassID::SOUND) = nullptr;
         gKernel->instance(ClassID::KERNEL_TIMER) = realTimer;
-        uninstallWindowModule();
-        uninstallRenderModule();
-        uninstallBaseModule();
-        uninstallScriptModule();
-        uninstallKernelModule();
-        freeKernelObjectLists();
+        uninstallEngineModules();
     }
 
     // One pass of the main loop, the clock moved on by the delta first.

@@ -454,14 +454,8 @@ void cMenu::unload()
     graph->decompress();
     auto* fonts = kernelSingleton<cFontManager>(ClassID::FONT_MANAGER);
     for (const std::unique_ptr<tPage>& page : pages) {
-        for (tItem& item : page->items) {
-            if (!item.script)
-                continue;
-            item.script->remove(graph);
-            graph->removeLink(this, item.script);
-            releaseObject(item.script);
-            item.script = nullptr;
-        }
+        for (tItem& item : page->items)
+            destroyScriptComponent(item.script);
         for (tLabel& label : page->labels) {
             if (!label.text)
                 continue;
@@ -476,10 +470,7 @@ void cMenu::unload()
             setPointerParameter(environment, "labelTexts", nullptr);
             page->labelNodes.clear();
             page->labelTexts.clear();
-            page->script->remove(graph);
-            graph->removeLink(this, page->script);
-            releaseObject(page->script);
-            page->script = nullptr;
+            destroyScriptComponent(page->script);
         }
         page->activeItem = NONE;
     }
@@ -493,6 +484,16 @@ void cMenu::unload()
     activePage = nullptr;
     runningSequence = nullptr;
     sequenceStep = 0;
+}
+
+void cMenu::destroyScriptComponent(IScriptComponent*& component)
+{
+    if (!component)
+        return;
+    component->remove(graph);
+    graph->removeLink(this, component);
+    releaseObject(component);
+    component = nullptr;
 }
 
 // ---- pages and labels ---------------------------------------------------------------------

@@ -213,7 +213,8 @@ private:
     IScriptComponent* createScriptComponent(const char* scriptName);
     void createItemScript(tPage& page, tItem& item);
     void createPageScript(tPage& page);
-    void destroyPageContents(tPage& page);
+    // Takes a script component the menu made out of the graph and deletes it.
+    void destroyScriptComponent(IScriptComponent*& component);
     void showPage(tPage& page, bool show, bool notify);
     void refreshLabelText(tLabel* label);
 
@@ -223,6 +224,8 @@ private:
     void stepSequence();
     const tCommandBlock* findBlock(const std::vector<tCommandBlock>* pageBlocks,
                                    const std::vector<tCommandBlock>& globalBlocks, const std::string& name) const;
+    // The sequence or function a name parameter names, reported when there is none.
+    const tCommandBlock* findBlockCommand(const char* parameters, bool sequence);
     int runSequenceCommand(const char* parameters);
     int runFunctionCommand(const char* parameters);
     int setPageCommand(const char* parameters);

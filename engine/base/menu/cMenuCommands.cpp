@@ -286,16 +286,24 @@ const cMenu::tCommandBlock* cMenu::findBlock(const std::vector<tCommandBlock>* p
     return nullptr;
 }
 
-int cMenu::runSequenceCommand(const char* parameters)
+const cMenu::tCommandBlock* cMenu::findBlockCommand(const char* parameters, bool sequence)
 {
     std::string name;
     if (!readName(parameters, SHORT_NAME_LENGTH, name))
+        return nullptr;
+    const tCommandBlock* block =
+        sequence ? findBlock(activePage ? &activePage->sequences : nullptr, globalSequences, name)
+                 : findBlock(activePage ? &activePage->functions : nullptr, globalFunctions, name);
+    if (!block)
+        LOG_WRN(BASE, "%s not found with name: %s", sequence ? "Sequence" : "Function", name.c_str());
+    return block;
+}
+
+int cMenu::runSequenceCommand(const char* parameters)
+{
+    const tCommandBlock* block = findBlockCommand(parameters, true);
+    if (!block)
         return COMMAND_FAILED;
-    const tCommandBlock* block = findBlock(activePage ? &activePage->sequences : nullptr, globalSequences, name);
-    if (!block) {
-        LOG_WRN(BASE, "Sequence not found with name: %s", name.c_str());
-        return COMMAND_FAILED;
-    }
     runningSequence = block;
     sequenceStep = 0;
     ++sequenceGeneration;
@@ -304,15 +312,8 @@ int cMenu::runSequenceCommand(const char* parameters)
 
 int cMenu::runFunctionCommand(const char* parameters)
 {
-    std::string name;
-    if (!readName(parameters, SHORT_NAME_LENGTH, name))
-        return COMMAND_FAILED;
-    const tCommandBlock* block = findBlock(activePage ? &activePage->functions : nullptr, globalFunctions, name);
-    if (!block) {
-        LOG_WRN(BASE, "Function not found with name: %s", name.c_str());
-        return COMMAND_FAILED;
-    }
-    return runBlockCommands(*block);
+    const tCommandBlock* block = findBlockCommand(parameters, false);
+    return block ? runBlockCommands(*block) : COMMAND_FAILED;
 }
 
 int cMenu::setPageCommand(const char* parameters)
@@ -478,14 +479,7 @@ int cMenu::loadImageCommand(const char* parameters)
         return COMMAND_FAILED;
     }
     const float corners[4][3] = {{0, 0, 0.1f}, {1, 0, 0.1f}, {0, 1, 0.1f}, {1, 1, 0.1f}};
-    const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    quad->addUVSet();
-    const uint8_t uvBuffer = quad->getNBuffers() - 1;
-    for (int i = 0; i < 4; ++i)
-        quad->addVertexProperty(quad->addVertex(corners[i]), uvBuffer, 2, uvs[i]);
-    quad->addTriangle(0, 1, 2);
-    quad->addTriangle(3, 2, 1);
-    quad->setStateFlags(IRenderResource::RESOURCE_LOADED);
+    quad->buildTexturedQuad(corners, {0, 1, 2, 3, 2, 1});
 
     lodData->addLodLevel(ILodData::BASE_LEVEL, quad, materials->getMaterial(name.c_str(), -1.0f));
     render->setLodData(lodData);
