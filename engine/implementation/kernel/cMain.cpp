@@ -1,6 +1,7 @@
 #include "engine/implementation/kernel/cMain.h"
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
@@ -17,6 +18,8 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/kernel/outsideModules.h"
+#include "engine/kernel/startup.h"
 #include "engine/network/networkModule.h"
 #include "engine/render/IRender.h"
 #include "engine/sound/soundModule.h"
@@ -112,6 +115,10 @@ void cMain::run()
     installRenderModule();
     initEngine();
     installSoundModule();
+    // Physics comes from beside the engine; "-nophysics" leaves it out.
+    installOutsideModules(commandLine);
+    // Read once the renderer, window and sound exist, so that every key reaches its consumer.
+    IConfigResource* options = cOptionsConfigResource::loadOptionsFile(optionsFilePath);
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -128,11 +135,13 @@ void cMain::run()
     delete descriptor;
     descriptor = nullptr;
     delete game;
+    delete options;
     uninstallSoundModule();
 
     shutdownEngine();
     uninstallNetworkModule();
-    // No module of this system installs physics; an outside one would have filled these.
+    uninstallOutsideModules();
+    // No module of this system installs physics; an outside one may have left these filled.
     gKernel->uninstall(ClassID::PHYSICS_CHARACTER_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_GEOMETRY_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_CAR_COMPONENT);
