@@ -13,13 +13,15 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/render/IRender.h"
 #include "engine/render/cFixedCamera.h"
+#include "engine/render/cMenuCamera.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptSystem.h"
 #include "engine/window/IWindowComponent.h"
 
 namespace {
 
-// The menu camera: ten units in front of the menu level's origin, upright, looking at it.
+// The menu camera's station: ten units in front of the menu level's origin, upright, looking at
+// it.
 constexpr float CAMERA_DISTANCE = 10.0f;
 constexpr float CAMERA_FOV = 0.8726646f;
 
@@ -45,7 +47,7 @@ cMenuDemoGame::cMenuDemoGame() = default;
 
 cMenuDemoGame::~cMenuDemoGame()
 {
-    if (menu || camera)
+    if (menu || camera || station)
         kill();
 }
 
@@ -64,11 +66,13 @@ void cMenuDemoGame::init(const char*, IPerspective*, IWindowComponent* newView)
     if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER))
         renderer->setFade(0.0f);
 
-    camera = kernelNew<cFixedCamera>(ClassID::CAMERA_FIXED);
-    if (camera) {
-        camera->setFov(CAMERA_FOV);
-        camera->setPosition(glm::vec4(0.0f, 0.0f, -CAMERA_DISTANCE, 1.0f));
-        camera->setRotation(90.0f, 0.0f, 0.0f);
+    station = kernelNew<cFixedCamera>(ClassID::CAMERA_FIXED);
+    camera = kernelNew<cMenuCamera>(ClassID::CAMERA_MENU);
+    if (station && camera) {
+        station->setFov(CAMERA_FOV);
+        station->setPosition(glm::vec4(0.0f, 0.0f, -CAMERA_DISTANCE, 1.0f));
+        station->setRotation(90.0f, 0.0f, 0.0f);
+        camera->setNextCamera(station);
         // The menu picks items through the camera's projection before the first frame is drawn.
         if (newView && newView->height)
             camera->getProjectionMatrix(static_cast<float>(newView->width) / newView->height, CAMERA_FOV, 0.1f,
@@ -76,6 +80,7 @@ void cMenuDemoGame::init(const char*, IPerspective*, IWindowComponent* newView)
         if (renderTarget)
             renderTarget->setCamera(camera);
         if (graph) {
+            // The menu camera moves every frame: the picture is drawn again after it.
             camera->insert(graph, 1);
             if (renderTarget)
                 graph->queueLink(camera, renderTarget, 1, 0);
@@ -99,10 +104,6 @@ void cMenuDemoGame::init(const char*, IPerspective*, IWindowComponent* newView)
         menu->addRenderTarget(renderTarget);
     menu->loadMenuXml(MENU_FILE);
     menu->insert(graph, 1);
-    // Labels, colours and fades change while the camera stands still: the picture is drawn
-    // again after every pass of the menu.
-    if (renderTarget)
-        graph->queueLink(menu, renderTarget, 1, 0);
     menu->load();
     if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
         lodData->applyModifiers();
@@ -113,15 +114,12 @@ void cMenuDemoGame::init(const char*, IPerspective*, IWindowComponent* newView)
 
 void cMenuDemoGame::kill()
 {
-    const bool running = menu || camera;
+    const bool running = menu || camera || station;
     if (menu) {
         menu->runCommand("deleteImage", "");
         menu->unload();
-        if (graph) {
-            if (renderTarget)
-                graph->removeLink(menu, renderTarget);
+        if (graph)
             menu->remove(graph);
-        }
         menu->setCamera(nullptr);
         menu->setView(nullptr);
         menu = nullptr;
@@ -139,6 +137,8 @@ void cMenuDemoGame::kill()
         releaseObject(camera);
         camera = nullptr;
     }
+    releaseObject(station);
+    station = nullptr;
     if (running)
         LOG_MSG(GAME, "Menu demo unwound.");
 }

@@ -8,6 +8,7 @@ class IRenderTarget;
 class cDependencyGraph;
 class cFixedCamera;
 class cMenu;
+class cMenuCamera;
 
 // The menu demo (game number 11, start-up command "menuDemo"): two menu pages on a small menu
 // level, with a font made from a free font, English texts and the menu's command language. It
@@ -29,7 +30,9 @@ public:
     void kill() override;
 
     cMenu* menu = nullptr;
-    cFixedCamera* camera = nullptr;
+    // The menu camera rests at the one fixed camera the demo has.
+    cMenuCamera* camera = nullptr;
+    cFixedCamera* station = nullptr;
     IRenderTarget* renderTarget = nullptr;
     cDependencyGraph* graph = nullptr;
 };
