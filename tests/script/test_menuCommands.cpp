@@ -92,7 +92,7 @@ TEST(MenuCallText, ItemEventsSplitIntoNameAndParameters)
     const struct {
         std::string text;
         bool ok;
-        const char* name;
+        std::string name;
         const char* parameters;
         const char* logged;
     } cases[] = {
@@ -101,7 +101,7 @@ TEST(MenuCallText, ItemEventsSplitIntoNameAndParameters)
         {"noParentheses", false, "", "", "Invalid function call: noParentheses"},
         {"a)b(", false, "", "", "Invalid function call: a)b("},
         {longName + "()", false, "", "", "Buffer too small!"},
-        {longName.substr(1) + "()", true, longName.substr(1).c_str(), "", nullptr},
+        {longName.substr(1) + "()", true, longName.substr(1), "", nullptr},
         {"f(" + longName + ")", false, "", "", "Buffer too small!"},
     };
     for (const auto& c : cases) {
