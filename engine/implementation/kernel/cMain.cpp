@@ -5,6 +5,7 @@
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/menudemo/cMenuDemoGame.h"
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
@@ -64,6 +65,7 @@ IGame* cMain::createGame(int32_t number)
     switch (number) {
     case 2: return new cEmptyGame;
     case 8: return new cMinimalGame;
+    case 11: return new cMenuDemoGame;
     // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale and
     // 10 cLoadingTest come with their modules; 9 has no game at all.
     default: return nullptr;
