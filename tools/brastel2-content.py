@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
 """Writes the sample content of the second castle game under data/brastel2: levels, objects,
-materials, shaders, configuration and generated textures. Everything is simple geometry and
-pictures drawn here; run it again after changing it (python3 tools/brastel2-content.py)."""
+materials, shaders, configuration, the menu, the language file and generated textures. Everything
+is simple geometry and pictures drawn here; the game's three fonts come from DejaVu Sans Bold
+through the engine's font generator. Run it again after changing it:
+
+    python3 tools/brastel2-content.py [build/kovrane-fontgen]
+
+Without the font generator's path the fonts already under data/brastel2 stay as they are."""
 
 import os
 import struct
+import subprocess
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "brastel2")
 
@@ -545,5 +552,55 @@ def hud_level():
     return text
 
 
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+FONTS = {"Otari-Bold": (1, 1, 1), "Otari-Bold_simple": (1, 1, 1), "Otari-Bold_yellow": (1, 0.85, 0.2)}
+
+
+def fonts(fontgen):
+    for name, colour in FONTS.items():
+        subprocess.run([fontgen, FONT_FILE, "48", "ascii", ROOT, name], check=True)
+        path = os.path.join(ROOT, "ini/material/font_%s.ini" % name)
+        with open(path) as f:
+            text = f.read()
+        for channel, value in zip("rgb", colour):
+            text = text.replace("diffuse_%s = 1\n" % channel, "diffuse_%s = %g\n" % (channel, value))
+        with open(path, "w", newline="\n") as f:
+            f.write(text)
+
+
+MENU = """<menu>
+	<script>
+		sequence initMainMenu() { initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence retryAndContinue() { killGame(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence backToMapFromGame() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence backToMenuFromGame() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence showFinalWin() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence switchZombieMode() { switchZombieMode(); }
+	</script>
+</menu>
+"""
+
+LANGUAGE = """__LANG__\teng
+achiName0\tFirst Land
+achiName1\tCastle Breaker
+achiName2\tFlag Bearer
+achiName3\tHalf the Field
+achiName4\tTower Toppler
+achiName5\tDragon Tamer
+achiName6\tPowder Keg
+achiName7\tSwift Feet
+achiName8\tSuper Combo
+achiName9\tPerfect Castle
+Your progress on this level\tYour progress on this level
+will be lost!\twill be lost!
+"""
+
+
 if __name__ == "__main__":
     main()
+    write("menu.xml", MENU)
+    write("language.lang", LANGUAGE)
+    write("ini/options.ini", "// The second castle game's options: vertical sync keeps the frame rate at the screen's.\n"
+          "verticalSync = 1\n")
+    if len(sys.argv) > 1:
+        fonts(sys.argv[1])

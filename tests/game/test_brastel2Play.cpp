@@ -58,6 +58,49 @@ TEST_F(Brastel2Play, LoadLevelStartsTheLevelWithThePlayerOnTheEdge)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// Started without "-loadLevel", the menu file's first sequence starts the first castle. It fades
+// in for 1.5 s; then a player who has not yet met the territory's monster is shown its
+// description, paused, and one who has plays.
+TEST_F(Brastel2Play, WithoutLoadLevelTheMenuFilesFirstSequenceStartsTheFirstCastle)
+{
+    for (const bool territoryDone : {false, true}) {
+        SCOPED_TRACE(territoryDone ? "territory 0 completed" : "fresh profile");
+        std::filesystem::remove("profiles.dat");
+        if (territoryDone) {
+            cBrastel2Profile setup;
+            setup.load("profiles.dat");
+            setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+            setup.setTerritoryCompleted(0);
+        }
+        cBrastel2 game;
+        game.init("kovrane", engine.perspective, engine.view);
+        for (int i = 0; i < 10 && !levelRules(game); ++i)
+            engine.passes(1);
+        tBrastel2GameScriptData* rules = levelRules(game);
+        ASSERT_NE(rules, nullptr) << engine.log.all();
+        for (int i = 0; i < 100 && rules->levelStartState != tBrastel2GameScriptData::LEVEL_START_PLAYING; ++i)
+            engine.passes(1);
+        ASSERT_EQ(rules->levelStartState, tBrastel2GameScriptData::LEVEL_START_PLAYING);
+        EXPECT_EQ(rules->currTerritory, 0);
+        EXPECT_EQ(rules->currCastle, 0);
+        ASSERT_NE(player(game), nullptr);
+        EXPECT_FLOAT_EQ(player(game)->alignedPos[1], 96.0f);
+        auto* hud = blockOf<tBrastel2HudScriptData>(environmentOf(game.getHudScriptComponent()),
+                                                    "cBrastel2HudScriptNativeStruct");
+        ASSERT_NE(hud, nullptr);
+        if (territoryDone) {
+            EXPECT_EQ(rules->paused, 0);
+            EXPECT_EQ(hud->visible, 0);
+        } else {
+            EXPECT_EQ(rules->paused, 1);
+            EXPECT_EQ(hud->visible, 1);
+            EXPECT_EQ(hud->dialogType, tBrastel2HudScriptData::DIALOG_MONSTER_DESCRIPTION);
+            EXPECT_EQ(hud->monsterType, 0);
+        }
+        EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    }
+}
+
 TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
 {
     {

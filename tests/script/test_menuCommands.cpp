@@ -331,6 +331,32 @@ TEST_F(MenuCommands, DeferredCallsReachTheMenuScriptThroughTheScheduler)
     releaseObject(menuScript);
 }
 
+// A game's start unloads the menu half-way through the menu file's sequence, which still has the
+// game to start; a page's sequence ends with its page.
+TEST_F(MenuCommands, UnloadingKeepsAMenuFileSequenceAndEndsAPageSequence)
+{
+    auto* menuScript = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    menuScript->setResource(gKernel->getInstance<cScriptSystem>(ClassID::SCRIPT_SYSTEM)
+                                ->findScriptResource("recordingItemScript"));
+    menu->setMenuScript(menuScript);
+    run("runSequence", "start");
+    pass();
+    menu->unload();
+    EXPECT_NE(menu->getRunningSequence(), nullptr);
+    passes(2);
+    EXPECT_EQ(script.journal, (std::vector<std::string>{"menu: initGame(0)", "menu: record(after)"}));
+    EXPECT_EQ(menu->getRunningSequence(), nullptr);
+
+    menu->load();
+    run("setPage", "main");
+    run("runSequence", "intro");
+    ASSERT_EQ(menu->getRunningSequence(), &page("main")->sequences[0]);
+    menu->unload();
+    EXPECT_EQ(menu->getRunningSequence(), nullptr);
+    menu->setMenuScript(nullptr);
+    releaseObject(menuScript);
+}
+
 TEST_F(MenuCommands, ImagesAreAQuadInTheViewsTarget)
 {
     cRecordingRenderTarget target;
