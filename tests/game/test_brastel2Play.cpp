@@ -8,6 +8,8 @@
 #include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTexts.h"
+#include "engine/base/IText.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,45 @@ TEST_F(Brastel2Play, LoadLevelStartsTheLevelWithThePlayerOnTheEdge)
     EXPECT_FLOAT_EQ(rules->totalLevelAreaSize, 1224.0f * 676.0f);
     EXPECT_FLOAT_EQ(me->alignedPos[0], 500.0f);
     EXPECT_FLOAT_EQ(me->alignedPos[1], 96.0f);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The game's texts in its fonts: a size survives a turn and a turn a new size; centred texts
+// stand around their position; reference names read from the language file.
+TEST_F(Brastel2Play, CastleTextsKeepSizeAndTurnAndSpeakTheLanguageFile)
+{
+    cBrastel2 game;
+    game.init(LEVEL_12, engine.perspective, engine.view);
+    ASSERT_NE(game.getHudLevel(), nullptr);
+    EXPECT_EQ(createCastleText("NoSuchFont", game.getHudLevel()), nullptr);
+    IText* text = createCastleText("Otari-Bold", game.getHudLevel());
+    ASSERT_NE(text, nullptr) << engine.log.all();
+    setCastleText(text, "Score");
+    alignCastleText(text, IText::ALIGN_MIDDLE);
+    placeCastleText(text, 640.0f, 400.0f, 0.0f);
+    auto width = [text] { const glm::vec4* q = text->getBoundingQuad(); return glm::length(glm::vec3(q[1] - q[0])); };
+    auto centre = [text] { const glm::vec4* q = text->getBoundingQuad(); return glm::vec3(q[0] + q[2]) * 0.5f; };
+    const float one = width();
+    ASSERT_GT(one, 0.0f);
+    EXPECT_NEAR(centre().x, 640.0f, one * 0.01f);
+
+    scaleCastleText(text, 2.0f);
+    EXPECT_NEAR(width(), 2.0f * one, one * 0.01f);
+    // A quarter turn about z, the rows of a camera frame given at another length.
+    const float quarter[12] = {0, 3, 0, 0, -3, 0, 0, 0, 0, 0, 3, 0};
+    turnCastleText(text, quarter);
+    EXPECT_NEAR(width(), 2.0f * one, one * 0.01f);
+    auto across = [text] { const glm::vec4* q = text->getBoundingQuad(); return q[1].x - q[0].x; };
+    EXPECT_NEAR(across(), 0.0f, one * 0.01f);
+    scaleCastleText(text, 0.5f);
+    EXPECT_NEAR(width(), 0.5f * one, one * 0.01f);
+    EXPECT_NEAR(across(), 0.0f, one * 0.01f);
+    destroyCastleText(text);
+    EXPECT_EQ(text, nullptr);
+    setCastleText(text, "nothing");   // a missing text is taken quietly
+
+    EXPECT_STREQ(localizedText("achiName2"), "Flag Bearer");
+    EXPECT_STREQ(localizedText("notInTheFile"), "notInTheFile");
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
