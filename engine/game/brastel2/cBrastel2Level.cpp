@@ -191,6 +191,7 @@ void cBrastel2::initGame(const char* levelFile)
         timer->update();
         timer->update();
     }
+    LOG_MSG(GAME, "Level <%s> started.", levelFile);
 }
 
 void cBrastel2::initPlayerObjectAndScript()
