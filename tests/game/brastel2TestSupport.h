@@ -22,6 +22,8 @@
 #include "support/cEngineSetup.h"
 #include "support/cTempFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -103,6 +105,21 @@ public:
     cTempFolder folder;
     std::filesystem::path previousFolder;
     bool ready = false;
+};
+
+// Tests on the engine with frames of a fixed 0.1 s, so that a walk across the field takes few
+// passes; skipped without a window and graphics device.
+class cBrastel2EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        if (auto* timer = gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER))
+            timer->setFixedStep(10.0f);
+    }
+
+    cBrastel2TestEngine engine;
 };
 
 // A class registry of its own with the script module, the frame timer and the game made in it:

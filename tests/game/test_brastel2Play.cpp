@@ -21,18 +21,7 @@ using tPlayer = tBrastel2PlayerControlScriptData;
 
 constexpr const char* LEVEL_12 = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
 
-class Brastel2Play : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!engine.ready)
-            GTEST_SKIP() << "no window and graphics device";
-        if (auto* timer = gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER))
-            timer->setFixedStep(10.0f);
-    }
-
-    cBrastel2TestEngine engine;
-};
+using Brastel2Play = cBrastel2EngineTest;
 
 TEST_F(Brastel2Play, LoadLevelStartsTheLevelWithThePlayerOnTheEdge)
 {

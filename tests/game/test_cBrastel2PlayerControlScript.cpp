@@ -14,14 +14,13 @@ namespace {
 using namespace brastel2test;
 using tPlayer = tBrastel2PlayerControlScriptData;
 
-class Brastel2Player : public ::testing::Test {
+class Brastel2Player : public cBrastel2EngineTest {
 protected:
     void SetUp() override
     {
-        if (!engine.ready)
-            GTEST_SKIP() << "no window and graphics device";
-        if (auto* timer = gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER))
-            timer->setFixedStep(10.0f);
+        cBrastel2EngineTest::SetUp();
+        if (IsSkipped())
+            return;
         game.init("kovrane -loadLevel levels/green/12/green_level_12.kvl", engine.perspective, engine.view);
         engine.stopDrawing(game);
         engine.passes(2);
@@ -42,7 +41,6 @@ protected:
     float x() const { return me->alignedPos[0]; }
     float y() const { return me->alignedPos[1]; }
 
-    cBrastel2TestEngine engine;
     cBrastel2 game;
     tPlayer* me = nullptr;
 };

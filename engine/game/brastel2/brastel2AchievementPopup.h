@@ -21,5 +21,16 @@ struct tBrastel2AchievementPopup {
     float* timeLeft;          // SHOW_TIME: the next pop-up has not started
 };
 
+// The pop-up over a script block that keeps its parts under the usual names.
+template <class T> tBrastel2AchievementPopup achievementPopupOf(T* stmp)
+{
+    return {{stmp->achievementUnlockedObjects[0], stmp->achievementUnlockedObjects[1]},
+            stmp->achievementUnlockedIcon,
+            stmp->achievementUnlockedIconUvData,
+            stmp->achievementUnlockedText,
+            &stmp->unlockedAchievementQueue,
+            &stmp->showAchievementTimeLeft};
+}
+
 // One frame of the pop-up in the level that holds its objects.
 void stepAchievementPopup(tBrastel2AchievementPopup& popup, ILevel* level, float dt);

@@ -19,7 +19,6 @@
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/common/polygonRoutines.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -45,12 +44,6 @@ constexpr int NUM_POWERUP_TYPES = 9;
 constexpr float POWERUP_DURATIONS[NUM_POWERUP_TYPES + 1] = {0, 10, 5, 5, 8, 12, 12, 5, 7, 10};
 constexpr bool POWERUP_COUNTDOWN[NUM_POWERUP_TYPES + 1] = {false, true, false, false, true, true, true, false, true, true};
 constexpr int32_t MINIMUM_LIVES_AFTER_TERRITORY[4] = {5, 4, 3, 2};
-
-float frameDelta()
-{
-    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
 
 ISound* soundSystem()
 {
@@ -155,7 +148,7 @@ void cBrastel2GameScript::step(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    const float dt = frameDelta();
+    const float dt = frameSeconds();
     tPlayer* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     if (player && player->playerCapturedState == tPlayer::CAPTURE_CLOSED) {
         handlePlayerCapture(environment, stmp);
@@ -531,12 +524,7 @@ void cBrastel2GameScript::pickUpPowerup(tData* stmp, int slot)
 
 void cBrastel2GameScript::stepAchievementUnlocked(tData* stmp, float dt)
 {
-    tBrastel2AchievementPopup popup = {{stmp->achievementUnlockedObjects[0], stmp->achievementUnlockedObjects[1]},
-                                       stmp->achievementUnlockedIcon,
-                                       stmp->achievementUnlockedIconUvData,
-                                       stmp->achievementUnlockedText,
-                                       &stmp->unlockedAchievementQueue,
-                                       &stmp->showAchievementTimeLeft};
+    tBrastel2AchievementPopup popup = achievementPopupOf(stmp);
     stepAchievementPopup(popup, stmp->hudLevel, dt);
 }
 

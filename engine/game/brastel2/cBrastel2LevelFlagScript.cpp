@@ -10,7 +10,6 @@
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -24,12 +23,6 @@ namespace {
 
 constexpr const char* STRUCT_NAME = "cBrastel2LevelFlagScriptNativeStruct";
 constexpr float TWO_PI = 6.2831853f;
-
-float frameDelta()
-{
-    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
-}
 
 } // namespace
 
@@ -128,7 +121,7 @@ void cBrastel2LevelFlagScript::step(IScriptEnvironment* environment)
     }
     if (game->paused || !stmp->active)
         return;
-    const float dt = frameDelta();
+    const float dt = frameSeconds();
     stepAnimation(stmp, dt);
     stepWave(stmp, dt);
 }

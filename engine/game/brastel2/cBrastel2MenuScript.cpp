@@ -9,7 +9,6 @@
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
@@ -94,14 +93,8 @@ void cBrastel2MenuScript::step(IScriptEnvironment* environment)
     if (!stmp->achievementUnlockedObjects[0] || !stmp->achievementUnlockedObjects[1] || !stmp->achievementUnlockedIcon ||
         !stmp->achievementUnlockedText)
         return;
-    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
-    tBrastel2AchievementPopup popup = {{stmp->achievementUnlockedObjects[0], stmp->achievementUnlockedObjects[1]},
-                                       stmp->achievementUnlockedIcon,
-                                       stmp->achievementUnlockedIconUvData,
-                                       stmp->achievementUnlockedText,
-                                       &stmp->unlockedAchievementQueue,
-                                       &stmp->showAchievementTimeLeft};
-    stepAchievementPopup(popup, stmp->level, timer ? timer->getDeltaSeconds() : 0.0f);
+    tBrastel2AchievementPopup popup = achievementPopupOf(stmp);
+    stepAchievementPopup(popup, stmp->level, frameSeconds());
 }
 
 int cBrastel2MenuScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)

@@ -17,7 +17,6 @@
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/IInput.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -43,12 +42,6 @@ constexpr uint8_t NO_INPUT_INDEX = 255;
 IInput* inputSystem()
 {
     return kernelSingleton<IInput>(ClassID::INPUT);
-}
-
-float frameDelta()
-{
-    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
 }
 
 // Point storage for an array parameter: capacity elements of 16 bytes, aligned to 16.
@@ -445,7 +438,7 @@ void cBrastel2PlayerControlScript::step(IScriptEnvironment* environment)
     }
     if (stmp->life == 0)
         return;
-    const float dt = frameDelta();
+    const float dt = frameSeconds();
     if (stmp->playerCapturedState == tData::CAPTURE_NONE) {
         stepInput(stmp, game);
         stepMoving(stmp, game, dt);

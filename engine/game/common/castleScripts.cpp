@@ -1,6 +1,7 @@
 #include "engine/game/common/castleScripts.h"
 
 #include "engine/base/IScriptComponent.h"
+#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -64,4 +65,10 @@ bool registerCastleStruct(NativeStruct* nativeStruct, const char* name)
         return true;
     delete nativeStruct;
     return false;
+}
+
+float frameSeconds()
+{
+    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
+    return timer ? timer->getDeltaSeconds() : 0.0f;
 }

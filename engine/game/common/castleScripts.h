@@ -41,6 +41,9 @@ IScriptEnvironment* environmentOf(IScriptComponent* component);
 // The script system's answer (0 without a script system or component).
 int callScript(IScriptComponent* component, const char* name, const char* parameters = nullptr);
 
+// The kernel timer's step of this frame in seconds; 0 without a kernel timer.
+float frameSeconds();
+
 // A new script component running the named script, or NULL (reported) when the script is not
 // registered or no component can be made.
 IScriptComponent* createScriptComponent(const char* scriptName);
