@@ -617,11 +617,15 @@ void cLevel::applyInstanceFrame(IObject* object, const glm::vec4& position, cons
             physics->setRotation(r);
         }
         if (auto* script = componentOf<IScriptComponent>(part, IObject::SCRIPT_COMPONENT_SLOT)) {
-            if (IScriptEnvironment* environment = script->getEnvironment()) {
+            // A script whose block has no start pose (a castle game's flag) is left alone.
+            IScriptEnvironment* environment = script->getEnvironment();
+            if (environment && environment->hasParameter("initPosition")) {
                 if (KV_ASSERT(BASE, environment->getParameterSize("initPosition") == 3 * sizeof(float))) {
                     const float p[3] = {position.x, position.y, position.z};
                     std::memcpy(environment->getParameter("initPosition"), p, sizeof(p));
                 }
+            }
+            if (environment && environment->hasParameter("initRotation")) {
                 if (KV_ASSERT(BASE, environment->getParameterSize("initRotation") == 9 * sizeof(float))) {
                     float r[9];
                     for (int k = 0; k < 3; ++k)

@@ -151,6 +151,25 @@ TEST(MenuCallText, NamesStandBareOrBetweenApostrophes)
 class MenuCommands : public MenuTest {
 protected:
     static constexpr float FRAME = 0.125f;   // exact in binary: timers add up without rounding
+
+    // The recording script as the menu script, taken away again at the end of the test.
+    void useRecordingMenuScript()
+    {
+        menuScript = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+        menuScript->setResource(gKernel->getInstance<cScriptSystem>(ClassID::SCRIPT_SYSTEM)
+                                    ->findScriptResource("recordingItemScript"));
+        menu->setMenuScript(menuScript);
+    }
+    void TearDown() override
+    {
+        if (menuScript) {
+            menu->setMenuScript(nullptr);
+            releaseObject(menuScript);
+        }
+        MenuTest::TearDown();
+    }
+
+    IScriptComponent* menuScript = nullptr;
 };
 
 TEST_F(MenuCommands, TheIntroSequenceFadesInWaitsThenSwitchesThePageOverItsFrames)
@@ -284,10 +303,7 @@ TEST_F(MenuCommands, SoundsAndMusicPlayByName)
 
 TEST_F(MenuCommands, UnknownCommandsGoToTheItemThenThePageThenTheMenuScript)
 {
-    auto* menuScript = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    menuScript->setResource(gKernel->getInstance<cScriptSystem>(ClassID::SCRIPT_SYSTEM)
-                                ->findScriptResource("recordingItemScript"));
-    menu->setMenuScript(menuScript);
+    useRecordingMenuScript();
     run("setPage", "main");
     menu->handleKeyevent(28, IInput::EVENT_PRESS);   // Enter: the first item's onClick
 
@@ -310,25 +326,39 @@ TEST_F(MenuCommands, UnknownCommandsGoToTheItemThenThePageThenTheMenuScript)
     script.journal.clear();
     menu->handleKeyevent(28, IInput::EVENT_PRESS);
     EXPECT_EQ(script.journal, (std::vector<std::string>{"second: record(click second)", "main: record(click second)"}));
-    menu->setMenuScript(nullptr);
-    releaseObject(menuScript);
 }
 
 TEST_F(MenuCommands, DeferredCallsReachTheMenuScriptThroughTheScheduler)
 {
     EXPECT_EQ(run("initGame", ""), cMenu::COMMAND_FAILED);
-    auto* menuScript = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
-    menuScript->setResource(gKernel->getInstance<cScriptSystem>(ClassID::SCRIPT_SYSTEM)
-                                ->findScriptResource("recordingItemScript"));
-    menu->setMenuScript(menuScript);
+    useRecordingMenuScript();
     run("runSequence", "start");
     pass();
     EXPECT_TRUE(script.journal.empty());
     pass();
     // The scheduler called first, and the sequence went on in the same frame.
     EXPECT_EQ(script.journal, (std::vector<std::string>{"menu: initGame(0)", "menu: record(after)"}));
-    menu->setMenuScript(nullptr);
-    releaseObject(menuScript);
+}
+
+// A game's start unloads the menu half-way through the menu file's sequence, which still has the
+// game to start; a page's sequence ends with its page.
+TEST_F(MenuCommands, UnloadingKeepsAMenuFileSequenceAndEndsAPageSequence)
+{
+    useRecordingMenuScript();
+    run("runSequence", "start");
+    pass();
+    menu->unload();
+    EXPECT_NE(menu->getRunningSequence(), nullptr);
+    passes(2);
+    EXPECT_EQ(script.journal, (std::vector<std::string>{"menu: initGame(0)", "menu: record(after)"}));
+    EXPECT_EQ(menu->getRunningSequence(), nullptr);
+
+    menu->load();
+    run("setPage", "main");
+    run("runSequence", "intro");
+    ASSERT_EQ(menu->getRunningSequence(), &page("main")->sequences[0]);
+    menu->unload();
+    EXPECT_EQ(menu->getRunningSequence(), nullptr);
 }
 
 TEST_F(MenuCommands, ImagesAreAQuadInTheViewsTarget)

@@ -482,8 +482,15 @@ void cMenu::unload()
     if (IInput* input = inputSystem())
         input->setActiveInputComponent(0, NONE);
     activePage = nullptr;
-    runningSequence = nullptr;
-    sequenceStep = 0;
+    // A sequence of the menu file goes on: the one that unloads the menu on its way into a game
+    // still has the game to start. A page's sequence ends with its page.
+    bool global = false;
+    for (const tCommandBlock& block : globalSequences)
+        global = global || runningSequence == &block;
+    if (!global) {
+        runningSequence = nullptr;
+        sequenceStep = 0;
+    }
 }
 
 void cMenu::destroyScriptComponent(IScriptComponent*& component)
