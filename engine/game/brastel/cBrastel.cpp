@@ -1,5 +1,8 @@
 #include "engine/game/brastel/cBrastel.h"
 
+#include "engine/base/ICursor.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IRenderTarget.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
 #include "engine/game/brastel/cBrastelGameScript.h"

@@ -22,6 +22,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
+#include "engine/render/cRenderComponent.h"
 #include "engine/sound/ISound.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The player-profile screens of the first castle game's menu: the profile page with its seven

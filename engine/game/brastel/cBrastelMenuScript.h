@@ -3,6 +3,9 @@
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // The script the menu file's game commands reach ("brastelMenuScript"): "initMenu", "killMenu",
 // "initGame" and "killGame" (queued by the menu for the next pass), "pauseGame" and
 // "unpauseGame". Its environment carries what passes between the menu and a level: the

@@ -2,6 +2,7 @@
 
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
 
+#include "engine/base/IMaterial.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cConfigReader.h"

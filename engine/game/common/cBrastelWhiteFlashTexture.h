@@ -3,6 +3,7 @@
 #include "engine/base/IRenderResource.h"
 #include "engine/base/ITexture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

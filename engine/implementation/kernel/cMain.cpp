@@ -4,6 +4,7 @@
 #include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
+#include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/cEmptyGame.h"
 #include "engine/game/menudemo/cMenuDemoGame.h"
@@ -65,10 +66,11 @@ IGame* cMain::createGame(int32_t number)
 {
     switch (number) {
     case 2: return new cEmptyGame;
+    case 4: return new cBrastel;
     case 5: return new cBrastel2;
     case 8: return new cMinimalGame;
     case 11: return new cMenuDemoGame;
-    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 6 cBrastel3, 7 cCindervale and
+    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 6 cBrastel3, 7 cCindervale and
     // 10 cLoadingTest come with their modules; 9 has no game at all.
     default: return nullptr;
     }
