@@ -1,6 +1,7 @@
 #include "engine/game/brastel/cBrastelMenuMainMenuPageScript.h"
 
 #include "engine/base/IText.h"
+#include "engine/base/cTransform.h"
 #include "engine/game/brastel/brastelMenuPages.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/castleScripts.h"
@@ -99,12 +100,17 @@ IScriptEnvironment* cBrastelMenuFinalWinPageScript::createEnvironment()
 
 void cBrastelMenuFinalWinPageScript::init(IScriptEnvironment* environment)
 {
-    // The lines are drawn at twice the menu's size.
+    // The lines are drawn at twice the size their frames give them.
     for (int i = 0; i < intOf(environment, "nLabel"); ++i) {
-        if (IText* text = label(environment, i)) {
-            const glm::vec4 rows[3] = {{2.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
-            text->setRotation(rows);
-        }
+        IText* text = label(environment, i);
+        cTransform* transform = text ? text->getTransform() : nullptr;
+        if (!transform)
+            continue;
+        float m[16];
+        transform->getMatrix(m);
+        const glm::vec4 rows[3] = {glm::vec4(m[0], m[1], m[2], 0.0f) * 2.0f, glm::vec4(m[4], m[5], m[6], 0.0f) * 2.0f,
+                                   glm::vec4(m[8], m[9], m[10], 0.0f)};
+        text->setRotation(rows);
     }
     KV_ASSERT_AS(GAME, NUM_CONGRAT_LINES + NUM_CREDITS_LINES == intOf(environment, "nLabel"),
                  "NUM_CONGRAT_LINES + NUM_CREDITS_LINES == nLabels");
