@@ -312,7 +312,8 @@ def hud_level():
                  "monsterDescription_letsarb"):
         t += instance(name, "/hud", "stamp.kvo", 560, 500, 5, group="monster_description")
     t += locator("monsterDescription_monsterIcon", 400, 500, 4)
-    t += instance("achievementUnlocked.background", "/hud", "dialog.kvo", 512, 680, 3, group="achievement")
+    obj("/hud/achievement.kvo", kvo_quad("/hud/dialog", 360, 80))
+    t += instance("achievementUnlocked.background", "/hud", "achievement.kvo", 512, 680, 3, group="achievement")
     t += instance("achievementUnlocked.icon", "/hud", "icon.kvo", 420, 680, 2.5, group="achievement")
     t += instance("achievementUnlocked.text", "/hud", "stamp.kvo", 560, 680, 2.5, group="achievement")
     t += "\t</instances>\n</level>\n"
@@ -389,6 +390,10 @@ def menu():
     castle.save_picture("menu/halberd.tga", halberd)
     material("/menu/halberd", "menu/halberd.tga")
     obj("/menu/halberd.kvo", kvo_quad("/menu/halberd", 32, 32))
+    # The territory buttons' own objects only give the menu a place to point at: clear.
+    castle.save_picture("menu/clear.tga", Picture(8, 8, CLEAR))
+    material("/menu/clear", "menu/clear.tga")
+    obj("/menu/hotspot.kvo", kvo_quad("/menu/clear", 32, 32))
     flag = Picture(32, 32, CLEAR)
     flag.rect(6, 2, 9, 30, (90, 60, 30, 255))
     flag.rect(9, 4, 28, 16, (200, 40, 40, 255))
@@ -405,7 +410,7 @@ def menu():
     for i, points in enumerate(outlines):
         cx = sum(p[0] for p in points) / len(points)
         cy = sum(p[1] for p in points) / len(points)
-        t += instance("territoryButton%d" % i, "/menu", "conquered.kvo", cx, cy, 60, group="map")
+        t += instance("territoryButton%d" % i, "/menu", "hotspot.kvo", cx, cy, 60, group="map")
         t += instance("map_territory%d_0" % i, "/menu", "conquered.kvo", cx, cy, 50, group="map")
         t += instance("map_halberd%d_0" % i, "/menu", "halberd.kvo", cx + 20, cy, 50, group="map")
         for c in range(castles[i]):

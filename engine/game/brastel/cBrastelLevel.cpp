@@ -258,6 +258,9 @@ void cBrastel::initPlayerObjectAndScript()
     if (cBrastelPlayerControlScript* script = playerScript())
         script->addUserDefinedDependent(levelScriptComponent);
 
+    // The player's objects are no part of the level file: their templates load here.
+    for (const char* file : {"game/player.kvo", "game/destination_cursor.kvo", "game/playerDeathAnimation.kvo"})
+        level->getObject(file);
     IObject* object = level->duplicateInstanceAutoId("game/player.kvo", "playerObject");
     playerControlScriptComponent =
         object ? dynamic_cast<IScriptComponent*>(object->getComponent(IObject::SCRIPT_COMPONENT_SLOT)) : nullptr;
@@ -416,6 +419,8 @@ void cBrastel::gameContinueCB()
 
 IScriptComponent* cBrastel::popCopy(const char* file, const char* name, const float* position)
 {
+    if (level)
+        level->getObject(file);
     IObject* copy = level ? level->duplicateInstanceAutoId(file, name) : nullptr;
     auto* script = copy ? dynamic_cast<IScriptComponent*>(copy->getComponent(IObject::SCRIPT_COMPONENT_SLOT)) : nullptr;
     IScriptEnvironment* environment = environmentOf(script);
