@@ -3,6 +3,7 @@
 #include "engine/kernel/cCrashReport.h"
 
 #include "engine/kernel/startupTrailer.h"
+#include "platform/crash/platformCrash.h"
 #include "platform/system/platformSystem.h"
 
 #include <cstdio>
@@ -153,6 +154,9 @@ int startupMain(const char* commandLine, tStartupLauncher launcher)
     const std::string executablePath = platform::getExecutablePath();
     const bool started = readStartupTrailer(commandLine, executablePath.c_str(), launcher);
 
+    // What runs from here on (the libraries' exit handlers) is not the engine's own code.
+    if (crashReport)
+        platform::maskFloatingPointExceptions();
     delete crashReport;
     std::fflush(stdout);
     return started ? 0 : EXIT_STARTUP_FAILED;

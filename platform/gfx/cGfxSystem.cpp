@@ -1,5 +1,6 @@
 #include "platform/gfx/cGfxSystem.h"
 
+#include "platform/crash/platformCrash.h"
 #include "platform/gfx/cGfxDevice.h"
 #include "platform/gfx/cGfxSwapChain.h"
 #include "platform/gfx/gfxGL.h"
@@ -89,6 +90,7 @@ HRESULT cGfxSystem::getAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_
     if (adapter != 0 || !identifier)
         return D3DERR_INVALIDCALL;
     *identifier = {};
+    const cMaskedFloatScope masked;
     const char* driver = SDL_GetCurrentVideoDriver();
     copyText(identifier->Driver, sizeof(identifier->Driver), driver ? driver : "none");
     copyText(identifier->Description, sizeof(identifier->Description),

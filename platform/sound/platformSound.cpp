@@ -1,5 +1,7 @@
 #include "platform/sound/platformSound.h"
 
+#include "platform/crash/platformCrash.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -66,6 +68,13 @@ namespace {
 // Every call of the layer runs under this lock: the music thread and the main thread share
 // streaming buffers, and the current context is process-wide.
 std::mutex gSoundMutex;
+
+// What every call of the layer holds: the lock, and OpenAL running with the floating-point
+// exceptions masked.
+struct tSoundCall {
+    std::lock_guard<std::mutex> lock{gSoundMutex};
+    cMaskedFloatScope masked;
+};
 tSoundOutput gOutput = SOUND_OUTPUT_SYSTEM;
 std::string gDeviceName;
 
@@ -275,14 +284,14 @@ void freeDeviceResources(tSoundBuffer* buffer)
 
 void setSoundOutput(tSoundOutput output, const char* deviceName)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     gOutput = output;
     gDeviceName = deviceName ? deviceName : "";
 }
 
 tSoundDevice* openSoundDevice(tSoundDeviceResult& result)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     const bool loopback = gOutput == SOUND_OUTPUT_LOOPBACK;
@@ -327,7 +336,7 @@ void closeSoundDevice(tSoundDevice* device)
 {
     if (!device)
         return;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     ALCcontext* previous = alcGetCurrentContext();
     makeCurrent(device);
     // Sources first: a buffer still attached to one cannot be deleted.
@@ -352,7 +361,7 @@ bool activateSoundDevice(tSoundDevice* device)
 {
     if (!device)
         return false;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     return alcMakeContextCurrent(device->context) == ALC_TRUE;
 }
 
@@ -360,7 +369,7 @@ bool renderSound(tSoundDevice* device, float* stereoFrames, int frames)
 {
     if (!device || !device->loopback || !stereoFrames || frames < 0)
         return false;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     static auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!render)
         return false;
@@ -373,7 +382,7 @@ tSoundBuffer* createSoundBuffer(tSoundDevice* device, const tSoundFormat& format
     const ALenum alFormat = alFormatOf(format);
     if (!device || !alFormat || bytes == 0)
         return nullptr;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     makeCurrent(device);
     tSoundBuffer* buffer = newBuffer(device, format, alFormat, bytes, flags);
     if (!buffer)
@@ -402,7 +411,7 @@ tSoundBuffer* duplicateSoundBuffer(tSoundDevice* device, tSoundBuffer* original)
 {
     if (!device || !original || original->device != device || original->streaming)
         return nullptr;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     makeCurrent(device);
     tSoundBuffer* buffer = newBuffer(device, original->format, original->alFormat, original->size, original->flags);
     if (!buffer)
@@ -419,7 +428,7 @@ void releaseSoundBuffer(tSoundBuffer* buffer)
 {
     if (!buffer)
         return;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (tSoundDevice* device = buffer->device) {
         makeCurrent(device);
         freeDeviceResources(buffer);
@@ -432,7 +441,7 @@ void releaseSoundBuffer(tSoundBuffer* buffer)
 
 bool writeSoundBuffer(tSoundBuffer* buffer, uint32_t offset, const void* data, uint32_t bytes)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !data || offset > buffer->size || bytes > buffer->size - offset)
         return false;
     if (!buffer->streaming) {
@@ -459,7 +468,7 @@ bool writeSoundBuffer(tSoundBuffer* buffer, uint32_t offset, const void* data, u
 
 bool playSoundBuffer(tSoundBuffer* buffer, bool looping)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer))
         return false;
     alGetError();
@@ -493,7 +502,7 @@ bool playSoundBuffer(tSoundBuffer* buffer, bool looping)
 
 bool stopSoundBuffer(tSoundBuffer* buffer)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer))
         return false;
     buffer->playing = false;
@@ -505,7 +514,7 @@ bool stopSoundBuffer(tSoundBuffer* buffer)
 
 bool setSoundBufferPosition(tSoundBuffer* buffer, uint32_t bytes)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || (bytes != 0 && bytes >= buffer->size))
         return false;
     bytes -= bytes % buffer->format.blockAlign;
@@ -525,7 +534,7 @@ bool setSoundBufferPosition(tSoundBuffer* buffer, uint32_t bytes)
 
 bool getSoundBufferPosition(tSoundBuffer* buffer, uint32_t& bytes)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer))
         return false;
     ALint offset = 0;
@@ -550,7 +559,7 @@ bool getSoundBufferPosition(tSoundBuffer* buffer, uint32_t& bytes)
 
 bool getSoundBufferStatus(tSoundBuffer* buffer, uint32_t& status)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer))
         return false;
     const bool playing = buffer->streaming ? buffer->playing : sourceState(buffer) == AL_PLAYING;
@@ -562,7 +571,7 @@ bool getSoundBufferStatus(tSoundBuffer* buffer, uint32_t& status)
 
 bool setSoundBufferVolume(tSoundBuffer* buffer, int32_t volume)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !(buffer->flags & SOUND_BUFFER_CTRLVOLUME) || volume < SOUND_VOLUME_MIN ||
         volume > SOUND_VOLUME_MAX)
         return false;
@@ -573,7 +582,7 @@ bool setSoundBufferVolume(tSoundBuffer* buffer, int32_t volume)
 
 bool getSoundBufferVolume(tSoundBuffer* buffer, int32_t& volume)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !(buffer->flags & SOUND_BUFFER_CTRLVOLUME))
         return false;
     volume = buffer->volume;
@@ -582,7 +591,7 @@ bool getSoundBufferVolume(tSoundBuffer* buffer, int32_t& volume)
 
 bool setSoundBufferFrequency(tSoundBuffer* buffer, uint32_t frequency)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !(buffer->flags & SOUND_BUFFER_CTRLFREQUENCY))
         return false;
     if (frequency != SOUND_FREQUENCY_ORIGINAL && (frequency < SOUND_FREQUENCY_MIN || frequency > SOUND_FREQUENCY_MAX))
@@ -594,7 +603,7 @@ bool setSoundBufferFrequency(tSoundBuffer* buffer, uint32_t frequency)
 
 bool getSoundBufferFrequency(tSoundBuffer* buffer, uint32_t& frequency)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !(buffer->flags & SOUND_BUFFER_CTRLFREQUENCY))
         return false;
     frequency = buffer->frequency == SOUND_FREQUENCY_ORIGINAL ? buffer->format.samplesPerSecond : buffer->frequency;
@@ -603,7 +612,7 @@ bool getSoundBufferFrequency(tSoundBuffer* buffer, uint32_t& frequency)
 
 bool restoreSoundBuffer(tSoundBuffer* buffer)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     return usable(buffer);
 }
 
@@ -614,7 +623,7 @@ uint32_t getSoundBufferFlags(tSoundBuffer* buffer)
 
 bool setSoundBufferNotifications(tSoundBuffer* buffer, const uint32_t* positions, int count)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !buffer->streaming || buffer->playing || !positions || count < 1 ||
         buffer->size % static_cast<uint32_t>(count) != 0)
         return false;
@@ -633,7 +642,7 @@ bool setSoundBufferNotifications(tSoundBuffer* buffer, const uint32_t* positions
 
 int pollSoundBufferNotification(tSoundBuffer* buffer)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !buffer->streaming)
         return -1;
     collectProcessed(buffer);
@@ -646,7 +655,7 @@ int pollSoundBufferNotification(tSoundBuffer* buffer)
 
 int getSoundBufferQueuedParts(tSoundBuffer* buffer)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !buffer->streaming)
         return 0;
     collectProcessed(buffer);

@@ -82,6 +82,9 @@ struct tWindowMessage {
 
 // Takes the next waiting message; false when none is waiting. Never waits.
 bool pollMessage(tWindowMessage& message);
+// Makes the next pollMessage answer MESSAGE_QUIT, as the terminal's SIGINT does. Safe to call
+// from a signal handler, also before the video system is open.
+void postQuitMessage();
 // What the desktop does with a message the engine passes on: Alt+F4 becomes a close request;
 // everything else needs nothing more.
 void defaultWindowProc(const tWindowMessage& message);

@@ -163,35 +163,71 @@ TEST_F(StartupProgram, DamagedTrailerIsReportedAndIgnored)
 TEST_F(StartupProgram, GameRunsItsMainLoopUntilInterrupted)
 {
     // "soundTest" has no game module; "initQuorrin" is the empty game. Both run the engine's
-    // main loop with the window until SIGINT or SIGTERM closes it.
+    // main loop with the window until SIGINT or SIGTERM closes it, also with the crash report
+    // installed: a requested stop is no crash, and the driver's start-up does not trap.
     const struct {
         const char* command;
         int signal;
         bool withGame;
+        const char* switches;
     } cases[] = {
-        {"soundTest", SIGINT, false},
-        {"initQuorrin", SIGTERM, true},
+        {"soundTest", SIGINT, false, ""},
+        {"initQuorrin", SIGTERM, true, ""},
+        {"soundTest", SIGINT, false, " -report"},
+        {"initQuorrin", SIGTERM, true, " -report"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(std::string(c.command) + c.switches);
         const std::string copy = folder / "kovrane";
         std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
         folder.write("init", c.command);
         const std::string marker = c.withGame ? "StartDir:" : kNoGameLine;
-        const tRun result = runUntil(folder.path, quote(copy), marker, c.signal);
+        const tRun result = runUntil(folder.path, quote(copy) + c.switches, marker, c.signal);
         EXPECT_NE(result.output.find("StartDir: "), std::string::npos) << result.output;
         EXPECT_EQ(result.output.find(kNoGameLine) != std::string::npos, !c.withGame) << result.output;
+        EXPECT_EQ(result.output.find("crash report"), std::string::npos) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
     }
 }
 
-TEST_F(StartupProgram, ReportSwitchReportsACrash)
+// The program crashes inside a library call of its frame (a preloaded library makes the swap
+// fault): the report names that fault and the function that caused it, and the engine's
+// frames that led there by their function names.
+TEST_F(StartupProgram, ReportSwitchReportsTheCrashThatHappened)
 {
+    const std::string injection = binaryDir() + "/libkv_crash_injection.so";
+    ASSERT_TRUE(std::filesystem::exists(injection));
     const std::string copy = folder / "kovrane";
     std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
     folder.write("init", "soundTest");
-    const tRun result = runUntil(folder.path, quote(copy) + " -report", kNoGameLine, SIGSEGV);
-    EXPECT_NE(result.output.find("Kovrane crash report start"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Kovrane crash report end"), std::string::npos) << result.output;
-    EXPECT_EQ(result.exitCode, 1);
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    // The sanitizer runtime would insist on coming first in the preload list.
+    const std::string environment = "LD_PRELOAD=" + quote(std::string(preloaded ? preloaded : "") + " " + injection) +
+                                    " ASAN_OPTIONS=" + quote(std::string(asanOptions ? asanOptions : "") +
+                                                             ":verify_asan_link_order=0") +
+                                    " KV_CRASH_AFTER_FRAMES=3";
+    const tRun result = run("cd " + quote(folder.path) + " && " + environment + " timeout 120 " + quote(copy) + " -report");
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+
+    std::vector<std::string> lines;
+    for (size_t at = result.output.find("Kovrane crash report start"); at < result.output.size();) {
+        const size_t end = result.output.find('\n', at);
+        lines.push_back(result.output.substr(at, end - at));
+        at = end == std::string::npos ? end : end + 1;
+    }
+    ASSERT_GT(lines.size(), 5u) << result.output;
+    EXPECT_EQ(lines[1], "Unhandled exception: ");
+    EXPECT_EQ(lines[2], "EXCEPTION_ACCESS_VIOLATION");
+    EXPECT_NE(lines[3].find("crashInjectedIntoTheSwap"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("libkv_crash_injection.so+0x"), std::string::npos) << lines[3];
+    const auto frameOf = [&](const char* function) {
+        for (size_t i = 4; i < lines.size(); ++i)
+            if (lines[i].find(function) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(frameOf("platform::swapGLWindow(platform::tWindow*)")) << result.output;
+    EXPECT_TRUE(frameOf("cScheduler::run()")) << result.output;
+    EXPECT_EQ(lines.back(), "Kovrane crash report end");
 }
