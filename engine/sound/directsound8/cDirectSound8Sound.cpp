@@ -7,6 +7,7 @@
 #include "engine/sound/cSoundXmlLoader.h"
 #include "engine/sound/directsound8/cDirectSound8SoundInstance.h"
 #include "engine/sound/vorbisCallbacks.h"
+#include "platform/crash/platformCrash.h"
 #include "platform/sound/platformSound.h"
 
 #include <vorbis/vorbisfile.h>
@@ -211,6 +212,7 @@ void cDirectSound8Sound::deinit()
 
 void cDirectSound8Sound::closeStream()
 {
+    const platform::cMaskedFloatScope masked;
     if (oggMemory->size != 0)
         ov_clear(oggStream);
     std::free(oggMemory->data);
@@ -479,6 +481,7 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
             if (!insideRefill())
                 return;
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
             if (ov_time_tell(oggStream) == ov_time_total(oggStream, -1))
                 ov_time_seek(oggStream, 0.0);
             return;
@@ -524,6 +527,7 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
     const ov_callbacks callbacks = {VorbisReadCallback, VorbisSeekCallback, VorbisCloseCallback, VorbisTellCallback};
     {
         std::lock_guard<std::mutex> guard(oggGuard);
+        const platform::cMaskedFloatScope masked;
         if (!memory || ov_open_callbacks(newMemory, newStream, nullptr, 0, callbacks) != 0) {
             LOG_WRN(SOUND, "Could not read Ogg file from memory!");
             std::free(memory);
@@ -583,6 +587,7 @@ bool cDirectSound8Sound::readOgg(uint8_t* destination)
         long result;
         {
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
             int bitstream = 0;
             result = ov_read(oggStream, reinterpret_cast<char*>(destination) + decoded,
                              static_cast<int>(MUSIC_HALF_BYTES - decoded), 0, 2, 1, &bitstream);
@@ -607,6 +612,7 @@ bool cDirectSound8Sound::readOgg(uint8_t* destination)
         }
         if (listSize == 0) {
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
             ov_time_seek(oggStream, 0.0);
         } else {
             playNextMusic();

@@ -105,7 +105,8 @@ public:
     std::atomic<std::thread::id> musicBusyOwner{};
 
 private:
-    // Held around every decoder call and the swap of the open track.
+    // Held around every decoder call and the swap of the open track. The decoder runs with the
+    // floating-point exceptions masked, as every library does.
     std::mutex oggGuard;
     // The track name and the music list, which the music thread reads as well.
     std::mutex musicMutex;
