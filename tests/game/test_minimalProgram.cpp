@@ -23,7 +23,7 @@ namespace {
 // The program running in a folder, its output collected as it comes.
 class cRunningProgram {
 public:
-    cRunningProgram(const std::string& folder, const std::string& display)
+    cRunningProgram(const std::string& folder, const std::string& display, const char* argument = nullptr)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -38,7 +38,7 @@ public:
             setenv("SDL_VIDEODRIVER", "x11", 1);
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
-            execl("./kovrane", "kovrane", static_cast<char*>(nullptr));
+            execl("./kovrane", "kovrane", argument, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -110,7 +110,10 @@ bool differs(uint32_t a, uint32_t b)
 constexpr char READY_LINE[] = "Minimal game running: 8 boxes.";
 constexpr char KILLED_LINE[] = "Minimal game unwound.";
 
-TEST(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
+// Also with the crash report installed: the exceptions it unmasks stay out of the drivers.
+class MinimalProgram : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
 {
     const char* binary = std::getenv("KV_BINARY_DIR");
     const char* source = std::getenv("KV_SOURCE_DIR");
@@ -126,7 +129,7 @@ TEST(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
     std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
     folder.write("init", "minimalApplication");
 
-    cRunningProgram program(folder.path, display.name);
+    cRunningProgram program(folder.path, display.name, GetParam());
     ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; })) << program.text;
     ASSERT_EQ(program.exitCode, -2) << program.text;
     Window window = 0;
@@ -175,6 +178,12 @@ TEST(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count(KILLED_LINE), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Switches, MinimalProgram, ::testing::Values(nullptr, "-report"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param ? "WithReport" : "Plain");
+                         });
 
 } // namespace
