@@ -104,7 +104,6 @@ TEST_F(StartupProgram, CopyWithTrailerStartsItsCommand)
     } cases[] = {
         {{"kvo2kvb car.kvo car.kvb", "readme", "not read", "notes", ""}, "Tool 2 is not part of this build.\n"},
         {{"initGeomOpt"}, "Tool 4 is not part of this build.\n"},
-        {{"initNothing"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
@@ -135,6 +134,42 @@ TEST_F(StartupProgram, NoInitFoundEndsWithFailure)
     const tRun result = run(quote(folder / "kovrane"));
     EXPECT_EQ(result.output, "No init found!\n");
     EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST_F(StartupProgram, UnknownCommandSaysWhatWasReadAndEndsWithFailure)
+{
+    std::filesystem::copy_file(program, folder / "kovrane");
+    folder.write("init", "initBrastel\n");
+    const tRun result = run(quote(folder / "kovrane"));
+    EXPECT_EQ(result.output.rfind("Unknown start-up command \"initBrastel\\n\" (read from " + (folder / "init") + ")", 0),
+              0u)
+        << result.output;
+    EXPECT_NE(result.output.find("  initBrastel()"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+// "--help" and "--version" answer and end; any other word leaves the start-up as it is.
+TEST_F(StartupProgram, HelpAndVersionPrintAndEndWithoutStartingTheCommand)
+{
+    std::filesystem::copy_file(program, folder / "kovrane");
+    folder.write("init", "initEditor");
+    const struct {
+        const char* arguments;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"--help", {"Usage: kovrane [-report] [-logdaemon] [options=<file>]", "\n  minimalApplication ", "\n  editor ",
+                    "\n  -report ", "\n  -logdaemon ", "\n  options=<file> ", "\n  --version "}},
+        {"-report --version", {"Kovrane 0."}},
+        {"--helpful options=--help", {"Tool 0 is not part of this build.\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const tRun result = run(quote(folder / "kovrane") + " " + c.arguments);
+        for (const std::string& text : c.printed)
+            EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+        EXPECT_EQ(result.output.find("Tool 0") == std::string::npos, c.printed[0].find("Tool 0") == std::string::npos);
+        EXPECT_EQ(result.exitCode, 0);
+    }
 }
 
 TEST_F(StartupProgram, OverlongEntryNameEndsWithFailure)
