@@ -18,6 +18,13 @@ public:
     virtual void closeFile(IFile* file) = 0;
     // Modification time in seconds, or -1 when the file does not exist.
     virtual int64_t getFileTime(const char* name) = 0;
+    // The same in nanoseconds, as finely as the file system keeps it: two writes within one
+    // second still compare in their order. Without a finer clock, the seconds.
+    virtual int64_t getFileTimeNanoseconds(const char* name)
+    {
+        const int64_t seconds = getFileTime(name);
+        return seconds == -1 ? -1 : seconds * 1000000000;
+    }
 };
 
 class cWin32FileManager : public IFileManager {
@@ -31,6 +38,7 @@ public:
     cWin32TextFile* openTextFile(const char* name, int flags) override;
     void closeFile(IFile* file) override;
     int64_t getFileTime(const char* name) override;
+    int64_t getFileTimeNanoseconds(const char* name) override;
 
     char* rootDirectory;
 };

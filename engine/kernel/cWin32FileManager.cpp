@@ -138,6 +138,16 @@ int64_t cWin32FileManager::getFileTime(const char* name)
     return platform::getFileTime(path);
 }
 
+int64_t cWin32FileManager::getFileTimeNanoseconds(const char* name)
+{
+    if (!name)
+        return -1;
+    char path[MAX_TIME_PATH_LENGTH + 1];
+    if (!makePath(path, MAX_TIME_PATH_LENGTH, rootDirectory, name, rootDirectory[0] != '\0'))
+        return -1;
+    return platform::getFileTimeNanoseconds(path);
+}
+
 IFileManager* getFileManager()
 {
     if (!gKernel)
