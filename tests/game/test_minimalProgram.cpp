@@ -110,7 +110,8 @@ bool differs(uint32_t a, uint32_t b)
 constexpr char READY_LINE[] = "Minimal game running: 8 boxes.";
 constexpr char KILLED_LINE[] = "Minimal game unwound.";
 
-// Also with the crash report installed: the exceptions it unmasks stay out of the drivers.
+// Also with the crash report installed: the exceptions it unmasks stay out of the drivers. That
+// run taps ESC (pressed and released at once, between two frames) instead of holding it.
 class MinimalProgram : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
@@ -171,9 +172,13 @@ TEST_P(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
     EXPECT_GT(boxPixels, (shot.width / 4) * (shot.height / 4) / 20);
     EXPECT_GT(shades, 10);
 
+    const bool tap = GetParam() != nullptr;
     ASSERT_TRUE(display.sendKey(window, XK_Escape, true));
+    if (tap)
+        display.sendKey(window, XK_Escape, false);
     const bool ended = waitFor([&] { return program.poll(); });
-    display.sendKey(window, XK_Escape, false);
+    if (!tap)
+        display.sendKey(window, XK_Escape, false);
     ASSERT_TRUE(ended) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count(KILLED_LINE), 1) << program.text;
