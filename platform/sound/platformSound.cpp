@@ -6,8 +6,14 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -79,6 +85,49 @@ tSoundOutput gOutput = SOUND_OUTPUT_SYSTEM;
 std::string gDeviceName;
 
 constexpr ALCint LOOPBACK_RATE = 44100;
+
+// ---- the sound libraries' own messages ----------------------------------------------------
+// OpenAL Soft prints to standard error unless told a log level, and the ALSA library it opens
+// prints its configuration errors there too: on a machine without a sound card, a screenful.
+// Both are kept out of the console; the first message of an open is kept as its reason.
+
+std::string gLibraryMessage;
+// Messages are kept only while a device opens (on the opening thread, under the layer's lock);
+// at any other time they are dropped.
+std::atomic<bool> gOpening{false};
+
+// The ALSA library's error handler, declared in our words: printf-style, file, line, function
+// and error number first.
+using tAlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+__attribute__((format(printf, 5, 6))) void keepAlsaMessage(const char*, int, const char*, int, const char* format, ...)
+{
+    if (!gOpening || !gLibraryMessage.empty() || !format)
+        return;
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    gLibraryMessage = std::string("ALSA: ") + text;
+}
+
+void quietenSoundLibraries()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // A level the user sets stays.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // OpenAL Soft opens the ALSA library itself; the handler is process-wide, so setting it on
+    // our own handle of the library serves OpenAL's too. No ALSA library: nothing to quieten.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+        using tSetHandler = int (*)(tAlsaErrorHandler);
+        if (auto setHandler = reinterpret_cast<tSetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            setHandler(keepAlsaMessage);
+    }
+}
 
 void makeCurrent(tSoundDevice* device)
 {
@@ -292,6 +341,12 @@ void setSoundOutput(tSoundOutput output, const char* deviceName)
 tSoundDevice* openSoundDevice(tSoundDeviceResult& result)
 {
     const tSoundCall call;
+    quietenSoundLibraries();
+    gLibraryMessage.clear();
+    gOpening = true;
+    struct tOpening {
+        ~tOpening() { gOpening = false; }
+    } opening;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     const bool loopback = gOutput == SOUND_OUTPUT_LOOPBACK;
@@ -330,6 +385,19 @@ tSoundDevice* openSoundDevice(tSoundDeviceResult& result)
     soundDevice->directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
     result = SOUND_DEVICE_OK;
     return soundDevice;
+}
+
+std::string getSoundDeviceName(tSoundDevice* device)
+{
+    const tSoundCall call;
+    const ALCchar* name = device ? alcGetString(device->device, ALC_DEVICE_SPECIFIER) : nullptr;
+    return name ? name : "";
+}
+
+std::string getSoundDeviceMessage()
+{
+    const tSoundCall call;
+    return gLibraryMessage;
 }
 
 void closeSoundDevice(tSoundDevice* device)

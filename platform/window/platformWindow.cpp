@@ -5,6 +5,7 @@
 #include "platform/input/platformKeyboard.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <atomic>
 #include <deque>
@@ -191,6 +192,30 @@ void closeVideo()
         return;
     --videoUsers;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+const char* getVideoDriverName()
+{
+    const cMaskedFloatScope masked;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "none";
+}
+
+const char* getWindowSystemName(tWindow* window)
+{
+    const cMaskedFloatScope masked;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(sdlWindow(window), &info))
+        return "none";
+    switch (info.subsystem) {
+    case SDL_SYSWM_X11: return "X11";
+    case SDL_SYSWM_WAYLAND: return "Wayland";
+    case SDL_SYSWM_KMSDRM: return "KMS/DRM";
+    case SDL_SYSWM_VIVANTE: return "Vivante";
+    case SDL_SYSWM_DIRECTFB: return "DirectFB";
+    default: return "unknown";
+    }
 }
 
 tWindow* createWindow(const char* title, int x, int y, int width, int height, uint32_t flags)

@@ -12,6 +12,10 @@ struct tGLContext;
 // opens it closes it once. Opening answers false when no video driver works.
 bool openVideo();
 void closeVideo();
+// For the log: the video driver in use ("x11", "wayland", "offscreen"; "none" while closed) and
+// the window system under a window ("X11", "Wayland", ...; "none" for off-screen windows).
+const char* getVideoDriverName();
+const char* getWindowSystemName(tWindow* window);
 
 enum tWindowFlags : uint32_t {
     WINDOW_HIDDEN = 1,

@@ -184,6 +184,7 @@ TEST_P(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
     EXPECT_EQ(program.count(KILLED_LINE), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
+    EXPECT_EQ(program.count("MSG Video driver: x11, window system: X11\n"), 1) << program.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, MinimalProgram, ::testing::Values(nullptr, "-report"),

@@ -99,8 +99,15 @@ cDirectSound8Sound::cDirectSound8Sound()
         if (result == platform::SOUND_DEVICE_NO_DRIVER)
             LOG_ERR(SOUND, "No sound card was found. If one is expected, you should install a sound driver provided "
                            "by the hardware manufacturer.");
+        // One line that says it plainly, with what the sound libraries gave as the reason.
+        const std::string why = platform::getSoundDeviceMessage();
+        LOG_MSG(SOUND, "Sound is off: %s%s%s%s",
+                result == platform::SOUND_DEVICE_NO_DRIVER ? "no audio output device could be opened"
+                                                           : "the audio device would not play",
+                why.empty() ? "" : " (", why.c_str(), why.empty() ? "" : ")");
         return;
     }
+    LOG_MSG(SOUND, "Sound device: %s", platform::getSoundDeviceName(device).c_str());
     // Sound plays whichever window is active, so the device needs no window of its own.
     if (!platform::activateSoundDevice(device))
         LOG_ERR(SOUND, "Failed to set DirectSound cooperative level!");
