@@ -9,6 +9,13 @@
 
 #include <atomic>
 #include <deque>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace platform {
 
@@ -42,6 +49,27 @@ tWindowMessage makeMessage(tMessageKind kind, tWindow* window)
     message.kind = kind;
     message.window = window;
     return message;
+}
+
+// Under the leak checker only: the video and GL drivers that SDL loads are unloaded again when
+// it closes them, and what they still hold in their globals would then be reported as leaked
+// (with no module left to name). Every module loaded so far stays loaded instead, so the check
+// sees through the drivers and needs no suppression.
+void keepLoadedModules()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> modules;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* names) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                static_cast<std::vector<std::string>*>(names)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &modules);
+    // Each handle is kept: the module stays for the life of the process.
+    for (const std::string& module : modules)
+        dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 bool isMinimised(tWindow* window)
@@ -177,6 +205,7 @@ bool openVideo()
     const cMaskedFloatScope masked;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    keepLoadedModules();
     if (videoUsers++ == 0) {
         pendingMessages.clear();
         clearKeyboardState();
@@ -319,7 +348,9 @@ tGLContext* createGLContext(tWindow* window)
     const cMaskedFloatScope masked;
     if (!window)
         return nullptr;
-    return reinterpret_cast<tGLContext*>(SDL_GL_CreateContext(sdlWindow(window)));
+    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow(window));
+    keepLoadedModules();
+    return reinterpret_cast<tGLContext*>(context);
 }
 
 void destroyGLContext(tGLContext* context)
