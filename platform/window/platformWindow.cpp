@@ -53,8 +53,8 @@ tWindowMessage makeMessage(tMessageKind kind, tWindow* window)
 
 // Under the leak checker only: the video and GL drivers that SDL loads are unloaded again when
 // it closes them, and what they still hold in their globals would then be reported as leaked
-// (with no module left to name). Every module loaded so far stays loaded instead, so the check
-// sees through the drivers and needs no suppression.
+// (with no module left to name). Called before SDL may unload anything: every module loaded
+// so far stays loaded instead, so the check sees through the drivers and needs no suppression.
 void keepLoadedModules()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -205,7 +205,6 @@ bool openVideo()
     const cMaskedFloatScope masked;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
-    keepLoadedModules();
     if (videoUsers++ == 0) {
         pendingMessages.clear();
         clearKeyboardState();
@@ -220,6 +219,7 @@ void closeVideo()
     if (videoUsers == 0)
         return;
     --videoUsers;
+    keepLoadedModules();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -264,8 +264,11 @@ tWindow* createWindow(const char* title, int x, int y, int width, int height, ui
 void destroyWindow(tWindow* window)
 {
     const cMaskedFloatScope masked;
-    if (window)
-        SDL_DestroyWindow(sdlWindow(window));
+    if (!window)
+        return;
+    // The last GL window takes the GL library with it.
+    keepLoadedModules();
+    SDL_DestroyWindow(sdlWindow(window));
 }
 
 void setWindowTitle(tWindow* window, const char* title)
@@ -348,9 +351,7 @@ tGLContext* createGLContext(tWindow* window)
     const cMaskedFloatScope masked;
     if (!window)
         return nullptr;
-    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow(window));
-    keepLoadedModules();
-    return reinterpret_cast<tGLContext*>(context);
+    return reinterpret_cast<tGLContext*>(SDL_GL_CreateContext(sdlWindow(window)));
 }
 
 void destroyGLContext(tGLContext* context)

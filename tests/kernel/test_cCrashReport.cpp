@@ -110,7 +110,8 @@ TEST(CrashReport, FramesNameTheFunctionAndModuleAlsoInLibraries)
 {
     const tChildResult result = runInChild([] {
         cCrashReport::install();
-        // The C library's qsort calls back into the test, which crashes there.
+        // The C library's qsort (or the sanitizer's, which stands in for it) calls back into the
+        // test, which crashes there.
         int values[2] = {2, 1};
         std::qsort(values, 2, sizeof(int), [](const void*, const void*) -> int {
             writeToABadAddress();
@@ -126,7 +127,7 @@ TEST(CrashReport, FramesNameTheFunctionAndModuleAlsoInLibraries)
         return false;
     };
     EXPECT_TRUE(has("writeToABadAddress()", "kernel_tests+0x")) << result.out;
-    EXPECT_TRUE(has("qsort", "libc.so")) << result.out;
+    EXPECT_TRUE(has("qsort", ".so")) << result.out;
 }
 
 TEST(CrashReport, StopSignalsCloseTheWindowInsteadOfReporting)

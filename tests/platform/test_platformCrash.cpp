@@ -39,7 +39,8 @@ __attribute__((noinline)) float divide(float numerator, float denominator)
     return quotient;
 }
 
-__attribute__((noinline)) int divideIntegers(int numerator, int denominator)
+// The division by zero is the point: the undefined-behaviour check must not stop it first.
+__attribute__((noinline, no_sanitize("undefined"))) int divideIntegers(int numerator, int denominator)
 {
     volatile int n = numerator;
     volatile int d = denominator;
