@@ -41,6 +41,10 @@ public:
     int64_t getFileTimeNanoseconds(const char* name) override;
 
     char* rootDirectory;
+
+private:
+    // The time the platform reads for root/name, -1 for a NULL or overlong name.
+    int64_t timeOf(const char* name, int64_t (*read)(const char* path));
 };
 
 // The file manager singleton, or NULL before the kernel module is installed.

@@ -10,22 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr char READY_LINE[] = "Minimal game running: 8 boxes.";
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class ProgramConsole : public ::testing::Test {
 protected:
@@ -56,7 +46,7 @@ TEST_F(ProgramConsole, SaysWhatDrawsAndWhySoundIsOffWithoutTheSoundLibrariesNois
     // An ALSA output that cannot open anywhere: the library complains about its configuration.
     const programRun::tRun result = runGame("ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + folder / "missing/alsa.conf");
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    const std::vector<std::string> lines = linesOf(result.output);
+    const std::vector<std::string> lines = programRun::linesOf(result.output);
     const auto count = [&](const std::string& start) {
         int n = 0;
         for (const std::string& line : lines)

@@ -2,6 +2,7 @@
 
 #include "platform/window/platformWindow.h"
 #include "support/childProcess.h"
+#include "support/programRun.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,13 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using programRun::linesOf;
 
 bool isTestLine(const std::string& line)
 {

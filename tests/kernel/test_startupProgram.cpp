@@ -245,12 +245,9 @@ TEST_F(StartupProgram, ReportSwitchReportsTheCrashThatHappened)
     const tRun result = run("cd " + quote(folder.path) + " && " + environment + " timeout 120 " + quote(copy) + " -report");
     EXPECT_EQ(result.exitCode, 1) << result.output;
 
-    std::vector<std::string> lines;
-    for (size_t at = result.output.find("Kovrane crash report start"); at < result.output.size();) {
-        const size_t end = result.output.find('\n', at);
-        lines.push_back(result.output.substr(at, end - at));
-        at = end == std::string::npos ? end : end + 1;
-    }
+    const size_t start = result.output.find("Kovrane crash report start");
+    ASSERT_NE(start, std::string::npos) << result.output;
+    const std::vector<std::string> lines = programRun::linesOf(result.output.substr(start));
     ASSERT_GT(lines.size(), 5u) << result.output;
     EXPECT_EQ(lines[1], "Unhandled exception: ");
     EXPECT_EQ(lines[2], "EXCEPTION_ACCESS_VIOLATION");
