@@ -129,11 +129,13 @@ void reportUnknownCommand(const std::string& command, const std::string& source)
 
 void printUsage()
 {
-    std::printf("Usage: kovrane [-report] [-logdaemon] [options=<file>] [--help] [--version]\n"
+    std::printf("Kovrane %s\n"
+                "Usage: kovrane [-report] [-logdaemon] [options=<file>] [--help] [--version]\n"
                 "\n"
                 "What the program starts is its start-up command, read from the trailer appended to the\n"
                 "program file (see append-trailer), or else from the file \"init\" beside the program.\n"
-                "The start-up commands are:\n");
+                "The start-up commands are:\n",
+                KV_VERSION);
     printKnownCommands();
     std::printf("\n"
                 "  -report          on a crash, print a report with the call stack and exit with 1\n"

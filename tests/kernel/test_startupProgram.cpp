@@ -157,7 +157,7 @@ TEST_F(StartupProgram, HelpAndVersionPrintAndEndWithoutStartingTheCommand)
         const char* arguments;
         std::vector<std::string> printed;
     } cases[] = {
-        {"--help", {"Usage: kovrane [-report] [-logdaemon] [options=<file>]", "\n  minimalApplication ", "\n  editor ",
+        {"--help", {"Kovrane 0.", "\nUsage: kovrane [-report] [-logdaemon] [options=<file>]", "\n  minimalApplication ", "\n  editor ",
                     "\n  -report ", "\n  -logdaemon ", "\n  options=<file> ", "\n  --version "}},
         {"-report --version", {"Kovrane 0."}},
         {"--helpful options=--help", {"Tool 0 is not part of this build.\n"}},
