@@ -23,6 +23,7 @@
 #include "platform/gfx/cGfxSystem.h"
 #include "platform/window/platformWindow.h"
 #include "tests/support/cHeadlessDevice.h"
+#include "bench/benchScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,87 +37,6 @@ namespace {
 
 using namespace platform;
 
-const char* const SHADER = R"(
-float4x4 matWorld;
-float4x4 matView;
-float4x4 matProj;
-float4 materialDiffuse;
-struct VS_OUTPUT
-{
-    float4 position : POSITION;
-    float4 color : COLOR0;
-};
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION, float3 normal : NORMAL)
-{
-    VS_OUTPUT output;
-    output.position = mul(mul(mul(position, matWorld), matView), matProj);
-    output.color = materialDiffuse * (0.5 + 0.5 * abs(normal.z));
-    return output;
-}
-#endif
-#ifdef PIXEL_SHADER
-float4 main(float4 color : COLOR0) : COLOR0
-{
-    return color;
-}
-#endif
-)";
-
-class cBenchShader : public IShader, public IRenderResource {
-public:
-    explicit cBenchShader(int32_t state) : state(state) { stateFlags = RESOURCE_LOADED; }
-    void preload() override {}
-    void addDefine(const char* define) override { defines.add(define); }
-    const char* const* getDefines() override { return defines.data(); }
-    uint8_t getNumDefines() override { return defines.count(); }
-    const char* getSource() override { return SHADER; }
-    int32_t getRenderState() override { return state; }
-
-private:
-    int32_t state;
-    cShaderDefineList defines;
-};
-
-class cBenchLodData : public ILodData {
-public:
-    cBenchLodData(IGeometry* geometry, IMaterial* material) : geometry(geometry), material(material) {}
-    float getOffDistance() override { return FLT_MAX; }
-    IGeometry* getGeometry(float) override { return geometry; }
-    IMaterial* getMaterial(float) override { return material; }
-
-private:
-    IGeometry* geometry;
-    IMaterial* material;
-};
-
-// A unit cube with normals, faces wound clockwise from outside.
-void buildBox(cGeometry& box)
-{
-    struct tFace {
-        float n[3], a[3], b[3];
-    };
-    const tFace faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                            {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
-    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const tFace& face : faces) {
-        uint32_t first = 0;
-        for (int i = 0; i < 4; ++i) {
-            float position[3];
-            for (int k = 0; k < 3; ++k)
-                position[k] = 0.5f * (face.n[k] + signs[i][0] * face.a[k] + signs[i][1] * face.b[k]);
-            const uint32_t vertex = box.addVertex(position);
-            box.addVertexProperty(vertex, IGeometry::NORMAL_BUFFER, 3, face.n);
-            if (i == 0)
-                first = vertex;
-        }
-        box.addTriangle(first, first + 1, first + 2);
-        box.addTriangle(first, first + 2, first + 3);
-    }
-    box.setStateFlags(IRenderResource::RESOURCE_LOADED);
-}
-
 class cScene {
 public:
     static constexpr uint32_t WIDTH = 640;
@@ -124,20 +44,10 @@ public:
 
     bool open(int objectCount)
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        initKernelObjectLists();
-        previousKernel = gKernel;
-        gKernel = &kernel;
-        kernel.factory(ClassID::TRANSFORM) = kernelFactory<cTransform>;
-        kernel.factory(ClassID::RENDER_TARGET) = kernelFactory<cRenderTarget>;
-        if (!headless.open("bench", WIDTH, HEIGHT))
+        if (!registry.open(WIDTH, HEIGHT, true))
             return false;
-        device = headless.device;
-        renderer = std::make_unique<cWin32DX9Render>();
-        if (!renderer->initDevice(device))
-            return false;
-        kernel.instance(ClassID::RENDER) = renderer.get();
+        renderer = registry.renderer.get();
+        device = registry.device;
 
         buildBox(box);
         const int32_t states[4] = {FLAT, FLAT, ALPHA_TEST, ALPHA_BLEND};
@@ -179,20 +89,15 @@ public:
 
     void close()
     {
-        if (renderer && target)
-            renderer->releaseRenderTarget(target);
+        registry.release(target);
         for (cObject* object : objects)
             delete object;
         objects.clear();
         camera.reset();
-        renderer.reset();
+        registry.close();
         lods.clear();
         materials.clear();
         shaders.clear();
-        headless.close();
-        kernel.clear();
-        gKernel = previousKernel;
-        freeKernelObjectLists();
     }
 
     void frame()
@@ -203,11 +108,9 @@ public:
     }
 
 private:
-    cKernel kernel;
-    cKernel* previousKernel = nullptr;
-    cHeadlessDevice headless;
+    cBenchRegistry registry;
     cGfxDevice* device = nullptr;
-    std::unique_ptr<cWin32DX9Render> renderer;
+    cWin32DX9Render* renderer = nullptr;
     cGeometry box;
     std::vector<std::unique_ptr<cBenchShader>> shaders;
     std::vector<std::unique_ptr<cMaterial>> materials;

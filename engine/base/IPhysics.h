@@ -7,14 +7,27 @@
 
 #include <cstdint>
 
+class ICarPhysicsComponent;
+class ICarRegistry;
 class IGeometry;
+class IKernelTimer;
 class IObject;
 class IPhysicsMaterial;
+class IScriptComponent;
+class IScriptEnvironment;
+class IScriptSystem;
 
 // Rigid-body physics comes from outside the engine: a module that installs the PHYSICS
 // singleton and the factories of PHYSICS_COMPONENT .. PHYSICS_CHARACTER_COMPONENT. No module
 // here installs them, so every caller goes through the helpers below, which skip the calls when
 // they are absent. The interfaces fix only what the engine passes and relies on.
+//
+// Conventions of every physics call: vectors are 4 floats (w ignored), rotations 3 rows of 4
+// floats as the transforms hold them (row k is the local axis k in world space). A body's
+// collision group is a number 0..31 and a group mask has bit g for group g; group 0 takes the
+// body out of the simulation. The groups the engine and the games use: 1 static level geometry,
+// 2 the player's car, 3 other cars, 4 "_sound", 5 "ai_", 6 "_side", 7 dynamic objects, 9 bodies
+// that cars pass through.
 
 // The physics singleton: the world every body lives in, a dependency node of its own.
 class IPhysics : public IDependencyNode {
@@ -29,6 +42,63 @@ public:
     virtual void reload() {}
     // The material of the name, made on first request: never NULL.
     virtual IPhysicsMaterial* getMaterial(const char* name) = 0;
+
+    // The clock whose frame delta drives the fixed steps.
+    virtual void setTimer(IKernelTimer* timer) { (void)timer; }
+    // A paused world keeps every body where it is and drops the time that passes meanwhile.
+    virtual void setPaused(bool paused) { (void)paused; }
+    // Every body and car back to where it was last placed, at rest; time left over is dropped.
+    virtual void reset() {}
+    // Looks again at bodies whose group or switches changed, and wakes the sleeping ones.
+    virtual void refresh() {}
+    // Seconds of one simulation step.
+    virtual float getTimeStep() { return 0.0f; }
+    // The segment from origin to origin + direction against the bodies of the groups in the
+    // mask: true on a hit, with the nearest hit point and, when hitComponent is not NULL, the
+    // body's component.
+    virtual bool raycast(const glm::vec4& origin, const glm::vec4& direction, glm::vec4* hitPoint,
+                         IComponent** hitComponent, uint32_t groupMask)
+    {
+        (void)origin, (void)direction, (void)hitPoint, (void)hitComponent, (void)groupMask;
+        return false;
+    }
+
+    // Cars step with the world from addCar to removeCar.
+    virtual void addCar(ICarPhysicsComponent* car) { (void)car; }
+    virtual void removeCar(ICarPhysicsComponent* car) { (void)car; }
+    // Where a game hands its new cars with their flags (1 = driven on this machine).
+    virtual ICarRegistry* getCarRegistry() { return nullptr; }
+
+    // Group switches: a disabled group (flag 0) collides with nothing until it is enabled again.
+    virtual void setGroupFlag(int32_t group, uint32_t flag) { (void)group, (void)flag; }
+    // Linear and angular damping of the dynamic bodies of the group.
+    virtual void setGroupParameters(int32_t group, float linearDamping, float angularDamping)
+    {
+        (void)group, (void)linearDamping, (void)angularDamping;
+    }
+    // Friction and restitution of contacts between bodies of the two groups, in place of their
+    // materials'; a negative value keeps the materials' one.
+    virtual void setGroupPairResponse(int32_t groupA, int32_t groupB, float friction, float restitution)
+    {
+        (void)groupA, (void)groupB, (void)friction, (void)restitution;
+    }
+    // Every group switch, parameter and pair response back to the defaults.
+    virtual void resetGroups() {}
+
+    // Environments told of what the bodies touch: after every step each registered environment
+    // that has the parameter "physicsContacts" (int32) gets the number of contacts of that step.
+    virtual void registerEnvironment(IScriptEnvironment* environment, uint32_t flags) { (void)environment, (void)flags; }
+    virtual void unregisterEnvironment(IScriptEnvironment* environment) { (void)environment; }
+    // The script run once for every dynamic body that a car touched in a step: the environment's
+    // "dynamicObject" parameter (a pointer) holds the body's object during the run. NULL for none.
+    virtual void setDynamicObjectComponent(IScriptComponent* component) { (void)component; }
+    virtual void setDynamicObjectEnvironment(IScriptEnvironment* environment) { (void)environment; }
+};
+
+// The cars a game runs, with the flags it gave each.
+class ICarRegistry : public IBase {
+public:
+    virtual void registerCar(uint32_t flags, ICarPhysicsComponent* car) = 0;
 };
 
 // Friction and restitution of the surfaces that use it; the physics material configuration
@@ -72,13 +142,118 @@ public:
     // From the physics mesh configuration.
     virtual void setMass(float mass) = 0;
     virtual void setMaterial(IPhysicsMaterial* material) = 0;
+
+    // The collision group (0 takes the body out of the simulation), as setWorld sets it.
+    virtual void setMode(int32_t group) { (void)group; }
+    virtual int32_t getMode() { return 0; }
+    // True for a movable body, false for static level geometry.
+    virtual bool isDynamic() { return false; }
+    virtual float getMass() { return 0.0f; }
+    // A force (world axes) at a point in the body's own coordinates, for the next step.
+    virtual void addForceAtLocalPos(const glm::vec4& force, const glm::vec4& localPoint) { (void)force, (void)localPoint; }
+    // Four words: the mask of the groups the body collides with, and three further words kept
+    // for the caller. -1 leaves a word as it is.
+    virtual void setCollisionGroups(uint32_t mask, uint32_t word1, uint32_t word2, uint32_t word3)
+    {
+        (void)mask, (void)word1, (void)word2, (void)word3;
+    }
+    virtual void getCollisionGroups(uint32_t* words) { words[0] = words[1] = words[2] = words[3] = 0; }
 };
 
-// The drivable body of a car; the car loader hands it the body object, the collision hull and
-// the four wheel objects.
-class IPhysicsCarComponent : public IPhysicsComponent {
+// The geometry component is the plain body of level objects; callers ask it isDynamic.
+using IPhysicsGeometryComponent = IPhysicsComponent;
+
+// A contact of a car with another body, as the car reports it after a step.
+struct tCarContact {
+    IPhysicsComponent* other;       // the other body's component, NULL for none
+    float firstPosition[3];         // the car's position
+    float secondPosition[3];        // the other body's position
+    float firstRotation[9];         // the car's rotation rows
+    float secondRotation[9];        // the other body's rotation rows
+    float point[3];                 // where they touch
+    float normal[3];                // pointing from the other body to the car
+};
+
+// The drivable body of a car: a chassis with four wheels (0 front left, 1 front right, 2 rear
+// left, 3 rear right). The car's own axes: x forward, y up, z to the left (the third rotation
+// row is forward x up). A positive steering angle turns the car to the right.
+//
+// The car loader hands it the body object, the collision hull and the four wheel objects; the
+// car script component hands it the script it runs once per physics step and the handling
+// parameters. The wheel values A and B are the wheel's turning speed (radians per second) and
+// its rotation angle (radians).
+class ICarPhysicsComponent : public IPhysicsComponent {
 public:
     virtual void setWheel(uint8_t wheelNumber, IObject* wheel) = 0;
+
+    // The script component whose script runs once per step, through the script system; its
+    // environment is the car struct the car reads and fills.
+    virtual void setScriptComponent(IScriptSystem* /*scriptSystem*/, IScriptComponent* /*component*/) {}
+    virtual IPhysicsMaterial* getChassisPhysicsMaterial() { return nullptr; }
+    // A factor on the tyres' grip (1.0 as the handling gives it).
+    virtual void setScalarSetting(float /*value*/) {}
+    // An object (a wheel's emitter) that follows the wheel's hub, without its spin.
+    virtual void attachObjectToWheel(IObject* /*object*/, uint8_t /*wheel*/) {}
+    virtual IObject* getChassisObject() { return nullptr; }
+    virtual IObject* getWheelObject(uint8_t /*wheel*/) { return nullptr; }
+    virtual IGeometry* getCollisionGeometry() { return nullptr; }
+    // Changes the collision group: 2 the player's car, 3 another car.
+    virtual void setCarKind(int32_t /*kind*/) {}
+
+    // Places chassis and wheels at once, at rest; reset() comes back here.
+    virtual void setPose(const float* /*position*/, const float* /*rotationRows*/) {}
+    virtual void getLinearVelocity(float* /*velocity*/) {}
+    virtual void getAngularVelocity(float* /*velocity*/) {}
+    virtual void setLinearVelocity(const float* /*velocity*/) {}
+    virtual void setAngularVelocity(const float* /*velocity*/) {}
+    virtual void getPosition(float* /*position*/) {}
+    virtual void getRotation(float* /*rotationRows*/) {}
+    virtual float getWheelValueA(uint8_t /*wheel*/) { return 0.0f; }
+    virtual float getWheelValueB(uint8_t /*wheel*/) { return 0.0f; }
+    virtual void setWheelValueA(float /*value*/, uint8_t /*wheel*/) {}
+    virtual void setWheelValueB(float /*value*/, uint8_t /*wheel*/) {}
+    // The contacts of the last steps, kept until releaseContacts.
+    virtual uint8_t getNumContacts() { return 0; }
+    virtual const tCarContact* getContact(uint8_t /*index*/) { return nullptr; }
+    virtual void releaseContacts() {}
+
+    // Handling: rebuilt from these by reset(). Lengths in units, masses in mass units.
+    virtual void reset() {}
+    virtual void setCentreOfMass(float /*x*/, float /*y*/, float /*z*/) {}
+    // The chassis box: full size along the car's axes, and its centre.
+    virtual void setBodyDimension(float /*x*/, float /*y*/, float /*z*/) {}
+    virtual void setBodyLocalPose(float /*x*/, float /*y*/, float /*z*/) {}
+    virtual void setWheelMass(float /*mass*/) {}
+    virtual void setWheelRadius(float /*radius*/) {}
+    virtual void setWheelbase(float /*wheelbase*/) {}
+    virtual void setTrackFront(float /*track*/) {}
+    virtual void setTrackRear(float /*track*/) {}
+    // Spring in force per unit of compression, damper in force per unit of speed, the rest
+    // position as a share of the travel (0 fully extended), the travel.
+    virtual void setSuspensionFront(float /*damper*/, float /*spring*/, float /*targetValue*/, float /*travel*/) {}
+    virtual void setSuspensionRear(float /*damper*/, float /*spring*/, float /*targetValue*/, float /*travel*/) {}
+    // Tyre curves: the extremum value is the grip (friction coefficient) at the extremum slip.
+    virtual void setLateralTireFront(float /*extremumSlip*/, float /*extremumValue*/, float /*asymptoteSlip*/, float /*asymptoteValue*/, float /*stiffness*/) {}
+    virtual void setLateralTireRear(float /*extremumSlip*/, float /*extremumValue*/, float /*asymptoteSlip*/, float /*asymptoteValue*/, float /*stiffness*/) {}
+    virtual void setLongitudalTireFront(float /*extremumSlip*/, float /*extremumValue*/, float /*asymptoteSlip*/, float /*asymptoteValue*/, float /*stiffness*/) {}
+    virtual void setLongitudalTireRear(float /*extremumSlip*/, float /*extremumValue*/, float /*asymptoteSlip*/, float /*asymptoteValue*/, float /*stiffness*/) {}
+    // Function 0: constant grip; any other: the grip moves towards multiplier x grip as the speed
+    // (in units per hour / 1000) nears maxSpeed.
+    virtual void setLateralTireFunctionFront(uint8_t /*function*/, float /*multiplier*/, float /*maxSpeed*/) {}
+    virtual void setLateralTireFunctionRear(uint8_t /*function*/, float /*multiplier*/, float /*maxSpeed*/) {}
+};
+
+// A walking character: a capsule moved by the movement it is given once per frame, stopped by
+// walls, standing on the ground and climbing steps up to its step height. Its object stands at
+// the capsule's foot.
+class ICharacterPhysicsComponent : public IPhysicsComponent {
+public:
+    // Units per second along the ground; y is ignored.
+    virtual void setMovement(const glm::vec4& /*movement*/) {}
+    // The direction the character faces; a zero vector keeps the current one.
+    virtual void setFacing(const glm::vec4& /*direction*/) {}
+    virtual void setStepHeight(float /*height*/) {}
+    virtual bool isOnGround() { return false; }
 };
 
 // The physics singleton, or NULL when no physics module is installed.

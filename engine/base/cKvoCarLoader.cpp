@@ -84,7 +84,7 @@ void cKvoCarLoader::setCarDir(const char* directory)
     carDir = duplicateString(directory);
 }
 
-IPhysicsCarComponent* cKvoCarLoader::loadCar(const char* carName, const char* wheelName, ILevel* level)
+ICarPhysicsComponent* cKvoCarLoader::loadCar(const char* carName, const char* wheelName, ILevel* level)
 {
     if (!KV_ASSERT(BASE, carDir != NULL) || !KV_ASSERT(BASE, level != NULL) || !carName || !wheelName)
         return nullptr;
@@ -146,7 +146,7 @@ IPhysicsCarComponent* cKvoCarLoader::loadCar(const char* carName, const char* wh
                                                 right ? rightWheelPath : leftWheelPath, 1, nullptr);
     }
 
-    auto* car = kernelNew<IPhysicsCarComponent>(ClassID::PHYSICS_CAR_COMPONENT);
+    auto* car = kernelNew<ICarPhysicsComponent>(ClassID::PHYSICS_CAR_COMPONENT);
     if (!car) {
         delete hull;
         LOG_WRN(BASE, "No physics car component: car <%s> has no physics!", bodyPath);

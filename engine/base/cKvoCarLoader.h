@@ -3,7 +3,7 @@
 #include "engine/kernel/IBase.h"
 
 class ILevel;
-class IPhysicsCarComponent;
+class ICarPhysicsComponent;
 
 // Assembles a drivable car from object files in a level: the body with its glass, the welded
 // collision hull, whose nearest vertex becomes each body and glass vertex's damage weight, and
@@ -25,7 +25,7 @@ public:
     // The car's physics component, which the body instance holds in slot 0. Without a physics
     // module the car is assembled all the same and the answer is NULL; without a car folder
     // or a level nothing is loaded.
-    virtual IPhysicsCarComponent* loadCar(const char* carName, const char* wheelName, ILevel* level);
+    virtual ICarPhysicsComponent* loadCar(const char* carName, const char* wheelName, ILevel* level);
 
     const char* getCarDir() const { return carDir; }
 

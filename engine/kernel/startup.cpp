@@ -46,6 +46,8 @@ constexpr tStartupCommand startupCommands[] = {
     row("minimalApplication", STARTUP_GAME, 8, "the minimal game"),
     row("soundTest", STARTUP_GAME, 9, "the engine without a game"),
     row("loadingTest();", STARTUP_GAME, 10, "the loading test"),
+    // The menu demo: the menu system on sample content of our own.
+    row("menuDemo", STARTUP_GAME, 11, "the menu demo"),
     row("initModelViewer", STARTUP_TOOL, 1, "the model viewer"),
     row("initEditor", STARTUP_TOOL, 0, "the level editor"),
     row("kvo2kvb", STARTUP_TOOL, 2, "the kvo-to-kvb converter"),

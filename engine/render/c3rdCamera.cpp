@@ -13,8 +13,7 @@ c3rdCamera::c3rdCamera()
 
 c3rdCamera::~c3rdCamera()
 {
-    if (object && object->getTransform())
-        object->getTransform()->unRegisterUpdatePointer(&objectMatrix[0][0]);
+    followObject(object, nullptr, objectMatrix, 0);
 }
 
 void c3rdCamera::insert(cDependencyGraph* graph, int)
@@ -31,11 +30,7 @@ void c3rdCamera::setObject(IObject* i_object)
 {
     if (!KV_ASSERT(RENDER, i_object != NULL))
         return;
-    if (object && object->getTransform())
-        object->getTransform()->unRegisterUpdatePointer(&objectMatrix[0][0]);
-    object = i_object;
-    if (object->getTransform())
-        object->getTransform()->registerUpdatePointer(&objectMatrix[0][0], cTransform::UPDATE_WORLD_MATRIX_ALIGNED);
+    followObject(object, i_object, objectMatrix, cTransform::UPDATE_WORLD_MATRIX_ALIGNED);
 }
 
 bool c3rdCamera::resolve()

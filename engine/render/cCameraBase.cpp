@@ -1,10 +1,13 @@
 #include "engine/render/cCameraBase.h"
 
+#include "engine/base/IObject.h"
 #include "engine/base/cTransform.h"
 #include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -53,6 +56,28 @@ glm::mat3 cCameraBase::rotationFromAngles(float x, float y, float z)
     return glm::mat3(glm::vec3(rows[0]), glm::vec3(rows[1]), glm::vec3(rows[2]));
 }
 
+glm::mat4 cCameraBase::matrixOf(const float* values)
+{
+    glm::mat4 m;
+    std::memcpy(&m[0][0], values, sizeof(m));
+    return m;
+}
+
+void cCameraBase::followObject(IObject*& held, IObject* next, glm::mat4& matrix, uint32_t updateType)
+{
+    if (held && held->getTransform())
+        held->getTransform()->unRegisterUpdatePointer(&matrix[0][0]);
+    held = next;
+    if (held && held->getTransform())
+        held->getTransform()->registerUpdatePointer(&matrix[0][0], updateType);
+}
+
+void cCameraBase::reportUnsupported(const char* function)
+{
+    if (gLog)
+        (gLog->assert)(ILog::RENDER, function, __FILE__, __LINE__, "ASSERT %s", "FAILED");
+}
+
 IDependencyNode* cCameraBase::singletonNode(ClassID id)
 {
     return gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(id)) : nullptr;
@@ -67,6 +92,18 @@ void cCameraBase::buildPerspective(float xScale, float yScale, float nearDistanc
     projectionMatrix[2][2] = farDistance / (farDistance - nearDistance);
     projectionMatrix[2][3] = 1.0f;
     projectionMatrix[3][2] = -nearDistance * farDistance / (farDistance - nearDistance);
+}
+
+float* cCameraBase::fixedScaleProjection(float scale, float aspect, float fovArgument, float nearDistance,
+                                         float farDistance, float defaultFar)
+{
+    if (readsLastProjection(aspect, fovArgument, nearDistance, farDistance)) {
+        aspect = 1.0f;
+        nearDistance = 0.1f;
+        farDistance = defaultFar;
+    }
+    buildPerspective(scale / aspect, scale, nearDistance, farDistance);
+    return &projectionMatrix[0][0];
 }
 
 void cCameraBase::moveTransform(const glm::vec4& position, const glm::mat3& rotation)

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstdint>
 
+class IObject;
 class cDependencyGraph;
 
 // The members and rules every camera kind shares: a transform made through the class registry
@@ -37,6 +38,14 @@ public:
     static float reduceAngle(float angle);
     // Turned about x first, then y, then z (Rz * Ry * Rx).
     static glm::mat3 rotationFromAngles(float x, float y, float z);
+    // The engine's row matrix at the address in glm's memory order (glm column k = row k).
+    static glm::mat4 matrixOf(const float* values);
+    // Moves a matrix member's registration from the held object's transform to the next
+    // object's (NULL: to none); the holder then holds the next object. The kinds that follow an
+    // object keep its world matrix this way.
+    static void followObject(IObject*& held, IObject* next, glm::mat4& matrix, uint32_t updateType);
+    // Logs the failed assertion of an operation the kind does not support.
+    static void reportUnsupported(const char* function);
     // The singleton of a class id as a graph node, or NULL.
     static IDependencyNode* singletonNode(ClassID id);
 
@@ -44,6 +53,10 @@ protected:
     // Clears the projection and writes the left-handed perspective with these scales (depth 0
     // at the near plane, 1 at the far plane).
     void buildPerspective(float xScale, float yScale, float nearDistance, float farDistance);
+    // A perspective of a fixed scale (the cube map's 90 degrees): always rebuilt, four FLT_MAX
+    // arguments standing for aspect 1, near 0.1 and the given far distance.
+    float* fixedScaleProjection(float scale, float aspect, float fov, float nearDistance, float farDistance,
+                                float defaultFar);
     // The transform takes the position, then the axes.
     void moveTransform(const glm::vec4& position, const glm::mat3& rotation);
 

@@ -81,7 +81,7 @@ public:
     std::map<std::string, std::unique_ptr<cFakePhysicsMaterial>> materials;
 };
 
-class cFakePhysicsCarComponent : public IPhysicsCarComponent {
+class cFakePhysicsCarComponent : public ICarPhysicsComponent {
 public:
     cFakePhysicsCarComponent() { classId = ClassID::PHYSICS_CAR_COMPONENT; }
     ~cFakePhysicsCarComponent() override { delete collisionGeometry; }

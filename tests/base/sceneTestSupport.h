@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/base/ILightComponent.h"
+#include "engine/base/ILodData.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cBone.h"
+#include "engine/base/cMaterial.h"
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
@@ -23,6 +25,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,14 +76,59 @@ public:
     void setLightData(cNearData* data) override { lightData = data; }
     void setHidden(bool value) override { hidden = value; }
     bool isHidden() override { return hidden; }
+    void setColor(float r, float g, float b, float a) override { color = glm::vec4(r, g, b, a); }
 
     float matrix[16] = {};
+    glm::vec4 color{1.0f};
     IObject* object = nullptr;
     cNearData* lightData = nullptr;
     IComponent* history = nullptr;
     tSkinData* skinData = nullptr;
     ILodData* lodData = nullptr;
     bool hidden = false;
+};
+
+// LOD data with one material for the keys it is given (the scene manager keeps only shadow
+// casters, key -3 or -8, in its shadow tree); no geometry.
+class cFakeLodData : public ILodData {
+public:
+    explicit cFakeLodData(std::vector<float> keys = {-3.0f}) : keys(std::move(keys)) {}
+    float getOffDistance() override { return 1e30f; }
+    IGeometry* getGeometry(float) override { return nullptr; }
+    IMaterial* getMaterial(float key) override
+    {
+        for (float k : keys)
+            if (k == key || k == 0.0f)
+                return &material;
+        return nullptr;
+    }
+
+    std::vector<float> keys;
+    cMaterial material;
+};
+
+// Named objects on the ground, each with a space partition component holding a cube and a
+// render component whose LOD data has a shadow material (so that it casts shadows).
+class cGroundScene {
+public:
+    cSpacePartitionComponent* add(const std::string& name, float x, float z, float halfSize)
+    {
+        auto object = std::make_unique<cObject>();
+        auto* render = new cFakeRenderComponent;
+        render->setLodData(&lodData);
+        object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
+        auto* partition = new cSpacePartitionComponent;
+        partition->setBoundingBox(glm::vec4(-halfSize, -halfSize, -halfSize, 0),
+                                  glm::vec4(halfSize, halfSize, halfSize, 0));
+        object->setComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT, partition);
+        object->getTransform()->setPosition(glm::vec4(x, 0, z, 0));
+        object->setObjectName(name.c_str());
+        objects.push_back(std::move(object));
+        return partition;
+    }
+
+    cFakeLodData lodData;
+    std::vector<std::unique_ptr<cObject>> objects;
 };
 
 class cFakeLightComponent : public ILightComponent {
@@ -92,12 +140,20 @@ public:
     void getAttenuation(float* out) override { out[0] = out[1] = out[2] = out[3] = 0.0f; }
     void getColor(float* out) override { out[0] = out[1] = out[2] = out[3] = 0.0f; }
     float getEnergy() override { return 0.0f; }
-    uint8_t getSpecular() override { return 0; }
+    uint8_t getSpecular() override { return specular; }
     void setType(int32_t value) override { type = value; }
+    void setColor(const float* values) override { std::memcpy(color, values, sizeof(color)); }
+    void setEnergy(float value) override { energy = value; }
+    void setSpecular(uint8_t value) override { specular = value; }
+    void setShadowCaster(uint8_t value) override { shadowCaster = value; }
 
     float matrix[16] = {};
     IObject* object = nullptr;
     int32_t type = -1;
+    float color[4] = {};
+    float energy = 0.0f;
+    uint8_t specular = 0;
+    uint8_t shadowCaster = 0;
 };
 
 // Any other component: counts its insertions and removals.

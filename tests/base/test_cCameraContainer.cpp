@@ -1,7 +1,7 @@
 #include "engine/base/ICamera.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cCameraContainer.h"
-#include "engine/base/scene/ISpacePartitionManager.h"
+#include "support/cNullSpacePartitionManager.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/cKernel.h"
 
@@ -31,11 +31,8 @@ public:
 };
 
 // Keeps the (camera, target) pairs it culls for.
-class cPairManager : public ISpacePartitionManager {
+class cPairManager : public cNullSpacePartitionManager {
 public:
-    bool resolve() override { return true; }
-    void addSpacePartitionComponent(cSpacePartitionComponent*, uint8_t) override {}
-    void removeSpacePartitionComponent(cSpacePartitionComponent*) override {}
     void addCamera(ICamera* camera, IRenderTarget* target) override { pairs.push_back({camera, target}); }
     void removeCamera(ICamera* camera, IRenderTarget* target) override
     {
@@ -46,15 +43,6 @@ public:
             }
         ++unknownRemovals;
     }
-    void addLight(ILightComponent*) override {}
-    void addSecondLight(IComponent*) override {}
-    void removeLight(IComponent*) override {}
-    void clear() override {}
-    void resetVisibility() override {}
-    void setFloatSetting(float) override {}
-    void getBounds(const glm::vec4*, glm::vec4&, glm::vec4&, int, float) override {}
-    void getShadowCasterBounds(ICamera*, glm::vec4&, glm::vec4&, void*) override {}
-    void setPointerSetting(void*) override {}
 
     struct tPair {
         ICamera* camera;

@@ -146,7 +146,7 @@ TEST_F(KvoCarLoader, CarIsAssembledFromItsFilesAndHandedToThePhysics)
     scene.kernel.factory(ClassID::PHYSICS_CAR_COMPONENT) = kernelFactory<cFakePhysicsCarComponent>;
     loader.setCarDir("cars");
     EXPECT_STREQ(loader.getCarDir(), "cars");
-    IPhysicsCarComponent* car = loader.loadCar("car_Zeta", "std", &level);
+    ICarPhysicsComponent* car = loader.loadCar("car_Zeta", "std", &level);
     ASSERT_NE(car, nullptr) << log.all();
 
     EXPECT_EQ(level.calls, kLevelCalls);

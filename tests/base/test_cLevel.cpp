@@ -1,4 +1,6 @@
 #include "engine/base/ICameraContainer.h"
+#include "engine/base/cAnimCurve.h"
+#include "engine/render/cAnimatedCamera.h"
 #include "engine/base/IGeometry.h"
 #include "engine/base/ILodData.h"
 #include "engine/base/cGraph.h"
@@ -281,6 +283,29 @@ TEST_F(LevelTest, TwentyFiveElementsFinishOnTheThirdFrame)
     EXPECT_EQ(progress, 1.0f);
     EXPECT_EQ(level->getNumPointLights(), 12);
     EXPECT_EQ(level->getNumDistantLights(), 13);
+}
+
+TEST_F(LevelTest, AnimatedCamerasAreMadeWithTheirKeysOnTheCurve)
+{
+    registry.kernel.factory(ClassID::ANIMATED_CAMERA) = kernelFactory<cAnimatedCamera>;
+    cLevel* level = startText("<level version=\"0.1\"><cameras>"
+                              "<camera type=\"animated\" name=\"fly\" fov=\"50\">"
+                              "<frame time=\"0\"><position x=\"0\" y=\"1\" z=\"2\" />"
+                              "<rotation x=\"90\" y=\"0\" z=\"0\" /></frame>"
+                              "<frame time=\"2\"><position x=\"4\" y=\"1\" z=\"2\" /></frame>"
+                              "</camera></cameras><instances /></level>");
+    framesToLoad(level);
+    ASSERT_EQ(level->getNumCameras(), 1u);
+    auto* camera = dynamic_cast<cAnimatedCamera*>(level->getCamera(0));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->getFov(), 50.0f * 0.017453292f, 1e-6f);
+    cAnimCurve* curve = camera->getCurve();
+    EXPECT_FLOAT_EQ(curve->evaluate(cAnimCurve::LOC_X, 2.0f), 4.0f);
+    // The level's z is negated on the curve.
+    EXPECT_FLOAT_EQ(curve->evaluate(cAnimCurve::LOC_Z, 0.0f), -2.0f);
+    camera->setPaused(1);
+    camera->resolve();
+    EXPECT_NEAR(camera->getViewMatrix()[14], -2.0f, 1e-5f);
 }
 
 TEST_F(LevelTest, LevelWithoutSectionsNeverLoadsNorCallsBack)

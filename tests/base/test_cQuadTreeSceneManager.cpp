@@ -15,25 +15,6 @@ namespace {
 
 constexpr float EPS = 1e-5f;
 
-// Named objects on the ground, each with a space partition component holding a cube.
-class cScene {
-public:
-    cSpacePartitionComponent* add(const std::string& name, float x, float z, float halfSize)
-    {
-        auto object = std::make_unique<cObject>();
-        auto* partition = new cSpacePartitionComponent;
-        partition->setBoundingBox(glm::vec4(-halfSize, -halfSize, -halfSize, 0),
-                                  glm::vec4(halfSize, halfSize, halfSize, 0));
-        object->setComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT, partition);
-        object->getTransform()->setPosition(glm::vec4(x, 0, z, 0));
-        object->setObjectName(name.c_str());
-        objects.push_back(std::move(object));
-        return partition;
-    }
-
-    std::vector<std::unique_ptr<cObject>> objects;
-};
-
 std::string nameOf(cSpacePartitionComponent* component)
 {
     return component->getObject()->getObjectName();
@@ -113,7 +94,7 @@ struct tFiveObjects {
         manager.resolve();
     }
     cSceneTestKernel kernel;
-    cScene scene;
+    cGroundScene scene;
     cQuadTreeSceneManager manager;
 };
 
@@ -137,7 +118,7 @@ TEST(QuadTreeSceneManager, FactoryMakesAnAlignedManagerWithItsDefaults)
 TEST(QuadTreeSceneManager, AddedComponentsGrowTheRootToHoldThem)
 {
     cSceneTestKernel kernel;
-    cScene scene;
+    cGroundScene scene;
     cQuadTreeSceneManager manager;
     const cQuadTreeLeaf* root = manager.getBoundsTree()->root;
     manager.addSpacePartitionComponent(scene.add("A", 10, 10, 0.5f), 0);
@@ -157,7 +138,7 @@ TEST(QuadTreeSceneManager, AddedComponentsGrowTheRootToHoldThem)
 TEST(QuadTreeSceneManager, OneOrTwoComponentsNeverSubdivide)
 {
     cSceneTestKernel kernel;
-    cScene scene;
+    cGroundScene scene;
     cQuadTreeSceneManager manager;
     manager.addSpacePartitionComponent(scene.add("A", 10, 10, 0.5f), 0);
     manager.addSpacePartitionComponent(scene.add("B", -10, -10, 0.5f), 0);
@@ -170,7 +151,7 @@ TEST(QuadTreeSceneManager, OneOrTwoComponentsNeverSubdivide)
 TEST(QuadTreeSceneManager, ChildrenAppearOnlyWhereComponentsLand)
 {
     cSceneTestKernel kernel;
-    cScene scene;
+    cGroundScene scene;
     cQuadTreeSceneManager manager;
     for (cSpacePartitionComponent* component :
          {scene.add("A", 10, 10, 0.5f), scene.add("B", -10, 10, 0.5f), scene.add("C", 10, -10, 0.5f)})
@@ -225,7 +206,7 @@ TEST(QuadTreeSceneManager, ComponentRecordsHoldTheOrientedBox)
     EXPECT_EQ(record.corners[7].w, 0.0f);
     EXPECT_NEAR(record.normals[4].x, 1, EPS);
     EXPECT_NEAR(record.distances[4], 3, EPS);
-    EXPECT_EQ(record.renderComponent, nullptr);
+    EXPECT_EQ(record.renderComponent, five.scene.objects[3]->getComponent(IObject::RENDER_COMPONENT_SLOT));
 }
 
 TEST(QuadTreeSceneManager, GrowthPassesOutwardGrowthToTheParent)
@@ -247,7 +228,7 @@ TEST(QuadTreeSceneManager, GrowthPassesOutwardGrowthToTheParent)
 TEST(QuadTreeSceneManager, CoincidentComponentsStopSubdividingAtTheDepthLimit)
 {
     cSceneTestKernel kernel;
-    cScene scene;
+    cGroundScene scene;
     cQuadTreeSceneManager manager;
     for (const char* name : {"P", "Q", "R"})
         manager.addSpacePartitionComponent(scene.add(name, 1, 1, 0), 0);
@@ -351,7 +332,7 @@ TEST(QuadTreeSceneManager, LaterComponentsStayInTheRootAndClearBuildsAgain)
 TEST(QuadTreeSceneManager, IndividualComponentsStayOutOfTheTrees)
 {
     cSceneTestKernel kernel;
-    cScene scene;
+    cGroundScene scene;
     cQuadTreeSceneManager manager;
     cSpacePartitionComponent* sky = scene.add("sky", 0, 0, 1000);
     cSpacePartitionComponent* box = scene.add("box", 0, 0, 1);
@@ -370,7 +351,7 @@ TEST(QuadTreeSceneManager, LightsAreCopiedIntoNearDataWithAMatchingCount)
 {
     cSceneTestKernel kernel;
     cCaptureLog log;
-    cScene scene;
+    cGroundScene scene;
     cQuadTreeSceneManager manager;
     cFakeLightComponent sun, lamp;
 
@@ -412,7 +393,7 @@ TEST(QuadTreeSceneManager, LightsAreCopiedIntoNearDataWithAMatchingCount)
 TEST(QuadTreeSceneManager, ShadowTreeSortsByTheShadowBoxes)
 {
     cSceneTestKernel kernel;
-    cScene scene;
+    cGroundScene scene;
     cQuadTreeSceneManager manager;
     // Shadow boxes are local: far apart in the shadow tree, all at the origin in the world.
     const float spots[3][2] = {{10, 10}, {-10, 10}, {10, -10}};

@@ -8,6 +8,7 @@
 #include "engine/base/IMaterial.h"
 #include "engine/base/cLodData.h"
 #include "engine/base/cTransform.h"
+#include "engine/base/scene/cQuadTreeSceneManager.h"
 #include "engine/game/debugHotkeys.h"
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/render/cFreeCamera.h"
@@ -108,9 +109,20 @@ TEST_F(MinimalGame, InitGivesTheFreeCameraTheInputAndTheDeveloperKeys)
         EXPECT_TRUE(bound(key)) << "key " << key;
     EXPECT_EQ(scope->nHotkey(), 5u);
     EXPECT_NE(gMinimalCameraContainer, nullptr);
-    // The environment kind is not part of this build: the loader says so and the game goes on.
-    EXPECT_TRUE(engine.log.contains("environment_01_thinlayer.ini")) << engine.log.all();
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(MinimalGame, InitAppliesTheSampleEnvironment)
+{
+    EXPECT_FALSE(engine.log.contains("not available")) << engine.log.all();
+    auto* renderer = dynamic_cast<cWin32DX9Render*>(engine.renderer());
+    ASSERT_NE(renderer, nullptr);
+    // The fog and the key light of data/ini/environment/environment_01_thinlayer.ini.
+    EXPECT_EQ(renderer->getParameters().fogColor, glm::vec3(0.72f, 0.78f, 0.85f));
+    EXPECT_EQ(renderer->getParameters().objectFog, glm::vec3(400.0f, 0.0f, 40.0f));
+    auto* scene = dynamic_cast<cQuadTreeSceneManager*>(gKernel->instance(ClassID::SPACE_PARTITION_MANAGER));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getLights().size(), 1u);
 }
 
 TEST_F(MinimalGame, KillUnwindsTheSceneTheCameraAndTheKeys)

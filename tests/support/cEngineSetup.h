@@ -17,6 +17,28 @@
 
 #include <cstdint>
 
+// The engine's modules as the launcher installs them for a game (but the network and sound
+// modules), with the kernel's object lists; and their removal in reverse order.
+inline void installEngineModules()
+{
+    initKernelObjectLists();
+    installKernelModule();
+    installScriptModule();
+    installBaseModule();
+    installWindowModule();
+    installRenderModule();
+}
+
+inline void uninstallEngineModules()
+{
+    uninstallWindowModule();
+    uninstallRenderModule();
+    uninstallBaseModule();
+    uninstallScriptModule();
+    uninstallKernelModule();
+    freeKernelObjectLists();
+}
+
 class cEngineSetup {
 public:
     cEngineSetup() = default;
@@ -27,12 +49,7 @@ public:
     // could not be made.
     bool open(uint16_t width, uint16_t height)
     {
-        initKernelObjectLists();
-        installKernelModule();
-        installScriptModule();
-        installBaseModule();
-        installWindowModule();
-        installRenderModule();
+        installEngineModules();
 
         scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
         solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
@@ -79,12 +96,7 @@ public:
         }
         releaseObject(perspective);
         releaseObject(dynamic_cast<IBase*>(view));
-        uninstallWindowModule();
-        uninstallRenderModule();
-        uninstallBaseModule();
-        uninstallScriptModule();
-        uninstallKernelModule();
-        freeKernelObjectLists();
+        uninstallEngineModules();
     }
 
     cScheduler* scheduler = nullptr;

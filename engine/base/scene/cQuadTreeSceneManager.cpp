@@ -1,6 +1,7 @@
 #include "engine/base/scene/cQuadTreeSceneManager.h"
 
 #include "engine/base/ILightComponent.h"
+#include "engine/base/IRenderTarget.h"
 #include "engine/base/cNearData.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/kernel/ILog.h"
@@ -96,29 +97,17 @@ void cQuadTreeSceneManager::remove(cDependencyGraph*)
     inserted = 0;
 }
 
-bool cQuadTreeSceneManager::resolve()
-{
-    if (!built) {
-        // The shadow tree keeps every component: dropping those without a shadow material
-        // needs the LOD data of their render components.
-        for (cQuadTree* tree : {boundsTree, shadowTree}) {
-            std::memset(tree->root->state, cQuadTreeLeaf::NOT_TESTED, sizeof(tree->root->state));
-            updateTree(tree);
-        }
-        built = 1;
-    }
-    // The per-camera visibility passes alternate between the visible and the invisible lists.
-    valid = 1;
-    visibilityToggle = !visibilityToggle;
-    return true;
-}
-
 void cQuadTreeSceneManager::addSpacePartitionComponent(cSpacePartitionComponent* component, uint8_t individual)
 {
     if (!component)
         return;
     if (individual) {
         individualComponents.push_back(component);
+        for (tQuadTreeCamera& record : cameras) {
+            record.visibleIndividuals.push_back(component);
+            if (IRenderComponent* render = component->getRenderComponent())
+                record.renderTarget->setRenderComponentVisible(render, 1, 0.0f);
+        }
     } else {
         insertComponent(boundsTree->root, component, true);
         insertComponent(shadowTree->root, component, true);
@@ -134,20 +123,17 @@ void cQuadTreeSceneManager::removeSpacePartitionComponent(cSpacePartitionCompone
     auto found = std::find(individualComponents.begin(), individualComponents.end(), component);
     if (found != individualComponents.end()) {
         individualComponents.erase(found);
+        for (tQuadTreeCamera& record : cameras)
+            for (auto* list : {&record.visibleIndividuals, &record.invisibleIndividuals}) {
+                auto at = std::find(list->begin(), list->end(), component);
+                if (at != list->end())
+                    list->erase(at);
+            }
         return;
     }
     removeComponent(boundsTree->root, component);
     removeComponent(shadowTree->root, component);
 }
-
-// Camera visibility needs the camera and render-target interfaces of the renderer.
-void cQuadTreeSceneManager::addCamera(ICamera*, IRenderTarget*) {}
-void cQuadTreeSceneManager::removeCamera(ICamera*, IRenderTarget*) {}
-void cQuadTreeSceneManager::resetVisibility()
-{
-    visibilityToggle = 0;
-}
-void cQuadTreeSceneManager::getShadowCasterBounds(ICamera*, glm::vec4&, glm::vec4&, void*) {}
 
 void cQuadTreeSceneManager::addLight(ILightComponent* light)
 {
@@ -173,6 +159,13 @@ void cQuadTreeSceneManager::clear()
     built = 0;
     clearTree(boundsTree);
     clearTree(shadowTree);
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        tQuadTreeCamera& record = cameras[i];
+        record.invisibleLeafs.clear();
+        record.visibleLeafs.clear();
+        record.tree->root->state[i] = cQuadTreeLeaf::INSIDE;
+        record.visibleLeafs.push(record.tree->root);
+    }
     individualComponents.clear();
     visibilityToggle = 0;
 }

@@ -75,9 +75,27 @@ struct tFlatPlane {
     uint8_t corners[2];
 };
 
+// A camera and the render target it culls for: the target draws only what the camera sees.
+// Its nodes are tested from two lists, on alternate passes: the visible list holds the top
+// nodes of what is shown (inside or intersecting), the invisible list the top nodes of what is
+// hidden. Individual components are tested one by one.
+struct tQuadTreeCamera {
+    ICamera* camera = nullptr;
+    IRenderTarget* renderTarget = nullptr;
+    cQuadTree* tree = nullptr;
+    cQuadTreeLeafQueue invisibleLeafs;
+    cQuadTreeLeafQueue visibleLeafs;
+    std::vector<cSpacePartitionComponent*> visibleIndividuals;
+    std::vector<cSpacePartitionComponent*> invisibleIndividuals;
+};
+
 // The kernel's space partition manager: sorts the objects by their ground position into a
-// bounds tree and a shadow tree, and keeps the scene's lights, which it copies into the
-// objects' near data.
+// bounds tree and a shadow tree, keeps the scene's lights, which it copies into the objects'
+// near data, and culls per camera: each pass switches the components of whole subtrees on or
+// off in the cameras' render targets as they leave or enter the cameras' flattened frustums.
+//
+// Its source is split: cQuadTreeSceneManager.cpp holds the trees, components and lights,
+// cQuadTreeSceneManagerVisibility.cpp the cameras, the frustum planes and the per-frame pass.
 class alignas(16) cQuadTreeSceneManager : public ISpacePartitionManager {
 public:
     // Only nodes above this depth are subdivided.
@@ -105,6 +123,15 @@ public:
     void getShadowCasterBounds(ICamera* camera, glm::vec4& centre, glm::vec4& halfExtents, void* unused) override;
     void setPointerSetting(void*) override {}
 
+    // The visibility passes of one camera index: the visible list on one pass, the invisible
+    // list (and the distance to the camera position) on the next.
+    void testVisibleLeafs(uint8_t leafID);
+    void testInvisibleLeafs(uint8_t leafID, const glm::vec4& cameraPosition);
+    // The camera's view frustum flattened onto the ground: up to eight vertical planes.
+    static int buildFlatFrustum(ICamera* camera, tFlatPlane* planes);
+
+    uint8_t getNumCameras() const { return static_cast<uint8_t>(cameras.size()); }
+    const tQuadTreeCamera& getCameraRecord(uint8_t index) const { return cameras[index]; }
     cQuadTree* getBoundsTree() const { return boundsTree; }
     cQuadTree* getShadowTree() const { return shadowTree; }
     const std::vector<ILightComponent*>& getLights() const { return lights; }
@@ -130,12 +157,21 @@ private:
     void clearTree(cQuadTree* tree);
     void getBoundsOf(const cQuadTree* tree, cSpacePartitionComponent* component, glm::vec4& halfExtents,
                      glm::vec4& centre);
+    // Shows or hides every component of the node that has a render component.
+    void setNodeVisible(const tQuadTreeCamera& record, cQuadTreeLeaf* leaf, uint8_t visible, float distance);
+    // The shown components of the node, each with its distance to the camera.
+    void showNode(const tQuadTreeCamera& record, cQuadTreeLeaf* leaf, const glm::vec4& cameraPosition);
+    // Drops the shadow tree's components that have neither a shadow nor a depth-stencil material.
+    void dropComponentsWithoutShadow(cQuadTreeLeaf* leaf);
 
     cQuadTree* boundsTree;
     cQuadTree* shadowTree;
     std::vector<ILightComponent*> lights;
     std::vector<IComponent*> secondLights;
     std::vector<cSpacePartitionComponent*> individualComponents;
+    std::vector<tQuadTreeCamera> cameras;
+    tFlatPlane planes[8];
+    int nPlanes = 0;
     cQuadTreeLeafQueue workStack;
     float floatSetting = 100.0f;
     uint8_t inserted = 0;

@@ -2,9 +2,11 @@
 
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cBoxObject.h"
+#include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/menudemo/cMenuDemoGame.h"
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
@@ -17,6 +19,8 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/kernel/outsideModules.h"
+#include "engine/kernel/startup.h"
 #include "engine/network/networkModule.h"
 #include "engine/render/IRender.h"
 #include "engine/sound/soundModule.h"
@@ -62,6 +66,7 @@ IGame* cMain::createGame(int32_t number)
     switch (number) {
     case 2: return new cEmptyGame;
     case 8: return new cMinimalGame;
+    case 11: return new cMenuDemoGame;
     // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale and
     // 10 cLoadingTest come with their modules; 9 has no game at all.
     default: return nullptr;
@@ -111,6 +116,10 @@ void cMain::run()
     installRenderModule();
     initEngine();
     installSoundModule();
+    // Physics comes from beside the engine; "-nophysics" leaves it out.
+    installOutsideModules(commandLine);
+    // Read once the renderer, window and sound exist, so that every key reaches its consumer.
+    IConfigResource* options = cOptionsConfigResource::loadOptionsFile(optionsFilePath);
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -127,11 +136,13 @@ void cMain::run()
     delete descriptor;
     descriptor = nullptr;
     delete game;
+    delete options;
     uninstallSoundModule();
 
     shutdownEngine();
     uninstallNetworkModule();
-    // No module of this system installs physics; an outside one would have filled these.
+    uninstallOutsideModules();
+    // No module of this system installs physics; an outside one may have left these filled.
     gKernel->uninstall(ClassID::PHYSICS_CHARACTER_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_GEOMETRY_COMPONENT);
     gKernel->uninstall(ClassID::PHYSICS_CAR_COMPONENT);

@@ -132,6 +132,7 @@ void cWin32DX9Render::setShadowSplitMatrix(const float* matrix, uint8_t split)
 void cWin32DX9Render::setShadowSplitDistances(float split1, float split2, float split3, float split4)
 {
     parameters.splitDistances = glm::vec4(split1, split2, split3, split4);
+    markDirty(SPLIT_DISTANCES);
 }
 
 void cWin32DX9Render::setShadowParams(float hardness, float fadeFactor)

@@ -7,6 +7,9 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/render/cRenderTarget.h"
+#include "engine/render/cRenderTargetCascadedShadowMap.h"
+#include "engine/render/cRenderTargetCube.h"
+#include "engine/render/cRenderTargetWhite.h"
 #include "engine/render/cRenderTargetTexture.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderResourceContainer.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 using namespace platform;
 
@@ -104,9 +108,15 @@ IRenderTarget* cWin32DX9Render::createRenderTarget(int32_t x, int32_t y, uint16_
     const uint32_t renderTargetId = static_cast<uint32_t>(renderTargets.size());
     if (!KV_ASSERT(RENDER, renderTargetId < 255))
         return nullptr;
-    // The cube, cascaded shadow maps and white target are plain targets here until their own
-    // kinds exist; the renderer binds each by its type.
-    IBase* made = gKernel ? gKernel->get(ClassID::RENDER_TARGET) : nullptr;
+    IBase* made = nullptr;
+    switch (type) {
+    case RENDER_TARGET_SHADOW_MAP: made = new (std::nothrow) cRenderTargetCascadedShadowMap; break;
+    case RENDER_TARGET_SHADOW_MAP_V2: made = new (std::nothrow) cRenderTargetCascadedShadowMap_v2; break;
+    case RENDER_TARGET_CUBE: made = new (std::nothrow) cRenderTargetCube; break;
+    case RENDER_TARGET_GRAY_BUFFER: made = new (std::nothrow) cRenderTargetGrayBuffer; break;
+    case RENDER_TARGET_WHITE: made = new (std::nothrow) cRenderTargetWhite; break;
+    default: made = gKernel ? gKernel->get(ClassID::RENDER_TARGET) : nullptr; break;
+    }
     auto* target = dynamic_cast<IRenderTarget*>(made);
     if (!target) {
         releaseObject(made);
@@ -512,6 +522,13 @@ void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
         currentRenderTarget = rt;
         return;
     }
+    // A sub target's surfaces come with its topmost parent's (a cube face is one side of the
+    // cube's texture): that one is bound first.
+    cRenderTarget* top = rt;
+    while (top->getParentRenderTarget())
+        top = top->getParentRenderTarget();
+    if (!(top->getStateFlags() & IRenderResource::RESOURCE_BINDED))
+        bindRenderTarget(top);
     if (!(rt->getStateFlags() & IRenderResource::RESOURCE_BINDED))
         bindRenderTarget(rt);
 

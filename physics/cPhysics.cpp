@@ -1,0 +1,395 @@
+#include "physics/cPhysics.h"
+
+#include "engine/base/IObject.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/IScriptSystem.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "physics/cCarPhysicsComponent.h"
+#include "physics/cCharacterPhysicsComponent.h"
+#include "physics/cPhysicsComponent.h"
+#include "physics/cPhysicsMaterial.h"
+#include "physics/physicsConvert.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+uint32_t groupBit(int32_t group)
+{
+    return group > 0 && group < cPhysics::NUM_GROUPS ? 1u << group : 0u;
+}
+
+// Every contact of our bodies passes here once when it is made: it takes the materials'
+// combined values, or the pair response of the two groups.
+bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
+                  const btCollisionObjectWrapper* second, int, int)
+{
+    const auto* a = static_cast<const tBodyInfo*>(first->getCollisionObject()->getUserPointer());
+    const auto* b = static_cast<const tBodyInfo*>(second->getCollisionObject()->getUserPointer());
+    cPhysics* physics = a ? a->physics : nullptr;
+    if (!a || !b || !physics)
+        return false;
+    float friction = point.m_combinedFriction;
+    float restitution = point.m_combinedRestitution;
+    physics->combineContact(a, b, friction, restitution);
+    point.m_combinedFriction = friction;
+    point.m_combinedRestitution = restitution;
+    return true;
+}
+
+} // namespace
+
+void cCarRegistry::registerCar(uint32_t flags, ICarPhysicsComponent* car)
+{
+    if (!car)
+        return;
+    forget(car);
+    cars.push_back({car, flags});
+    physics->addCar(car);
+}
+
+uint32_t cCarRegistry::getFlags(ICarPhysicsComponent* car) const
+{
+    for (const auto& [known, flags] : cars)
+        if (known == car)
+            return flags;
+    return 0;
+}
+
+void cCarRegistry::forget(ICarPhysicsComponent* car)
+{
+    cars.erase(std::remove_if(cars.begin(), cars.end(), [car](const auto& entry) { return entry.first == car; }),
+               cars.end());
+}
+
+cPhysics* physicsWorld()
+{
+    return kernelSingleton<cPhysics>(ClassID::PHYSICS);
+}
+
+cPhysics::cPhysics()
+{
+    classId = ClassID::PHYSICS;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    ghostPairCallback = std::make_unique<btGhostPairCallback>();
+    broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairCallback.get());
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      configuration.get());
+    world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    gContactAddedCallback = contactAdded;
+    defaultMaterial = std::make_unique<cPhysicsMaterial>("default");
+    resetGroups();
+}
+
+cPhysics::~cPhysics()
+{
+    // Components that outlive the world leave it now and stay without one.
+    for (cCarPhysicsComponent* car : cars)
+        car->detach();
+    for (cCharacterPhysicsComponent* character : characters)
+        character->detach();
+    for (cPhysicsComponent* body : bodies)
+        body->detach();
+}
+
+void cPhysics::insert(cDependencyGraph* graph, int word)
+{
+    (void)word;
+    if (graph && gKernel)
+        if (auto* root = dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::TIMER)))
+            graph->queueLink(root, this, 1, 0);
+}
+
+void cPhysics::remove(cDependencyGraph* graph)
+{
+    if (graph && gKernel)
+        if (auto* root = dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::TIMER)))
+            graph->removeLink(root, this);
+}
+
+bool cPhysics::resolve()
+{
+    valid = 1;
+    if (!timer || paused || replaying) {
+        leftOver = 0.0f;
+        return true;
+    }
+    leftOver += timer->getDeltaSeconds();
+    int steps = 0;
+    while (leftOver >= TIME_STEP && steps < MAX_STEPS_PER_FRAME) {
+        step();
+        leftOver -= TIME_STEP;
+        ++steps;
+    }
+    if (steps == MAX_STEPS_PER_FRAME && leftOver >= TIME_STEP)
+        leftOver = 0.0f;
+    return true;
+}
+
+void cPhysics::step()
+{
+    for (cCarPhysicsComponent* car : cars)
+        car->beforeStep(TIME_STEP);
+    for (cCharacterPhysicsComponent* character : characters)
+        character->beforeStep(TIME_STEP);
+    // A zero sub-step count makes Bullet take exactly this step, with no clock of its own.
+    world->stepSimulation(TIME_STEP, 0);
+    ++stepCount;
+    for (cPhysicsComponent* body : bodies)
+        body->writeBack();
+    touchedDynamicObjects.clear();
+    for (cCarPhysicsComponent* car : cars)
+        car->afterStep(TIME_STEP);
+    for (cCharacterPhysicsComponent* character : characters)
+        character->writeBack();
+    runDynamicObjectScript();
+    tellEnvironments();
+}
+
+void cPhysics::registerComponent(IComponent* component)
+{
+    if (auto* body = dynamic_cast<cPhysicsComponent*>(component)) {
+        if (std::find(bodies.begin(), bodies.end(), body) == bodies.end())
+            bodies.push_back(body);
+        body->attach(this);
+    } else if (auto* car = dynamic_cast<cCarPhysicsComponent*>(component)) {
+        addCar(car);
+    } else if (auto* character = dynamic_cast<cCharacterPhysicsComponent*>(component)) {
+        if (std::find(characters.begin(), characters.end(), character) == characters.end())
+            characters.push_back(character);
+        character->attach(this);
+    } else if (component) {
+        LOG_WRN(PHYSICS, "A component of class %d is no body of this world: not registered.",
+                static_cast<int>(component->classId));
+    }
+}
+
+void cPhysics::unregisterComponent(IComponent* component)
+{
+    if (auto* body = dynamic_cast<cPhysicsComponent*>(component)) {
+        auto found = std::find(bodies.begin(), bodies.end(), body);
+        if (found != bodies.end()) {
+            bodies.erase(found);
+            body->detach();
+        }
+    } else if (auto* car = dynamic_cast<cCarPhysicsComponent*>(component)) {
+        removeCar(car);
+    } else if (auto* character = dynamic_cast<cCharacterPhysicsComponent*>(component)) {
+        auto found = std::find(characters.begin(), characters.end(), character);
+        if (found != characters.end()) {
+            characters.erase(found);
+            character->detach();
+        }
+    }
+}
+
+IPhysicsMaterial* cPhysics::getMaterial(const char* name)
+{
+    auto& material = materials[name ? name : ""];
+    if (!material)
+        material = std::make_unique<cPhysicsMaterial>(name);
+    return material.get();
+}
+
+void cPhysics::setPaused(bool value)
+{
+    paused = value;
+    leftOver = 0.0f;
+}
+
+void cPhysics::reset()
+{
+    leftOver = 0.0f;
+    for (cPhysicsComponent* body : bodies)
+        body->restart();
+    for (cCarPhysicsComponent* car : cars)
+        car->reset();
+    for (cCharacterPhysicsComponent* character : characters)
+        character->restart();
+}
+
+void cPhysics::refresh()
+{
+    for (cPhysicsComponent* body : bodies)
+        body->refilter();
+    for (cCarPhysicsComponent* car : cars)
+        car->refilter();
+    for (cCharacterPhysicsComponent* character : characters)
+        character->refilter();
+}
+
+bool cPhysics::raycast(const glm::vec4& origin, const glm::vec4& direction, glm::vec4* hitPoint,
+                       IComponent** hitComponent, uint32_t groupMask)
+{
+    if (hitComponent)
+        *hitComponent = nullptr;
+    const btVector3 from = toBullet(origin);
+    const btVector3 to = from + toBullet(direction);
+    if (from == to)
+        return false;
+    btCollisionWorld::ClosestRayResultCallback callback(from, to);
+    callback.m_collisionFilterGroup = -1;
+    callback.m_collisionFilterMask = static_cast<int>(groupMask);
+    world->rayTest(from, to, callback);
+    if (!callback.hasHit())
+        return false;
+    if (hitPoint)
+        *hitPoint = toEngine(callback.m_hitPointWorld, 1.0f);
+    if (hitComponent)
+        if (const auto* info = static_cast<const tBodyInfo*>(callback.m_collisionObject->getUserPointer()))
+            *hitComponent = info->component;
+    return true;
+}
+
+void cPhysics::addCar(ICarPhysicsComponent* car)
+{
+    auto* ours = dynamic_cast<cCarPhysicsComponent*>(car);
+    if (!ours)
+        return;
+    if (std::find(cars.begin(), cars.end(), ours) == cars.end())
+        cars.push_back(ours);
+    ours->attach(this);
+}
+
+void cPhysics::removeCar(ICarPhysicsComponent* car)
+{
+    auto* ours = dynamic_cast<cCarPhysicsComponent*>(car);
+    auto found = std::find(cars.begin(), cars.end(), ours);
+    carRegistry.forget(car);
+    if (found == cars.end())
+        return;
+    cars.erase(found);
+    ours->detach();
+}
+
+void cPhysics::setGroupFlag(int32_t group, uint32_t flag)
+{
+    if (group < 0 || group >= NUM_GROUPS)
+        return;
+    groupEnabled[group] = flag != 0;
+}
+
+void cPhysics::setGroupParameters(int32_t group, float linearDamping, float angularDamping)
+{
+    if (group < 0 || group >= NUM_GROUPS)
+        return;
+    groupLinearDamping[group] = std::clamp(linearDamping, 0.0f, 1.0f);
+    groupAngularDamping[group] = std::clamp(angularDamping, 0.0f, 1.0f);
+    for (cPhysicsComponent* body : bodies)
+        body->applyDamping();
+}
+
+void cPhysics::setGroupPairResponse(int32_t groupA, int32_t groupB, float friction, float restitution)
+{
+    pairResponses[{std::min(groupA, groupB), std::max(groupA, groupB)}] = {friction, restitution};
+}
+
+void cPhysics::resetGroups()
+{
+    std::fill(groupEnabled, groupEnabled + NUM_GROUPS, true);
+    std::fill(groupLinearDamping, groupLinearDamping + NUM_GROUPS, 0.0f);
+    std::fill(groupAngularDamping, groupAngularDamping + NUM_GROUPS, 0.0f);
+    pairResponses.clear();
+    for (cPhysicsComponent* body : bodies)
+        body->applyDamping();
+}
+
+void cPhysics::registerEnvironment(IScriptEnvironment* environment, uint32_t flags)
+{
+    if (!environment)
+        return;
+    unregisterEnvironment(environment);
+    environments.push_back({environment, flags});
+}
+
+void cPhysics::unregisterEnvironment(IScriptEnvironment* environment)
+{
+    environments.erase(std::remove_if(environments.begin(), environments.end(),
+                                      [environment](const auto& entry) { return entry.first == environment; }),
+                       environments.end());
+}
+
+void cPhysics::filterOf(int32_t group, uint32_t ownMask, int& filterGroup, int& filterMask) const
+{
+    uint32_t mask = ownMask;
+    for (int32_t g = 0; g < NUM_GROUPS; ++g)
+        if (!groupEnabled[g])
+            mask &= ~groupBit(g);
+    if (group == GROUP_NO_CARS)
+        mask &= ~(groupBit(GROUP_PLAYER_CAR) | groupBit(GROUP_CAR));
+    if (group == GROUP_PLAYER_CAR || group == GROUP_CAR)
+        mask &= ~groupBit(GROUP_NO_CARS);
+    const bool enabled = group > 0 && group < NUM_GROUPS && groupEnabled[group];
+    filterGroup = static_cast<int>(groupBit(group));
+    filterMask = enabled ? static_cast<int>(mask) : 0;
+}
+
+void cPhysics::dampingOf(int32_t group, float& linear, float& angular) const
+{
+    const bool known = group >= 0 && group < NUM_GROUPS;
+    linear = known ? groupLinearDamping[group] : 0.0f;
+    angular = known ? groupAngularDamping[group] : 0.0f;
+}
+
+void cPhysics::noteDynamicContact(IObject* object)
+{
+    if (object && std::find(touchedDynamicObjects.begin(), touchedDynamicObjects.end(), object) ==
+                      touchedDynamicObjects.end())
+        touchedDynamicObjects.push_back(object);
+}
+
+void cPhysics::combineContact(const tBodyInfo* a, const tBodyInfo* b, float& friction, float& restitution) const
+{
+    const cPhysicsMaterial* ma = a->material ? a->material : defaultMaterial.get();
+    const cPhysicsMaterial* mb = b->material ? b->material : defaultMaterial.get();
+    friction = cPhysicsMaterial::combine(ma->getFriction(), ma->getFrictionCombineMode(), mb->getFriction(),
+                                         mb->getFrictionCombineMode());
+    restitution = cPhysicsMaterial::combine(ma->getRestitution(), ma->getRestitutionCombineMode(),
+                                            mb->getRestitution(), mb->getRestitutionCombineMode());
+    auto found = pairResponses.find({std::min(a->group, b->group), std::max(a->group, b->group)});
+    if (found != pairResponses.end()) {
+        if (found->second.friction >= 0.0f)
+            friction = found->second.friction;
+        if (found->second.restitution >= 0.0f)
+            restitution = found->second.restitution;
+    }
+}
+
+void cPhysics::runDynamicObjectScript()
+{
+    if (touchedDynamicObjects.empty() || !dynamicObjectComponent || !dynamicObjectEnvironment)
+        return;
+    auto* scripts = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    if (!scripts || !dynamicObjectEnvironment->hasParameter("dynamicObject"))
+        return;
+    auto** slot = static_cast<IObject**>(dynamicObjectEnvironment->getParameter("dynamicObject"));
+    for (IObject* object : touchedDynamicObjects) {
+        *slot = object;
+        scripts->execute(dynamicObjectComponent);
+    }
+    *slot = nullptr;
+}
+
+void cPhysics::tellEnvironments()
+{
+    if (environments.empty())
+        return;
+    const int32_t contacts = static_cast<int32_t>(dispatcher->getNumManifolds());
+    for (const auto& [environment, flags] : environments) {
+        (void)flags;
+        if (environment->hasParameter("physicsContacts") &&
+            environment->getParameterSize("physicsContacts") >= sizeof(int32_t))
+            *static_cast<int32_t*>(environment->getParameter("physicsContacts")) = contacts;
+    }
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "engine/base/IPhysics.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class cCarPhysicsComponent;
+class cCharacterPhysicsComponent;
+class cPhysics;
+class cPhysicsComponent;
+class cPhysicsMaterial;
+
+// What every Bullet collision object of ours points at (its user pointer): the component that
+// owns it, its material and its collision group.
+struct tBodyInfo {
+    IPhysicsComponent* component = nullptr;
+    cPhysicsMaterial* material = nullptr;
+    int32_t group = 0;
+    // The world it is in, NULL while it is in none.
+    cPhysics* physics = nullptr;
+};
+
+// The cars a game handed over, with their flags; registering a car also adds it to the world.
+class cCarRegistry : public ICarRegistry {
+public:
+    explicit cCarRegistry(cPhysics* physics) : physics(physics) {}
+    void registerCar(uint32_t flags, ICarPhysicsComponent* car) override;
+    uint32_t getFlags(ICarPhysicsComponent* car) const;
+    void forget(ICarPhysicsComponent* car);
+    void clear() { cars.clear(); }
+
+private:
+    cPhysics* physics;
+    std::vector<std::pair<ICarPhysicsComponent*, uint32_t>> cars;
+};
+
+// The physics singleton: one Bullet world stepped at a fixed 0.02 s from the kernel timer's
+// frame delta. A frame adds its delta to what is left over and runs whole steps, at most
+// MAX_STEPS_PER_FRAME of them (a long frame drops the rest, so a stall does not snowball). Each
+// step, in this order: cars run their control scripts and apply them, characters take their
+// walk, the world steps, then dynamic bodies, cars and characters write their poses back to
+// their objects and the contact listeners are told.
+//
+// Everything happens in the order components were registered, and the world is stepped only by
+// whole fixed steps, so the same inputs give the same poses bit for bit.
+class cPhysics : public IPhysics {
+public:
+    static constexpr float TIME_STEP = 0.02f;
+    static constexpr int MAX_STEPS_PER_FRAME = 5;
+    // Groups of our own beside those of the interface.
+    static constexpr int32_t GROUP_PLAYER_CAR = 2;
+    static constexpr int32_t GROUP_CAR = 3;
+    static constexpr int32_t GROUP_NO_CARS = 9;
+    static constexpr int32_t GROUP_CHARACTER = 10;
+    static constexpr int NUM_GROUPS = 32;
+
+    cPhysics();
+    ~cPhysics() override;
+
+    // Dependency node: the frame timer root comes first.
+    void insert(cDependencyGraph* graph, int word) override;
+    void remove(cDependencyGraph* graph) override;
+    bool resolve() override;
+
+    void registerComponent(IComponent* component) override;
+    void unregisterComponent(IComponent* component) override;
+    void setReplay(bool replay) override { replaying = replay; }
+    IPhysicsMaterial* getMaterial(const char* name) override;
+    void setTimer(IKernelTimer* timer) override { this->timer = timer; }
+    void setPaused(bool paused) override;
+    void reset() override;
+    void refresh() override;
+    float getTimeStep() override { return TIME_STEP; }
+    bool raycast(const glm::vec4& origin, const glm::vec4& direction, glm::vec4* hitPoint, IComponent** hitComponent,
+                 uint32_t groupMask) override;
+    void addCar(ICarPhysicsComponent* car) override;
+    void removeCar(ICarPhysicsComponent* car) override;
+    ICarRegistry* getCarRegistry() override { return &carRegistry; }
+    void setGroupFlag(int32_t group, uint32_t flag) override;
+    void setGroupParameters(int32_t group, float linearDamping, float angularDamping) override;
+    void setGroupPairResponse(int32_t groupA, int32_t groupB, float friction, float restitution) override;
+    void resetGroups() override;
+    void registerEnvironment(IScriptEnvironment* environment, uint32_t flags) override;
+    void unregisterEnvironment(IScriptEnvironment* environment) override;
+    void setDynamicObjectComponent(IScriptComponent* component) override { dynamicObjectComponent = component; }
+    void setDynamicObjectEnvironment(IScriptEnvironment* environment) override { dynamicObjectEnvironment = environment; }
+
+    // One fixed step, whatever the clock says (the frame loop, tests and benchmarks).
+    void step();
+    // Steps taken since the world was made.
+    uint64_t getStepCount() const { return stepCount; }
+    bool isPaused() const { return paused; }
+    bool isReplaying() const { return replaying; }
+
+    // For the components.
+    btDiscreteDynamicsWorld* getWorld() { return world.get(); }
+    cPhysicsMaterial* getDefaultMaterial() { return defaultMaterial.get(); }
+    // The broadphase words of a body of the group whose own mask word is given: a disabled group
+    // or group 0 collides with nothing, group 9 never with cars.
+    void filterOf(int32_t group, uint32_t ownMask, int& filterGroup, int& filterMask) const;
+    // Damping of dynamic bodies of the group.
+    void dampingOf(int32_t group, float& linear, float& angular) const;
+    // A car touched a dynamic body in this step: the dynamic-object script runs for it.
+    void noteDynamicContact(IObject* object);
+    // Friction and restitution of a contact between the two bodies.
+    void combineContact(const tBodyInfo* a, const tBodyInfo* b, float& friction, float& restitution) const;
+
+private:
+    struct tPairResponse {
+        float friction;
+        float restitution;
+    };
+
+    void refilter(btCollisionObject* object, int32_t group, uint32_t ownMask);
+    void tellEnvironments();
+    void runDynamicObjectScript();
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btGhostPairCallback> ghostPairCallback;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    IKernelTimer* timer = nullptr;
+    float leftOver = 0.0f;
+    bool paused = false;
+    bool replaying = false;
+    uint64_t stepCount = 0;
+
+    // In registration order: the order of every per-step walk.
+    std::vector<cPhysicsComponent*> bodies;
+    std::vector<cCarPhysicsComponent*> cars;
+    std::vector<cCharacterPhysicsComponent*> characters;
+
+    std::map<std::string, std::unique_ptr<cPhysicsMaterial>> materials;
+    std::unique_ptr<cPhysicsMaterial> defaultMaterial;
+
+    bool groupEnabled[NUM_GROUPS];
+    float groupLinearDamping[NUM_GROUPS];
+    float groupAngularDamping[NUM_GROUPS];
+    std::map<std::pair<int32_t, int32_t>, tPairResponse> pairResponses;
+
+    std::vector<std::pair<IScriptEnvironment*, uint32_t>> environments;
+    IScriptComponent* dynamicObjectComponent = nullptr;
+    IScriptEnvironment* dynamicObjectEnvironment = nullptr;
+    std::vector<IObject*> touchedDynamicObjects;
+
+    cCarRegistry carRegistry{this};
+};
+
+// The world of the registry's PHYSICS singleton when it is ours, else NULL.
+cPhysics* physicsWorld();

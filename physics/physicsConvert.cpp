@@ -1,0 +1,96 @@
+#include "physics/physicsConvert.h"
+
+#include "engine/base/IGeometry.h"
+#include "engine/base/cKvoGeometryTightPacked.h"
+#include "engine/base/cTransform.h"
+
+btVector3 toBullet(const float* v)
+{
+    return btVector3(v[0], v[1], v[2]);
+}
+
+btVector3 toBullet(const glm::vec4& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+
+glm::vec4 toEngine(const btVector3& v, float w)
+{
+    return glm::vec4(v.x(), v.y(), v.z(), w);
+}
+
+void writeVector(const btVector3& v, float* out3)
+{
+    out3[0] = v.x();
+    out3[1] = v.y();
+    out3[2] = v.z();
+}
+
+btMatrix3x3 basisFromRows(const float* r)
+{
+    // Row k of the engine is column k of Bullet's basis.
+    return btMatrix3x3(r[0], r[4], r[8],
+                       r[1], r[5], r[9],
+                       r[2], r[6], r[10]);
+}
+
+void rowsFromBasis(const btMatrix3x3& basis, float* rows)
+{
+    for (int k = 0; k < 3; ++k) {
+        const btVector3 axis = basis.getColumn(k);
+        rows[k * 4 + 0] = axis.x();
+        rows[k * 4 + 1] = axis.y();
+        rows[k * 4 + 2] = axis.z();
+        rows[k * 4 + 3] = 0.0f;
+    }
+}
+
+void placeTransform(cTransform* transform, const btTransform& placement)
+{
+    if (!transform)
+        return;
+    float rows[12];
+    rowsFromBasis(placement.getBasis(), rows);
+    const glm::vec4 axes[3] = {glm::vec4(rows[0], rows[1], rows[2], 0.0f), glm::vec4(rows[4], rows[5], rows[6], 0.0f),
+                               glm::vec4(rows[8], rows[9], rows[10], 0.0f)};
+    // Both setters rewrite the targets; the rotation goes in first so the last write is whole.
+    transform->setRotationMatrix(axes);
+    transform->setPosition(toEngine(placement.getOrigin(), 1.0f));
+}
+
+bool readTriangles(IGeometry* geometry, std::vector<float>& positions, std::vector<int>& indices)
+{
+    positions.clear();
+    indices.clear();
+    if (!geometry)
+        return false;
+    uint32_t nVertex = 0;
+    uint32_t nIndex = 0;
+    const float* vertices = nullptr;
+    const uint32_t* corners = nullptr;
+    if (auto* packed = dynamic_cast<cKvoGeometryTightPacked*>(geometry)) {
+        // Its own buffers: the shared arrays it may have been appended to hold other geometries too.
+        nVertex = packed->getNVertex();
+        nIndex = packed->getNIndex();
+        vertices = packed->getOwnBuffer(1);
+        corners = reinterpret_cast<const uint32_t*>(packed->getOwnBuffer(0));
+    } else if (geometry->getVertexLayout() != IGeometry::LAYOUT_INTERLEAVED) {
+        nVertex = geometry->getBufferLength(IGeometry::POSITION_BUFFER);
+        nIndex = geometry->getBufferLength(IGeometry::INDEX_BUFFER);
+        vertices = static_cast<const float*>(geometry->getBuffer(IGeometry::POSITION_BUFFER, 0));
+        corners = static_cast<const uint32_t*>(geometry->getBuffer(IGeometry::INDEX_BUFFER, 0));
+    }
+    if (!vertices || nVertex == 0)
+        return false;
+    positions.assign(vertices, vertices + static_cast<size_t>(nVertex) * 3);
+    if (corners) {
+        for (uint32_t i = 0; i + 2 < nIndex; i += 3) {
+            // A corner beyond the vertices would make the mesh read outside its array.
+            if (corners[i] >= nVertex || corners[i + 1] >= nVertex || corners[i + 2] >= nVertex)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                indices.push_back(static_cast<int>(corners[i + c]));
+        }
+    }
+    return true;
+}

@@ -1,0 +1,178 @@
+#include "physics/cPhysics.h"
+
+#include "physicsTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class PhysicsWorld : public ::testing::Test {
+protected:
+    cPhysicsTestWorld world;
+};
+
+TEST_F(PhysicsWorld, ABoxDroppedOnTheGroundComesToRestOnIt)
+{
+    world.body(world.grid(20.0f, 4), false, 1, glm::vec3(0.0f));
+    cPhysicsComponent* box = world.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 5.0f, 0.0f));
+    box->setExtraSetting(3);
+
+    // A free fall of 4.5 units takes just under a second; two seconds leave it settled.
+    world.run(2.0f);
+
+    const glm::vec3 at = cPhysicsTestWorld::positionOf(box->getObject());
+    EXPECT_NEAR(at.y, 0.5f, 0.03f);
+    EXPECT_NEAR(at.x, 0.0f, 0.01f);
+    EXPECT_NEAR(at.z, 0.0f, 0.01f);
+    EXPECT_LT(box->getBody()->getLinearVelocity().length(), 0.05f);
+}
+
+TEST_F(PhysicsWorld, AForceAtALocalPointPushesAndTurnsTheBody)
+{
+    struct tCase {
+        glm::vec4 point;
+        float expectedTurn;  // sign of the turn about y: (point x force).y
+    };
+    const tCase cases[] = {{glm::vec4(1.0f, 0.0f, 0.0f, 0.0f), -1.0f}, {glm::vec4(-1.0f, 0.0f, 0.0f, 0.0f), 1.0f}};
+    for (const tCase& c : cases) {
+        cPhysicsTestWorld fresh;
+        fresh.physics->getWorld()->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+        cPhysicsComponent* box = fresh.dynamicBox(glm::vec3(1.0f, 0.5f, 0.5f), glm::vec3(0.0f, 3.0f, 0.0f));
+        box->addForceAtLocalPos(glm::vec4(0.0f, 0.0f, 50.0f, 0.0f), c.point);
+        fresh.run(0.5f);
+
+        const btVector3 spin = box->getBody()->getAngularVelocity();
+        EXPECT_EQ(spin.y() > 0.0f ? 1.0f : -1.0f, c.expectedTurn) << c.point.x;
+        EXPECT_NEAR(spin.x(), 0.0f, 1e-4f);
+        EXPECT_GT(box->getBody()->getLinearVelocity().z(), 0.0f);
+        // The object turned with the body: its x axis now leans towards -z or +z.
+        float m[16];
+        box->getObject()->getTransform()->getMatrix(m);
+        EXPECT_EQ(m[2] < 0.0f ? 1.0f : -1.0f, c.expectedTurn) << "x axis z " << m[2];
+    }
+}
+
+TEST_F(PhysicsWorld, ARayHitsTheNearestBodyOfTheMaskedGroupsOnly)
+{
+    world.physics->getWorld()->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    IPhysicsComponent* near = world.dynamicBox(glm::vec3(0.5f), glm::vec3(5.0f, 0.0f, 0.0f), 7);
+    IPhysicsComponent* middle = world.dynamicBox(glm::vec3(0.5f), glm::vec3(10.0f, 0.0f, 0.0f), 4);
+    IPhysicsComponent* far = world.body(world.block(glm::vec3(-0.5f), glm::vec3(0.5f)), false, 6,
+                                        glm::vec3(15.0f, 0.0f, 0.0f));
+    struct tCase {
+        uint32_t mask;
+        IComponent* expected;
+        float hitX;
+    };
+    const tCase cases[] = {
+        {(1u << 7) | (1u << 4) | (1u << 6), near, 4.5f},
+        {(1u << 4) | (1u << 6), middle, 9.5f},
+        {1u << 6, far, 14.5f},
+        {1u << 5, nullptr, 0.0f},
+    };
+    for (const tCase& c : cases) {
+        glm::vec4 hit(0.0f);
+        IComponent* component = nullptr;
+        const bool found = world.physics->raycast(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), glm::vec4(20.0f, 0.0f, 0.0f, 0.0f),
+                                                  &hit, &component, c.mask);
+        EXPECT_EQ(found, c.expected != nullptr) << c.mask;
+        EXPECT_EQ(component, c.expected) << c.mask;
+        if (found) {
+            EXPECT_NEAR(hit.x, c.hitX, 0.02f) << c.mask;
+        }
+    }
+    // Too short a ray reaches nothing; no hit object asked for is fine.
+    EXPECT_FALSE(world.physics->raycast(glm::vec4(0.0f), glm::vec4(4.0f, 0.0f, 0.0f, 0.0f), nullptr, nullptr, ~0u));
+}
+
+TEST_F(PhysicsWorld, FramesRunWholeFixedStepsAndCapALongFrame)
+{
+    struct tCase {
+        float delta;
+        int frames;
+        uint64_t steps;
+    };
+    const tCase cases[] = {
+        {0.01f, 4, 2},    // two frames make one step
+        {0.05f, 2, 5},    // 0.1 s: five steps, leftovers carried over
+        {1.0f, 1, 5},     // a stall runs the cap and drops the rest
+        {1.0f, 2, 10},
+    };
+    for (const tCase& c : cases) {
+        cPhysicsTestWorld fresh;
+        fresh.timer.delta = c.delta;
+        for (int f = 0; f < c.frames; ++f)
+            fresh.physics->resolve();
+        EXPECT_EQ(fresh.physics->getStepCount(), c.steps) << c.delta << " x " << c.frames;
+    }
+}
+
+TEST_F(PhysicsWorld, PausedOrReplayingWorldsStandStill)
+{
+    cPhysicsComponent* box = world.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 5.0f, 0.0f));
+    world.timer.delta = 0.1f;
+    world.physics->setPaused(true);
+    world.physics->resolve();
+    world.physics->setPaused(false);
+    world.physics->setReplay(true);
+    world.physics->resolve();
+    EXPECT_EQ(world.physics->getStepCount(), 0u);
+    world.physics->setReplay(false);
+    world.physics->resolve();
+    EXPECT_EQ(world.physics->getStepCount(), 5u);
+    EXPECT_LT(cPhysicsTestWorld::positionOf(box->getObject()).y, 5.0f);
+
+    // A reset puts the body back where it was placed, at rest.
+    world.physics->reset();
+    world.run(0.02f);
+    EXPECT_NEAR(box->getBody()->getCenterOfMassPosition().y(), 5.0f, 0.01f);
+}
+
+TEST_F(PhysicsWorld, DisabledGroupsAndCarFreeGroupsLetBodiesThrough)
+{
+    world.body(world.grid(20.0f, 2), false, 1, glm::vec3(0.0f));
+    cPhysicsComponent* box = world.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 2.0f, 0.0f));
+    world.physics->setGroupFlag(1, 0);
+    world.physics->refresh();
+    world.run(1.5f);
+    EXPECT_LT(box->getBody()->getCenterOfMassPosition().y(), -1.0f);
+
+    world.physics->setGroupFlag(1, 1);
+    world.physics->refresh();
+    world.physics->reset();
+    world.run(1.5f);
+    EXPECT_NEAR(box->getBody()->getCenterOfMassPosition().y(), 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsWorld, MaterialsAndPairResponsesSetTheBounce)
+{
+    IPhysicsMaterial* rubber = world.physics->getMaterial("rubber");
+    EXPECT_EQ(world.physics->getMaterial("rubber"), rubber);
+    EXPECT_FALSE(rubber->isConfigured());
+    rubber->setRestitution(0.9f);
+    rubber->setRestitutionCombineMode(IPhysicsMaterial::COMBINE_MAX);
+    EXPECT_TRUE(rubber->isConfigured());
+
+    auto highestAfterBounce = [](cPhysicsTestWorld& w, IPhysicsMaterial* material) {
+        w.body(w.grid(20.0f, 2), false, 1, glm::vec3(0.0f));
+        cPhysicsComponent* ball = w.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 3.0f, 0.0f));
+        ball->setMaterial(material);
+        w.run(0.9f);  // just past the first touch at about 0.64 s
+        float highest = 0.0f;
+        for (int i = 0; i < 50; ++i) {
+            w.physics->step();
+            highest = std::max(highest, ball->getBody()->getCenterOfMassPosition().y());
+        }
+        return highest;
+    };
+    EXPECT_GT(highestAfterBounce(world, rubber), 2.0f);
+    cPhysicsTestWorld dull;
+    EXPECT_LT(highestAfterBounce(dull, nullptr), 0.6f);
+    cPhysicsTestWorld paired;
+    paired.physics->setGroupPairResponse(7, 1, -1.0f, 0.0f);
+    EXPECT_LT(highestAfterBounce(paired, paired.physics->getMaterial("rubber")), 0.6f);
+}
+
+} // namespace
