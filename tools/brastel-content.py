@@ -435,6 +435,9 @@ def menu():
     t += instance("profilesBack", "/menu", "button.kvo", 512, 70, 20, group="profiles")
     t += text_frame("profilesBack_text", 512, 60, 10, 1.0)
     t += text_frame("profiles_title", 512, 660, 10, 1.8)
+    t += text_frame("settings_title", 512, 500, 10, 1.8)
+    t += instance("settingsBack", "/menu", "button.kvo", 512, 360, 20, group="profile_settings")
+    t += text_frame("settingsBack_text", 512, 350, 10, 1.0)
     for i, name in enumerate(["options_music_down", "options_music_up", "options_sound_down", "options_sound_up",
                               "fullscreen", "optionsBack"]):
         t += instance(name, "/menu", "button.kvo", 512, 560 - i * 70, 20, group="options")
@@ -482,18 +485,24 @@ def menu():
         '\t<label font="Tahomabd" object="profile_text_%d" align="middle">%%s$(profileName%d)</label>\n' % (i, i)
         for i in range(7))
     fields += "".join(
-        '\t<item id="profile_field_%d" object="profileField%d" script="brastelMenuProfileFieldScript"%s onClick="onClick()" onKey="onKey()" />\n'
-        % (i, i, ' initItem=""' if i == 0 else "") for i in range(7))
+        '\t<item id="profile_field_%d" object="profileField%d" script="brastelMenuProfileFieldScript"%s onClick="selectProfile(%d)" onKey="handleKeyEvent()" />\n'
+        % (i, i, ' initItem=""' if i == 0 else "", i) for i in range(7))
     pages["profiles"] = (
         '<page id="profiles" groupName="profiles" source="levels/menu.kvl" script="brastelMenuProfilePageScript">\n'
         + fields +
         '\t<label font="Tahomabd" object="profile_text_sir" align="left">Sir</label>\n'
         '\t<label font="Tahomabd" object="profile_text_lady" align="left">Lady</label>\n'
         '\t<label font="BASKVILL" object="profiles_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Players</label>\n'
-        '\t<item id="gender_sir" object="genderSir" script="brastelMenuGenderCheckboxScript" onClick="onClick(0)" />\n'
-        '\t<item id="gender_lady" object="genderLady" script="brastelMenuGenderCheckboxScript" onClick="onClick(1)" />\n'
-        '\t<item id="profiles_back" object="profilesBack" backItem="" onClick="setPage(\'main_menu\')">\n'
-        '\t\t<label font="Tahomabd" object="profilesBack_text" align="middle">Back</label>\n\t</item>\n'
+        '\t<item id="gender_sir" object="genderSir" script="brastelMenuGenderCheckboxScript" onClick="setGender(0)" />\n'
+        '\t<item id="gender_lady" object="genderLady" script="brastelMenuGenderCheckboxScript" onClick="setGender(1)" />\n'
+        '\t<item id="profiles_ok" object="profilesBack" backItem="" onClick="onProfilesOK()">\n'
+        '\t\t<label font="Tahomabd" object="profilesBack_text" align="middle">OK</label>\n\t</item>\n'
+        '</page>\n')
+    pages["profile_settings"] = (
+        '<page id="profile_settings" groupName="profile_settings" source="levels/menu.kvl" script="brastelMenuProfileSettingsPageScript">\n'
+        '\t<label font="BASKVILL" object="settings_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Player chosen</label>\n'
+        '\t<item id="settings_back" object="settingsBack" initItem="" backItem="" onClick="setPage(\'main_menu\')">\n'
+        '\t\t<label font="Tahomabd" object="settingsBack_text" align="middle">To the main menu</label>\n\t</item>\n'
         '</page>\n')
     options = [("options_music_down", "modifyMusicVol(-10)", "Music -"), ("options_music_up", "modifyMusicVol(10)", "Music +"),
                ("options_sound_down", "modifySoundVol(-10)", "Sound -"), ("options_sound_up", "modifySoundVol(10)", "Sound +")]
@@ -551,6 +560,12 @@ def menu():
         '</page>\n')
     for name, text in pages.items():
         write("menus/%s.xml" % name, text)
+    texts = []
+    for text in pages.values():
+        for label in re.findall(r">([^<>]+)</label>", text):
+            if label not in texts and label not in LANGUAGE:
+                texts.append(label)
+    write("language.lang", LANGUAGE + "".join("%s\t%s\n" % (label, label) for label in texts))
     write("menu.xml", "<menu>\n" + "".join('\t<page source="menus/%s.xml" />\n' % name for name in pages) + MENU_SCRIPT +
           "</menu>\n")
 
@@ -580,6 +595,8 @@ Dragons captured:\tDragons captured:
 Powerups captured:\tPower-ups captured:
 Triggers captured:\tTriggers captured:
 Turrets destroyed:\tTowers destroyed:
+(create a new profile)\t(create a new profile)
+Anonymous\tAnonymous
 """
 
 FONTS = {"BASKVILL": "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
@@ -610,7 +627,6 @@ def main():
     write("ini/config/dragon_green.ini", "// The green dragon: speed in pixels a second at the hardest level.\n"
           "speed = 120\nradius = 19\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
           "rotationSpeed = 0\n")
-    write("language.lang", LANGUAGE)
     write("ini/options.ini", "// The first castle game's options: vertical sync keeps the frame rate at the screen's.\n"
           "verticalSync = 1\n")
 

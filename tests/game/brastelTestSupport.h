@@ -122,3 +122,48 @@ protected:
 };
 
 } // namespace brasteltest
+
+#include "engine/implementation/kernel/moduleInstall.h"
+#include "engine/kernel/cTimer.h"
+#include "engine/script/IScriptResource.h"
+#include "engine/script/cScriptSystem.h"
+
+namespace brasteltest {
+
+// A class registry of its own with the script module, the frame timer and the game made in it:
+// every script and native struct of the game registered, nothing else of the engine.
+class cBrastelScriptKernel {
+public:
+    cBrastelScriptKernel() : previous(gKernel)
+    {
+        gKernel = &kernel;
+        installScriptModule();
+        kernel.install(ClassID::TIMER, kernelFactory<cTimer>, true);
+        game = new cBrastel();
+    }
+    ~cBrastelScriptKernel()
+    {
+        delete game;
+        kernel.uninstall(ClassID::TIMER);
+        uninstallScriptModule();
+        gKernel = previous;
+    }
+    cBrastelScriptKernel(const cBrastelScriptKernel&) = delete;
+    cBrastelScriptKernel& operator=(const cBrastelScriptKernel&) = delete;
+
+    IScript* script(const char* name)
+    {
+        auto* system = kernel.getInstance<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+        IScriptResource* resource = system ? system->findScriptResource(name) : nullptr;
+        return resource ? resource->getScript() : nullptr;
+    }
+
+    cCaptureLog log;
+    cKernel kernel;
+    cBrastel* game = nullptr;
+
+private:
+    cKernel* previous;
+};
+
+} // namespace brasteltest
