@@ -7,9 +7,11 @@
 
 #include "engine/base/ITexture.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
+#include "engine/game/brastel/cBrastelDragonGreenScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
+#include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 
 #include <gtest/gtest.h>
@@ -124,18 +126,21 @@ TEST_F(BrastelPlay, ALineAcrossTheFieldCapturesTheCastleScoresByDifficultyAndWin
 }
 
 // After a win the continue call-back sends the menu on: the last castle of a territory back to
-// the map with the territory just conquered, a castle with more to come on to the next one.
+// the map with the territory just conquered, a castle with more to come on to the next one. The
+// menu's sequences then end the level and start the next or show the map.
 TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
 {
     createPlayer(0);
     // Territory 5 (numbered 4 from 0) has two castles.
     std::filesystem::copy_file("levels/level01_1.kvl", "levels/level05_1.kvl");
+    std::filesystem::copy_file("levels/level01_1.kvl", "levels/level05_2.kvl");
     const struct {
         const char* command;
         int32_t continueFlag, justConquered;
+        bool nextCastle;
     } cases[] = {
-        {LEVEL_1, 0, 1},
-        {"kovrane -loadLevel levels/level05_1.kvl", 1, 0},
+        {LEVEL_1, 0, 1, false},
+        {"kovrane -loadLevel levels/level05_1.kvl", 1, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -148,6 +153,76 @@ TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
         cBrastel::gameContinueCB();
         EXPECT_EQ(valueOf<int32_t>(menu, "continue"), c.continueFlag);
         EXPECT_EQ(valueOf<int32_t>(menu, "justConquered"), c.justConquered);
+        auto arrived = [&] {
+            return c.nextCastle ? levelRules(game) && levelRules(game)->currCastle == 1 : game.getLevel() == nullptr;
+        };
+        for (int i = 0; i < 20 && !arrived(); ++i)
+            engine.passes(1);
+        if (c.nextCastle) {
+            ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
+            EXPECT_EQ(levelRules(game)->currTerritory, 4);
+            EXPECT_EQ(levelRules(game)->currCastle, 1);
+        } else {
+            EXPECT_EQ(game.getLevel(), nullptr) << "back on the map";
+        }
+        engine.passes(3);
+    }
+}
+
+// The second level's green dragon, held still where the test wants it: on the player's line it
+// kills the player (one life fewer, the line gone, the player back where the line began); inside
+// a captured part it is caught, scored and leaves the field.
+TEST_F(BrastelPlay, TheGreenDragonKillsThePlayerOnTheLineAndIsCaughtByACapture)
+{
+    createPlayer(0);
+    const struct {
+        const char* what;
+        float dragonX, dragonY;
+        bool caught;
+    } cases[] = {{"on the line", 300.0f, 440.0f, false}, {"in the captured part", 300.0f, 640.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cBrastel game;
+        game.init("kovrane -loadLevel levels/level02_1.kvl", engine.perspective, engine.view);
+        engine.passes(2);
+        engine.stopDrawing(game);
+        tRules* rules = levelRules(game);
+        ASSERT_NE(rules, nullptr);
+        ASSERT_EQ(rules->nCapturableEntityScriptComponents, 1u) << engine.log.all();
+        auto* dragon = cBrastelDragonGreenScript::dataOf(
+            environmentOf(rules->capturableEntityScriptComponents[0]));
+        ASSERT_NE(dragon, nullptr);
+        dragon->speed = dragon->rotationSpeed = 0.0f;
+        placeObject(dragon->object, c.dragonX, c.dragonY, cBrastelDragonGreenScript::Z);
+        engine.passes(1);
+        tPlayer* me = player(game);
+        ASSERT_NE(me, nullptr);
+        EXPECT_FLOAT_EQ(me->objectPos[0], 41.0f);
+        const uint32_t lives = me->life;
+
+        // Right from the left edge along y = 440, across the whole field.
+        const bool ended = engine.hold(game, &tPlayer::keyRight, [](tPlayer& p) {
+            return p.playerCapturedState != 0 || p.collidedWithEnemy != 0;
+        });
+        ASSERT_TRUE(ended) << engine.log.all();
+        if (c.caught) {
+            engine.passes(2);
+            EXPECT_EQ(dragon->active, 0);
+            EXPECT_EQ(rules->statAmounts[5], 1u);
+            EXPECT_EQ(rules->statPoints[5], 2000u);
+            EXPECT_EQ(me->life, lives);
+        } else {
+            EXPECT_EQ(dragon->active, 1);
+            for (int i = 0; i < 40 && me->collidedWithEnemy; ++i)
+                engine.passes(1);
+            EXPECT_EQ(me->collidedWithEnemy, 0);
+            EXPECT_EQ(me->life, lives - 1);
+            EXPECT_EQ(me->isCapturing, 0);
+            EXPECT_FLOAT_EQ(me->objectPos[0], 41.0f);
+            EXPECT_EQ(rules->playerHasLostALife, 1);
+            EXPECT_EQ(rules->statAmounts[5], 0u);
+        }
+        EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
     }
 }
 
