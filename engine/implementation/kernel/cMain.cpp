@@ -6,6 +6,7 @@
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
 #include "engine/game/minimal/cMinimalGame.h"
+#include "engine/game/ostrane/cOstrane.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/IPerspective.h"
@@ -62,9 +63,10 @@ IGameDescriptor* cMain::createDescriptor(int32_t number)
 IGame* cMain::createGame(int32_t number)
 {
     switch (number) {
+    case 0: return new cOstrane;
     case 2: return new cEmptyGame;
     case 8: return new cMinimalGame;
-    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale and
+    // 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale and
     // 10 cLoadingTest come with their modules; 9 has no game at all.
     default: return nullptr;
     }

@@ -1,0 +1,37 @@
+// Solid objects of the small modules: textured, tinted by the material's diffuse colour and lit
+// by one fixed key light from above and a little ambient light, so that their sides differ.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 texCoord0 : TEXCOORD0;
+    float3 color : TEXCOORD1;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+
+VS_OUTPUT main(float4 position : POSITION, float3 normal : NORMAL, float2 texCoord0 : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    float4 world = mul(position, matWorld);
+    output.position = mul(mul(world, matView), matProj);
+    float3 worldNormal = normalize(mul(normal, (float3x3)matWorld));
+    float3 toLight = normalize(float3(-0.35, 0.85, -0.4));
+    float light = 0.3 + 0.7 * saturate(dot(worldNormal, toLight));
+    output.color = materialDiffuse.rgb * light;
+    output.texCoord0 = texCoord0;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+
+float4 main(float2 texCoord0 : TEXCOORD0, float3 color : TEXCOORD1) : COLOR0
+{
+    return float4(tex2D(tex0, texCoord0).rgb * color, 1.0);
+}
+#endif
