@@ -322,5 +322,117 @@ def ostrane():
           "along its way and a planet to the left.")
 
 
+# ---- the loading test: a level of the third castle game -----------------------------------------
+
+def cylinder(mesh, material, base, radius, height, segments=12, roof=0.0):
+    """Upright, with a cone of the given height on top when roof > 0."""
+    bx, by, bz = base
+    top = by + height
+    centre = (bx, by + height / 2, bz)
+    for i in range(segments):
+        a0, a1 = 2 * math.pi * i / segments, 2 * math.pi * (i + 1) / segments
+        p0 = (bx + radius * math.cos(a0), by, bz + radius * math.sin(a0))
+        p1 = (bx + radius * math.cos(a1), by, bz + radius * math.sin(a1))
+        q0, q1 = (p0[0], top, p0[2]), (p1[0], top, p1[2])
+        mesh.quad(material, p0, p1, q1, q0, inside=(bx, (by + top) / 2, bz))
+        if roof > 0:
+            mesh.flat(material, q0, q1, (bx, top + roof, bz), inside=(bx, top, bz))
+        else:
+            mesh.flat(material, q0, q1, (bx, top, bz), inside=centre)
+
+
+def figure(mesh, scale, skin, cloth):
+    """A standing figure on the origin: legs, body, arms, head."""
+    s = scale
+    mesh.uv_area = cloth
+    mesh.box("castle", (-0.25 * s, 0.45 * s, 0), (0.15 * s, 0.45 * s, 0.15 * s))
+    mesh.box("castle", (0.25 * s, 0.45 * s, 0), (0.15 * s, 0.45 * s, 0.15 * s))
+    mesh.box("castle", (0, 1.25 * s, 0), (0.45 * s, 0.4 * s, 0.25 * s))
+    mesh.uv_area = skin
+    mesh.box("castle", (-0.6 * s, 1.2 * s, 0), (0.12 * s, 0.4 * s, 0.12 * s))
+    mesh.box("castle", (0.6 * s, 1.2 * s, 0), (0.12 * s, 0.4 * s, 0.12 * s))
+    mesh.box("castle", (0, 1.9 * s, 0), (0.22 * s, 0.22 * s, 0.22 * s))
+
+
+def loading_test():
+    # Everything draws with one texture of coloured blocks: grass, stone, roof, giant's skin and
+    # cloth, dragon's scales and wings.
+    blocks = {
+        "grass": (0.02, 0.02, 0.23, 0.23), "stone": (0.27, 0.02, 0.48, 0.23), "roof": (0.52, 0.02, 0.73, 0.23),
+        "skin": (0.77, 0.02, 0.98, 0.23), "cloth": (0.02, 0.27, 0.23, 0.48), "scales": (0.27, 0.27, 0.48, 0.48),
+        "wing": (0.52, 0.27, 0.73, 0.48), "player": (0.77, 0.27, 0.98, 0.48),
+    }
+    colours = [[(70, 140, 60), (150, 150, 145), (150, 50, 40), (210, 170, 130)],
+               [(70, 80, 150), (60, 130, 70), (180, 200, 90), (220, 200, 60)]]
+
+    def castle_texture(x, y):
+        row, column = y // 16, x // 16
+        if row > 1:
+            return (40, 40, 40)
+        r, g, b = colours[row][column]
+        shade = 12 if (x // 4 + y // 4) % 2 else -12
+        return (r + shade, g + shade, b + shade)
+    tga("textures/castle.tga", 64, 64, castle_texture)
+    material("castle", "lit", "castle.tga", (1.0, 1.0, 1.0), "Everything of the castle level, by texture block.")
+
+    ground = Mesh()
+    ground.uv_area = blocks["grass"]
+    ground.box("castle", (0, -0.25, 0), (40, 0.25, 40))
+    write("objects/brastel3/ground.kvo", ground.kvo())
+
+    tower = Mesh()
+    tower.uv_area = blocks["stone"]
+    cylinder(tower, "castle", (0, 0, 0), 1.6, 6.0)
+    tower.uv_area = blocks["roof"]
+    cylinder(tower, "castle", (0, 6.0, 0), 2.0, 0.3, roof=2.5)
+    write("objects/brastel3/tower.kvo", tower.kvo())
+
+    wall = Mesh()
+    wall.uv_area = blocks["stone"]
+    wall.box("castle", (0, 1.5, 0), (6, 1.5, 0.5))
+    for i in range(-5, 6, 2):
+        wall.box("castle", (i, 3.3, 0), (0.45, 0.3, 0.55))
+    write("objects/brastel3/wall.kvo", wall.kvo())
+
+    giant = Mesh()
+    figure(giant, 1.6, blocks["skin"], blocks["cloth"])
+    write("objects/brastel3/giant.kvo", giant.kvo(script="cBrastel3GiantScript"))
+
+    player = Mesh()
+    figure(player, 0.9, blocks["skin"], blocks["player"])
+    write("objects/brastel3/player.kvo", player.kvo(script="brastel3PlayerControlScript"))
+
+    dragon = Mesh()
+    dragon.uv_area = blocks["scales"]
+    dragon.box("castle", (0, 0, 0), (0.4, 0.35, 1.4))
+    dragon.box("castle", (0, 0.3, 1.6), (0.3, 0.3, 0.4))
+    dragon.box("castle", (0, 0.1, -2.0), (0.15, 0.12, 0.8))
+    dragon.uv_area = blocks["wing"]
+    dragon.flat("castle", (0.4, 0.1, 0.8), (3.0, 0.3, -0.4), (0.4, 0.1, -0.8))
+    dragon.flat("castle", (0.4, 0.1, 0.8), (0.4, 0.1, -0.8), (3.0, 0.3, -0.4))
+    dragon.flat("castle", (-0.4, 0.1, 0.8), (-3.0, 0.3, -0.4), (-0.4, 0.1, -0.8))
+    dragon.flat("castle", (-0.4, 0.1, 0.8), (-0.4, 0.1, -0.8), (-3.0, 0.3, -0.4))
+    write("objects/brastel3/dragon.kvo", dragon.kvo(script="brastel3DragonScript"))
+
+    y = -3.0
+    items = [instance("ground", "/brastel3", "ground.kvo", (0, y, 20)),
+             instance("wall", "/brastel3", "wall.kvo", (0, y, 30)),
+             instance("tower_left", "/brastel3", "tower.kvo", (-7, y, 30)),
+             instance("tower_right", "/brastel3", "tower.kvo", (7, y, 30)),
+             instance("player", "/brastel3", "player.kvo", (0, y, 6), yaw_rows(math.pi))]
+    for i, (x, z, a) in enumerate([(-5, 14, 0.4), (4, 18, -0.6), (-1, 22, 3.0)]):
+        items.append(instance("giant%d" % i, "/brastel3", "giant.kvo", (x, y, z), yaw_rows(a)))
+    for i, (x, h, z, a) in enumerate([(-8, 7, 22, 0.9), (6, 9, 26, -1.2)]):
+        items.append(instance("dragon%d" % i, "/brastel3", "dragon.kvo", (x, y + h, z), yaw_rows(a)))
+    write("levels/level0.kvl",
+          '<?xml version="1.0"?>\n<!-- A level of the third castle game: a walled castle, giants, dragons and the '
+          'player on the grass. -->\n<level version="0.1">\n\t<properties>\n'
+          '\t\t<property key="script" value="brastel3GameScript" />\n\t</properties>\n\t<instances>\n%s'
+          '\t</instances>\n</level>\n' % "".join(items))
+    write("ini/monster/giant.ini", "// The giants' settings, which the third castle game's giant script reads.\n"
+          "speed = 20\nradius = 10\n")
+
+
 if __name__ == "__main__":
     ostrane()
+    loading_test()

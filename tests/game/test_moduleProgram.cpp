@@ -102,4 +102,10 @@ TEST(ModuleProgram, OstraneFliesTheShipAndEndsOnEsc)
                200});
 }
 
+TEST(ModuleProgram, LoadingTestLoadsTheLevelAndFliesTheCameraOverIt)
+{
+    // The castle stands in the middle of the view; W flies the camera towards it.
+    runModule({"loadingTest();", "Loading test: level loaded, 3 giants.", {XK_w}, 1.0, {0.25, 0.3, 0.75, 0.7}, 300});
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/game/ostrane/cOstrane.h"
 #include "engine/implementation/kernel/moduleInstall.h"
@@ -66,8 +67,9 @@ IGame* cMain::createGame(int32_t number)
     case 0: return new cOstrane;
     case 2: return new cEmptyGame;
     case 8: return new cMinimalGame;
-    // 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale and
-    // 10 cLoadingTest come with their modules; 9 has no game at all.
+    case 10: return new cLoadingTest;
+    // 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3 and 7 cCindervale come with
+    // their modules; 9 has no game at all.
     default: return nullptr;
     }
 }
