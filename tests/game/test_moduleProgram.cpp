@@ -1,6 +1,6 @@
 // The built program starting each small module on a display of its own, as a user runs it on
 // the sample content: the window shows the module's scene, the module's keys move its object
-// (two pictures differ where it is), and ESC ends the program cleanly.
+// (two pictures differ where it is), and ESC or closing the window ends the program cleanly.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@ struct tModuleRun {
     // Where the object is, in fractions of the window: x0, y0, x1, y1.
     double area[4];
     int minDiffering;         // pixels (every fourth row and column) that must change there
+    bool endByClosing = false;  // the window is closed instead of ESC
 };
 
 // How many sampled pixels of the area differ between the two pictures.
@@ -87,9 +88,13 @@ void runModule(const tModuleRun& run)
     ASSERT_EQ(after.width, before.width);
     EXPECT_GE(differingIn(before, after, run.area), run.minDiffering) << program.text;
 
-    ASSERT_TRUE(display.sendKey(window, XK_Escape, true));
+    if (run.endByClosing)
+        ASSERT_TRUE(display.closeWindow(window));
+    else
+        ASSERT_TRUE(display.sendKey(window, XK_Escape, true));
     const bool ended = waitFor([&] { return program.poll(); });
-    display.sendKey(window, XK_Escape, false);
+    if (!run.endByClosing)
+        display.sendKey(window, XK_Escape, false);
     ASSERT_TRUE(ended) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
@@ -102,10 +107,12 @@ TEST(ModuleProgram, OstraneFliesTheShipAndEndsOnEsc)
                200});
 }
 
-TEST(ModuleProgram, LoadingTestLoadsTheLevelAndFliesTheCameraOverIt)
+TEST(ModuleProgram, LoadingTestLoadsTheLevelFliesOverItAndEndsWhenClosed)
 {
-    // The castle stands in the middle of the view; W flies the camera towards it.
-    runModule({"loadingTest();", "Loading test: level loaded, 3 giants.", {XK_w}, 1.0, {0.25, 0.3, 0.75, 0.7}, 300});
+    // The castle stands in the middle of the view; W flies the camera towards it. The module binds
+    // no quit key: the window is closed.
+    runModule({"loadingTest();", "Loading test: level loaded, 3 giants.", {XK_w}, 1.0, {0.25, 0.3, 0.75, 0.7}, 300,
+               true});
 }
 
 } // namespace
