@@ -82,12 +82,13 @@ class Mesh:
             self.order.append(material)
         self.surfaces[material].append(corners)
 
-    def flat(self, material, a, b, c, uvs=((0, 0), (1, 0), (0, 1)), weights=None, inside=None):
-        """With a point inside the shape given, the face is turned away from it."""
+    def flat(self, material, a, b, c, uvs=((0, 0), (1, 0), (0, 1)), weights=None, inside=None, towards=None):
+        """With a point inside the shape given, the face is turned away from it; with a point
+        it faces given, towards it."""
         n = unit(cross(sub(b, a), sub(c, a)))
         w = list(weights or [None, None, None])
         uvs = list(uvs)
-        if inside is not None and dot(n, sub(a, inside)) < 0:
+        if (inside is not None and dot(n, sub(a, inside)) < 0) or (towards is not None and dot(n, sub(towards, a)) < 0):
             b, c = c, b
             uvs[1], uvs[2] = uvs[2], uvs[1]
             w[1], w[2] = w[2], w[1]
@@ -415,7 +416,9 @@ def loading_test():
     write("objects/brastel3/dragon.kvo", dragon.kvo(script="brastel3DragonScript"))
 
     y = -3.0
-    items = [instance("ground", "/brastel3", "ground.kvo", (0, y, 20)),
+    sky_dome("objects/brastel3/sky.kvo", 900.0)
+    items = [instance("sky", "/brastel3", "sky.kvo", (0, y, 20)),
+             instance("ground", "/brastel3", "ground.kvo", (0, y, 20)),
              instance("wall", "/brastel3", "wall.kvo", (0, y, 30)),
              instance("tower_left", "/brastel3", "tower.kvo", (-7, y, 30)),
              instance("tower_right", "/brastel3", "tower.kvo", (7, y, 30)),
@@ -433,6 +436,221 @@ def loading_test():
           "speed = 20\nradius = 10\n")
 
 
+# ---- Solwind2 and Vosk: the level, the car, the effects -------------------------------------------
+
+def wedge(mesh, material, x0, x1, z0, z1, height):
+    """A ramp rising along +x from the ground at x0 to the height at x1."""
+    inside = (x0 + (x1 - x0) * 0.7, height * 0.3, (z0 + z1) / 2)
+    a, b = (x0, 0, z0), (x0, 0, z1)
+    c, d = (x1, height, z1), (x1, height, z0)
+    e, f = (x1, 0, z1), (x1, 0, z0)
+    mesh.quad(material, a, b, c, d, scale=4, inside=inside)      # the slope
+    mesh.quad(material, d, c, e, f, scale=2, inside=inside)      # the back
+    mesh.flat(material, a, d, f, inside=inside)                  # the sides
+    mesh.flat(material, b, e, c, inside=inside)
+    mesh.quad(material, a, f, e, b, inside=inside)               # the bottom
+
+
+def sky_dome(relative, radius):
+    """A dome seen from inside: its faces turn inwards."""
+    sky = Mesh()
+    outside = (0.0, -radius * 3, 0.0)
+    rings, segments = 8, 16
+    def p(r, i):
+        theta = 0.5 * math.pi * r / rings
+        phi = 2 * math.pi * i / segments
+        return (radius * math.sin(theta) * math.cos(phi), radius * math.cos(theta) - radius * 0.1,
+                radius * math.sin(theta) * math.sin(phi))
+    for r in range(rings):
+        for i in range(segments):
+            a, b, c, d = p(r, i), p(r, i + 1), p(r + 1, i + 1), p(r + 1, i)
+            centre = (0.0, -radius * 0.1, 0.0)
+            if r > 0:
+                sky.flat("sky", a, b, c, towards=centre)
+            sky.flat("sky", a, c, d, towards=centre)
+    write(relative, sky.kvo())
+
+
+def level_01():
+    blocks = {"grass": (0.02, 0.02, 0.23, 0.23), "concrete": (0.27, 0.02, 0.48, 0.23),
+              "brick": (0.52, 0.02, 0.73, 0.23), "stripes": (0.77, 0.02, 0.98, 0.23),
+              "wood": (0.02, 0.27, 0.23, 0.48), "stone": (0.27, 0.27, 0.48, 0.48)}
+    colours = [[(80, 135, 70), (160, 160, 158), (150, 70, 55), (230, 200, 40)],
+               [(140, 100, 60), (120, 120, 125), (90, 90, 90), (90, 90, 90)]]
+
+    def arena_texture(x, y):
+        row, column = y // 16, x // 16
+        if row > 1:
+            return (60, 60, 60)
+        if (row, column) == (0, 3):
+            return (230, 200, 40) if (x + y) // 4 % 2 else (40, 40, 40)
+        r, g, b = colours[row][column]
+        shade = 10 if (x // 2 + y // 2) % 3 == 0 else -5
+        if (row, column) == (0, 2) and (y % 4 == 0 or (x + (y // 4) * 4) % 8 == 0):
+            shade = 40
+        return (r + shade, g + shade, b + shade)
+    tga("textures/arena.tga", 64, 64, arena_texture)
+    material("arena", "lit", "arena.tga", (1.0, 1.0, 1.0), "The test level, by texture block.")
+
+    def part(name, build):
+        mesh = Mesh()
+        build(mesh)
+        write("objects/level_01/%s.kvo" % name, mesh.kvo())
+
+    def ground(m):
+        m.uv_area = blocks["grass"]
+        m.box("arena", (0, -0.5, -30), (70, 0.5, 80), scale=1)
+        # A concrete track around the middle.
+        m.uv_area = blocks["concrete"]
+        m.box("arena", (0, 0.005, 10), (40, 0.01, 6))
+    part("ground", ground)
+
+    def walls(m):
+        m.uv_area = blocks["brick"]
+        for centre, half in (((0, 1.5, 50), (70, 1.5, 0.5)), ((0, 1.5, -110), (70, 1.5, 0.5)),
+                             ((70, 1.5, -30), (0.5, 1.5, 80)), ((-70, 1.5, -30), (0.5, 1.5, 80))):
+            m.box("arena", centre, half)
+    part("walls", walls)
+
+    def ramp(m):
+        m.uv_area = blocks["stripes"]
+        wedge(m, "arena", 0, 12, 6, 14, 2.5)
+        m.uv_area = blocks["concrete"]
+        m.box("arena", (15, 1.25, 10), (3, 1.25, 4))
+    part("ramp", ramp)
+
+    def blocks_for_walking(m):
+        # Near where the character starts: a low block to jump, a block of 2 to climb, a wall.
+        m.uv_area = blocks["wood"]
+        m.box("arena", (6.2, 0.25, -58), (3, 0.25, 1))
+        m.uv_area = blocks["stone"]
+        m.box("arena", (14, 1.0, -66), (1.5, 1.0, 4))
+        m.uv_area = blocks["brick"]
+        m.box("arena", (6.2, 2.0, -76), (6, 2.0, 0.5))
+    part("blocks", blocks_for_walking)
+
+    def cones(m):
+        m.uv_area = blocks["stripes"]
+        for i in range(5):
+            cylinder(m, "arena", (25 + 4 * i, 0, 4), 0.3, 0.05, segments=8, roof=0.8)
+    part("cones", cones)
+
+    sky_dome("objects/level_01/sky.kvo", 900.0)
+    write("ini/material/sky.ini", "// The sky: a gradient from the horizon up, drawn behind everything.\n"
+          "shader = sky\nnTexture = 0\n")
+    items = [instance("sky", "/level_01", "sky.kvo", (0, 0, -30))]
+    for name in ("ground", "walls", "ramp", "blocks", "cones"):
+        items.append(instance(name, "/level_01", name + ".kvo", (0, 0, 0)))
+        # The same shapes as the physics world's static bodies.
+        items.append(instance("coll_" + name + ("_ground" if name == "ground" else ""), "/level_01",
+                              name + ".kvo", (0, 0, 0)))
+    items.append('\t\t<instance name="car_start">\n\t\t\t<frame time="0">\n'
+                 '\t\t\t\t<position x="-30" y="0.5" z="10" />\n'
+                 '\t\t\t\t<rotation _11="1" _12="0" _13="0" _21="0" _22="1" _23="0" _31="0" _32="0" _33="1" />\n'
+                 '\t\t\t</frame>\n\t\t</instance>\n')
+    level("levels/level_01.kvl", items, "The test level of the car and the character: ground with a track, walls "
+          "around, a ramp, cones, and blocks to jump on and climb. coll_ instances are the physics bodies.")
+    write("ini/level_01.ini", "// The test level's look: a light fog, glow on bright parts, a slight colour grade.\n"
+          "fog_color_r = 0.7\nfog_color_g = 0.78\nfog_color_b = 0.88\n"
+          "object_fog_start = 60\nobject_fog_distance = 120\n"
+          "bloom_max = 1\nbloom_min = 0.55\nbloom_factor = 0.5\n"
+          "colorcorrect_factor = 0.5\ncolor_factor = 1\n"
+          "shadowHardness = 0.5\n")
+    write("ini/camera_follow.ini", "// The follow camera of the car: close behind, little lag.\n"
+          "disp_x = 0\ndisp_y = 0.3\ndisp_z = -1\nlag = 4\nturn = 9\n")
+
+
+def car():
+    paint, glass, lamp, dark = (0.02, 0.02, 0.23, 0.23), (0.27, 0.02, 0.48, 0.23), (0.52, 0.02, 0.73, 0.23), \
+        (0.77, 0.02, 0.98, 0.23)
+    tyre, rim = (0.02, 0.27, 0.48, 0.48), (0.52, 0.27, 0.98, 0.48)
+
+    def car_texture(x, y):
+        row, column = y // 16, x // 16
+        if row == 0:
+            return [(200, 30, 30), (60, 90, 130), (255, 240, 150), (30, 30, 30)][column]
+        if row == 1:
+            if column < 2:
+                return (25, 25, 25) if x % 4 else (60, 60, 60)
+            return (190, 190, 200) if (x // 3) % 2 else (120, 120, 130)
+        return (50, 50, 50)
+    tga("textures/car.tga", 64, 64, car_texture)
+    material("car", "lit", "car.tga", (1.0, 1.0, 1.0), "The test car: paint, glass, lamps and tyres.")
+
+    body = Mesh()
+    # Forward is +x, up +y, left +z; the origin at the wheel hubs.
+    body.uv_area = paint
+    body.box("car", (0, 0.25, 0), (1.9, 0.3, 0.85))
+    body.box("car", (-0.4, 0.72, 0), (1.0, 0.17, 0.75))
+    body.uv_area = glass
+    body.box("car", (-0.4, 0.72, 0), (1.02, 0.12, 0.7))
+    body.uv_area = lamp
+    body.box("car", (1.9, 0.3, 0.55), (0.03, 0.08, 0.18))
+    body.box("car", (1.9, 0.3, -0.55), (0.03, 0.08, 0.18))
+    body.uv_area = dark
+    body.box("car", (0, -0.02, 0), (1.7, 0.04, 0.8))
+    write("objects/cars/solwind/car_Solwind.kvo", body.kvo())
+    hull = Mesh()
+    hull.box("car", (0, 0.35, 0), (1.9, 0.4, 0.85))
+    write("objects/cars/solwind/car_Solwind_coll.kvo", hull.kvo())
+
+    for side in ("left", "right"):
+        wheel = Mesh()
+        segments = 14
+        r, w = 0.35, 0.13
+        for i in range(segments):
+            a0, a1 = 2 * math.pi * i / segments, 2 * math.pi * (i + 1) / segments
+            p = lambda a, z: (r * math.cos(a), r * math.sin(a), z)
+            wheel.uv_area = tyre
+            wheel.quad("car", p(a0, -w), p(a1, -w), p(a1, w), p(a0, w), inside=(0, 0, 0))
+            wheel.uv_area = rim if i % 2 else dark
+            for z in (-w, w):
+                wheel.flat("car", p(a0, z), p(a1, z), (0, 0, z), inside=(0, 0, 0))
+        write("objects/cars/wheels/std_%s.kvo" % side, wheel.kvo())
+
+
+def effects():
+    # Soft round puffs and a dark streak, each a TGA picture with alpha inside a kvt file.
+    def tga_alpha(relative, size, pixel):
+        data = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, size, size, 32, 0x28))
+        for y in range(size):
+            for x in range(size):
+                r, g, b, a = pixel(x, y)
+                data += bytes((b, g, r, a))
+        with open(path(*relative.split("/")), "wb") as f:
+            f.write(data)
+
+    def puff(x, y):
+        d = math.hypot(x - 15.5, y - 15.5) / 16.0
+        return (255, 255, 255, int(255 * max(0.0, 1.0 - d) ** 1.5))
+    tga_alpha("textures/cars/common/smoke.kvt", 32, puff)
+    tga_alpha("textures/cars/common/feknyom.kvt", 32, lambda x, y: (255, 255, 255, 200 if 4 <= x < 28 else 60))
+
+    # The colour grade: 16 slices of 16 x 16 (red across, green down, blue by slice), slightly
+    # warm. The file's rows run from the last to the first, as volume strips are stored, and each
+    # texel is written red first: the renderer turns a volume texel's bytes round.
+    n = 16
+    rows = []
+    for s in range(n):
+        for g in range(n):
+            row = []
+            for r in range(n):
+                rgb = (r / 15.0, g / 15.0, s / 15.0)
+                warm = (min(1.0, rgb[0] * 1.06 + 0.02), rgb[1], rgb[2] * 0.92)
+                row.append(tuple(int(c * 255 + 0.5) for c in warm))
+            rows.append(row)
+    data = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, n, n * n, 24, 0))
+    for row in reversed(rows):
+        for (r, g, b) in row:
+            data += bytes((r, g, b))
+    with open(path("3d.tga"), "wb") as f:
+        f.write(data)
+    write("Sound/sound.xml", '<?xml version="1.0"?>\n<!-- The test scenes play no sound cues. -->\n<sound>\n</sound>\n')
+
+
 if __name__ == "__main__":
     ostrane()
     loading_test()
+    level_01()
+    car()
+    effects()

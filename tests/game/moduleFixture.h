@@ -8,6 +8,7 @@
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
+#include "engine/kernel/outsideModules.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "platform/gfx/cGfxSurface.h"
@@ -38,6 +39,8 @@ public:
         std::filesystem::current_path(folder.path);
         if (!open(width, height))
             return;
+        // The physics world, as the launcher installs it beside the engine.
+        installOutsideModules("");
         perspective->setLayoutMode(cPerspective::LAYOUT_NORMAL);
         perspective->setViewPosition(static_cast<uint8_t>(0), 0, 0);
         // Every frame is 1/30 s, whatever the machine.
@@ -46,6 +49,8 @@ public:
     }
     ~cModuleEngine()
     {
+        if (renderTarget)
+            uninstallOutsideModules();
         close();
         std::filesystem::current_path(previousFolder);
     }
@@ -117,7 +122,7 @@ public:
         }
     }
 
-    cCaptureLog log;
+    cCaptureLog log{ILog::FIELD_KIND | ILog::FIELD_TEXT | ILog::FIELD_FUNCTION | ILog::FIELD_LINE};
     cTempFolder folder;
     std::filesystem::path previousFolder;
 

@@ -1,10 +1,13 @@
 // Solid objects of the small modules: textured, tinted by the material's diffuse colour and lit
-// by one fixed key light from above and a little ambient light, so that their sides differ.
+// by one fixed key light from above and a little ambient light, so that their sides differ;
+// fading into the level's object fog with their distance from the camera.
 struct VS_OUTPUT
 {
     float4 position : POSITION;
     float2 texCoord0 : TEXCOORD0;
     float3 color : TEXCOORD1;
+    float distance : TEXCOORD2;
+    float3 fog : TEXCOORD3;
 };
 
 #ifdef VERTEX_SHADER
@@ -12,6 +15,8 @@ float4x4 matWorld;
 float4x4 matView;
 float4x4 matProj;
 float4 materialDiffuse;
+float4 camPos;
+float4 fogColor;
 
 VS_OUTPUT main(float4 position : POSITION, float3 normal : NORMAL, float2 texCoord0 : TEXCOORD0)
 {
@@ -23,15 +28,22 @@ VS_OUTPUT main(float4 position : POSITION, float3 normal : NORMAL, float2 texCoo
     float light = 0.3 + 0.7 * saturate(dot(worldNormal, toLight));
     output.color = materialDiffuse.rgb * light;
     output.texCoord0 = texCoord0;
+    output.distance = length(world.xyz - camPos.xyz);
+    output.fog = fogColor.rgb;
     return output;
 }
 #endif
 
 #ifdef PIXEL_SHADER
 sampler2D tex0;
+float objectFogStart;
+float objectFogDistance;
 
-float4 main(float2 texCoord0 : TEXCOORD0, float3 color : TEXCOORD1) : COLOR0
+float4 main(float2 texCoord0 : TEXCOORD0, float3 color : TEXCOORD1, float distance : TEXCOORD2,
+            float3 fog : TEXCOORD3) : COLOR0
 {
-    return float4(tex2D(tex0, texCoord0).rgb * color, 1.0);
+    // Linear from the start over the distance; no fog while the distance is 0.
+    float amount = objectFogDistance > 0.0 ? saturate((distance - objectFogStart) / objectFogDistance) : 0.0;
+    return float4(lerp(tex2D(tex0, texCoord0).rgb * color, fog, amount), 1.0);
 }
 #endif

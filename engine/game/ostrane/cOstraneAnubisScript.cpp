@@ -21,7 +21,7 @@ const uint16_t KEY_CODES[] = {cOstraneShipInputComponent::KEY_UP, cOstraneShipIn
 
 float floatOf(IScriptEnvironment* environment, const char* name)
 {
-    const auto* value = static_cast<const float*>(environment->getParameter(name));
+    const float* value = floatParameter(environment, name);
     return value ? *value : 0.0f;
 }
 
@@ -51,22 +51,6 @@ cOstraneAnubisScript::cOstraneAnubisScript()
 }
 
 cOstraneAnubisScript::~cOstraneAnubisScript() = default;
-
-uint32_t cOstraneAnubisScript::getBlocker(uint32_t index)
-{
-    if (index < blockers.size())
-        return blockers[index];
-    LOG_ASSERT_TEXT(GAME, "nBlocker >= index");
-    return LINK_INVALID;
-}
-
-uint32_t cOstraneAnubisScript::getDependent(uint32_t index)
-{
-    if (index < dependents.size())
-        return dependents[index];
-    LOG_ASSERT_TEXT(GAME, "nDependent >= index");
-    return LINK_INVALID;
-}
 
 IScriptEnvironment* cOstraneAnubisScript::createEnvironment()
 {

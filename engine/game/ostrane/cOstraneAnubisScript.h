@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/game/cModuleScript.h"
 #include "engine/game/ostrane/cOstraneRigidBody.h"
-#include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ class cOstraneShipInputComponent;
 //
 // Parameters: "rot", "pos", "state" (int32), the floats "keyTurnUp", "keyTurnDown",
 // "keyTurnLeft", "keyTurnRight", "keyAccelerate", "keyBrake".
-class cOstraneAnubisScript : public IScript {
+class cOstraneAnubisScript : public cModuleScript {
 public:
     static constexpr float PITCH_FORCE = 50000.0f;
     static constexpr float ROLL_FORCE = 40000.0f;
@@ -30,14 +30,9 @@ public:
     cOstraneAnubisScript();
     ~cOstraneAnubisScript() override;
 
-    // Past the lists: "nBlocker >= index" and "nDependent >= index" are reported.
-    uint32_t getBlocker(uint32_t index) override;
-    uint32_t getDependent(uint32_t index) override;
     IScriptEnvironment* createEnvironment() override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
-    void kill(IScriptEnvironment*) override {}
-    int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     cOstraneShipInputComponent* getInputComponent() { return inputComponent.get(); }
     cOstraneRigidBody& getRigidBody() { return *rigidBody; }
