@@ -605,9 +605,14 @@ void cCarPhysicsComponent::applySceneStruct(float seconds)
 void cCarPhysicsComponent::fillSceneStruct(float seconds)
 {
     const tSceneCarStruct& s = sceneStruct;
+    // Bullet's wheels roll with the ground: a wheel that slides (its friction used up) is
+    // reported as spinning faster, up to three times, so that a wheel losing its grip shows.
     for (int w = 0; w < NUM_WHEELS; ++w)
-        if (s.axleSpeed[w])
-            *s.axleSpeed[w] = vehicle->getWheelInfo(SCENE_CAR_WHEELS[w]).m_deltaRotation / seconds;
+        if (s.axleSpeed[w]) {
+            const btWheelInfo& wheel = vehicle->getWheelInfo(SCENE_CAR_WHEELS[w]);
+            const float slide = 1.0f - std::clamp(wheel.m_skidInfo, 0.0f, 1.0f);
+            *s.axleSpeed[w] = wheel.m_deltaRotation / seconds * (1.0f + 2.0f * slide);
+        }
     const btVector3 velocity = body->getLinearVelocity();
     if (s.carSpeed)
         *s.carSpeed = velocity.length();

@@ -180,8 +180,9 @@ private:
     // The test scene's car struct ("wheel0Torque", "wheel1SteerAngle", "carSpeed", ...): its
     // wheels 0 and 2 are driven (rear left, rear right), 1 and 3 steered (front left, front
     // right). Torques and brake torques act at the wheel radius; a lateral stiffness of 10000
-    // is the axle's own grip, more or less scales it (held to 0.05 .. 1.5 times). A "carReset"
-    // of 1 puts the car back where it was placed, and becomes 2 so that it is done once.
+    // is the axle's own grip, more or less scales it (held to 0.05 .. 1.5 times). A sliding
+    // wheel's axle speed is reported higher than its rolling speed. A "carReset" of 1 puts the
+    // car back where it was placed, and becomes 2 so that it is done once.
     struct tSceneCarStruct {
         bool bound = false;
         float* torque[NUM_WHEELS] = {};

@@ -107,6 +107,13 @@ TEST(ModuleProgram, OstraneFliesTheShipAndEndsOnEsc)
                200});
 }
 
+TEST(ModuleProgram, Solwind2DrivesTheCarAndEndsOnEsc)
+{
+    // The car stands in the lower middle of the view; UP and LEFT drive it round.
+    runModule({"initSolwind2();", "Solwind2 running: car ready.", {XK_Up, XK_Left}, 1.5, {0.2, 0.5, 0.8, 0.95},
+               300});
+}
+
 TEST(ModuleProgram, LoadingTestLoadsTheLevelFliesOverItAndEndsWhenClosed)
 {
     // The castle stands in the middle of the view; W flies the camera towards it. The module binds

@@ -110,9 +110,9 @@ void cSolwind2SmokeScript::step(IScriptEnvironment* environment)
         std::memcpy(position, &smoke->puffPosition[i * 3], 3 * sizeof(float));
         position[3] = 1.0f;
         const float grey = 0.75f - 0.15f * t;
-        const float colour[4] = {grey, grey, grey, 0.55f * (1.0f - t)};
+        const float colour[4] = {grey, grey, grey, 0.7f * (1.0f - t)};
         std::memcpy(smoke->particleColor + alive * 4, colour, sizeof(colour));
-        const float size = 0.5f + 1.6f * t;
+        const float size = 0.6f + 2.2f * t;
         const float rotationAndSize[4] = {t * 2.0f, size, size, 0.0f};
         std::memcpy(smoke->particleRotSize + alive * 4, rotationAndSize, sizeof(rotationAndSize));
         ++alive;
