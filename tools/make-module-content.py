@@ -648,9 +648,120 @@ def effects():
     write("Sound/sound.xml", '<?xml version="1.0"?>\n<!-- The test scenes play no sound cues. -->\n<sound>\n</sound>\n')
 
 
+# ---- Vosk: the skinned character and its weapon ---------------------------------------------------
+
+# The animations as ranges of the bones' timeline (seconds), each with the speed its root's z
+# keys run at (units per second: the character's speed while it plays). Three key steps lie
+# between two ranges, so that turning one range's root keys into root motion leaves the next
+# range's keys alone.
+ANIMATIONS = [("idle", 0.0, 0.8, 0.0), ("idle-to-run", 1.1, 1.6, 1.5), ("run-start", 1.9, 2.4, 3.0),
+              ("move-forward", 2.7, 3.6, 4.5), ("move-backward", 3.9, 4.6, 2.0), ("jump", 4.9, 5.8, 5.0),
+              ("climb", 6.1, 7.0, 1.2), ("kneel", 7.3, 7.8, 0.6), ("on-kneel", 8.1, 8.8, 0.0)]
+
+
+def vosk():
+    tga("textures/figure.tga", 64, 64, lambda x, y: [[(60, 80, 150), (210, 170, 130)], [(90, 60, 40), (190, 190, 200)]]
+        [y // 32][x // 32])
+    material("figure", "skinned", "figure.tga", (1.0, 1.0, 1.0), "The character: clothes, skin, boots, steel.")
+    material("steel", "lit", "figure.tga", (1.0, 1.0, 1.0), "The character's weapon.")
+    cloth, skin, boots, steel = (0.05, 0.05, 0.45, 0.45), (0.55, 0.05, 0.95, 0.45), (0.05, 0.55, 0.45, 0.95), \
+        (0.55, 0.55, 0.95, 0.95)
+
+    # Bones: the place relative to the parent in the rest pose, and the parent.
+    bones = [("root", (0.0, 0.95, 0.0), None), ("spine", (0.0, 0.3, 0.0), 0), ("head", (0.0, 0.5, 0.0), 1),
+             ("larm", (0.32, 0.35, 0.0), 1), ("rarm", (-0.32, 0.35, 0.0), 1), ("rhd", (0.0, -0.6, 0.0), 4),
+             ("lleg", (0.13, -0.05, 0.0), 0), ("rleg", (-0.13, -0.05, 0.0), 0)]
+    times = [round(0.1 * i, 1) for i in range(101)]
+
+    def root_z(t):
+        z = 0.0
+        for name, start, end, speed in ANIMATIONS:
+            if t > start:
+                z += speed * (min(t, end) - start)
+        return z
+
+    def swing(t, phase):
+        # Arms and legs swing through a stride every two seconds of the timeline.
+        return 0.5 * math.sin(math.pi * t + phase)
+
+    def channels(index):
+        name, (px, py, pz), parent = bones[index]
+        keys = {"positionx": [px] * len(times), "positiony": [py] * len(times), "positionz": [pz] * len(times),
+                "rotationx": [0.0] * len(times), "rotationy": [0.0] * len(times), "rotationz": [0.0] * len(times)}
+        if name == "root":
+            keys["positionz"] = [root_z(t) for t in times]
+        phases = {"lleg": 0.0, "rleg": math.pi, "larm": math.pi, "rarm": 0.0}
+        if name in phases:
+            keys["rotationx"] = [swing(t, phases[name]) for t in times]
+        return keys
+
+    def bone_text(index, depth):
+        pad = "\t" * depth
+        name = bones[index][0]
+        lines = ['%s<bone id="%d" name="%s">' % (pad, index, name)]
+        for channel, values in channels(index).items():
+            lines.append("%s\t<%s>" % (pad, channel))
+            for t, v in zip(times, values):
+                lines.append('%s\t\t<key time="%s" value="%s" />' % (pad, fmt(t), fmt(v)))
+            lines.append("%s\t</%s>" % (pad, channel))
+        for child, (_, _, parent) in enumerate(bones):
+            if parent == index:
+                lines.extend(bone_text(child, depth + 1))
+        lines.append("%s</bone>" % pad)
+        return lines
+
+    # Where each bone stands in the rest pose, in the model's space.
+    def model_position(index):
+        _, (x, y, z), parent = bones[index]
+        if parent is None:
+            return (x, y, z)
+        px, py, pz = model_position(parent)
+        return (px + x, py + y, pz + z)
+
+    figure = Mesh()
+    figure.bones = bone_text(0, 2)
+
+    def part(bone, centre, half, area):
+        figure.uv_area = area
+        figure.box("figure", centre, half, weights=[(bone, 1.0)])
+
+    hx, hy, hz = model_position(0)
+    part(0, (hx, hy, hz), (0.2, 0.12, 0.13), cloth)                       # hips
+    sx, sy, sz = model_position(1)
+    part(1, (sx, sy + 0.15, sz), (0.24, 0.28, 0.15), cloth)               # chest
+    x, y, z = model_position(2)
+    part(2, (x, y + 0.08, z), (0.13, 0.15, 0.13), skin)                   # head
+    for arm in (3, 4):
+        x, y, z = model_position(arm)
+        part(arm, (x, y - 0.28, z), (0.07, 0.3, 0.07), cloth)            # arms
+    x, y, z = model_position(5)
+    part(5, (x, y, z), (0.06, 0.06, 0.06), skin)                          # the right hand
+    for leg in (6, 7):
+        x, y, z = model_position(leg)
+        part(leg, (x, y - 0.4, z), (0.09, 0.4, 0.09), cloth)             # legs
+        part(leg, (x, 0.06, z + 0.04), (0.1, 0.06, 0.15), boots)         # boots
+    write("objects/vosk/character.kvo", figure.kvo())
+
+    fps = 10
+    lines = ["// The character's animations, frames at %d a second on the bones' timeline." % fps,
+             "nanim = %d" % len(ANIMATIONS), "fps = %d" % fps]
+    for i, (name, start, end, _) in enumerate(ANIMATIONS):
+        lines += ["anim_%d_name = %s" % (i, name), "anim_%d_start = %d" % (i, round(start * fps)),
+                  "anim_%d_end = %d" % (i, round(end * fps))]
+    write("ini/anim_character.ini", "\n".join(lines) + "\n")
+
+    sword = Mesh()
+    sword.uv_area = steel
+    sword.box("steel", (0.0, -0.05, 0.35), (0.025, 0.04, 0.45))            # blade, held forward
+    sword.uv_area = boots
+    sword.box("steel", (0.0, -0.05, -0.05), (0.12, 0.03, 0.03))            # guard
+    write("objects/vosk/weapon.kvo", sword.kvo())
+
+
 if __name__ == "__main__":
     ostrane()
     loading_test()
     level_01()
     car()
     effects()
+    vosk()

@@ -70,13 +70,6 @@ cDependencyGraph* dependencyGraph()
     return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
 }
 
-IRenderComponent* quadOf(IDisplay* display)
-{
-    return display ? dynamic_cast<IRenderComponent*>(
-                         display->getDisplayObject()->getComponent(IObject::RENDER_COMPONENT_SLOT))
-                   : nullptr;
-}
-
 ILightComponent* lightComponentOf(cLight* light)
 {
     IObject* object = light ? light->getObject() : nullptr;
@@ -111,7 +104,8 @@ void cSolwind2::init(const char*, IPerspective* newPerspective, IWindowComponent
     registerDebugHotkeys(input, DEBUG_HOTKEYS, NUM_DEBUG_HOTKEYS);
 
     makeTargetsAndCameras(input);
-    makeDisplays();
+    glow.build(targets[TARGET_MAIN], targets[TARGET_DOWNSAMPLE], targets[TARGET_GAUSSIAN1], targets[TARGET_GAUSSIAN2],
+               viewTarget);
 
     if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER); KV_ASSERT(GAME, loader != NULL)) {
         if (IConfigResource* followConfig = loader->load(FOLLOW_CAMERA_CONFIG)) {
@@ -296,53 +290,6 @@ void cSolwind2::makeTargetsAndCameras(IInput* input)
     // The sun's cascades follow what the follow camera sees.
     if (auto* sun = dynamic_cast<cCameraSunCascaded_v2*>(cameras[CAMERA_SUN]))
         sun->setMainCamera(cameras[CAMERA_FOLLOW]);
-}
-
-void cSolwind2::makeDisplays()
-{
-    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
-    static const struct {
-        int display;
-        int sources[2];
-        const char* shader;
-    } SETUP[] = {
-        {DISPLAY_FINAL, {TARGET_MAIN, TARGET_GAUSSIAN2}, "flatdisplay_glow_colorcorrect"},
-        {DISPLAY_DOWNSAMPLE, {TARGET_MAIN, -1}, "flatdisplay"},
-        {DISPLAY_BLUR1, {TARGET_DOWNSAMPLE, -1}, "g_blur1"},
-        {DISPLAY_BLUR2, {TARGET_GAUSSIAN1, -1}, "g_blur2"},
-    };
-    for (const auto& entry : SETUP) {
-        IDisplay* display = kernelNew<IDisplay>(ClassID::DISPLAY);
-        displays[entry.display] = display;
-        if (!display)
-            continue;
-        for (int source : entry.sources)
-            if (source >= 0 && targets[source])
-                display->addRenderTarget(targets[source]);
-        if (entry.display == DISPLAY_FINAL)
-            if (auto* volumes = kernelSingleton<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER))
-                display->addTexture(volumes->getTexture("3d.tga"));
-        if (shaders)
-            display->setShader(shaders->getShader(entry.shader));
-        display->setRenderState(2);
-    }
-    linkDisplay(DISPLAY_FINAL, viewTarget);
-    linkDisplay(DISPLAY_DOWNSAMPLE, targets[TARGET_DOWNSAMPLE]);
-    linkDisplay(DISPLAY_BLUR1, targets[TARGET_GAUSSIAN1]);
-    linkDisplay(DISPLAY_BLUR2, targets[TARGET_GAUSSIAN2]);
-}
-
-// The display's quad is drawn into the destination, after the pictures it shows.
-void cSolwind2::linkDisplay(int display, IRenderTarget* destination)
-{
-    IRenderComponent* quad = quadOf(displays[display]);
-    if (!quad || !destination)
-        return;
-    destination->addRenderComponent(quad);
-    if (cDependencyGraph* graph = dependencyGraph()) {
-        displays[display]->getDisplayObject()->insert(graph, 1);
-        graph->queueLink(quad, destination, 1, 0);
-    }
 }
 
 void cSolwind2::makeLights()
@@ -622,24 +569,7 @@ cSolwind2::~cSolwind2()
     releaseObject(levelConfig);
     levelConfig = nullptr;
 
-    IRenderTarget* destinations[NUM_DISPLAYS] = {viewTarget, targets[TARGET_DOWNSAMPLE], targets[TARGET_GAUSSIAN1],
-                                                 targets[TARGET_GAUSSIAN2]};
-    for (int d = 0; d < NUM_DISPLAYS; ++d) {
-        IDisplay* display = displays[d];
-        if (!display)
-            continue;
-        IRenderComponent* quad = quadOf(display);
-        if (graph) {
-            if (quad && destinations[d])
-                graph->removeLink(quad, destinations[d]);
-            display->getDisplayObject()->remove(graph);
-            display->remove(graph);
-        }
-        if (quad && destinations[d])
-            destinations[d]->removeRenderComponent(quad);
-        releaseObject(display);
-        displays[d] = nullptr;
-    }
+    glow.destroy();
     if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER))
         for (IRenderTarget*& target : targets) {
             if (target)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/game/IGame.h"
+#include "engine/game/cGlowDisplays.h"
 
 #include <cstdint>
 
@@ -62,7 +63,6 @@ public:
     enum tCamera { CAMERA_FIXED, CAMERA_FREE, CAMERA_FOLLOW, CAMERA_SUN, CAMERA_WHEEL, CAMERA_CUBE, NUM_CAMERAS };
     enum tTarget { TARGET_MAIN, TARGET_DOWNSAMPLE, TARGET_GAUSSIAN1, TARGET_GAUSSIAN2, TARGET_SHADOW, TARGET_DEPTH,
                    TARGET_CUBE, NUM_TARGETS };
-    enum tDisplay { DISPLAY_FINAL, DISPLAY_DOWNSAMPLE, DISPLAY_BLUR1, DISPLAY_BLUR2, NUM_DISPLAYS };
 
 private:
     struct tWheelEffect {
@@ -71,18 +71,16 @@ private:
     };
 
     void makeTargetsAndCameras(IInput* input);
-    void makeDisplays();
     void makeLights();
     void makeCar();
     void makeWheelEffects();
-    void linkDisplay(int display, IRenderTarget* destination);
     void registerReplay();
 
     IRenderTarget* viewTarget = nullptr;
     IPerspective* perspectiveCopy = nullptr;
     cCameraBase* cameras[NUM_CAMERAS] = {};
     IRenderTarget* targets[NUM_TARGETS] = {};
-    IDisplay* displays[NUM_DISPLAYS] = {};
+    cGlowDisplays glow;
     cLight* light = nullptr;
     cLight* pointLights[3] = {};
     cLevel* level = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/game/ostrane/cOstrane.h"
 #include "engine/game/solwind2/cSolwind2.h"
+#include "engine/game/vosk/cVosk.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/IPerspective.h"
@@ -66,12 +67,13 @@ IGame* cMain::createGame(int32_t number)
 {
     switch (number) {
     case 0: return new cOstrane;
+    case 1: return new cVosk;
     case 2: return new cEmptyGame;
     case 3: return new cSolwind2;
     case 8: return new cMinimalGame;
     case 10: return new cLoadingTest;
-    // 1 cVosk, 4 cBrastel, 5 cBrastel2, 6 cBrastel3 and 7 cCindervale come with
-    // their modules; 9 has no game at all.
+    // 4 cBrastel, 5 cBrastel2, 6 cBrastel3 and 7 cCindervale come with their modules; 9 has
+    // no game at all.
     default: return nullptr;
     }
 }
