@@ -653,10 +653,11 @@ def effects():
 # The animations as ranges of the bones' timeline (seconds), each with the speed its root's z
 # keys run at (units per second: the character's speed while it plays). Three key steps lie
 # between two ranges, so that turning one range's root keys into root motion leaves the next
-# range's keys alone.
+# range's keys alone. The run's keys go on one step past its end at its speed: a run that starts
+# without looping holds its last frame, and that frame's rate is the step after it.
 ANIMATIONS = [("idle", 0.0, 0.8, 0.0), ("idle-to-run", 1.1, 1.6, 1.5), ("run-start", 1.9, 2.4, 3.0),
               ("move-forward", 2.7, 3.6, 4.5), ("move-backward", 3.9, 4.6, 2.0), ("jump", 4.9, 5.8, 5.0),
-              ("climb", 6.1, 7.0, 1.2), ("kneel", 7.3, 7.8, 0.6), ("on-kneel", 8.1, 8.8, 0.0)]
+              ("climb", 6.1, 7.0, 3.0), ("kneel", 7.3, 7.8, 0.6), ("on-kneel", 8.1, 8.8, 0.0)]
 
 
 def vosk():
@@ -676,6 +677,8 @@ def vosk():
     def root_z(t):
         z = 0.0
         for name, start, end, speed in ANIMATIONS:
+            if name == "move-forward":
+                end += 0.1
             if t > start:
                 z += speed * (min(t, end) - start)
         return z

@@ -1,6 +1,9 @@
 #include "engine/game/cModuleScript.h"
 
+#include "engine/base/IObject.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
 #include "engine/kernel/ILog.h"
 
 #include <cstring>
@@ -19,6 +22,57 @@ uint32_t cModuleScript::getDependent(uint32_t index)
         return dependents[index];
     LOG_ASSERT_TEXT(GAME, "nDependent >= index");
     return LINK_INVALID;
+}
+
+IDependencyNode* scriptLinkNode(uint32_t code, IObject* object)
+{
+    IDependencyNode* ntmp = nullptr;
+    switch (code) {
+    case IScript::LINK_TIMER:
+        ntmp = gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::TIMER)) : nullptr;
+        break;
+    case IScript::LINK_OBJECT:
+        ntmp = object;
+        break;
+    case IScript::LINK_INPUT_COMPONENT:
+        ntmp = object ? object->getComponent(IObject::INPUT_COMPONENT_SLOT) : nullptr;
+        break;
+    case IScript::LINK_INVALID:
+        LOG_ASSERT_TEXT(GAME, "FAILED");
+        break;
+    default:
+        break;
+    }
+    KV_ASSERT(GAME, ntmp != NULL);
+    return ntmp;
+}
+
+void linkScriptNodes(cDependencyGraph* graph, IScript* script, IDependencyNode* node, IObject* object, int word)
+{
+    if (!graph || !script)
+        return;
+    for (uint32_t i = 0; i < script->getNumBlockers(); ++i)
+        if (IDependencyNode* blocker = scriptLinkNode(script->getBlocker(i), object)) {
+            graph->queueLink(blocker, node, word, 0);
+            blocker->insert(graph, word);
+        }
+    for (uint32_t i = 0; i < script->getNumDependents(); ++i)
+        if (IDependencyNode* dependent = scriptLinkNode(script->getDependent(i), object))
+            graph->queueLink(node, dependent, word, 0);
+}
+
+void unlinkScriptNodes(cDependencyGraph* graph, IScript* script, IDependencyNode* node, IObject* object)
+{
+    if (!graph || !script)
+        return;
+    for (uint32_t i = 0; i < script->getNumBlockers(); ++i)
+        if (IDependencyNode* blocker = scriptLinkNode(script->getBlocker(i), object)) {
+            graph->removeLink(blocker, node);
+            blocker->remove(graph);
+        }
+    for (uint32_t i = 0; i < script->getNumDependents(); ++i)
+        if (IDependencyNode* dependent = scriptLinkNode(script->getDependent(i), object))
+            graph->removeLink(node, dependent);
 }
 
 namespace {

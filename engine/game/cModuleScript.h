@@ -2,6 +2,10 @@
 
 #include "engine/script/IScript.h"
 
+class cDependencyGraph;
+class IDependencyNode;
+class IObject;
+
 // What the small modules' scripts share: a link code past the script's lists is reported with
 // "nBlocker >= index" or "nDependent >= index" and answered as no link.
 class cModuleScript : public IScript {
@@ -17,3 +21,11 @@ float* floatParameter(IScriptEnvironment* environment, const char* name);
 int32_t* intParameter(IScriptEnvironment* environment, const char* name);
 // The pointer held by a pointer parameter, NULL when the parameter is missing or holds none.
 template <class T> T* pointerParameter(IScriptEnvironment* environment, const char* name);
+
+// The node a link code names for a script component on the object: the frame timer, the object
+// or the object's input component; any other code is reported and answered as NULL.
+IDependencyNode* scriptLinkNode(uint32_t code, IObject* object);
+// Links the script's blocker nodes (inserting them) before the component's node and the node
+// before its dependent nodes, as a script component does; unlinkScriptNodes undoes it.
+void linkScriptNodes(cDependencyGraph* graph, IScript* script, IDependencyNode* node, IObject* object, int word);
+void unlinkScriptNodes(cDependencyGraph* graph, IScript* script, IDependencyNode* node, IObject* object);

@@ -59,8 +59,8 @@ TEST_F(LoadingTest, TheLevelLoadsOverTheNextFramesAndEveryGiantLearnsItsFile)
     EXPECT_EQ(level->getNScriptComponents("brastel3DragonScript"), 2u);
     EXPECT_EQ(level->getNScriptComponents("brastel3PlayerControlScript"), 1u);
     EXPECT_NE(level->getLevelScript(), nullptr);
-    // Ground, wall, two towers, the player, three giants and two dragons.
-    EXPECT_EQ(dynamic_cast<cRenderTarget*>(engine.renderTarget)->getNumRenderComponentEntries(), 10u);
+    // The sky, ground, wall, two towers, the player, three giants and two dragons.
+    EXPECT_EQ(dynamic_cast<cRenderTarget*>(engine.renderTarget)->getNumRenderComponentEntries(), 11u);
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
     EXPECT_FALSE(engine.log.contains("ERR")) << engine.log.all();
     EXPECT_TRUE(engine.log.contains("Loading test: level loaded, 3 giants."));

@@ -16,6 +16,7 @@
 #include "engine/kernel/IInputComponent.h"
 #include "engine/kernel/cWin32Input.h"
 #include "engine/render/cCameraBase.h"
+#include "engine/render/IRender.h"
 #include "engine/render/cRenderTarget.h"
 
 #include "support/sdlEvents.h"
@@ -49,7 +50,7 @@ protected:
     void hold(SDL_Scancode key, bool down) { sdlEvents::pushKey(engine.window(), key, down); }
     IObject* chassis() { return game->getCar()->getChassisObject(); }
 
-    cModuleEngine engine;
+    cModuleEngine engine{320, 240};
     std::unique_ptr<cSolwind2> game;
 };
 
@@ -99,6 +100,10 @@ TEST_F(Solwind2, InitBuildsTheCarTheTargetsTheCamerasAndTheKeys)
 
 TEST_F(Solwind2, UpDrivesTheCarForwardAndLeftTurnsItOnTheSampleLevel)
 {
+    // This test watches movement, not pictures: small scene targets draw much faster.
+    if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER))
+        for (int target : {cSolwind2::TARGET_MAIN, cSolwind2::TARGET_SHADOW, cSolwind2::TARGET_DEPTH})
+            renderer->resizeRenderTarget(game->getTarget(target), 0, 0, 64, 48);
     engine.run(15);
     const glm::mat4 start = matrixOf(chassis());
     EXPECT_NEAR(start[3].y, 0.3f, 0.1f) << "standing on the ground";

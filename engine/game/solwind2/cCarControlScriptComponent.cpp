@@ -3,6 +3,7 @@
 #include "engine/base/IObject.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/IScriptSystem.h"
+#include "engine/game/cModuleScript.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -29,55 +30,14 @@ cCarControlScriptComponent::~cCarControlScriptComponent()
     environment = nullptr;
 }
 
-IDependencyNode* cCarControlScriptComponent::linkedNode(uint32_t code)
-{
-    IDependencyNode* ntmp = nullptr;
-    switch (code) {
-    case IScript::LINK_TIMER:
-        ntmp = gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::TIMER)) : nullptr;
-        break;
-    case IScript::LINK_OBJECT:
-        ntmp = object;
-        break;
-    case IScript::LINK_INPUT_COMPONENT:
-        ntmp = object ? object->getComponent(IObject::INPUT_COMPONENT_SLOT) : nullptr;
-        break;
-    case IScript::LINK_INVALID:
-        LOG_ASSERT_TEXT(GAME, "FAILED");
-        break;
-    default:
-        break;
-    }
-    KV_ASSERT(GAME, ntmp != NULL);
-    return ntmp;
-}
-
 void cCarControlScriptComponent::insert(cDependencyGraph* graph, int word)
 {
-    if (!graph || !script)
-        return;
-    for (uint32_t i = 0; i < script->getNumBlockers(); ++i)
-        if (IDependencyNode* node = linkedNode(script->getBlocker(i))) {
-            graph->queueLink(node, this, word, 0);
-            node->insert(graph, word);
-        }
-    for (uint32_t i = 0; i < script->getNumDependents(); ++i)
-        if (IDependencyNode* node = linkedNode(script->getDependent(i)))
-            graph->queueLink(this, node, word, 0);
+    linkScriptNodes(graph, script, this, object, word);
 }
 
 void cCarControlScriptComponent::remove(cDependencyGraph* graph)
 {
-    if (!graph || !script)
-        return;
-    for (uint32_t i = 0; i < script->getNumBlockers(); ++i)
-        if (IDependencyNode* node = linkedNode(script->getBlocker(i))) {
-            graph->removeLink(node, this);
-            node->remove(graph);
-        }
-    for (uint32_t i = 0; i < script->getNumDependents(); ++i)
-        if (IDependencyNode* node = linkedNode(script->getDependent(i)))
-            graph->removeLink(this, node);
+    unlinkScriptNodes(graph, script, this, object);
 }
 
 bool cCarControlScriptComponent::resolve()

@@ -41,7 +41,6 @@ public:
     void setWheelPolygonEmitterEnvironment(IScriptEnvironment* env, uint8_t wheelID);
 
 private:
-    IDependencyNode* linkedNode(uint32_t code);
     void pointAtGenerate(IScriptEnvironment* env, uint8_t wheelID, const char* suffix);
 
     IScriptResource* resource = nullptr;

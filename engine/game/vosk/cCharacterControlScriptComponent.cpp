@@ -52,38 +52,9 @@ cCharacterControlScriptComponent::~cCharacterControlScriptComponent()
     environment = nullptr;
 }
 
-IDependencyNode* cCharacterControlScriptComponent::linkedNode(uint32_t code)
-{
-    IDependencyNode* ntmp = nullptr;
-    switch (code) {
-    case IScript::LINK_TIMER:
-        ntmp = gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::TIMER)) : nullptr;
-        break;
-    case IScript::LINK_OBJECT:
-        ntmp = object;
-        break;
-    case IScript::LINK_INPUT_COMPONENT:
-        ntmp = object ? object->getComponent(IObject::INPUT_COMPONENT_SLOT) : nullptr;
-        break;
-    default:
-        break;
-    }
-    KV_ASSERT(GAME, ntmp != NULL);
-    return ntmp;
-}
-
 void cCharacterControlScriptComponent::insert(cDependencyGraph* graph, int word)
 {
-    if (!graph || !script)
-        return;
-    for (uint32_t i = 0; i < script->getNumBlockers(); ++i)
-        if (IDependencyNode* node = linkedNode(script->getBlocker(i))) {
-            graph->queueLink(node, this, word, 0);
-            node->insert(graph, word);
-        }
-    for (uint32_t i = 0; i < script->getNumDependents(); ++i)
-        if (IDependencyNode* node = linkedNode(script->getDependent(i)))
-            graph->queueLink(this, node, word, 0);
+    linkScriptNodes(graph, script, this, object, word);
 }
 
 void cCharacterControlScriptComponent::setObject(IObject* newObject)

@@ -53,8 +53,6 @@ public:
     const glm::vec4& getJumpDirection() const { return jumpDirection; }
 
 private:
-    IDependencyNode* linkedNode(uint32_t code);
-
     alignas(16) glm::mat4 cameraMatrix{1.0f};
     alignas(16) glm::vec4 jumpDirection{0.0f};
     IScriptResource* resource = nullptr;

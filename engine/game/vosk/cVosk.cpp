@@ -273,13 +273,19 @@ void cVosk::makeCharacter()
 }
 
 // The skin animation component links only the first bone: each further bone follows its parent,
-// so that the whole skeleton moves every frame.
+// so that the whole skeleton moves every frame. Unlinking also takes out the skin animation's own
+// links, which it keeps when its object goes.
 void cVosk::linkBones(bool on)
 {
     cDependencyGraph* graph = dependencyGraph();
     cSkinAnimComponent* skin = control ? control->getSkinAnim() : nullptr;
     if (!graph || !skin)
         return;
+    if (!on) {
+        graph->removeLink(gKernel ? static_cast<IDependencyNode*>(gKernel->instance(ClassID::TIMER)) : nullptr, skin);
+        if (skin->getBoneCount() > 0)
+            graph->removeLink(skin, skin->getBone(0));
+    }
     for (uint32_t i = 0; i < skin->getBoneCount(); ++i) {
         cBone* bone = skin->getBone(i);
         auto* tree = bone ? dynamic_cast<cObjectTreeComponent*>(bone->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT))

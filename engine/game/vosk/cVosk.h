@@ -43,6 +43,7 @@ public:
     cCharacterControlScriptComponent* getControl() const { return control; }
     c3rdCamera* getCamera() const { return camera; }
     IRenderTarget* getMainTarget() const { return targets[TARGET_MAIN]; }
+    IRenderTarget* getTarget(int which) const { return targets[which]; }
     cCameraContainer* getCameraContainer() const { return cameraContainer; }
 
     enum tTarget { TARGET_MAIN, TARGET_SHADOW, TARGET_GAUSSIAN1, TARGET_GAUSSIAN2, TARGET_DOWNSAMPLE, NUM_TARGETS };
