@@ -1,18 +1,28 @@
 # Helpers that keep the folder layout and the build in step: every source file under a folder
 # belongs to that folder's library, every test file under tests/<label> to that label's suite.
 
-# kv_library(name folder deps...): a library of every .cpp under the folder (an interface
-# library while the folder holds none yet).
+# kv_library(name folder deps... [EXCLUDE subfolders...]): a library of every .cpp under the
+# folder but the excluded subfolders, which are libraries of their own (an interface library
+# while the folder holds none yet).
 function(kv_library name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(excluded ${arg_EXCLUDE})
+    foreach(source ${sources})
+      string(FIND "${source}" "${PROJECT_SOURCE_DIR}/${excluded}/" position)
+      if(position EQUAL 0)
+        list(REMOVE_ITEM sources ${source})
+      endif()
+    endforeach()
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${arg_UNPARSED_ARGUMENTS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${arg_UNPARSED_ARGUMENTS})
   endif()
 endfunction()
 

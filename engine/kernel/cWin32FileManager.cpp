@@ -144,3 +144,25 @@ IFileManager* getFileManager()
         return nullptr;
     return static_cast<IFileManager*>(gKernel->instance(ClassID::FILE_MANAGER));
 }
+
+bool cWin32FileManager::renameFile(const char* from, const char* to)
+{
+    if (!KV_ASSERT(KERNEL, from != NULL && to != NULL))
+        return false;
+    char fromPath[MAX_PATH_LENGTH + 1];
+    char toPath[MAX_PATH_LENGTH + 1];
+    if (!makePath(fromPath, MAX_PATH_LENGTH, rootDirectory, from, rootDirectory[0] != '\0' && !isAbsoluteName(from)) ||
+        !makePath(toPath, MAX_PATH_LENGTH, rootDirectory, to, rootDirectory[0] != '\0' && !isAbsoluteName(to)))
+        return false;
+    return platform::renameFile(fromPath, toPath);
+}
+
+bool cWin32FileManager::deleteFile(const char* name)
+{
+    if (!KV_ASSERT(KERNEL, name != NULL))
+        return false;
+    char path[MAX_PATH_LENGTH + 1];
+    if (!makePath(path, MAX_PATH_LENGTH, rootDirectory, name, rootDirectory[0] != '\0' && !isAbsoluteName(name)))
+        return false;
+    return platform::deleteFile(path);
+}

@@ -42,6 +42,8 @@ constexpr tStartupCommand startupCommands[] = {
     row("minimalApplication", STARTUP_GAME, 8),
     row("soundTest", STARTUP_GAME, 9),
     row("loadingTest();", STARTUP_GAME, 10),
+    // The menu demo: the menu system on sample content of our own.
+    row("menuDemo", STARTUP_GAME, 11),
     row("initModelViewer", STARTUP_TOOL, 1),
     row("initEditor", STARTUP_TOOL, 0),
     row("kvo2kvb", STARTUP_TOOL, 2),

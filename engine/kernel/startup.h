@@ -9,7 +9,7 @@
 static constexpr int OPTIONS_FILE_PATH_SIZE = 128;
 extern char optionsFilePath[OPTIONS_FILE_PATH_SIZE];
 
-// What a start-up command selects: a game module for the launcher `cMain` (game number 0..10)
+// What a start-up command selects: a game module for the launcher `cMain` (game number 0..11)
 // or a tool application for `cToolMain` (tool number 0..4).
 enum tStartupTarget { STARTUP_NONE, STARTUP_GAME, STARTUP_TOOL };
 

@@ -1,6 +1,7 @@
 #include "platform/files/platformFiles.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -145,6 +146,13 @@ bool deleteFile(const char* name)
     if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
     return unlink(path.c_str()) == 0;
+}
+
+bool renameFile(const char* from, const char* to)
+{
+    if (!from || !to)
+        return false;
+    return std::rename(mapPath(from).c_str(), mapPath(to).c_str()) == 0;
 }
 
 } // namespace platform

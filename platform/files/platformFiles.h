@@ -29,5 +29,7 @@ int64_t getFileSize(FILE* file);
 bool createDirectory(const char* name);
 // Removes a file (not a folder); true when it was there and is gone.
 bool deleteFile(const char* name);
+// Moves a file to a new name, replacing a file of that name in one step.
+bool renameFile(const char* from, const char* to);
 
 } // namespace platform

@@ -7,7 +7,9 @@
 // How the GLSL is laid out, so that stages compiled apart link together and behave as they
 // did on Direct3D:
 // - every global of a stage lives in one uniform block, "kv_VSGlobals" or "kv_PSGlobals",
-//   held by that stage's constant table (std140; matrices written as D3DX writes them);
+//   held by that stage's constant table (std140; matrices written as D3DX writes them); a
+//   structure, or an array of them, is one constant per member of each element, named as
+//   D3DX names them ("lights[1].color");
 // - samplers are named "kv_s_<name>" and bound to the sampler index the table answers;
 // - vertex inputs sit at fixed locations by semantic (the vertex declarations use the same
 //   table), varyings are named "kv_v_<SEMANTIC><n>" on both sides, pixel outputs are
@@ -80,9 +82,9 @@ private:
 };
 
 // Compiles one stage of an HLSL text: the stage and model come from the profile ("vs_2_0",
-// "vs_3_0", "ps_2_0", "ps_3_0", ...), the entry point is functionName, the macros (a list
-// ending with an entry whose Name is NULL) are defined before the text. Include handlers are
-// not supported (pass NULL); the flags are accepted and ignored.
+// "vs_3_0", "ps_2_0", "ps_3_0", ...; the 1.x models compile as 2.0 does), the entry point is
+// functionName, the macros (a list ending with an entry whose Name is NULL) are defined before
+// the text. Include handlers are not supported (pass NULL); the flags are accepted and ignored.
 // Success: D3D_OK, the code and (when asked for) the constant table. Failure: E_FAIL and the
 // compiler's text in errorMessages (when asked for).
 // The GLSL of a text already compiled with the same macros, entry and profile comes from a

@@ -1,7 +1,7 @@
 #pragma once
 
-// The built program running on a display of its own, as a user runs it: its output collected as
-// it comes, and helpers to wait for it and to compare what its window shows.
+// The built program running on a display of its own, as a user runs it: its output collected
+// as it comes, and the helpers the program tests wait and compare pixels with.
 
 #include <chrono>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include <csignal>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +84,7 @@ public:
 
 // Waits for the condition, checking every 50 ms, for at most a minute: the software
 // renderer of a loaded machine may take long, but a program that hangs must not hang the test.
-template <class F> bool waitFor(F condition)
+template <class F> inline bool waitFor(F condition)
 {
     for (int i = 0; i < 1200; ++i) {
         if (condition())

@@ -4,20 +4,7 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
-#include "runningProgram.h"
-#include "xvfbDisplay.h"
-
-#include "support/cTempFolder.h"
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "programOnDisplay.h"
 
 namespace {
 
@@ -26,27 +13,13 @@ constexpr char KILLED_LINE[] = "Minimal game unwound.";
 
 TEST(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
-
-    cTempFolder folder;
-    std::filesystem::copy(std::filesystem::path(source) / "data", folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-    folder.write("init", "minimalApplication");
-
-    cRunningProgram program(folder.path, display.name);
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; })) << program.text;
-    ASSERT_EQ(program.exitCode, -2) << program.text;
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Kovrane")) != 0 || program.poll(); }))
-        << program.text;
-    ASSERT_NE(window, 0u) << program.text;
+    cProgramOnDisplay run("minimalApplication");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(run.start(READY_LINE)) << run.output();
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
 
     // The nearest boxes stand in the middle of the view; nothing reaches its right or top
     // quarter, where the background shows. Frames keep coming: wait for one with the boxes.

@@ -47,6 +47,7 @@ TEST(StartupCommands, TableMatchesByPrefixInItsOrder)
         {"minimalApplication", STARTUP_GAME, 8},
         {"soundTest", STARTUP_GAME, 9},
         {"loadingTest();", STARTUP_GAME, 10},
+        {"menuDemo", STARTUP_GAME, 11},
         {"initModelViewer", STARTUP_TOOL, 1},
         {"initEditor", STARTUP_TOOL, 0},
         {"kvo2kvb", STARTUP_TOOL, 2},

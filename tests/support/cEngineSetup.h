@@ -16,6 +16,28 @@
 
 #include <cstdint>
 
+// The engine's modules as the launcher installs them for a game (but the network and sound
+// modules), with the kernel's object lists; and their removal in reverse order.
+inline void installEngineModules()
+{
+    initKernelObjectLists();
+    installKernelModule();
+    installScriptModule();
+    installBaseModule();
+    installWindowModule();
+    installRenderModule();
+}
+
+inline void uninstallEngineModules()
+{
+    uninstallWindowModule();
+    uninstallRenderModule();
+    uninstallBaseModule();
+    uninstallScriptModule();
+    uninstallKernelModule();
+    freeKernelObjectLists();
+}
+
 class cEngineSetup {
 public:
     cEngineSetup() = default;
@@ -26,12 +48,7 @@ public:
     // could not be made.
     bool open(uint16_t width, uint16_t height)
     {
-        initKernelObjectLists();
-        installKernelModule();
-        installScriptModule();
-        installBaseModule();
-        installWindowModule();
-        installRenderModule();
+        installEngineModules();
 
         scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
         solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
@@ -77,12 +94,7 @@ public:
         }
         releaseObject(perspective);
         releaseObject(dynamic_cast<IBase*>(view));
-        uninstallWindowModule();
-        uninstallRenderModule();
-        uninstallBaseModule();
-        uninstallScriptModule();
-        uninstallKernelModule();
-        freeKernelObjectLists();
+        uninstallEngineModules();
     }
 
     cScheduler* scheduler = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/base/cErrorGeometry.h"
 #include "engine/base/cErrorMaterial.h"
 #include "engine/base/cErrorTexture.h"
+#include "engine/base/cFontManager.h"
 #include "engine/base/cGeometry.h"
 #include "engine/base/cGraph.h"
 #include "engine/base/cGraphLoader.h"
@@ -24,6 +25,7 @@
 #include "engine/base/cLight.h"
 #include "engine/base/cLineGeometry.h"
 #include "engine/base/cLodData.h"
+#include "engine/base/cLocKit.h"
 #include "engine/base/cLodDataContainer.h"
 #include "engine/base/cMaterial.h"
 #include "engine/base/cMaterialManager.h"
@@ -41,9 +43,11 @@
 #include "engine/base/cSoundBank.h"
 #include "engine/base/cSoundEditor.h"
 #include "engine/base/cSpacePartitionComponent.h"
+#include "engine/base/cText.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/cVolumeTextureLoader.h"
+#include "engine/base/menu/cMenu.h"
 #include "engine/base/cWaveBank.h"
 #include "engine/base/scene/cQuadTreeSceneManager.h"
 #include "engine/kernel/IDependencySolver.h"
@@ -231,15 +235,15 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::GRAPH, newGraph, false},
     {ClassID::PREDICTION, newCarRacingGamePrediction, true},
     {ClassID::TRANSMITTER, newCarRacingGameTransmitter, true},
-    {ClassID::LOC_KIT, nullptr, true},                // cLocKit
+    {ClassID::LOC_KIT, kernelFactory<cLocKit>, true},
     {ClassID::ONLINE_GAME_ORGANIZER, newOnlineGameOrganizer, true},
     {ClassID::CURSOR, kernelFactory<cCursor>, false},
     {ClassID::ANIM_CURVE, newAnimCurve, false},
     {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
     {ClassID::LINE_GEOMETRY, newLineGeometry, false},
-    {ClassID::MENU, nullptr, true},                   // cMenu
-    {ClassID::FONT_MANAGER, nullptr, true},           // cFontManager
-    {ClassID::TEXT, nullptr, false},                  // cText
+    {ClassID::MENU, kernelFactory<cMenu>, true},
+    {ClassID::FONT_MANAGER, kernelFactory<cFontManager>, true},
+    {ClassID::TEXT, kernelFactory<cText>, false},
     {ClassID::SOUND_EDITOR, kernelFactory<cSoundEditor>, true},
     {ClassID::SOUND_BANK, newSoundBank, false},
     {ClassID::WAVE_BANK, newWaveBank, true},

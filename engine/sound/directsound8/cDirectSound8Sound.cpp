@@ -37,6 +37,8 @@ constexpr int MAX_WAVE_PATH = 127;
 constexpr int MAX_MUSIC_PATH = 255;
 constexpr int MUSIC_TICK_MS = 10;
 constexpr int MUSIC_IDLE_MS = 100;
+// Frames asked of the decoder at a time.
+constexpr int DECODE_FRAMES = 4096;
 
 #define SOUND_CHECK(call) \
     do { if (!(call)) LOG_ASSERT_TEXT(SOUND, "SUCCEEDED(hr)"); } while (0)
@@ -536,6 +538,10 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
         delete oggMemory;
         oggStream = newStream;
         oggMemory = newMemory;
+        // A track asked for from outside starts afresh; one that follows the end of the last
+        // inside a refill goes on from its last frames without a gap.
+        if (!insideRefill())
+            ++streamGeneration;
     }
     // Inside a refill the refill goes on decoding from the new track.
     if (insideRefill())
@@ -574,21 +580,33 @@ void cDirectSound8Sound::updateMusicBuffer(int half)
 
 bool cDirectSound8Sound::readOgg(uint8_t* destination)
 {
-    uint32_t decoded = 0;
+    auto* frames = reinterpret_cast<int16_t*>(destination);
+    constexpr size_t HALF_FRAMES = MUSIC_HALF_BYTES / 4;
+    size_t written = 0;
     // Ends of track in a row without a sample between them. Going once round the list (and
     // once more for the rewind) without one means there is nothing to play: going on would
     // never fill the half.
     size_t emptyEnds = 0;
-    while (decoded < MUSIC_HALF_BYTES) {
+    while (true) {
+        written += musicConverter.pull(frames + 2 * written, HALF_FRAMES - written);
+        if (written == HALF_FRAMES)
+            return true;
         long result;
         {
             std::lock_guard<std::mutex> guard(oggGuard);
+            if (convertedGeneration != streamGeneration) {
+                musicConverter.reset();
+                convertedGeneration = streamGeneration;
+            }
+            float** pcm = nullptr;
             int bitstream = 0;
-            result = ov_read(oggStream, reinterpret_cast<char*>(destination) + decoded,
-                             static_cast<int>(MUSIC_HALF_BYTES - decoded), 0, 2, 1, &bitstream);
+            result = ov_read_float(oggStream, &pcm, DECODE_FRAMES, &bitstream);
+            // The rate and channel count are those of the stream's current link.
+            const vorbis_info* info = result > 0 ? ov_info(oggStream, -1) : nullptr;
+            if (info)
+                musicConverter.push(pcm, info->channels, result, info->rate);
         }
         if (result > 0) {
-            decoded += static_cast<uint32_t>(result);
             emptyEnds = 0;
             continue;
         }
@@ -612,7 +630,6 @@ bool cDirectSound8Sound::readOgg(uint8_t* destination)
             playNextMusic();
         }
     }
-    return true;
 }
 
 int cDirectSound8Sound::updateMusic()
