@@ -1,10 +1,13 @@
 #include "engine/game/cModuleScript.h"
 
 #include "engine/base/IObject.h"
+#include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/IScriptSystem.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/ILog.h"
+#include "engine/script/IScriptResource.h"
 
 #include <cstring>
 
@@ -108,3 +111,30 @@ template <class T> T* pointerParameter(IScriptEnvironment* environment, const ch
 
 template float* pointerParameter<float>(IScriptEnvironment*, const char*);
 template int32_t* pointerParameter<int32_t>(IScriptEnvironment*, const char*);
+
+IScriptEnvironment* takeScriptResource(IScriptResource* resource, IScript*& script, IScriptEnvironment*& environment)
+{
+    if (script && environment)
+        script->deleteEnvironment(environment);
+    environment = nullptr;
+    script = nullptr;
+    if (!KV_ASSERT(GAME, resource != NULL))
+        return nullptr;
+    if (resource->getResourceType() == IScriptResource::UNKNOWN)
+        LOG_ASSERT_TEXT(GAME, "resource->getResourceType() != IScriptResource::UNKNOWN");
+    script = resource->getScript();
+    environment = script ? script->createEnvironment() : nullptr;
+    return environment;
+}
+
+void endScriptComponent(IScriptComponent* component, IScript* script, IScriptEnvironment*& environment)
+{
+    component->setState(IScriptComponent::STATE_KILL);
+    if (environment)
+        environment->commit();
+    if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
+        system->execute(component);
+    if (script && environment)
+        script->deleteEnvironment(environment);
+    environment = nullptr;
+}

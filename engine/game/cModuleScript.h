@@ -5,6 +5,8 @@
 class cDependencyGraph;
 class IDependencyNode;
 class IObject;
+class IScriptComponent;
+class IScriptResource;
 
 // What the small modules' scripts share: a link code past the script's lists is reported with
 // "nBlocker >= index" or "nDependent >= index" and answered as no link.
@@ -29,3 +31,11 @@ IDependencyNode* scriptLinkNode(uint32_t code, IObject* object);
 // before its dependent nodes, as a script component does; unlinkScriptNodes undoes it.
 void linkScriptNodes(cDependencyGraph* graph, IScript* script, IDependencyNode* node, IObject* object, int word);
 void unlinkScriptNodes(cDependencyGraph* graph, IScript* script, IDependencyNode* node, IObject* object);
+
+// A script component's new resource: the old parameter block goes back to its script and the
+// resource's script makes the new one. A NULL resource is reported and leaves none; a resource
+// of unknown type is reported and still used.
+IScriptEnvironment* takeScriptResource(IScriptResource* resource, IScript*& script, IScriptEnvironment*& environment);
+// A script component's end: state kill, the block commits, the script system runs the script's
+// kill with the component, and the script deletes the block.
+void endScriptComponent(IScriptComponent* component, IScript* script, IScriptEnvironment*& environment);

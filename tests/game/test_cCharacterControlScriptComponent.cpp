@@ -13,6 +13,7 @@
 #include "engine/game/vosk/cVoskCharacterControlScriptInputComponent.h"
 #include "engine/kernel/IInput.h"
 #include "engine/render/c3rdCamera.h"
+#include "support/cNullPhysicsComponent.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,21 +23,8 @@
 namespace {
 
 // Keeps the movement it was last given.
-class cRecordingCharacter : public ICharacterPhysicsComponent {
+class cRecordingCharacter : public cNullPhysicsComponent<ICharacterPhysicsComponent> {
 public:
-    bool resolve() override { return true; }
-    void setObject(IObject*) override {}
-    void setBoxHalfExtents(const glm::vec4&) override {}
-    void setBoxOffset(const glm::vec4&) override {}
-    void setCollisionGeometry(IGeometry*) override {}
-    void setDynamic(uint8_t) override {}
-    void setGround(uint8_t) override {}
-    void setWorld(IPhysics*, int32_t) override {}
-    void setExtraSetting(int32_t) override {}
-    void setPosition(const float*) override {}
-    void setRotation(const float*) override {}
-    void setMass(float) override {}
-    void setMaterial(IPhysicsMaterial*) override {}
     void setMovement(const glm::vec4& value) override { movement = value; }
     void setFacing(const glm::vec4& value) override { facing = value; }
 

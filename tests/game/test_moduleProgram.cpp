@@ -6,15 +6,11 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
-#include "runningProgram.h"
-#include "xvfbDisplay.h"
-
-#include "support/cTempFolder.h"
+#include "programOnDisplay.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,27 +60,13 @@ bool showsSomething(const cXvfbDisplay::tShot& shot, const double* area)
 
 void runModule(const tModuleRun& run)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
-
-    cTempFolder folder;
-    std::filesystem::copy(std::filesystem::path(source) / "data" / "modules", folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-    folder.write("init", run.command);
-
-    cRunningProgram program(folder.path, display.name);
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(run.readyLine) > 0; })) << program.text;
-    ASSERT_EQ(program.exitCode, -2) << program.text;
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Kovrane")) != 0 || program.poll(); }))
-        << program.text;
-    ASSERT_NE(window, 0u) << program.text;
+    cProgramOnDisplay on(run.command, "data/modules");
+    if (!on.unavailable.empty())
+        GTEST_SKIP() << on.unavailable;
+    ASSERT_TRUE(on.start(run.readyLine)) << on.output();
+    cXvfbDisplay& display = on.display;
+    cRunningProgram& program = *on.program;
+    const Window window = on.window;
 
     cXvfbDisplay::tShot before;
     ASSERT_TRUE(waitFor([&] {

@@ -10,6 +10,7 @@
 #include "engine/base/cTransform.h"
 #include "engine/network/IGameServer.h"
 #include "networkTestSupport.h"
+#include "support/cNullPhysicsComponent.h"
 
 #include <deque>
 #include <memory>
@@ -67,22 +68,10 @@ public:
 };
 
 // A car body that keeps what it is given; step() moves its object by its linear velocity.
-class cFakeCarBody : public ICarPhysicsComponent {
+class cFakeCarBody : public cNullPhysicsComponent<ICarPhysicsComponent> {
 public:
     cFakeCarBody() { classId = ClassID::PHYSICS_CAR_COMPONENT; }
-    bool resolve() override { return true; }
     void setObject(IObject* newObject) override { object = newObject; }
-    void setBoxHalfExtents(const glm::vec4&) override {}
-    void setBoxOffset(const glm::vec4&) override {}
-    void setCollisionGeometry(IGeometry*) override {}
-    void setDynamic(uint8_t) override {}
-    void setGround(uint8_t) override {}
-    void setWorld(IPhysics*, int32_t) override {}
-    void setExtraSetting(int32_t) override {}
-    void setPosition(const float*) override {}
-    void setRotation(const float*) override {}
-    void setMass(float) override {}
-    void setMaterial(IPhysicsMaterial*) override {}
     void setWheel(uint8_t, IObject*) override {}
 
     void setPose(const float* position, const float* rows) override

@@ -2,13 +2,11 @@
 
 #include "engine/base/IObject.h"
 #include "engine/base/IScriptEnvironment.h"
-#include "engine/base/IScriptSystem.h"
 #include "engine/game/cModuleScript.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/script/IScript.h"
-#include "engine/script/IScriptResource.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,14 +18,7 @@ cCarControlScriptComponent::cCarControlScriptComponent()
 
 cCarControlScriptComponent::~cCarControlScriptComponent()
 {
-    state = STATE_KILL;
-    if (environment)
-        environment->commit();
-    if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
-        system->execute(this);
-    if (script && environment)
-        script->deleteEnvironment(environment);
-    environment = nullptr;
+    endScriptComponent(this, script, environment);
 }
 
 void cCarControlScriptComponent::insert(cDependencyGraph* graph, int word)
@@ -48,18 +39,8 @@ bool cCarControlScriptComponent::resolve()
 
 IScriptEnvironment* cCarControlScriptComponent::setResource(IScriptResource* newResource)
 {
-    if (script && environment)
-        script->deleteEnvironment(environment);
-    environment = nullptr;
     resource = newResource;
-    script = nullptr;
-    if (!KV_ASSERT(GAME, newResource != NULL))
-        return nullptr;
-    if (resource->getResourceType() == IScriptResource::UNKNOWN)
-        LOG_ASSERT_TEXT(GAME, "resource->getResourceType() != IScriptResource::UNKNOWN");
-    script = resource->getScript();
-    environment = script ? script->createEnvironment() : nullptr;
-    return environment;
+    return takeScriptResource(newResource, script, environment);
 }
 
 void cCarControlScriptComponent::pointAtGenerate(IScriptEnvironment* env, uint8_t wheelID, const char* suffix)

@@ -4,7 +4,6 @@
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/IScriptEnvironment.h"
-#include "engine/base/IScriptSystem.h"
 #include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cSkinAnimComponent.h"
 #include "engine/base/cTransform.h"
@@ -13,7 +12,6 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/script/IScript.h"
-#include "engine/script/IScriptResource.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,14 +40,7 @@ cCharacterControlScriptComponent::~cCharacterControlScriptComponent()
 {
     if (camera && camera->getTransform())
         camera->getTransform()->unRegisterUpdatePointer(&cameraMatrix);
-    state = STATE_KILL;
-    if (environment)
-        environment->commit();
-    if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
-        system->execute(this);
-    if (script && environment)
-        script->deleteEnvironment(environment);
-    environment = nullptr;
+    endScriptComponent(this, script, environment);
 }
 
 void cCharacterControlScriptComponent::insert(cDependencyGraph* graph, int word)
@@ -75,18 +66,8 @@ void cCharacterControlScriptComponent::setObject(IObject* newObject)
 
 IScriptEnvironment* cCharacterControlScriptComponent::setResource(IScriptResource* newResource)
 {
-    if (script && environment)
-        script->deleteEnvironment(environment);
-    environment = nullptr;
     resource = newResource;
-    script = nullptr;
-    if (!KV_ASSERT(GAME, newResource != NULL))
-        return nullptr;
-    if (resource->getResourceType() == IScriptResource::UNKNOWN)
-        LOG_ASSERT_TEXT(GAME, "resource->getResourceType() != IScriptResource::UNKNOWN");
-    script = resource->getScript();
-    environment = script ? script->createEnvironment() : nullptr;
-    return environment;
+    return takeScriptResource(newResource, script, environment);
 }
 
 void cCharacterControlScriptComponent::setCamera(ICamera* newCamera)
