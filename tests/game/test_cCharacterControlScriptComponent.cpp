@@ -196,6 +196,32 @@ TEST_F(CharacterControl, MovementFollowsTheCameraOnTheGroundAtTheAnimationsSpeed
     EXPECT_EQ(physics.movement, glm::vec4(0.0f));
 }
 
+TEST_F(CharacterControl, ACameraWithoutAGroundDirectionGivesNoMovementAndNoCameraGivesItsZ)
+{
+    // Looking straight down: the forward row has no ground part, and the character stands still
+    // instead of taking a direction divided by zero.
+    const glm::vec4 down[3] = {glm::vec4(1, 0, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(0, -1, 0, 0)};
+    camera.getTransform()->setRotationMatrix(down);
+    playing("move-forward");
+    keys(1, 0, 0, 20.0f, 0);
+    timer.delta = 0.1f;
+    skin()->resolve();
+    component->resolve();
+    EXPECT_EQ(physics.movement, glm::vec4(0.0f));
+
+    // Before any camera is given the character runs along the world's z axis.
+    cCharacterControlScriptComponent unseen;
+    IScriptEnvironment* block = unseen.setResource(&resource);
+    unseen.setObject(&character);
+    unseen.setPhysicsCharacterComponent(&physics);
+    setFloat(block, "keyAccelerate", 1.0f);
+    setFloat(block, "distanceToWall", 20.0f);
+    unseen.resolve();
+    EXPECT_EQ(physics.movement.x, 0.0f);
+    EXPECT_GT(physics.movement.z, 0.0f);
+    EXPECT_FALSE(std::isnan(physics.movement.z));
+}
+
 TEST_F(CharacterControl, AJumpKeepsItsDirectionWhenTheCameraTurns)
 {
     playing("move-forward");
