@@ -50,8 +50,6 @@ public:
     static constexpr size_t CONTACT_SIZE = 80;
     // Contacts a received state keeps, and passes on from the host.
     static constexpr int MAX_KEPT_CONTACTS = 4;
-    // What one user-data package of the game server carries.
-    static constexpr size_t MAX_MESSAGE_SIZE = 10224;
     static constexpr float RESEND_TIME = 0.5f;
     static constexpr float SYNC_REQUEST_TIME = 1.0f;
 

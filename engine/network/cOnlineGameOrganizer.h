@@ -17,7 +17,6 @@ class IGameServer;
 class cOnlineGameOrganizer : public IOnlineGameOrganizer {
 public:
     static constexpr uint32_t MESSAGE_TAG = 0xFAB00001;
-    static constexpr size_t MAX_MESSAGE_SIZE = 10224;
 
     cOnlineGameOrganizer();
 

@@ -29,6 +29,8 @@ constexpr uint8_t UPDATE_DATA_END = 0x24;
 constexpr int32_t NO_USER = 255;
 // A name longer than this is not read from the network.
 constexpr size_t MAX_NAME_LENGTH = 255;
+// What one user-data package of the game server carries: a message is never longer.
+constexpr size_t MAX_MESSAGE_SIZE = 10224;
 
 // The name and user id of an identifier (see above).
 void parseIdentifier(const char* identifier, std::string& name, int32_t& userId);

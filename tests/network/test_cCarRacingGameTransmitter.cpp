@@ -260,6 +260,30 @@ TEST_F(Transmitter, HostSendsTheCarListFirstThenTheLocalCarsEveryFrame)
     transmitter->unregisterObject(&bob.object);
 }
 
+TEST_F(Transmitter, MoreCarsThanOnePackageHoldsGoInSeveralMessagesOfAFrame)
+{
+    // A hundred local cars of 115 bytes each: more than one user-data package carries.
+    std::vector<std::unique_ptr<tTestCar>> cars;
+    for (int i = 0; i < 100; ++i) {
+        cars.push_back(std::make_unique<tTestCar>(glm::vec3(float(i), 0, 0)));
+        transmitter->registerObject(("CAR (PLAYER): " + std::to_string(i)).c_str(), &cars.back()->object, 0, 0);
+    }
+    transmitter->start();
+    frame(); // the car list
+    frame();
+    ASSERT_GT(server.sent.size() - sentBefore, 1u);
+    int states = 0;
+    for (size_t m = sentBefore; m < server.sent.size(); ++m) {
+        EXPECT_LE(server.sent[m].size(), sharedValue::MAX_MESSAGE_SIZE);
+        EXPECT_EQ(wordAt(server.sent[m], 0), tTransmitter::MESSAGE_TAG);
+    }
+    for (const tSent& sent : framePackages())
+        states += sent.type == tTransmitter::CAR_STATE;
+    EXPECT_EQ(states, 100);
+    for (auto& car : cars)
+        transmitter->unregisterObject(&car->object);
+}
+
 TEST_F(Transmitter, ClientAsksForTheCarListEverySecondUntilTheHostAnswers)
 {
     server.host = false;

@@ -4,6 +4,7 @@
 #include "engine/network/cOnlineGameOrganizer.h"
 #include "raceTestSupport.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -86,6 +87,30 @@ TEST_F(Organizer, HostSendsEveryValueEveryFrameAndAClientItsOwn)
     server.localUserId = 3;
     organizer.resolve();
     EXPECT_EQ(server.sent.back().size(), 8u);
+}
+
+TEST_F(Organizer, MoreValuesThanOnePackageHoldsGoInSeveralMessagesOfAFrame)
+{
+    // A thousand values of about 24 bytes each: more than one user-data package carries.
+    cTestEnvironment many;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "value" + std::to_string(1000 + i);
+        many.addInt(name);
+        organizer.registerValue(&many, name.c_str());
+    }
+    organizer.setServer();
+    organizer.start();
+    organizer.resolve();
+    ASSERT_GT(server.sent.size(), 1u);
+    std::vector<std::string> names;
+    for (const std::vector<uint8_t>& bytes : server.sent) {
+        EXPECT_LE(bytes.size(), sharedValue::MAX_MESSAGE_SIZE);
+        for (const std::string& name : namesIn(bytes))
+            names.push_back(name);
+    }
+    ASSERT_EQ(names.size(), 1003u);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a value sent twice";
 }
 
 TEST_F(Organizer, NothingGoesBeforeStartOrWithoutAUserId)
