@@ -325,6 +325,39 @@ TEST_F(Transmitter, ClientAsksForTheCarListEverySecondUntilTheHostAnswers)
     transmitter->unregisterObject(&anna.object);
 }
 
+TEST_F(Transmitter, ACarListEntryWithoutAPlayerOrOfNoCarChangesNothing)
+{
+    server.host = false;
+    server.localUserId = 1;
+    tTestCar anna;
+    transmitter->registerObject("CAR (LAN PLAYER): Anna", &anna.object, 0, 0);
+    transmitter->start();
+    frame();
+
+    struct tCase {
+        std::string name; // fills the 128-byte field, with no end when it is that long
+        const char* line;
+    };
+    const tCase cases[] = {
+        {std::string(128, 'A'), "ASSERT playerName != NULL"},
+        {"CAR (LAN PLAYER) Anna", "ASSERT playerName != NULL"},
+        {"CAR (PLAYER): Zed", "ASSERT i != nObjectToSync"},
+    };
+    for (const tCase& c : cases) {
+        std::vector<uint8_t> entry = header(tTransmitter::CONTROL_SYNC);
+        entry.insert(entry.end(), c.name.begin(), c.name.end());
+        entry.resize(3 + 128, 0);
+        entry.push_back(2); // the payload's last byte: a name read past its field reads past the payload
+        log.lines.clear();
+        server.queue.push_back(message({entry}));
+        frame();
+        EXPECT_TRUE(log.contains(c.line)) << c.name << "\n" << log.all();
+        EXPECT_EQ(transmitter->getObjectMode(0), tTransmitter::MODE_UNASSIGNED) << c.name;
+        EXPECT_EQ(prediction.getCarObject(0), nullptr) << c.name;
+    }
+    transmitter->unregisterObject(&anna.object);
+}
+
 TEST_F(Transmitter, HostAnswersASyncRequestWithTheList)
 {
     tTestCar anna;
