@@ -1,6 +1,9 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 class IObject;
+class cLight;
 class IRenderTarget;
 class ISpacePartitionManager;
 class cLevel;
@@ -16,3 +19,6 @@ cLevel* loadModuleLevel(const char* fileName, IRenderTarget** renderTargets, ISp
 void unloadModuleLevel(cLevel* level);
 // The object of that name in the level; "<name> != NULL" is reported when there is none.
 IObject* findModuleObject(cLevel* level, const char* name);
+// A directional light (class LIGHT) turned by the Euler angles (radians) and placed at the
+// position; NULL when the class registry cannot make one.
+cLight* makeModuleLight(const glm::vec3& angles, const glm::vec3& position);

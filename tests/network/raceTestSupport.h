@@ -14,6 +14,8 @@
 
 #include <deque>
 #include <memory>
+#include <random>
+#include <vector>
 
 // A game server without sockets. With `forward` set it passes every call on to that server and
 // only records what is sent: a real server with a window on its traffic.
@@ -162,4 +164,21 @@ inline float floatAt(const std::vector<uint8_t>& bytes, size_t offset)
 inline void putFloat(std::vector<uint8_t>& bytes, float value)
 {
     putWord(bytes, floatWord(value));
+}
+
+// A payload for the fuzz tests: the head, then `count` pieces picked at random, each with up to
+// two bytes changed, and now and then cut short anywhere. It is exactly as long as its bytes, so
+// the address sanitizer sees any read past them.
+inline std::vector<uint8_t> damagedPayload(std::mt19937& random, std::vector<uint8_t> payload,
+                                           const std::vector<std::vector<uint8_t>>& pieces, uint32_t count)
+{
+    for (uint32_t k = 0; k < count; ++k) {
+        std::vector<uint8_t> piece = pieces[random() % pieces.size()];
+        for (int flips = static_cast<int>(random() % 3); flips > 0; --flips)
+            piece[random() % piece.size()] = static_cast<uint8_t>(random());
+        payload.insert(payload.end(), piece.begin(), piece.end());
+    }
+    if (random() % 3 == 0)
+        payload.resize(random() % (payload.size() + 1));
+    return payload;
 }

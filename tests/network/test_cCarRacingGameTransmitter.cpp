@@ -587,19 +587,9 @@ TEST_F(Transmitter, RandomPayloadsNeverReadPastTheirEnd)
                                                       header(tTransmitter::SYNC_REQUEST),
                                                       header(tTransmitter::CONTROL_SYNC)};
     for (int round = 0; round < 2000; ++round) {
-        std::vector<uint8_t> payload;
-        putWord(payload, tTransmitter::MESSAGE_TAG);
-        const int count = static_cast<int>(random() % 4);
-        for (int k = 0; k < count; ++k) {
-            std::vector<uint8_t> piece = pieces[random() % pieces.size()];
-            for (int flips = static_cast<int>(random() % 3); flips > 0; --flips)
-                piece[random() % piece.size()] = static_cast<uint8_t>(random());
-            payload.insert(payload.end(), piece.begin(), piece.end());
-        }
-        if (random() % 3 == 0)
-            payload.resize(random() % (payload.size() + 1));
-        // Exactly as long as its bytes: the address sanitizer sees any read past them.
-        server.queue.push_back(payload);
+        std::vector<uint8_t> tag;
+        putWord(tag, tTransmitter::MESSAGE_TAG);
+        server.queue.push_back(damagedPayload(random, tag, pieces, random() % 4));
         frame(0.016f);
     }
     transmitter->unregisterObject(&anna.object);

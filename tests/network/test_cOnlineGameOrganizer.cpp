@@ -212,19 +212,12 @@ TEST_F(Organizer, RandomPayloadsNeverReadPastTheirEnd)
     const std::vector<std::vector<uint8_t>> records = {record(0, "player0Ready", 1), record(2, "player2Ready", 2),
                                                        record(0, "name", 3, 128), record(1, "name", 3, 128)};
     for (int round = 0; round < 2000; ++round) {
-        std::vector<uint8_t> payload;
-        putWord(payload, cOnlineGameOrganizer::MESSAGE_TAG);
+        std::vector<uint8_t> head;
+        putWord(head, cOnlineGameOrganizer::MESSAGE_TAG);
         const uint32_t count = random() % 5;
-        putWord(payload, random() % 4 == 0 ? random() : count);
-        for (uint32_t k = 0; k < count; ++k) {
-            std::vector<uint8_t> piece = records[random() % records.size()];
-            for (int flips = static_cast<int>(random() % 3); flips > 0; --flips)
-                piece[random() % piece.size()] = static_cast<uint8_t>(random());
-            payload.insert(payload.end(), piece.begin(), piece.end());
-        }
-        if (random() % 3 == 0)
-            payload.resize(random() % (payload.size() + 1));
-        server.queue.push_back(payload);
+        // Now and then a record count that has nothing to do with the records.
+        putWord(head, random() % 4 == 0 ? random() : count);
+        server.queue.push_back(damagedPayload(random, head, records, count));
         organizer.resolve();
     }
 }

@@ -9,7 +9,6 @@
 #include "engine/base/cLevel.h"
 #include "engine/base/cLight.h"
 #include "engine/base/cShaderManager.h"
-#include "engine/base/cTransform.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/base/ILightComponent.h"
 #include "engine/game/debugHotkeys.h"
@@ -30,7 +29,8 @@
 
 namespace {
 
-const float LIGHT_ANGLES[3] = {0.8975979f, 2.094395f, 0.0f};
+const glm::vec3 LIGHT_ANGLES(0.8975979f, 2.094395f, 0.0f);
+const glm::vec3 LIGHT_POSITION(-2.0f, -0.5f, -1.0f);
 
 cDependencyGraph* dependencyGraph()
 {
@@ -90,13 +90,7 @@ void cOstrane::init(const char*, IPerspective* newPerspective, IWindowComponent*
         }
     }
 
-    light = kernelNew<cLight>(ClassID::LIGHT);
-    if (IObject* lightObject = light ? light->getObject() : nullptr) {
-        glm::vec4 rows[3];
-        cTransform::rotationRows(glm::vec4(LIGHT_ANGLES[0], LIGHT_ANGLES[1], LIGHT_ANGLES[2], 0.0f), rows);
-        lightObject->getTransform()->setRotationMatrix(rows);
-        lightObject->getTransform()->setPosition(glm::vec4(-2.0f, -0.5f, -1.0f, 1.0f));
-    }
+    light = makeModuleLight(LIGHT_ANGLES, LIGHT_POSITION);
     if (auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER)) {
         if (followCamera && viewTarget)
             scene->addCamera(followCamera, viewTarget);

@@ -294,13 +294,7 @@ void cSolwind2::makeTargetsAndCameras(IInput* input)
 
 void cSolwind2::makeLights()
 {
-    light = kernelNew<cLight>(ClassID::LIGHT);
-    if (IObject* object = light ? light->getObject() : nullptr) {
-        glm::vec4 rows[3];
-        cTransform::rotationRows(glm::vec4(3.14f, 0.0f, 0.0f, 0.0f), rows);
-        object->getTransform()->setRotationMatrix(rows);
-        object->getTransform()->setPosition(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-    }
+    light = makeModuleLight(glm::vec3(3.14f, 0.0f, 0.0f), glm::vec3(0.0f));
     for (int i = 0; i < 3; ++i) {
         pointLights[i] = kernelNew<cLight>(ClassID::POINT_LIGHT);
         IObject* object = pointLights[i] ? pointLights[i]->getObject() : nullptr;

@@ -42,7 +42,8 @@
 
 namespace {
 
-const float LIGHT_ANGLES[3] = {0.8975979f, 2.094395f, 0.0f};
+const glm::vec3 LIGHT_ANGLES(0.8975979f, 2.094395f, 0.0f);
+const glm::vec3 LIGHT_POSITION(-2.0f, -0.5f, -1.0f);
 const float CHARACTER_START[4] = {6.205f, 12.57f, -66.0f, 1.0f};
 // The camera looks from about the height of the character's head.
 const glm::vec4 CAMERA_DISPLACEMENT(0.0f, 1.6f, 0.0f, 0.0f);
@@ -117,12 +118,8 @@ void cVosk::init(const char*, IPerspective* newPerspective, IWindowComponent* ne
     IRenderTarget* levelTargets[] = {targets[TARGET_MAIN], nullptr};
     level = loadModuleLevel(LEVEL_FILE, levelTargets, nullptr);
 
-    light = kernelNew<cLight>(ClassID::LIGHT);
+    light = makeModuleLight(LIGHT_ANGLES, LIGHT_POSITION);
     if (IObject* lightObject = light ? light->getObject() : nullptr) {
-        glm::vec4 rows[3];
-        cTransform::rotationRows(glm::vec4(LIGHT_ANGLES[0], LIGHT_ANGLES[1], LIGHT_ANGLES[2], 0.0f), rows);
-        lightObject->getTransform()->setRotationMatrix(rows);
-        lightObject->getTransform()->setPosition(glm::vec4(-2.0f, -0.5f, -1.0f, 1.0f));
         if (scene) {
             if (auto* component = dynamic_cast<ILightComponent*>(lightObject->getComponent(IObject::LIGHT_COMPONENT_SLOT)))
                 scene->addLight(component);
