@@ -277,6 +277,21 @@ glm::vec2 cBrastel2ActorScript::unitOrZero(float x, float y)
     return glm::vec2(x / length, y / length);
 }
 
+bool cBrastel2ActorScript::turnTowards(float& rotation, float speed, float dt, glm::vec2 n)
+{
+    // e is 0 when the shooting direction lies along n or against it; the quadrant test keeps
+    // the one along n.
+    const float e = std::cos(rotation) * n.x + std::sin(rotation) * n.y;
+    float step = speed * dt;
+    if (e > 0.0f)
+        step = -step;
+    const float s = rotation + HALF_PI;
+    if (std::cos(s) * n.x >= 0.0f && std::sin(s) * n.y >= 0.0f && std::fabs(std::sin(step)) > std::fabs(e))
+        return true;
+    rotation += step;
+    return false;
+}
+
 // ---- objects ----
 
 IObject* cBrastel2ActorScript::createInstance(ILevel* level, const char* file, const char* name)

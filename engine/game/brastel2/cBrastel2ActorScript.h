@@ -122,6 +122,10 @@ public:
     static glm::vec2 directionOf(float x, float y);
     // The unit vector of (x, y); zero for a zero vector (never NaN: it moves things).
     static glm::vec2 unitOrZero(float x, float y);
+    // One turning step of a shooter whose shooting direction is rotation + pi/2, towards the
+    // unit direction n: answers true, leaving the rotation as it is, when that direction points
+    // along n within this frame's step (it fires now); otherwise turns by speed x dt towards n.
+    static bool turnTowards(float& rotation, float speed, float dt, glm::vec2 n);
 
     // ---- objects ----
     static IObject* createInstance(ILevel* level, const char* file, const char* name);
