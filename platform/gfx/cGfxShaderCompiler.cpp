@@ -1,5 +1,6 @@
 #include "platform/gfx/cGfxShaderCompiler.h"
 
+#include "platform/crash/platformCrash.h"
 #include "platform/gfx/cGfxConstantTable.h"
 #include "platform/gfx/cGfxShader.h"
 #include "platform/gfx/cGfxVertexDeclaration.h"
@@ -382,6 +383,8 @@ HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO
                       const char* functionName, const char* profile, uint32_t, cGfxShaderCode** code,
                       cGfxBlob** errorMessages, cGfxConstantTable** constantTable)
 {
+    // glslang and SPIRV-Cross are not written for unmasked floating-point exceptions.
+    const cMaskedFloatScope masked;
     if (code)
         *code = nullptr;
     if (errorMessages)

@@ -34,11 +34,12 @@ public:
         folder.write("init", command);
     }
 
-    // Starts the program and waits until its output holds the line and its window shows;
-    // false when the program ends first or either does not come (its output says why).
-    bool start(const char* readyLine)
+    // Starts the program (with one argument, or none) and waits until its output holds the line
+    // and its window shows; false when the program ends first or either does not come (its
+    // output says why).
+    bool start(const char* readyLine, const char* argument = nullptr)
     {
-        program = std::make_unique<cRunningProgram>(folder.path, display.name);
+        program = std::make_unique<cRunningProgram>(folder.path, display.name, argument);
         if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) || program->exitCode != -2)
             return false;
         waitFor([&] { return (window = display.findWindow("Kovrane")) != 0 || program->poll(); });

@@ -13,8 +13,15 @@
 #include "engine/window/cPersp.h"
 #include "engine/window/cView2D.h"
 
+#include "platform/window/platformWindow.h"
+#include "support/cTempFolder.h"
+#include "support/childProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -182,6 +189,38 @@ TEST(Launcher, BuildsTheGamesThisBuildHasByNumber)
         }
     }
     EXPECT_EQ(minimalApplication, nullptr);
+}
+
+// The launcher's whole life twice in one process, on the sample content: set up, one frame of
+// the minimal game, tear down. Teardown leaves no process-wide state behind that the second
+// run would trip over.
+TEST(Launcher, RunsTheMinimalGameTwiceInOneProcess)
+{
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "no sample content (KV_SOURCE_DIR)";
+    cTempFolder folder;
+    std::filesystem::copy(std::filesystem::path(source) / "data", folder.path, std::filesystem::copy_options::recursive);
+    const tChildResult result = runInChild([&] {
+        std::filesystem::current_path(folder.path);
+        for (int run = 0; run < 2; ++run) {
+            // The first pass of the main loop draws a frame and then reads this quit.
+            platform::postQuitMessage();
+            cMain launcher(8);
+            launcher.setCommandLine("kovrane");
+            launcher.run();
+            std::printf("run %d ended\n", run);
+            std::fflush(stdout);
+        }
+    });
+    EXPECT_TRUE(result.exitedWith(0)) << result.status << "\n" << result.out << result.err;
+    size_t at = 0;
+    for (const char* line : {"Minimal game running: 8 boxes.", "Minimal game unwound.", "run 0 ended",
+                             "Minimal game running: 8 boxes.", "Minimal game unwound.", "run 1 ended"}) {
+        at = result.out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.out;
+    }
+    EXPECT_EQ(result.out.find("ASSERT"), std::string::npos) << result.out;
 }
 
 } // namespace

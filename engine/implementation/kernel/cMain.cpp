@@ -1,6 +1,7 @@
 #include "engine/implementation/kernel/cMain.h"
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cBoxObject.h"
 #include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
@@ -231,6 +232,9 @@ void cMain::initEngine()
 
 void cMain::shutdownEngine()
 {
+    // Process-wide state the engine made goes with it: a second set-up starts afresh.
+    cBoxObject::releaseSharedLodData();
+
     auto* solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
     auto* graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
     auto* root = gKernel->getInstance<IDependencyNode>(ClassID::TIMER);
