@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <cstring>
 
 class ICaptureArea;
 class ILevel;
@@ -174,6 +175,39 @@ protected:
     const char* structName;
 };
 
+// ---- the shared capture test and sprite sizes ----
+
+// Whether a named call is the capture test the level rules send after every capture.
+inline bool isCaptureCall(const char* name)
+{
+    return name && std::strcmp(name, "handlePlayerCapture") == 0;
+}
+
+// The capture test of an actor standing at *at: a standing actor inside the newest captured
+// polygon, or within its radius of it, falls (active 0). True when it fell now; the caller then
+// tells the level rules in its own words.
+template <class T> bool fallsToCapture(T* stmp, IScriptEnvironment* gameEnvironment, const float* at)
+{
+    if (!stmp || !stmp->active ||
+        !cBrastel2ActorScript::isCapturedNow(cBrastel2ActorScript::captureAreaOf(gameEnvironment), at[0], at[1],
+                                             stmp->radius))
+        return false;
+    stmp->active = 0;
+    return true;
+}
+
+// The object's sprite sheet sizes into an actor's members, whatever their widths.
+template <class TT, class TF>
+void takeSpriteSize(IObject* object, TT& textureWidth, TT& textureHeight, TF& width, TF& height)
+{
+    tSpriteSize size;
+    readSpriteSize(object, size);
+    textureWidth = static_cast<TT>(size.textureWidth);
+    textureHeight = static_cast<TT>(size.textureHeight);
+    width = static_cast<TF>(size.width);
+    height = static_cast<TF>(size.height);
+}
+
 // ---- the death of an enemy (zombie, patrol, blood bat, Letsarb, dragons) ----
 // Each enemy keeps one instance of the death animation, hidden until it dies; its members are
 // named alike in every block, in types that differ, so these take the block as it is.
@@ -186,12 +220,8 @@ template <class T> void createDeathAnimation(T* stmp, const char* name)
         return;
     cBrastel2ActorScript::showObject(stmp->level, stmp->deathAnimationObj, false);
     stmp->deathAnimationUvData = attachUvData(stmp->deathAnimationObj);
-    tSpriteSize size;
-    readSpriteSize(stmp->deathAnimationObj, size);
-    stmp->deathAnimationTextureWidth = static_cast<decltype(stmp->deathAnimationTextureWidth)>(size.textureWidth);
-    stmp->deathAnimationTextureHeight = static_cast<decltype(stmp->deathAnimationTextureHeight)>(size.textureHeight);
-    stmp->deathAnimationWidth = static_cast<decltype(stmp->deathAnimationWidth)>(size.width);
-    stmp->deathAnimationHeight = static_cast<decltype(stmp->deathAnimationHeight)>(size.height);
+    takeSpriteSize(stmp->deathAnimationObj, stmp->deathAnimationTextureWidth, stmp->deathAnimationTextureHeight,
+                   stmp->deathAnimationWidth, stmp->deathAnimationHeight);
 }
 
 // The body goes, the death animation shows where it stood and starts over.

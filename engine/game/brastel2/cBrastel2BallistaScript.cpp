@@ -116,12 +116,7 @@ void cBrastel2BallistaScript::init(IScriptEnvironment* environment)
 
     stmp->uvData = attachUvData(stmp->object);
     assertTexture(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = size.width;
-    stmp->height = size.height;
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
 
     stmp->arrowObject = createInstance(stmp->level, "/Common/ballista/ballista_arrow.kvo", "arrow");
     showObject(stmp->level, stmp->arrowObject, false);
@@ -133,12 +128,7 @@ void cBrastel2BallistaScript::init(IScriptEnvironment* environment)
         showObject(stmp->level, stmp->explosionObject, false);
         stmp->explosionUvData = attachUvData(stmp->explosionObject);
         placeObject(stmp->explosionObject, x, y, BALLISTA_Z);
-        tSpriteSize explosion;
-        readSpriteSize(stmp->explosionObject, explosion);
-        stmp->explosionTextureWidth = explosion.textureWidth;
-        stmp->explosionTextureHeight = explosion.textureHeight;
-        stmp->explosionWidth = explosion.width;
-        stmp->explosionHeight = explosion.height;
+        takeSpriteSize(stmp->explosionObject, stmp->explosionTextureWidth, stmp->explosionTextureHeight, stmp->explosionWidth, stmp->explosionHeight);
     }
 
     readConfig(stmp);
@@ -289,16 +279,11 @@ void cBrastel2BallistaScript::stepArrow(tData* stmp, const tBrastel2GameScriptDa
 
 int cBrastel2BallistaScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
+    if (!isCaptureCall(name))
         return 0;
     tData* stmp = dataOf(environment);
-    if (!stmp || !stmp->active)
-        return 1;
-    if (!isCapturedNow(captureAreaOf(stmp->gameScriptEnvironment), stmp->initPosition[0], stmp->initPosition[1],
-                       stmp->radius))
-        return 1;
-    stmp->active = 0;
-    reportPosition(stmp->level, "ballistaCapturedAtPosition", stmp->initPosition[0], stmp->initPosition[1]);
+    if (fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->initPosition : nullptr))
+        reportPosition(stmp->level, "ballistaCapturedAtPosition", stmp->initPosition[0], stmp->initPosition[1]);
     return 1;
 }
 

@@ -159,12 +159,7 @@ void cBrastel2BloodBatScript::init(IScriptEnvironment* environment)
     turnObject(stmp->object, 0.0f);
 
     stmp->uvData = attachUvData(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = size.width;
-    stmp->height = size.height;
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     createDeathAnimation(stmp, "dragonDeath");
     stmp->deathAnimationActiveFrameId = 0;
     turnObject(stmp->deathAnimationObj, 0.0f, DEATH_SCALE, DEATH_SCALE);

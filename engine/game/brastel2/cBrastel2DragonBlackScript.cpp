@@ -116,12 +116,7 @@ void cBrastel2DragonBlackScript::init(IScriptEnvironment* environment)
             stmp->fireballUvData[k] = attachUvData(stmp->fireballObjects[k]);
         IObject* last = stmp->fireballObjects[tData::NUM_FIREBALLS - 1];
         assertTexture(last);
-        tSpriteSize size;
-        readSpriteSize(last, size);
-        stmp->fireballTextureWidth = size.textureWidth;
-        stmp->fireballTextureHeight = size.textureHeight;
-        stmp->fireballWidth = static_cast<uint8_t>(size.width);
-        stmp->fireballHeight = static_cast<uint8_t>(size.height);
+        takeSpriteSize(last, stmp->fireballTextureWidth, stmp->fireballTextureHeight, stmp->fireballWidth, stmp->fireballHeight);
         stmp->fireballAnimationTimer = 0.0f;
     }
 }

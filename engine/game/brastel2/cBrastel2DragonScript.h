@@ -131,12 +131,7 @@ template <class T> void initBodyFrames(T* stmp, bool assertBodyTexture)
     stmp->uvData = attachUvData(stmp->object);
     if (assertBodyTexture)
         tActor::assertTexture(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = size.width;
-    stmp->height = size.height;
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     createDeathAnimation(stmp, "dragonDeath");
     stmp->deathAnimationActiveFrameId = 0;
     stmp->active = 1;

@@ -89,13 +89,8 @@ void cBrastel2GateDarkScript::init(IScriptEnvironment* environment)
     stmp->gateBoundaries = brastel2gate::makeBoundaries(x, y, horizontal);
 
     stmp->uvData = attachUvData(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->width = static_cast<uint8_t>(size.width);
-    stmp->height = static_cast<uint8_t>(size.height);
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     assertTexture(stmp->object);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
 
     stmp->animationTimer = 0.0f;
     stmp->isGateClosed = 1;

@@ -77,13 +77,8 @@ void cBrastel2GateOpeningScript::init(IScriptEnvironment* environment)
         return;
     showObject(stmp->level, stmp->object, false);
     stmp->uvData = attachUvData(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->width = static_cast<uint8_t>(size.width);
-    stmp->height = static_cast<uint8_t>(size.height);
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     assertTexture(stmp->object);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
     placeObject(stmp->object, stmp->gatePos[0], stmp->gatePos[1], OPENING_Z);
     if (stmp->orientation == 1)
         turnObject(stmp->object, HALF_PI);

@@ -215,13 +215,8 @@ void cBrastel2GateScript::init(IScriptEnvironment* environment)
     const bool horizontal = name && std::strstr(name, "horizontal");
     stmp->gateBoundaries = brastel2gate::makeBoundaries(x, y, horizontal);
 
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->width = static_cast<uint8_t>(size.width);
-    stmp->height = static_cast<uint8_t>(size.height);
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     assertTexture(stmp->object);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
     const int column = 3 * static_cast<int>(x) / 1280;
     const int row = 2 - 3 * static_cast<int>(y) / 800;
     stmp->uvData = attachUvData(stmp->object);

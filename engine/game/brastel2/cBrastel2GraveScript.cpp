@@ -79,12 +79,7 @@ void cBrastel2GraveScript::init(IScriptEnvironment* environment)
     stmp->pos[1] = y;
 
     stmp->uvData = attachUvData(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = static_cast<uint8_t>(size.width);
-    stmp->height = static_cast<uint8_t>(size.height);
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
 
     stmp->activeFrameId = 0;
     stmp->animationTimer = LARGEST_FLOAT;

@@ -147,12 +147,7 @@ void cBrastel2LetsarbScript::init(IScriptEnvironment* environment)
     stmp->replicatingSound = createSound("letsarb_mirrorEffect");
 
     stmp->uvData = attachUvData(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = size.width;
-    stmp->height = size.height;
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     createDeathAnimation(stmp, nullptr);
     stmp->deathAnimationActiveFrameId = 0;
 

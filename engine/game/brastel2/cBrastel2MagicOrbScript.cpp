@@ -108,12 +108,7 @@ void cBrastel2MagicOrbScript::init(IScriptEnvironment* environment)
         placeObject(stmp->orbObject, offset.x, offset.y, offset.z);
         stmp->orbUvData = attachUvData(stmp->orbObject);
         assertTexture(stmp->orbObject);
-        tSpriteSize orb;
-        readSpriteSize(stmp->orbObject, orb);
-        stmp->orbTextureWidth = orb.textureWidth;
-        stmp->orbTextureHeight = orb.textureHeight;
-        stmp->orbWidth = static_cast<uint8_t>(orb.width);
-        stmp->orbHeight = static_cast<uint8_t>(orb.height);
+        takeSpriteSize(stmp->orbObject, stmp->orbTextureWidth, stmp->orbTextureHeight, stmp->orbWidth, stmp->orbHeight);
     }
     if (!stmp->brokenOrbObject)
         stmp->brokenOrbObject = createChild(stmp->level, "/Common/magic_orb/magicOrbBroken.kvo", "brokenOrb", stmp->object);

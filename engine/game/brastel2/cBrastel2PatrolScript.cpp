@@ -107,12 +107,7 @@ void cBrastel2PatrolScript::init(IScriptEnvironment* environment)
     turnObject(stmp->object, headingOf(stmp->initRotation[0], stmp->initRotation[1]));
 
     stmp->uvData = attachUvData(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = size.width;
-    stmp->height = size.height;
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     createDeathAnimation(stmp, "dragonDeath");
 
     stmp->deathAnimationActiveFrameId = 0;
@@ -267,15 +262,11 @@ void cBrastel2PatrolScript::hitTest(tData* stmp, const glm::vec4& point)
 
 int cBrastel2PatrolScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
+    if (!isCaptureCall(name))
         return 0;
     tData* stmp = dataOf(environment);
-    if (!stmp || !stmp->active)
-        return 1;
-    if (!isCapturedNow(captureAreaOf(stmp->gameScriptEnvironment), stmp->objectPos[0], stmp->objectPos[1], stmp->radius))
-        return 1;
-    stmp->active = 0;
-    reportPosition(stmp->level, "patrolCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
+    if (fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->objectPos : nullptr))
+        reportPosition(stmp->level, "patrolCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
     return 1;
 }
 

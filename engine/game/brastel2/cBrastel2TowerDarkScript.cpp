@@ -127,22 +127,12 @@ void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)
         stmp->flashUvData = attachUvData(stmp->flashObject);
         placeObject(stmp->flashObject, x, y, FLASH_Z);
         showObject(stmp->level, stmp->flashObject, false);
-        tSpriteSize size;
-        readSpriteSize(stmp->flashObject, size);
-        stmp->flashAnimationWidth = static_cast<uint8_t>(size.width);
-        stmp->flashAnimationHeight = static_cast<uint8_t>(size.height);
+        takeSpriteSize(stmp->flashObject, stmp->flashAnimationTextureWidth, stmp->flashAnimationTextureHeight, stmp->flashAnimationWidth, stmp->flashAnimationHeight);
         assertTexture(stmp->flashObject);
-        stmp->flashAnimationTextureWidth = size.textureWidth;
-        stmp->flashAnimationTextureHeight = size.textureHeight;
     }
 
     assertTexture(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = static_cast<uint8_t>(size.width);
-    stmp->height = static_cast<uint8_t>(size.height);
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     stmp->uvData = attachUvData(stmp->object);
 
     stmp->bulletScale = 0.1f;
@@ -177,12 +167,7 @@ void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)
     if (stmp->bulletAnimationFramesX) {
         stmp->bulletUvData = attachUvData(stmp->bulletObject);
         assertTexture(stmp->bulletObject);
-        tSpriteSize bullet;
-        readSpriteSize(stmp->bulletObject, bullet);
-        stmp->bulletTextureWidth = bullet.textureWidth;
-        stmp->bulletTextureHeight = bullet.textureHeight;
-        stmp->bulletWidth = static_cast<uint8_t>(bullet.width);
-        stmp->bulletHeight = static_cast<uint8_t>(bullet.height);
+        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight, stmp->bulletWidth, stmp->bulletHeight);
         stmp->bulletAnimationTimer = 0.0f;
     }
 }
@@ -363,15 +348,11 @@ void cBrastel2TowerDarkScript::stepBullet(tData* stmp, tBrastel2GameScriptData* 
 
 int cBrastel2TowerDarkScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
+    if (!isCaptureCall(name))
         return 0;
     tData* stmp = dataOf(environment);
-    if (!stmp || !stmp->active)
+    if (!fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->initPosition : nullptr))
         return 1;
-    if (!isCapturedNow(captureAreaOf(stmp->gameScriptEnvironment), stmp->initPosition[0], stmp->initPosition[1],
-                       stmp->radius))
-        return 1;
-    stmp->active = 0;
     char text[32];
     std::snprintf(text, sizeof(text), "%f, %f, 2", stmp->initPosition[0], stmp->initPosition[1]);
     reportToLevel(stmp->level, "towerCapturedAtPosition", text);

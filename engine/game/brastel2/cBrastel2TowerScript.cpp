@@ -140,12 +140,7 @@ void cBrastel2TowerScript::init(IScriptEnvironment* environment)
         showObject(stmp->level, stmp->turretExplosionObject, false);
         stmp->turretExplosionUvData = attachUvData(stmp->turretExplosionObject);
         placeObject(stmp->turretExplosionObject, x, y, TOWER_Z);
-        tSpriteSize size;
-        readSpriteSize(stmp->turretExplosionObject, size);
-        stmp->turretExplosionTextureWidth = size.textureWidth;
-        stmp->turretExplosionTextureHeight = size.textureHeight;
-        stmp->turretExplosionWidth = static_cast<uint8_t>(size.width);
-        stmp->turretExplosionHeight = static_cast<uint8_t>(size.height);
+        takeSpriteSize(stmp->turretExplosionObject, stmp->turretExplosionTextureWidth, stmp->turretExplosionTextureHeight, stmp->turretExplosionWidth, stmp->turretExplosionHeight);
     }
     if (stmp->ruinsObject) {
         showObject(stmp->level, stmp->ruinsObject, false);
@@ -155,12 +150,7 @@ void cBrastel2TowerScript::init(IScriptEnvironment* environment)
     }
 
     assertTexture(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = static_cast<uint8_t>(size.width);
-    stmp->height = static_cast<uint8_t>(size.height);
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     stmp->uvData = attachUvData(stmp->object);
     int column = 0, row = 0;
     sheetCell(x, y, column, row);
@@ -191,12 +181,7 @@ void cBrastel2TowerScript::init(IScriptEnvironment* environment)
             static_cast<uint8_t>(kvRand() % (stmp->bulletAnimationFramesX * stmp->bulletAnimationFramesY));
         stmp->bulletUvData = attachUvData(stmp->bulletObject);
         assertTexture(stmp->bulletObject);
-        tSpriteSize bullet;
-        readSpriteSize(stmp->bulletObject, bullet);
-        stmp->bulletTextureWidth = bullet.textureWidth;
-        stmp->bulletTextureHeight = bullet.textureHeight;
-        stmp->bulletWidth = static_cast<uint8_t>(bullet.width);
-        stmp->bulletHeight = static_cast<uint8_t>(bullet.height);
+        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight, stmp->bulletWidth, stmp->bulletHeight);
         stmp->bulletAnimationTimer = 0.0f;
     }
 }
@@ -334,15 +319,11 @@ void cBrastel2TowerScript::stepBullet(tData* stmp, tBrastel2GameScriptData* game
 
 int cBrastel2TowerScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
+    if (!isCaptureCall(name))
         return 0;
     tData* stmp = dataOf(environment);
-    if (!stmp || !stmp->active)
+    if (!fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->initPosition : nullptr))
         return 1;
-    if (!isCapturedNow(captureAreaOf(stmp->gameScriptEnvironment), stmp->initPosition[0], stmp->initPosition[1],
-                       stmp->radius))
-        return 1;
-    stmp->active = 0;
     char text[32];
     std::snprintf(text, sizeof(text), "%f, %f, %u", stmp->initPosition[0], stmp->initPosition[1],
                   stmp->isOrcTower ? 1u : 0u);

@@ -91,12 +91,7 @@ void cBrastel2ZombieScript::init(IScriptEnvironment* environment)
 
     stmp->uvData = attachUvData(stmp->object);
     assertTexture(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = static_cast<uint8_t>(size.width);
-    stmp->height = static_cast<uint8_t>(size.height);
+    takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     createDeathAnimation(stmp, "zombieDeath");
     if (stmp->deathAnimationObj)
         assertTexture(stmp->deathAnimationObj);
@@ -229,15 +224,11 @@ void cBrastel2ZombieScript::hitTest(tData* stmp, const glm::vec4& point)
 
 int cBrastel2ZombieScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
+    if (!isCaptureCall(name))
         return 0;
     tData* stmp = dataOf(environment);
-    if (!stmp || !stmp->active)
-        return 1;
-    if (!isCapturedNow(captureAreaOf(stmp->levelScriptEnvironment), stmp->objectPos[0], stmp->objectPos[1], stmp->radius))
-        return 1;
-    stmp->active = 0;
-    reportPosition(stmp->level, "zombieCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
+    if (fallsToCapture(stmp, stmp ? stmp->levelScriptEnvironment : nullptr, stmp ? stmp->objectPos : nullptr))
+        reportPosition(stmp->level, "zombieCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
     return 1;
 }
 
