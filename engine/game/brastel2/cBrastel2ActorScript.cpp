@@ -136,6 +136,16 @@ bool cBrastel2ActorScript::levelObjectsFading(const tBrastel2GameScriptData* gam
     return true;
 }
 
+bool cBrastel2ActorScript::fadingWithLevel(const tBrastel2GameScriptData* game, IObject* object)
+{
+    float alpha = 0.0f;
+    if (!levelObjectsFading(game, &alpha))
+        return false;
+    if (alpha >= 0.0f)
+        colourObject(object, 1.0f, 1.0f, 1.0f, alpha);
+    return true;
+}
+
 uint32_t cBrastel2ActorScript::framesDue(float& timer, float fps, float dt, uint32_t limit)
 {
     timer += dt;

@@ -77,6 +77,8 @@ public:
     // True while the level fades its objects in or out: nothing else of the actor runs. The
     // object's alpha goes to *alpha, or -1 when the fade has no length.
     static bool levelObjectsFading(const tBrastel2GameScriptData* game, float* alpha);
+    // The same for an actor that only fades its object's colour then: true while the fade runs.
+    static bool fadingWithLevel(const tBrastel2GameScriptData* game, IObject* object);
     // The timer gains dt; answers how many frames of 1 / fps it holds, at most limit, and takes
     // them from the timer. A rate of 0 or less (or NaN) never advances.
     static uint32_t framesDue(float& timer, float fps, float dt, uint32_t limit = MOST_FRAMES_PER_STEP);

@@ -153,12 +153,8 @@ void cBrastel2BallistaScript::step(IScriptEnvironment* environment)
         return;
     if (game->timeStopped || game->paused)
         pauseSound(stmp->turningSound);
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f)
-            colourObject(stmp->object, 1.0f, 1.0f, 1.0f, alpha);
+    if (fadingWithLevel(game, stmp->object))
         return;
-    }
     const float dt = frameSeconds();
     if (stmp->active != stmp->lastActive) {
         stmp->lastActive = stmp->active;

@@ -127,12 +127,8 @@ void cBrastel2DragonBlackScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f)
-            colourObject(stmp->object, 1.0f, 1.0f, 1.0f, alpha);
+    if (fadingWithLevel(game, stmp->object))
         return;
-    }
     const float dt = frameSeconds();
     brastel2dragon::stepDeath(stmp, dt);
     if (game->paused)
