@@ -128,7 +128,8 @@ void cBrastel2BallistaScript::init(IScriptEnvironment* environment)
         showObject(stmp->level, stmp->explosionObject, false);
         stmp->explosionUvData = attachUvData(stmp->explosionObject);
         placeObject(stmp->explosionObject, x, y, BALLISTA_Z);
-        takeSpriteSize(stmp->explosionObject, stmp->explosionTextureWidth, stmp->explosionTextureHeight, stmp->explosionWidth, stmp->explosionHeight);
+        takeSpriteSize(stmp->explosionObject, stmp->explosionTextureWidth, stmp->explosionTextureHeight,
+                       stmp->explosionWidth, stmp->explosionHeight);
     }
 
     readConfig(stmp);

@@ -116,7 +116,8 @@ void cBrastel2DragonBlackScript::init(IScriptEnvironment* environment)
             stmp->fireballUvData[k] = attachUvData(stmp->fireballObjects[k]);
         IObject* last = stmp->fireballObjects[tData::NUM_FIREBALLS - 1];
         assertTexture(last);
-        takeSpriteSize(last, stmp->fireballTextureWidth, stmp->fireballTextureHeight, stmp->fireballWidth, stmp->fireballHeight);
+        takeSpriteSize(last, stmp->fireballTextureWidth, stmp->fireballTextureHeight,
+                       stmp->fireballWidth, stmp->fireballHeight);
         stmp->fireballAnimationTimer = 0.0f;
     }
 }

@@ -127,7 +127,8 @@ void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)
         stmp->flashUvData = attachUvData(stmp->flashObject);
         placeObject(stmp->flashObject, x, y, FLASH_Z);
         showObject(stmp->level, stmp->flashObject, false);
-        takeSpriteSize(stmp->flashObject, stmp->flashAnimationTextureWidth, stmp->flashAnimationTextureHeight, stmp->flashAnimationWidth, stmp->flashAnimationHeight);
+        takeSpriteSize(stmp->flashObject, stmp->flashAnimationTextureWidth, stmp->flashAnimationTextureHeight,
+                       stmp->flashAnimationWidth, stmp->flashAnimationHeight);
         assertTexture(stmp->flashObject);
     }
 
@@ -167,7 +168,8 @@ void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)
     if (stmp->bulletAnimationFramesX) {
         stmp->bulletUvData = attachUvData(stmp->bulletObject);
         assertTexture(stmp->bulletObject);
-        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight, stmp->bulletWidth, stmp->bulletHeight);
+        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight,
+                       stmp->bulletWidth, stmp->bulletHeight);
         stmp->bulletAnimationTimer = 0.0f;
     }
 }

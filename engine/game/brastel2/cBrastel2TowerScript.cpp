@@ -140,7 +140,8 @@ void cBrastel2TowerScript::init(IScriptEnvironment* environment)
         showObject(stmp->level, stmp->turretExplosionObject, false);
         stmp->turretExplosionUvData = attachUvData(stmp->turretExplosionObject);
         placeObject(stmp->turretExplosionObject, x, y, TOWER_Z);
-        takeSpriteSize(stmp->turretExplosionObject, stmp->turretExplosionTextureWidth, stmp->turretExplosionTextureHeight, stmp->turretExplosionWidth, stmp->turretExplosionHeight);
+        takeSpriteSize(stmp->turretExplosionObject, stmp->turretExplosionTextureWidth, stmp->turretExplosionTextureHeight,
+                       stmp->turretExplosionWidth, stmp->turretExplosionHeight);
     }
     if (stmp->ruinsObject) {
         showObject(stmp->level, stmp->ruinsObject, false);
@@ -181,7 +182,8 @@ void cBrastel2TowerScript::init(IScriptEnvironment* environment)
             static_cast<uint8_t>(kvRand() % (stmp->bulletAnimationFramesX * stmp->bulletAnimationFramesY));
         stmp->bulletUvData = attachUvData(stmp->bulletObject);
         assertTexture(stmp->bulletObject);
-        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight, stmp->bulletWidth, stmp->bulletHeight);
+        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight,
+                       stmp->bulletWidth, stmp->bulletHeight);
         stmp->bulletAnimationTimer = 0.0f;
     }
 }
