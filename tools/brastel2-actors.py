@@ -106,7 +106,7 @@ def actor_objects():
            lambda p, x, y, c, r: p.ring(x + 32, y + 32, 30, 4, GOLD))
 
     # The magic orb: a stand, the orb's twelve frames, the broken orb and the wave.
-    sprite("/Common/magic_orb/magicOrbStand.kvo", "Common/magicOrbStand.tga", 32, 1, 1, 32,
+    sprite("/Common/magic_orb/magicOrbStand.kvo", "Common/magicOrbStand.tga", 32, 3, 3, 128,
            lambda p, x, y, c, r: p.rect(x + 8, y + 20, x + 24, y + 30, STONE), "brastel2MagicOrbScript")
     sprite("/Common/magic_orb/magicOrb.kvo", "Common/magicOrb.tga", 32, 4, 3, 128,
            lambda p, x, y, c, r: p.disc(x + 16, y + 14, 9 + (c + r) % 3, (120, 160 + c * 20, 255, 255)))
@@ -134,7 +134,8 @@ def actor_objects():
            "brastel2LetsarbScript")
     sprite("/Common/death/dragonDeath.kvo", "Common/dragonDeath.tga", 32, 4, 4, 128, pulse((200, 200, 200, 255)))
     sprite("/Common/grave/grave.kvo", "Common/grave.tga", 32, 8, 4, 256,
-           lambda p, x, y, c, r: p.rect(x + 10, y + 30 - (r * 8 + c) * 20 // 32, x + 22, y + 30, STONE_DARK),
+           lambda p, x, y, c, r: (p.rect(x + 10, y + 8, x + 22, y + 28, STONE_DARK),
+                                  p.rect(x + 4, y + 30 - (r * 8 + c) * 8 // 32, x + 28, y + 32, (90, 60, 30, 255))),
            "brastel2GraveScript")
     sprite("/Common/bat_cave/bat_cave.kvo", "Common/bat_cave.tga", 64, 1, 1, 64,
            lambda p, x, y, c, r: p.disc(x + 32, y + 36, 26, (60, 50, 44, 255)), "brastel2BatcaveScript")
@@ -146,8 +147,12 @@ def actor_objects():
     sprite("/sets/Green/gate/gate.kvo", "sets/gate.tga", 32, 3, 3, 128,
            lambda p, x, y, c, r: (p.rect(x + 12, y, x + 20, y + 32, (110, 70, 30, 255)),
                                   p.rect(x + 12, y + 14, x + 20, y + 18, STONE_DARK)), "brastel2GateScript")
-    sprite("/sets/Dark/gate_dark/gate_dark.kvo", "sets/gate_dark.tga", 32, 4, 1, 128,
-           lambda p, x, y, c, r: p.rect(x + 12, y + c * 2, x + 20, y + 32 - c * 2, purple), "brastel2GateDarkScript")
+    # The dark gate: eight gate pictures (2 across, 4 down), each four animation frames wide.
+    save_picture("sets/gate_dark.tga", sheet(32, 32, 8, 4, 256, 128, lambda p, x, y, c, r: p.rect(
+        x + 12, y + (c % 4) * 2, x + 20, y + 32 - (c % 4) * 2, purple)))
+    material("/sets/Dark/gate_dark/gate_dark", "sets/gate_dark.tga")
+    obj("/sets/Dark/gate_dark/gate_dark.kvo", kvo_quad("/sets/Dark/gate_dark/gate_dark", 32, 32, 32 / 256, 32 / 128,
+                                                       script="brastel2GateDarkScript"))
     sprite("/Common/key/gateKey.kvo", "Common/gateKey.tga", 32, 8, 1, 256,
            lambda p, x, y, c, r: (p.ring(x + 10, y + 16, 6, 2, GOLD), p.rect(x + 14, y + 15, x + 28, y + 18, GOLD)))
     sprite("/Common/key/gate_open.kvo", "Common/gate_open.tga", 32, 4, 1, 128,
