@@ -5,6 +5,7 @@
 #include "brastel2TestSupport.h"
 
 #include "engine/game/brastel2/cBrastel2ActorScripts.h"
+#include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/kernel/kvRandom.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,63 @@ TEST_F(Brastel2ActorSteps, LetsarbFirstSplitsItsTimeAfterTheLevelStart)
         letsarb.stepReplication(stmp, 0.25f);
     EXPECT_EQ(stmp->replicationState, tBrastel2LetsarbScriptData::REPLICATION_WAITING);
     rules->monsterStop = 0;
+}
+
+TEST_F(Brastel2ActorSteps, CatapultWaitsWithItsFlareAndMarkerUntilACaptureHoldsItsSpot)
+{
+    cBrastel2CatapultScript catapult;
+    tEnvironment environment(registry, "brastel2CatapultScript");
+    auto* stmp = cBrastel2CatapultScript::dataOf(environment.environment);
+    ASSERT_NE(stmp, nullptr);
+    stmp->gameScriptEnvironment = rulesEnvironment.environment;
+    cBrastel2CatapultScript::readConfig(stmp);
+    stmp->markerCounter = -1;
+    // Three pulses of 2 s; the marker shows from 2 s on for two cycles of 2 s.
+    for (int i = 0; i < 19; ++i) {
+        catapult.stepFlarePulse(stmp, 0.1f);
+        catapult.stepMarker(stmp, 0.1f);
+    }
+    EXPECT_EQ(stmp->markerCounter, -1);
+    catapult.stepMarker(stmp, 0.1f);
+    catapult.stepFlarePulse(stmp, 0.1f);
+    EXPECT_EQ(stmp->markerCounter, 0);
+    for (int i = 0; i < 45; ++i) {
+        catapult.stepFlarePulse(stmp, 0.1f);
+        catapult.stepMarker(stmp, 0.1f);
+    }
+    EXPECT_EQ(stmp->flareFlashCounter, 3);
+    EXPECT_EQ(stmp->markerCounter, 2);
+
+    // The capture of the top right of the field: the spot inside it, or within 5 of its line,
+    // triggers; further off it does not. Without a target to choose the catapult is done at once
+    // and a later capture changes nothing.
+    const glm::vec4 edge[5] = {{28, 96, 60, 0}, {1252, 96, 60, 0}, {1252, 772, 60, 0}, {28, 772, 60, 0},
+                               {28, 96, 60, 0}};
+    const glm::vec4 line[3] = {{640, 772, 60, 0}, {640, 300, 60, 0}, {1252, 300, 60, 0}};
+    cBrastelCaptureArea area;
+    area.setLevelEdge(edge, 5);
+    area.capture(line, 3);
+    rules->captureArea = &area;
+    struct tCase {
+        float x, y;
+        bool triggers;
+    } cases[] = {{900, 500, true}, {637, 500, true}, {630, 500, false}, {400, 200, false}};
+    for (const tCase& c : cases) {
+        stmp->state = cBrastel2CatapultScript::STATE_WAITING;
+        stmp->triggerPosition[0] = c.x;
+        stmp->triggerPosition[1] = c.y;
+        EXPECT_EQ(catapult.callFunction(environment.environment, "handlePlayerCapture", nullptr), 1);
+        EXPECT_EQ(stmp->state, c.triggers ? cBrastel2CatapultScript::STATE_DONE : cBrastel2CatapultScript::STATE_WAITING)
+            << c.x << ", " << c.y;
+    }
+    // Turning towards a target, a second capture over the spot changes nothing.
+    stmp->state = cBrastel2CatapultScript::STATE_TURNING;
+    stmp->triggerPosition[0] = 900.0f;
+    stmp->triggerPosition[1] = 500.0f;
+    EXPECT_EQ(catapult.callFunction(environment.environment, "handlePlayerCapture", nullptr), 1);
+    EXPECT_EQ(stmp->state, cBrastel2CatapultScript::STATE_TURNING);
+    EXPECT_EQ(catapult.callFunction(environment.environment, "noSuchCall", nullptr), 0);
+    rules->captureArea = nullptr;
 }
 
 } // namespace
