@@ -506,10 +506,9 @@ def menu():
         '</page>\n')
     options = [("options_music_down", "modifyMusicVol(-10)", "Music -"), ("options_music_up", "modifyMusicVol(10)", "Music +"),
                ("options_sound_down", "modifySoundVol(-10)", "Sound -"), ("options_sound_up", "modifySoundVol(10)", "Sound +")]
-    items = "".join('\t<item id="%s" object="%s" initItem="" onClick="%s">\n\t\t<label font="Tahomabd" object="%s_text" align="middle">%s</label>\n\t</item>\n'
-                    % (n, n, call, n, caption) if i == 0 else
-                    '\t<item id="%s" object="%s" onClick="%s">\n\t\t<label font="Tahomabd" object="%s_text" align="middle">%s</label>\n\t</item>\n'
-                    % (n, n, call, n, caption) for i, (n, call, caption) in enumerate(options))
+    items = "".join('\t<item id="%s" object="%s"%s onClick="%s">\n\t\t<label font="Tahomabd" object="%s_text" align="middle">%s</label>\n\t</item>\n'
+                    % (n, n, ' initItem=""' if i == 0 else "", call, n, caption)
+                    for i, (n, call, caption) in enumerate(options))
     pages["options"] = (
         '<page id="options" groupName="options" source="levels/menu.kvl" script="brastelMenuOptionsPageScript">\n'
         '\t<label font="BASKVILL" object="options_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Options</label>\n'
