@@ -6,6 +6,7 @@
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/minimal/cMinimalGame.h"
@@ -182,6 +183,9 @@ TEST(Launcher, BuildsTheGamesThisBuildHasByNumber)
             ASSERT_NE(game, nullptr);
             EXPECT_EQ(typeid(*game), typeid(cMinimalGame));
             EXPECT_EQ(minimalApplication, game.get());
+        } else if (number == 4) {
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(typeid(*game), typeid(cBrastel));
         } else if (number == 0 || number == 1 || number == 3 || number == 5 || number == 10) {
             ASSERT_NE(game, nullptr) << "game number " << number;
             const std::type_info& kind = typeid(*game);

@@ -5,6 +5,7 @@
 #include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
+#include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/cEmptyGame.h"
 #include "engine/game/loading/cLoadingTest.h"
@@ -73,11 +74,12 @@ IGame* cMain::createGame(int32_t number)
     case 1: return new cVosk;
     case 2: return new cEmptyGame;
     case 3: return new cSolwind2;
+    case 4: return new cBrastel;
     case 5: return new cBrastel2;
     case 8: return new cMinimalGame;
     case 10: return new cLoadingTest;
     case 11: return new cMenuDemoGame;
-    // 4 cBrastel, 6 cBrastel3 and 7 cCindervale come with their modules; 9 has no game at all.
+    // 6 cBrastel3 and 7 cCindervale come with their modules; 9 has no game at all.
     default: return nullptr;
     }
 }

@@ -1,0 +1,64 @@
+#include "engine/game/brastel/brastelMenuPages.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/base/defaultmenuscripts/cUvData.h"
+#include "engine/base/menu/cMenu.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/cKernel.h"
+
+namespace {
+
+cMenu* menuSystem()
+{
+    return kernelSingleton<cMenu>(ClassID::MENU);
+}
+
+} // namespace
+
+IScriptComponent* menuItem(const char* id)
+{
+    cMenu* menu = menuSystem();
+    return menu && id ? menu->findItemById(id) : nullptr;
+}
+
+IScriptEnvironment* menuItemEnvironment(const char* id)
+{
+    return environmentOf(menuItem(id));
+}
+
+int callMenuItem(const char* id, const char* function, const char* parameters)
+{
+    return callScript(menuItem(id), function, parameters);
+}
+
+int runMenuCommand(const char* command, const char* parameters)
+{
+    cMenu* menu = menuSystem();
+    return menu ? menu->runCommand(command, parameters) : 0;
+}
+
+void setUvV(cUvData* uvData, float v)
+{
+    if (uvData)
+        uvData->offset[1] = v;
+}
+
+IObject* menuLevelObject(IScriptEnvironment* environment, const char* name)
+{
+    ILevel* level = valueOf<ILevel*>(environment, "level");
+    return level && name ? level->getObjectByName(name) : nullptr;
+}
+
+int32_t& intOf(IScriptEnvironment* environment, const char* name)
+{
+    static int32_t scratch;
+    int32_t* value = parameterOf<int32_t>(environment, name);
+    return value ? *value : (scratch = 0);
+}
+
+float& floatOf(IScriptEnvironment* environment, const char* name)
+{
+    static float scratch;
+    float* value = parameterOf<float>(environment, name);
+    return value ? *value : (scratch = 0.0f);
+}
