@@ -40,6 +40,7 @@
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                    \
     X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                      \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                \
+    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                              \
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                \
     X(PFNGLVIEWPORTPROC, glViewport)                                          \
     X(PFNGLCLEARCOLORPROC, glClearColor)                                      \

@@ -45,6 +45,24 @@ public:
     HRESULT writePixels(const RECT& area, const uint8_t* data, uint32_t pitch);
     void releaseGL() override;
 
+    // What the device's draws and clears wrote since it last cleared the whole surface (with
+    // the values of that clear): a clear cut to the viewport may then clear the whole surface,
+    // which GL does far faster, when outside the viewport that writes the values already there.
+    // Anything else that writes the surface makes the content unknown.
+    struct tClearTracking {
+        bool known = false;    // only the device's draws and clears wrote since the whole clear
+        bool written = false;  // and, when they wrote at all, within `area`
+        RECT area{};
+        D3DCOLOR color = 0;
+        float z = 0.0f;
+        uint32_t stencil = 0;
+
+        void noteWritten(const RECT& written);
+        // Whether everything outside the area holds the values.
+        bool outsideHolds(const RECT& inside) const;
+    };
+    tClearTracking clearTracking;
+
 private:
     friend class cGfxBaseTexture;
     enum tKind { TEXTURE_LEVEL, RENDERBUFFER, SYSTEM_MEMORY };

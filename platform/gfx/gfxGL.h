@@ -19,6 +19,8 @@
 namespace platform::gl {
 
 extern uint64_t callCount;
+extern bool traceCalls;
+void traceCall(const char* name);
 
 template <typename tFunction>
 struct tEntryPoint;
@@ -26,9 +28,11 @@ struct tEntryPoint;
 template <typename tResult, typename... tArguments>
 struct tEntryPoint<tResult (*)(tArguments...)> {
     tResult (*pointer)(tArguments...) = nullptr;
+    const char* label = nullptr;
     tResult operator()(tArguments... arguments) const
     {
         ++callCount;
+        if (traceCalls) traceCall(label);
         return pointer(arguments...);
     }
 };
@@ -121,6 +125,11 @@ struct tEntryPoint<tResult (*)(tArguments...)> {
     X(glUseProgram, PFNGLUSEPROGRAMPROC)                        \
     X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)        \
     X(glUniform1i, PFNGLUNIFORM1IPROC)                          \
+    X(glUniform4fv, PFNGLUNIFORM4FVPROC)                        \
+    X(glGetActiveUniformBlockiv, PFNGLGETACTIVEUNIFORMBLOCKIVPROC) \
+    X(glFenceSync, PFNGLFENCESYNCPROC)                          \
+    X(glClientWaitSync, PFNGLCLIENTWAITSYNCPROC)                \
+    X(glDeleteSync, PFNGLDELETESYNCPROC)                        \
     X(glGetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC)    \
     X(glUniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)      \
     X(glGenQueries, PFNGLGENQUERIESPROC)                        \
