@@ -10,7 +10,6 @@
 #include "engine/kernel/cScheduler.h"
 #include "tests/support/cEngineSetup.h"
 
-#include "platform/gfx/gfxGL.h"
 #include "bench/benchFrames.h"
 #include "bench/benchRawGl.h"
 
@@ -21,19 +20,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <ctime>
-void kvProbe(const char* what)
-{
-    static double last = 0; static double sums[3] = {}; static int n = 0; static int k = 0;
-    if (!getenv("KV_PROBE")) return;
-    benchFrames::finish();
-    timespec t; clock_gettime(getenv("KV_WALL") ? CLOCK_MONOTONIC : getenv("KV_THREAD") ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &t); double now = t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-    int idx = what[0] == 'b' ? 0 : what[0] == 'q' ? 1 : 2;
-    if (idx > 0) sums[idx] += now - last; else { if (last) sums[0] += now - last; }
-    last = now;
-    if (idx == 2 && ++n % 50 == 0) { fprintf(stderr, "cpu ms: target+rest %.2f quad %.2f present %.2f\n", sums[0]/50, sums[1]/50, sums[2]/50); sums[0]=sums[1]=sums[2]=0; }
-    (void)k;
-}
 namespace {
 
 constexpr uint16_t WIDTH = 1280;
@@ -278,22 +264,6 @@ void BM_MinimalGameBesideRawGl(benchmark::State& state)
         minimalScene->frame();
         rawScene->frame();
     });
-    if (getenv("KV_DUMP")) {
-        minimalScene->frame();
-        auto read = reinterpret_cast<void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(SDL_GL_GetProcAddress("glReadPixels"));
-        auto bind = reinterpret_cast<void (*)(GLenum, GLuint)>(SDL_GL_GetProcAddress("glBindFramebuffer"));
-        std::vector<uint8_t> px(WIDTH * HEIGHT * 3);
-        bind(GL_READ_FRAMEBUFFER, 0);
-        read(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        FILE* f = fopen("/tmp/mengine.ppm", "wb"); fprintf(f, "P6 %u %u 255\n", WIDTH, HEIGHT); fwrite(px.data(), 1, px.size(), f); fclose(f);
-        rawScene->frame();
-        bind(GL_READ_FRAMEBUFFER, 0);
-        read(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        f = fopen("/tmp/mraw.ppm", "wb"); fprintf(f, "P6 %u %u 255\n", WIDTH, HEIGHT); fwrite(px.data(), 1, px.size(), f); fclose(f);
-    }
-    if (getenv("KV_TRACE")) { platform::gl::traceCalls = true; minimalScene->frame(); platform::gl::traceCalls = false; }
-    if (getenv("KV_ENGINE_ONLY")) { for (auto _ : state) { minimalScene->frame(); state.SetIterationTime(0.001); } return; }
-    if (getenv("KV_RAW_ONLY")) { for (auto _ : state) { rawScene->frame(); state.SetIterationTime(0.001); } return; }
     benchFrames::interleave(state, [&] { minimalScene->frame(); }, [&] { rawScene->frame(); });
     state.counters["draws"] = BOXES;
 }

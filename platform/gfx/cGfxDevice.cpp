@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-#include <cstdlib>
 
 namespace platform {
 

@@ -5,11 +5,6 @@
 namespace platform::gl {
 
 uint64_t callCount = 0;
-bool traceCalls = false;
-}
-#include <cstdio>
-namespace platform::gl {
-void traceCall(const char* name) { std::fprintf(stderr, "GL %s\n", name); }
 bool contextAlive = false;
 
 #define KV_GL_DEFINE(name, type) tEntryPoint<type> name;
@@ -21,7 +16,6 @@ bool loadEntryPoints(const char*& missing)
     missing = nullptr;
 #define KV_GL_LOAD(name, type)                                                  \
     name.pointer = reinterpret_cast<type>(getGLProcAddress(#name));             \
-    name.label = #name;                                                         \
     if (!name.pointer && !missing)                                              \
         missing = #name;
     KV_GL_ENTRY_POINTS(KV_GL_LOAD)

@@ -19,8 +19,6 @@
 namespace platform::gl {
 
 extern uint64_t callCount;
-extern bool traceCalls;
-void traceCall(const char* name);
 
 template <typename tFunction>
 struct tEntryPoint;
@@ -28,11 +26,9 @@ struct tEntryPoint;
 template <typename tResult, typename... tArguments>
 struct tEntryPoint<tResult (*)(tArguments...)> {
     tResult (*pointer)(tArguments...) = nullptr;
-    const char* label = nullptr;
     tResult operator()(tArguments... arguments) const
     {
         ++callCount;
-        if (traceCalls) traceCall(label);
         return pointer(arguments...);
     }
 };
