@@ -45,7 +45,7 @@ public:
     {
         setDefaults();
         previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(__FILE__).parent_path().parent_path() / "data");
+        std::filesystem::current_path(KV_DATA_FOLDER);
         if (!engine.open(WIDTH, HEIGHT))
             return false;
         context.remember();
