@@ -144,6 +144,7 @@ bool cGfxDevice::initialise(const D3DPRESENT_PARAMETERS& parameters)
     glGenFramebuffers(1, &drawFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     glGenFramebuffers(1, &readFramebuffer);
+    glGenFramebuffers(1, &copyFramebuffer);
     GLint alignment = 256;
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
     streamAlignment = static_cast<uint32_t>(std::max(alignment, 16));
@@ -192,6 +193,7 @@ cGfxDevice::~cGfxDevice()
     states.releaseGL();
     glDeleteFramebuffers(1, &drawFramebuffer);
     glDeleteFramebuffers(1, &readFramebuffer);
+    glDeleteFramebuffers(1, &copyFramebuffer);
     glDeleteVertexArrays(1, &vertexArray);
     for (tConstantBuffer& buffer : constantRing) {
         if (buffer.fence)
@@ -434,6 +436,41 @@ HRESULT cGfxDevice::updateSurface(cGfxSurface* source, const RECT* sourceArea, c
     return result;
 }
 
+HRESULT cGfxDevice::stretchRect(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
+                                const RECT* destinationArea, D3DTEXTUREFILTERTYPE filter)
+{
+    if (!source || !destination || source == destination || source->inSystemMemory() ||
+        destination->inSystemMemory() || source->isDepth() || destination->isDepth() || filter > D3DTEXF_LINEAR)
+        return D3DERR_INVALIDCALL;
+    const auto wholeOf = [](const cGfxSurface* surface) {
+        return RECT{0, 0, static_cast<int32_t>(surface->getWidth()), static_cast<int32_t>(surface->getHeight())};
+    };
+    const auto within = [](const RECT& area, const cGfxSurface* surface) {
+        return area.left >= 0 && area.top >= 0 && area.left < area.right && area.top < area.bottom &&
+               static_cast<uint32_t>(area.right) <= surface->getWidth() &&
+               static_cast<uint32_t>(area.bottom) <= surface->getHeight();
+    };
+    const RECT from = sourceArea ? *sourceArea : wholeOf(source);
+    const RECT to = destinationArea ? *destinationArea : wholeOf(destination);
+    if (!within(from, source) || !within(to, destination))
+        return D3DERR_INVALIDCALL;
+    // Surfaces keep their top row first in both: no flip, so that an unscaled copy between
+    // formats of one layout is a plain copy of memory to GL.
+    states.openWriteMasks(true, false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    source->attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer);
+    destination->attachTo(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                      GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    destination->clearTracking.noteWritten(to);
+    return D3D_OK;
+}
+
 HRESULT cGfxDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                        cGfxVertexBuffer** buffer)
 {
@@ -647,6 +684,8 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
         return (mask & GL_DEPTH_BUFFER_BIT) && (!surface->getFormatInfo().stencil || (mask & GL_STENCIL_BUFFER_BIT));
     };
     const auto sameValues = [&](const cGfxSurface::tClearTracking& tracking, const cGfxSurface* surface) {
+        if (tracking.unwritten)
+            return true;
         if (!surface->isDepth())
             return tracking.color == color;
         return tracking.z == z && (!surface->getFormatInfo().stencil || tracking.stencil == stencil);
@@ -676,6 +715,7 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
                 continue;
             }
             tracking.known = clearsAll(surface);
+            tracking.unwritten = false;
             tracking.written = false;
             tracking.color = color;
             tracking.z = z;

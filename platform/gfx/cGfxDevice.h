@@ -74,6 +74,10 @@ public:
     // Copies a system-memory surface into a texture level of the same format.
     HRESULT updateSurface(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
                           const POINT* destinationPoint);
+    // Copies an area of a colour surface in video memory into an area of another, scaled to
+    // fit with the filter (point or linear). No render state applies.
+    HRESULT stretchRect(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
+                        const RECT* destinationArea, D3DTEXTUREFILTERTYPE filter);
     HRESULT createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                cGfxVertexBuffer** buffer);
     HRESULT createIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
@@ -216,6 +220,7 @@ private:
     // What GL holds.
     uint32_t drawFramebuffer = 0;
     uint32_t readFramebuffer = 0;
+    uint32_t copyFramebuffer = 0;  // the destination of stretchRect
     uint32_t vertexArray = 0;
     uint32_t activeUnit = ~0u;
     uint32_t currentProgram = 0;

@@ -163,6 +163,7 @@ bool cGfxSurface::readPixels(std::vector<uint8_t>& bgra)
 
 void cGfxSurface::tClearTracking::noteWritten(const RECT& rectangle)
 {
+    unwritten = false;
     if (!known)
         return;
     if (!written) {
@@ -186,7 +187,7 @@ HRESULT cGfxSurface::writePixels(const RECT& area, const uint8_t* data, uint32_t
 {
     if (!data || !validArea(area, width, height))
         return D3DERR_INVALIDCALL;
-    clearTracking.known = false;
+    clearTracking.forget();
     const uint32_t areaWidth = static_cast<uint32_t>(area.right - area.left);
     const uint32_t areaHeight = static_cast<uint32_t>(area.bottom - area.top);
     const uint32_t rowBytes = formatPitch(*info, areaWidth);

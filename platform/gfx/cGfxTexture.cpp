@@ -152,7 +152,7 @@ void cGfxBaseTexture::generateMipSubLevels()
     mipsStale = false;
     for (uint32_t index = 0; index < surfaces.size(); ++index) {
         if (index % levels != 0)
-            surfaces[index]->clearTracking.known = false;
+            surfaces[index]->clearTracking.forget();
     }
 }
 
