@@ -300,6 +300,8 @@ void cWin32DX9Render::beginRenderWindow(tPerspectiveWindowData* window)
 
     // Window pixels to clip space for the quads that show render targets: (x, y) goes to
     // (2x / width - 1, 1 - 2y / height).
+    displayWidth = window->width;
+    displayHeight = window->height;
     cGfxConstantTable* table = displayRenderTargetShader.vertexConstantTable;
     const D3DXHANDLE handle = table ? table->getConstantByName(0, "matWorldViewProj") : 0;
     if (handle && window->width && window->height) {
