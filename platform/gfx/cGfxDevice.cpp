@@ -249,6 +249,17 @@ HRESULT cGfxDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& source)
     D3DPRESENT_PARAMETERS parameters = source;
     if (!parameters.hDeviceWindow)
         parameters.hDeviceWindow = window;
+    if (swapChain && keepsSurfaces(parameters)) {
+        // The back buffer and its depth surface stay (what they hold is undefined after a reset
+        // either way): made again, the driver would allocate and zero them once more.
+        const D3DPRESENT_PARAMETERS kept = presentParameters;
+        presentParameters = parameters;
+        presentParameters.BackBufferFormat = kept.BackBufferFormat;
+        presentParameters.BackBufferCount = kept.BackBufferCount;
+        setGLSwapInterval(parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+        resetStates();
+        return D3D_OK;
+    }
     cGfxSwapChain* chain = cGfxSwapChain::create(this, parameters);
     if (!chain)
         return D3DERR_INVALIDCALL;
@@ -271,6 +282,18 @@ HRESULT cGfxDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& source)
     setGLSwapInterval(parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     resetStates();
     return D3D_OK;
+}
+
+// Whether the parameters ask for the back buffer and depth surface the device has.
+bool cGfxDevice::keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const
+{
+    const D3DPRESENT_PARAMETERS& current = presentParameters;
+    const D3DFORMAT format = parameters.BackBufferFormat == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : parameters.BackBufferFormat;
+    return parameters.BackBufferWidth == current.BackBufferWidth &&
+           parameters.BackBufferHeight == current.BackBufferHeight && format == current.BackBufferFormat &&
+           parameters.MultiSampleType == current.MultiSampleType && parameters.hDeviceWindow == current.hDeviceWindow &&
+           (parameters.EnableAutoDepthStencil != 0) == (current.EnableAutoDepthStencil != 0) &&
+           (!parameters.EnableAutoDepthStencil || parameters.AutoDepthStencilFormat == current.AutoDepthStencilFormat);
 }
 
 void cGfxDevice::resetStates()

@@ -176,6 +176,7 @@ private:
 
     bool initialise(const D3DPRESENT_PARAMETERS& parameters);
     HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& parameters);
+    bool keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const;
     void resetStates();
     bool prepareDraw();
     tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel, bool alphaTest);

@@ -637,6 +637,24 @@ TEST_F(GfxDevice, ResetResizesTheBackBufferAndPutsTheDefaultsBack)
     fullScreen(GREEN);
     EXPECT_EQ(readSurface(backBuffer)[47 * 32 + 31], GREEN);
     device->setTexture(0, nullptr);
+
+    // A reset to the same size and formats keeps the surfaces, and puts the defaults back all
+    // the same.
+    device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(device->reset(&parameters), D3D_OK);
+    EXPECT_EQ(parameters.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+    cGfxSurface* kept = nullptr;
+    device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &kept);
+    EXPECT_EQ(kept, backBuffer);
+    cGfxSurface* keptTarget = nullptr;
+    device->getRenderTarget(0, &keptTarget);
+    EXPECT_EQ(keptTarget, backBuffer);
+    device->getRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, D3DCULL_CCW);
+    keptTarget->release();
+    kept->release();
+
     target->release();
     backBuffer->release();
     texture->release();

@@ -245,15 +245,22 @@ TEST_F(RenderWindows, SecondWindowGetsASwapChainAndTheFirstTakesTheDevicesOwn)
 TEST_F(RenderWindows, VerticalSyncResetsOnlyWhenItChanges)
 {
     open();
-    cGfxSwapChain* chain = deviceChain();
+    // A reset puts the device's states back to their defaults (the back buffer stays, at the
+    // same size): a state set before tells whether one happened.
+    const auto resetSinceMarked = [&] {
+        uint32_t cull = 0;
+        device()->getRenderState(D3DRS_CULLMODE, &cull);
+        device()->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        return cull != D3DCULL_NONE;
+    };
+    resetSinceMarked();
     renderer->setVerticalSync(false);
-    EXPECT_EQ(deviceChain(), chain);
+    EXPECT_FALSE(resetSinceMarked());
     renderer->setVerticalSync(true);
-    EXPECT_NE(deviceChain(), chain);
+    EXPECT_TRUE(resetSinceMarked());
     EXPECT_EQ(renderer->getPresentParameters().PresentationInterval, D3DPRESENT_INTERVAL_DEFAULT);
-    chain = deviceChain();
     renderer->setVerticalSync(true);
-    EXPECT_EQ(deviceChain(), chain);
+    EXPECT_FALSE(resetSinceMarked());
 }
 
 TEST_F(RenderWindows, FullScreenAspectIsTheFirstViewsNotTheBackBuffers)

@@ -377,7 +377,7 @@ private:
     void releaseWindowSwapChains();
     // Lighting off, and the error material and geometry loaded and bound: what a new device or a
     // new window starts with.
-    void bindErrorResources();
+    void preloadErrorResources();
     // With two or more windows: the first window presents the device's own chain, every
     // other window a chain of its own size.
     void createWindowSwapChains();

@@ -92,7 +92,7 @@ void cWin32DX9Render::createRenderWindow(tPerspectiveWindowData* perspectiveWind
     HRESULT result = device->createAdditionalSwapChain(&presentParameters, &simpleRenderWindowData->swapChain);
     KV_ASSERT(RENDER, SUCCEEDED(result));
 
-    bindErrorResources();
+    preloadErrorResources();
     showWindow(hwnd);
     focusWindow(hwnd);
     if (!inScene)
