@@ -1,8 +1,10 @@
-// Sound costs: how fast music decodes (seconds of audio per second), and what one frame of a
-// game's sound work costs with 64 instances playing on a loopback device.
+// Sound costs: how fast music decodes (seconds of audio per second), plain and through the
+// conversion the music stream does, and what one frame of a game's sound work costs with 64
+// instances playing on a loopback device.
 
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/sound/cMusicConverter.h"
 #include "engine/sound/directsound8/cDirectSound8Sound.h"
 #include "engine/sound/directsound8/cDirectSound8SoundInstance.h"
 #include "engine/sound/vorbisCallbacks.h"
@@ -24,26 +26,29 @@ namespace {
 constexpr double TRACK_SECONDS = 10.0;
 
 // Ten seconds of two tones and a little noise, so the encoder has something to work with.
-const std::string& musicTrack()
+std::string makeMusicTrack(int rate)
 {
-    static const std::string track = [] {
-        std::vector<int16_t> a = soundSignals::sine(220.0, TRACK_SECONDS, 2, 0.3);
-        const std::vector<int16_t> b = soundSignals::sine(1375.0, TRACK_SECONDS, 2, 0.2);
-        uint32_t noise = 1;
-        for (size_t i = 0; i < a.size(); ++i) {
-            noise = noise * 1664525u + 1013904223u;
-            a[i] = static_cast<int16_t>(a[i] + b[i] + static_cast<int16_t>((noise >> 16) % 2001) - 1000);
-        }
-        return encodeOggVorbis(a, 2);
-    }();
-    return track;
+    std::vector<int16_t> a = soundSignals::sine(220.0, TRACK_SECONDS, 2, 0.3, rate);
+    const std::vector<int16_t> b = soundSignals::sine(1375.0, TRACK_SECONDS, 2, 0.2, rate);
+    uint32_t noise = 1;
+    for (size_t i = 0; i < a.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        a[i] = static_cast<int16_t>(a[i] + b[i] + static_cast<int16_t>((noise >> 16) % 2001) - 1000);
+    }
+    return encodeOggVorbis(a, 2, rate);
 }
 
-void BM_OggDecode(benchmark::State& state)
+const std::string& musicTrack(int rate = 44100)
 {
-    std::string track = musicTrack();
+    static const std::string at44100 = makeMusicTrack(44100);
+    static const std::string at48000 = makeMusicTrack(48000);
+    return rate == 48000 ? at48000 : at44100;
+}
+
+// Opens the track from memory in each iteration, hands it to decode and counts the audio.
+template <class tDecode> void decodeEachIteration(benchmark::State& state, std::string track, tDecode decode)
+{
     const ov_callbacks callbacks = {VorbisReadCallback, VorbisSeekCallback, VorbisCloseCallback, VorbisTellCallback};
-    std::vector<char> half(cDirectSound8Sound::MUSIC_HALF_BYTES);
     for (auto _ : state) {
         tOggMemory memory{reinterpret_cast<uint8_t*>(track.data()), static_cast<uint32_t>(track.size()), 0};
         OggVorbis_File file;
@@ -51,6 +56,17 @@ void BM_OggDecode(benchmark::State& state)
             state.SkipWithError("track does not open");
             break;
         }
+        decode(file);
+        ov_clear(&file);
+    }
+    state.counters["audio_seconds"] =
+        benchmark::Counter(TRACK_SECONDS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_OggDecode(benchmark::State& state)
+{
+    std::vector<char> half(cDirectSound8Sound::MUSIC_HALF_BYTES);
+    decodeEachIteration(state, musicTrack(), [&half](OggVorbis_File& file) {
         int bitstream = 0;
         size_t filled = 0;
         long n;
@@ -58,12 +74,35 @@ void BM_OggDecode(benchmark::State& state)
                             &bitstream)) > 0)
             filled = (filled + static_cast<size_t>(n)) % half.size();
         benchmark::DoNotOptimize(half.data());
-        ov_clear(&file);
-    }
-    state.counters["audio_seconds"] =
-        benchmark::Counter(TRACK_SECONDS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_OggDecode)->Unit(benchmark::kMillisecond);
+
+// The music refill's way: floats from the decoder through the converter to 44.1 kHz stereo,
+// for the same track (argument 44100: sample for sample) and for it at 48 kHz (resampled).
+// BM_OggDecode is the reference: the decoder's own 16-bit output.
+void BM_OggDecodeConverted(benchmark::State& state)
+{
+    std::vector<int16_t> half(cDirectSound8Sound::MUSIC_HALF_BYTES / 2);
+    const size_t halfFrames = half.size() / 2;
+    cMusicConverter converter;
+    decodeEachIteration(state, musicTrack(static_cast<int>(state.range(0))), [&](OggVorbis_File& file) {
+        converter.reset();
+        int bitstream = 0;
+        size_t filled = 0;
+        float** pcm = nullptr;
+        long n;
+        while ((n = ov_read_float(&file, &pcm, 4096, &bitstream)) > 0) {
+            const vorbis_info* info = ov_info(&file, -1);
+            converter.push(pcm, info->channels, n, info->rate);
+            size_t written;
+            while ((written = converter.pull(half.data() + 2 * filled, halfFrames - filled)) > 0)
+                filled = (filled + written) % halfFrames;
+        }
+        benchmark::DoNotOptimize(half.data());
+    });
+}
+BENCHMARK(BM_OggDecodeConverted)->Arg(44100)->Arg(48000)->Unit(benchmark::kMillisecond);
 
 // A sound system on a loopback device with 64 looping instances of an engine cue.
 class cSixtyFourInstances {

@@ -9,6 +9,7 @@
 #include "physics/cPhysicsComponent.h"
 #include "physics/physicsBody.h"
 #include "physics/physicsConvert.h"
+#include "platform/crash/platformCrash.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
@@ -43,7 +44,10 @@ public:
             callback.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
             callback.m_collisionFilterMask = proxy->m_collisionFilterMask;
         }
-        world->rayTest(from, to, callback);
+        {
+            const platform::cMaskedFloatScope masked;
+            world->rayTest(from, to, callback);
+        }
         if (!callback.hasHit())
             return nullptr;
         const btRigidBody* hitBody = btRigidBody::upcast(callback.m_collisionObject);

@@ -20,19 +20,21 @@ public:
     virtual void setView(const glm::vec4& view) = 0;
     virtual void setTurn(float turn) = 0;
     virtual void setLag(float lag, float verticalLag) = 0;
-    virtual void setCurvePoint(uint8_t index, float speed, float fov, float blur, float displacement, float height,
-                               float idleMovement) = 0;
-    virtual void setNitroCurvePoint(uint8_t index, float nitro, float fov, float blur, float displacement,
-                                    float height) = 0;
-    virtual void setReverseSideAmplitude(float value) = 0;
-    virtual void setReverseHeightAmplitude(float value) = 0;
-    virtual void setForwardToReverseTime(float value) = 0;
-    virtual void setReverseToForwardTime(float value) = 0;
-    virtual void setForwardToReverseLag(float value) = 0;
-    virtual void setReverseToForwardLag(float value) = 0;
-    virtual void setNitroFade(float value) = 0;
-    virtual void setReverseTime(float value) = 0;
-    virtual void setShakeFactor(float x, float y) = 0;
-    virtual void setCollisionShake(float fadeTime, float x, float y, float frontalX, float frontalY) = 0;
-    virtual void setIdleMovement(float x, float y, float speed) = 0;
+    // The racing game's follow cameras use the rest; the simple one keeps none of it.
+    virtual void setCurvePoint(uint8_t /*index*/, float /*speed*/, float /*fov*/, float /*blur*/,
+                               float /*displacement*/, float /*height*/, float /*idleMovement*/) {}
+    virtual void setNitroCurvePoint(uint8_t /*index*/, float /*nitro*/, float /*fov*/, float /*blur*/,
+                                    float /*displacement*/, float /*height*/) {}
+    virtual void setReverseSideAmplitude(float) {}
+    virtual void setReverseHeightAmplitude(float) {}
+    virtual void setForwardToReverseTime(float) {}
+    virtual void setReverseToForwardTime(float) {}
+    virtual void setForwardToReverseLag(float) {}
+    virtual void setReverseToForwardLag(float) {}
+    virtual void setNitroFade(float) {}
+    virtual void setReverseTime(float) {}
+    virtual void setShakeFactor(float /*x*/, float /*y*/) {}
+    virtual void setCollisionShake(float /*fadeTime*/, float /*x*/, float /*y*/, float /*frontalX*/,
+                                   float /*frontalY*/) {}
+    virtual void setIdleMovement(float /*x*/, float /*y*/, float /*speed*/) {}
 };

@@ -19,4 +19,10 @@ public:
     virtual uint8_t getSpecular() = 0;
     // 0 directional, 1 point.
     virtual void setType(int32_t type) = 0;
+    // What the light configuration sets: four floats of colour, the energy, whether the light
+    // makes the specular highlight and whether it casts the sun's shadow.
+    virtual void setColor(const float* values) = 0;
+    virtual void setEnergy(float value) = 0;
+    virtual void setSpecular(uint8_t value) = 0;
+    virtual void setShadowCaster(uint8_t value) = 0;
 };

@@ -31,6 +31,8 @@ public:
     // A hidden component is not drawn. The replay system records and replays this flag.
     virtual void setHidden(bool hidden) = 0;
     virtual bool isHidden() = 0;
+    // The colour the object is drawn with (1, 1, 1, 1 plain).
+    virtual void setColor(float r, float g, float b, float a) = 0;
     // While the replay system plays a component back it freezes it, so that game code cannot
     // change its hide flag; only the replay render component keeps the flag (its setHidden then
     // does nothing), every other kind ignores it.

@@ -9,6 +9,7 @@ class ICamera;
 class IRenderComponent;
 class ITexture;
 class IWindowComponent;
+class cObjectPicker;
 
 // A surface the renderer draws into once a frame, with everything that decides what is drawn
 // there: the render components listed in it (grouped by render state and material), the camera
@@ -68,6 +69,8 @@ public:
     virtual IRenderTarget* getSubRenderTarget(uint8_t index) = 0;
     // Nonzero stops the frame counter; zero starts it at 1.
     virtual void setFrameCounterStopped(uint8_t stop) = 0;
+    // What lies under a point of the picture; made on first request. NULL where not drawn.
+    virtual cObjectPicker* getObjectPicker() { return nullptr; }
     // Normalised target coordinates (0..1, y up) and depth to world and back; three floats,
     // converted in place.
     virtual void unproject(float* point) = 0;

@@ -3,11 +3,16 @@
 #include "engine/base/cAnimConfigResource.h"
 #include "engine/base/cFollowCameraConfigResource.h"
 #include "engine/base/cFreeCameraConfigResource.h"
+#include "engine/base/cEnvironmentConfigResource.h"
+#include "engine/base/cLevelConfigResource.h"
+#include "engine/base/cLightConfigResource.h"
 #include "engine/base/cLodConfigResource.h"
 #include "engine/base/cMaterialConfigResource.h"
+#include "engine/base/cOptionsConfigResource.h"
 #include "engine/base/cPhysicsMaterialConfigResource.h"
 #include "engine/base/cPhysicsMeshConfigResource.h"
 #include "engine/base/cWhiteCameraConfigResource.h"
+#include "engine/base/cScriptConfigResource.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -38,28 +43,28 @@ IConfigResource* newReplayConfigResourceFromRegistry()
 // backslash in "ini\physics.ini" keeps it apart from the forward-slash physics meshes.
 // A row without a make is an empty slot: its kind is not part of the program yet.
 const cConfigLoader::tKind cConfigLoader::kinds[] = {
-    {"ini\\level_", "cLevelConfigResource", nullptr},
-    {"ini/options", "cOptionsConfigResource", nullptr},
+    {"ini\\level_", "cLevelConfigResource", newConfigResource<cLevelConfigResource>},
+    {"ini/options", "cOptionsConfigResource", newConfigResource<cOptionsConfigResource>},
     {"ini/material/", "cMaterialConfigResource", newConfigResource<cMaterialConfigResource>},
     {"ini\\camera_free", "cFreeCameraConfigResource", newConfigResource<cFreeCameraConfigResource>},
     {"ini\\camera_white", "cWhiteCameraConfigResource", newConfigResource<cWhiteCameraConfigResource>},
     {"ini\\camera_follow", "cFollowCameraConfigResource", newConfigResource<cFollowCameraConfigResource>},
     {"ini\\anim_", "cAnimConfigResource", newConfigResource<cAnimConfigResource>},
-    {"ini\\lights_", "cLightConfigResource", nullptr},
+    {"ini\\lights_", "cLightConfigResource", newConfigResource<cLightConfigResource>},
     {"ini\\lod", "cLodConfigResource", newConfigResource<cLodConfigResource>},
     {"ini\\physics_material\\", "cPhysicsMaterialConfigResource", newConfigResource<cPhysicsMaterialConfigResource>},
     {"ini\\replay", "cReplayConfigResource", newReplayConfigResourceFromRegistry},
-    {"ini\\environment\\", "cEnvironmentConfigResource", nullptr},
+    {"ini\\environment\\", "cEnvironmentConfigResource", newConfigResource<cEnvironmentConfigResource>},
     {"ini/physics", "cPhysicsMeshConfigResource", newConfigResource<cPhysicsMeshConfigResource>},
-    {"ini\\score.ini", "cScriptConfigResource", nullptr},
-    {"ini\\menu.ini", "cScriptConfigResource", nullptr},
-    {"ini\\cars\\", "cScriptConfigResource", nullptr},
-    {"ini\\spark", "cScriptConfigResource", nullptr},
-    {"ini\\smoke", "cScriptConfigResource", nullptr},
-    {"ini\\physics.ini", "cScriptConfigResource", nullptr},
-    {"ini\\gameWindows.ini", "cScriptConfigResource", nullptr},
-    {"ini\\fakePostEffect.ini", "cScriptConfigResource", nullptr},
-    {"ini\\simblockLight", "cScriptConfigResource", nullptr},
+    {"ini\\score.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\menu.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\cars\\", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\spark", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\smoke", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\physics.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\gameWindows.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\fakePostEffect.ini", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
+    {"ini\\simblockLight", "cScriptConfigResource", newConfigResource<cScriptConfigResource>},
 };
 const int cConfigLoader::NUM_KINDS = static_cast<int>(sizeof(kinds) / sizeof(kinds[0]));
 

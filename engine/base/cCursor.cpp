@@ -17,14 +17,7 @@ cCursor::cCursor()
     auto* quad = new (std::nothrow) cGeometry();
     if (quad) {
         const float corners[4][3] = {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}, {40, 40, 0}};
-        const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        quad->addUVSet();
-        const uint8_t uvBuffer = quad->getNBuffers() - 1;
-        for (int i = 0; i < 4; ++i)
-            quad->addVertexProperty(quad->addVertex(corners[i]), uvBuffer, 2, uvs[i]);
-        quad->addTriangle(0, 1, 2);
-        quad->addTriangle(2, 1, 3);
-        quad->setStateFlags(IRenderResource::RESOURCE_LOADED);
+        quad->buildTexturedQuad(corners, {0, 1, 2, 2, 1, 3});
     }
     geometry = quad;
     ownsCurrentGeometry = 1;

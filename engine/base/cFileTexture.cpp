@@ -1,6 +1,7 @@
 #include "engine/base/cFileTexture.h"
 
 #include "engine/base/cByteReader.h"
+#include "engine/base/tBmpImage.h"
 #include "engine/base/tTgaHeader.h"
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
@@ -26,14 +27,15 @@ constexpr size_t TGA_MAX_RUN = 128;
 
 constexpr size_t PSD_HEADER_SIZE = 26;
 constexpr uint16_t PSD_RGB = 3;
+constexpr uint16_t PSD_MIN_CHANNELS = 3;
+constexpr uint16_t PSD_MAX_CHANNELS = 56;
+// Image resources that name the alpha channels a user made (saved selections and masks).
+constexpr uint16_t PSD_ALPHA_NAMES = 1006;
+constexpr uint16_t PSD_UNICODE_ALPHA_NAMES = 1045;
 constexpr uint32_t PSD_MAX_SIZE = 65535;
 // Two bytes of PackBits give at most 128.
 constexpr size_t PACKBITS_MAX_GAIN = 64;
 
-constexpr size_t BMP_FILE_HEADER_SIZE = 14;
-constexpr size_t BMP_INFO_HEADER_SIZE = 40;
-constexpr uint32_t BMP_RGB = 0;
-constexpr uint32_t BMP_BITFIELDS = 3;
 
 bool sameText(const char* a, const char* b)
 {
@@ -55,21 +57,23 @@ bool fitsSize(uint64_t bytes)
     return bytes <= std::numeric_limits<uint32_t>::max();
 }
 
-// One colour channel of a packed pixel, scaled to 8 bits.
-uint8_t maskedChannel(uint32_t value, uint32_t mask)
+// Whether the image resources of a PSD file name alpha channels of the user's. A resource
+// block: "8BIM", its id, a Pascal name padded to an even length, its size and data padded
+// likewise. Reading stops at anything else.
+bool namesAlphaChannels(const uint8_t* resources, size_t length)
 {
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (!(mask >> shift & 1))
-        ++shift;
-    int bits = 0;
-    while (shift + bits < 32 && (mask >> (shift + bits) & 1))
-        ++bits;
-    const uint32_t channel = (value & mask) >> shift;
-    if (bits >= 8)
-        return static_cast<uint8_t>(channel >> (bits - 8));
-    return static_cast<uint8_t>(channel * 255 / ((1u << bits) - 1));
+    cByteReader in(resources, length);
+    const uint8_t* signature;
+    uint16_t id = 0;
+    uint8_t nameLength = 0;
+    uint32_t size = 0;
+    while ((signature = in.take(4)) && std::memcmp(signature, "8BIM", 4) == 0 && in.readUInt16BE(id) &&
+           in.readUInt8(nameLength) && in.skip(nameLength + (nameLength % 2 == 0 ? 1u : 0u)) &&
+           in.readUInt32BE(size) && in.skip(size + size % 2)) {
+        if (id == PSD_ALPHA_NAMES || id == PSD_UNICODE_ALPHA_NAMES)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -281,6 +285,12 @@ bool cFileTexture::loadDds(cByteReader& in)
 
 bool cFileTexture::loadTga(cByteReader& in)
 {
+    // The footer at the end of the file tells what the alpha bytes mean.
+    const size_t start = in.tell();
+    const size_t fileSize = in.remaining();
+    const int alphaAttributes = tgaAlphaAttributes(in.take(fileSize), fileSize);
+    in.seek(start);
+
     tTgaHeader header;
     if (!header.read(in))
         return false;
@@ -338,9 +348,20 @@ bool cFileTexture::loadTga(cByteReader& in)
         }
     }
 
-    // Stored bottom row first unless the header says otherwise; we always hold the top row first.
+    // Stored bottom row first unless the header says otherwise, and left to right unless it
+    // says otherwise; we always hold the top row first, each row from the left.
     if (!(header.descriptor & tTgaHeader::TOP_LEFT))
         flipRows(pixels.data(), imageWidth * bytesPerPixel, imageHeight);
+    if (header.descriptor & tTgaHeader::RIGHT_TO_LEFT)
+        mirrorRows(pixels.data(), imageWidth, imageHeight, bytesPerPixel);
+    // Painting programs write a fourth byte that holds nothing and say so in the extension area:
+    // such a picture is opaque, not invisible.
+    const bool alphaUndefined = alphaAttributes == tTgaHeader::ALPHA_NONE ||
+                                alphaAttributes == tTgaHeader::ALPHA_UNDEFINED_IGNORE ||
+                                alphaAttributes == tTgaHeader::ALPHA_UNDEFINED_RETAIN;
+    if (bits == 32 && alphaUndefined)
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 0xFF;
     setImage(bits == 24 ? RGB24 : ARGB32, imageWidth, imageHeight, std::move(pixels));
     return true;
 }
@@ -350,91 +371,13 @@ bool cFileTexture::loadBmp(cByteReader& in)
     // The whole picture is read from the bytes, with each row's padding and the file's bit
     // depth, and held top row first like every other picture.
     const size_t fileSize = in.remaining();
-    const uint8_t* fileStart = in.take(fileSize);
-    if (fileSize < BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE || fileStart[0] != 'B' || fileStart[1] != 'M')
+    tBmpImage image;
+    const std::string refusal = image.read(in.take(fileSize), fileSize);
+    if (!refusal.empty()) {
+        LOG_WRN(BASE, "Not supported BMP file '%s': %s!", fileName.c_str(), refusal.c_str());
         return false;
-    const uint8_t* info = fileStart + BMP_FILE_HEADER_SIZE;
-    const uint32_t pixelOffset = cByteReader::littleEndian32(fileStart + 10);
-    const uint32_t infoSize = cByteReader::littleEndian32(info);
-    const int32_t headerWidth = static_cast<int32_t>(cByteReader::littleEndian32(info + 4));
-    const int32_t headerHeight = static_cast<int32_t>(cByteReader::littleEndian32(info + 8));
-    const uint16_t bits = cByteReader::littleEndian16(info + 14);
-    const uint32_t compression = cByteReader::littleEndian32(info + 16);
-    const uint32_t coloursUsed = cByteReader::littleEndian32(info + 32);
-
-    if (infoSize < BMP_INFO_HEADER_SIZE || infoSize > fileSize - BMP_FILE_HEADER_SIZE)
-        return false;
-    const bool topDown = headerHeight < 0;
-    const uint32_t imageWidth = static_cast<uint32_t>(headerWidth);
-    const uint32_t imageHeight = topDown ? 0u - static_cast<uint32_t>(headerHeight) : static_cast<uint32_t>(headerHeight);
-    if (headerWidth <= 0 || imageHeight == 0 || imageWidth > 0xFFFF || imageHeight > 0xFFFF)
-        return false;
-    const bool paletted = bits == 1 || bits == 4 || bits == 8;
-    const bool packed = bits == 16 || bits == 32;
-    if (!paletted && !packed && bits != 24)
-        return false;
-    if (compression != BMP_RGB && !(compression == BMP_BITFIELDS && packed))
-        return false;
-
-    // Packed pixels: the masks follow the 40-byte header (or stand at the same place inside a
-    // longer one); without them, 16 bits are 5-5-5 and 32 bits 8-8-8.
-    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
-    if (bits == 32) {
-        masks[0] = 0xFF0000;
-        masks[1] = 0x00FF00;
-        masks[2] = 0x0000FF;
     }
-    size_t paletteStart = BMP_FILE_HEADER_SIZE + infoSize;
-    if (compression == BMP_BITFIELDS) {
-        const size_t maskStart = BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_SIZE;
-        if (maskStart + sizeof(masks) > fileSize)
-            return false;
-        for (int i = 0; i < 3; ++i)
-            masks[i] = cByteReader::littleEndian32(fileStart + maskStart + 4 * i);
-    }
-
-    // Only the palette entries inside the file are used; other indices give black.
-    size_t paletteCount = 0;
-    if (paletted) {
-        const size_t maximum = size_t{1} << bits;
-        paletteCount = coloursUsed && coloursUsed < maximum ? coloursUsed : maximum;
-        paletteCount = std::min(paletteCount, (fileSize - paletteStart) / 4);
-    }
-    const uint8_t* palette = fileStart + paletteStart;
-
-    const size_t stride = (size_t{imageWidth} * bits + 31) / 32 * 4;
-    const size_t rowBytes = (size_t{imageWidth} * bits + 7) / 8;
-    // The last row may come without its padding.
-    if (pixelOffset > fileSize || (imageHeight - 1) * stride + rowBytes > fileSize - pixelOffset)
-        return false;
-    const uint64_t imageSize = uint64_t{imageWidth} * imageHeight * 3;
-    if (!fitsSize(imageSize))
-        return false;
-
-    std::vector<uint8_t> pixels(imageSize);
-    for (size_t y = 0; y < imageHeight; ++y) {
-        const uint8_t* row = fileStart + pixelOffset + (topDown ? y : imageHeight - 1 - y) * stride;
-        uint8_t* target = pixels.data() + y * imageWidth * 3;
-        for (size_t x = 0; x < imageWidth; ++x, target += 3) {
-            if (bits == 24) {
-                std::memcpy(target, row + x * 3, 3);
-            } else if (packed) {
-                const uint32_t value = bits == 16 ? cByteReader::littleEndian16(row + x * 2)
-                                                  : cByteReader::littleEndian32(row + x * 4);
-                target[0] = maskedChannel(value, masks[2]);
-                target[1] = maskedChannel(value, masks[1]);
-                target[2] = maskedChannel(value, masks[0]);
-            } else {
-                const size_t bit = x * bits;
-                const size_t index = row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
-                if (index < paletteCount)
-                    std::memcpy(target, palette + index * 4, 3);
-                else
-                    std::memset(target, 0, 3);
-            }
-        }
-    }
-    setImage(RGB24, imageWidth, imageHeight, std::move(pixels));
+    setImage(image.alpha ? ARGB32 : RGB24, image.width, image.height, std::move(image.pixels));
     return true;
 }
 
@@ -460,7 +403,7 @@ bool cFileTexture::loadPsd(cByteReader& in)
         LOG_ERR(BASE, "Invalid header version!");
         return false;
     }
-    if (channels != 3 && channels != 4) {
+    if (channels < PSD_MIN_CHANNELS || channels > PSD_MAX_CHANNELS) {
         LOG_ERR(BASE, "Invalid number of channels! <%d>", channels);
         return false;
     }
@@ -479,32 +422,55 @@ bool cFileTexture::loadPsd(cByteReader& in)
     }
 
     // Colour-mode data, image resources, layer and mask information.
+    const uint8_t* sections[3] = {};
+    uint32_t lengths[3] = {};
     for (int section = 0; section < 3; ++section) {
-        uint32_t length = 0;
-        if (!in.readUInt32BE(length) || !in.skip(length))
+        if (!in.readUInt32BE(lengths[section]) || !(sections[section] = in.take(lengths[section]))) {
+            LOG_WRN(BASE, "PSD file '%s' ends inside its header sections!", fileName.c_str());
             return false;
+        }
     }
+    // Channels past red, green and blue are the merged picture's transparency, or channels of
+    // the user's. A file with layers says which by the sign of its layer count: negative, and
+    // the fourth channel is the transparency. A file without layers has transparency unless
+    // its resources name the extra channels as the user's.
+    int16_t layerCount = 0;
+    if (lengths[2] >= 6 && cByteReader::bigEndian32(sections[2]) >= 2)
+        layerCount = static_cast<int16_t>(cByteReader::bigEndian16(sections[2] + 4));
+    const bool transparency =
+        channels > 3 && (layerCount < 0 || (layerCount == 0 && !namesAlphaChannels(sections[1], lengths[1])));
+    const size_t planes = transparency ? 4 : 3;
+
     uint16_t compression = 0;
-    if (!in.readUInt16BE(compression) || compression > 1)
+    if (!in.readUInt16BE(compression)) {
+        LOG_WRN(BASE, "PSD file '%s' ends inside its header sections!", fileName.c_str());
         return false;
+    }
+    if (compression > 1) {
+        LOG_WRN(BASE, "Not supported PSD compression %u in '%s'!", compression, fileName.c_str());
+        return false;
+    }
 
     // Three channels are held as RGB24, three bytes a pixel, so that format and size agree.
-    const size_t bytesPerPixel = channels == 4 ? 4 : 3;
+    const size_t bytesPerPixel = planes;
     const size_t planeSize = size_t{imageWidth} * imageHeight;
-    if (!fitsSize(uint64_t{planeSize} * bytesPerPixel))
+    bool enough = fitsSize(uint64_t{planeSize} * bytesPerPixel);
+    if (enough && compression == 0)
+        enough = planeSize * planes <= in.remaining();
+    // The row byte counts of every channel come first; they are not needed, as each plane is
+    // one stream of packets. The planes we do not use come last and are not read.
+    if (enough && compression == 1)
+        enough = in.skip(size_t{channels} * imageHeight * 2) &&
+                 planeSize * planes <= in.remaining() * PACKBITS_MAX_GAIN;
+    if (!enough) {
+        LOG_WRN(BASE, "PSD file '%s' ends inside its pixel data!", fileName.c_str());
         return false;
-    if (compression == 0 && planeSize * channels > in.remaining())
-        return false;
-    if (compression == 1) {
-        // The row byte counts are not needed: each plane is one stream of packets.
-        if (!in.skip(size_t{channels} * imageHeight * 2) || planeSize * channels > in.remaining() * PACKBITS_MAX_GAIN)
-            return false;
     }
 
     std::vector<uint8_t> pixels(planeSize * bytesPerPixel);
     // Red, green, blue and alpha planes into bytes 2, 1, 0 and 3 of each pixel.
     static constexpr size_t PLANE_BYTE[4] = {2, 1, 0, 3};
-    for (size_t plane = 0; plane < channels; ++plane) {
+    for (size_t plane = 0; plane < planes; ++plane) {
         uint8_t* target = pixels.data() + PLANE_BYTE[plane];
         if (compression == 0) {
             const uint8_t* source = in.take(planeSize);
@@ -515,21 +481,25 @@ bool cFileTexture::loadPsd(cByteReader& in)
         size_t produced = 0;
         while (produced < planeSize) {
             uint8_t control = 0;
-            if (!in.readUInt8(control))
+            if (!in.readUInt8(control)) {
+                LOG_WRN(BASE, "PSD file '%s' ends inside its pixel data!", fileName.c_str());
                 return false;
+            }
             if (control == 128)
                 continue;
             // Runs are cut at the end of the plane; the next plane starts with the next packet.
             const size_t count = control < 128 ? control + 1u : 257u - control;
             const size_t kept = std::min(count, planeSize - produced);
             const uint8_t* source = in.take(control < 128 ? count : 1);
-            if (!source)
+            if (!source) {
+                LOG_WRN(BASE, "PSD file '%s' ends inside its pixel data!", fileName.c_str());
                 return false;
+            }
             for (size_t i = 0; i < kept; ++i)
                 target[(produced + i) * bytesPerPixel] = source[control < 128 ? i : 0];
             produced += kept;
         }
     }
-    setImage(channels == 4 ? ARGB32 : RGB24, imageWidth, imageHeight, std::move(pixels));
+    setImage(transparency ? ARGB32 : RGB24, imageWidth, imageHeight, std::move(pixels));
     return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/base/cFileWave.h"
 
+#include "engine/base/cByteReader.h"
+
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,10 +25,49 @@ uint8_t* allocateData(int64_t bytes)
     return static_cast<uint8_t*>(std::aligned_alloc(DATA_ALIGNMENT, rounded ? rounded : DATA_ALIGNMENT));
 }
 
-bool readTag(cBinaryFile* file, const char* tag)
+// The format chunk: tag, channels, rate, bytes a second, block size, bits; then, for the
+// extensible format, an extension size, valid bits, channel mask and the sub-format's GUID.
+constexpr uint32_t FORMAT_FIELDS_SIZE = 16;
+constexpr uint32_t EXTENSIBLE_FORMAT_SIZE = 40;
+constexpr uint16_t WAVE_FORMAT_PCM = 0x0001;
+constexpr uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+// What follows the format number in every sub-format GUID of the wave formats.
+constexpr uint8_t SUB_FORMAT_SUFFIX[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+std::string formatName(uint16_t tag)
 {
-    char bytes[4];
-    return file->read(bytes, 4) == 4 && std::memcmp(bytes, tag, 4) == 0;
+    switch (tag) {
+    case 0x0001: return "PCM";
+    case 0x0002: return "Microsoft ADPCM";
+    case 0x0003: return "IEEE float";
+    case 0x0006: return "A-law";
+    case 0x0007: return "mu-law";
+    case 0x0011: return "IMA ADPCM";
+    case 0x0031: return "GSM 6.10";
+    case 0x0055: return "MPEG layer 3";
+    case 0x0000: return "unknown format";
+    default: {
+        char text[32];
+        std::snprintf(text, sizeof(text), "format 0x%04X", tag);
+        return text;
+    }
+    }
+}
+
+// Moves past chunks until one with the id; the cursor then stands at its body. False when
+// the chunks end first or one runs past the end of the file.
+bool findChunk(cByteReader& in, const char* id, uint32_t& size)
+{
+    while (const uint8_t* header = in.take(8)) {
+        size = cByteReader::littleEndian32(header + 4);
+        if (std::memcmp(header, id, 4) == 0)
+            return true;
+        // A chunk's body is padded to an even length.
+        if (!in.skip(size + uint64_t{size % 2}))
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -83,6 +125,17 @@ void cFileWave::load()
     files->closeFile(file);
 }
 
+void cFileWave::storeData(const uint8_t* source, size_t bytes)
+{
+    uint8_t* buffer = allocateData(static_cast<int64_t>(bytes));
+    if (!buffer)
+        return;
+    if (bytes)
+        std::memcpy(buffer, source, bytes);
+    data = buffer;
+    dataSize = static_cast<int32_t>(bytes);
+}
+
 bool cFileWave::readData(cBinaryFile* file, int64_t bytes)
 {
     uint8_t* buffer = allocateData(bytes);
@@ -97,50 +150,73 @@ bool cFileWave::readData(cBinaryFile* file, int64_t bytes)
 
 void cFileWave::loadWAV(cBinaryFile* file)
 {
-    uint32_t skipped32 = 0;
-    if (!readTag(file, "RIFF") || file->readUInt32(&skipped32) != 1 || !readTag(file, "WAVE") ||
-        !readTag(file, "fmt ")) {
+    const std::vector<uint8_t> bytes = cByteReader::readWholeFile(file);
+    cByteReader in(bytes);
+    const uint8_t* riff = in.take(12);
+    uint32_t formatSize = 0;
+    // Tools may put chunks of their own (JUNK, bext, LIST) before the format.
+    const uint8_t* fields = riff && std::memcmp(riff, "RIFF", 4) == 0 && std::memcmp(riff + 8, "WAVE", 4) == 0 &&
+                                    findChunk(in, "fmt ", formatSize) && formatSize >= FORMAT_FIELDS_SIZE
+                                ? in.take(FORMAT_FIELDS_SIZE)
+                                : nullptr;
+    if (!fields) {
         LOG_WRN(BASE, "Unrecognized WAV format! %s", fileName);
         return;
     }
-    uint16_t formatTag = 0, channelCount = 0, skipped16 = 0, bits = 0;
-    uint32_t rate = 0;
-    file->readUInt32(&skipped32);
-    file->readUInt16(&formatTag);
-    const uint16_t i_wFormatTag = formatTag;
-    KV_ASSERT(BASE, i_wFormatTag == 0x0001);
-    file->readUInt16(&channelCount);
-    file->readUInt32(&rate);
-    file->readUInt32(&skipped32);
-    file->readUInt16(&skipped16);
-    file->readUInt16(&bits);
+    const size_t formatStart = in.tell() - FORMAT_FIELDS_SIZE;
+    const uint16_t formatTag = cByteReader::littleEndian16(fields);
+    const uint16_t channelCount = cByteReader::littleEndian16(fields + 2);
+    const uint32_t rate = cByteReader::littleEndian32(fields + 4);
+    const uint16_t bits = cByteReader::littleEndian16(fields + 14);
+    // An extensible format names the real one in the first two bytes of its sub-format.
+    uint16_t sampleFormat = formatTag;
+    if (formatTag == WAVE_FORMAT_EXTENSIBLE) {
+        const uint8_t* extension =
+            formatSize >= EXTENSIBLE_FORMAT_SIZE ? in.take(EXTENSIBLE_FORMAT_SIZE - FORMAT_FIELDS_SIZE) : nullptr;
+        sampleFormat = extension && std::memcmp(extension + 10, SUB_FORMAT_SUFFIX, sizeof(SUB_FORMAT_SUFFIX)) == 0
+                           ? cByteReader::littleEndian16(extension + 8)
+                           : 0;
+    }
+    // Only PCM of 8 or 16 bits plays; anything else would be heard as noise.
+    if (sampleFormat != WAVE_FORMAT_PCM || (bits != 8 && bits != 16) || channelCount == 0) {
+        std::string what =
+            formatTag == WAVE_FORMAT_EXTENSIBLE ? "extensible, " + formatName(sampleFormat) : formatName(formatTag);
+        what += ", " + std::to_string(bits) + " bits, " + std::to_string(channelCount) + " channels";
+        LOG_WRN(BASE, "Not supported WAV format in %s: %s!", fileName, what.c_str());
+        return;
+    }
+    // The chunks after the format lead to the samples. Should their sizes not add up (a
+    // writer that left out a pad byte), the bytes after the format fields are searched for
+    // "data" one at a time instead.
+    in.seek(formatStart + formatSize + formatSize % 2);
+    uint32_t size = 0;
+    if (!findChunk(in, "data", size)) {
+        in.seek(formatStart + FORMAT_FIELDS_SIZE);
+        char window[4] = {0, 0, 0, 0};
+        uint8_t byte = 0;
+        bool found = false;
+        while (!found && in.readUInt8(byte)) {
+            std::memmove(window, window + 1, 3);
+            window[3] = static_cast<char>(byte);
+            found = std::memcmp(window, "data", 4) == 0;
+        }
+        if (!found || !in.readUInt32LE(size)) {
+            LOG_WRN(BASE, "Unrecognized WAV format! %s", fileName);
+            return;
+        }
+    }
+    // The size comes from the file: never more than the file still holds.
+    const size_t left = in.remaining();
+    if (size > left) {
+        LOG_WRN(BASE, "Data size %u of %s is larger than the %zu bytes the file holds: those are used.", size,
+                fileName, left);
+        size = static_cast<uint32_t>(left);
+    }
+    storeData(in.take(size), size);
     format = FORMAT_WAV;
     channels = static_cast<uint8_t>(channelCount);
     samplesPerSec = static_cast<int32_t>(rate);
     bitsPerSample = bits;
-
-    // Whatever lies between the format fields and the samples is passed over a byte at a time.
-    char window[4] = {0, 0, 0, 0};
-    uint8_t byte = 0;
-    bool found = false;
-    while (!found && file->readUInt8(&byte) == 1) {
-        std::memmove(window, window + 1, 3);
-        window[3] = static_cast<char>(byte);
-        found = std::memcmp(window, "data", 4) == 0;
-    }
-    uint32_t size = 0;
-    if (!found || file->readUInt32(&size) != 1) {
-        LOG_WRN(BASE, "Unrecognized WAV format! %s", fileName);
-        return;
-    }
-    // The size comes from the file: never more than the file still holds.
-    const int64_t left = file->getSize() - file->tell();
-    if (static_cast<int64_t>(size) > left) {
-        LOG_WRN(BASE, "Data size %u of %s is larger than the %lld bytes the file holds: those are used.", size,
-                fileName, static_cast<long long>(left));
-        size = static_cast<uint32_t>(left > 0 ? left : 0);
-    }
-    readData(file, size);
 }
 
 void cFileWave::loadATRAC(cBinaryFile* file)

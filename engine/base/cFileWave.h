@@ -2,6 +2,7 @@
 
 #include "engine/kernel/IBase.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class cBinaryFile;
@@ -49,6 +50,8 @@ private:
     void loadATRAC(cBinaryFile* file);
     void loadMP3(cBinaryFile* file);
     void loadVAG(cBinaryFile* file);
+    // Keeps a copy of the bytes as the data.
+    void storeData(const uint8_t* source, size_t bytes);
     // Reads that many bytes from the current position as the data; false when the file does
     // not hold them.
     bool readData(cBinaryFile* file, int64_t bytes);

@@ -104,6 +104,18 @@ void cGeometry::addTriangle(uint32_t a, uint32_t b, uint32_t c)
     nIndex += 3;
 }
 
+void cGeometry::buildTexturedQuad(const float (&corners)[4][3], const uint32_t (&triangles)[6])
+{
+    static const float uvs[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    addUVSet();
+    const uint8_t uvBuffer = getNBuffers() - 1;
+    for (int i = 0; i < 4; ++i)
+        addVertexProperty(addVertex(corners[i]), uvBuffer, 2, uvs[i]);
+    addTriangle(triangles[0], triangles[1], triangles[2]);
+    addTriangle(triangles[3], triangles[4], triangles[5]);
+    setStateFlags(IRenderResource::RESOURCE_LOADED);
+}
+
 void cGeometry::addUVSet()
 {
     if (nBuffers == 0xff) {

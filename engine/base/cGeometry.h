@@ -36,6 +36,10 @@ public:
     // Sets one element of a buffer; a buffer index equal to nBuffers appends that buffer with
     // the given element size. Meant for the vertex just added.
     void addVertexProperty(uint32_t vertex, uint8_t trianglePropertyType, uint8_t propertySize, const float* data);
+    // Makes the geometry a textured quad: four corners with the texture coordinates (0, 0),
+    // (1, 0), (0, 1) and (1, 1) in that order, two triangles of corner indices, and the loaded
+    // flag.
+    void buildTexturedQuad(const float (&corners)[4][3], const uint32_t (&triangles)[6]);
 
     uint32_t getNIndex() const { return nIndex; }
     uint32_t getNVertex() const { return nVertex; }

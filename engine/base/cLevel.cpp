@@ -29,6 +29,7 @@
 #include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTransform.h"
+#include "engine/base/objectTemplateFiles.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/base/tKvoObjectData.h"
 #include "engine/kernel/IFile.h"
@@ -108,24 +109,6 @@ IScriptSystem* scriptSystem()
 IInput* inputSystem()
 {
     return gKernel ? dynamic_cast<IInput*>(gKernel->instance(ClassID::INPUT)) : nullptr;
-}
-
-IGeometry* errorGeometry()
-{
-    return gKernel ? dynamic_cast<IGeometry*>(gKernel->instance(ClassID::ERROR_GEOMETRY)) : nullptr;
-}
-
-// The pool's description of a template's surfaces, owned by the level.
-cInstancePool::tSurfaceList surfaceListOf(const tKvoObjectData* data, ILevel* owner)
-{
-    cInstancePool::tSurfaceList surfaces;
-    for (const tKvoSurface& surface : data->surfaces) {
-        surfaces.materialNames.push_back(textOrEmpty(surface.materialName));
-        surfaces.geometries.push_back(surface.geometry);
-    }
-    surfaces.owner = owner;
-    surfaces.nSurface = data->nSurface;
-    return surfaces;
 }
 
 template <class T> T* componentOf(IObject* object, int slot)
@@ -634,11 +617,15 @@ void cLevel::applyInstanceFrame(IObject* object, const glm::vec4& position, cons
             physics->setRotation(r);
         }
         if (auto* script = componentOf<IScriptComponent>(part, IObject::SCRIPT_COMPONENT_SLOT)) {
-            if (IScriptEnvironment* environment = script->getEnvironment()) {
+            // A script whose block has no start pose (a castle game's flag) is left alone.
+            IScriptEnvironment* environment = script->getEnvironment();
+            if (environment && environment->hasParameter("initPosition")) {
                 if (KV_ASSERT(BASE, environment->getParameterSize("initPosition") == 3 * sizeof(float))) {
                     const float p[3] = {position.x, position.y, position.z};
                     std::memcpy(environment->getParameter("initPosition"), p, sizeof(p));
                 }
+            }
+            if (environment && environment->hasParameter("initRotation")) {
                 if (KV_ASSERT(BASE, environment->getParameterSize("initRotation") == 9 * sizeof(float))) {
                     float r[9];
                     for (int k = 0; k < 3; ++k)
@@ -706,25 +693,8 @@ cLevel::tTemplate* cLevel::loadObject(const char* fileName, const char* set)
 
 tKvoObjectData* cLevel::loadKvo(const char* kvoPath, const char* kvbPath, const char* templateName)
 {
-    IFileManager* files = getFileManager();
-    const int64_t kvoTime = files ? files->getFileTime(kvoPath) : -1;
-    const int64_t kvbTime = files ? files->getFileTime(kvbPath) : -1;
-    tKvoObjectData* data = nullptr;
     bool fromKvo = false;
-    if (kvbTime != -1 && (kvoTime == -1 || kvoTime <= kvbTime))
-        if (auto* kvbLoader = gKernel->getInstance<cKvbLoader>(ClassID::KVB_LOADER))
-            data = kvbLoader->load(kvbPath);
-    if (!data && kvoTime != -1)
-        if (auto* kvoLoader = gKernel->getInstance<cKvoLoader>(ClassID::KVO_LOADER)) {
-            data = kvoLoader->load(kvoPath);
-            fromKvo = data != nullptr;
-        }
-    if (!data) {
-        data = new tKvoObjectData;
-        data->surfaces.resize(1);
-        data->nSurface = 1;
-    }
-
+    tKvoObjectData* data = loadObjectFiles(kvoPath, kvbPath, &fromKvo);
     for (tKvoSurface& surface : data->surfaces) {
         if (!surface.geometry) {
             if (!std::strstr(templateName, "_coll"))

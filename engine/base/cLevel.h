@@ -119,6 +119,8 @@ public:
     uint32_t getNumInstances() const { return static_cast<uint32_t>(instances.size()); }
     IObject* getInstance(uint32_t index) const;
     uint32_t getNumLocators() const { return static_cast<uint32_t>(locators.size()); }
+    // The graph of the level's named list by index (getGraphName's), or NULL.
+    cGraph* getGraphAt(uint32_t index) const { return index < graphs.size() ? graphs[index].graph : nullptr; }
     IObject* getLocator(uint32_t index) const;
     uint32_t getNumCameras() const { return static_cast<uint32_t>(cameras.size()); }
     ICamera* getCamera(uint32_t index) const { return index < cameras.size() ? cameras[index] : nullptr; }

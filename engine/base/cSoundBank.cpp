@@ -48,6 +48,13 @@ float readFloatProperty(const char* line, const char* property)
     return static_cast<float>(std::atof(readCharProperty(line, property).c_str()));
 }
 
+// A line of the form "Key = value;".
+bool isKeyValue(const std::string& line)
+{
+    const size_t equals = line.find('=');
+    return equals != std::string::npos && equals > 0 && line.find(';', equals) != std::string::npos;
+}
+
 template <class T> T* findByName(const std::vector<std::unique_ptr<T>>& records, const std::string& name)
 {
     for (const std::unique_ptr<T>& record : records)
@@ -142,15 +149,47 @@ cFileWave* cSoundBank::getWave(const char* name)
 
 bool cSoundBank::readLine(std::string& line)
 {
+    if (hasPendingLine) {
+        hasPendingLine = false;
+        line = pendingLine;
+        lineCount = pendingLineNumber;
+        return true;
+    }
     char buffer[MAX_LINE + 1];
     while (file->readLine(buffer, sizeof(buffer))) {
-        ++lineCount;
+        lineCount = ++linesRead;
         buffer[std::strcspn(buffer, "\r\n")] = '\0';
         const char* start = buffer + std::strspn(buffer, "\t ");
         if (*start == '\0')
             continue;
         line = start;
         return true;
+    }
+    return false;
+}
+
+bool cSoundBank::nextLineOpensBlock()
+{
+    const int current = lineCount;
+    std::string next;
+    if (!readLine(next))
+        return false;
+    pendingLine = next;
+    pendingLineNumber = lineCount;
+    hasPendingLine = true;
+    lineCount = current;
+    return next[0] == '{';
+}
+
+bool cSoundBank::skipBlock()
+{
+    int depth = 0;
+    std::string line;
+    while (readLine(line)) {
+        if (line[0] == '{')
+            ++depth;
+        else if (line[0] == '}' && --depth == 0)
+            return true;
     }
     return false;
 }
@@ -187,6 +226,10 @@ bool cSoundBank::readSection(const tSection& section, const std::string& first)
         if (const tSection* inner = matchSection(line, section.keyword)) {
             if (!readSection(*inner, line))
                 return false;
+        } else if (!isKeyValue(line) && nextLineOpensBlock()) {
+            // A block of the tool's that the table does not list, within this section.
+            if (!skipBlock())
+                return false;
         } else if (section.property) {
             (this->*section.property)(line.c_str());
         }
@@ -202,11 +245,20 @@ void cSoundBank::loadXAP(const char* name)
         return;
     fileName = name;
     lineCount = 0;
+    linesRead = 0;
+    hasPendingLine = false;
     std::string line;
     bool failed = false;
     while (!failed && readLine(line)) {
-        const tSection* section = matchSection(line, TOP);
-        failed = !section || !readSection(*section, line);
+        // Besides the sections of the table, the tool writes lines of its own at the top
+        // ("Content Version = 46;") and may write blocks the table does not list: both are
+        // passed over. Anything else is not a project file.
+        if (const tSection* section = matchSection(line, TOP))
+            failed = !readSection(*section, line);
+        else if (isKeyValue(line))
+            continue;
+        else
+            failed = !nextLineOpensBlock() || !skipBlock();
     }
     if (failed)
         LOG_WRN(BASE, "%s:%d parse error", fileName.c_str(), lineCount);
@@ -320,11 +372,11 @@ void cSoundBank::variableProperty(const char* line)
     if (startsWith(line, "Name = "))
         variable.name = readCharProperty(line, "Name = ");
     else if (startsWith(line, "Initial Value = "))
-        variable.initialValue = static_cast<float>(readIntProperty(line, "Initial Value = "));
+        variable.initialValue = readFloatProperty(line, "Initial Value = ");
     else if (startsWith(line, "Min = "))
-        variable.minimum = static_cast<float>(readIntProperty(line, "Min = "));
+        variable.minimum = readFloatProperty(line, "Min = ");
     else if (startsWith(line, "Max = "))
-        variable.maximum = readIntProperty(line, "Max = ");
+        variable.maximum = readFloatProperty(line, "Max = ");
 }
 
 void cSoundBank::rpcProperty(const char* line)

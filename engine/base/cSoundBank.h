@@ -23,7 +23,7 @@ public:
         std::string name;
         float initialValue = 0.0f;
         float minimum = 0.0f;
-        int32_t maximum = 0;
+        float maximum = 0.0f;
     };
     struct tRpc;
     struct tRpcCurve {
@@ -112,6 +112,10 @@ private:
 
     void loadXAP(const char* fileName);
     bool readLine(std::string& line);
+    // Whether the line after the current one opens a block; that line is read again next.
+    bool nextLineOpensBlock();
+    // Reads up to the line that closes the block just opened, nested blocks and all.
+    bool skipBlock();
     const tSection* matchSection(const std::string& line, const char* parent) const;
     bool readSection(const tSection& section, const std::string& line);
     void buildResults();
@@ -144,10 +148,15 @@ private:
     void cueProperty(const char* line);
     void soundEntryProperty(const char* line);
 
-    // Reading state.
+    // Reading state. lineCount is the number of the line last handed out; a line read ahead
+    // waits in pendingLine with its number.
     cWin32TextFile* file = nullptr;
     std::string fileName;
     int lineCount = 0;
+    int linesRead = 0;
+    bool hasPendingLine = false;
+    std::string pendingLine;
+    int pendingLineNumber = 0;
 };
 
 // Factory of SOUND_BANK.

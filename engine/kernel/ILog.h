@@ -96,6 +96,11 @@ std::string qualifiedFunctionName(const char* signature);
 #define KV_ASSERT(channel, condition) \
     ((condition) ? true : logAssertFailed(ILog::channel, KV_FUNCTION, __FILE__, __LINE__, #condition))
 
+// As KV_ASSERT, reported with the given text in place of the expression as written (the text
+// the system's logs have always shown for this check).
+#define KV_ASSERT_AS(channel, condition, text) \
+    ((condition) ? true : logAssertFailed(ILog::channel, KV_FUNCTION, __FILE__, __LINE__, text))
+
 // Reports "ASSERT <text>" and answers false.
 inline bool logAssertFailed(int channel, const char* function, const char* file, int line, const char* text)
 {

@@ -130,12 +130,22 @@ void cWin32FileManager::closeFile(IFile* file)
 
 int64_t cWin32FileManager::getFileTime(const char* name)
 {
+    return timeOf(name, platform::getFileTime);
+}
+
+int64_t cWin32FileManager::getFileTimeNanoseconds(const char* name)
+{
+    return timeOf(name, platform::getFileTimeNanoseconds);
+}
+
+int64_t cWin32FileManager::timeOf(const char* name, int64_t (*read)(const char* path))
+{
     if (!name)
         return -1;
     char path[MAX_TIME_PATH_LENGTH + 1];
     if (!makePath(path, MAX_TIME_PATH_LENGTH, rootDirectory, name, rootDirectory[0] != '\0'))
         return -1;
-    return platform::getFileTime(path);
+    return read(path);
 }
 
 IFileManager* getFileManager()
@@ -143,4 +153,26 @@ IFileManager* getFileManager()
     if (!gKernel)
         return nullptr;
     return static_cast<IFileManager*>(gKernel->instance(ClassID::FILE_MANAGER));
+}
+
+bool cWin32FileManager::renameFile(const char* from, const char* to)
+{
+    if (!KV_ASSERT(KERNEL, from != NULL && to != NULL))
+        return false;
+    char fromPath[MAX_PATH_LENGTH + 1];
+    char toPath[MAX_PATH_LENGTH + 1];
+    if (!makePath(fromPath, MAX_PATH_LENGTH, rootDirectory, from, rootDirectory[0] != '\0' && !isAbsoluteName(from)) ||
+        !makePath(toPath, MAX_PATH_LENGTH, rootDirectory, to, rootDirectory[0] != '\0' && !isAbsoluteName(to)))
+        return false;
+    return platform::renameFile(fromPath, toPath);
+}
+
+bool cWin32FileManager::deleteFile(const char* name)
+{
+    if (!KV_ASSERT(KERNEL, name != NULL))
+        return false;
+    char path[MAX_PATH_LENGTH + 1];
+    if (!makePath(path, MAX_PATH_LENGTH, rootDirectory, name, rootDirectory[0] != '\0' && !isAbsoluteName(name)))
+        return false;
+    return platform::deleteFile(path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/IRenderResourceBinder.h"
+#include "engine/base/IRenderSettings.h"
 #include "engine/kernel/IBase.h"
 #include "engine/render/tLightData.h"
 
@@ -27,7 +28,7 @@ struct tSkinData;
 // Setters compare with the value they hold and do nothing when it is the same; a change marks
 // the shader constants that depend on it, so that prepareDraw uploads only what changed.
 // Matrices are 16 floats, four rows, the translation in row 3.
-class IRender : public IBase, public IRenderResourceBinder {
+class IRender : public IBase, public IRenderResourceBinder, public IRenderSettings {
 public:
     static constexpr uint8_t MAX_TEXTURE_CHANNEL = 16;
     // setRenderState: no render state active.

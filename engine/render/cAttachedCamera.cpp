@@ -81,22 +81,22 @@ void cAttachedCamera::setFov(float value)
         *fovMember = value;
 }
 
-void cAttachedCamera::storePoint(std::vector<tCurvePoint>& curve, uint8_t index, const tCurvePoint& point)
+void cAttachedCamera::storePoint(std::vector<tCurvePoint>& curve, int index, const tCurvePoint& point)
 {
     // The curve's count is eight bits wide: entry 255 would make it wrap.
-    if (!KV_ASSERT(RENDER, index < 255))
+    if (!KV_ASSERT(RENDER, index >= 0 && index < 255))
         return;
-    if (curve.size() <= index)
+    if (curve.size() <= static_cast<size_t>(index))
         curve.resize(index + 1u, tCurvePoint{0.0f, 0.0f, 0.0f});
     curve[index] = point;
 }
 
-void cAttachedCamera::setCurvePoint(uint8_t index, float speed, float fovDegrees, float blur)
+void cAttachedCamera::setCurvePoint(int index, float speed, float fovDegrees, float blur)
 {
     storePoint(speedCurve, index, {speed, fovDegrees, blur});
 }
 
-void cAttachedCamera::setNitroCurvePoint(uint8_t index, float nitroKey, float fovFactor, float blurFactor)
+void cAttachedCamera::setNitroCurvePoint(int index, float nitroKey, float fovFactor, float blurFactor)
 {
     storePoint(nitroCurve, index, {nitroKey, fovFactor, blurFactor});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/IAttachedCamera.h"
 #include "engine/render/cCameraBase.h"
 
 #include <vector>
@@ -11,7 +12,7 @@ class IScriptEnvironment;
 // collisions and takes its field of view from a speed curve scaled by a nitro curve. It runs
 // on the physics clock and publishes its field of view in the "fov" member of a script
 // parameter block ("cCindervaleFollowCameraNativeStruct") that the game's scripts read.
-class cAttachedCamera : public cCameraBase {
+class cAttachedCamera : public cCameraBase, public IAttachedCamera {
 public:
     // One key of a curve: speed in km/h (or nitro), fov in degrees (or a factor), blur.
     struct tCurvePoint {
@@ -38,19 +39,21 @@ public:
 
     virtual void setOffset(float x, float y, float z) { offset = glm::vec3(x, y, z); }
     virtual void setDirection(float x, float y, float z) { direction = glm::vec3(x, y, z); }
-    // Entry index, the curve growing to index + 1 entries; keys are expected ascending.
-    virtual void setCurvePoint(uint8_t index, float speed, float fovDegrees, float blur);
-    virtual void setNitroCurvePoint(uint8_t index, float nitro, float fovFactor, float blurFactor);
-    virtual void setObject(IObject* object);
+    void setOffset(const float* value) override { setOffset(value[0], value[1], value[2]); }
+    void setDirection(const float* value) override { setDirection(value[0], value[1], value[2]); }
+    // Entry index 0 to 254, the curve growing to index + 1 entries; keys are expected ascending.
+    void setCurvePoint(int index, float speed, float fovDegrees, float blur) override;
+    void setNitroCurvePoint(int index, float nitro, float fovFactor, float blurFactor) override;
+    void setObject(IObject* object) override;
     virtual void setFrozen(uint8_t value) { frozen = value; }
     virtual void setNitro(float value, float smoothingValue);
-    virtual void setShakeFactor(float x, float y);
-    virtual void setFadeShake(float time, float x, float y, float collisionX, float collisionY);
+    void setShakeFactor(float x, float y) override;
+    void setFadeShake(float time, float x, float y, float collisionX, float collisionY) override;
     // Starts the fading shake unless a collision shake is running.
     virtual void armShake();
     virtual void setShakePause(float seconds) { pauseTimer = seconds; }
     virtual void setReverse(uint8_t value) { reverse = value; }
-    virtual IScriptEnvironment* getEnvironment() { return environment; }
+    IScriptEnvironment* getEnvironment() override { return environment; }
 
     // The curve value at a key: the first entry below the first key, the last above the last,
     // linear between; fov is the entry's second value, blur its third.
@@ -66,7 +69,7 @@ public:
     static constexpr const char* NATIVE_STRUCT_NAME = "cCindervaleFollowCameraNativeStruct";
 
 private:
-    static void storePoint(std::vector<tCurvePoint>& curve, uint8_t index, const tCurvePoint& point);
+    static void storePoint(std::vector<tCurvePoint>& curve, int index, const tCurvePoint& point);
 
     float usedFov = 0.0f;
     float aspect = 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/ILightCamera.h"
 #include "engine/render/cCameraBase.h"
 
 class ILightComponent;
@@ -53,7 +54,7 @@ private:
 // looking along the sun's direction around each slice, so that the slice fills its shadow map.
 // It hands the renderer the projected depth at which each split ends. Its own view and
 // projection are copies of the main camera's.
-class cCameraSunCascaded_v2 : public cCameraBase {
+class cCameraSunCascaded_v2 : public cCameraBase, public ILightCamera {
 public:
     static constexpr uint8_t MAX_SPLITS = 4;
     static constexpr uint8_t DEFAULT_SPLITS = 3;
@@ -73,15 +74,15 @@ public:
     void setFov(float value) override;
     float getFov() override { return 0.0f; }
 
-    virtual void setLight(ILightComponent* value) { light = value; }
+    void setLight(ILightComponent* value) override { light = value; }
     virtual void setMainCamera(ICamera* camera) { mainCamera = camera; }
-    virtual void setShadowDistance(float value) { shadowDistance = value; }
+    void setShadowDistance(float value) override { shadowDistance = value; }
     // The split's light camera (both getters), NULL past the split count.
     virtual ICamera* getCameraSplitForSceneManager(uint8_t split);
     virtual ICamera* getCameraSplitForRender(uint8_t split);
     // Four values.
     virtual const float* getSplitDepths() { return splitDepths; }
-    virtual void setShadowSplitDistance(float value) { shadowSplitDistance = value; }
+    void setShadowSplitDistance(float value) override { shadowSplitDistance = value; }
 
     uint8_t getNumSplits() const { return nSplit; }
     float getShadowDistance() const { return shadowDistance; }

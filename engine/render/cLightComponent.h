@@ -21,13 +21,13 @@ public:
 
     // Four floats each; the renderer uses the first three.
     void setAttenuation(const float* values);
-    void setColor(const float* values);
+    void setColor(const float* values) override;
     // Only kept: nothing reads it.
     void setLightParameter(float value) { lightParameter = value; }
-    void setEnergy(float value) { energy = value; }
+    void setEnergy(float value) override { energy = value; }
     void setType(int32_t value) override { type = value; }
-    void setSpecular(uint8_t value) { specular = value; }
-    void setShadowCaster(uint8_t value) { shadowCaster = value; }
+    void setSpecular(uint8_t value) override { specular = value; }
+    void setShadowCaster(uint8_t value) override { shadowCaster = value; }
     void getAttenuation(float* out) override;
     void getColor(float* out) override;
     float getLightParameter() const { return lightParameter; }

@@ -50,7 +50,7 @@ public:
     void setRenderMode(int32_t mode) { renderMode = mode; }
     void setHidden(bool value) override { hidden = value ? 1 : 0; }
     bool isHidden() override { return hidden != 0; }
-    void setColor(float r, float g, float b, float a);
+    void setColor(float r, float g, float b, float a) override;
     void setAlpha(float alpha) { color[3] = alpha; }
     // Mode 2 becomes 0, any other mode 2.
     void toggleRenderMode() { renderMode = renderMode == RENDER_MODE_HOOKED ? RENDER_MODE_NORMAL : RENDER_MODE_HOOKED; }

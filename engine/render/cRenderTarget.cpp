@@ -12,6 +12,7 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/render/IRender.h"
+#include "engine/render/cObjectPicker.h"
 #include "engine/render/cRenderComponent.h"
 #include "engine/render/cRenderTargetTexture.h"
 
@@ -73,6 +74,7 @@ cRenderTarget::~cRenderTarget()
         camera->getTransform()->unRegisterUpdatePointer(viewMatrix);
     for (cRenderTargetTexture* view : textures)
         delete view;
+    delete picker;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -379,6 +381,8 @@ void cRenderTarget::addRenderComponent(IRenderComponent* component)
         return;
     drawable->membershipMask |= targetBit;
     drawable->listingMask |= targetBit;
+    if (picker)
+        picker->addRenderComponent(drawable);
     addRenderComponentToList(drawable);
 }
 
@@ -394,6 +398,8 @@ void cRenderTarget::removeRenderComponent(IRenderComponent* component)
     if (!(drawable->membershipMask & targetBit))
         return;
     drawable->membershipMask &= ~targetBit;
+    if (picker)
+        picker->removeRenderComponent(drawable);
     if (listed)
         removeRenderComponentFromList(drawable);
 }
@@ -416,9 +422,13 @@ void cRenderTarget::setRenderComponentVisible(IRenderComponent* component, uint8
         if (nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST)
             return;
         drawable->listingMask |= targetBit;
+        if (picker)
+            picker->addRenderComponent(drawable);
         addRenderComponentToList(drawable);
     } else {
         drawable->listingMask &= ~targetBit;
+        if (picker)
+            picker->removeRenderComponent(drawable);
         removeRenderComponentFromList(drawable);
     }
 }
@@ -513,6 +523,8 @@ void cRenderTarget::setCamera(ICamera* newCamera)
     camera = newCamera;
     if (camera && camera->getTransform())
         camera->getTransform()->registerUpdatePointer(viewMatrix, cTransform::UPDATE_INVERSE_LOCAL_MATRIX);
+    if (picker)
+        picker->setCamera(camera);
 }
 
 ITexture* cRenderTarget::getTexture()
@@ -571,6 +583,18 @@ IRenderTarget* cRenderTarget::getSubRenderTarget(uint8_t idx)
 void cRenderTarget::setFrameCounterStopped(uint8_t stop)
 {
     frameCounter = stop ? FRAME_COUNTER_STOPPED : 1;
+}
+
+cObjectPicker* cRenderTarget::getObjectPicker()
+{
+    if (picker)
+        return picker;
+    picker = new cObjectPicker;
+    picker->setCamera(camera);
+    picker->setRenderTarget(this);
+    for (uint32_t i = 0; i < nRenderComponentList; ++i)
+        picker->addRenderComponent(entries[i].component);
+    return picker;
 }
 
 void cRenderTarget::project(float* point)

@@ -11,6 +11,7 @@
 class IGeometry;
 class IMaterial;
 class IRender;
+class cObjectPicker;
 class cRenderComponent;
 class cRenderTargetTexture;
 
@@ -88,6 +89,8 @@ public:
     uint8_t getNumSubRenderTargets() override { return static_cast<uint8_t>(subRenderTargets.size()); }
     IRenderTarget* getSubRenderTarget(uint8_t index) override;
     void setFrameCounterStopped(uint8_t stop) override;
+    // Made with the camera, this target and every listed component; kept in step from then on.
+    cObjectPicker* getObjectPicker() override;
     void unproject(float* point) override;
     void project(float* point) override;
     void setSubstituteTexture(ITexture* texture) override { substituteTexture = texture; }
@@ -178,6 +181,7 @@ protected:
     cRenderTarget* parent = nullptr;
     ITexture* substituteTexture = nullptr;
     IRenderTarget* shadowTargets[3] = {};
+    cObjectPicker* picker = nullptr;
 
     uint32_t index;
     uint64_t targetBit;

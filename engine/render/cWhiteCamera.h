@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/ILightCamera.h"
 #include "engine/base/IWhiteCamera.h"
 #include "engine/render/cCameraBase.h"
 
@@ -37,7 +38,7 @@ private:
 // cells, each cell getting a gray camera whose box just holds it. The white render target
 // draws the scene once per gray camera. The white camera itself ends each frame as an
 // orthographic light camera around all cells.
-class cWhiteCamera : public cCameraBase, public IWhiteCamera {
+class cWhiteCamera : public cCameraBase, public IWhiteCamera, public ILightCamera {
 public:
     // Layer k spans layer depths k and k + 1: ten depths bound at most nine layers.
     static constexpr uint8_t MAX_LAYERS = NUM_LAYER_DEPTHS - 1;
@@ -63,7 +64,7 @@ public:
     // x * y * z gray cameras; a grid above MAX_GRAY_CAMERAS is refused.
     void setResolution(uint8_t x, uint8_t y, uint8_t z) override;
     void getResolution(uint8_t& x, uint8_t& y, uint8_t& z) override;
-    virtual void setLight(ILightComponent* value) { light = value; }
+    void setLight(ILightComponent* value) override { light = value; }
     // NULL outside the grid.
     virtual cGrayCamera* getGrayCamera(uint8_t x, uint8_t y, uint8_t z);
 

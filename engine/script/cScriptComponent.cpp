@@ -100,6 +100,8 @@ void cScriptComponent::setObject(IObject* newObject)
     // Written only where the parameter can hold a pointer.
     if (environment && environment->getParameterSize("object") >= sizeof(IObject*))
         std::memcpy(environment->getParameter("object"), &newObject, sizeof(IObject*));
+    if (resource && newObject)
+        resource->attachObject(newObject, environment);
 }
 
 IDependencyNode* cScriptComponent::getBlockerNode(uint32_t index)

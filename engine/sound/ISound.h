@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/ISoundVolume.h"
 #include "engine/kernel/IDependencyNode.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@ class cSoundBank;
 // The engine's sound system (singleton of SOUND): one-shot sounds by cue name, sound
 // instances, three volume channels, and music tracks streamed from Ogg Vorbis files. It may be
 // absent; every caller then goes on without sound.
-class ISound : public IDependencyNode {
+class ISound : public IDependencyNode, public ISoundVolume {
 public:
     enum tVolumeChannel : int32_t {
         VOLUME_GLOBAL = 0,
@@ -30,7 +31,7 @@ public:
     virtual void deinit() = 0;
     // Reads "sound.xml" again and gives the live instances their cues anew.
     virtual void reloadSoundConfig() = 0;
-    virtual void setVolume(float value, int32_t channel, const char* userDefinedName) = 0;
+    void setVolume(float value, int32_t channel, const char* userDefinedName) override = 0;
     virtual float getVolume(int32_t channel, const char* userDefinedName) = 0;
     virtual void setListener(IBase* listener) = 0;
     // Plays the named sound once, fire and forget.

@@ -1,6 +1,7 @@
 #include "platform/files/platformFiles.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -101,6 +102,14 @@ int64_t getFileTime(const char* name)
     return static_cast<int64_t>(info.st_mtime);
 }
 
+int64_t getFileTimeNanoseconds(const char* name)
+{
+    struct stat info;
+    if (!name || stat(mapPath(name).c_str(), &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 int64_t getFileSize(const char* name)
 {
     struct stat info;
@@ -145,6 +154,13 @@ bool deleteFile(const char* name)
     if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
     return unlink(path.c_str()) == 0;
+}
+
+bool renameFile(const char* from, const char* to)
+{
+    if (!from || !to)
+        return false;
+    return std::rename(mapPath(from).c_str(), mapPath(to).c_str()) == 0;
 }
 
 } // namespace platform

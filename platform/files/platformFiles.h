@@ -22,6 +22,8 @@ FILE* openFile(const char* name, const char* mode);
 bool fileExists(const char* name);
 // Modification time in seconds, or -1 when the file does not exist.
 int64_t getFileTime(const char* name);
+// Modification time in nanoseconds, as finely as the file system keeps it; -1 likewise.
+int64_t getFileTimeNanoseconds(const char* name);
 // Size in bytes, or -1 when the file does not exist.
 int64_t getFileSize(const char* name);
 int64_t getFileSize(FILE* file);
@@ -29,5 +31,7 @@ int64_t getFileSize(FILE* file);
 bool createDirectory(const char* name);
 // Removes a file (not a folder); true when it was there and is gone.
 bool deleteFile(const char* name);
+// Moves a file to a new name, replacing a file of that name in one step.
+bool renameFile(const char* from, const char* to);
 
 } // namespace platform

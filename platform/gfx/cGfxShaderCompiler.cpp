@@ -1,5 +1,6 @@
 #include "platform/gfx/cGfxShaderCompiler.h"
 
+#include "platform/crash/platformCrash.h"
 #include "platform/gfx/cGfxConstantTable.h"
 #include "platform/gfx/cGfxShader.h"
 #include "platform/gfx/cGfxVertexDeclaration.h"
@@ -128,6 +129,57 @@ bool inputToGlobal(std::string& glsl, const std::string& name)
     return false;
 }
 
+// The table's look-up holds 16-bit indices.
+constexpr size_t MAX_CONSTANTS = 32767;
+
+// Adds the constant of one member of the globals block or of a structure in it: a plain one as
+// it is; a structure, or an array of them, as one constant for each member of each element,
+// named as D3DX names them ("lights[1].color"), so that each is found by its name.
+bool addConstants(const spirv_cross::CompilerGLSL& compiler, const spirv_cross::SPIRType& parent, uint32_t member,
+                  const std::string& name, uint32_t parentOffset, std::vector<tShaderConstant>& constants,
+                  std::string& error)
+{
+    const spirv_cross::SPIRType& type = compiler.get_type(parent.member_types[member]);
+    const uint32_t offset = parentOffset + compiler.type_struct_member_offset(parent, member);
+    if (type.array.size() > 1) {
+        error = "global '" + name + "': arrays of arrays are not supported";
+        return false;
+    }
+    if (type.basetype == spirv_cross::SPIRType::Struct) {
+        const uint32_t count = type.array.empty() ? 1 : type.array[0];
+        const uint32_t stride = type.array.empty() ? 0 : compiler.type_struct_member_array_stride(parent, member);
+        for (uint32_t element = 0; element < count; ++element) {
+            const std::string elementName = type.array.empty() ? name : name + "[" + std::to_string(element) + "]";
+            for (uint32_t inner = 0; inner < type.member_types.size(); ++inner) {
+                if (!addConstants(compiler, type, inner, elementName + "." + compiler.get_member_name(type.self, inner),
+                                  offset + element * stride, constants, error))
+                    return false;
+            }
+        }
+        return true;
+    }
+    if (constants.size() >= MAX_CONSTANTS) {
+        error = "global '" + name + "': more than " + std::to_string(MAX_CONSTANTS) + " constants";
+        return false;
+    }
+    tShaderConstant constant;
+    constant.name = name;
+    constant.nameId = internConstantName(name.c_str());
+    constant.offset = offset;
+    constant.baseType = baseTypeOf(type);
+    constant.rows = static_cast<uint8_t>(type.vecsize);
+    constant.columns = static_cast<uint8_t>(type.columns);
+    constant.rowMajor = compiler.has_member_decoration(parent.self, member, spv::DecorationRowMajor);
+    if (!type.array.empty()) {
+        constant.arraySize = type.array[0];
+        constant.arrayStride = compiler.type_struct_member_array_stride(parent, member);
+    }
+    if (type.columns > 1)
+        constant.matrixStride = compiler.type_struct_member_matrix_stride(parent, member);
+    constants.push_back(constant);
+    return true;
+}
+
 // The bytes of a pixel stage's globals that may go as a plain uniform array: GL 3.3 promises a
 // pixel stage 1024 uniform components, of which the device's own take a few.
 constexpr size_t PLAIN_GLOBALS_LIMIT = 240 * 16;
@@ -177,26 +229,9 @@ tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
                 }
             }
             for (uint32_t member : used) {
-                const spirv_cross::SPIRType& memberType = compiler.get_type(type.member_types[member]);
-                tShaderConstant constant;
-                constant.name = compiler.get_member_name(block.base_type_id, member);
-                constant.nameId = internConstantName(constant.name.c_str());
-                constant.offset = compiler.type_struct_member_offset(type, member);
-                constant.baseType = baseTypeOf(memberType);
-                constant.rows = static_cast<uint8_t>(memberType.vecsize);
-                constant.columns = static_cast<uint8_t>(memberType.columns);
-                constant.rowMajor = compiler.has_member_decoration(block.base_type_id, member, spv::DecorationRowMajor);
-                if (!memberType.array.empty()) {
-                    constant.arraySize = memberType.array[0];
-                    constant.arrayStride = compiler.type_struct_member_array_stride(type, member);
-                }
-                if (memberType.columns > 1)
-                    constant.matrixStride = compiler.type_struct_member_matrix_stride(type, member);
-                if (memberType.basetype == spirv_cross::SPIRType::Struct || memberType.array.size() > 1) {
-                    result.errors = "global '" + constant.name + "': structures and nested arrays are not supported";
+                if (!addConstants(compiler, type, member, compiler.get_member_name(block.base_type_id, member), 0,
+                                  stage->constants, result.errors))
                     return result;
-                }
-                stage->constants.push_back(constant);
             }
         }
         if (!resources.separate_images.empty() || !resources.separate_samplers.empty()) {
@@ -347,7 +382,9 @@ tCompileResult compileStage(const std::string& source, const D3DXMACRO* defines,
 int profileStage(const char* profile)
 {
     static const char* const vertexProfiles[] = {"vs_1_1", "vs_2_0", "vs_2_a", "vs_2_sw", "vs_3_0"};
-    static const char* const pixelProfiles[] = {"ps_2_0", "ps_2_a", "ps_2_b", "ps_2_sw", "ps_3_0"};
+    // Shader model 1 texts compile as those of model 2 do.
+    static const char* const pixelProfiles[] = {"ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "ps_2_0",
+                                                "ps_2_a", "ps_2_b", "ps_2_sw", "ps_3_0"};
     if (!profile)
         return -1;
     for (const char* name : vertexProfiles) {
@@ -379,6 +416,8 @@ HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO
                       const char* functionName, const char* profile, uint32_t, cGfxShaderCode** code,
                       cGfxBlob** errorMessages, cGfxConstantTable** constantTable)
 {
+    // glslang and SPIRV-Cross are not written for unmasked floating-point exceptions.
+    const cMaskedFloatScope masked;
     if (code)
         *code = nullptr;
     if (errorMessages)

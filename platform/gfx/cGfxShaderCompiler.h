@@ -10,8 +10,10 @@
 //   (matrices written as D3DX writes them): the vertex stage's in the uniform block
 //   "kv_VSGlobals", the pixel stage's in the plain uniform array "vec4 kv_PSGlobals[n]" of the
 //   same bytes, so that no block the pixel stage reads is bound again with every draw (a software
-//   rasterizer would take up its whole pixel state again each time); a pixel stage with integer
-//   or boolean globals, which cannot share one array, keeps the block "kv_PSGlobals";
+//   rasterizer would take up its whole pixel state again each time); a pixel stage with integer,
+//   boolean or structure globals, which cannot share one array, keeps the block "kv_PSGlobals";
+//   a structure, or an array of them, is one constant per member of each element, named as
+//   D3DX names them ("lights[1].color");
 // - samplers are named "kv_s_<name>" and bound to the sampler index the table answers;
 // - vertex inputs sit at fixed locations by semantic (the vertex declarations use the same
 //   table), varyings are named "kv_v_<SEMANTIC><n>" on both sides, pixel outputs are
@@ -86,9 +88,9 @@ private:
 };
 
 // Compiles one stage of an HLSL text: the stage and model come from the profile ("vs_2_0",
-// "vs_3_0", "ps_2_0", "ps_3_0", ...), the entry point is functionName, the macros (a list
-// ending with an entry whose Name is NULL) are defined before the text. Include handlers are
-// not supported (pass NULL); the flags are accepted and ignored.
+// "vs_3_0", "ps_2_0", "ps_3_0", ...; the 1.x models compile as 2.0 does), the entry point is
+// functionName, the macros (a list ending with an entry whose Name is NULL) are defined before
+// the text. Include handlers are not supported (pass NULL); the flags are accepted and ignored.
 // Success: D3D_OK, the code and (when asked for) the constant table. Failure: E_FAIL and the
 // compiler's text in errorMessages (when asked for).
 // The GLSL of a text already compiled with the same macros, entry and profile comes from a

@@ -6,8 +6,6 @@
 #include "platform/system/platformSystem.h"
 #include "platform/window/platformWindow.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,6 +70,12 @@ void fillDeviceCaps(D3DCAPS9& caps)
     caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
 }
 
+void getRendererStrings(std::string& renderer, std::string& version)
+{
+    renderer = rendererName;
+    version = rendererVersion;
+}
+
 cGfxSystem* cGfxSystem::create()
 {
     return new cGfxSystem();
@@ -90,8 +94,7 @@ HRESULT cGfxSystem::getAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_
     if (adapter != 0 || !identifier)
         return D3DERR_INVALIDCALL;
     *identifier = {};
-    const char* driver = SDL_GetCurrentVideoDriver();
-    copyText(identifier->Driver, sizeof(identifier->Driver), driver ? driver : "none");
+    copyText(identifier->Driver, sizeof(identifier->Driver), getVideoDriverName());
     copyText(identifier->Description, sizeof(identifier->Description),
              rendererName.empty() ? "OpenGL 3.3 core" : rendererName + " (" + rendererVersion + ")");
     copyText(identifier->DeviceName, sizeof(identifier->DeviceName), "display0");

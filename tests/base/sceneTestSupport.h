@@ -76,8 +76,10 @@ public:
     void setLightData(cNearData* data) override { lightData = data; }
     void setHidden(bool value) override { hidden = value; }
     bool isHidden() override { return hidden; }
+    void setColor(float r, float g, float b, float a) override { color = glm::vec4(r, g, b, a); }
 
     float matrix[16] = {};
+    glm::vec4 color{1.0f};
     IObject* object = nullptr;
     cNearData* lightData = nullptr;
     IComponent* history = nullptr;
@@ -138,12 +140,20 @@ public:
     void getAttenuation(float* out) override { out[0] = out[1] = out[2] = out[3] = 0.0f; }
     void getColor(float* out) override { out[0] = out[1] = out[2] = out[3] = 0.0f; }
     float getEnergy() override { return 0.0f; }
-    uint8_t getSpecular() override { return 0; }
+    uint8_t getSpecular() override { return specular; }
     void setType(int32_t value) override { type = value; }
+    void setColor(const float* values) override { std::memcpy(color, values, sizeof(color)); }
+    void setEnergy(float value) override { energy = value; }
+    void setSpecular(uint8_t value) override { specular = value; }
+    void setShadowCaster(uint8_t value) override { shadowCaster = value; }
 
     float matrix[16] = {};
     IObject* object = nullptr;
     int32_t type = -1;
+    float color[4] = {};
+    float energy = 0.0f;
+    uint8_t specular = 0;
+    uint8_t shadowCaster = 0;
 };
 
 // Any other component: counts its insertions and removals.

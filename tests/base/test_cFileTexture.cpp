@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ protected:
     }
     static std::string data(cFileTexture& texture, int level = 0, int surface = 0)
     {
+        if (texture.surfaces[surface].size() <= static_cast<size_t>(level))
+            return std::string();
         return bytesOf(texture.getData(static_cast<uint8_t>(level), static_cast<uint8_t>(surface)),
                        texture.surfaces[surface][level].size());
     }
@@ -70,28 +73,77 @@ protected:
 
 // ---- TGA ------------------------------------------------------------------------------------
 
-TEST_F(FileTexture, TgaIsHeldTopRowFirstUnlessItsOriginBitSaysItAlreadyIs)
+TEST_F(FileTexture, TgaIsHeldTopRowFirstAndLeftToRightWhateverItsOrigin)
 {
-    struct Case {
-        int bits;
+    // A 3 x 2 picture stored as rows {0, 1, 2} and {3, 4, 5}; the descriptor's bit 5 says the
+    // top row comes first, bit 4 that each row runs from the right; the low bits count alpha bits.
+    struct Origin {
         int descriptor;
-        int32_t format;
-    } cases[] = {{24, 0, ITexture::RGB24}, {24, 0x20, ITexture::RGB24}, {32, 0x08, ITexture::ARGB32},
-                 {32, 0x28, ITexture::ARGB32}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bits * 100 + c.descriptor);
-        const int bytes = c.bits / 8;
-        // A 2 x 2 picture, stored as rows {0, 1} and {2, 3}.
-        auto texture = load("pic.tga", tga(2, c.bits, 2, 2, c.descriptor, pixels({0, 1, 2, 3}, bytes)));
-        EXPECT_EQ(texture->getFormat(), c.format);
-        EXPECT_EQ(texture->getWidth(), 2);
-        EXPECT_EQ(texture->getHeight(), 2);
-        EXPECT_EQ(texture->getSize(), 4u * bytes);
-        EXPECT_EQ(texture->getNumSurface(), 1);
-        EXPECT_EQ(texture->getNumMipMap(), 0);
-        const std::string expected = c.descriptor & 0x20 ? pixels({0, 1, 2, 3}, bytes) : pixels({2, 3, 0, 1}, bytes);
-        EXPECT_EQ(data(*texture), expected);
-    }
+        std::initializer_list<int> held;
+    } origins[] = {{0x00, {3, 4, 5, 0, 1, 2}},
+                   {0x10, {5, 4, 3, 2, 1, 0}},
+                   {0x20, {0, 1, 2, 3, 4, 5}},
+                   {0x30, {2, 1, 0, 5, 4, 3}}};
+    for (const Origin& origin : origins)
+        for (int bits : {24, 32})
+            for (int imageType : {2, 10}) {
+                SCOPED_TRACE("descriptor " + std::to_string(origin.descriptor) + ", " + std::to_string(bits) +
+                             " bits, type " + std::to_string(imageType));
+                const int bytes = bits / 8;
+                const int descriptor = origin.descriptor | (bits == 32 ? 8 : 0);
+                const std::string stored = pixels({0, 1, 2, 3, 4, 5}, bytes);
+                // Run-length: one raw packet for the first row, one per pixel for the second.
+                const std::string packets = "\x02" + stored.substr(0, 3 * bytes) + "\x00"s + pixel(3, bytes) + "\x00"s +
+                                            pixel(4, bytes) + "\x00"s + pixel(5, bytes);
+                auto texture = load("pic.tga", tga(imageType, bits, 3, 2, descriptor, imageType == 2 ? stored : packets));
+                EXPECT_EQ(texture->getFormat(), bits == 24 ? ITexture::RGB24 : ITexture::ARGB32);
+                EXPECT_EQ(texture->getWidth(), 3);
+                EXPECT_EQ(texture->getHeight(), 2);
+                EXPECT_EQ(texture->getSize(), 6u * bytes);
+                EXPECT_EQ(texture->getNumSurface(), 1);
+                EXPECT_EQ(texture->getNumMipMap(), 0);
+                EXPECT_EQ(data(*texture), pixels(origin.held, bytes));
+            }
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(FileTexture, TgaAlphaThatTheExtensionAreaCallsUndefinedIsOpaque)
+{
+    // Two pixels whose alpha bytes are 0 and 0x40, raw and run-length, followed by what a
+    // painting program writes after the pixels.
+    const std::string stored = "\x10\x20\x30\x00" "\x11\x21\x31\x40"s;
+    const std::string opaque = "\x10\x20\x30\xFF" "\x11\x21\x31\xFF"s;
+    const std::string pictures[] = {tga(2, 32, 2, 1, 0x28, stored, "id"), tga(10, 32, 2, 1, 0x28, "\x01" + stored, "id")};
+    using tTail = std::function<std::string(const std::string&)>;
+    auto area = [](int attributes) -> tTail {
+        return [attributes](const std::string& picture) { return picture + tgaExtensionAndFooter(picture.size(), attributes); };
+    };
+    struct Case {
+        const char* what;
+        tTail file;
+        bool opaque;
+    } cases[] = {
+        {"no alpha", area(0), true},
+        {"undefined, to be ignored", area(1), true},
+        {"undefined, to be kept", area(2), true},
+        {"useful alpha", area(3), false},
+        {"premultiplied", area(4), false},
+        {"developer area first", [](const std::string& p) { return p + "dev!" + tgaExtensionAndFooter(p.size() + 4, 0); }, true},
+        {"no footer", [](const std::string& p) { return p; }, false},
+        {"footer without an extension area", [](const std::string& p) { return p + tgaExtensionAndFooter(0, 0).substr(495); }, false},
+        {"extension area past the footer", [](const std::string& p) { return p + tgaExtensionAndFooter(p.size() + 8, 0); }, false},
+        {"extension area that says it is short",
+         [](const std::string& p) { return p + tgaExtensionAndFooter(p.size(), 0).replace(0, 2, "\x10\x00"s); }, false},
+    };
+    for (const Case& c : cases)
+        for (const std::string& picture : pictures) {
+            SCOPED_TRACE(std::string(c.what) + (picture[2] == 2 ? ", raw" : ", run-length"));
+            auto texture = load("paint.tga", c.file(picture));
+            EXPECT_EQ(data(*texture), c.opaque ? opaque : stored);
+        }
+    // A picture of three bytes a pixel has no alpha to change.
+    const std::string rgb = tga(2, 24, 1, 1, 0x20, "\x10\x20\x30");
+    EXPECT_EQ(data(*load("rgb.tga", rgb + tgaExtensionAndFooter(rgb.size(), 0))), "\x10\x20\x30");
     EXPECT_TRUE(log.lines.empty()) << log.all();
 }
 
@@ -252,6 +304,61 @@ TEST_F(FileTexture, RawPsdPlanesGoToBlueGreenRedAlphaBytes)
     EXPECT_TRUE(log.lines.empty()) << log.all();
 }
 
+TEST_F(FileTexture, PsdExtraChannelsAreTransparencyOnlyWhereTheFileSaysSo)
+{
+    // 2 x 1: planes red, green, blue, then extra channels whose bytes tell them apart.
+    const std::string rgb = "\x11\x12" "\x21\x22" "\x31\x32";
+    auto raw = [&rgb](int channels) {
+        std::string s = rgb;
+        for (int extra = 3; extra < channels; ++extra)
+            s += std::string(2, static_cast<char>(0x40 + extra));
+        return s;
+    };
+    auto packed = [&rgb](int channels) {
+        std::string s = psdRowTable(channels, 1);
+        for (int plane = 0; plane < channels; ++plane)
+            s += plane < 3 ? "\x01"s + rgb.substr(plane * 2, 2) : "\xFF"s + static_cast<char>(0x40 + plane);
+        return s;
+    };
+    const std::string names = psdResource(1006, "\x07" "Alpha 1");
+    const std::string unicodeNames = psdResource(1005, std::string(16, '\x01')) + psdResource(1045, std::string(20, '\0'));
+    const std::string opaque = "\x31\x21\x11" "\x32\x22\x12";
+    const std::string transparent = "\x31\x21\x11\x43" "\x32\x22\x12\x43";
+    struct Case {
+        const char* what;
+        int channels;
+        std::string resources, layers, expected;
+    } cases[] = {
+        {"flat, fourth channel", 4, "", "", transparent},
+        {"flat, fourth channel named by the user", 4, names, "", opaque},
+        {"flat, channels named after other resources", 5, unicodeNames, "", opaque},
+        {"flat, unrelated resources", 4, psdResource(1005, std::string(16, '\x01')), "", transparent},
+        {"layers with merged transparency", 4, "", psdLayers(-1), transparent},
+        {"layers with merged transparency and user channels", 6, names, psdLayers(-3), transparent},
+        {"layers without merged transparency", 4, "", psdLayers(2), opaque},
+        {"layers, user channels", 7, names, psdLayers(1), opaque},
+    };
+    for (const Case& c : cases)
+        for (int compression : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (compression ? ", run-length" : ", raw"));
+            auto texture = load("channels.psd", psdWith(c.channels, 2, 1, compression,
+                                                        compression ? packed(c.channels) : raw(c.channels), c.resources,
+                                                        c.layers));
+            EXPECT_EQ(texture->getFormat(), c.expected.size() == 8 ? ITexture::ARGB32 : ITexture::RGB24);
+            EXPECT_EQ(data(*texture), c.expected);
+        }
+
+    // As an image tool writes a picture with transparency, and one without: one layer, and
+    // the alpha of the columns 0, 0x55 and 0xAA.
+    auto rgba = load("rgba.psd", fixture("layered-rgba.psd"));
+    EXPECT_EQ(rgba->getFormat(), ITexture::ARGB32);
+    EXPECT_EQ(data(*rgba), RED + '\0' + GREEN + '\x55' + BLUE + '\xAA' + WHITE + '\0' + BLACK + '\x55' + YELLOW + '\xAA');
+    auto plain = load("rgb.psd", fixture("layered-rgb.psd"));
+    EXPECT_EQ(plain->getFormat(), ITexture::RGB24);
+    EXPECT_EQ(data(*plain), RED + GREEN + BLUE + WHITE + BLACK + YELLOW);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
 TEST_F(FileTexture, PackBitsPsdDecodesLikeTheRawPicture)
 {
     // 4 x 2, each plane: two literals, a no-op, a run of three and another run of three.
@@ -290,7 +397,8 @@ TEST_F(FileTexture, PsdHeaderChecksReportInOrder)
         {psd(5, 1, 1, 0, "abc", "8BPX", 2), "BASE ERR Invalid signature!"},
         {psd(3, 1, 1, 0, "abc", "8BPS", 2), "BASE ERR Invalid header version!"},
         {psd(2, 1, 1, 0, "abc"), "BASE ERR Invalid number of channels! <2>"},
-        {psd(5, 1, 1, 0, "abc", "8BPS", 1, 16), "BASE ERR Invalid number of channels! <5>"},
+        {psd(57, 1, 1, 0, "abc", "8BPS", 1, 16), "BASE ERR Invalid number of channels! <57>"},
+        {psd(5, 1, 1, 0, "abc", "8BPS", 1, 16), "BASE ERR Invalid bit/channel!"},
         {psd(3, 1, 1, 0, "abc", "8BPS", 1, 16), "BASE ERR Invalid bit/channel!"},
         {psd(3, 1, 1, 0, "abc", "8BPS", 1, 8, 4), "BASE ERR Invalid color mode!"},
         {psd(3, 70000, 1, 0, "abc"), "BASE ERR Invalid image size! <70000 x 1>"},
@@ -308,15 +416,21 @@ TEST_F(FileTexture, PsdHeaderChecksReportInOrder)
 
 TEST_F(FileTexture, PsdWithAnotherCompressionOrTooLittleDataIsEmpty)
 {
-    const std::string cases[] = {
-        psd(3, 1, 1, 2, "abcdef"),
-        psd(3, 2, 1, 0, "abcde"),
-        psd(3, 2, 1, 1, psdRowTable(3, 1) + "\x01\x11\x12" "\x01\x21\x22" "\x00\x31"s),
-        psd(3, 2, 1, 1, psdRowTable(3, 1) + "\x01\x11\x12" "\x01\x21\x22" "\xFF"),
+    const std::string cut = "BASE WRN PSD file 'short.psd' ends inside its pixel data!";
+    const struct {
+        std::string bytes, message;
+    } cases[] = {
+        {psd(3, 1, 1, 2, "abcdef"), "BASE WRN Not supported PSD compression 2 in 'short.psd'!"},
+        {psd(3, 2, 1, 0, "abcde"), cut},
+        {psd(3, 2, 1, 1, psdRowTable(3, 1) + "\x01\x11\x12" "\x01\x21\x22" "\x00\x31"s), cut},
+        {psd(3, 2, 1, 1, psdRowTable(3, 1) + "\x01\x11\x12" "\x01\x21\x22" "\xFF"), cut},
+        {psd(3, 2, 1, 1, psdRowTable(2, 1)), cut},
+        {psdWith(3, 2, 1, 0, "", "8BIM", "").substr(0, 34), "BASE WRN PSD file 'short.psd' ends inside its header sections!"},
     };
-    for (const std::string& bytes : cases) {
+    for (const auto& c : cases) {
         log.lines.clear();
-        auto texture = load("short.psd", bytes);
+        auto texture = load("short.psd", c.bytes);
+        EXPECT_TRUE(log.contains(c.message)) << log.all();
         expectEmpty(*texture, "short.psd");
     }
 }
@@ -382,16 +496,108 @@ TEST_F(FileTexture, BmpPaletteIndicesPastThePaletteAreBlack)
     EXPECT_EQ(data(*texture), WHITE + BLACK);
 }
 
-TEST_F(FileTexture, BmpKindsWeDoNotReadAreRefused)
+TEST_F(FileTexture, BmpWithTheOs2HeaderIsRead)
 {
-    std::string rle8 = bmp(8, 2, 1, {"\x00\x00"s}, filled(8, 0), 1);
-    std::string v2Header = bmp(24, 1, 1, {BLUE});
-    v2Header[14] = 12;  // the old 12-byte header
-    const std::string cases[] = {rle8, v2Header, bmp(24, 0, 1, {""}), bmp(24, 1, 0, {}), bmp(2, 4, 1, {"\x00"s}),
-                                 bmp(24, 70000, 1, {""}), bmp(24, 2, 2, {WHITE + WHITE})};
-    for (const std::string& bytes : cases) {
+    // The picture, top row first: red green blue / white black yellow.
+    const std::string top = RED + GREEN + BLUE;
+    const std::string bottom = WHITE + BLACK + YELLOW;
+    std::string os2Short = windowsHeader(40, 24, 3, 2, 0).substr(0, 16);
+    os2Short[0] = 16;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        // Three-byte palette entries.
+        {"1.x, 8 bits", bmpWith(os2Header(8, 3, 2), 8, 3, {"\x03\x04\x05", "\x00\x01\x02"s}, RED + GREEN + BLUE + WHITE + BLACK + YELLOW)},
+        {"1.x, 24 bits", bmpWith(os2Header(24, 3, 2), 24, 3, {bottom, top})},
+        {"2.x, 16-byte header", bmpWith(os2Short, 24, 3, {bottom, top})},
+        {"1.x from an image tool, 24 bits", fixture("os2rgb.bmp")},
+        {"1.x from an image tool, 4 bits", fixture("os2pal.bmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto texture = load("os2.bmp", c.bytes);
+        EXPECT_EQ(texture->getFormat(), ITexture::RGB24);
+        EXPECT_EQ(texture->getWidth(), 3);
+        EXPECT_EQ(texture->getHeight(), 2);
+        EXPECT_EQ(data(*texture), top + bottom);
+    }
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(FileTexture, BmpKeepsTheAlphaItsMasksGive)
+{
+    // Two pixels, left to right: opaque red, then green at alpha 0x40.
+    const uint32_t argb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    std::string row32;
+    put32(row32, 0xFFFF0000);
+    put32(row32, 0x4000FF00);
+    const uint32_t rgba16[4] = {0x7C00, 0x03E0, 0x001F, 0x8000};
+    std::string row16;
+    put16(row16, 0xFC00);
+    put16(row16, 0x03E0);
+    std::string masks;
+    for (uint32_t mask : argb)
+        put32(masks, mask);
+    const std::string withAlpha = "\x00\x00\xFF\xFF" "\x00\xFF\x00\x40"s;
+    struct Case {
+        const char* what;
+        std::string bytes, expected;
+    } cases[] = {
+        {"version 5", bmpWith(windowsHeader(124, 32, 2, 1, 3, argb), 32, 2, {row32}), withAlpha},
+        {"version 4", bmpWith(windowsHeader(108, 32, 2, 1, 3, argb), 32, 2, {row32}), withAlpha},
+        {"version 3", bmpWith(windowsHeader(56, 32, 2, 1, 3, argb), 32, 2, {row32}), withAlpha},
+        {"alpha bit fields after the header", bmpWith(windowsHeader(40, 32, 2, 1, 6), 32, 2, {row32}, masks), withAlpha},
+        {"16 bits, 1-5-5-5", bmpWith(windowsHeader(124, 16, 2, 1, 3, rgba16), 16, 2, {row16}), "\x00\x00\xFF\xFF" "\x00\xFF\x00\x00"s},
+        // Without bit fields the fourth byte holds nothing, whatever the header's masks say.
+        {"no bit fields", bmpWith(windowsHeader(124, 32, 2, 1, 0, argb), 32, 2, {row32}), "\x00\x00\xFF" "\x00\xFF\x00"s},
+        {"bit fields without alpha", bmpWith(windowsHeader(124, 32, 2, 1, 3, {0xFF0000, 0xFF00, 0xFF, 0}), 32, 2, {row32}),
+         "\x00\x00\xFF" "\x00\xFF\x00"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto texture = load("alpha.bmp", c.bytes);
+        EXPECT_EQ(texture->getFormat(), c.expected.size() == 8 ? ITexture::ARGB32 : ITexture::RGB24);
+        EXPECT_EQ(texture->getSize(), c.expected.size());
+        EXPECT_EQ(data(*texture), c.expected);
+    }
+
+    // As an image tool writes a picture with transparency: the alpha of the columns is 0,
+    // 0x55 and 0xAA.
+    auto tool = load("tool.bmp", fixture("alpha-v5.bmp"));
+    EXPECT_EQ(tool->getFormat(), ITexture::ARGB32);
+    EXPECT_EQ(data(*tool), RED + '\0' + GREEN + '\x55' + BLUE + '\xAA' + WHITE + '\0' + BLACK + '\x55' + YELLOW + '\xAA');
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST_F(FileTexture, BmpKindsWeDoNotReadAreRefusedWithTheirReason)
+{
+    std::string shortHeader = bmp(24, 1, 1, {BLUE});
+    shortHeader[14] = 10;
+    std::string longHeader = bmp(24, 1, 1, {BLUE});
+    longHeader[14] = 100;
+    struct Case {
+        std::string bytes, reason;
+    } cases[] = {
+        {bmp(8, 2, 1, {"\x00\x00"s}, filled(8, 0), 1), "run-length compression (RLE8) with 8 bits a pixel"},
+        {bmp(4, 2, 1, {"\x00"s}, filled(8, 0), 2), "run-length compression (RLE4) with 4 bits a pixel"},
+        {bmp(24, 1, 1, {BLUE}, "", 4), "JPEG compression with 24 bits a pixel"},
+        {bmp(24, 1, 1, {BLUE}, "", 3), "bit fields with 24 bits a pixel"},
+        {bmpWith(windowsHeader(64, 24, 1, 1, 3), 24, 1, {BLUE}), "Huffman compression with 24 bits a pixel"},
+        {shortHeader, "header of 10 bytes"},
+        {longHeader, "header of 100 bytes in a file of 58"},
+        {bmp(24, 0, 1, {""}), "size 0 x 1"},
+        {bmp(24, 1, 0, {}), "size 1 x 0"},
+        {bmp(24, 70000, 1, {""}), "size 70000 x 1"},
+        {bmp(2, 4, 1, {"\x00"s}), "2 bits a pixel"},
+        {bmp(24, 2, 2, {WHITE + WHITE}), "pixel data past the end of the file"},
+        {bmp(32, 1, 1, {"abcd"}, "", 3).substr(0, 60), "bit-field masks past the end of the file"},
+        {"BM", "no BMP header"},
+    };
+    for (const Case& c : cases) {
         log.lines.clear();
-        auto texture = load("odd.bmp", bytes);
+        auto texture = load("odd.bmp", c.bytes);
+        EXPECT_TRUE(log.contains("BASE WRN Not supported BMP file 'odd.bmp': " + c.reason + "!")) << log.all();
         expectEmpty(*texture, "odd.bmp");
     }
 }

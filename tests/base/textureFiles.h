@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,22 @@ inline std::string tga(int imageType, int bits, int width, int height, int descr
     return s + id + pixels;
 }
 
+// What a painting program writes after a TGA picture that starts at offset 0 and is
+// `offset` bytes long: the 495-byte extension area (its attributes type in its last byte) and
+// the TGA 2.0 footer that points at it (offset 0: no extension area).
+inline std::string tgaExtensionAndFooter(size_t offset, int attributesType)
+{
+    std::string s;
+    put16(s, 495);
+    s += "Kovrane tests";   // author name, then comments, dates, job, software...
+    s.resize(494, '\0');
+    s += static_cast<char>(attributesType);
+    put32(s, static_cast<uint32_t>(offset));
+    put32(s, 0);  // no developer directory
+    s += std::string("TRUEVISION-XFILE.", 18);
+    return s;
+}
+
 constexpr uint32_t DDS_CUBEMAP_ALL_FACES = 0x200 | 0xFC00;
 
 // A DDS file: magic, the 124-byte header, then the level data as given.
@@ -86,10 +104,11 @@ inline std::string dds(const char* fourCC, uint32_t width, uint32_t height, uint
     return s + data;
 }
 
-// A PSD file with an image-resources section of a few bytes to skip; data follows the
+// A PSD file with the image-resources and layer sections given; data follows the
 // compression code as given.
-inline std::string psd(int channels, uint32_t width, uint32_t height, int compression, const std::string& data,
-                       const char* signature = "8BPS", int version = 1, int bits = 8, int colourMode = 3)
+inline std::string psdWith(int channels, uint32_t width, uint32_t height, int compression, const std::string& data,
+                           const std::string& resources, const std::string& layers, const char* signature = "8BPS",
+                           int version = 1, int bits = 8, int colourMode = 3)
 {
     std::string s(signature, 4);
     put16BE(s, version);
@@ -100,11 +119,43 @@ inline std::string psd(int channels, uint32_t width, uint32_t height, int compre
     put16BE(s, bits);
     put16BE(s, colourMode);
     put32BE(s, 0);  // colour-mode data
-    put32BE(s, 5);  // image resources
-    s += "8BIM!";
-    put32BE(s, 0);  // layer and mask information
+    put32BE(s, static_cast<uint32_t>(resources.size()));
+    s += resources;
+    put32BE(s, static_cast<uint32_t>(layers.size()));
+    s += layers;
     put16BE(s, compression);
     return s + data;
+}
+
+// A PSD file with an image-resources section of a few bytes to skip and no layers.
+inline std::string psd(int channels, uint32_t width, uint32_t height, int compression, const std::string& data,
+                       const char* signature = "8BPS", int version = 1, int bits = 8, int colourMode = 3)
+{
+    return psdWith(channels, width, height, compression, data, "8BIM!", "", signature, version, bits, colourMode);
+}
+
+// One image resource block with an empty name.
+inline std::string psdResource(int id, const std::string& data)
+{
+    std::string s = "8BIM";
+    put16BE(s, id);
+    s += std::string(2, '\0');  // empty Pascal name, padded to an even length
+    put32BE(s, static_cast<uint32_t>(data.size()));
+    s += data;
+    if (data.size() % 2)
+        s += '\0';
+    return s;
+}
+
+// The layer and mask section of a file with that many layers (negative: the first extra
+// channel is the merged picture's transparency); the layer records are left out.
+inline std::string psdLayers(int count)
+{
+    std::string s;
+    put32BE(s, 2);  // layer info length
+    put16BE(s, static_cast<uint32_t>(count) & 0xFFFF);
+    put32BE(s, 0);  // global layer mask
+    return s;
 }
 
 // The row byte-count table of a run-length PSD (not used by the reader).
@@ -143,6 +194,68 @@ inline std::string bmp(int bits, int32_t width, int32_t height, const std::vecto
     put32(s, static_cast<uint32_t>(palette.size() / 4));
     put32(s, 0);
     return s + masks + palette + std::string(gap, '\x77') + pixels;
+}
+
+// A BMP file with the info header given whole; the bytes after it (masks, palette) and the
+// rows in file order follow, each row padded to four bytes.
+inline std::string bmpWith(const std::string& infoHeader, int bits, int width, const std::vector<std::string>& rows,
+                           const std::string& afterHeader = "")
+{
+    const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    std::string pixels;
+    for (const std::string& row : rows)
+        pixels += row + std::string(stride - row.size(), '\0');
+    const uint32_t offset = static_cast<uint32_t>(14 + infoHeader.size() + afterHeader.size());
+    std::string s = "BM";
+    put32(s, static_cast<uint32_t>(offset + pixels.size()));
+    put32(s, 0);
+    put32(s, offset);
+    return s + infoHeader + afterHeader + pixels;
+}
+
+// The 12-byte header of OS/2 1.x (and Windows 2.x): 16-bit sizes, always bottom row first.
+inline std::string os2Header(int bits, int width, int height)
+{
+    std::string s;
+    put32(s, 12);
+    put16(s, width);
+    put16(s, height);
+    put16(s, 1);
+    put16(s, bits);
+    return s;
+}
+
+// A Windows header of `size` bytes (40, 56, 108 or 124) with the masks red, green, blue and
+// alpha where the header holds them.
+inline std::string windowsHeader(uint32_t size, int bits, int32_t width, int32_t height, uint32_t compression,
+                                 const uint32_t (&masks)[4] = {0, 0, 0, 0})
+{
+    std::string s;
+    put32(s, size);
+    put32(s, static_cast<uint32_t>(width));
+    put32(s, static_cast<uint32_t>(height));
+    put16(s, 1);
+    put16(s, bits);
+    put32(s, compression);
+    put32(s, 0);  // image size
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, 0);  // colours used
+    put32(s, 0);
+    for (uint32_t mask : masks)
+        if (s.size() + 4 <= size)
+            put32(s, mask);
+    if (size >= 108)
+        s += "BGRs";  // colour space
+    s.resize(size, '\0');
+    return s;
+}
+
+// A picture file made by an image tool, kept beside the tests.
+inline std::string fixture(const std::string& name)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/fixtures/textures/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string bytesOf(const uint8_t* data, size_t count)

@@ -98,14 +98,30 @@ public:
     {
         if (!display)
             return false;
-        if (!fakeKey) {
-            xtest = dlopen("libXtst.so.6", RTLD_NOW);
-            fakeKey = xtest ? reinterpret_cast<tFakeKey>(dlsym(xtest, "XTestFakeKeyEvent")) : nullptr;
-            if (!fakeKey)
-                return false;
-        }
+        if (!loadXTest() || !fakeKey)
+            return false;
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         fakeKey(display, XKeysymToKeycode(display, key), press ? True : False, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
+    // Moves the pointer to a point of the window and clicks the left button there, through the
+    // XTest extension as a mouse would (which takes 0.4 seconds); false when the extension
+    // cannot be reached.
+    bool click(Window window, int x, int y)
+    {
+        if (!display || !loadXTest() || !fakeButton)
+            return false;
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+        XSync(display, False);
+        // The program reads the buttons once a frame: the button stays down for a few of them.
+        usleep(200 * 1000);
+        fakeButton(display, 1, True, CurrentTime);
+        XSync(display, False);
+        usleep(200 * 1000);
+        fakeButton(display, 1, False, CurrentTime);
         XSync(display, False);
         return true;
     }
@@ -117,8 +133,22 @@ public:
 
 private:
     using tFakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
+    using tFakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
     void* xtest = nullptr;
     tFakeKey fakeKey = nullptr;
+    tFakeButton fakeButton = nullptr;
+
+    bool loadXTest()
+    {
+        if (!xtest) {
+            xtest = dlopen("libXtst.so.6", RTLD_NOW);
+            if (!xtest)
+                return false;
+            fakeKey = reinterpret_cast<tFakeKey>(dlsym(xtest, "XTestFakeKeyEvent"));
+            fakeButton = reinterpret_cast<tFakeButton>(dlsym(xtest, "XTestFakeButtonEvent"));
+        }
+        return true;
+    }
 
     Window find(Window window, const char* title)
     {

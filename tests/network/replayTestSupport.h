@@ -52,6 +52,7 @@ public:
             hidden = value;
     }
     bool isHidden() override { return hidden; }
+    void setColor(float, float, float, float) override {}
     void setFrozen(bool value) override { frozen = value; }
 
     float matrix[16] = {};

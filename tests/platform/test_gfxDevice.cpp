@@ -1,4 +1,5 @@
 #include "gfxTestDevice.h"
+#include "lightsShader.h"
 
 #include "platform/gfx/cGfxQuery.h"
 #include "platform/gfx/cGfxSwapChain.h"
@@ -58,6 +59,36 @@ float4 main() : COLOR0 { return float4(1, 0, 0, 1); }
     EXPECT_EQ(pixels[38 * SIZE + 48], BLACK);
     EXPECT_EQ(pixels[48 * SIZE + 57], BLACK);
     EXPECT_EQ(pixels[32 * SIZE + 32], BLACK);
+    shaders.release();
+}
+
+// Each member of each element of a structure array reaches the shader at its own place.
+TEST_F(GfxDevice, StructureArrayMembersSetByNameReachTheShader)
+{
+    tShaderPair shaders = compilePair(LIGHTS_SHADER);
+    ASSERT_NE(shaders.pixelTable, nullptr);
+    cGfxConstantTable* table = shaders.pixelTable;
+    auto handle = [table](const char* name) { return table->getConstantByName(0, name); };
+    const float color[4] = {1, 0.5f, 0.25f, 9};
+    const float scale[2] = {0, 1};
+    const float direction[4] = {0, 0.1f, 0, 0};
+    // Only its position row reaches the colour: blue 0.1.
+    const float transform[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1f, 0};
+    ASSERT_EQ(table->setVector(handle("lights[1].color"), color), D3D_OK);
+    ASSERT_EQ(table->setFloat(handle("lights[2].energy"), 0.8f), D3D_OK);
+    ASSERT_EQ(table->setFloatArray(handle("lights[0].scale"), scale, 2), D3D_OK);
+    ASSERT_EQ(table->setVector(handle("lights[2].direction"), direction), D3D_OK);
+    ASSERT_EQ(table->setMatrix(handle("lights[1].transform"), transform), D3D_OK);
+    // Members of other elements that would spoil the colour were they written in the wrong place.
+    const float stray[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    ASSERT_EQ(table->setVector(handle("lights[0].color"), stray), D3D_OK);
+    ASSERT_EQ(table->setVector(handle("lights[1].direction"), stray), D3D_OK);
+    ASSERT_EQ(table->setFloat(handle("lights[1].energy"), 0.5f), D3D_OK);
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(RED);
+    // (1, 0.5, 0.25) x 0.8 + (0, 0.1, 0.1): 0.8, 0.5, 0.3.
+    EXPECT_TRUE(nearColor(readBackBuffer()[32 * SIZE + 32], 0xFFCC804C));
     shaders.release();
 }
 

@@ -1,6 +1,8 @@
 #include "platform/gfx/cGfxConstantTable.h"
 #include "platform/gfx/cGfxShaderCompiler.h"
 
+#include "lightsShader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -102,6 +104,39 @@ TEST(GfxShaderCompiler, TheProfilesAreShaderModelThreeAndTwoIsTaken)
     compile(pixel, SOURCE, "ps_2_0", "PIXEL_SHADER");
     EXPECT_EQ(vertex.result, D3D_OK) << vertex.errors;
     EXPECT_EQ(pixel.result, D3D_OK) << pixel.errors;
+}
+
+TEST(GfxShaderCompiler, ShaderModelOneProfilesCompileAsModelTwo)
+{
+    for (const char* profile : {"ps_1_1", "ps_1_2", "ps_1_3", "ps_1_4", "vs_1_1"}) {
+        tCompiled compiled;
+        const bool pixel = profile[0] == 'p';
+        compile(compiled, SOURCE, profile, pixel ? "PIXEL_SHADER" : "VERTEX_SHADER");
+        EXPECT_EQ(compiled.result, D3D_OK) << profile << ": " << compiled.errors;
+        ASSERT_NE(compiled.table, nullptr) << profile;
+        EXPECT_NE(compiled.table->getConstantByName(0, pixel ? "fade" : "matWorld"), 0u) << profile;
+    }
+    for (const char* profile : {"ps_1_0", "vs_1_0", "tx_1_0", "ps_4_0"}) {
+        tCompiled compiled;
+        compile(compiled, SOURCE, profile, "PIXEL_SHADER");
+        EXPECT_TRUE(FAILED(compiled.result)) << profile;
+    }
+}
+
+TEST(GfxShaderCompiler, AStructureArrayGlobalIsOneConstantPerMemberOfEachElement)
+{
+    tCompiled compiled;
+    compile(compiled, LIGHTS_SHADER, "ps_2_0", "PIXEL_SHADER");
+    ASSERT_EQ(compiled.result, D3D_OK) << compiled.errors;
+    cGfxConstantTable* table = compiled.table;
+    for (const char* name : {"lights[0].color", "lights[0].energy", "lights[1].direction", "lights[2].scale",
+                             "lights[2].transform", "fog.color", "fog.density", "fade"})
+        EXPECT_NE(table->getConstantByName(0, name), 0u) << name;
+    for (const char* name : {"lights[3].color", "lights.color", "lights[0]", "color", "fog"})
+        EXPECT_EQ(table->getConstantByName(0, name), 0u) << name;
+    const float color[4] = {1, 0.5f, 0.25f, 0};
+    EXPECT_EQ(table->setVector(table->getConstantByName(0, "lights[1].color"), color), D3D_OK);
+    EXPECT_EQ(table->setFloat(table->getConstantByName(0, "lights[2].energy"), 0.8f), D3D_OK);
 }
 
 TEST(GfxShaderCompiler, TheTableHoldsWhatItsStageUses)

@@ -1,5 +1,7 @@
 #include "cameraTestKernel.h"
 
+#include "engine/base/cOptions.h"
+
 #include "engine/render/cCameraSunCascaded_v2.h"
 #include "engine/render/cFixedCamera.h"
 #include "engine/render/cLightComponent.h"
@@ -48,6 +50,18 @@ TEST_F(SunCamera, SplitDepthsIncreaseAndTheLastIsTheShadowDistanceProjected)
     EXPECT_NEAR(depths[2], z * (300.0f - n) / (300.0f * (z - n)), 1e-5f);
     // The slices: 1-10, 10-40, 40-300 of the main camera's depth.
     EXPECT_EQ(sun.getSliceCamera(0)->getNearDistance(), 1.0f);
+    EXPECT_EQ(sun.getSliceCamera(2)->getFarDistance(), 300.0f);
+}
+
+TEST_F(SunCamera, TheOptionsShadowDistanceReachesTheSunCamera)
+{
+    cOptions options;
+    options.addSunCamera(&sun);
+    options.setShadowDistance(300.0f);
+    options.setShadowSplitDistance(2.0f);
+    EXPECT_EQ(sun.getShadowDistance(), 300.0f);
+    EXPECT_EQ(sun.getShadowSplitDistance(), 2.0f);
+    sun.resolve();
     EXPECT_EQ(sun.getSliceCamera(2)->getFarDistance(), 300.0f);
 }
 

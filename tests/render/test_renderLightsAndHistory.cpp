@@ -53,6 +53,10 @@ public:
     float getEnergy() override { return energy; }
     uint8_t getSpecular() override { return specular; }
     void setType(int32_t) override {}
+    void setColor(const float*) override {}
+    void setEnergy(float) override {}
+    void setSpecular(uint8_t) override {}
+    void setShadowCaster(uint8_t) override {}
 
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glm::vec3 color;

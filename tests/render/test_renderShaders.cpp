@@ -204,6 +204,50 @@ float4 main() : COLOR0 { return float4(fade, 0, 0, 1); }
     EXPECT_EQ(record->handles[FADE], record->vertexConstantTable->getConstantByName(0, "fade"));
 }
 
+TEST_F(RenderShaders, AShaderWithAnArrayOfLightStructuresDrawsWithTheEnginesConstants)
+{
+    cTestShader* shader = addShader(R"(
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+struct tLight
+{
+    float3 position;
+    float energy;
+    float4 color;
+};
+tLight lights[4];
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.color = materialDiffuse;
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(float4 color : COLOR0) : COLOR0
+{
+    float4 light = 0;
+    for (int i = 0; i < 4; ++i)
+        light += lights[i].color * lights[i].energy;
+    return color + light;
+}
+#endif
+)");
+    const float diffuse[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+    draw(addQuad(16), addMaterial(shader), translation(0, 0), diffuse);
+    EXPECT_TRUE(shader->messages.empty()) << (shader->messages.empty() ? "" : shader->messages.back());
+    EXPECT_TRUE(nearColor(pixel(4, 4), 0xFF0080FF));
+}
+
 TEST_F(RenderShaders, ShaderDefinesAreCompiledIn)
 {
     cTestShader* shader = addShader(R"(

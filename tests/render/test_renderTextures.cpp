@@ -99,6 +99,64 @@ TEST_F(RenderTextures, EachFormatBindsAndSamplesItsPicture)
     }
 }
 
+// Block textures of any size, with every level down to 1 x 1: each level reaches the device
+// whole and in place. Every block's bytes differ, so a level read with another level's row
+// length comes back skewed.
+TEST_F(RenderTextures, BlockTexturesOfOddSizesUploadEveryLevelAsStored)
+{
+    struct Case {
+        int32_t format;
+        uint16_t width, height;
+    } cases[] = {{ITexture::DXT1, 129, 66}, {ITexture::DXT5, 129, 66}, {ITexture::DXT1, 6, 100},
+                 {ITexture::DXT5, 30, 5},   {ITexture::DXT1_CUBEMAP, 20, 20}, {ITexture::DXT5, 256, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + ": " + std::to_string(c.width) + " x " + std::to_string(c.height));
+        const uint32_t blockBytes = c.format == ITexture::DXT5 ? 16 : 8;
+        const bool cube = c.format == ITexture::DXT1_CUBEMAP;
+        cFileTexture* texture = addTexture(c.format, c.width, c.height);
+        texture->numSurface = cube ? 6 : 1;
+        uint32_t levels = 1;
+        while ((std::max(c.width, c.height) >> (levels - 1)) > 1)
+            ++levels;
+        texture->numMipMap = static_cast<uint8_t>(levels - 1);
+        uint32_t seed = 1;
+        for (int face = 0; face < texture->numSurface; ++face)
+            for (uint32_t level = 0; level < levels; ++level) {
+                const uint32_t w = std::max(1, c.width >> level), h = std::max(1, c.height >> level);
+                std::vector<uint8_t> blocks((w + 3) / 4 * ((h + 3) / 4) * blockBytes);
+                for (uint8_t& byte : blocks) {
+                    seed = seed * 1103515245u + 12345u;
+                    byte = static_cast<uint8_t>(seed >> 16);
+                }
+                texture->size += static_cast<uint32_t>(blocks.size());
+                texture->surfaces[face].push_back(std::move(blocks));
+            }
+
+        renderer->bindTexture(texture);
+        auto* data = static_cast<cWin32DX9TextureRenderData*>(renderDataOf(texture));
+        ASSERT_TRUE(texture->info.find("Successfully binded!") != std::string::npos) << texture->info;
+        for (int face = 0; face < texture->numSurface; ++face)
+            for (uint32_t level = 0; level < levels; ++level) {
+                const std::vector<uint8_t>& stored = texture->surfaces[face][level];
+                const uint32_t rowBytes = (std::max(1, c.width >> level) + 3) / 4 * blockBytes;
+                // The level as the device holds it.
+                cGfxSurface* surface = nullptr;
+                ASSERT_EQ(cube ? static_cast<cGfxCubeTexture*>(data->texture)
+                                     ->getCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), level, &surface)
+                               : static_cast<cGfxTexture*>(data->texture)->getSurfaceLevel(level, &surface),
+                          D3D_OK);
+                D3DLOCKED_RECT locked{};
+                ASSERT_EQ(surface->lockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+                EXPECT_EQ(static_cast<uint32_t>(locked.Pitch), rowBytes);
+                const bool same = std::memcmp(locked.pBits, stored.data(), stored.size()) == 0;
+                surface->unlockRect();
+                surface->release();
+                EXPECT_TRUE(same) << "face " << face << ", level " << level;
+            }
+        renderer->unBindTexture(texture);
+    }
+}
+
 // Samples a cube or volume texture at the direction or coordinate given as uv data.
 const char* const LOOKUP_SHADER = R"(
 float4x4 matWorld;

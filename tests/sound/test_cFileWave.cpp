@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 using soundSignals::sine;
@@ -22,6 +25,16 @@ protected:
         env.tmp.write(name, bytes);
         wave.setFileName(name.c_str());
         wave.load();
+    }
+
+    // A wave of its own, loaded from the bytes written under the name.
+    std::unique_ptr<cFileWave> loaded(const std::string& name, const std::string& bytes)
+    {
+        env.tmp.write(name, bytes);
+        auto other = std::make_unique<cFileWave>();
+        other->setFileName(name.c_str());
+        other->load();
+        return other;
     }
 
     cSoundTestKernel env;
@@ -93,11 +106,106 @@ TEST_F(FileWave, FilesItDoesNotKnowAreReported)
     }
 }
 
-TEST_F(FileWave, NonPcmTagIsReportedAndLoaded)
+// Files a sound editor writes, kept beside the tests.
+std::string fixture(const std::string& name)
 {
-    load("adpcm.wav", waveFile(sine(441.0, 0.01), 2, 44100, 0, "", 2));
-    EXPECT_TRUE(env.log.contains("ASSERT i_wFormatTag == 0x0001"));
-    EXPECT_GT(wave.getDataSize(), 0);
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/fixtures/waves/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FileWave, FormatsOtherThanEightOrSixteenBitPcmAreRefusedByName)
+{
+    const struct {
+        const char* file;
+        const char* format;
+    } cases[] = {
+        {"pcm24.wav", "extensible, PCM, 24 bits, 1 channels"},
+        {"pcm32.wav", "extensible, PCM, 32 bits, 1 channels"},
+        {"float.wav", "IEEE float, 32 bits, 1 channels"},
+        {"alaw.wav", "A-law, 8 bits, 1 channels"},
+        {"ulaw.wav", "mu-law, 8 bits, 1 channels"},
+        {"msadpcm.wav", "Microsoft ADPCM, 4 bits, 1 channels"},
+        {"imaadpcm.wav", "IMA ADPCM, 4 bits, 1 channels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto other = loaded(c.file, fixture(c.file));
+        EXPECT_TRUE(env.log.contains(std::string("Not supported WAV format in ") + c.file + ": " + c.format + "!"))
+            << env.log.all();
+        EXPECT_EQ(other->getData(0), nullptr);
+        EXPECT_EQ(other->getDataSize(), 0);
+        EXPECT_EQ(other->getFormat(), cFileWave::FORMAT_NONE);
+    }
+    // The extensible format is read by what it wraps.
+    std::string wrapped = fixture("pcm24.wav");
+    wrapped[20 + 24] = 0x03;  // the sub-format: IEEE float
+    load("wrapped.wav", wrapped);
+    EXPECT_TRUE(env.log.contains("Not supported WAV format in wrapped.wav: extensible, IEEE float, 24 bits")) << env.log.all();
+}
+
+TEST_F(FileWave, EightBitAndExtensibleSixteenBitPcmLoad)
+{
+    const struct {
+        const char* file;
+        int channels, bits, dataSize;
+    } cases[] = {{"pcm8.wav", 1, 8, 32}, {"quad16.wav", 4, 16, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto other = loaded(c.file, fixture(c.file));
+        EXPECT_EQ(other->getFormat(), cFileWave::FORMAT_WAV);
+        EXPECT_EQ(other->getNumChannels(), c.channels);
+        EXPECT_EQ(other->getBitsPerSample(), c.bits);
+        EXPECT_EQ(other->getSamplesPerSec(), 8000);
+        EXPECT_EQ(other->getDataSize(), c.dataSize);
+    }
+    EXPECT_TRUE(env.log.lines.empty()) << env.log.all();
+}
+
+TEST_F(FileWave, ChunksAroundTheFormatAreWalkedByTheirSizes)
+{
+    const std::vector<int16_t> samples = sine(441.0, 0.01, 1);
+    const std::string plain = waveFile(samples, 1, 22050);
+    const std::string body = plain.substr(12);  // "fmt " onwards
+    std::string junk = "JUNK";
+    soundSignals::putU32(junk, 28);
+    junk.append(28, '\0');
+    std::string bext = "bext";
+    soundSignals::putU32(bext, 5);
+    bext += "odd!!";
+    bext += '\0';  // the pad byte
+    // A comment that holds the word "data" between the format and the samples.
+    std::string list = "LIST";
+    soundSignals::putU32(list, 20);
+    list += "INFOICMT";
+    soundSignals::putU32(list, 8);
+    list += "metadata";
+    // A writer that left out the pad byte after a chunk of odd size: the sizes no longer lead
+    // to "data", which is found by looking at every byte after the format.
+    std::string unpadded = "note";
+    soundSignals::putU32(unpadded, 3);
+    unpadded += "abc";
+    std::string riff = "RIFF";
+    soundSignals::putU32(riff, 0);
+    riff += "WAVE";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"chunks before the format", riff + junk + bext + body},
+        {"a comment that says data", waveFile(samples, 1, 22050, 0, list)},
+        {"both, with an 18-byte format", riff + bext + waveFile(samples, 1, 22050, 2, list).substr(12)},
+        {"a chunk without its pad byte", waveFile(samples, 1, 22050, 0, unpadded)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto other = loaded("chunks.wav", c.bytes);
+        EXPECT_EQ(other->getFormat(), cFileWave::FORMAT_WAV);
+        EXPECT_EQ(other->getNumChannels(), 1);
+        EXPECT_EQ(other->getSamplesPerSec(), 22050);
+        ASSERT_EQ(other->getDataSize(), static_cast<int32_t>(samples.size() * 2));
+        EXPECT_EQ(std::memcmp(other->getData(0), samples.data(), samples.size() * 2), 0);
+    }
+    EXPECT_TRUE(env.log.lines.empty()) << env.log.all();
 }
 
 TEST_F(FileWave, AtracBodyFollowsItsHeader)

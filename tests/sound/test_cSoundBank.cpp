@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,10 +189,160 @@ TEST_F(SoundBank, WaveDirectoryNamesEveryWavesFile)
     EXPECT_EQ(bank.getWave("hum")->getFormat(), cFileWave::FORMAT_NONE);
 }
 
-TEST_F(SoundBank, LineThatMatchesNoKeywordStopsReadingAtItsNumber)
+TEST_F(SoundBank, ToolLinesAndUnlistedBlocksArePassedOverAndAnythingElseStopsReading)
 {
-    load("Signature = XACT2;\nVersion = 16;\n\nContent Version = 43;\nOptions\n{\n}\n");
-    EXPECT_TRUE(env.log.contains("project.xap:4 parse error")) << env.log.all();
+    const std::string head = "Signature = XACT2;\nVersion = 16;\n\n";
+    const std::string options = "Options\n{\n}\n";
+    const std::string category = "Global Settings\n{\n\tCategory\n\t{\n\t\tName = Music;\n\t}\n}\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* error;   // NULL: read to the end
+    } cases[] = {
+        {"header lines of the tool", head + "Content Version = 43;\nRelease = March 2008;\n" + options + category, nullptr},
+        {"a block at the top", head + "Xbox Settings\n{\n\tTarget = 1;\n\tInner\n\t{\n\t\t{\n\t\t}\n\t}\n}\n" + category, nullptr},
+        {"a line that is none of these", head + "garbage\n" + options + category, "project.xap:4 parse error"},
+        {"a line that is none of these, last", head + "\n\nCategory", "project.xap:6 parse error"},
+        {"a block that never closes", head + "Xbox Settings\n{\n\tInner\n\t{\n\t}\n", "parse error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.log.lines.clear();
+        cSoundBank other;
+        env.tmp.write("project.xap", c.text);
+        other.load("project.xap");
+        if (c.error) {
+            EXPECT_TRUE(env.log.contains(c.error)) << env.log.all();
+            EXPECT_EQ(env.log.count("parse error"), 1) << env.log.all();
+            EXPECT_TRUE(other.categories.empty());
+        } else {
+            EXPECT_TRUE(env.log.lines.empty()) << env.log.all();
+            ASSERT_EQ(other.categories.size(), 1u);
+            EXPECT_EQ(other.categories[0]->name, "Music");
+        }
+    }
+}
+
+TEST_F(SoundBank, UnlistedBlockInsideASectionLeavesTheSectionOpen)
+{
+    // A compression preset (with a block of its own) among the global settings, an instance
+    // limit in a cue, an event in a track: the sections around them go on.
+    std::string text = PROJECT;
+    auto insertBefore = [&text](const std::string& at, const std::string& block) {
+        text.insert(text.find(at), block);
+    };
+    insertBefore("\tVariable\r\n", "\tCompression Preset\r\n\t{\r\n\t\tName = Loops;\r\n\t\tXma\r\n\t\t{\r\n"
+                                     "\t\t\tQuality = 65;\r\n\t\t}\r\n\t}\r\n");
+    insertBefore("\t\tSound Entry\r\n", "\t\tInstance Limit\r\n\t\t{\r\n\t\t\tMax Instances = 1;\r\n\t\t}\r\n");
+    insertBefore("\t\t\tPlay Wave Event\r\n", "\t\t\tVolume Event\r\n\t\t\t{\r\n\t\t\t\tEvent Header\r\n\t\t\t\t{\r\n"
+                                                "\t\t\t\t\tTimestamp = 500;\r\n\t\t\t\t}\r\n\t\t\t}\r\n");
+    load(text);
+    EXPECT_TRUE(env.log.lines.empty()) << env.log.all();
+    ASSERT_EQ(bank.variables.size(), 1u);
+    EXPECT_EQ(bank.variables[0]->name, "RPM");
+    const cSoundBank::tCueResult* cue = bank.getCue("engineCue");
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(cue->nTrack, 1);
+    EXPECT_EQ(cue->waves[0], bank.getWave("hum"));
+    EXPECT_EQ(cue->nRpc, 1);
+}
+
+TEST_F(SoundBank, VariableValuesKeepTheirFractions)
+{
+    std::string text = PROJECT;
+    auto replace = [&text](const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    replace("Initial Value = 3;", "Initial Value = 12.34;");
+    replace("Min = 1;", "Min = 343.5;");
+    replace("Max = 8000;", "Max = 15.000001;");
+    load(text);
+    ASSERT_EQ(bank.variables.size(), 1u);
+    EXPECT_EQ(bank.variables[0]->initialValue, 12.34f);
+    EXPECT_EQ(bank.variables[0]->minimum, 343.5f);
+    EXPECT_EQ(bank.variables[0]->maximum, 15.000001f);
+}
+
+// Projects in the full layout of the authoring tool, older and newer versions of it.
+TEST_F(SoundBank, ProjectsAsTheAuthoringToolWritesThemGiveEveryCue)
+{
+    const struct {
+        const char* file;
+        std::vector<std::string> categories;
+        std::vector<std::pair<std::string, float>> variables;   // name, initial value
+        struct {
+            const char* name;
+            const char* wave;
+            const char* category;
+            int rpcs;
+            float gain;
+        } cues[2];
+        bool loops[2];
+    } projects[] = {
+        {"older.xap",
+         {"Global", "Music"},
+         {{"Distance", 0.0f}, {"Intensity", 0.5f}},
+         {{"gate", "gate", "Global", 1, std::pow(10.0f, -0.6f)}, {"theme", "theme", "Music", 0, std::pow(10.0f, -0.15f)}},
+         {false, true}},
+        {"newer.xap",
+         {"Global", "Default", "Engines"},
+         {{"OrientationAngle", 0.0f}, {"SpeedOfSound", 343.5f}, {"RPM", 12.34f}},
+         {{"engine", "engine_loop", "Engines", 1, std::pow(10.0f, -0.3f)}, {"horn", "horn", "Default", 0, 1.0f}},
+         {true, false}},
+    };
+    for (const auto& p : projects) {
+        SCOPED_TRACE(p.file);
+        env.log.lines.clear();
+        std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/fixtures/projects/" + p.file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        cSoundBank project;
+        env.tmp.write(p.file, text);
+        project.load(p.file);
+        EXPECT_TRUE(env.log.lines.empty()) << env.log.all();
+
+        ASSERT_EQ(project.categories.size(), p.categories.size());
+        for (size_t i = 0; i < p.categories.size(); ++i)
+            EXPECT_EQ(project.categories[i]->name, p.categories[i]);
+        ASSERT_EQ(project.variables.size(), p.variables.size());
+        for (size_t i = 0; i < p.variables.size(); ++i) {
+            EXPECT_EQ(project.variables[i]->name, p.variables[i].first);
+            EXPECT_EQ(project.variables[i]->initialValue, p.variables[i].second);
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(p.cues[i].name);
+            const cSoundBank::tCueResult* cue = project.getCue(p.cues[i].name);
+            ASSERT_NE(cue, nullptr);
+            ASSERT_EQ(cue->nTrack, 1);
+            EXPECT_EQ(cue->waves[0], project.getWave(p.cues[i].wave));
+            EXPECT_EQ(cue->categoryName, p.cues[i].category);
+            EXPECT_EQ(cue->nRpc, p.cues[i].rpcs);
+            EXPECT_NEAR(cue->gain, p.cues[i].gain, 1e-5f);
+            EXPECT_EQ(project.getWave(p.cues[i].wave)->getLoop(), p.loops[i]);
+        }
+    }
+}
+
+TEST_F(SoundBank, NewerProjectKeepsItsCurvesAndVariableRanges)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/fixtures/projects/newer.xap", std::ios::binary);
+    load(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    ASSERT_EQ(bank.variables.size(), 3u);
+    EXPECT_EQ(bank.variables[1]->maximum, 1000000.0f);
+    EXPECT_EQ(bank.variables[2]->minimum, 0.25f);
+    EXPECT_EQ(bank.variables[2]->maximum, 15.000001f);
+    const cSoundBank::tCueResult* cue = bank.getCue("engine");
+    ASSERT_NE(cue, nullptr);
+    ASSERT_EQ(cue->nRpc, 1);
+    cRpcPresetCurve* curve = cue->rpcPresets[0]->getCurve(0);
+    EXPECT_EQ(curve->getIndex(), 250);
+    EXPECT_STREQ(curve->getName(), "RPM");
+    EXPECT_EQ(curve->getParameterKind(), 1);
+    ASSERT_EQ(curve->segmentTypes.size(), 2u);
+    EXPECT_EQ(curve->segmentTypes[1], 1);
+    EXPECT_FLOAT_EQ(curve->evaluate(0.25f), -1200.0f);
+    bank.setWaveDirectory("sounds");
+    EXPECT_STREQ(bank.getWave("horn")->fileName, "sounds/horn.wav");
 }
 
 TEST_F(SoundBank, FileThatEndsInsideASectionKeepsWhatWasRead)

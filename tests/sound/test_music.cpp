@@ -150,6 +150,28 @@ TEST_F(Music, SameTrackIsNotStartedAgain)
     EXPECT_NEAR(frequency(render(8820), 0, 500), 882.0, 3.0);
 }
 
+TEST_F(Music, TracksOfEveryRateAndChannelCountPlayAtTheirPitch)
+{
+    const struct {
+        int channels, rate;
+    } tracks[] = {{1, 22050}, {2, 48000}, {1, 44100}, {2, 32000}};
+    start();
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(std::to_string(t.channels) + " channels at " + std::to_string(t.rate) + " Hz");
+        const std::string name = std::to_string(t.channels) + "-" + std::to_string(t.rate) + ".ogg";
+        write(name, encodeOggVorbis(sine(441.0, 3.0, t.channels, 0.4, t.rate), t.channels, t.rate));
+        sound->playMusic(name.c_str(), false);
+        ASSERT_EQ(sound->musicName, name);
+        // Past the first half: the refill goes on at the same pitch.
+        const std::vector<float> out = render(HALF_FRAMES + RATE / 2);
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_NEAR(frequency(out, channel, 2000), 441.0, 1.0) << "channel " << channel;
+            EXPECT_NEAR(peak(out, channel, 2000), 0.4f, 0.04f) << "channel " << channel;
+        }
+    }
+    EXPECT_FALSE(env.log.contains("Ogg read failed")) << env.log.all();
+}
+
 TEST_F(Music, BadFilesLeaveTheMusicThatPlays)
 {
     start();
@@ -170,6 +192,38 @@ TEST_F(Music, BadFilesLeaveTheMusicThatPlays)
         EXPECT_TRUE(playing(sound->musicBuffer)) << c.name;
     }
     EXPECT_NEAR(frequency(render(8820), 0, 500), 441.0, 2.0);
+}
+
+// Cut and bit-flipped copies of a track: each either plays or is refused with a reason, and
+// the music that played goes on; none crashes the decoder or the conversion.
+TEST_F(Music, DamagedTracksPlayOrAreRefusedWithAReason)
+{
+    const std::string track = encodeOggVorbis(sine(441.0, 0.5, 1, 0.5, 22050), 1, 22050);
+    ASSERT_GT(track.size(), 1000u);
+    start();
+    sound->playMusic("a.ogg", false);
+    for (int i = 0; i < 48; ++i) {
+        // Half cut, half flipped, at places spread over the file and thick in its headers.
+        const size_t at = i < 24 ? track.size() * i / 24 : (i - 24) * (i - 24) * track.size() / (24 * 24);
+        std::string copy = track.substr(0, i < 24 ? at : track.size());
+        if (i >= 24)
+            copy[at] = static_cast<char>(copy[at] ^ (1 << (i % 8)));
+        const std::string name = "damaged" + std::to_string(i) + ".ogg";
+        write(name, copy);
+        env.log.lines.clear();
+        const tOggMemory* before = sound->oggMemory;
+        sound->playMusic(name.c_str(), false);
+        render(256);
+        // Refused: the track that played stays open, and the log says why.
+        if (sound->oggMemory == before)
+            EXPECT_TRUE(env.log.contains("Invalid Ogg file size in <" + name + ">!") ||
+                        env.log.contains("Could not read Ogg file from memory!"))
+                << name << ": " << env.log.all();
+        EXPECT_TRUE(playing(sound->musicBuffer)) << name;
+    }
+    // A whole track after them plays as ever.
+    sound->playMusic("b.ogg", false);
+    EXPECT_NEAR(frequency(render(8820), 0, 500), 882.0, 3.0);
 }
 
 TEST_F(Music, ListPlaysInTurnAndStartsAgainAfterClearing)

@@ -5,6 +5,7 @@
 // loop's solver. Shared by the game tests and the benchmarks; the working folder is theirs.
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cBoxObject.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/cDependencyGraph.h"
@@ -16,6 +17,28 @@
 
 #include <cstdint>
 
+// The engine's modules as the launcher installs them for a game (but the network and sound
+// modules), with the kernel's object lists; and their removal in reverse order.
+inline void installEngineModules()
+{
+    initKernelObjectLists();
+    installKernelModule();
+    installScriptModule();
+    installBaseModule();
+    installWindowModule();
+    installRenderModule();
+}
+
+inline void uninstallEngineModules()
+{
+    uninstallWindowModule();
+    uninstallRenderModule();
+    uninstallBaseModule();
+    uninstallScriptModule();
+    uninstallKernelModule();
+    freeKernelObjectLists();
+}
+
 class cEngineSetup {
 public:
     cEngineSetup() = default;
@@ -26,12 +49,7 @@ public:
     // could not be made.
     bool open(uint16_t width, uint16_t height)
     {
-        initKernelObjectLists();
-        installKernelModule();
-        installScriptModule();
-        installBaseModule();
-        installWindowModule();
-        installRenderModule();
+        installEngineModules();
 
         scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
         solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
@@ -62,6 +80,7 @@ public:
     // Undoes open, also one that failed half-way.
     void close()
     {
+        cBoxObject::releaseSharedLodData();
         if (graph) {
             graph->removeLink(root, input);
             input->remove(graph);
@@ -77,12 +96,7 @@ public:
         }
         releaseObject(perspective);
         releaseObject(dynamic_cast<IBase*>(view));
-        uninstallWindowModule();
-        uninstallRenderModule();
-        uninstallBaseModule();
-        uninstallScriptModule();
-        uninstallKernelModule();
-        freeKernelObjectLists();
+        uninstallEngineModules();
     }
 
     cScheduler* scheduler = nullptr;

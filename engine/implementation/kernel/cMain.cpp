@@ -1,9 +1,13 @@
 #include "engine/implementation/kernel/cMain.h"
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cBoxObject.h"
+#include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
+#include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/menudemo/cMenuDemoGame.h"
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
@@ -17,6 +21,7 @@
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
 #include "engine/kernel/outsideModules.h"
+#include "engine/kernel/startup.h"
 #include "engine/network/networkModule.h"
 #include "engine/render/IRender.h"
 #include "engine/sound/soundModule.h"
@@ -61,8 +66,10 @@ IGame* cMain::createGame(int32_t number)
 {
     switch (number) {
     case 2: return new cEmptyGame;
+    case 5: return new cBrastel2;
     case 8: return new cMinimalGame;
-    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 5 cBrastel2, 6 cBrastel3, 7 cCindervale and
+    case 11: return new cMenuDemoGame;
+    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 6 cBrastel3, 7 cCindervale and
     // 10 cLoadingTest come with their modules; 9 has no game at all.
     default: return nullptr;
     }
@@ -113,6 +120,8 @@ void cMain::run()
     installSoundModule();
     // Physics comes from beside the engine; "-nophysics" leaves it out.
     installOutsideModules(commandLine);
+    // Read once the renderer, window and sound exist, so that every key reaches its consumer.
+    IConfigResource* options = cOptionsConfigResource::loadOptionsFile(optionsFilePath);
 
     IGame* game = createGame(gameNumber);
     if (game) {
@@ -129,6 +138,7 @@ void cMain::run()
     delete descriptor;
     descriptor = nullptr;
     delete game;
+    delete options;
     uninstallSoundModule();
 
     shutdownEngine();
@@ -222,6 +232,9 @@ void cMain::initEngine()
 
 void cMain::shutdownEngine()
 {
+    // Process-wide state the engine made goes with it: a second set-up starts afresh.
+    cBoxObject::releaseSharedLodData();
+
     auto* solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
     auto* graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
     auto* root = gKernel->getInstance<IDependencyNode>(ClassID::TIMER);

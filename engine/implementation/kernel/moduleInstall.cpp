@@ -12,6 +12,7 @@
 #include "engine/base/cErrorGeometry.h"
 #include "engine/base/cErrorMaterial.h"
 #include "engine/base/cErrorTexture.h"
+#include "engine/base/cFontManager.h"
 #include "engine/base/cGeometry.h"
 #include "engine/base/cGraph.h"
 #include "engine/base/cGraphLoader.h"
@@ -24,23 +25,29 @@
 #include "engine/base/cLight.h"
 #include "engine/base/cLineGeometry.h"
 #include "engine/base/cLodData.h"
+#include "engine/base/cLocKit.h"
 #include "engine/base/cLodDataContainer.h"
 #include "engine/base/cMaterial.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cNearData.h"
 #include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
+#include "engine/base/cOptions.h"
 #include "engine/base/cPlaneObject.h"
 #include "engine/base/cProjection.h"
 #include "engine/base/cReplayConfigResource.h"
 #include "engine/base/cReplaySystem.h"
+#include "engine/base/cSelectionList.h"
 #include "engine/base/cShaderManager.h"
 #include "engine/base/cSkinAnimComponent.h"
 #include "engine/base/cSoundBank.h"
+#include "engine/base/cSoundEditor.h"
 #include "engine/base/cSpacePartitionComponent.h"
+#include "engine/base/cText.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/cVolumeTextureLoader.h"
+#include "engine/base/menu/cMenu.h"
 #include "engine/base/cWaveBank.h"
 #include "engine/base/scene/cQuadTreeSceneManager.h"
 #include "engine/kernel/IDependencySolver.h"
@@ -63,6 +70,7 @@
 #include "engine/render/cCameraSunCascaded_v2.h"
 #include "engine/render/cCameraTV.h"
 #include "engine/render/cCubemapCamera.h"
+#include "engine/render/cDisplay.h"
 #include "engine/render/cFixedCamera.h"
 #include "engine/render/cFollowCamera.h"
 #include "engine/render/cFreeCamera.h"
@@ -70,6 +78,7 @@
 #include "engine/render/cHistoryManager.h"
 #include "engine/render/cLightComponent.h"
 #include "engine/render/cMenuCamera.h"
+#include "engine/render/cParticleEmitter.h"
 #include "engine/render/cPlaceholderTexture.h"
 #include "engine/render/cWindowComponentReader.h"
 #include "engine/render/cRenderComponent.h"
@@ -182,16 +191,16 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::VOLUME_TEXTURE_LOADER, newVolumeTextureLoader, true},
     {ClassID::TEXTURE_LOADER, newTextureLoader, true},
     {ClassID::CAMERA_CONTAINER, kernelFactory<cCameraContainer>, false},
-    {ClassID::PARTICLE_EMITTER, nullptr, false},      // cParticleEmitter
-    {ClassID::POLYGON_EMITTER, nullptr, false},       // cPolygonEmitter
-    {ClassID::SPARK_EMITTER, nullptr, false},         // cSparkEmitter
+    {ClassID::PARTICLE_EMITTER, kernelFactory<cParticleEmitter>, false},
+    {ClassID::POLYGON_EMITTER, kernelFactory<cPolygonEmitter>, false},
+    {ClassID::SPARK_EMITTER, kernelFactory<cSparkEmitter>, false},
     {ClassID::INSTANCE_POOL, kernelFactory<cInstancePool>, true},
     {ClassID::LIGHT, kernelFactory<cLight>, false},
     {ClassID::POINT_LIGHT, kernelFactory<cPointLight>, false},
     {ClassID::KVO_LOADER, newKvoLoader, true},
     {ClassID::KVB_LOADER, newKvbLoader, true},
-    {ClassID::CUBE_DISPLAY, nullptr, false},          // cCubeDisplay
-    {ClassID::DISPLAY, nullptr, false},               // cDisplay
+    {ClassID::CUBE_DISPLAY, kernelFactory<cCubeDisplay>, false},
+    {ClassID::DISPLAY, kernelFactory<cDisplay>, false},
     {ClassID::TIMER, kernelFactory<cTimer>, true},
     {ClassID::OBJECT, kernelFactory<cObject>, false},
     {ClassID::DISPLAY_OBJECT, kernelFactory<cDisplayObject>, false},
@@ -211,7 +220,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::ERROR_TEXTURE, kernelFactory<cErrorTexture>, true},
     {ClassID::ERROR_MATERIAL, newErrorMaterial, true},
     {ClassID::ERROR_GEOMETRY, newErrorGeometry, true},
-    {ClassID::OPTIONS, nullptr, true},                // cOptions
+    {ClassID::OPTIONS, kernelFactory<cOptions>, true},
     {ClassID::SHADER_MANAGER, newShaderManager, true},
     {ClassID::MATERIAL_MANAGER, newMaterialManager, true},
     {ClassID::DUMMY_OBJECT, kernelFactory<cDummyObject>, false},
@@ -223,22 +232,22 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::GRAPH, newGraph, false},
     {ClassID::PREDICTION, nullptr, true},             // cCarRacingGamePrediction
     {ClassID::TRANSMITTER, nullptr, true},            // cCarRacingGameTransmitter
-    {ClassID::LOC_KIT, nullptr, true},                // cLocKit
+    {ClassID::LOC_KIT, kernelFactory<cLocKit>, true},
     {ClassID::ONLINE_GAME_ORGANIZER, nullptr, true},  // cOnlineGameOrganizer
     {ClassID::CURSOR, kernelFactory<cCursor>, false},
     {ClassID::ANIM_CURVE, newAnimCurve, false},
     {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
     {ClassID::LINE_GEOMETRY, newLineGeometry, false},
-    {ClassID::MENU, nullptr, true},                   // cMenu
-    {ClassID::FONT_MANAGER, nullptr, true},           // cFontManager
-    {ClassID::TEXT, nullptr, false},                  // cText
-    {ClassID::SOUND_EDITOR, nullptr, true},           // cSoundEditor
+    {ClassID::MENU, kernelFactory<cMenu>, true},
+    {ClassID::FONT_MANAGER, kernelFactory<cFontManager>, true},
+    {ClassID::TEXT, kernelFactory<cText>, false},
+    {ClassID::SOUND_EDITOR, kernelFactory<cSoundEditor>, true},
     {ClassID::SOUND_BANK, newSoundBank, false},
     {ClassID::WAVE_BANK, newWaveBank, true},
     {ClassID::PROJECTION, kernelFactory<cProjection>, false},
     {ClassID::LEVEL_LOADER, newLevelLoader, true},
     {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},
-    {ClassID::SELECTION_LIST, nullptr, true},         // cSelectionList
+    {ClassID::SELECTION_LIST, kernelFactory<cSelectionList>, true},
     {ClassID::ACTION, nullptr, false},                // cAction
     {ClassID::ACTION_QUEUE, nullptr, true},           // cActionQueue
     {ClassID::LEVEL, newLevel, false},

@@ -7,6 +7,7 @@
 #include "engine/sound/cSoundXmlLoader.h"
 #include "engine/sound/directsound8/cDirectSound8SoundInstance.h"
 #include "engine/sound/vorbisCallbacks.h"
+#include "platform/crash/platformCrash.h"
 #include "platform/sound/platformSound.h"
 
 #include <vorbis/vorbisfile.h>
@@ -37,6 +38,8 @@ constexpr int MAX_WAVE_PATH = 127;
 constexpr int MAX_MUSIC_PATH = 255;
 constexpr int MUSIC_TICK_MS = 10;
 constexpr int MUSIC_IDLE_MS = 100;
+// Frames asked of the decoder at a time.
+constexpr int DECODE_FRAMES = 4096;
 
 #define SOUND_CHECK(call) \
     do { if (!(call)) LOG_ASSERT_TEXT(SOUND, "SUCCEEDED(hr)"); } while (0)
@@ -98,8 +101,15 @@ cDirectSound8Sound::cDirectSound8Sound()
         if (result == platform::SOUND_DEVICE_NO_DRIVER)
             LOG_ERR(SOUND, "No sound card was found. If one is expected, you should install a sound driver provided "
                            "by the hardware manufacturer.");
+        // One line that says it plainly, with what the sound libraries gave as the reason.
+        const std::string why = platform::getSoundDeviceMessage();
+        LOG_MSG(SOUND, "Sound is off: %s%s%s%s",
+                result == platform::SOUND_DEVICE_NO_DRIVER ? "no audio output device could be opened"
+                                                           : "the audio device would not play",
+                why.empty() ? "" : " (", why.c_str(), why.empty() ? "" : ")");
         return;
     }
+    LOG_MSG(SOUND, "Sound device: %s", platform::getSoundDeviceName(device).c_str());
     // Sound plays whichever window is active, so the device needs no window of its own.
     if (!platform::activateSoundDevice(device))
         LOG_ERR(SOUND, "Failed to set DirectSound cooperative level!");
@@ -211,6 +221,7 @@ void cDirectSound8Sound::deinit()
 
 void cDirectSound8Sound::closeStream()
 {
+    const platform::cMaskedFloatScope masked;
     if (oggMemory->size != 0)
         ov_clear(oggStream);
     std::free(oggMemory->data);
@@ -479,6 +490,7 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
             if (!insideRefill())
                 return;
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
             if (ov_time_tell(oggStream) == ov_time_total(oggStream, -1))
                 ov_time_seek(oggStream, 0.0);
             return;
@@ -524,6 +536,7 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
     const ov_callbacks callbacks = {VorbisReadCallback, VorbisSeekCallback, VorbisCloseCallback, VorbisTellCallback};
     {
         std::lock_guard<std::mutex> guard(oggGuard);
+        const platform::cMaskedFloatScope masked;
         if (!memory || ov_open_callbacks(newMemory, newStream, nullptr, 0, callbacks) != 0) {
             LOG_WRN(SOUND, "Could not read Ogg file from memory!");
             std::free(memory);
@@ -536,6 +549,10 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
         delete oggMemory;
         oggStream = newStream;
         oggMemory = newMemory;
+        // A track asked for from outside starts afresh; one that follows the end of the last
+        // inside a refill goes on from its last frames without a gap.
+        if (!insideRefill())
+            ++streamGeneration;
     }
     // Inside a refill the refill goes on decoding from the new track.
     if (insideRefill())
@@ -574,21 +591,34 @@ void cDirectSound8Sound::updateMusicBuffer(int half)
 
 bool cDirectSound8Sound::readOgg(uint8_t* destination)
 {
-    uint32_t decoded = 0;
+    auto* frames = reinterpret_cast<int16_t*>(destination);
+    constexpr size_t HALF_FRAMES = MUSIC_HALF_BYTES / 4;
+    size_t written = 0;
     // Ends of track in a row without a sample between them. Going once round the list (and
     // once more for the rewind) without one means there is nothing to play: going on would
     // never fill the half.
     size_t emptyEnds = 0;
-    while (decoded < MUSIC_HALF_BYTES) {
+    while (true) {
+        written += musicConverter.pull(frames + 2 * written, HALF_FRAMES - written);
+        if (written == HALF_FRAMES)
+            return true;
         long result;
         {
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
+            if (convertedGeneration != streamGeneration) {
+                musicConverter.reset();
+                convertedGeneration = streamGeneration;
+            }
+            float** pcm = nullptr;
             int bitstream = 0;
-            result = ov_read(oggStream, reinterpret_cast<char*>(destination) + decoded,
-                             static_cast<int>(MUSIC_HALF_BYTES - decoded), 0, 2, 1, &bitstream);
+            result = ov_read_float(oggStream, &pcm, DECODE_FRAMES, &bitstream);
+            // The rate and channel count are those of the stream's current link.
+            const vorbis_info* info = result > 0 ? ov_info(oggStream, -1) : nullptr;
+            if (info)
+                musicConverter.push(pcm, info->channels, result, info->rate);
         }
         if (result > 0) {
-            decoded += static_cast<uint32_t>(result);
             emptyEnds = 0;
             continue;
         }
@@ -607,12 +637,12 @@ bool cDirectSound8Sound::readOgg(uint8_t* destination)
         }
         if (listSize == 0) {
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
             ov_time_seek(oggStream, 0.0);
         } else {
             playNextMusic();
         }
     }
-    return true;
 }
 
 int cDirectSound8Sound::updateMusic()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/sound/ISound.h"
+#include "engine/sound/cMusicConverter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +26,8 @@ struct tSoundBuffer;
 class cDirectSound8Sound : public ISound {
 public:
     static constexpr int RING_SIZE = 16;
-    // Music: 16-bit stereo at 44100 Hz, two halves of 1 MB (about 5.94 s each).
+    // Music: 16-bit stereo at 44100 Hz, two halves of 1 MB (about 5.94 s each). Tracks of
+    // other rates and channel counts are converted as they are decoded.
     static constexpr uint32_t MUSIC_HALF_BYTES = 1048576;
     static constexpr uint32_t MUSIC_BUFFER_BYTES = 2 * MUSIC_HALF_BYTES;
     static constexpr size_t MUSIC_ENTRY_LENGTH = 255;
@@ -105,8 +107,15 @@ public:
     std::atomic<std::thread::id> musicBusyOwner{};
 
 private:
-    // Held around every decoder call and the swap of the open track.
+    // Held around every decoder call and the swap of the open track. The decoder runs with the
+    // floating-point exceptions masked, as every library does.
     std::mutex oggGuard;
+    // Turns what the decoder gives into the music buffer's format; used by the refill alone.
+    // Each track asked for from outside a refill counts one up, so that the refill starts the
+    // converter anew.
+    cMusicConverter musicConverter;
+    uint32_t streamGeneration = 0;
+    uint32_t convertedGeneration = 0;
     // The track name and the music list, which the music thread reads as well.
     std::mutex musicMutex;
 

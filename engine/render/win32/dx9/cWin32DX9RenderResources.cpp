@@ -458,8 +458,7 @@ bool cWin32DX9Render::createTextureObject(ITexture* texture, cWin32DX9TextureRen
         checkCreation(hr);
         if (FAILED(hr))
             return false;
-        // Bytes of one row of 4 x 4 blocks at the top level.
-        const uint32_t pitch = width * (format == ITexture::DXT5 ? 4 : 2);
+        const uint32_t blockBytes = format == ITexture::DXT5 ? 16 : 8;
         for (uint32_t face = 0; face < faces && !FAILED(hr); ++face)
             for (uint32_t level = 0; level < levels && !FAILED(hr); ++level) {
                 cGfxSurface* surface = nullptr;
@@ -467,10 +466,14 @@ bool cWin32DX9Render::createTextureObject(ITexture* texture, cWin32DX9TextureRen
                           : plain->getSurfaceLevel(level, &surface);
                 if (!KV_ASSERT(RENDER, !FAILED(hr)))
                     break;
-                const RECT area = {0, 0, static_cast<int32_t>(std::max(1u, width >> level)),
+                const uint32_t levelWidth = std::max(1u, width >> level);
+                const RECT area = {0, 0, static_cast<int32_t>(levelWidth),
                                    static_cast<int32_t>(std::max(1u, height >> level))};
+                // One row of this level's 4 x 4 blocks: the top level's row halved is another
+                // length unless the width is a power of two.
+                const uint32_t pitch = (levelWidth + 3) / 4 * blockBytes;
                 const uint8_t* blocks = texture->getData(static_cast<uint8_t>(level), static_cast<uint8_t>(face));
-                hr = blocks ? loadSurfaceFromMemory(surface, nullptr, nullptr, blocks, deviceFormat, pitch >> level,
+                hr = blocks ? loadSurfaceFromMemory(surface, nullptr, nullptr, blocks, deviceFormat, pitch,
                                                     nullptr, &area, D3DX_DEFAULT, 0)
                             : E_FAIL;
                 surface->release();

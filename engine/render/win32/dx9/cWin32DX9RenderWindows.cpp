@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace platform;
 
@@ -137,6 +138,11 @@ void cWin32DX9Render::createDeviceOnWindow(tWindow* window)
     }
     initDevice(created);
     created->release();
+    // What draws, for the console: one line for the desktop, one for GL.
+    std::string renderer, version;
+    getRendererStrings(renderer, version);
+    LOG_MSG(RENDER, "Video driver: %s, window system: %s", getVideoDriverName(), getWindowSystemName(window));
+    LOG_MSG(RENDER, "OpenGL renderer: %s, version %s", renderer.c_str(), version.c_str());
 }
 
 void cWin32DX9Render::updateRenderWindow(tPerspectiveWindowData* perspectiveWindowData)

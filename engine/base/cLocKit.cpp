@@ -1,0 +1,65 @@
+#include "engine/base/cLocKit.h"
+
+#include "engine/kernel/IFile.h"
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/ILog.h"
+
+#include <cstring>
+
+cLocKit::cLocKit()
+{
+    classId = ClassID::LOC_KIT;
+}
+
+void cLocKit::loadLanguageFile(const char* path)
+{
+    IFileManager* files = getFileManager();
+    cWin32TextFile* file = files && path ? files->openTextFile(path, IFile::READ) : nullptr;
+    if (!file) {
+        LOG_WRN(BASE, "Language file not found <%s>!", path ? path : "");
+        return;
+    }
+    char line[LINE_LENGTH];
+    unsigned lineNumber = 0;
+    while (file->readLine(line, sizeof(line))) {
+        ++lineNumber;
+        const size_t length = std::strlen(line);
+        const bool complete = length > 0 && line[length - 1] == '\n';
+        if (!complete && !file->isEof()) {
+            // A line that does not fit is refused whole: its rest would otherwise come back as
+            // an entry of its own.
+            LOG_WRN(BASE, "Line %u of <%s> is longer than %d characters and is ignored.", lineNumber, path,
+                    LINE_LENGTH - 1);
+            while (file->readLine(line, sizeof(line)) && line[std::strlen(line) - 1] != '\n') {
+            }
+            continue;
+        }
+        line[std::strcspn(line, "\r")] = '\0';
+        line[std::strcspn(line, "\n")] = '\0';
+        const char* tab = std::strchr(line, '\t');
+        if (!tab || tab[1] == '\0')
+            continue;
+        const size_t nameLength = static_cast<size_t>(tab - line);
+        if (nameLength >= MAX_REFNAME_LENGTH) {
+            LOG_WRN(BASE, "Reference name on line %u of <%s> has %zu characters, at most %zu are allowed; ignored.",
+                    lineNumber, path, nameLength, MAX_REFNAME_LENGTH - 1);
+            continue;
+        }
+        entries.emplace_back(std::string(line, nameLength), std::string(tab + 1));
+    }
+    files->closeFile(file);
+}
+
+const char* cLocKit::getLocText(const char* refname)
+{
+    if (!KV_ASSERT(BASE, refname != NULL))
+        return "";
+    if (refname[0] == '\0')
+        return refname;
+    for (const auto& entry : entries)
+        if (entry.first == refname)
+            return entry.second.c_str();
+    LOG_WRN(BASE, "No localized text with refname: %s", refname);
+    entries.emplace_back(refname, refname);
+    return entries.back().second.c_str();
+}

@@ -1,0 +1,230 @@
+#include "engine/game/brastel2/cBrastel2.h"
+
+#include "engine/base/ICursor.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IRenderTarget.h"
+
+#include "engine/game/brastel2/cBrastel2EmptyScript.h"
+#include "engine/game/brastel2/cBrastel2GameScript.h"
+#include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
+#include "engine/game/brastel2/cBrastel2LevelFlagScript.h"
+#include "engine/game/brastel2/cBrastel2MenuScript.h"
+#include "engine/game/brastel2/cBrastel2PendingScript.h"
+#include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/script/cNativeStructContainer.h"
+#include "engine/script/cScriptSystem.h"
+
+namespace {
+
+cBrastel2* brastel2 = nullptr;
+
+template <class T> IScriptResource* makeResource()
+{
+    return new T();
+}
+template <class T> NativeStruct* makeStruct()
+{
+    return new T();
+}
+
+// One registration: the registry name, the native struct an environment of the script holds,
+// and the resource's maker; scripts this build does not have yet have no maker and are
+// registered as pending scripts.
+struct tScriptRow {
+    const char* name;
+    const char* structName;
+    IScriptResource* (*make)();
+};
+
+const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
+    {"brastel2MenuScript", "cBrastel2MenuScriptNativeStruct", makeResource<cBrastel2MenuScriptResource>},
+    {"brastel2CatapultScript", "cBrastel2CatapultScriptNativeStruct", nullptr},
+    {"brastel2MenuNewGameButtonScript", nullptr, nullptr},
+    {"brastel2MenuProfileDetailsButtonScript", nullptr, nullptr},
+    {"brastel2MenuProfileFieldScript", nullptr, nullptr},
+    {"brastel2MenuProfilePageScript", nullptr, nullptr},
+    {"brastel2MenuChangeDifficultyPageScript", nullptr, nullptr},
+    {"brastel2MenuProfileSettingsPageScript", nullptr, nullptr},
+    {"brastel2MenuFullScreenButtonScript", nullptr, nullptr},
+    {"brastel2MenuMsgBoxDeleteProfileScript", nullptr, nullptr},
+    {"brastel2MenuMsgBoxDeleteProgressScript", nullptr, nullptr},
+    {"brastel2MenuHighScoresPageScript", nullptr, nullptr},
+    {"brastel2MenuGenderCheckboxScript", nullptr, nullptr},
+    {"brastel2MenuMsgBoxSelectTutorialScript", nullptr, nullptr},
+    {"brastel2DragonBlackScript", "cBrastel2DragonBlackScriptNativeStruct", nullptr},
+    {"brastel2DragonBoneScript", "cBrastel2DragonBoneScriptNativeStruct", nullptr},
+    {"brastel2DragonGreenScript", "cBrastel2DragonGreenScriptNativeStruct", nullptr},
+    {"brastel2TowerScript", "cBrastel2TowerScriptNativeStruct", nullptr},
+    {"brastel2TowerDarkScript", "cBrastel2TowerDarkScriptNativeStruct", nullptr},
+    {"brastel2BloodBatScript", "cBrastel2BloodBatScriptNativeStruct", nullptr},
+    {"brastel2MenuCastleSelectPageScript", nullptr, nullptr},
+    {"brastel2MenuDifficultyButtonScript", nullptr, nullptr},
+    {"brastel2BallistaScript", "cBrastel2BallistaScriptNativeStruct", nullptr},
+    {"brastel2BatcaveScript", "cBrastel2BatcaveScriptNativeStruct", nullptr},
+    {"brastel2LevelScript", "cBrastel2GameScriptNativeStruct", makeResource<cBrastel2GameScriptResource>},
+    {"brastel2GateDarkScript", "cBrastel2GateDarkScriptNativeStruct", nullptr},
+    {"brastel2GateOpeningScript", "cBrastel2GateOpeningScriptNativeStruct", nullptr},
+    {"brastel2GateScript", "cBrastel2GateScriptNativeStruct", nullptr},
+    {"brastel2GraveScript", "cBrastel2GraveScriptNativeStruct", nullptr},
+    {"brastel2HudScript", "cBrastel2HudScriptNativeStruct", nullptr},
+    {"brastel2MenuFinalWinPageScript", "cBrastel2MenuFinalWinPageScriptNativeStruct", nullptr},
+    {"brastel2MenuLeaderboardPageScript", "cBrastel2MenuLeaderboardPageScriptNativeStruct", nullptr},
+    {"brastel2MagicOrbScript", "cBrastel2MagicOrbScriptNativeStruct", nullptr},
+    {"brastel2MenuBirdScript", "cBrastel2MenuBirdScriptNativeStruct", nullptr},
+    {"brastel2MenuMainMenuPageScript", "cBrastel2MenuMainMenuPageScriptNativeStruct", nullptr},
+    {"brastel2MapPageScript", "cBrastel2MenuMapPageScriptNativeStruct", nullptr},
+    {"brastel2NewLandTypePageScript", nullptr, nullptr},
+    {"brastel2MenuOptionsPageScript", "cBrastel2MenuOptionsPageScriptNativeStruct", nullptr},
+    {"brastel2MenuOptionsHamsterScript", "cBrastel2MenuOptionsHamsterScriptNativeStruct", nullptr},
+    {"brastel2MenuTerritoryButtonScript", "cBrastel2MenuTerritoryButtonScriptNativeStruct", nullptr},
+    {"brastel2PatrolScript", "cBrastel2PatrolScriptNativeStruct", nullptr},
+    {"brastel2PlayerControlScript", "cBrastel2PlayerControlScriptNativeStruct",
+     makeResource<cBrastel2PlayerControlScriptResource>},
+    {"brastel2TutorialScript", "cBrastel2TutorialScriptNativeStruct", nullptr},
+    {"brastel2LetsarbScript", "cBrastel2LetsarbScriptNativeStruct", nullptr},
+    {"brastel2AchievementScript", "cBrastel2AchievementScriptNativeStruct", nullptr},
+    {"brastel2MenuAchievementsPageScript", "cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
+    {"brastel2ZombieScript", "cBrastel2ZombieScriptNativeStruct", nullptr},
+    {"brastel2LevelFlagScript", "cBrastel2LevelFlagScriptNativeStruct", makeResource<cBrastel2LevelFlagScriptResource>},
+    {"brastel2BulletScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2CannonballScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2CaptureScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2DeathScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2KeyScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
+};
+
+// The native structs in registration order; those of scripts this build does not have yet
+// have no maker and are left out.
+struct tStructRow {
+    const char* name;
+    NativeStruct* (*make)();
+};
+
+const tStructRow STRUCT_ROWS[cBrastel2::NUM_NATIVE_STRUCTS] = {
+    {"cBrastel2CatapultScriptNativeStruct", nullptr},
+    {"cBrastel2DragonBlackScriptNativeStruct", nullptr},
+    {"cBrastel2DragonBoneScriptNativeStruct", nullptr},
+    {"cBrastel2DragonGreenScriptNativeStruct", nullptr},
+    {"cBrastel2TowerScriptNativeStruct", nullptr},
+    {"cBrastel2TowerDarkScriptNativeStruct", nullptr},
+    {"cBrastel2BloodBatScriptNativeStruct", nullptr},
+    {"cBrastel2BallistaScriptNativeStruct", nullptr},
+    {"cBrastel2BatcaveScriptNativeStruct", nullptr},
+    {"cBrastel2GameScriptNativeStruct", makeStruct<cBrastel2GameScriptNativeStruct>},
+    {"cBrastel2GateDarkScriptNativeStruct", nullptr},
+    {"cBrastel2GateOpeningScriptNativeStruct", nullptr},
+    {"cBrastel2GateScriptNativeStruct", nullptr},
+    {"cBrastel2GraveScriptNativeStruct", nullptr},
+    {"cBrastel2HudScriptNativeStruct", makeStruct<cBrastel2HudScriptNativeStruct>},
+    {"cBrastel2MagicOrbScriptNativeStruct", nullptr},
+    {"cBrastel2MenuBirdScriptNativeStruct", nullptr},
+    {"cBrastel2MenuFinalWinPageScriptNativeStruct", nullptr},
+    {"cBrastel2MenuLeaderboardPageScriptNativeStruct", nullptr},
+    {"cBrastel2MenuMainMenuPageScriptNativeStruct", nullptr},
+    {"cBrastel2MenuMapPageScriptNativeStruct", nullptr},
+    {"cBrastel2MenuOptionsPageScriptNativeStruct", nullptr},
+    {"cBrastel2MenuOptionsHamsterScriptNativeStruct", nullptr},
+    {"cBrastel2MenuTerritoryButtonScriptNativeStruct", nullptr},
+    {"cBrastel2PatrolScriptNativeStruct", nullptr},
+    {"cBrastel2PlayerControlScriptNativeStruct", makeStruct<cBrastel2PlayerControlScriptNativeStruct>},
+    {"cBrastel2TutorialScriptNativeStruct", nullptr},
+    {"cBrastel2LetsarbScriptNativeStruct", nullptr},
+    {"cBrastel2AchievementScriptNativeStruct", nullptr},
+    {"cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
+    {"cBrastel2ZombieScriptNativeStruct", nullptr},
+    {"cBrastel2LevelFlagScriptNativeStruct", makeStruct<cBrastel2LevelFlagScriptNativeStruct>},
+    {"cBrastel2MenuScriptNativeStruct", makeStruct<cBrastel2MenuScriptNativeStruct>},
+};
+
+} // namespace
+
+const char* const cBrastel2::levelFileNamesWithPath[NUM_TERRITORIES][MAX_CASTLES] = {
+    {"levels/green/12/green_level_12.kvl", nullptr, nullptr},
+    {"levels/green/13/green_level_13.kvl", nullptr, nullptr},
+    {"levels/green/02/green_level_02.kvl", nullptr, nullptr},
+    {"levels/green/08/green_level_08.kvl", nullptr, nullptr},
+    {"levels/green/14/green_level_14.kvl", nullptr, nullptr},
+    {"levels/green/01/green_level_01.kvl", nullptr, nullptr},
+    {"levels/green/03/green_level_03.kvl", nullptr, nullptr},
+    {"levels/green/05/green_level_05.kvl", "levels/green/10/green_level_10.kvl", nullptr},
+    {"levels/orc/01/orc_level_01.kvl", "levels/orc/05/orc_level_05.kvl", nullptr},
+    {"levels/green/09/green_level_09.kvl", "levels/green/06/green_level_06.kvl", nullptr},
+    {"levels/orc/03/orc_level_03.kvl", "levels/orc/04/orc_level_04.kvl", nullptr},
+    {"levels/dark/01/dark_level_01.kvl", "levels/dark/02/dark_level_02.kvl", nullptr},
+    {"levels/orc/02/orc_level_02.kvl", "levels/orc/06/orc_level_06.kvl", "levels/orc/07/orc_level_07.kvl"},
+    {"levels/dark/03/dark_level_03.kvl", "levels/dark/04/dark_level_04.kvl", "levels/dark/05/dark_level_05.kvl"},
+    {"levels/orc/08/orc_level_08.kvl", "levels/orc/09/orc_level_09.kvl", "levels/orc/10/orc_level_10.kvl"},
+    {"levels/dark/06/dark_level_06.kvl", "levels/dark/07/dark_level_07.kvl", "levels/dark/08/dark_level_08.kvl"},
+    {"levels/dark/09/dark_level_09.kvl", nullptr, nullptr},
+};
+
+cBrastel2::cBrastel2()
+{
+    classId = ClassID::GAME;
+    perspective = nullptr;
+    view = nullptr;
+    KV_ASSERT_AS(GAME, brastel2 == nullptr, "brastel2 == NULL");
+    brastel2 = this;
+    registerScripts();
+    registerNativeStructs();
+}
+
+cBrastel2::~cBrastel2()
+{
+    kill();
+    if (brastel2 == this)
+        brastel2 = nullptr;
+}
+
+cBrastel2* cBrastel2::getInstance()
+{
+    return brastel2;
+}
+
+bool cBrastel2::isZombieMode()
+{
+    return brastel2 && brastel2->zombieMode != 0;
+}
+
+IBase* cBrastel2::getCursor()
+{
+    return cursor;
+}
+
+IBase* cBrastel2::getLevel()
+{
+    return level;
+}
+
+IBase* cBrastel2::getRenderTarget()
+{
+    return mainRenderTarget;
+}
+
+void cBrastel2::registerScripts()
+{
+    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    if (!system)
+        return;
+    for (const tScriptRow& row : SCRIPT_ROWS) {
+        // A game made again in the same run finds its scripts registered: they keep no state.
+        if (system->findScriptResource(row.name))
+            continue;
+        IScriptResource* resource =
+            row.make ? row.make() : new cBrastel2PendingScriptResource(row.name, row.structName);
+        registerCastleScript(resource, row.name);
+    }
+}
+
+void cBrastel2::registerNativeStructs()
+{
+    auto* container = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+    if (!container)
+        return;
+    for (const tStructRow& row : STRUCT_ROWS)
+        if (row.make && !container->findStruct(row.name))
+            registerCastleStruct(row.make(), row.name);
+}

@@ -1,0 +1,414 @@
+// cBrastel2: init and kill, and what lives for the whole run.
+
+#include "engine/game/brastel2/cBrastel2.h"
+
+#include "engine/base/ICursor.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/base/cDisplayObject.h"
+#include "engine/base/cFileWave.h"
+#include "engine/base/tRenderState.h"
+#include "engine/base/cLevelLoader.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cShaderManager.h"
+#include "engine/base/cTextureLoader.h"
+#include "engine/base/cWaveBank.h"
+#include "engine/game/brastel2/cBrastel2Profile.h"
+#include "engine/game/common/cBrastelCamera.h"
+#include "engine/game/common/cBrastelCaptureArea.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTexts.h"
+#include "engine/game/debugHotkeys.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cWin32Global.h"
+#include "engine/render/IRender.h"
+#include "engine/render/cDisplay.h"
+#include "engine/sound/ISound.h"
+#include "engine/window/IWindowComponent.h"
+#include "engine/window/cPersp.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The textures that have a version per language, substituted when the language is not English.
+const char* const LOCALISED_TEXTURES[] = {
+    "/loading_flat", "/Common/powerups/powerup_unlock", "/Common/texts/combo_bonus_new",
+    "/Common/texts/youreached", "/Screens/mainmenu/main_menu_text", "/Screens/map/map",
+    "/Screens/storyscreen/storyscreen_flat", "/Screens/victory/victory_screen_build", "/Windows/leaderboard_steam",
+    "/Windows/monster_info", "/Windows/perfect", "/Windows/tutorials", "/Windows/worldmarkers",
+};
+
+// The wave files preloaded into the wave bank, from "sound/<name>.wav".
+const char* const WAVE_FILES[] = {
+    "ballista_destroyed", "ballista_shoot", "ballista_turn", "batCave", "bird", "bloodBat_death",
+    "catapult_shoot", "catapult_trigger", "catapult_turn", "countdown", "darkTower_destroyed",
+    "darkTower_shoot", "dragon_death", "dragon_fireball", "gate_dark", "gate_green", "gate_orc", "gopher",
+    "lineIntersection", "magicOrb_destroyed", "magicOrb_wave", "magicPowder", "menu_move", "menu_select",
+    "orcTower_destroyed", "orcTower_shoot", "player_capture", "player_die", "powerup_1", "powerup_2",
+    "powerup_3", "powerup_4", "powerup_5", "powerup_6", "powerup_7", "powerup_8", "powerup_9",
+    "powerup_dissolve", "scroll", "shield", "tank", "tower_destroyed", "tower_shoot", "walk_ground",
+    "walk_swamp", "walk_water", "letsarb_fire", "letsarb_mirrorEffect", "Zombie",
+};
+static_assert(sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]) == 49);
+
+constexpr const char* FONTS[] = {"Otari-Bold", "Otari-Bold_simple", "Otari-Bold_yellow"};
+constexpr uint8_t SHADER_SETTING = 7;
+constexpr size_t LOAD_LEVEL_NAME_SIZE = 256;
+
+IRenderComponent* displayComponent(IDisplay* display)
+{
+    cDisplayObject* object = display ? display->getDisplayObject() : nullptr;
+    return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+}
+
+cDependencyGraph* dependencyGraph()
+{
+    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+}
+
+IDependencyNode* rootTimer()
+{
+    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
+}
+
+} // namespace
+
+bool cBrastel2::readLoadLevel(const char* commandLine, char* name, size_t size)
+{
+    if (!name || size == 0)
+        return false;
+    name[0] = '\0';
+    const char* at = commandLine ? std::strstr(commandLine, "-loadLevel") : nullptr;
+    if (!at)
+        return false;
+    // "-loadLevel %s" into a buffer of 256 characters: a longer word is cut, never overrun.
+    char format[48];
+    std::snprintf(format, sizeof(format), "-loadLevel %%%zus", size - 1);
+    if (std::sscanf(at, format, name) != 1)
+        return true;
+    if (name[0] == '"') {
+        // A quoted name loses its quotes; a lone quote leaves nothing.
+        const size_t length = std::strlen(name);
+        if (length < 2) {
+            name[0] = '\0';
+        } else {
+            std::memmove(name, name + 1, length - 2);
+            name[length - 2] = '\0';
+        }
+    }
+    return true;
+}
+
+void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)
+{
+    if (gLog)
+        gLog->setFieldMask(ILog::FIELD_TEXT);
+    perspective = newPerspective;
+    view = newView;
+    viewRenderTarget = view ? view->getRenderTarget() : nullptr;
+
+    initProfile();
+    initShaders();
+    initLocalization();
+
+    auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
+    if (global && profile) {
+        global->setFullScreen(profile->getFullScreen() != 0);
+        if (global->isFullScreen()) {
+            if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective); windowPerspective && view)
+                windowPerspective->setViewSize(view, WIDTH, HEIGHT);
+            goFullScreen();
+        }
+    }
+
+    if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER)) {
+        mainRenderTarget = renderer->createRenderTarget(0, 0, WIDTH, HEIGHT, IRender::RENDER_TARGET_PLAIN_1);
+        if (mainRenderTarget)
+            mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
+    }
+    initTopTexture(TOP_TEXTURE);
+    initCursor();
+
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND)) {
+        if (cDependencyGraph* graph = dependencyGraph())
+            sound->insert(graph, 0);
+        sound->setSoundDirectory("sound");
+        sound->init();
+        if (profile) {
+            profile->setSoundVolume(profile->getSoundVolume());
+            profile->setMusicVolume(profile->getMusicVolume());
+        }
+        preloadWaveBank();
+    }
+
+    if (gKernel)
+        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+        input->registerHotkey(0, screenshotKey, SCREENSHOT_KEY, 0, IInput::EVENT_PRESS, nullptr);
+
+    initFonts();
+    initCamera();
+    initMenuScript();
+    initAchievementScript();
+    initMenuSystem();
+
+    char levelName[LOAD_LEVEL_NAME_SIZE];
+    if (readLoadLevel(commandLine, levelName, sizeof(levelName))) {
+        initGame(levelName);
+        if (levelScriptComponent)
+            setParameter<int8_t>(environmentOf(levelScriptComponent), "isGlobalFadeInFinished", 1);
+    } else {
+        runMenuSequence("initMainMenu");
+    }
+}
+
+void cBrastel2::kill()
+{
+    cDependencyGraph* graph = dependencyGraph();
+    destroyScriptComponent(achievementScriptComponent, graph);
+    killMenuScript();
+    unloadMenu();
+    killGame();
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND); sound && profile) {
+        if (graph)
+            sound->remove(graph);
+        sound->deinit();
+    }
+    killMenuSystem();
+    unloadCastleFonts();
+    killCamera();
+    killCursor();
+    killTopTexture();
+    if (mainRenderTarget) {
+        if (graph)
+            mainRenderTarget->remove(graph);
+        if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER)) {
+            renderer->unBindRenderTarget(mainRenderTarget);
+            renderer->releaseRenderTarget(mainRenderTarget);
+        }
+        mainRenderTarget = nullptr;
+    }
+    if (profile) {
+        if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+            input->unregisterHotkey(0, SCREENSHOT_KEY, 0);
+    }
+    delete profile;
+    profile = nullptr;
+    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
+        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
+}
+
+void cBrastel2::initProfile()
+{
+    auto* store = new cBrastel2Profile();
+    store->load(PROFILE_FILE);
+    profile = store;
+}
+
+void cBrastel2::initShaders()
+{
+    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
+    if (!shaders)
+        return;
+    shaders->setShaderFolder("shaders");
+    for (const char* name : {"flat", "simple", "letsarb"})
+        shaders->createShader(name, name, nullptr, SHADER_SETTING);
+}
+
+void cBrastel2::initLocalization()
+{
+    if (!loadLanguageFile("language.lang"))
+        return;
+    const char* language = localizedText("__LANG__");
+    if (std::strcmp(language, "__LANG__") == 0) {
+        LOG_ASSERT_TEXT(GAME, "FAILED");
+        return;
+    }
+    if (std::strcmp(language, "eng") == 0)
+        return;
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    for (const char* name : LOCALISED_TEXTURES) {
+        char substitute[128];
+        std::snprintf(substitute, sizeof(substitute), "%s_%s", name, language);
+        if (materials)
+            materials->addMaterialReplacement(name, substitute);
+    }
+}
+
+void cBrastel2::initTopTexture(const char* textureName)
+{
+    auto* display = kernelNew<IDisplay>(ClassID::DISPLAY);
+    if (!display)
+        return;
+    topTextureDisplay = display;
+    if (mainRenderTarget)
+        display->addRenderTarget(mainRenderTarget);
+    if (auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER))
+        display->setShader(shaders->getShader("display"));
+    display->setRenderState(NO_ZTEST_NO_ZWRITE);
+    cDependencyGraph* graph = dependencyGraph();
+    IRenderComponent* component = displayComponent(display);
+    if (viewRenderTarget && component) {
+        viewRenderTarget->addRenderComponent(component);
+        if (graph)
+            graph->queueLink(component, viewRenderTarget, 1, 0);
+    }
+    if (auto* textures = kernelSingleton<cTextureLoader>(ClassID::TEXTURE_LOADER))
+        topTexture = textures->getTexture(textureName);
+    if (topTexture)
+        display->addTexture(topTexture);
+    if (graph)
+        display->insert(graph, 1);
+}
+
+void cBrastel2::killTopTexture()
+{
+    auto* display = dynamic_cast<IDisplay*>(topTextureDisplay);
+    if (display) {
+        cDependencyGraph* graph = dependencyGraph();
+        IRenderComponent* component = displayComponent(display);
+        if (viewRenderTarget && component) {
+            if (graph)
+                graph->removeLink(component, viewRenderTarget);
+            viewRenderTarget->removeRenderComponent(component);
+        }
+        if (graph) {
+            if (cDisplayObject* object = display->getDisplayObject())
+                object->remove(graph);
+            display->remove(graph);
+        }
+        releaseObject(display);
+        topTextureDisplay = nullptr;
+    }
+    if (topTexture) {
+        if (auto* textures = kernelSingleton<cTextureLoader>(ClassID::TEXTURE_LOADER))
+            textures->releaseTexture(topTexture);
+        topTexture = nullptr;
+    }
+}
+
+void cBrastel2::initCursor()
+{
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    IMaterial* material = materials ? materials->getMaterial("/Common/cursor/cursor", cMaterialManager::VARIANT_ORDINARY)
+                                    : nullptr;
+    if (material)
+        material->preload();
+    cursor = kernelNew<ICursor>(ClassID::CURSOR);
+    if (!cursor) {
+        if (material)
+            materials->releaseMaterial(material);
+        return;
+    }
+    cursor->setMaterial(material);
+    cursor->setScale(0.8f);
+    cursor->setVisible(1);
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
+        windowPerspective->setCursor(cursor);
+}
+
+void cBrastel2::killCursor()
+{
+    if (!cursor)
+        return;
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
+        windowPerspective->setCursor(nullptr);
+    if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && cursor->getMaterial())
+        materials->releaseMaterial(cursor->getMaterial());
+    releaseObject(cursor);
+    cursor = nullptr;
+}
+
+void cBrastel2::preloadWaveBank()
+{
+    auto* waveBank = kernelSingleton<cWaveBank>(ClassID::WAVE_BANK);
+    if (!KV_ASSERT(GAME, waveBank != NULL))
+        return;
+    for (const char* name : WAVE_FILES) {
+        char path[64];
+        std::snprintf(path, sizeof(path), "sound/%s.wav", name);
+        if (cFileWave* wave = waveBank->getWave(path))
+            wave->load();
+    }
+}
+
+void cBrastel2::initFonts()
+{
+    loadCastleFonts("objects", "fonts", FONTS, sizeof(FONTS) / sizeof(FONTS[0]));
+}
+
+void cBrastel2::initCamera()
+{
+    camera = new cBrastelCamera(WIDTH, HEIGHT);
+    cDependencyGraph* graph = dependencyGraph();
+    if (graph)
+        camera->insert(graph, 1);
+    if (mainRenderTarget) {
+        mainRenderTarget->setCamera(camera);
+        if (graph)
+            graph->queueLink(camera, mainRenderTarget, 1, 0);
+    }
+}
+
+void cBrastel2::killCamera()
+{
+    if (!camera)
+        return;
+    cDependencyGraph* graph = dependencyGraph();
+    if (mainRenderTarget) {
+        mainRenderTarget->setCamera(nullptr);
+        if (graph)
+            graph->removeLink(camera, mainRenderTarget);
+    }
+    if (graph)
+        camera->remove(graph);
+    delete camera;
+    camera = nullptr;
+}
+
+void cBrastel2::initMenuScript()
+{
+    menuScriptComponent = createScriptComponent("brastel2MenuScript");
+    if (!menuScriptComponent)
+        return;
+    if (cDependencyGraph* graph = dependencyGraph()) {
+        menuScriptComponent->insert(graph, 1);
+        if (IDependencyNode* root = rootTimer())
+            graph->queueLink(root, menuScriptComponent, 1, 0);
+    }
+    IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
+    setParameter<cBrastel2*>(environment, "brastel2", this);
+    setParameter<IBrastel2Profile*>(environment, "profile", profile);
+}
+
+void cBrastel2::killMenuScript()
+{
+    if (!menuScriptComponent)
+        return;
+    cDependencyGraph* graph = dependencyGraph();
+    if (graph)
+        if (IDependencyNode* root = rootTimer())
+            graph->removeLink(root, menuScriptComponent);
+    destroyScriptComponent(menuScriptComponent, graph);
+}
+
+void cBrastel2::initAchievementScript()
+{
+    if (!achievementScriptComponent) {
+        achievementScriptComponent = createScriptComponent("brastel2AchievementScript");
+        if (achievementScriptComponent)
+            if (cDependencyGraph* graph = dependencyGraph())
+                achievementScriptComponent->insert(graph, 1);
+    }
+    IScriptEnvironment* environment = environmentOf(achievementScriptComponent);
+    setParameter<IBrastel2Profile*>(environment, "profile", profile);
+    setParameter<IScriptEnvironment*>(environment, "menuScriptEnvironment", environmentOf(menuScriptComponent));
+}

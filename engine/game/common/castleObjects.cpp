@@ -1,0 +1,180 @@
+#include "engine/game/common/castleObjects.h"
+
+#include "engine/base/IGeometry.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderResourceBinder.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/ITexture.h"
+#include "engine/base/cLineGeometry.h"
+#include "engine/base/cLodData.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cTransform.h"
+#include "engine/base/defaultmenuscripts/cUvData.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/cRenderComponent.h"
+
+#include <cmath>
+
+cRenderComponent* renderComponentOf(IObject* object)
+{
+    return object ? dynamic_cast<cRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+}
+
+glm::vec4 worldPositionOf(IObject* object)
+{
+    cRenderComponent* render = renderComponentOf(object);
+    if (!render)
+        return glm::vec4(0.0f);
+    const float* matrix = render->getMatrixPointer();
+    return glm::vec4(matrix[12], matrix[13], matrix[14], 0.0f);
+}
+
+void placeObject(IObject* object, float x, float y, float z)
+{
+    if (cTransform* transform = object ? object->getTransform() : nullptr)
+        transform->setPosition(glm::vec4(x, y, z, 0.0f));
+}
+
+void turnObject(IObject* object, float angle, float scaleX, float scaleY)
+{
+    cTransform* transform = object ? object->getTransform() : nullptr;
+    if (!transform)
+        return;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const glm::vec4 rows[3] = {glm::vec4(c * scaleX, s * scaleX, 0.0f, 0.0f), glm::vec4(-s * scaleY, c * scaleY, 0.0f, 0.0f),
+                               glm::vec4(0.0f, 0.0f, 1.0f, 0.0f)};
+    transform->setRotationMatrix(rows);
+}
+
+void colourObject(IObject* object, float r, float g, float b, float a)
+{
+    if (cRenderComponent* render = renderComponentOf(object))
+        render->setColor(r, g, b, a);
+}
+
+void fadeObject(IObject* object, float alpha)
+{
+    if (cRenderComponent* render = renderComponentOf(object))
+        render->setAlpha(alpha);
+}
+
+void setObjectHidden(IObject* object, bool hidden)
+{
+    if (cRenderComponent* render = renderComponentOf(object))
+        render->setHidden(hidden);
+}
+
+bool readSpriteSize(IObject* object, tSpriteSize& size)
+{
+    cRenderComponent* render = renderComponentOf(object);
+    ILodData* lodData = render ? render->getLodData() : nullptr;
+    if (!lodData)
+        return false;
+    IMaterial* material = lodData->getMaterial(-1.0f);
+    IGeometry* geometry = lodData->getGeometry(-1.0f);
+    ITexture* texture = material && material->getNTexture() > 0 ? material->getTexture(0) : nullptr;
+    if (texture) {
+        size.textureWidth = texture->getWidth();
+        size.textureHeight = texture->getHeight();
+    }
+    if (geometry) {
+        glm::vec4 minimum, maximum;
+        geometry->getMinMax(minimum, maximum);
+        size.width = static_cast<uint16_t>(maximum.x - minimum.x);
+        size.height = static_cast<uint16_t>(maximum.y - minimum.y);
+    }
+    return texture && geometry;
+}
+
+cUvData* attachUvData(IObject* object)
+{
+    auto* uvData = new cUvData();
+    if (cRenderComponent* render = renderComponentOf(object))
+        render->setUvData(uvData->offset);
+    return uvData;
+}
+
+void detachUvData(IObject* object, cUvData*& uvData)
+{
+    if (!uvData)
+        return;
+    if (cRenderComponent* render = renderComponentOf(object))
+        if (render->getUvData() == uvData->offset)
+            render->setUvData(nullptr);
+    delete uvData;
+    uvData = nullptr;
+}
+
+void setUvOffset(cUvData* uvData, float u, float v)
+{
+    if (!uvData)
+        return;
+    uvData->offset[0] = u;
+    uvData->offset[1] = v;
+}
+
+IObject* createOwnObject(const char* name, const char* materialName, IGeometry* geometry, float z,
+                         IRenderTarget* target)
+{
+    auto* object = kernelNew<IObject>(ClassID::OBJECT);
+    auto* render = kernelNew<cRenderComponent>(ClassID::RENDER_COMPONENT);
+    auto* lodData = kernelNew<cLodData>(ClassID::LOD_DATA);
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    if (!object || !render || !lodData || !materials) {
+        releaseObject(object);
+        releaseObject(render);
+        releaseObject(lodData);
+        releaseObject(geometry);
+        return nullptr;
+    }
+    if (name)
+        object->setObjectName(name);
+    lodData->addLodLevel(-1.0f, geometry, materials->getMaterial(materialName, cMaterialManager::VARIANT_ORDINARY));
+    render->setLodData(lodData);
+    object->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
+    placeObject(object, 0.0f, 0.0f, z);
+    if (target)
+        target->addRenderComponent(render);
+    return object;
+}
+
+void destroyOwnObject(IObject*& object, IRenderTarget* target, bool keepGeometry)
+{
+    cRenderComponent* render = renderComponentOf(object);
+    auto* lodData = render ? dynamic_cast<cLodData*>(render->getLodData()) : nullptr;
+    if (render) {
+        if (target)
+            target->removeRenderComponent(render);
+        render->setLodData(nullptr);
+    }
+    if (lodData) {
+        IGeometry* geometry = lodData->getGeometry(-1.0f);
+        IMaterial* material = lodData->getMaterial(-1.0f);
+        lodData->removeLodLevel(-1.0f);
+        releaseLodMaterial(material);
+        if (geometry && !keepGeometry) {
+            if (IRenderResourceBinder* binder = getRenderResourceBinder())
+                binder->unBindGeometry(geometry);
+            releaseObject(geometry);
+        }
+        releaseObject(lodData);
+    }
+    releaseObject(object);
+    object = nullptr;
+}
+
+IObject* createLineObject(const char* materialName, float z, float lineWidth, IRenderTarget* target,
+                          ILineGeometry** geometry)
+{
+    auto* lines = kernelNew<ILineGeometry>(ClassID::LINE_GEOMETRY);
+    if (lines) {
+        lines->setLineWidth(lineWidth);
+        lines->setLineNormal(glm::vec4(0.0f, 0.0f, 1.0f, 0.0f));
+    }
+    IObject* object = lines ? createOwnObject(nullptr, materialName, lines, z, target) : nullptr;
+    if (geometry)
+        *geometry = object ? lines : nullptr;
+    return object;
+}

@@ -1,0 +1,74 @@
+#include "engine/game/common/castleScripts.h"
+
+#include "engine/base/IScriptComponent.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/script/IScriptResource.h"
+#include "engine/script/NativeStruct.h"
+#include "engine/script/cNativeStructContainer.h"
+#include "engine/script/cScriptSystem.h"
+
+IScriptEnvironment* environmentOf(IScriptComponent* component)
+{
+    return component ? component->getEnvironment() : nullptr;
+}
+
+int callScript(IScriptComponent* component, const char* name, const char* parameters)
+{
+    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    return system && component ? system->callFunction(component, name, parameters) : 0;
+}
+
+IScriptComponent* createScriptComponent(const char* scriptName)
+{
+    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    IScriptResource* resource = system ? system->findScriptResource(scriptName) : nullptr;
+    if (!resource) {
+        LOG_ERR(GAME, "Script not found with name <%s>", scriptName);
+        return nullptr;
+    }
+    auto* component = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (component)
+        component->setResource(resource);
+    return component;
+}
+
+void destroyScriptComponent(IScriptComponent*& component, cDependencyGraph* graph)
+{
+    if (!component)
+        return;
+    if (graph)
+        component->remove(graph);
+    releaseObject(component);
+    component = nullptr;
+}
+
+bool registerCastleScript(IScriptResource* resource, const char* name)
+{
+    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    if (system)
+        system->registerScriptResource(resource, name);
+    if (system && system->findScriptResource(name) == resource)
+        return true;
+    delete resource;
+    return false;
+}
+
+bool registerCastleStruct(NativeStruct* nativeStruct, const char* name)
+{
+    auto* container = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+    if (container)
+        container->registerStruct(nativeStruct, name);
+    if (container && container->findStruct(name) == nativeStruct)
+        return true;
+    delete nativeStruct;
+    return false;
+}
+
+float frameSeconds()
+{
+    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
+    return timer ? timer->getDeltaSeconds() : 0.0f;
+}

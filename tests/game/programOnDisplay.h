@@ -1,0 +1,55 @@
+#pragma once
+
+// The built program run as a user runs it: a copy of it beside the sample content, in a folder
+// of its own, started with a start-up command on a virtual display of its own.
+
+#include "runningProgram.h"
+#include "xvfbDisplay.h"
+
+#include "support/cTempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class cProgramOnDisplay {
+public:
+    // Prepares the folder and the display; `unavailable` says why the program cannot run here.
+    explicit cProgramOnDisplay(const char* command) : display(1920, 1080)
+    {
+        const char* binary = std::getenv("KV_BINARY_DIR");
+        const char* source = std::getenv("KV_SOURCE_DIR");
+        if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane")) {
+            unavailable = "kovrane is not built (KV_BINARY_DIR)";
+            return;
+        }
+        if (!display.display) {
+            unavailable = "no virtual framebuffer server";
+            return;
+        }
+        std::filesystem::copy(std::filesystem::path(source) / "data", folder.path,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
+        folder.write("init", command);
+    }
+
+    // Starts the program (with one argument, or none) and waits until its output holds the line
+    // and its window shows; false when the program ends first or either does not come (its
+    // output says why).
+    bool start(const char* readyLine, const char* argument = nullptr)
+    {
+        program = std::make_unique<cRunningProgram>(folder.path, display.name, argument);
+        if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) || program->exitCode != -2)
+            return false;
+        waitFor([&] { return (window = display.findWindow("Kovrane")) != 0 || program->poll(); });
+        return window != 0;
+    }
+    const std::string& output() const { return program->text; }
+
+    std::string unavailable;
+    cXvfbDisplay display;
+    cTempFolder folder;
+    std::unique_ptr<cRunningProgram> program;
+    Window window = 0;
+};

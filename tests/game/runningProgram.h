@@ -1,0 +1,103 @@
+#pragma once
+
+// The built program running on a display of its own, as a user runs it: its output collected
+// as it comes, and the helpers the program tests wait and compare pixels with.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The program running in a folder, its output collected as it comes; with one argument on its
+// command line, or none.
+class cRunningProgram {
+public:
+    cRunningProgram(const std::string& folder, const std::string& display, const char* argument = nullptr)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        child = fork();
+        if (child == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            if (chdir(folder.c_str()) != 0)
+                _exit(126);
+            execl("./kovrane", "kovrane", argument, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        output = fds[0];
+        fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
+    }
+    ~cRunningProgram()
+    {
+        if (child > 0 && exitCode == -2) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (output >= 0)
+            close(output);
+    }
+
+    // Reads what has come; true once the program has ended (exitCode then holds its code, -1
+    // when it did not exit by itself).
+    bool poll()
+    {
+        char buffer[512];
+        ssize_t count;
+        while ((count = read(output, buffer, sizeof(buffer))) > 0)
+            text.append(buffer, static_cast<size_t>(count));
+        if (exitCode != -2)
+            return true;
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) != child)
+            return false;
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        while ((count = read(output, buffer, sizeof(buffer))) > 0)
+            text.append(buffer, static_cast<size_t>(count));
+        return true;
+    }
+
+    int count(const std::string& line) const
+    {
+        int n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    }
+
+    pid_t child = -1;
+    int output = -1;
+    int exitCode = -2;   // still running
+    std::string text;
+};
+
+// Waits for the condition, checking every 50 ms, for at most a minute: the software
+// renderer of a loaded machine may take long, but a program that hangs must not hang the test.
+template <class F> inline bool waitFor(F condition)
+{
+    for (int i = 0; i < 1200; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+inline bool differs(uint32_t a, uint32_t b)
+{
+    auto channel = [](uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    return std::abs(channel(a, 16) - channel(b, 16)) + std::abs(channel(a, 8) - channel(b, 8)) +
+               std::abs(channel(a, 0) - channel(b, 0)) > 24;
+}

@@ -1,0 +1,200 @@
+// The second castle game played headless from "-loadLevel": the player walks off the edge,
+// draws a line across the field and closes it; the level rules capture, score, take the flags
+// under the captured ground, win, and the profile keeps the result.
+
+#include "brastel2TestSupport.h"
+
+#include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
+#include "engine/game/brastel2/cBrastel2Profile.h"
+#include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTexts.h"
+#include "engine/base/IText.h"
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+using namespace brastel2test;
+using tPlayer = tBrastel2PlayerControlScriptData;
+
+constexpr const char* LEVEL_12 = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
+
+using Brastel2Play = cBrastel2EngineTest;
+
+TEST_F(Brastel2Play, LoadLevelStartsTheLevelWithThePlayerOnTheEdge)
+{
+    cBrastel2 game;
+    game.init(LEVEL_12, engine.perspective, engine.view);
+    ASSERT_NE(game.getLevelScriptComponent(), nullptr) << engine.log.all();
+    ASSERT_NE(game.getPlayerControlScriptComponent(), nullptr) << engine.log.all();
+    engine.passes(3);
+    tBrastel2GameScriptData* rules = levelRules(game);
+    tPlayer* me = player(game);
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(rules->currTerritory, 0);
+    EXPECT_EQ(rules->currCastle, 0);
+    EXPECT_EQ(rules->paused, 0);
+    EXPECT_EQ(rules->nLevelFlag, 2u);
+    EXPECT_EQ(rules->numRemainingLevelFlags, 2u);
+    EXPECT_EQ(rules->numActiveTowers, 0u);
+    EXPECT_EQ(rules->nWalls, 1u);
+    EXPECT_FLOAT_EQ(rules->levelTime, 180.0f);
+    EXPECT_STREQ(rules->backgroundMaterialName, "/levels/green12_b");
+    EXPECT_FLOAT_EQ(rules->totalLevelAreaSize, 1224.0f * 676.0f);
+    EXPECT_FLOAT_EQ(me->alignedPos[0], 500.0f);
+    EXPECT_FLOAT_EQ(me->alignedPos[1], 96.0f);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The game's texts in its fonts: a size survives a turn and a turn a new size; centred texts
+// stand around their position; reference names read from the language file.
+TEST_F(Brastel2Play, CastleTextsKeepSizeAndTurnAndSpeakTheLanguageFile)
+{
+    cBrastel2 game;
+    game.init(LEVEL_12, engine.perspective, engine.view);
+    ASSERT_NE(game.getHudLevel(), nullptr);
+    EXPECT_EQ(createCastleText("NoSuchFont", game.getHudLevel()), nullptr);
+    IText* text = createCastleText("Otari-Bold", game.getHudLevel());
+    ASSERT_NE(text, nullptr) << engine.log.all();
+    setCastleText(text, "Score");
+    alignCastleText(text, IText::ALIGN_MIDDLE);
+    placeCastleText(text, 640.0f, 400.0f, 0.0f);
+    auto width = [text] { const glm::vec4* q = text->getBoundingQuad(); return glm::length(glm::vec3(q[1] - q[0])); };
+    auto centre = [text] { const glm::vec4* q = text->getBoundingQuad(); return glm::vec3(q[0] + q[2]) * 0.5f; };
+    const float one = width();
+    ASSERT_GT(one, 0.0f);
+    EXPECT_NEAR(centre().x, 640.0f, one * 0.01f);
+
+    scaleCastleText(text, 2.0f);
+    EXPECT_NEAR(width(), 2.0f * one, one * 0.01f);
+    // A quarter turn about z, the rows of a camera frame given at another length.
+    const float quarter[12] = {0, 3, 0, 0, -3, 0, 0, 0, 0, 0, 3, 0};
+    turnCastleText(text, quarter);
+    EXPECT_NEAR(width(), 2.0f * one, one * 0.01f);
+    auto across = [text] { const glm::vec4* q = text->getBoundingQuad(); return q[1].x - q[0].x; };
+    EXPECT_NEAR(across(), 0.0f, one * 0.01f);
+    scaleCastleText(text, 0.5f);
+    EXPECT_NEAR(width(), 0.5f * one, one * 0.01f);
+    EXPECT_NEAR(across(), 0.0f, one * 0.01f);
+    destroyCastleText(text);
+    EXPECT_EQ(text, nullptr);
+    setCastleText(text, "nothing");   // a missing text is taken quietly
+
+    EXPECT_STREQ(localizedText("achiName2"), "Flag Bearer");
+    EXPECT_STREQ(localizedText("notInTheFile"), "notInTheFile");
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// Started without "-loadLevel", the menu file's first sequence starts the first castle. It fades
+// in for 1.5 s; then a player who has not yet met the territory's monster is shown its
+// description, paused, and one who has plays.
+TEST_F(Brastel2Play, WithoutLoadLevelTheMenuFilesFirstSequenceStartsTheFirstCastle)
+{
+    for (const bool territoryDone : {false, true}) {
+        SCOPED_TRACE(territoryDone ? "territory 0 completed" : "fresh profile");
+        std::filesystem::remove("profiles.dat");
+        if (territoryDone) {
+            cBrastel2Profile setup;
+            setup.load("profiles.dat");
+            setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+            setup.setTerritoryCompleted(0);
+        }
+        cBrastel2 game;
+        game.init("kovrane", engine.perspective, engine.view);
+        for (int i = 0; i < 10 && !levelRules(game); ++i)
+            engine.passes(1);
+        tBrastel2GameScriptData* rules = levelRules(game);
+        ASSERT_NE(rules, nullptr) << engine.log.all();
+        for (int i = 0; i < 100 && rules->levelStartState != tBrastel2GameScriptData::LEVEL_START_PLAYING; ++i)
+            engine.passes(1);
+        ASSERT_EQ(rules->levelStartState, tBrastel2GameScriptData::LEVEL_START_PLAYING);
+        EXPECT_EQ(rules->currTerritory, 0);
+        EXPECT_EQ(rules->currCastle, 0);
+        ASSERT_NE(player(game), nullptr);
+        EXPECT_FLOAT_EQ(player(game)->alignedPos[1], 96.0f);
+        auto* hud = blockOf<tBrastel2HudScriptData>(environmentOf(game.getHudScriptComponent()),
+                                                    "cBrastel2HudScriptNativeStruct");
+        ASSERT_NE(hud, nullptr);
+        if (territoryDone) {
+            EXPECT_EQ(rules->paused, 0);
+            EXPECT_EQ(hud->visible, 0);
+        } else {
+            EXPECT_EQ(rules->paused, 1);
+            EXPECT_EQ(hud->visible, 1);
+            EXPECT_EQ(hud->dialogType, tBrastel2HudScriptData::DIALOG_MONSTER_DESCRIPTION);
+            EXPECT_EQ(hud->monsterType, 0);
+        }
+        EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    }
+}
+
+TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
+{
+    {
+        cBrastel2Profile setup;
+        setup.load("profiles.dat");
+        setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+    }
+    cBrastel2 game;
+    game.init(LEVEL_12, engine.perspective, engine.view);
+    engine.passes(2);
+    engine.stopDrawing(game);
+    tBrastel2GameScriptData* rules = levelRules(game);
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(player(game), nullptr);
+    EXPECT_EQ(player(game)->life, 5u);
+
+    // Up from (500, 96) across the field to the far edge: the left part is captured.
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
+        << engine.log.all();
+    engine.passes(2);
+    ICaptureArea* area = rules->captureArea;
+    ASSERT_NE(area, nullptr);
+    EXPECT_FLOAT_EQ(area->getCapturedArea(), 472.0f * 676.0f);
+    EXPECT_FLOAT_EQ(rules->capturedLevelAreaSize, 472.0f * 676.0f);
+    // trunc(319072 / 827424 x 10000) at difficulty 0.
+    EXPECT_EQ(player(game)->score, 3856u);
+    EXPECT_EQ(rules->numRemainingLevelFlags, 1u);
+    EXPECT_EQ(rules->playerWinPostCaptureState, 0);
+    EXPECT_FLOAT_EQ(player(game)->alignedPos[0], 500.0f);
+    EXPECT_FLOAT_EQ(player(game)->alignedPos[1], 772.0f);
+    EXPECT_EQ(player(game)->isCapturing, 0);
+    EXPECT_EQ(player(game)->capturingLinePointArray.nElem, 0u);
+
+    // Right along the far edge, down into the field, right again to the right edge: the corner
+    // with the second flag is captured, and with it the level.
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyRight, [](tPlayer& me) { return me.alignedPos[0] >= 900.0f; }));
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyDown, [](tPlayer& me) { return me.alignedPos[1] <= 500.0f; }));
+    EXPECT_EQ(player(game)->isCapturing, 1);
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyRight, [](tPlayer& me) { return me.playerCapturedState != 0; }));
+    engine.passes(2);
+    EXPECT_EQ(rules->numRemainingLevelFlags, 0u);
+    EXPECT_NE(rules->playerWinPostCaptureState, 0);
+    EXPECT_EQ(rules->paused, 1);
+
+    // The win sequence: the rest of the field goes, the results are shown and kept.
+    for (int i = 0; i < 200 && rules->playerWinPostCaptureState != tBrastel2GameScriptData::POSTCAPTURE_FINISHED; ++i)
+        engine.passes(1);
+    ASSERT_EQ(rules->playerWinPostCaptureState, tBrastel2GameScriptData::POSTCAPTURE_FINISHED);
+    auto* hud = blockOf<tBrastel2HudScriptData>(environmentOf(game.getHudScriptComponent()), "cBrastel2HudScriptNativeStruct");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->visible, 1);
+    EXPECT_EQ(hud->dialogType, tBrastel2HudScriptData::DIALOG_WIN);
+    const uint32_t total = player(game)->score;
+    EXPECT_EQ(hud->stats[3], total);
+    EXPECT_EQ(hud->stats[2], 2000u);   // no life lost
+
+    cBrastel2Profile saved;
+    saved.load("profiles.dat");
+    EXPECT_TRUE(saved.getTerritoryCompleted(0));
+    EXPECT_TRUE(saved.getLevelPerfect(0, 0));
+    EXPECT_EQ(saved.getLevelBestScore(0, 0), total);
+    EXPECT_EQ(saved.getTotalScore(), total);
+    EXPECT_EQ(saved.getLives(), 5);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+} // namespace

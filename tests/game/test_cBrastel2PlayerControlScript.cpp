@@ -1,0 +1,151 @@
+// The player of the second castle game in a level: placing it by name, walking the edge into a
+// corner, running, and the capture line's rules (reversing, its own line, walls, death).
+
+#include "brastel2TestSupport.h"
+
+#include "engine/base/IObject.h"
+#include "engine/base/cTransform.h"
+#include "engine/game/common/castleScripts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace brastel2test;
+using tPlayer = tBrastel2PlayerControlScriptData;
+
+class Brastel2Player : public cBrastel2EngineTest {
+protected:
+    void SetUp() override
+    {
+        cBrastel2EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        game.init("kovrane -loadLevel levels/green/12/green_level_12.kvl", engine.perspective, engine.view);
+        engine.stopDrawing(game);
+        engine.passes(2);
+        me = player(game);
+        ASSERT_NE(me, nullptr) << engine.log.all();
+    }
+
+    // Passes with keys held until the condition holds or nothing moves any more.
+    template <class F> void holdKeys(std::initializer_list<float tPlayer::*> keys, F until, int maxPasses = 200)
+    {
+        for (int i = 0; i < maxPasses && !until(*me); ++i) {
+            for (float tPlayer::*key : keys)
+                me->*key = 1.0f;
+            engine.passes(1);
+        }
+    }
+
+    float x() const { return me->alignedPos[0]; }
+    float y() const { return me->alignedPos[1]; }
+
+    cBrastel2 game;
+    tPlayer* me = nullptr;
+};
+
+TEST_F(Brastel2Player, SetPlayerPosPlacesThePlayerOnTheGrid)
+{
+    IScriptComponent* component = game.getPlayerControlScriptComponent();
+    EXPECT_EQ(callScript(component, "setPlayerPos", "100.4, 200.6"), 1);
+    EXPECT_FLOAT_EQ(x(), 100.0f);
+    EXPECT_FLOAT_EQ(y(), 201.0f);
+    float matrix[16];
+    component->getObject()->getTransform()->getMatrix(matrix);
+    EXPECT_FLOAT_EQ(matrix[12], 100.0f);
+    EXPECT_FLOAT_EQ(matrix[13], 201.0f);
+    EXPECT_FLOAT_EQ(matrix[14], 60.0f);
+    EXPECT_EQ(me->isCapturing, 0);
+    EXPECT_EQ(me->capturingLinePointArray.nElem, 0u);
+    // One number is no position: answered, nothing changes.
+    EXPECT_EQ(callScript(component, "setPlayerPos", "7"), 1);
+    EXPECT_FLOAT_EQ(x(), 100.0f);
+    EXPECT_FLOAT_EQ(y(), 201.0f);
+    EXPECT_EQ(callScript(component, "cancelDeathAnimation"), 1);
+    EXPECT_EQ(callScript(component, "noSuchCall"), 0);
+}
+
+TEST_F(Brastel2Player, TheEdgeEndsInItsCornersAndRunningStaysOnIt)
+{
+    // Running does not leave the edge.
+    holdKeys({&tPlayer::keyUp, &tPlayer::keyRunning}, [](tPlayer&) { return false; }, 10);
+    EXPECT_FLOAT_EQ(y(), 96.0f);
+    EXPECT_EQ(me->isCapturing, 0);
+    // Along the edge it doubles the speed.
+    const float start = x();
+    holdKeys({&tPlayer::keyRight}, [](tPlayer&) { return false; }, 5);
+    const float walked = x() - start;
+    holdKeys({&tPlayer::keyRight, &tPlayer::keyRunning}, [](tPlayer&) { return false; }, 5);
+    const float ran = x() - start - walked;
+    EXPECT_NEAR(ran, 2.0f * walked, 8.0f) << walked << " " << ran;
+    // Into the corner, and no further.
+    holdKeys({&tPlayer::keyRight}, [](tPlayer&) { return false; }, 120);
+    EXPECT_FLOAT_EQ(x(), 1252.0f);
+    EXPECT_FLOAT_EQ(y(), 96.0f);
+    EXPECT_EQ(me->lastMovedDir, tPlayer::DIR_NONE);
+    // Up the other edge.
+    holdKeys({&tPlayer::keyUp}, [](tPlayer&) { return false; }, 10);
+    EXPECT_FLOAT_EQ(x(), 1252.0f);
+    EXPECT_GT(y(), 96.0f);
+    EXPECT_EQ(me->isCapturing, 0);
+}
+
+TEST_F(Brastel2Player, TheCaptureLineKeepsItsRules)
+{
+    tBrastel2GameScriptData* rules = levelRules(game);
+    // Reversing retracts the line without a corner; back at its start it is dropped.
+    holdKeys({&tPlayer::keyUp}, [](tPlayer& p) { return p.alignedPos[1] >= 160.0f; });
+    EXPECT_EQ(me->isCapturing, 1);
+    EXPECT_EQ(me->capturingLinePointArray.nElem, 1u);
+    holdKeys({&tPlayer::keyDown}, [](tPlayer& p) { return p.isCapturing == 0; });
+    EXPECT_EQ(me->capturingLinePointArray.nElem, 0u);
+    EXPECT_FLOAT_EQ(x(), 500.0f);
+    EXPECT_FLOAT_EQ(y(), 96.0f);
+
+    // Up, right, down and back left: the player stops at its own line and the line flashes.
+    holdKeys({&tPlayer::keyUp}, [](tPlayer& p) { return p.alignedPos[1] >= 300.0f; });
+    holdKeys({&tPlayer::keyRight}, [](tPlayer& p) { return p.alignedPos[0] >= 700.0f; });
+    holdKeys({&tPlayer::keyDown}, [](tPlayer& p) { return p.alignedPos[1] <= 200.0f; });
+    EXPECT_EQ(me->capturingLinePointArray.nElem, 3u);
+    bool flashed = false;
+    holdKeys({&tPlayer::keyLeft}, [&flashed](tPlayer& p) {
+        flashed = flashed || p.capturingLineFlashTimer >= 10.0f;
+        return false;
+    }, 40);
+    EXPECT_TRUE(flashed);
+    EXPECT_GT(x(), 500.0f);
+    EXPECT_LE(x(), 520.0f);
+    EXPECT_EQ(me->isCapturing, 1);
+
+    // A death takes a life and puts the player back where the line started, protected.
+    me->collidedWithEnemy = 1;
+    engine.passes(10);
+    EXPECT_EQ(me->collidedWithEnemy, 0);
+    EXPECT_EQ(me->life, 0u);   // the profile without players gives one life
+    EXPECT_EQ(rules->playerHasLostALife, 1);
+    EXPECT_FLOAT_EQ(x(), 500.0f);
+    EXPECT_FLOAT_EQ(y(), 96.0f);
+    EXPECT_EQ(me->isCapturing, 0);
+    EXPECT_GT(me->playerInvulnerableAfterDieTime, 0.5f);
+    // No life left: the level is lost.
+    engine.passes(1);
+    auto* dialog = parameterOf<uint8_t>(environmentOf(game.getHudScriptComponent()), "dialogType");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(*dialog, 3);
+    EXPECT_EQ(rules->paused, 1);
+}
+
+TEST_F(Brastel2Player, WallsStopTheLine)
+{
+    holdKeys({&tPlayer::keyRight}, [](tPlayer& p) { return p.alignedPos[0] >= 840.0f; });
+    const float column = x();
+    holdKeys({&tPlayer::keyUp}, [](tPlayer&) { return false; }, 60);
+    EXPECT_FLOAT_EQ(x(), column);
+    EXPECT_LT(y(), 300.0f);
+    EXPECT_GE(y(), 284.0f);
+    EXPECT_EQ(me->isCapturing, 1);
+    EXPECT_EQ(me->lastMovedDir, tPlayer::DIR_NONE);
+}
+
+} // namespace

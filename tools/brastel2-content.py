@@ -1,0 +1,606 @@
+#!/usr/bin/env python3
+"""Writes the sample content of the second castle game under data/brastel2: levels, objects,
+materials, shaders, configuration, the menu, the language file and generated textures. Everything
+is simple geometry and pictures drawn here; the game's three fonts come from DejaVu Sans Bold
+through the engine's font generator. Run it again after changing it:
+
+    python3 tools/brastel2-content.py [build/kovrane-fontgen]
+
+Without the font generator's path the fonts already under data/brastel2 stay as they are."""
+
+import os
+import struct
+import subprocess
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "brastel2")
+
+
+def write(path, text, binary=False):
+    full = os.path.join(ROOT, path.lstrip("/"))
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    if binary:
+        with open(full, "wb") as f:
+            f.write(text)
+    else:
+        with open(full, "w", newline="\n") as f:
+            f.write(text)
+
+
+# ---- pictures ---------------------------------------------------------------------------------
+
+class Picture:
+    """RGBA pixels, top row first."""
+
+    def __init__(self, width, height, colour=(0, 0, 0, 0)):
+        self.width, self.height = width, height
+        self.pixels = [colour] * (width * height)
+
+    def set(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y * self.width + x] = colour
+
+    def rect(self, x0, y0, x1, y1, colour):
+        for y in range(max(0, y0), min(self.height, y1)):
+            for x in range(max(0, x0), min(self.width, x1)):
+                self.pixels[y * self.width + x] = colour
+
+    def disc(self, cx, cy, r, colour):
+        for y in range(cy - r, cy + r + 1):
+            for x in range(cx - r, cx + r + 1):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    self.set(x, y, colour)
+
+    def ring(self, cx, cy, r, width, colour):
+        for y in range(cy - r, cy + r + 1):
+            for x in range(cx - r, cx + r + 1):
+                d = (x - cx) ** 2 + (y - cy) ** 2
+                if (r - width) ** 2 <= d <= r * r:
+                    self.set(x, y, colour)
+
+    def tga(self):
+        """Run-length encoded 32-bit TGA, top-left origin."""
+        header = struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, self.width, self.height, 32, 0x28)
+        out = bytearray(header)
+        bgra = [bytes(max(0, min(255, int(c))) for c in (b, g, r, a)) for (r, g, b, a) in self.pixels]
+        for row in range(self.height):
+            line = bgra[row * self.width:(row + 1) * self.width]
+            i = 0
+            while i < len(line):
+                run = 1
+                while i + run < len(line) and run < 128 and line[i + run] == line[i]:
+                    run += 1
+                if run > 1:
+                    out.append(0x80 | (run - 1))
+                    out += line[i]
+                    i += run
+                else:
+                    start = i
+                    while i < len(line) and i - start < 128 and (i + 1 >= len(line) or line[i + 1] != line[i]):
+                        i += 1
+                    out.append(i - start - 1)
+                    for p in line[start:i]:
+                        out += p
+        return bytes(out)
+
+
+def save_picture(name, picture):
+    write("textures/" + name, picture.tga(), binary=True)
+
+
+GRASS = (74, 152, 58, 255)
+GRASS_DARK = (58, 128, 46, 255)
+FOG = (46, 52, 74, 255)
+FOG_DARK = (36, 40, 60, 255)
+STONE = (150, 146, 138, 255)
+STONE_DARK = (104, 100, 96, 255)
+ROOF = (176, 52, 40, 255)
+WATER = (52, 104, 196, 255)
+WHITE = (255, 255, 255, 255)
+GOLD = (240, 200, 40, 255)
+CLEAR = (0, 0, 0, 0)
+
+
+def ground_pictures(seed, castle_cells):
+    """The captured look (grass with a castle) and the cover of the ground not yet captured, both
+    mapped like the ground geometry: a 2048 x 1024 layout (here at one eighth) whose top-left
+    160 x 100 texels show the 1280 x 800 screen."""
+    captured = Picture(256, 128, GRASS)
+    cover = Picture(256, 128, FOG)
+    for y in range(128):
+        for x in range(256):
+            if (x // 4 + y // 4 + seed) % 2 == 0:
+                captured.set(x, y, GRASS_DARK)
+            if (x // 8 + y // 8) % 2 == 0:
+                cover.set(x, y, FOG_DARK)
+    # The castle: walls, towers and roofs, in screen eighths (y down).
+    for (cx, cy) in castle_cells:
+        captured.rect(cx - 14, cy - 8, cx + 14, cy + 10, STONE)
+        for tx in (cx - 14, cx + 10):
+            captured.rect(tx, cy - 16, tx + 5, cy + 10, STONE_DARK)
+            captured.rect(tx - 1, cy - 20, tx + 6, cy - 16, ROOF)
+        captured.rect(cx - 3, cy + 2, cx + 3, cy + 10, STONE_DARK)
+    return captured, cover
+
+
+def sheet(frame_w, frame_h, columns, rows, tex_w, tex_h, draw):
+    picture = Picture(tex_w, tex_h, CLEAR)
+    for row in range(rows):
+        for column in range(columns):
+            draw(picture, column * frame_w, row * frame_h, column, row)
+    return picture
+
+
+# ---- objects ----------------------------------------------------------------------------------
+
+def kvo_quad(material, width, height, u1=1.0, v1=1.0, script=None):
+    """A flat quad centred on the object's origin facing the castle camera, its texture
+    coordinates (0, 0) at the top-left corner and (u1, v1) at the bottom-right."""
+    w, h = width / 2.0, height / 2.0
+    corners = [(-w, -h, 0.0, v1), (w, -h, u1, v1), (-w, h, 0.0, 0.0), (w, h, u1, 0.0)]
+    lines = ['<?xml version="1.0"?>', '<object version="1.0">']
+    if script:
+        lines.append('\t<script name="%s" />' % script)
+    lines.append('\t<material id="0" name="%s" />' % material)
+    lines.append("\t<mesh>")
+    lines.append("\t\t<vertices>")
+    for i, (x, y, _, _) in enumerate(corners):
+        lines.append('\t\t\t<vertex id="%d">' % i)
+        lines.append('\t\t\t\t<position x="%g" y="%g" z="0"/>' % (x, y))
+        lines.append('\t\t\t\t<normal x="0" y="0" z="-1"/>')
+        lines.append("\t\t\t</vertex>")
+    lines.append("\t\t</vertices>")
+    lines.append("\t\t<polygons>")
+    for triangle in ((0, 2, 1), (2, 3, 1)):
+        lines.append('\t\t\t<triangle materialid="0">')
+        for index in triangle:
+            u, v = corners[index][2], corners[index][3]
+            lines.append('\t\t\t\t<index id="%d">' % index)
+            lines.append('\t\t\t\t\t<uv id="1" u="%g" v="%g">' % (u, v))
+            lines.append("\t\t\t\t</index>")
+        lines.append("\t\t\t</triangle>")
+    lines.append("\t\t</polygons>")
+    lines.append("\t</mesh>")
+    lines.append("</object>")
+    return "\n".join(lines) + "\n"
+
+
+def material(name, texture=None, shader="simple", diffuse=(1, 1, 1), address="clamp", comment=""):
+    lines = []
+    if comment:
+        lines.append("// " + comment)
+    lines.append("shader = %s" % shader)
+    lines.append("diffuse_r = %g" % diffuse[0])
+    lines.append("diffuse_g = %g" % diffuse[1])
+    lines.append("diffuse_b = %g" % diffuse[2])
+    if texture:
+        lines.append("nTexture = 1")
+        lines.append("texture_0_filename = %s" % texture)
+        lines.append("texture_0_addressmode = %s" % address)
+    else:
+        lines.append("nTexture = 0")
+    write("ini/material/%s.ini" % name.lstrip("/"), "\n".join(lines) + "\n")
+
+
+def obj(path, text):
+    write("objects/" + path.lstrip("/"), text)
+
+
+# ---- shaders ----------------------------------------------------------------------------------
+
+SPRITE_SHADER = """// Flat sprites of the castle game: the texture moved by the object's frame offset, times the
+// material's colour and the object's colour and alpha.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 texCoord0 : TEXCOORD0;
+    float4 colour : TEXCOORD1;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+
+VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.texCoord0 = texCoord0;
+    output.colour = materialDiffuse;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+float4 uvOffset;
+
+float4 main(float2 texCoord0 : TEXCOORD0, float4 colour : TEXCOORD1) : COLOR0
+{
+    return tex2D(tex0, texCoord0 + uvOffset.xy) * colour;
+}
+#endif
+"""
+
+FLAT_SHADER = """// Lines of the castle game: the material's colour and the object's alpha.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 colour : TEXCOORD0;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+
+VS_OUTPUT main(float4 position : POSITION)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.colour = materialDiffuse;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+float4 main(float4 colour : TEXCOORD0) : COLOR0
+{
+    return colour;
+}
+#endif
+"""
+
+DISPLAY_SHADER = """// The game's picture in the window: the main render target (tex0, over the part of its texture
+// that the 1280 x 800 picture fills) with the top texture (tex1) laid over it by its alpha.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+};
+
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float2 uv : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = float4(position.xy, position.z, 1.0);
+    output.uv = uv;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+sampler2D tex1;
+
+float4 main(VS_OUTPUT input) : COLOR0
+{
+    float4 picture = tex2D(tex0, input.uv);
+    float4 top = tex2D(tex1, input.uv / float2(0.625, 0.78125));
+    return float4(lerp(picture.rgb, top.rgb, top.a), 1.0);
+}
+#endif
+"""
+
+
+def top_texture(edge):
+    """A frame round the window, clear inside."""
+    picture = Picture(256, 128, CLEAR)
+    for y in range(128):
+        for x in range(256):
+            border = min(x, y, 255 - x, 127 - y)
+            if border < 2:
+                picture.set(x, y, edge)
+            elif border < 4:
+                picture.set(x, y, (edge[0], edge[1], edge[2], 120))
+    return picture
+
+
+# ---- the game's content -----------------------------------------------------------------------
+
+def main():
+    write("shaders/simple.shader", SPRITE_SHADER)
+    write("shaders/letsarb.shader", SPRITE_SHADER)
+    write("shaders/cursor.shader", SPRITE_SHADER)
+    write("shaders/flat.shader", FLAT_SHADER)
+    write("shaders/display.shader", DISPLAY_SHADER)
+    write("textures/Common/toptexture/top_texture.kvt", top_texture((60, 36, 20, 255)).tga(), binary=True)
+    write("textures/Common/toptexture/top_texture_zombie.kvt", top_texture((40, 90, 30, 255)).tga(), binary=True)
+
+    material("line", shader="flat", diffuse=(1.0, 0.95, 0.6), comment="The level edge.")
+    material("line_capture", shader="flat", diffuse=(1, 0, 0), comment="The player's capture line.")
+    white = Picture(8, 8, WHITE)
+    save_picture("Common/white.tga", white)
+    material("plane", "Common/white.tga", comment="The white flash over a captured polygon.")
+
+    # The ground of the two sample castles: captured look and cover.
+    for name, seed, castles in (("green12", 0, [(40, 30), (120, 70)]), ("green13", 1, [(80, 24), (30, 80)])):
+        captured, cover = ground_pictures(seed, castles)
+        save_picture("levels/%s.tga" % name, captured)
+        save_picture("levels/%s_b.tga" % name, cover)
+        material("/levels/%s" % name, "levels/%s.tga" % name, comment="The ground once captured.")
+        material("/levels/%s_b" % name, "levels/%s_b.tga" % name, comment="The ground not yet captured.")
+        # The level's picture covers the screen, mapped like the ground geometry.
+        obj("/levels/%s/background.kvo" % name, kvo_quad("/levels/%s" % name, 1280, 800, 0.625, 0.78125))
+
+    # The player: walking frames in row 0 (frame 4 stands), an idle animation in row 1.
+    def draw_player(p, x, y, column, row):
+        body = (60, 90, 210, 255) if row == 0 else (90, 120, 230, 255)
+        p.disc(x + 16, y + 16, 11, body)
+        p.disc(x + 16, y + 8 + (column % 2) * 2, 5, (250, 220, 180, 255))
+        p.rect(x + 10 + column % 3, y + 26, x + 14 + column % 3, y + 31, (40, 40, 40, 255))
+        p.rect(x + 18 - column % 3, y + 26, x + 22 - column % 3, y + 31, (40, 40, 40, 255))
+    save_picture("characters/player.tga", sheet(32, 32, 8, 2, 256, 64, draw_player))
+    material("/characters/player/player", "characters/player.tga")
+    obj("/characters/player/player00.kvo",
+        kvo_quad("/characters/player/player", 32, 32, 32 / 256, 32 / 64, script="brastel2PlayerControlScript"))
+    ring = Picture(64, 64, CLEAR)
+    ring.ring(32, 32, 30, 4, GOLD)
+    save_picture("characters/player_ring.tga", ring)
+    material("/characters/player/player_ring", "characters/player_ring.tga")
+    obj("/characters/player/player_ring.kvo", kvo_quad("/characters/player/player_ring", 40, 40))
+
+    def draw_death(p, x, y, column, row):
+        frame = row * 4 + column
+        p.ring(x + 16, y + 16, 4 + frame, 3, (255, 120 - frame * 6, 40, 255 - frame * 12))
+    save_picture("Common/playerDeathAnimation.tga", sheet(32, 32, 4, 4, 128, 128, draw_death))
+    material("/Common/playerDeathAnimation/playerDeathAnimation", "Common/playerDeathAnimation.tga")
+    obj("/Common/playerDeathAnimation/playerDeathAnimation.kvo",
+        kvo_quad("/Common/playerDeathAnimation/playerDeathAnimation", 32, 32, 0.25, 0.25, script="brastel2DeathScript"))
+
+    marker = Picture(32, 32, CLEAR)
+    marker.ring(16, 16, 12, 3, WHITE)
+    save_picture("Common/destination_cursor.tga", marker)
+    material("/Common/destination_cursor/destination_cursor", "Common/destination_cursor.tga")
+    obj("/Common/destination_cursor/destination_cursor.kvo",
+        kvo_quad("/Common/destination_cursor/destination_cursor", 24, 24))
+
+    cursor = Picture(32, 32, CLEAR)
+    for i in range(20):
+        cursor.rect(2, 2 + i, 2 + max(1, 20 - i), 3 + i, WHITE)
+    save_picture("Common/cursor.tga", cursor)
+    material("/Common/cursor/cursor", "Common/cursor.tga", shader="cursor")
+
+    # Flags: ten frames, five a row; frame 0 rests, 1 to 9 flutter.
+    def draw_flag(p, x, y, column, row):
+        frame = row * 5 + column
+        p.rect(x + 6, y + 4, x + 9, y + 46, (90, 60, 30, 255))
+        wave = frame % 3
+        p.rect(x + 9, y + 6 + wave, x + 28, y + 20 + wave, (220, 30, 30, 255))
+        p.rect(x + 15, y + 10 + wave, x + 22, y + 16 + wave, GOLD)
+    save_picture("Common/flag.tga", sheet(32, 48, 5, 2, 256, 128, draw_flag))
+    material("/Common/flag/flag", "Common/flag.tga")
+    obj("/Common/flag/flag.kvo", kvo_quad("/Common/flag/flag", 32, 48, 32 / 256, 48 / 128, script="brastel2LevelFlagScript"))
+
+    # Powerups: thirteen animation frames in row 0, the nine kinds in row 1.
+    def draw_powerup(p, x, y, column, row):
+        if row == 0:
+            p.disc(x + 16, y + 16, 10 + column % 4, (240, 200 - column * 8, 60, 255))
+        elif column < 9:
+            p.disc(x + 16, y + 16, 12, (60 + column * 20, 200, 255 - column * 20, 255))
+    save_picture("Common/powerups.tga", sheet(32, 32, 16, 2, 512, 64, draw_powerup))
+    material("/Common/powerups/powerup", "Common/powerups.tga")
+    obj("/Common/powerups/powerup.kvo", kvo_quad("/Common/powerups/powerup", 32, 32, 32 / 512, 0.5))
+
+    # Magic powder: eight frames across, five kinds down.
+    def draw_powder(p, x, y, column, row):
+        p.disc(x + 8, y + 8, max(1, 7 - column), (255, 255 - row * 30, 120 + row * 20, 255 - column * 25))
+    save_picture("Common/magicPowder.tga", sheet(16, 16, 8, 8, 128, 128, draw_powder))
+    material("/Common/magicPowder/magicPowder", "Common/magicPowder.tga")
+    obj("/Common/magicPowder/magicPowder.kvo", kvo_quad("/Common/magicPowder/magicPowder", 16, 16, 0.125, 0.125))
+
+    # Moving texts: banners, and the score sprite whose cells show the amounts.
+    texts = Picture(64, 32, CLEAR)
+    texts.rect(0, 6, 64, 26, (250, 230, 120, 220))
+    texts.rect(4, 10, 60, 22, (200, 80, 40, 255))
+    save_picture("Common/texts.tga", texts)
+    material("/Common/texts/texts", "Common/texts.tga")
+    score = Picture(256, 256, CLEAR)
+    for y in range(0, 256, 12):
+        for x in range(0, 256, 25):
+            score.rect(x + 2, y + 2, x + 23, y + 10, (255, 240, 140, 255))
+    save_picture("Common/score.tga", score)
+    material("/Common/texts/score", "Common/score.tga")
+    for name in ("textComboBonus2x", "textComboBonus3x", "textComboBonus4x", "textComboBonus5x",
+                 "textPowerupCaptured", "textCatapultCaptured", "textDragonCaptured", "textTurretDestroyed",
+                 "textTurretCaptured", "textLetsarbCaptured", "textBloodbatCaptured", "textBallistaCaptured",
+                 "textBallistaDestroyed", "textBatcaveCaptured", "textGateKeyCaptured", "textMagicOrbDestroyed",
+                 "textOgreCaptured"):
+        obj("/Common/texts/%s.kvo" % name, kvo_quad("/Common/texts/texts", 96, 24))
+    obj("/Common/texts/textComboScore.kvo", kvo_quad("/Common/texts/score", 100, 24, 0.3046875, 0.048828125))
+    obj("/Common/texts/textCaptureScore.kvo", kvo_quad("/Common/texts/score", 80, 20, 0.09765625, 0.048828125))
+    obj("/Common/texts/extraLifeTexts.kvo", kvo_quad("/Common/texts/score", 200, 40, 0.5, 0.048828125))
+
+    # Everything else a level preloads: small markers of one material.
+    props = Picture(32, 32, CLEAR)
+    props.disc(16, 16, 12, STONE)
+    props.disc(16, 16, 7, STONE_DARK)
+    save_picture("Common/props.tga", props)
+    material("/Common/props", "Common/props.tga")
+    for path in ("/characters/green_dragon/dragon_green.kvo", "/characters/letsarb/letsarb_lighting/letsarbLightning.kvo",
+                 "/characters/letsarb/fission_blur.kvo", "/characters/letsarb/fission_glow.kvo",
+                 "/characters/black_dragon/fireball/fireball.kvo", "/characters/bat/bloodBat.kvo",
+                 "/Common/bat_cave/bat_eye.kvo", "/Common/key/gateKey.kvo", "/Common/key/gate_open.kvo",
+                 "/Common/magic_orb/magicOrb.kvo", "/Common/magic_orb/magicOrbBroken.kvo",
+                 "/Common/magic_orb/magicOrb_magic.kvo", "/Common/catapult/bullet.kvo",
+                 "/Common/catapult/catapult_flare.kvo", "/Common/catapult/catapult_marker.kvo",
+                 "/Common/death/dragonDeath.kvo", "/Common/ballista/ballista_arrow.kvo",
+                 "/Common/ballista/ballista_explosion.kvo", "/sets/Green/cannonball/cannonball.kvo",
+                 "/sets/Green/ruins/ruins.kvo", "/sets/Green/explosion/explosion.kvo"):
+        obj(path, kvo_quad("/Common/props", 24, 24))
+
+    # The HUD level: a bar along the top and the achievement pop-up.
+    bar = Picture(64, 16, (70, 46, 28, 235))
+    bar.rect(0, 13, 64, 16, GOLD)
+    save_picture("hud/bar.tga", bar)
+    material("/hud/bar", "hud/bar.tga")
+    obj("/hud/bar.kvo", kvo_quad("/hud/bar", 1280, 24))
+    popup = Picture(64, 32, (230, 210, 160, 240))
+    popup.rect(0, 0, 64, 2, GOLD)
+    popup.rect(0, 30, 64, 32, GOLD)
+    save_picture("hud/popup.tga", popup)
+    material("/hud/popup", "hud/popup.tga")
+    obj("/hud/achiUnlocked_bck.kvo", kvo_quad("/hud/popup", 360, 80))
+    obj("/hud/achiUnlocked_title.kvo", kvo_quad("/hud/popup", 200, 24))
+    obj("/hud/achiUnlocked_icon.kvo", kvo_quad("/Common/props", 56, 56, 0.1005859375, 0.201171875))
+
+    write("levels/hud/hud.kvl", hud_level())
+    write("levels/green/12/green_level_12.kvl", castle_level(
+        "green12", player=(500, 96), flags=[(220, 400), (1000, 600)],
+        walls={"graph.wall.1": [(800, 300), (880, 300), (880, 380), (800, 380)]}, level_time=180))
+    write("levels/green/13/green_level_13.kvl", castle_level(
+        "green13", player=(1252, 400), flags=[(400, 300), (900, 500), (640, 700)],
+        walls={"graph.wall.1": [(300, 500), (380, 500), (380, 560), (300, 560)]},
+        water={"graph.water.1": [(600, 200), (760, 200), (760, 320), (600, 320)]}, level_time=150))
+
+    write("ini/config/powerup.ini", "powerupFrames = 13\npowerupAnimationFps = 13\npowerupPopTime = 10\nradius = 6\n")
+    write("ini/config/player.ini", "\n".join([
+        "// The player of the sample content: one avatar (00) with five walking frames and an idle",
+        "// animation in the second row of its sheet.",
+        "ringAnimationCount = 2", "ringFadeDuration = 1", "ringZoomDuration = 1", "runningModifier = 2",
+        "deathAnimationFramesX = 4", "deathAnimationFramesY = 4", "deathAnimationFps = 25", "radius = 10",
+        "animation00FramesX = 5", "animation00FramesY = 1", "animation00Fps = 10", "nIdleAnims00 = 1",
+        "idleAnim00Fps = 8", "idleTimer00Min = 4", "idleTimer00Max = 8", ""]))
+
+
+def frame(x, y, z):
+    return ('\t\t\t<frame time="0">\n\t\t\t\t<position x="%g" y="%g" z="%g" />\n'
+            '\t\t\t\t<rotation _11="1" _12="0" _13="0" _21="0" _22="1" _23="0" _31="0" _32="0" _33="1" />\n'
+            '\t\t\t</frame>\n' % (x, y, z))
+
+
+def instance(name, set_name, file_name, x, y, z, group=None):
+    group_text = ' group="%s"' % group if group else ""
+    return ('\t\t<instance name="%s"%s>\n\t\t\t<objectref set="%s" filename="%s" />\n%s\t\t</instance>\n'
+            % (name, group_text, set_name, file_name, frame(x, y, z)))
+
+
+def locator(name, x, y, z, group=None):
+    group_text = ' group="%s"' % group if group else ""
+    return '\t\t<instance name="%s"%s>\n%s\t\t</instance>\n' % (name, group_text, frame(x, y, z))
+
+
+def graph_file(points):
+    lines = ['<?xml version="1.0"?>', '<graph version="0.1">', "\t<points>"]
+    for i, (x, y) in enumerate(points):
+        lines.append('\t\t<point id="%d">' % i)
+        lines.append('\t\t\t<position x="%g" y="%g" z="60" />' % (x, y))
+        lines.append("\t\t</point>")
+    lines.append("\t</points>")
+    lines.append("\t<edges>")
+    for i in range(len(points)):
+        lines.append('\t\t<edge start="%d" end="%d" />' % (i, (i + 1) % len(points)))
+    lines.append("\t</edges>")
+    lines.append("</graph>")
+    return "\n".join(lines) + "\n"
+
+
+def castle_level(name, player, flags, walls=None, water=None, level_time=180):
+    body = ['<?xml version="1.0"?>', '<level version="0.1">', "\t<properties>",
+            '\t\t<property key="backgroundMaterial" value="/levels/%s" />' % name,
+            '\t\t<property key="levelTime" value="%d" />' % level_time,
+            '\t\t<property key="script" value="brastel2LevelScript" />',
+            "\t</properties>", "\t<instances>"]
+    text = "\n".join(body) + "\n"
+    text += instance("background", "/levels/%s" % name, "background.kvo", 640, 400, 95)
+    text += locator("player", player[0], player[1], 60)
+    for i, (x, y) in enumerate(flags):
+        text += instance("flag%d" % i, "/Common/flag", "flag.kvo", x, y, 78, group="level_flag")
+    for kind in (walls or {}), (water or {}):
+        for graph_name, points in kind.items():
+            file_name = graph_name.replace(".", "_")
+            write("objects/levels/%s/%s.kvg" % (name, file_name), graph_file(points))
+            text += ('\t\t<instance name="%s">\n\t\t\t<graphref set="/levels/%s" filename="%s" />\n\t\t</instance>\n'
+                     % (graph_name, name, file_name))
+            # The wall or water shows as a picture over the ground.
+            cx = (min(p[0] for p in points) + max(p[0] for p in points)) / 2.0
+            cy = (min(p[1] for p in points) + max(p[1] for p in points)) / 2.0
+            w = max(p[0] for p in points) - min(p[0] for p in points)
+            h = max(p[1] for p in points) - min(p[1] for p in points)
+            look = "wall" if graph_name.startswith("graph.wall") else "water"
+            obj_name = "%s_%s.kvo" % (look, file_name)
+            obj("/levels/%s/%s" % (name, obj_name), kvo_quad("/levels/%s" % look, w, h))
+            text += instance("%s_%s" % (look, file_name), "/levels/%s" % name, obj_name, cx, cy, 86)
+    text += "\t</instances>\n</level>\n"
+    if not os.path.exists(os.path.join(ROOT, "textures/levels/wall.tga")):
+        wall = Picture(16, 16, STONE)
+        wall.rect(0, 7, 16, 9, STONE_DARK)
+        save_picture("levels/wall.tga", wall)
+        material("/levels/wall", "levels/wall.tga", address="repeat")
+        save_picture("levels/water.tga", Picture(16, 16, WATER))
+        material("/levels/water", "levels/water.tga", address="repeat")
+    return text
+
+
+def hud_level():
+    text = '<?xml version="1.0"?>\n<level version="0.1">\n\t<properties>\n\t</properties>\n\t<instances>\n'
+    text += instance("hudBar", "/hud", "bar.kvo", 640, 788, 5)
+    text += locator("score", 640, 788, 4)
+    text += locator("time_remaining", 60, 788, 4)
+    text += locator("level", 330, 788, 4)
+    text += locator("lives", 950, 788, 4)
+    text += locator("toDo_shields", 1100, 788, 4)
+    text += locator("toDo_towers", 1200, 788, 4)
+    text += instance("achiUnlocked.bck", "/hud", "achiUnlocked_bck.kvo", 640, 700, 3, group="achievement")
+    text += instance("achiUnlocked.title", "/hud", "achiUnlocked_title.kvo", 640, 726, 2.5, group="achievement")
+    text += instance("achiUnlocked.icon", "/hud", "achiUnlocked_icon.kvo", 500, 694, 2.5, group="achievement")
+    text += locator("achiUnlocked.text", 540, 690, 2.5)
+    text += "\t</instances>\n</level>\n"
+    return text
+
+
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+FONTS = {"Otari-Bold": (1, 1, 1), "Otari-Bold_simple": (1, 1, 1), "Otari-Bold_yellow": (1, 0.85, 0.2)}
+
+
+def fonts(fontgen):
+    for name, colour in FONTS.items():
+        subprocess.run([fontgen, FONT_FILE, "48", "ascii", ROOT, name], check=True)
+        path = os.path.join(ROOT, "ini/material/font_%s.ini" % name)
+        with open(path) as f:
+            text = f.read()
+        for channel, value in zip("rgb", colour):
+            text = text.replace("diffuse_%s = 1\n" % channel, "diffuse_%s = %g\n" % (channel, value))
+        with open(path, "w", newline="\n") as f:
+            f.write(text)
+
+
+MENU = """<menu>
+	<script>
+		sequence initMainMenu() { initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence retryAndContinue() { killGame(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence backToMapFromGame() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence backToMenuFromGame() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence showFinalWin() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence switchZombieMode() { switchZombieMode(); }
+	</script>
+</menu>
+"""
+
+LANGUAGE = """__LANG__\teng
+achiName0\tFirst Land
+achiName1\tCastle Breaker
+achiName2\tFlag Bearer
+achiName3\tHalf the Field
+achiName4\tTower Toppler
+achiName5\tDragon Tamer
+achiName6\tPowder Keg
+achiName7\tSwift Feet
+achiName8\tSuper Combo
+achiName9\tPerfect Castle
+Your progress on this level\tYour progress on this level
+will be lost!\twill be lost!
+"""
+
+
+if __name__ == "__main__":
+    main()
+    write("menu.xml", MENU)
+    write("language.lang", LANGUAGE)
+    write("ini/options.ini", "// The second castle game's options: vertical sync keeps the frame rate at the screen's.\n"
+          "verticalSync = 1\n")
+    if len(sys.argv) > 1:
+        fonts(sys.argv[1])
