@@ -473,9 +473,14 @@ HRESULT cGfxDevice::stretchRect(cGfxSurface* source, const RECT* sourceArea, cGf
                static_cast<uint32_t>(area.right) <= surface->getWidth() &&
                static_cast<uint32_t>(area.bottom) <= surface->getHeight();
     };
+    // GL copies between floating-point and fixed-point colour only by drawing.
+    const auto floating = [](const cGfxSurface* surface) {
+        const uint32_t type = surface->getFormatInfo().dataType;
+        return type == GL_FLOAT || type == GL_HALF_FLOAT;
+    };
     const RECT from = sourceArea ? *sourceArea : wholeOf(source);
     const RECT to = destinationArea ? *destinationArea : wholeOf(destination);
-    if (!within(from, source) || !within(to, destination))
+    if (!within(from, source) || !within(to, destination) || floating(source) != floating(destination))
         return D3DERR_INVALIDCALL;
     // Surfaces keep their top row first in both: no flip, so that an unscaled copy between
     // formats of one layout is a plain copy of memory to GL.

@@ -263,6 +263,11 @@ TEST_F(GfxRenderTarget, StretchRectCopiesAnAreaTopRowFirstAndScalesIt)
     ASSERT_EQ(device->createDepthStencilSurface(32, 32, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, 0, 1, &depth), D3D_OK);
     cGfxSurface* plain = nullptr;
     ASSERT_EQ(device->createOffscreenPlainSurface(32, 32, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain), D3D_OK);
+    cGfxTexture* floatTexture = nullptr;
+    ASSERT_EQ(device->createTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT, &floatTexture),
+              D3D_OK);
+    cGfxSurface* floating = nullptr;
+    floatTexture->getSurfaceLevel(0, &floating);
     const RECT outside{16, 16, 48, 48}, empty{4, 4, 4, 8};
     const struct {
         const char* what;
@@ -278,11 +283,14 @@ TEST_F(GfxRenderTarget, StretchRectCopiesAnAreaTopRowFirstAndScalesIt)
         {"empty area", source, nullptr, backBuffer, &empty, D3DTEXF_POINT},
         {"depth surface", depth, nullptr, backBuffer, nullptr, D3DTEXF_POINT},
         {"system memory", plain, nullptr, backBuffer, nullptr, D3DTEXF_POINT},
+        {"floating-point to fixed-point", floating, nullptr, backBuffer, nullptr, D3DTEXF_POINT},
         {"unknown filter", source, nullptr, backBuffer, nullptr, static_cast<D3DTEXTUREFILTERTYPE>(7)},
     };
     for (const auto& c : refused)
         EXPECT_EQ(device->stretchRect(c.from, c.fromArea, c.to, c.toArea, c.filter), D3DERR_INVALIDCALL) << c.what;
     EXPECT_EQ(readBackBuffer(), pixels);
+    floating->release();
+    floatTexture->release();
     plain->release();
     depth->release();
     backBuffer->release();

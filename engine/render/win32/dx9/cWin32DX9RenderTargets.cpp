@@ -602,8 +602,11 @@ bool cWin32DX9Render::copyToBackBuffer(cRenderTarget* target, cGfxBaseTexture* t
         return false;
     cGfxSurface* source = nullptr;
     bool copied = false;
-    if (backBuffer->getWidth() == displayWidth && backBuffer->getHeight() == displayHeight &&
-        SUCCEEDED(colorTexture->getSurfaceLevel(0, &source))) {
+    // Other formats sample otherwise than they copy (R32F as red, 1, 1, 1).
+    D3DSURFACE_DESC level{};
+    colorTexture->getLevelDesc(0, &level);
+    if ((level.Format == D3DFMT_A8R8G8B8 || level.Format == D3DFMT_X8R8G8B8) && backBuffer->getWidth() == displayWidth &&
+        backBuffer->getHeight() == displayHeight && SUCCEEDED(colorTexture->getSurfaceLevel(0, &source))) {
         const RECT from{0, 0, target->getWidth(), target->getHeight()};
         RECT to{target->getX(), target->getY(), target->getX() + target->getWidth(), target->getY() + target->getHeight()};
         // Only the part within the back buffer shows.
