@@ -288,7 +288,8 @@ HRESULT cGfxDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& source)
 bool cGfxDevice::keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const
 {
     const D3DPRESENT_PARAMETERS& current = presentParameters;
-    const D3DFORMAT format = parameters.BackBufferFormat == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : parameters.BackBufferFormat;
+    const D3DFORMAT format =
+        parameters.BackBufferFormat == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : parameters.BackBufferFormat;
     return parameters.BackBufferWidth == current.BackBufferWidth &&
            parameters.BackBufferHeight == current.BackBufferHeight && format == current.BackBufferFormat &&
            parameters.MultiSampleType == current.MultiSampleType && parameters.hDeviceWindow == current.hDeviceWindow &&

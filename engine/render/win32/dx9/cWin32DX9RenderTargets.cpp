@@ -605,10 +605,12 @@ bool cWin32DX9Render::copyToBackBuffer(cRenderTarget* target, cGfxBaseTexture* t
     // Other formats sample otherwise than they copy (R32F as red, 1, 1, 1).
     D3DSURFACE_DESC level{};
     colorTexture->getLevelDesc(0, &level);
-    if ((level.Format == D3DFMT_A8R8G8B8 || level.Format == D3DFMT_X8R8G8B8) && backBuffer->getWidth() == displayWidth &&
-        backBuffer->getHeight() == displayHeight && SUCCEEDED(colorTexture->getSurfaceLevel(0, &source))) {
+    const bool eightBit = level.Format == D3DFMT_A8R8G8B8 || level.Format == D3DFMT_X8R8G8B8;
+    if (eightBit && backBuffer->getWidth() == displayWidth && backBuffer->getHeight() == displayHeight &&
+        SUCCEEDED(colorTexture->getSurfaceLevel(0, &source))) {
         const RECT from{0, 0, target->getWidth(), target->getHeight()};
-        RECT to{target->getX(), target->getY(), target->getX() + target->getWidth(), target->getY() + target->getHeight()};
+        const RECT to{target->getX(), target->getY(), target->getX() + target->getWidth(),
+                      target->getY() + target->getHeight()};
         // Only the part within the back buffer shows.
         const RECT inside{std::max<int32_t>(to.left, 0), std::max<int32_t>(to.top, 0),
                           std::min<int32_t>(to.right, static_cast<int32_t>(displayWidth)),
