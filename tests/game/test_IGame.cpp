@@ -7,7 +7,11 @@
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
 #include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/minimal/cMinimalGame.h"
+#include "engine/game/ostrane/cOstrane.h"
+#include "engine/game/solwind2/cSolwind2.h"
+#include "engine/game/vosk/cVosk.h"
 #include "engine/implementation/kernel/cMain.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/window/cPersp.h"
@@ -178,9 +182,14 @@ TEST(Launcher, BuildsTheGamesThisBuildHasByNumber)
             ASSERT_NE(game, nullptr);
             EXPECT_EQ(typeid(*game), typeid(cMinimalGame));
             EXPECT_EQ(minimalApplication, game.get());
-        } else if (number == 5) {
-            ASSERT_NE(game, nullptr);
-            EXPECT_EQ(typeid(*game), typeid(cBrastel2));
+        } else if (number == 0 || number == 1 || number == 3 || number == 5 || number == 10) {
+            ASSERT_NE(game, nullptr) << "game number " << number;
+            const std::type_info& kind = typeid(*game);
+            EXPECT_EQ(kind, number == 0   ? typeid(cOstrane)
+                            : number == 1 ? typeid(cVosk)
+                            : number == 3 ? typeid(cSolwind2)
+                            : number == 5 ? typeid(cBrastel2)
+                                          : typeid(cLoadingTest));
         } else {
             EXPECT_EQ(game, nullptr) << "game number " << number;
         }

@@ -85,15 +85,15 @@ TEST(Brastel2, AGameMadeAgainKeepsTheRegisteredScriptsAndSaysNothing)
 TEST(Brastel2, ScriptsNotBuiltYetSayItOnceAndAnswerNothing)
 {
     cBrastel2ScriptKernel registry;
-    IScript* tower = registry.script("brastel2TowerScript");
-    ASSERT_NE(tower, nullptr);
-    IScriptEnvironment* first = tower->createEnvironment();
-    IScriptEnvironment* second = tower->createEnvironment();
-    EXPECT_EQ(registry.log.count("<brastel2TowerScript> is not built"), 1) << registry.log.all();
-    EXPECT_EQ(tower->callFunction(first, "handlePlayerCapture", nullptr), 0);
-    EXPECT_EQ(tower->getNumBlockers(), 0u);
-    tower->deleteEnvironment(first);
-    tower->deleteEnvironment(second);
+    IScript* tutorial = registry.script("brastel2TutorialScript");
+    ASSERT_NE(tutorial, nullptr);
+    IScriptEnvironment* first = tutorial->createEnvironment();
+    IScriptEnvironment* second = tutorial->createEnvironment();
+    EXPECT_EQ(registry.log.count("<brastel2TutorialScript> is not built"), 1) << registry.log.all();
+    EXPECT_EQ(tutorial->callFunction(first, "handlePlayerCapture", nullptr), 0);
+    EXPECT_EQ(tutorial->getNumBlockers(), 0u);
+    tutorial->deleteEnvironment(first);
+    tutorial->deleteEnvironment(second);
     // The HUD's block exists before its script: the level rules write into it.
     IScript* hud = registry.script("brastel2HudScript");
     IScriptEnvironment* environment = hud->createEnvironment();

@@ -7,8 +7,12 @@
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/menudemo/cMenuDemoGame.h"
 #include "engine/game/minimal/cMinimalGame.h"
+#include "engine/game/ostrane/cOstrane.h"
+#include "engine/game/solwind2/cSolwind2.h"
+#include "engine/game/vosk/cVosk.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/IPerspective.h"
@@ -65,12 +69,15 @@ IGameDescriptor* cMain::createDescriptor(int32_t number)
 IGame* cMain::createGame(int32_t number)
 {
     switch (number) {
+    case 0: return new cOstrane;
+    case 1: return new cVosk;
     case 2: return new cEmptyGame;
+    case 3: return new cSolwind2;
     case 5: return new cBrastel2;
     case 8: return new cMinimalGame;
+    case 10: return new cLoadingTest;
     case 11: return new cMenuDemoGame;
-    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 6 cBrastel3, 7 cCindervale and
-    // 10 cLoadingTest come with their modules; 9 has no game at all.
+    // 4 cBrastel, 6 cBrastel3 and 7 cCindervale come with their modules; 9 has no game at all.
     default: return nullptr;
     }
 }
