@@ -3,6 +3,7 @@
 #include "platform/gfx/cGfxDevice.h"
 #include "platform/gfx/cGfxSwapChain.h"
 #include "platform/gfx/gfxGL.h"
+#include "platform/system/platformSystem.h"
 #include "platform/window/platformWindow.h"
 
 #include <cstdio>
@@ -122,6 +123,8 @@ HRESULT cGfxSystem::createDevice(uint32_t adapter, D3DDEVTYPE type, tWindow* foc
         return D3DERR_INVALIDCALL;
     if (contextAlive)
         return D3DERR_NOTAVAILABLE;
+    // The software driver's memory from the first allocation on.
+    keepHeapMemory();
     tGLContext* context = createGLContext(focusWindow);
     if (!context)
         return D3DERR_NOTAVAILABLE;

@@ -125,6 +125,11 @@ struct tEntryPoint<tResult (*)(tArguments...)> {
     X(glUseProgram, PFNGLUSEPROGRAMPROC)                        \
     X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)        \
     X(glUniform1i, PFNGLUNIFORM1IPROC)                          \
+    X(glUniform4fv, PFNGLUNIFORM4FVPROC)                        \
+    X(glGetActiveUniformBlockiv, PFNGLGETACTIVEUNIFORMBLOCKIVPROC) \
+    X(glFenceSync, PFNGLFENCESYNCPROC)                          \
+    X(glClientWaitSync, PFNGLCLIENTWAITSYNCPROC)                \
+    X(glDeleteSync, PFNGLDELETESYNCPROC)                        \
     X(glGetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC)    \
     X(glUniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)      \
     X(glGenQueries, PFNGLGENQUERIESPROC)                        \

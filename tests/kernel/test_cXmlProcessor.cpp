@@ -134,6 +134,87 @@ TEST_F(XmlProcessor, RepeatedBlanksAndBlanksBeforeCloseAreDroppedEvenInQuotes)
     EXPECT_STREQ(root->getText(), "x");
 }
 
+// Plain name="value" properties are read whole; anything unusual in or right after one goes
+// through the character rules, and both must give the same.
+TEST_F(XmlProcessor, QuotedValuesKeepTheCharacterRulesAtEveryEdge)
+{
+    const std::string fits(125, 'f'), cut(126, 'c');
+    const struct {
+        std::string properties;
+        const char* name;
+        std::string value;
+        int cuts;  // "propertyStrValueLength < sizeof(propertyStrValue)" reports
+    } cases[] = {
+        {"v=\"" + fits + "\"", "v", fits, 0},
+        {"v=\"" + cut + "\"", "v", cut, 1},
+        {"v=\"a b\"", "v", "a b", 0},
+        {"v=\"a  b\"", "v", "a b", 0},
+        {"v=\"a&amp;b\"", "v", "a&b", 0},
+        {"v=\"a&b\"", "v", "a&b", 0},
+        {"v=\"<b>\"", "v", "<b>", 0},
+        {"v=\"a<!-- c -->b\"", "v", "ab", 0},
+        {"v='a\"b'", "v", "a\"b", 0},
+        {"v=\"a\"x w=\"1\"", "v", "a\"x", 0},
+        {"v=\"a\"  w=\"1\"", "w", "1", 0},
+        {"v=\"a\"\t\nw=\"1\"", "w", "1", 0},
+        {"v=\"a\" \t w=\"1\"", "w", "1", 0},
+        {"v = \"a\"", "v", "a", 0},
+        {std::string(127, 'n') + "=\"a\"", nullptr, "a", 0},
+    };
+    for (const auto& c : cases) {
+        for (const char* end : {"/>", " />", ">", "  >"}) {
+            SCOPED_TRACE(c.properties + end);
+            log.lines.clear();
+            cXmlProcessor doc;
+            const std::string text = "<r " + c.properties + end + (end[std::strlen(end) - 2] == '/' ? "" : "</r>");
+            doc.parse(text.c_str());
+            IXmlNode* r = doc.getRootNode();
+            ASSERT_NE(r, nullptr);
+            const std::string name = c.name ? c.name : std::string(127, 'n');
+            ASSERT_NE(r->getPropertyString(name.c_str()), nullptr);
+            EXPECT_EQ(r->getPropertyString(name.c_str()), c.value);
+            EXPECT_EQ(log.count("propertyStrValueLength < sizeof(propertyStrValue)"), c.cuts);
+            EXPECT_EQ(r->getNumChildren(), 0u);
+        }
+    }
+}
+
+TEST_F(XmlProcessor, ElementNamesAndEndTagsKeepTheCharacterRules)
+{
+    IXmlNode* root = parse("<r><a\tb=\"1\"/><c  d=\"2\" /><e\n>x</e\n><f></f \t></r>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumChildren(), 4u);
+    EXPECT_STREQ(root->getChild(0)->getName(), "a");
+    EXPECT_STREQ(root->getChild(0)->getPropertyString("b"), "1");
+    EXPECT_STREQ(root->getChild(1)->getName(), "c");
+    EXPECT_STREQ(root->getChild(1)->getPropertyString("d"), "2");
+    EXPECT_STREQ(root->getChild(2)->getName(), "e");
+    EXPECT_STREQ(root->getChild(2)->getText(), "x");
+    // A blank before ">" counts for nothing; one before another blank is compared with the name.
+    EXPECT_EQ(log.count("currentNode->name[currentCharacter++] == c"), 1);
+}
+
+// Everything a document holds stays where it is while the document grows.
+TEST_F(XmlProcessor, TextsStayWhereTheyAreWhileTheDocumentGrows)
+{
+    IXmlNode* root = parse("<level name=\"first\"><object id=\"7\" /></level>");
+    ASSERT_NE(root, nullptr);
+    const char* name = root->getPropertyString("name");
+    const char* id = root->getChild(0)->getPropertyString("id");
+    const char* element = root->getChild(0)->getName();
+    for (int i = 0; i < 20000; ++i) {
+        IXmlNode* child = root->addChild(("added" + std::to_string(i)).c_str());
+        child->addPropertyString("value", std::string(100, 'x').c_str());
+        root->addPropertyInt("count", i);
+    }
+    EXPECT_STREQ(name, "first");
+    EXPECT_STREQ(id, "7");
+    EXPECT_STREQ(element, "object");
+    EXPECT_EQ(root->getNumChildren(), 20001u);
+    EXPECT_EQ(root->getPropertyString("name"), name);
+    EXPECT_STREQ(root->getChild(20000)->getName(), "added19999");
+}
+
 TEST_F(XmlProcessor, TypedGettersWarnAboutOtherTypesAndSearchOn)
 {
     IXmlNode* e = parse("<e s=\"abc\" i=7 f=1.5 b=true x=7 x=\"true\" />");

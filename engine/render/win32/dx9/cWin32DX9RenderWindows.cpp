@@ -93,7 +93,7 @@ void cWin32DX9Render::createRenderWindow(tPerspectiveWindowData* perspectiveWind
     HRESULT result = device->createAdditionalSwapChain(&presentParameters, &simpleRenderWindowData->swapChain);
     KV_ASSERT(RENDER, SUCCEEDED(result));
 
-    bindErrorResources();
+    preloadErrorResources();
     showWindow(hwnd);
     focusWindow(hwnd);
     if (!inScene)
@@ -306,6 +306,8 @@ void cWin32DX9Render::beginRenderWindow(tPerspectiveWindowData* window)
 
     // Window pixels to clip space for the quads that show render targets: (x, y) goes to
     // (2x / width - 1, 1 - 2y / height).
+    displayWidth = window->width;
+    displayHeight = window->height;
     cGfxConstantTable* table = displayRenderTargetShader.vertexConstantTable;
     const D3DXHANDLE handle = table ? table->getConstantByName(0, "matWorldViewProj") : 0;
     if (handle && window->width && window->height) {
