@@ -4,6 +4,8 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
+#include "engine/game/brastel/cBrastelCatapultScript.h"
+#include "engine/game/brastel/cBrastelDragonBoneScript.h"
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
 #include "engine/game/brastel/cBrastelGameScript.h"
 #include "engine/game/brastel/cBrastelHudScript.h"
@@ -15,6 +17,7 @@
 #include "engine/game/brastel/cBrastelMenuProfilePageScript.h"
 #include "engine/game/brastel/cBrastelMenuScript.h"
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
+#include "engine/game/brastel/cBrastelTowerScript.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -27,7 +30,7 @@ cBrastel* brastel = nullptr;
 const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelMenuScript", nullptr, makeCastleResource<cBrastelMenuScriptResource>},
     {"brastelAchievementScript", nullptr, makeCastleResource<cBrastelAchievementScriptResource>},
-    {"brastelCatapultScript", "cBrastelCatapultScriptNativeStruct", nullptr},
+    {"brastelCatapultScript", nullptr, makeCastleResource<cBrastelCatapultScriptResource>},
     {"brastelMenuNewGameButtonScript", nullptr, makeCastleResource<cBrastelMenuNewGameButtonScriptResource>},
     {"brastelMenuProfileFieldScript", nullptr, makeCastleResource<cBrastelMenuProfileFieldScriptResource>},
     {"brastelMenuProfilePageScript", nullptr, makeCastleResource<cBrastelMenuProfilePageScriptResource>},
@@ -40,9 +43,9 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelMenuGenderCheckboxScript", nullptr, makeCastleResource<cBrastelMenuGenderCheckboxScriptResource>},
     {"brastelMenuMsgBoxSelectTutorialScript", nullptr, makeCastleResource<cBrastelMenuMsgBoxSelectTutorialScriptResource>},
     {"brastelDragonBlackScript", "cBrastelDragonBlackScriptNativeStruct", nullptr},
-    {"brastelDragonBoneScript", "cBrastelDragonBoneScriptNativeStruct", nullptr},
+    {"brastelDragonBoneScript", nullptr, makeCastleResource<cBrastelDragonBoneScriptResource>},
     {"brastelDragonGreenScript", nullptr, makeCastleResource<cBrastelDragonGreenScriptResource>},
-    {"brastelTowerScript", "cBrastelTowerScriptNativeStruct", nullptr},
+    {"brastelTowerScript", nullptr, makeCastleResource<cBrastelTowerScriptResource>},
     {"brastelBloodBatScript", "cBrastelBloodBatScriptNativeStruct", nullptr},
     {"brastelMenuDifficultyButtonScript", nullptr, makeCastleResource<cBrastelMenuDifficultyButtonScriptResource>},
     {"brastelGameScript", nullptr, makeCastleResource<cBrastelGameScriptResource>},
@@ -61,11 +64,11 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
 // The native structs in registration order; those of scripts not built yet have no maker.
 const tCastleStructRow STRUCT_ROWS[cBrastel::NUM_NATIVE_STRUCTS] = {
     {"cBrastelAchievementScriptNativeStruct", makeCastleStruct<cBrastelAchievementScriptNativeStruct>},
-    {"cBrastelCatapultScriptNativeStruct", nullptr},
+    {"cBrastelCatapultScriptNativeStruct", makeCastleStruct<cBrastelCatapultScriptNativeStruct>},
     {"cBrastelDragonBlackScriptNativeStruct", nullptr},
-    {"cBrastelDragonBoneScriptNativeStruct", nullptr},
+    {"cBrastelDragonBoneScriptNativeStruct", makeCastleStruct<cBrastelDragonBoneScriptNativeStruct>},
     {"cBrastelDragonGreenScriptNativeStruct", makeCastleStruct<cBrastelDragonGreenScriptNativeStruct>},
-    {"cBrastelTowerScriptNativeStruct", nullptr},
+    {"cBrastelTowerScriptNativeStruct", makeCastleStruct<cBrastelTowerScriptNativeStruct>},
     {"cBrastelBloodBatScriptNativeStruct", nullptr},
     {"cBrastelGameScriptNativeStruct", makeCastleStruct<cBrastelGameScriptNativeStruct>},
     {"cBrastelHudScriptNativeStruct", makeCastleStruct<cBrastelHudScriptNativeStruct>},
