@@ -687,7 +687,7 @@ def main():
     level("level01_1", [(700, 420, 860, 540)], 0, (512, AREA_MIN[1]))
     level("level02_1", [(150, 300, 290, 400), (640, 560, 780, 660)], 1, (AREA_MIN[0], 440), dragons=[(560, 420)])
     # Territory 3: towers, an ancient tower, a catapult with its trigger, a black and a bone dragon.
-    level("level03_1", [(460, 560, 600, 660)], 2, (AREA_MIN[0], 300), actors=[
+    level("level03_1", [(460, 560, 600, 660)], 2, (AREA_MIN[0], 250), actors=[
         ("tower0", "tower.kvo", 300, 600, None), ("tower1", "tower.kvo", 800, 300, None),
         ("game/tower2.kvo", "tower2.kvo", 750, 620, None), ("catapult0", "catapult.kvo", 200, 300, None),
         ("trigger0", "trigger.kvo", 120, 220, "triggers"), ("dragon_black0", "dragon_black.kvo", 600, 420, None),

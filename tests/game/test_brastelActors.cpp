@@ -1,0 +1,227 @@
+// The first castle game's towers, catapult and dragons on one small level ("level03_1": two
+// towers, an ancient tower, a catapult with its trigger, a black and a bone dragon), played
+// headless from "-loadLevel" in frames of 0.1 s. The player starts on the left edge at y 250;
+// Right held draws a line across the field that captures the part below it with the trigger.
+
+#include "brastelTestSupport.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/game/brastel/cBrastelCatapultScript.h"
+#include "engine/game/brastel/cBrastelDragonBoneScript.h"
+#include "engine/game/brastel/cBrastelProfile.h"
+#include "engine/game/brastel/cBrastelTowerScript.h"
+#include "engine/game/common/castleActors.h"
+#include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/kvRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace brasteltest;
+
+constexpr const char* LEVEL_3 = "kovrane -loadLevel levels/level03_1.kvl";
+constexpr float DT = 0.1f;
+
+void createPlayer(int32_t difficulty)
+{
+    cBrastelProfile setup;
+    setup.load("profiles.dat");
+    setup.createProfile("Tester", cBrastelProfile::GENDER_MALE);
+    setup.setDifficulty(difficulty);
+}
+
+template <class T> T* block(tRules* rules, const char* script, uint32_t index, T* (*dataOf)(IScriptEnvironment*))
+{
+    ILevel* level = rules ? rules->level : nullptr;
+    return level && index < level->getNScriptComponents(script)
+               ? dataOf(environmentOf(level->getScriptComponent(script, index)))
+               : nullptr;
+}
+
+tBrastelTowerScriptData* tower(tRules* rules, uint32_t i)
+{
+    return block(rules, "brastelTowerScript", i, &cBrastelTowerScript::dataOf);
+}
+
+// The dragons out of the way: still, far up in the field.
+void parkDragons(tRules* rules)
+{
+    if (auto* bone = block(rules, "brastelDragonBoneScript", 0, &cBrastelDragonBoneScript::dataOf)) {
+        bone->speed = bone->rotationSpeed = 0.0f;
+        placeObject(bone->object, 900.0f, 680.0f, bone->initPosition[2]);
+    }
+    if (ILevel* level = rules->level)
+        for (uint32_t i = 0; i < level->getNScriptComponents("brastelDragonBlackScript"); ++i) {
+            IScriptEnvironment* env = environmentOf(level->getScriptComponent("brastelDragonBlackScript", i));
+            setParameter<float>(env, "speed", 0.0f);
+            setParameter<float>(env, "rotationSpeed", 0.0f);
+            setParameter<float>(env, "shootingTimer", 1e9f);
+            IObject** object = parameterOf<IObject*>(env, "object");
+            if (object)
+                placeObject(*object, 900.0f, 680.0f, 39.0f);
+        }
+}
+
+class BrastelActors : public cBrastelEngineTest {
+protected:
+    tRules* start(cBrastel& game, int32_t difficulty)
+    {
+        createPlayer(difficulty);
+        kvSrand(7);
+        game.init(LEVEL_3, engine.perspective, engine.view);
+        engine.passes(2);
+        engine.stopDrawing(game);
+        tRules* rules = levelRules(game);
+        if (rules) {
+            parkDragons(rules);
+            for (uint32_t i = 0; tower(rules, i); ++i)
+                tower(rules, i)->shootingEnabled = 0;
+        }
+        engine.passes(1);
+        return rules;
+    }
+};
+
+// A tower counts down only while a line is drawn, fires at where the player stands (a bullet
+// still at the tower in its first frame), and the bullet flies straight at the difficulty's
+// speed: 100 units a second at difficulty 0, 200 at 3.
+TEST_F(BrastelActors, ATowerFiresWhenItsTimerRunsOutWhileALineIsDrawn)
+{
+    const struct {
+        int32_t difficulty;
+        float speed;
+        int countingFrames;
+    } cases[] = {{0, 100.0f, 11}, {3, 200.0f, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        cBrastel game;
+        tRules* rules = start(game, c.difficulty);
+        ASSERT_NE(rules, nullptr) << engine.log.all();
+        ASSERT_EQ(rules->level->getNScriptComponents("brastelTowerScript"), 3u);
+        tBrastelTowerScriptData* t = tower(rules, 0);
+        ASSERT_NE(t, nullptr);
+        EXPECT_FLOAT_EQ(t->initPosition[0], 300.0f);
+        EXPECT_FLOAT_EQ(t->initPosition[2], cBrastelTowerScript::Z);
+        EXPECT_FLOAT_EQ(t->radius, 19.0f);
+        EXPECT_EQ(t->canBeTargeted, 1);
+        EXPECT_EQ(tower(rules, 2)->canBeTargeted, 0) << "the ancient tower";
+
+        // Without a line the timer waits.
+        const float timer = castleShortestShootingInterval(c.difficulty) + 0.25f;
+        t->shootingEnabled = 1;
+        t->shootingTimer = timer;
+        engine.passes(3);
+        EXPECT_FLOAT_EQ(t->shootingTimer, timer);
+        EXPECT_EQ(t->bulletActive, 0);
+
+        // Right held: the line starts; the timer runs down by 0.1 a frame and fires below 0, aimed
+        // at where the player stood when the tower stepped.
+        std::vector<float> counted;
+        glm::vec2 target(0.0f);
+        const bool fired = engine.hold(game, &tPlayer::keyRight, [&](tPlayer& p) {
+            if (t->bulletActive)
+                return true;
+            if (t->shootingTimer < timer)
+                counted.push_back(t->shootingTimer);
+            target = glm::vec2(p.objectPos[0], p.objectPos[1]);
+            return false;
+        });
+        ASSERT_TRUE(fired) << engine.log.all();
+        ASSERT_EQ(counted.size(), static_cast<size_t>(c.countingFrames - 1));
+        for (size_t i = 0; i < counted.size(); ++i)
+            EXPECT_NEAR(counted[i], timer - 0.1f * static_cast<float>(i + 1), 1e-4f);
+        EXPECT_FLOAT_EQ(t->bulletPosX, 300.0f);
+        EXPECT_FLOAT_EQ(t->bulletPosY, 600.0f);
+        tPlayer* me = player(game);
+        const float aim = std::atan2(target.y - 600.0f, target.x - 300.0f);
+        EXPECT_NEAR(t->bulletRot, aim + 2.0f * 3.1415927f, 0.002f) << "down and to the left: between pi and 2 pi";
+        EXPECT_GE(t->shootingTimer, castleShortestShootingInterval(c.difficulty));
+
+        const float x = t->bulletPosX, y = t->bulletPosY;
+        me->keyRight = 1.0f;
+        engine.passes(1);
+        EXPECT_NEAR(std::hypot(t->bulletPosX - x, t->bulletPosY - y), c.speed * DT, 0.05f);
+        EXPECT_NEAR(std::atan2(t->bulletPosY - y, t->bulletPosX - x), aim, 0.001f);
+    }
+}
+
+// The line's capture takes in the trigger: the catapult picks the nearest tower that can still
+// be targeted (tower 0, not the farther tower 1 nor the ancient tower), turns across it, fires,
+// and its projectile destroys the tower, which explodes; the destruction is scored.
+TEST_F(BrastelActors, TheCatapultDestroysTheNearestFreeTower)
+{
+    cBrastel game;
+    tRules* rules = start(game, 3);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    auto* catapult = block(rules, "brastelCatapultScript", 0, &cBrastelCatapultScript::dataOf);
+    ASSERT_NE(catapult, nullptr);
+    ASSERT_NE(catapult->triggerObj, nullptr);
+    EXPECT_FLOAT_EQ(catapult->triggerPosition[0], 120.0f);
+    EXPECT_FLOAT_EQ(catapult->triggerPosition[1], 220.0f);
+    EXPECT_EQ(catapult->state, tBrastelCatapultScriptData::WAITING);
+
+    const bool captured = engine.hold(game, &tPlayer::keyRight, [](tPlayer& p) { return p.playerCapturedState != 0; });
+    ASSERT_TRUE(captured) << engine.log.all();
+    engine.passes(1);
+    tBrastelTowerScriptData* near = tower(rules, 0);
+    EXPECT_EQ(catapult->state, tBrastelCatapultScriptData::TURNING);
+    EXPECT_EQ(catapult->targetEnvironment, environmentOf(rules->level->getScriptComponent("brastelTowerScript", 0)));
+    EXPECT_EQ(near->canBeTargeted, 0);
+    EXPECT_EQ(tower(rules, 1)->canBeTargeted, 1);
+    EXPECT_EQ(tower(rules, 1)->active, 1);
+
+    // Turning at 0.349 rad/s takes at most 9 s; the projectile's 316 units take 1.6 s.
+    for (int i = 0; i < 200 && catapult->state == tBrastelCatapultScriptData::TURNING; ++i)
+        engine.passes(1);
+    ASSERT_EQ(catapult->state, tBrastelCatapultScriptData::FLYING);
+    const glm::vec2 heading(std::cos(catapult->objRot), std::sin(catapult->objRot));
+    const glm::vec2 toTower = glm::normalize(glm::vec2(300.0f - 200.0f, 600.0f - 300.0f));
+    EXPECT_LT(std::fabs(glm::dot(heading, toTower)), 0.01f);
+    int flight = 0;
+    for (; flight < 40 && catapult->state == tBrastelCatapultScriptData::FLYING; ++flight)
+        engine.passes(1);
+    EXPECT_EQ(catapult->state, tBrastelCatapultScriptData::DONE);
+    EXPECT_EQ(flight, 16) << "316 units at 20 a frame: arrived in the 16th step";
+    EXPECT_EQ(near->active, 0);
+    EXPECT_EQ(rules->statAmounts[8], 1u);
+    EXPECT_EQ(tower(rules, 1)->active, 1);
+
+    // The explosion: 16 frames at 25 a second.
+    engine.passes(1);
+    EXPECT_EQ(near->lastActive, 0);
+    engine.passes(6);
+    EXPECT_EQ(near->activeTurretExplosionFrameId, 16);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The bone dragon turns steadily while no line is drawn and toward the player, 3.5 times as
+// fast, while one is.
+TEST_F(BrastelActors, TheBoneDragonHomesOnThePlayerWhileALineIsDrawn)
+{
+    cBrastel game;
+    tRules* rules = start(game, 3);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    auto* bone = block(rules, "brastelDragonBoneScript", 0, &cBrastelDragonBoneScript::dataOf);
+    ASSERT_NE(bone, nullptr);
+    bone->rotationSpeed = 0.5f;
+    bone->rot = 0.0f;
+    placeObject(bone->object, 400.0f, 500.0f, bone->initPosition[2]);
+    engine.passes(1);
+    const float steady = bone->rot;
+    EXPECT_NEAR(std::fabs(steady), 0.5f * DT, 1e-5f);
+
+    bone->rot = 0.0f;
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyRight, [](tPlayer& p) { return p.isCapturing != 0; }));
+    const float before = bone->rot;
+    player(game)->keyRight = 1.0f;
+    engine.passes(1);
+    // The player lies down and to the left: the dragon turns counter-clockwise toward it.
+    EXPECT_NEAR(bone->rot - before, 0.5f * 3.5f * DT, 1e-4f);
+}
+
+} // namespace
