@@ -7,6 +7,7 @@
 
 #include "engine/base/ILevel.h"
 #include "engine/game/brastel/cBrastelCatapultScript.h"
+#include "engine/game/brastel/cBrastelDragonBlackScript.h"
 #include "engine/game/brastel/cBrastelDragonBoneScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/brastel/cBrastelTowerScript.h"
@@ -222,6 +223,51 @@ TEST_F(BrastelActors, TheBoneDragonHomesOnThePlayerWhileALineIsDrawn)
     engine.passes(1);
     // The player lies down and to the left: the dragon turns counter-clockwise toward it.
     EXPECT_NEAR(bone->rot - before, 0.5f * 3.5f * DT, 1e-4f);
+}
+
+// The black dragon, held still with its flight straight up, breathes three fireballs along its
+// flight and 12 degrees to each side when its timer runs out; they fly at 300 units a second and
+// end at the level edge; the next volley follows 3 s after the first.
+TEST_F(BrastelActors, TheBlackDragonBreathesAFanOfFireballsEveryThreeSeconds)
+{
+    using tBlack = tBrastelDragonBlackScriptData;
+    cBrastel game;
+    tRules* rules = start(game, 3);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    tBlack* black = block(rules, "brastelDragonBlackScript", 0, &cBrastelDragonBlackScript::dataOf);
+    ASSERT_NE(black, nullptr);
+    ASSERT_NE(black->fireballObjects[2], nullptr);
+    EXPECT_FLOAT_EQ(black->fireballAnimationFps, 12.0f);
+    placeObject(black->object, 600.0f, 420.0f, black->initPosition[2]);
+    black->rot = 0.0f;
+    black->shootingTimer = 0.25f;
+    engine.passes(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(black->fireballActive[i], 1) << i;
+    EXPECT_FLOAT_EQ(black->shootingTimer, cBrastelDragonBlackScript::VOLLEY_PERIOD);
+    const float up = 1.5707964f;
+    EXPECT_FLOAT_EQ(black->fireballRot[0], up);
+    EXPECT_FLOAT_EQ(black->fireballRot[1], up - 0.20943952f);
+    EXPECT_FLOAT_EQ(black->fireballRot[2], up + 0.20943952f);
+    EXPECT_FLOAT_EQ(black->fireballPosX[0], 600.0f);
+    EXPECT_FLOAT_EQ(black->fireballPosY[0], 420.0f);
+
+    engine.passes(1);
+    EXPECT_NEAR(black->fireballPosY[0], 420.0f + 300.0f * DT, 0.01f);
+    EXPECT_NEAR(black->fireballPosX[0], 600.0f, 0.01f);
+    EXPECT_NEAR(black->fireballPosX[1], 600.0f + 30.0f * std::sin(0.20943952f), 0.01f) << "to the right";
+
+    int frames = 1;
+    bool ended = false;
+    for (; frames < 60 && black->shootingTimer <= cBrastelDragonBlackScript::VOLLEY_PERIOD - 0.05f; ++frames) {
+        engine.passes(1);
+        if (!black->fireballActive[0] && !black->fireballActive[1] && !black->fireballActive[2])
+            ended = true;
+    }
+    EXPECT_TRUE(ended) << "the fireballs end at the level edge";
+    EXPECT_NEAR(frames * DT, cBrastelDragonBlackScript::VOLLEY_PERIOD, DT + 0.01f);
+    EXPECT_EQ(black->fireballActive[0], 1) << "the next volley";
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
 } // namespace

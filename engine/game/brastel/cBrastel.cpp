@@ -5,6 +5,7 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
 #include "engine/game/brastel/cBrastelCatapultScript.h"
+#include "engine/game/brastel/cBrastelDragonBlackScript.h"
 #include "engine/game/brastel/cBrastelDragonBoneScript.h"
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
 #include "engine/game/brastel/cBrastelGameScript.h"
@@ -42,7 +43,7 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelMenuHighScoresPageScript", nullptr, makeCastleResource<cBrastelMenuHighScoresPageScriptResource>},
     {"brastelMenuGenderCheckboxScript", nullptr, makeCastleResource<cBrastelMenuGenderCheckboxScriptResource>},
     {"brastelMenuMsgBoxSelectTutorialScript", nullptr, makeCastleResource<cBrastelMenuMsgBoxSelectTutorialScriptResource>},
-    {"brastelDragonBlackScript", "cBrastelDragonBlackScriptNativeStruct", nullptr},
+    {"brastelDragonBlackScript", nullptr, makeCastleResource<cBrastelDragonBlackScriptResource>},
     {"brastelDragonBoneScript", nullptr, makeCastleResource<cBrastelDragonBoneScriptResource>},
     {"brastelDragonGreenScript", nullptr, makeCastleResource<cBrastelDragonGreenScriptResource>},
     {"brastelTowerScript", nullptr, makeCastleResource<cBrastelTowerScriptResource>},
@@ -65,7 +66,7 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
 const tCastleStructRow STRUCT_ROWS[cBrastel::NUM_NATIVE_STRUCTS] = {
     {"cBrastelAchievementScriptNativeStruct", makeCastleStruct<cBrastelAchievementScriptNativeStruct>},
     {"cBrastelCatapultScriptNativeStruct", makeCastleStruct<cBrastelCatapultScriptNativeStruct>},
-    {"cBrastelDragonBlackScriptNativeStruct", nullptr},
+    {"cBrastelDragonBlackScriptNativeStruct", makeCastleStruct<cBrastelDragonBlackScriptNativeStruct>},
     {"cBrastelDragonBoneScriptNativeStruct", makeCastleStruct<cBrastelDragonBoneScriptNativeStruct>},
     {"cBrastelDragonGreenScriptNativeStruct", makeCastleStruct<cBrastelDragonGreenScriptNativeStruct>},
     {"cBrastelTowerScriptNativeStruct", makeCastleStruct<cBrastelTowerScriptNativeStruct>},
