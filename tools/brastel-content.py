@@ -213,7 +213,7 @@ def game_objects():
     props.disc(16, 16, 7, (104, 100, 96, 255))
     castle.save_picture("game/props.tga", props)
     material("/game/props", "game/props.tga")
-    for name in ("letsarbEggs", "letsarbLightning", "ellenseg2", "letsarb"):
+    for name in ("letsarbEggs", "letsarbLightning", "letsarb"):
         obj("/game/%s.kvo" % name, kvo_quad("/game/props", 32, 32))
     actor_objects()
 
@@ -281,6 +281,16 @@ def actor_objects():
         castle.save_picture("game/%s.tga" % name, sprite_sheet(48, 48, 4, 1, draw_dragon(body, wings)))
         material("/game/%s" % name, "game/%s.tga" % name)
         obj("/game/%s.kvo" % name, kvo_quad("/game/%s" % name, 48, 48, 0.25, 1.0, script=script))
+
+    # The blood bat: two wing beats.
+    def draw_bat(p, x, y, column, row):
+        p.disc(x + 16, y + 16, 6, (150, 20, 30, 255))
+        span = 12 if column == 0 else 7
+        p.rect(x + 16 - span - 2, y + 13 + column * 3, x + 12, y + 17 + column * 3, (90, 10, 20, 255))
+        p.rect(x + 20, y + 13 + column * 3, x + 18 + span, y + 17 + column * 3, (90, 10, 20, 255))
+    castle.save_picture("game/ellenseg2.tga", sprite_sheet(32, 32, 2, 1, draw_bat))
+    material("/game/ellenseg2", "game/ellenseg2.tga")
+    obj("/game/ellenseg2.kvo", kvo_quad("/game/ellenseg2", 32, 32, 0.5, 1.0, script="brastelBloodBatScript"))
 
     def draw_fireball(p, x, y, column, row):
         p.disc(x + 8, y + 8, 4 + column % 2, (255, 140 + column * 20, 30, 255))
@@ -686,12 +696,13 @@ def main():
     # Territory 1: one castle right of the middle. Territory 2: two castles and a green dragon.
     level("level01_1", [(700, 420, 860, 540)], 0, (512, AREA_MIN[1]))
     level("level02_1", [(150, 300, 290, 400), (640, 560, 780, 660)], 1, (AREA_MIN[0], 440), dragons=[(560, 420)])
-    # Territory 3: towers, an ancient tower, a catapult with its trigger, a black and a bone dragon.
+    # Territory 3: towers, an ancient tower, a catapult with its trigger, a black and a bone
+    # dragon and a blood bat.
     level("level03_1", [(460, 560, 600, 660)], 2, (AREA_MIN[0], 250), actors=[
         ("tower0", "tower.kvo", 300, 600, None), ("tower1", "tower.kvo", 800, 300, None),
         ("game/tower2.kvo", "tower2.kvo", 750, 620, None), ("catapult0", "catapult.kvo", 200, 300, None),
         ("trigger0", "trigger.kvo", 120, 220, "triggers"), ("dragon_black0", "dragon_black.kvo", 600, 420, None),
-        ("dragon_bone0", "dragon_bone.kvo", 400, 300, None)])
+        ("dragon_bone0", "dragon_bone.kvo", 400, 300, None), ("bat0", "ellenseg2.kvo", 500, 400, None)])
     hud_level()
     menu()
     write("ini/config/player.ini", "// The knight: four walking frames; the death animation 4 x 4 frames.\n"
@@ -706,6 +717,8 @@ def main():
     write("ini/config/dragon_black.ini", "// The black dragon: speed in pixels a second at the hardest level.\n"
           "speed = 90\nradius = 19\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
           "rotationSpeed = 0.4\nfireballAnimationFramesX = 4\nfireballAnimationFramesY = 1\nfireballAnimationFps = 12\n")
+    write("ini/config/bloodBat.ini", "// The blood bat: speed along the border in pixels a second at the hardest level.\n"
+          "speed = 80\nradius = 16\nanimationFramesX = 2\nanimationFramesY = 1\nanimationFps = 10\n")
     write("ini/config/dragon_bone.ini", "// The bone dragon: speed in pixels a second at the hardest level.\n"
           "speed = 100\nradius = 19\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
           "rotationSpeed = 0.5\n")

@@ -6,7 +6,9 @@
 #include "brastelTestSupport.h"
 
 #include "engine/base/ILevel.h"
+#include "engine/game/brastel/cBrastelBloodBatScript.h"
 #include "engine/game/brastel/cBrastelCatapultScript.h"
+#include "engine/game/common/ICaptureArea.h"
 #include "engine/game/brastel/cBrastelDragonBlackScript.h"
 #include "engine/game/brastel/cBrastelDragonBoneScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
@@ -14,6 +16,7 @@
 #include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/kvRandom.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +73,9 @@ void parkDragons(tRules* rules)
 
 class BrastelActors : public cBrastelEngineTest {
 protected:
-    tRules* start(cBrastel& game, int32_t difficulty)
+    // The level with its dragons parked, its towers not shooting and, unless kept, its bat out of
+    // play.
+    tRules* start(cBrastel& game, int32_t difficulty, bool keepBat = false)
     {
         createPlayer(difficulty);
         kvSrand(7);
@@ -82,6 +87,8 @@ protected:
             parkDragons(rules);
             for (uint32_t i = 0; tower(rules, i); ++i)
                 tower(rules, i)->shootingEnabled = 0;
+            if (auto* bat = block(rules, "brastelBloodBatScript", 0, &cBrastelBloodBatScript::dataOf); bat && !keepBat)
+                bat->active = 0;
         }
         engine.passes(1);
         return rules;
@@ -268,6 +275,63 @@ TEST_F(BrastelActors, TheBlackDragonBreathesAFanOfFireballsEveryThreeSeconds)
     EXPECT_NEAR(frames * DT, cBrastelDragonBlackScript::VOLLEY_PERIOD, DT + 0.01f);
     EXPECT_EQ(black->fireballActive[0], 1) << "the next volley";
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The blood bat starts on corner 1 of the border and flies toward corner 0 at its speed (80 a
+// second at difficulty 3), a stretch's last frame ending exactly on the corner; it kills the
+// player it touches, drawing or not.
+TEST_F(BrastelActors, TheBloodBatFliesTheBorderCornerToCornerAndKillsOnTouch)
+{
+    cBrastel game;
+    tRules* rules = start(game, 3, true);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    auto* bat = block(rules, "brastelBloodBatScript", 0, &cBrastelBloodBatScript::dataOf);
+    ASSERT_NE(bat, nullptr);
+    ASSERT_NE(rules->captureArea, nullptr);
+    const glm::vec4* corners = rules->captureArea->getLevelEdgePoints();
+    const uint32_t n = rules->captureArea->getNumLevelEdgePoints() - 1;
+    ASSERT_GE(n, 4u);
+    EXPECT_FLOAT_EQ(bat->speed, 80.0f);
+    EXPECT_EQ(bat->currLevelEdgePoint, 1u) << "on its first stretch, from corner 1 to corner 0";
+
+    int reached = -1;
+    for (int i = 0; i < 400 && reached < 0; ++i) {
+        const float x = bat->objectPos[0], y = bat->objectPos[1];
+        const uint16_t corner = bat->currLevelEdgePoint;
+        engine.passes(1);
+        if (bat->currLevelEdgePoint != corner) {
+            reached = bat->currLevelEdgePoint;
+        } else {
+            ASSERT_NEAR(std::hypot(bat->objectPos[0] - x, bat->objectPos[1] - y), 80.0f * DT, 0.01f) << i;
+        }
+    }
+    ASSERT_EQ(reached, 0);
+    EXPECT_FLOAT_EQ(bat->objectPos[0], corners[0].x);
+    EXPECT_FLOAT_EQ(bat->objectPos[1], corners[0].y);
+
+    tPlayer* me = player(game);
+    ASSERT_EQ(me->isCapturing, 0);
+    const uint32_t lives = me->life;
+    // The bat held still on the player's stretch of border, 10 units from the player.
+    const glm::vec4 at(me->objectPos[0], me->objectPos[1], 0.0f, 0.0f);
+    uint32_t c = 0;
+    while (c < n && !pointOnSegment(corners[c], corners[(c + n - 1) % n], at))
+        ++c;
+    ASSERT_LT(c, n);
+    const glm::vec4& d = corners[(c + n - 1) % n];
+    const glm::vec2 along = glm::normalize(glm::vec2(d.x - at.x, d.y - at.y));
+    bat->speed = 0.0f;
+    bat->currLevelEdgePoint = static_cast<uint16_t>(c);
+    bat->startPos[0] = corners[c].x;
+    bat->startPos[1] = corners[c].y;
+    bat->distSquareToCover = (d.x - corners[c].x) * (d.x - corners[c].x) + (d.y - corners[c].y) * (d.y - corners[c].y);
+    bat->objectPos[0] = at.x + 10.0f * along.x;
+    bat->objectPos[1] = at.y + 10.0f * along.y;
+    placeObject(bat->object, bat->objectPos[0], bat->objectPos[1], cBrastelBloodBatScript::Z);
+    engine.passes(1);
+    for (int i = 0; i < 40 && me->collidedWithEnemy; ++i)
+        engine.passes(1);
+    EXPECT_EQ(me->life, lives - 1);
 }
 
 } // namespace

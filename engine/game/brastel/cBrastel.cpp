@@ -4,6 +4,7 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
+#include "engine/game/brastel/cBrastelBloodBatScript.h"
 #include "engine/game/brastel/cBrastelCatapultScript.h"
 #include "engine/game/brastel/cBrastelDragonBlackScript.h"
 #include "engine/game/brastel/cBrastelDragonBoneScript.h"
@@ -47,7 +48,7 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelDragonBoneScript", nullptr, makeCastleResource<cBrastelDragonBoneScriptResource>},
     {"brastelDragonGreenScript", nullptr, makeCastleResource<cBrastelDragonGreenScriptResource>},
     {"brastelTowerScript", nullptr, makeCastleResource<cBrastelTowerScriptResource>},
-    {"brastelBloodBatScript", "cBrastelBloodBatScriptNativeStruct", nullptr},
+    {"brastelBloodBatScript", nullptr, makeCastleResource<cBrastelBloodBatScriptResource>},
     {"brastelMenuDifficultyButtonScript", nullptr, makeCastleResource<cBrastelMenuDifficultyButtonScriptResource>},
     {"brastelGameScript", nullptr, makeCastleResource<cBrastelGameScriptResource>},
     {"brastelHudScript", nullptr, makeCastleResource<cBrastelHudScriptResource>},
@@ -70,7 +71,7 @@ const tCastleStructRow STRUCT_ROWS[cBrastel::NUM_NATIVE_STRUCTS] = {
     {"cBrastelDragonBoneScriptNativeStruct", makeCastleStruct<cBrastelDragonBoneScriptNativeStruct>},
     {"cBrastelDragonGreenScriptNativeStruct", makeCastleStruct<cBrastelDragonGreenScriptNativeStruct>},
     {"cBrastelTowerScriptNativeStruct", makeCastleStruct<cBrastelTowerScriptNativeStruct>},
-    {"cBrastelBloodBatScriptNativeStruct", nullptr},
+    {"cBrastelBloodBatScriptNativeStruct", makeCastleStruct<cBrastelBloodBatScriptNativeStruct>},
     {"cBrastelGameScriptNativeStruct", makeCastleStruct<cBrastelGameScriptNativeStruct>},
     {"cBrastelHudScriptNativeStruct", makeCastleStruct<cBrastelHudScriptNativeStruct>},
     {"cBrastelMenuTerritoryButtonScriptNativeStruct", makeCastleStruct<cBrastelMenuTerritoryButtonScriptNativeStruct>},
