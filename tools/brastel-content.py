@@ -213,8 +213,6 @@ def game_objects():
     props.disc(16, 16, 7, (104, 100, 96, 255))
     castle.save_picture("game/props.tga", props)
     material("/game/props", "game/props.tga")
-    for name in ("letsarbEggs", "letsarbLightning", "letsarb"):
-        obj("/game/%s.kvo" % name, kvo_quad("/game/props", 32, 32))
     actor_objects()
 
     # The level picture and its flash mask fill the 1024 x 1024 texture from the top.
@@ -291,6 +289,34 @@ def actor_objects():
     castle.save_picture("game/ellenseg2.tga", sprite_sheet(32, 32, 2, 1, draw_bat))
     material("/game/ellenseg2", "game/ellenseg2.tga")
     obj("/game/ellenseg2.kvo", kvo_quad("/game/ellenseg2", 32, 32, 0.5, 1.0, script="brastelBloodBatScript"))
+
+    # Letsarb, its egg (row 0 waiting, row 1 hatching, ten frames each) and its bolt.
+    def draw_letsarb(p, x, y, column, row):
+        p.disc(x + 24, y + 24, 12, (110, 40, 150, 255))
+        p.disc(x + 24, y + 36, 6, (200, 170, 60, 255))
+        wing = 8 + column * 3
+        p.rect(x + 24 - wing - 10, y + 22, x + 14, y + 28, (70, 20, 110, 255))
+        p.rect(x + 34, y + 22, x + 34 + wing, y + 28, (70, 20, 110, 255))
+    castle.save_picture("game/letsarb.tga", sprite_sheet(48, 48, 4, 1, draw_letsarb))
+    material("/game/letsarb", "game/letsarb.tga")
+    obj("/game/letsarb.kvo", kvo_quad("/game/letsarb", 48, 48, 0.25, 1.0, script="brastelLetsarbScript"))
+
+    def draw_egg(p, x, y, column, row):
+        if row == 0:
+            p.disc(x + 16 + (column % 3) - 1, y + 16, 8, (230, 220, 190, 255))
+        else:
+            p.disc(x + 16, y + 16, max(1, 9 - column), (230, 220, 190, 255))
+            p.disc(x + 16, y + 14, 2 + column // 2, (40, 150, 50, 255))
+    castle.save_picture("game/letsarbEggs.tga", sprite_sheet(32, 32, 16, 2, draw_egg))
+    material("/game/letsarbEggs", "game/letsarbEggs.tga")
+    obj("/game/letsarbEggs.kvo", kvo_quad("/game/letsarbEggs", 32, 32, 32 / 512, 0.5))
+
+    bolt = Picture(16, 32, CLEAR)
+    for i in range(8):
+        bolt.rect(6 + (i % 2) * 3, i * 4, 10 + (i % 2) * 3, i * 4 + 4, (180, 220, 255, 255))
+    castle.save_picture("game/letsarbLightning.tga", bolt)
+    material("/game/letsarbLightning", "game/letsarbLightning.tga")
+    obj("/game/letsarbLightning.kvo", kvo_quad("/game/letsarbLightning", 12, 24))
 
     def draw_fireball(p, x, y, column, row):
         p.disc(x + 8, y + 8, 4 + column % 2, (255, 140 + column * 20, 30, 255))
@@ -703,6 +729,9 @@ def main():
         ("game/tower2.kvo", "tower2.kvo", 750, 620, None), ("catapult0", "catapult.kvo", 200, 300, None),
         ("trigger0", "trigger.kvo", 120, 220, "triggers"), ("dragon_black0", "dragon_black.kvo", 600, 420, None),
         ("dragon_bone0", "dragon_bone.kvo", 400, 300, None), ("bat0", "ellenseg2.kvo", 500, 400, None)])
+    # Territory 4: Letsarb.
+    level("level04_1", [(460, 560, 600, 660)], 3, (AREA_MIN[0], 250),
+          actors=[("letsarb0", "letsarb.kvo", 600, 400, None)])
     hud_level()
     menu()
     write("ini/config/player.ini", "// The knight: four walking frames; the death animation 4 x 4 frames.\n"
@@ -719,6 +748,9 @@ def main():
           "rotationSpeed = 0.4\nfireballAnimationFramesX = 4\nfireballAnimationFramesY = 1\nfireballAnimationFps = 12\n")
     write("ini/config/bloodBat.ini", "// The blood bat: speed along the border in pixels a second at the hardest level.\n"
           "speed = 80\nradius = 16\nanimationFramesX = 2\nanimationFramesY = 1\nanimationFps = 10\n")
+    write("ini/config/letsarb.ini", "// Letsarb: speed in pixels a second at the hardest level; an egg every eggLayTime s.\n"
+          "speed = 70\nradius = 22\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
+          "rotationSpeed = 0.3\neggLayTime = 22\neggFrames = 10\neggAnimationFps = 16\n")
     write("ini/config/dragon_bone.ini", "// The bone dragon: speed in pixels a second at the hardest level.\n"
           "speed = 100\nradius = 19\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
           "rotationSpeed = 0.5\n")

@@ -11,6 +11,7 @@
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/brastel/cBrastelDragonBlackScript.h"
 #include "engine/game/brastel/cBrastelDragonBoneScript.h"
+#include "engine/game/brastel/cBrastelLetsarbScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/brastel/cBrastelTowerScript.h"
 #include "engine/game/common/castleActors.h"
@@ -332,6 +333,57 @@ TEST_F(BrastelActors, TheBloodBatFliesTheBorderCornerToCornerAndKillsOnTouch)
     for (int i = 0; i < 40 && me->collidedWithEnemy; ++i)
         engine.passes(1);
     EXPECT_EQ(me->life, lives - 1);
+}
+
+// Letsarb (held still) casts its first bolt 4 s after the start, 2 units ahead of it; lays an
+// egg when its lay timer runs out; the egg hatches 8 s later into a green dragon that the
+// level rules collect as a capturable.
+TEST_F(BrastelActors, LetsarbCastsEveryFourSecondsAndItsEggHatchesAfterEight)
+{
+    createPlayer(3);
+    kvSrand(7);
+    cBrastel game;
+    game.init("kovrane -loadLevel levels/level04_1.kvl", engine.perspective, engine.view);
+    engine.passes(2);
+    engine.stopDrawing(game);
+    tRules* rules = levelRules(game);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    auto* letsarb = block(rules, "brastelLetsarbScript", 0, &cBrastelLetsarbScript::dataOf);
+    ASSERT_NE(letsarb, nullptr);
+    ASSERT_NE(letsarb->eggObject, nullptr);
+    letsarb->speed = letsarb->rotationSpeed = 0.0f;
+    letsarb->rot = 0.0f;
+    letsarb->eggLayTimer = 0.05f;
+    EXPECT_LE(letsarb->shootingTimer, cBrastelLetsarbScript::BOLT_PERIOD);
+    letsarb->shootingTimer = cBrastelLetsarbScript::BOLT_PERIOD;
+    const uint32_t capturables = rules->nCapturableEntityScriptComponents;
+
+    int frames = 0;
+    for (; frames < 60 && !letsarb->lightningActive; ++frames) {
+        engine.passes(1);
+        if (frames == 0) {
+            EXPECT_EQ(rules->numEggsLayed, 1u);
+            EXPECT_FLOAT_EQ(letsarb->eggHatchTimer, 0.0f);
+            EXPECT_EQ(letsarb->eggIsAnimated, 1);
+        }
+    }
+    EXPECT_EQ(frames, 41) << "the timer falls below 0 in the 41st frame of 0.1 s";
+    EXPECT_FLOAT_EQ(letsarb->lightningPosY, letsarb->objectPos[1] + 2.0f) << "cast 2 units ahead, after the bolt's flight";
+    const float boltX = letsarb->lightningPosX, boltY = letsarb->lightningPosY;
+    engine.passes(1);
+    ++frames;
+    EXPECT_NEAR(std::hypot(letsarb->lightningPosX - boltX, letsarb->lightningPosY - boltY), 330.0f * DT, 0.05f);
+
+    // The egg was laid in the first of these frames; it hatches in the frame its timer passes
+    // 8 s, and the dragon comes out at the start of the next pass.
+    for (; frames < 100 && letsarb->eggHatchTimer <= cBrastelLetsarbScript::HATCH_TIME; ++frames)
+        engine.passes(1);
+    EXPECT_EQ(frames - 1, 81) << "8.1 s after the egg: 8.0 is not past 8";
+    EXPECT_EQ(rules->nCapturableEntityScriptComponents, capturables);
+    engine.passes(1);
+    EXPECT_EQ(rules->nCapturableEntityScriptComponents, capturables + 1) << "the hatched dragon";
+    EXPECT_EQ(rules->level->getNScriptComponents("brastelDragonGreenScript"), 1u);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
 #include "engine/game/brastel/cBrastelGameScript.h"
 #include "engine/game/brastel/cBrastelHudScript.h"
+#include "engine/game/brastel/cBrastelLetsarbScript.h"
 #include "engine/game/brastel/cBrastelMenuHighScoresPageScript.h"
 #include "engine/game/brastel/cBrastelMenuMainMenuPageScript.h"
 #include "engine/game/brastel/cBrastelMenuMapPageScript.h"
@@ -60,7 +61,7 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelTerritoryButtonScript", nullptr, makeCastleResource<cBrastelMenuTerritoryButtonScriptResource>},
     {"brastelTutorialScript", "cBrastelTutorialScriptNativeStruct", nullptr},
     {"brastelPlayerControlScript", nullptr, makeCastleResource<cBrastelPlayerControlScriptResource>},
-    {"brastelLetsarbScript", "cBrastelLetsarbScriptNativeStruct", nullptr},
+    {"brastelLetsarbScript", nullptr, makeCastleResource<cBrastelLetsarbScriptResource>},
 };
 
 // The native structs in registration order; those of scripts not built yet have no maker.
@@ -77,7 +78,7 @@ const tCastleStructRow STRUCT_ROWS[cBrastel::NUM_NATIVE_STRUCTS] = {
     {"cBrastelMenuTerritoryButtonScriptNativeStruct", makeCastleStruct<cBrastelMenuTerritoryButtonScriptNativeStruct>},
     {"cBrastelPlayerControlScriptNativeStruct", makeCastleStruct<cBrastelPlayerControlScriptNativeStruct>},
     {"cBrastelTutorialScriptNativeStruct", nullptr},
-    {"cBrastelLetsarbScriptNativeStruct", nullptr},
+    {"cBrastelLetsarbScriptNativeStruct", makeCastleStruct<cBrastelLetsarbScriptNativeStruct>},
 };
 
 } // namespace
