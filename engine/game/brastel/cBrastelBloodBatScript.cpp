@@ -1,7 +1,7 @@
 #include "engine/game/brastel/cBrastelBloodBatScript.h"
 
 #include "engine/base/defaultmenuscripts/cUvData.h"
-#include "engine/game/brastel/brastelDragonFlight.h"
+#include "engine/game/brastel/brastelActors.h"
 
 #include <cstring>
 
@@ -81,10 +81,7 @@ void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = environmentOf(stmp->level ? stmp->level->getLevelScript() : nullptr);
-    const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    stmp->playerScriptEnvironment = game ? game->playerControlScriptEnvironment : nullptr;
-    stmp->difficulty = static_cast<int8_t>(game && game->profile ? game->profile->getDifficulty() : 0);
+    brastelActor::linkToGame(stmp);
     if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
         return;
     if (stmp->level)
@@ -94,7 +91,7 @@ void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
     stmp->initPosition[2] = Z;
     placeObject(stmp->object, stmp->initPosition[0], stmp->initPosition[1], Z);
     turnObject(stmp->object, 0.0f);
-    brastelDragon::initSprite(stmp);
+    brastelActor::initSprite(stmp);
     stmp->active = 1;
     stmp->lastActive = 1;
     stmp->animationTimer = 0.0f;
@@ -111,13 +108,13 @@ void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
     stmp->animationFramesX = config.getByte("animationFramesX", 0);
     stmp->animationFramesY = config.getByte("animationFramesY", 0);
     stmp->animationFps = config.getFloat("animationFps", 10.0f);
-    brastelDragon::startAnimation(stmp);
+    brastelActor::startAnimation(stmp);
 }
 
 void cBrastelBloodBatScript::kill(IScriptEnvironment* environment)
 {
     if (tData* stmp = dataOf(environment))
-        brastelDragon::killBody(stmp);
+        brastelActor::killBody(stmp);
 }
 
 void cBrastelBloodBatScript::step(IScriptEnvironment* environment)
@@ -137,7 +134,7 @@ void cBrastelBloodBatScript::step(IScriptEnvironment* environment)
         return;
     const float dt = frameSeconds();
     fly(stmp, dt);
-    brastelDragon::animate(stmp, dt);
+    brastelActor::animate(stmp, dt);
     auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerScriptEnvironment);
     if (!player || player->isInvulnerable || player->playerInvulnerableAfterDieTime > 0.0f || !stmp->active)
         return;

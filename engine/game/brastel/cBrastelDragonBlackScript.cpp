@@ -1,7 +1,7 @@
 #include "engine/game/brastel/cBrastelDragonBlackScript.h"
 
 #include "engine/base/defaultmenuscripts/cUvData.h"
-#include "engine/game/brastel/brastelDragonFlight.h"
+#include "engine/game/brastel/brastelActors.h"
 
 #include <cstring>
 
@@ -78,7 +78,7 @@ IScriptEnvironment* cBrastelDragonBlackScript::createEnvironment()
 void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
 {
     tData* stmp = dataOf(environment);
-    if (!stmp || !brastelDragon::initBody(stmp))
+    if (!stmp || !brastelActor::initBody(stmp))
         return;
     for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
         char name[16];
@@ -88,7 +88,7 @@ void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
         stmp->fireballActive[i] = 0;
     }
     stmp->firingSound = castleCreateSound("dragon_fireball");
-    brastelDragon::initSprite(stmp);
+    brastelActor::initSprite(stmp);
     stmp->active = 1;
     stmp->lastActive = 1;
     stmp->animationTimer = 0.0f;
@@ -97,7 +97,7 @@ void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
     stmp->canBeKilledByPowerup = 1;
 
     cCastleConfig config(CONFIG_FILE);
-    brastelDragon::readConfig(stmp, config);
+    brastelActor::readConfig(stmp, config);
     stmp->fireballAnimationFramesX = config.getByte("fireballAnimationFramesX", 0);
     stmp->fireballAnimationFramesY = config.getByte("fireballAnimationFramesY", 0);
     stmp->fireballAnimationFps = config.getFloat("fireballAnimationFps", 10.0f);
@@ -107,7 +107,7 @@ void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
         for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
             stmp->fireballActiveFrameId[i] = static_cast<uint8_t>(kvRand() % fireballFrames);
     }
-    brastelDragon::startAnimation(stmp);
+    brastelActor::startAnimation(stmp);
     if (fireballFrames) {
         for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
             stmp->fireballUvData[i] = attachUvData(stmp->fireballObjects[i]);
@@ -127,7 +127,7 @@ void cBrastelDragonBlackScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastelDragon::killBody(stmp);
+    brastelActor::killBody(stmp);
     for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
         detachUvData(stmp->fireballObjects[i], stmp->fireballUvData[i]);
         if (stmp->level && stmp->fireballObjects[i])
@@ -142,7 +142,7 @@ void cBrastelDragonBlackScript::step(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastelDragon::hideWhenCaught(stmp);
+    brastelActor::hideWhenCaught(stmp);
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     if (game && game->paused)
         return;
@@ -150,10 +150,10 @@ void cBrastelDragonBlackScript::step(IScriptEnvironment* environment)
     if (!(game && game->timeStopped))
         flyFireballs(stmp, dt);
     if (stmp->active && !(game && (game->timeStopped || game->monsterStop))) {
-        brastelDragon::fly(stmp, HOMING, dt);
+        brastelActor::fly(stmp, HOMING, dt);
         breathe(stmp, dt);
     }
-    brastelDragon::animate(stmp, dt);
+    brastelActor::animate(stmp, dt);
     if (!(game && game->timeStopped))
         animateFireballs(stmp, dt);
     testPlayerLine(stmp);
@@ -164,7 +164,7 @@ int cBrastelDragonBlackScript::callFunction(IScriptEnvironment* environment, con
     tData* stmp = dataOf(environment);
     if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
-    brastelDragon::testCapture(stmp, "dragonBlackCapturedAtPosition");
+    brastelActor::testCapture(stmp, "dragonBlackCapturedAtPosition");
     return 1;
 }
 
@@ -204,7 +204,7 @@ void cBrastelDragonBlackScript::breathe(tData* stmp, float dt)
             return;
     stmp->shootingTimer = VOLLEY_PERIOD;
     castlePlayOnce(stmp->firingSound);
-    const float flight = stmp->rot + brastelDragon::HALF_PI;
+    const float flight = stmp->rot + brastelActor::HALF_PI;
     stmp->fireballRot[0] = flight;
     stmp->fireballRot[1] = flight - FAN_ANGLE;
     stmp->fireballRot[2] = flight + FAN_ANGLE;
@@ -239,12 +239,12 @@ void cBrastelDragonBlackScript::testPlayerLine(tData* stmp)
         fireballs = fireballs || (stmp->fireballActive[i] && stmp->fireballObjects[i]);
     if (!stmp->active && !fireballs)
         return;
-    tBrastelPlayerControlScriptData* player = brastelDragon::vulnerablePlayer(stmp->playerScriptEnvironment);
+    tBrastelPlayerControlScriptData* player = brastelActor::vulnerablePlayer(stmp->playerScriptEnvironment);
     if (!player)
         return;
     const glm::vec4 dragon(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f);
-    for (uint32_t i = 1; i <= brastelDragon::lineSegments(player); ++i) {
-        if (stmp->active && brastelDragon::lineSegmentNear(player, i, dragon, stmp->radius)) {
+    for (uint32_t i = 1; i <= brastelActor::lineSegments(player); ++i) {
+        if (stmp->active && brastelActor::lineSegmentNear(player, i, dragon, stmp->radius)) {
             player->collidedWithEnemy = 1;
             return;
         }
@@ -252,7 +252,7 @@ void cBrastelDragonBlackScript::testPlayerLine(tData* stmp)
             if (!stmp->fireballObjects[j] || !stmp->fireballActive[j])
                 continue;
             const glm::vec4 at(stmp->fireballPosX[j], stmp->fireballPosY[j], stmp->objectPos[2] + 0.5f, 0.0f);
-            if (brastelDragon::lineSegmentNear(player, i, at, FIREBALL_RADIUS)) {
+            if (brastelActor::lineSegmentNear(player, i, at, FIREBALL_RADIUS)) {
                 player->collidedWithEnemy = 1;
                 stmp->fireballActive[j] = 0;
                 setObjectHidden(stmp->fireballObjects[j], true);

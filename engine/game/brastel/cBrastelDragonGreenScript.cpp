@@ -1,6 +1,6 @@
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
 
-#include "engine/game/brastel/brastelDragonFlight.h"
+#include "engine/game/brastel/brastelActors.h"
 #include "engine/game/brastel/cBrastelDragonBoneScript.h"
 
 #include <cstring>
@@ -75,23 +75,23 @@ IScriptEnvironment* cBrastelDragonGreenScript::createEnvironment()
 void cBrastelDragonGreenScript::init(IScriptEnvironment* environment)
 {
     tData* stmp = blockOf(environment);
-    if (!stmp || !brastelDragon::initBody(stmp))
+    if (!stmp || !brastelActor::initBody(stmp))
         return;
-    brastelDragon::initSprite(stmp);
+    brastelActor::initSprite(stmp);
     stmp->active = 1;
     stmp->lastActive = 1;
     stmp->animationTimer = 0.0f;
     stmp->isMovingClockwise = static_cast<int8_t>(kvRand() % 2);
     stmp->canBeKilledByPowerup = 1;
     cCastleConfig config(configFile);
-    brastelDragon::readConfig(stmp, config);
-    brastelDragon::startAnimation(stmp);
+    brastelActor::readConfig(stmp, config);
+    brastelActor::startAnimation(stmp);
 }
 
 void cBrastelDragonGreenScript::kill(IScriptEnvironment* environment)
 {
     if (tData* stmp = blockOf(environment))
-        brastelDragon::killBody(stmp);
+        brastelActor::killBody(stmp);
 }
 
 void cBrastelDragonGreenScript::step(IScriptEnvironment* environment)
@@ -99,19 +99,19 @@ void cBrastelDragonGreenScript::step(IScriptEnvironment* environment)
     tData* stmp = blockOf(environment);
     if (!stmp)
         return;
-    brastelDragon::hideWhenCaught(stmp);
+    brastelActor::hideWhenCaught(stmp);
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     if (game && game->paused)
         return;
     const float dt = frameSeconds();
-    brastelDragon::fly(stmp, homing, dt);
-    brastelDragon::animate(stmp, dt);
-    tBrastelPlayerControlScriptData* player = brastelDragon::vulnerablePlayer(stmp->playerScriptEnvironment);
+    brastelActor::fly(stmp, homing, dt);
+    brastelActor::animate(stmp, dt);
+    tBrastelPlayerControlScriptData* player = brastelActor::vulnerablePlayer(stmp->playerScriptEnvironment);
     if (!player || !stmp->active)
         return;
     const glm::vec4 at(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f);
-    for (uint32_t i = 1; i <= brastelDragon::lineSegments(player); ++i)
-        if (brastelDragon::lineSegmentNear(player, i, at, stmp->radius)) {
+    for (uint32_t i = 1; i <= brastelActor::lineSegments(player); ++i)
+        if (brastelActor::lineSegmentNear(player, i, at, stmp->radius)) {
             player->collidedWithEnemy = 1;
             return;
         }
@@ -122,6 +122,6 @@ int cBrastelDragonGreenScript::callFunction(IScriptEnvironment* environment, con
     tData* stmp = blockOf(environment);
     if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
-    brastelDragon::testCapture(stmp, capturedCall);
+    brastelActor::testCapture(stmp, capturedCall);
     return 1;
 }

@@ -1,7 +1,7 @@
 #include "engine/game/brastel/cBrastelLetsarbScript.h"
 
 #include "engine/base/defaultmenuscripts/cUvData.h"
-#include "engine/game/brastel/brastelDragonFlight.h"
+#include "engine/game/brastel/brastelActors.h"
 #include "engine/game/brastel/cBrastel.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
@@ -96,10 +96,7 @@ void cBrastelLetsarbScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = environmentOf(stmp->level ? stmp->level->getLevelScript() : nullptr);
-    const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    stmp->playerScriptEnvironment = game ? game->playerControlScriptEnvironment : nullptr;
-    stmp->difficulty = static_cast<int8_t>(game && game->profile ? game->profile->getDifficulty() : 0);
+    brastelActor::linkToGame(stmp);
     stmp->rot = 0.0f;
     if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
         return;
@@ -122,7 +119,7 @@ void cBrastelLetsarbScript::init(IScriptEnvironment* environment)
     stmp->eggTextureHeight = egg.textureHeight;
     stmp->eggWidth = static_cast<uint8_t>(egg.width);
     stmp->eggHeight = static_cast<uint8_t>(egg.height);
-    brastelDragon::initSprite(stmp);
+    brastelActor::initSprite(stmp);
 
     stmp->active = 1;
     stmp->lastActive = 1;
@@ -135,12 +132,12 @@ void cBrastelLetsarbScript::init(IScriptEnvironment* environment)
     stmp->isMovingClockwise = static_cast<int8_t>(kvRand() % 2);
 
     cCastleConfig config(CONFIG_FILE);
-    brastelDragon::readConfig(stmp, config);
+    brastelActor::readConfig(stmp, config);
     stmp->defaultEggLayTime = config.getFloat("eggLayTime", 22.0f);
     stmp->eggFrames = static_cast<uint16_t>(config.getInt("eggFrames", 10));
     stmp->eggAnimationFps = config.getFloat("eggAnimationFps", 16.0f);
     stmp->eggLayTimer = stmp->defaultEggLayTime;
-    brastelDragon::startAnimation(stmp);
+    brastelActor::startAnimation(stmp);
 }
 
 void cBrastelLetsarbScript::kill(IScriptEnvironment* environment)
@@ -148,7 +145,7 @@ void cBrastelLetsarbScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastelDragon::killBody(stmp);
+    brastelActor::killBody(stmp);
     if (stmp->level && stmp->lightningObject)
         stmp->level->deleteInstance(stmp->lightningObject);
     stmp->lightningObject = nullptr;
@@ -176,10 +173,10 @@ void cBrastelLetsarbScript::step(IScriptEnvironment* environment)
     if (!(game && game->timeStopped))
         flyBolt(stmp, dt);
     if (stmp->active && !(game && (game->timeStopped || game->monsterStop))) {
-        brastelDragon::fly(stmp, 0.0f, dt);
+        brastelActor::fly(stmp, 0.0f, dt);
         layAndCast(stmp, dt);
     }
-    brastelDragon::animate(stmp, dt);
+    brastelActor::animate(stmp, dt);
     testPlayerLine(stmp);
 }
 
@@ -235,11 +232,11 @@ void cBrastelLetsarbScript::flyBolt(tData* stmp, float dt)
         glm::vec2 u(player->objectPos[0] - b.x, player->objectPos[1] - b.y);
         u *= 1.0f / std::sqrt(u.x * u.x + u.y * u.y);
         const float s = u.x * std::cos(stmp->lightningRot) + u.y * std::sin(stmp->lightningRot);
-        if (std::fabs(s) > brastelDragon::HOMING_DEAD_BAND)
+        if (std::fabs(s) > brastelActor::HOMING_DEAD_BAND)
             stmp->lightningRot += BOLT_TURN_RATE * dt * (s < 0.0f ? 1.0f : -1.0f);
     }
-    glm::vec2 heading(std::cos(stmp->lightningRot + brastelDragon::HALF_PI),
-                      std::sin(stmp->lightningRot + brastelDragon::HALF_PI));
+    glm::vec2 heading(std::cos(stmp->lightningRot + brastelActor::HALF_PI),
+                      std::sin(stmp->lightningRot + brastelActor::HALF_PI));
     heading *= 1.0f / std::sqrt(heading.x * heading.x + heading.y * heading.y);
     b.x += heading.x * BOLT_SPEED * dt;
     b.y += heading.y * BOLT_SPEED * dt;
@@ -283,8 +280,8 @@ void cBrastelLetsarbScript::layAndCast(tData* stmp, float dt)
         castlePlayOnce(stmp->firingSound);
         stmp->lightningActive = 1;
         stmp->lightningRot = stmp->rot;
-        stmp->lightningPosX = stmp->objectPos[0] + 2.0f * std::cos(stmp->rot + brastelDragon::HALF_PI);
-        stmp->lightningPosY = stmp->objectPos[1] + 2.0f * std::sin(stmp->rot + brastelDragon::HALF_PI);
+        stmp->lightningPosX = stmp->objectPos[0] + 2.0f * std::cos(stmp->rot + brastelActor::HALF_PI);
+        stmp->lightningPosY = stmp->objectPos[1] + 2.0f * std::sin(stmp->rot + brastelActor::HALF_PI);
     }
 }
 
@@ -293,18 +290,18 @@ void cBrastelLetsarbScript::testPlayerLine(tData* stmp)
     const bool bolt = stmp->lightningActive && stmp->lightningObject;
     if (!stmp->active && !bolt)
         return;
-    tBrastelPlayerControlScriptData* player = brastelDragon::vulnerablePlayer(stmp->playerScriptEnvironment);
+    tBrastelPlayerControlScriptData* player = brastelActor::vulnerablePlayer(stmp->playerScriptEnvironment);
     if (!player)
         return;
     const glm::vec4 me(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f);
     const glm::vec4 at(stmp->lightningPosX, stmp->lightningPosY, 0.0f, 0.0f);
-    for (uint32_t i = 1; i <= brastelDragon::lineSegments(player); ++i) {
-        if (stmp->active && brastelDragon::lineSegmentNear(player, i, me, stmp->radius)) {
+    for (uint32_t i = 1; i <= brastelActor::lineSegments(player); ++i) {
+        if (stmp->active && brastelActor::lineSegmentNear(player, i, me, stmp->radius)) {
             player->collidedWithEnemy = 1;
             return;
         }
         if (stmp->lightningActive && stmp->lightningObject &&
-            brastelDragon::lineSegmentNear(player, i, at, BOLT_RADIUS)) {
+            brastelActor::lineSegmentNear(player, i, at, BOLT_RADIUS)) {
             player->collidedWithEnemy = 1;
             stmp->lightningActive = 0;
             showIn(stmp->level, stmp->lightningObject, false);
@@ -315,7 +312,7 @@ void cBrastelLetsarbScript::testPlayerLine(tData* stmp)
 
 void cBrastelLetsarbScript::testCapture(tData* stmp)
 {
-    brastelDragon::testCapture(stmp, "letsarbCapturedAtPosition");
+    brastelActor::testCapture(stmp, "letsarbCapturedAtPosition");
     if (!(stmp->eggHatchTimer < HATCH_TIME))
         return;
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);

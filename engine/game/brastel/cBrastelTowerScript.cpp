@@ -1,5 +1,6 @@
 #include "engine/game/brastel/cBrastelTowerScript.h"
 
+#include "engine/game/brastel/brastelActors.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IScriptComponent.h"
@@ -87,10 +88,7 @@ void cBrastelTowerScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = environmentOf(stmp->level ? stmp->level->getLevelScript() : nullptr);
-    const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    stmp->playerScriptEnvironment = game ? game->playerControlScriptEnvironment : nullptr;
-    stmp->difficulty = static_cast<int8_t>(game && game->profile ? game->profile->getDifficulty() : 0);
+    brastelActor::linkToGame(stmp);
 
     // Without an object the tower stays out of play.
     if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the first castle game's dragons (green, bone, black) share: their blocks begin with the
-// same members under the same names, so these take any of them.
+// What the first castle game's level actors (towers, dragons, blood bat, Letsarb) share: their
+// blocks name the same members alike, so these take any of them.
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace brastelDragon {
+namespace brastelActor {
 
 constexpr float Z = 39.0f;
 // Flight is integrated in sub-steps of at most this many seconds.
@@ -32,15 +32,21 @@ constexpr float HALF_PI = 1.5707964f;
 // While homing, a heading this close to straight at (or away from) the player is kept.
 constexpr float HOMING_DEAD_BAND = 0.02f;
 
-// The links, the object shown and placed with a random heading, its position kept in
-// objectPos. False without an object: the dragon stays out of play.
-template <class T> bool initBody(T* stmp)
+// The links to the level rules and the player, and the profile's difficulty.
+template <class T> void linkToGame(T* stmp)
 {
     IScriptComponent* rules = stmp->level ? stmp->level->getLevelScript() : nullptr;
     stmp->gameScriptEnvironment = environmentOf(rules);
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     stmp->playerScriptEnvironment = game ? game->playerControlScriptEnvironment : nullptr;
     stmp->difficulty = static_cast<int8_t>(game && game->profile ? game->profile->getDifficulty() : 0);
+}
+
+// The links, the object shown and placed with a random heading, its position kept in
+// objectPos. False without an object: the dragon stays out of play.
+template <class T> bool initBody(T* stmp)
+{
+    linkToGame(stmp);
     if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
         return false;
     if (stmp->level)
@@ -215,4 +221,4 @@ template <class T> bool testCapture(T* stmp, const char* call)
     return true;
 }
 
-} // namespace brastelDragon
+} // namespace brastelActor
