@@ -208,6 +208,44 @@ TEST_F(BrastelActors, TheCatapultDestroysTheNearestFreeTower)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// A tower beside the line (within its radius of it) kills the player; one in the captured part
+// is captured, reported and explodes.
+TEST_F(BrastelActors, ATowerKillsALineThatPassesWithinItsRadiusAndFallsToACapture)
+{
+    const struct {
+        const char* what;
+        float y;
+        bool captured;
+    } cases[] = {{"12 units above the line", 262.0f, false}, {"in the captured part", 200.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cBrastel game;
+        tRules* rules = start(game, 3);
+        ASSERT_NE(rules, nullptr) << engine.log.all();
+        tBrastelTowerScriptData* t = tower(rules, 1);
+        ASSERT_NE(t, nullptr);
+        t->initPosition[1] = c.y;
+        placeObject(t->object, t->initPosition[0], c.y, t->initPosition[2]);
+        const uint32_t lives = player(game)->life;
+        const bool ended = engine.hold(game, &tPlayer::keyRight, [](tPlayer& p) {
+            return p.playerCapturedState != 0 || p.collidedWithEnemy != 0;
+        });
+        ASSERT_TRUE(ended) << engine.log.all();
+        engine.passes(2);
+        tPlayer* me = player(game);
+        if (c.captured) {
+            EXPECT_EQ(t->active, 0);
+            EXPECT_EQ(t->lastActive, 0) << "hidden, exploding";
+            EXPECT_EQ(me->life, lives);
+        } else {
+            EXPECT_EQ(t->active, 1);
+            for (int i = 0; i < 40 && me->collidedWithEnemy; ++i)
+                engine.passes(1);
+            EXPECT_EQ(me->life, lives - 1);
+        }
+    }
+}
+
 // The bone dragon turns steadily while no line is drawn and toward the player, 3.5 times as
 // fast, while one is.
 TEST_F(BrastelActors, TheBoneDragonHomesOnThePlayerWhileALineIsDrawn)
