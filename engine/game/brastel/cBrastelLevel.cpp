@@ -18,6 +18,7 @@
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/IInput.h"
@@ -73,29 +74,6 @@ void runMenuSequence(const char* sequence)
 {
     if (auto* menu = kernelSingleton<cMenu>(ClassID::MENU))
         menu->runCommand("runSequence", sequence);
-}
-
-// Links the component behind the blockers and inserts it into the graph.
-void linkScriptComponent(IScriptComponent* component, std::initializer_list<IDependencyNode*> blockers)
-{
-    cDependencyGraph* graph = dependencyGraph();
-    if (!component || !graph)
-        return;
-    component->insert(graph, 1);
-    for (IDependencyNode* blocker : blockers)
-        if (blocker)
-            graph->queueLink(blocker, component, 1, 0);
-}
-
-void unlinkScriptComponent(IScriptComponent*& component, std::initializer_list<IDependencyNode*> blockers)
-{
-    if (!component)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    for (IDependencyNode* blocker : blockers)
-        if (graph && blocker)
-            graph->removeLink(blocker, component);
-    destroyScriptComponent(component, graph);
 }
 
 } // namespace
@@ -301,21 +279,8 @@ void cBrastel::initHudScript()
     if (!hudScriptComponent)
         return;
     linkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
-    IScriptEnvironment* hud = hudScriptComponent->getEnvironment();
-    auto fill = [hud](const char* name, auto value, const char* assertion) {
-        if (KV_ASSERT_AS(GAME, parameterOf<decltype(value)>(hud, name) != nullptr, assertion))
-            setParameter(hud, name, value);
-    };
-    fill("gameScriptEnvironment", environmentOf(levelScriptComponent), "hudData_gameScriptEnvironment != NULL");
-    fill("renderTarget", mainRenderTarget, "hudData_renderTarget != NULL");
-    fill("cursor", cursor, "hudData_cursor != NULL");
-    fill("view", view, "hudData_view != NULL");
-    fill("level", level, "hudData_level != NULL");
-    fill("hudLevel", hudLevel, "hudData_hudLevel != NULL");
-    fill("playerControlScriptEnvironment", environmentOf(playerControlScriptComponent),
-         "hudData_playerControlScriptEnvironment != NULL");
-    if (auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM))
-        system->initScriptComponent(hudScriptComponent);
+    startHudScript(hudScriptComponent, {environmentOf(levelScriptComponent), mainRenderTarget, cursor, view, level, hudLevel,
+                                        environmentOf(playerControlScriptComponent)});
 }
 
 void cBrastel::initTutorialScript()
