@@ -8,7 +8,6 @@
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cLevelLoader.h"
-#include "engine/base/cLodDataContainer.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/menu/cMenu.h"
@@ -22,7 +21,6 @@
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/IInput.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -140,11 +138,7 @@ void cBrastel::initGame(const char* levelFile)
     level = loaded;
     IRenderTarget* targets[] = {mainRenderTarget, nullptr};
     const char* const groups[] = {"triggers", nullptr};
-    level->setKvoDirectory("objects");
-    level->setKvbDirectory("objects");
-    level->setActiveGroups(groups);
-    level->setRenderTargets(targets);
-    level->finishLoading();
+    finishCastleLevelLoading(level, groups, targets);
 
     // A level whose mask cannot be read is refused: its captures could not be counted.
     if (!cBrastelGameScript::isLevelMaskUsable(cBrastelGameScript::levelMaskOf(level),
@@ -188,11 +182,7 @@ void cBrastel::initGame(const char* levelFile)
                 hudLevel->getObject(file);
         const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
                                          tutorial ? "tutorial" : "achievement", nullptr};
-        hudLevel->setKvoDirectory("objects");
-        hudLevel->setKvbDirectory("objects");
-        hudLevel->setActiveGroups(hudGroups);
-        hudLevel->setRenderTargets(targets);
-        hudLevel->finishLoading();
+        finishCastleLevelLoading(hudLevel, hudGroups, targets);
     }
 
     initPlayerObjectAndScript();
@@ -218,13 +208,7 @@ void cBrastel::initGame(const char* levelFile)
         setParameter<IObject*>(environmentOf(level->getScriptComponent("brastelCatapultScript", i)), "triggerObj", trigger);
     }
 
-    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
-        lodData->applyModifiers();
-    // The long frame of loading must not reach the game as one time step.
-    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER)) {
-        timer->update();
-        timer->update();
-    }
+    settleAfterLevelLoad();
     LOG_MSG(GAME, "Level <%s> started.", levelFile);
 }
 

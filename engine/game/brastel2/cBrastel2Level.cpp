@@ -7,7 +7,6 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cLevelLoader.h"
-#include "engine/base/cLodDataContainer.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/brastel2/IBrastel2Profile.h"
@@ -18,7 +17,6 @@
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/kernel/IInput.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -119,11 +117,7 @@ void cBrastel2::initGame(const char* levelFile)
     }
     level = loaded;
     IRenderTarget* targets[] = {mainRenderTarget, nullptr};
-    level->setKvoDirectory("objects");
-    level->setKvbDirectory("objects");
-    level->setActiveGroups(isZombieMode() ? zombieGroups : normalGroups);
-    level->setRenderTargets(targets);
-    level->finishLoading();
+    finishCastleLevelLoading(level, isZombieMode() ? zombieGroups : normalGroups, targets);
     levelScriptComponent = level->getLevelScript();
     KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
     cDependencyGraph* graph = dependencyGraph();
@@ -165,11 +159,7 @@ void cBrastel2::initGame(const char* levelFile)
     if (hudLevel) {
         const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
                                          tutorial ? "tutorial" : "achievement", nullptr};
-        hudLevel->setKvoDirectory("objects");
-        hudLevel->setKvbDirectory("objects");
-        hudLevel->setActiveGroups(hudGroups);
-        hudLevel->setRenderTargets(targets);
-        hudLevel->finishLoading();
+        finishCastleLevelLoading(hudLevel, hudGroups, targets);
     }
 
     initPlayerObjectAndScript();
@@ -185,13 +175,7 @@ void cBrastel2::initGame(const char* levelFile)
     if (tutorial)
         initTutorialScript();
 
-    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
-        lodData->applyModifiers();
-    // The long frame of loading must not reach the game as one time step.
-    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER)) {
-        timer->update();
-        timer->update();
-    }
+    settleAfterLevelLoad();
     LOG_MSG(GAME, "Level <%s> started.", levelFile);
 }
 

@@ -1,7 +1,10 @@
 #include "engine/game/common/castleLevelScripts.h"
 
+#include "engine/base/ILevel.h"
 #include "engine/base/IScriptComponent.h"
+#include "engine/base/cLodDataContainer.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -57,4 +60,23 @@ void startHudScript(IScriptComponent* hud, const tCastleHudLinks& links)
          "hudData_playerControlScriptEnvironment != NULL");
     if (auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM))
         system->initScriptComponent(hud);
+}
+
+void finishCastleLevelLoading(ILevel* level, const char* const* groups, IRenderTarget** targets)
+{
+    level->setKvoDirectory("objects");
+    level->setKvbDirectory("objects");
+    level->setActiveGroups(groups);
+    level->setRenderTargets(targets);
+    level->finishLoading();
+}
+
+void settleAfterLevelLoad()
+{
+    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
+        lodData->applyModifiers();
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER)) {
+        timer->update();
+        timer->update();
+    }
 }
