@@ -23,6 +23,7 @@
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/kernel/ILog.h"
@@ -629,36 +630,10 @@ int cBrastelGameScript::setProperty(IScriptEnvironment* environment, const char*
         return -1;
 
     if (std::strcmp(name, "backgroundMaterial") == 0) {
-        if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER)) {
-            char alias[PROPERTY_TEXT_LENGTH + 8];
-            materials->addMaterialReplacement("background", value);
-            std::snprintf(alias, sizeof(alias), "%s_b", value);
-            materials->addMaterialReplacement("background_b", alias);
-            std::snprintf(alias, sizeof(alias), "%s_mask", value);
-            materials->addMaterialReplacement("background_mask", alias);
-        }
+        aliasBackgroundMaterials(value);
         return 1;
     }
-    if (!environment->hasParameter(name)) {
-        LOG_WRN(GAME, "Parameter not found with name <%s>", name);
-        return -1;
-    }
-    switch (environment->getParameterType(name)) {
-    case SCRIPT_PARAMETER_INT32:
-        *static_cast<int32_t*>(environment->getParameter(name)) = std::atoi(value);
-        return 1;
-    case SCRIPT_PARAMETER_FLOAT:
-        *static_cast<float*>(environment->getParameter(name)) = static_cast<float>(std::atof(value));
-        return 1;
-    case SCRIPT_PARAMETER_TEXT: {
-        char* text = static_cast<char*>(environment->getParameter(name));
-        std::snprintf(text, TEXT_PARAMETER_SIZE, "%s", value);
-        return 1;
-    }
-    default:
-        LOG_WRN(GAME, "The parameter type of <%s> is not supported", name);
-        return -1;
-    }
+    return setCastleParameterText(environment, name, value);
 }
 
 void cBrastelGameScript::kill(IScriptEnvironment* environment)

@@ -18,6 +18,7 @@
 #include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
 #include "engine/game/common/castleCommandLine.h"
+#include "engine/game/common/castleGameSetup.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/debugHotkeys.h"
@@ -131,12 +132,7 @@ void cBrastel::kill()
     if (cMenu* menu = menuSystem(); menu && menuInserted)
         menu->unload();
     killGame();
-    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND); sound && soundStarted) {
-        if (cDependencyGraph* graph = dependencyGraph())
-            sound->remove(graph);
-        sound->deinit();
-        soundStarted = false;
-    }
+    stopCastleSound(soundStarted);
     killMenuSystem();
     if (profile)
         unloadCastleFonts();
@@ -168,67 +164,29 @@ void cBrastel::initShaders()
 
 void cBrastel::initCursor()
 {
-    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
-    IMaterial* material = materials ? materials->getMaterial("cursor", cMaterialManager::VARIANT_ORDINARY) : nullptr;
-    if (material)
-        material->preload();
-    cursor = kernelNew<ICursor>(ClassID::CURSOR);
-    if (!cursor) {
-        if (material)
-            materials->releaseMaterial(material);
-        return;
-    }
-    cursor->setMaterial(material);
-    cursor->setScale(0.8f);
-    cursor->setVisible(1);
-    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
-        windowPerspective->setCursor(cursor);
+    cursor = createCastleCursor(perspective);
 }
 
 void cBrastel::killCursor()
 {
-    if (!cursor)
-        return;
-    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
-        windowPerspective->setCursor(nullptr);
-    if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && cursor->getMaterial())
-        materials->releaseMaterial(cursor->getMaterial());
-    releaseObject(cursor);
-    cursor = nullptr;
+    destroyCastleCursor(cursor, perspective);
 }
 
 void cBrastel::initWhiteFlash()
 {
-    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
-    whiteFlashMaterial = materials ? materials->getMaterial("whiteFlash", cMaterialManager::VARIANT_ORDINARY) : nullptr;
-    if (!whiteFlashMaterial)
-        return;
-    KV_ASSERT_AS(GAME, whiteFlashMaterial->getNTexture() == 0, "whiteFlashMaterial->getTextureNumber() == 0");
-    whiteFlashTexture = new cBrastelWhiteFlashTexture(1024, 1024);
-    whiteFlashMaterial->addTexture(whiteFlashTexture, 0);
+    whiteFlashTexture = createWhiteFlash(1024, 1024, &whiteFlashMaterial);
 }
 
 void cBrastel::killWhiteFlash()
 {
-    if (whiteFlashMaterial) {
-        if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER))
-            materials->releaseMaterial(whiteFlashMaterial);
-        whiteFlashMaterial = nullptr;
-    }
-    delete whiteFlashTexture;
-    whiteFlashTexture = nullptr;
+    destroyWhiteFlash(whiteFlashTexture, whiteFlashMaterial);
 }
 
 void cBrastel::initSound()
 {
-    auto* sound = kernelSingleton<ISound>(ClassID::SOUND);
-    if (!sound)
+    soundStarted = startCastleSound();
+    if (!soundStarted)
         return;
-    if (cDependencyGraph* graph = dependencyGraph())
-        sound->insert(graph, 0);
-    sound->setSoundDirectory("sound");
-    sound->init();
-    soundStarted = true;
     // A volume above 100 in the file comes back as 100, and is saved so.
     profile->setSoundVolume(std::min<uint8_t>(profile->getSoundVolume(), 100));
     profile->setMusicVolume(std::min<uint8_t>(profile->getMusicVolume(), 100));
@@ -277,31 +235,12 @@ void cBrastel::initFonts()
 
 void cBrastel::initCamera()
 {
-    camera = new cBrastelCamera(WIDTH, HEIGHT);
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph)
-        camera->insert(graph, 1);
-    if (mainRenderTarget) {
-        mainRenderTarget->setCamera(camera);
-        if (graph)
-            graph->queueLink(camera, mainRenderTarget, 1, 0);
-    }
+    camera = createCastleCamera(WIDTH, HEIGHT, mainRenderTarget);
 }
 
 void cBrastel::killCamera()
 {
-    if (!camera)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (mainRenderTarget) {
-        mainRenderTarget->setCamera(nullptr);
-        if (graph)
-            graph->removeLink(camera, mainRenderTarget);
-    }
-    if (graph)
-        camera->remove(graph);
-    delete camera;
-    camera = nullptr;
+    destroyCastleCamera(camera, mainRenderTarget);
 }
 
 void cBrastel::initMenuScript()
