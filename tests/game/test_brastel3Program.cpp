@@ -52,7 +52,6 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     run.display.sendKey(window, XK_Up, false);
     ASSERT_TRUE(captured) << std::hex << shot.at(RIGHT_X, FIELD_Y) << " " << program.text;
     EXPECT_TRUE(foggedGrass(shot.at(LEFT_X, FIELD_Y)));
-    EXPECT_TRUE(waitFor([&] { return program.count("Level won.") == 1; })) << program.text;
 
     run.display.sendKey(window, XK_Alt_L, true);
     run.display.sendKey(window, XK_F4, true);
@@ -60,6 +59,7 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     run.display.sendKey(window, XK_Alt_L, false);
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("Level won."), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
