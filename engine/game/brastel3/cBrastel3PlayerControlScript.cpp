@@ -39,42 +39,6 @@ IInput* inputSystem()
     return kernelSingleton<IInput>(ClassID::INPUT);
 }
 
-void requestMouse(bool exclusive)
-{
-    if (IInput* input = inputSystem()) {
-        if (exclusive)
-            input->captureMouse();
-        else
-            input->releaseMouse();
-    }
-}
-
-void showCursor(tData* stmp, bool visible)
-{
-    if (stmp->cursor)
-        stmp->cursor->setVisible(visible ? 1 : 0);
-}
-
-// Room for 1000 points of 16 bytes, aligned to 16.
-void allocatePoints(IScript::tArray& array)
-{
-    array.elemSize = sizeof(glm::vec4);
-    array.nElem = 0;
-    array.nAllocatedElem = tData::MAX_LINE_POINTS;
-    array.data = ::operator new(tData::MAX_LINE_POINTS * sizeof(glm::vec4), std::align_val_t(16), std::nothrow);
-    if (array.data)
-        std::memset(array.data, 0, tData::MAX_LINE_POINTS * sizeof(glm::vec4));
-    else
-        array.nAllocatedElem = 0;
-}
-
-void freePoints(IScript::tArray& array)
-{
-    if (array.data)
-        ::operator delete(array.data, std::align_val_t(16));
-    array = {};
-}
-
 } // namespace
 
 cBrastel3PlayerControlScriptNativeStruct::cBrastel3PlayerControlScriptNativeStruct()
@@ -165,44 +129,12 @@ cBrastel3PlayerControlScript::tData* cBrastel3PlayerControlScript::dataOf(IScrip
     return blockOf<tData>(environment, STRUCT_NAME);
 }
 
-IDependencyNode* cBrastel3PlayerControlScript::getUserDefinedBlocker(uint32_t index)
-{
-    KV_ASSERT_AS(GAME, index < blockers.size(), "index < nBlockers");
-    return nullptr;
-}
-
-IDependencyNode* cBrastel3PlayerControlScript::getUserDefinedDependent(uint32_t index)
-{
-    if (!KV_ASSERT_AS(GAME, index < dependents.size(), "index < nDependents"))
-        return nullptr;
-    return dependentNodes[index];
-}
-
-void cBrastel3PlayerControlScript::addUserDefinedDependent(IDependencyNode* node)
-{
-    dependents.push_back(LINK_USER_DEFINED);
-    dependentNodes.push_back(node);
-}
-
-void cBrastel3PlayerControlScript::removeUserDefinedDependent(IDependencyNode* node)
-{
-    for (size_t i = 0; i < dependents.size(); ++i) {
-        if (dependents[i] != LINK_USER_DEFINED && dependentNodes[i] != node)
-            continue;
-        dependents[i] = dependents.back();
-        dependentNodes[i] = dependentNodes.back();
-        dependents.pop_back();
-        dependentNodes.pop_back();
-        return;
-    }
-}
-
 IScriptEnvironment* cBrastel3PlayerControlScript::createEnvironment()
 {
     IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
     if (tData* stmp = dataOf(environment)) {
-        allocatePoints(stmp->pathPointArray);
-        allocatePoints(stmp->capturingLinePointArray);
+        castlePlayer::allocatePoints(stmp->pathPointArray);
+        castlePlayer::allocatePoints(stmp->capturingLinePointArray);
     }
     return environment;
 }
@@ -210,8 +142,8 @@ IScriptEnvironment* cBrastel3PlayerControlScript::createEnvironment()
 void cBrastel3PlayerControlScript::deleteEnvironment(IScriptEnvironment* environment)
 {
     if (tData* stmp = dataOf(environment)) {
-        freePoints(stmp->pathPointArray);
-        freePoints(stmp->capturingLinePointArray);
+        castlePlayer::freePoints(stmp->pathPointArray);
+        castlePlayer::freePoints(stmp->capturingLinePointArray);
     }
     IScript::deleteEnvironment(environment);
 }
@@ -317,7 +249,7 @@ void cBrastel3PlayerControlScript::step(IScriptEnvironment* environment)
     }
     if (stmp->updateCapturingLineGeometry) {
         stmp->updateCapturingLineGeometry = 0;
-        rebuildLineGeometry(stmp);
+        castlePlayer::rebuildLine(stmp);
     }
     if (IObject* marker = stmp->destinationCursorObj) {
         const bool walking = stmp->currPathPoint < stmp->pathPointArray.nElem;
@@ -330,57 +262,14 @@ void cBrastel3PlayerControlScript::step(IScriptEnvironment* environment)
     stepAnimations(stmp, dt);
 }
 
-void cBrastel3PlayerControlScript::rebuildLineGeometry(tData* stmp)
-{
-    ILineGeometry* geometry = stmp->capturingLineGeometry;
-    const glm::vec4* line = stmp->linePoints();
-    if (!geometry || !line)
-        return;
-    geometry->clearLines();
-    // While the line is drawn its moving end is drawn too.
-    const uint32_t k = stmp->capturingLinePointArray.nElem + (stmp->playerCapturedState == tData::CAPTURE_FREE ? 1 : 0);
-    for (uint32_t i = 1; i < k && i < tData::MAX_LINE_POINTS; ++i)
-        geometry->addLine(line[i - 1], line[i]);
-}
-
 void cBrastel3PlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)
 {
-    stmp->posX = point.x;
-    stmp->posY = point.y;
-    const glm::vec4 q(roundFloat(point.x), roundFloat(point.y), PLAYER_Z, 0.0f);
-    placeObject(stmp->object, q.x, q.y, q.z);
-    if (!stmp->object) {
-        stmp->objectPos[0] = q.x;
-        stmp->objectPos[1] = q.y;
-        stmp->objectPos[2] = q.z;
-    }
-    if (glm::vec4* line = stmp->linePoints()) {
-        if (stmp->isCapturing) {
-            line[stmp->capturingLinePointArray.nElem] = q;
-            stmp->updateCapturingLineGeometry = 1;
-        } else {
-            line[0] = q;
-        }
-    }
-    stmp->lastMovedDir = tData::DIR_NONE;
-    stmp->prevMovingDir = tData::DIR_NONE;
+    castlePlayer::placePlayer(stmp, point, PLAYER_Z);
 }
 
 void cBrastel3PlayerControlScript::cancelCapturingLine(tData* stmp)
 {
-    stmp->isCapturing = 0;
-    stmp->capturingLinePointArray.nElem = 0;
-    if (stmp->capturingLineGeometry)
-        stmp->capturingLineGeometry->clearLines();
-    stmp->updateCapturingLineGeometry = 0;
-    stmp->pathPointArray.nElem = 0;
-    stmp->movingDir = tData::DIR_NONE;
-    if (stmp->mouseControlState != 0) {
-        requestMouse(false);
-        moveSystemPointerTo(renderTarget(stmp), stmp->view,
-                            glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
-        stmp->mouseControlState = 0;
-    }
+    castlePlayer::cancelLine(stmp, renderTarget(stmp));
 }
 
 void cBrastel3PlayerControlScript::stepInputHandling(tData* stmp)
@@ -398,68 +287,7 @@ void cBrastel3PlayerControlScript::stepInputHandling(tData* stmp)
         setParameter<int8_t>(stmp->gameScriptEnvironment, "paused", 1);
     stmp->keyUp = stmp->keyDown = stmp->keyLeft = stmp->keyRight = stmp->keyEsc = 0.0f;
 
-    const auto dx = static_cast<int16_t>(static_cast<int32_t>(stmp->mouseX - stmp->prevMouseX));
-    const auto dy = static_cast<int16_t>(static_cast<int32_t>(stmp->mouseY - stmp->prevMouseY));
-    if (dx > 0 || dy > 0)
-        showCursor(stmp, true);
-    const bool buttonDown = stmp->mouseButton0 != 0.0f;
-
-    if (stmp->mouseControlState == 1) {
-        if (!buttonDown && !stmp->isCapturing) {
-            requestMouse(false);
-            stmp->mouseControlState = 0;
-            showCursor(stmp, true);
-        } else {
-            stmp->waitForMouseButtonRelease = 1;
-            showCursor(stmp, false);
-            requestMouse(true);
-            if (std::abs(dx) > 1 || std::abs(dy) > 1) {
-                int32_t direction;
-                int32_t along;
-                if (std::abs(dx) >= std::abs(dy)) {
-                    direction = dx >= 0 ? tData::DIR_RIGHT : tData::DIR_LEFT;
-                    along = std::abs(dx);
-                } else {
-                    direction = dy >= 0 ? tData::DIR_DOWN : tData::DIR_UP;
-                    along = std::abs(dy);
-                }
-                // A small wobble of the mouse does not turn the figure away.
-                if (stmp->prevMovingDir != tData::DIR_NONE && direction != stmp->prevMovingDir && along <= 5)
-                    direction = stmp->prevMovingDir;
-                stmp->movingDir = direction;
-            }
-            if (buttonDown && stmp->movingDir == tData::DIR_NONE)
-                stmp->movingDir = stmp->prevMovingDir;
-        }
-    } else if (!stmp->isCapturing) {
-        const bool click = buttonDown && stmp->lastMouseButton0 == 0.0f;
-        if (click) {
-            const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-            ICaptureArea* area = game ? game->captureArea : nullptr;
-            glm::vec4 k = worldPointAtPixel(renderTarget(stmp), stmp->view, stmp->mouseX, stmp->mouseY);
-            k.z = PLAYER_Z;
-            const glm::vec4 p(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f);
-            glm::vec4* path = stmp->pathPoints();
-            const uint32_t count =
-                area && path ? planEdgePath(area->getLevelEdgePoints(), area->getNumLevelEdgePoints(), p, k, FIELD_WIDTH,
-                                            FIELD_HEIGHT, path, stmp->pathPointArray.nAllocatedElem)
-                             : 0;
-            if (count > 0) {
-                stmp->pathPointArray.nElem = count;
-                stmp->currPathPoint = 0;
-            }
-        } else if (!stmp->waitForMouseButtonRelease && buttonDown && stmp->currPathPoint >= stmp->pathPointArray.nElem &&
-                   (std::abs(dx) > 1 || std::abs(dy) > 1)) {
-            showCursor(stmp, false);
-            requestMouse(true);
-            placePlayer(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
-            stmp->mouseControlState = 1;
-        }
-    }
-
-    stmp->prevMouseX = stmp->mouseX;
-    stmp->prevMouseY = stmp->mouseY;
-    stmp->lastMouseButton0 = stmp->mouseButton0;
-    if (stmp->waitForMouseButtonRelease && !buttonDown)
-        stmp->waitForMouseButtonRelease = 0;
+    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
+    castlePlayer::stepMouse(stmp, game ? game->captureArea : nullptr, renderTarget(stmp), FIELD_WIDTH, FIELD_HEIGHT,
+                            PLAYER_Z);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/common/cCastlePlayerInputComponent.h"
+#include "engine/game/common/castlePlayer.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
@@ -98,7 +99,7 @@ public:
 // Keys, a click (a walk round the edge to the nearest edge point) or a mouse drag steer it.
 // The script object owns the key map, which goes into slot 6 of the player object; the level
 // rules step after it every frame (a user-defined dependent the game class adds).
-class cBrastel3PlayerControlScript : public IScript {
+class cBrastel3PlayerControlScript : public castlePlayer::cPlayerScript {
 public:
     using tData = tBrastel3PlayerControlScriptData;
 
@@ -119,17 +120,12 @@ public:
     cBrastel3PlayerControlScript();
     ~cBrastel3PlayerControlScript() override;
 
-    IDependencyNode* getUserDefinedBlocker(uint32_t index) override;
-    IDependencyNode* getUserDefinedDependent(uint32_t index) override;
     IScriptEnvironment* createEnvironment() override;
     void deleteEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
-
-    void addUserDefinedDependent(IDependencyNode* node);
-    void removeUserDefinedDependent(IDependencyNode* node);
 
     cCastlePlayerInputComponent* getInputComponent() { return inputComponent; }
     static tData* dataOf(IScriptEnvironment* environment);
@@ -142,11 +138,9 @@ public:
     void stepAnimations(tData* stmp, float dt);
 
 private:
-    void rebuildLineGeometry(tData* stmp);
     IRenderTarget* renderTarget(tData* stmp) const;
 
     cCastlePlayerInputComponent* inputComponent;
-    std::vector<IDependencyNode*> dependentNodes;
 };
 
 // Puts the script's key map into slot 6 of the player object and the object into the block.

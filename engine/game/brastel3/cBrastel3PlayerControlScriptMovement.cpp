@@ -273,70 +273,13 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
 
 bool cBrastel3PlayerControlScript::checkCapturingLineEnd(tData* stmp)
 {
-    glm::vec4* line = stmp->linePoints();
-    const uint32_t m = stmp->capturingLinePointArray.nElem;
-    if (!line || m == 0)
-        return false;
-    if (m == 1 && truncateCoordinate(line[1].x) == truncateCoordinate(line[0].x) &&
-        truncateCoordinate(line[1].y) == truncateCoordinate(line[0].y)) {
-        placePlayer(stmp, line[0]);
-        cancelCapturingLine(stmp);
-        return true;
-    }
     const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-    ICaptureArea* area = game ? game->captureArea : nullptr;
-    const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
-    const uint32_t n = edge ? area->getNumLevelEdgePoints() : 0;
-    bool found = false;
-    glm::vec4 best(0.0f);
-    float bestDistance = FLT_MAX;
-    const float startX = static_cast<float>(truncateCoordinate(line[0].x));
-    const float startY = static_cast<float>(truncateCoordinate(line[0].y));
-    for (uint32_t i = 1; i < n; ++i) {
-        glm::vec4 crossing;
-        if (!segmentsIntersect(edge[i], edge[i - 1], line[m - 1], line[m], &crossing))
-            continue;
-        // The line's own start is no end.
-        if (roundFloat(crossing.x) == startX && roundFloat(crossing.y) == startY)
-            continue;
-        const float dx = crossing.x - line[m - 1].x, dy = crossing.y - line[m - 1].y;
-        const float distance = dx * dx + dy * dy;
-        if (!found || distance < bestDistance) {
-            found = true;
-            bestDistance = distance;
-            best = crossing;
-        }
-    }
-    if (!found)
-        return false;
-    placePlayer(stmp, best);
-    if (edgeSegmentOf(edge, n, line[0]) == 0) {
-        cancelCapturingLine(stmp);
-        return true;
-    }
-    stmp->isCapturing = 0;
-    stmp->playerCapturedState = tData::CAPTURE_CLOSED;
-    if (IInput* input = kernelSingleton<IInput>(ClassID::INPUT))
-        input->releaseMouse();
-    return true;
+    return castlePlayer::checkLineEnd(stmp, game ? game->captureArea : nullptr, renderTarget(stmp), PLAYER_Z);
 }
 
 void cBrastel3PlayerControlScript::stepAnimations(tData* stmp, float dt)
 {
-    if (stmp->isCapturing) {
-        float& flash = stmp->capturingLineFlashTimer;
-        flash += stmp->isCapturingLineFlashInc ? dt : -dt;
-        if (flash >= 1.0f) {
-            flash = 1.0f;
-            stmp->isCapturingLineFlashInc = 0;
-        } else if (flash <= 0.0f) {
-            flash = 0.0f;
-            stmp->isCapturingLineFlashInc = 1;
-        }
-        if (stmp->capturingLineMaterial)
-            stmp->capturingLineMaterial->setDiffuseG(flash);
-    }
-
+    castlePlayer::stepLineFlash(stmp, dt);
     if (stmp->collidedWithEnemy) {
         if (stmp->deathAnimationTimer == 0.0f && stmp->activeDeathAnimationFrameId == 0)
             if (ISound* sound = kernelSingleton<ISound>(ClassID::SOUND))
@@ -366,22 +309,5 @@ void cBrastel3PlayerControlScript::stepAnimations(tData* stmp, float dt)
             stmp->playerInvulnerableAfterDieTime = PROTECTION_AFTER_DEATH;
         }
     }
-
-    if (stmp->playerInvulnerableAfterDieTime > 0.0f)
-        stmp->playerInvulnerableAfterDieTime = std::max(0.0f, stmp->playerInvulnerableAfterDieTime - dt);
-
-    if (!stmp->isInvulnerable && !(stmp->playerInvulnerableAfterDieTime > 0.0f)) {
-        colourObject(stmp->object, 1.0f, 1.0f, 1.0f, 1.0f);
-        return;
-    }
-    float& blink = stmp->playerFlashTime;
-    blink += stmp->isPlayerFlashIncreasing ? 3.0f * dt : -3.0f * dt;
-    if (blink >= 1.0f) {
-        blink = 1.0f;
-        stmp->isPlayerFlashIncreasing = 0;
-    } else if (blink <= 0.0f) {
-        blink = 0.0f;
-        stmp->isPlayerFlashIncreasing = 1;
-    }
-    colourObject(stmp->object, 1.0f, 1.0f, 1.0f, blink);
+    castlePlayer::stepBlink(stmp, dt);
 }
