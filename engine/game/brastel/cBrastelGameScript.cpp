@@ -22,6 +22,7 @@
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleFieldRules.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
@@ -236,23 +237,7 @@ void cBrastelGameScript::init(IScriptEnvironment* environment)
 
 void cBrastelGameScript::initLevelEdge(tData* stmp)
 {
-    const float x0 = stmp->gameAreaMin[0], y0 = stmp->gameAreaMin[1];
-    const float x1 = stmp->gameAreaMax[0], y1 = stmp->gameAreaMax[1];
-    const glm::vec4 rectangle[5] = {glm::vec4(x0, y0, EDGE_Z, 0), glm::vec4(x1, y0, EDGE_Z, 0), glm::vec4(x1, y1, EDGE_Z, 0),
-                                    glm::vec4(x0, y1, EDGE_Z, 0), glm::vec4(x0, y0, EDGE_Z, 0)};
-    stmp->captureArea = kernelNew<ICaptureArea>(ClassID::CAPTURE_AREA);
-    if (stmp->captureArea)
-        stmp->captureArea->setLevelEdge(rectangle, 5);
-
-    KV_ASSERT_AS(GAME, stmp->mainRenderTarget != nullptr, "stmp->mainRenderTarget != NULL");
-    stmp->levelEdgeLineObject =
-        createLineObject("line", LEVEL_EDGE_Z, 1.0f, stmp->mainRenderTarget, &stmp->levelEdgeLineGeometry);
-    if (cRenderComponent* render = renderComponentOf(stmp->levelEdgeLineObject))
-        if (IMaterial* material = render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr)
-            material->preload();
-    if (stmp->levelEdgeLineGeometry)
-        for (int i = 0; i < 4; ++i)
-            stmp->levelEdgeLineGeometry->addLine(rectangle[i], rectangle[i + 1]);
+    castleField::createFieldOutline(stmp, EDGE_Z, LEVEL_EDGE_Z, 1.0f);
 }
 
 ITexture* cBrastelGameScript::levelMaskOf(ILevel* level)

@@ -96,12 +96,7 @@ void cBrastelGameScript::handlePlayerCapture(tData* stmp)
     if (!(captured > 0.0f))
         return;
 
-    if (ILineGeometry* edgeLine = stmp->levelEdgeLineGeometry) {
-        edgeLine->clearLines();
-        const glm::vec4* edge = area->getLevelEdgePoints();
-        for (uint32_t i = 1; edge && i < area->getNumLevelEdgePoints(); ++i)
-            edgeLine->addLine(edge[i - 1], edge[i]);
-    }
+    castleField::redrawFieldOutline(stmp);
     for (uint32_t i = 0; i < stmp->nCapturableEntityScriptComponents; ++i)
         callScript(stmp->capturableEntityScriptComponents[i], "handlePlayerCapture");
 

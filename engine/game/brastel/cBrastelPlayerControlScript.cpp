@@ -291,31 +291,8 @@ void cBrastelPlayerControlScript::step(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (stmp->playerCapturedState == tData::CAPTURE_DONE) {
-        cancelCapturingLine(stmp);
-        stmp->playerCapturedState = tData::CAPTURE_FREE;
-    }
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    if ((game && game->paused) || stmp->life == 0)
-        return;
-    const float dt = frameSeconds();
-    if (stmp->playerCapturedState == tData::CAPTURE_FREE) {
-        stepInputHandling(stmp);
-        stepMoving(stmp, dt);
-    }
-    if (stmp->updateCapturingLineGeometry) {
-        stmp->updateCapturingLineGeometry = 0;
-        castlePlayer::rebuildLine(stmp);
-    }
-    if (IObject* marker = stmp->destinationCursorObj) {
-        const bool walking = stmp->currPathPoint < stmp->pathPointArray.nElem;
-        setObjectHidden(marker, !walking);
-        if (walking) {
-            const glm::vec4& last = stmp->pathPoints()[stmp->pathPointArray.nElem - 1];
-            placeObject(marker, last.x, last.y, DESTINATION_Z);
-        }
-    }
-    stepAnimations(stmp, dt);
+    castlePlayer::stepFrame(this, stmp, game && game->paused, frameSeconds(), DESTINATION_Z);
 }
 
 void cBrastelPlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)

@@ -27,35 +27,6 @@ namespace {
 using tData = tBrastelPlayerControlScriptData;
 using tGame = tBrastelGameScriptData;
 
-constexpr float PI = 3.14159265358979f;
-
-glm::vec4 unitOf(int32_t direction)
-{
-    switch (direction) {
-    case tData::DIR_UP: return glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
-    case tData::DIR_DOWN: return glm::vec4(0.0f, -1.0f, 0.0f, 0.0f);
-    case tData::DIR_LEFT: return glm::vec4(-1.0f, 0.0f, 0.0f, 0.0f);
-    case tData::DIR_RIGHT: return glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);
-    default: return glm::vec4(0.0f);
-    }
-}
-
-float angleOf(int32_t direction)
-{
-    switch (direction) {
-    case tData::DIR_DOWN: return PI;
-    case tData::DIR_LEFT: return PI * 0.5f;
-    case tData::DIR_RIGHT: return -PI * 0.5f;
-    default: return 0.0f;
-    }
-}
-
-bool isReverse(int32_t a, int32_t b)
-{
-    return (a == tData::DIR_UP && b == tData::DIR_DOWN) || (a == tData::DIR_DOWN && b == tData::DIR_UP) ||
-           (a == tData::DIR_LEFT && b == tData::DIR_RIGHT) || (a == tData::DIR_RIGHT && b == tData::DIR_LEFT);
-}
-
 // Approximately normalised, as the game's direction vectors are.
 glm::vec4 approximatelyNormalised(const glm::vec4& v)
 {
@@ -159,10 +130,10 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
             stmp->activeFrameId = STANDING_FRAME;
             return;
         }
-        d = unitOf(stmp->movingDir);
+        d = castlePlayer::unitOf(stmp->movingDir);
     }
 
-    turnObject(stmp->object, angleOf(stmp->movingDir));
+    turnObject(stmp->object, castlePlayer::angleOf(stmp->movingDir));
 
     // The walk animation runs at animationFps frames a second at the normal speed.
     const uint32_t frames = static_cast<uint32_t>(stmp->animationFramesX) * stmp->animationFramesY;
@@ -268,7 +239,7 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
             line[m] = p;
             stmp->updateCapturingLineGeometry = 1;
             // Running straight back along the last segment adds no corner.
-            if (!isReverse(stmp->movingDir, stmp->prevMovingDir)) {
+            if (!castlePlayer::isReverse(stmp->movingDir, stmp->prevMovingDir)) {
                 ++m;
                 if (m > 2) {
                     const glm::vec4 a = line[m - 3], b = line[m - 2];

@@ -139,23 +139,7 @@ void cBrastel3GameScript::init(IScriptEnvironment* environment)
 
 void cBrastel3GameScript::initLevelEdge(tData* stmp)
 {
-    const float x0 = stmp->gameAreaMin[0], y0 = stmp->gameAreaMin[1];
-    const float x1 = stmp->gameAreaMax[0], y1 = stmp->gameAreaMax[1];
-    const glm::vec4 rectangle[5] = {glm::vec4(x0, y0, EDGE_Z, 0), glm::vec4(x1, y0, EDGE_Z, 0), glm::vec4(x1, y1, EDGE_Z, 0),
-                                    glm::vec4(x0, y1, EDGE_Z, 0), glm::vec4(x0, y0, EDGE_Z, 0)};
-    stmp->captureArea = kernelNew<ICaptureArea>(ClassID::CAPTURE_AREA);
-    if (stmp->captureArea)
-        stmp->captureArea->setLevelEdge(rectangle, 5);
-
-    KV_ASSERT_AS(GAME, stmp->mainRenderTarget != nullptr, "stmp->mainRenderTarget != NULL");
-    stmp->levelEdgeLineObject =
-        createLineObject("line", LEVEL_EDGE_Z, 2.0f, stmp->mainRenderTarget, &stmp->levelEdgeLineGeometry);
-    if (cRenderComponent* render = renderComponentOf(stmp->levelEdgeLineObject))
-        if (IMaterial* material = render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr)
-            material->preload();
-    if (stmp->levelEdgeLineGeometry)
-        for (int i = 0; i < 4; ++i)
-            stmp->levelEdgeLineGeometry->addLine(rectangle[i], rectangle[i + 1]);
+    castleField::createFieldOutline(stmp, EDGE_Z, LEVEL_EDGE_Z, 2.0f);
 }
 
 void cBrastel3GameScript::initBackground(tData* stmp)
@@ -276,12 +260,7 @@ void cBrastel3GameScript::handlePlayerCapture(tData* stmp)
     if (captured == 0.0f)
         return;
 
-    if (ILineGeometry* edgeLine = stmp->levelEdgeLineGeometry) {
-        edgeLine->clearLines();
-        const glm::vec4* edge = area->getLevelEdgePoints();
-        for (uint32_t i = 1; edge && i < area->getNumLevelEdgePoints(); ++i)
-            edgeLine->addLine(edge[i - 1], edge[i]);
-    }
+    castleField::redrawFieldOutline(stmp);
     for (uint32_t i = 0; i < stmp->nCapturableEntities; ++i)
         callScript(stmp->capturableEntities[i], "handlePlayerCapture");
 

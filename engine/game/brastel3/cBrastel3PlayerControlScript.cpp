@@ -235,31 +235,8 @@ void cBrastel3PlayerControlScript::step(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (stmp->playerCapturedState == tData::CAPTURE_DONE) {
-        cancelCapturingLine(stmp);
-        stmp->playerCapturedState = tData::CAPTURE_FREE;
-    }
     const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-    if ((game && game->paused) || stmp->life == 0)
-        return;
-    const float dt = frameSeconds();
-    if (stmp->playerCapturedState == tData::CAPTURE_FREE) {
-        stepInputHandling(stmp);
-        stepMoving(stmp, dt);
-    }
-    if (stmp->updateCapturingLineGeometry) {
-        stmp->updateCapturingLineGeometry = 0;
-        castlePlayer::rebuildLine(stmp);
-    }
-    if (IObject* marker = stmp->destinationCursorObj) {
-        const bool walking = stmp->currPathPoint < stmp->pathPointArray.nElem;
-        setObjectHidden(marker, !walking);
-        if (walking) {
-            const glm::vec4& last = stmp->pathPoints()[stmp->pathPointArray.nElem - 1];
-            placeObject(marker, last.x, last.y, DESTINATION_Z);
-        }
-    }
-    stepAnimations(stmp, dt);
+    castlePlayer::stepFrame(this, stmp, game && game->paused, frameSeconds(), DESTINATION_Z);
 }
 
 void cBrastel3PlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)

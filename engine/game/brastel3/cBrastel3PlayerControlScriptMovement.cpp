@@ -24,35 +24,6 @@ namespace {
 
 using tData = tBrastel3PlayerControlScriptData;
 
-constexpr float PI = 3.14159265358979f;
-
-glm::vec4 unitOf(int32_t direction)
-{
-    switch (direction) {
-    case tData::DIR_UP: return glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
-    case tData::DIR_DOWN: return glm::vec4(0.0f, -1.0f, 0.0f, 0.0f);
-    case tData::DIR_LEFT: return glm::vec4(-1.0f, 0.0f, 0.0f, 0.0f);
-    case tData::DIR_RIGHT: return glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);
-    default: return glm::vec4(0.0f);
-    }
-}
-
-float angleOf(int32_t direction)
-{
-    switch (direction) {
-    case tData::DIR_DOWN: return PI;
-    case tData::DIR_LEFT: return PI * 0.5f;
-    case tData::DIR_RIGHT: return -PI * 0.5f;
-    default: return 0.0f;
-    }
-}
-
-bool isReverse(int32_t a, int32_t b)
-{
-    return (a == tData::DIR_UP && b == tData::DIR_DOWN) || (a == tData::DIR_DOWN && b == tData::DIR_UP) ||
-           (a == tData::DIR_LEFT && b == tData::DIR_RIGHT) || (a == tData::DIR_RIGHT && b == tData::DIR_LEFT);
-}
-
 glm::vec4 normalised2d(const glm::vec4& v)
 {
     const float lengthSquared = v.x * v.x + v.y * v.y;
@@ -135,10 +106,10 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
             stmp->lastMovedDir = tData::DIR_NONE;
             return;
         }
-        u = unitOf(stmp->movingDir);
+        u = castlePlayer::unitOf(stmp->movingDir);
     }
 
-    turnObject(stmp->object, angleOf(stmp->movingDir));
+    turnObject(stmp->object, castlePlayer::angleOf(stmp->movingDir));
     if (stmp->movingDir == tData::DIR_UP || stmp->movingDir == tData::DIR_DOWN)
         stmp->posX = p.x;
     else
@@ -229,7 +200,7 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
             stmp->isCapturing = 1;
         } else if (stmp->prevMovingDir != stmp->movingDir) {
             line[m] = p;
-            if (!isReverse(stmp->movingDir, stmp->prevMovingDir)) {
+            if (!castlePlayer::isReverse(stmp->movingDir, stmp->prevMovingDir)) {
                 ++m;
                 if (m > 2) {
                     // A corner that folds back onto the line drops the two last corners.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/base/ILevel.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/cLineGeometry.h"
+#include "engine/base/cLodData.h"
 #include "engine/base/IRenderResource.h"
 #include "engine/base/ITexture.h"
 #include "engine/base/cNearData.h"
@@ -9,8 +12,10 @@
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/render/cRenderComponent.h"
 
 #include <glm/glm.hpp>
 
@@ -45,6 +50,40 @@ inline void setFade(cNearData* record, float value)
     if (record)
         record->factor = value;
 }
+
+// The outline along the capture area's current edge.
+template <class T> void redrawFieldOutline(T* stmp)
+{
+    ILineGeometry* line = stmp->levelEdgeLineGeometry;
+    ICaptureArea* area = stmp->captureArea;
+    if (!line || !area)
+        return;
+    line->clearLines();
+    const glm::vec4* edge = area->getLevelEdgePoints();
+    for (uint32_t i = 1; edge && i < area->getNumLevelEdgePoints(); ++i)
+        line->addLine(edge[i - 1], edge[i]);
+}
+
+// The capture area made through the class registry with the game area as its closed edge (at
+// edgeZ), and the outline drawn round it by a line object of the rules' own.
+template <class T> void createFieldOutline(T* stmp, float edgeZ, float lineZ, float lineWidth)
+{
+    const float x0 = stmp->gameAreaMin[0], y0 = stmp->gameAreaMin[1];
+    const float x1 = stmp->gameAreaMax[0], y1 = stmp->gameAreaMax[1];
+    const glm::vec4 rectangle[5] = {glm::vec4(x0, y0, edgeZ, 0), glm::vec4(x1, y0, edgeZ, 0), glm::vec4(x1, y1, edgeZ, 0),
+                                    glm::vec4(x0, y1, edgeZ, 0), glm::vec4(x0, y0, edgeZ, 0)};
+    stmp->captureArea = kernelNew<ICaptureArea>(ClassID::CAPTURE_AREA);
+    if (stmp->captureArea)
+        stmp->captureArea->setLevelEdge(rectangle, 5);
+    KV_ASSERT_AS(GAME, stmp->mainRenderTarget != nullptr, "stmp->mainRenderTarget != NULL");
+    stmp->levelEdgeLineObject =
+        createLineObject("line", lineZ, lineWidth, stmp->mainRenderTarget, &stmp->levelEdgeLineGeometry);
+    if (cRenderComponent* render = renderComponentOf(stmp->levelEdgeLineObject))
+        if (IMaterial* material = render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr)
+            material->preload();
+    redrawFieldOutline(stmp);
+}
+
 
 // Castle and other pixels of the game area in the background texture.
 template <class T> void countFieldPixels(T* stmp, uint32_t fieldHeight)

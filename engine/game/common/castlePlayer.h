@@ -20,6 +20,7 @@
 #include <vector>
 
 class IDependencyNode;
+class IObject;
 class IRenderTarget;
 class IWindowComponent;
 
@@ -273,6 +274,66 @@ template <class T> void stepBlink(T* stmp, float dt)
     }
     pulse(stmp->playerFlashTime, stmp->isPlayerFlashIncreasing, 3.0f * dt);
     colourObject(stmp->object, 1.0f, 1.0f, 1.0f, stmp->playerFlashTime);
+}
+
+// One frame of a player script: a handled capture drops the line; nothing more while the level
+// is paused or the lives are gone; otherwise keys and mouse, the walk, the line's picture, the
+// walk's destination marker and the animations.
+template <class Script, class T> void stepFrame(Script* script, T* stmp, bool paused, float dt, float markerZ)
+{
+    if (stmp->playerCapturedState == CAPTURE_DONE) {
+        script->cancelCapturingLine(stmp);
+        stmp->playerCapturedState = CAPTURE_FREE;
+    }
+    if (paused || stmp->life == 0)
+        return;
+    if (stmp->playerCapturedState == CAPTURE_FREE) {
+        script->stepInputHandling(stmp);
+        script->stepMoving(stmp, dt);
+    }
+    if (stmp->updateCapturingLineGeometry) {
+        stmp->updateCapturingLineGeometry = 0;
+        rebuildLine(stmp);
+    }
+    if (IObject* marker = stmp->destinationCursorObj) {
+        const bool walking = stmp->currPathPoint < stmp->pathPointArray.nElem;
+        setObjectHidden(marker, !walking);
+        if (walking) {
+            const glm::vec4& last = linePoints(stmp->pathPointArray)[stmp->pathPointArray.nElem - 1];
+            placeObject(marker, last.x, last.y, markerZ);
+        }
+    }
+    script->stepAnimations(stmp, dt);
+}
+
+// Unit steps and facings of the four walking directions.
+inline glm::vec4 unitOf(int32_t direction)
+{
+    switch (direction) {
+    case DIR_UP: return glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
+    case DIR_DOWN: return glm::vec4(0.0f, -1.0f, 0.0f, 0.0f);
+    case DIR_LEFT: return glm::vec4(-1.0f, 0.0f, 0.0f, 0.0f);
+    case DIR_RIGHT: return glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);
+    default: return glm::vec4(0.0f);
+    }
+}
+
+// The figure's turn about z: 0 up, pi down, pi/2 left, -pi/2 right.
+inline float angleOf(int32_t direction)
+{
+    constexpr float PI = 3.14159265358979f;
+    switch (direction) {
+    case DIR_DOWN: return PI;
+    case DIR_LEFT: return PI * 0.5f;
+    case DIR_RIGHT: return -PI * 0.5f;
+    default: return 0.0f;
+    }
+}
+
+inline bool isReverse(int32_t a, int32_t b)
+{
+    return (a == DIR_UP && b == DIR_DOWN) || (a == DIR_DOWN && b == DIR_UP) || (a == DIR_LEFT && b == DIR_RIGHT) ||
+           (a == DIR_RIGHT && b == DIR_LEFT);
 }
 
 } // namespace castlePlayer
