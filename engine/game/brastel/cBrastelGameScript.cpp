@@ -627,15 +627,7 @@ void cBrastelGameScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (stmp->backgroundTexture) {
-        // The captures' edits of the mask are dropped: the file's pixels come back.
-        reloadTexture(stmp->backgroundTexture);
-        stmp->backgroundTexture = nullptr;
-    }
-    releaseObject(stmp->captureArea);
-    stmp->captureArea = nullptr;
-    destroyOwnObject(stmp->levelEdgeLineObject, stmp->mainRenderTarget);
-    stmp->levelEdgeLineGeometry = nullptr;
+    castleField::releaseField(stmp);
 
     detachUvData(stmp->achievementUnlockedIcon, stmp->achievementUnlockedIconUvData);
     detachUvData(stmp->achievementUnlockedText, stmp->achievementUnlockedTextUvData);

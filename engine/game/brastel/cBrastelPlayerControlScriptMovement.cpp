@@ -97,32 +97,12 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
             return;
         }
         d = approximatelyNormalised(glm::vec4(dx, dy, 0.0f, 0.0f));
-        float angle = std::acos(clampFloat(d.x, -1.0f, 1.0f)) * 57.29578f;
-        if (d.y < 0.0f)
-            angle = 360.0f - angle;
-        if (angle < 2.0f || angle > 358.0f)
-            stmp->movingDir = tData::DIR_RIGHT;
-        else if (std::fabs(angle - 90.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_UP;
-        else if (std::fabs(angle - 180.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_LEFT;
-        else if (std::fabs(angle - 270.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_DOWN;
-        else {
-            LOG_WRN(GAME, "Invalid direction!");
+        stmp->movingDir = castlePlayer::pathDirection(d);
+        if (stmp->movingDir == tData::DIR_NONE)
             return;
-        }
     } else {
-        if (stmp->waitAtCornerTimer > 0.0f) {
-            stmp->waitAtCornerTimer -= dt;
-            if (stmp->waitAtCornerTimer > 0.0f && stmp->overrideDirection == stmp->movingDir) {
-                stmp->movingDir = tData::DIR_NONE;
-            } else {
-                stmp->waitAtCornerTimer = 0.0f;
-                stmp->overrideDirection = tData::DIR_NONE;
-                sameDir = false;
-            }
-        }
+        if (castlePlayer::stepCornerHold(stmp, dt))
+            sameDir = false;
         if (stmp->movingDir == tData::DIR_NONE) {
             if (stmp->textureWidth)
                 setUvOffset(stmp->uvData, static_cast<float>(stmp->width * STANDING_FRAME) / stmp->textureWidth, 0.0f);

@@ -349,15 +349,7 @@ void cBrastel3GameScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (stmp->backgroundTexture) {
-        // The painted texels go: the file's pixels come back.
-        reloadTexture(stmp->backgroundTexture);
-        stmp->backgroundTexture = nullptr;
-    }
-    releaseObject(stmp->captureArea);
-    stmp->captureArea = nullptr;
-    destroyOwnObject(stmp->levelEdgeLineObject, stmp->mainRenderTarget);
-    stmp->levelEdgeLineGeometry = nullptr;
+    castleField::releaseField(stmp);
     if (ISound* sound = soundSystem(); sound && stmp->countdownSound)
         sound->releaseSoundInstance(stmp->countdownSound);
     stmp->countdownSound = nullptr;

@@ -76,32 +76,12 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
             return;
         }
         u = normalised2d(d);
-        float angle = std::acos(clampFloat(u.x, -1.0f, 1.0f)) * 57.29578f;
-        if (d.y < 0.0f)
-            angle = 360.0f - angle;
-        if (angle < 2.0f || angle > 358.0f)
-            stmp->movingDir = tData::DIR_RIGHT;
-        else if (std::fabs(angle - 90.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_UP;
-        else if (std::fabs(angle - 180.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_LEFT;
-        else if (std::fabs(angle - 270.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_DOWN;
-        else {
-            LOG_WRN(GAME, "Invalid direction!");
+        stmp->movingDir = castlePlayer::pathDirection(u);
+        if (stmp->movingDir == tData::DIR_NONE)
             return;
-        }
     } else {
-        if (stmp->waitAtCornerTimer > 0.0f) {
-            stmp->waitAtCornerTimer -= dt;
-            if (stmp->waitAtCornerTimer > 0.0f && stmp->movingDir == stmp->overrideDirection) {
-                stmp->movingDir = tData::DIR_NONE;
-            } else {
-                stmp->waitAtCornerTimer = 0.0f;
-                stmp->overrideDirection = tData::DIR_NONE;
-                sameDir = false;
-            }
-        }
+        if (castlePlayer::stepCornerHold(stmp, dt))
+            sameDir = false;
         if (stmp->movingDir == tData::DIR_NONE) {
             stmp->lastMovedDir = tData::DIR_NONE;
             return;

@@ -7,6 +7,7 @@
 #include "engine/base/IRenderResource.h"
 #include "engine/base/ITexture.h"
 #include "engine/base/cNearData.h"
+#include "engine/base/cTextureLoader.h"
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleObjects.h"
@@ -84,6 +85,19 @@ template <class T> void createFieldOutline(T* stmp, float edgeZ, float lineZ, fl
     redrawFieldOutline(stmp);
 }
 
+
+// The background's painted texels return to the file's, the capture area and the outline go.
+template <class T> void releaseField(T* stmp)
+{
+    if (stmp->backgroundTexture) {
+        reloadTexture(stmp->backgroundTexture);
+        stmp->backgroundTexture = nullptr;
+    }
+    releaseObject(stmp->captureArea);
+    stmp->captureArea = nullptr;
+    destroyOwnObject(stmp->levelEdgeLineObject, stmp->mainRenderTarget);
+    stmp->levelEdgeLineGeometry = nullptr;
+}
 
 // Castle and other pixels of the game area in the background texture.
 template <class T> void countFieldPixels(T* stmp, uint32_t fieldHeight)

@@ -9,6 +9,7 @@
 #include "engine/game/common/castleScreen.h"
 #include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/script/IScript.h"
@@ -16,6 +17,7 @@
 #include <glm/glm.hpp>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -334,6 +336,41 @@ inline bool isReverse(int32_t a, int32_t b)
 {
     return (a == DIR_UP && b == DIR_DOWN) || (a == DIR_DOWN && b == DIR_UP) || (a == DIR_LEFT && b == DIR_RIGHT) ||
            (a == DIR_RIGHT && b == DIR_LEFT);
+}
+
+// The walking direction of a walk step along the unit vector: within 2 degrees of an axis, or
+// DIR_NONE (reported as an invalid direction) otherwise.
+inline int32_t pathDirection(const glm::vec4& unit)
+{
+    float angle = std::acos(clampFloat(unit.x, -1.0f, 1.0f)) * 57.29578f;
+    if (unit.y < 0.0f)
+        angle = 360.0f - angle;
+    if (angle < 2.0f || angle > 358.0f)
+        return DIR_RIGHT;
+    if (std::fabs(angle - 90.0f) < 2.0f)
+        return DIR_UP;
+    if (std::fabs(angle - 180.0f) < 2.0f)
+        return DIR_LEFT;
+    if (std::fabs(angle - 270.0f) < 2.0f)
+        return DIR_DOWN;
+    LOG_WRN(GAME, "Invalid direction!");
+    return DIR_NONE;
+}
+
+// The hold at a corner: while it lasts the held-back direction does not move the figure. True
+// when the hold has just ended (the next step counts as a new direction).
+template <class T> bool stepCornerHold(T* stmp, float dt)
+{
+    if (!(stmp->waitAtCornerTimer > 0.0f))
+        return false;
+    stmp->waitAtCornerTimer -= dt;
+    if (stmp->waitAtCornerTimer > 0.0f && stmp->movingDir == stmp->overrideDirection) {
+        stmp->movingDir = DIR_NONE;
+        return false;
+    }
+    stmp->waitAtCornerTimer = 0.0f;
+    stmp->overrideDirection = DIR_NONE;
+    return true;
 }
 
 } // namespace castlePlayer
