@@ -371,19 +371,7 @@ void cBrastelGameScript::initHudObjects(tData* stmp)
 
 void cBrastelGameScript::initMusic(tData* stmp)
 {
-    ISound* sound = soundSystem();
-    if (!sound)
-        return;
-    uint8_t track;
-    do {
-        track = static_cast<uint8_t>(kvRand() % 3 + 1);
-    } while (track == stmp->previouslyPlayedMusicId);
-    stmp->previouslyPlayedMusicId = track;
-    stmp->originalMusicVolume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
-    stmp->countdownSound = sound->createSoundInstance("countdown");
-    char file[32];
-    std::snprintf(file, sizeof(file), "music/game%u.ogg", track);
-    sound->playMusic(file, true);
+    castleField::startLevelMusic(stmp, true);
 }
 
 void cBrastelGameScript::initMagicPowders(tData* stmp)

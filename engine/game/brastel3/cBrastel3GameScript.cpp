@@ -214,19 +214,7 @@ void cBrastel3GameScript::collectCapturableEntities(tData* stmp)
 
 void cBrastel3GameScript::initMusic(tData* stmp)
 {
-    ISound* sound = soundSystem();
-    if (!sound)
-        return;
-    uint16_t track;
-    do {
-        track = static_cast<uint16_t>(kvRand() % 3 + 1);
-    } while (track == stmp->previouslyPlayedMusicId);
-    stmp->previouslyPlayedMusicId = track;
-    stmp->originalMusicVolume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
-    stmp->countdownSound = sound->createSoundInstance("countdown");
-    char file[32];
-    std::snprintf(file, sizeof(file), "music/game%u.ogg", static_cast<unsigned>(track));
-    sound->playMusic(file, false);
+    castleField::startLevelMusic(stmp, false);
 }
 
 void cBrastel3GameScript::step(IScriptEnvironment* environment)

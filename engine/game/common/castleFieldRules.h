@@ -17,10 +17,13 @@
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
 #include "engine/render/cRenderComponent.h"
+#include "engine/sound/ISound.h"
+#include "engine/sound/ISoundInstance.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 // The rules the castle games whose field is a picture share: the background texture's alpha
@@ -97,6 +100,25 @@ template <class T> void releaseField(T* stmp)
     stmp->captureArea = nullptr;
     destroyOwnObject(stmp->levelEdgeLineObject, stmp->mainRenderTarget);
     stmp->levelEdgeLineGeometry = nullptr;
+}
+
+// One of the three game tunes, never the one before; the music volume of the start and the
+// countdown's sound kept for the level's end. Nothing without a sound system.
+template <class T> void startLevelMusic(T* stmp, bool fade)
+{
+    auto* sound = kernelSingleton<ISound>(ClassID::SOUND);
+    if (!sound)
+        return;
+    unsigned track;
+    do {
+        track = static_cast<unsigned>(kvRand() % 3 + 1);
+    } while (track == stmp->previouslyPlayedMusicId);
+    stmp->previouslyPlayedMusicId = static_cast<decltype(stmp->previouslyPlayedMusicId)>(track);
+    stmp->originalMusicVolume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
+    stmp->countdownSound = sound->createSoundInstance("countdown");
+    char file[32];
+    std::snprintf(file, sizeof(file), "music/game%u.ogg", track);
+    sound->playMusic(file, fade);
 }
 
 // Castle and other pixels of the game area in the background texture.
