@@ -8,6 +8,7 @@
 #include "engine/game/cEmptyGame.h"
 #include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/brastel3/cBrastel3.h"
 #include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/game/ostrane/cOstrane.h"
@@ -186,6 +187,9 @@ TEST(Launcher, BuildsTheGamesThisBuildHasByNumber)
         } else if (number == 4) {
             ASSERT_NE(game, nullptr);
             EXPECT_EQ(typeid(*game), typeid(cBrastel));
+        } else if (number == 6) {
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(typeid(*game), typeid(cBrastel3));
         } else if (number == 0 || number == 1 || number == 3 || number == 5 || number == 10) {
             ASSERT_NE(game, nullptr) << "game number " << number;
             const std::type_info& kind = typeid(*game);

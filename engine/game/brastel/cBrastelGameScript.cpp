@@ -22,7 +22,9 @@
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleFieldRules.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTerrain.h"
 #include "engine/game/common/castleTexts.h"
@@ -206,23 +208,7 @@ void cBrastelGameScript::init(IScriptEnvironment* environment)
 
 void cBrastelGameScript::initLevelEdge(tData* stmp)
 {
-    const float x0 = stmp->gameAreaMin[0], y0 = stmp->gameAreaMin[1];
-    const float x1 = stmp->gameAreaMax[0], y1 = stmp->gameAreaMax[1];
-    const glm::vec4 rectangle[5] = {glm::vec4(x0, y0, EDGE_Z, 0), glm::vec4(x1, y0, EDGE_Z, 0), glm::vec4(x1, y1, EDGE_Z, 0),
-                                    glm::vec4(x0, y1, EDGE_Z, 0), glm::vec4(x0, y0, EDGE_Z, 0)};
-    stmp->captureArea = kernelNew<ICaptureArea>(ClassID::CAPTURE_AREA);
-    if (stmp->captureArea)
-        stmp->captureArea->setLevelEdge(rectangle, 5);
-
-    KV_ASSERT_AS(GAME, stmp->mainRenderTarget != nullptr, "stmp->mainRenderTarget != NULL");
-    stmp->levelEdgeLineObject =
-        createLineObject("line", LEVEL_EDGE_Z, 1.0f, stmp->mainRenderTarget, &stmp->levelEdgeLineGeometry);
-    if (cRenderComponent* render = renderComponentOf(stmp->levelEdgeLineObject))
-        if (IMaterial* material = render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr)
-            material->preload();
-    if (stmp->levelEdgeLineGeometry)
-        for (int i = 0; i < 4; ++i)
-            stmp->levelEdgeLineGeometry->addLine(rectangle[i], rectangle[i + 1]);
+    castleField::createFieldOutline(stmp, EDGE_Z, LEVEL_EDGE_Z, 1.0f);
 }
 
 ITexture* cBrastelGameScript::levelMaskOf(ILevel* level)
@@ -356,19 +342,7 @@ void cBrastelGameScript::initHudObjects(tData* stmp)
 
 void cBrastelGameScript::initMusic(tData* stmp)
 {
-    ISound* sound = soundSystem();
-    if (!sound)
-        return;
-    uint8_t track;
-    do {
-        track = static_cast<uint8_t>(kvRand() % 3 + 1);
-    } while (track == stmp->previouslyPlayedMusicId);
-    stmp->previouslyPlayedMusicId = track;
-    stmp->originalMusicVolume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
-    stmp->countdownSound = sound->createSoundInstance("countdown");
-    char file[32];
-    std::snprintf(file, sizeof(file), "music/game%u.ogg", track);
-    sound->playMusic(file, true);
+    castleField::startLevelMusic(stmp, true);
 }
 
 void cBrastelGameScript::initMagicPowders(tData* stmp)
@@ -551,36 +525,10 @@ int cBrastelGameScript::setProperty(IScriptEnvironment* environment, const char*
         return -1;
 
     if (std::strcmp(name, "backgroundMaterial") == 0) {
-        if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER)) {
-            char alias[PROPERTY_TEXT_LENGTH + 8];
-            materials->addMaterialReplacement("background", value);
-            std::snprintf(alias, sizeof(alias), "%s_b", value);
-            materials->addMaterialReplacement("background_b", alias);
-            std::snprintf(alias, sizeof(alias), "%s_mask", value);
-            materials->addMaterialReplacement("background_mask", alias);
-        }
+        aliasBackgroundMaterials(value);
         return 1;
     }
-    if (!environment->hasParameter(name)) {
-        LOG_WRN(GAME, "Parameter not found with name <%s>", name);
-        return -1;
-    }
-    switch (environment->getParameterType(name)) {
-    case SCRIPT_PARAMETER_INT32:
-        *static_cast<int32_t*>(environment->getParameter(name)) = std::atoi(value);
-        return 1;
-    case SCRIPT_PARAMETER_FLOAT:
-        *static_cast<float*>(environment->getParameter(name)) = static_cast<float>(std::atof(value));
-        return 1;
-    case SCRIPT_PARAMETER_TEXT: {
-        char* text = static_cast<char*>(environment->getParameter(name));
-        std::snprintf(text, TEXT_PARAMETER_SIZE, "%s", value);
-        return 1;
-    }
-    default:
-        LOG_WRN(GAME, "The parameter type of <%s> is not supported", name);
-        return -1;
-    }
+    return setCastleParameterText(environment, name, value);
 }
 
 void cBrastelGameScript::kill(IScriptEnvironment* environment)
@@ -589,15 +537,7 @@ void cBrastelGameScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (stmp->backgroundTexture) {
-        // The captures' edits of the mask are dropped: the file's pixels come back.
-        reloadTexture(stmp->backgroundTexture);
-        stmp->backgroundTexture = nullptr;
-    }
-    releaseObject(stmp->captureArea);
-    stmp->captureArea = nullptr;
-    destroyOwnObject(stmp->levelEdgeLineObject, stmp->mainRenderTarget);
-    stmp->levelEdgeLineGeometry = nullptr;
+    castleField::releaseField(stmp);
 
     detachUvData(stmp->achievementUnlockedIcon, stmp->achievementUnlockedIconUvData);
     detachUvData(stmp->achievementUnlockedText, stmp->achievementUnlockedTextUvData);

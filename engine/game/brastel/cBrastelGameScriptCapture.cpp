@@ -15,6 +15,7 @@
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleFieldRules.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
@@ -44,12 +45,6 @@ constexpr uint32_t EXTRA_LIFE_THRESHOLDS[cBrastelProfile::NUM_DIFFICULTIES][6] =
     {240000, 600000, 1500000, 2220000, 3000000, 4200000},
 };
 constexpr uint32_t COMBO_POINTS[4] = {5000, 7500, 10000, 15000};
-
-void markFlashDirty(ITexture* texture)
-{
-    if (auto* resource = dynamic_cast<IRenderResource*>(texture))
-        resource->setStateFlags(resource->getStateFlags() | IRenderResource::RESOURCE_DYNAMIC);
-}
 
 int32_t difficultyOf(const tData* stmp)
 {
@@ -87,9 +82,7 @@ void cBrastelGameScript::addStatistic(tData* stmp, int type, uint32_t points)
 
 bool cBrastelGameScript::isWon(const tData* stmp)
 {
-    const double all = static_cast<double>(stmp->nLevelPixels) + stmp->nCastlePixels;
-    const double captured = static_cast<double>(stmp->nCapturedLevelPixels) + stmp->nCapturedCastlePixels;
-    return stmp->nCapturedCastlePixels >= stmp->nCastlePixels || captured > WIN_AREA_FRACTION * all;
+    return castleField::isFieldWon(stmp);
 }
 
 void cBrastelGameScript::handlePlayerCapture(tData* stmp)
@@ -103,16 +96,11 @@ void cBrastelGameScript::handlePlayerCapture(tData* stmp)
     if (!(captured > 0.0f))
         return;
 
-    if (ILineGeometry* edgeLine = stmp->levelEdgeLineGeometry) {
-        edgeLine->clearLines();
-        const glm::vec4* edge = area->getLevelEdgePoints();
-        for (uint32_t i = 1; edge && i < area->getNumLevelEdgePoints(); ++i)
-            edgeLine->addLine(edge[i - 1], edge[i]);
-    }
+    castleField::redrawFieldOutline(stmp);
     for (uint32_t i = 0; i < stmp->nCapturableEntityScriptComponents; ++i)
         callScript(stmp->capturableEntityScriptComponents[i], "handlePlayerCapture");
 
-    stmp->nMagicPowders = static_cast<uint32_t>(clampFloat(captured / 1500.0f, 4.0f, 99.0f));
+    stmp->nMagicPowders = castleField::magicPowderCount(captured);
     stmp->magicPowderTimer = 1.2f;
     stmp->isMagicPowderFinished = 0;
 
@@ -175,56 +163,7 @@ void cBrastelGameScript::handlePlayerCapture(tData* stmp)
 
 void cBrastelGameScript::handleCapturedArea(tData* stmp, const glm::vec4* points, uint32_t n)
 {
-    if (!points || n == 0)
-        return;
-    glm::vec4 minimum = points[0], maximum = points[0];
-    for (uint32_t i = 1; i < n; ++i) {
-        minimum = glm::min(minimum, points[i]);
-        maximum = glm::max(maximum, points[i]);
-    }
-    stmp->lastCapturedAreaMin[0] = minimum.x;
-    stmp->lastCapturedAreaMin[1] = minimum.y;
-    stmp->lastCapturedAreaMax[0] = maximum.x;
-    stmp->lastCapturedAreaMax[1] = maximum.y;
-
-    ITexture* mask = stmp->backgroundTexture;
-    ITexture* flash = stmp->whiteFlashTexture;
-    uint8_t* maskPixels = mask ? mask->getData(0, 0) : nullptr;
-    uint8_t* flashPixels = flash ? flash->getData(0, 0) : nullptr;
-    if (flashPixels)
-        std::memset(flashPixels, 0, flash->getSize());
-    if (mask && flash)
-        KV_ASSERT_AS(GAME, mask->getWidth() == flash->getWidth(),
-                     "stmp->backgroundTexture->getSizeX() == stmp->whiteFlashTexture->getSizeX()");
-    const uint32_t maskWidth = mask ? mask->getWidth() : 0, maskHeight = mask ? mask->getHeight() : 0;
-    const uint32_t flashWidth = flash ? flash->getWidth() : 0, flashHeight = flash ? flash->getHeight() : 0;
-
-    // 16-bit counters over the box; pixel rows of the textures run downwards from row 768.
-    const auto x0 = static_cast<uint16_t>(clampFloat(minimum.x, 0.0f, 65535.0f));
-    const auto x1 = static_cast<uint16_t>(clampFloat(maximum.x, 0.0f, 65535.0f));
-    const auto y0 = static_cast<uint16_t>(clampFloat(minimum.y, 0.0f, 65535.0f));
-    const auto y1 = static_cast<uint16_t>(clampFloat(maximum.y, 0.0f, 65535.0f));
-    for (uint16_t y = y0; y < y1; ++y) {
-        if (y > FIELD_HEIGHT)
-            break;
-        const uint32_t row = FIELD_HEIGHT - y;
-        for (uint16_t x = x0; x < x1; ++x) {
-            if (!pointInPolygon(glm::vec4(x, y, 0.0f, 0.0f), points, n, true))
-                continue;
-            if (maskPixels && x < maskWidth && row < maskHeight) {
-                uint8_t& alpha = maskPixels[(row * maskWidth + x) * 4 + 3];
-                if (alpha == CASTLE_ALPHA)
-                    ++stmp->nCapturedCastlePixels;
-                else
-                    ++stmp->nCapturedLevelPixels;
-                alpha = CAPTURED_ALPHA;
-            }
-            if (flashPixels && x < flashWidth && row < flashHeight)
-                std::memset(flashPixels + (row * flashWidth + x) * 4, 0xFF, 4);
-        }
-    }
-    markFlashDirty(mask);
-    markFlashDirty(flash);
+    castleField::paintCapturedArea(stmp, points, n, FIELD_HEIGHT);
 }
 
 uint32_t cBrastelGameScript::addScore(tData* stmp, uint32_t points)

@@ -13,6 +13,7 @@
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleFieldRules.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
@@ -263,68 +264,12 @@ void cBrastelGameScript::stepLevelTimer(tData* stmp, float dt)
 
 void cBrastelGameScript::stepMaskFlash(tData* stmp, float dt)
 {
-    if (stmp->levelMaskFlashTime > 2.4f)
-        return;
-    stmp->levelMaskFlashTime += dt;
-    const float t = stmp->levelMaskFlashTime;
-    if (t > 2.4f && stmp->level && stmp->levelMaskObj)
-        stmp->level->hideObject(stmp->levelMaskObj);
-    setFade(stmp->levelMaskNearData, clampFloat(t <= 1.4f ? t - 0.2f : 2.4f - t, 0.0f, 1.0f));
+    castleField::stepMaskFlash(stmp, dt);
 }
 
 void cBrastelGameScript::stepMagicPowder(tData* stmp, float dt)
 {
-    stmp->magicPowderTimer -= dt;
-    ICaptureArea* area = stmp->captureArea;
-    const glm::vec4* polygon = area ? area->getCapturedPoints() : nullptr;
-    const uint32_t corners = area ? area->getNumCapturedPoints() : 0;
-    const int spanX = static_cast<int>(stmp->lastCapturedAreaMax[0] - stmp->lastCapturedAreaMin[0]);
-    const int spanY = static_cast<int>(stmp->lastCapturedAreaMax[1] - stmp->lastCapturedAreaMin[1]);
-    bool running = false;
-    for (uint32_t i = 0; i < tData::NUM_BRASTEL_MAGIC_POWDERS; ++i) {
-        uint8_t& frame = stmp->magicPowderActiveFrameIds[i];
-        IObject* spark = stmp->magicPowderObjects[i];
-        if (frame >= 8) {
-            if (stmp->magicPowderTimer < 0.0f || i >= stmp->nMagicPowders || !polygon || spanX < 1 || spanY < 1)
-                continue;
-            // A random point of the captured piece; a piece the draws keep missing waits.
-            bool placed = false;
-            for (int draw = 0; draw < MAX_PLACEMENT_DRAWS && !placed; ++draw) {
-                const glm::vec4 at(stmp->lastCapturedAreaMin[0] + static_cast<float>(kvRand() % spanX),
-                                   stmp->lastCapturedAreaMin[1] + static_cast<float>(kvRand() % spanY), 21.0f, 0.0f);
-                if (!pointInPolygon(at, polygon, corners, true))
-                    continue;
-                placeObject(spark, at.x, at.y, at.z);
-                placed = true;
-            }
-            if (!placed)
-                continue;
-            stmp->magicPowderFpsValues[i] = static_cast<float>(kvRand() % 200) * 0.1f + 20.0f;
-            stmp->magicPowderAnimationTimers[i] = 0.0f;
-            frame = 0;
-            setUvOffset(stmp->magicPowderUvData[i], 0.0f, stmp->magicPowderUvData[i] ? stmp->magicPowderUvData[i]->offset[1] : 0.0f);
-            if (stmp->level && spark)
-                stmp->level->showObject(spark);
-        }
-        running = true;
-        stmp->magicPowderAnimationTimers[i] += dt;
-        const float period = 1.0f / stmp->magicPowderFpsValues[i];
-        while (frame < 8 && stmp->magicPowderAnimationTimers[i] >= period) {
-            stmp->magicPowderAnimationTimers[i] -= period;
-            ++frame;
-            if (frame >= 8) {
-                if (stmp->level && spark)
-                    stmp->level->hideObject(spark);
-            } else if (stmp->magicPowderUvData[i]) {
-                stmp->magicPowderUvData[i]->offset[0] = static_cast<float>(frame) * 0.125f;
-            }
-        }
-    }
-    if (!running) {
-        stmp->isMagicPowderFinished = 1;
-        stmp->nMagicPowders = 0;
-    }
-    setFade(stmp->whiteFlashNearData, clampFloat((stmp->magicPowderTimer - 0.7f) * 2.0f, 0.0f, 1.0f) * 0.9f);
+    castleField::stepMagicPowder(stmp, dt);
 }
 
 void cBrastelGameScript::stepAchievementAnnouncement(tData* stmp, float dt)

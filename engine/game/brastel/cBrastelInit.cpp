@@ -18,6 +18,7 @@
 #include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
 #include "engine/game/common/castleCommandLine.h"
+#include "engine/game/common/castleGameSetup.h"
 #include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleSetUp.h"
@@ -133,12 +134,7 @@ void cBrastel::kill()
     if (cMenu* menu = menuSystem(); menu && menuInserted)
         menu->unload();
     killGame();
-    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND); sound && soundStarted) {
-        if (cDependencyGraph* graph = dependencyGraph())
-            sound->remove(graph);
-        sound->deinit();
-        soundStarted = false;
-    }
+    stopCastleSound(soundStarted);
     killMenuSystem();
     if (profile)
         unloadCastleFonts();
@@ -180,36 +176,19 @@ void cBrastel::killCursor()
 
 void cBrastel::initWhiteFlash()
 {
-    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
-    whiteFlashMaterial = materials ? materials->getMaterial("whiteFlash", cMaterialManager::VARIANT_ORDINARY) : nullptr;
-    if (!whiteFlashMaterial)
-        return;
-    KV_ASSERT_AS(GAME, whiteFlashMaterial->getNTexture() == 0, "whiteFlashMaterial->getTextureNumber() == 0");
-    whiteFlashTexture = new cBrastelWhiteFlashTexture(1024, 1024);
-    whiteFlashMaterial->addTexture(whiteFlashTexture, 0);
+    whiteFlashTexture = createWhiteFlash(1024, 1024, &whiteFlashMaterial);
 }
 
 void cBrastel::killWhiteFlash()
 {
-    if (whiteFlashMaterial) {
-        if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER))
-            materials->releaseMaterial(whiteFlashMaterial);
-        whiteFlashMaterial = nullptr;
-    }
-    delete whiteFlashTexture;
-    whiteFlashTexture = nullptr;
+    destroyWhiteFlash(whiteFlashTexture, whiteFlashMaterial);
 }
 
 void cBrastel::initSound()
 {
-    auto* sound = kernelSingleton<ISound>(ClassID::SOUND);
-    if (!sound)
+    soundStarted = startCastleSound();
+    if (!soundStarted)
         return;
-    if (cDependencyGraph* graph = dependencyGraph())
-        sound->insert(graph, 0);
-    sound->setSoundDirectory("sound");
-    sound->init();
-    soundStarted = true;
     // A volume above 100 in the file comes back as 100, and is saved so.
     profile->setSoundVolume(std::min<uint8_t>(profile->getSoundVolume(), 100));
     profile->setMusicVolume(std::min<uint8_t>(profile->getMusicVolume(), 100));

@@ -36,26 +36,6 @@ IInput* inputSystem()
     return kernelSingleton<IInput>(ClassID::INPUT);
 }
 
-// Room for the points of an array parameter: 1000 points of 16 bytes, aligned to 16.
-void allocatePoints(IScript::tArray& array)
-{
-    array.elemSize = sizeof(glm::vec4);
-    array.nElem = 0;
-    array.nAllocatedElem = tData::MAX_LINE_POINTS;
-    array.data = ::operator new(tData::MAX_LINE_POINTS * sizeof(glm::vec4), std::align_val_t(16), std::nothrow);
-    if (array.data)
-        std::memset(array.data, 0, tData::MAX_LINE_POINTS * sizeof(glm::vec4));
-    else
-        array.nAllocatedElem = 0;
-}
-
-void freePoints(IScript::tArray& array)
-{
-    if (array.data)
-        ::operator delete(array.data, std::align_val_t(16));
-    array = {};
-}
-
 // A frame count below one would divide by zero, a rate not above zero never advance: both
 // take the default with a warning.
 uint8_t atLeastOneFrame(int value, const char* key)
@@ -182,44 +162,12 @@ cBrastelPlayerControlScript::tData* cBrastelPlayerControlScript::dataOf(IScriptE
     return blockOf<tData>(environment, STRUCT_NAME);
 }
 
-IDependencyNode* cBrastelPlayerControlScript::getUserDefinedBlocker(uint32_t index)
-{
-    KV_ASSERT_AS(GAME, index < blockers.size(), "index < nBlockers");
-    return nullptr;
-}
-
-IDependencyNode* cBrastelPlayerControlScript::getUserDefinedDependent(uint32_t index)
-{
-    if (!KV_ASSERT_AS(GAME, index < dependents.size(), "index < nDependents"))
-        return nullptr;
-    return dependentNodes[index];
-}
-
-void cBrastelPlayerControlScript::addUserDefinedDependent(IDependencyNode* node)
-{
-    dependents.push_back(LINK_USER_DEFINED);
-    dependentNodes.push_back(node);
-}
-
-void cBrastelPlayerControlScript::removeUserDefinedDependent(IDependencyNode* node)
-{
-    for (size_t i = 0; i < dependents.size(); ++i) {
-        if (dependents[i] != LINK_USER_DEFINED && dependentNodes[i] != node)
-            continue;
-        dependents[i] = dependents.back();
-        dependentNodes[i] = dependentNodes.back();
-        dependents.pop_back();
-        dependentNodes.pop_back();
-        return;
-    }
-}
-
 IScriptEnvironment* cBrastelPlayerControlScript::createEnvironment()
 {
     IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
     if (tData* stmp = dataOf(environment)) {
-        allocatePoints(stmp->pathPointArray);
-        allocatePoints(stmp->capturingLinePointArray);
+        castlePlayer::allocatePoints(stmp->pathPointArray);
+        castlePlayer::allocatePoints(stmp->capturingLinePointArray);
     }
     return environment;
 }
@@ -227,8 +175,8 @@ IScriptEnvironment* cBrastelPlayerControlScript::createEnvironment()
 void cBrastelPlayerControlScript::deleteEnvironment(IScriptEnvironment* environment)
 {
     if (tData* stmp = dataOf(environment)) {
-        freePoints(stmp->pathPointArray);
-        freePoints(stmp->capturingLinePointArray);
+        castlePlayer::freePoints(stmp->pathPointArray);
+        castlePlayer::freePoints(stmp->capturingLinePointArray);
     }
     IScript::deleteEnvironment(environment);
 }
@@ -343,89 +291,16 @@ void cBrastelPlayerControlScript::step(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (stmp->playerCapturedState == tData::CAPTURE_DONE) {
-        cancelCapturingLine(stmp);
-        stmp->playerCapturedState = tData::CAPTURE_FREE;
-    }
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    if ((game && game->paused) || stmp->life == 0)
-        return;
-    const float dt = frameSeconds();
-    if (stmp->playerCapturedState == tData::CAPTURE_FREE) {
-        stepInputHandling(stmp);
-        stepMoving(stmp, dt);
-    }
-    if (stmp->updateCapturingLineGeometry) {
-        stmp->updateCapturingLineGeometry = 0;
-        rebuildLineGeometry(stmp);
-    }
-    if (IObject* marker = stmp->destinationCursorObj) {
-        const bool walking = stmp->currPathPoint < stmp->pathPointArray.nElem;
-        setObjectHidden(marker, !walking);
-        if (walking) {
-            const glm::vec4& last = stmp->pathPoints()[stmp->pathPointArray.nElem - 1];
-            placeObject(marker, last.x, last.y, DESTINATION_Z);
-        }
-    }
-    stepAnimations(stmp, dt);
-}
-
-void cBrastelPlayerControlScript::rebuildLineGeometry(tData* stmp)
-{
-    ILineGeometry* geometry = stmp->capturingLineGeometry;
-    const glm::vec4* line = stmp->linePoints();
-    if (!geometry || !line)
-        return;
-    geometry->clearLines();
-    // While the line is drawn its moving end is drawn too.
-    const uint32_t k = stmp->capturingLinePointArray.nElem + (stmp->playerCapturedState == tData::CAPTURE_FREE ? 1 : 0);
-    for (uint32_t i = 1; i < k && i < tData::MAX_LINE_POINTS; ++i)
-        geometry->addLine(line[i - 1], line[i]);
+    castlePlayer::stepFrame(this, stmp, game && game->paused, frameSeconds(), DESTINATION_Z);
 }
 
 void cBrastelPlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)
 {
-    stmp->posX = point.x;
-    stmp->posY = point.y;
-    const glm::vec4 q(roundFloat(point.x), roundFloat(point.y), PLAYER_Z, 0.0f);
-    placeObject(stmp->object, q.x, q.y, q.z);
-    // The object's transform writes objectPos at once; without an object it is kept here.
-    if (!stmp->object) {
-        stmp->objectPos[0] = q.x;
-        stmp->objectPos[1] = q.y;
-        stmp->objectPos[2] = q.z;
-    }
-    if (glm::vec4* line = stmp->linePoints()) {
-        if (stmp->isCapturing) {
-            line[stmp->capturingLinePointArray.nElem] = q;
-            stmp->updateCapturingLineGeometry = 1;
-        } else {
-            line[0] = q;
-        }
-    }
-    stmp->lastMovedDir = tData::DIR_NONE;
-    stmp->prevMovingDir = tData::DIR_NONE;
+    castlePlayer::placePlayer(stmp, point, PLAYER_Z);
 }
 
 void cBrastelPlayerControlScript::cancelCapturingLine(tData* stmp)
 {
-    stmp->isCapturing = 0;
-    stmp->capturingLinePointArray.nElem = 0;
-    if (stmp->capturingLineGeometry)
-        stmp->capturingLineGeometry->clearLines();
-    stmp->updateCapturingLineGeometry = 0;
-    stmp->pathPointArray.nElem = 0;
-    stmp->movingDir = tData::DIR_NONE;
-    if (stmp->mouseControlState != 0) {
-        if (IInput* input = inputSystem())
-            input->releaseMouse();
-        putMouseOnPlayer(stmp);
-        stmp->mouseControlState = 0;
-    }
-}
-
-void cBrastelPlayerControlScript::putMouseOnPlayer(tData* stmp)
-{
-    moveSystemPointerTo(stmp->mainRenderTarget, stmp->view,
-                        glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
+    castlePlayer::cancelLine(stmp, stmp->mainRenderTarget);
 }

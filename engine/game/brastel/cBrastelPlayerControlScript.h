@@ -4,6 +4,7 @@
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
+#include "engine/game/common/castlePlayer.h"
 
 #include <glm/glm.hpp>
 
@@ -116,7 +117,7 @@ public:
 // touches the line. Keys, a click beside the field (a walk round the edge) or a mouse drag
 // steer it. The script object owns the key map, which goes into slot 6 of the player object;
 // the level rules step after it every frame (a user-defined dependent the game class adds).
-class cBrastelPlayerControlScript : public IScript {
+class cBrastelPlayerControlScript : public castlePlayer::cPlayerScript {
 public:
     using tData = tBrastelPlayerControlScriptData;
 
@@ -132,20 +133,12 @@ public:
     cBrastelPlayerControlScript();
     ~cBrastelPlayerControlScript() override;
 
-    IDependencyNode* getUserDefinedBlocker(uint32_t index) override;
-    IDependencyNode* getUserDefinedDependent(uint32_t index) override;
     IScriptEnvironment* createEnvironment() override;
     void deleteEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
-
-    // A dependent with link code 3 holding the node.
-    void addUserDefinedDependent(IDependencyNode* node);
-    // Removes the first dependent entry whose code is 3 or whose node is the node; the last
-    // entry takes its place.
-    void removeUserDefinedDependent(IDependencyNode* node);
 
     cBrastelPlayerControlScriptInputComponent* getInputComponent() { return inputComponent; }
     static tData* dataOf(IScriptEnvironment* environment);
@@ -173,12 +166,8 @@ public:
 private:
     void bindKeys(tData* stmp);
     void readConfig(tData* stmp);
-    void rebuildLineGeometry(tData* stmp);
-    // The system pointer onto the figure.
-    void putMouseOnPlayer(tData* stmp);
 
     cBrastelPlayerControlScriptInputComponent* inputComponent;
-    std::vector<IDependencyNode*> dependentNodes;
 };
 
 // Puts the script's key map into slot 6 of the player object and the object into the block.

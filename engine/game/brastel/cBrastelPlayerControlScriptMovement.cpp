@@ -27,35 +27,6 @@ namespace {
 using tData = tBrastelPlayerControlScriptData;
 using tGame = tBrastelGameScriptData;
 
-constexpr float PI = 3.14159265358979f;
-
-glm::vec4 unitOf(int32_t direction)
-{
-    switch (direction) {
-    case tData::DIR_UP: return glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
-    case tData::DIR_DOWN: return glm::vec4(0.0f, -1.0f, 0.0f, 0.0f);
-    case tData::DIR_LEFT: return glm::vec4(-1.0f, 0.0f, 0.0f, 0.0f);
-    case tData::DIR_RIGHT: return glm::vec4(1.0f, 0.0f, 0.0f, 0.0f);
-    default: return glm::vec4(0.0f);
-    }
-}
-
-float angleOf(int32_t direction)
-{
-    switch (direction) {
-    case tData::DIR_DOWN: return PI;
-    case tData::DIR_LEFT: return PI * 0.5f;
-    case tData::DIR_RIGHT: return -PI * 0.5f;
-    default: return 0.0f;
-    }
-}
-
-bool isReverse(int32_t a, int32_t b)
-{
-    return (a == tData::DIR_UP && b == tData::DIR_DOWN) || (a == tData::DIR_DOWN && b == tData::DIR_UP) ||
-           (a == tData::DIR_LEFT && b == tData::DIR_RIGHT) || (a == tData::DIR_RIGHT && b == tData::DIR_LEFT);
-}
-
 // Approximately normalised, as the game's direction vectors are.
 glm::vec4 approximatelyNormalised(const glm::vec4& v)
 {
@@ -126,32 +97,12 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
             return;
         }
         d = approximatelyNormalised(glm::vec4(dx, dy, 0.0f, 0.0f));
-        float angle = std::acos(clampFloat(d.x, -1.0f, 1.0f)) * 57.29578f;
-        if (d.y < 0.0f)
-            angle = 360.0f - angle;
-        if (angle < 2.0f || angle > 358.0f)
-            stmp->movingDir = tData::DIR_RIGHT;
-        else if (std::fabs(angle - 90.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_UP;
-        else if (std::fabs(angle - 180.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_LEFT;
-        else if (std::fabs(angle - 270.0f) < 2.0f)
-            stmp->movingDir = tData::DIR_DOWN;
-        else {
-            LOG_WRN(GAME, "Invalid direction!");
+        stmp->movingDir = castlePlayer::pathDirection(d);
+        if (stmp->movingDir == tData::DIR_NONE)
             return;
-        }
     } else {
-        if (stmp->waitAtCornerTimer > 0.0f) {
-            stmp->waitAtCornerTimer -= dt;
-            if (stmp->waitAtCornerTimer > 0.0f && stmp->overrideDirection == stmp->movingDir) {
-                stmp->movingDir = tData::DIR_NONE;
-            } else {
-                stmp->waitAtCornerTimer = 0.0f;
-                stmp->overrideDirection = tData::DIR_NONE;
-                sameDir = false;
-            }
-        }
+        if (castlePlayer::stepCornerHold(stmp, dt))
+            sameDir = false;
         if (stmp->movingDir == tData::DIR_NONE) {
             if (stmp->textureWidth)
                 setUvOffset(stmp->uvData, static_cast<float>(stmp->width * STANDING_FRAME) / stmp->textureWidth, 0.0f);
@@ -159,10 +110,10 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
             stmp->activeFrameId = STANDING_FRAME;
             return;
         }
-        d = unitOf(stmp->movingDir);
+        d = castlePlayer::unitOf(stmp->movingDir);
     }
 
-    turnObject(stmp->object, angleOf(stmp->movingDir));
+    turnObject(stmp->object, castlePlayer::angleOf(stmp->movingDir));
 
     // The walk animation runs at animationFps frames a second at the normal speed.
     const uint32_t frames = static_cast<uint32_t>(stmp->animationFramesX) * stmp->animationFramesY;
@@ -268,7 +219,7 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
             line[m] = p;
             stmp->updateCapturingLineGeometry = 1;
             // Running straight back along the last segment adds no corner.
-            if (!isReverse(stmp->movingDir, stmp->prevMovingDir)) {
+            if (!castlePlayer::isReverse(stmp->movingDir, stmp->prevMovingDir)) {
                 ++m;
                 if (m > 2) {
                     const glm::vec4 a = line[m - 3], b = line[m - 2];
@@ -307,69 +258,13 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
 
 bool cBrastelPlayerControlScript::checkCapturingLineEnd(tData* stmp)
 {
-    glm::vec4* line = stmp->linePoints();
-    const uint32_t m = stmp->capturingLinePointArray.nElem;
-    if (!line || m == 0)
-        return false;
-    if (m == 1 && truncateCoordinate(line[1].x) == truncateCoordinate(line[0].x) &&
-        truncateCoordinate(line[1].y) == truncateCoordinate(line[0].y)) {
-        placePlayer(stmp, line[0]);
-        cancelCapturingLine(stmp);
-        return true;
-    }
     const tGame* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    ICaptureArea* area = game ? game->captureArea : nullptr;
-    const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
-    const uint32_t n = area ? area->getNumLevelEdgePoints() : 0;
-    bool found = false;
-    glm::vec4 best(0.0f);
-    float bestDistance = FLT_MAX;
-    const int32_t startX = truncateCoordinate(line[0].x), startY = truncateCoordinate(line[0].y);
-    for (uint32_t i = 1; edge && i < n; ++i) {
-        glm::vec4 crossing;
-        if (!segmentsIntersect(line[m - 1], line[m], edge[i - 1], edge[i], &crossing))
-            continue;
-        // The line's own start is no end.
-        if (roundFloat(crossing.x) == static_cast<float>(startX) && roundFloat(crossing.y) == static_cast<float>(startY))
-            continue;
-        const float dx = crossing.x - line[m - 1].x, dy = crossing.y - line[m - 1].y;
-        const float distance = dx * dx + dy * dy;
-        if (!found || distance < bestDistance) {
-            found = true;
-            bestDistance = distance;
-            best = crossing;
-        }
-    }
-    if (!found)
-        return false;
-    placePlayer(stmp, best);
-    if (edgeSegmentOf(edge, n, line[0]) == 0) {
-        cancelCapturingLine(stmp);
-        return true;
-    }
-    stmp->isCapturing = 0;
-    stmp->playerCapturedState = tData::CAPTURE_CLOSED;
-    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
-        input->releaseMouse();
-    return true;
+    return castlePlayer::checkLineEnd(stmp, game ? game->captureArea : nullptr, stmp->mainRenderTarget, PLAYER_Z);
 }
 
 void cBrastelPlayerControlScript::stepAnimations(tData* stmp, float dt)
 {
-    // The line flashes while it is drawn.
-    if (stmp->isCapturing) {
-        float& flash = stmp->capturingLineFlashTimer;
-        flash += stmp->isCapturingLineFlashInc ? dt : -dt;
-        if (flash >= 1.0f) {
-            flash = 1.0f;
-            stmp->isCapturingLineFlashInc = 0;
-        } else if (flash <= 0.0f) {
-            flash = 0.0f;
-            stmp->isCapturingLineFlashInc = 1;
-        }
-        if (stmp->capturingLineMaterial)
-            stmp->capturingLineMaterial->setDiffuseG(flash);
-    }
+    castlePlayer::stepLineFlash(stmp, dt);
 
     if (stmp->collidedWithEnemy) {
         ILevel* level = stmp->level;
@@ -417,21 +312,5 @@ void cBrastelPlayerControlScript::stepAnimations(tData* stmp, float dt)
         }
     }
 
-    if (stmp->playerInvulnerableAfterDieTime > 0.0f)
-        stmp->playerInvulnerableAfterDieTime = std::max(0.0f, stmp->playerInvulnerableAfterDieTime - dt);
-
-    if (!stmp->isInvulnerable && !(stmp->playerInvulnerableAfterDieTime > 0.0f)) {
-        colourObject(stmp->object, 1.0f, 1.0f, 1.0f, 1.0f);
-    } else {
-        float& blink = stmp->playerFlashTime;
-        blink += stmp->isPlayerFlashIncreasing ? 3.0f * dt : -3.0f * dt;
-        if (blink >= 1.0f) {
-            blink = 1.0f;
-            stmp->isPlayerFlashIncreasing = 0;
-        } else if (blink <= 0.0f) {
-            blink = 0.0f;
-            stmp->isPlayerFlashIncreasing = 1;
-        }
-        colourObject(stmp->object, 1.0f, 1.0f, 1.0f, blink);
-    }
+    castlePlayer::stepBlink(stmp, dt);
 }

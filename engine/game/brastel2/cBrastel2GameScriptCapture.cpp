@@ -12,6 +12,7 @@
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -588,29 +589,7 @@ int cBrastel2GameScript::setProperty(IScriptEnvironment* environment, tData* stm
         std::snprintf(stmp->backgroundMaterialName, sizeof(stmp->backgroundMaterialName), "%s_b", value);
         return 1;
     }
-    if (!environment->hasParameter(name)) {
-        LOG_WRN(GAME, "Parameter not found with name <%s>", name);
-        return -1;
-    }
-    void* at = environment->getParameter(name);
-    switch (environment->getParameterType(name)) {
-    case SCRIPT_PARAMETER_INT32: {
-        const int32_t number = std::atoi(value);
-        std::memcpy(at, &number, sizeof(number));
-        return 1;
-    }
-    case SCRIPT_PARAMETER_FLOAT: {
-        const float number = static_cast<float>(std::atof(value));
-        std::memcpy(at, &number, sizeof(number));
-        return 1;
-    }
-    case SCRIPT_PARAMETER_TEXT:
-        std::snprintf(static_cast<char*>(at), TEXT_PARAMETER_SIZE, "%s", value);
-        return 1;
-    default:
-        LOG_WRN(GAME, "The parameter type of <%s> is not supported", name);
-        return -1;
-    }
+    return setCastleParameterText(environment, name, value);
 }
 
 int cBrastel2GameScript::callFunction(IScriptEnvironment* environment, const char* name, const char* parameters)

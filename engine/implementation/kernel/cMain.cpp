@@ -7,6 +7,7 @@
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/brastel3/cBrastel3.h"
 #include "engine/game/cEmptyGame.h"
 #include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/menudemo/cMenuDemoGame.h"
@@ -76,10 +77,11 @@ IGame* cMain::createGame(int32_t number)
     case 3: return new cSolwind2;
     case 4: return new cBrastel;
     case 5: return new cBrastel2;
+    case 6: return new cBrastel3;
     case 8: return new cMinimalGame;
     case 10: return new cLoadingTest;
     case 11: return new cMenuDemoGame;
-    // 6 cBrastel3 and 7 cCindervale come with their modules; 9 has no game at all.
+    // 7 cCindervale comes with its module; 9 has no game at all.
     default: return nullptr;
     }
 }

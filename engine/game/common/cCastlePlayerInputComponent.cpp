@@ -1,11 +1,11 @@
-#include "engine/game/brastel/cBrastelPlayerControlScriptInputComponent.h"
+#include "engine/game/common/cCastlePlayerInputComponent.h"
 
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
 
 namespace {
 
-constexpr uint16_t KEY_CODES[cBrastelPlayerControlScriptInputComponent::nKeymap] = {
+constexpr uint16_t KEY_CODES[cCastlePlayerInputComponent::nKeymap] = {
     240, 241, 243,        // mouse x, y, left button
     200, 208, 203, 205,   // up, down, left, right
     1,                    // Escape
@@ -14,12 +14,12 @@ constexpr uint16_t KEY_CODES[cBrastelPlayerControlScriptInputComponent::nKeymap]
 
 } // namespace
 
-cBrastelPlayerControlScriptInputComponent::cBrastelPlayerControlScriptInputComponent()
+cCastlePlayerInputComponent::cCastlePlayerInputComponent()
     : cCastleKeyMapInputComponent(KEY_CODES, nKeymap)
 {
 }
 
-bool cBrastelPlayerControlScriptInputComponent::resolve()
+bool cCastlePlayerInputComponent::resolve()
 {
     const bool wasChanged = changed != 0;
     changed = 0;
@@ -27,7 +27,7 @@ bool cBrastelPlayerControlScriptInputComponent::resolve()
     return wasChanged;
 }
 
-void cBrastelPlayerControlScriptInputComponent::handleKeyevent(uint16_t index, uint32_t eventType)
+void cCastlePlayerInputComponent::handleKeyevent(uint16_t index, uint32_t eventType)
 {
     changed = 1;
     float value = 0.0f;
@@ -40,7 +40,7 @@ void cBrastelPlayerControlScriptInputComponent::handleKeyevent(uint16_t index, u
     write(index, value);
 }
 
-void cBrastelPlayerControlScriptInputComponent::setControlValue(uint16_t index, float value)
+void cCastlePlayerInputComponent::setControlValue(uint16_t index, float value)
 {
     changed = 1;
     write(index, value);

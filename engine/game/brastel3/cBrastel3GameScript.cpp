@@ -1,0 +1,350 @@
+#include "engine/game/brastel3/cBrastel3GameScript.h"
+
+#include "engine/base/ICursor.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/ITexture.h"
+#include "engine/base/cLevel.h"
+#include "engine/base/cLineGeometry.h"
+#include "engine/base/cLodData.h"
+#include "engine/base/cTextureLoader.h"
+#include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
+#include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleProperties.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/sound/ISound.h"
+#include "engine/sound/ISoundInstance.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using tData = tBrastel3GameScriptData;
+
+constexpr const char* STRUCT_NAME = "cBrastel3GameScriptNativeStruct";
+
+ISound* soundSystem()
+{
+    return kernelSingleton<ISound>(ClassID::SOUND);
+}
+
+void playMusicAtFullVolume(tData* stmp, const char* file)
+{
+    if (ISound* sound = soundSystem()) {
+        sound->setVolume(stmp->originalMusicVolume, ISound::VOLUME_MUSIC, nullptr);
+        sound->playMusic(file, false);
+    }
+}
+
+} // namespace
+
+const char* const cBrastel3GameScript::CAPTURABLE_SCRIPT_NAMES[NUM_CAPTURABLE_SCRIPTS] = {
+    "brastel3CatapultScript", "brastel3TowerScript", "brastel3DragonScript", "brastel3GiantScript"};
+
+cBrastel3GameScriptNativeStruct::cBrastel3GameScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+{
+    using T = tData;
+    NATIVE_STRUCT_MEMBER(T, playerControlScriptEnvironment, "IScriptEnvironment *");
+    NATIVE_STRUCT_MEMBER(T, mainRenderTarget, "IRenderTarget *");
+    NATIVE_STRUCT_MEMBER(T, captureArea, "ICaptureArea *");
+    NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
+    NATIVE_STRUCT_MEMBER(T, levelEdgeLineObject, "IObject *");
+    NATIVE_STRUCT_MEMBER(T, levelEdgeLineGeometry, "ILineGeometry *");
+    NATIVE_STRUCT_MEMBER(T, nCapturedLevelPixels, "uint32");
+    NATIVE_STRUCT_MEMBER(T, nCapturedCastlePixels, "uint32");
+    NATIVE_STRUCT_MEMBER(T, backgroundTexture, "ITexture *");
+    NATIVE_STRUCT_MEMBER(T, levelMaskObj, "IObject *");
+    NATIVE_STRUCT_MEMBER(T, levelMaskNearData, "cNearData *");
+    NATIVE_STRUCT_MEMBER(T, levelMaskFlashTime, "float");
+    NATIVE_STRUCT_MEMBER(T, whiteFlashTexture, "ITexture *");
+    NATIVE_STRUCT_MEMBER(T, whiteFlashNearData, "cNearData *");
+    NATIVE_STRUCT_MEMBER(T, lastCapturedAreaMin, "float[2]");
+    NATIVE_STRUCT_MEMBER(T, lastCapturedAreaMax, "float[2]");
+    NATIVE_STRUCT_MEMBER(T, levelTimeRemaining, "float");
+    NATIVE_STRUCT_MEMBER(T, levelTime, "float");
+    NATIVE_STRUCT_MEMBER(T, timeFlashTime, "float");
+    NATIVE_STRUCT_MEMBER(T, isFlashTimeIncreasing, "int8");
+    NATIVE_STRUCT_MEMBER(T, paused, "int8");
+    NATIVE_STRUCT_MEMBER(T, playerHasLostALife, "int8");
+    NATIVE_STRUCT_MEMBER(T, timeStopped, "int8");
+    NATIVE_STRUCT_MEMBER(T, capturableEntities, "IScriptComponent**");
+    NATIVE_STRUCT_MEMBER(T, nCapturableEntities, "uint32");
+    NATIVE_STRUCT_MEMBER(T, nLevelPixels, "uint32");
+    NATIVE_STRUCT_MEMBER(T, nCastlePixels, "uint32");
+    NATIVE_STRUCT_MEMBER(T, originalMusicVolume, "float");
+    NATIVE_STRUCT_MEMBER(T, countdownSound, "ISoundInstance*");
+    NATIVE_STRUCT_MEMBER(T, magicPowderObjects, "IObject*[NUM_BRASTEL3_MAGIC_POWDERS]");
+    NATIVE_STRUCT_MEMBER(T, magicPowderUvData, "cUvData*[NUM_BRASTEL3_MAGIC_POWDERS]");
+    NATIVE_STRUCT_MEMBER(T, magicPowderTimer, "float");
+    NATIVE_STRUCT_MEMBER(T, magicPowderFpsValues, "float[NUM_BRASTEL3_MAGIC_POWDERS]");
+    NATIVE_STRUCT_MEMBER(T, magicPowderActiveFrameIds, "uint8[NUM_BRASTEL3_MAGIC_POWDERS]");
+    NATIVE_STRUCT_MEMBER(T, magicPowderAnimationTimers, "float[NUM_BRASTEL3_MAGIC_POWDERS]");
+    NATIVE_STRUCT_MEMBER(T, nMagicPowders, "uint32");
+    NATIVE_STRUCT_MEMBER(T, gameAreaMin, "uint16[2]");
+    NATIVE_STRUCT_MEMBER(T, gameAreaMax, "uint16[2]");
+    NATIVE_STRUCT_MEMBER(T, previouslyPlayedMusicId, "uint16");
+    NATIVE_STRUCT_MEMBER(T, winTheMap, "int8");
+    NATIVE_STRUCT_MEMBER(T, isMagicPowderFinished, "int8");
+    addTailPadding();
+}
+
+cBrastel3GameScript::cBrastel3GameScript()
+{
+    blockers = {LINK_TIMER};
+}
+
+cBrastel3GameScript::tData* cBrastel3GameScript::dataOf(IScriptEnvironment* environment)
+{
+    return blockOf<tData>(environment, STRUCT_NAME);
+}
+
+IScriptEnvironment* cBrastel3GameScript::createEnvironment()
+{
+    return createNativeStructEnvironment(STRUCT_NAME);
+}
+
+void cBrastel3GameScript::init(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp)
+        return;
+    stmp->levelTimeRemaining = stmp->levelTime;
+    stmp->timeFlashTime = 0.0f;
+    stmp->isMagicPowderFinished = 1;
+    stmp->magicPowderTimer = 0.0f;
+    stmp->nMagicPowders = 0;
+    stmp->playerHasLostALife = 0;
+    stmp->nCapturedLevelPixels = stmp->nCapturedCastlePixels = 0;
+    stmp->levelMaskFlashTime = 0.0f;
+    stmp->timeStopped = 0;
+    stmp->winTheMap = 0;
+
+    initLevelEdge(stmp);
+    initBackground(stmp);
+    initMagicPowders(stmp);
+    collectCapturableEntities(stmp);
+    initMusic(stmp);
+    stmp->paused = 0;
+}
+
+void cBrastel3GameScript::initLevelEdge(tData* stmp)
+{
+    castleField::createFieldOutline(stmp, EDGE_Z, LEVEL_EDGE_Z, 2.0f);
+}
+
+void cBrastel3GameScript::initBackground(tData* stmp)
+{
+    ILevel* level = stmp->level;
+    IObject* background = level ? level->getObjectByName("background") : nullptr;
+    cRenderComponent* render = renderComponentOf(background);
+    IMaterial* material = render && render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr;
+    stmp->backgroundTexture = nullptr;
+    if (material && KV_ASSERT_AS(GAME, material->getNTexture() == 1, "mtmp->getTextureNumber() == 1")) {
+        ITexture* texture = material->getTexture(0);
+        if (texture && !texture->getData(0, 0))
+            texture->preload();
+        // Only a 32-bit picture can be counted and painted.
+        if (texture && texture->getData(0, 0) && texture->getFormat() == ITexture::ARGB32 &&
+            texture->getSize() >= static_cast<uint32_t>(texture->getWidth()) * texture->getHeight() * 4u)
+            stmp->backgroundTexture = texture;
+        else
+            LOG_ERR(GAME, "The level's background must be a 32-bit picture; its pixels are not counted.");
+    }
+    castleField::countFieldPixels(stmp, FIELD_HEIGHT);
+
+    stmp->levelMaskObj = level ? level->getObjectByName("background_mask") : nullptr;
+    stmp->levelMaskNearData = attachFadeRecord(stmp->levelMaskObj, 0.0f);
+    IObject* flash = level ? level->getObjectByName("whiteFlash") : nullptr;
+    KV_ASSERT_AS(GAME, flash != nullptr, "otmp != NULL");
+    stmp->whiteFlashNearData = attachFadeRecord(flash, 0.0f);
+}
+
+void cBrastel3GameScript::initMagicPowders(tData* stmp)
+{
+    // The sparkles are made here, one per slot, when the level places a "magicPowder" object
+    // (which brings their picture); without one every slot stays empty and the white flash
+    // alone shows a capture.
+    ILevel* level = stmp->level;
+    const bool hasTemplate = level && level->getObjectByName("magicPowder") != nullptr;
+    for (int i = 0; i < tData::NUM_BRASTEL3_MAGIC_POWDERS; ++i) {
+        stmp->magicPowderActiveFrameIds[i] = castleField::MAGIC_POWDER_IDLE;
+        if (!hasTemplate)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof(name), "magicPowder%d", i);
+        IObject* object = findOrCreateLevelObject(level, name, "game/magicPowder.kvo");
+        stmp->magicPowderObjects[i] = object;
+        stmp->magicPowderUvData[i] = object ? attachUvData(object) : nullptr;
+        setUvOffset(stmp->magicPowderUvData[i], 0.0f, static_cast<float>(i % 5) * 0.125f);
+        if (object)
+            level->hideObject(object);
+    }
+}
+
+void cBrastel3GameScript::collectCapturableEntities(tData* stmp)
+{
+    std::free(stmp->capturableEntities);
+    stmp->capturableEntities = nullptr;
+    stmp->nCapturableEntities = 0;
+    ILevel* level = stmp->level;
+    if (!level)
+        return;
+    std::vector<IScriptComponent*> list;
+    for (const char* name : CAPTURABLE_SCRIPT_NAMES)
+        for (uint32_t i = 0; i < level->getNScriptComponents(name); ++i)
+            list.push_back(level->getScriptComponent(name, i));
+    if (list.empty())
+        return;
+    stmp->capturableEntities = static_cast<IScriptComponent**>(std::malloc(list.size() * sizeof(IScriptComponent*)));
+    if (!stmp->capturableEntities)
+        return;
+    std::copy(list.begin(), list.end(), stmp->capturableEntities);
+    stmp->nCapturableEntities = static_cast<uint32_t>(list.size());
+}
+
+void cBrastel3GameScript::initMusic(tData* stmp)
+{
+    castleField::startLevelMusic(stmp, false);
+}
+
+void cBrastel3GameScript::step(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp)
+        return;
+    const float dt = frameSeconds();
+    auto* player = cBrastel3PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    if (player && player->playerCapturedState == tBrastel3PlayerControlScriptData::CAPTURE_CLOSED) {
+        handlePlayerCapture(stmp);
+        player->playerCapturedState = tBrastel3PlayerControlScriptData::CAPTURE_DONE;
+    }
+    if (!stmp->paused)
+        castleField::stepMaskFlash(stmp, dt);
+    if (!stmp->isMagicPowderFinished)
+        castleField::stepMagicPowder(stmp, dt);
+    stepLevelClock(stmp, dt);
+    if (!stmp->paused && player && player->life == 0)
+        playerLose(stmp);
+}
+
+void cBrastel3GameScript::handlePlayerCapture(tData* stmp)
+{
+    auto* player = cBrastel3PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    ICaptureArea* area = stmp->captureArea;
+    if (!player || !area || !player->linePoints())
+        return;
+    area->capture(player->linePoints(), player->capturingLinePointArray.nElem + 1);
+    const float captured = area->getCapturedArea();
+    if (captured == 0.0f)
+        return;
+
+    castleField::redrawFieldOutline(stmp);
+    for (uint32_t i = 0; i < stmp->nCapturableEntities; ++i)
+        callScript(stmp->capturableEntities[i], "handlePlayerCapture");
+
+    stmp->nMagicPowders = castleField::magicPowderCount(captured);
+    stmp->magicPowderTimer = 1.2f;
+    stmp->isMagicPowderFinished = 0;
+    if (ISound* sound = soundSystem())
+        sound->playSound("player_capture");
+    castleField::paintCapturedArea(stmp, area->getCapturedPoints(), area->getNumCapturedPoints(), FIELD_HEIGHT);
+    if (castleField::isFieldWon(stmp))
+        playerWin(stmp);
+}
+
+void cBrastel3GameScript::playerWin(tData* stmp)
+{
+    auto* player = cBrastel3PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    if (player && player->cursor)
+        player->cursor->setVisible(1);
+    playMusicAtFullVolume(stmp, "music/win.ogg");
+    stmp->paused = 1;
+    LOG_MSG(GAME, "Level won.");
+}
+
+void cBrastel3GameScript::playerLose(tData* stmp)
+{
+    playMusicAtFullVolume(stmp, "music/lose.ogg");
+    stmp->paused = 1;
+    LOG_MSG(GAME, "Level lost.");
+}
+
+void cBrastel3GameScript::stepLevelClock(tData* stmp, float dt)
+{
+    if (stmp->paused || stmp->timeStopped)
+        return;
+    stmp->levelTimeRemaining -= dt;
+    if (stmp->levelTimeRemaining < 0.0f) {
+        stmp->levelTimeRemaining = 0.0f;
+        playerLose(stmp);
+        return;
+    }
+    if (stmp->levelTimeRemaining >= COUNTDOWN_SECONDS) {
+        stmp->timeFlashTime = 0.0f;
+        stmp->isFlashTimeIncreasing = 0;
+        return;
+    }
+    // The last twenty seconds: a tick about once a second, and the music fades out.
+    stmp->timeFlashTime += stmp->isFlashTimeIncreasing ? dt : -dt;
+    if (stmp->timeFlashTime < 0.0f) {
+        stmp->timeFlashTime = 0.0f;
+        stmp->isFlashTimeIncreasing = 1;
+        if (stmp->countdownSound)
+            stmp->countdownSound->play(false);
+    } else if (stmp->timeFlashTime > 0.5f) {
+        stmp->timeFlashTime = 0.5f;
+        stmp->isFlashTimeIncreasing = 0;
+    }
+    if (ISound* sound = soundSystem()) {
+        const float volume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
+        if (volume > 0.0f)
+            sound->setVolume(std::max(0.0f, volume - stmp->originalMusicVolume * dt * 0.25f), ISound::VOLUME_MUSIC,
+                             nullptr);
+    }
+}
+
+int cBrastel3GameScript::setProperty(IScriptEnvironment* environment, const char* parameters)
+{
+    char name[65] = {}, value[65] = {};
+    if (!parameters || std::sscanf(parameters, "%64s %64s", name, value) != 2)
+        return -1;
+    if (std::strcmp(name, "backgroundMaterial") == 0) {
+        aliasBackgroundMaterials(value);
+        return 1;
+    }
+    return setCastleParameterText(environment, name, value);
+}
+
+int cBrastel3GameScript::callFunction(IScriptEnvironment* environment, const char* name, const char* parameters)
+{
+    if (name && std::strcmp(name, "setProperty") == 0)
+        return setProperty(environment, parameters);
+    return 0;
+}
+
+void cBrastel3GameScript::kill(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp)
+        return;
+    castleField::releaseField(stmp);
+    if (ISound* sound = soundSystem(); sound && stmp->countdownSound)
+        sound->releaseSoundInstance(stmp->countdownSound);
+    stmp->countdownSound = nullptr;
+    for (int i = 0; i < tData::NUM_BRASTEL3_MAGIC_POWDERS; ++i)
+        if (stmp->magicPowderObjects[i])
+            detachUvData(stmp->magicPowderObjects[i], stmp->magicPowderUvData[i]);
+    std::free(stmp->capturableEntities);
+    stmp->capturableEntities = nullptr;
+    stmp->nCapturableEntities = 0;
+}

@@ -1,0 +1,270 @@
+// cBrastel3PlayerControlScript: the block, the life cycle, keys and mouse.
+
+#include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
+
+#include "engine/base/ICursor.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/cLineGeometry.h"
+#include "engine/base/cLodData.h"
+#include "engine/base/cTransform.h"
+#include "engine/base/defaultmenuscripts/cUvData.h"
+#include "engine/game/brastel3/cBrastel3GameScript.h"
+#include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleEdgePath.h"
+#include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScreen.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/window/IWindowComponent.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+using tData = tBrastel3PlayerControlScriptData;
+
+constexpr const char* STRUCT_NAME = "cBrastel3PlayerControlScriptNativeStruct";
+constexpr uint8_t NO_INPUT_INDEX = 255;
+
+IInput* inputSystem()
+{
+    return kernelSingleton<IInput>(ClassID::INPUT);
+}
+
+} // namespace
+
+cBrastel3PlayerControlScriptNativeStruct::cBrastel3PlayerControlScriptNativeStruct()
+    : NativeStruct(STRUCT_NAME, sizeof(tData))
+{
+    using T = tData;
+    NATIVE_STRUCT_MEMBER(T, cursor, "ICursor *");
+    NATIVE_STRUCT_MEMBER(T, view, "IView *");
+    NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment *");
+    NATIVE_STRUCT_MEMBER(T, hudScriptEnvironment, "IScriptEnvironment *");
+    NATIVE_STRUCT_MEMBER(T, inputComponentIndex, "uint32");
+    NATIVE_STRUCT_MEMBER(T, life, "uint32");
+    NATIVE_STRUCT_MEMBER(T, object, "IObject *");
+    NATIVE_STRUCT_MEMBER(T, objectPos, "float[3]");
+    NATIVE_STRUCT_MEMBER(T, posX, "float");
+    NATIVE_STRUCT_MEMBER(T, posY, "float");
+    NATIVE_STRUCT_MEMBER(T, speed, "float");
+    NATIVE_STRUCT_MEMBER(T, uvData, "cUvData *");
+    NATIVE_STRUCT_MEMBER(T, animationTimer, "float");
+    NATIVE_STRUCT_MEMBER(T, textureWidth, "uint16");
+    NATIVE_STRUCT_MEMBER(T, textureHeight, "uint16");
+    NATIVE_STRUCT_MEMBER(T, width, "uint16");
+    NATIVE_STRUCT_MEMBER(T, height, "uint16");
+    NATIVE_STRUCT_MEMBER(T, activeFrameId, "uint32");
+    NATIVE_STRUCT_MEMBER(T, pathPointArray, "IScript::tArray");
+    NATIVE_STRUCT_MEMBER(T, currPathPoint, "uint32");
+    NATIVE_STRUCT_MEMBER(T, capturingLinePointArray, "IScript::tArray");
+    NATIVE_STRUCT_MEMBER(T, capturingLineObject, "IObject *");
+    NATIVE_STRUCT_MEMBER(T, capturingLineGeometry, "ILineGeometry *");
+    NATIVE_STRUCT_MEMBER(T, capturingLineMaterial, "IMaterial *");
+    NATIVE_STRUCT_MEMBER(T, capturingLineFlashTimer, "float");
+    NATIVE_STRUCT_MEMBER(T, isCapturingLineFlashInc, "uint8");
+    NATIVE_STRUCT_MEMBER(T, updateCapturingLineGeometry, "uint8");
+    NATIVE_STRUCT_MEMBER(T, isCapturing, "uint8");
+    NATIVE_STRUCT_MEMBER(T, isInvulnerable, "uint8");
+    NATIVE_STRUCT_MEMBER(T, movingDir, "eBrastel3PlayerMoveDirection");
+    NATIVE_STRUCT_MEMBER(T, prevMovingDir, "eBrastel3PlayerMoveDirection");
+    NATIVE_STRUCT_MEMBER(T, lastMovedDir, "eBrastel3PlayerMoveDirection");
+    NATIVE_STRUCT_MEMBER(T, overrideDirection, "eBrastel3PlayerMoveDirection");
+    NATIVE_STRUCT_MEMBER(T, waitAtCornerTimer, "float");
+    NATIVE_STRUCT_MEMBER(T, keyUp, "float");
+    NATIVE_STRUCT_MEMBER(T, keyDown, "float");
+    NATIVE_STRUCT_MEMBER(T, keyLeft, "float");
+    NATIVE_STRUCT_MEMBER(T, keyRight, "float");
+    NATIVE_STRUCT_MEMBER(T, keyEsc, "float");
+    NATIVE_STRUCT_MEMBER(T, mouseButton0, "float");
+    NATIVE_STRUCT_MEMBER(T, lastMouseButton0, "float");
+    NATIVE_STRUCT_MEMBER(T, mouseX, "float");
+    NATIVE_STRUCT_MEMBER(T, mouseY, "float");
+    NATIVE_STRUCT_MEMBER(T, prevMouseX, "float");
+    NATIVE_STRUCT_MEMBER(T, prevMouseY, "float");
+    NATIVE_STRUCT_MEMBER(T, waitForMouseButtonRelease, "int32");
+    NATIVE_STRUCT_MEMBER(T, mouseControlState, "int32");
+    NATIVE_STRUCT_MEMBER(T, playerCapturedState, "ePlayerCaptureState");
+    NATIVE_STRUCT_MEMBER(T, playerFlashTime, "float");
+    NATIVE_STRUCT_MEMBER(T, isPlayerFlashIncreasing, "uint8");
+    NATIVE_STRUCT_MEMBER(T, collidedWithEnemy, "uint8");
+    NATIVE_STRUCT_MEMBER(T, activeDeathAnimationFrameId, "uint16");
+    NATIVE_STRUCT_MEMBER(T, playerInvulnerableAfterDieTime, "float");
+    NATIVE_STRUCT_MEMBER(T, deathAnimationTimer, "float");
+    NATIVE_STRUCT_MEMBER(T, initPosition, "float[3]");
+    NATIVE_STRUCT_MEMBER(T, initRotation, "float[9]");
+    NATIVE_STRUCT_MEMBER(T, destinationCursorObj, "IObject *");
+    addTailPadding();
+}
+
+void cBrastel3PlayerControlScriptResource::attachObject(IObject* object, IScriptEnvironment* environment)
+{
+    auto* script = dynamic_cast<cBrastel3PlayerControlScript*>(getScript());
+    if (tData* stmp = cBrastel3PlayerControlScript::dataOf(environment))
+        stmp->object = object;
+    if (object && script)
+        object->setComponent(IObject::INPUT_COMPONENT_SLOT, script->getInputComponent());
+}
+
+cBrastel3PlayerControlScript::cBrastel3PlayerControlScript() : inputComponent(new cCastlePlayerInputComponent())
+{
+    blockers = {LINK_TIMER, LINK_INPUT_COMPONENT};
+}
+
+cBrastel3PlayerControlScript::~cBrastel3PlayerControlScript()
+{
+    delete inputComponent;
+}
+
+cBrastel3PlayerControlScript::tData* cBrastel3PlayerControlScript::dataOf(IScriptEnvironment* environment)
+{
+    return blockOf<tData>(environment, STRUCT_NAME);
+}
+
+IScriptEnvironment* cBrastel3PlayerControlScript::createEnvironment()
+{
+    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
+    if (tData* stmp = dataOf(environment)) {
+        castlePlayer::allocatePoints(stmp->pathPointArray);
+        castlePlayer::allocatePoints(stmp->capturingLinePointArray);
+    }
+    return environment;
+}
+
+void cBrastel3PlayerControlScript::deleteEnvironment(IScriptEnvironment* environment)
+{
+    if (tData* stmp = dataOf(environment)) {
+        castlePlayer::freePoints(stmp->pathPointArray);
+        castlePlayer::freePoints(stmp->capturingLinePointArray);
+    }
+    IScript::deleteEnvironment(environment);
+}
+
+IRenderTarget* cBrastel3PlayerControlScript::renderTarget(tData* stmp) const
+{
+    return stmp->view ? stmp->view->getRenderTarget() : nullptr;
+}
+
+void cBrastel3PlayerControlScript::init(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp)
+        return;
+    stmp->speed = SPEED;
+    stmp->isCapturing = 0;
+    stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tData::DIR_NONE;
+    stmp->overrideDirection = tData::DIR_NONE;
+    stmp->activeFrameId = 0;
+    stmp->mouseControlState = 0;
+    stmp->playerCapturedState = tData::CAPTURE_FREE;
+    stmp->isInvulnerable = 0;
+    stmp->collidedWithEnemy = 0;
+    stmp->animationTimer = stmp->waitAtCornerTimer = stmp->playerFlashTime = 0.0f;
+    stmp->playerInvulnerableAfterDieTime = stmp->deathAnimationTimer = 0.0f;
+    stmp->activeDeathAnimationFrameId = 0;
+
+    // Escape stays unbound: this game has no pause.
+    const struct {
+        uint16_t keyCode;
+        float* target;
+    } bindings[] = {
+        {240, &stmp->mouseX}, {241, &stmp->mouseY},  {243, &stmp->mouseButton0}, {200, &stmp->keyUp},
+        {17, &stmp->keyUp},   {208, &stmp->keyDown}, {31, &stmp->keyDown},        {203, &stmp->keyLeft},
+        {30, &stmp->keyLeft}, {205, &stmp->keyRight}, {32, &stmp->keyRight},
+    };
+    for (const auto& binding : bindings)
+        inputComponent->bindKey(binding.keyCode, binding.target);
+    if (IInput* input = inputSystem()) {
+        stmp->inputComponentIndex = input->registerInputComponent(inputComponent, 0) & 0xFFu;
+        input->setActiveInputComponent(0, static_cast<uint8_t>(stmp->inputComponentIndex));
+    }
+
+    KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
+    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
+        transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
+    placePlayer(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
+
+    stmp->uvData = attachUvData(stmp->object);
+    tSpriteSize size;
+    readSpriteSize(stmp->object, size);
+    stmp->textureWidth = size.textureWidth;
+    stmp->textureHeight = size.textureHeight;
+    stmp->width = size.width;
+    stmp->height = size.height;
+
+    stmp->capturingLineObject =
+        createLineObject("line_capture", LINE_Z, 2.0f, renderTarget(stmp), &stmp->capturingLineGeometry);
+    if (cRenderComponent* render = renderComponentOf(stmp->capturingLineObject)) {
+        stmp->capturingLineMaterial = render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr;
+        if (stmp->capturingLineMaterial)
+            stmp->capturingLineMaterial->preload();
+    }
+    setObjectHidden(stmp->destinationCursorObj, true);
+}
+
+void cBrastel3PlayerControlScript::kill(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp)
+        return;
+    if (IInput* input = inputSystem())
+        input->unregisterInputComponent(inputComponent);
+    stmp->inputComponentIndex = NO_INPUT_INDEX;
+    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
+        transform->unRegisterUpdatePointer(stmp->objectPos);
+    detachUvData(stmp->object, stmp->uvData);
+    if (stmp->capturingLineObject) {
+        destroyOwnObject(stmp->capturingLineObject, renderTarget(stmp));
+        stmp->capturingLineGeometry = nullptr;
+        stmp->capturingLineMaterial = nullptr;
+    }
+    stmp->pathPointArray.nElem = 0;
+    stmp->capturingLinePointArray.nElem = 0;
+}
+
+void cBrastel3PlayerControlScript::step(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp)
+        return;
+    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
+    castlePlayer::stepFrame(this, stmp, game && game->paused, frameSeconds(), DESTINATION_Z);
+}
+
+void cBrastel3PlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)
+{
+    castlePlayer::placePlayer(stmp, point, PLAYER_Z);
+}
+
+void cBrastel3PlayerControlScript::cancelCapturingLine(tData* stmp)
+{
+    castlePlayer::cancelLine(stmp, renderTarget(stmp));
+}
+
+void cBrastel3PlayerControlScript::stepInputHandling(tData* stmp)
+{
+    stmp->movingDir = tData::DIR_NONE;
+    if (stmp->keyLeft != 0.0f)
+        stmp->movingDir = tData::DIR_LEFT;
+    else if (stmp->keyRight != 0.0f)
+        stmp->movingDir = tData::DIR_RIGHT;
+    else if (stmp->keyUp != 0.0f)
+        stmp->movingDir = tData::DIR_UP;
+    else if (stmp->keyDown != 0.0f)
+        stmp->movingDir = tData::DIR_DOWN;
+    if (stmp->keyEsc != 0.0f)
+        setParameter<int8_t>(stmp->gameScriptEnvironment, "paused", 1);
+    stmp->keyUp = stmp->keyDown = stmp->keyLeft = stmp->keyRight = stmp->keyEsc = 0.0f;
+
+    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
+    castlePlayer::stepMouse(stmp, game ? game->captureArea : nullptr, renderTarget(stmp), FIELD_WIDTH, FIELD_HEIGHT,
+                            PLAYER_Z);
+}
