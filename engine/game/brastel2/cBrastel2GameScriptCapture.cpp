@@ -88,7 +88,7 @@ bool isTutorial(const tData* stmp)
 // The tutorial's current step, or -1 outside the tutorial.
 int32_t tutorialStep(const tData* stmp)
 {
-    const int32_t* step = parameterOf<int32_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
+    const uint8_t* step = parameterOf<uint8_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
     return step ? *step : -1;
 }
 
@@ -604,9 +604,13 @@ int cBrastel2GameScript::setProperty(IScriptEnvironment* environment, tData* stm
         std::memcpy(at, &number, sizeof(number));
         return 1;
     }
-    case SCRIPT_PARAMETER_TEXT:
-        std::snprintf(static_cast<char*>(at), TEXT_PARAMETER_SIZE, "%s", value);
+    case SCRIPT_PARAMETER_TEXT: {
+        // A text member of the block may be shorter than a text parameter.
+        const size_t room = std::min<size_t>(environment->getParameterSize(name), TEXT_PARAMETER_SIZE);
+        if (room > 0)
+            std::snprintf(static_cast<char*>(at), room, "%s", value);
         return 1;
+    }
     default:
         LOG_WRN(GAME, "The parameter type of <%s> is not supported", name);
         return -1;
