@@ -6,7 +6,9 @@
 
 #include "engine/game/brastel2/cBrastel2EmptyScript.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
-#include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
+#include "engine/game/brastel2/cBrastel2AchievementScript.h"
+#include "engine/game/brastel2/cBrastel2HudScript.h"
+#include "engine/game/brastel2/cBrastel2TutorialScript.h"
 #include "engine/game/brastel2/cBrastel2LevelFlagScript.h"
 #include "engine/game/brastel2/cBrastel2MenuScript.h"
 #include "engine/game/brastel2/cBrastel2PendingScript.h"
@@ -69,7 +71,7 @@ const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
     {"brastel2GateOpeningScript", "cBrastel2GateOpeningScriptNativeStruct", nullptr},
     {"brastel2GateScript", "cBrastel2GateScriptNativeStruct", nullptr},
     {"brastel2GraveScript", "cBrastel2GraveScriptNativeStruct", nullptr},
-    {"brastel2HudScript", "cBrastel2HudScriptNativeStruct", nullptr},
+    {"brastel2HudScript", "cBrastel2HudScriptNativeStruct", makeResource<cBrastel2HudScriptResource>},
     {"brastel2MenuFinalWinPageScript", "cBrastel2MenuFinalWinPageScriptNativeStruct", nullptr},
     {"brastel2MenuLeaderboardPageScript", "cBrastel2MenuLeaderboardPageScriptNativeStruct", nullptr},
     {"brastel2MagicOrbScript", "cBrastel2MagicOrbScriptNativeStruct", nullptr},
@@ -83,9 +85,10 @@ const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
     {"brastel2PatrolScript", "cBrastel2PatrolScriptNativeStruct", nullptr},
     {"brastel2PlayerControlScript", "cBrastel2PlayerControlScriptNativeStruct",
      makeResource<cBrastel2PlayerControlScriptResource>},
-    {"brastel2TutorialScript", "cBrastel2TutorialScriptNativeStruct", nullptr},
+    {"brastel2TutorialScript", "cBrastel2TutorialScriptNativeStruct", makeResource<cBrastel2TutorialScriptResource>},
     {"brastel2LetsarbScript", "cBrastel2LetsarbScriptNativeStruct", nullptr},
-    {"brastel2AchievementScript", "cBrastel2AchievementScriptNativeStruct", nullptr},
+    {"brastel2AchievementScript", "cBrastel2AchievementScriptNativeStruct",
+     makeResource<cBrastel2AchievementScriptResource>},
     {"brastel2MenuAchievementsPageScript", "cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
     {"brastel2ZombieScript", "cBrastel2ZombieScriptNativeStruct", nullptr},
     {"brastel2LevelFlagScript", "cBrastel2LevelFlagScriptNativeStruct", makeResource<cBrastel2LevelFlagScriptResource>},
@@ -130,9 +133,9 @@ const tStructRow STRUCT_ROWS[cBrastel2::NUM_NATIVE_STRUCTS] = {
     {"cBrastel2MenuTerritoryButtonScriptNativeStruct", nullptr},
     {"cBrastel2PatrolScriptNativeStruct", nullptr},
     {"cBrastel2PlayerControlScriptNativeStruct", makeStruct<cBrastel2PlayerControlScriptNativeStruct>},
-    {"cBrastel2TutorialScriptNativeStruct", nullptr},
+    {"cBrastel2TutorialScriptNativeStruct", makeStruct<cBrastel2TutorialScriptNativeStruct>},
     {"cBrastel2LetsarbScriptNativeStruct", nullptr},
-    {"cBrastel2AchievementScriptNativeStruct", nullptr},
+    {"cBrastel2AchievementScriptNativeStruct", makeStruct<cBrastel2AchievementScriptNativeStruct>},
     {"cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
     {"cBrastel2ZombieScriptNativeStruct", nullptr},
     {"cBrastel2LevelFlagScriptNativeStruct", makeStruct<cBrastel2LevelFlagScriptNativeStruct>},

@@ -1,0 +1,71 @@
+#include "engine/game/brastel2/brastel2ScriptHelpers.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/base/menu/cMenu.h"
+#include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/sound/ISound.h"
+
+#include <cmath>
+#include <cstdio>
+
+IScriptEnvironment* createPlainEnvironment(std::initializer_list<tPlainParameter> parameters)
+{
+    auto* environment = kernelNew<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+    if (!environment)
+        return nullptr;
+    for (const tPlainParameter& parameter : parameters)
+        environment->addParameter(parameter.type, parameter.name);
+    return environment;
+}
+
+void playSoundCue(const char* cue)
+{
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
+        sound->playSound(cue);
+}
+
+int runMenuCommand(const char* name, const char* parameters)
+{
+    auto* menu = kernelSingleton<cMenu>(ClassID::MENU);
+    return menu ? menu->runCommand(name, parameters) : 0;
+}
+
+int callMenuItem(const char* id, const char* name, const char* parameters)
+{
+    return callScript(cBrastel2::findMenuItem(id), name, parameters);
+}
+
+IScriptEnvironment* menuItemEnvironment(const char* id)
+{
+    return environmentOf(cBrastel2::findMenuItem(id));
+}
+
+IObject* findLevelObject(ILevel* level, const char* name)
+{
+    return level && name ? level->getObjectByName(name) : nullptr;
+}
+
+void showLevelObject(ILevel* level, IObject* object, bool shown)
+{
+    if (!level || !object)
+        return;
+    if (shown)
+        level->showObject(object);
+    else
+        level->hideObject(object);
+}
+
+float clampUnit(float value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+}
+
+void copyText(char* target, size_t size, const char* text)
+{
+    if (target && size > 0)
+        std::snprintf(target, size, "%s", text ? text : "");
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/script/IScript.h"
+#include "engine/script/IScriptResource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+class ILevel;
+class IObject;
+class IScriptComponent;
+
+// What the second castle game's HUD, tutorial and menu-page scripts share: the resource that
+// owns one script, environments of plain named parameters, sounds, menu commands and calls to
+// the menu's pages and items, and level objects that may be missing.
+
+// The resource of a script class: it owns one script object and hands it out.
+template <class S> class tBrastel2ScriptResource : public IScriptResource {
+public:
+    tBrastel2ScriptResource() : IScriptResource(new S) {}
+};
+
+// A parameter of an environment by type code (IScript::tParameterType) and name.
+struct tPlainParameter {
+    uint32_t type;
+    const char* name;
+};
+// A new environment from the class registry with the parameters, every byte zero; NULL
+// without an environment factory.
+IScriptEnvironment* createPlainEnvironment(std::initializer_list<tPlainParameter> parameters);
+
+// Plays a sound cue; nothing without a sound system.
+void playSoundCue(const char* cue);
+// The menu runs the command; 0 without a menu.
+int runMenuCommand(const char* name, const char* parameters);
+// The named call to the menu page's or item's script; 0 when the menu has no such element.
+int callMenuItem(const char* id, const char* name, const char* parameters = "");
+IScriptEnvironment* menuItemEnvironment(const char* id);
+// The named object of the level, or NULL.
+IObject* findLevelObject(ILevel* level, const char* name);
+// Puts the object into the level's render targets or takes it out; a missing one is skipped.
+void showLevelObject(ILevel* level, IObject* object, bool shown);
+// The value clamped to 0..1; not a number gives 0.
+float clampUnit(float value);
+// Copies the text into a text parameter of its size, cut and terminated.
+void copyText(char* target, size_t size, const char* text);
