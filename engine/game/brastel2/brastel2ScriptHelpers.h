@@ -10,6 +10,8 @@
 class ILevel;
 class IObject;
 class IScriptComponent;
+class IText;
+struct cUvData;
 
 // What the second castle game's HUD, tutorial and menu-page scripts share: the resource that
 // owns one script, environments of plain named parameters, sounds, menu commands and calls to
@@ -45,3 +47,22 @@ void showLevelObject(ILevel* level, IObject* object, bool shown);
 float clampUnit(float value);
 // Copies the text into a text parameter of its size, cut and terminated.
 void copyText(char* target, size_t size, const char* text);
+// Writes the text into the environment's text parameter, cut to its size; false without one.
+bool setTextParameter(IScriptEnvironment* environment, const char* name, const char* text);
+
+// The menu's colours of texts: gold on a highlight, brown otherwise.
+void colourTextGold(IText* text);
+void colourTextBrown(IText* text);
+
+// The frame record of an item script ("uvData"), made and handed to the render component of
+// its "object" on first use; NULL without either. releaseItemUvData takes it back and frees it.
+cUvData* itemUvData(IScriptEnvironment* environment);
+void releaseItemUvData(IScriptEnvironment* environment);
+
+// The value of a named parameter, or the fallback when the environment lacks it.
+template <class T> T valueOf(IScriptEnvironment* environment, const char* name, T fallback = T())
+{
+    if (!environment || environment->getParameterSize(name) < sizeof(T))
+        return fallback;
+    return *static_cast<T*>(environment->getParameter(name));
+}
