@@ -17,7 +17,8 @@
 // The program running in a folder, its output collected as it comes.
 class cRunningProgram {
 public:
-    cRunningProgram(const std::string& folder, const std::string& display)
+    // With an argument, the program gets it as its command line.
+    cRunningProgram(const std::string& folder, const std::string& display, const char* argument = nullptr)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -32,7 +33,7 @@ public:
             setenv("SDL_VIDEODRIVER", "x11", 1);
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
-            execl("./kovrane", "kovrane", static_cast<char*>(nullptr));
+            execl("./kovrane", "kovrane", argument, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

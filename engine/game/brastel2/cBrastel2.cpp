@@ -4,6 +4,7 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IRenderTarget.h"
 
+#include "engine/game/brastel2/brastel2MenuPages.h"
 #include "engine/game/brastel2/cBrastel2EmptyScript.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2AchievementScript.h"
@@ -216,8 +217,9 @@ void cBrastel2::registerScripts()
         // A game made again in the same run finds its scripts registered: they keep no state.
         if (system->findScriptResource(row.name))
             continue;
-        IScriptResource* resource =
-            row.make ? row.make() : new cBrastel2PendingScriptResource(row.name, row.structName);
+        IScriptResource* resource = row.make ? row.make() : makeMenuPageResource(row.name);
+        if (!resource)
+            resource = new cBrastel2PendingScriptResource(row.name, row.structName);
         registerCastleScript(resource, row.name);
     }
 }
@@ -227,7 +229,10 @@ void cBrastel2::registerNativeStructs()
     auto* container = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     if (!container)
         return;
-    for (const tStructRow& row : STRUCT_ROWS)
-        if (row.make && !container->findStruct(row.name))
-            registerCastleStruct(row.make(), row.name);
+    for (const tStructRow& row : STRUCT_ROWS) {
+        if (container->findStruct(row.name))
+            continue;
+        if (NativeStruct* made = row.make ? row.make() : makeMenuPageStruct(row.name))
+            registerCastleStruct(made, row.name);
+    }
 }
