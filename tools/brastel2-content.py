@@ -548,7 +548,71 @@ def hud_level():
     text += instance("achiUnlocked.title", "/hud", "achiUnlocked_title.kvo", 640, 726, 2.5, group="achievement")
     text += instance("achiUnlocked.icon", "/hud", "achiUnlocked_icon.kvo", 500, 694, 2.5, group="achievement")
     text += locator("achiUnlocked.text", 540, 690, 2.5)
+    text += hud_dialogs()
     text += "\t</instances>\n</level>\n"
+    return text
+
+
+# The HUD's dialogs: a panel each, buttons with their highlighted look, and the places of their
+# texts. Objects of a group show and hide with their dialog.
+HUD_MONSTERS = ("tower", "greenDragon", "boneDragon", "bloodBat", "ancientTower", "blackDragon", "redDragon", "letsarb",
+                "ballista", "orcTower", "darkTower", "magicOrb", "batCave", "ogre", "wall", "gate")
+
+
+def hud_dialogs():
+    panel = Picture(32, 32, (226, 206, 156, 245))
+    for i in range(2):
+        panel.rect(0, i, 32, i + 1, (60, 24, 2, 255))
+        panel.rect(0, 31 - i, 32, 32 - i, (60, 24, 2, 255))
+        panel.rect(i, 0, i + 1, 32, (60, 24, 2, 255))
+        panel.rect(31 - i, 0, 32 - i, 32, (60, 24, 2, 255))
+    save_picture("hud/panel.tga", panel)
+    material("/hud/panel", "hud/panel.tga")
+    obj("/hud/panel.kvo", kvo_quad("/hud/panel", 560, 400))
+    obj("/hud/monsterPanel.kvo", kvo_quad("/hud/panel", 700, 460))
+    for look, colour in (("button", (112, 72, 40, 255)), ("button_highlighted", (200, 150, 60, 255)),
+                         ("sign", (150, 40, 30, 255)), ("note", (90, 150, 220, 255))):
+        picture = Picture(16, 16, colour)
+        picture.rect(0, 0, 16, 1, GOLD)
+        picture.rect(0, 15, 16, 16, GOLD)
+        save_picture("hud/%s.tga" % look, picture)
+        material("/hud/%s" % look, "hud/%s.tga" % look)
+    obj("/hud/button.kvo", kvo_quad("/hud/button", 220, 48))
+    obj("/hud/button_highlighted.kvo", kvo_quad("/hud/button_highlighted", 220, 48))
+    obj("/hud/sign.kvo", kvo_quad("/hud/sign", 300, 40))
+    obj("/hud/note.kvo", kvo_quad("/hud/note", 400, 60))
+    obj("/hud/line.kvo", kvo_quad("/hud/button_highlighted", 360, 4))
+    text = ""
+
+    def dialog(group, panel_file, buttons, extras=()):
+        nonlocal text
+        text += instance("%s.panel" % group, "/hud", panel_file, 640, 400, 3.5, group=group)
+        for i, name in enumerate(buttons):
+            y = 300 - 60 * i if len(buttons) > 1 else 260
+            text += instance(name, "/hud", "button.kvo", 640, y, 3, group=group)
+            text += instance(name + "_highlighted", "/hud", "button_highlighted.kvo", 640, y, 2.9, group=group)
+        for name, file_name, x, y in extras:
+            text += instance(name, "/hud", file_name, x, y, 3, group=group)
+
+    dialog("pause", "panel.kvo", ("pause.return_to_game", "pause.retry", "pause.back_to_map"),
+           (("pause.squirrelBlink", "sign.kvo", 640, 520),))
+    dialog("confirm", "panel.kvo", ("confirm.ok", "confirm.back"))
+    for i in range(2):
+        text += locator("confirm.question_line%d" % i, 640, 500 - 40 * i, 2.5)
+    dialog("player_lose", "panel.kvo", ("lose.retry", "lose.back_to_map", "lose.quit_to_menu"),
+           (("lose.run_out_of_time", "sign.kvo", 640, 520), ("lose.run_out_of_lives", "sign.kvo", 640, 520)))
+    dialog("player_win", "panel.kvo", ("win.continue",),
+           (("win.perfect", "sign.kvo", 640, 560), ("playerWin.line", "line.kvo", 640, 340)))
+    for j in range(4):
+        text += locator("win_stats_%d_description" % j, 460, 500 - 40 * j, 2.5)
+        text += locator("win_stats_%d_score" % j, 820, 500 - 40 * j, 2.5)
+    dialog("monster_description", "monsterPanel.kvo", ("monsterDescription_OK",),
+           (("monsterDescription_newMonster", "sign.kvo", 640, 580),
+            ("monsterDescription_newBuilding", "sign.kvo", 640, 580)))
+    text = text.replace('name="monster_description.panel"', 'name="monsterDescription_background"')
+    for monster in HUD_MONSTERS:
+        text += instance("monsterDescription_%s" % monster, "/hud", "note.kvo", 640, 400, 3, group="monster_description")
+    text += locator("monsterDescription_monsterIcon", 640, 490, 2.5)
     return text
 
 
@@ -696,9 +760,11 @@ def menu_content():
         nonlocal text
         text += instance(name, "/menu", file_name, x, y, z, group=group)
 
-    def spot(name, x, y, z=20):
+    def spot(name, x, y, z=20, size=30):
+        # A label's place; its rotation rows carry the text's height in menu units.
         nonlocal text
-        text += locator(name, x, y, z)
+        text += locator(name, x, y, z).replace('_11="1"', '_11="%g"' % size).replace(
+            '_22="1"', '_22="%g"' % size).replace('_33="1"', '_33="%g"' % size)
 
     # The main menu: sky, clouds, the play button (new game and continue, idle and highlighted
     # rows), profiles, quit and the bird with its note.
@@ -762,13 +828,14 @@ def menu_content():
     spot("profiles_titleText", 640, 720)
 
     # The tutorial question.
-    add("msgBox_background", rect_quad("msgBox", parchment, 700, 300, border=brown), 640, 400, 30,
+    # In front of the main menu's texts, which stay under the question.
+    add("msgBox_background", rect_quad("msgBox", parchment, 700, 300, border=brown), 640, 400, 12,
         "messageBoxSelectTutorial")
-    add("msgBox_noButton", button, 500, 330, 25, "messageBoxSelectTutorial")
-    add("msgBox_yesButton", button, 780, 330, 25, "messageBoxSelectTutorial")
-    spot("msgBox_noText", 500, 330, 15)
-    spot("msgBox_yesText", 780, 330, 15)
-    spot("msgBox_questionText", 640, 470, 15)
+    add("msgBox_noButton", button, 500, 330, 10, "messageBoxSelectTutorial")
+    add("msgBox_yesButton", button, 780, 330, 10, "messageBoxSelectTutorial")
+    spot("msgBox_noText", 500, 330, 5)
+    spot("msgBox_yesText", 780, 330, 5)
+    spot("msgBox_questionText", 640, 470, 5)
 
     # The map: land, each territory's conquered picture, halberd, crown and glow, its outline as
     # a graph, the powerup panel and the way back.

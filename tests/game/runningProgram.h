@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include <fcntl.h>
@@ -17,8 +18,8 @@
 // The program running in a folder, its output collected as it comes.
 class cRunningProgram {
 public:
-    // With an argument, the program gets it as its command line.
-    cRunningProgram(const std::string& folder, const std::string& display, const char* argument = nullptr)
+    // The arguments make the program's command line.
+    cRunningProgram(const std::string& folder, const std::string& display, std::vector<std::string> arguments = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -33,7 +34,11 @@ public:
             setenv("SDL_VIDEODRIVER", "x11", 1);
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
-            execl("./kovrane", "kovrane", argument, static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>("kovrane")};
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv("./kovrane", argv.data());
             _exit(127);
         }
         close(fds[1]);

@@ -13,9 +13,12 @@
 
 #include "support/cLocalKernel.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,7 +35,7 @@ constexpr tColour SKY = {120, 170, 230};
 constexpr tColour PARCHMENT = {226, 206, 156};
 constexpr tColour LAND = {160, 190, 110};
 constexpr tColour CONQUERED = {90, 150, 220};
-constexpr tColour TERRITORY = {200, 180, 120};
+constexpr tColour HALBERD = {120, 30, 20};
 
 bool near(uint32_t pixel, tColour colour)
 {
@@ -44,7 +47,26 @@ bool near(uint32_t pixel, tColour colour)
 constexpr int CORNER_X = 60, CORNER_Y = HEIGHT - 760;
 constexpr int CENTRE_X = 640, CENTRE_Y = HEIGHT - 400;
 constexpr int TERRITORY0_X = 300, TERRITORY0_Y = HEIGHT - 620;
-constexpr int TERRITORY1_X = 540, TERRITORY1_Y = HEIGHT - 560;
+// Territory 1's halberd: the territory can be attacked.
+constexpr int HALBERD1_X = 495, HALBERD1_Y = HEIGHT - 595;
+
+// With KV_SHOTS set, a picture is written there as a PPM file named after what it shows.
+void saveShot(const char* what, const cXvfbDisplay::tShot& shot)
+{
+    const char* folder = std::getenv("KV_SHOTS");
+    if (!folder || !shot.width)
+        return;
+    FILE* f = std::fopen((std::string(folder) + "/" + what + ".ppm").c_str(), "wb");
+    if (!f)
+        return;
+    std::fprintf(f, "P6 %d %d 255\n", shot.width, shot.height);
+    for (uint32_t p : shot.pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+}
 
 TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesBackToTheMap)
 {
@@ -81,58 +103,74 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
             shot = display.capture(window);
             return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
         });
+        saveShot(what, shot);
+        program.poll();
         EXPECT_TRUE(seen) << what << ": " << std::hex << (shot.width ? shot.at(CORNER_X, CORNER_Y) : 0) << " "
                           << (shot.width ? shot.at(CENTRE_X, CENTRE_Y) : 0) << "\n" << program.text;
         pages.push_back(shot);
         return seen;
     };
+    // Each key is held for a few frames, as a hand would.
     auto press = [&](KeySym key) {
         display.sendKey(window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
         display.sendKey(window, key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
     };
     auto type = [&](const char* letters) {
         for (const char* c = letters; *c; ++c)
             press(XK_a + (*c - 'a'));
     };
 
+    // Presses the key now and then until the picture shows the page asked for: a page or dialog
+    // takes keys once it has come up, and a key too many on the map would start the next castle.
+    auto pressUntil = [&](const char* what, KeySym key, auto looksRight) {
+        int tries = 0;
+        cXvfbDisplay::tShot shot;
+        const bool seen = waitFor([&] {
+            if (tries++ % 10 == 0)
+                press(key);
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
+        });
+        saveShot(what, shot);
+        program.poll();
+        EXPECT_TRUE(seen) << what << "\n" << program.text;
+        pages.push_back(shot);
+        return seen;
+    };
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); };
+
     // With no player the main menu sends the player to the profiles page, typing a new name.
     ASSERT_TRUE(waitForPage("profiles", [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), PARCHMENT); }));
+    settle();
     type("test");
-    press(XK_Return);
-    // The name is in; the page's button leads to the main menu.
-    press(XK_Return);
-    ASSERT_TRUE(waitForPage("main menu", [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); }));
+    // Return takes the name, then the page's button leads to the main menu.
+    ASSERT_TRUE(pressUntil("main menu", XK_Return, [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); }));
     // Play: the tutorial question over the menu; "no" is the first answer.
-    press(XK_Return);
-    ASSERT_TRUE(waitForPage("tutorial question", [](auto& s) {
+    ASSERT_TRUE(pressUntil("tutorial question", XK_Return, [](auto& s) {
         return near(s.at(CORNER_X, CORNER_Y), SKY) && near(s.at(CENTRE_X, CENTRE_Y + 100), PARCHMENT);
     }));
-    press(XK_Return);
-    // The map: territory 0 open, territory 1 not yet won.
-    ASSERT_TRUE(waitForPage("map", [](auto& s) {
-        return near(s.at(CORNER_X, CORNER_Y), LAND) && !near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED);
+    // The map: territory 0 open, territory 1 not yet.
+    ASSERT_TRUE(pressUntil("map", XK_Return, [](auto& s) {
+        return near(s.at(CORNER_X, CORNER_Y), LAND) && !near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) &&
+               !near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
-    // The cursor starts on territory 0; Enter starts its castle.
-    press(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(LEVEL_LINE) > 0; })) << program.text;
-    ASSERT_TRUE(waitForPage("castle", [](auto& s) {
-        return !near(s.at(CORNER_X, CORNER_Y), LAND) && !near(s.at(CORNER_X, CORNER_Y), PARCHMENT);
+    // The cursor starts on territory 0; Return starts its castle, where the territory's monster
+    // is described first.
+    constexpr int PANEL_X = 640, PANEL_Y = HEIGHT - 500;
+    ASSERT_TRUE(pressUntil("monster description", XK_Return, [](auto& s) {
+        return !near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(PANEL_X, PANEL_Y), PARCHMENT);
     }));
-    // The first territory's monster is described first; a key goes on. Then the win-the-map
-    // sequence wins the castle, and a key on the win dialog returns to the map.
-    press(XK_Return);
+    EXPECT_EQ(program.count(LEVEL_LINE), 1) << program.text;
+    ASSERT_TRUE(pressUntil("castle", XK_Return, [](auto& s) { return !near(s.at(PANEL_X, PANEL_Y), PARCHMENT); }));
+    // Play resumes once the dialog has gone; the win-the-map keys win the castle. Return skips
+    // the results, then continues to the map.
+    settle();
     type("quietriversrundeeply");
-    // Return skips the results, then continues; the map's own Return would start the next
-    // castle, so each press waits long enough for the map to come.
-    int frames = 0;
-    ASSERT_TRUE(waitFor([&] {
-        if (frames++ % 30 == 0)
-            press(XK_Return);
-        const cXvfbDisplay::tShot shot = display.capture(window);
-        return shot.width == WIDTH && near(shot.at(CORNER_X, CORNER_Y), LAND);
-    })) << program.text;
-    ASSERT_TRUE(waitForPage("map after the win", [](auto& s) {
-        return near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) && near(s.at(TERRITORY1_X, TERRITORY1_Y), TERRITORY);
+    ASSERT_TRUE(pressUntil("map after the win", XK_Return, [](auto& s) {
+        return near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) &&
+               near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
     for (size_t i = 1; i < pages.size(); ++i)
         EXPECT_FALSE(pages[i].pixels == pages[i - 1].pixels) << "page " << i << " looks like the one before";

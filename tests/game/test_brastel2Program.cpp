@@ -66,7 +66,8 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
         profile.setFullScreen(0);
     }
 
-    cRunningProgram program(folder.path, display.name, "-loadLevel levels/green/12/green_level_12.kvl");
+    // The level straight from the command line, past the menu.
+    cRunningProgram program(folder.path, display.name, {"-loadLevel", "levels/green/12/green_level_12.kvl"});
     ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; }) && program.exitCode == -2)
         << program.text;
     Window window = 0;
