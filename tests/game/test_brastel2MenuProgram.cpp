@@ -110,12 +110,13 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         pages.push_back(shot);
         return seen;
     };
-    // Each key is held for a few frames, as a hand would.
+    // Each key is held for a few frames, as a hand would: the program reads the keys once a
+    // frame, and frames are slow on a software renderer under load.
     auto press = [&](KeySym key) {
         display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         display.sendKey(window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     };
     auto type = [&](const char* letters) {
         for (const char* c = letters; *c; ++c)
@@ -168,10 +169,12 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     // the results, then continues to the map.
     settle();
     type("quietriversrundeeply");
-    ASSERT_TRUE(pressUntil("map after the win", XK_Return, [](auto& s) {
-        return near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) &&
-               near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
+    ASSERT_TRUE(pressUntil("map again", XK_Return, [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), LAND); }));
+    // The conquered territory fades in; the next one shows its halberd.
+    ASSERT_TRUE(waitForPage("map after the win", [](auto& s) {
+        return near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) && near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
+    pages.erase(pages.end() - 2);
     for (size_t i = 1; i < pages.size(); ++i)
         EXPECT_FALSE(pages[i].pixels == pages[i - 1].pixels) << "page " << i << " looks like the one before";
 
