@@ -6,12 +6,12 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
+#include "brastel2ProgramSupport.h"
 #include "runningProgram.h"
 #include "xvfbDisplay.h"
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
-#include "support/cLocalKernel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,21 +70,13 @@ void saveShot(const char* what, const cXvfbDisplay::tShot& shot)
 
 TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesBackToTheMap)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
     cXvfbDisplay display(1920, 1080);
     if (!display.display)
         GTEST_SKIP() << "no virtual framebuffer server";
-
     cFileTestKernel local;
     cTempFolder& folder = local.tmp;
-    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel2", folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(folder / "profiles.dat");
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-    folder.write("init", "initBrastel2();");
+    if (!prepareBrastel2Folder(folder))
+        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
     // No player yet, in a window.
     {
         cBrastel2Profile profile;
