@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -74,8 +75,9 @@ private:
     IMaterial* material;
 };
 
-// A unit cube with normals, faces wound clockwise from outside.
-void buildBox(cGeometry& box)
+// A unit cube: four corners a face (position, normal), two triangles a face wound clockwise
+// from outside.
+void boxMesh(std::vector<float>& vertices, std::vector<uint16_t>& indices)
 {
     struct tFace {
         float n[3], a[3], b[3];
@@ -85,19 +87,29 @@ void buildBox(cGeometry& box)
                             {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
     const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const tFace& face : faces) {
-        uint32_t first = 0;
+        const auto first = static_cast<uint16_t>(vertices.size() / 6);
         for (int i = 0; i < 4; ++i) {
-            float position[3];
             for (int k = 0; k < 3; ++k)
-                position[k] = 0.5f * (face.n[k] + signs[i][0] * face.a[k] + signs[i][1] * face.b[k]);
-            const uint32_t vertex = box.addVertex(position);
-            box.addVertexProperty(vertex, IGeometry::NORMAL_BUFFER, 3, face.n);
-            if (i == 0)
-                first = vertex;
+                vertices.push_back(0.5f * (face.n[k] + signs[i][0] * face.a[k] + signs[i][1] * face.b[k]));
+            vertices.insert(vertices.end(), face.n, face.n + 3);
         }
-        box.addTriangle(first, first + 1, first + 2);
-        box.addTriangle(first, first + 2, first + 3);
+        for (uint16_t corner : {0, 1, 2, 0, 2, 3})
+            indices.push_back(static_cast<uint16_t>(first + corner));
     }
+}
+
+// The unit cube as geometry with normals.
+void buildBox(cGeometry& box)
+{
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    boxMesh(vertices, indices);
+    for (size_t v = 0; v < vertices.size(); v += 6) {
+        const uint32_t vertex = box.addVertex(&vertices[v]);
+        box.addVertexProperty(vertex, IGeometry::NORMAL_BUFFER, 3, &vertices[v + 3]);
+    }
+    for (size_t i = 0; i < indices.size(); i += 3)
+        box.addTriangle(indices[i], indices[i + 1], indices[i + 2]);
     box.setStateFlags(IRenderResource::RESOURCE_LOADED);
 }
 

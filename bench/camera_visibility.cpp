@@ -6,7 +6,8 @@
 // with the camera still and with the camera turning one degree per frame.
 // BM_Frame: one frame of a 640 x 480 render target drawing the level on a hidden window,
 // with culling (the manager's pass, then the target draws what is shown) and without (the
-// target draws all 10,000; the device clips what is out of view).
+// target draws all 10,000; the device clips what is out of view). Frames end with glFinish,
+// after a warm-up until the frame time is steady (see benchFrames.h).
 
 #include "engine/base/cMaterial.h"
 #include "engine/base/cNearData.h"
@@ -23,6 +24,7 @@
 #include "platform/gfx/cGfxDevice.h"
 #include "tests/support/cHeadlessDevice.h"
 #include "tests/support/cRecordingRenderTarget.h"
+#include "bench/benchFrames.h"
 #include "bench/benchScene.h"
 
 #include <benchmark/benchmark.h>
@@ -115,6 +117,7 @@ public:
         renderer->setRenderTarget(nullptr);
         target->resolve();
         device->present(nullptr, nullptr, nullptr, nullptr);
+        benchFrames::finish();
     }
 
     void close()
@@ -182,10 +185,8 @@ void BM_Frame(benchmark::State& state)
     if (culling)
         scene->cull(scene->target);
     // Binds the geometry and material, links the program, warms the JIT and lets the culling
-    // settle (a visible pass and an invisible pass).
-    scene->frame(culling);
-    scene->frame(culling);
-    scene->frame(culling);
+    // settle (a visible pass and an invisible pass) and the frame time steady.
+    state.counters["warm_up_frames"] = benchFrames::warmUp([&] { scene->frame(culling); });
     for (auto _ : state)
         scene->frame(culling);
     state.counters["drawn"] = benchmark::Counter(

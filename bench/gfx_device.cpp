@@ -3,7 +3,7 @@
 //   text not seen before, and a text compiled before (from the cache);
 // - 10,000 small draws per frame, another shader every 100 draws, and at every draw (by the
 //   argument's bits) a matrix constant set (1), the texture switched (2), blending switched (4).
-//   A frame ends with present.
+//   A frame ends with present and glFinish, after a warm-up until the frame time is steady.
 
 #include "platform/gfx/cGfxBlob.h"
 #include "platform/gfx/cGfxBuffer.h"
@@ -16,6 +16,7 @@
 #include "platform/gfx/cGfxTexture.h"
 #include "platform/window/platformWindow.h"
 #include "tests/support/cHeadlessDevice.h"
+#include "bench/benchFrames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -200,6 +201,7 @@ public:
             device->drawPrimitive(D3DPT_TRIANGLELIST, static_cast<uint32_t>(draw % TRIANGLES) * 3, 1);
         }
         device->present(nullptr, nullptr, nullptr, nullptr);
+        benchFrames::finish();
     }
 
 private:
@@ -223,7 +225,8 @@ void BM_TenThousandDraws(benchmark::State& state)
         return;
     }
     const int changes = static_cast<int>(state.range(0));
-    scene.frame(changes);  // links the programs and warms the JIT
+    // Links the programs, warms the JIT and lets the frame time settle.
+    state.counters["warm_up_frames"] = benchFrames::warmUp([&] { scene.frame(changes); });
     for (auto _ : state)
         scene.frame(changes);
     state.SetItemsProcessed(state.iterations() * cDrawScene::DRAWS);

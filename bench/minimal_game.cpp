@@ -3,18 +3,18 @@
 // the same eight draws made with raw OpenGL 3.3 on a window of the same size in this process
 // (clear, one program, one texture, one buffer, eight matrix uploads and draws, swap). Both run
 // where the tests do: the offscreen video driver and software GL unless the environment says
-// otherwise. The counter "ratio" of the first is its frame time over the raw one measured
-// before it in the same run (run both, raw first, for a ratio).
+// otherwise. Frames interleave and both finish every frame (see benchFrames.h); the counter
+// "time_vs_raw" is the engine's frame time over the raw one.
 
 #include "engine/game/minimal/cMinimalGame.h"
 #include "engine/kernel/cScheduler.h"
 #include "tests/support/cEngineSetup.h"
 
-#include <GL/glcorearb.h>
-#include <SDL.h>
+#include "bench/benchFrames.h"
+#include "bench/benchRawGl.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -25,8 +25,6 @@ namespace {
 constexpr uint16_t WIDTH = 1280;
 constexpr uint16_t HEIGHT = 720;
 constexpr int BOXES = 8;
-
-double rawFrameSeconds = 0.0;
 
 void setDefaults()
 {
@@ -47,9 +45,10 @@ public:
     {
         setDefaults();
         previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(__FILE__).parent_path().parent_path() / "data");
+        std::filesystem::current_path(KV_DATA_FOLDER);
         if (!engine.open(WIDTH, HEIGHT))
             return false;
+        context.remember();
 
         game = new cMinimalGame;
         game->perspective = engine.perspective;
@@ -66,8 +65,10 @@ public:
 
     void frame()
     {
+        context.makeCurrent();
         engine.scheduler->addCallbackEvent(0, quitNow, false);
         engine.scheduler->run();
+        benchFrames::finish();
     }
 
     void close()
@@ -82,59 +83,12 @@ public:
 private:
     std::filesystem::path previousFolder;
     cEngineSetup engine;
+    cEngineContext context;
     cMinimalGame* game = nullptr;
     bool opened = false;
 };
 
 // ---- raw OpenGL ---------------------------------------------------------------------------
-
-#define KV_RAW_GL(X)                                                          \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                                  \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                  \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                                \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                                \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                                  \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                    \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                  \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                      \
-    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                                \
-    X(PFNGLDELETESHADERPROC, glDeleteShader)                                  \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                      \
-    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                          \
-    X(PFNGLUNIFORM1IPROC, glUniform1i)                                        \
-    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                      \
-    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                \
-    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                      \
-    X(PFNGLBUFFERDATAPROC, glBufferData)                                      \
-    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                            \
-    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                      \
-    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                            \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                    \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)            \
-    X(PFNGLGENTEXTURESPROC, glGenTextures)                                    \
-    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                              \
-    X(PFNGLBINDTEXTUREPROC, glBindTexture)                                    \
-    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                      \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                                \
-    X(PFNGLVIEWPORTPROC, glViewport)                                          \
-    X(PFNGLCLEARCOLORPROC, glClearColor)                                      \
-    X(PFNGLCLEARPROC, glClear)                                                \
-    X(PFNGLENABLEPROC, glEnable)                                              \
-    X(PFNGLDRAWARRAYSPROC, glDrawArrays)
-
-struct tRawGl {
-#define KV_DECLARE(type, name) type name = nullptr;
-    KV_RAW_GL(KV_DECLARE)
-#undef KV_DECLARE
-    bool load()
-    {
-#define KV_LOAD(type, name) name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));
-        KV_RAW_GL(KV_LOAD)
-#undef KV_LOAD
-        return glCreateShader && glDrawArrays;
-    }
-};
 
 const char* const RAW_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 position;
@@ -169,30 +123,11 @@ public:
     bool open()
     {
         setDefaults();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!window.open("raw", WIDTH, HEIGHT))
             return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow("raw", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context || !gl.load())
-            return false;
-        SDL_GL_SetSwapInterval(0);
-
-        program = gl.glCreateProgram();
-        for (const auto& [kind, text] : {std::pair{GL_VERTEX_SHADER, RAW_VERTEX}, {GL_FRAGMENT_SHADER, RAW_PIXEL}}) {
-            const GLuint shader = gl.glCreateShader(kind);
-            gl.glShaderSource(shader, 1, &text, nullptr);
-            gl.glCompileShader(shader);
-            gl.glAttachShader(program, shader);
-            gl.glDeleteShader(shader);
-        }
-        gl.glLinkProgram(program);
-        GLint linked = 0;
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
+        const tRawGl& gl = window.gl;
+        program = gl.buildProgram(RAW_VERTEX, RAW_PIXEL);
+        if (!program)
             return false;
         worldLocation = gl.glGetUniformLocation(program, "world");
         viewProjectionLocation = gl.glGetUniformLocation(program, "viewProjection");
@@ -223,11 +158,17 @@ public:
         gl.glActiveTexture(GL_TEXTURE0);
         gl.glBindTexture(GL_TEXTURE_2D, texture);
         gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // The engine's filtering of material textures: trilinear over the whole mip chain.
+        gl.glGenerateMipmap(GL_TEXTURE_2D);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.glUseProgram(program);
         gl.glUniform1i(gl.glGetUniformLocation(program, "tex0"), 0);
         gl.glEnable(GL_DEPTH_TEST);
+        // The engine culls the boxes' inner faces as well; their outer faces turn clockwise.
+        gl.glFrontFace(GL_CW);
+        gl.glCullFace(GL_BACK);
+        gl.glEnable(GL_CULL_FACE);
         opened = true;
         return true;
     }
@@ -236,7 +177,8 @@ public:
 
     void frame()
     {
-        SDL_GL_MakeCurrent(window, context);
+        window.makeCurrent();
+        const tRawGl& gl = window.gl;
         gl.glViewport(0, 0, WIDTH, HEIGHT);
         gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -251,24 +193,21 @@ public:
             gl.glUniformMatrix4fv(worldLocation, 1, GL_FALSE, world);
             gl.glDrawArrays(GL_TRIANGLES, 0, 36);
         }
-        SDL_GL_SwapWindow(window);
+        window.swap();
+        benchFrames::finish();
     }
 
     void close()
     {
-        if (context) {
-            SDL_GL_MakeCurrent(window, context);
+        window.makeCurrent();
+        const tRawGl& gl = window.gl;
+        if (opened) {
             gl.glDeleteTextures(1, &texture);
             gl.glDeleteBuffers(1, &buffer);
             gl.glDeleteVertexArrays(1, &vertexArray);
             gl.glDeleteProgram(program);
-            SDL_GL_DeleteContext(context);
         }
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        context = nullptr;
-        window = nullptr;
+        window.close();
         opened = false;
     }
 
@@ -297,64 +236,41 @@ private:
         return vertices;
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    tRawGl gl;
+    cRawWindow window;
     GLuint program = 0, buffer = 0, vertexArray = 0, texture = 0;
     GLint worldLocation = -1, viewProjectionLocation = -1;
     bool opened = false;
 };
-
-// Seconds per frame over the benchmark's iterations, from the wall clock.
-template <class tScene> double runFrames(benchmark::State& state, tScene& scene)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        scene.frame();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return state.iterations() ? seconds / static_cast<double>(state.iterations()) : 0.0;
-}
 
 // Each scene is opened once per process: the boxes share one LOD data for the life of the
 // process, which must not outlive the engine it was made in.
 cRawScene* rawScene = nullptr;
 cMinimalScene* minimalScene = nullptr;
 
-void BM_RawGlEightBoxes(benchmark::State& state)
+void BM_MinimalGameBesideRawGl(benchmark::State& state)
 {
     if (!rawScene) {
         rawScene = new cRawScene;
         if (!rawScene->open())
             rawScene->close();
-    }
-    if (!rawScene->ready()) {
-        state.SkipWithError("no OpenGL 3.3 window");
-        return;
-    }
-    rawFrameSeconds = runFrames(state, *rawScene);
-    state.counters["draws"] = BOXES;
-}
-
-void BM_MinimalGameFrame(benchmark::State& state)
-{
-    if (!minimalScene) {
         minimalScene = new cMinimalScene;
         minimalScene->open();
     }
-    if (!minimalScene->ready()) {
-        state.SkipWithError("the minimal game did not start (window, device or boxes missing)");
+    if (!rawScene->ready() || !minimalScene->ready()) {
+        state.SkipWithError("no OpenGL 3.3 window, or the minimal game did not start (device or boxes missing)");
         return;
     }
-    const double seconds = runFrames(state, *minimalScene);
+    state.counters["warm_up_frames"] = benchFrames::warmUp([&] {
+        minimalScene->frame();
+        rawScene->frame();
+    });
+    benchFrames::interleave(state, [&] { minimalScene->frame(); }, [&] { rawScene->frame(); });
     state.counters["draws"] = BOXES;
-    if (rawFrameSeconds > 0.0)
-        state.counters["ratio"] = seconds / rawFrameSeconds;
 }
 
 } // namespace
 
-BENCHMARK(BM_RawGlEightBoxes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MinimalGameFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MinimalGameBesideRawGl)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 // Draw submission through the renderer on a hidden window (the offscreen video driver unless
 // one is set): 10,000 small items per frame, each drawn as a render component is (world matrix,
-// geometry, material, per-draw data, prepareDraw, draw), then present. By the argument's bits:
+// geometry, material, per-draw data, prepareDraw, draw), then present and glFinish, after a
+// warm-up until the frame time is steady (see benchFrames.h). By the argument's bits:
 // another material at every draw instead of every 100 (1: render-state preset, texture and
 // shader switch), another diffuse colour at every draw (2).
 
@@ -17,6 +18,7 @@
 #include "platform/window/platformWindow.h"
 #include "tests/support/cHeadlessDevice.h"
 #include "tests/support/textureShader.h"
+#include "bench/benchFrames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +129,7 @@ public:
                             materials[material].get());
         }
         device->present(nullptr, nullptr, nullptr, nullptr);
+        benchFrames::finish();
     }
 
 private:
@@ -148,7 +151,8 @@ void BM_RendererTenThousandDraws(benchmark::State& state)
         return;
     }
     const int changes = static_cast<int>(state.range(0));
-    scene->frame(changes);  // links the programs and warms the JIT
+    // Links the programs, warms the JIT and lets the frame time settle.
+    state.counters["warm_up_frames"] = benchFrames::warmUp([&] { scene->frame(changes); });
     for (auto _ : state)
         scene->frame(changes);
     state.SetItemsProcessed(state.iterations() * cRendererScene::DRAWS);

@@ -36,13 +36,11 @@ set(KV_TEST_ENVIRONMENT
   HOME=${KV_TEST_HOME} XDG_CACHE_HOME=${KV_TEST_HOME}/cache XDG_RUNTIME_DIR=${KV_TEST_HOME}/run
   KV_SOURCE_DIR=${PROJECT_SOURCE_DIR} KV_BINARY_DIR=${PROJECT_BINARY_DIR})
 if(KOVRANE_SANITIZE)
-  # SDL's video system unloads Mesa's EGL driver, which leaves an allocation behind; the full
-  # stack lets the suppression see SDL in it.
-  list(APPEND KV_TEST_ENVIRONMENT
-    LSAN_OPTIONS=fast_unwind_on_malloc=0:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
-  # The full stacks deadlock with llvmpipe's JIT (it registers code while the unwinder's lock is
-  # held, and the allocation inside unwinds again): draw with the driver that does not JIT.
-  list(APPEND KV_TEST_ENVIRONMENT GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0)
+  # A finding exits with a code of its own, which no test takes for an expected exit code 1.
+  # The platform keeps the drivers' modules loaded in these builds, so that the leak check
+  # sees through them; the one suppression is for the desktop bus library (see the file).
+  list(APPEND KV_TEST_ENVIRONMENT ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:exitcode=86
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
 endif()
 
 include(GoogleTest)

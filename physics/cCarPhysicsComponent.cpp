@@ -9,6 +9,7 @@
 #include "physics/cPhysicsComponent.h"
 #include "physics/physicsBody.h"
 #include "physics/physicsConvert.h"
+#include "platform/crash/platformCrash.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
@@ -43,7 +44,10 @@ public:
             callback.m_collisionFilterGroup = proxy->m_collisionFilterGroup;
             callback.m_collisionFilterMask = proxy->m_collisionFilterMask;
         }
-        world->rayTest(from, to, callback);
+        {
+            const platform::cMaskedFloatScope masked;
+            world->rayTest(from, to, callback);
+        }
         if (!callback.hasHit())
             return nullptr;
         const btRigidBody* hitBody = btRigidBody::upcast(callback.m_collisionObject);
@@ -519,8 +523,13 @@ void cCarPhysicsComponent::bindStruct()
         return;
     carStruct = tCarStruct();
     carStruct.environment = environment;
+    sceneStruct = tSceneCarStruct();
     if (!environment)
         return;
+    if (environment->hasParameter("wheel1SteerAngle")) {
+        bindSceneStruct(environment);
+        return;
+    }
     tCarStruct& s = carStruct;
     for (int w = 0; w < NUM_WHEELS; ++w) {
         s.torque[w] = wheelMember<float>(environment, "wheel", w, "Torque");
@@ -553,6 +562,70 @@ void cCarPhysicsComponent::bindStruct()
     s.contactObjects = member<void*>(environment, "contactObjects");
 }
 
+void cCarPhysicsComponent::bindSceneStruct(IScriptEnvironment* environment)
+{
+    tSceneCarStruct& s = sceneStruct;
+    s.bound = true;
+    for (int w = 0; w < NUM_WHEELS; ++w) {
+        char name[64];
+        auto wheelFloat = [&](const char* suffix) {
+            std::snprintf(name, sizeof(name), "wheel%d%s", w, suffix);
+            return member<float>(environment, name);
+        };
+        s.torque[w] = wheelFloat("Torque");
+        s.brakeTorque[w] = wheelFloat("BrakeTorque");
+        s.steer[w] = wheelFloat("SteerAngle");
+        s.lateralStiffness[w] = wheelFloat("LateralStiffness");
+        s.axleSpeed[w] = wheelFloat("AxleSpeed");
+    }
+    s.carSpeed = member<float>(environment, "carSpeed");
+    s.velocity = member<float>(environment, "velocity", 3 * sizeof(float));
+    s.orientation = member<float>(environment, "orientation", 3 * sizeof(float));
+    s.carReset = member<int32_t>(environment, "carReset");
+}
+
+void cCarPhysicsComponent::applySceneStruct(float seconds)
+{
+    const tSceneCarStruct& s = sceneStruct;
+    if (s.carReset && *s.carReset == 1) {
+        placeAtStart();
+        *s.carReset = 2;
+    }
+    const float radius = handling.wheelRadius;
+    for (int w = 0; w < NUM_WHEELS; ++w) {
+        const int wheel = SCENE_CAR_WHEELS[w];
+        const float torque = s.torque[w] ? *s.torque[w] : 0.0f;
+        const float brake = s.brakeTorque[w] ? std::fabs(*s.brakeTorque[w]) : 0.0f;
+        vehicle->applyEngineForce(torque / radius, wheel);
+        vehicle->setBrake(brake / radius * seconds, wheel);
+        const float stiffness = s.lateralStiffness[w] ? *s.lateralStiffness[w] : SCENE_STIFFNESS;
+        const float share = std::clamp(stiffness / SCENE_STIFFNESS, 0.05f, 1.5f);
+        vehicle->getWheelInfo(wheel).m_frictionSlip = axleGrip(wheel / 2) * share;
+        if (wheel < 2)
+            vehicle->setSteeringValue(s.steer[w] ? *s.steer[w] : 0.0f, wheel);
+    }
+}
+
+void cCarPhysicsComponent::fillSceneStruct(float seconds)
+{
+    const tSceneCarStruct& s = sceneStruct;
+    // Bullet's wheels roll with the ground: a wheel that slides (its friction used up) is
+    // reported as spinning faster, up to three times, so that a wheel losing its grip shows.
+    for (int w = 0; w < NUM_WHEELS; ++w)
+        if (s.axleSpeed[w]) {
+            const btWheelInfo& wheel = vehicle->getWheelInfo(SCENE_CAR_WHEELS[w]);
+            const float slide = 1.0f - std::clamp(wheel.m_skidInfo, 0.0f, 1.0f);
+            *s.axleSpeed[w] = wheel.m_deltaRotation / seconds * (1.0f + 2.0f * slide);
+        }
+    const btVector3 velocity = body->getLinearVelocity();
+    if (s.carSpeed)
+        *s.carSpeed = velocity.length();
+    if (s.velocity)
+        writeVector(velocity, s.velocity);
+    if (s.orientation)
+        writeVector(carPlacement().getBasis() * btVector3(1.0f, 0.0f, 0.0f), s.orientation);
+}
+
 void cCarPhysicsComponent::beforeStep(float seconds)
 {
     if (!vehicle)
@@ -565,6 +638,10 @@ void cCarPhysicsComponent::beforeStep(float seconds)
 
 void cCarPhysicsComponent::applyStruct(float seconds)
 {
+    if (sceneStruct.bound) {
+        applySceneStruct(seconds);
+        return;
+    }
     const tCarStruct& s = carStruct;
     const float radius = handling.wheelRadius;
     for (int w = 0; w < NUM_WHEELS; ++w) {
@@ -654,6 +731,10 @@ void cCarPhysicsComponent::fillStruct(float seconds)
     const tCarStruct& s = carStruct;
     if (!s.environment)
         return;
+    if (sceneStruct.bound) {
+        fillSceneStruct(seconds);
+        return;
+    }
     const btVector3 velocity = body->getLinearVelocity();
     if (s.velocity)
         *s.velocity = velocity.length();

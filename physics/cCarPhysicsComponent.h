@@ -177,11 +177,33 @@ private:
         int32_t* nAllocatedContactObjects = nullptr;
         void** contactObjects = nullptr;
     };
+    // The test scene's car struct ("wheel0Torque", "wheel1SteerAngle", "carSpeed", ...): its
+    // wheels 0 and 2 are driven (rear left, rear right), 1 and 3 steered (front left, front
+    // right). Torques and brake torques act at the wheel radius; a lateral stiffness of 10000
+    // is the axle's own grip, more or less scales it (held to 0.05 .. 1.5 times). A sliding
+    // wheel's axle speed is reported higher than its rolling speed. A "carReset" of 1 puts the
+    // car back where it was placed, and becomes 2 so that it is done once.
+    struct tSceneCarStruct {
+        bool bound = false;
+        float* torque[NUM_WHEELS] = {};
+        float* brakeTorque[NUM_WHEELS] = {};
+        float* steer[NUM_WHEELS] = {};
+        float* lateralStiffness[NUM_WHEELS] = {};
+        float* axleSpeed[NUM_WHEELS] = {};
+        float* carSpeed = nullptr;
+        float* velocity = nullptr;      // 3 floats
+        float* orientation = nullptr;   // 3 floats
+        int32_t* carReset = nullptr;
+    };
+    static constexpr float SCENE_STIFFNESS = 10000.0f;
 
     void build();
     void placeAtStart();
     void bindStruct();
+    void bindSceneStruct(IScriptEnvironment* environment);
     void applyStruct(float seconds);
+    void applySceneStruct(float seconds);
+    void fillSceneStruct(float seconds);
     void gatherContacts(float seconds);
     void fillStruct(float seconds);
     void writeObjects();
@@ -200,6 +222,7 @@ private:
     IScriptSystem* scriptSystem = nullptr;
     IScriptComponent* scriptComponent = nullptr;
     tCarStruct carStruct;
+    tSceneCarStruct sceneStruct;
     float gripScale = 1.0f;
     tHandling handling;
 

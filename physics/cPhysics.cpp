@@ -13,6 +13,7 @@
 #include "physics/cPhysicsComponent.h"
 #include "physics/cPhysicsMaterial.h"
 #include "physics/physicsConvert.h"
+#include "platform/crash/platformCrash.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
@@ -144,7 +145,11 @@ void cPhysics::step()
     for (cCharacterPhysicsComponent* character : characters)
         character->beforeStep(TIME_STEP);
     // A zero sub-step count makes Bullet take exactly this step, with no clock of its own.
-    world->stepSimulation(TIME_STEP, 0);
+    // Bullet runs with the floating-point exceptions masked, as every library does.
+    {
+        const platform::cMaskedFloatScope masked;
+        world->stepSimulation(TIME_STEP, 0);
+    }
     ++stepCount;
     for (cPhysicsComponent* body : bodies)
         body->writeBack();
@@ -241,7 +246,10 @@ bool cPhysics::raycast(const glm::vec4& origin, const glm::vec4& direction, glm:
     btCollisionWorld::ClosestRayResultCallback callback(from, to);
     callback.m_collisionFilterGroup = -1;
     callback.m_collisionFilterMask = static_cast<int>(groupMask);
-    world->rayTest(from, to, callback);
+    {
+        const platform::cMaskedFloatScope masked;
+        world->rayTest(from, to, callback);
+    }
     if (!callback.hasHit())
         return false;
     if (hitPoint)

@@ -940,3 +940,6 @@ if __name__ == "__main__":
           "verticalSync = 1\n")
     if len(sys.argv) > 1:
         fonts(sys.argv[1])
+    # The level actors, their objects and the castles that use them.
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-actors.py")],
+                   check=True)

@@ -243,6 +243,10 @@ public:
     virtual void setLateralTireFunctionRear(uint8_t /*function*/, float /*multiplier*/, float /*maxSpeed*/) {}
 };
 
+// The test scene's car struct numbers the wheels otherwise: its driven wheels 0 and 2 are the
+// car's rear left and rear right, its steered wheels 1 and 3 the front left and front right.
+inline constexpr uint8_t SCENE_CAR_WHEELS[4] = {2, 0, 3, 1};
+
 // A walking character: a capsule moved by the movement it is given once per frame, stopped by
 // walls, standing on the ground and climbing steps up to its step height. Its object stands at
 // the capsule's foot.

@@ -57,6 +57,12 @@ cLodData* cBoxObject::getSharedLodData()
     return gBoxLodData;
 }
 
+void cBoxObject::releaseSharedLodData()
+{
+    releaseBuiltLodData(gBoxLodData);
+    gBoxLodData = nullptr;
+}
+
 void cBoxObject::forgetSharedLodData()
 {
     gBoxLodData = nullptr;

@@ -98,8 +98,10 @@ void cConfigReader::load(const char* path, bool directFile)
             LOG_ASSERT_TEXT(BASE, "ch != NULL");
         } else {
             IFileManager* files = getFileManager();
-            const int64_t plainTime = files ? files->getFileTime(path) : -1;
-            const int64_t twinTime = files ? files->getFileTime(twin.c_str()) : -1;
+            // At the file system's own resolution: the twin is written right after a plain file
+            // is read, and an edit within that same second must still count as newer.
+            const int64_t plainTime = files ? files->getFileTimeNanoseconds(path) : -1;
+            const int64_t twinTime = files ? files->getFileTimeNanoseconds(twin.c_str()) : -1;
             const bool plainIsNewer = plainTime != -1 && twinTime != -1 &&
                                       static_cast<uint64_t>(twinTime) < static_cast<uint64_t>(plainTime);
             chosen = (twinTime == -1 || plainIsNewer) ? path : twin.c_str();

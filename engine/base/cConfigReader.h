@@ -14,7 +14,8 @@
 // runs to the next blank. Content relies on these quirks, so they stay.
 //
 // Beside every plain "x.ini" the reader keeps a scrambled twin "x.dat" ("KVR_INI" and the text
-// XORed with a 15-byte key), and a load prefers the twin unless the plain file is newer.
+// XORed with a 15-byte key), and a load prefers the twin unless the plain file is newer (to the
+// file system's own resolution, not to the second).
 //
 // Single use: one load per reader. A reader whose load failed answers every default.
 class cConfigReader : public IBase {

@@ -665,6 +665,10 @@ cLevel::tTemplate* cLevel::loadObject(const char* fileName, const char* set)
     char templateName[kPathLength];
     if (set)
         formatText(templateName, "%s/%s", set, textOrEmpty(fileName));
+    else if (fileName && fileName[0] != '/' && fileName[0] != '\\')
+        // A name from code ("game/tower.kvo") lies under the object folder as a set-relative
+        // name of a level file does ("/game" + "tower.kvo").
+        formatText(templateName, "/%s", fileName);
     else
         formatText(templateName, "%s", textOrEmpty(fileName));
     cutObjectExtension(templateName);
@@ -939,7 +943,10 @@ IObject* cLevel::duplicateInstanceWithId(const char* instanceName, const char* n
     KV_ASSERT(BASE, newInstanceName != NULL);
     KV_ASSERT(BASE, instanceId < nextInstanceId);
     char templateName[128];
-    formatText(templateName, "%s", textOrEmpty(instanceName));
+    if (instanceName && instanceName[0] != '/' && instanceName[0] != '\\')
+        formatText(templateName, "/%s", instanceName);
+    else
+        formatText(templateName, "%s", textOrEmpty(instanceName));
     cutObjectExtension(templateName);
     tTemplate* entry = nullptr;
     for (tTemplate& candidate : templates)

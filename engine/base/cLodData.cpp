@@ -55,6 +55,19 @@ void releaseLodMaterial(IMaterial* material)
         manager->releaseMaterial(material);
 }
 
+void releaseBuiltLodData(cLodData* lodData)
+{
+    if (!lodData)
+        return;
+    IGeometry* geometry = lodData->getGeometry(ILodData::BASE_LEVEL);
+    IMaterial* material = lodData->getMaterial(ILodData::BASE_LEVEL);
+    if (IRenderResourceBinder* renderer = getRenderResourceBinder(); renderer && geometry)
+        renderer->unBindGeometry(geometry);
+    releaseObject(geometry);
+    releaseLodMaterial(material);
+    releaseObject(lodData);
+}
+
 cLodData::cLodData() : offDistance(FLT_MAX)
 {
     classId = ClassID::LOD_DATA;

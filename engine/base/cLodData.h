@@ -72,3 +72,7 @@ private:
 
 // Gives a material back to the material manager unless it is the shared error material.
 void releaseLodMaterial(IMaterial* material);
+
+// For LOD data a primitive built for itself: gives back its base level's geometry (unbound from
+// the renderer first) and material, then the LOD data. Does nothing for NULL.
+void releaseBuiltLodData(cLodData* lodData);

@@ -47,6 +47,18 @@ void cMaterialConfigResource::load()
     if (!KV_ASSERT(BASE, configReader != NULL))
         return;
     configReader->load(filename, false);
+    // The count comes from a file: a count no draw could bind (or a negative one) would be
+    // asserted at every draw. Refused once, here; the material goes on as one whose file failed,
+    // from a reader that answers every default.
+    const int32_t count = configReader->getInt("nTexture", 0);
+    if (count < 0 || count > MAX_TEXTURES) {
+        LOG_ERR(BASE, "Invalid nTexture %d in <%s>: at most %d textures, the material is not loaded!", count,
+                filename ? filename : "", MAX_TEXTURES);
+        releaseObject(configReader);
+        configReader = gKernel->create<cConfigReader>(ClassID::CONFIG_READER);
+        if (!configReader)
+            return;
+    }
 
     // Read in this order whatever the base: the reader answers defaults for missing keys.
     struct tFloatKey {
@@ -98,13 +110,7 @@ void cMaterialConfigResource::load()
         }
     }
 
-    int32_t count = configReader->getInt("nTexture", 0);
-    // The count comes from a file: never loop or allocate beyond what one-byte indices reach.
-    if (count < 0 || count > MAX_TEXTURES) {
-        LOG_ERR(BASE, "Invalid nTexture %d in <%s>!", count, filename ? filename : "");
-        count = count < 0 ? 0 : MAX_TEXTURES;
-    }
-    nTexture = count;
+    nTexture = configReader->getInt("nTexture", 0);
     for (int32_t i = 0; i < nTexture; ++i) {
         const std::string filenameKey = "texture_" + std::to_string(i) + "_filename";
         const std::string addressModeKey = "texture_" + std::to_string(i) + "_addressmode";

@@ -10,10 +10,12 @@
 // effect values and the render state into its base material, and keeps the shader name, the
 // texture file names with their address modes and the material id for the material manager.
 // A reload of all configuration sets the values again; textures and shader stay.
+// A file whose texture count lies outside 0 ... MAX_TEXTURES is refused with one error.
 class cMaterialConfigResource : public IConfigResource {
 public:
-    // Texture indices are one byte wide.
-    static constexpr int32_t MAX_TEXTURES = 255;
+    // What one draw binds: the renderer's texture channels. A file that asks for more (or for
+    // fewer than none) is refused whole, and the material loads as if its file had failed.
+    static constexpr int32_t MAX_TEXTURES = 16;
 
     cMaterialConfigResource() = default;
     ~cMaterialConfigResource() override = default;

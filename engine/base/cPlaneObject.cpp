@@ -1,10 +1,8 @@
 #include "engine/base/cPlaneObject.h"
 
 #include "engine/base/IObject.h"
-#include "engine/base/IRenderResourceBinder.h"
 #include "engine/base/cGeometry.h"
 #include "engine/base/cLodData.h"
-#include "engine/base/cMaterialManager.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/kernel/cKernel.h"
 
@@ -19,17 +17,7 @@ cPlaneObject::~cPlaneObject()
         releaseObject(object->removeComponent(IObject::RENDER_COMPONENT_SLOT));
         releaseObject(object->removeComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT));
     }
-    if (lodData) {
-        IGeometry* geometry = lodData->getGeometry(ILodData::BASE_LEVEL);
-        IMaterial* material = lodData->getMaterial(ILodData::BASE_LEVEL);
-        if (IRenderResourceBinder* renderer = getRenderResourceBinder(); renderer && geometry)
-            renderer->unBindGeometry(geometry);
-        releaseObject(geometry);
-        if (auto* manager = gKernel ? gKernel->getInstance<cMaterialManager>(ClassID::MATERIAL_MANAGER) : nullptr;
-            manager && material)
-            manager->releaseMaterial(material);
-        releaseObject(lodData);
-    }
+    releaseBuiltLodData(lodData);
     releaseObject(object);
 }
 

@@ -8,11 +8,14 @@
 #include "engine/base/cVolumeTextureLoader.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cCrashReport.h"
 #include "engine/kernel/cConfigResourceRegistry.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/render/IRender.h"
 #include "engine/sound/ISound.h"
+
+#include <csignal>
 
 namespace {
 
@@ -52,6 +55,13 @@ void screenshotKey(void*)
 {
     if (IRender* render = renderer())
         render->takeScreenshot(nullptr);
+}
+
+void crashReportKey(void*)
+{
+    // The report's handlers take the abort, whether or not "-report" installed them before.
+    cCrashReport::install();
+    std::raise(SIGABRT);
 }
 
 void startFrameCaptureKey(void*)

@@ -33,6 +33,13 @@ public:
         (void)name;
         return false;
     }
+    // The same in nanoseconds, as finely as the file system keeps it: two writes within one
+    // second still compare in their order. Without a finer clock, the seconds.
+    virtual int64_t getFileTimeNanoseconds(const char* name)
+    {
+        const int64_t seconds = getFileTime(name);
+        return seconds == -1 ? -1 : seconds * 1000000000;
+    }
 };
 
 class cWin32FileManager : public IFileManager {
@@ -48,8 +55,13 @@ public:
     int64_t getFileTime(const char* name) override;
     bool renameFile(const char* from, const char* to) override;
     bool deleteFile(const char* name) override;
+    int64_t getFileTimeNanoseconds(const char* name) override;
 
     char* rootDirectory;
+
+private:
+    // The time the platform reads for root/name, -1 for a NULL or overlong name.
+    int64_t timeOf(const char* name, int64_t (*read)(const char* path));
 };
 
 // The file manager singleton, or NULL before the kernel module is installed.

@@ -2,6 +2,7 @@
 
 #include "platform/crash/platformCrash.h"
 #include "platform/crash/platformStack.h"
+#include "platform/window/platformWindow.h"
 
 #include <atomic>
 #include <cinttypes>
@@ -29,15 +30,24 @@ __attribute__((format(printf, 1, 2))) void reportLine(const char* format, ...)
     std::fputs("\n", stdout);
 }
 
+// One frame: its source line when known, its function, and the module that holds it with the
+// offset there (what a symbol tool needs for a library without symbols).
 void reportAddress(platform::cSymbolResolver& symbols, uintptr_t address)
 {
     const platform::tCodeLocation where = symbols.resolve(address);
+    char place[1024];
     if (!where.file.empty())
-        reportLine("%s:%d", where.file.c_str(), where.line);
-    else if (!where.symbol.empty())
-        reportLine("%s", where.symbol.c_str());
+        std::snprintf(place, sizeof(place), "%s:%d", where.file.c_str(), where.line);
+    else if (where.symbol.empty())
+        std::snprintf(place, sizeof(place), "address: 0x%" PRIxPTR, address);
     else
-        reportLine("address: 0x%" PRIxPTR, address);
+        place[0] = '\0';
+    const char* gap = place[0] && !where.symbol.empty() ? " " : "";
+    if (where.module.empty())
+        reportLine("%s%s%s", place, gap, where.symbol.c_str());
+    else
+        reportLine("%s%s%s [%s+0x%" PRIxPTR "]", place, gap, where.symbol.c_str(), where.module.c_str(),
+                   where.moduleOffset);
 }
 
 const char* exceptionName(uint32_t code)
@@ -116,8 +126,9 @@ void cCrashReport::install()
     std::set_new_handler(newHandler);
     // A pure virtual call ends in std::terminate; no runtime here checks parameters.
     platform::setSignalHandler(platform::CRASH_SIGABRT, sigabrtHandler);
-    platform::setSignalHandler(platform::CRASH_SIGINT, sigintHandler);
-    platform::setSignalHandler(platform::CRASH_SIGTERM, sigtermHandler);
+    // A requested stop is no crash: it closes the window as it does without the report.
+    platform::setStopSignalHandler(platform::CRASH_SIGINT, sigintHandler);
+    platform::setStopSignalHandler(platform::CRASH_SIGTERM, sigtermHandler);
     platform::enableFloatingPointExceptions();
     platform::setSignalHandler(platform::CRASH_SIGFPE, sigfpeHandler);
     platform::setSignalHandler(platform::CRASH_SIGILL, sigillHandler);
@@ -136,6 +147,6 @@ void cCrashReport::terminateHandler() { writeReport("terminateHandler()", nullpt
 void cCrashReport::sigsegvHandler(int) { writeReport("sigsegvHandler(int)", nullptr, 0); }
 void cCrashReport::sigillHandler(int) { writeReport("sigillHandler(int)", nullptr, 0); }
 void cCrashReport::sigfpeHandler(int) { writeReport("sigfpeHandler(int)", nullptr, 0); }
-void cCrashReport::sigtermHandler(int) { writeReport("sigtermHandler(int)", nullptr, 0); }
-void cCrashReport::sigintHandler(int) { writeReport("sigintHandler(int)", nullptr, 0); }
+void cCrashReport::sigtermHandler(int) { platform::postQuitMessage(); }
+void cCrashReport::sigintHandler(int) { platform::postQuitMessage(); }
 void cCrashReport::sigabrtHandler(int) { writeReport("sigabrtHandler(int)", nullptr, 0); }

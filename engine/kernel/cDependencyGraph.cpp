@@ -80,9 +80,12 @@ void removeEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capaci
 
 } // namespace
 
+// The records and their marks are left as the system gives them: a record is cleared when it is
+// first taken (slots below the current position are all written), so the pages of the block
+// that no record reaches are never touched.
 cDependencyGraph::cDependencyGraph()
-    : preallocatedMemory(new tDependencyNodeData[preallocatedMemorySize]()),
-      slotInUse(new uint8_t[preallocatedMemorySize]())
+    : preallocatedMemory(new tDependencyNodeData[preallocatedMemorySize]),
+      slotInUse(new uint8_t[preallocatedMemorySize])
 {
     classId = ClassID::DEPENDENCY_GRAPH;
 }

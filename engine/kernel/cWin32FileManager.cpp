@@ -130,12 +130,22 @@ void cWin32FileManager::closeFile(IFile* file)
 
 int64_t cWin32FileManager::getFileTime(const char* name)
 {
+    return timeOf(name, platform::getFileTime);
+}
+
+int64_t cWin32FileManager::getFileTimeNanoseconds(const char* name)
+{
+    return timeOf(name, platform::getFileTimeNanoseconds);
+}
+
+int64_t cWin32FileManager::timeOf(const char* name, int64_t (*read)(const char* path))
+{
     if (!name)
         return -1;
     char path[MAX_TIME_PATH_LENGTH + 1];
     if (!makePath(path, MAX_TIME_PATH_LENGTH, rootDirectory, name, rootDirectory[0] != '\0'))
         return -1;
-    return platform::getFileTime(path);
+    return read(path);
 }
 
 IFileManager* getFileManager()

@@ -5,49 +5,220 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+constexpr uint32_t PROPERTY_TEXT_SIZE = 128;  // names and values keep 127 characters
+constexpr uint32_t TEXT_SPARE = 16;           // room past a text the parser may write over
+
+uint32_t cutLength(const char* source, uint32_t maximum)
+{
+    uint32_t length = 0;
+    if (source)
+        while (length < maximum && source[length] != '\0')
+            ++length;
+    return length;
+}
+
+// The characters that end a run of ordinary ones, by what the parser is reading.
+enum : uint8_t {
+    CLASS_BLANK = 1, CLASS_OPEN = 2, CLASS_CLOSE = 4, CLASS_SLASH = 8, CLASS_EQUALS = 16,
+    CLASS_DOUBLE_QUOTE = 32, CLASS_SINGLE_QUOTE = 64, CLASS_AMPERSAND = 128,
+};
+
+struct tCharacterClasses {
+    uint8_t of[256] = {};
+    constexpr tCharacterClasses()
+    {
+        of[static_cast<uint8_t>(' ')] = of[static_cast<uint8_t>('\t')] = CLASS_BLANK;
+        of[static_cast<uint8_t>('\r')] = of[static_cast<uint8_t>('\n')] = CLASS_BLANK;
+        of[static_cast<uint8_t>('<')] = CLASS_OPEN;
+        of[static_cast<uint8_t>('>')] = CLASS_CLOSE;
+        of[static_cast<uint8_t>('/')] = CLASS_SLASH;
+        of[static_cast<uint8_t>('=')] = CLASS_EQUALS;
+        of[static_cast<uint8_t>('"')] = CLASS_DOUBLE_QUOTE;
+        of[static_cast<uint8_t>('\'')] = CLASS_SINGLE_QUOTE;
+        of[static_cast<uint8_t>('&')] = CLASS_AMPERSAND;
+    }
+};
+constexpr tCharacterClasses CLASSES;
 
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return CLASSES.of[static_cast<uint8_t>(c)] & CLASS_BLANK;
 }
 
-// Copies at most size - 1 characters and terminates; answers the length kept.
-uint32_t copyCut(char* target, size_t size, const char* source)
+// The runs the parser takes whole; the characters that end them go through the state machine
+// one by one. None contains a blank or "<" (the skipped blanks and comments are looked for
+// before the state is).
+constexpr uint8_t ELEMENT_NAME_STOPS = CLASS_BLANK | CLASS_OPEN | CLASS_CLOSE;
+constexpr uint8_t PROPERTY_NAME_STOPS = CLASS_BLANK | CLASS_OPEN | CLASS_CLOSE | CLASS_SLASH | CLASS_EQUALS;
+constexpr uint8_t BARE_VALUE_STOPS = CLASS_BLANK | CLASS_OPEN | CLASS_CLOSE | CLASS_SLASH | CLASS_AMPERSAND |
+                                     CLASS_DOUBLE_QUOTE | CLASS_SINGLE_QUOTE;
+constexpr uint8_t QUOTED_VALUE_STOPS = CLASS_BLANK | CLASS_OPEN | CLASS_AMPERSAND;
+
+// The end of the run from `from` of characters in none of the classes STOPS (nor the quote
+// character, when one is given). Sixteen characters at a time where the text has them:
+// most runs are short, and a loop that ends after a few characters the predictor cannot
+// foresee costs more than the characters.
+template <uint8_t STOPS> inline __attribute__((always_inline)) size_t runEnd(const char* text, size_t from, size_t length,
+                                                                          char quote = 0)
 {
-    size_t length = 0;
-    if (source)
-        while (length < size - 1 && source[length] != '\0')
-            ++length;
-    std::memcpy(target, source ? source : "", length);
-    target[length] = '\0';
-    return static_cast<uint32_t>(length);
+#if defined(__SSE2__)
+    const __m128i controls = _mm_set1_epi8(0x20);
+    const __m128i quotes = _mm_set1_epi8(quote);
+    while (from + 16 <= length) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        // Blanks, and the other control characters, which the table then tells apart.
+        __m128i hits = _mm_cmpeq_epi8(_mm_max_epu8(chunk, controls), controls);
+        auto add = [&](char c) { hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c))); };
+        if constexpr ((STOPS & CLASS_OPEN) != 0)
+            add('<');
+        if constexpr ((STOPS & CLASS_CLOSE) != 0)
+            add('>');
+        if constexpr ((STOPS & CLASS_SLASH) != 0)
+            add('/');
+        if constexpr ((STOPS & CLASS_EQUALS) != 0)
+            add('=');
+        if constexpr ((STOPS & CLASS_DOUBLE_QUOTE) != 0)
+            add('"');
+        if constexpr ((STOPS & CLASS_SINGLE_QUOTE) != 0)
+            add('\'');
+        if constexpr ((STOPS & CLASS_AMPERSAND) != 0)
+            add('&');
+        if (quote)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, quotes));
+        for (auto mask = static_cast<uint32_t>(_mm_movemask_epi8(hits)); mask; mask &= mask - 1) {
+            const size_t at = from + static_cast<size_t>(__builtin_ctz(mask));
+            if ((CLASSES.of[static_cast<uint8_t>(text[at])] & STOPS) || (quote && text[at] == quote))
+                return at;
+        }
+        from += 16;
+    }
+#endif
+    while (from < length && !(CLASSES.of[static_cast<uint8_t>(text[from])] & STOPS) && !(quote && text[from] == quote))
+        ++from;
+    return from;
+}
+
+// The first character from `from` that is not a blank.
+size_t blanksEnd(const char* text, size_t from, size_t length)
+{
+#if defined(__SSE2__)
+    while (from + 16 <= length) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const __m128i blanks = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))),
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+        const auto others = static_cast<uint32_t>(~_mm_movemask_epi8(blanks) & 0xFFFF);
+        if (others)
+            return from + static_cast<size_t>(__builtin_ctz(others));
+        from += 16;
+    }
+#endif
+    while (from < length && isBlank(text[from]))
+        ++from;
+    return from;
+}
+
+// atof and atoi, with the common forms converted without the C library's locale work. A
+// value that is not wholly a plain number goes to the C library, which decides as it did.
+float toFloat(const char* value, uint32_t length)
+{
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(value, value + length, number);
+    if (error == std::errc() && end == value + length)
+        return static_cast<float>(number);
+    return static_cast<float>(std::atof(value));
+}
+
+int32_t toInt(const char* value, uint32_t length)
+{
+    long number = 0;
+    const auto [end, error] = std::from_chars(value, value + length, number);
+    if (error == std::errc() && end == value + length)
+        return static_cast<int32_t>(number);
+    return std::atoi(value);
+}
+
+// Grows an array held in the arena to hold one more; the old one stays behind in the arena.
+template <typename T> void growInArena(cXmlProcessor::cArena& arena, T*& items, uint32_t count, uint32_t& capacity)
+{
+    if (count < capacity)
+        return;
+    const uint32_t grown = std::max<uint32_t>(4, capacity * 2);
+    T* moved = arena.allocateArray<T>(grown);
+    if (count)
+        std::memcpy(static_cast<void*>(moved), items, count * sizeof(T));
+    items = moved;
+    capacity = grown;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// cXmlNode
+// cArena
 
-cXmlProcessor::cXmlNode::cXmlNode(const char* name, cXmlNode* parent) : parent(parent)
+cXmlProcessor::cArena::~cArena()
 {
-    nameLength = copyCut(this->name, sizeof(this->name), name);
+    for (char* block : blocks)
+        ::operator delete(block);
 }
 
-cXmlProcessor::cXmlNode::~cXmlNode()
+char* cXmlProcessor::cArena::newBlock(size_t bytes)
 {
-    for (cXmlNode* child : children)
-        delete child;
+    auto* block = static_cast<char*>(::operator new(bytes));
+    blocks.push_back(block);
+    return block;
+}
+
+void* cXmlProcessor::cArena::tRegion::allocateInNewBlock(cArena& arena, size_t bytes, size_t alignment)
+{
+    // Blocks double up to a megabyte; a larger request gets a block of twice its size, so that
+    // it can still grow in place.
+    const size_t size = std::max(nextBlockSize, 2 * bytes + alignment);
+    nextBlockSize = std::min<size_t>(nextBlockSize * 2, 1u << 20);
+    cursor = arena.newBlock(size);
+    end = cursor + size;
+    const auto at = (reinterpret_cast<uintptr_t>(cursor) + alignment - 1) & ~(alignment - 1);
+    cursor = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<char*>(at);
+}
+
+void* cXmlProcessor::cArena::tRegion::move(cArena& arena, void* block, size_t oldBytes, size_t newBytes,
+                                           size_t alignment)
+{
+    auto* at = static_cast<char*>(block);
+    void* moved = allocate(arena, newBytes, alignment);
+    if (at && oldBytes)
+        std::memcpy(moved, at, std::min(oldBytes, newBytes));
+    return moved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// cXmlNode
+
+cXmlProcessor::cXmlNode* cXmlProcessor::cXmlNode::create(cArena& arena, const char* name, cXmlNode* parent)
+{
+    auto* node = new (arena.allocate(sizeof(cXmlNode), alignof(cXmlNode))) cXmlNode(arena, parent);
+    node->nameLength = cutLength(name, MAX_NAME_LENGTH);
+    node->name = arena.copy(name ? name : "", node->nameLength);
+    return node;
 }
 
 IXmlProcessor::IXmlNode* cXmlProcessor::cXmlNode::getChild(uint32_t idx)
 {
-    if (idx >= children.size()) {
+    if (idx >= nChildren) {
         LOG_ASSERT_TEXT(BASE, "idx < nChilds");
         return nullptr;
     }
@@ -58,9 +229,9 @@ IXmlProcessor::IXmlNode* cXmlProcessor::cXmlNode::findChild(const char* name)
 {
     if (!name)
         return nullptr;
-    for (cXmlNode* child : children)
-        if (std::strcmp(child->name, name) == 0)
-            return child;
+    for (uint32_t i = 0; i < nChildren; ++i)
+        if (std::strcmp(children[i]->name, name) == 0)
+            return children[i];
     return nullptr;
 }
 
@@ -68,8 +239,8 @@ bool cXmlProcessor::cXmlNode::isProperty(const char* name)
 {
     if (!name)
         return false;
-    for (const tProperty& property : properties)
-        if (std::strcmp(property.name, name) == 0)
+    for (uint32_t i = 0; i < nProperties; ++i)
+        if (std::strcmp(properties[i].name, name) == 0)
             return true;
     return false;
 }
@@ -78,7 +249,8 @@ bool cXmlProcessor::cXmlNode::getPropertyBool(const char* name)
 {
     if (!name)
         return false;
-    for (const tProperty& property : properties) {
+    for (uint32_t i = 0; i < nProperties; ++i) {
+        const tProperty& property = properties[i];
         if (std::strcmp(property.name, name) != 0)
             continue;
         if (property.type == TYPE_BOOL)
@@ -96,7 +268,8 @@ float cXmlProcessor::cXmlNode::getPropertyFloat(const char* name)
 {
     if (!name)
         return 0.0f;
-    for (const tProperty& property : properties) {
+    for (uint32_t i = 0; i < nProperties; ++i) {
+        const tProperty& property = properties[i];
         if (std::strcmp(property.name, name) != 0)
             continue;
         if (property.type == TYPE_FLOAT)
@@ -112,7 +285,8 @@ int32_t cXmlProcessor::cXmlNode::getPropertyInt(const char* name)
 {
     if (!name)
         return 0;
-    for (const tProperty& property : properties) {
+    for (uint32_t i = 0; i < nProperties; ++i) {
+        const tProperty& property = properties[i];
         if (std::strcmp(property.name, name) != 0)
             continue;
         if (property.type == TYPE_INTEGER)
@@ -128,7 +302,8 @@ const char* cXmlProcessor::cXmlNode::getPropertyString(const char* name)
 {
     if (!name)
         return nullptr;
-    for (const tProperty& property : properties) {
+    for (uint32_t i = 0; i < nProperties; ++i) {
+        const tProperty& property = properties[i];
         if (std::strcmp(property.name, name) != 0)
             continue;
         if (property.type == TYPE_STRING)
@@ -140,20 +315,25 @@ const char* cXmlProcessor::cXmlNode::getPropertyString(const char* name)
 
 IXmlProcessor::IXmlNode* cXmlProcessor::cXmlNode::addChild(const char* name)
 {
-    cXmlNode* child = new cXmlNode(name, this);
-    children.push_back(child);
+    cXmlNode* child = create(*arena, name, this);
+    growInArena(*arena, children, nChildren, childCapacity);
+    children[nChildren++] = child;
     return child;
 }
 
 cXmlProcessor::tProperty* cXmlProcessor::cXmlNode::newProperty(const char* name)
 {
-    if (properties.size() >= MAX_PROPERTIES) {
+    if (nProperties >= MAX_PROPERTIES) {
         LOG_ASSERT_TEXT(BASE, "nProperties < 0xFFFF");
         return nullptr;
     }
-    tProperty& property = properties.emplace_back();
-    property.nameLength = copyCut(property.name, sizeof(property.name), name);
+    growInArena(*arena, properties, nProperties, propertyCapacity);
+    tProperty& property = properties[nProperties++];
+    property.nameLength = cutLength(name, PROPERTY_TEXT_SIZE - 1);
+    property.name = arena->copy(name ? name : "", property.nameLength);
     property.type = TYPE_BOOL;
+    property.value.strValue = nullptr;
+    property.value.boolValue = false;
     return &property;
 }
 
@@ -183,19 +363,19 @@ void cXmlProcessor::cXmlNode::addPropertyString(const char* name, const char* va
 {
     if (tProperty* property = newProperty(name)) {
         property->type = TYPE_STRING;
-        copyCut(property->value.strValue, sizeof(property->value.strValue), value);
+        property->value.strValue = arena->copy(value ? value : "", cutLength(value, PROPERTY_TEXT_SIZE - 1));
     }
 }
 
-void cXmlProcessor::cXmlNode::setText(const char* text)
+void cXmlProcessor::cXmlNode::setText(const char* newText)
 {
-    hasText = text != nullptr;
-    this->text = text ? text : "";
+    hasText = newText != nullptr;
+    text = newText ? arena->copy(newText, std::strlen(newText)) : "";
 }
 
 const char* cXmlProcessor::cXmlNode::getPropertyName(uint32_t idx)
 {
-    if (idx >= properties.size()) {
+    if (idx >= nProperties) {
         LOG_ASSERT_TEXT(BASE, "idx < nProperties");
         return nullptr;
     }
@@ -204,7 +384,7 @@ const char* cXmlProcessor::cXmlNode::getPropertyName(uint32_t idx)
 
 const char* cXmlProcessor::cXmlNode::getPropertyType(uint32_t idx)
 {
-    if (idx >= properties.size()) {
+    if (idx >= nProperties) {
         LOG_ASSERT_TEXT(BASE, "idx < nProperties");
         return nullptr;
     }
@@ -217,118 +397,350 @@ const char* cXmlProcessor::cXmlNode::getPropertyType(uint32_t idx)
 }
 
 // ---------------------------------------------------------------------------------------------
-// cXmlProcessor
+// The parser: one pass of the state machine over a text.
+//
+// What is being read goes straight to the arena of the element it belongs to and grows there
+// in place: the element's name, the current property's name and value (as written, quotes
+// and all, until the value is typed), the list of the tag's properties. The children of each
+// open element are gathered apart and go to the arena when the element closes.
 
-cXmlProcessor::cXmlProcessor()
+class cXmlProcessor::cParser {
+public:
+    cParser(cXmlProcessor& document, const char* text) : document(document), text(text), length(std::strlen(text)) {}
+
+    void run();
+
+private:
+    static constexpr int NO_PROPERTY = -1;
+    static constexpr int DISCARDED_PROPERTY = -2;  // the element is full: read through, kept nowhere
+
+    char at(size_t j) const { return j < length ? text[j] : '\0'; }
+    // Appends to a text that grows at the end of the arena's text region, up to `maximum`
+    // characters; answers whether some were cut.
+    bool append(char* target, uint32_t& targetLength, const char* characters, size_t count, uint32_t maximum);
+    char* terminate(char* target, uint32_t targetLength);
+    inline void copyCharacters(char* target, const char* characters, size_t count) const;
+
+    // Elements.
+    void openElement();
+    void commitElementName();
+    void closeElement();
+
+    // Properties of the tag being read.
+    void startProperty();
+    inline void addTagProperty();
+    void appendPropertyName(const char* characters, size_t count);
+    void commitPropertyName();
+    void endTag(bool dropUnnamed);
+    void resetValue();
+    void appendValue(const char* characters, size_t count);
+    void storeValue();
+    bool readPlainProperties();
+
+    cXmlProcessor& document;
+    const char* text;
+    size_t length;
+    size_t i = 0;
+    tState state = STATE_CONTENT;
+
+    cXmlNode* currentNode = nullptr;
+    cArena* arena = nullptr;  // the current element's
+    // The elements opened while the document already had a root: their arena is freed at the end.
+    cArena detachedArena;
+
+    // Open elements, outermost first, and the children each has so far.
+    std::vector<cXmlNode*> openNodes;
+    std::vector<std::vector<cXmlNode*>> openChildren;
+
+    char* elementName = nullptr;
+    uint32_t elementNameLength = 0;
+
+    cXmlNode* tagNode = nullptr;
+    tProperty* tagProperties = nullptr;
+    uint32_t nTagProperties = 0;
+    int currentProperty = NO_PROPERTY;
+    char* propertyName = nullptr;
+    uint32_t propertyNameLength = 0;
+    bool propertyNameCut = false;
+
+    bool inQuotes = false;
+    char quoteCharacter = 0;
+    char* value = nullptr;
+    uint32_t valueLength = 0;
+    bool valueCut = false;
+
+    uint32_t currentCharacter = 0;
+    bool endTagMismatch = false;
+};
+
+// Copies what fits of the characters after the `targetLength` written, up to `maximum`;
+// answers whether some were cut.
+bool cXmlProcessor::cParser::append(char* target, uint32_t& targetLength, const char* characters, size_t count,
+                                    uint32_t maximum)
 {
-    classId = ClassID::XML_PROCESSOR;
-    propertyStrValue[0] = '\0';
+    const size_t kept = std::min<size_t>(count, maximum - targetLength);
+    copyCharacters(target + targetLength, characters, kept);
+    targetLength += static_cast<uint32_t>(kept);
+    return kept < count;
 }
 
-cXmlProcessor::~cXmlProcessor()
+// Characters of the text, sixteen at a time where the text has them: texts are given room to
+// spare for it.
+inline __attribute__((always_inline)) void cXmlProcessor::cParser::copyCharacters(char* target, const char* characters,
+                                                                                  size_t count) const
 {
-    delete rootNode;
+#if defined(__SSE2__)
+    const size_t whole = (count + 15) & ~size_t(15);
+    if (whole <= TEXT_SPARE + PROPERTY_TEXT_SIZE && characters + whole <= text + length) {
+        for (size_t k = 0; k < whole; k += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters + k)));
+        return;
+    }
+#endif
+    std::memcpy(target, characters, count);
 }
 
-void cXmlProcessor::setVersion(const char* text)
+// Ends a text written at the end of the arena's text region and hands it out.
+char* cXmlProcessor::cParser::terminate(char* target, uint32_t targetLength)
 {
-    hasVersion = text != nullptr;
-    version = text ? text : "";
+    target[targetLength] = '\0';
+    arena->endText(target + targetLength + 1);
+    return target;
 }
 
-IXmlProcessor::IXmlNode* cXmlProcessor::setRootNode(const char* name)
+void cXmlProcessor::cParser::openElement()
 {
-    // Replacing the root would free elements that callers may still hold.
-    if (!KV_ASSERT(BASE, rootNode == NULL))
-        return nullptr;
-    rootNode = new cXmlNode(name);
-    return rootNode;
+    const bool detached = !currentNode && document.rootNode;
+    arena = currentNode ? currentNode->arena : detached ? &detachedArena : &document.arena;
+    auto* node = new (arena->allocate(sizeof(cXmlNode), alignof(cXmlNode))) cXmlNode(*arena, currentNode);
+    if (currentNode)
+        openChildren[openNodes.size() - 1].push_back(node);
+    else if (!document.rootNode)
+        document.rootNode = node;
+    // A detached element is reachable from nothing: its arena frees it.
+    if (openChildren.size() <= openNodes.size())
+        openChildren.emplace_back();
+    openNodes.push_back(node);
+    currentNode = node;
+    elementName = arena->beginText(cXmlNode::MAX_NAME_LENGTH + 1 + TEXT_SPARE);
+    elementNameLength = 0;
 }
 
-void cXmlProcessor::appendPropertyValue(char c)
+void cXmlProcessor::cParser::commitElementName()
 {
-    if (propertyStrValueLength < sizeof(propertyStrValue) - 1) {
-        propertyStrValue[propertyStrValueLength++] = c;
-        propertyStrValue[propertyStrValueLength] = '\0';
-    } else if (!propertyStrValueCut) {
+    currentNode->nameLength = elementNameLength;
+    currentNode->name = terminate(elementName, elementNameLength);
+}
+
+void cXmlProcessor::cParser::closeElement()
+{
+    if (!currentNode)
+        return;
+    std::vector<cXmlNode*>& list = openChildren[openNodes.size() - 1];
+    if (!list.empty()) {
+        currentNode->children = currentNode->arena->allocateArray<cXmlNode*>(list.size());
+        std::memcpy(static_cast<void*>(currentNode->children), list.data(), list.size() * sizeof(cXmlNode*));
+        currentNode->nChildren = currentNode->childCapacity = static_cast<uint32_t>(list.size());
+        list.clear();
+    }
+    openNodes.pop_back();
+    currentNode = currentNode->parent;
+    if (currentNode)
+        arena = currentNode->arena;
+}
+
+void cXmlProcessor::cParser::startProperty()
+{
+    commitPropertyName();
+    if (nTagProperties >= cXmlNode::MAX_PROPERTIES) {
+        LOG_ASSERT_TEXT(BASE, "nProperties < 0xFFFF");
+        propertyName = nullptr;
+        propertyNameLength = 0;
+        propertyNameCut = false;
+        currentProperty = DISCARDED_PROPERTY;
+        return;
+    }
+    addTagProperty();
+}
+
+// A fresh unnamed property of the tag (a bool false until it gets a value), the current one.
+inline __attribute__((always_inline)) void cXmlProcessor::cParser::addTagProperty()
+{
+    propertyName = nullptr;  // begun at its first character
+    propertyNameLength = 0;
+    propertyNameCut = false;
+    tagProperties = arena->resizeArray(tagProperties, nTagProperties, nTagProperties + 1);
+    tProperty& property = tagProperties[nTagProperties];
+    property.name = "";
+    property.nameLength = 0;
+    property.type = TYPE_BOOL;
+    property.value.strValue = nullptr;
+    property.value.boolValue = false;
+    currentProperty = static_cast<int>(nTagProperties++);
+}
+
+void cXmlProcessor::cParser::appendPropertyName(const char* characters, size_t count)
+{
+    if (!propertyName)
+        propertyName = arena->beginText(PROPERTY_TEXT_SIZE + TEXT_SPARE);
+    if (append(propertyName, propertyNameLength, characters, count, PROPERTY_TEXT_SIZE - 1) && !propertyNameCut) {
+        // Cut to 127 characters, reported once per name.
+        propertyNameCut = true;
+        LOG_ASSERT_TEXT(BASE, "currentProperty->nameLength < sizeof(currentProperty->name)");
+    }
+}
+
+// A name of a property that is kept (named or valued) is handed out of the arena.
+void cXmlProcessor::cParser::commitPropertyName()
+{
+    if (currentProperty < 0 || !propertyName)
+        return;
+    tProperty& property = tagProperties[currentProperty];
+    property.nameLength = propertyNameLength;
+    if (propertyNameLength)
+        property.name = terminate(propertyName, propertyNameLength);
+    propertyName = nullptr;
+}
+
+// The tag ends: its properties go to its element. The property started at the last blank is
+// dropped when the tag ends without naming it (not when it has a value).
+void cXmlProcessor::cParser::endTag(bool dropUnnamed)
+{
+    if (dropUnnamed && currentProperty >= 0 && propertyNameLength == 0) {
+        --nTagProperties;
+        tagProperties = arena->resizeArray(tagProperties, nTagProperties + 1, nTagProperties);
+    } else {
+        commitPropertyName();
+    }
+    currentProperty = NO_PROPERTY;
+    if (tagNode && nTagProperties) {
+        tagNode->properties = tagProperties;
+        tagNode->nProperties = tagNode->propertyCapacity = nTagProperties;
+    }
+    tagProperties = nullptr;
+    nTagProperties = 0;
+    tagNode = nullptr;
+}
+
+void cXmlProcessor::cParser::resetValue()
+{
+    commitPropertyName();
+    inQuotes = false;
+    value = arena->beginText(PROPERTY_TEXT_SIZE + TEXT_SPARE);
+    valueLength = 0;
+    valueCut = false;
+}
+
+void cXmlProcessor::cParser::appendValue(const char* characters, size_t count)
+{
+    if (append(value, valueLength, characters, count, PROPERTY_TEXT_SIZE - 1) && !valueCut) {
         // Cut to 127 characters, reported once per value.
-        propertyStrValueCut = true;
+        valueCut = true;
         LOG_ASSERT_TEXT(BASE, "propertyStrValueLength < sizeof(propertyStrValue)");
     }
 }
 
-void cXmlProcessor::storePropertyValue(tProperty* property)
+// Gives the finished value its type and stores it in the property. A string keeps its text
+// in place, without its quotes; the text of another type is never handed out of the arena.
+void cXmlProcessor::cParser::storeValue()
 {
-    const char* value = propertyStrValue;
-    if (std::strcmp(value, "true") == 0) {
-        property->type = TYPE_BOOL;
-        property->value.boolValue = true;
-    } else if (std::strcmp(value, "false") == 0) {
-        property->type = TYPE_BOOL;
-        property->value.boolValue = false;
-    } else if (std::strchr(value, '"') || std::strchr(value, '\'')) {
-        uint32_t first = 0;
-        uint32_t end = propertyStrValueLength;
-        if (end > first && (value[first] == '"' || value[first] == '\''))
-            ++first;
-        if (end > first && (value[end - 1] == '"' || value[end - 1] == '\''))
+    char* written = value;
+    const uint32_t n = valueLength;
+    written[n] = '\0';
+    if (currentProperty < 0)
+        return;
+    tProperty& property = tagProperties[currentProperty];
+    const bool quoted = n > 0 && (written[0] == '"' || written[0] == '\'');
+    if ((n == 4 && std::memcmp(written, "true", 4) == 0) || (n == 5 && std::memcmp(written, "false", 5) == 0)) {
+        property.type = TYPE_BOOL;
+        property.value.boolValue = n == 4;
+    } else if (quoted || std::memchr(written, '"', n) || std::memchr(written, '\'', n)) {
+        uint32_t first = quoted ? 1 : 0;
+        uint32_t end = n;
+        if (end > first && (written[end - 1] == '"' || written[end - 1] == '\''))
             --end;
-        property->type = TYPE_STRING;
-        std::memcpy(property->value.strValue, value + first, end - first);
-        property->value.strValue[end - first] = '\0';
-    } else if (std::strchr(value, '.')) {
-        property->type = TYPE_FLOAT;
-        property->value.floatValue = static_cast<float>(std::atof(value));
+        property.type = TYPE_STRING;
+        property.value.strValue = terminate(written + first, end - first);
+    } else if (std::memchr(written, '.', n)) {
+        property.type = TYPE_FLOAT;
+        property.value.floatValue = toFloat(written, n);
     } else {
-        property->type = TYPE_INTEGER;
-        property->value.intValue = std::atoi(value);
+        property.type = TYPE_INTEGER;
+        property.value.intValue = toInt(written, n);
     }
 }
 
-void cXmlProcessor::parse(const char* text)
+// Properties written the common way, name="value" (or 'value') with nothing in the value that
+// the state machine treats apart, followed by a blank, ">" or "/>": read whole, one after the
+// other, with exactly the outcome of the state machine. Answers false, having read nothing,
+// when the property at i is not such a one.
+bool cXmlProcessor::cParser::readPlainProperties()
 {
-    version.clear();
-    hasVersion = false;
-    if (!text)
-        return;
+    bool any = false;
+    while (currentProperty >= 0 && propertyNameLength == 0) {
+        const size_t nameEnd = runEnd<PROPERTY_NAME_STOPS>(text, i, length);
+        if (nameEnd == i || nameEnd - i > PROPERTY_TEXT_SIZE - 1 || at(nameEnd) != '=')
+            break;
+        const char quote = at(nameEnd + 1);
+        if (quote != '"' && quote != '\'')
+            break;
+        const size_t valueEnd = runEnd<QUOTED_VALUE_STOPS>(text, nameEnd + 2, length, quote);
+        // The value as written, both quotes in it, must fit uncut.
+        if (valueEnd >= length || text[valueEnd] != quote || valueEnd - nameEnd > PROPERTY_TEXT_SIZE - 1)
+            break;
+        const char next = at(valueEnd + 1);
+        const char afterNext = at(valueEnd + 2);
+        const bool blank = isBlank(next) && afterNext != next && afterNext != '>';
+        const bool closes = next == '>';
+        const bool ends = next == '/' && afterNext == '>';
+        if (!blank && !closes && !ends)
+            break;
 
-    const size_t length = std::strlen(text);
-    // Every look-ahead goes through here, so a text cut anywhere is never read past its end.
-    auto at = [&](size_t j) { return j < length ? text[j] : '\0'; };
-
-    // Elements opened while the document already has a root belong to no tree; they are
-    // freed once the text is read.
-    std::vector<cXmlNode*> detached;
-    cXmlNode* currentNode = nullptr;
-    tProperty* currentProperty = nullptr;
-    // Takes a property that no longer fits its element, so the text is still read through.
-    tProperty discarded;
-    uint32_t currentCharacter = 0;
-    bool endTagMismatch = false;
-    bool propertyNameCut = false;
-    tState state = STATE_CONTENT;
-    inQuotes = false;
-    propertyStrValueLength = 0;
-    propertyStrValue[0] = '\0';
-
-    auto startProperty = [&]() {
-        propertyNameCut = false;
-        currentProperty = currentNode->newProperty("");
-        if (!currentProperty) {
-            std::memset(&discarded, 0, sizeof(discarded));
-            currentProperty = &discarded;
+        // Name and value, one after the other in the arena.
+        const size_t nameLength = nameEnd - i, valueLength = valueEnd - nameEnd - 2;
+        char* texts = arena->beginText(nameLength + valueLength + 2 + TEXT_SPARE);
+        copyCharacters(texts, text + i, nameLength);
+        texts[nameLength] = '\0';
+        copyCharacters(texts + nameLength + 1, text + nameEnd + 2, valueLength);
+        texts[nameLength + 1 + valueLength] = '\0';
+        arena->endText(texts + nameLength + valueLength + 2);
+        tProperty& property = tagProperties[currentProperty];
+        property.name = texts;
+        property.nameLength = static_cast<uint32_t>(nameLength);
+        property.type = TYPE_STRING;
+        property.value.strValue = texts + nameLength + 1;
+        any = true;
+        if (blank) {
+            // As startProperty does after a named property.
+            if (nTagProperties < cXmlNode::MAX_PROPERTIES)
+                addTagProperty();
+            else
+                startProperty();
+            i = valueEnd + 2;
+            continue;
         }
-    };
-    // The property started at the last blank is dropped when the tag ends without naming it.
-    auto dropEmptyProperty = [&]() {
-        if (currentProperty != &discarded && currentProperty->nameLength == 0)
-            currentNode->properties.pop_back();
-        currentProperty = nullptr;
-    };
+        endTag(false);
+        if (ends)
+            closeElement();
+        state = STATE_CONTENT;
+        i = valueEnd + (ends ? 3 : 2);
+        break;
+    }
+    return any;
+}
 
-    size_t i = 0;
+void cXmlProcessor::cParser::run()
+{
     while (i < length) {
         const char c = text[i];
+        if (state == STATE_CONTENT && isBlank(c)) {
+            // Between elements every blank is skipped.
+            i = blanksEnd(text, i, length);
+            continue;
+        }
+        // A blank before the same blank or the end of a tag counts for nothing, wherever it is
+        // (inside quotes too).
         if (isBlank(c) && (at(i + 1) == c || at(i + 1) == '>')) {
             ++i;
             continue;
@@ -354,16 +766,25 @@ void cXmlProcessor::parse(const char* text)
                 state = STATE_DECLARATION;
                 i += 2;
             } else if (c == '<') {
-                cXmlNode* node = new cXmlNode("", currentNode);
-                if (currentNode)
-                    currentNode->children.push_back(node);
-                else if (!rootNode)
-                    rootNode = node;
-                else
-                    detached.push_back(node);
-                currentNode = node;
+                openElement();
                 state = STATE_ELEMENT_NAME;
                 ++i;
+                // Most often the name ends at a blank or ">": read at once.
+                const size_t end = runEnd<ELEMENT_NAME_STOPS>(text, i, length);
+                const char next = at(end);
+                if (end > i && (next == '>' || (isBlank(next) && at(end + 1) != next && at(end + 1) != '>'))) {
+                    append(elementName, elementNameLength, text + i, end - i, cXmlNode::MAX_NAME_LENGTH);
+                    commitElementName();
+                    tagNode = currentNode;
+                    if (next == '>') {
+                        endTag(false);
+                        state = STATE_CONTENT;
+                    } else {
+                        startProperty();
+                        state = STATE_PROPERTY_NAME;
+                    }
+                    i = end + 1;
+                }
             } else if (!currentNode) {
                 // Text outside every element belongs to nothing.
                 ++i;
@@ -372,7 +793,7 @@ void cXmlProcessor::parse(const char* text)
                 const std::string endTag = std::string("</") + currentNode->name;
                 const char* end = std::strstr(text + i, endTag.c_str());
                 const size_t stop = end ? static_cast<size_t>(end - text) : length;
-                currentNode->text.assign(text + i, stop - i);
+                currentNode->text = currentNode->arena->copy(text + i, stop - i);
                 currentNode->hasText = true;
                 i = stop;
             }
@@ -386,7 +807,7 @@ void cXmlProcessor::parse(const char* text)
             }
             if (c == '"') {
                 state = STATE_DECLARATION_VALUE;
-                hasVersion = true;
+                document.hasVersion = true;
             }
             ++i;
             break;
@@ -395,35 +816,50 @@ void cXmlProcessor::parse(const char* text)
             if (c == '"')
                 state = STATE_DECLARATION;
             else
-                version += c;
+                document.version += c;
             ++i;
             break;
 
         case STATE_ELEMENT_NAME:
-            if (isBlank(c)) {
-                startProperty();
-                state = STATE_PROPERTY_NAME;
-            } else if (c == '>') {
-                state = STATE_CONTENT;
-            } else if (currentNode->nameLength < sizeof(currentNode->name) - 1) {
-                currentNode->name[currentNode->nameLength++] = c;
-                currentNode->name[currentNode->nameLength] = '\0';
+            if (isBlank(c) || c == '>') {
+                commitElementName();
+                tagNode = currentNode;
+                if (isBlank(c)) {
+                    startProperty();
+                    state = STATE_PROPERTY_NAME;
+                } else {
+                    endTag(false);
+                    state = STATE_CONTENT;
+                }
+                ++i;
+            } else {
+                // Past 63 characters the name is cut without a word.
+                const size_t end = std::max(runEnd<ELEMENT_NAME_STOPS>(text, i, length), i + 1);
+                append(elementName, elementNameLength, text + i, end - i, cXmlNode::MAX_NAME_LENGTH);
+                i = end;
             }
-            ++i;
             break;
 
         case STATE_END_TAG:
+            if (currentCharacter == 0 && currentNode && i + currentNode->nameLength < length &&
+                text[i + currentNode->nameLength] == '>' &&
+                std::memcmp(text + i, currentNode->name, currentNode->nameLength) == 0) {
+                // The end tag of the element, whole.
+                i += currentNode->nameLength + 1;
+                closeElement();
+                state = STATE_CONTENT;
+                break;
+            }
             if (c == '>') {
-                if (currentNode)
-                    currentNode = currentNode->parent;
+                closeElement();
                 state = STATE_CONTENT;
             } else {
                 // Compared only within the name; past its end every character is a mismatch,
                 // except after a name that fills its record and so may have been cut.
                 const bool match = currentNode &&
                     (currentCharacter < currentNode->nameLength ? currentNode->name[currentCharacter] == c
-                                                                : currentNode->nameLength == sizeof(currentNode->name) - 1);
-                if (currentCharacter < sizeof(currentNode->name))
+                                                                : currentNode->nameLength == cXmlNode::MAX_NAME_LENGTH);
+                if (currentCharacter < cXmlNode::MAX_NAME_LENGTH + 1)
                     ++currentCharacter;
                 if (!match && !endTagMismatch) {
                     endTagMismatch = true;
@@ -435,12 +871,12 @@ void cXmlProcessor::parse(const char* text)
 
         case STATE_PROPERTY_NAME:
             if (c == '/' && at(i + 1) == '>') {
-                dropEmptyProperty();
-                currentNode = currentNode->parent;
+                endTag(true);
+                closeElement();
                 state = STATE_CONTENT;
                 i += 2;
             } else if (c == '>') {
-                dropEmptyProperty();
+                endTag(true);
                 state = STATE_CONTENT;
                 ++i;
             } else if (isBlank(c) || c == '=') {
@@ -451,67 +887,112 @@ void cXmlProcessor::parse(const char* text)
                     ++j;
                     while (j < length && isBlank(text[j]))
                         ++j;
-                    inQuotes = false;
-                    propertyStrValueLength = 0;
-                    propertyStrValue[0] = '\0';
-                    propertyStrValueCut = false;
+                    resetValue();
                     state = STATE_PROPERTY_VALUE;
-                } else if (currentProperty->nameLength > 0) {
+                } else if (propertyNameLength > 0) {
                     // A property without a value; an unnamed pending one is simply reused.
                     startProperty();
                 }
                 i = j;
-            } else {
-                if (currentProperty->nameLength < sizeof(currentProperty->name) - 1) {
-                    currentProperty->name[currentProperty->nameLength++] = c;
-                    currentProperty->name[currentProperty->nameLength] = '\0';
-                } else if (!propertyNameCut) {
-                    // Cut to 127 characters, reported once per name.
-                    propertyNameCut = true;
-                    LOG_ASSERT_TEXT(BASE, "currentProperty->nameLength < sizeof(currentProperty->name)");
-                }
-                ++i;
+            } else if (!readPlainProperties()) {
+                const size_t end = std::max(runEnd<PROPERTY_NAME_STOPS>(text, i, length), i + 1);
+                appendPropertyName(text + i, end - i);
+                i = end;
             }
             break;
 
         case STATE_PROPERTY_VALUE:
             if (inQuotes) {
-                if (c == quoteCharacter)
+                if (c == quoteCharacter) {
                     inQuotes = false;
+                } else if (c != '&' && !isBlank(c) && c != '<') {
+                    const size_t end = runEnd<QUOTED_VALUE_STOPS>(text, i, length, quoteCharacter);
+                    appendValue(text + i, end - i);
+                    i = end;
+                    break;
+                }
             } else if (c == '"' || c == '\'') {
+                // Most often the whole quoted value is plain: taken at once, both quotes too.
+                const size_t end = runEnd<QUOTED_VALUE_STOPS>(text, i + 1, length, c);
+                if (end < length && text[end] == c) {
+                    appendValue(text + i, end + 1 - i);
+                    i = end + 1;
+                    break;
+                }
                 inQuotes = true;
                 quoteCharacter = c;
             } else if (isBlank(c) || c == '>' || (c == '/' && at(i + 1) == '>')) {
-                storePropertyValue(currentProperty);
+                storeValue();
                 if (isBlank(c)) {
                     startProperty();
                     state = STATE_PROPERTY_NAME;
                     ++i;
                 } else if (c == '>') {
-                    currentProperty = nullptr;
+                    endTag(false);
                     state = STATE_CONTENT;
                     ++i;
                 } else {
-                    currentProperty = nullptr;
-                    currentNode = currentNode->parent;
+                    endTag(false);
+                    closeElement();
                     state = STATE_CONTENT;
                     i += 2;
                 }
                 break;
+            } else if (c != '&' && c != '/' && c != '<') {
+                const size_t end = runEnd<BARE_VALUE_STOPS>(text, i, length);
+                appendValue(text + i, end - i);
+                i = end;
+                break;
             }
-            if (std::strncmp(text + i, "&amp;", 5) == 0) {
-                appendPropertyValue('&');
-                i += 5;
-            } else {
-                appendPropertyValue(c);
-                ++i;
-            }
+            // One character (the one "&amp;" stands for, or this one).
+            appendValue(text + i, 1);
+            i += c == '&' && std::strncmp(text + i, "&amp;", 5) == 0 ? 5 : 1;
             break;
         }
     }
 
-    for (cXmlNode* node : detached)
-        delete node;
+    // What the text leaves open stays as read: a tag's properties go to its element, an
+    // element's name and children to it.
+    if (state == STATE_ELEMENT_NAME)
+        commitElementName();
+    if (tagNode)
+        endTag(false);
+    while (!openNodes.empty())
+        closeElement();
+}
+
+// ---------------------------------------------------------------------------------------------
+// cXmlProcessor
+
+cXmlProcessor::cXmlProcessor()
+{
+    classId = ClassID::XML_PROCESSOR;
+}
+
+cXmlProcessor::~cXmlProcessor() = default;
+
+void cXmlProcessor::setVersion(const char* text)
+{
+    hasVersion = text != nullptr;
+    version = text ? text : "";
+}
+
+IXmlProcessor::IXmlNode* cXmlProcessor::setRootNode(const char* name)
+{
+    // Replacing the root would free elements that callers may still hold.
+    if (!KV_ASSERT(BASE, rootNode == NULL))
+        return nullptr;
+    rootNode = cXmlNode::create(arena, name, nullptr);
+    return rootNode;
+}
+
+void cXmlProcessor::parse(const char* text)
+{
+    version.clear();
+    hasVersion = false;
+    if (!text)
+        return;
+    cParser(*this, text).run();
 }
 
 void cXmlProcessor::parseFromFile(const char* fileName)
@@ -546,7 +1027,8 @@ void cXmlProcessor::writeNode(cXmlNode* node, std::string& out)
     out.append(depth, '\t');
     out += '<';
     out += node->name;
-    for (const tProperty& property : node->properties) {
+    for (uint32_t i = 0; i < node->nProperties; ++i) {
+        const tProperty& property = node->properties[i];
         out += ' ';
         out += property.name;
         out += "=\"";
@@ -572,17 +1054,17 @@ void cXmlProcessor::writeNode(cXmlNode* node, std::string& out)
     if (node->hasText) {
         out += '>';
         out += node->text;
-    } else if (!node->children.empty()) {
+    } else if (node->nChildren) {
         out += ">\n";
     } else {
         out += " />\n";
         return;
     }
     ++depth;
-    for (cXmlNode* child : node->children)
-        writeNode(child, out);
+    for (uint32_t i = 0; i < node->nChildren; ++i)
+        writeNode(node->children[i], out);
     --depth;
-    if (!node->children.empty())
+    if (node->nChildren)
         out.append(depth, '\t');
     out += "</";
     out += node->name;

@@ -2,6 +2,7 @@
 
 #include "engine/kernel/IXmlProcessor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,21 +10,103 @@
 // The XML document of class id XML_PROCESSOR, made on demand through the registry. Parses a
 // subset of XML with a small state machine: no entities but "&amp;", no CDATA, comments
 // "<!-- -->", one optional declaration whose quoted values form the version text.
+//
+// Everything a document holds (elements, their names, properties, texts and lists) lives in
+// the document's arena and goes with the document: a level file makes hundreds of thousands
+// of elements and properties, and one block per item would cost more than the parse.
 class cXmlProcessor : public IXmlProcessor {
 public:
     enum tPropertyType : uint32_t { TYPE_BOOL = 0, TYPE_FLOAT = 1, TYPE_INTEGER = 2, TYPE_STRING = 3 };
 
+    // Blocks that are handed out and never given back one by one; all are freed together.
+    // Records (elements, property and child lists) and texts (names, values) come from two
+    // regions of their own, so that the last record or the last text handed out can grow in
+    // place while the other kind is handed out: the parser builds a tag's property list and
+    // the text being read that way.
+    class cArena {
+    public:
+        cArena() = default;
+        cArena(const cArena&) = delete;
+        cArena& operator=(const cArena&) = delete;
+        ~cArena();
+
+        void* allocate(size_t bytes, size_t alignment) { return records.allocate(*this, bytes, alignment); }
+        template <typename T> T* allocateArray(size_t count)
+        {
+            return static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+        }
+        // The record of oldCount items (or NULL) with room for newCount: in place when it was
+        // the last record handed out and the block has room, else moved.
+        template <typename T> T* resizeArray(T* items, size_t oldCount, size_t newCount)
+        {
+            return static_cast<T*>(records.resize(*this, items, oldCount * sizeof(T), newCount * sizeof(T), alignof(T)));
+        }
+        // A terminated copy of the first `length` characters.
+        char* copy(const char* text, size_t length)
+        {
+            auto* target = static_cast<char*>(texts.allocate(*this, length + 1, 1));
+            for (size_t k = 0; k < length; ++k)
+                target[k] = text[k];
+            target[length] = '\0';
+            return target;
+        }
+        // The text being written, at the end of the text region: room for `room` characters
+        // from it (a fresh block when the current one is short); nothing is handed out until
+        // endText says where the text ends. Nothing else may take text meanwhile.
+        char* beginText(size_t room)
+        {
+            if (!texts.cursor || static_cast<size_t>(texts.end - texts.cursor) < room) {
+                texts.allocateInNewBlock(*this, room, 1);
+                texts.cursor -= room;
+            }
+            return texts.cursor;
+        }
+        void endText(char* end) { texts.cursor = end; }
+
+    private:
+        struct tRegion {
+            char* cursor = nullptr;
+            char* end = nullptr;
+            size_t nextBlockSize = 4096;
+            void* allocate(cArena& arena, size_t bytes, size_t alignment)
+            {
+                const auto at = (reinterpret_cast<uintptr_t>(cursor) + alignment - 1) & ~(alignment - 1);
+                const auto limit = reinterpret_cast<uintptr_t>(end);
+                if (cursor && at <= limit && bytes <= limit - at) {
+                    cursor = reinterpret_cast<char*>(at + bytes);
+                    return reinterpret_cast<char*>(at);
+                }
+                return allocateInNewBlock(arena, bytes, alignment);
+            }
+            void* allocateInNewBlock(cArena& arena, size_t bytes, size_t alignment);
+            void* resize(cArena& arena, void* block, size_t oldBytes, size_t newBytes, size_t alignment)
+            {
+                auto* at = static_cast<char*>(block);
+                if (at && at + oldBytes == cursor && newBytes <= static_cast<size_t>(end - at)) {
+                    cursor = at + newBytes;
+                    return at;
+                }
+                return move(arena, block, oldBytes, newBytes, alignment);
+            }
+            void* move(cArena& arena, void* block, size_t oldBytes, size_t newBytes, size_t alignment);
+        };
+        char* newBlock(size_t bytes);
+
+        std::vector<char*> blocks;
+        tRegion records, texts;
+    };
+
     // One property (attribute) with its typed value. Names and string values are cut to 127
     // characters.
     struct tProperty {
-        char name[128];
+        const char* name;
         uint32_t nameLength;
         uint32_t type;
         union {
             bool boolValue;
             float floatValue;
             int32_t intValue;
-            char strValue[128];
+            const char* strValue;
         } value;
     };
 
@@ -31,12 +114,14 @@ public:
     public:
         // The property count is 16 bits wide.
         static constexpr uint32_t MAX_PROPERTIES = 0xFFFF;
+        // Names are cut to 63 characters.
+        static constexpr uint32_t MAX_NAME_LENGTH = 63;
 
-        explicit cXmlNode(const char* name, cXmlNode* parent = nullptr);
-        ~cXmlNode() override;
+        // Made in the arena, which holds everything the element holds.
+        static cXmlNode* create(cArena& arena, const char* name, cXmlNode* parent);
 
         const char* getName() override { return name; }
-        uint32_t getNumChildren() override { return static_cast<uint32_t>(children.size()); }
+        uint32_t getNumChildren() override { return nChildren; }
         IXmlNode* getChild(uint32_t idx) override;
         IXmlNode* findChild(const char* name) override;
         bool isProperty(const char* name) override;
@@ -44,27 +129,38 @@ public:
         float getPropertyFloat(const char* name) override;
         int32_t getPropertyInt(const char* name) override;
         const char* getPropertyString(const char* name) override;
-        const char* getText() override { return hasText ? text.c_str() : nullptr; }
+        const char* getText() override { return hasText ? text : nullptr; }
         IXmlNode* addChild(const char* name) override;
         void addPropertyBool(const char* name, bool value) override;
         void addPropertyFloat(const char* name, float value) override;
         void addPropertyInt(const char* name, int32_t value) override;
         void addPropertyString(const char* name, const char* value) override;
         void setText(const char* text) override;
-        uint16_t getNumProperties() override { return static_cast<uint16_t>(properties.size()); }
+        uint16_t getNumProperties() override { return static_cast<uint16_t>(nProperties); }
         const char* getPropertyName(uint32_t idx) override;
         const char* getPropertyType(uint32_t idx) override;
 
-        // Appends an empty property (bool false, no name); NULL when the element is full.
+        // Appends an empty property (bool false) of the name; NULL when the element is full.
         tProperty* newProperty(const char* name);
 
-        char name[64];
+        const char* name = "";
         uint32_t nameLength = 0;
-        std::vector<cXmlNode*> children;
         cXmlNode* parent;
-        std::vector<tProperty> properties;
-        std::string text;
+        cXmlNode** children = nullptr;
+        uint32_t nChildren = 0;
+        uint32_t childCapacity = 0;
+        tProperty* properties = nullptr;
+        uint32_t nProperties = 0;
+        uint32_t propertyCapacity = 0;
+        const char* text = "";
         bool hasText = false;
+        cArena* arena;
+
+    private:
+        cXmlNode(cArena& arena, cXmlNode* parent) : parent(parent), arena(&arena) {}
+        // Nodes live and die with their arena: never deleted one by one.
+        ~cXmlNode() override = default;
+        friend class cXmlProcessor;
     };
 
     cXmlProcessor();
@@ -85,21 +181,13 @@ private:
         STATE_CONTENT, STATE_DECLARATION, STATE_DECLARATION_VALUE, STATE_ELEMENT_NAME,
         STATE_END_TAG, STATE_PROPERTY_NAME, STATE_PROPERTY_VALUE
     };
+    class cParser;
 
     void writeNode(cXmlNode* node, std::string& out);
-    // Gives the finished value buffer its type and stores it in the property.
-    void storePropertyValue(tProperty* property);
-    void appendPropertyValue(char c);
 
+    cArena arena;
     cXmlNode* rootNode = nullptr;
     std::string version;
     bool hasVersion = false;
     int depth = 0;
-
-    // Parser scratch state for the property value being read.
-    bool inQuotes = false;
-    char quoteCharacter = 0;
-    uint32_t propertyStrValueLength = 0;
-    char propertyStrValue[128];
-    bool propertyStrValueCut = false;
 };

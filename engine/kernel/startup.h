@@ -29,17 +29,20 @@ tStartupDecision matchStartupCommand(const char* command);
 void readOptionsSwitch(const char* commandLine);
 
 // Matches the command and, when a row matches, hands the launcher the decision and a copy of the
-// command line. An unmatched command starts nothing and says nothing.
-void runStartupCommand(const char* command, const char* commandLine, tStartupLauncher launcher);
+// command line. An unmatched command starts nothing: answers false.
+bool runStartupCommand(const char* command, const char* commandLine, tStartupLauncher launcher);
 
 // Reads the options switch, then the start-up command from the trailer of the executable file
-// or else from the file `init` in its folder, and runs it. Prints "No init found!" and answers
-// false when neither gives a command. A trailer entry name longer than 63 characters ends the
-// process with "Error reading file name" and exit code 1.
+// or else from the file `init` in its folder, and runs it. Answers false when nothing started:
+// prints "No init found!" when neither gives a command, and for a command that matches no row
+// which command was read, from where, and the commands there are. A trailer entry name longer
+// than 63 characters ends the process with "Error reading file name" and exit code 1.
 bool readStartupTrailer(const char* commandLine, const char* executablePath, tStartupLauncher launcher);
 
 // The program's start-up: "-report" installs the crash report first; then the start-up command
-// of this executable runs. Answers the process exit code: 0, or 1 when no command was found.
+// of this executable runs. Answers the process exit code: 0, or 1 when nothing started. A
+// command line with the word "--help" or "--version" only prints the usage or the version and
+// answers 0.
 int startupMain(const char* commandLine, tStartupLauncher launcher);
 
 // The process command line as one text, the program path first; arguments holding blanks are

@@ -22,6 +22,7 @@ constexpr size_t ALTERNATE_STACK_SIZE = 8u << 20;
 void* gAlternateStack = nullptr;
 tFaultHandler gFaultHandler = nullptr;
 tSignalHandler gSignalHandlers[CRASH_SIGSEGV + 1] = {};
+bool gStopSignals[CRASH_SIGSEGV + 1] = {};
 
 int signalNumber(tCrashSignal signal)
 {
@@ -36,12 +37,12 @@ int signalNumber(tCrashSignal signal)
     return 0;
 }
 
-tSignalHandler handlerFor(int number)
+int signalIndex(int number)
 {
     for (int signal = CRASH_SIGABRT; signal <= CRASH_SIGSEGV; ++signal)
         if (signalNumber(static_cast<tCrashSignal>(signal)) == number)
-            return gSignalHandlers[signal];
-    return nullptr;
+            return signal;
+    return -1;
 }
 
 bool isFaultSignal(int number)
@@ -96,10 +97,13 @@ void onSignal(int number, siginfo_t* info, void* context)
 {
     // A positive code means the kernel raised it for an instruction; sent signals carry 0 or less.
     const bool fault = isFaultSignal(number) && info && info->si_code > 0;
+    const int index = signalIndex(number);
     if (fault && gFaultHandler) {
         gFaultHandler(faultCode(number, info->si_code), faultAddress(info, context));
-    } else if (tSignalHandler handler = handlerFor(number)) {
-        handler(number);
+    } else if (index >= 0 && gSignalHandlers[index]) {
+        gSignalHandlers[index](number);
+        if (gStopSignals[index])
+            return;
     }
     // Only reached when a handler returns. The default action is back in place: a fault meets it
     // when the instruction runs again, a sent signal has to be raised again.
@@ -147,6 +151,16 @@ void setSignalHandler(tCrashSignal signal, tSignalHandler handler)
     if (signal < CRASH_SIGABRT || signal > CRASH_SIGSEGV)
         return;
     gSignalHandlers[signal] = handler;
+    gStopSignals[signal] = false;
+    installSignal(signalNumber(signal));
+}
+
+void setStopSignalHandler(tCrashSignal signal, tSignalHandler handler)
+{
+    if (signal < CRASH_SIGABRT || signal > CRASH_SIGSEGV)
+        return;
+    gSignalHandlers[signal] = handler;
+    gStopSignals[signal] = true;
     installSignal(signalNumber(signal));
 }
 
@@ -175,5 +189,62 @@ void maskFloatingPointExceptions()
     _mm_setcsr(_mm_getcsr() | 0x100u);
 #endif
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+// The exception mask bits of the SSE control register and of the x87 control word, and the
+// status bits of the SSE register.
+constexpr uint32_t SSE_MASKS = 0x1F80u;
+constexpr uint32_t SSE_STATUS = 0x3Fu;
+constexpr uint16_t X87_MASKS = 0x3Fu;
+} // namespace
+
+cMaskedFloatScope::cMaskedFloatScope()
+{
+    const uint32_t control = _mm_getcsr();
+    uint16_t x87;
+    __asm__ volatile("fnstcw %0" : "=m"(x87));
+    if ((control & SSE_MASKS) == SSE_MASKS && (x87 & X87_MASKS) == X87_MASKS)
+        return;
+    restore = true;
+    savedControl = control;
+    savedX87 = x87;
+    const uint16_t masked = static_cast<uint16_t>(x87 | X87_MASKS);
+    __asm__ volatile("fldcw %0" : : "m"(masked));
+    _mm_setcsr(control | SSE_MASKS);
+}
+
+cMaskedFloatScope::~cMaskedFloatScope()
+{
+    if (!restore)
+        return;
+    // A pending x87 exception would trap at the next x87 instruction once unmasked.
+    __asm__ volatile("fnclex");
+    __asm__ volatile("fldcw %0" : : "m"(savedX87));
+    _mm_setcsr(savedControl & ~SSE_STATUS);
+}
+
+#else
+
+cMaskedFloatScope::cMaskedFloatScope()
+{
+    const int enabled = fegetexcept();
+    if (enabled == 0)
+        return;
+    restore = true;
+    savedControl = static_cast<uint32_t>(enabled);
+    fedisableexcept(FE_ALL_EXCEPT);
+}
+
+cMaskedFloatScope::~cMaskedFloatScope()
+{
+    if (!restore)
+        return;
+    feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(static_cast<int>(savedControl));
+}
+
+#endif
 
 } // namespace platform

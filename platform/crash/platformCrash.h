@@ -54,10 +54,33 @@ void setFaultHandler(tFaultHandler handler);
 // while it runs, and takes over if the handler returns.
 void setSignalHandler(tCrashSignal signal, tSignalHandler handler);
 
+// The signal asks the program to stop (the terminal's Ctrl-C, a service manager's SIGTERM): the
+// handler runs and the program goes on, expected to end soon. A second one meets the system's
+// default action, so a program that does not stop can still be interrupted.
+void setStopSignalHandler(tCrashSignal signal, tSignalHandler handler);
+
 // Clears the pending floating-point status and unmasks the exceptions invalid operation,
 // denormal operand, division by zero, overflow and underflow; inexact result keeps its setting.
 void enableFloatingPointExceptions();
 // Masks them all again.
 void maskFloatingPointExceptions();
+
+// Masks the floating-point exceptions for its lifetime where they are unmasked, and restores
+// them afterwards (with the status cleared, so that nothing raised inside traps later). The
+// graphics, sound and window libraries are not written to run with them unmasked: the layer
+// holds one of these around every call into them, and the threads those libraries start inside
+// such a call inherit the masked state. Costs two register reads when nothing is unmasked.
+class cMaskedFloatScope {
+public:
+    cMaskedFloatScope();
+    ~cMaskedFloatScope();
+    cMaskedFloatScope(const cMaskedFloatScope&) = delete;
+    cMaskedFloatScope& operator=(const cMaskedFloatScope&) = delete;
+
+private:
+    bool restore = false;
+    uint32_t savedControl = 0;   // the SSE control register, or the enabled exceptions elsewhere
+    uint16_t savedX87 = 0;       // the x87 control word
+};
 
 } // namespace platform

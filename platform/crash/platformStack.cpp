@@ -1,6 +1,10 @@
 #include "platform/crash/platformStack.h"
 
+#include "platform/crash/platformCrash.h"
+
 #include <backward.hpp>
+
+#include <dlfcn.h>
 
 namespace platform {
 
@@ -42,6 +46,7 @@ cSymbolResolver::~cSymbolResolver() = default;
 
 int cSymbolResolver::open()
 {
+    const cMaskedFloatScope masked;
     // The first look-up reads the process's modules; one of our own functions must resolve.
     backward::ResolvedTrace trace(backward::Trace(reinterpret_cast<void*>(&captureStack), 0));
     trace = impl->resolver.resolve(trace);
@@ -53,6 +58,7 @@ int cSymbolResolver::open()
 
 tCodeLocation cSymbolResolver::resolve(uintptr_t address)
 {
+    const cMaskedFloatScope masked;
     backward::ResolvedTrace trace(backward::Trace(reinterpret_cast<void*>(address), 0));
     trace = impl->resolver.resolve(trace);
     tCodeLocation where;
@@ -61,6 +67,14 @@ tCodeLocation cSymbolResolver::resolve(uintptr_t address)
         where.line = static_cast<int>(trace.source.line);
     }
     where.symbol = trace.object_function;
+    where.module = trace.object_filename;
+    // The loader knows where each module starts, also for libraries without any symbols.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(address), &info) && info.dli_fbase) {
+        if (where.module.empty() && info.dli_fname)
+            where.module = info.dli_fname;
+        where.moduleOffset = address - reinterpret_cast<uintptr_t>(info.dli_fbase);
+    }
     return where;
 }
 

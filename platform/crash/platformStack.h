@@ -16,6 +16,8 @@ struct tCodeLocation {
     std::string file;   // source file; empty without line information
     int line = 0;
     std::string symbol; // demangled function name; empty without a symbol
+    std::string module; // path of the program or library that holds it; empty when none does
+    uintptr_t moduleOffset = 0; // the address relative to where that module is loaded
 };
 
 // Looks code addresses of this process up. It knows the modules that are loaded when it first

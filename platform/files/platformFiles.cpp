@@ -102,6 +102,14 @@ int64_t getFileTime(const char* name)
     return static_cast<int64_t>(info.st_mtime);
 }
 
+int64_t getFileTimeNanoseconds(const char* name)
+{
+    struct stat info;
+    if (!name || stat(mapPath(name).c_str(), &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
 int64_t getFileSize(const char* name)
 {
     struct stat info;

@@ -22,6 +22,8 @@ FILE* openFile(const char* name, const char* mode);
 bool fileExists(const char* name);
 // Modification time in seconds, or -1 when the file does not exist.
 int64_t getFileTime(const char* name);
+// Modification time in nanoseconds, as finely as the file system keeps it; -1 likewise.
+int64_t getFileTimeNanoseconds(const char* name);
 // Size in bytes, or -1 when the file does not exist.
 int64_t getFileSize(const char* name);
 int64_t getFileSize(FILE* file);

@@ -115,6 +115,7 @@ void cGfxConstantTable::writeScalar(const tShaderConstant& constant, uint32_t by
     }
     }
     changed = true;
+    ++version;
 }
 
 HRESULT cGfxConstantTable::setFloat(D3DXHANDLE handle, float value)

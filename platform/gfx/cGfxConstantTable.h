@@ -47,8 +47,10 @@ private:
     std::vector<uint8_t> values;
     // By name handle: 1 + index into the stage's constants, or -(1 + index) into its samplers.
     std::vector<int16_t> lookup;
-    // Where the device last sent the values, and whether they changed since.
+    // Where the device last sent the values, and whether they changed since; the version
+    // counts the changes (a program holding the values as uniforms compares it).
     bool changed = true;
+    uint64_t version = 1;
     uint64_t sentGeneration = 0;
     uint32_t sentOffset = 0;
 };

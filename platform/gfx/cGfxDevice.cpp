@@ -28,9 +28,6 @@ namespace {
 // The texture unit uploads and read-backs bind on, apart from the samplers' units.
 constexpr uint32_t UPLOAD_UNIT = cGfxStateCache::SAMPLER_UNITS;
 
-// Room for some sixteen thousand blocks of constants before the stream is renewed.
-constexpr uint32_t CONSTANT_STREAM_SIZE = 4u << 20;
-
 constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The fixed-function stages the renderer relies on: transformed positions, the vertex colour
@@ -147,12 +144,10 @@ bool cGfxDevice::initialise(const D3DPRESENT_PARAMETERS& parameters)
     glGenFramebuffers(1, &drawFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     glGenFramebuffers(1, &readFramebuffer);
+    glGenFramebuffers(1, &copyFramebuffer);
     GLint alignment = 256;
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
     streamAlignment = static_cast<uint32_t>(std::max(alignment, 16));
-    glGenBuffers(1, &constantStream);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, constantStream);
-    glBufferData(GL_COPY_WRITE_BUFFER, CONSTANT_STREAM_SIZE, nullptr, GL_STREAM_DRAW);
     // Inputs a declaration lacks read the generic value: a missing vertex colour is white.
     glVertexAttrib4f(static_cast<GLuint>(vertexAttributeLocation(D3DDECLUSAGE_COLOR, 0)), 1.0f, 1.0f, 1.0f, 1.0f);
     states.createGL();
@@ -180,9 +175,11 @@ cGfxDevice::~cGfxDevice()
     for (auto& [fvf, fvfDeclaration] : fvfDeclarations)
         fvfDeclaration->release();
     fvfDeclarations.clear();
-    for (auto& [key, program] : programs) {
-        if (program.name)
-            glDeleteProgram(program.name);
+    for (auto& [key, variants] : programs) {
+        for (const tProgram& program : variants) {
+            if (program.name)
+                glDeleteProgram(program.name);
+        }
     }
     programs.clear();
     // What the program still holds keeps its memory but gives up its GL names now.
@@ -196,8 +193,14 @@ cGfxDevice::~cGfxDevice()
     states.releaseGL();
     glDeleteFramebuffers(1, &drawFramebuffer);
     glDeleteFramebuffers(1, &readFramebuffer);
+    glDeleteFramebuffers(1, &copyFramebuffer);
     glDeleteVertexArrays(1, &vertexArray);
-    glDeleteBuffers(1, &constantStream);
+    for (tConstantBuffer& buffer : constantRing) {
+        if (buffer.fence)
+            glDeleteSync(static_cast<GLsync>(buffer.fence));
+        if (buffer.name)
+            glDeleteBuffers(1, &buffer.name);
+    }
     contextAlive = false;
     destroyGLContext(context);
 }
@@ -246,6 +249,17 @@ HRESULT cGfxDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& source)
     D3DPRESENT_PARAMETERS parameters = source;
     if (!parameters.hDeviceWindow)
         parameters.hDeviceWindow = window;
+    if (swapChain && keepsSurfaces(parameters)) {
+        // The back buffer and its depth surface stay (what they hold is undefined after a reset
+        // either way): made again, the driver would allocate and zero them once more.
+        const D3DPRESENT_PARAMETERS kept = presentParameters;
+        presentParameters = parameters;
+        presentParameters.BackBufferFormat = kept.BackBufferFormat;
+        presentParameters.BackBufferCount = kept.BackBufferCount;
+        setGLSwapInterval(parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+        resetStates();
+        return D3D_OK;
+    }
     cGfxSwapChain* chain = cGfxSwapChain::create(this, parameters);
     if (!chain)
         return D3DERR_INVALIDCALL;
@@ -268,6 +282,19 @@ HRESULT cGfxDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& source)
     setGLSwapInterval(parameters.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     resetStates();
     return D3D_OK;
+}
+
+// Whether the parameters ask for the back buffer and depth surface the device has.
+bool cGfxDevice::keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const
+{
+    const D3DPRESENT_PARAMETERS& current = presentParameters;
+    const D3DFORMAT format =
+        parameters.BackBufferFormat == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : parameters.BackBufferFormat;
+    return parameters.BackBufferWidth == current.BackBufferWidth &&
+           parameters.BackBufferHeight == current.BackBufferHeight && format == current.BackBufferFormat &&
+           parameters.MultiSampleType == current.MultiSampleType && parameters.hDeviceWindow == current.hDeviceWindow &&
+           (parameters.EnableAutoDepthStencil != 0) == (current.EnableAutoDepthStencil != 0) &&
+           (!parameters.EnableAutoDepthStencil || parameters.AutoDepthStencilFormat == current.AutoDepthStencilFormat);
 }
 
 void cGfxDevice::resetStates()
@@ -433,6 +460,46 @@ HRESULT cGfxDevice::updateSurface(cGfxSurface* source, const RECT* sourceArea, c
     return result;
 }
 
+HRESULT cGfxDevice::stretchRect(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
+                                const RECT* destinationArea, D3DTEXTUREFILTERTYPE filter)
+{
+    if (!source || !destination || source == destination || source->inSystemMemory() ||
+        destination->inSystemMemory() || source->isDepth() || destination->isDepth() || filter > D3DTEXF_LINEAR)
+        return D3DERR_INVALIDCALL;
+    const auto wholeOf = [](const cGfxSurface* surface) {
+        return RECT{0, 0, static_cast<int32_t>(surface->getWidth()), static_cast<int32_t>(surface->getHeight())};
+    };
+    const auto within = [](const RECT& area, const cGfxSurface* surface) {
+        return area.left >= 0 && area.top >= 0 && area.left < area.right && area.top < area.bottom &&
+               static_cast<uint32_t>(area.right) <= surface->getWidth() &&
+               static_cast<uint32_t>(area.bottom) <= surface->getHeight();
+    };
+    // GL copies between floating-point and fixed-point colour only by drawing.
+    const auto floating = [](const cGfxSurface* surface) {
+        const uint32_t type = surface->getFormatInfo().dataType;
+        return type == GL_FLOAT || type == GL_HALF_FLOAT;
+    };
+    const RECT from = sourceArea ? *sourceArea : wholeOf(source);
+    const RECT to = destinationArea ? *destinationArea : wholeOf(destination);
+    if (!within(from, source) || !within(to, destination) || floating(source) != floating(destination))
+        return D3DERR_INVALIDCALL;
+    // Surfaces keep their top row first in both: no flip, so that an unscaled copy between
+    // formats of one layout is a plain copy of memory to GL.
+    states.openWriteMasks(true, false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    source->attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer);
+    destination->attachTo(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                      GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    destination->clearTracking.noteWritten(to);
+    return D3D_OK;
+}
+
 HRESULT cGfxDevice::createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                        cGfxVertexBuffer** buffer)
 {
@@ -512,6 +579,7 @@ HRESULT cGfxDevice::setRenderTarget(uint32_t index, cGfxSurface* surface)
         viewport = {0, 0, surface->getWidth(), surface->getHeight(), 0.0f, 1.0f};
         viewportChanged = true;
     }
+    drawWritesNoted = false;
     return D3D_OK;
 }
 
@@ -533,6 +601,7 @@ HRESULT cGfxDevice::setDepthStencilSurface(cGfxSurface* surface)
     if (surface == depthStencil)
         return D3D_OK;
     hold(depthStencil, surface);
+    drawWritesNoted = false;
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (surface)
         surface->attachTo(GL_DRAW_FRAMEBUFFER,
@@ -557,6 +626,7 @@ HRESULT cGfxDevice::setViewport(const D3DVIEWPORT9* source)
         return D3DERR_INVALIDCALL;
     viewport = *source;
     viewportChanged = true;
+    drawWritesNoted = false;
     return D3D_OK;
 }
 
@@ -616,26 +686,106 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
     const int32_t left = static_cast<int32_t>(viewport.X), top = static_cast<int32_t>(viewport.Y);
     const int32_t right = left + static_cast<int32_t>(viewport.Width);
     const int32_t bottom = top + static_cast<int32_t>(viewport.Height);
-    const cGfxSurface* target = renderTargets[0];
-    if (count == 0 && left == 0 && top == 0 && static_cast<uint32_t>(right) >= target->getWidth() &&
-        static_cast<uint32_t>(bottom) >= target->getHeight()) {
+
+    // The surfaces the clear writes, and the area GL clears without a scissor: the smallest of
+    // all the attached surfaces.
+    std::array<cGfxSurface*, MAX_RENDER_TARGETS + 1> cleared{};
+    uint32_t nCleared = 0;
+    uint32_t framebufferWidth = ~0u, framebufferHeight = ~0u;
+    for (cGfxSurface* surface : renderTargets) {
+        if (!surface)
+            continue;
+        framebufferWidth = std::min(framebufferWidth, surface->getWidth());
+        framebufferHeight = std::min(framebufferHeight, surface->getHeight());
+        if (mask & GL_COLOR_BUFFER_BIT)
+            cleared[nCleared++] = surface;
+    }
+    if (depthStencil) {
+        framebufferWidth = std::min(framebufferWidth, depthStencil->getWidth());
+        framebufferHeight = std::min(framebufferHeight, depthStencil->getHeight());
+        if (mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))
+            cleared[nCleared++] = depthStencil;
+    }
+    // Whether the clear sets every channel of the surface, so that all of it holds known values.
+    const auto clearsAll = [&](const cGfxSurface* surface) {
+        if (!surface->isDepth())
+            return true;
+        return (mask & GL_DEPTH_BUFFER_BIT) && (!surface->getFormatInfo().stencil || (mask & GL_STENCIL_BUFFER_BIT));
+    };
+    const auto sameValues = [&](const cGfxSurface::tClearTracking& tracking, const cGfxSurface* surface) {
+        if (tracking.unwritten)
+            return true;
+        if (!surface->isDepth())
+            return tracking.color == color;
+        return tracking.z == z && (!surface->getFormatInfo().stencil || tracking.stencil == stencil);
+    };
+
+    bool whole = count == 0 && left == 0 && top == 0 && static_cast<uint32_t>(right) >= framebufferWidth &&
+                 static_cast<uint32_t>(bottom) >= framebufferHeight;
+    if (!whole && count == 0) {
+        // Cut to the viewport, unless all outside it holds these values already: then GL clears
+        // the whole surfaces, which a software rasterizer does far faster than a rectangle.
+        const RECT inside{left, top, right, bottom};
+        whole = true;
+        for (uint32_t i = 0; i < nCleared && whole; ++i) {
+            const cGfxSurface* surface = cleared[i];
+            whole = surface->getWidth() == framebufferWidth && surface->getHeight() == framebufferHeight &&
+                    clearsAll(surface) && surface->clearTracking.outsideHolds(inside) &&
+                    sameValues(surface->clearTracking, surface);
+        }
+    }
+    if (whole) {
         glClear(mask);
+        for (uint32_t i = 0; i < nCleared; ++i) {
+            cGfxSurface* surface = cleared[i];
+            cGfxSurface::tClearTracking& tracking = surface->clearTracking;
+            if (surface->getWidth() != framebufferWidth || surface->getHeight() != framebufferHeight) {
+                tracking.noteWritten({0, 0, static_cast<int32_t>(framebufferWidth), static_cast<int32_t>(framebufferHeight)});
+                continue;
+            }
+            tracking.known = clearsAll(surface);
+            tracking.unwritten = false;
+            tracking.written = false;
+            tracking.color = color;
+            tracking.z = z;
+            tracking.stencil = stencil;
+        }
+        drawWritesNoted = false;
         return D3D_OK;
     }
     // Direct3D clears the viewport only (and within it the rectangles given).
     glEnable(GL_SCISSOR_TEST);
-    const D3DRECT whole{left, top, right, bottom};
+    const D3DRECT viewportArea{left, top, right, bottom};
     for (uint32_t i = 0; i < std::max(count, 1u); ++i) {
-        const D3DRECT& area = count ? rectangles[i] : whole;
+        const D3DRECT& area = count ? rectangles[i] : viewportArea;
         const int32_t x1 = std::max(area.x1, left), y1 = std::max(area.y1, top);
         const int32_t x2 = std::min(area.x2, right), y2 = std::min(area.y2, bottom);
         if (x1 >= x2 || y1 >= y2)
             continue;
         glScissor(x1, y1, x2 - x1, y2 - y1);
         glClear(mask);
+        for (uint32_t k = 0; k < nCleared; ++k)
+            cleared[k]->clearTracking.noteWritten({x1, y1, x2, y2});
     }
     glDisable(GL_SCISSOR_TEST);
     return D3D_OK;
+}
+
+// Draws write within the viewport of every attached surface; noted once until the viewport or
+// the surfaces change.
+void cGfxDevice::noteDrawWrites()
+{
+    if (drawWritesNoted)
+        return;
+    drawWritesNoted = true;
+    const RECT area{static_cast<int32_t>(viewport.X), static_cast<int32_t>(viewport.Y),
+                    static_cast<int32_t>(viewport.X + viewport.Width), static_cast<int32_t>(viewport.Y + viewport.Height)};
+    for (cGfxSurface* surface : renderTargets) {
+        if (surface)
+            surface->clearTracking.noteWritten(area);
+    }
+    if (depthStencil)
+        depthStencil->clearTracking.noteWritten(area);
 }
 
 HRESULT cGfxDevice::setRenderState(D3DRENDERSTATETYPE state, uint32_t value)
@@ -807,32 +957,45 @@ void cGfxDevice::forgetShader(const cGfxShader* shader)
 {
     const uint64_t id = shader->getId();
     for (auto entry = programs.begin(); entry != programs.end();) {
-        if ((entry->first >> 32) == id || (entry->first & 0xFFFFFFFFu) == id) {
-            if (entry->second.name && contextAlive)
-                glDeleteProgram(entry->second.name);
-            if (entry->second.name == currentProgram)
-                currentProgram = 0;
-            entry = programs.erase(entry);
-        } else {
+        if ((entry->first >> 32) != id && (entry->first & 0xFFFFFFFFu) != id) {
             ++entry;
+            continue;
         }
+        for (tProgram& program : entry->second) {
+            if (program.name && contextAlive)
+                glDeleteProgram(program.name);
+            if (program.name && program.name == currentProgram)
+                currentProgram = 0;
+            if (&program == lastProgram)
+                lastProgram = nullptr;
+        }
+        entry = programs.erase(entry);
     }
 }
 
-const cGfxDevice::tProgram* cGfxDevice::findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel)
+cGfxDevice::tProgram* cGfxDevice::findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel, bool alphaTest)
 {
     const uint64_t key = static_cast<uint64_t>(vertex->getId()) << 32 | pixel->getId();
-    auto found = programs.find(key);
-    if (found != programs.end())
-        return &found->second;
-    std::string log;
-    tProgram program;
-    program.name = linkShaderProgram(*vertex, *pixel, log);
-    if (program.name)
-        currentProgram = program.name;
-    else
-        std::fprintf(stderr, "gfx: shaders do not link: %s\n", log.c_str());
-    return &programs.emplace(key, program).first->second;
+    if (lastProgram && key == lastProgramKey && alphaTest == lastProgramAlphaTest)
+        return lastProgram;
+    tProgram& program = programs[key][alphaTest ? 1 : 0];
+    if (!program.linked) {
+        program.linked = true;
+        std::string log;
+        program.name = linkShaderProgram(*vertex, *pixel, alphaTest, log);
+        if (program.name) {
+            currentProgram = program.name;
+            program.pixelGlobals = glGetUniformLocation(program.name, PIXEL_GLOBALS_UNIFORM);
+            program.positionFixup = glGetUniformLocation(program.name, POSITION_FIXUP_UNIFORM);
+            program.alphaTest = glGetUniformLocation(program.name, ALPHA_TEST_UNIFORM);
+        } else {
+            std::fprintf(stderr, "gfx: shaders do not link: %s\n", log.c_str());
+        }
+    }
+    lastProgramKey = key;
+    lastProgramAlphaTest = alphaTest;
+    lastProgram = &program;
+    return lastProgram;
 }
 
 bool cGfxDevice::prepareFixedFunction(bool vertexStage, bool pixelStage)
@@ -883,21 +1046,45 @@ bool cGfxDevice::prepareFixedFunction(bool vertexStage, bool pixelStage)
     return true;
 }
 
+void cGfxDevice::nextConstantBuffer()
+{
+    tConstantBuffer& left = constantRing[ringIndex];
+    if (left.name)
+        left.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    ringIndex = (ringIndex + 1) % CONSTANT_RING_SIZE;
+    tConstantBuffer& taken = constantRing[ringIndex];
+    if (taken.fence) {
+        // The draws that read it are done long since as a rule; else wait for them.
+        glClientWaitSync(static_cast<GLsync>(taken.fence), GL_SYNC_FLUSH_COMMANDS_BIT, 10'000'000'000ull);
+        glDeleteSync(static_cast<GLsync>(taken.fence));
+        taken.fence = nullptr;
+    }
+    if (!taken.name) {
+        glGenBuffers(1, &taken.name);
+        glBindBuffer(GL_UNIFORM_BUFFER, taken.name);
+        glBufferData(GL_UNIFORM_BUFFER, CONSTANT_BUFFER_SIZE, nullptr, GL_STREAM_DRAW);
+        boundUniformBuffer = taken.name;
+    }
+    streamOffset = 0;
+    ++streamGeneration;
+}
+
 uint32_t cGfxDevice::streamConstants(const void* data, uint32_t size)
 {
-    glBindBuffer(GL_COPY_WRITE_BUFFER, constantStream);
-    if (streamOffset + size > CONSTANT_STREAM_SIZE) {
-        // Full: GL gets fresh storage and keeps the old one for the draws still queued.
-        glBufferData(GL_COPY_WRITE_BUFFER, CONSTANT_STREAM_SIZE, nullptr, GL_STREAM_DRAW);
-        streamOffset = 0;
-        ++streamGeneration;
+    if (streamOffset + size > CONSTANT_BUFFER_SIZE)
+        nextConstantBuffer();
+    const uint32_t buffer = constantRing[ringIndex].name;
+    if (boundUniformBuffer != buffer) {
+        glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+        boundUniformBuffer = buffer;
     }
     const uint32_t offset = streamOffset;
-    void* target = glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, size,
+    // Nothing a queued draw still reads lies here: no need for GL to wait or copy.
+    void* target = glMapBufferRange(GL_UNIFORM_BUFFER, offset, size,
                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (target) {
         std::memcpy(target, data, size);
-        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+        glUnmapBuffer(GL_UNIFORM_BUFFER);
     }
     streamOffset = (offset + size + streamAlignment - 1) / streamAlignment * streamAlignment;
     return offset;
@@ -908,7 +1095,9 @@ void cGfxDevice::bindConstants(uint32_t binding, uint32_t offset, uint32_t size)
     tBoundRange& bound = boundRanges[binding];
     if (bound.generation == streamGeneration && bound.offset == offset && bound.size == size)
         return;
-    glBindBufferRange(GL_UNIFORM_BUFFER, binding, constantStream, offset, size);
+    const uint32_t buffer = constantRing[ringIndex].name;
+    glBindBufferRange(GL_UNIFORM_BUFFER, binding, buffer, offset, size);
+    boundUniformBuffer = buffer;
     bound = {streamGeneration, offset, size};
 }
 
@@ -925,26 +1114,39 @@ void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
     bindConstants(binding, table->sentOffset, size);
 }
 
-void cGfxDevice::updateFixup()
+// The pixel stage's globals are uniforms of the program: set when the program last had other
+// values (another table, or the table changed since).
+void cGfxDevice::setPixelGlobals(tProgram& program, cGfxConstantTable* table)
 {
-    float values[8];
+    if (program.pixelGlobals < 0 || (program.pixelTable == table && program.pixelVersion == table->version))
+        return;
+    const auto vectors = static_cast<GLsizei>(table->values.size() / 16);
+    glUniform4fv(program.pixelGlobals, vectors, reinterpret_cast<const float*>(table->values.data()));
+    program.pixelTable = table;
+    program.pixelVersion = table->version;
+}
+
+void cGfxDevice::setFixups(tProgram& program)
+{
     // Half a pixel right and down, where Direct3D 9 puts pixel centres; a hair less, so that
     // an edge through pixel centres (a quad over the whole target) takes the pixels on its top
     // and left edges as Direct3D's fill rule does, whatever GL's rule for exact ties.
     constexpr float HALF_PIXEL = 63.0f / 128.0f;
-    values[0] = 2.0f * HALF_PIXEL / static_cast<float>(viewport.Width);
-    values[1] = -2.0f * HALF_PIXEL / static_cast<float>(viewport.Height);
-    values[2] = states.getDepthBias();
-    values[3] = 0.0f;
+    const float position[4] = {2.0f * HALF_PIXEL / static_cast<float>(viewport.Width),
+                               -2.0f * HALF_PIXEL / static_cast<float>(viewport.Height), states.getDepthBias(), 0.0f};
     float alphaTest[4];
     states.getAlphaTest(alphaTest);
-    std::memcpy(values + 4, alphaTest, sizeof(alphaTest));
-    if (fixupGeneration != streamGeneration || std::memcmp(values, fixup, sizeof(values)) != 0) {
-        std::memcpy(fixup, values, sizeof(values));
-        fixupOffset = streamConstants(values, sizeof(values));
-        fixupGeneration = streamGeneration;
+    if (program.positionFixup >= 0 &&
+        (!program.fixupsSet || std::memcmp(position, program.positionFixupSet, sizeof(position)) != 0)) {
+        glUniform4fv(program.positionFixup, 1, position);
+        std::memcpy(program.positionFixupSet, position, sizeof(position));
     }
-    bindConstants(FIXUP_BINDING, fixupOffset, sizeof(values));
+    if (program.alphaTest >= 0 &&
+        (!program.fixupsSet || std::memcmp(alphaTest, program.alphaTestSet, sizeof(alphaTest)) != 0)) {
+        glUniform4fv(program.alphaTest, 1, alphaTest);
+        std::memcpy(program.alphaTestSet, alphaTest, sizeof(alphaTest));
+    }
+    program.fixupsSet = true;
 }
 
 void cGfxDevice::applyVertexInput()
@@ -994,7 +1196,10 @@ bool cGfxDevice::prepareDraw()
         vertex = vertex ? vertex : fixedVertexShader;
         pixel = pixel ? pixel : fixedPixelShader;
     }
-    const tProgram* program = findProgram(vertex, pixel);
+    // Only a test that can fail gets the program with the test in it.
+    float alphaTest[4];
+    states.getAlphaTest(alphaTest);
+    tProgram* program = findProgram(vertex, pixel, alphaTest[0] != 0.0f && alphaTest[1] != static_cast<float>(D3DCMP_ALWAYS));
     if (!program->name)
         return false;
     if (currentProgram != program->name) {
@@ -1002,17 +1207,20 @@ bool cGfxDevice::prepareDraw()
         currentProgram = program->name;
     }
     applyViewport();
-    // When the stream is renewed midway, the blocks sent before lie in the old storage: send
-    // them again (the second round fits).
+    // When the ring moves on midway, the vertex block sent before lies in the buffer left
+    // behind: send it again (the second round fits).
     const uint64_t generation = streamGeneration;
     for (int round = 0; round < 2; ++round) {
         sendTable(VERTEX_CONSTANTS_BINDING, vertex->getConstantTable());
-        sendTable(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable());
-        updateFixup();
+        if (!pixel->getStage().plainGlobals)
+            sendTable(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable());
         if (streamGeneration == generation)
             break;
     }
+    setPixelGlobals(*program, pixel->getConstantTable());
+    setFixups(*program);
     states.apply();
+    noteDrawWrites();
     applyVertexInput();
     for (cGfxBaseTexture* texture : textures) {
         if (texture)

@@ -74,6 +74,10 @@ public:
     // Copies a system-memory surface into a texture level of the same format.
     HRESULT updateSurface(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
                           const POINT* destinationPoint);
+    // Copies an area of a colour surface in video memory into an area of another, scaled to
+    // fit with the filter (point or linear). No render state applies.
+    HRESULT stretchRect(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
+                        const RECT* destinationArea, D3DTEXTUREFILTERTYPE filter);
     HRESULT createVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                cGfxVertexBuffer** buffer);
     HRESULT createIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
@@ -121,6 +125,12 @@ public:
 
     // Inside the layer.
     static constexpr uint32_t MAX_RENDER_TARGETS = 4;
+    // Constants reach GL through a ring of buffers, each written front to back with blocks
+    // that draws then read in place; a full buffer is left behind a fence and the next one
+    // taken, once GL has finished the draws that read it (long since, as a rule). Made at the
+    // first draw that needs one.
+    static constexpr uint32_t CONSTANT_RING_SIZE = 3;
+    static constexpr uint32_t CONSTANT_BUFFER_SIZE = 1u << 20;
     static constexpr uint32_t MAX_STREAMS = 4;
     static cGfxDevice* create(tWindow* window, tGLContext* context, const D3DPRESENT_PARAMETERS& parameters);
     tGLContext* getContext() const { return context; }
@@ -142,8 +152,23 @@ private:
         uint32_t offset = 0;
         uint32_t stride = 0;
     };
+    // A linked pair of stages and what was last set in it: its uniforms keep their values
+    // while other programs draw.
     struct tProgram {
+        bool linked = false;  // tried
         uint32_t name = 0;  // 0: linking failed
+        int32_t pixelGlobals = -1;  // locations, -1 where the program has none
+        int32_t positionFixup = -1;
+        int32_t alphaTest = -1;
+        const cGfxConstantTable* pixelTable = nullptr;  // the values of which version were set
+        uint64_t pixelVersion = 0;
+        float positionFixupSet[4] = {};
+        float alphaTestSet[4] = {};
+        bool fixupsSet = false;
+    };
+    struct tConstantBuffer {
+        uint32_t name = 0;
+        void* fence = nullptr;  // set when the ring moved on from it
     };
 
     cGfxDevice(tWindow* window, tGLContext* context);
@@ -151,14 +176,18 @@ private:
 
     bool initialise(const D3DPRESENT_PARAMETERS& parameters);
     HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& parameters);
+    bool keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const;
     void resetStates();
     bool prepareDraw();
-    const tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel);
+    tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel, bool alphaTest);
     bool prepareFixedFunction(bool vertexStage, bool pixelStage);
     void applyVertexInput();
     void applyViewport();
-    void updateFixup();
+    void noteDrawWrites();
+    void setFixups(tProgram& program);
+    void setPixelGlobals(tProgram& program, cGfxConstantTable* table);
     uint32_t streamConstants(const void* data, uint32_t size);
+    void nextConstantBuffer();
     void bindConstants(uint32_t binding, uint32_t offset, uint32_t size);
     void sendTable(uint32_t binding, cGfxConstantTable* table);
     void setActiveUnit(uint32_t unit);
@@ -192,36 +221,41 @@ private:
     // What GL holds.
     uint32_t drawFramebuffer = 0;
     uint32_t readFramebuffer = 0;
+    uint32_t copyFramebuffer = 0;  // the destination of stretchRect
     uint32_t vertexArray = 0;
     uint32_t activeUnit = ~0u;
     uint32_t currentProgram = 0;
-    // Constants go to GL through one buffer written front to back and renewed when full, so a
-    // block a queued draw still reads is never written over (GL would wait or copy).
-    uint32_t constantStream = 0;
+    std::array<tConstantBuffer, CONSTANT_RING_SIZE> constantRing{};
+    uint32_t ringIndex = 0;
     uint32_t streamAlignment = 256;
-    uint32_t streamOffset = 0;
-    uint64_t streamGeneration = 1;
+    uint32_t streamOffset = CONSTANT_BUFFER_SIZE;  // full: the first block takes a buffer
+    uint64_t streamGeneration = 1;  // counts the buffers taken; blocks sent in another are resent
+    uint32_t boundUniformBuffer = 0;  // at the generic GL_UNIFORM_BUFFER binding
     struct tBoundRange {
         uint64_t generation = 0;
         uint32_t offset = 0;
         uint32_t size = 0;
     };
-    std::array<tBoundRange, 3> boundRanges{};
-    uint32_t fixupOffset = 0;
-    uint64_t fixupGeneration = 0;
+    std::array<tBoundRange, 2> boundRanges{};
     std::array<uint32_t, cGfxStateCache::SAMPLER_UNITS> unitTargets{};
     std::array<uint32_t, cGfxStateCache::SAMPLER_UNITS> unitNames{};
     uint32_t enabledAttributes = 0;
     bool vertexInputChanged = true;
     cGfxIndexBuffer* appliedIndices = nullptr;
     bool viewportChanged = true;
+    bool drawWritesNoted = false;  // the viewport's area noted as written in the attached surfaces
     D3DVIEWPORT9 appliedViewport{};
     float appliedClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float appliedClearDepth = 1.0f;
-    float fixup[8] = {};
     uint32_t drawBuffers = 0;  // which colour targets GL draws into (see setRenderTarget)
 
-    std::unordered_map<uint64_t, tProgram> programs;
+    // By pair of shader ids: the program without the alpha test and the one with it, each
+    // linked when first drawn with.
+    std::unordered_map<uint64_t, std::array<tProgram, 2>> programs;
+    // The program that drew last, so an unchanged pair is not looked up again.
+    uint64_t lastProgramKey = 0;
+    bool lastProgramAlphaTest = false;
+    tProgram* lastProgram = nullptr;
     std::map<uint32_t, cGfxVertexDeclaration*> fvfDeclarations;
     cGfxVertexShader* fixedVertexShader = nullptr;
     cGfxPixelShader* fixedPixelShader = nullptr;

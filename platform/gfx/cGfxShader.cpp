@@ -11,12 +11,6 @@ namespace platform {
 
 using namespace gl;
 
-const char* const FIXUP_BLOCK_GLSL = "layout(std140) uniform kv_Fixup\n"
-                                     "{\n"
-                                     "    vec4 kv_posFixup;\n"
-                                     "    vec4 kv_alphaTest;\n"
-                                     "};\n";
-
 namespace {
 
 uint32_t nextShaderId = 0;
@@ -72,9 +66,9 @@ const tShaderVarying* findVarying(const tShaderStage& stage, const std::string& 
 
 // The pixel stage's main for this vertex stage: its inputs from the vertex outputs of the same
 // semantic (or from the fragment position), then the stage, then the alpha test.
-std::string pixelMain(const tShaderStage& vertex, const tShaderStage& pixel)
+std::string pixelMain(const tShaderStage& vertex, const tShaderStage& pixel, bool alphaTest)
 {
-    std::string declarations = FIXUP_BLOCK_GLSL;
+    std::string declarations = std::string("uniform vec4 ") + ALPHA_TEST_UNIFORM + ";\n";
     std::string body = "void main()\n{\n";
     for (const tShaderVarying& input : pixel.varyings) {
         const std::string global = "kv_" + input.semantic;
@@ -93,7 +87,7 @@ std::string pixelMain(const tShaderStage& vertex, const tShaderStage& pixel)
         body += "    " + global + " = " + value + ";\n";
     }
     body += "    kv_main();\n";
-    if (pixel.writesTarget0) {
+    if (alphaTest && pixel.writesTarget0) {
         body += "    if (kv_alphaTest.x != 0.0)\n"
                 "    {\n"
                 "        float kv_a = floor(clamp(kv_target0.a, 0.0, 1.0) * 255.0 + 0.5);\n"
@@ -159,11 +153,12 @@ cGfxPixelShader* cGfxPixelShader::create(cGfxDevice* device, const cGfxShaderCod
     return new cGfxPixelShader(device, code);
 }
 
-uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, std::string& log)
+uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
+                           std::string& log)
 {
     if (!vertex.glShader)
         return 0;
-    const GLuint fragment = compileGLShader(GL_FRAGMENT_SHADER, pixel.stage->glsl + pixelMain(*vertex.stage, *pixel.stage), log);
+    const GLuint fragment = compileGLShader(GL_FRAGMENT_SHADER, pixel.stage->glsl + pixelMain(*vertex.stage, *pixel.stage, alphaTest), log);
     if (!fragment)
         return 0;
     const GLuint program = glCreateProgram();
@@ -184,7 +179,6 @@ uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader
     }
     bindBlock(program, "kv_VSGlobals", VERTEX_CONSTANTS_BINDING);
     bindBlock(program, "kv_PSGlobals", PIXEL_CONSTANTS_BINDING);
-    bindBlock(program, "kv_Fixup", FIXUP_BINDING);
     glUseProgram(program);
     std::set<std::string> named;
     for (const tShaderSampler& sampler : pixel.stage->samplers) {

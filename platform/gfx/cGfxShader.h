@@ -33,7 +33,8 @@ protected:
     uint32_t id;
     uint32_t glShader = 0;
 
-    friend uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, std::string& log);
+    friend uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
+                                      std::string& log);
 };
 
 class cGfxVertexShader final : public cGfxShader {
@@ -54,16 +55,21 @@ private:
 };
 
 // The GL program of a pair, its blocks and samplers bound; 0 when linking fails (log says why).
-uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, std::string& log);
+// With alphaTest the pixel stage ends with the alpha test; without, it has no discard at all,
+// which lets a software rasterizer test depth before shading and take its faster paths.
+uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
+                           std::string& log);
 
-// The block both stages of every program declare, filled by the device: the half-pixel offset
-// (x, y in clip units per pixel) and the constant depth bias (z), the alpha test (enabled,
-// compare function, reference).
-extern const char* const FIXUP_BLOCK_GLSL;
+// What the device sets in every program besides the stages' own constants: the half-pixel
+// offset (x, y in clip units per pixel) and the constant depth bias (z) of the vertex stage, the
+// alpha test (enabled, compare function, reference) of the pixel stage, and the pixel stage's
+// globals when they are a plain array.
+constexpr const char* POSITION_FIXUP_UNIFORM = "kv_posFixup";
+constexpr const char* ALPHA_TEST_UNIFORM = "kv_alphaTest";
+constexpr const char* PIXEL_GLOBALS_UNIFORM = "kv_PSGlobals";
 
 // Uniform block bindings the programs use.
 constexpr uint32_t VERTEX_CONSTANTS_BINDING = 0;
 constexpr uint32_t PIXEL_CONSTANTS_BINDING = 1;
-constexpr uint32_t FIXUP_BINDING = 2;
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/gfx/cGfxShaderCompiler.h"
 
+#include "platform/crash/platformCrash.h"
 #include "platform/gfx/cGfxConstantTable.h"
 #include "platform/gfx/cGfxShader.h"
 #include "platform/gfx/cGfxVertexDeclaration.h"
@@ -9,6 +10,7 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_glsl.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -178,7 +180,12 @@ bool addConstants(const spirv_cross::CompilerGLSL& compiler, const spirv_cross::
     return true;
 }
 
-const char* const VERTEX_MAIN = "void main()\n"
+// The bytes of a pixel stage's globals that may go as a plain uniform array: GL 3.3 promises a
+// pixel stage 1024 uniform components, of which the device's own take a few.
+constexpr size_t PLAIN_GLOBALS_LIMIT = 240 * 16;
+
+const char* const VERTEX_MAIN = "uniform vec4 kv_posFixup;\n"
+                                "void main()\n"
                                 "{\n"
                                 "    kv_main();\n"
                                 "    gl_Position.xyz += kv_posFixup.xyz * gl_Position.w;\n"
@@ -204,8 +211,23 @@ tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
             compiler.set_name(block.id, "kv_globals");
             stage->blockSize = static_cast<uint32_t>(compiler.get_declared_struct_size(type));
             std::set<uint32_t> used;
-            for (const auto& range : compiler.get_active_buffer_ranges(block.id))
+            size_t usedEnd = 0;
+            for (const auto& range : compiler.get_active_buffer_ranges(block.id)) {
                 used.insert(range.index);
+                usedEnd = std::max(usedEnd, range.offset + range.range);
+            }
+            if (pixel) {
+                // One array of vec4 holds the same bytes when every member is made of floats
+                // and the ones the stage uses fit the uniforms any GL 3.3 pixel stage has.
+                bool floats = true;
+                for (uint32_t member = 0; member < type.member_types.size(); ++member)
+                    floats = floats && compiler.get_type(type.member_types[member]).basetype == spirv_cross::SPIRType::Float;
+                if (floats && usedEnd <= PLAIN_GLOBALS_LIMIT) {
+                    compiler.flatten_buffer_block(block.id);
+                    stage->plainGlobals = true;
+                    stage->blockSize = static_cast<uint32_t>((usedEnd + 15) / 16 * 16);
+                }
+            }
             for (uint32_t member : used) {
                 if (!addConstants(compiler, type, member, compiler.get_member_name(block.base_type_id, member), 0,
                                   stage->constants, result.errors))
@@ -284,6 +306,18 @@ tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
             return result;
         }
         glsl.replace(main, 12, "\nvoid kv_main()");
+        if (stage->plainGlobals) {
+            // Declared as long as what the stage reads, not as the whole block.
+            const std::string declaration = "uniform vec4 kv_PSGlobals[";
+            const size_t at = glsl.find(declaration);
+            const size_t end = at == std::string::npos ? at : glsl.find(']', at);
+            if (end == std::string::npos) {
+                result.errors = "the pixel stage's globals are not where they should be in the generated code";
+                return result;
+            }
+            const size_t start = at + declaration.size();
+            glsl.replace(start, end - start, std::to_string(std::max<uint32_t>(stage->blockSize / 16, 1)));
+        }
         for (const std::string& input : pixelInputs) {
             if (!inputToGlobal(glsl, input)) {
                 result.errors = "pixel input '" + input + "' not found in the generated code";
@@ -291,7 +325,7 @@ tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
             }
         }
         if (!pixel)
-            glsl += std::string("\n") + FIXUP_BLOCK_GLSL + "\n" + VERTEX_MAIN;
+            glsl += std::string("\n") + VERTEX_MAIN;
         stage->glsl = std::move(glsl);
     } catch (const spirv_cross::CompilerError& error) {
         result.errors = std::string("cross-compiling failed: ") + error.what();
@@ -382,6 +416,8 @@ HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO
                       const char* functionName, const char* profile, uint32_t, cGfxShaderCode** code,
                       cGfxBlob** errorMessages, cGfxConstantTable** constantTable)
 {
+    // glslang and SPIRV-Cross are not written for unmasked floating-point exceptions.
+    const cMaskedFloatScope masked;
     if (code)
         *code = nullptr;
     if (errorMessages)

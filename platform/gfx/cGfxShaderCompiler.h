@@ -6,17 +6,22 @@
 //
 // How the GLSL is laid out, so that stages compiled apart link together and behave as they
 // did on Direct3D:
-// - every global of a stage lives in one uniform block, "kv_VSGlobals" or "kv_PSGlobals",
-//   held by that stage's constant table (std140; matrices written as D3DX writes them); a
-//   structure, or an array of them, is one constant per member of each element, named as
+// - the globals of a stage are held by that stage's constant table in the std140 layout
+//   (matrices written as D3DX writes them): the vertex stage's in the uniform block
+//   "kv_VSGlobals", the pixel stage's in the plain uniform array "vec4 kv_PSGlobals[n]" of the
+//   same bytes, so that no block the pixel stage reads is bound again with every draw (a software
+//   rasterizer would take up its whole pixel state again each time); a pixel stage with integer,
+//   boolean or structure globals, which cannot share one array, keeps the block "kv_PSGlobals";
+//   a structure, or an array of them, is one constant per member of each element, named as
 //   D3DX names them ("lights[1].color");
 // - samplers are named "kv_s_<name>" and bound to the sampler index the table answers;
 // - vertex inputs sit at fixed locations by semantic (the vertex declarations use the same
 //   table), varyings are named "kv_v_<SEMANTIC><n>" on both sides, pixel outputs are
 //   "kv_target<n>" at location n;
 // - the stage's own main is renamed kv_main; a new main adds what GL lacks: the half-pixel
-//   offset of Direct3D 9's rasterisation (vertex stage), alpha test and VPOS (pixel stage),
-//   through the block "kv_Fixup" that the device fills.
+//   offset of Direct3D 9's rasterisation and the depth bias (vertex stage, uniform
+//   "kv_posFixup"), alpha test (pixel stage, uniform "kv_alphaTest") and VPOS, with values the
+//   device sets.
 
 #include "platform/gfx/cGfxBlob.h"
 #include "platform/gfx/gfxTypes.h"
@@ -60,6 +65,7 @@ struct tShaderStage {
     bool pixel = false;
     std::string glsl;         // complete for a vertex stage; a pixel stage gets its main at link
     uint32_t blockSize = 0;   // bytes of the globals block, 0 when the stage has none
+    bool plainGlobals = false;  // pixel stage: the globals are the array kv_PSGlobals, not a block
     std::vector<tShaderConstant> constants;  // those the stage uses
     std::vector<tShaderSampler> samplers;    // those the stage uses
     std::vector<tShaderVarying> varyings;    // vertex: outputs; pixel: inputs

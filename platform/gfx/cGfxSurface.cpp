@@ -5,6 +5,7 @@
 #include "platform/gfx/gfxFormat.h"
 #include "platform/gfx/gfxGL.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -160,10 +161,33 @@ bool cGfxSurface::readPixels(std::vector<uint8_t>& bgra)
     return true;
 }
 
+void cGfxSurface::tClearTracking::noteWritten(const RECT& rectangle)
+{
+    unwritten = false;
+    if (!known)
+        return;
+    if (!written) {
+        area = rectangle;
+        written = true;
+        return;
+    }
+    area.left = std::min(area.left, rectangle.left);
+    area.top = std::min(area.top, rectangle.top);
+    area.right = std::max(area.right, rectangle.right);
+    area.bottom = std::max(area.bottom, rectangle.bottom);
+}
+
+bool cGfxSurface::tClearTracking::outsideHolds(const RECT& inside) const
+{
+    return known && (!written || (area.left >= inside.left && area.top >= inside.top && area.right <= inside.right &&
+                                  area.bottom <= inside.bottom));
+}
+
 HRESULT cGfxSurface::writePixels(const RECT& area, const uint8_t* data, uint32_t pitch)
 {
     if (!data || !validArea(area, width, height))
         return D3DERR_INVALIDCALL;
+    clearTracking.forget();
     const uint32_t areaWidth = static_cast<uint32_t>(area.right - area.left);
     const uint32_t areaHeight = static_cast<uint32_t>(area.bottom - area.top);
     const uint32_t rowBytes = formatPitch(*info, areaWidth);

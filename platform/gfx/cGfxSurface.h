@@ -45,6 +45,33 @@ public:
     HRESULT writePixels(const RECT& area, const uint8_t* data, uint32_t pitch);
     void releaseGL() override;
 
+    // What the device's draws and clears wrote since it last cleared the whole surface (with
+    // the values of that clear): a clear cut to the viewport may then clear the whole surface,
+    // which GL does far faster, when outside the viewport that writes the values already there.
+    // Anything else that writes the surface makes the content unknown. A surface nothing wrote
+    // yet holds no values of its own (as on Direct3D, where its content is undefined): its
+    // first clear may take it all.
+    struct tClearTracking {
+        bool known = true;     // only the device's draws and clears wrote since the whole clear
+        bool unwritten = true;  // nothing at all wrote since the surface was made
+        bool written = false;  // and, when they wrote at all, within `area`
+        RECT area{};
+        D3DCOLOR color = 0;
+        float z = 0.0f;
+        uint32_t stencil = 0;
+
+        void noteWritten(const RECT& written);
+        // Written by other means: nothing is known of the content any more.
+        void forget()
+        {
+            known = false;
+            unwritten = false;
+        }
+        // Whether everything outside the area holds the values.
+        bool outsideHolds(const RECT& inside) const;
+    };
+    tClearTracking clearTracking;
+
 private:
     friend class cGfxBaseTexture;
     enum tKind { TEXTURE_LEVEL, RENDERBUFFER, SYSTEM_MEMORY };

@@ -3,9 +3,8 @@
 #include "platform/gfx/cGfxDevice.h"
 #include "platform/gfx/cGfxSwapChain.h"
 #include "platform/gfx/gfxGL.h"
+#include "platform/system/platformSystem.h"
 #include "platform/window/platformWindow.h"
-
-#include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
@@ -71,6 +70,12 @@ void fillDeviceCaps(D3DCAPS9& caps)
     caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
 }
 
+void getRendererStrings(std::string& renderer, std::string& version)
+{
+    renderer = rendererName;
+    version = rendererVersion;
+}
+
 cGfxSystem* cGfxSystem::create()
 {
     return new cGfxSystem();
@@ -89,8 +94,7 @@ HRESULT cGfxSystem::getAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_
     if (adapter != 0 || !identifier)
         return D3DERR_INVALIDCALL;
     *identifier = {};
-    const char* driver = SDL_GetCurrentVideoDriver();
-    copyText(identifier->Driver, sizeof(identifier->Driver), driver ? driver : "none");
+    copyText(identifier->Driver, sizeof(identifier->Driver), getVideoDriverName());
     copyText(identifier->Description, sizeof(identifier->Description),
              rendererName.empty() ? "OpenGL 3.3 core" : rendererName + " (" + rendererVersion + ")");
     copyText(identifier->DeviceName, sizeof(identifier->DeviceName), "display0");
@@ -119,6 +123,8 @@ HRESULT cGfxSystem::createDevice(uint32_t adapter, D3DDEVTYPE type, tWindow* foc
         return D3DERR_INVALIDCALL;
     if (contextAlive)
         return D3DERR_NOTAVAILABLE;
+    // The software driver's memory from the first allocation on.
+    keepHeapMemory();
     tGLContext* context = createGLContext(focusWindow);
     if (!context)
         return D3DERR_NOTAVAILABLE;

@@ -3,6 +3,8 @@
 #include "platform/gfx/cGfxObject.h"
 #include "platform/gfx/gfxTypes.h"
 
+#include <string>
+
 namespace platform {
 
 class cGfxDevice;
@@ -31,5 +33,9 @@ private:
 
 // The capabilities of every device of the layer.
 void fillDeviceCaps(D3DCAPS9& caps);
+
+// What GL said about itself when the last device was made: its renderer and version strings
+// ("" before any device).
+void getRendererStrings(std::string& renderer, std::string& version);
 
 } // namespace platform

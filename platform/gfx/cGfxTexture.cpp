@@ -150,6 +150,10 @@ void cGfxBaseTexture::generateMipSubLevels()
     device->bindUploadTexture(target, name);
     glGenerateMipmap(target);
     mipsStale = false;
+    for (uint32_t index = 0; index < surfaces.size(); ++index) {
+        if (index % levels != 0)
+            surfaces[index]->clearTracking.forget();
+    }
 }
 
 void cGfxBaseTexture::prepareForSampling()

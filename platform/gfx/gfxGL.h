@@ -4,7 +4,10 @@
 // Internal to platform/gfx (and its tests): nothing outside the layer sees GL.
 //
 // Each entry point is a small object that counts its calls before it forwards them, so tests
-// can prove that the state caches leave GL alone when nothing changed.
+// can prove that the state caches leave GL alone when nothing changed. The driver runs with the
+// floating-point exceptions masked, whatever the engine's code runs with.
+
+#include "platform/crash/platformCrash.h"
 
 #include <GL/glcorearb.h>
 
@@ -29,6 +32,7 @@ struct tEntryPoint<tResult (*)(tArguments...)> {
     tResult operator()(tArguments... arguments) const
     {
         ++callCount;
+        const cMaskedFloatScope masked;
         return pointer(arguments...);
     }
 };
@@ -121,6 +125,11 @@ struct tEntryPoint<tResult (*)(tArguments...)> {
     X(glUseProgram, PFNGLUSEPROGRAMPROC)                        \
     X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)        \
     X(glUniform1i, PFNGLUNIFORM1IPROC)                          \
+    X(glUniform4fv, PFNGLUNIFORM4FVPROC)                        \
+    X(glGetActiveUniformBlockiv, PFNGLGETACTIVEUNIFORMBLOCKIVPROC) \
+    X(glFenceSync, PFNGLFENCESYNCPROC)                          \
+    X(glClientWaitSync, PFNGLCLIENTWAITSYNCPROC)                \
+    X(glDeleteSync, PFNGLDELETESYNCPROC)                        \
     X(glGetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC)    \
     X(glUniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)      \
     X(glGenQueries, PFNGLGENQUERIESPROC)                        \

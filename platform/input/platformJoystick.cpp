@@ -1,5 +1,7 @@
 #include "platform/input/platformJoystick.h"
 
+#include "platform/crash/platformCrash.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -39,27 +41,32 @@ uint32_t povFromHat(uint8_t hat)
 
 bool openJoysticks()
 {
+    const cMaskedFloatScope masked;
     return SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
 }
 
 void closeJoysticks()
 {
+    const cMaskedFloatScope masked;
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 int getNumJoystickDevices()
 {
+    const cMaskedFloatScope masked;
     return std::max(0, SDL_NumJoysticks());
 }
 
 const char* getJoystickDeviceName(int index)
 {
+    const cMaskedFloatScope masked;
     const char* name = SDL_JoystickNameForIndex(index);
     return name ? name : "";
 }
 
 bool joystickDeviceHasForceFeedback(int index)
 {
+    const cMaskedFloatScope masked;
     SDL_Joystick* joystick = SDL_JoystickOpen(index);
     if (!joystick)
         return false;
@@ -70,17 +77,20 @@ bool joystickDeviceHasForceFeedback(int index)
 
 tJoystick* openJoystick(int index)
 {
+    const cMaskedFloatScope masked;
     return reinterpret_cast<tJoystick*>(SDL_JoystickOpen(index));
 }
 
 void closeJoystick(tJoystick* joystick)
 {
+    const cMaskedFloatScope masked;
     if (joystick)
         SDL_JoystickClose(sdlJoystick(joystick));
 }
 
 bool getJoystickCaps(tJoystick* joystick, tJoystickCaps& caps)
 {
+    const cMaskedFloatScope masked;
     SDL_Joystick* device = sdlJoystick(joystick);
     if (!device || !SDL_JoystickGetAttached(device))
         return false;
@@ -92,6 +102,7 @@ bool getJoystickCaps(tJoystick* joystick, tJoystickCaps& caps)
 
 int getJoystickAxes(tJoystick* joystick, tJoystickAxisInfo* axes, int maximum)
 {
+    const cMaskedFloatScope masked;
     SDL_Joystick* device = sdlJoystick(joystick);
     if (!device)
         return 0;
@@ -108,6 +119,7 @@ int getJoystickAxes(tJoystick* joystick, tJoystickAxisInfo* axes, int maximum)
 
 bool pollJoystick(tJoystick* joystick)
 {
+    const cMaskedFloatScope masked;
     SDL_Joystick* device = sdlJoystick(joystick);
     if (!device || !SDL_JoystickGetAttached(device))
         return false;
@@ -117,6 +129,7 @@ bool pollJoystick(tJoystick* joystick)
 
 bool readJoystickState(tJoystick* joystick, tJoystickState& state)
 {
+    const cMaskedFloatScope masked;
     SDL_Joystick* device = sdlJoystick(joystick);
     if (!device || !SDL_JoystickGetAttached(device))
         return false;
@@ -139,6 +152,7 @@ bool readJoystickState(tJoystick* joystick, tJoystickState& state)
 
 bool rumbleJoystick(tJoystick* joystick, uint16_t lowFrequency, uint16_t highFrequency, uint32_t milliseconds)
 {
+    const cMaskedFloatScope masked;
     SDL_Joystick* device = sdlJoystick(joystick);
     return device && SDL_JoystickRumble(device, lowFrequency, highFrequency, milliseconds) == 0;
 }

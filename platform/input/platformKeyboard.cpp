@@ -88,6 +88,8 @@ const tKeyTables& keyTables()
 }
 
 uint8_t keyState[NUM_KEY_CODES];
+// KEY_DOWN for each key pressed since the last read of the table.
+uint8_t pressedSinceRead[NUM_KEY_CODES];
 
 } // namespace
 
@@ -105,7 +107,9 @@ int scancodeFromKeyCode(uint8_t code)
 
 void readKeyboardState(uint8_t state[NUM_KEY_CODES])
 {
-    std::memcpy(state, keyState, NUM_KEY_CODES);
+    for (int code = 0; code < NUM_KEY_CODES; ++code)
+        state[code] = keyState[code] | pressedSinceRead[code];
+    std::memset(pressedSinceRead, 0, sizeof(pressedSinceRead));
 }
 
 bool isKeyDown(uint8_t code)
@@ -118,13 +122,17 @@ void handleKeyboardEvent(const SDL_Event& event)
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
         return;
     const uint8_t code = keyCodeFromScancode(event.key.keysym.scancode);
-    if (code != 0)
-        keyState[code] = event.type == SDL_KEYDOWN ? KEY_DOWN : 0;
+    if (code == 0)
+        return;
+    keyState[code] = event.type == SDL_KEYDOWN ? KEY_DOWN : 0;
+    if (event.type == SDL_KEYDOWN)
+        pressedSinceRead[code] = KEY_DOWN;
 }
 
 void clearKeyboardState()
 {
     std::memset(keyState, 0, sizeof(keyState));
+    std::memset(pressedSinceRead, 0, sizeof(pressedSinceRead));
 }
 
 } // namespace platform

@@ -16,8 +16,11 @@ uint8_t keyCodeFromScancode(int scancode);
 // The SDL scancode of a code, 0 (SDL_SCANCODE_UNKNOWN) for a code without a key.
 int scancodeFromKeyCode(uint8_t code);
 
-// Copies the state table.
+// Copies the state table, as the engine reads it once a frame. A key pressed since the last read
+// counts as down even when it was released again before this read: a tap shorter than a frame
+// is seen for one frame, and released in the next.
 void readKeyboardState(uint8_t state[NUM_KEY_CODES]);
+// Whether the key is down now.
 bool isKeyDown(uint8_t code);
 
 } // namespace platform

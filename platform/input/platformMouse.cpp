@@ -1,5 +1,6 @@
 #include "platform/input/platformMouse.h"
 
+#include "platform/crash/platformCrash.h"
 #include "platform/input/inputEvents.h"
 
 #include <SDL.h>
@@ -75,6 +76,7 @@ void clearMouseState()
 
 void getCursorPosition(tWindow* window, int& x, int& y)
 {
+    const cMaskedFloatScope masked;
     x = cursor.x;
     y = cursor.y;
     SDL_Window* target = sdlWindow(window);
@@ -96,6 +98,7 @@ uint8_t getMouseButtons()
 
 void setCursorPosition(tWindow* window, int x, int y)
 {
+    const cMaskedFloatScope masked;
     if (!window)
         return;
     SDL_WarpMouseInWindow(sdlWindow(window), x, y);
@@ -106,11 +109,13 @@ void setCursorPosition(tWindow* window, int x, int y)
 
 void setCursorVisible(bool visible)
 {
+    const cMaskedFloatScope masked;
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool acquireMouse(tWindow* window)
 {
+    const cMaskedFloatScope masked;
     if (!window)
         return false;
     SDL_SetWindowMouseGrab(sdlWindow(window), SDL_TRUE);
@@ -124,6 +129,7 @@ bool acquireMouse(tWindow* window)
 
 void unacquireMouse()
 {
+    const cMaskedFloatScope masked;
     if (!mouseAcquired)
         return;
     SDL_SetRelativeMouseMode(SDL_FALSE);

@@ -1,11 +1,19 @@
 #include "platform/sound/platformSound.h"
 
+#include "platform/crash/platformCrash.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -66,10 +74,60 @@ namespace {
 // Every call of the layer runs under this lock: the music thread and the main thread share
 // streaming buffers, and the current context is process-wide.
 std::mutex gSoundMutex;
+
+// What every call of the layer holds: the lock, and OpenAL running with the floating-point
+// exceptions masked.
+struct tSoundCall {
+    std::lock_guard<std::mutex> lock{gSoundMutex};
+    cMaskedFloatScope masked;
+};
 tSoundOutput gOutput = SOUND_OUTPUT_SYSTEM;
 std::string gDeviceName;
 
 constexpr ALCint LOOPBACK_RATE = 44100;
+
+// ---- the sound libraries' own messages ----------------------------------------------------
+// OpenAL Soft prints to standard error unless told a log level, and the ALSA library it opens
+// prints its configuration errors there too: on a machine without a sound card, a screenful.
+// Both are kept out of the console; the first message of an open is kept as its reason.
+
+std::string gLibraryMessage;
+// Messages are kept only while a device opens (on the opening thread, under the layer's lock);
+// at any other time they are dropped.
+std::atomic<bool> gOpening{false};
+
+// The ALSA library's error handler, declared in our words: printf-style, file, line, function
+// and error number first.
+using tAlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+__attribute__((format(printf, 5, 6))) void keepAlsaMessage(const char*, int, const char*, int, const char* format, ...)
+{
+    if (!gOpening || !gLibraryMessage.empty() || !format)
+        return;
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    gLibraryMessage = std::string("ALSA: ") + text;
+}
+
+void quietenSoundLibraries()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // A level the user sets stays.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // OpenAL Soft opens the ALSA library itself; the handler is process-wide, so setting it on
+    // our own handle of the library serves OpenAL's too. No ALSA library: nothing to quieten.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+        using tSetHandler = int (*)(tAlsaErrorHandler);
+        if (auto setHandler = reinterpret_cast<tSetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            setHandler(keepAlsaMessage);
+    }
+}
 
 void makeCurrent(tSoundDevice* device)
 {
@@ -275,14 +333,20 @@ void freeDeviceResources(tSoundBuffer* buffer)
 
 void setSoundOutput(tSoundOutput output, const char* deviceName)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     gOutput = output;
     gDeviceName = deviceName ? deviceName : "";
 }
 
 tSoundDevice* openSoundDevice(tSoundDeviceResult& result)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
+    quietenSoundLibraries();
+    gLibraryMessage.clear();
+    gOpening = true;
+    struct tOpening {
+        ~tOpening() { gOpening = false; }
+    } opening;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     const bool loopback = gOutput == SOUND_OUTPUT_LOOPBACK;
@@ -323,11 +387,24 @@ tSoundDevice* openSoundDevice(tSoundDeviceResult& result)
     return soundDevice;
 }
 
+std::string getSoundDeviceName(tSoundDevice* device)
+{
+    const tSoundCall call;
+    const ALCchar* name = device ? alcGetString(device->device, ALC_DEVICE_SPECIFIER) : nullptr;
+    return name ? name : "";
+}
+
+std::string getSoundDeviceMessage()
+{
+    const tSoundCall call;
+    return gLibraryMessage;
+}
+
 void closeSoundDevice(tSoundDevice* device)
 {
     if (!device)
         return;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     ALCcontext* previous = alcGetCurrentContext();
     makeCurrent(device);
     // Sources first: a buffer still attached to one cannot be deleted.
@@ -352,7 +429,7 @@ bool activateSoundDevice(tSoundDevice* device)
 {
     if (!device)
         return false;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     return alcMakeContextCurrent(device->context) == ALC_TRUE;
 }
 
@@ -360,7 +437,7 @@ bool renderSound(tSoundDevice* device, float* stereoFrames, int frames)
 {
     if (!device || !device->loopback || !stereoFrames || frames < 0)
         return false;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     static auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!render)
         return false;
@@ -373,7 +450,7 @@ tSoundBuffer* createSoundBuffer(tSoundDevice* device, const tSoundFormat& format
     const ALenum alFormat = alFormatOf(format);
     if (!device || !alFormat || bytes == 0)
         return nullptr;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     makeCurrent(device);
     tSoundBuffer* buffer = newBuffer(device, format, alFormat, bytes, flags);
     if (!buffer)
@@ -402,7 +479,7 @@ tSoundBuffer* duplicateSoundBuffer(tSoundDevice* device, tSoundBuffer* original)
 {
     if (!device || !original || original->device != device || original->streaming)
         return nullptr;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     makeCurrent(device);
     tSoundBuffer* buffer = newBuffer(device, original->format, original->alFormat, original->size, original->flags);
     if (!buffer)
@@ -419,7 +496,7 @@ void releaseSoundBuffer(tSoundBuffer* buffer)
 {
     if (!buffer)
         return;
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (tSoundDevice* device = buffer->device) {
         makeCurrent(device);
         freeDeviceResources(buffer);
@@ -432,7 +509,7 @@ void releaseSoundBuffer(tSoundBuffer* buffer)
 
 bool writeSoundBuffer(tSoundBuffer* buffer, uint32_t offset, const void* data, uint32_t bytes)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !data || offset > buffer->size || bytes > buffer->size - offset)
         return false;
     if (!buffer->streaming) {
@@ -459,7 +536,7 @@ bool writeSoundBuffer(tSoundBuffer* buffer, uint32_t offset, const void* data, u
 
 bool playSoundBuffer(tSoundBuffer* buffer, bool looping)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer))
         return false;
     alGetError();
@@ -493,7 +570,7 @@ bool playSoundBuffer(tSoundBuffer* buffer, bool looping)
 
 bool stopSoundBuffer(tSoundBuffer* buffer)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer))
         return false;
     buffer->playing = false;
@@ -505,7 +582,7 @@ bool stopSoundBuffer(tSoundBuffer* buffer)
 
 bool setSoundBufferPosition(tSoundBuffer* buffer, uint32_t bytes)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || (bytes != 0 && bytes >= buffer->size))
         return false;
     bytes -= bytes % buffer->format.blockAlign;
@@ -525,7 +602,7 @@ bool setSoundBufferPosition(tSoundBuffer* buffer, uint32_t bytes)
 
 bool getSoundBufferPosition(tSoundBuffer* buffer, uint32_t& bytes)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer))
         return false;
     ALint offset = 0;
@@ -550,7 +627,7 @@ bool getSoundBufferPosition(tSoundBuffer* buffer, uint32_t& bytes)
 
 bool getSoundBufferStatus(tSoundBuffer* buffer, uint32_t& status)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer))
         return false;
     const bool playing = buffer->streaming ? buffer->playing : sourceState(buffer) == AL_PLAYING;
@@ -562,7 +639,7 @@ bool getSoundBufferStatus(tSoundBuffer* buffer, uint32_t& status)
 
 bool setSoundBufferVolume(tSoundBuffer* buffer, int32_t volume)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !(buffer->flags & SOUND_BUFFER_CTRLVOLUME) || volume < SOUND_VOLUME_MIN ||
         volume > SOUND_VOLUME_MAX)
         return false;
@@ -573,7 +650,7 @@ bool setSoundBufferVolume(tSoundBuffer* buffer, int32_t volume)
 
 bool getSoundBufferVolume(tSoundBuffer* buffer, int32_t& volume)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !(buffer->flags & SOUND_BUFFER_CTRLVOLUME))
         return false;
     volume = buffer->volume;
@@ -582,7 +659,7 @@ bool getSoundBufferVolume(tSoundBuffer* buffer, int32_t& volume)
 
 bool setSoundBufferFrequency(tSoundBuffer* buffer, uint32_t frequency)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !(buffer->flags & SOUND_BUFFER_CTRLFREQUENCY))
         return false;
     if (frequency != SOUND_FREQUENCY_ORIGINAL && (frequency < SOUND_FREQUENCY_MIN || frequency > SOUND_FREQUENCY_MAX))
@@ -594,7 +671,7 @@ bool setSoundBufferFrequency(tSoundBuffer* buffer, uint32_t frequency)
 
 bool getSoundBufferFrequency(tSoundBuffer* buffer, uint32_t& frequency)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !(buffer->flags & SOUND_BUFFER_CTRLFREQUENCY))
         return false;
     frequency = buffer->frequency == SOUND_FREQUENCY_ORIGINAL ? buffer->format.samplesPerSecond : buffer->frequency;
@@ -603,7 +680,7 @@ bool getSoundBufferFrequency(tSoundBuffer* buffer, uint32_t& frequency)
 
 bool restoreSoundBuffer(tSoundBuffer* buffer)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     return usable(buffer);
 }
 
@@ -614,7 +691,7 @@ uint32_t getSoundBufferFlags(tSoundBuffer* buffer)
 
 bool setSoundBufferNotifications(tSoundBuffer* buffer, const uint32_t* positions, int count)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !buffer->streaming || buffer->playing || !positions || count < 1 ||
         buffer->size % static_cast<uint32_t>(count) != 0)
         return false;
@@ -633,7 +710,7 @@ bool setSoundBufferNotifications(tSoundBuffer* buffer, const uint32_t* positions
 
 int pollSoundBufferNotification(tSoundBuffer* buffer)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !buffer->streaming)
         return -1;
     collectProcessed(buffer);
@@ -646,7 +723,7 @@ int pollSoundBufferNotification(tSoundBuffer* buffer)
 
 int getSoundBufferQueuedParts(tSoundBuffer* buffer)
 {
-    std::lock_guard<std::mutex> lock(gSoundMutex);
+    const tSoundCall call;
     if (!usable(buffer) || !buffer->streaming)
         return 0;
     collectProcessed(buffer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -29,7 +30,14 @@ enum tSoundDeviceResult : uint8_t {
 };
 
 // Opens a device with the output chosen above. NULL on failure, with the reason in result.
+// What the sound libraries would print to the console meanwhile is kept out of it: their first
+// message of the last open is what getSoundDeviceMessage answers.
 tSoundDevice* openSoundDevice(tSoundDeviceResult& result);
+// The device's name as the sound library gives it, for the log.
+std::string getSoundDeviceName(tSoundDevice* device);
+// The sound libraries' first message while the last openSoundDevice ran, "" when they said
+// nothing: on a failure, the nearest they come to saying why.
+std::string getSoundDeviceMessage();
 // Releases every buffer's sound resources; buffers still held afterwards do nothing but can
 // be released.
 void closeSoundDevice(tSoundDevice* device);

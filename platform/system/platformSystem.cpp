@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace platform {
@@ -40,6 +41,12 @@ std::string getExecutablePath()
         }
         path.resize(path.size() * 2);
     }
+}
+
+void keepHeapMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 } // namespace platform

@@ -1,17 +1,30 @@
 #include "platform/window/platformWindow.h"
 
+#include "platform/crash/platformCrash.h"
 #include "platform/input/inputEvents.h"
 #include "platform/input/platformKeyboard.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <atomic>
 #include <deque>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace platform {
 
 namespace {
 
 int videoUsers = 0;
+// Set from signal handlers: the only state they touch.
+std::atomic<bool> quitPosted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 // Messages made from one event beyond the first, and close requests from the default procedure.
 std::deque<tWindowMessage> pendingMessages;
 
@@ -36,6 +49,27 @@ tWindowMessage makeMessage(tMessageKind kind, tWindow* window)
     message.kind = kind;
     message.window = window;
     return message;
+}
+
+// Under the leak checker only: the video and GL drivers that SDL loads are unloaded again when
+// it closes them, and what they still hold in their globals would then be reported as leaked
+// (with no module left to name). Called before SDL may unload anything: every module loaded
+// so far stays loaded instead, so the check sees through the drivers and needs no suppression.
+void keepLoadedModules()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> modules;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* names) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                static_cast<std::vector<std::string>*>(names)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &modules);
+    // Each handle is kept: the module stays for the life of the process.
+    for (const std::string& module : modules)
+        dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 
 bool isMinimised(tWindow* window)
@@ -168,6 +202,7 @@ void translate(const SDL_Event& event)
 
 bool openVideo()
 {
+    const cMaskedFloatScope masked;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     if (videoUsers++ == 0) {
@@ -180,14 +215,41 @@ bool openVideo()
 
 void closeVideo()
 {
+    const cMaskedFloatScope masked;
     if (videoUsers == 0)
         return;
     --videoUsers;
+    keepLoadedModules();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+const char* getVideoDriverName()
+{
+    const cMaskedFloatScope masked;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "none";
+}
+
+const char* getWindowSystemName(tWindow* window)
+{
+    const cMaskedFloatScope masked;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(sdlWindow(window), &info))
+        return "none";
+    switch (info.subsystem) {
+    case SDL_SYSWM_X11: return "X11";
+    case SDL_SYSWM_WAYLAND: return "Wayland";
+    case SDL_SYSWM_KMSDRM: return "KMS/DRM";
+    case SDL_SYSWM_VIVANTE: return "Vivante";
+    case SDL_SYSWM_DIRECTFB: return "DirectFB";
+    default: return "unknown";
+    }
 }
 
 tWindow* createWindow(const char* title, int x, int y, int width, int height, uint32_t flags)
 {
+    const cMaskedFloatScope masked;
     // The context attributes apply to the windows made after them: set them every time.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -201,18 +263,24 @@ tWindow* createWindow(const char* title, int x, int y, int width, int height, ui
 
 void destroyWindow(tWindow* window)
 {
-    if (window)
-        SDL_DestroyWindow(sdlWindow(window));
+    const cMaskedFloatScope masked;
+    if (!window)
+        return;
+    // The last GL window takes the GL library with it.
+    keepLoadedModules();
+    SDL_DestroyWindow(sdlWindow(window));
 }
 
 void setWindowTitle(tWindow* window, const char* title)
 {
+    const cMaskedFloatScope masked;
     if (window)
         SDL_SetWindowTitle(sdlWindow(window), title ? title : "");
 }
 
 bool getWindowRect(tWindow* window, int& x, int& y, int& clientWidth, int& clientHeight)
 {
+    const cMaskedFloatScope masked;
     if (!window)
         return false;
     SDL_GetWindowPosition(sdlWindow(window), &x, &y);
@@ -222,6 +290,7 @@ bool getWindowRect(tWindow* window, int& x, int& y, int& clientWidth, int& clien
 
 void getScreenSize(int& width, int& height)
 {
+    const cMaskedFloatScope masked;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
         width = height = 0;
@@ -233,6 +302,7 @@ void getScreenSize(int& width, int& height)
 
 void setWindowRect(tWindow* window, int x, int y, int clientWidth, int clientHeight)
 {
+    const cMaskedFloatScope masked;
     if (!window)
         return;
     SDL_SetWindowSize(sdlWindow(window), clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1);
@@ -241,12 +311,14 @@ void setWindowRect(tWindow* window, int x, int y, int clientWidth, int clientHei
 
 void setWindowResizable(tWindow* window, bool resizable)
 {
+    const cMaskedFloatScope masked;
     if (window)
         SDL_SetWindowResizable(sdlWindow(window), resizable ? SDL_TRUE : SDL_FALSE);
 }
 
 bool setWindowFullscreen(tWindow* window, bool fullscreen)
 {
+    const cMaskedFloatScope masked;
     if (!window)
         return false;
     // The desktop's own mode: switching the display's mode would move every other window.
@@ -255,24 +327,28 @@ bool setWindowFullscreen(tWindow* window, bool fullscreen)
 
 void showWindow(tWindow* window)
 {
+    const cMaskedFloatScope masked;
     if (window)
         SDL_ShowWindow(sdlWindow(window));
 }
 
 void hideWindow(tWindow* window)
 {
+    const cMaskedFloatScope masked;
     if (window)
         SDL_HideWindow(sdlWindow(window));
 }
 
 void focusWindow(tWindow* window)
 {
+    const cMaskedFloatScope masked;
     if (window)
         SDL_RaiseWindow(sdlWindow(window));
 }
 
 tGLContext* createGLContext(tWindow* window)
 {
+    const cMaskedFloatScope masked;
     if (!window)
         return nullptr;
     return reinterpret_cast<tGLContext*>(SDL_GL_CreateContext(sdlWindow(window)));
@@ -280,17 +356,20 @@ tGLContext* createGLContext(tWindow* window)
 
 void destroyGLContext(tGLContext* context)
 {
+    const cMaskedFloatScope masked;
     if (context)
         SDL_GL_DeleteContext(reinterpret_cast<SDL_GLContext>(context));
 }
 
 void* getGLProcAddress(const char* name)
 {
+    const cMaskedFloatScope masked;
     return SDL_GL_GetProcAddress(name);
 }
 
 bool makeGLContextCurrent(tWindow* window, tGLContext* context)
 {
+    const cMaskedFloatScope masked;
     if (!window || !context)
         return false;
     return SDL_GL_MakeCurrent(sdlWindow(window), reinterpret_cast<SDL_GLContext>(context)) == 0;
@@ -298,17 +377,20 @@ bool makeGLContextCurrent(tWindow* window, tGLContext* context)
 
 void swapGLWindow(tWindow* window)
 {
+    const cMaskedFloatScope masked;
     if (window)
         SDL_GL_SwapWindow(sdlWindow(window));
 }
 
 void setGLSwapInterval(int interval)
 {
+    const cMaskedFloatScope masked;
     SDL_GL_SetSwapInterval(interval);
 }
 
 void getGLDrawableSize(tWindow* window, int& width, int& height)
 {
+    const cMaskedFloatScope masked;
     width = height = 0;
     if (window)
         SDL_GL_GetDrawableSize(sdlWindow(window), &width, &height);
@@ -316,6 +398,7 @@ void getGLDrawableSize(tWindow* window, int& width, int& height)
 
 bool getScreenMode(int& width, int& height, int& refreshRate)
 {
+    const cMaskedFloatScope masked;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
         width = height = refreshRate = 0;
@@ -329,6 +412,9 @@ bool getScreenMode(int& width, int& height, int& refreshRate)
 
 bool pollMessage(tWindowMessage& message)
 {
+    const cMaskedFloatScope masked;
+    if (quitPosted.exchange(false))
+        pendingMessages.push_back(makeMessage(MESSAGE_QUIT, nullptr));
     while (pendingMessages.empty()) {
         SDL_Event event;
         if (!SDL_PollEvent(&event))
@@ -339,6 +425,11 @@ bool pollMessage(tWindowMessage& message)
     message = pendingMessages.front();
     pendingMessages.pop_front();
     return true;
+}
+
+void postQuitMessage()
+{
+    quitPosted.store(true);
 }
 
 void defaultWindowProc(const tWindowMessage& message)

@@ -12,6 +12,10 @@ struct tGLContext;
 // opens it closes it once. Opening answers false when no video driver works.
 bool openVideo();
 void closeVideo();
+// For the log: the video driver in use ("x11", "wayland", "offscreen"; "none" while closed) and
+// the window system under a window ("X11", "Wayland", ...; "none" for off-screen windows).
+const char* getVideoDriverName();
+const char* getWindowSystemName(tWindow* window);
 
 enum tWindowFlags : uint32_t {
     WINDOW_HIDDEN = 1,
@@ -82,6 +86,9 @@ struct tWindowMessage {
 
 // Takes the next waiting message; false when none is waiting. Never waits.
 bool pollMessage(tWindowMessage& message);
+// Makes the next pollMessage answer MESSAGE_QUIT, as the terminal's SIGINT does. Safe to call
+// from a signal handler, also before the video system is open.
+void postQuitMessage();
 // What the desktop does with a message the engine passes on: Alt+F4 becomes a close request;
 // everything else needs nothing more.
 void defaultWindowProc(const tWindowMessage& message);

@@ -28,6 +28,10 @@ public:
     {
         std::filesystem::last_write_time(tmp / name, timeBase + std::chrono::seconds(seconds));
     }
+    void setTime(const std::string& name, std::chrono::milliseconds time) const
+    {
+        std::filesystem::last_write_time(tmp / name, timeBase + time);
+    }
 
 private:
     const std::filesystem::file_time_type timeBase =

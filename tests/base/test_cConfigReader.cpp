@@ -167,23 +167,26 @@ TEST_F(ConfigReader, PlainTextGetsAScrambledTwinOfExactBytes)
 TEST_F(ConfigReader, NewerOfPlainFileAndTwinIsRead)
 {
     struct tCase {
-        int plainTime; // -1: no plain file
-        int twinTime;  // -1: no twin
+        int plainTime; // milliseconds; -1: no plain file
+        int twinTime;  // milliseconds; -1: no twin
         const char* expected;
     };
+    // Times compare to the file system's resolution: an edit within the second after the twin
+    // was written is newer.
     const tCase cases[] = {
-        {10, -1, "plain"}, {10, 10, "twin"}, {10, 20, "twin"}, {20, 10, "plain"}, {-1, 10, "twin"},
+        {10000, -1, "plain"}, {10000, 10000, "twin"}, {10000, 20000, "twin"}, {20000, 10000, "plain"},
+        {-1, 10000, "twin"},  {10700, 10200, "plain"}, {10200, 10700, "twin"}, {10000, 9999, "plain"},
     };
     int n = 0;
     for (const tCase& c : cases) {
         const std::string name = "ini/choice" + std::to_string(n++);
         if (c.plainTime >= 0) {
             env.tmp.write(name + ".ini", "source = plain\n");
-            env.setTime(name + ".ini", c.plainTime);
+            env.setTime(name + ".ini", std::chrono::milliseconds(c.plainTime));
         }
         if (c.twinTime >= 0) {
             env.tmp.write(name + ".dat", scrambledForm(std::string("source = twin\n") + '\0'));
-            env.setTime(name + ".dat", c.twinTime);
+            env.setTime(name + ".dat", std::chrono::milliseconds(c.twinTime));
         }
         auto reader = read(name + ".ini");
         EXPECT_EQ(valueOf(*reader, "source"), c.expected) << name;

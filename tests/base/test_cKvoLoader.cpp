@@ -403,7 +403,7 @@ TEST_F(KvoLoader, EveryPrefixOfTheFixtureLoadsCleanly)
     }
 }
 
-// Lines lost or doubled anywhere: the load ends cleanly either way.
+// Lines lost or doubled anywhere: the load ends cleanly either way, with a whole object or none.
 TEST_F(KvoLoader, AnyLineDroppedOrDoubledLoadsCleanly)
 {
     const std::string text = readObjectFixture("three_surfaces.kvo");
@@ -413,17 +413,39 @@ TEST_F(KvoLoader, AnyLineDroppedOrDoubledLoadsCleanly)
         lines.push_back(text.substr(start, end - start + 1));
         start = end + 1;
     }
+    size_t loaded = 0;
     for (size_t i = 0; i < lines.size(); ++i)
         for (int copies : {0, 2}) {
             std::string damaged;
             for (size_t j = 0; j < lines.size(); ++j)
                 for (int k = 0; k < (j == i ? copies : 1); ++k)
                     damaged += lines[j];
+            SCOPED_TRACE(std::to_string(copies) + " of line " + std::to_string(i) + ": " + lines[i]);
             tObjectData data = loadText(damaged);
-            if (data)
-                for (const tKvoSurface& surface : data->surfaces)
-                    surface.geometry->preload();
+            EXPECT_EQ(scene.kernel.factory(ClassID::GEOMETRY), newGeometry);
+            if (!data)
+                continue;
+            ++loaded;
+            // What loads is whole: at most the fixture's three triangles, each index inside its
+            // surface's vertices, and every geometry can be drawn.
+            ASSERT_EQ(data->nSurface, data->surfaces.size());
+            EXPECT_GE(data->nSurface, 1u);
+            uint32_t triangles = 0;
+            for (const tKvoSurface& surface : data->surfaces) {
+                cKvoGeometryTightPacked* geometry = tightPacked(surface);
+                ASSERT_NE(geometry, nullptr);
+                ASSERT_EQ(geometry->getNIndex() % 3, 0u);
+                triangles += geometry->getNIndex() / 3;
+                const auto* indices = reinterpret_cast<const uint32_t*>(geometry->getOwnBuffer(0));
+                for (uint32_t k = 0; k < geometry->getNIndex(); ++k)
+                    EXPECT_LT(indices[k], geometry->getNVertex());
+                geometry->preload();
+            }
+            EXPECT_LE(triangles, 3u);
         }
+    // Most lines are not needed to read the rest: an attribute line lost or a closing tag
+    // doubled still gives the object.
+    EXPECT_GT(loaded, lines.size());
 }
 
 TEST_F(KvoLoader, MissingFileGivesNoObjectAndNoMessage)

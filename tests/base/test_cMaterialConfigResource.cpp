@@ -5,6 +5,7 @@
 #include "engine/base/tRenderState.h"
 #include "engine/kernel/cConfigResourceRegistry.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/render/IRender.h"
 
 #include "base/cConfigTestKernel.h"
 #include "support/cCaptureLog.h"
@@ -156,17 +157,31 @@ TEST_F(MaterialConfigResource, UnknownAddressModeWarnsAndRepeats)
     EXPECT_EQ(log.count("ASSERT ASSERT index < nTexture"), 1) << log.all();
 }
 
-TEST_F(MaterialConfigResource, TextureCountFromTheFileIsHeldToOneByte)
+// A count no draw can bind is refused once, naming the file, and the whole file with it: the
+// material is what a material without a file is.
+TEST_F(MaterialConfigResource, TextureCountsNoDrawCanBindRefuseTheFile)
 {
-    load("many", "nTexture = 1000000\ntexture_254_filename = last.dds\n");
-    EXPECT_TRUE(log.contains("ERR Invalid nTexture 1000000 in <ini/material/many.ini>!")) << log.all();
-    ASSERT_EQ(resource->getNTexture(), 255);
-    EXPECT_STREQ(resource->getTextureFilename(254), "last.dds");
+    static_assert(cMaterialConfigResource::MAX_TEXTURES == IRender::MAX_TEXTURE_CHANNEL);
+    for (const char* count : {"99999999", "-3", "17", "99999999999999"}) {
+        SCOPED_TRACE(count);
+        log.lines.clear();
+        material.setDiffuseR(1.0f);
+        load("many", std::string("nTexture = ") + count + "\ntexture_0_filename = a.dds\nshader = stone\n" +
+                         "diffuse_r = 0.5\nrenderState = ALPHA_BLEND\n");
+        EXPECT_EQ(log.count("ERR Invalid nTexture"), 1) << log.all();
+        EXPECT_TRUE(log.contains("in <ini/material/many.ini>: at most 16 textures, the material is not loaded!"))
+            << log.all();
+        EXPECT_EQ(resource->getNTexture(), 0);
+        EXPECT_STREQ(resource->getShaderName(), "complex");
+        EXPECT_EQ(material.getDiffuseR(), 1.0f);
+        EXPECT_EQ(material.getRenderState(), 0);
+    }
 
     log.lines.clear();
-    load("negative", "nTexture = -3\n");
-    EXPECT_TRUE(log.contains("ERR Invalid nTexture -3")) << log.all();
-    EXPECT_EQ(resource->getNTexture(), 0);
+    load("sixteen", "nTexture = 16\ntexture_15_filename = last.dds\n");
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+    ASSERT_EQ(resource->getNTexture(), 16);
+    EXPECT_STREQ(resource->getTextureFilename(15), "last.dds");
 }
 
 TEST_F(MaterialConfigResource, NormalMapToleranceSpreadsTheTileOverWholeHundredths)

@@ -15,8 +15,9 @@
 
 class cProgramOnDisplay {
 public:
-    // Prepares the folder and the display; `unavailable` says why the program cannot run here.
-    explicit cProgramOnDisplay(const char* command) : display(1920, 1080)
+    // Prepares the folder (a copy of the sample content under `content`) and the display;
+    // `unavailable` says why the program cannot run here.
+    explicit cProgramOnDisplay(const char* command, const char* content = "data") : display(1920, 1080)
     {
         const char* binary = std::getenv("KV_BINARY_DIR");
         const char* source = std::getenv("KV_SOURCE_DIR");
@@ -28,17 +29,18 @@ public:
             unavailable = "no virtual framebuffer server";
             return;
         }
-        std::filesystem::copy(std::filesystem::path(source) / "data", folder.path,
+        std::filesystem::copy(std::filesystem::path(source) / content, folder.path,
                               std::filesystem::copy_options::recursive);
         std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
         folder.write("init", command);
     }
 
-    // Starts the program and waits until its output holds the line and its window shows;
-    // false when the program ends first or either does not come (its output says why).
-    bool start(const char* readyLine)
+    // Starts the program (with one argument, or none) and waits until its output holds the line
+    // and its window shows; false when the program ends first or either does not come (its
+    // output says why).
+    bool start(const char* readyLine, const char* argument = nullptr)
     {
-        program = std::make_unique<cRunningProgram>(folder.path, display.name);
+        program = std::make_unique<cRunningProgram>(folder.path, display.name, argument);
         if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) || program->exitCode != -2)
             return false;
         waitFor([&] { return (window = display.findWindow("Kovrane")) != 0 || program->poll(); });

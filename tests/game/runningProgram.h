@@ -15,9 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The program running in a folder, its output collected as it comes.
+// The program running in a folder, its output collected as it comes; with the arguments given on
+// its command line.
 class cRunningProgram {
 public:
+    // One argument, or none when it is null.
+    cRunningProgram(const std::string& folder, const std::string& display, const char* argument)
+        : cRunningProgram(folder, display,
+                          argument ? std::vector<std::string>{argument} : std::vector<std::string>{})
+    {
+    }
     // The arguments make the program's command line.
     cRunningProgram(const std::string& folder, const std::string& display, std::vector<std::string> arguments = {})
     {

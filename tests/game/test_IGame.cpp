@@ -6,15 +6,27 @@
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/minimal/cMinimalGame.h"
+#include "engine/game/ostrane/cOstrane.h"
+#include "engine/game/solwind2/cSolwind2.h"
+#include "engine/game/vosk/cVosk.h"
 #include "engine/implementation/kernel/cMain.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/window/cPersp.h"
 #include "engine/window/cView2D.h"
 
+#include "platform/window/platformWindow.h"
+#include "support/cTempFolder.h"
+#include "support/childProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -174,9 +186,17 @@ TEST(Launcher, BuildsTheGamesThisBuildHasByNumber)
             ASSERT_NE(game, nullptr);
             EXPECT_EQ(typeid(*game), typeid(cMinimalGame));
             EXPECT_EQ(minimalApplication, game.get());
-        } else if (number == 5) {
+        } else if (number == 4) {
             ASSERT_NE(game, nullptr);
-            EXPECT_EQ(typeid(*game), typeid(cBrastel2));
+            EXPECT_EQ(typeid(*game), typeid(cBrastel));
+        } else if (number == 0 || number == 1 || number == 3 || number == 5 || number == 10) {
+            ASSERT_NE(game, nullptr) << "game number " << number;
+            const std::type_info& kind = typeid(*game);
+            EXPECT_EQ(kind, number == 0   ? typeid(cOstrane)
+                            : number == 1 ? typeid(cVosk)
+                            : number == 3 ? typeid(cSolwind2)
+                            : number == 5 ? typeid(cBrastel2)
+                                          : typeid(cLoadingTest));
         } else {
             EXPECT_EQ(game, nullptr) << "game number " << number;
         }
@@ -185,6 +205,38 @@ TEST(Launcher, BuildsTheGamesThisBuildHasByNumber)
         }
     }
     EXPECT_EQ(minimalApplication, nullptr);
+}
+
+// The launcher's whole life twice in one process, on the sample content: set up, one frame of
+// the minimal game, tear down. Teardown leaves no process-wide state behind that the second
+// run would trip over.
+TEST(Launcher, RunsTheMinimalGameTwiceInOneProcess)
+{
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "no sample content (KV_SOURCE_DIR)";
+    cTempFolder folder;
+    std::filesystem::copy(std::filesystem::path(source) / "data", folder.path, std::filesystem::copy_options::recursive);
+    const tChildResult result = runInChild([&] {
+        std::filesystem::current_path(folder.path);
+        for (int run = 0; run < 2; ++run) {
+            // The first pass of the main loop draws a frame and then reads this quit.
+            platform::postQuitMessage();
+            cMain launcher(8);
+            launcher.setCommandLine("kovrane");
+            launcher.run();
+            std::printf("run %d ended\n", run);
+            std::fflush(stdout);
+        }
+    });
+    EXPECT_TRUE(result.exitedWith(0)) << result.status << "\n" << result.out << result.err;
+    size_t at = 0;
+    for (const char* line : {"Minimal game running: 8 boxes.", "Minimal game unwound.", "run 0 ended",
+                             "Minimal game running: 8 boxes.", "Minimal game unwound.", "run 1 ended"}) {
+        at = result.out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.out;
+    }
+    EXPECT_EQ(result.out.find("ASSERT"), std::string::npos) << result.out;
 }
 
 } // namespace

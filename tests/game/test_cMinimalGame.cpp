@@ -5,6 +5,8 @@
 
 #include "engine/base/IObject.h"
 #include "engine/base/cBoxObject.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/cLodData.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/scene/cQuadTreeSceneManager.h"
 #include "engine/game/debugHotkeys.h"
@@ -17,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -241,3 +247,84 @@ TEST_F(MinimalGame, ASecondInstanceIsReportedAndTakesOver)
 }
 
 } // namespace
+
+namespace {
+
+// Runs passes of the main loop, calling the step (with the pass's number) at the start of each,
+// until it answers false or a hundred passes went by. Once per engine: the event stays.
+std::function<bool(int)> passStep;
+int passNumber = 0;
+void stepPass()
+{
+    if (!passStep(++passNumber) || passNumber >= 100)
+        gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit();
+}
+void runPasses(cTestEngine& engine, std::function<bool(int)> step)
+{
+    passStep = std::move(step);
+    passNumber = 0;
+    engine.scheduler->addCallbackEvent(0, stepPass, true);
+    engine.scheduler->run();
+}
+
+IMaterial* boxMaterial()
+{
+    cLodData* lod = cBoxObject::getSharedLodData();
+    return lod ? lod->getMaterialByIndex(0) : nullptr;
+}
+
+} // namespace
+
+// A material file asking for more textures than a draw binds is refused once at load: the
+// frames that follow draw the boxes without a word.
+TEST(MinimalGameContent, AHugeTextureCountIsRefusedOnceAndTheFramesStayQuiet)
+{
+    cTestEngine engine(320, 240);
+    if (!engine.window())
+        GTEST_SKIP() << "no window and graphics device";
+    engine.folder.write("ini/material/box.ini", "shader = box\nnTexture = 99999999\ntexture_0_filename = box.tga\n");
+    cMinimalGame game;
+    game.init("kovrane", engine.perspective, engine.view);
+    runPasses(engine, [](int pass) { return pass < 5; });
+    EXPECT_EQ(engine.log.count("ERR Invalid nTexture 99999999 in <ini/material/box.ini>"), 1) << engine.log.all();
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    ASSERT_NE(boxMaterial(), nullptr);
+    EXPECT_EQ(boxMaterial()->getNTexture(), 0);
+    game.kill();
+}
+
+// The material file is edited within the second after its scrambled twin was written: F7 reads
+// the edit at once.
+TEST(MinimalGameContent, F7ShowsAMaterialEditedInTheSameSecondAsItsTwin)
+{
+    cTestEngine engine(320, 240);
+    if (!engine.window())
+        GTEST_SKIP() << "no window and graphics device";
+    cMinimalGame game;
+    game.init("kovrane", engine.perspective, engine.view);
+    ASSERT_NE(boxMaterial(), nullptr);
+    ASSERT_EQ(boxMaterial()->getDiffuseR(), 1.0f);
+    ASSERT_TRUE(std::filesystem::exists(engine.folder / "ini/material/box.dat"));
+
+    const auto second = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now()) -
+                        std::chrono::hours(1);
+    std::filesystem::last_write_time(engine.folder / "ini/material/box.dat", second + std::chrono::milliseconds(200));
+    std::string text = engine.folder.read("ini/material/box.ini");
+    text.replace(text.find("diffuse_r = 1"), 13, "diffuse_r = 0.25");
+    engine.folder.write("ini/material/box.ini", text);
+    std::filesystem::last_write_time(engine.folder / "ini/material/box.ini", second + std::chrono::milliseconds(700));
+
+    platform::tWindow* window = engine.window();
+    runPasses(engine, [window](int pass) {
+        if (pass == 1)
+            sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+        if (pass == 2)
+            sdlEvents::pushKey(window, SDL_SCANCODE_F7, true);
+        if (pass == 4)
+            sdlEvents::pushKey(window, SDL_SCANCODE_F7, false);
+        return pass < 6;
+    });
+    EXPECT_EQ(boxMaterial()->getDiffuseR(), 0.25f);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    game.kill();
+}

@@ -48,12 +48,15 @@ bool tap(cXvfbDisplay& display, Window window, KeySym key)
     return released;
 }
 
-TEST(MenuDemoProgram, ClicksThroughItsPagesAndEndsCleanlyOnEscape)
+// Also with the crash report, which unmasks the floating-point exceptions for the engine's code.
+class MenuDemoProgram : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MenuDemoProgram, ClicksThroughItsPagesAndEndsCleanlyOnEscape)
 {
     cProgramOnDisplay run("menuDemo");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    ASSERT_TRUE(run.start(READY_LINE)) << run.output();
+    ASSERT_TRUE(run.start(READY_LINE, GetParam())) << run.output();
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;
@@ -88,6 +91,12 @@ TEST(MenuDemoProgram, ClicksThroughItsPagesAndEndsCleanlyOnEscape)
     EXPECT_EQ(program.count(KILLED_LINE), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Switches, MenuDemoProgram, ::testing::Values(nullptr, "-report"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param ? "WithReport" : "Plain");
+                         });
 
 } // namespace

@@ -11,12 +11,16 @@ namespace {
 constexpr char READY_LINE[] = "Minimal game running: 8 boxes.";
 constexpr char KILLED_LINE[] = "Minimal game unwound.";
 
-TEST(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
+// Also with the crash report installed: the exceptions it unmasks stay out of the drivers. That
+// run taps ESC (pressed and released at once, between two frames) instead of holding it.
+class MinimalProgram : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
 {
     cProgramOnDisplay run("minimalApplication");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    ASSERT_TRUE(run.start(READY_LINE)) << run.output();
+    ASSERT_TRUE(run.start(READY_LINE, GetParam())) << run.output();
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;
@@ -55,13 +59,24 @@ TEST(MinimalProgram, ShowsTheBoxesAndEndsCleanlyOnEsc)
     EXPECT_GT(boxPixels, (shot.width / 4) * (shot.height / 4) / 20);
     EXPECT_GT(shades, 10);
 
+    const bool tap = GetParam() != nullptr;
     ASSERT_TRUE(display.sendKey(window, XK_Escape, true));
+    if (tap)
+        display.sendKey(window, XK_Escape, false);
     const bool ended = waitFor([&] { return program.poll(); });
-    display.sendKey(window, XK_Escape, false);
+    if (!tap)
+        display.sendKey(window, XK_Escape, false);
     ASSERT_TRUE(ended) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count(KILLED_LINE), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
+    EXPECT_EQ(program.count("MSG Video driver: x11, window system: X11\n"), 1) << program.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Switches, MinimalProgram, ::testing::Values(nullptr, "-report"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param ? "WithReport" : "Plain");
+                         });
 
 } // namespace

@@ -106,6 +106,23 @@ public:
         return true;
     }
 
+    // Asks the window to close, as the window manager's close button does.
+    bool closeWindow(Window window)
+    {
+        if (!display)
+            return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", True);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+        XSync(display, False);
+        return sent;
+    }
+
     // Moves the pointer to a point of the window and clicks the left button there, through the
     // XTest extension as a mouse would (which takes 0.4 seconds); false when the extension
     // cannot be reached.

@@ -1,28 +1,24 @@
 #include "engine/kernel/cCrashReport.h"
 
+#include "platform/window/platformWindow.h"
 #include "support/childProcess.h"
+#include "support/programRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using programRun::linesOf;
 
 bool isTestLine(const std::string& line)
 {
@@ -61,8 +57,6 @@ const tCrashCase kCrashCases[] = {
     {"sent SIGSEGV", [] { raise(SIGSEGV); }, {"sigsegvHandler(int)"}, false},
     {"sent SIGILL", [] { raise(SIGILL); }, {"sigillHandler(int)"}, false},
     {"sent SIGFPE", [] { raise(SIGFPE); }, {"sigfpeHandler(int)"}, false},
-    {"SIGTERM", [] { raise(SIGTERM); }, {"sigtermHandler(int)"}, false},
-    {"SIGINT", [] { raise(SIGINT); }, {"sigintHandler(int)"}, false},
     {"abort", [] { std::abort(); }, {"sigabrtHandler(int)"}, false},
     {"terminate", [] { std::terminate(); }, {"terminateHandler()"}, false},
     {"uncaught exception", throwUncaught, {"terminateHandler()"}, false},
@@ -91,13 +85,60 @@ TEST(CrashReport, EveryAbnormalEndWritesAFramedReportAndExitsWithOne)
         if (c.faultLine) {
             EXPECT_TRUE(isTestLine(lines[1 + c.what.size()])) << lines[1 + c.what.size()];
         }
-        // The walk starts with the reporting routine and reaches the code that crashed.
+        // The walk starts with the reporting routine and reaches the code that crashed; every
+        // frame names its function and module.
         EXPECT_NE(lines[stackStart].find("cCrashReport.cpp:"), std::string::npos) << lines[stackStart];
+        EXPECT_NE(lines[stackStart].find("writeReport("), std::string::npos) << lines[stackStart];
         bool reachesTest = false;
-        for (size_t i = stackStart; i + 1 < lines.size(); ++i)
+        for (size_t i = stackStart; i + 1 < lines.size(); ++i) {
             reachesTest = reachesTest || isTestLine(lines[i]);
+            EXPECT_NE(lines[i].find(" ["), std::string::npos) << "no module: " << lines[i];
+        }
         EXPECT_TRUE(reachesTest) << result.out;
         EXPECT_EQ(lines.back(), "Kovrane crash report end");
+    }
+}
+
+TEST(CrashReport, FramesNameTheFunctionAndModuleAlsoInLibraries)
+{
+    const tChildResult result = runInChild([] {
+        cCrashReport::install();
+        // The C library's qsort (or the sanitizer's, which stands in for it) calls back into the
+        // test, which crashes there.
+        int values[2] = {2, 1};
+        std::qsort(values, 2, sizeof(int), [](const void*, const void*) -> int {
+            writeToABadAddress();
+            return 0;
+        });
+    });
+    EXPECT_TRUE(result.exitedWith(1));
+    const std::vector<std::string> lines = linesOf(result.out);
+    const auto has = [&](const char* function, const char* module) {
+        for (const std::string& line : lines)
+            if (line.find(function) != std::string::npos && line.find(module) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("writeToABadAddress()", "kernel_tests+0x")) << result.out;
+    EXPECT_TRUE(has("qsort", ".so")) << result.out;
+}
+
+TEST(CrashReport, StopSignalsCloseTheWindowInsteadOfReporting)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const tChildResult result = runInChild([signal] {
+            cCrashReport::install();
+            raise(signal);
+            platform::tWindowMessage message;
+            std::printf("%s;", platform::pollMessage(message) && message.kind == platform::MESSAGE_QUIT ? "quit" : "?");
+            std::printf("%s;", platform::pollMessage(message) ? "more" : "once");
+            std::fflush(stdout);
+            // A program that does not stop is ended by the second one.
+            raise(signal);
+        });
+        EXPECT_EQ(result.out, "quit;once;");
+        EXPECT_TRUE(result.killedBy(signal)) << result.status;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -195,6 +197,30 @@ TEST(DependencyGraph, LastLinkRemovedFreesTheRecordForTheNextNode)
     graph.removeLink(&a, &c);
     EXPECT_EQ(a.getGraphData(), nullptr);
     EXPECT_EQ(c.getGraphData(), nullptr);
+}
+
+// The block of records is taken as the system gives it: making a graph touches next to none of
+// its pages (several megabytes), and a record is clean when it is taken all the same.
+TEST(DependencyGraph, MakingTheGraphTouchesNoRecordBeforeItIsTaken)
+{
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    auto graph = std::make_unique<cDependencyGraph>();
+    getrusage(RUSAGE_SELF, &after);
+    const size_t blockPages = cDependencyGraph::preallocatedMemorySize * sizeof(tDependencyNodeData) / 4096;
+    EXPECT_LT(after.ru_minflt - before.ru_minflt, blockPages / 10);
+
+    cTestNode a, b;
+    link(*graph, a, b);
+    for (IDependencyNode* node : {static_cast<IDependencyNode*>(&a), static_cast<IDependencyNode*>(&b)}) {
+        const tDependencyNodeData* record = node->getGraphData();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->nBlocker + record->nDependent, 1);
+        EXPECT_EQ(record->nInvalidBlocker, 0);
+        EXPECT_EQ(record->addedToLazyQueue, 0);
+        EXPECT_EQ(record->node, node);
+    }
+    graph->removeLink(&a, &b);
 }
 
 TEST(DependencyGraph, RemovingALinkKeepsTheValidityCounts)

@@ -115,10 +115,12 @@ TEST_F(FileManager, MissingFilesAnswerNullAndMinusOne)
 TEST_F(FileManager, FileTimeIsTakenRelativeToTheRoot)
 {
     tmp.write("Ini/Race.dat", "x");
-    const timespec times[2] = {{1300000000, 0}, {1300000000, 0}};
+    const timespec times[2] = {{1300000000, 250}, {1300000000, 250}};
     ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "Ini/Race.dat").c_str(), times, 0), 0);
     EXPECT_EQ(manager.getFileTime("ini\\race.dat"), 1300000000);
+    EXPECT_EQ(manager.getFileTimeNanoseconds("ini\\race.dat"), 1300000000000000250);
     EXPECT_EQ(manager.getFileTime(nullptr), -1);
+    EXPECT_EQ(manager.getFileTimeNanoseconds(nullptr), -1);
 }
 
 TEST_F(FileManager, SeekFromTheEndThenTellGivesTheSize)

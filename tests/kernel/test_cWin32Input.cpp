@@ -79,15 +79,32 @@ TEST_F(InputDevices, KeyPressDrivesTheBoundFloatThroughTheKeyMap)
     EXPECT_TRUE(component.keyEvents(0).empty());
 }
 
-TEST_F(InputDevices, AKeyPressedAndReleasedBetweenPassesGivesNothing)
+// A tap shorter than a frame: pressed in the pass that follows it, released in the next, for
+// key maps and hot keys alike.
+TEST_F(InputDevices, AKeyTappedBetweenPassesIsPressedInTheNextPassAndReleasedInTheOneAfter)
 {
     cKeymapComponent component({{30, 0}});
     activate(component);
+    tHotkeyCounter press, release;
+    input->registerHotkey(0, tHotkeyCounter::count, 59, 0, IInput::EVENT_PRESS, &press);
+    input->registerHotkey(0, tHotkeyCounter::count, 60, 0, IInput::EVENT_RELEASE, &release);
     pass();
-    key(SDL_SCANCODE_A, true);
-    key(SDL_SCANCODE_A, false);
+    for (SDL_Scancode tapped : {SDL_SCANCODE_A, SDL_SCANCODE_F1, SDL_SCANCODE_F2}) {
+        key(tapped, true);
+        key(tapped, false);
+    }
     pass();
-    EXPECT_TRUE(component.calls.empty());
+    EXPECT_EQ(component.values[0], 1.0f);
+    EXPECT_EQ(component.keyEvents(0), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(press.calls, 1);
+    EXPECT_EQ(release.calls, 0);
+    pass();
+    EXPECT_EQ(component.values[0], 0.0f);
+    EXPECT_EQ(component.keyEvents(0), (std::vector<uint32_t>{1, 4}));
+    EXPECT_EQ(release.calls, 1);
+    pass();
+    EXPECT_EQ(component.keyEvents(0).size(), 2u);
+    EXPECT_EQ(press.calls, 1);
 }
 
 TEST_F(InputDevices, ModifiersSelectBindingsExceptForTheModifierKeysThemselves)

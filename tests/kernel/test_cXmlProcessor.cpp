@@ -134,6 +134,87 @@ TEST_F(XmlProcessor, RepeatedBlanksAndBlanksBeforeCloseAreDroppedEvenInQuotes)
     EXPECT_STREQ(root->getText(), "x");
 }
 
+// Plain name="value" properties are read whole; anything unusual in or right after one goes
+// through the character rules, and both must give the same.
+TEST_F(XmlProcessor, QuotedValuesKeepTheCharacterRulesAtEveryEdge)
+{
+    const std::string fits(125, 'f'), cut(126, 'c');
+    const struct {
+        std::string properties;
+        const char* name;
+        std::string value;
+        int cuts;  // "propertyStrValueLength < sizeof(propertyStrValue)" reports
+    } cases[] = {
+        {"v=\"" + fits + "\"", "v", fits, 0},
+        {"v=\"" + cut + "\"", "v", cut, 1},
+        {"v=\"a b\"", "v", "a b", 0},
+        {"v=\"a  b\"", "v", "a b", 0},
+        {"v=\"a&amp;b\"", "v", "a&b", 0},
+        {"v=\"a&b\"", "v", "a&b", 0},
+        {"v=\"<b>\"", "v", "<b>", 0},
+        {"v=\"a<!-- c -->b\"", "v", "ab", 0},
+        {"v='a\"b'", "v", "a\"b", 0},
+        {"v=\"a\"x w=\"1\"", "v", "a\"x", 0},
+        {"v=\"a\"  w=\"1\"", "w", "1", 0},
+        {"v=\"a\"\t\nw=\"1\"", "w", "1", 0},
+        {"v=\"a\" \t w=\"1\"", "w", "1", 0},
+        {"v = \"a\"", "v", "a", 0},
+        {std::string(127, 'n') + "=\"a\"", nullptr, "a", 0},
+    };
+    for (const auto& c : cases) {
+        for (const char* end : {"/>", " />", ">", "  >"}) {
+            SCOPED_TRACE(c.properties + end);
+            log.lines.clear();
+            cXmlProcessor doc;
+            const std::string text = "<r " + c.properties + end + (end[std::strlen(end) - 2] == '/' ? "" : "</r>");
+            doc.parse(text.c_str());
+            IXmlNode* r = doc.getRootNode();
+            ASSERT_NE(r, nullptr);
+            const std::string name = c.name ? c.name : std::string(127, 'n');
+            ASSERT_NE(r->getPropertyString(name.c_str()), nullptr);
+            EXPECT_EQ(r->getPropertyString(name.c_str()), c.value);
+            EXPECT_EQ(log.count("propertyStrValueLength < sizeof(propertyStrValue)"), c.cuts);
+            EXPECT_EQ(r->getNumChildren(), 0u);
+        }
+    }
+}
+
+TEST_F(XmlProcessor, ElementNamesAndEndTagsKeepTheCharacterRules)
+{
+    IXmlNode* root = parse("<r><a\tb=\"1\"/><c  d=\"2\" /><e\n>x</e\n><f></f \t></r>");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumChildren(), 4u);
+    EXPECT_STREQ(root->getChild(0)->getName(), "a");
+    EXPECT_STREQ(root->getChild(0)->getPropertyString("b"), "1");
+    EXPECT_STREQ(root->getChild(1)->getName(), "c");
+    EXPECT_STREQ(root->getChild(1)->getPropertyString("d"), "2");
+    EXPECT_STREQ(root->getChild(2)->getName(), "e");
+    EXPECT_STREQ(root->getChild(2)->getText(), "x");
+    // A blank before ">" counts for nothing; one before another blank is compared with the name.
+    EXPECT_EQ(log.count("currentNode->name[currentCharacter++] == c"), 1);
+}
+
+// Everything a document holds stays where it is while the document grows.
+TEST_F(XmlProcessor, TextsStayWhereTheyAreWhileTheDocumentGrows)
+{
+    IXmlNode* root = parse("<level name=\"first\"><object id=\"7\" /></level>");
+    ASSERT_NE(root, nullptr);
+    const char* name = root->getPropertyString("name");
+    const char* id = root->getChild(0)->getPropertyString("id");
+    const char* element = root->getChild(0)->getName();
+    for (int i = 0; i < 20000; ++i) {
+        IXmlNode* child = root->addChild(("added" + std::to_string(i)).c_str());
+        child->addPropertyString("value", std::string(100, 'x').c_str());
+        root->addPropertyInt("count", i);
+    }
+    EXPECT_STREQ(name, "first");
+    EXPECT_STREQ(id, "7");
+    EXPECT_STREQ(element, "object");
+    EXPECT_EQ(root->getNumChildren(), 20001u);
+    EXPECT_EQ(root->getPropertyString("name"), name);
+    EXPECT_STREQ(root->getChild(20000)->getName(), "added19999");
+}
+
 TEST_F(XmlProcessor, TypedGettersWarnAboutOtherTypesAndSearchOn)
 {
     IXmlNode* e = parse("<e s=\"abc\" i=7 f=1.5 b=true x=7 x=\"true\" />");
@@ -468,40 +549,100 @@ TEST_F(XmlProcessor, TextSwallowsChildrenOnTheWayBack)
 // ---------------------------------------------------------------------------------------------
 // Hostile input
 
-TEST_F(XmlProcessor, MalformedAndTruncatedTextsNeverCrash)
+// Damaged texts parse into what was read up to the damage and write out again: the root each
+// one gives (NULL: none), and what a few of them write.
+TEST_F(XmlProcessor, MalformedAndTruncatedTextsKeepWhatWasReadAndNeverCrash)
 {
-    const char* nasty[] = {
-        "", " ", "<", ">", "/>", "</", "</>", "</a>", "<<<<", ">>>>", "<a", "<a ", "<a b", "<a b=",
-        "<a b=\"", "<a b='x", "<a b=\"x\"", "<a b=x", "<a b=x/", "<a b=&amp", "<a b=&amp;", "<a =>",
-        "<a ==== />", "<a b c d>", "<a/></a></a></a>", "<a><b></a></b></c></d>", "<?", "<?xml",
-        "<?xml \"", "<?xml \"1.0", "<?xml \"1.0\"?", "<!", "<!-", "<!--", "<!-->", "<!-- x --",
-        "<a>text", "<a>text</", "<a>text</a", "<a><!-- </a> -->", "x<a/>", "&amp;&amp;", "<a \r\n\t",
-        "<a b='\"' c=\"'\"/>", "<a b=\"\"\"/>", "\t\t\t\r\r\r\n\n\n", "<a>\0</a>",
+    const struct {
+        const char* text;
+        const char* root;
+    } cases[] = {
+        {"", nullptr}, {" ", nullptr}, {"<", ""}, {">", nullptr}, {"/>", nullptr}, {"</", nullptr},
+        {"</>", nullptr}, {"</a>", nullptr}, {"<<<<", "<<<"}, {">>>>", nullptr}, {"<a", "a"}, {"<a ", "a"},
+        {"<a b", "a"}, {"<a b=", "a"}, {"<a b=\"", "a"}, {"<a b='x", "a"}, {"<a b=\"x\"", "a"}, {"<a b=x", "a"},
+        {"<a b=x/", "a"}, {"<a b=&amp", "a"}, {"<a b=&amp;", "a"}, {"<a =>", "a"}, {"<a ==== />", "a"},
+        {"<a b c d>", "a"}, {"<a/></a></a></a>", "a/"}, {"<a><b></a></b></c></d>", "a"}, {"<?", nullptr},
+        {"<?xml", nullptr}, {"<?xml \"", nullptr}, {"<?xml \"1.0", nullptr}, {"<?xml \"1.0\"?", nullptr},
+        {"<!", "!"}, {"<!-", nullptr}, {"<!--", nullptr}, {"<!-->", nullptr}, {"<!-- x --", nullptr},
+        {"<a>text", "a"}, {"<a>text</", "a"}, {"<a>text</a", "a"}, {"<a><!-- </a> -->", "a"}, {"x<a/>", "a/"},
+        {"&amp;&amp;", nullptr}, {"<a \r\n\t", "a"}, {"<a b='\"' c=\"'\"/>", "a"}, {"<a b=\"\"\"/>", "a"},
+        {"\t\t\t\r\r\r\n\n\n", nullptr},
     };
-    for (const char* text : nasty) {
-        SCOPED_TRACE(text);
+    // A document keeps its tree when parsed again: each text gets a fresh one.
+    const auto parsedAndWritten = [](const std::string& text) {
         cXmlProcessor doc;
-        std::unique_ptr<char[]> copy(new char[std::strlen(text) + 1]);
-        std::strcpy(copy.get(), text);
+        std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+        std::memcpy(copy.get(), text.c_str(), text.size() + 1);
         doc.parse(copy.get());
+        char* out = doc.write();
+        std::string written = out ? out : "(null)";
+        std::free(out);
+        return written;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        cXmlProcessor doc;
+        std::unique_ptr<char[]> copy(new char[std::strlen(c.text) + 1]);
+        std::strcpy(copy.get(), c.text);
+        doc.parse(copy.get());
+        if (c.root) {
+            ASSERT_NE(doc.getRootNode(), nullptr);
+            EXPECT_STREQ(doc.getRootNode()->getName(), c.root);
+        } else {
+            EXPECT_EQ(doc.getRootNode(), nullptr);
+        }
         char* out = doc.write();
         ASSERT_NE(out, nullptr);
         std::free(out);
     }
+    EXPECT_EQ(parsedAndWritten("<a b=x/"), "<a b=\"false\" />\n");
+    EXPECT_EQ(parsedAndWritten("<a><b></a></b></c></d>"), "<a>\n\t<b />\n</a>\n");
+    EXPECT_EQ(parsedAndWritten("<a>text</a"), "<a>text</a>\n");
 }
 
-TEST_F(XmlProcessor, EveryPrefixOfADocumentParses)
+// A document cut anywhere keeps every element and value read before the cut.
+TEST_F(XmlProcessor, EveryPrefixOfADocumentKeepsWhatWasReadBeforeTheCut)
 {
     const std::string document =
         "<?xml version=\"1.0\"?>\n<!-- c -->\n<menu id='m' scale=1.5 on=true>\n"
         "\t<page name=\"a&amp;b\" n=3>\n\t\t<item />\n\t\t<text>hi <b>x</b></text>\n\t</page>\n</menu>\n";
+    const struct {
+        const char* cutAfter;
+        const char* written;
+    } checkpoints[] = {
+        {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\"?>\n"},
+        {"on=true>", "<?xml version=\"1.0\"?>\n<menu id=\"m\" scale=\"1.500000\" on=\"true\" />\n"},
+        {"<item />",
+         "<?xml version=\"1.0\"?>\n<menu id=\"m\" scale=\"1.500000\" on=\"true\">\n\t<page name=\"a&b\" n=\"3\">\n"
+         "\t\t<item />\n\t</page>\n</menu>\n"},
+        {"hi <b>x",
+         "<?xml version=\"1.0\"?>\n<menu id=\"m\" scale=\"1.500000\" on=\"true\">\n\t<page name=\"a&b\" n=\"3\">\n"
+         "\t\t<item />\n\t\t<text>hi <b>x</text>\n\t</page>\n</menu>\n"},
+    };
+    for (const auto& c : checkpoints) {
+        SCOPED_TRACE(c.cutAfter);
+        const size_t cut = document.find(c.cutAfter) + std::strlen(c.cutAfter);
+        cXmlProcessor doc;
+        const std::string prefix = document.substr(0, cut);
+        doc.parse(prefix.c_str());
+        char* out = doc.write();
+        EXPECT_EQ(std::string(out ? out : "(null)"), c.written);
+        std::free(out);
+    }
+    const size_t menuNamed = document.find("<menu ") + 5;
     for (size_t length = 0; length <= document.size(); ++length) {
+        SCOPED_TRACE(length);
         cXmlProcessor doc;
         std::unique_ptr<char[]> copy(new char[length + 1]);
         std::memcpy(copy.get(), document.data(), length);
         copy[length] = '\0';
         doc.parse(copy.get());
+        if (length >= menuNamed) {
+            ASSERT_NE(doc.getRootNode(), nullptr);
+            EXPECT_STREQ(doc.getRootNode()->getName(), "menu");
+        }
         char* out = doc.write();
+        ASSERT_NE(out, nullptr);
         std::free(out);
     }
     cXmlProcessor whole;

@@ -122,12 +122,52 @@ TEST_F(Startup, MatchedCommandHandsTheLauncherTheWholeCommandLine)
     EXPECT_EQ(launches[0].commandLine, "/opt/kovrane -x");
 }
 
-TEST_F(Startup, UnmatchedCommandStartsNothingAndSaysNothing)
+TEST_F(Startup, UnmatchedCommandStartsNothingAndAnswersFalse)
 {
     testing::internal::CaptureStdout();
-    runStartupCommand("initNothing", "/opt/kovrane", recordLaunch);
+    EXPECT_FALSE(runStartupCommand("initNothing", "/opt/kovrane", recordLaunch));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(launches.empty());
+    EXPECT_TRUE(runStartupCommand("initVosk", "/opt/kovrane", recordLaunch));
+}
+
+// A command that matches nothing fails with what was read, where, and the commands there are.
+TEST_F(Startup, UnknownCommandIsShownWithWhereItCameFromAndTheKnownCommands)
+{
+    const struct {
+        const char* name;
+        std::string command;
+        bool inTrailer;
+        std::string shown;
+    } cases[] = {
+        {"empty init file", "", false, "\"\""},
+        {"typo", "initVosc\n", false, "\"initVosc\\n\""},
+        {"garbage", std::string("\x01\xFFq\"\t", 5), false, "\"\\x01\\xFFq\\\"\\t\""},
+        {"text after a zero byte", std::string("initVosc\0initVosk", 17), false, "\"initVosc\""},
+        {"long", std::string(100, 'x'), false, "\"" + std::string(80, 'x') + "...\""},
+        {"in the trailer", "initNothing", true, "\"initNothing\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cTempFolder folder;
+        std::string program;
+        if (c.inTrailer) {
+            program = folder.write("kovrane", buildTrailerFile("image", {{"init", c.command}}).bytes);
+            folder.write("init", "initVosk");   // not read: the trailer has a command
+        } else {
+            program = folder.write("kovrane", "image");
+            folder.write("init", c.command);
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(launches.empty());
+        const std::string source = c.inTrailer ? "the trailer of " + program : (folder / "init");
+        EXPECT_EQ(printed.substr(0, printed.find('\n') + 1),
+                  "Unknown start-up command " + c.shown + " (read from " + source + "). The start-up commands are:\n");
+        for (const char* known : {"initBrastel3()", "initOstrane", "minimalApplication", "soundTest", "initGeomOpt"})
+            EXPECT_NE(printed.find("\n  " + std::string(known) + " "), std::string::npos) << known << printed;
+    }
 }
 
 TEST_F(Startup, TrailerCommandWinsOverTheInitFile)
@@ -179,17 +219,6 @@ TEST_F(Startup, DamagedTrailerIsReportedAndTheInitFileRead)
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].decision.target, STARTUP_TOOL);
     EXPECT_EQ(launches[0].decision.number, 0);
-}
-
-TEST_F(Startup, EmptyInitFileStartsNothingQuietly)
-{
-    cTempFolder folder;
-    folder.write("init", "");
-    const std::string program = folder.write("kovrane", "image");
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(readStartupTrailer("kovrane", program.c_str(), recordLaunch));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(launches.empty());
 }
 
 TEST_F(Startup, NeitherTrailerNorInitFilePrintsNoInitFound)

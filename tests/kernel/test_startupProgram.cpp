@@ -104,7 +104,6 @@ TEST_F(StartupProgram, CopyWithTrailerStartsItsCommand)
     } cases[] = {
         {{"kvo2kvb car.kvo car.kvb", "readme", "not read", "notes", ""}, "Tool 2 is not part of this build.\n"},
         {{"initGeomOpt"}, "Tool 4 is not part of this build.\n"},
-        {{"initNothing"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
@@ -137,6 +136,42 @@ TEST_F(StartupProgram, NoInitFoundEndsWithFailure)
     EXPECT_EQ(result.exitCode, 1);
 }
 
+TEST_F(StartupProgram, UnknownCommandSaysWhatWasReadAndEndsWithFailure)
+{
+    std::filesystem::copy_file(program, folder / "kovrane");
+    folder.write("init", "initBrastel\n");
+    const tRun result = run(quote(folder / "kovrane"));
+    EXPECT_EQ(result.output.rfind("Unknown start-up command \"initBrastel\\n\" (read from " + (folder / "init") + ")", 0),
+              0u)
+        << result.output;
+    EXPECT_NE(result.output.find("  initBrastel()"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 1);
+}
+
+// "--help" and "--version" answer and end; any other word leaves the start-up as it is.
+TEST_F(StartupProgram, HelpAndVersionPrintAndEndWithoutStartingTheCommand)
+{
+    std::filesystem::copy_file(program, folder / "kovrane");
+    folder.write("init", "initEditor");
+    const struct {
+        const char* arguments;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"--help", {"Kovrane 0.", "\nUsage: kovrane [-report] [-logdaemon] [options=<file>]", "\n  minimalApplication ", "\n  editor ",
+                    "\n  -report ", "\n  -logdaemon ", "\n  options=<file> ", "\n  --version "}},
+        {"-report --version", {"Kovrane 0."}},
+        {"--helpful options=--help", {"Tool 0 is not part of this build.\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const tRun result = run(quote(folder / "kovrane") + " " + c.arguments);
+        for (const std::string& text : c.printed)
+            EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+        EXPECT_EQ(result.output.find("Tool 0") == std::string::npos, c.printed[0].find("Tool 0") == std::string::npos);
+        EXPECT_EQ(result.exitCode, 0);
+    }
+}
+
 TEST_F(StartupProgram, OverlongEntryNameEndsWithFailure)
 {
     folder.write("init", "initEditor");
@@ -163,35 +198,68 @@ TEST_F(StartupProgram, DamagedTrailerIsReportedAndIgnored)
 TEST_F(StartupProgram, GameRunsItsMainLoopUntilInterrupted)
 {
     // "soundTest" has no game module; "initQuorrin" is the empty game. Both run the engine's
-    // main loop with the window until SIGINT or SIGTERM closes it.
+    // main loop with the window until SIGINT or SIGTERM closes it, also with the crash report
+    // installed: a requested stop is no crash, and the driver's start-up does not trap.
     const struct {
         const char* command;
         int signal;
         bool withGame;
+        const char* switches;
     } cases[] = {
-        {"soundTest", SIGINT, false},
-        {"initQuorrin", SIGTERM, true},
+        {"soundTest", SIGINT, false, ""},
+        {"initQuorrin", SIGTERM, true, ""},
+        {"soundTest", SIGINT, false, " -report"},
+        {"initQuorrin", SIGTERM, true, " -report"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(std::string(c.command) + c.switches);
         const std::string copy = folder / "kovrane";
         std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
         folder.write("init", c.command);
         const std::string marker = c.withGame ? "StartDir:" : kNoGameLine;
-        const tRun result = runUntil(folder.path, quote(copy), marker, c.signal);
+        const tRun result = runUntil(folder.path, quote(copy) + c.switches, marker, c.signal);
         EXPECT_NE(result.output.find("StartDir: "), std::string::npos) << result.output;
         EXPECT_EQ(result.output.find(kNoGameLine) != std::string::npos, !c.withGame) << result.output;
+        EXPECT_EQ(result.output.find("crash report"), std::string::npos) << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
     }
 }
 
-TEST_F(StartupProgram, ReportSwitchReportsACrash)
+// The program crashes inside a library call of its frame (a preloaded library makes the swap
+// fault): the report names that fault and the function that caused it, and the engine's
+// frames that led there by their function names.
+TEST_F(StartupProgram, ReportSwitchReportsTheCrashThatHappened)
 {
+    const std::string injection = binaryDir() + "/libkv_crash_injection.so";
+    ASSERT_TRUE(std::filesystem::exists(injection));
     const std::string copy = folder / "kovrane";
     std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
     folder.write("init", "soundTest");
-    const tRun result = runUntil(folder.path, quote(copy) + " -report", kNoGameLine, SIGSEGV);
-    EXPECT_NE(result.output.find("Kovrane crash report start"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Kovrane crash report end"), std::string::npos) << result.output;
-    EXPECT_EQ(result.exitCode, 1);
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    // The sanitizer runtime would insist on coming first in the preload list.
+    const std::string environment = "LD_PRELOAD=" + quote(std::string(preloaded ? preloaded : "") + " " + injection) +
+                                    " ASAN_OPTIONS=" + quote(std::string(asanOptions ? asanOptions : "") +
+                                                             ":verify_asan_link_order=0") +
+                                    " KV_CRASH_AFTER_FRAMES=3";
+    const tRun result = run("cd " + quote(folder.path) + " && " + environment + " timeout 120 " + quote(copy) + " -report");
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+
+    const size_t start = result.output.find("Kovrane crash report start");
+    ASSERT_NE(start, std::string::npos) << result.output;
+    const std::vector<std::string> lines = programRun::linesOf(result.output.substr(start));
+    ASSERT_GT(lines.size(), 5u) << result.output;
+    EXPECT_EQ(lines[1], "Unhandled exception: ");
+    EXPECT_EQ(lines[2], "EXCEPTION_ACCESS_VIOLATION");
+    EXPECT_NE(lines[3].find("crashInjectedIntoTheSwap"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("libkv_crash_injection.so+0x"), std::string::npos) << lines[3];
+    const auto frameOf = [&](const char* function) {
+        for (size_t i = 4; i < lines.size(); ++i)
+            if (lines[i].find(function) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(frameOf("platform::swapGLWindow(platform::tWindow*)")) << result.output;
+    EXPECT_TRUE(frameOf("cScheduler::run()")) << result.output;
+    EXPECT_EQ(lines.back(), "Kovrane crash report end");
 }

@@ -115,23 +115,54 @@ TEST(NetworkConnection, PayloadTooLongForTheSizeFieldIsRefused)
     EXPECT_EQ(count, 65535);
 }
 
-TEST(NetworkConnection, RandomStreamsNeverReadOutOfBounds)
+// Random streams in random chunks: framed messages, then random bytes. What comes out on each
+// channel is what a plain reading of the framing finds, in order, up to the first size below
+// the header, where assembling fails.
+TEST(NetworkConnection, RandomStreamsGiveExactlyTheFramedMessages)
 {
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
-        cNetworkConnection connection;
-        std::vector<uint8_t> bytes(random() % 400);
-        for (uint8_t& b : bytes)
-            b = static_cast<uint8_t>(random());
-        size_t i = 0;
-        while (i < bytes.size()) {
-            const size_t chunk = std::min<size_t>(1 + random() % 6, bytes.size() - i);
-            if (!connection.assemble(bytes.data() + i, static_cast<int>(chunk)))
+        SCOPED_TRACE(round);
+        std::vector<uint8_t> bytes;
+        for (int n = static_cast<int>(random() % 5); n > 0; --n) {
+            std::vector<uint8_t> payload(random() % 40);
+            for (uint8_t& b : payload)
+                b = static_cast<uint8_t>(random());
+            const std::vector<uint8_t> framed = messageFrame(static_cast<uint8_t>(random() % 4), payload);
+            bytes.insert(bytes.end(), framed.begin(), framed.end());
+        }
+        for (int n = static_cast<int>(random() % 400); n > 0; --n)
+            bytes.push_back(static_cast<uint8_t>(random()));
+
+        // The plain reading.
+        std::vector<std::vector<std::string>> expected(256);
+        bool refused = false;
+        for (size_t at = 0; at + 2 <= bytes.size();) {
+            const size_t size = bytes[at] | bytes[at + 1] << 8;
+            if (size < cNetworkConnection::HEADER_SIZE) {
+                refused = true;
                 break;
+            }
+            if (at + size > bytes.size())
+                break;
+            expected[bytes[at + 2]].emplace_back(bytes.begin() + static_cast<long>(at) + 3,
+                                                 bytes.begin() + static_cast<long>(at + size));
+            at += size;
+        }
+
+        cNetworkConnection connection;
+        bool failed = false;
+        for (size_t i = 0; i < bytes.size() && !failed;) {
+            const size_t chunk = std::min<size_t>(1 + random() % 6, bytes.size() - i);
+            failed = !connection.assemble(bytes.data() + i, static_cast<int>(chunk));
             i += chunk;
         }
-        for (int channel = 0; channel < 256; ++channel)
+        EXPECT_EQ(failed, refused);
+        for (int channel = 0; channel < 256; ++channel) {
+            std::vector<std::string> taken;
             while (connection.countMessages(static_cast<uint8_t>(channel)) > 0)
-                take(connection, static_cast<uint8_t>(channel));
+                taken.push_back(take(connection, static_cast<uint8_t>(channel)));
+            EXPECT_EQ(taken, expected[channel]) << "channel " << channel;
+        }
     }
 }

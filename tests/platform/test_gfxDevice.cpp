@@ -5,6 +5,8 @@
 #include "platform/gfx/cGfxSwapChain.h"
 #include "platform/gfx/gfxGL.h"
 
+#include <malloc.h>
+
 namespace gfxtest {
 namespace {
 
@@ -394,11 +396,225 @@ TEST_F(GfxDevice, StatesTouchGLOnlyWhenTheyChange)
     // A sampler state: one parameter of one sampler object.
     device->setSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     EXPECT_EQ(callsOfADraw(), 2u);
-    // A constant: its block is written into the constant stream and bound there.
+    // A pixel constant: the stage's globals are set in the program, once.
     const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), half);
-    EXPECT_EQ(callsOfADraw(), 5u);
+    EXPECT_EQ(callsOfADraw(), 2u);
     EXPECT_EQ(callsOfADraw(), 1u);
+    shaders.release();
+}
+
+namespace {
+
+// A vertex stage with a block of 4 KB: a shift from one of 256 vectors, chosen per draw, and
+// a pixel stage with a tint of its own.
+const char* const LARGE_BLOCK_SHADER = R"(
+float4 tint;
+float4 pick;
+float4 shifts[256];
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float4 color : COLOR0)
+{
+    VS_OUTPUT output;
+    output.position = position + shifts[(int)pick.x];
+    output.color = color;
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(VS_OUTPUT input) : COLOR0
+{
+    return input.color * tint;
+}
+#endif
+)";
+
+} // namespace
+
+// A software driver frees and takes again megabytes every frame: with a device, freed memory
+// stays in the heap and blocks of megabytes come from it, so no page faults in again.
+TEST_F(GfxDevice, WithADeviceTheHeapKeepsWhatItWasGiven)
+{
+    constexpr size_t BLOCK = 8u << 20;
+    const struct mallinfo2 before = mallinfo2();
+    void* block = std::malloc(BLOCK);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, BLOCK);
+    EXPECT_EQ(mallinfo2().hblks, before.hblks) << "not a mapping of its own";
+    const size_t grown = mallinfo2().arena;
+    std::free(block);
+    EXPECT_EQ(mallinfo2().arena, grown) << "nothing given back to the system";
+}
+
+TEST_F(GfxDevice, ThePixelStageReadsNoBlockThatDrawsBindAgain)
+{
+    tShaderPair shaders = compilePair(LARGE_BLOCK_SHADER);
+    ASSERT_NE(shaders.vertex, nullptr);
+    useShaders(shaders);
+    const float white[4] = {1, 1, 1, 1}, zero[4] = {0, 0, 0, 0};
+    shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), white);
+    const D3DXHANDLE pick = shaders.vertexTable->getConstantByName(0, "pick");
+    shaders.vertexTable->setVector(pick, zero);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    draw(D3DPT_TRIANGLELIST, {{-1, 1, 0.5f, RED, 0, 0}, {3, 1, 0.5f, RED, 0, 0}, {-1, -3, 0.5f, RED, 0, 0}}, 1);
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), RED));
+
+    GLint program = 0, blocks = 0;
+    gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    gl::glGetProgramiv(static_cast<GLuint>(program), GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    EXPECT_GE(blocks, 1) << "the vertex stage's constants come in a block";
+    for (GLint block = 0; block < blocks; ++block) {
+        GLint fromPixels = 1;
+        gl::glGetActiveUniformBlockiv(static_cast<GLuint>(program), static_cast<GLuint>(block),
+                                      GL_UNIFORM_BLOCK_REFERENCED_BY_FRAGMENT_SHADER, &fromPixels);
+        EXPECT_EQ(fromPixels, 0) << "block " << block;
+    }
+
+    // A vertex constant: its block is written into the ring and bound there, nothing else.
+    const auto callsOfADraw = [&] {
+        const uint64_t before = gl::callCount;
+        device->drawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+        return gl::callCount - before;
+    };
+    const float one[4] = {1, 0, 0, 0};
+    shaders.vertexTable->setVector(pick, one);
+    EXPECT_EQ(callsOfADraw(), 4u) << "map, unmap, bind the range, draw";
+    shaders.vertexTable->setVector(pick, zero);
+    EXPECT_EQ(callsOfADraw(), 4u);
+    // A pixel constant: one uniform of the program.
+    shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), white);
+    EXPECT_EQ(callsOfADraw(), 2u);
+    EXPECT_EQ(callsOfADraw(), 1u);
+    shaders.release();
+}
+
+// A pixel stage without the alpha test has no discard in it, so that depth can be tested
+// before shading: the test comes with a program of its own, linked once.
+TEST_F(GfxDevice, AlphaTestingDrawsWithAProgramOfItsOwn)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    const auto programOf = [&](bool alphaTest, uint32_t function) {
+        device->setRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
+        device->setRenderState(D3DRS_ALPHAFUNC, function);
+        device->setRenderState(D3DRS_ALPHAREF, 128);
+        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+        fullScreen(0x40FF0000);
+        GLint program = 0;
+        gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        return program;
+    };
+    const GLint plain = programOf(false, D3DCMP_GREATEREQUAL);
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), 0xFFFF0000));
+    const GLint tested = programOf(true, D3DCMP_GREATEREQUAL);
+    EXPECT_NE(tested, plain);
+    EXPECT_EQ(backBufferPixel(32, 32), BLACK) << "alpha 64 fails the test";
+    EXPECT_EQ(programOf(true, D3DCMP_ALWAYS), plain) << "a test that passes everything needs none";
+    EXPECT_EQ(programOf(false, D3DCMP_GREATEREQUAL), plain);
+    EXPECT_EQ(programOf(true, D3DCMP_LESS), tested);
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), 0xFFFF0000));
+    shaders.release();
+}
+
+// The pixel stage's globals are a plain array when they can be (all floats, the used ones
+// within what any GL 3.3 pixel stage holds), else a block: either way they reach the stage.
+TEST_F(GfxDevice, PixelGlobalsReachTheStageAsAnArrayOrAsABlock)
+{
+    const struct {
+        const char* globals;
+        const char* tinted;  // the pixel stage's result
+        bool plain;
+    } cases[] = {
+        {"float4 tint;", "input.color * tint", true},
+        {"float4 tint; int half;", "input.color * tint * (half ? 0.5 : 1.0)", false},
+        {"float4 tint; bool half;", "input.color * tint * (half ? 0.5 : 1.0)", false},
+        {"float4 far[300]; float4 tint;", "input.color * tint * far[299].x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.globals);
+        const std::string source = std::string(c.globals) + R"(
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float4 color : COLOR0)
+{
+    VS_OUTPUT output;
+    output.position = position;
+    output.color = color;
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(VS_OUTPUT input) : COLOR0
+{
+    return )" + c.tinted + R"(;
+}
+#endif
+)";
+        tShaderPair shaders = compilePair(source.c_str());
+        ASSERT_NE(shaders.pixel, nullptr);
+        EXPECT_EQ(shaders.pixel->getStage().plainGlobals, c.plain);
+        const float green[4] = {0, 1, 0, 1};
+        shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), green);
+        if (const D3DXHANDLE half = shaders.pixelTable->getConstantByName(0, "half"))
+            shaders.pixelTable->setFloat(half, 1.0f);
+        if (const D3DXHANDLE far = shaders.pixelTable->getConstantByName(0, "far")) {
+            std::vector<float> ones(300 * 4, 1.0f);
+            shaders.pixelTable->setFloatArray(far, ones.data(), static_cast<uint32_t>(ones.size()));
+        }
+        useShaders(shaders);
+        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+        fullScreen(0xFFFFFFFF);
+        const bool halved = std::strstr(c.globals, "half") != nullptr;
+        EXPECT_TRUE(nearColor(backBufferPixel(32, 32), halved ? 0xFF008000 : GREEN, 2));
+        shaders.release();
+    }
+}
+
+TEST_F(GfxDevice, TheConstantRingReusesItsBuffersInTurn)
+{
+    tShaderPair shaders = compilePair(LARGE_BLOCK_SHADER);
+    ASSERT_NE(shaders.vertex, nullptr);
+    useShaders(shaders);
+    const float white[4] = {1, 1, 1, 1};
+    shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), white);
+    const D3DXHANDLE shifts = shaders.vertexTable->getConstantByName(0, "shifts");
+    const D3DXHANDLE pick = shaders.vertexTable->getConstantByName(0, "pick");
+    // Slot 1 moves the triangle off the target; the last draw of each colour takes slot 0.
+    std::vector<float> table(256 * 4, 0.0f);
+    table[4] = 10.0f;
+    shaders.vertexTable->setFloatArray(shifts, table.data(), static_cast<uint32_t>(table.size()));
+
+    // Each draw streams a block of more than 4 KB: the ring goes round several times.
+    const uint32_t drawsPerBuffer = cGfxDevice::CONSTANT_BUFFER_SIZE / 4096;
+    const uint32_t draws = drawsPerBuffer * cGfxDevice::CONSTANT_RING_SIZE * 3;
+    std::vector<GLint> buffers;
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    for (uint32_t i = 0; i < draws; ++i) {
+        const float slot[4] = {i + 1 == draws ? 0.0f : 1.0f, 0, 0, 0};
+        shaders.vertexTable->setVector(pick, slot);
+        draw(D3DPT_TRIANGLELIST, {{-1, 1, 0.5f, GREEN, 0, 0}, {3, 1, 0.5f, GREEN, 0, 0}, {-1, -3, 0.5f, GREEN, 0, 0}}, 1);
+        GLint bound = 0;
+        gl::glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &bound);
+        if (buffers.empty() || buffers.back() != bound)
+            buffers.push_back(bound);
+    }
+    // One buffer after the other, then the first again: no buffer is made or renewed on the way.
+    ASSERT_GE(buffers.size(), 2u * cGfxDevice::CONSTANT_RING_SIZE);
+    for (size_t i = cGfxDevice::CONSTANT_RING_SIZE; i < buffers.size(); ++i)
+        EXPECT_EQ(buffers[i], buffers[i - cGfxDevice::CONSTANT_RING_SIZE]) << i;
+    for (size_t i = 1; i < cGfxDevice::CONSTANT_RING_SIZE; ++i)
+        EXPECT_NE(buffers[i], buffers[0]);
+    // The last draw, long after the ring went round, read its own block.
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), GREEN));
     shaders.release();
 }
 
@@ -452,6 +668,24 @@ TEST_F(GfxDevice, ResetResizesTheBackBufferAndPutsTheDefaultsBack)
     fullScreen(GREEN);
     EXPECT_EQ(readSurface(backBuffer)[47 * 32 + 31], GREEN);
     device->setTexture(0, nullptr);
+
+    // A reset to the same size and formats keeps the surfaces, and puts the defaults back all
+    // the same.
+    device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(device->reset(&parameters), D3D_OK);
+    EXPECT_EQ(parameters.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+    cGfxSurface* kept = nullptr;
+    device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &kept);
+    EXPECT_EQ(kept, backBuffer);
+    cGfxSurface* keptTarget = nullptr;
+    device->getRenderTarget(0, &keptTarget);
+    EXPECT_EQ(keptTarget, backBuffer);
+    device->getRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, D3DCULL_CCW);
+    keptTarget->release();
+    kept->release();
+
     target->release();
     backBuffer->release();
     texture->release();

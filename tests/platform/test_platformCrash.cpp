@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -37,7 +39,8 @@ __attribute__((noinline)) float divide(float numerator, float denominator)
     return quotient;
 }
 
-__attribute__((noinline)) int divideIntegers(int numerator, int denominator)
+// The division by zero is the point: the undefined-behaviour check must not stop it first.
+__attribute__((noinline, no_sanitize("undefined"))) int divideIntegers(int numerator, int denominator)
 {
     volatile int n = numerator;
     volatile int d = denominator;
@@ -120,4 +123,65 @@ TEST(PlatformCrash, FloatingPointExceptionsAreUnmaskedExceptInexact)
     EXPECT_TRUE(denormalUnmasked);
     EXPECT_NE(_mm_getcsr() & 0x100u, 0u);
 #endif
+}
+
+TEST(PlatformCrash, AStopSignalRunsItsHandlerAndTheProgramGoesOnUntilTheSecond)
+{
+    const tChildResult result = runInChild([] {
+        ASSERT_EQ(platform::prepareCrashHandling(), 0);
+        platform::setStopSignalHandler(platform::CRASH_SIGTERM, [](int signal) { std::printf("stop %d;", signal); });
+        raise(SIGTERM);
+        std::printf("going on;");
+        std::fflush(stdout);
+        raise(SIGTERM);
+        std::printf("not reached");
+    });
+    EXPECT_EQ(result.out, "stop " + std::to_string(SIGTERM) + ";going on;");
+    EXPECT_TRUE(result.killedBy(SIGTERM)) << result.status;
+}
+
+// Library code runs inside a masked scope: nothing traps there, and the engine's code traps
+// again once the scope ends. Threads started inside the scope keep the masked state.
+TEST(PlatformCrash, AMaskedScopeKeepsTheExceptionsOutOfLibraryCodeAndItsThreads)
+{
+    const tChildResult result = runInChild([] {
+        ASSERT_EQ(platform::prepareCrashHandling(), 0);
+        platform::setFaultHandler(printFault);
+        platform::enableFloatingPointExceptions();
+        {
+            const platform::cMaskedFloatScope masked;
+            std::printf("inside %s;", std::isinf(divide(1.0f, 0.0f)) ? "inf" : "?");
+            // An underflow and an inexact result raised inside must not trap after the scope.
+            divide(1e-30f, 1e30f);
+            {
+                const platform::cMaskedFloatScope nested;
+                divide(0.0f, 0.0f);
+            }
+            std::printf("nested;");
+            std::thread library([] { std::printf("thread %s;", std::isnan(divide(0.0f, 0.0f)) ? "nan" : "?"); });
+            library.join();
+        }
+        std::printf("after;");
+        std::fflush(stdout);
+        divide(1.0f, 0.0f);
+        std::printf("not reached");
+    });
+    char expected[96];
+    std::snprintf(expected, sizeof(expected), "inside inf;nested;thread nan;after;fault 0x%08X",
+                  platform::EXCEPTION_FLT_DIVIDE_BY_ZERO);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_TRUE(result.exitedWith(3));
+}
+
+TEST(PlatformCrash, AMaskedScopeChangesNothingWhereNothingIsUnmasked)
+{
+    // A status flag raised inside stays: nothing is restored, so nothing is cleared either.
+    feclearexcept(FE_ALL_EXCEPT);
+    {
+        const platform::cMaskedFloatScope masked;
+        divide(1.0f, 0.0f);
+    }
+    EXPECT_EQ(fegetexcept(), 0);
+    EXPECT_NE(fetestexcept(FE_DIVBYZERO), 0);
+    feclearexcept(FE_ALL_EXCEPT);
 }

@@ -112,6 +112,18 @@ TEST(PlatformFiles, FileTimeIsTheModificationTimeInSeconds)
     EXPECT_EQ(platform::getFileTime((tmp / "ini/race.ini").c_str()), 5000000000);
 }
 
+TEST(PlatformFiles, FileTimeInNanosecondsKeepsTheFractionOfTheSecond)
+{
+    cTempFolder tmp;
+    tmp.write("Ini/Race.ini", "x");
+    const timespec times[2] = {{1234567890, 700000000}, {1234567890, 700000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "Ini/Race.ini").c_str(), times, 0), 0);
+    EXPECT_EQ(platform::getFileTimeNanoseconds((tmp / "ini\\race.INI").c_str()), 1234567890700000000);
+    EXPECT_EQ(platform::getFileTime((tmp / "ini/race.ini").c_str()), 1234567890);
+    EXPECT_EQ(platform::getFileTimeNanoseconds((tmp / "missing").c_str()), -1);
+    EXPECT_EQ(platform::getFileTimeNanoseconds(nullptr), -1);
+}
+
 TEST(PlatformFiles, CreateDirectoryMakesEveryMissingFolder)
 {
     cTempFolder tmp;

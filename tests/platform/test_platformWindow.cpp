@@ -150,3 +150,17 @@ TEST_F(PlatformWindow, KeyEventsMoveTheKeyTable)
     EXPECT_EQ(state[30], 0);
     EXPECT_EQ(state[200], 0);
 }
+
+TEST_F(PlatformWindow, AKeyTappedBetweenTwoReadsIsDownForTheNextReadOnly)
+{
+    uint8_t state[platform::NUM_KEY_CODES];
+    platform::readKeyboardState(state);
+    sdlEvents::pushKey(window, SDL_SCANCODE_A, true);
+    sdlEvents::pushKey(window, SDL_SCANCODE_A, false);
+    drain();
+    EXPECT_FALSE(platform::isKeyDown(30));
+    platform::readKeyboardState(state);
+    EXPECT_EQ(state[30], 0x80);
+    platform::readKeyboardState(state);
+    EXPECT_EQ(state[30], 0);
+}

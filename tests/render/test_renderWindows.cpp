@@ -2,6 +2,7 @@
 // resets on size changes, the switches, and the frame from begin to present.
 
 #include "engine/kernel/cWin32Global.h"
+#include "engine/render/cRenderTarget.h"
 #include "engine/window/cPersp.h"
 #include "engine/window/cView3D.h"
 #include "platform/gfx/cGfxSwapChain.h"
@@ -244,15 +245,22 @@ TEST_F(RenderWindows, SecondWindowGetsASwapChainAndTheFirstTakesTheDevicesOwn)
 TEST_F(RenderWindows, VerticalSyncResetsOnlyWhenItChanges)
 {
     open();
-    cGfxSwapChain* chain = deviceChain();
+    // A reset puts the device's states back to their defaults (the back buffer stays, at the
+    // same size): a state set before tells whether one happened.
+    const auto resetSinceMarked = [&] {
+        uint32_t cull = 0;
+        device()->getRenderState(D3DRS_CULLMODE, &cull);
+        device()->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        return cull != D3DCULL_NONE;
+    };
+    resetSinceMarked();
     renderer->setVerticalSync(false);
-    EXPECT_EQ(deviceChain(), chain);
+    EXPECT_FALSE(resetSinceMarked());
     renderer->setVerticalSync(true);
-    EXPECT_NE(deviceChain(), chain);
+    EXPECT_TRUE(resetSinceMarked());
     EXPECT_EQ(renderer->getPresentParameters().PresentationInterval, D3DPRESENT_INTERVAL_DEFAULT);
-    chain = deviceChain();
     renderer->setVerticalSync(true);
-    EXPECT_EQ(deviceChain(), chain);
+    EXPECT_FALSE(resetSinceMarked());
 }
 
 TEST_F(RenderWindows, FullScreenAspectIsTheFirstViewsNotTheBackBuffers)
@@ -300,6 +308,49 @@ TEST_F(RenderWindows, FrameCounterWrapsAt40000)
     EXPECT_EQ(renderer->getFrameCounter(), cWin32DX9Render::FRAME_COUNTER_LIMIT - 1);
     renderer->presentFrame();
     EXPECT_EQ(renderer->getFrameCounter(), 0u);
+}
+
+// A view shows at its place, cut at the window's edges, pixel for pixel and whatever the back
+// buffer's depth holds.
+TEST_F(RenderWindows, ViewsShowAtTheirPlaceCutAtTheWindowsEdges)
+{
+    cPerspective* perspective = open();
+    ASSERT_NE(device(), nullptr);
+    const struct {
+        int32_t x, y;
+        uint16_t width, height;
+    } views[] = {{100, 50, 200, 100}, {700, 550, 200, 100}, {-20, -10, 60, 40}};
+    registry.kernel.factory(ClassID::RENDER_TARGET) = kernelFactory<cRenderTarget>;
+    renderer->setClearColor(255, 0, 0);
+    for (const auto& view : views) {
+        SCOPED_TRACE(std::to_string(view.x) + ", " + std::to_string(view.y));
+        IRenderTarget* target = renderer->createRenderTarget(view.x, view.y, view.width, view.height,
+                                                             IRender::RENDER_TARGET_PLAIN);
+        ASSERT_NE(target, nullptr);
+        renderer->setRenderTarget(target);
+        renderer->beginRenderWindow(perspective->getWindowData());
+        device()->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 0.0f, 0);
+        renderer->displayRenderTarget(target);
+        uint32_t width = 0;
+        const std::vector<uint32_t> pixels = readBackBuffer(width);
+        renderer->presentFrame();
+        ASSERT_EQ(pixels.size(), 800u * 600u);
+        const int32_t left = std::max(view.x, 0), top = std::max(view.y, 0);
+        const int32_t right = std::min(view.x + view.width, 800) - 1, bottom = std::min(view.y + view.height, 600) - 1;
+        const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * 800 + x]; };
+        EXPECT_EQ(at(left, top), RED);
+        EXPECT_EQ(at(right, bottom), RED);
+        if (left > 0)
+            EXPECT_EQ(at(left - 1, top), BLACK);
+        if (top > 0)
+            EXPECT_EQ(at(left, top - 1), BLACK);
+        if (right < 799)
+            EXPECT_EQ(at(right + 1, bottom), BLACK);
+        if (bottom < 599)
+            EXPECT_EQ(at(right, bottom + 1), BLACK);
+        renderer->releaseRenderTarget(target);
+    }
+    EXPECT_FALSE(log.contains("ASSERT")) << log.all();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // loop's solver. Shared by the game tests and the benchmarks; the working folder is theirs.
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cBoxObject.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/cDependencyGraph.h"
@@ -79,6 +80,7 @@ public:
     // Undoes open, also one that failed half-way.
     void close()
     {
+        cBoxObject::releaseSharedLodData();
         if (graph) {
             graph->removeLink(root, input);
             input->remove(graph);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -14,19 +15,22 @@
 #include <unistd.h>
 #include <vector>
 
-// A TCP listener on 127.0.0.1 at a free port, for tests of code that connects to a daemon.
-// A thread accepts connections one at a time and keeps what each one sends (in `received`,
-// one text per connection); with reading off it accepts but reads nothing, like a daemon that
-// hangs. Waits poll with a generous deadline, never for a fixed time.
+// A TCP listener on 127.0.0.1 at a free port (or a given one), for tests of code that connects
+// to a daemon. A thread accepts connections one at a time and keeps what each one sends (in
+// `received`, one text per connection); with reading off it accepts but reads nothing, like a
+// daemon that hangs, and with a read limit it stops reading a connection after that many bytes.
+// Waits poll with a generous deadline, never for a fixed time.
 class cTestListener {
 public:
     static constexpr auto DEADLINE = std::chrono::seconds(60);
 
-    explicit cTestListener(bool reading = true) : reading(reading)
+    explicit cTestListener(bool reading = true, int port = 0, size_t readLimit = SIZE_MAX)
+        : reading(reading), readLimit(readLimit)
     {
         listenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
         if (listenSocket < 0 || ::bind(listenSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
@@ -104,7 +108,7 @@ private:
                     changed.notify_all();
                 }
             }
-            if (connection >= 0 && !reading) {
+            if (connection >= 0 && (!reading || received.back().size() >= readLimit)) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
             }
@@ -138,6 +142,7 @@ private:
     }
 
     bool reading;
+    size_t readLimit;
     int listenSocket = -1;
     int listenPort = 0;
     std::thread worker;

@@ -3,13 +3,25 @@
 // Runs the built program (or any command) as a user would and collects what it prints.
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace programRun {
+
+// The text's lines, without their line feeds.
+inline std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 struct tRun {
     std::string output;   // standard output and error together

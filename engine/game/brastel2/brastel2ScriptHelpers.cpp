@@ -2,8 +2,6 @@
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IText.h"
-#include "engine/base/menu/cMenu.h"
-#include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/cKernel.h"
@@ -26,22 +24,6 @@ void playSoundCue(const char* cue)
 {
     if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
         sound->playSound(cue);
-}
-
-int runMenuCommand(const char* name, const char* parameters)
-{
-    auto* menu = kernelSingleton<cMenu>(ClassID::MENU);
-    return menu ? menu->runCommand(name, parameters) : 0;
-}
-
-int callMenuItem(const char* id, const char* name, const char* parameters)
-{
-    return callScript(cBrastel2::findMenuItem(id), name, parameters);
-}
-
-IScriptEnvironment* menuItemEnvironment(const char* id)
-{
-    return environmentOf(cBrastel2::findMenuItem(id));
 }
 
 IObject* findLevelObject(ILevel* level, const char* name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/game/common/castleMenu.h"
+#include "engine/game/common/castleScripts.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 
@@ -34,11 +36,6 @@ IScriptEnvironment* createPlainEnvironment(std::initializer_list<tPlainParameter
 
 // Plays a sound cue; nothing without a sound system.
 void playSoundCue(const char* cue);
-// The menu runs the command; 0 without a menu.
-int runMenuCommand(const char* name, const char* parameters);
-// The named call to the menu page's or item's script; 0 when the menu has no such element.
-int callMenuItem(const char* id, const char* name, const char* parameters = "");
-IScriptEnvironment* menuItemEnvironment(const char* id);
 // The named object of the level, or NULL.
 IObject* findLevelObject(ILevel* level, const char* name);
 // Puts the object into the level's render targets or takes it out; a missing one is skipped.
@@ -59,10 +56,3 @@ void colourTextBrown(IText* text);
 cUvData* itemUvData(IScriptEnvironment* environment);
 void releaseItemUvData(IScriptEnvironment* environment);
 
-// The value of a named parameter, or the fallback when the environment lacks it.
-template <class T> T valueOf(IScriptEnvironment* environment, const char* name, T fallback = T())
-{
-    if (!environment || environment->getParameterSize(name) < sizeof(T))
-        return fallback;
-    return *static_cast<T*>(environment->getParameter(name));
-}

@@ -19,6 +19,7 @@
 #include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/game/common/cBrastelCaptureArea.h"
+#include "engine/game/common/castleCommandLine.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/debugHotkeys.h"
@@ -83,28 +84,7 @@ IDependencyNode* rootTimer()
 
 bool cBrastel2::readLoadLevel(const char* commandLine, char* name, size_t size)
 {
-    if (!name || size == 0)
-        return false;
-    name[0] = '\0';
-    const char* at = commandLine ? std::strstr(commandLine, "-loadLevel") : nullptr;
-    if (!at)
-        return false;
-    // "-loadLevel %s" into a buffer of 256 characters: a longer word is cut, never overrun.
-    char format[48];
-    std::snprintf(format, sizeof(format), "-loadLevel %%%zus", size - 1);
-    if (std::sscanf(at, format, name) != 1)
-        return true;
-    if (name[0] == '"') {
-        // A quoted name loses its quotes; a lone quote leaves nothing.
-        const size_t length = std::strlen(name);
-        if (length < 2) {
-            name[0] = '\0';
-        } else {
-            std::memmove(name, name + 1, length - 2);
-            name[length - 2] = '\0';
-        }
-    }
-    return true;
+    return readLoadLevelSwitch(commandLine, name, size);
 }
 
 void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)

@@ -1,37 +1,7 @@
 #pragma once
 
-#include "engine/script/IScript.h"
-#include "engine/script/IScriptResource.h"
+// The second castle game's scripts not built yet stand in as the castle games' pending script.
+#include "engine/game/common/cCastlePendingScript.h"
 
-#include <string>
-
-// Stands in for a script of the game that this build does not have yet, so that a level, HUD
-// or menu naming it still loads: its objects run without behaviour and every call answers 0.
-// The first environment it makes says so in the log ("... is not built"). An environment gets
-// the script's native struct when one is registered under the given name, so that the scripts
-// that write into it (the level rules into the HUD's block) find their members.
-class cBrastel2PendingScript : public IScript {
-public:
-    cBrastel2PendingScript(const char* scriptName, const char* structName);
-
-    IScriptEnvironment* createEnvironment() override;
-    void init(IScriptEnvironment*) override {}
-    void step(IScriptEnvironment*) override {}
-    void kill(IScriptEnvironment*) override {}
-    int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
-
-    const std::string& getScriptName() const { return scriptName; }
-
-private:
-    std::string scriptName;
-    std::string structName;
-    bool reported = false;
-};
-
-class cBrastel2PendingScriptResource : public IScriptResource {
-public:
-    cBrastel2PendingScriptResource(const char* scriptName, const char* structName)
-        : IScriptResource(new cBrastel2PendingScript(scriptName, structName))
-    {
-    }
-};
+using cBrastel2PendingScript = cCastlePendingScript;
+using cBrastel2PendingScriptResource = cCastlePendingScriptResource;

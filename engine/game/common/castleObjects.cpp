@@ -1,6 +1,7 @@
 #include "engine/game/common/castleObjects.h"
 
 #include "engine/base/IGeometry.h"
+#include "engine/base/ILevel.h"
 #include "engine/base/IMaterial.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderResourceBinder.h"
@@ -9,12 +10,15 @@
 #include "engine/base/cLineGeometry.h"
 #include "engine/base/cLodData.h"
 #include "engine/base/cMaterialManager.h"
+#include "engine/base/cNearData.h"
+#include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/render/cRenderComponent.h"
 
 #include <cmath>
+#include <cstring>
 
 cRenderComponent* renderComponentOf(IObject* object)
 {
@@ -177,4 +181,33 @@ IObject* createLineObject(const char* materialName, float z, float lineWidth, IR
     if (geometry)
         *geometry = object ? lines : nullptr;
     return object;
+}
+
+cNearData* attachFadeRecord(IObject* object, float factor)
+{
+    cRenderComponent* render = renderComponentOf(object);
+    auto* space = object ? dynamic_cast<cSpacePartitionComponent*>(
+                               object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
+                         : nullptr;
+    if (!render || !space)
+        return nullptr;
+    auto* record = new cNearData();
+    record->factor = factor;
+    cNearData* previous = space->getNearData();
+    render->setLightData(record);
+    space->setNearData(record);
+    if (previous && previous != gDefaultNearData)
+        delete previous;
+    return record;
+}
+
+IObject* findOrCreateLevelObject(ILevel* level, const char* name, const char* file)
+{
+    if (!level || !name)
+        return nullptr;
+    IObject* object = level->getObjectByName(name);
+    if (object && std::strcmp(object->getObjectName(), name) == 0)
+        return object;
+    const int32_t templateKey = file ? level->getObject(file) : -1;
+    return templateKey >= 0 ? level->createInstanceAutoId(templateKey, name, 0, nullptr) : nullptr;
 }

@@ -56,3 +56,15 @@ void destroyOwnObject(IObject*& object, IRenderTarget* target, bool keepGeometry
 // A line object: a new line geometry of the width with its normal along z, into *geometry.
 IObject* createLineObject(const char* materialName, float z, float lineWidth, IRenderTarget* target,
                           ILineGeometry** geometry);
+
+struct cNearData;
+class ILevel;
+
+// A new fade record (cNearData with the factor) that the object's render component draws with
+// and its space-partition component owns from now on (a record of the object's own it held
+// before is freed). NULL without those components. The renderer fades the object by the
+// record's factor.
+cNearData* attachFadeRecord(IObject* object, float factor);
+
+// The level's object of exactly that name, or a new instance of the file under the name.
+IObject* findOrCreateLevelObject(ILevel* level, const char* name, const char* file);

@@ -1,6 +1,7 @@
 #include "engine/game/common/castleScripts.h"
 
 #include "engine/base/IScriptComponent.h"
+#include "engine/game/common/cCastlePendingScript.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
@@ -13,6 +14,15 @@
 IScriptEnvironment* environmentOf(IScriptComponent* component)
 {
     return component ? component->getEnvironment() : nullptr;
+}
+
+IScriptEnvironment* createCastleEnvironment(std::initializer_list<tCastleParameter> parameters)
+{
+    auto* environment = kernelNew<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+    for (const tCastleParameter& parameter : parameters)
+        if (environment)
+            environment->addParameter(parameter.type, parameter.name);
+    return environment;
 }
 
 int callScript(IScriptComponent* component, const char* name, const char* parameters)
@@ -71,4 +81,23 @@ float frameSeconds()
 {
     auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
     return timer ? timer->getDeltaSeconds() : 0.0f;
+}
+
+void registerCastleScripts(const tCastleScriptRow* rows, size_t count)
+{
+    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    for (size_t i = 0; system && rows && i < count; ++i) {
+        const tCastleScriptRow& row = rows[i];
+        if (system->findScriptResource(row.name))
+            continue;
+        registerCastleScript(row.make ? row.make() : new cCastlePendingScriptResource(row.name, row.structName), row.name);
+    }
+}
+
+void registerCastleStructs(const tCastleStructRow* rows, size_t count)
+{
+    auto* container = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+    for (size_t i = 0; container && rows && i < count; ++i)
+        if (rows[i].make && !container->findStruct(rows[i].name))
+            registerCastleStruct(rows[i].make(), rows[i].name);
 }

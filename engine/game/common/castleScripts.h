@@ -2,7 +2,9 @@
 
 #include "engine/base/IScriptEnvironment.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 class IScriptComponent;
 class IScriptResource;
@@ -28,6 +30,13 @@ template <class T> T* blockOf(IScriptEnvironment* environment, const char* struc
     return static_cast<T*>(environment->getParameter(structName));
 }
 
+// The named parameter's value, or the fallback when the environment lacks it.
+template <class T> T valueOf(IScriptEnvironment* environment, const char* name, T fallback = T())
+{
+    const T* at = parameterOf<T>(environment, name);
+    return at ? *at : fallback;
+}
+
 // Writes the value into the named parameter when it holds one; false when it does not.
 template <class T> bool setParameter(IScriptEnvironment* environment, const char* name, const T& value)
 {
@@ -38,6 +47,14 @@ template <class T> bool setParameter(IScriptEnvironment* environment, const char
 }
 
 IScriptEnvironment* environmentOf(IScriptComponent* component);
+
+// A new environment from the class registry with these parameters, in order (all zero), or
+// NULL without an environment factory.
+struct tCastleParameter {
+    uint32_t type;
+    const char* name;
+};
+IScriptEnvironment* createCastleEnvironment(std::initializer_list<tCastleParameter> parameters);
 // The script system's answer (0 without a script system or component).
 int callScript(IScriptComponent* component, const char* name, const char* parameters = nullptr);
 
@@ -55,3 +72,28 @@ void destroyScriptComponent(IScriptComponent*& component, cDependencyGraph* grap
 bool registerCastleScript(IScriptResource* resource, const char* name);
 // The same for a native struct with the native-struct container.
 bool registerCastleStruct(NativeStruct* nativeStruct, const char* name);
+
+// A castle game's registration table. A script row without a maker is a script the build does
+// not have yet: it is registered as a pending script (cCastlePendingScript) with its struct
+// name. A struct row without a maker is left out.
+struct tCastleScriptRow {
+    const char* name;
+    const char* structName;
+    IScriptResource* (*make)();
+};
+struct tCastleStructRow {
+    const char* name;
+    NativeStruct* (*make)();
+};
+template <class T> IScriptResource* makeCastleResource()
+{
+    return new T();
+}
+template <class T> NativeStruct* makeCastleStruct()
+{
+    return new T();
+}
+// Names already registered are skipped: a game made again in the same run finds its scripts
+// there, and they keep no state.
+void registerCastleScripts(const tCastleScriptRow* rows, size_t count);
+void registerCastleStructs(const tCastleStructRow* rows, size_t count);

@@ -5,6 +5,7 @@
 #include "engine/base/cFontManager.h"
 #include "engine/base/cLocKit.h"
 #include "engine/base/cTransform.h"
+#include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 
 #include <glm/glm.hpp>
@@ -17,6 +18,16 @@ constexpr float EM_PIXELS = 24.0f;
 cFontManager* fontManager()
 {
     return kernelSingleton<cFontManager>(ClassID::FONT_MANAGER);
+}
+
+cDependencyGraph* dependencyGraph()
+{
+    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+}
+
+IDependencyNode* frameTimer()
+{
+    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
 }
 
 // The text's rotation rows and the size they carry (the length of the first row).
@@ -46,14 +57,22 @@ IText* createCastleText(const char* fontName, ILevel* level)
         return nullptr;
     text->setLevel(level);
     scaleCastleText(text, 1.0f);
+    // A text lays out its characters when it resolves: after the frame timer, every frame.
+    if (cDependencyGraph* graph = dependencyGraph())
+        if (IDependencyNode* timer = frameTimer())
+            graph->queueLink(timer, text, 1, 0);
     return text;
 }
 
 void destroyCastleText(IText*& text)
 {
-    if (text)
-        if (cFontManager* fonts = fontManager())
-            fonts->destroyText(text);
+    if (!text)
+        return;
+    if (cDependencyGraph* graph = dependencyGraph())
+        if (IDependencyNode* timer = frameTimer())
+            graph->removeLink(timer, text);
+    if (cFontManager* fonts = fontManager())
+        fonts->destroyText(text);
     text = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/base/cTransform.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/game/debugHotkeys.h"
+#include "engine/game/gameContent.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/IFileManager.h"
@@ -91,6 +92,7 @@ void cMinimalGame::init(const char*, IPerspective* newPerspective, IWindowCompon
         shaders->setShaderFolder("shaders");
     if (auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER))
         files->setRootDirectory("");
+    checkGameContent("Minimal game", {"shaders/box.shader", "ini/material/box.ini", "textures/box.tga"});
 
     if (gMinimalCameraContainer)
         releaseObject(gMinimalCameraContainer);

@@ -1,13 +1,19 @@
 #include "engine/implementation/kernel/cMain.h"
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cBoxObject.h"
 #include "engine/base/cOptionsConfigResource.h"
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
+#include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/menudemo/cMenuDemoGame.h"
 #include "engine/game/minimal/cMinimalGame.h"
+#include "engine/game/ostrane/cOstrane.h"
+#include "engine/game/solwind2/cSolwind2.h"
+#include "engine/game/vosk/cVosk.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/IPerspective.h"
@@ -64,12 +70,16 @@ IGameDescriptor* cMain::createDescriptor(int32_t number)
 IGame* cMain::createGame(int32_t number)
 {
     switch (number) {
+    case 0: return new cOstrane;
+    case 1: return new cVosk;
     case 2: return new cEmptyGame;
+    case 3: return new cSolwind2;
+    case 4: return new cBrastel;
     case 5: return new cBrastel2;
     case 8: return new cMinimalGame;
+    case 10: return new cLoadingTest;
     case 11: return new cMenuDemoGame;
-    // 0 cOstrane, 1 cVosk, 3 cSolwind2, 4 cBrastel, 6 cBrastel3, 7 cCindervale and
-    // 10 cLoadingTest come with their modules; 9 has no game at all.
+    // 6 cBrastel3 and 7 cCindervale come with their modules; 9 has no game at all.
     default: return nullptr;
     }
 }
@@ -231,6 +241,9 @@ void cMain::initEngine()
 
 void cMain::shutdownEngine()
 {
+    // Process-wide state the engine made goes with it: a second set-up starts afresh.
+    cBoxObject::releaseSharedLodData();
+
     auto* solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
     auto* graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
     auto* root = gKernel->getInstance<IDependencyNode>(ClassID::TIMER);

@@ -64,6 +64,9 @@
 #include "engine/kernel/cWin32KernelTimer.h"
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/kernel/IFileManager.h"
+#include "engine/network/cCarRacingGamePrediction.h"
+#include "engine/network/cCarRacingGameTransmitter.h"
+#include "engine/network/cOnlineGameOrganizer.h"
 #include "engine/render/c3rdCamera.h"
 #include "engine/render/cAnimatedCamera.h"
 #include "engine/render/cAttachedCamera.h"
@@ -230,10 +233,10 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::LOD_DATA_CONTAINER, kernelFactory<cLodDataContainer>, true},
     {ClassID::KVO_CAR_LOADER, newKvoCarLoader, false},
     {ClassID::GRAPH, newGraph, false},
-    {ClassID::PREDICTION, nullptr, true},             // cCarRacingGamePrediction
-    {ClassID::TRANSMITTER, nullptr, true},            // cCarRacingGameTransmitter
+    {ClassID::PREDICTION, newCarRacingGamePrediction, true},
+    {ClassID::TRANSMITTER, newCarRacingGameTransmitter, true},
     {ClassID::LOC_KIT, kernelFactory<cLocKit>, true},
-    {ClassID::ONLINE_GAME_ORGANIZER, nullptr, true},  // cOnlineGameOrganizer
+    {ClassID::ONLINE_GAME_ORGANIZER, newOnlineGameOrganizer, true},
     {ClassID::CURSOR, kernelFactory<cCursor>, false},
     {ClassID::ANIM_CURVE, newAnimCurve, false},
     {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor

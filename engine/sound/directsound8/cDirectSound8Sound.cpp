@@ -7,6 +7,7 @@
 #include "engine/sound/cSoundXmlLoader.h"
 #include "engine/sound/directsound8/cDirectSound8SoundInstance.h"
 #include "engine/sound/vorbisCallbacks.h"
+#include "platform/crash/platformCrash.h"
 #include "platform/sound/platformSound.h"
 
 #include <vorbis/vorbisfile.h>
@@ -100,8 +101,15 @@ cDirectSound8Sound::cDirectSound8Sound()
         if (result == platform::SOUND_DEVICE_NO_DRIVER)
             LOG_ERR(SOUND, "No sound card was found. If one is expected, you should install a sound driver provided "
                            "by the hardware manufacturer.");
+        // One line that says it plainly, with what the sound libraries gave as the reason.
+        const std::string why = platform::getSoundDeviceMessage();
+        LOG_MSG(SOUND, "Sound is off: %s%s%s%s",
+                result == platform::SOUND_DEVICE_NO_DRIVER ? "no audio output device could be opened"
+                                                           : "the audio device would not play",
+                why.empty() ? "" : " (", why.c_str(), why.empty() ? "" : ")");
         return;
     }
+    LOG_MSG(SOUND, "Sound device: %s", platform::getSoundDeviceName(device).c_str());
     // Sound plays whichever window is active, so the device needs no window of its own.
     if (!platform::activateSoundDevice(device))
         LOG_ERR(SOUND, "Failed to set DirectSound cooperative level!");
@@ -213,6 +221,7 @@ void cDirectSound8Sound::deinit()
 
 void cDirectSound8Sound::closeStream()
 {
+    const platform::cMaskedFloatScope masked;
     if (oggMemory->size != 0)
         ov_clear(oggStream);
     std::free(oggMemory->data);
@@ -481,6 +490,7 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
             if (!insideRefill())
                 return;
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
             if (ov_time_tell(oggStream) == ov_time_total(oggStream, -1))
                 ov_time_seek(oggStream, 0.0);
             return;
@@ -526,6 +536,7 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
     const ov_callbacks callbacks = {VorbisReadCallback, VorbisSeekCallback, VorbisCloseCallback, VorbisTellCallback};
     {
         std::lock_guard<std::mutex> guard(oggGuard);
+        const platform::cMaskedFloatScope masked;
         if (!memory || ov_open_callbacks(newMemory, newStream, nullptr, 0, callbacks) != 0) {
             LOG_WRN(SOUND, "Could not read Ogg file from memory!");
             std::free(memory);
@@ -594,6 +605,7 @@ bool cDirectSound8Sound::readOgg(uint8_t* destination)
         long result;
         {
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
             if (convertedGeneration != streamGeneration) {
                 musicConverter.reset();
                 convertedGeneration = streamGeneration;
@@ -625,6 +637,7 @@ bool cDirectSound8Sound::readOgg(uint8_t* destination)
         }
         if (listSize == 0) {
             std::lock_guard<std::mutex> guard(oggGuard);
+            const platform::cMaskedFloatScope masked;
             ov_time_seek(oggStream, 0.0);
         } else {
             playNextMusic();

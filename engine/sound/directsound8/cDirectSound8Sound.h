@@ -107,7 +107,8 @@ public:
     std::atomic<std::thread::id> musicBusyOwner{};
 
 private:
-    // Held around every decoder call and the swap of the open track.
+    // Held around every decoder call and the swap of the open track. The decoder runs with the
+    // floating-point exceptions masked, as every library does.
     std::mutex oggGuard;
     // Turns what the decoder gives into the music buffer's format; used by the refill alone.
     // Each track asked for from outside a refill counts one up, so that the refill starts the

@@ -75,17 +75,15 @@ void cWin32DX9Render::print()
 // ---------------------------------------------------------------------------------------------
 // The device
 
-void cWin32DX9Render::bindErrorResources()
+// The error resources are loaded; the reset that follows binds them, with the device's other
+// objects (binding them here as well would build them twice).
+void cWin32DX9Render::preloadErrorResources()
 {
     setLightingEnable(false);
-    if (auto* errorMaterial = kernelSingleton<IMaterial>(ClassID::ERROR_MATERIAL)) {
+    if (auto* errorMaterial = kernelSingleton<IMaterial>(ClassID::ERROR_MATERIAL))
         errorMaterial->preload();
-        bindMaterialResources(errorMaterial, this);
-    }
-    if (auto* errorGeometry = kernelSingleton<IGeometry>(ClassID::ERROR_GEOMETRY)) {
+    if (auto* errorGeometry = kernelSingleton<IGeometry>(ClassID::ERROR_GEOMETRY))
         errorGeometry->preload();
-        bindGeometry(errorGeometry);
-    }
 }
 
 bool cWin32DX9Render::initDevice(cGfxDevice* newDevice)
@@ -106,7 +104,7 @@ bool cWin32DX9Render::initDevice(cGfxDevice* newDevice)
         LOG_MSG(RENDER, "Shader model 2.0 not supported!");
     }
 
-    bindErrorResources();
+    preloadErrorResources();
     device->beginScene();
     inScene = true;
     reset();

@@ -199,6 +199,7 @@ public:
     void setVerticalSync(bool on) override;
     void beginRenderWindow(tPerspectiveWindowData* window) override;
     void displayRenderTarget(IRenderTarget* target) override;
+    bool copyToBackBuffer(cRenderTarget* target, platform::cGfxBaseTexture* texture);
     void drawScreenObject(IScreenObject* object) override;
     void presentFrame() override;
     void bindRenderTarget(IRenderTarget* target) override;
@@ -376,7 +377,7 @@ private:
     void releaseWindowSwapChains();
     // Lighting off, and the error material and geometry loaded and bound: what a new device or a
     // new window starts with.
-    void bindErrorResources();
+    void preloadErrorResources();
     // With two or more windows: the first window presents the device's own chain, every
     // other window a chain of its own size.
     void createWindowSwapChains();
@@ -421,6 +422,9 @@ private:
     uint32_t windowStyle = WINDOW_STYLE_FIXED;
     std::vector<tPerspectiveWindowData*> renderWindows;
     tSimpleRenderWindowData* activeRenderWindow = nullptr;
+    // The window size the quads showing render targets are placed in, in pixels.
+    uint32_t displayWidth = 0;
+    uint32_t displayHeight = 0;
 
     uint8_t currentTargetType = RENDER_TARGET_INVALID;
     uint32_t currentTargetWidth = 0;

@@ -591,6 +591,43 @@ void cWin32DX9Render::clearDepth()
         device->clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
 }
 
+// The display quad puts each texel of the target on one pixel of the back buffer, with nothing
+// blended or tested: when the back buffer is as large as the window the quad is placed in, the
+// same pixels come from a copy, which GL makes without shading a pixel.
+bool cWin32DX9Render::copyToBackBuffer(cRenderTarget* target, cGfxBaseTexture* texture)
+{
+    auto* colorTexture = dynamic_cast<cGfxTexture*>(texture);
+    cGfxSurface* backBuffer = nullptr;
+    if (!colorTexture || FAILED(device->getRenderTarget(0, &backBuffer)))
+        return false;
+    cGfxSurface* source = nullptr;
+    bool copied = false;
+    // Other formats sample otherwise than they copy (R32F as red, 1, 1, 1).
+    D3DSURFACE_DESC level{};
+    colorTexture->getLevelDesc(0, &level);
+    const bool eightBit = level.Format == D3DFMT_A8R8G8B8 || level.Format == D3DFMT_X8R8G8B8;
+    if (eightBit && backBuffer->getWidth() == displayWidth && backBuffer->getHeight() == displayHeight &&
+        SUCCEEDED(colorTexture->getSurfaceLevel(0, &source))) {
+        const RECT from{0, 0, target->getWidth(), target->getHeight()};
+        const RECT to{target->getX(), target->getY(), target->getX() + target->getWidth(),
+                      target->getY() + target->getHeight()};
+        // Only the part within the back buffer shows.
+        const RECT inside{std::max<int32_t>(to.left, 0), std::max<int32_t>(to.top, 0),
+                          std::min<int32_t>(to.right, static_cast<int32_t>(displayWidth)),
+                          std::min<int32_t>(to.bottom, static_cast<int32_t>(displayHeight))};
+        if (inside.left >= inside.right || inside.top >= inside.bottom) {
+            copied = true;
+        } else {
+            const RECT part{from.left + inside.left - to.left, from.top + inside.top - to.top,
+                            from.right + inside.right - to.right, from.bottom + inside.bottom - to.bottom};
+            copied = SUCCEEDED(device->stretchRect(source, &part, backBuffer, &inside, D3DTEXF_POINT));
+        }
+        source->release();
+    }
+    backBuffer->release();
+    return copied;
+}
+
 void cWin32DX9Render::displayRenderTarget(IRenderTarget* target)
 {
     auto* rt = dynamic_cast<cRenderTarget*>(target);
@@ -612,6 +649,8 @@ void cWin32DX9Render::displayRenderTarget(IRenderTarget* target)
         device->setTexture(0, textureRenderData->texture);
         channelTextures[0] = rt->getTextureView();
     }
+    if (copyToBackBuffer(rt, textureRenderData->texture))
+        return;
     device->setVertexShader(displayRenderTargetShader.vertexShader);
     device->setPixelShader(displayRenderTargetShader.pixelShader);
     activeRenderState = NO_RENDER_STATE;

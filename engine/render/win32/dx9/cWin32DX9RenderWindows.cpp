@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace platform;
 
@@ -92,7 +93,7 @@ void cWin32DX9Render::createRenderWindow(tPerspectiveWindowData* perspectiveWind
     HRESULT result = device->createAdditionalSwapChain(&presentParameters, &simpleRenderWindowData->swapChain);
     KV_ASSERT(RENDER, SUCCEEDED(result));
 
-    bindErrorResources();
+    preloadErrorResources();
     showWindow(hwnd);
     focusWindow(hwnd);
     if (!inScene)
@@ -137,6 +138,11 @@ void cWin32DX9Render::createDeviceOnWindow(tWindow* window)
     }
     initDevice(created);
     created->release();
+    // What draws, for the console: one line for the desktop, one for GL.
+    std::string renderer, version;
+    getRendererStrings(renderer, version);
+    LOG_MSG(RENDER, "Video driver: %s, window system: %s", getVideoDriverName(), getWindowSystemName(window));
+    LOG_MSG(RENDER, "OpenGL renderer: %s, version %s", renderer.c_str(), version.c_str());
 }
 
 void cWin32DX9Render::updateRenderWindow(tPerspectiveWindowData* perspectiveWindowData)
@@ -300,6 +306,8 @@ void cWin32DX9Render::beginRenderWindow(tPerspectiveWindowData* window)
 
     // Window pixels to clip space for the quads that show render targets: (x, y) goes to
     // (2x / width - 1, 1 - 2y / height).
+    displayWidth = window->width;
+    displayHeight = window->height;
     cGfxConstantTable* table = displayRenderTargetShader.vertexConstantTable;
     const D3DXHANDLE handle = table ? table->getConstantByName(0, "matWorldViewProj") : 0;
     if (handle && window->width && window->height) {

@@ -1,15 +1,15 @@
-#include "engine/game/brastel2/cBrastel2PendingScript.h"
+#include "engine/game/common/cCastlePendingScript.h"
 
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/script/cNativeStructContainer.h"
 
-cBrastel2PendingScript::cBrastel2PendingScript(const char* scriptName, const char* structName)
+cCastlePendingScript::cCastlePendingScript(const char* scriptName, const char* structName)
     : scriptName(scriptName ? scriptName : ""), structName(structName ? structName : "")
 {
 }
 
-IScriptEnvironment* cBrastel2PendingScript::createEnvironment()
+IScriptEnvironment* cCastlePendingScript::createEnvironment()
 {
     if (!reported) {
         LOG_WRN(GAME, "<%s> is not built: its objects run without it.", scriptName.c_str());

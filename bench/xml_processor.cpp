@@ -1,0 +1,234 @@
+// The XML processor on a generated level file of about 20 MB (instances with an object
+// reference, a frame, a position and a rotation, values quoted as the processor writes them;
+// a comment and a script text now and then), beside pugixml reading the same file in the same
+// run, one parse of each per iteration. Both read the file through their own file calls and
+// build their whole tree; freeing it is not timed. The heap keeps the pages it was given
+// (no trimming, no separate mappings for large blocks) and one parse of each goes first, so
+// neither side pays for fresh pages the kernel must zero: under load those page faults cost
+// more than the parse and vary from run to run.
+//
+// Counters: each side's median parse time and throughput (MB/s), "speed_vs_pugixml" (the
+// processor's throughput over pugixml's) and the peak of heap bytes each parse holds (the file's
+// text included), with "memory_vs_pugixml". Heap bytes are counted on every allocation of the
+// process (operator new and pugixml's allocator), as the C library's usable size plus its
+// header, so both sides are charged alike for many small blocks or a few large ones.
+
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cXmlProcessor.h"
+#include "tests/support/cTempFolder.h"
+#include "bench/benchFrames.h"
+
+#include <benchmark/benchmark.h>
+#ifdef KV_HAVE_PUGIXML
+#include <pugixml.hpp>
+#endif
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- heap accounting ------------------------------------------------------------------------
+
+std::atomic<int64_t> heapBytes{0};
+std::atomic<int64_t> heapPeak{0};
+
+int64_t chargeOf(void* block)
+{
+    return static_cast<int64_t>(malloc_usable_size(block) + sizeof(size_t));
+}
+
+void* countedAllocate(size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (block) {
+        const int64_t now = heapBytes += chargeOf(block);
+        int64_t peak = heapPeak.load();
+        while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
+        }
+    }
+    return block;
+}
+
+void countedFree(void* block)
+{
+    if (block) {
+        heapBytes -= chargeOf(block);
+        std::free(block);
+    }
+}
+
+// The peak of heap bytes held over the call, above what was held before it.
+template <class tWork> int64_t peakOver(tWork&& work)
+{
+    const int64_t before = heapBytes.load();
+    heapPeak = before;
+    work();
+    return heapPeak.load() - before;
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (void* block = countedAllocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return countedAllocate(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return countedAllocate(size);
+}
+void operator delete(void* block) noexcept
+{
+    countedFree(block);
+}
+void operator delete[](void* block) noexcept
+{
+    countedFree(block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    countedFree(block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    countedFree(block);
+}
+
+namespace {
+
+constexpr size_t TARGET_BYTES = 20u << 20;
+
+// A level file as the processor writes one: tabs, quoted values.
+std::string generateLevel()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<level version=\"0.1\" name=\"generated\">\n"
+                       "\t<properties>\n\t\t<property key=\"gravity\" value=\"9.810000\" />\n\t</properties>\n"
+                       "\t<instances>\n";
+    char element[1024];
+    for (int i = 0; text.size() < TARGET_BYTES; ++i) {
+        if (i % 500 == 0)
+            text += "\t\t<!-- block " + std::to_string(i / 500) + " -->\n";
+        std::snprintf(element, sizeof(element),
+                      "\t\t<instance name=\"rock%06d\" group=\"%s\" dynamic=\"%s\">\n"
+                      "\t\t\t<objectref set=\"/rocks\" filename=\"objects\\rocks\\rock%d.kvo\" />\n"
+                      "\t\t\t<frame time=\"%d.000000\">\n"
+                      "\t\t\t\t<position x=\"%d.250000\" y=\"0.000000\" z=\"%d.750000\" />\n"
+                      "\t\t\t\t<rotation _11=\"1.000000\" _12=\"0.000000\" _13=\"0.000000\" _21=\"0.000000\" "
+                      "_22=\"1.000000\" _23=\"0.000000\" _31=\"0.000000\" _32=\"0.000000\" _33=\"1.000000\" />\n"
+                      "\t\t\t</frame>\n",
+                      i, i % 2 ? "odd" : "even", i % 3 ? "false" : "true", i % 4, i % 30, (i % 100) * 10,
+                      (i / 100) * 10);
+        text += element;
+        if (i % 50 == 0)
+            text += "\t\t\t<script>setProperty(\"lit\", " + std::to_string(i % 7) + ")</script>\n";
+        text += "\t\t</instance>\n";
+    }
+    return text + "\t</instances>\n</level>\n";
+}
+
+struct tXmlFile {
+    tXmlFile() : previous(gKernel)
+    {
+        text = generateLevel();
+        folder.write("level.xml", text);
+        path = folder.path + "/level.xml";
+        manager.setRootDirectory(folder.path.c_str());
+        kernel.instance(ClassID::FILE_MANAGER) = &manager;
+        gKernel = &kernel;
+    }
+    ~tXmlFile()
+    {
+        kernel.instance(ClassID::FILE_MANAGER) = nullptr;
+        gKernel = previous;
+    }
+
+    cKernel* previous;
+    cTempFolder folder;
+    cKernel kernel;
+    cWin32FileManager manager;
+    std::string text;
+    std::string path;
+};
+
+// Elements of the tree, so both sides are seen to have read the whole file.
+uint64_t countElements(IXmlProcessor::IXmlNode* node)
+{
+    uint64_t count = 1;
+    for (uint32_t i = 0; i < node->getNumChildren(); ++i)
+        count += countElements(node->getChild(i));
+    return count;
+}
+
+void BM_XmlBesidePugixml(benchmark::State& state)
+{
+#ifndef KV_HAVE_PUGIXML
+    state.SkipWithError("pugixml is not installed");
+    return;
+#else
+    pugi::set_memory_management_functions(countedAllocate, countedFree);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    tXmlFile file;
+    {
+        cXmlProcessor warm;
+        warm.parseFromFile("level.xml");
+        pugi::xml_document pugiWarm;
+        pugiWarm.load_file(file.path.c_str());
+    }
+    const double megabytes = static_cast<double>(file.text.size()) / (1 << 20);
+    std::vector<double> engineTimes, pugiTimes;
+    int64_t enginePeak = 0, pugiPeak = 0;
+    uint64_t engineElements = 0, pugiElements = 0;
+    for (auto _ : state) {
+        auto* document = new cXmlProcessor;
+        double start = benchFrames::wallSeconds();
+        enginePeak = std::max(enginePeak, peakOver([&] { document->parseFromFile("level.xml"); }));
+        engineTimes.push_back(benchFrames::wallSeconds() - start);
+        engineElements = document->getRootNode() ? countElements(document->getRootNode()) : 0;
+        delete document;
+
+        pugi::xml_document pugiDocument;
+        start = benchFrames::wallSeconds();
+        pugiPeak = std::max(pugiPeak, peakOver([&] { pugiDocument.load_file(file.path.c_str()); }));
+        pugiTimes.push_back(benchFrames::wallSeconds() - start);
+        pugiElements = static_cast<uint64_t>(pugiDocument.select_nodes("//*").size());
+
+        state.SetIterationTime(engineTimes.back());
+    }
+    if (engineElements != pugiElements)
+        state.SkipWithError("the two trees differ in their number of elements");
+    const double engineTime = benchFrames::median(engineTimes), pugiTime = benchFrames::median(pugiTimes);
+    state.counters["megabytes"] = megabytes;
+    state.counters["engine_ms"] = engineTime * 1e3;
+    state.counters["pugixml_ms"] = pugiTime * 1e3;
+    state.counters["engine_MB_per_s"] = megabytes / engineTime;
+    state.counters["pugixml_MB_per_s"] = megabytes / pugiTime;
+    state.counters["speed_vs_pugixml"] = pugiTime / engineTime;
+    state.counters["engine_peak_MB"] = static_cast<double>(enginePeak) / (1 << 20);
+    state.counters["pugixml_peak_MB"] = static_cast<double>(pugiPeak) / (1 << 20);
+    state.counters["memory_vs_pugixml"] = static_cast<double>(enginePeak) / static_cast<double>(pugiPeak);
+    state.counters["elements"] = static_cast<double>(engineElements);
+    pugi::set_memory_management_functions(std::malloc, std::free);
+#endif
+}
+BENCHMARK(BM_XmlBesidePugixml)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+} // namespace

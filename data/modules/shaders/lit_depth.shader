@@ -1,0 +1,29 @@
+// What the solid objects leave in a depth target: their distance from the camera, in units of
+// the farthest distance drawn (4000), in the red channel.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float depth : TEXCOORD0;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+
+VS_OUTPUT main(float4 position : POSITION)
+{
+    VS_OUTPUT output;
+    float4 view = mul(mul(position, matWorld), matView);
+    output.position = mul(view, matProj);
+    output.depth = view.z / 4000.0;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+float4 main(float depth : TEXCOORD0) : COLOR0
+{
+    return float4(depth, 0.0, 0.0, 1.0);
+}
+#endif

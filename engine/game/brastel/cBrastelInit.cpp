@@ -1,0 +1,362 @@
+// cBrastel: init and kill, and what lives for the whole run.
+
+#include "engine/game/brastel/cBrastel.h"
+
+#include "engine/base/ICursor.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/cFileWave.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cShaderManager.h"
+#include "engine/base/cWaveBank.h"
+#include "engine/base/menu/cMenu.h"
+#include "engine/base/tRenderState.h"
+#include "engine/game/brastel/cBrastelProfile.h"
+#include "engine/game/common/cBrastelCamera.h"
+#include "engine/game/common/cBrastelCaptureArea.h"
+#include "engine/game/common/cBrastelWhiteFlashTexture.h"
+#include "engine/game/common/castleCommandLine.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTexts.h"
+#include "engine/game/debugHotkeys.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cWin32Global.h"
+#include "engine/sound/ISound.h"
+#include "engine/window/IWindowComponent.h"
+#include "engine/window/cPersp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The waves preloaded at start-up, from "sound/<name>.wav".
+constexpr const char* WAVE_FILES[] = {
+    "catapult_shoot", "catapult_trigger", "catapult_turn", "countdown",  "dragon_fireball", "magicPowder",
+    "menu_move",      "menu_select",      "player_capture", "player_die", "powerup_1",       "powerup_2",
+    "powerup_3",      "powerup_4",        "powerup_5",     "powerup_6",  "powerup_7",       "powerup_8",
+    "powerup_dissolve", "scroll",         "tower_destroy", "tower_shoot", "letsarb_fire",   "letsarb_egg",
+    "letsarb_layegg",
+};
+static_assert(sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]) == 25);
+
+constexpr const char* FONTS[] = {"BASKVILL", "Tahomabd"};
+constexpr size_t LOAD_LEVEL_NAME_SIZE = 256;
+
+// The hot keys of scope 0: the developer keys, the texture reload and the invulnerability.
+struct tHotkeyRow {
+    uint16_t keyCode;
+    uint8_t modifiers;
+    uint32_t events;
+    tHotkeyCallback callback;
+};
+const tHotkeyRow HOTKEYS[] = {
+    {67, 0, IInput::EVENT_PRESS, crashReportKey},
+    {66, 0, IInput::EVENT_PRESS, toggleInputModeKey},
+    {65, 0, IInput::EVENT_PRESS, reloadResourcesKey},
+    {64, 0, IInput::EVENT_PRESS, screenshotKey},
+    {65, IInput::MODIFIER_ALT, IInput::EVENT_PRESS, reloadTexturesKey},
+    {57, 0, IInput::EVENT_HELD, cBrastel::setInvulnerability},
+};
+
+cDependencyGraph* dependencyGraph()
+{
+    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+}
+
+IDependencyNode* rootTimer()
+{
+    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
+}
+
+cMenu* menuSystem()
+{
+    return kernelSingleton<cMenu>(ClassID::MENU);
+}
+
+} // namespace
+
+void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)
+{
+    if (gLog)
+        gLog->setFieldMask(ILog::FIELD_TEXT);
+    perspective = newPerspective;
+    view = newView;
+    viewRenderTarget = view ? view->getRenderTarget() : nullptr;
+
+    initProfile();
+    initShaders();
+    if (auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL)) {
+        global->setFullScreen(profile->getFullScreen() != 0);
+        if (global->isFullScreen()) {
+            if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective); windowPerspective && view)
+                windowPerspective->setViewSize(view, WIDTH, HEIGHT);
+            goFullScreen();
+        }
+    }
+    mainRenderTarget = viewRenderTarget;
+    if (mainRenderTarget)
+        mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
+    initCursor();
+    initWhiteFlash();
+    initSound();
+    loadLanguageFile("language.lang");
+    if (gKernel)
+        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+    registerHotkeys();
+    initFonts();
+    initCamera();
+    initMenuScript();
+    initMenuSystem();
+
+    char levelName[LOAD_LEVEL_NAME_SIZE];
+    if (readLoadLevelSwitch(commandLine, levelName, sizeof(levelName))) {
+        initGame(levelName);
+        if (levelScriptComponent)
+            setParameter<int8_t>(environmentOf(levelScriptComponent), "unpauseGameAtInit", 1);
+    } else if (cMenu* menu = menuSystem()) {
+        menu->runCommand("runSequence", "initMainMenu");
+    }
+}
+
+void cBrastel::kill()
+{
+    killMenuScript();
+    if (cMenu* menu = menuSystem(); menu && menuInserted)
+        menu->unload();
+    killGame();
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND); sound && soundStarted) {
+        if (cDependencyGraph* graph = dependencyGraph())
+            sound->remove(graph);
+        sound->deinit();
+        soundStarted = false;
+    }
+    killMenuSystem();
+    if (profile)
+        unloadCastleFonts();
+    unregisterHotkeys();
+    killCamera();
+    killWhiteFlash();
+    killCursor();
+    delete profile;
+    profile = nullptr;
+    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
+        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
+}
+
+void cBrastel::initProfile()
+{
+    profile = new cBrastelProfile();
+    profile->load(cBrastelProfile::DATA_FILE_NAME);
+}
+
+void cBrastel::initShaders()
+{
+    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
+    if (!shaders)
+        return;
+    shaders->setShaderFolder("shaders");
+    for (const char* name : {"flat", "simple"})
+        shaders->createShader(name, name, nullptr, ALPHA_BLEND);
+}
+
+void cBrastel::initCursor()
+{
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    IMaterial* material = materials ? materials->getMaterial("cursor", cMaterialManager::VARIANT_ORDINARY) : nullptr;
+    if (material)
+        material->preload();
+    cursor = kernelNew<ICursor>(ClassID::CURSOR);
+    if (!cursor) {
+        if (material)
+            materials->releaseMaterial(material);
+        return;
+    }
+    cursor->setMaterial(material);
+    cursor->setScale(0.8f);
+    cursor->setVisible(1);
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
+        windowPerspective->setCursor(cursor);
+}
+
+void cBrastel::killCursor()
+{
+    if (!cursor)
+        return;
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
+        windowPerspective->setCursor(nullptr);
+    if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && cursor->getMaterial())
+        materials->releaseMaterial(cursor->getMaterial());
+    releaseObject(cursor);
+    cursor = nullptr;
+}
+
+void cBrastel::initWhiteFlash()
+{
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    whiteFlashMaterial = materials ? materials->getMaterial("whiteFlash", cMaterialManager::VARIANT_ORDINARY) : nullptr;
+    if (!whiteFlashMaterial)
+        return;
+    KV_ASSERT_AS(GAME, whiteFlashMaterial->getNTexture() == 0, "whiteFlashMaterial->getTextureNumber() == 0");
+    whiteFlashTexture = new cBrastelWhiteFlashTexture(1024, 1024);
+    whiteFlashMaterial->addTexture(whiteFlashTexture, 0);
+}
+
+void cBrastel::killWhiteFlash()
+{
+    if (whiteFlashMaterial) {
+        if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER))
+            materials->releaseMaterial(whiteFlashMaterial);
+        whiteFlashMaterial = nullptr;
+    }
+    delete whiteFlashTexture;
+    whiteFlashTexture = nullptr;
+}
+
+void cBrastel::initSound()
+{
+    auto* sound = kernelSingleton<ISound>(ClassID::SOUND);
+    if (!sound)
+        return;
+    if (cDependencyGraph* graph = dependencyGraph())
+        sound->insert(graph, 0);
+    sound->setSoundDirectory("sound");
+    sound->init();
+    soundStarted = true;
+    // A volume above 100 in the file comes back as 100, and is saved so.
+    profile->setSoundVolume(std::min<uint8_t>(profile->getSoundVolume(), 100));
+    profile->setMusicVolume(std::min<uint8_t>(profile->getMusicVolume(), 100));
+    preloadWaveBank();
+}
+
+void cBrastel::preloadWaveBank()
+{
+    auto* waveBank = kernelSingleton<cWaveBank>(ClassID::WAVE_BANK);
+    if (!KV_ASSERT_AS(GAME, waveBank != nullptr, "waveBank != NULL"))
+        return;
+    for (const char* name : WAVE_FILES) {
+        char path[64];
+        std::snprintf(path, sizeof(path), "sound/%s.wav", name);
+        if (cFileWave* wave = waveBank->getWave(path))
+            wave->load();
+    }
+}
+
+void cBrastel::registerHotkeys()
+{
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (!input)
+        return;
+    for (const tHotkeyRow& row : HOTKEYS)
+        input->registerHotkey(0, row.callback, row.keyCode, row.modifiers, row.events, nullptr);
+    input->setActiveScope(0);
+    hotkeysRegistered = true;
+}
+
+void cBrastel::unregisterHotkeys()
+{
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (!input || !hotkeysRegistered)
+        return;
+    for (const tHotkeyRow& row : HOTKEYS)
+        input->unregisterHotkey(0, row.keyCode, row.modifiers);
+    input->releaseMouse();
+    hotkeysRegistered = false;
+}
+
+void cBrastel::initFonts()
+{
+    loadCastleFonts("objects", "fonts", FONTS, sizeof(FONTS) / sizeof(FONTS[0]));
+}
+
+void cBrastel::initCamera()
+{
+    camera = new cBrastelCamera(WIDTH, HEIGHT);
+    cDependencyGraph* graph = dependencyGraph();
+    if (graph)
+        camera->insert(graph, 1);
+    if (mainRenderTarget) {
+        mainRenderTarget->setCamera(camera);
+        if (graph)
+            graph->queueLink(camera, mainRenderTarget, 1, 0);
+    }
+}
+
+void cBrastel::killCamera()
+{
+    if (!camera)
+        return;
+    cDependencyGraph* graph = dependencyGraph();
+    if (mainRenderTarget) {
+        mainRenderTarget->setCamera(nullptr);
+        if (graph)
+            graph->removeLink(camera, mainRenderTarget);
+    }
+    if (graph)
+        camera->remove(graph);
+    delete camera;
+    camera = nullptr;
+}
+
+void cBrastel::initMenuScript()
+{
+    menuScriptComponent = createScriptComponent("brastelMenuScript");
+    if (!menuScriptComponent)
+        return;
+    if (cDependencyGraph* graph = dependencyGraph()) {
+        menuScriptComponent->insert(graph, 1);
+        if (IDependencyNode* root = rootTimer())
+            graph->queueLink(root, menuScriptComponent, 1, 0);
+    }
+    IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
+    setParameter<cBrastel*>(environment, "brastel", this);
+    setParameter<cBrastelProfile*>(environment, "profile", profile);
+}
+
+void cBrastel::killMenuScript()
+{
+    if (!menuScriptComponent)
+        return;
+    cDependencyGraph* graph = dependencyGraph();
+    if (graph)
+        if (IDependencyNode* root = rootTimer())
+            graph->removeLink(root, menuScriptComponent);
+    destroyScriptComponent(menuScriptComponent, graph);
+}
+
+void cBrastel::initMenuSystem()
+{
+    cMenu* menu = menuSystem();
+    if (!menu)
+        return;
+    menu->loadMenuXml("menu.xml");
+    menu->setMenuScript(menuScriptComponent);
+    menu->setCursor(cursor);
+    menu->setView(view);
+    menu->setCamera(camera);
+    if (mainRenderTarget)
+        menu->addRenderTarget(mainRenderTarget);
+    if (cDependencyGraph* graph = dependencyGraph())
+        menu->insert(graph, 1);
+    menuInserted = true;
+}
+
+void cBrastel::killMenuSystem()
+{
+    cMenu* menu = menuSystem();
+    if (!menu || !menuInserted)
+        return;
+    if (cDependencyGraph* graph = dependencyGraph())
+        menu->remove(graph);
+    menu->setMenuScript(nullptr);
+    menu->setCursor(nullptr);
+    menu->setView(nullptr);
+    menu->setCamera(nullptr);
+    menuInserted = false;
+}

@@ -1,0 +1,478 @@
+// cBrastel: the start and end of a level, and the call-backs.
+
+#include "engine/game/brastel/cBrastel.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/cLevel.h"
+#include "engine/base/cLevelLoader.h"
+#include "engine/base/cLodDataContainer.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cTransform.h"
+#include "engine/base/menu/cMenu.h"
+#include "engine/game/brastel/cBrastelAchievementScript.h"
+#include "engine/game/brastel/cBrastelGameScript.h"
+#include "engine/game/brastel/cBrastelPlayerControlScript.h"
+#include "engine/game/brastel/cBrastelProfile.h"
+#include "engine/game/common/cBrastelCamera.h"
+#include "engine/game/common/cBrastelWhiteFlashTexture.h"
+#include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
+#include "engine/script/IScriptResource.h"
+#include "engine/script/cScriptSystem.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* PRELOADED_OBJECTS[] = {
+    "game/tower.kvo",      "game/dragon_green.kvo", "game/explosion.kvo",        "game/bullet.kvo",
+    "game/powerup.kvo",    "game/letsarbEggs.kvo",  "game/letsarbLightning.kvo", "game/fireball.kvo",
+    "game/extraLifeTexts.kvo",
+};
+constexpr const char* PRELOADED_TEXTS[] = {
+    "game/textComboBonus2x_%u.kvo",     "game/textComboBonus3x_%u.kvo",  "game/textComboBonus4x_%u.kvo",
+    "game/textComboBonus5x_%u.kvo",     "game/textPowerupCaptured_%u.kvo", "game/textTriggerCaptured_%u.kvo",
+    "game/textDragonKilled_%u.kvo",     "game/textTurretDestroyed_%u.kvo", "game/textTurretCaptured_%u.kvo",
+    "game/textLetsarbCaptured_%u.kvo",
+};
+constexpr float PLAYER_Z = 60.0f;
+
+cDependencyGraph* dependencyGraph()
+{
+    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+}
+
+IDependencyNode* rootTimer()
+{
+    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
+}
+
+cLevelLoader* levelLoader()
+{
+    return kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
+}
+
+cBrastelPlayerControlScript* playerScript()
+{
+    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    IScriptResource* resource = system ? system->findScriptResource("brastelPlayerControlScript") : nullptr;
+    return dynamic_cast<cBrastelPlayerControlScript*>(resource ? resource->getScript() : nullptr);
+}
+
+void runMenuSequence(const char* sequence)
+{
+    if (auto* menu = kernelSingleton<cMenu>(ClassID::MENU))
+        menu->runCommand("runSequence", sequence);
+}
+
+// Links the component behind the blockers and inserts it into the graph.
+void linkScriptComponent(IScriptComponent* component, std::initializer_list<IDependencyNode*> blockers)
+{
+    cDependencyGraph* graph = dependencyGraph();
+    if (!component || !graph)
+        return;
+    component->insert(graph, 1);
+    for (IDependencyNode* blocker : blockers)
+        if (blocker)
+            graph->queueLink(blocker, component, 1, 0);
+}
+
+void unlinkScriptComponent(IScriptComponent*& component, std::initializer_list<IDependencyNode*> blockers)
+{
+    if (!component)
+        return;
+    cDependencyGraph* graph = dependencyGraph();
+    for (IDependencyNode* blocker : blockers)
+        if (graph && blocker)
+            graph->removeLink(blocker, component);
+    destroyScriptComponent(component, graph);
+}
+
+} // namespace
+
+bool cBrastel::readLevelFileName(const char* levelFile, uint8_t& territory, uint8_t& castle)
+{
+    territory = castle = 0;
+    if (!levelFile)
+        return false;
+    if (std::strstr(levelFile, "tutorial")) {
+        territory = TUTORIAL_TERRITORY;
+        return true;
+    }
+    const char* name = std::strrchr(levelFile, '/');
+    if (!name)
+        name = std::strrchr(levelFile, '\\');
+    if (!KV_ASSERT_AS(GAME, name != nullptr, "name != NULL"))
+        return false;
+    int t = 0, c = 0;
+    if (!KV_ASSERT_AS(GAME, std::sscanf(name + 1, "level%02d_%d.kvl", &t, &c) == 2,
+                      "sscanf(name, \"level%02d_%d.kvl\", &territory, &castle) == 2"))
+        return false;
+    if (t < 1 || t > cBrastelProfile::NUM_BRASTEL_TERRITORIES || c < 1 ||
+        !KV_ASSERT_AS(GAME, c - 1 < cBrastelProfile::getNumTerritoryCastles(static_cast<uint8_t>(t - 1)),
+                      "castle < cBrastelProfile::getNumTerritoryCastles(territory)"))
+        return false;
+    territory = static_cast<uint8_t>(t - 1);
+    castle = static_cast<uint8_t>(c - 1);
+    return true;
+}
+
+void cBrastel::playerStart(ILevel* level, float* position, float* rotationRows)
+{
+    float frame[4] = {0, 0, 0, 0};
+    float rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    if (level)
+        level->getCameraFrame("player", frame, rotation, nullptr);
+    const float x = roundFloat(frame[0]), y = roundFloat(frame[1]);
+    const bool onEdge = x == GAME_AREA_MIN_X || x == GAME_AREA_MAX_X || y == GAME_AREA_MIN_Y || y == GAME_AREA_MAX_Y;
+    if (onEdge) {
+        position[0] = x;
+        position[1] = y;
+        std::memcpy(rotationRows, rotation, sizeof(rotation));
+    } else {
+        if (x != 0.0f && y != 0.0f)
+            LOG_WRN(GAME, "Invalid player position: (%0.1f, %0.1f). Player must be on the level edge.", x, y);
+        position[0] = 512.0f;
+        position[1] = GAME_AREA_MIN_Y;
+        const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+        std::memcpy(rotationRows, identity, sizeof(identity));
+        LOG_DBG(GAME, 0, "Player position set to: (%0.1f, %0.1f)", position[0], position[1]);
+    }
+    position[2] = PLAYER_Z;
+}
+
+void cBrastel::initGame(const char* levelFile)
+{
+    cLevelLoader* loader = levelLoader();
+    cLevel* loaded = loader && levelFile ? loader->loadLevelNow(levelFile, nullptr, nullptr) : nullptr;
+    if (!loaded) {
+        LOG_ERR(GAME, "Failed to load level file <%s>", levelFile ? levelFile : "");
+        return;
+    }
+    level = loaded;
+    IRenderTarget* targets[] = {mainRenderTarget, nullptr};
+    const char* const groups[] = {"triggers", nullptr};
+    level->setKvoDirectory("objects");
+    level->setKvbDirectory("objects");
+    level->setActiveGroups(groups);
+    level->setRenderTargets(targets);
+    level->finishLoading();
+
+    // A level whose mask cannot be read is refused: its captures could not be counted.
+    if (!cBrastelGameScript::isLevelMaskUsable(cBrastelGameScript::levelMaskOf(level),
+                                               whiteFlashTexture ? whiteFlashTexture->getWidth() : WIDTH)) {
+        LOG_ERR(GAME, "Level file <%s> refused: its background must be a 32-bit picture of %u x %u or more.", levelFile,
+                WIDTH, HEIGHT);
+        loader->removeLevel(loaded);
+        level = nullptr;
+        return;
+    }
+
+    levelScriptComponent = level->getLevelScript();
+    KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
+    cDependencyGraph* graph = dependencyGraph();
+    if (graph && levelScriptComponent && camera)
+        graph->queueLink(levelScriptComponent, camera, 1, 0);
+
+    IScriptEnvironment* rules = environmentOf(levelScriptComponent);
+    setParameter<IRenderTarget*>(rules, "mainRenderTarget", mainRenderTarget);
+    setParameter<cBrastelProfile*>(rules, "profile", profile);
+    setParameter<uint8_t>(rules, "previouslyPlayedMusicId", previouslyPlayedMusicId);
+    setParameter<ITexture*>(rules, "whiteFlashTexture", whiteFlashTexture);
+    if (tBrastelGameScriptData* stmp = cBrastelGameScript::dataOf(rules)) {
+        stmp->gameAreaMin[0] = GAME_AREA_MIN_X;
+        stmp->gameAreaMin[1] = GAME_AREA_MIN_Y;
+        stmp->gameAreaMax[0] = GAME_AREA_MAX_X;
+        stmp->gameAreaMax[1] = GAME_AREA_MAX_Y;
+    }
+    uint8_t territory = 0, castle = 0;
+    readLevelFileName(levelFile, territory, castle);
+    const bool tutorial = territory == TUTORIAL_TERRITORY;
+    setParameter<uint8_t>(rules, "currTerritory", territory);
+    setParameter<uint8_t>(rules, "currCastle", castle);
+    setParameter<IScriptEnvironment*>(environmentOf(menuScriptComponent), "gameScriptEnvironment", rules);
+
+    hudLevel = loader->loadLevelNow(HUD_LEVEL_FILE, nullptr, nullptr);
+    KV_ASSERT_AS(GAME, hudLevel != nullptr, "hudLevel != NULL");
+    if (hudLevel) {
+        if (tutorial)
+            for (const char* file : {"tutorial/tutorialOK.kvo", "tutorial/tutorialOKHighlighted.kvo"})
+                hudLevel->getObject(file);
+        const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
+                                         tutorial ? "tutorial" : "achievement", nullptr};
+        hudLevel->setKvoDirectory("objects");
+        hudLevel->setKvbDirectory("objects");
+        hudLevel->setActiveGroups(hudGroups);
+        hudLevel->setRenderTargets(targets);
+        hudLevel->finishLoading();
+    }
+
+    initPlayerObjectAndScript();
+    IScriptEnvironment* player = environmentOf(playerControlScriptComponent);
+    setParameter<IScriptEnvironment*>(rules, "playerControlScriptEnvironment", player);
+    initHudScript();
+    IScriptEnvironment* hud = environmentOf(hudScriptComponent);
+    setParameter<IScriptEnvironment*>(rules, "hudScriptEnvironment", hud);
+    setParameter<ILevel*>(rules, "hudLevel", hudLevel);
+    setParameter<IScriptEnvironment*>(player, "hudScriptEnvironment", hud);
+    preloadObjects();
+    if (tutorial) {
+        initTutorialScript();
+    } else {
+        initAchievementScript();
+        setParameter<IScriptEnvironment*>(rules, "achievementScriptEvironment", environmentOf(achievementScriptComponent));
+    }
+
+    const uint8_t triggers = level->getGroupIndex("triggers");
+    for (uint32_t i = 0; i < level->getNScriptComponents("brastelCatapultScript"); ++i) {
+        IObject* trigger = triggers != 0xFF && i < level->getNObjectsInGroup(triggers) ? level->getObjectFromGroup(triggers, i)
+                                                                                       : nullptr;
+        setParameter<IObject*>(environmentOf(level->getScriptComponent("brastelCatapultScript", i)), "triggerObj", trigger);
+    }
+
+    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
+        lodData->applyModifiers();
+    // The long frame of loading must not reach the game as one time step.
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER)) {
+        timer->update();
+        timer->update();
+    }
+    LOG_MSG(GAME, "Level <%s> started.", levelFile);
+}
+
+void cBrastel::initPlayerObjectAndScript()
+{
+    if (!KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL") ||
+        !KV_ASSERT_AS(GAME, level != nullptr, "level != NULL"))
+        return;
+    if (cBrastelPlayerControlScript* script = playerScript())
+        script->addUserDefinedDependent(levelScriptComponent);
+
+    // The player's objects are no part of the level file: their templates load here.
+    for (const char* file : {"game/player.kvo", "game/destination_cursor.kvo", "game/playerDeathAnimation.kvo"})
+        level->getObject(file);
+    IObject* object = level->duplicateInstanceAutoId("game/player.kvo", "playerObject");
+    playerControlScriptComponent =
+        object ? dynamic_cast<IScriptComponent*>(object->getComponent(IObject::SCRIPT_COMPONENT_SLOT)) : nullptr;
+    if (!KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL"))
+        return;
+
+    tBrastelPlayerControlScriptData* player = cBrastelPlayerControlScript::dataOf(playerControlScriptComponent->getEnvironment());
+    if (!player)
+        return;
+    player->cursor = cursor;
+    player->view = view;
+    player->mainRenderTarget = mainRenderTarget;
+    player->life = static_cast<uint32_t>(profile ? profile->getLives() : 1);
+    player->gameScriptEnvironment = environmentOf(levelScriptComponent);
+    player->destinationCursorObj = level->duplicateInstanceAutoId("game/destination_cursor.kvo", "playerCursor");
+    player->deathAnimationObject = level->duplicateInstanceAutoId("game/playerDeathAnimation.kvo", "playerDeathAnimation");
+
+    float position[3], rotation[12];
+    playerStart(level, position, rotation);
+    if (cTransform* transform = object->getTransform()) {
+        transform->setPosition(glm::vec4(position[0], position[1], position[2], 0.0f));
+        const glm::vec4 rows[3] = {glm::vec4(rotation[0], rotation[1], rotation[2], 0.0f),
+                                   glm::vec4(rotation[4], rotation[5], rotation[6], 0.0f),
+                                   glm::vec4(rotation[8], rotation[9], rotation[10], 0.0f)};
+        transform->setRotationMatrix(rows);
+    }
+    std::memcpy(player->initPosition, position, sizeof(player->initPosition));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            player->initRotation[r * 3 + c] = rotation[r * 4 + c];
+}
+
+void cBrastel::initHudScript()
+{
+    KV_ASSERT_AS(GAME, level != nullptr, "level != NULL");
+    KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL");
+    hudScriptComponent = createScriptComponent("brastelHudScript");
+    if (!hudScriptComponent)
+        return;
+    linkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
+    IScriptEnvironment* hud = hudScriptComponent->getEnvironment();
+    auto fill = [hud](const char* name, auto value, const char* assertion) {
+        if (KV_ASSERT_AS(GAME, parameterOf<decltype(value)>(hud, name) != nullptr, assertion))
+            setParameter(hud, name, value);
+    };
+    fill("gameScriptEnvironment", environmentOf(levelScriptComponent), "hudData_gameScriptEnvironment != NULL");
+    fill("renderTarget", mainRenderTarget, "hudData_renderTarget != NULL");
+    fill("cursor", cursor, "hudData_cursor != NULL");
+    fill("view", view, "hudData_view != NULL");
+    fill("level", level, "hudData_level != NULL");
+    fill("hudLevel", hudLevel, "hudData_hudLevel != NULL");
+    fill("playerControlScriptEnvironment", environmentOf(playerControlScriptComponent),
+         "hudData_playerControlScriptEnvironment != NULL");
+    if (auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM))
+        system->initScriptComponent(hudScriptComponent);
+}
+
+void cBrastel::initTutorialScript()
+{
+    tutorialScriptComponent = createScriptComponent("brastelTutorialScript");
+    if (!tutorialScriptComponent)
+        return;
+    linkScriptComponent(tutorialScriptComponent, {levelScriptComponent});
+    IScriptEnvironment* tutorial = tutorialScriptComponent->getEnvironment();
+    setParameter<IScriptEnvironment*>(tutorial, "gameScriptEnvironment", environmentOf(levelScriptComponent));
+    setParameter<ICursor*>(tutorial, "cursor", cursor);
+    setParameter<IWindowComponent*>(tutorial, "view", view);
+    setParameter<ILevel*>(tutorial, "level", hudLevel);
+    setParameter<IScriptEnvironment*>(environmentOf(levelScriptComponent), "tutorialScriptEnvironment", tutorial);
+    setParameter<uint32_t>(environmentOf(playerControlScriptComponent), "life", 1);
+}
+
+void cBrastel::initAchievementScript()
+{
+    achievementScriptComponent = createScriptComponent("brastelAchievementScript");
+    if (!achievementScriptComponent)
+        return;
+    linkScriptComponent(achievementScriptComponent, {rootTimer()});
+    if (auto* stmp = cBrastelAchievementScript::dataOf(achievementScriptComponent->getEnvironment())) {
+        stmp->gameEnvironment = environmentOf(levelScriptComponent);
+        stmp->numTotalTowers = level ? level->getNScriptComponents("brastelTowerScript") : 0;
+    }
+}
+
+void cBrastel::preloadObjects()
+{
+    if (!level)
+        return;
+    for (const char* file : PRELOADED_OBJECTS)
+        level->getObject(file);
+    const unsigned difficulty = profile ? static_cast<unsigned>(profile->getDifficulty()) & 3u : 0u;
+    for (const char* format : PRELOADED_TEXTS) {
+        char file[64];
+        std::snprintf(file, sizeof(file), format, difficulty);
+        level->getObject(file);
+    }
+    level->getObject("game/magicPowder.kvo");
+}
+
+void cBrastel::killGame()
+{
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+        input->setActiveInputComponent(0, IInput::NONE);
+    unlinkScriptComponent(tutorialScriptComponent, {levelScriptComponent});
+    unlinkScriptComponent(achievementScriptComponent, {rootTimer()});
+    unlinkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
+    cDependencyGraph* graph = dependencyGraph();
+    if (levelScriptComponent) {
+        if (const uint8_t* music = parameterOf<uint8_t>(environmentOf(levelScriptComponent), "previouslyPlayedMusicId"))
+            previouslyPlayedMusicId = *music;
+        if (graph && camera)
+            graph->removeLink(levelScriptComponent, camera);
+    }
+    if (cLevelLoader* loader = levelLoader()) {
+        if (level)
+            loader->removeLevel(dynamic_cast<cLevel*>(level));
+        if (hudLevel)
+            loader->removeLevel(dynamic_cast<cLevel*>(hudLevel));
+    }
+    level = nullptr;
+    hudLevel = nullptr;
+    if (levelScriptComponent) {
+        if (cBrastelPlayerControlScript* script = playerScript())
+            script->removeUserDefinedDependent(levelScriptComponent);
+        setParameter<IScriptEnvironment*>(environmentOf(menuScriptComponent), "gameScriptEnvironment", nullptr);
+        levelScriptComponent = nullptr;
+    }
+    playerControlScriptComponent = nullptr;
+    if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER))
+        for (const char* alias : {"background", "background_b", "background_mask"})
+            materials->removeMaterialReplacement(alias);
+}
+
+void cBrastel::gameContinueCB()
+{
+    cBrastel* game = getInstance();
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel != NULL") ||
+        !KV_ASSERT_AS(GAME, game->levelScriptComponent != nullptr, "brastel->levelScriptComponent != NULL"))
+        return;
+    IScriptEnvironment* rules = environmentOf(game->levelScriptComponent);
+    const uint8_t t = valueOf<uint8_t>(rules, "currTerritory");
+    const uint8_t c = valueOf<uint8_t>(rules, "currCastle");
+    cBrastelProfile* profile = game->profile;
+    IScriptEnvironment* menu = environmentOf(game->menuScriptComponent);
+    if (t != TUTORIAL_TERRITORY && t < cBrastelProfile::NUM_BRASTEL_TERRITORIES && profile &&
+        c + 1 < cBrastelProfile::getNumTerritoryCastles(t) && !profile->getTerritoryCompleted(t)) {
+        setParameter<int32_t>(menu, "continue", 1);
+        runMenuSequence("retryAndContinue");
+    } else if (t == LAST_TERRITORY && profile && !profile->getFinalWinShown()) {
+        runMenuSequence("showFinalWin");
+    } else {
+        setParameter<int32_t>(menu, "justConquered", 1);
+        runMenuSequence("backToMapFromGame");
+    }
+}
+
+IScriptComponent* cBrastel::popCopy(const char* file, const char* name, const float* position)
+{
+    if (level)
+        level->getObject(file);
+    IObject* copy = level ? level->duplicateInstanceAutoId(file, name) : nullptr;
+    auto* script = copy ? dynamic_cast<IScriptComponent*>(copy->getComponent(IObject::SCRIPT_COMPONENT_SLOT)) : nullptr;
+    IScriptEnvironment* environment = environmentOf(script);
+    if (environment && environment->hasParameter("initPosition") &&
+        KV_ASSERT_AS(GAME, environment->getParameterSize("initPosition") == 3 * sizeof(float),
+                     "environment->getParameterSize(\"initPosition\") == 3 * sizeof(float)"))
+        std::memcpy(environment->getParameter("initPosition"), position, 3 * sizeof(float));
+    return script;
+}
+
+void cBrastel::popTutorialTurret()
+{
+    cBrastel* game = getInstance();
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel != NULL") || !KV_ASSERT_AS(GAME, game->level != nullptr, "brastel->level != NULL"))
+        return;
+    const float position[3] = {870.0f, 432.0f, 40.0f};
+    if (IScriptComponent* script = game->popCopy("game/tower.kvo", "tower_copy", position))
+        if (IObject* object = script->getObject())
+            if (cTransform* transform = object->getTransform())
+                transform->setPosition(glm::vec4(position[0], position[1], position[2], 0.0f));
+    callScript(game->levelScriptComponent, "collectCapturableObjectScriptComponents");
+}
+
+void cBrastel::popTutorialDragon()
+{
+    cBrastel* game = getInstance();
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel != NULL") || !KV_ASSERT_AS(GAME, game->level != nullptr, "brastel->level != NULL"))
+        return;
+    const float position[3] = {582.0f, 208.0f, 39.0f};
+    game->popCopy("game/dragon_green.kvo", "dragon_green_copy", position);
+    callScript(game->levelScriptComponent, "collectCapturableObjectScriptComponents");
+}
+
+void cBrastel::emergeDragon()
+{
+    cBrastel* game = getInstance();
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel != NULL") || !KV_ASSERT_AS(GAME, game->level != nullptr, "brastel->level != NULL"))
+        return;
+    IScriptComponent* letsarb = game->level->getNScriptComponents("brastelLetsarbScript") > 0
+                                    ? game->level->getScriptComponent("brastelLetsarbScript", 0)
+                                    : nullptr;
+    if (!KV_ASSERT_AS(GAME, letsarb != nullptr, "letsarbScriptComponent != NULL"))
+        return;
+    const glm::vec4 at = worldPositionOf(valueOf<IObject*>(environmentOf(letsarb), "eggObject"));
+    const float position[3] = {at.x, at.y, at.z};
+    game->popCopy("game/dragon_green.kvo", "dragon_green_copy", position);
+    callScript(game->levelScriptComponent, "collectCapturableObjectScriptComponents");
+}
+
+void cBrastel::setInvulnerability(void*)
+{
+    cBrastel* game = getInstance();
+    if (game && game->playerControlScriptComponent)
+        setParameter<float>(environmentOf(game->playerControlScriptComponent), "playerInvulnerableAfterDieTime", 2.0f);
+}

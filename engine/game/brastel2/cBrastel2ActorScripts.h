@@ -1,0 +1,20 @@
+#pragma once
+
+// Every level actor of the second castle game, for the game's script registration.
+#include "engine/game/brastel2/cBrastel2BallistaScript.h"
+#include "engine/game/brastel2/cBrastel2BatcaveScript.h"
+#include "engine/game/brastel2/cBrastel2BloodBatScript.h"
+#include "engine/game/brastel2/cBrastel2CatapultScript.h"
+#include "engine/game/brastel2/cBrastel2DragonBlackScript.h"
+#include "engine/game/brastel2/cBrastel2DragonBoneScript.h"
+#include "engine/game/brastel2/cBrastel2DragonGreenScript.h"
+#include "engine/game/brastel2/cBrastel2GateDarkScript.h"
+#include "engine/game/brastel2/cBrastel2GateOpeningScript.h"
+#include "engine/game/brastel2/cBrastel2GateScript.h"
+#include "engine/game/brastel2/cBrastel2GraveScript.h"
+#include "engine/game/brastel2/cBrastel2LetsarbScript.h"
+#include "engine/game/brastel2/cBrastel2MagicOrbScript.h"
+#include "engine/game/brastel2/cBrastel2PatrolScript.h"
+#include "engine/game/brastel2/cBrastel2TowerDarkScript.h"
+#include "engine/game/brastel2/cBrastel2TowerScript.h"
+#include "engine/game/brastel2/cBrastel2ZombieScript.h"

@@ -1,0 +1,166 @@
+#include "engine/network/sharedValues.h"
+
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cByteReader.h"
+#include "engine/kernel/ILog.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace sharedValue {
+
+namespace {
+
+constexpr char USER_ID_TAG[] = "<USERID>";
+constexpr char END_TAG[] = "</>";
+
+// The marker byte that must come next; a wrong or missing one is reported with its check.
+bool expectMarker(cByteReader& reader, uint8_t marker, const char* check)
+{
+    uint8_t tmp = 0;
+    if (reader.readUInt8(tmp) && tmp == marker)
+        return true;
+    LOG_ASSERT_TEXT(BASE, check);
+    return false;
+}
+
+} // namespace
+
+void parseIdentifier(const char* identifier, std::string& name, int32_t& userId)
+{
+    name = identifier ? identifier : "";
+    userId = NO_USER;
+    const size_t tag = name.find(USER_ID_TAG);
+    if (tag == std::string::npos)
+        return;
+    const size_t digits = tag + sizeof(USER_ID_TAG) - 1;
+    const size_t end = name.find(END_TAG, digits);
+    int value = 0;
+    if (end == std::string::npos || std::sscanf(name.c_str() + digits, "%d</>", &value) != 1) {
+        LOG_WRN(BASE, "Identifier <%s> has a user id tag without a number: taken as a plain name.", identifier);
+        return;
+    }
+    userId = value;
+    name = name.substr(0, tag) + name.substr(digits, end - digits) + name.substr(end + sizeof(END_TAG) - 1);
+}
+
+bool makeEntry(IScriptEnvironment* environment, const char* identifier, tEntry& entry)
+{
+    parseIdentifier(identifier, entry.name, entry.userId);
+    entry.ptr = environment ? environment->getParameter(entry.name.c_str()) : nullptr;
+    entry.size = entry.ptr ? static_cast<int32_t>(environment->getParameterSize(entry.name.c_str())) : 0;
+    if (entry.ptr)
+        return true;
+    LOG_ASSERT_TEXT(BASE, "rtmp->ptr != NULL");
+    return false;
+}
+
+int findEntry(const std::vector<tEntry>& entries, IScriptEnvironment* environment, const char* identifier)
+{
+    std::string name;
+    int32_t userId = NO_USER;
+    parseIdentifier(identifier, name, userId);
+    void* ptr = environment ? environment->getParameter(name.c_str()) : nullptr;
+    if (!ptr)
+        return -1;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].ptr == ptr)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void appendWord(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void appendFloats(std::vector<uint8_t>& out, const float* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof(bits));
+        appendWord(out, bits);
+    }
+}
+
+void appendUpdate(std::vector<uint8_t>& out, uint32_t userId, const std::string& name, const void* data,
+                  uint32_t size, bool endMarkers)
+{
+    out.push_back(UPDATE_FB);
+    appendWord(out, userId);
+    if (endMarkers)
+        out.push_back(UPDATE_USER_ID_END);
+    out.insert(out.end(), name.begin(), name.end());
+    out.push_back(0);
+    if (endMarkers)
+        out.push_back(UPDATE_IDENTIFIER_END);
+    appendWord(out, size);
+    if (endMarkers)
+        out.push_back(UPDATE_SIZE_END);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + size);
+    if (endMarkers)
+        out.push_back(UPDATE_DATA_END);
+    out.push_back(UPDATE_LB);
+}
+
+bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update)
+{
+    if (!expectMarker(reader, UPDATE_FB, "tmp == UPDATE_FB"))
+        return false;
+    if (!reader.readUInt32LE(update.userId)) {
+        LOG_WRN(BASE, "Shared value cut short in its user id: the rest of the payload is dropped.");
+        return false;
+    }
+    if (endMarkers && !expectMarker(reader, UPDATE_USER_ID_END, "tmp == UPDATE_USER_ID_END"))
+        return false;
+    update.name.clear();
+    for (uint8_t c = 1;;) {
+        if (!reader.readUInt8(c) || update.name.size() > MAX_NAME_LENGTH) {
+            LOG_WRN(BASE, "Shared value name without its end: the rest of the payload is dropped.");
+            return false;
+        }
+        if (c == 0)
+            break;
+        update.name.push_back(static_cast<char>(c));
+    }
+    if (endMarkers && !expectMarker(reader, UPDATE_IDENTIFIER_END, "tmp == UPDATE_IDENTIFIER_END"))
+        return false;
+    if (!reader.readUInt32LE(update.size)) {
+        LOG_WRN(BASE, "Shared value <%s> cut short in its size: the rest of the payload is dropped.",
+                update.name.c_str());
+        return false;
+    }
+    if (endMarkers && !expectMarker(reader, UPDATE_SIZE_END, "tmp == UPDATE_SIZE_END"))
+        return false;
+    update.data = reader.take(update.size);
+    if (!update.data) {
+        LOG_WRN(BASE, "Shared value <%s> announces %u bytes, more than the payload holds: dropped.",
+                update.name.c_str(), update.size);
+        return false;
+    }
+    if (endMarkers && !expectMarker(reader, UPDATE_DATA_END, "tmp == UPDATE_DATA_END"))
+        return false;
+    return expectMarker(reader, UPDATE_LB, "tmp == UPDATE_LB");
+}
+
+void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId)
+{
+    if (update.userId == localUserId)
+        return;
+    for (tEntry& rtmp : entries) {
+        if (rtmp.name != update.name)
+            continue;
+        if (rtmp.size != static_cast<int32_t>(update.size)) {
+            LOG_ASSERT_TEXT(BASE, "rtmp->size == dataSize");
+            LOG_WRN(BASE, "Shared value <%s> of %u bytes does not fit its %d-byte parameter: skipped.",
+                    update.name.c_str(), update.size, rtmp.size);
+            return;
+        }
+        std::memcpy(rtmp.ptr, update.data, update.size);
+        return;
+    }
+}
+
+} // namespace sharedValue

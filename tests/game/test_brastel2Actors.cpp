@@ -1,0 +1,171 @@
+// The level actors of the second castle game in the sample castles, with frames of a fixed 0.1 s:
+// every actor starts and runs; one capture kills the patrol, wakes the bat cave, opens the gate
+// and fires the catapult at the nearer of two targets.
+
+#include "brastel2TestSupport.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/game/brastel2/cBrastel2ActorScripts.h"
+#include "engine/game/brastel2/cBrastel2Profile.h"
+#include "engine/game/common/castleObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace brastel2test;
+using tPlayer = tBrastel2PlayerControlScriptData;
+
+constexpr const char* GREEN_02 = "kovrane -loadLevel \"levels/green/02/green_level_02.kvl\"";
+constexpr const char* DARK_01 = "kovrane -loadLevel \"levels/dark/01/dark_level_01.kvl\"";
+
+ILevel* levelOf(cBrastel2& game)
+{
+    return dynamic_cast<ILevel*>(game.getLevel());
+}
+
+// The environment of the index-th script component of the script in the level.
+IScriptEnvironment* actor(cBrastel2& game, const char* script, uint32_t index = 0)
+{
+    ILevel* level = levelOf(game);
+    return level ? environmentOf(level->getScriptComponent(script, index)) : nullptr;
+}
+
+uint32_t count(cBrastel2& game, const char* script)
+{
+    ILevel* level = levelOf(game);
+    return level ? level->getNScriptComponents(script) : 0;
+}
+
+// A player with lives who has met the monsters of both sample territories, so that no
+// description holds the level.
+class Brastel2Actors : public cBrastel2EngineTest {
+protected:
+    void SetUp() override
+    {
+        cBrastel2EngineTest::SetUp();
+        cBrastel2Profile setup;
+        setup.load("profiles.dat");
+        setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+        setup.setTerritoryCompleted(2);
+        setup.setTerritoryCompleted(11);
+    }
+};
+
+TEST_F(Brastel2Actors, SampleCastlesStartEveryActor)
+{
+    struct tCase {
+        const char* commandLine;
+        std::vector<std::pair<const char*, uint32_t>> scripts;
+    } cases[] = {
+        {GREEN_02,
+         {{"brastel2TowerScript", 2}, {"brastel2BallistaScript", 1}, {"brastel2CatapultScript", 1},
+          {"brastel2PatrolScript", 1}, {"brastel2DragonGreenScript", 1}, {"brastel2BatcaveScript", 1},
+          {"brastel2MagicOrbScript", 1}, {"brastel2GateScript", 1}, {"brastel2GateOpeningScript", 1}}},
+        {DARK_01,
+         {{"brastel2TowerDarkScript", 1}, {"brastel2DragonBlackScript", 1}, {"brastel2DragonBoneScript", 1},
+          {"brastel2LetsarbScript", 3}, {"brastel2GraveScript", 2}, {"brastel2ZombieScript", 1},
+          {"brastel2GateDarkScript", 1}}},
+    };
+    for (const tCase& c : cases) {
+        cBrastel2 game;
+        game.init(c.commandLine, engine.perspective, engine.view);
+        ASSERT_NE(levelOf(game), nullptr) << engine.log.all();
+        engine.stopDrawing(game);
+        engine.passes(30);
+        for (const auto& [name, n] : c.scripts) {
+            EXPECT_EQ(count(game, name), n) << name;
+            EXPECT_EQ(engine.log.count("<" + std::string(name) + "> is not built"), 0) << name;
+        }
+        EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+        EXPECT_EQ(engine.log.count("not found"), 0) << engine.log.all();
+    }
+}
+
+TEST_F(Brastel2Actors, PatrolWalksItsPathGraph)
+{
+    cBrastel2 game;
+    game.init(GREEN_02, engine.perspective, engine.view);
+    engine.stopDrawing(game);
+    engine.passes(2);
+    auto* patrol = cBrastel2PatrolScript::dataOf(actor(game, "brastel2PatrolScript"));
+    ASSERT_NE(patrol, nullptr);
+    // "patrol.12" keeps to the four corners of "graph.path.0012" and the edges between them.
+    float travelled = 0.0f;
+    glm::vec2 last(patrol->objectPos[0], patrol->objectPos[1]);
+    for (int i = 0; i < 60; ++i) {
+        engine.passes(1);
+        const glm::vec2 at(patrol->objectPos[0], patrol->objectPos[1]);
+        travelled += glm::length(at - last);
+        last = at;
+        const bool onVertical = (std::fabs(at.x - 80.0f) < 0.5f || std::fabs(at.x - 200.0f) < 0.5f) &&
+                                at.y > 299.5f && at.y < 450.5f;
+        const bool onHorizontal = (std::fabs(at.y - 300.0f) < 0.5f || std::fabs(at.y - 450.0f) < 0.5f) &&
+                                  at.x > 79.5f && at.x < 200.5f;
+        EXPECT_TRUE(onVertical || onHorizontal) << at.x << ", " << at.y;
+    }
+    EXPECT_GT(travelled, 100.0f);
+}
+
+TEST_F(Brastel2Actors, OneCaptureKillsThePatrolWakesTheCaveOpensTheGateAndFiresTheCatapult)
+{
+    cBrastel2 game;
+    game.init(GREEN_02, engine.perspective, engine.view);
+    engine.stopDrawing(game);
+    tPlayer* me = player(game);
+    ASSERT_NE(me, nullptr);
+    engine.passes(2);
+    // The ballista, the towers and the dragon would hit the line: the player is just revived.
+    me->playerInvulnerableAfterDieTime = 100.0f;
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& p) { return p.playerCapturedState != 0; }))
+        << engine.log.all();
+
+    auto* patrol = cBrastel2PatrolScript::dataOf(actor(game, "brastel2PatrolScript"));
+    auto* cave = cBrastel2BatcaveScript::dataOf(actor(game, "brastel2BatcaveScript"));
+    auto* gate = cBrastel2GateScript::dataOf(actor(game, "brastel2GateScript"));
+    auto* catapult = cBrastel2CatapultScript::dataOf(actor(game, "brastel2CatapultScript"));
+    auto* ballista = cBrastel2BallistaScript::dataOf(actor(game, "brastel2BallistaScript"));
+    ASSERT_TRUE(patrol && cave && gate && catapult && ballista);
+    IScriptEnvironment* nearTower = nullptr;
+    for (uint32_t i = 0; i < count(game, "brastel2TowerScript"); ++i)
+        if (cBrastel2TowerScript::dataOf(actor(game, "brastel2TowerScript", i))->initPosition[0] == 500.0f)
+            nearTower = actor(game, "brastel2TowerScript", i);
+    ASSERT_NE(nearTower, nullptr);
+
+    EXPECT_EQ(patrol->active, 0);
+    EXPECT_EQ(cave->state, tBrastel2BatcaveScriptData::STATE_RELEASING);
+    // The tower and the ballista stand 300 away from the catapult's spot: the tower wins the tie.
+    EXPECT_EQ(catapult->state, cBrastel2CatapultScript::STATE_TURNING);
+    EXPECT_EQ(catapult->targetEnvironment, nearTower);
+    EXPECT_EQ(gate->doOpen, 0);
+
+    // Bats leave the cave at once, 5 s and 10 s after the capture; the gate opens 2.2 s after.
+    std::vector<uint32_t> bats;
+    bool openAt2 = true;
+    for (int pass = 1; pass <= 120; ++pass) {
+        engine.passes(1);
+        bats.push_back(count(game, "brastel2BloodBatScript"));
+        if (pass == 20)
+            openAt2 = gate->doOpen != 0;
+    }
+    EXPECT_EQ(bats[0], 1u);
+    EXPECT_EQ(bats[47], 1u);
+    EXPECT_EQ(bats[53], 2u);
+    EXPECT_EQ(bats[97], 2u);
+    EXPECT_EQ(bats[104], 3u);
+    EXPECT_EQ(bats.back(), 3u);
+    EXPECT_FALSE(openAt2);
+    EXPECT_EQ(gate->doOpen, 1);
+
+    // The stone has reached the tower: the tower is gone, the ballista stands, the catapult is done.
+    EXPECT_EQ(cBrastel2TowerScript::dataOf(nearTower)->active, 0);
+    EXPECT_EQ(ballista->active, 1);
+    EXPECT_EQ(catapult->state, cBrastel2CatapultScript::STATE_DONE);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The built program starting the first castle game on a display of its own, as a user plays it:
+// the main menu greets the player, a click on "Play" goes to the map and Return into the first
+// territory's castle; the monster description is closed, the Up key held walks a line across
+// the field that captures the castle, the win dialog comes up, the profile records the
+// conquest, and Return goes back to the map. Each step's picture is kept under the build
+// folder ("screenshots/brastel").
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "runningProgram.h"
+#include "xvfbDisplay.h"
+
+#include "engine/game/brastel/cBrastelProfile.h"
+
+#include "support/cLocalKernel.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr char READY_LINE[] = "Level <levels/level01_1.kvl> started.";
+constexpr int WIDTH = 1024;
+constexpr int HEIGHT = 768;
+
+// Window pixels (y down) of field points left and right of the line the player walks up from
+// (512, 145), both below the castle.
+constexpr int LEFT_X = 250, RIGHT_X = 750, FIELD_Y = HEIGHT - 300;
+// The middle of the dialogs, and a corner of the menu's backdrop and of the map.
+constexpr int DIALOG_X = 512, DIALOG_Y = HEIGHT - 440;
+
+int red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
+int green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
+int blue(uint32_t pixel) { return pixel & 0xFF; }
+
+// Grass in the clear, and grass under the fog of the field not yet captured.
+bool clearGrass(uint32_t p) { return green(p) > red(p) + 45 && green(p) > blue(p) + 45; }
+bool foggedGrass(uint32_t p) { return green(p) > red(p) + 5 && green(p) < red(p) + 40 && green(p) > blue(p); }
+// The menu's dark wooden backdrop, the map's parchment and the dialogs' paper.
+bool backdrop(uint32_t p) { return red(p) > green(p) + 10 && green(p) > blue(p) && red(p) < 90; }
+bool parchment(uint32_t p) { return red(p) > 200 && green(p) > 180 && blue(p) > 130 && blue(p) < 170; }
+bool paper(uint32_t p) { return red(p) > 225 && green(p) > 210 && blue(p) > 170 && blue(p) < 200; }
+
+// The picture as a binary PPM, for a person to look at.
+void keep(const cXvfbDisplay::tShot& shot, const std::filesystem::path& folder, const char* name)
+{
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / (std::string(name) + ".ppm"), std::ios::binary);
+    out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+    for (uint32_t pixel : shot.pixels) {
+        const char rgb[3] = {static_cast<char>(red(pixel)), static_cast<char>(green(pixel)),
+                             static_cast<char>(blue(pixel))};
+        out.write(rgb, 3);
+    }
+}
+
+TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
+{
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
+        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+    cXvfbDisplay display(1920, 1080);
+    if (!display.display)
+        GTEST_SKIP() << "no virtual framebuffer server";
+    const std::filesystem::path shots = std::filesystem::path(binary) / "screenshots" / "brastel";
+
+    // The program's folder, also the root of this process's file manager for the profile.
+    cFileTestKernel local;
+    cTempFolder& folder = local.tmp;
+    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel", folder.path,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder / "profiles.dat");
+    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
+    folder.write("init", "initBrastel();");
+    // A player in a window who has seen the tutorial: the new-game button leads to the map.
+    {
+        cBrastelProfile profile;
+        profile.load("profiles.dat");
+        profile.createProfile("Tester", cBrastelProfile::GENDER_MALE);
+        profile.setTutorialCompleted();
+        profile.setFullScreen(0);
+    }
+
+    cRunningProgram program(folder.path, display.name);
+    Window window = 0;
+    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel")) != 0 || program.poll(); }))
+        << program.text;
+    cXvfbDisplay::tShot shot;
+    auto showing = [&](auto test, int x, int y) {
+        return waitFor([&] {
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && test(shot.at(x, y));
+        });
+    };
+    // Held for a few frames, as a finger would: the game reads the keys once a frame.
+    auto press = [&](KeySym key) {
+        display.sendKey(window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display.sendKey(window, key, false);
+    };
+
+    // The main menu.
+    ASSERT_TRUE(showing(backdrop, 200, 200)) << program.text;
+    keep(shot, shots, "1-main-menu");
+
+    // A click on "Play": the map.
+    ASSERT_TRUE(display.click(window, 512, HEIGHT - 470));
+    ASSERT_TRUE(showing(parchment, 1010, 10)) << program.text;
+    keep(shot, shots, "2-map");
+
+    // Return on the first territory, once the pointer has settled there: its castle, paused
+    // under the monster description.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    press(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return program.count(READY_LINE) > 0 || program.poll(); }) && program.exitCode == -2)
+        << program.text;
+    ASSERT_TRUE(showing(paper, DIALOG_X, DIALOG_Y)) << program.text;
+    keep(shot, shots, "3-monster-description");
+
+    // Return closes it, and the green dragon's that follows; the whole field lies under the fog.
+    press(XK_Return);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    press(XK_Return);
+    ASSERT_TRUE(showing(foggedGrass, LEFT_X, FIELD_Y)) << program.text;
+    EXPECT_TRUE(foggedGrass(shot.at(RIGHT_X, FIELD_Y)));
+    keep(shot, shots, "4-field");
+
+    // Up held: the player crosses the field and closes the line at the far edge; the smaller
+    // right part, which holds the castle, is captured and shows clear, and the level is won.
+    ASSERT_TRUE(display.sendKey(window, XK_Up, true));
+    const bool captured = showing(clearGrass, RIGHT_X, FIELD_Y);
+    display.sendKey(window, XK_Up, false);
+    ASSERT_TRUE(captured) << program.text;
+    EXPECT_TRUE(foggedGrass(shot.at(LEFT_X, FIELD_Y)));
+    ASSERT_TRUE(showing(paper, DIALOG_X, DIALOG_Y)) << program.text;
+    keep(shot, shots, "5-won");
+    {
+        cBrastelProfile saved;
+        saved.load("profiles.dat");
+        ASSERT_EQ(saved.getNumProfiles(), 1u);
+        EXPECT_TRUE(saved.getTerritoryCompleted(0));
+        EXPECT_GT(saved.getLevelBestScores(0), 0);
+    }
+
+    // Return on "Continue": the only castle of the territory is taken, so the map comes back.
+    press(XK_Return);
+    ASSERT_TRUE(showing(parchment, 1010, 10)) << program.text;
+    keep(shot, shots, "6-map-after-the-win");
+
+    // Alt+F4 closes the window and ends the program.
+    display.sendKey(window, XK_Alt_L, true);
+    display.sendKey(window, XK_F4, true);
+    display.sendKey(window, XK_F4, false);
+    display.sendKey(window, XK_Alt_L, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.count("ERR"), 0) << program.text;
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The car test module in a real engine with the physics world: the scene its init builds, the
+// car driven by its keys on the sample level, the wheels' smoke and skid marks, and a teardown
+// that leaves the engine clean.
+
+#include "moduleFixture.h"
+
+#include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cCameraContainer.h"
+#include "engine/base/cTransform.h"
+#include "engine/game/debugHotkeys.h"
+#include "engine/game/solwind2/cCarControlScriptComponent.h"
+#include "engine/game/solwind2/cSolwind2.h"
+#include "engine/kernel/IInputComponent.h"
+#include "engine/kernel/cWin32Input.h"
+#include "engine/render/cCameraBase.h"
+#include "engine/render/IRender.h"
+#include "engine/render/cRenderTarget.h"
+
+#include "support/sdlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+glm::mat4 matrixOf(IObject* object)
+{
+    glm::mat4 matrix;
+    object->getTransform()->getMatrix(&matrix[0][0]);
+    return matrix;
+}
+
+class Solwind2 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine.ready())
+            GTEST_SKIP() << "no window and graphics device";
+        game = std::make_unique<cSolwind2>();
+        game->init("kovrane", engine.perspective, engine.view);
+        ASSERT_NE(game->getCar(), nullptr) << engine.log.all();
+        sdlEvents::pushWindowEvent(engine.window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    }
+
+    void hold(SDL_Scancode key, bool down) { sdlEvents::pushKey(engine.window(), key, down); }
+    IObject* chassis() { return game->getCar()->getChassisObject(); }
+
+    cModuleEngine engine{320, 240};
+    std::unique_ptr<cSolwind2> game;
+};
+
+TEST_F(Solwind2, InitBuildsTheCarTheTargetsTheCamerasAndTheKeys)
+{
+    EXPECT_STREQ(chassis()->getObjectName(), "car");
+    EXPECT_NE(gKernel->factory(ClassID::CAR_SCRIPT_COMPONENT), nullptr);
+    EXPECT_STREQ(game->getCarControl()->getName(), "carControlScriptComponent");
+
+    IRenderTarget* main = game->getMainTarget();
+    EXPECT_EQ(main->getWidth(), 1360);
+    EXPECT_EQ(main->getHeight(), 768);
+    EXPECT_EQ(dynamic_cast<cRenderTarget*>(main)->getCamera(), game->getCamera(cSolwind2::CAMERA_FOLLOW));
+    EXPECT_EQ(dynamic_cast<cRenderTarget*>(game->getTarget(cSolwind2::TARGET_DEPTH))->getCamera(),
+              game->getCamera(cSolwind2::CAMERA_FOLLOW));
+    EXPECT_EQ(dynamic_cast<cRenderTarget*>(game->getTarget(cSolwind2::TARGET_SHADOW))->getCamera(),
+              game->getCamera(cSolwind2::CAMERA_SUN));
+    EXPECT_STREQ(game->getTarget(cSolwind2::TARGET_GAUSSIAN1)->getName(), "glowGaussian1RenderTarget");
+    EXPECT_EQ(game->getTarget(cSolwind2::TARGET_DOWNSAMPLE)->getWidth(), 512);
+    EXPECT_EQ(game->getTarget(cSolwind2::TARGET_CUBE)->getType(), IRender::RENDER_TARGET_CUBE);
+
+    // The container switches between follow, wheel and free camera, keeping the car's keys.
+    ASSERT_NE(game->cameraContainer, nullptr);
+    EXPECT_EQ(game->cameraContainer->getNumCameras(), 3);
+    EXPECT_EQ(game->cameraContainer->getCamera(0), game->getCamera(cSolwind2::CAMERA_FOLLOW));
+    const cInputScope* scope = engine.input->getScope(0);
+    ASSERT_LT(scope->activeInputComponent, scope->nInputComponent());
+    IInputComponent* carKeys = scope->inputComponents[scope->activeInputComponent];
+    EXPECT_STREQ(carKeys->getName(), "car inputComponent");
+    game->cameraContainer->nextCamera();
+    game->cameraContainer->nextCamera();
+    engine.run(1);
+    EXPECT_EQ(scope->inputComponents[scope->activeInputComponent], carKeys);
+    for (uint16_t key : {debugKey::ESC, debugKey::F1, debugKey::F8, debugKey::NUM_0})
+        EXPECT_TRUE(std::any_of(scope->hotkeys.begin(), scope->hotkeys.end(),
+                                [key](const tHotkey& hotkey) { return hotkey.keyCode == key; }))
+            << key;
+
+    // Smoke and skid marks hang at the driven wheels 0 and 2 only.
+    for (int wheel = 0; wheel < 4; ++wheel) {
+        EXPECT_EQ(game->getSmokeObject(wheel) != nullptr, wheel % 2 == 0) << wheel;
+        EXPECT_EQ(game->getSkidMarkObject(wheel) != nullptr, wheel % 2 == 0) << wheel;
+    }
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("ERR")) << engine.log.all();
+}
+
+TEST_F(Solwind2, UpDrivesTheCarForwardAndLeftTurnsItOnTheSampleLevel)
+{
+    // This test watches movement, not pictures: small scene targets draw much faster.
+    if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER))
+        for (int target : {cSolwind2::TARGET_MAIN, cSolwind2::TARGET_SHADOW, cSolwind2::TARGET_DEPTH})
+            renderer->resizeRenderTarget(game->getTarget(target), 0, 0, 64, 48);
+    engine.run(15);
+    const glm::mat4 start = matrixOf(chassis());
+    EXPECT_NEAR(start[3].y, 0.3f, 0.1f) << "standing on the ground";
+    hold(SDL_SCANCODE_UP, true);
+    engine.run(45);
+    const glm::mat4 driven = matrixOf(chassis());
+    EXPECT_GT(driven[3].x, start[3].x + 4.0f) << "forward is +x";
+    EXPECT_NEAR(driven[3].z, start[3].z, 0.2f);
+    hold(SDL_SCANCODE_LEFT, true);
+    engine.run(25);
+    hold(SDL_SCANCODE_LEFT, false);
+    hold(SDL_SCANCODE_UP, false);
+    const glm::mat4 turned = matrixOf(chassis());
+    EXPECT_GT(turned[0].z, 0.3f) << "heading to the left, +z";
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(Solwind2, SmokeAndSkidMarksShowWhileTheirWheelIsSwitchedOn)
+{
+    // The car's script leaves these two switches to the test.
+    IScriptEnvironment* car = game->getCarControl()->getEnvironment();
+    std::memset(car->getParameter("wheel0GenerateParticle"), 0, sizeof(void*));
+    std::memset(car->getParameter("wheel2GeneratePolygon"), 0, sizeof(void*));
+    auto environmentOf = [](IObject* emitter) {
+        return dynamic_cast<IScriptComponent*>(emitter->getComponent(IObject::SCRIPT_COMPONENT_SLOT))->getEnvironment();
+    };
+    IScriptEnvironment* smoke = environmentOf(game->getSmokeObject(0));
+    IScriptEnvironment* skid = environmentOf(game->getSkidMarkObject(2));
+    auto count = [](IScriptEnvironment* environment) {
+        return **static_cast<uint32_t**>(environment->getParameter("nParticle"));
+    };
+
+    hold(SDL_SCANCODE_UP, true);
+    engine.run(20);
+    EXPECT_EQ(count(smoke), 0u);
+    EXPECT_EQ(count(skid), 0u);
+    uint32_t width = 0;
+    const std::vector<uint32_t> before = cModuleEngine::readTarget(game->getMainTarget(), &width);
+    engine.run(20, [&](int) {
+        *static_cast<int32_t*>(smoke->getParameter("generate")) = 1;
+        *static_cast<int32_t*>(skid->getParameter("generate")) = 1;
+    });
+    EXPECT_GE(count(smoke), 8u) << "puffs rising, one every 0.04 s";
+    EXPECT_GT(count(skid), 5u) << "a strip under the wheel";
+    const std::vector<uint32_t> after = cModuleEngine::readTarget(game->getMainTarget(), &width);
+    EXPECT_GT(cModuleEngine::countDiffering(before, after, width), 1000);
+    // Switched off, the puffs die away and the strip stays closed.
+    *static_cast<int32_t*>(smoke->getParameter("generate")) = 0;
+    *static_cast<int32_t*>(skid->getParameter("generate")) = 0;
+    engine.run(40);
+    EXPECT_EQ(count(smoke), 0u);
+    EXPECT_GT(count(skid), 5u);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("WRN")) << engine.log.all();
+}
+
+TEST_F(Solwind2, TheGameLeavesNothingBehindInTheEngine)
+{
+    engine.run(3);
+    game.reset();
+    EXPECT_EQ(dynamic_cast<cRenderTarget*>(engine.renderTarget)->getNumRenderComponentEntries(), 0u);
+    EXPECT_EQ(engine.input->getScope(0)->nInputComponent(), 0u);
+    engine.run(3);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The built program starting each small module on a display of its own, as a user runs it on
+// the sample content: the window shows the module's scene, the module's keys move its object
+// (the picture changes where it is, much more than in as long without keys), and ESC or closing
+// the window ends the program cleanly.
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "programOnDisplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct tModuleRun {
+    const char* command;      // the start-up command in `init`
+    const char* readyLine;    // what the module logs once its scene is built
+    std::vector<KeySym> keys; // held together while the object moves
+    double holdSeconds;
+    // Where the object is, in fractions of the window: x0, y0, x1, y1.
+    double area[4];
+    int minDiffering;         // pixels (every fourth row and column) that must change there
+    bool endByClosing = false;  // the window is closed instead of ESC
+    // When set, only pixels at least this bright (brightest channel) in one of the two pictures
+    // count: a bright object among dark scenery that moves by itself.
+    int brightFloor = 0;
+};
+
+int brightness(uint32_t pixel)
+{
+    return std::max({(pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF});
+}
+
+// How many sampled pixels of the run's area differ between the two pictures.
+int differingIn(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, const tModuleRun& run)
+{
+    const double* area = run.area;
+    int count = 0;
+    for (int y = int(area[1] * a.height); y < int(area[3] * a.height); y += 4)
+        for (int x = int(area[0] * a.width); x < int(area[2] * a.width); x += 4) {
+            const uint32_t p = a.at(x, y), q = b.at(x, y);
+            count += differs(p, q) && std::max(brightness(p), brightness(q)) >= run.brightFloor ? 1 : 0;
+        }
+    return count;
+}
+
+// Whether the picture shows more than one colour in the area: a scene, not an empty view.
+bool showsSomething(const cXvfbDisplay::tShot& shot, const double* area)
+{
+    const uint32_t first = shot.at(int(area[0] * shot.width), int(area[1] * shot.height));
+    for (int y = int(area[1] * shot.height); y < int(area[3] * shot.height); y += 4)
+        for (int x = int(area[0] * shot.width); x < int(area[2] * shot.width); x += 4)
+            if (differs(shot.at(x, y), first))
+                return true;
+    return false;
+}
+
+void runModule(const tModuleRun& run)
+{
+    cProgramOnDisplay on(run.command, "data/modules");
+    if (!on.unavailable.empty())
+        GTEST_SKIP() << on.unavailable;
+    ASSERT_TRUE(on.start(run.readyLine)) << on.output();
+    cXvfbDisplay& display = on.display;
+    cRunningProgram& program = *on.program;
+    const Window window = on.window;
+
+    cXvfbDisplay::tShot before;
+    ASSERT_TRUE(waitFor([&] {
+        before = display.capture(window);
+        return before.width >= 64 && showsSomething(before, run.area);
+    })) << program.text;
+    // Until the scene comes to rest: a camera that comes into place or a fall is not the keys' doing.
+    for (int i = 0; i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const cXvfbDisplay::tShot next = display.capture(window);
+        const bool resting = next.width == before.width && differingIn(before, next, run) < run.minDiffering / 4;
+        before = next;
+        if (resting)
+            break;
+    }
+
+    // As long without keys first: what changes then (animation, passing scenery) is not the keys'.
+    const auto hold = std::chrono::milliseconds(int(run.holdSeconds * 1000));
+    std::this_thread::sleep_for(hold);
+    const cXvfbDisplay::tShot still = display.capture(window);
+    for (KeySym key : run.keys)
+        ASSERT_TRUE(display.sendKey(window, key, true));
+    std::this_thread::sleep_for(hold);
+    const cXvfbDisplay::tShot after = display.capture(window);
+    for (KeySym key : run.keys)
+        display.sendKey(window, key, false);
+    ASSERT_EQ(still.width, before.width);
+    ASSERT_EQ(after.width, before.width);
+    const int unkeyed = differingIn(before, still, run);
+    const int keyed = differingIn(still, after, run);
+    EXPECT_GE(keyed, run.minDiffering) << program.text;
+    EXPECT_GT(keyed, 3 * unkeyed) << "the picture changes as much without the keys";
+
+    if (run.endByClosing)
+        ASSERT_TRUE(display.closeWindow(window));
+    else
+        ASSERT_TRUE(display.sendKey(window, XK_Escape, true));
+    const bool ended = waitFor([&] { return program.poll(); });
+    if (!run.endByClosing)
+        display.sendKey(window, XK_Escape, false);
+    ASSERT_TRUE(ended) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+}
+
+TEST(ModuleProgram, OstraneFliesTheShipAndEndsOnEsc)
+{
+    // The ship comes into the lower middle of the view; UP and LEFT pitch and roll it. Rocks pass
+    // all the time, darker than the ship.
+    runModule({"initOstrane();", "Ostrane running: ship ready.", {XK_Up, XK_Left}, 1.5, {0.25, 0.65, 0.75, 0.95},
+               200, false, 150});
+}
+
+TEST(ModuleProgram, Solwind2DrivesTheCarAndEndsOnEsc)
+{
+    // The car stands in the lower middle of the view; UP and LEFT drive it round.
+    runModule({"initSolwind2();", "Solwind2 running: car ready.", {XK_Up, XK_Left}, 1.5, {0.2, 0.5, 0.8, 0.95},
+               300});
+}
+
+TEST(ModuleProgram, VoskRunsTheCharacterAndEndsOnEsc)
+{
+    // The character falls onto the ground and stands in the middle of the view, a low block across
+    // its way ahead; W runs it over the block, which leaves the view (its left part is watched:
+    // the limbs swing anyway).
+    runModule({"initVosk();", "Vosk running: character ready.", {XK_w}, 1.5, {0.3, 0.55, 0.43, 0.65}, 80});
+}
+
+TEST(ModuleProgram, LoadingTestLoadsTheLevelFliesOverItAndEndsWhenClosed)
+{
+    // The castle stands in the middle of the view; W flies the camera towards it. The module binds
+    // no quit key: the window is closed.
+    runModule({"loadingTest();", "Loading test: level loaded, 3 giants.", {XK_w}, 1.0, {0.25, 0.3, 0.75, 0.7}, 300,
+               true});
+}
+
+} // namespace

@@ -1,0 +1,636 @@
+#!/usr/bin/env python3
+"""Writes the sample content of the first castle game under data/brastel: two levels with their
+pictures and masks, the HUD level, the menu level and pages, objects, materials, shaders,
+configuration and the language file. Everything is simple geometry and pictures drawn here (the
+picture, object and material writers are the second castle game's, from brastel2-content.py); the
+fonts "BASKVILL" and "Tahomabd" come from DejaVu Serif Bold and DejaVu Sans Bold through the
+engine's font generator. Run it again after changing it:
+
+    python3 tools/brastel-content.py [build/kovrane-fontgen]
+
+Without the font generator's path the fonts already under data/brastel stay as they are."""
+
+import importlib.util
+import os
+import re
+import subprocess
+import sys
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+SPEC = importlib.util.spec_from_file_location("castle2", os.path.join(TOOLS, "brastel2-content.py"))
+castle = importlib.util.module_from_spec(SPEC)
+SPEC.loader.exec_module(castle)
+castle.ROOT = os.path.join(TOOLS, "..", "data", "brastel")
+ROOT = castle.ROOT
+Picture, write, material, obj, kvo_quad = castle.Picture, castle.write, castle.material, castle.obj, castle.kvo_quad
+frame, instance, locator = castle.frame, castle.instance, castle.locator
+
+WIDTH, HEIGHT = 1024, 768
+AREA_MIN, AREA_MAX = (41, 145), (980, 734)
+# Mask alphas: castle pixels, the field still to capture, and the frame round the field (drawn
+# as captured).
+CASTLE_ALPHA, FIELD_ALPHA, FRAME_ALPHA = 0xFF, 0x80, 0xFD
+
+GRASS = (86, 160, 64)
+GRASS_DARK = (70, 140, 52)
+STONE = (164, 158, 150)
+STONE_DARK = (112, 106, 100)
+ROOF = (176, 52, 40)
+WOOD = (92, 60, 34)
+GOLD = (240, 200, 40, 255)
+WHITE = (255, 255, 255, 255)
+CLEAR = (0, 0, 0, 0)
+
+SPRITE_SHADER = castle.SPRITE_SHADER.replace(
+    "float4 uvOffset;\n", "float4 uvOffset;\nfloat visibility;\n").replace(
+    "return tex2D(tex0, texCoord0 + uvOffset.xy) * colour;",
+    "float4 texel = tex2D(tex0, texCoord0 + uvOffset.xy) * colour;\n    return float4(texel.rgb, texel.a * visibility);")
+
+BACKGROUND_SHADER = """// The castle's picture under the fog: texels whose alpha marks them captured (254) or outside the
+// field (253) show clear, the field still to capture (and its castle, 255) lies under grey fog.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 texCoord0 : TEXCOORD0;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+
+VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.texCoord0 = texCoord0;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+
+float4 main(float2 texCoord0 : TEXCOORD0) : COLOR0
+{
+    float4 texel = tex2D(tex0, texCoord0);
+    float a = texel.a * 255.0;
+    float clear = step(252.5, a) * step(a, 254.5);
+    float3 fog = lerp(texel.rgb, float3(0.42, 0.44, 0.5), 0.72);
+    return float4(lerp(fog, texel.rgb, clear), 1.0);
+}
+#endif
+"""
+
+
+def rgba(colour, alpha):
+    return (colour[0], colour[1], colour[2], alpha)
+
+
+def in_field(x, y):
+    """Screen pixel (y upwards) inside the game area."""
+    return AREA_MIN[0] <= x < AREA_MAX[0] and AREA_MIN[1] <= y < AREA_MAX[1]
+
+
+def level_pictures(castles, seed):
+    """The level's 1024 x 1024 picture and mask (texture row = 768 - y): grass checks over the
+    field, castles of stone, a wooden frame round the field; and the gold mask of the castle pixels
+    that flashes when the level starts."""
+    picture = Picture(WIDTH, WIDTH, rgba(WOOD, FRAME_ALPHA))
+    mask = Picture(WIDTH, WIDTH, CLEAR)
+    for row in range(HEIGHT):
+        y = HEIGHT - row
+        for x in range(WIDTH):
+            if in_field(x, y):
+                colour = GRASS_DARK if (x // 16 + y // 16 + seed) % 2 else GRASS
+                picture.pixels[row * WIDTH + x] = rgba(colour, FIELD_ALPHA)
+    for (x0, y0, x1, y1) in castles:
+        for y in range(y0, y1):
+            row = HEIGHT - y
+            for x in range(x0, x1):
+                tower = x < x0 + 20 or x >= x1 - 20
+                top = y >= y1 - 12
+                colour = ROOF if tower and top else (STONE_DARK if tower or (x - x0) % 24 < 3 else STONE)
+                picture.pixels[row * WIDTH + x] = rgba(colour, CASTLE_ALPHA)
+                mask.pixels[row * WIDTH + x] = (250, 210, 60, 200)
+    return picture, mask
+
+
+def sprite_sheet(frame_w, frame_h, columns, rows, draw):
+    picture = Picture(frame_w * columns, frame_h * rows, CLEAR)
+    for row in range(rows):
+        for column in range(columns):
+            draw(picture, column * frame_w, row * frame_h, column, row)
+    return picture
+
+
+def solid(name, colour, border=None, size=(32, 32)):
+    picture = Picture(size[0], size[1], colour)
+    if border:
+        for x in range(size[0]):
+            for y in (0, 1, size[1] - 2, size[1] - 1):
+                picture.set(x, y, border)
+        for y in range(size[1]):
+            for x in (0, 1, size[0] - 2, size[0] - 1):
+                picture.set(x, y, border)
+    castle.save_picture(name, picture)
+
+
+# ---- the play field -----------------------------------------------------------------------
+
+def game_objects():
+    # The player: four walking frames, a blue knight seen from above.
+    def draw_player(p, x, y, column, row):
+        p.disc(x + 16, y + 16, 12, (50, 80, 200, 255))
+        p.disc(x + 16, y + 16, 6, (230, 210, 170, 255))
+        p.rect(x + 14, y + 2 + column, x + 18, y + 8 + column, (200, 200, 210, 255))
+    castle.save_picture("game/player.tga", sprite_sheet(32, 32, 4, 1, draw_player))
+    material("/game/player", "game/player.tga")
+    obj("/game/player.kvo", kvo_quad("/game/player", 32, 32, 0.25, 1.0, script="brastelPlayerControlScript"))
+
+    def draw_death(p, x, y, column, row):
+        f = row * 4 + column
+        p.ring(x + 16, y + 16, 5 + f, 3, (255, 120, 40, max(0, 255 - f * 14)))
+    castle.save_picture("game/playerDeathAnimation.tga", sprite_sheet(32, 32, 4, 4, draw_death))
+    material("/game/playerDeathAnimation", "game/playerDeathAnimation.tga")
+    obj("/game/playerDeathAnimation.kvo", kvo_quad("/game/playerDeathAnimation", 40, 40, 0.25, 0.25))
+
+    marker = Picture(32, 32, CLEAR)
+    marker.ring(16, 16, 12, 3, WHITE)
+    castle.save_picture("game/destination_cursor.tga", marker)
+    material("/game/destination_cursor", "game/destination_cursor.tga")
+    obj("/game/destination_cursor.kvo", kvo_quad("/game/destination_cursor", 24, 24))
+
+    cursor = Picture(32, 32, CLEAR)
+    for i in range(20):
+        cursor.rect(2, 2 + i, 2 + max(1, 20 - i), 3 + i, WHITE)
+    castle.save_picture("Common/cursor.tga", cursor)
+    material("cursor", "Common/cursor.tga", comment="The mouse pointer.")
+
+    # The green dragon: four wing beats.
+    def draw_dragon(p, x, y, column, row):
+        p.disc(x + 24, y + 24, 10, (40, 150, 50, 255))
+        wing = 6 + column * 3
+        p.rect(x + 24 - wing - 8, y + 20, x + 16, y + 26, (30, 110, 40, 255))
+        p.rect(x + 32, y + 20, x + 32 + wing + 8 - 16, y + 26, (30, 110, 40, 255))
+        p.disc(x + 24, y + 10, 5, (60, 180, 70, 255))
+    castle.save_picture("game/dragon_green.tga", sprite_sheet(48, 48, 4, 1, draw_dragon))
+    material("/game/dragon_green", "game/dragon_green.tga")
+    obj("/game/dragon_green.kvo", kvo_quad("/game/dragon_green", 48, 48, 0.25, 1.0, script="brastelDragonGreenScript"))
+
+    # Power-ups: thirteen frames of the closed box, then the eight kinds, 32 pixels each.
+    def draw_powerup(p, x, y, column, row):
+        if row == 0 and column < 13:
+            p.rect(x + 6, y + 6 + column % 3, x + 26, y + 26 + column % 3, (200, 150, 60, 255))
+        elif row == 1 and column < 8:
+            p.disc(x + 16, y + 16, 12, (60 + column * 24, 220 - column * 16, 255 - column * 20, 255))
+    castle.save_picture("game/powerup.tga", sprite_sheet(32, 32, 16, 2, draw_powerup))
+    material("/game/powerup", "game/powerup.tga")
+    obj("/game/powerup.kvo", kvo_quad("/game/powerup", 32, 32, 32 / 512, 0.5))
+
+    def draw_powder(p, x, y, column, row):
+        p.disc(x + 8, y + 8, max(1, 7 - column), (255, 255 - row * 30, 120 + row * 20, 255 - column * 25))
+    castle.save_picture("game/magicPowder.tga", sprite_sheet(16, 16, 8, 8, draw_powder))
+    material("/game/magicPowder", "game/magicPowder.tga")
+    obj("/game/magicPowder.kvo", kvo_quad("/game/magicPowder", 16, 16, 0.125, 0.125))
+
+    # Event texts: a banner per kind and difficulty; the extra-life texts share one sheet.
+    banner = Picture(64, 32, CLEAR)
+    banner.rect(0, 6, 64, 26, (250, 230, 120, 230))
+    banner.rect(4, 10, 60, 22, (200, 80, 40, 255))
+    castle.save_picture("game/texts.tga", banner)
+    material("/game/texts", "game/texts.tga")
+    for name in ("textComboBonus2x", "textComboBonus3x", "textComboBonus4x", "textComboBonus5x",
+                 "textPowerupCaptured", "textTriggerCaptured", "textDragonKilled", "textTurretDestroyed",
+                 "textTurretCaptured", "textLetsarbCaptured"):
+        for difficulty in range(4):
+            obj("/game/%s_%d.kvo" % (name, difficulty), kvo_quad("/game/texts", 120, 30))
+    obj("/game/extraLifeTexts.kvo", kvo_quad("/game/texts", 200, 30, 1.0, 0.05))
+
+    # What a level preloads but the sample levels do not place.
+    props = Picture(32, 32, CLEAR)
+    props.disc(16, 16, 12, (150, 146, 138, 255))
+    props.disc(16, 16, 7, (104, 100, 96, 255))
+    castle.save_picture("game/props.tga", props)
+    material("/game/props", "game/props.tga")
+    for name in ("tower", "tower2", "explosion", "bullet", "letsarbEggs", "letsarbLightning", "fireball",
+                 "dragon_bone", "dragon_black", "ellenseg2", "letsarb"):
+        obj("/game/%s.kvo" % name, kvo_quad("/game/props", 32, 32))
+
+    # The level picture and its flash mask fill the 1024 x 1024 texture from the top.
+    obj("/levels/background.kvo", kvo_quad("background", 1024, 1024))
+    obj("/levels/background_mask.kvo", kvo_quad("background_mask", 1024, 1024))
+
+
+def level(name, castles, seed, player, dragons=(), level_time=150):
+    picture, mask = level_pictures(castles, seed)
+    castle.save_picture("levels/%s.tga" % name, picture)
+    castle.save_picture("levels/%s_mask.tga" % name, mask)
+    write("shaders/background.shader", BACKGROUND_SHADER)
+    material("/levels/%s" % name, "levels/%s.tga" % name, shader="background",
+             comment="The castle's picture; its alpha marks castle and captured pixels.")
+    material("/levels/%s_mask" % name, "levels/%s_mask.tga" % name, comment="The castle pixels' flash.")
+    text = ('<?xml version="1.0"?>\n<level version="0.1">\n\t<properties>\n'
+            '\t\t<property key="script" value="brastelGameScript" />\n'
+            '\t\t<property key="backgroundMaterial" value="/levels/%s" />\n'
+            '\t\t<property key="levelTime" value="%d" />\n'
+            '\t</properties>\n\t<instances>\n' % (name, level_time))
+    text += instance("background", "/levels", "background.kvo", 512, 256, 95)
+    text += instance("background_mask", "/levels", "background_mask.kvo", 512, 256, 94)
+    text += locator("player", player[0], player[1], 60)
+    for i, (x, y) in enumerate(dragons):
+        text += instance("dragon_green%d" % i, "/game", "dragon_green.kvo", x, y, 39)
+    text += "\t</instances>\n</level>\n"
+    write("levels/%s.kvl" % name, text)
+
+
+# ---- the HUD level --------------------------------------------------------------------------
+
+def text_frame(name, x, y, z, size=1.0):
+    """A camera frame for a text: position and a rotation scaled to the size (1 = 24 pixels)."""
+    size *= 24
+    return ('\t\t<instance name="%s">\n\t\t\t<frame time="0">\n\t\t\t\t<position x="%g" y="%g" z="%g" />\n'
+            '\t\t\t\t<rotation _11="%g" _12="0" _13="0" _21="0" _22="%g" _23="0" _31="0" _32="0" _33="1" />\n'
+            '\t\t\t</frame>\n\t\t</instance>\n' % (name, x, y, z, size, size))
+
+
+def hud_level():
+    solid("hud/panel.tga", (70, 46, 28, 240), border=GOLD)
+    solid("hud/dialog.tga", (236, 222, 186, 245), border=(120, 80, 40, 255))
+    solid("hud/button.tga", (150, 60, 40, 255), border=(90, 30, 20, 255), size=(64, 16))
+    solid("hud/button_highlighted.tga", (230, 180, 60, 255), border=(150, 100, 20, 255), size=(64, 16))
+    for name in ("panel", "dialog", "button", "button_highlighted"):
+        material("/hud/%s" % name, "hud/%s.tga" % name)
+    material("whiteFlash", comment="The capture flash; the game gives it its memory texture.")
+    obj("/hud/panel.kvo", kvo_quad("/hud/panel", 1024, 145))
+    obj("/hud/top.kvo", kvo_quad("/hud/panel", 1024, 34))
+    obj("/hud/side.kvo", kvo_quad("/hud/panel", 41, 589))
+    obj("/hud/dialog.kvo", kvo_quad("/hud/dialog", 460, 300))
+    obj("/hud/button.kvo", kvo_quad("/hud/button", 220, 40))
+    obj("/hud/button_highlighted.kvo", kvo_quad("/hud/button_highlighted", 220, 40))
+    obj("/hud/stamp.kvo", kvo_quad("/game/texts", 80, 20))
+    obj("/hud/icon.kvo", kvo_quad("/game/props", 48, 48, 0.0625, 0.25))
+    obj("/hud/whiteFlash.kvo", kvo_quad("whiteFlash", 1024, 1024))
+
+    t = '<?xml version="1.0"?>\n<level version="0.1">\n\t<properties>\n\t</properties>\n\t<instances>\n'
+    t += instance("hudPanel", "/hud", "panel.kvo", 512, 72.5, 10)
+    t += instance("hudTop", "/hud", "top.kvo", 512, 751, 10)
+    t += instance("hudLeft", "/hud", "side.kvo", 20.5, 439.5, 10)
+    t += instance("hudRight", "/hud", "side.kvo", 1002, 439.5, 10)
+    t += instance("whiteFlash", "/hud", "whiteFlash.kvo", 512, 256, 90)
+    t += instance("scoreStamp", "/hud", "stamp.kvo", 512, 40, 9)
+    for name, x in (("time_remaining", 70), ("level", 300), ("score", 512), ("lives", 720),
+                    ("conquering_percentage", 900)):
+        t += text_frame(name, x, 72, 8)
+
+    def dialog(group, title_y, buttons):
+        text = instance("%s.background" % group, "/hud", "dialog.kvo", 512, 440, 6, group=group)
+        for i, name in enumerate(buttons):
+            y = 470 - i * 56
+            text += instance(name, "/hud", "button.kvo", 512, y, 5, group=group)
+            text += instance(name + "_highlighted", "/hud", "button_highlighted.kvo", 512, y, 4.5, group=group)
+        return text
+    t += dialog("pause", 560, ["pause.return_to_game", "pause.retry", "pause.quit_to_menu"])
+    t += dialog("player_lose", 560, ["lose.retry", "lose.quit_to_menu"])
+    t += instance("lose.run_out_of_lives", "/hud", "stamp.kvo", 512, 540, 5, group="player_lose")
+    t += instance("lose.run_out_of_time", "/hud", "stamp.kvo", 512, 540, 5, group="player_lose")
+    t += instance("player_win.background", "/hud", "dialog.kvo", 512, 440, 6, group="player_win")
+    t += instance("win.continue", "/hud", "button.kvo", 512, 320, 5, group="player_win")
+    t += instance("win.continue_highlighted", "/hud", "button_highlighted.kvo", 512, 320, 4.5, group="player_win")
+    t += instance("win.perfect", "/hud", "stamp.kvo", 680, 560, 5, group="player_win")
+    for row in range(9):
+        for column, x in enumerate((310, 560, 640, 700)):
+            t += text_frame("win_stats_%d_%d" % (row, column), x, 570 - row * 24, 4, 0.7)
+    t += instance("monsterDescription_background", "/hud", "dialog.kvo", 512, 440, 6, group="monster_description")
+    t += instance("monsterDescription_iconBackground", "/hud", "stamp.kvo", 400, 500, 5.5,
+                  group="monster_description")
+    t += instance("monsterDescription_OK", "/hud", "button.kvo", 512, 330, 5, group="monster_description")
+    t += instance("monsterDescription_OK_highlighted", "/hud", "button_highlighted.kvo", 512, 330, 4.5,
+                  group="monster_description")
+    for name in ("monsterDescription_turret", "monsterDescription_greenDragon", "monsterDescription_boneDragon",
+                 "monsterDescription_bloodBat", "monsterDescription_ancientTower", "monsterDescription_blackDragon",
+                 "monsterDescription_letsarb"):
+        t += instance(name, "/hud", "stamp.kvo", 560, 500, 5, group="monster_description")
+    t += locator("monsterDescription_monsterIcon", 400, 500, 4)
+    obj("/hud/achievement.kvo", kvo_quad("/hud/dialog", 360, 80))
+    t += instance("achievementUnlocked.background", "/hud", "achievement.kvo", 512, 680, 3, group="achievement")
+    t += instance("achievementUnlocked.icon", "/hud", "icon.kvo", 420, 680, 2.5, group="achievement")
+    t += instance("achievementUnlocked.text", "/hud", "stamp.kvo", 560, 680, 2.5, group="achievement")
+    t += "\t</instances>\n</level>\n"
+    write("levels/game.kvl", t)
+
+
+# ---- the menu ------------------------------------------------------------------------------
+
+def territory_outlines():
+    """The map's territory outlines, read from the map page's code so the picture matches its
+    hit test."""
+    source = os.path.join(TOOLS, "..", "engine", "game", "brastel", "cBrastelMenuMapPageScript.cpp")
+    with open(source) as f:
+        text = f.read()
+    block = text[text.index("tBrastelMap::OUTLINES"):]
+    block = block[:block.index("};")]
+    parts = re.split(r"//\s*\d+", block)[1:]
+    return [[(float(a), float(b)) for a, b in re.findall(r"\{(\d+), (\d+)\}", part)] for part in parts]
+
+
+def point_in(points, x, y):
+    inside = False
+    j = len(points) - 1
+    for i in range(len(points)):
+        (xi, yi), (xj, yj) = points[i], points[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            inside = not inside
+        j = i
+    return inside
+
+
+def map_picture(outlines):
+    picture = Picture(WIDTH, WIDTH, (214, 196, 150, 255))
+    colours = [(120, 170, 90), (150, 180, 100), (110, 150, 80), (160, 160, 90), (130, 175, 110), (100, 160, 100),
+               (170, 170, 110), (120, 140, 90), (150, 150, 80), (110, 170, 120), (140, 160, 100), (160, 140, 90)]
+    for t, points in enumerate(outlines):
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        for y in range(int(min(ys)), int(max(ys)) + 1):
+            for x in range(int(min(xs)), int(max(xs)) + 1):
+                if point_in(points, x + 0.5, y + 0.5):
+                    picture.set(x, HEIGHT - y, colours[t] + (255,))
+    return picture
+
+
+def menu():
+    outlines = territory_outlines()
+    castle.save_picture("menu/map.tga", map_picture(outlines))
+    material("/menu/map", "menu/map.tga")
+    obj("/menu/map.kvo", kvo_quad("/menu/map", 1024, 1024))
+    solid("menu/backdrop.tga", (60, 40, 30, 255), border=GOLD)
+    material("/menu/backdrop", "menu/backdrop.tga")
+    obj("/menu/backdrop.kvo", kvo_quad("/menu/backdrop", 1024, 768))
+    # The new-game button's captions lie at the v offsets its script sets: plain and selected,
+    # for a new and a continued game.
+    captions = Picture(64, 1024, CLEAR)
+    for v, colour in ((0.0029296875, (150, 60, 40)), (0.2841796875, (230, 180, 60)),
+                      (0.90625, (60, 90, 150)), (0.953125, (90, 160, 230))):
+        captions.rect(0, int(v * 1024), 64, int(v * 1024) + 40, colour + (255,))
+    castle.save_picture("menu/new_game.tga", captions)
+    material("/menu/new_game", "menu/new_game.tga")
+    obj("/menu/new_game.kvo", kvo_quad("/menu/new_game", 260, 48, 1.0, 40 / 1024))
+    for name in ("button", "button_highlighted"):
+        obj("/menu/%s.kvo" % name, kvo_quad("/hud/%s" % name, 260, 48))
+    crown = Picture(32, 32, CLEAR)
+    crown.rect(6, 12, 26, 26, GOLD)
+    for x in (6, 14, 22):
+        crown.rect(x, 6, x + 4, 12, GOLD)
+    castle.save_picture("menu/crown.tga", crown)
+    material("/menu/crown", "menu/crown.tga")
+    obj("/menu/crown.kvo", kvo_quad("/menu/crown", 28, 28))
+    halberd = Picture(32, 32, CLEAR)
+    halberd.rect(14, 2, 18, 30, (90, 60, 30, 255))
+    halberd.rect(8, 2, 24, 10, (200, 200, 210, 255))
+    castle.save_picture("menu/halberd.tga", halberd)
+    material("/menu/halberd", "menu/halberd.tga")
+    obj("/menu/halberd.kvo", kvo_quad("/menu/halberd", 32, 32))
+    # The territory buttons' own objects only give the menu a place to point at: clear.
+    castle.save_picture("menu/clear.tga", Picture(8, 8, CLEAR))
+    material("/menu/clear", "menu/clear.tga")
+    obj("/menu/hotspot.kvo", kvo_quad("/menu/clear", 32, 32))
+    flag = Picture(32, 32, CLEAR)
+    flag.rect(6, 2, 9, 30, (90, 60, 30, 255))
+    flag.rect(9, 4, 28, 16, (200, 40, 40, 255))
+    castle.save_picture("menu/conquered.tga", flag)
+    material("/menu/conquered", "menu/conquered.tga")
+    obj("/menu/conquered.kvo", kvo_quad("/menu/conquered", 32, 32))
+
+    t = '<?xml version="1.0"?>\n<level version="0.1">\n\t<instances>\n'
+    t += instance("backdrop", "/menu", "backdrop.kvo", 512, 384, 99)
+    t += instance("map_background", "/menu", "map.kvo", 512, 256, 98, group="map")
+    anchors = [(180, 140), (335, 279), (90, 483), (276, 443), (540, 461), (368, 682), (565, 711), (720, 558),
+               (654, 353), (819, 450), (894, 242), (496, 171)]
+    castles = [1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 1]
+    for i, points in enumerate(outlines):
+        cx = sum(p[0] for p in points) / len(points)
+        cy = sum(p[1] for p in points) / len(points)
+        t += instance("territoryButton%d" % i, "/menu", "hotspot.kvo", cx, cy, 60, group="map")
+        t += instance("map_territory%d_0" % i, "/menu", "conquered.kvo", cx, cy, 50, group="map")
+        t += instance("map_halberd%d_0" % i, "/menu", "halberd.kvo", cx + 20, cy, 50, group="map")
+        for c in range(castles[i]):
+            t += instance("map_crown%d_%d" % (i, c), "/menu", "crown.kvo", cx - 30 + c * 30, cy - 28, 50, group="map")
+            t += instance("map_crownPerfect%d_%d" % (i, c), "/menu", "crown.kvo", cx - 30 + c * 30, cy - 28, 50,
+                          group="map")
+    main_items = ["menu_newGame", "menu_options", "menu_highScores", "menu_profiles", "menu_quit"]
+    for i, name in enumerate(main_items):
+        kvo = "new_game.kvo" if name == "menu_newGame" else "button.kvo"
+        t += instance(name, "/menu", kvo, 512, 470 - i * 70, 20, group="main_menu")
+        t += text_frame(name + "_text", 512, 470 - i * 70 - 10, 10, 1.2)
+    t += text_frame("main_title", 512, 650, 10, 2.2)
+    t += text_frame("main_greeting", 512, 570, 10, 1.2)
+    for i in range(7):
+        t += instance("profileField%d" % i, "/menu", "button.kvo", 512, 560 - i * 56, 20, group="profiles")
+        t += text_frame("profile_text_%d" % i, 512, 550 - i * 56, 10, 1.0)
+    for name in ("genderSir", "genderLady", "genderSir_checked", "genderLady_checked"):
+        x = 380 if "Sir" in name else 640
+        t += instance(name, "/menu", "halberd.kvo", x, 140, 20 if "checked" not in name else 19, group="profiles")
+    t += text_frame("profile_text_sir", 420, 130, 10, 1.0)
+    t += text_frame("profile_text_lady", 680, 130, 10, 1.0)
+    t += instance("profilesBack", "/menu", "button.kvo", 512, 70, 20, group="profiles")
+    t += text_frame("profilesBack_text", 512, 60, 10, 1.0)
+    t += text_frame("profiles_title", 512, 660, 10, 1.8)
+    t += text_frame("settings_title", 512, 500, 10, 1.8)
+    t += instance("settingsBack", "/menu", "button.kvo", 512, 360, 20, group="profile_settings")
+    t += text_frame("settingsBack_text", 512, 350, 10, 1.0)
+    for i, name in enumerate(["options_music_down", "options_music_up", "options_sound_down", "options_sound_up",
+                              "fullscreen", "optionsBack"]):
+        t += instance(name, "/menu", "button.kvo", 512, 560 - i * 70, 20, group="options")
+        t += text_frame(name + "_text", 512, 550 - i * 70, 10, 1.0)
+    t += instance("fullscreen_marked", "/menu", "crown.kvo", 660, 280, 19, group="options")
+    t += text_frame("options_title", 512, 660, 10, 1.8)
+    t += text_frame("options_values", 512, 620, 10, 1.0)
+    for i in range(8):
+        t += text_frame("high_score_%d" % i, 512, 560 - i * 40, 10, 1.0)
+    t += instance("highScoresBack", "/menu", "button.kvo", 512, 120, 20, group="high_scores")
+    t += text_frame("highScoresBack_text", 512, 110, 10, 1.0)
+    t += text_frame("high_scores_title", 512, 660, 10, 1.8)
+    for i in range(3):
+        t += instance("tutorialChoice%d" % i, "/menu", "button.kvo", 512, 440 - i * 70, 20,
+                      group="messageBoxSelectTutorial")
+        t += text_frame("tutorialChoice%d_text" % i, 512, 430 - i * 70, 10, 1.0)
+    t += text_frame("tutorial_question", 512, 540, 10, 1.2)
+    for i in range(15):
+        t += text_frame("final_win_%d" % i, 512, 368 - i * 45, 10, 1.0)
+    t += instance("finalWinBack", "/menu", "button.kvo", 900, 60, 20, group="final_win")
+    t += text_frame("finalWinBack_text", 900, 50, 10, 0.8)
+    t += instance("mapBack", "/menu", "button.kvo", 937, 40, 20, group="map")
+    t += text_frame("mapBack_text", 937, 30, 10, 0.8)
+    t += "\t</instances>\n</level>\n"
+    write("levels/menu.kvl", t)
+
+    hover = 'onMouseEnter="select()" onMouseLeave="unselect()"'
+    pages = {}
+    pages["main_menu"] = (
+        '<page id="main_menu" groupName="main_menu" source="levels/menu.kvl" script="brastelMenuMainMenuPageScript">\n'
+        '\t<label font="BASKVILL" object="main_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Castles of the Realm</label>\n'
+        '\t<label font="BASKVILL" object="main_greeting" align="middle">Welcome, %s$(gender) %s$(playername)</label>\n'
+        '\t<item id="button_new_game" object="menu_newGame" initItem="" script="brastelMenuNewGameButtonScript" ' + hover + ' onClick="onClick()">\n'
+        '\t\t<label font="Tahomabd" object="menu_newGame_text" align="middle">Play</label>\n\t</item>\n'
+        '\t<item id="main_options" object="menu_options" onClick="setPage(\'options\')">\n'
+        '\t\t<label font="Tahomabd" object="menu_options_text" align="middle">Options</label>\n\t</item>\n'
+        '\t<item id="main_high_scores" object="menu_highScores" onClick="setPage(\'high_scores\')">\n'
+        '\t\t<label font="Tahomabd" object="menu_highScores_text" align="middle">High scores</label>\n\t</item>\n'
+        '\t<item id="main_profiles" object="menu_profiles" onClick="setPage(\'profiles\')">\n'
+        '\t\t<label font="Tahomabd" object="menu_profiles_text" align="middle">Players</label>\n\t</item>\n'
+        '\t<item id="main_quit" object="menu_quit" backItem="" onClick="runSequence(\'quit\')">\n'
+        '\t\t<label font="Tahomabd" object="menu_quit_text" align="middle">Quit</label>\n\t</item>\n'
+        '</page>\n')
+    fields = "".join(
+        '\t<label font="Tahomabd" object="profile_text_%d" align="middle">%%s$(profileName%d)</label>\n' % (i, i)
+        for i in range(7))
+    fields += "".join(
+        '\t<item id="profile_field_%d" object="profileField%d" script="brastelMenuProfileFieldScript"%s onClick="selectProfile(%d)" onKey="handleKeyEvent()" />\n'
+        % (i, i, ' initItem=""' if i == 0 else "", i) for i in range(7))
+    pages["profiles"] = (
+        '<page id="profiles" groupName="profiles" source="levels/menu.kvl" script="brastelMenuProfilePageScript">\n'
+        + fields +
+        '\t<label font="Tahomabd" object="profile_text_sir" align="left">Sir</label>\n'
+        '\t<label font="Tahomabd" object="profile_text_lady" align="left">Lady</label>\n'
+        '\t<label font="BASKVILL" object="profiles_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Players</label>\n'
+        '\t<item id="gender_sir" object="genderSir" script="brastelMenuGenderCheckboxScript" onClick="setGender(0)" />\n'
+        '\t<item id="gender_lady" object="genderLady" script="brastelMenuGenderCheckboxScript" onClick="setGender(1)" />\n'
+        '\t<item id="profiles_ok" object="profilesBack" backItem="" onClick="onProfilesOK()">\n'
+        '\t\t<label font="Tahomabd" object="profilesBack_text" align="middle">OK</label>\n\t</item>\n'
+        '</page>\n')
+    pages["profile_settings"] = (
+        '<page id="profile_settings" groupName="profile_settings" source="levels/menu.kvl" script="brastelMenuProfileSettingsPageScript">\n'
+        '\t<label font="BASKVILL" object="settings_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Player chosen</label>\n'
+        '\t<item id="settings_back" object="settingsBack" initItem="" backItem="" onClick="setPage(\'main_menu\')">\n'
+        '\t\t<label font="Tahomabd" object="settingsBack_text" align="middle">To the main menu</label>\n\t</item>\n'
+        '</page>\n')
+    options = [("options_music_down", "modifyMusicVol(-10)", "Music -"), ("options_music_up", "modifyMusicVol(10)", "Music +"),
+               ("options_sound_down", "modifySoundVol(-10)", "Sound -"), ("options_sound_up", "modifySoundVol(10)", "Sound +")]
+    items = "".join('\t<item id="%s" object="%s"%s onClick="%s">\n\t\t<label font="Tahomabd" object="%s_text" align="middle">%s</label>\n\t</item>\n'
+                    % (n, n, ' initItem=""' if i == 0 else "", call, n, caption)
+                    for i, (n, call, caption) in enumerate(options))
+    pages["options"] = (
+        '<page id="options" groupName="options" source="levels/menu.kvl" script="brastelMenuOptionsPageScript">\n'
+        '\t<label font="BASKVILL" object="options_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Options</label>\n'
+        '\t<label font="Tahomabd" object="options_values" align="middle">Music %d$(musicVol)   Sound %d$(soundVol)</label>\n'
+        + items +
+        '\t<item id="fullscreenOnOff" object="fullscreen" script="brastelMenuFullScreenButtonScript" onClick="fullscreenOnOff()">\n'
+        '\t\t<label font="Tahomabd" object="fullscreen_text" align="middle">Full screen</label>\n\t</item>\n'
+        '\t<item id="options_back" object="optionsBack" backItem="" onClick="applyAndSaveOptionsChanges(); setPage(\'main_menu\')">\n'
+        '\t\t<label font="Tahomabd" object="optionsBack_text" align="middle">Back</label>\n\t</item>\n'
+        '</page>\n')
+    rows = "".join('\t<label font="Tahomabd" object="high_score_%d" align="middle">%%s$(highScore%dName)  %%d$(highScore%dScore)</label>\n' % (i, i, i)
+                   for i in range(8))
+    pages["high_scores"] = (
+        '<page id="high_scores" groupName="high_scores" source="levels/menu.kvl" script="brastelMenuHighScoresPageScript">\n'
+        '\t<label font="BASKVILL" object="high_scores_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">High scores</label>\n'
+        + rows +
+        '\t<item id="high_scores_back" object="highScoresBack" initItem="" backItem="" onClick="setPage(\'main_menu\')">\n'
+        '\t\t<label font="Tahomabd" object="highScoresBack_text" align="middle">Back</label>\n\t</item>\n'
+        '</page>\n')
+    pages["messageBoxSelectTutorial"] = (
+        '<page id="messageBoxSelectTutorial" groupName="messageBoxSelectTutorial" source="levels/menu.kvl" script="brastelMenuMsgBoxSelectTutorialScript">\n'
+        '\t<label font="BASKVILL" object="tutorial_question" align="middle">Would you like to play the tutorial?</label>\n'
+        '\t<item id="tutorial_yes" object="tutorialChoice0" initItem="" onClick="setTutorial(); runSequence(\'startTerritory\')">\n'
+        '\t\t<label font="Tahomabd" object="tutorialChoice0_text" align="middle">Yes</label>\n\t</item>\n'
+        '\t<item id="tutorial_no" object="tutorialChoice1" onClick="setTutorialCompleted(); runSequence(\'goToMapSeq\')">\n'
+        '\t\t<label font="Tahomabd" object="tutorialChoice1_text" align="middle">No, to the map</label>\n\t</item>\n'
+        '\t<item id="tutorial_back" object="tutorialChoice2" backItem="" onClick="setPage(\'main_menu\')">\n'
+        '\t\t<label font="Tahomabd" object="tutorialChoice2_text" align="middle">Back</label>\n\t</item>\n'
+        '</page>\n')
+    buttons = "".join(
+        '\t<item id="territory%d" object="territoryButton%d" script="brastelTerritoryButtonScript"%s onClick="runSequence(\'startTerritory\')" onKey="handleKeyEvent()" />\n'
+        % (i, i, ' initItem=""' if i == 0 else "") for i in range(12))
+    pages["map"] = (
+        '<page id="map" groupName="map" source="levels/menu.kvl" script="brastelMapPageScript">\n'
+        + buttons +
+        '\t<item id="map_back" object="mapBack" backItem="" onClick="setPage(\'main_menu\')" onKey="backButtonOnKey()">\n'
+        '\t\t<label font="Tahomabd" object="mapBack_text" align="middle">Menu</label>\n\t</item>\n'
+        '</page>\n')
+    lines = ["Congratulations,", "%s$(gender) %s$(profileName)!", "The whole realm is yours.",
+             "Castles of the Realm", "", "Made with the Kovrane engine", "", "Levels and pictures",
+             "drawn by a script", "", "Fonts: DejaVu", "", "Thank you for playing", "", "The End"]
+    labels = "".join('\t<label font="BASKVILL" object="final_win_%d" align="middle">%s</label>\n' % (i, text)
+                     for i, text in enumerate(lines))
+    pages["final_win"] = (
+        '<page id="final_win" groupName="final_win" source="levels/menu.kvl" script="brastelMenuFinalWinPageScript">\n'
+        + labels +
+        '\t<item id="final_win_back" object="finalWinBack" initItem="" backItem="" onClick="setPage(\'map\')" />\n'
+        '</page>\n')
+    for name, text in pages.items():
+        write("menus/%s.xml" % name, text)
+    texts = []
+    for text in pages.values():
+        for label in re.findall(r">([^<>]+)</label>", text):
+            if label not in texts and label not in LANGUAGE:
+                texts.append(label)
+    write("language.lang", LANGUAGE + "".join("%s\t%s\n" % (label, label) for label in texts))
+    write("menu.xml", "<menu>\n" + "".join('\t<page source="menus/%s.xml" />\n' % name for name in pages) + MENU_SCRIPT +
+          "</menu>\n")
+
+
+MENU_SCRIPT = """	<script>
+		sequence initMainMenu() { initMenu(); waitFrame(1); setPage('main_menu'); }
+		sequence goToMapSeq() { setPage('map'); }
+		sequence startTerritory() { killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence retryAndContinue() { killGame(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence backToMapFromGame() { killGame(); initMenu(); waitFrame(1); setPage('map'); }
+		sequence backToMenuFromGame() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); }
+		sequence showFinalWin() { killGame(); initMenu(); waitFrame(1); setPage('final_win'); }
+		sequence quit() { exit(); }
+	</script>
+"""
+
+LANGUAGE = """__LANG__\teng
+Sir\tSir
+Lady\tLady
+points\tpoints
+Level score:\tLevel score:
+Perfect Bonus:\tPerfect bonus:
+Time bonus:\tTime bonus:
+Best Combo:\tBest combo:
+Largest capture:\tLargest capture:
+Dragons captured:\tDragons captured:
+Powerups captured:\tPower-ups captured:
+Triggers captured:\tTriggers captured:
+Turrets destroyed:\tTowers destroyed:
+(create a new profile)\t(create a new profile)
+Anonymous\tAnonymous
+"""
+
+FONTS = {"BASKVILL": "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+         "Tahomabd": "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}
+
+
+def fonts(fontgen):
+    for name, path in FONTS.items():
+        subprocess.run([fontgen, path, "48", "ascii", ROOT, name], check=True)
+
+
+def main():
+    write("shaders/simple.shader", SPRITE_SHADER)
+    write("shaders/cursor.shader", SPRITE_SHADER)
+    write("shaders/flat.shader", castle.FLAT_SHADER)
+    material("line", shader="flat", diffuse=(1.0, 0.95, 0.6), comment="The level edge.")
+    material("line_capture", shader="flat", diffuse=(1, 0.15, 0.1), comment="The player's capture line.")
+    game_objects()
+    # Territory 1: one castle right of the middle. Territory 2: two castles and a green dragon.
+    level("level01_1", [(700, 420, 860, 540)], 0, (512, AREA_MIN[1]))
+    level("level02_1", [(150, 300, 290, 400), (640, 560, 780, 660)], 1, (AREA_MIN[0], 440), dragons=[(560, 420)])
+    hud_level()
+    menu()
+    write("ini/config/player.ini", "// The knight: four walking frames; the death animation 4 x 4 frames.\n"
+          "animationFramesX = 4\nanimationFramesY = 1\nanimationFps = 10\n"
+          "deathAnimationFramesX = 4\ndeathAnimationFramesY = 4\ndeathAnimationFps = 20\n")
+    write("ini/config/powerup.ini", "powerupFrames = 13\npowerupAnimationFps = 13\npowerupPopTime = 12\nradius = 14\n")
+    write("ini/config/dragon_green.ini", "// The green dragon: speed in pixels a second at the hardest level.\n"
+          "speed = 120\nradius = 19\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
+          "rotationSpeed = 0\n")
+    write("ini/options.ini", "// The first castle game's options: vertical sync keeps the frame rate at the screen's.\n"
+          "verticalSync = 1\n")
+
+
+if __name__ == "__main__":
+    main()
+    if len(sys.argv) > 1:
+        fonts(sys.argv[1])
