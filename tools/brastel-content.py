@@ -213,16 +213,119 @@ def game_objects():
     props.disc(16, 16, 7, (104, 100, 96, 255))
     castle.save_picture("game/props.tga", props)
     material("/game/props", "game/props.tga")
-    for name in ("tower", "tower2", "explosion", "bullet", "letsarbEggs", "letsarbLightning", "fireball",
-                 "dragon_bone", "dragon_black", "ellenseg2", "letsarb"):
-        obj("/game/%s.kvo" % name, kvo_quad("/game/props", 32, 32))
+    actor_objects()
 
     # The level picture and its flash mask fill the 1024 x 1024 texture from the top.
     obj("/levels/background.kvo", kvo_quad("background", 1024, 1024))
     obj("/levels/background_mask.kvo", kvo_quad("background_mask", 1024, 1024))
 
 
-def level(name, castles, seed, player, dragons=(), level_time=150):
+def actor_objects():
+    """Towers, their bullet and explosion, the catapult with its trigger, the black and bone
+    dragons and the black dragon's fireball."""
+    def draw_tower(stone, roof):
+        def draw(p, x, y, column, row):
+            p.disc(x + 20, y + 20, 17, stone)
+            p.disc(x + 20, y + 20, 11, roof)
+            for dx, dy in ((0, -14), (0, 14), (-14, 0), (14, 0)):
+                p.disc(x + 20 + dx, y + 20 + dy, 3, stone)
+        return draw
+    for name, stone, roof in (("tower", (150, 146, 138, 255), (120, 40, 30, 255)),
+                              ("tower2", (110, 120, 100, 255), (60, 70, 50, 255))):
+        castle.save_picture("game/%s.tga" % name, sprite_sheet(40, 40, 1, 1, draw_tower(stone, roof)))
+        material("/game/%s" % name, "game/%s.tga" % name)
+        obj("/game/%s.kvo" % name, kvo_quad("/game/%s" % name, 40, 40, script="brastelTowerScript"))
+
+    bullet = Picture(16, 16, CLEAR)
+    bullet.disc(8, 8, 5, (40, 40, 40, 255))
+    bullet.disc(7, 7, 2, (160, 160, 160, 255))
+    castle.save_picture("game/bullet.tga", bullet)
+    material("/game/bullet", "game/bullet.tga")
+    obj("/game/bullet.kvo", kvo_quad("/game/bullet", 12, 12))
+
+    def draw_explosion(p, x, y, column, row):
+        f = row * 4 + column
+        p.disc(x + 16, y + 16, 3 + f, (255, 200 - f * 10, 40, max(0, 255 - f * 15)))
+    castle.save_picture("game/explosion.tga", sprite_sheet(32, 32, 4, 4, draw_explosion))
+    material("/game/explosion", "game/explosion.tga")
+    obj("/game/explosion.kvo", kvo_quad("/game/explosion", 32, 32, 0.25, 0.25))
+
+    # The catapult: ready (left half) and fired (right half), its arm along the object's x axis.
+    def draw_catapult(p, x, y, column, row):
+        p.rect(x + 8, y + 12, x + 40, y + 36, (120, 80, 40, 255))
+        p.rect(x + 24, y + 21, x + 46 if column == 0 else x + 30, y + 27, (80, 50, 20, 255))
+        if column == 0:
+            p.disc(x + 44, y + 24, 4, (60, 60, 60, 255))
+    castle.save_picture("game/catapult.tga", sprite_sheet(48, 48, 2, 1, draw_catapult))
+    material("/game/catapult", "game/catapult.tga")
+    obj("/game/catapult.kvo", kvo_quad("/game/catapult", 48, 48, 0.5, 1.0, script="brastelCatapultScript"))
+    trigger = Picture(32, 32, CLEAR)
+    trigger.ring(16, 16, 12, 3, (230, 60, 60, 255))
+    trigger.disc(16, 16, 4, (230, 60, 60, 255))
+    castle.save_picture("game/trigger.tga", trigger)
+    material("/game/trigger", "game/trigger.tga")
+    obj("/game/trigger.kvo", kvo_quad("/game/trigger", 28, 28))
+
+    def draw_dragon(body, wings):
+        def draw(p, x, y, column, row):
+            p.disc(x + 24, y + 24, 10, body)
+            wing = 6 + column * 3
+            p.rect(x + 24 - wing - 8, y + 20, x + 16, y + 26, wings)
+            p.rect(x + 32, y + 20, x + 32 + wing + 8 - 16, y + 26, wings)
+            p.disc(x + 24, y + 10, 5, body)
+        return draw
+    for name, script, body, wings in (("dragon_black", "brastelDragonBlackScript", (40, 40, 48, 255), (90, 20, 20, 255)),
+                                      ("dragon_bone", "brastelDragonBoneScript", (220, 214, 196, 255), (150, 140, 120, 255))):
+        castle.save_picture("game/%s.tga" % name, sprite_sheet(48, 48, 4, 1, draw_dragon(body, wings)))
+        material("/game/%s" % name, "game/%s.tga" % name)
+        obj("/game/%s.kvo" % name, kvo_quad("/game/%s" % name, 48, 48, 0.25, 1.0, script=script))
+
+    # The blood bat: two wing beats.
+    def draw_bat(p, x, y, column, row):
+        p.disc(x + 16, y + 16, 6, (150, 20, 30, 255))
+        span = 12 if column == 0 else 7
+        p.rect(x + 16 - span - 2, y + 13 + column * 3, x + 12, y + 17 + column * 3, (90, 10, 20, 255))
+        p.rect(x + 20, y + 13 + column * 3, x + 18 + span, y + 17 + column * 3, (90, 10, 20, 255))
+    castle.save_picture("game/ellenseg2.tga", sprite_sheet(32, 32, 2, 1, draw_bat))
+    material("/game/ellenseg2", "game/ellenseg2.tga")
+    obj("/game/ellenseg2.kvo", kvo_quad("/game/ellenseg2", 32, 32, 0.5, 1.0, script="brastelBloodBatScript"))
+
+    # Letsarb, its egg (row 0 waiting, row 1 hatching, ten frames each) and its bolt.
+    def draw_letsarb(p, x, y, column, row):
+        p.disc(x + 24, y + 24, 12, (110, 40, 150, 255))
+        p.disc(x + 24, y + 36, 6, (200, 170, 60, 255))
+        wing = 8 + column * 3
+        p.rect(x + 24 - wing - 10, y + 22, x + 14, y + 28, (70, 20, 110, 255))
+        p.rect(x + 34, y + 22, x + 34 + wing, y + 28, (70, 20, 110, 255))
+    castle.save_picture("game/letsarb.tga", sprite_sheet(48, 48, 4, 1, draw_letsarb))
+    material("/game/letsarb", "game/letsarb.tga")
+    obj("/game/letsarb.kvo", kvo_quad("/game/letsarb", 48, 48, 0.25, 1.0, script="brastelLetsarbScript"))
+
+    def draw_egg(p, x, y, column, row):
+        if row == 0:
+            p.disc(x + 16 + (column % 3) - 1, y + 16, 8, (230, 220, 190, 255))
+        else:
+            p.disc(x + 16, y + 16, max(1, 9 - column), (230, 220, 190, 255))
+            p.disc(x + 16, y + 14, 2 + column // 2, (40, 150, 50, 255))
+    castle.save_picture("game/letsarbEggs.tga", sprite_sheet(32, 32, 16, 2, draw_egg))
+    material("/game/letsarbEggs", "game/letsarbEggs.tga")
+    obj("/game/letsarbEggs.kvo", kvo_quad("/game/letsarbEggs", 32, 32, 32 / 512, 0.5))
+
+    bolt = Picture(16, 32, CLEAR)
+    for i in range(8):
+        bolt.rect(6 + (i % 2) * 3, i * 4, 10 + (i % 2) * 3, i * 4 + 4, (180, 220, 255, 255))
+    castle.save_picture("game/letsarbLightning.tga", bolt)
+    material("/game/letsarbLightning", "game/letsarbLightning.tga")
+    obj("/game/letsarbLightning.kvo", kvo_quad("/game/letsarbLightning", 12, 24))
+
+    def draw_fireball(p, x, y, column, row):
+        p.disc(x + 8, y + 8, 4 + column % 2, (255, 140 + column * 20, 30, 255))
+    castle.save_picture("game/fireball.tga", sprite_sheet(16, 16, 4, 1, draw_fireball))
+    material("/game/fireball", "game/fireball.tga")
+    obj("/game/fireball.kvo", kvo_quad("/game/fireball", 16, 16, 0.25, 1.0))
+
+
+def level(name, castles, seed, player, dragons=(), level_time=150, actors=()):
     picture, mask = level_pictures(castles, seed)
     castle.save_picture("levels/%s.tga" % name, picture)
     castle.save_picture("levels/%s_mask.tga" % name, mask)
@@ -240,6 +343,8 @@ def level(name, castles, seed, player, dragons=(), level_time=150):
     text += locator("player", player[0], player[1], 60)
     for i, (x, y) in enumerate(dragons):
         text += instance("dragon_green%d" % i, "/game", "dragon_green.kvo", x, y, 39)
+    for actor_name, file_name, x, y, group in actors:
+        text += instance(actor_name, "/game", file_name, x, y, 40, group=group)
     text += "\t</instances>\n</level>\n"
     write("levels/%s.kvl" % name, text)
 
@@ -617,6 +722,16 @@ def main():
     # Territory 1: one castle right of the middle. Territory 2: two castles and a green dragon.
     level("level01_1", [(700, 420, 860, 540)], 0, (512, AREA_MIN[1]))
     level("level02_1", [(150, 300, 290, 400), (640, 560, 780, 660)], 1, (AREA_MIN[0], 440), dragons=[(560, 420)])
+    # Territory 3: towers, an ancient tower, a catapult with its trigger, a black and a bone
+    # dragon and a blood bat.
+    level("level03_1", [(460, 560, 600, 660)], 2, (AREA_MIN[0], 250), actors=[
+        ("tower0", "tower.kvo", 300, 600, None), ("tower1", "tower.kvo", 800, 300, None),
+        ("game/tower2.kvo", "tower2.kvo", 750, 620, None), ("catapult0", "catapult.kvo", 200, 300, None),
+        ("trigger0", "trigger.kvo", 120, 220, "triggers"), ("dragon_black0", "dragon_black.kvo", 600, 420, None),
+        ("dragon_bone0", "dragon_bone.kvo", 400, 300, None), ("bat0", "ellenseg2.kvo", 500, 400, None)])
+    # Territory 4: Letsarb.
+    level("level04_1", [(460, 560, 600, 660)], 3, (AREA_MIN[0], 250),
+          actors=[("letsarb0", "letsarb.kvo", 600, 400, None)])
     hud_level()
     menu()
     write("ini/config/player.ini", "// The knight: four walking frames; the death animation 4 x 4 frames.\n"
@@ -626,6 +741,19 @@ def main():
     write("ini/config/dragon_green.ini", "// The green dragon: speed in pixels a second at the hardest level.\n"
           "speed = 120\nradius = 19\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
           "rotationSpeed = 0\n")
+    write("ini/config/tower.ini", "// Towers: contact and capture radius, the explosion's sheet and rate.\n"
+          "radius = 19\nturretExplosionFps = 25\nturretExplosionFramesX = 4\nturretExplosionFramesY = 4\n")
+    write("ini/config/dragon_black.ini", "// The black dragon: speed in pixels a second at the hardest level.\n"
+          "speed = 90\nradius = 19\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
+          "rotationSpeed = 0.4\nfireballAnimationFramesX = 4\nfireballAnimationFramesY = 1\nfireballAnimationFps = 12\n")
+    write("ini/config/bloodBat.ini", "// The blood bat: speed along the border in pixels a second at the hardest level.\n"
+          "speed = 80\nradius = 16\nanimationFramesX = 2\nanimationFramesY = 1\nanimationFps = 10\n")
+    write("ini/config/letsarb.ini", "// Letsarb: speed in pixels a second at the hardest level; an egg every eggLayTime s.\n"
+          "speed = 70\nradius = 22\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
+          "rotationSpeed = 0.3\neggLayTime = 22\neggFrames = 10\neggAnimationFps = 16\n")
+    write("ini/config/dragon_bone.ini", "// The bone dragon: speed in pixels a second at the hardest level.\n"
+          "speed = 100\nradius = 19\nanimationFramesX = 4\nanimationFramesY = 1\nanimationFps = 8\n"
+          "rotationSpeed = 0.5\n")
     write("ini/options.ini", "// The first castle game's options: vertical sync keeps the frame rate at the screen's.\n"
           "verticalSync = 1\n")
 

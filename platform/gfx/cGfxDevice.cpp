@@ -25,6 +25,18 @@ using namespace gl;
 
 namespace {
 
+// The location of each vector of a stage's plain globals in a program; empty when the stage
+// has a block. Asked one by one: GL does not promise an array's elements follow each other.
+std::vector<int32_t> globalsLocations(GLuint program, const tShaderStage& stage, const char* name)
+{
+    std::vector<int32_t> rows;
+    if (!stage.plainGlobals)
+        return rows;
+    for (uint32_t row = 0; row < stage.blockSize / 16; ++row)
+        rows.push_back(glGetUniformLocation(program, (std::string(name) + "[" + std::to_string(row) + "]").c_str()));
+    return rows;
+}
+
 // The texture unit uploads and read-backs bind on, apart from the samplers' units.
 constexpr uint32_t UPLOAD_UNIT = cGfxStateCache::SAMPLER_UNITS;
 
@@ -985,7 +997,8 @@ cGfxDevice::tProgram* cGfxDevice::findProgram(cGfxVertexShader* vertex, cGfxPixe
         program.name = linkShaderProgram(*vertex, *pixel, alphaTest, log);
         if (program.name) {
             currentProgram = program.name;
-            program.pixelGlobals = glGetUniformLocation(program.name, PIXEL_GLOBALS_UNIFORM);
+            program.vertexGlobals.rows = globalsLocations(program.name, vertex->getStage(), VERTEX_GLOBALS_UNIFORM);
+            program.pixelGlobals.rows = globalsLocations(program.name, pixel->getStage(), PIXEL_GLOBALS_UNIFORM);
             program.positionFixup = glGetUniformLocation(program.name, POSITION_FIXUP_UNIFORM);
             program.alphaTest = glGetUniformLocation(program.name, ALPHA_TEST_UNIFORM);
         } else {
@@ -1114,16 +1127,34 @@ void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
     bindConstants(binding, table->sentOffset, size);
 }
 
-// The pixel stage's globals are uniforms of the program: set when the program last had other
-// values (another table, or the table changed since).
-void cGfxDevice::setPixelGlobals(tProgram& program, cGfxConstantTable* table)
+// Plain globals are uniforms of the program, which keep their values while other programs
+// draw: only the vectors that differ from what the program holds are set, so a draw that
+// changed the world matrix alone sends those four vectors, not the view and projection too.
+void cGfxDevice::setGlobals(tPlainGlobals& globals, const cGfxConstantTable* table)
 {
-    if (program.pixelGlobals < 0 || (program.pixelTable == table && program.pixelVersion == table->version))
+    if (globals.rows.empty() || (globals.table == table && globals.version == table->version))
         return;
-    const auto vectors = static_cast<GLsizei>(table->values.size() / 16);
-    glUniform4fv(program.pixelGlobals, vectors, reinterpret_cast<const float*>(table->values.data()));
-    program.pixelTable = table;
-    program.pixelVersion = table->version;
+    const uint8_t* values = table->values.data();
+    const size_t rows = std::min(globals.rows.size(), table->values.size() / 16);
+    const bool known = globals.table == table && globals.set.size() == table->values.size();
+    const auto differs = [&](size_t row) {
+        return globals.rows[row] >= 0 && (!known || std::memcmp(values + row * 16, globals.set.data() + row * 16, 16) != 0);
+    };
+    for (size_t row = 0; row < rows;) {
+        if (!differs(row)) {
+            ++row;
+            continue;
+        }
+        // A run of changed vectors at consecutive locations goes in one call.
+        size_t end = row + 1;
+        while (end < rows && differs(end) && globals.rows[end] == globals.rows[end - 1] + 1)
+            ++end;
+        glUniform4fv(globals.rows[row], static_cast<GLsizei>(end - row), reinterpret_cast<const float*>(values + row * 16));
+        row = end;
+    }
+    globals.set.assign(values, values + table->values.size());
+    globals.table = table;
+    globals.version = table->version;
 }
 
 void cGfxDevice::setFixups(tProgram& program)
@@ -1211,13 +1242,15 @@ bool cGfxDevice::prepareDraw()
     // behind: send it again (the second round fits).
     const uint64_t generation = streamGeneration;
     for (int round = 0; round < 2; ++round) {
-        sendTable(VERTEX_CONSTANTS_BINDING, vertex->getConstantTable());
+        if (!vertex->getStage().plainGlobals)
+            sendTable(VERTEX_CONSTANTS_BINDING, vertex->getConstantTable());
         if (!pixel->getStage().plainGlobals)
             sendTable(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable());
         if (streamGeneration == generation)
             break;
     }
-    setPixelGlobals(*program, pixel->getConstantTable());
+    setGlobals(program->vertexGlobals, vertex->getConstantTable());
+    setGlobals(program->pixelGlobals, pixel->getConstantTable());
     setFixups(*program);
     states.apply();
     noteDrawWrites();

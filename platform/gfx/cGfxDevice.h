@@ -154,14 +154,20 @@ private:
     };
     // A linked pair of stages and what was last set in it: its uniforms keep their values
     // while other programs draw.
+    // A stage's globals held as a plain array of the program.
+    struct tPlainGlobals {
+        std::vector<int32_t> rows;  // the location of each vector, -1 where the program reads none
+        const cGfxConstantTable* table = nullptr;  // the values of which version were set
+        uint64_t version = 0;
+        std::vector<uint8_t> set;  // the values set
+    };
     struct tProgram {
         bool linked = false;  // tried
         uint32_t name = 0;  // 0: linking failed
-        int32_t pixelGlobals = -1;  // locations, -1 where the program has none
-        int32_t positionFixup = -1;
+        int32_t positionFixup = -1;  // locations, -1 where the program has none
         int32_t alphaTest = -1;
-        const cGfxConstantTable* pixelTable = nullptr;  // the values of which version were set
-        uint64_t pixelVersion = 0;
+        tPlainGlobals vertexGlobals;
+        tPlainGlobals pixelGlobals;
         float positionFixupSet[4] = {};
         float alphaTestSet[4] = {};
         bool fixupsSet = false;
@@ -185,7 +191,7 @@ private:
     void applyViewport();
     void noteDrawWrites();
     void setFixups(tProgram& program);
-    void setPixelGlobals(tProgram& program, cGfxConstantTable* table);
+    void setGlobals(tPlainGlobals& globals, const cGfxConstantTable* table);
     uint32_t streamConstants(const void* data, uint32_t size);
     void nextConstantBuffer();
     void bindConstants(uint32_t binding, uint32_t offset, uint32_t size);

@@ -62,10 +62,11 @@ uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader
 
 // What the device sets in every program besides the stages' own constants: the half-pixel
 // offset (x, y in clip units per pixel) and the constant depth bias (z) of the vertex stage, the
-// alpha test (enabled, compare function, reference) of the pixel stage, and the pixel stage's
+// alpha test (enabled, compare function, reference) of the pixel stage, and each stage's
 // globals when they are a plain array.
 constexpr const char* POSITION_FIXUP_UNIFORM = "kv_posFixup";
 constexpr const char* ALPHA_TEST_UNIFORM = "kv_alphaTest";
+constexpr const char* VERTEX_GLOBALS_UNIFORM = "kv_VSGlobals";
 constexpr const char* PIXEL_GLOBALS_UNIFORM = "kv_PSGlobals";
 
 // Uniform block bindings the programs use.

@@ -180,8 +180,8 @@ bool addConstants(const spirv_cross::CompilerGLSL& compiler, const spirv_cross::
     return true;
 }
 
-// The bytes of a pixel stage's globals that may go as a plain uniform array: GL 3.3 promises a
-// pixel stage 1024 uniform components, of which the device's own take a few.
+// The bytes of a stage's globals that may go as a plain uniform array: GL 3.3 promises each
+// stage 1024 uniform components, of which the device's own take a few.
 constexpr size_t PLAIN_GLOBALS_LIMIT = 240 * 16;
 
 const char* const VERTEX_MAIN = "uniform vec4 kv_posFixup;\n"
@@ -216,17 +216,16 @@ tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
                 used.insert(range.index);
                 usedEnd = std::max(usedEnd, range.offset + range.range);
             }
-            if (pixel) {
-                // One array of vec4 holds the same bytes when every member is made of floats
-                // and the ones the stage uses fit the uniforms any GL 3.3 pixel stage has.
-                bool floats = true;
-                for (uint32_t member = 0; member < type.member_types.size(); ++member)
-                    floats = floats && compiler.get_type(type.member_types[member]).basetype == spirv_cross::SPIRType::Float;
-                if (floats && usedEnd <= PLAIN_GLOBALS_LIMIT) {
-                    compiler.flatten_buffer_block(block.id);
-                    stage->plainGlobals = true;
-                    stage->blockSize = static_cast<uint32_t>((usedEnd + 15) / 16 * 16);
-                }
+            // One array of vec4 holds the same bytes when every member is made of floats and
+            // the ones the stage uses fit the uniforms any GL 3.3 stage has. The device then
+            // sets only the vectors that changed, not the whole block at every change.
+            bool floats = true;
+            for (uint32_t member = 0; member < type.member_types.size(); ++member)
+                floats = floats && compiler.get_type(type.member_types[member]).basetype == spirv_cross::SPIRType::Float;
+            if (floats && usedEnd <= PLAIN_GLOBALS_LIMIT) {
+                compiler.flatten_buffer_block(block.id);
+                stage->plainGlobals = true;
+                stage->blockSize = static_cast<uint32_t>((usedEnd + 15) / 16 * 16);
             }
             for (uint32_t member : used) {
                 if (!addConstants(compiler, type, member, compiler.get_member_name(block.base_type_id, member), 0,
@@ -308,11 +307,12 @@ tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
         glsl.replace(main, 12, "\nvoid kv_main()");
         if (stage->plainGlobals) {
             // Declared as long as what the stage reads, not as the whole block.
-            const std::string declaration = "uniform vec4 kv_PSGlobals[";
+            const std::string declaration = std::string("uniform vec4 ") +
+                                            (pixel ? PIXEL_GLOBALS_UNIFORM : VERTEX_GLOBALS_UNIFORM) + "[";
             const size_t at = glsl.find(declaration);
             const size_t end = at == std::string::npos ? at : glsl.find(']', at);
             if (end == std::string::npos) {
-                result.errors = "the pixel stage's globals are not where they should be in the generated code";
+                result.errors = "the stage's globals are not where they should be in the generated code";
                 return result;
             }
             const size_t start = at + declaration.size();

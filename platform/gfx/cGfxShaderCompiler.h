@@ -65,7 +65,7 @@ struct tShaderStage {
     bool pixel = false;
     std::string glsl;         // complete for a vertex stage; a pixel stage gets its main at link
     uint32_t blockSize = 0;   // bytes of the globals block, 0 when the stage has none
-    bool plainGlobals = false;  // pixel stage: the globals are the array kv_PSGlobals, not a block
+    bool plainGlobals = false;  // the globals are the array kv_VSGlobals or kv_PSGlobals, not a block
     std::vector<tShaderConstant> constants;  // those the stage uses
     std::vector<tShaderSampler> samplers;    // those the stage uses
     std::vector<tShaderVarying> varyings;    // vertex: outputs; pixel: inputs

@@ -487,9 +487,145 @@ TEST_F(GfxDevice, ThePixelStageReadsNoBlockThatDrawsBindAgain)
     shaders.vertexTable->setVector(pick, zero);
     EXPECT_EQ(callsOfADraw(), 4u);
     // A pixel constant: one uniform of the program.
-    shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), white);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    shaders.pixelTable->setVector(shaders.pixelTable->getConstantByName(0, "tint"), grey);
     EXPECT_EQ(callsOfADraw(), 2u);
     EXPECT_EQ(callsOfADraw(), 1u);
+    shaders.release();
+}
+
+namespace {
+
+// World, view and projection as a scene draws with them, and a colour.
+const char* const TRANSFORM_SHADER = R"(
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 diffuse;
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float4 color : COLOR0;
+};
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float4 color : COLOR0)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.color = color * diffuse;
+    return output;
+}
+#endif
+#ifdef PIXEL_SHADER
+float4 main(VS_OUTPUT input) : COLOR0
+{
+    return input.color;
+}
+#endif
+)";
+
+struct tUniformSet {
+    GLint location;
+    GLsizei count;
+};
+std::vector<tUniformSet> uniformSets;
+PFNGLUNIFORM4FVPROC realUniform4fv = nullptr;
+
+void APIENTRY recordUniform4fv(GLint location, GLsizei count, const GLfloat* values)
+{
+    uniformSets.push_back({location, count});
+    realUniform4fv(location, count, values);
+}
+
+} // namespace
+
+// A program keeps its uniforms: a draw sets only the vectors of the vertex stage's globals
+// that differ from what that program holds, so a world matrix changed alone goes without the
+// view and projection set again beside it.
+TEST_F(GfxDevice, ADrawSetsOnlyTheGlobalsThatChanged)
+{
+    tShaderPair shaders = compilePair(TRANSFORM_SHADER);
+    ASSERT_NE(shaders.vertex, nullptr);
+    EXPECT_TRUE(shaders.vertex->getStage().plainGlobals);
+    useShaders(shaders);
+    cGfxConstantTable* table = shaders.vertexTable;
+    const D3DXHANDLE world = table->getConstantByName(0, "matWorld");
+    const D3DXHANDLE view = table->getConstantByName(0, "matView");
+    const D3DXHANDLE projection = table->getConstantByName(0, "matProj");
+    const float white[4] = {1, 1, 1, 1};
+    table->setVector(table->getConstantByName(0, "diffuse"), white);
+    // The world matrix moves the target's content 10 to the right, the view moves it back;
+    // each differs from the identity in every row and column.
+    const float moved[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 20, 0, 0, 2};
+    const float back[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -5, 0, 0, 0.5f};
+
+    // The draws of a scene: each sets all three matrices; the vectors set are recorded, the
+    // device's own uniforms left out.
+    const auto setsOfADraw = [&](const float* worldMatrix, const float* viewMatrix) {
+        table->setMatrix(world, worldMatrix);
+        table->setMatrix(view, viewMatrix);
+        table->setMatrix(projection, IDENTITY);
+        realUniform4fv = gl::glUniform4fv.pointer;
+        gl::glUniform4fv.pointer = recordUniform4fv;
+        uniformSets.clear();
+        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+        fullScreen(0xFF00FF00);
+        gl::glUniform4fv.pointer = realUniform4fv;
+        GLint program = 0;
+        gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        std::vector<tUniformSet> sets;
+        for (const tUniformSet& set : uniformSets) {
+            if (set.location != gl::glGetUniformLocation(static_cast<GLuint>(program), POSITION_FIXUP_UNIFORM) &&
+                set.location != gl::glGetUniformLocation(static_cast<GLuint>(program), ALPHA_TEST_UNIFORM))
+                sets.push_back(set);
+        }
+        return sets;
+    };
+    const auto vector = [&](int row) {
+        GLint program = 0;
+        gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        const std::string name = std::string(VERTEX_GLOBALS_UNIFORM) + "[" + std::to_string(row) + "]";
+        return gl::glGetUniformLocation(static_cast<GLuint>(program), name.c_str());
+    };
+
+    std::vector<tUniformSet> sets = setsOfADraw(IDENTITY, IDENTITY);
+    ASSERT_EQ(sets.size(), 1u) << "the first draw sets them all, in one go";
+    EXPECT_EQ(sets[0].location, vector(0));
+    EXPECT_EQ(sets[0].count, 13);
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), GREEN));
+
+    sets = setsOfADraw(moved, IDENTITY);
+    ASSERT_EQ(sets.size(), 1u) << "the world matrix alone";
+    EXPECT_EQ(sets[0].location, vector(0));
+    EXPECT_EQ(sets[0].count, 4);
+    EXPECT_EQ(backBufferPixel(32, 32), BLACK);
+
+    sets = setsOfADraw(moved, back);
+    ASSERT_EQ(sets.size(), 1u) << "the view matrix alone";
+    EXPECT_EQ(sets[0].location, vector(4));
+    EXPECT_EQ(sets[0].count, 4);
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), GREEN));
+
+    EXPECT_TRUE(setsOfADraw(moved, back).empty()) << "the same values again";
+
+    // The alpha-tested program of the pair holds values of its own: it gets them all once,
+    // and the first program, back again, still has the latest.
+    device->setRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->setRenderState(D3DRS_ALPHAREF, 128);
+    sets = setsOfADraw(moved, back);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].count, 13);
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), GREEN));
+    sets = setsOfADraw(IDENTITY, IDENTITY);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].count, 8) << "world and view";
+    device->setRenderState(D3DRS_ALPHATESTENABLE, 0);
+    sets = setsOfADraw(IDENTITY, IDENTITY);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].location, vector(0));
+    EXPECT_EQ(sets[0].count, 8);
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), GREEN));
     shaders.release();
 }
 

@@ -4,9 +4,14 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
+#include "engine/game/brastel/cBrastelBloodBatScript.h"
+#include "engine/game/brastel/cBrastelCatapultScript.h"
+#include "engine/game/brastel/cBrastelDragonBlackScript.h"
+#include "engine/game/brastel/cBrastelDragonBoneScript.h"
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
 #include "engine/game/brastel/cBrastelGameScript.h"
 #include "engine/game/brastel/cBrastelHudScript.h"
+#include "engine/game/brastel/cBrastelLetsarbScript.h"
 #include "engine/game/brastel/cBrastelMenuHighScoresPageScript.h"
 #include "engine/game/brastel/cBrastelMenuMainMenuPageScript.h"
 #include "engine/game/brastel/cBrastelMenuMapPageScript.h"
@@ -15,6 +20,7 @@
 #include "engine/game/brastel/cBrastelMenuProfilePageScript.h"
 #include "engine/game/brastel/cBrastelMenuScript.h"
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
+#include "engine/game/brastel/cBrastelTowerScript.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -27,7 +33,7 @@ cBrastel* brastel = nullptr;
 const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelMenuScript", nullptr, makeCastleResource<cBrastelMenuScriptResource>},
     {"brastelAchievementScript", nullptr, makeCastleResource<cBrastelAchievementScriptResource>},
-    {"brastelCatapultScript", "cBrastelCatapultScriptNativeStruct", nullptr},
+    {"brastelCatapultScript", nullptr, makeCastleResource<cBrastelCatapultScriptResource>},
     {"brastelMenuNewGameButtonScript", nullptr, makeCastleResource<cBrastelMenuNewGameButtonScriptResource>},
     {"brastelMenuProfileFieldScript", nullptr, makeCastleResource<cBrastelMenuProfileFieldScriptResource>},
     {"brastelMenuProfilePageScript", nullptr, makeCastleResource<cBrastelMenuProfilePageScriptResource>},
@@ -39,11 +45,11 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelMenuHighScoresPageScript", nullptr, makeCastleResource<cBrastelMenuHighScoresPageScriptResource>},
     {"brastelMenuGenderCheckboxScript", nullptr, makeCastleResource<cBrastelMenuGenderCheckboxScriptResource>},
     {"brastelMenuMsgBoxSelectTutorialScript", nullptr, makeCastleResource<cBrastelMenuMsgBoxSelectTutorialScriptResource>},
-    {"brastelDragonBlackScript", "cBrastelDragonBlackScriptNativeStruct", nullptr},
-    {"brastelDragonBoneScript", "cBrastelDragonBoneScriptNativeStruct", nullptr},
+    {"brastelDragonBlackScript", nullptr, makeCastleResource<cBrastelDragonBlackScriptResource>},
+    {"brastelDragonBoneScript", nullptr, makeCastleResource<cBrastelDragonBoneScriptResource>},
     {"brastelDragonGreenScript", nullptr, makeCastleResource<cBrastelDragonGreenScriptResource>},
-    {"brastelTowerScript", "cBrastelTowerScriptNativeStruct", nullptr},
-    {"brastelBloodBatScript", "cBrastelBloodBatScriptNativeStruct", nullptr},
+    {"brastelTowerScript", nullptr, makeCastleResource<cBrastelTowerScriptResource>},
+    {"brastelBloodBatScript", nullptr, makeCastleResource<cBrastelBloodBatScriptResource>},
     {"brastelMenuDifficultyButtonScript", nullptr, makeCastleResource<cBrastelMenuDifficultyButtonScriptResource>},
     {"brastelGameScript", nullptr, makeCastleResource<cBrastelGameScriptResource>},
     {"brastelHudScript", nullptr, makeCastleResource<cBrastelHudScriptResource>},
@@ -55,24 +61,24 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelTerritoryButtonScript", nullptr, makeCastleResource<cBrastelMenuTerritoryButtonScriptResource>},
     {"brastelTutorialScript", "cBrastelTutorialScriptNativeStruct", nullptr},
     {"brastelPlayerControlScript", nullptr, makeCastleResource<cBrastelPlayerControlScriptResource>},
-    {"brastelLetsarbScript", "cBrastelLetsarbScriptNativeStruct", nullptr},
+    {"brastelLetsarbScript", nullptr, makeCastleResource<cBrastelLetsarbScriptResource>},
 };
 
 // The native structs in registration order; those of scripts not built yet have no maker.
 const tCastleStructRow STRUCT_ROWS[cBrastel::NUM_NATIVE_STRUCTS] = {
     {"cBrastelAchievementScriptNativeStruct", makeCastleStruct<cBrastelAchievementScriptNativeStruct>},
-    {"cBrastelCatapultScriptNativeStruct", nullptr},
-    {"cBrastelDragonBlackScriptNativeStruct", nullptr},
-    {"cBrastelDragonBoneScriptNativeStruct", nullptr},
+    {"cBrastelCatapultScriptNativeStruct", makeCastleStruct<cBrastelCatapultScriptNativeStruct>},
+    {"cBrastelDragonBlackScriptNativeStruct", makeCastleStruct<cBrastelDragonBlackScriptNativeStruct>},
+    {"cBrastelDragonBoneScriptNativeStruct", makeCastleStruct<cBrastelDragonBoneScriptNativeStruct>},
     {"cBrastelDragonGreenScriptNativeStruct", makeCastleStruct<cBrastelDragonGreenScriptNativeStruct>},
-    {"cBrastelTowerScriptNativeStruct", nullptr},
-    {"cBrastelBloodBatScriptNativeStruct", nullptr},
+    {"cBrastelTowerScriptNativeStruct", makeCastleStruct<cBrastelTowerScriptNativeStruct>},
+    {"cBrastelBloodBatScriptNativeStruct", makeCastleStruct<cBrastelBloodBatScriptNativeStruct>},
     {"cBrastelGameScriptNativeStruct", makeCastleStruct<cBrastelGameScriptNativeStruct>},
     {"cBrastelHudScriptNativeStruct", makeCastleStruct<cBrastelHudScriptNativeStruct>},
     {"cBrastelMenuTerritoryButtonScriptNativeStruct", makeCastleStruct<cBrastelMenuTerritoryButtonScriptNativeStruct>},
     {"cBrastelPlayerControlScriptNativeStruct", makeCastleStruct<cBrastelPlayerControlScriptNativeStruct>},
     {"cBrastelTutorialScriptNativeStruct", nullptr},
-    {"cBrastelLetsarbScriptNativeStruct", nullptr},
+    {"cBrastelLetsarbScriptNativeStruct", makeCastleStruct<cBrastelLetsarbScriptNativeStruct>},
 };
 
 } // namespace

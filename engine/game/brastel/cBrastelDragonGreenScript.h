@@ -44,7 +44,7 @@ struct tBrastelDragonGreenScriptData {
 
 class cBrastelDragonGreenScriptNativeStruct : public NativeStruct {
 public:
-    cBrastelDragonGreenScriptNativeStruct();
+    explicit cBrastelDragonGreenScriptNativeStruct(const char* structName = "cBrastelDragonGreenScriptNativeStruct");
 };
 
 // The green dragon: flies at a constant speed on curving paths over the field not yet captured,
@@ -52,6 +52,9 @@ public:
 // kills the player when it comes within its radius of a line being drawn; is caught by a
 // capture that encloses it or passes within its radius ("handlePlayerCapture"), which it
 // reports to the level rules as "dragonGreenCapturedAtPosition".
+//
+// The bone dragon is the same dragon under its own names that, while the player draws a line,
+// turns toward the player (homing above 0) instead of turning steadily.
 class cBrastelDragonGreenScript : public IScript {
 public:
     using tData = tBrastelDragonGreenScriptData;
@@ -61,7 +64,11 @@ public:
     static constexpr float MAX_SUB_STEP = 0.2f;
     static constexpr const char* CONFIG_FILE = "ini/config/dragon_green.ini";
 
-    cBrastelDragonGreenScript() { blockers = {LINK_TIMER}; }
+    cBrastelDragonGreenScript()
+        : cBrastelDragonGreenScript("cBrastelDragonGreenScriptNativeStruct", CONFIG_FILE,
+                                    "dragonGreenCapturedAtPosition", 0.0f)
+    {
+    }
 
     IScriptEnvironment* createEnvironment() override;
     void init(IScriptEnvironment* environment) override;
@@ -69,16 +76,25 @@ public:
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment* environment, const char* name, const char* parameters) override;
 
+    // The block of a green dragon.
     static tData* dataOf(IScriptEnvironment* environment);
+    // The block of this script's dragon.
+    tData* blockOf(IScriptEnvironment* environment) const;
     // Speed factor of a difficulty (0.5, 0.7, 0.9, 1.0).
     static float speedFactor(int32_t difficulty);
 
-    void fly(tData* stmp, float dt);
-    void animate(tData* stmp, float dt);
-    // Sets the player's collidedWithEnemy when the dragon touches the line being drawn.
-    void testPlayerLine(tData* stmp);
-    // True (and reported to the rules) when the last capture caught the dragon.
-    bool testCapture(tData* stmp);
+protected:
+    cBrastelDragonGreenScript(const char* structName, const char* configFile, const char* capturedCall, float homing)
+        : structName(structName), configFile(configFile), capturedCall(capturedCall), homing(homing)
+    {
+        blockers = {LINK_TIMER};
+    }
+
+private:
+    const char* structName;
+    const char* configFile;
+    const char* capturedCall;
+    float homing;
 };
 
 class cBrastelDragonGreenScriptResource : public IScriptResource {

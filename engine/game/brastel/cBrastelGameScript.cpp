@@ -24,6 +24,7 @@
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTerrain.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -57,36 +58,6 @@ constexpr const char* MOVING_TEXT_FILES[tData::NUM_TEXT_TYPES] = {
 ISound* soundSystem()
 {
     return kernelSingleton<ISound>(ClassID::SOUND);
-}
-
-void freePolygons(glm::vec4**& points, uint32_t*& counts, uint32_t& n)
-{
-    for (uint32_t i = 0; points && i < n; ++i)
-        std::free(points[i]);
-    std::free(points);
-    std::free(counts);
-    points = nullptr;
-    counts = nullptr;
-    n = 0;
-}
-
-void appendPolygon(glm::vec4**& points, uint32_t*& counts, uint32_t& n, const std::vector<glm::vec4>& polygon)
-{
-    auto* copy = static_cast<glm::vec4*>(std::malloc(polygon.size() * sizeof(glm::vec4)));
-    auto* grownPoints = static_cast<glm::vec4**>(std::realloc(points, (n + 1) * sizeof(glm::vec4*)));
-    if (grownPoints)
-        points = grownPoints;
-    auto* grownCounts = static_cast<uint32_t*>(std::realloc(counts, (n + 1) * sizeof(uint32_t)));
-    if (grownCounts)
-        counts = grownCounts;
-    if (!copy || !grownPoints || !grownCounts) {
-        std::free(copy);
-        return;
-    }
-    std::memcpy(copy, polygon.data(), polygon.size() * sizeof(glm::vec4));
-    points[n] = copy;
-    counts[n] = static_cast<uint32_t>(polygon.size());
-    ++n;
 }
 
 void hideInLevel(ILevel* level, IObject* object)
@@ -418,56 +389,7 @@ void cBrastelGameScript::initMagicPowders(tData* stmp)
 
 void cBrastelGameScript::getPointsFromLevelGraphs(tData* stmp)
 {
-    auto* level = dynamic_cast<cLevel*>(stmp->level);
-    if (!level)
-        return;
-    for (uint32_t g = 0; g < level->getNumGraphs(); ++g) {
-        const char* name = level->getGraphName(g);
-        glm::vec4*** points = nullptr;
-        uint32_t** counts = nullptr;
-        uint32_t* n = nullptr;
-        bool named = false;
-        if (std::strncmp(name, "graph.water.", 12) == 0) {
-            points = &stmp->waterPoints, counts = &stmp->nWaterPoints, n = &stmp->nWaters;
-        } else if (std::strncmp(name, "graph.swamp.", 12) == 0) {
-            points = &stmp->swampPoints, counts = &stmp->nSwampPoints, n = &stmp->nSwamps;
-            named = true;
-        } else if (std::strncmp(name, "graph.wall.", 11) == 0) {
-            points = &stmp->wallPoints, counts = &stmp->nWallPoints, n = &stmp->nWalls;
-        } else {
-            continue;
-        }
-        cGraph* graph = level->getGraphAt(g);
-        const uint32_t nNodes = graph ? graph->getNumNodes() : 0;
-        if (!KV_ASSERT(GAME, nNodes > 0))
-            continue;
-        // Round the loop from the first node along each node's one link; the walk ends after
-        // nNodes steps whatever the links, and must have seen every node.
-        IGraphNode* start = graph->getNodes()[0];
-        IGraphNode* node = start;
-        std::vector<glm::vec4> polygon;
-        bool closed = false;
-        for (uint32_t step = 0; step < nNodes && node; ++step) {
-            glm::vec4 position;
-            node->getPosition(position);
-            polygon.push_back(position);
-            if (node->getNumLinks() != 1)
-                break;
-            node = node->getLinks()[0];
-            if (node == start) {
-                closed = true;
-                break;
-            }
-        }
-        if (!closed || polygon.size() != nNodes) {
-            if (named)
-                LOG_WRN(GAME, "Graph <%s> is not valid. Graph has been ignored.", name);
-            else
-                LOG_WRN(GAME, "Graph is not valid. Graph has been ignored.");
-            continue;
-        }
-        appendPolygon(*points, *counts, *n, polygon);
-    }
+    readTerrainGraphs(dynamic_cast<cLevel*>(stmp->level), stmp, eBadGraphLog::NAME_SWAMPS_ONLY);
 }
 
 void cBrastelGameScript::collectCapturableObjectScriptComponents(tData* stmp)

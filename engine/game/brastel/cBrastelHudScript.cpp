@@ -56,7 +56,7 @@ void placeAtFrame(IText* text, ILevel* hud, const char* frame)
 
 } // namespace
 
-cBrastelHudScriptNativeStruct::cBrastelHudScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelHudScriptNativeStruct::cBrastelHudScriptNativeStruct() : cCastleHudNativeStruct(STRUCT_NAME, sizeof(tData))
 {
     using T = tData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -82,22 +82,7 @@ cBrastelHudScriptNativeStruct::cBrastelHudScriptNativeStruct() : NativeStruct(ST
     NATIVE_STRUCT_MEMBER(T, activeButtonIndex, "int8");
     NATIVE_STRUCT_MEMBER(T, monsterType, "uint8");
     NATIVE_STRUCT_MEMBER(T, lastActivePauseButtonIndex, "int8");
-    NATIVE_STRUCT_MEMBER(T, monstDescCapturingLineObject, "IObject*");
-    NATIVE_STRUCT_MEMBER(T, monstDescCapturingLineGeometry, "ILineGeometry*");
-    NATIVE_STRUCT_MEMBER(T, keyUp, "float");
-    NATIVE_STRUCT_MEMBER(T, keyDown, "float");
-    NATIVE_STRUCT_MEMBER(T, keyLeft, "float");
-    NATIVE_STRUCT_MEMBER(T, keyRight, "float");
-    NATIVE_STRUCT_MEMBER(T, keyReturn, "float");
-    NATIVE_STRUCT_MEMBER(T, keyEsc, "float");
-    NATIVE_STRUCT_MEMBER(T, mousePosX, "float");
-    NATIVE_STRUCT_MEMBER(T, mousePosY, "float");
-    NATIVE_STRUCT_MEMBER(T, mouseButton0, "float");
-    NATIVE_STRUCT_MEMBER(T, lastMousePosX, "float");
-    NATIVE_STRUCT_MEMBER(T, lastMousePosY, "float");
-    NATIVE_STRUCT_MEMBER(T, lastMouseButton0, "float");
-    NATIVE_STRUCT_MEMBER(T, level, "ILevel *");
-    NATIVE_STRUCT_MEMBER(T, hudLevel, "ILevel *");
+    addInputMembers<T>();
     addTailPadding();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
+#include "engine/game/common/cCastleHudNativeStruct.h"
 #include "engine/script/NativeStruct.h"
 
 #include <cstdint>
@@ -65,7 +66,7 @@ struct tBrastelHudScriptData {
     ILevel* hudLevel;
 };
 
-class cBrastelHudScriptNativeStruct : public NativeStruct {
+class cBrastelHudScriptNativeStruct : public cCastleHudNativeStruct {
 public:
     cBrastelHudScriptNativeStruct();
 };

@@ -18,7 +18,9 @@
 #include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
 #include "engine/game/common/castleCommandLine.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleSetUp.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/debugHotkeys.h"
 #include "engine/kernel/IInput.h"
@@ -168,33 +170,12 @@ void cBrastel::initShaders()
 
 void cBrastel::initCursor()
 {
-    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
-    IMaterial* material = materials ? materials->getMaterial("cursor", cMaterialManager::VARIANT_ORDINARY) : nullptr;
-    if (material)
-        material->preload();
-    cursor = kernelNew<ICursor>(ClassID::CURSOR);
-    if (!cursor) {
-        if (material)
-            materials->releaseMaterial(material);
-        return;
-    }
-    cursor->setMaterial(material);
-    cursor->setScale(0.8f);
-    cursor->setVisible(1);
-    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
-        windowPerspective->setCursor(cursor);
+    cursor = createCastleCursor("cursor", perspective);
 }
 
 void cBrastel::killCursor()
 {
-    if (!cursor)
-        return;
-    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
-        windowPerspective->setCursor(nullptr);
-    if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && cursor->getMaterial())
-        materials->releaseMaterial(cursor->getMaterial());
-    releaseObject(cursor);
-    cursor = nullptr;
+    destroyCastleCursor(cursor, perspective);
 }
 
 void cBrastel::initWhiteFlash()
@@ -237,15 +218,7 @@ void cBrastel::initSound()
 
 void cBrastel::preloadWaveBank()
 {
-    auto* waveBank = kernelSingleton<cWaveBank>(ClassID::WAVE_BANK);
-    if (!KV_ASSERT_AS(GAME, waveBank != nullptr, "waveBank != NULL"))
-        return;
-    for (const char* name : WAVE_FILES) {
-        char path[64];
-        std::snprintf(path, sizeof(path), "sound/%s.wav", name);
-        if (cFileWave* wave = waveBank->getWave(path))
-            wave->load();
-    }
+    preloadCastleWaves(WAVE_FILES, sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]));
 }
 
 void cBrastel::registerHotkeys()
@@ -277,31 +250,12 @@ void cBrastel::initFonts()
 
 void cBrastel::initCamera()
 {
-    camera = new cBrastelCamera(WIDTH, HEIGHT);
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph)
-        camera->insert(graph, 1);
-    if (mainRenderTarget) {
-        mainRenderTarget->setCamera(camera);
-        if (graph)
-            graph->queueLink(camera, mainRenderTarget, 1, 0);
-    }
+    camera = createCastleCamera(WIDTH, HEIGHT, mainRenderTarget);
 }
 
 void cBrastel::killCamera()
 {
-    if (!camera)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (mainRenderTarget) {
-        mainRenderTarget->setCamera(nullptr);
-        if (graph)
-            graph->removeLink(camera, mainRenderTarget);
-    }
-    if (graph)
-        camera->remove(graph);
-    delete camera;
-    camera = nullptr;
+    destroyCastleCamera(camera, mainRenderTarget);
 }
 
 void cBrastel::initMenuScript()
@@ -309,11 +263,7 @@ void cBrastel::initMenuScript()
     menuScriptComponent = createScriptComponent("brastelMenuScript");
     if (!menuScriptComponent)
         return;
-    if (cDependencyGraph* graph = dependencyGraph()) {
-        menuScriptComponent->insert(graph, 1);
-        if (IDependencyNode* root = rootTimer())
-            graph->queueLink(root, menuScriptComponent, 1, 0);
-    }
+    linkScriptComponent(menuScriptComponent, {rootTimer()});
     IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
     setParameter<cBrastel*>(environment, "brastel", this);
     setParameter<cBrastelProfile*>(environment, "profile", profile);
@@ -321,13 +271,7 @@ void cBrastel::initMenuScript()
 
 void cBrastel::killMenuScript()
 {
-    if (!menuScriptComponent)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph)
-        if (IDependencyNode* root = rootTimer())
-            graph->removeLink(root, menuScriptComponent);
-    destroyScriptComponent(menuScriptComponent, graph);
+    unlinkScriptComponent(menuScriptComponent, {rootTimer()});
 }
 
 void cBrastel::initMenuSystem()

@@ -8,7 +8,6 @@
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cLevelLoader.h"
-#include "engine/base/cLodDataContainer.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/menu/cMenu.h"
@@ -18,10 +17,10 @@
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/IInput.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -73,29 +72,6 @@ void runMenuSequence(const char* sequence)
 {
     if (auto* menu = kernelSingleton<cMenu>(ClassID::MENU))
         menu->runCommand("runSequence", sequence);
-}
-
-// Links the component behind the blockers and inserts it into the graph.
-void linkScriptComponent(IScriptComponent* component, std::initializer_list<IDependencyNode*> blockers)
-{
-    cDependencyGraph* graph = dependencyGraph();
-    if (!component || !graph)
-        return;
-    component->insert(graph, 1);
-    for (IDependencyNode* blocker : blockers)
-        if (blocker)
-            graph->queueLink(blocker, component, 1, 0);
-}
-
-void unlinkScriptComponent(IScriptComponent*& component, std::initializer_list<IDependencyNode*> blockers)
-{
-    if (!component)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    for (IDependencyNode* blocker : blockers)
-        if (graph && blocker)
-            graph->removeLink(blocker, component);
-    destroyScriptComponent(component, graph);
 }
 
 } // namespace
@@ -162,11 +138,7 @@ void cBrastel::initGame(const char* levelFile)
     level = loaded;
     IRenderTarget* targets[] = {mainRenderTarget, nullptr};
     const char* const groups[] = {"triggers", nullptr};
-    level->setKvoDirectory("objects");
-    level->setKvbDirectory("objects");
-    level->setActiveGroups(groups);
-    level->setRenderTargets(targets);
-    level->finishLoading();
+    finishCastleLevelLoading(level, groups, targets);
 
     // A level whose mask cannot be read is refused: its captures could not be counted.
     if (!cBrastelGameScript::isLevelMaskUsable(cBrastelGameScript::levelMaskOf(level),
@@ -210,11 +182,7 @@ void cBrastel::initGame(const char* levelFile)
                 hudLevel->getObject(file);
         const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
                                          tutorial ? "tutorial" : "achievement", nullptr};
-        hudLevel->setKvoDirectory("objects");
-        hudLevel->setKvbDirectory("objects");
-        hudLevel->setActiveGroups(hudGroups);
-        hudLevel->setRenderTargets(targets);
-        hudLevel->finishLoading();
+        finishCastleLevelLoading(hudLevel, hudGroups, targets);
     }
 
     initPlayerObjectAndScript();
@@ -240,13 +208,7 @@ void cBrastel::initGame(const char* levelFile)
         setParameter<IObject*>(environmentOf(level->getScriptComponent("brastelCatapultScript", i)), "triggerObj", trigger);
     }
 
-    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
-        lodData->applyModifiers();
-    // The long frame of loading must not reach the game as one time step.
-    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER)) {
-        timer->update();
-        timer->update();
-    }
+    settleAfterLevelLoad();
     LOG_MSG(GAME, "Level <%s> started.", levelFile);
 }
 
@@ -301,21 +263,8 @@ void cBrastel::initHudScript()
     if (!hudScriptComponent)
         return;
     linkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
-    IScriptEnvironment* hud = hudScriptComponent->getEnvironment();
-    auto fill = [hud](const char* name, auto value, const char* assertion) {
-        if (KV_ASSERT_AS(GAME, parameterOf<decltype(value)>(hud, name) != nullptr, assertion))
-            setParameter(hud, name, value);
-    };
-    fill("gameScriptEnvironment", environmentOf(levelScriptComponent), "hudData_gameScriptEnvironment != NULL");
-    fill("renderTarget", mainRenderTarget, "hudData_renderTarget != NULL");
-    fill("cursor", cursor, "hudData_cursor != NULL");
-    fill("view", view, "hudData_view != NULL");
-    fill("level", level, "hudData_level != NULL");
-    fill("hudLevel", hudLevel, "hudData_hudLevel != NULL");
-    fill("playerControlScriptEnvironment", environmentOf(playerControlScriptComponent),
-         "hudData_playerControlScriptEnvironment != NULL");
-    if (auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM))
-        system->initScriptComponent(hudScriptComponent);
+    startHudScript(hudScriptComponent, {environmentOf(levelScriptComponent), mainRenderTarget, cursor, view, level, hudLevel,
+                                        environmentOf(playerControlScriptComponent)});
 }
 
 void cBrastel::initTutorialScript()

@@ -2,6 +2,7 @@
 
 #include "engine/base/cByteReader.h"
 #include "engine/game/common/castleFiles.h"
+#include "engine/game/common/castleRecordBytes.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/sound/ISound.h"
@@ -11,46 +12,12 @@
 
 namespace {
 
+using namespace castleRecord;
+
 constexpr uint8_t CASTLES_PER_TERRITORY[cBrastelProfile::NUM_BRASTEL_TERRITORIES] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 1};
-// The high-score count is eight bits.
-constexpr size_t MAX_HIGH_SCORE_ENTRIES = 255;
 // Header, records and trailer: 8 + 336 n + 7 bytes.
 constexpr size_t HEADER_SIZE = 8;
 constexpr size_t TRAILER_SIZE = 7;
-
-void appendUInt32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-template <class T, size_t N> void appendWords(std::vector<uint8_t>& out, const T (&values)[N])
-{
-    for (const T& value : values)
-        appendUInt32(out, static_cast<uint32_t>(value));
-}
-
-template <class T, size_t N> void appendBytes(std::vector<uint8_t>& out, const T (&values)[N])
-{
-    static_assert(sizeof(T) == 1);
-    const auto* at = reinterpret_cast<const uint8_t*>(values);
-    out.insert(out.end(), at, at + N);
-}
-
-template <class T, size_t N> void readWords(const uint8_t*& at, T (&values)[N])
-{
-    for (T& value : values) {
-        value = static_cast<T>(cByteReader::littleEndian32(at));
-        at += 4;
-    }
-}
-
-template <class T, size_t N> void readBytes(const uint8_t*& at, T (&values)[N])
-{
-    static_assert(sizeof(T) == 1);
-    std::memcpy(values, at, N);
-    at += N;
-}
 
 void applyVolume(float value, int32_t channel)
 {
@@ -142,17 +109,7 @@ void cBrastelProfile::load(const char* fileName)
 
 std::vector<uint8_t> cBrastelProfile::serialize() const
 {
-    std::vector<uint8_t> out;
-    out.reserve(HEADER_SIZE + static_cast<size_t>(RECORD_SIZE) * records.size() + TRAILER_SIZE);
-    appendUInt32(out, static_cast<uint32_t>(RECORD_SIZE));
-    appendUInt32(out, static_cast<uint32_t>(records.size()));
-    for (const tRecord& record : records)
-        writeRecord(record, out);
-    appendUInt32(out, static_cast<uint32_t>(current));
-    out.push_back(soundVolume);
-    out.push_back(musicVolume);
-    out.push_back(fullScreen);
-    return out;
+    return profilesImage(RECORD_SIZE, records, writeRecord, current, {soundVolume, musicVolume, fullScreen});
 }
 
 void cBrastelProfile::save()
@@ -415,41 +372,16 @@ void cBrastelProfile::setFullScreen(uint8_t value)
 
 void cBrastelProfile::rebuildHighScores()
 {
-    highScores.clear();
-    for (const tRecord& record : records)
-        for (int d = 0; d < NUM_DIFFICULTIES && highScores.size() < MAX_HIGH_SCORE_ENTRIES; ++d) {
-            if (record.totalScore[d] == 0)
-                continue;
-            tHighScoreEntry entry{};
-            std::memcpy(entry.name, record.name, sizeof(record.name));
-            entry.score = static_cast<uint32_t>(record.totalScore[d]);
-            highScores.push_back(entry);
-        }
-    // Equal scores keep their order: earlier players first, lower difficulties first.
-    std::stable_sort(highScores.begin(), highScores.end(),
-                     [](const tHighScoreEntry& a, const tHighScoreEntry& b) { return a.score > b.score; });
+    highScores.rebuild(records);
 }
 
 const char* cBrastelProfile::getHighScoreEntry(uint8_t entry, uint32_t* score)
 {
-    if (!KV_ASSERT_AS(GAME, entry < getNumHighScoreEntries(), "entryId < nHighScoreEntries")) {
-        if (score)
-            *score = 0;
-        return "";
-    }
-    if (score)
-        *score = highScores[entry].score;
-    return highScores[entry].name;
+    return highScores.entry(entry, score);
 }
 
 uint32_t cBrastelProfile::getHighestScore()
 {
     const tRecord* record = getCurrentRecord();
-    if (!record)
-        return 0;
-    uint32_t best = 0;
-    for (const tHighScoreEntry& entry : highScores)
-        if (std::strcmp(entry.name, record->name) == 0)
-            best = std::max(best, entry.score);
-    return best;
+    return record ? highScores.best(record->name) : 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/game/common/cCastleHighScores.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,11 +53,6 @@ public:
         uint8_t achievementStatus[NUM_BRASTEL_ACHIEVEMENTS];           // 316
         uint8_t tutorialCompleted;                                     // 328
         uint8_t reserved1[7];                                          // 329
-    };
-
-    struct tHighScoreEntry {
-        char name[12];
-        uint32_t score;
     };
 
     // Sound volume 100, music volume 60, full screen on, no players.
@@ -118,7 +115,7 @@ public:
     // Every (player, difficulty) with a total score, best first; equal scores keep player order,
     // then difficulty order.
     void rebuildHighScores();
-    uint8_t getNumHighScoreEntries() const { return static_cast<uint8_t>(highScores.size()); }
+    uint8_t getNumHighScoreEntries() const { return highScores.count(); }
     const char* getHighScoreEntry(uint8_t entry, uint32_t* score);
     // The best entry of the current player's name, 0 when none.
     uint32_t getHighestScore();
@@ -136,7 +133,7 @@ private:
     int32_t current = 0;
     std::string dataFileName;
     bool loaded = false;
-    std::vector<tHighScoreEntry> highScores;
+    cCastleHighScores highScores;
     uint8_t soundVolume = 100;
     uint8_t musicVolume = 60;
     uint8_t fullScreen = 1;

@@ -12,6 +12,7 @@
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/ILog.h"
@@ -25,23 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-constexpr float SHORTEST_INTERVALS[4] = {0.8f, 0.4f, 0.2f, 0.0f};
-constexpr float SPEED_FACTORS[4] = {0.5f, 0.7f, 0.9f, 1.0f};
-
-int tableIndex(int difficulty)
-{
-    return std::clamp(difficulty, 0, 3);
-}
-
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
-
-} // namespace
 
 cBrastel2ActorScript::cBrastel2ActorScript(const char* structName) : structName(structName)
 {
@@ -81,7 +65,7 @@ int8_t cBrastel2ActorScript::difficultyOf(IScriptEnvironment* gameEnvironment)
     auto** profile = parameterOf<IBrastel2Profile*>(gameEnvironment, "profile");
     if (!profile || !*profile)
         return 0;
-    return static_cast<int8_t>(tableIndex((*profile)->getDifficulty()));
+    return static_cast<int8_t>(std::clamp((*profile)->getDifficulty(), 0, 3));
 }
 
 ICaptureArea* cBrastel2ActorScript::captureAreaOf(IScriptEnvironment* gameEnvironment)
@@ -107,19 +91,17 @@ void cBrastel2ActorScript::reportPosition(ILevel* level, const char* name, float
 
 float cBrastel2ActorScript::speedFactor(int difficulty)
 {
-    return SPEED_FACTORS[tableIndex(difficulty)];
+    return castleSpeedFactor(difficulty);
 }
 
 float cBrastel2ActorScript::shortestShootingInterval(int difficulty)
 {
-    return SHORTEST_INTERVALS[tableIndex(difficulty)];
+    return castleShortestShootingInterval(difficulty);
 }
 
 float cBrastel2ActorScript::drawShootingInterval(int difficulty)
 {
-    const float base = shortestShootingInterval(difficulty);
-    const int tenths = static_cast<int>(roundFloat(base * 10.0f));
-    return base + static_cast<float>(kvRand() % (60 - tenths)) * 0.1f;
+    return castleDrawShootingInterval(difficulty);
 }
 
 // ---- the frame ----
@@ -148,30 +130,13 @@ bool cBrastel2ActorScript::fadingWithLevel(const tBrastel2GameScriptData* game, 
 
 uint32_t cBrastel2ActorScript::framesDue(float& timer, float fps, float dt, uint32_t limit)
 {
-    timer += dt;
-    if (!(fps > 0.0f))
-        return 0;
-    const float frameTime = 1.0f / fps;
-    uint32_t due = 0;
-    while (timer >= frameTime && due < limit) {
-        timer -= frameTime;
-        ++due;
-    }
-    // A rate far above the frame rate leaves more than the limit behind: dropped, not carried.
-    if (due == MOST_FRAMES_PER_STEP && timer >= frameTime)
-        timer = std::fmod(timer, frameTime);
-    return due;
+    return castleFramesDue(timer, fps, dt, limit);
 }
 
 void cBrastel2ActorScript::showFrame(cUvData* uvData, uint32_t frame, uint32_t perRow, uint32_t w, uint32_t h,
                                      uint32_t tw, uint32_t th)
 {
-    if (!uvData)
-        return;
-    perRow = std::max<uint32_t>(1, perRow);
-    const float u = tw ? static_cast<float>((frame % perRow) * w) / static_cast<float>(tw) : 0.0f;
-    const float v = th ? static_cast<float>((frame / perRow) * h) / static_cast<float>(th) : 0.0f;
-    setUvOffset(uvData, u, v);
+    castleShowFrame(uvData, frame, perRow, w, h, tw, th);
 }
 
 // ---- hit and capture tests ----
@@ -351,83 +316,45 @@ bool cBrastel2ActorScript::assertTexture(IObject* object)
 
 ISoundInstance* cBrastel2ActorScript::createSound(const char* cue)
 {
-    ISound* sound = soundSystem();
-    return sound ? sound->createSoundInstance(cue) : nullptr;
+    return castleCreateSound(cue);
 }
 
 void cBrastel2ActorScript::releaseSound(ISoundInstance*& instance)
 {
-    ISound* sound = soundSystem();
-    if (sound && instance)
-        sound->releaseSoundInstance(instance);
-    instance = nullptr;
+    castleReleaseSound(instance);
 }
 
 void cBrastel2ActorScript::playCue(const char* cue)
 {
-    if (ISound* sound = soundSystem())
-        sound->playSound(cue);
+    castlePlayCue(cue);
 }
 
 void cBrastel2ActorScript::playOnce(ISoundInstance* instance)
 {
-    if (instance)
-        instance->play(false);
+    castlePlayOnce(instance);
 }
 
 void cBrastel2ActorScript::playLooping(ISoundInstance* instance)
 {
-    if (instance)
-        instance->play(true);
+    castlePlayLooping(instance);
 }
 
 void cBrastel2ActorScript::pauseSound(ISoundInstance* instance)
 {
-    if (instance && instance->getState() == ISoundInstance::STATE_PLAYING)
-        instance->pause(true);
+    castlePauseSound(instance);
 }
 
 void cBrastel2ActorScript::resumeLooping(ISoundInstance* instance)
 {
-    if (!instance)
-        return;
-    if (instance->getState() == ISoundInstance::STATE_STOPPED)
-        instance->play(true);
-    else if (instance->getState() == ISoundInstance::STATE_PAUSED)
-        instance->pause(false);
+    castleResumeLooping(instance);
 }
 
 void cBrastel2ActorScript::resumeSound(ISoundInstance* instance)
 {
-    if (instance && instance->getState() == ISoundInstance::STATE_PAUSED)
-        instance->pause(false);
+    castleResumeSound(instance);
 }
 
 void cBrastel2ActorScript::stopSound(ISoundInstance* instance)
 {
-    if (instance)
-        instance->stop();
-}
-
-// ---- configuration ----
-
-cBrastel2ActorScript::cConfig::cConfig(const char* path) : reader(kernelNew<cConfigReader>(ClassID::CONFIG_READER))
-{
-    if (reader)
-        reader->load(path, false);
-}
-
-cBrastel2ActorScript::cConfig::~cConfig()
-{
-    releaseObject(reader);
-}
-
-float cBrastel2ActorScript::cConfig::getFloat(const char* key, float defaultValue)
-{
-    return reader ? reader->getFloat(key, defaultValue) : defaultValue;
-}
-
-int cBrastel2ActorScript::cConfig::getInt(const char* key, int defaultValue)
-{
-    return reader ? reader->getInt(key, defaultValue) : defaultValue;
+    castleStopSound(instance);
 }

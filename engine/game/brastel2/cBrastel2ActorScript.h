@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/script/IScript.h"
 
@@ -40,7 +41,7 @@ public:
     static constexpr float LONGEST_SUB_STEP = 0.2f;
     static constexpr float LARGEST_FLOAT = 3.4028235e38f;
     // A frame step never advances an animation more often than this in one frame.
-    static constexpr uint32_t MOST_FRAMES_PER_STEP = 256;
+    static constexpr uint32_t MOST_FRAMES_PER_STEP = CASTLE_MOST_FRAMES_PER_STEP;
     static constexpr const char* DEATH_ANIMATION_FILE = "/Common/death/dragonDeath.kvo";
 
     explicit cBrastel2ActorScript(const char* structName);
@@ -156,22 +157,7 @@ public:
     static void stopSound(ISoundInstance* instance);
 
     // ---- configuration ----
-    // One ini file read through the class registry's config reader; every key answers its
-    // default when the file or the reader is missing.
-    class cConfig {
-    public:
-        explicit cConfig(const char* path);
-        ~cConfig();
-        cConfig(const cConfig&) = delete;
-        cConfig& operator=(const cConfig&) = delete;
-        float getFloat(const char* key, float defaultValue);
-        int getInt(const char* key, int defaultValue);
-        // The low 8 bits of the integer.
-        uint8_t getByte(const char* key, int defaultValue) { return static_cast<uint8_t>(getInt(key, defaultValue)); }
-
-    private:
-        cConfigReader* reader;
-    };
+    using cConfig = cCastleConfig;
 
 protected:
     const char* structName;

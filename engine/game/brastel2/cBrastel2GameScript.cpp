@@ -18,6 +18,7 @@
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTerrain.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/ILog.h"
@@ -63,48 +64,6 @@ constexpr int EXTRA_TIME_BIT = 6;
 ISound* soundSystem()
 {
     return kernelSingleton<ISound>(ClassID::SOUND);
-}
-
-// A level object by exact name, or a new instance of the file under that name.
-IObject* findOrCreateObject(ILevel* level, const char* name, const char* file)
-{
-    if (!level)
-        return nullptr;
-    IObject* object = level->getObjectByName(name);
-    if (object && std::strcmp(object->getObjectName(), name) == 0)
-        return object;
-    const int32_t templateKey = level->getObject(file);
-    return templateKey >= 0 ? level->createInstanceAutoId(templateKey, name, 0, nullptr) : nullptr;
-}
-
-void freePolygons(glm::vec4**& points, uint32_t*& counts, uint32_t& n)
-{
-    for (uint32_t i = 0; i < n; ++i)
-        std::free(points[i]);
-    std::free(points);
-    std::free(counts);
-    points = nullptr;
-    counts = nullptr;
-    n = 0;
-}
-
-void appendPolygon(glm::vec4**& points, uint32_t*& counts, uint32_t& n, const std::vector<glm::vec4>& polygon)
-{
-    auto* copy = static_cast<glm::vec4*>(std::malloc(polygon.size() * sizeof(glm::vec4)));
-    auto* grownPoints = static_cast<glm::vec4**>(std::realloc(points, (n + 1) * sizeof(glm::vec4*)));
-    if (grownPoints)
-        points = grownPoints;
-    auto* grownCounts = static_cast<uint32_t*>(std::realloc(counts, (n + 1) * sizeof(uint32_t)));
-    if (grownCounts)
-        counts = grownCounts;
-    if (!copy || !grownPoints || !grownCounts) {
-        std::free(copy);
-        return;
-    }
-    std::memcpy(copy, polygon.data(), polygon.size() * sizeof(glm::vec4));
-    points[n] = copy;
-    counts[n] = static_cast<uint32_t>(polygon.size());
-    ++n;
 }
 
 } // namespace
@@ -260,7 +219,7 @@ void cBrastel2GameScript::init(IScriptEnvironment* environment)
     // The extra-life texts.
     const char* extraLifeNames[2] = {"extraLifeScoreText", "extraLifeGainedText"};
     for (int i = 0; i < 2; ++i) {
-        stmp->extraLifeTextObjs[i] = findOrCreateObject(level, extraLifeNames[i], EXTRA_LIFE_FILE);
+        stmp->extraLifeTextObjs[i] = findOrCreateLevelObject(level, extraLifeNames[i], EXTRA_LIFE_FILE);
         stmp->extraLifeUvData[i] = attachUvData(stmp->extraLifeTextObjs[i]);
         if (stmp->extraLifeTextObjs[i])
             level->hideObject(stmp->extraLifeTextObjs[i]);
@@ -329,7 +288,7 @@ void cBrastel2GameScript::initPowerups(tData* stmp)
     for (int i = 0; i < tData::MAX_NUM_BRASTEL2_POWERUPS; ++i) {
         char name[32];
         std::snprintf(name, sizeof(name), "powerup%d", i);
-        IObject* object = findOrCreateObject(level, name, POWERUP_FILE);
+        IObject* object = findOrCreateLevelObject(level, name, POWERUP_FILE);
         stmp->powerupObjs[i] = object;
         stmp->powerupUvData[i] = attachUvData(object);
         if (object)
@@ -394,7 +353,7 @@ void cBrastel2GameScript::initMagicPowders(tData* stmp)
     for (int i = 0; i < tData::NUM_BRASTEL2_MAGIC_POWDERS; ++i) {
         char name[32];
         std::snprintf(name, sizeof(name), "magicPowder%d", i);
-        IObject* object = findOrCreateObject(level, name, MAGIC_POWDER_FILE);
+        IObject* object = findOrCreateLevelObject(level, name, MAGIC_POWDER_FILE);
         placeObject(object, 0.0f, 0.0f, 0.0f);
         stmp->magicPowderObjects[i] = object;
         stmp->magicPowderUvData[i] = attachUvData(object);
@@ -407,52 +366,7 @@ void cBrastel2GameScript::initMagicPowders(tData* stmp)
 
 void cBrastel2GameScript::getPointsFromLevelGraphs(tData* stmp)
 {
-    auto* level = dynamic_cast<cLevel*>(stmp->level);
-    if (!level)
-        return;
-    for (uint32_t g = 0; g < level->getNumGraphs(); ++g) {
-        const char* name = level->getGraphName(g);
-        glm::vec4*** points = nullptr;
-        uint32_t** counts = nullptr;
-        uint32_t* n = nullptr;
-        if (std::strncmp(name, "graph.water.", 12) == 0) {
-            points = &stmp->waterPoints, counts = &stmp->nWaterPoints, n = &stmp->nWaters;
-        } else if (std::strncmp(name, "graph.swamp.", 12) == 0) {
-            points = &stmp->swampPoints, counts = &stmp->nSwampPoints, n = &stmp->nSwamps;
-        } else if (std::strncmp(name, "graph.wall.", 11) == 0) {
-            points = &stmp->wallPoints, counts = &stmp->nWallPoints, n = &stmp->nWalls;
-        } else {
-            continue;
-        }
-        cGraph* graph = level->getGraphAt(g);
-        const uint32_t nNodes = graph ? graph->getNumNodes() : 0;
-        if (!KV_ASSERT(GAME, nNodes > 0))
-            continue;
-        // Around the loop from the first node: every node must have one way on, and the walk
-        // must come back to the start having seen every node. It ends after nNodes steps at the
-        // latest, whatever the links.
-        IGraphNode* start = graph->getNodes()[0];
-        IGraphNode* node = start;
-        std::vector<glm::vec4> polygon;
-        bool closed = false;
-        for (uint32_t step = 0; step < nNodes; ++step) {
-            glm::vec4 position;
-            node->getPosition(position);
-            polygon.push_back(position);
-            if (node->getNumLinks() != 1)
-                break;
-            node = node->getLinks()[0];
-            if (node == start) {
-                closed = true;
-                break;
-            }
-        }
-        if (!closed || polygon.size() != nNodes) {
-            LOG_WRN(GAME, "Graph <%s> is not valid. Graph has been ignored.", name);
-            continue;
-        }
-        appendPolygon(*points, *counts, *n, polygon);
-    }
+    readTerrainGraphs(dynamic_cast<cLevel*>(stmp->level), stmp, eBadGraphLog::NAME_EVERY_GRAPH);
 }
 
 void cBrastel2GameScript::prepareFadeIn(tData* stmp)

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 cBrastel2HudScriptNativeStruct::cBrastel2HudScriptNativeStruct()
-    : NativeStruct("cBrastel2HudScriptNativeStruct", sizeof(tBrastel2HudScriptData))
+    : cCastleHudNativeStruct("cBrastel2HudScriptNativeStruct", sizeof(tBrastel2HudScriptData))
 {
     using T = tBrastel2HudScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -34,22 +34,7 @@ cBrastel2HudScriptNativeStruct::cBrastel2HudScriptNativeStruct()
     NATIVE_STRUCT_MEMBER(T, stats, "uint32[NUM_STAT_TYPES]");
     NATIVE_STRUCT_MEMBER(T, showNextStatTime, "float");
     NATIVE_STRUCT_MEMBER(T, monsterType, "eBrastel2MonsterTypes");
-    NATIVE_STRUCT_MEMBER(T, monstDescCapturingLineObject, "IObject*");
-    NATIVE_STRUCT_MEMBER(T, monstDescCapturingLineGeometry, "ILineGeometry*");
-    NATIVE_STRUCT_MEMBER(T, keyUp, "float");
-    NATIVE_STRUCT_MEMBER(T, keyDown, "float");
-    NATIVE_STRUCT_MEMBER(T, keyLeft, "float");
-    NATIVE_STRUCT_MEMBER(T, keyRight, "float");
-    NATIVE_STRUCT_MEMBER(T, keyReturn, "float");
-    NATIVE_STRUCT_MEMBER(T, keyEsc, "float");
-    NATIVE_STRUCT_MEMBER(T, mousePosX, "float");
-    NATIVE_STRUCT_MEMBER(T, mousePosY, "float");
-    NATIVE_STRUCT_MEMBER(T, mouseButton0, "float");
-    NATIVE_STRUCT_MEMBER(T, lastMousePosX, "float");
-    NATIVE_STRUCT_MEMBER(T, lastMousePosY, "float");
-    NATIVE_STRUCT_MEMBER(T, lastMouseButton0, "float");
-    NATIVE_STRUCT_MEMBER(T, level, "ILevel *");
-    NATIVE_STRUCT_MEMBER(T, hudLevel, "ILevel *");
+    addInputMembers<T>();
     NATIVE_STRUCT_MEMBER(T, blinkObject, "IObject*");
     NATIVE_STRUCT_MEMBER(T, blinkTimer, "float");
     NATIVE_STRUCT_MEMBER(T, isBlinking, "uint8");

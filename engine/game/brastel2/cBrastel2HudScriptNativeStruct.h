@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/game/common/cCastleHudNativeStruct.h"
 #include "engine/script/NativeStruct.h"
 
 #include <cstdint>
@@ -84,7 +85,7 @@ struct tBrastel2HudScriptData {
     int8_t winScreenDisplayState;
 };
 
-class cBrastel2HudScriptNativeStruct : public NativeStruct {
+class cBrastel2HudScriptNativeStruct : public cCastleHudNativeStruct {
 public:
     cBrastel2HudScriptNativeStruct();
 };

@@ -20,7 +20,9 @@
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/castleCommandLine.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleSetUp.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/debugHotkeys.h"
 #include "engine/kernel/IInput.h"
@@ -277,47 +279,17 @@ void cBrastel2::killTopTexture()
 
 void cBrastel2::initCursor()
 {
-    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
-    IMaterial* material = materials ? materials->getMaterial("/Common/cursor/cursor", cMaterialManager::VARIANT_ORDINARY)
-                                    : nullptr;
-    if (material)
-        material->preload();
-    cursor = kernelNew<ICursor>(ClassID::CURSOR);
-    if (!cursor) {
-        if (material)
-            materials->releaseMaterial(material);
-        return;
-    }
-    cursor->setMaterial(material);
-    cursor->setScale(0.8f);
-    cursor->setVisible(1);
-    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
-        windowPerspective->setCursor(cursor);
+    cursor = createCastleCursor("/Common/cursor/cursor", perspective);
 }
 
 void cBrastel2::killCursor()
 {
-    if (!cursor)
-        return;
-    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
-        windowPerspective->setCursor(nullptr);
-    if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && cursor->getMaterial())
-        materials->releaseMaterial(cursor->getMaterial());
-    releaseObject(cursor);
-    cursor = nullptr;
+    destroyCastleCursor(cursor, perspective);
 }
 
 void cBrastel2::preloadWaveBank()
 {
-    auto* waveBank = kernelSingleton<cWaveBank>(ClassID::WAVE_BANK);
-    if (!KV_ASSERT(GAME, waveBank != NULL))
-        return;
-    for (const char* name : WAVE_FILES) {
-        char path[64];
-        std::snprintf(path, sizeof(path), "sound/%s.wav", name);
-        if (cFileWave* wave = waveBank->getWave(path))
-            wave->load();
-    }
+    preloadCastleWaves(WAVE_FILES, sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]));
 }
 
 void cBrastel2::initFonts()
@@ -327,31 +299,12 @@ void cBrastel2::initFonts()
 
 void cBrastel2::initCamera()
 {
-    camera = new cBrastelCamera(WIDTH, HEIGHT);
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph)
-        camera->insert(graph, 1);
-    if (mainRenderTarget) {
-        mainRenderTarget->setCamera(camera);
-        if (graph)
-            graph->queueLink(camera, mainRenderTarget, 1, 0);
-    }
+    camera = createCastleCamera(WIDTH, HEIGHT, mainRenderTarget);
 }
 
 void cBrastel2::killCamera()
 {
-    if (!camera)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (mainRenderTarget) {
-        mainRenderTarget->setCamera(nullptr);
-        if (graph)
-            graph->removeLink(camera, mainRenderTarget);
-    }
-    if (graph)
-        camera->remove(graph);
-    delete camera;
-    camera = nullptr;
+    destroyCastleCamera(camera, mainRenderTarget);
 }
 
 void cBrastel2::initMenuScript()
@@ -359,11 +312,7 @@ void cBrastel2::initMenuScript()
     menuScriptComponent = createScriptComponent("brastel2MenuScript");
     if (!menuScriptComponent)
         return;
-    if (cDependencyGraph* graph = dependencyGraph()) {
-        menuScriptComponent->insert(graph, 1);
-        if (IDependencyNode* root = rootTimer())
-            graph->queueLink(root, menuScriptComponent, 1, 0);
-    }
+    linkScriptComponent(menuScriptComponent, {rootTimer()});
     IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
     setParameter<cBrastel2*>(environment, "brastel2", this);
     setParameter<IBrastel2Profile*>(environment, "profile", profile);
@@ -371,13 +320,7 @@ void cBrastel2::initMenuScript()
 
 void cBrastel2::killMenuScript()
 {
-    if (!menuScriptComponent)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph)
-        if (IDependencyNode* root = rootTimer())
-            graph->removeLink(root, menuScriptComponent);
-    destroyScriptComponent(menuScriptComponent, graph);
+    unlinkScriptComponent(menuScriptComponent, {rootTimer()});
 }
 
 void cBrastel2::initAchievementScript()

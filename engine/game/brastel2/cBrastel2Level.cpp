@@ -7,17 +7,16 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cLevelLoader.h"
-#include "engine/base/cLodDataContainer.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/brastel2/IBrastel2Profile.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/cBrastelCamera.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/kernel/IInput.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -118,11 +117,7 @@ void cBrastel2::initGame(const char* levelFile)
     }
     level = loaded;
     IRenderTarget* targets[] = {mainRenderTarget, nullptr};
-    level->setKvoDirectory("objects");
-    level->setKvbDirectory("objects");
-    level->setActiveGroups(isZombieMode() ? zombieGroups : normalGroups);
-    level->setRenderTargets(targets);
-    level->finishLoading();
+    finishCastleLevelLoading(level, isZombieMode() ? zombieGroups : normalGroups, targets);
     levelScriptComponent = level->getLevelScript();
     KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
     cDependencyGraph* graph = dependencyGraph();
@@ -164,11 +159,7 @@ void cBrastel2::initGame(const char* levelFile)
     if (hudLevel) {
         const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
                                          tutorial ? "tutorial" : "achievement", nullptr};
-        hudLevel->setKvoDirectory("objects");
-        hudLevel->setKvbDirectory("objects");
-        hudLevel->setActiveGroups(hudGroups);
-        hudLevel->setRenderTargets(targets);
-        hudLevel->finishLoading();
+        finishCastleLevelLoading(hudLevel, hudGroups, targets);
     }
 
     initPlayerObjectAndScript();
@@ -184,13 +175,7 @@ void cBrastel2::initGame(const char* levelFile)
     if (tutorial)
         initTutorialScript();
 
-    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
-        lodData->applyModifiers();
-    // The long frame of loading must not reach the game as one time step.
-    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER)) {
-        timer->update();
-        timer->update();
-    }
+    settleAfterLevelLoad();
     LOG_MSG(GAME, "Level <%s> started.", levelFile);
 }
 
@@ -275,29 +260,9 @@ void cBrastel2::initHudScript()
     hudScriptComponent = createScriptComponent("brastel2HudScript");
     if (!hudScriptComponent)
         return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph) {
-        hudScriptComponent->insert(graph, 1);
-        if (IDependencyNode* root = rootTimer())
-            graph->queueLink(root, hudScriptComponent, 1, 0);
-        if (levelScriptComponent)
-            graph->queueLink(levelScriptComponent, hudScriptComponent, 1, 0);
-    }
-    IScriptEnvironment* hud = hudScriptComponent->getEnvironment();
-    auto fill = [hud](const char* name, auto value, const char* assertion) {
-        if (KV_ASSERT_AS(GAME, parameterOf<decltype(value)>(hud, name) != nullptr, assertion))
-            setParameter(hud, name, value);
-    };
-    fill("gameScriptEnvironment", environmentOf(levelScriptComponent), "hudData_gameScriptEnvironment != NULL");
-    fill("renderTarget", mainRenderTarget, "hudData_renderTarget != NULL");
-    fill("cursor", cursor, "hudData_cursor != NULL");
-    fill("view", view, "hudData_view != NULL");
-    fill("level", level, "hudData_level != NULL");
-    fill("hudLevel", hudLevel, "hudData_hudLevel != NULL");
-    fill("playerControlScriptEnvironment", environmentOf(playerControlScriptComponent),
-         "hudData_playerControlScriptEnvironment != NULL");
-    if (auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM))
-        system->initScriptComponent(hudScriptComponent);
+    linkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
+    startHudScript(hudScriptComponent, {environmentOf(levelScriptComponent), mainRenderTarget, cursor, view, level, hudLevel,
+                                        environmentOf(playerControlScriptComponent)});
 }
 
 void cBrastel2::initTutorialScript()
@@ -305,12 +270,7 @@ void cBrastel2::initTutorialScript()
     tutorialScriptComponent = createScriptComponent("brastel2TutorialScript");
     if (!tutorialScriptComponent)
         return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph) {
-        tutorialScriptComponent->insert(graph, 1);
-        if (levelScriptComponent)
-            graph->queueLink(levelScriptComponent, tutorialScriptComponent, 1, 0);
-    }
+    linkScriptComponent(tutorialScriptComponent, {levelScriptComponent});
     IScriptEnvironment* tutorial = tutorialScriptComponent->getEnvironment();
     setParameter<IScriptComponent*>(tutorial, "gameScriptComponent", levelScriptComponent);
     setParameter<IScriptComponent*>(tutorial, "playerControlScriptComponent", playerControlScriptComponent);
@@ -326,26 +286,12 @@ void cBrastel2::initTutorialScript()
 
 void cBrastel2::killHudScript()
 {
-    if (!hudScriptComponent)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph) {
-        if (IDependencyNode* root = rootTimer())
-            graph->removeLink(root, hudScriptComponent);
-        if (levelScriptComponent)
-            graph->removeLink(levelScriptComponent, hudScriptComponent);
-    }
-    destroyScriptComponent(hudScriptComponent, graph);
+    unlinkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
 }
 
 void cBrastel2::killTutorialScript()
 {
-    if (!tutorialScriptComponent)
-        return;
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph && levelScriptComponent)
-        graph->removeLink(levelScriptComponent, tutorialScriptComponent);
-    destroyScriptComponent(tutorialScriptComponent, graph);
+    unlinkScriptComponent(tutorialScriptComponent, {levelScriptComponent});
 }
 
 void cBrastel2::killGame()

@@ -1,7 +1,8 @@
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
 #include "engine/base/cByteReader.h"
-#include "engine/kernel/IFileManager.h"
+#include "engine/game/common/castleFiles.h"
+#include "engine/game/common/castleRecordBytes.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/sound/ISound.h"
@@ -13,47 +14,8 @@ namespace {
 
 constexpr uint8_t CASTLES_PER_TERRITORY[IBrastel2Profile::NUM_BRASTEL2_TERRITORIES] = {1, 1, 1, 1, 1, 1, 1, 2, 2,
                                                                                       2, 2, 2, 3, 3, 3, 3, 1};
-// A high-score list holds at most this many entries: its count is eight bits.
-constexpr size_t MAX_HIGH_SCORE_ENTRIES = 255;
 
-void appendBytes(std::vector<uint8_t>& out, const void* bytes, size_t count)
-{
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    out.insert(out.end(), at, at + count);
-}
-
-void appendUInt32(std::vector<uint8_t>& out, uint32_t value)
-{
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    appendBytes(out, bytes, 4);
-}
-
-void appendInt32(std::vector<uint8_t>& out, int32_t value)
-{
-    appendUInt32(out, static_cast<uint32_t>(value));
-}
-
-template <class T, size_t N> void appendWords(std::vector<uint8_t>& out, const T (&values)[N])
-{
-    for (const T& value : values)
-        appendUInt32(out, static_cast<uint32_t>(value));
-}
-
-template <class T, size_t N> void readWords(const uint8_t*& at, T (&values)[N])
-{
-    for (T& value : values) {
-        value = static_cast<T>(cByteReader::littleEndian32(at));
-        at += 4;
-    }
-}
-
-template <class T, size_t N> void readBytes(const uint8_t*& at, T (&values)[N])
-{
-    static_assert(sizeof(T) == 1);
-    std::memcpy(values, at, N);
-    at += N;
-}
+using namespace castleRecord;
 
 // The level that counts as difficulty d of a record, or -1 for a value outside 0 to 3.
 int difficultySlot(int32_t difficulty)
@@ -96,19 +58,19 @@ void cBrastel2Profile::readRecord(const uint8_t* at, tPlayerRecord& record)
 
 void cBrastel2Profile::writeRecord(const tPlayerRecord& record, std::vector<uint8_t>& out)
 {
-    appendBytes(out, record.reserved0, sizeof(record.reserved0));
-    appendBytes(out, record.name, sizeof(record.name));
+    appendBytes(out, record.reserved0);
+    appendBytes(out, record.name);
     out.push_back(record.gender);
-    appendInt32(out, record.difficulty);
+    appendUInt32(out, static_cast<uint32_t>(record.difficulty));
     appendWords(out, record.territoryCompleted);
     for (const auto& difficulty : record.levelBestScore)
         for (const auto& territory : difficulty)
             appendWords(out, territory);
     appendWords(out, record.totalScore);
     appendWords(out, record.lives);
-    appendBytes(out, record.finalWin, sizeof(record.finalWin));
-    appendBytes(out, record.levelPerfect, sizeof(record.levelPerfect));
-    appendBytes(out, record.achievementCompleted, sizeof(record.achievementCompleted));
+    appendBytes(out, record.finalWin);
+    appendBytes(out, record.levelPerfect);
+    appendBytes(out, record.achievementCompleted);
     out.push_back(record.tutorialState);
     out.push_back(record.avatar);
     out.push_back(record.reserved1);
@@ -116,7 +78,7 @@ void cBrastel2Profile::writeRecord(const tPlayerRecord& record, std::vector<uint
     uint32_t bits;
     std::memcpy(&bits, &record.statFloat, sizeof(bits));
     appendUInt32(out, bits);
-    appendBytes(out, record.reserved2, sizeof(record.reserved2));
+    appendBytes(out, record.reserved2);
 }
 
 cBrastel2Profile::tPlayerRecord* cBrastel2Profile::current()
@@ -478,43 +440,18 @@ void cBrastel2Profile::setFullScreen(uint8_t value)
 
 void cBrastel2Profile::rebuildHighScores()
 {
-    highScoreEntries.clear();
-    for (const tPlayerRecord& record : players)
-        for (int d = 0; d < NUM_DIFFICULTIES && highScoreEntries.size() < MAX_HIGH_SCORE_ENTRIES; ++d) {
-            if (record.totalScore[d] == 0)
-                continue;
-            tHighScoreEntry entry{};
-            std::strncpy(entry.name, record.name, MAX_NAME_LENGTH);
-            entry.score = record.totalScore[d];
-            highScoreEntries.push_back(entry);
-        }
-    // Equal scores keep their order: earlier players first, lower difficulties first.
-    std::stable_sort(highScoreEntries.begin(), highScoreEntries.end(),
-                     [](const tHighScoreEntry& a, const tHighScoreEntry& b) { return a.score > b.score; });
+    highScoreEntries.rebuild(players);
 }
 
 const char* cBrastel2Profile::getHighScoreEntry(uint8_t entryId, uint32_t* score)
 {
-    if (!KV_ASSERT_AS(GAME, entryId < getNumHighScoreEntries(), "entryId < nHighScoreEntries")) {
-        if (score)
-            *score = 0;
-        return "";
-    }
-    if (score)
-        *score = highScoreEntries[entryId].score;
-    return highScoreEntries[entryId].name;
+    return highScoreEntries.entry(entryId, score);
 }
 
 uint32_t cBrastel2Profile::getBestHighScore()
 {
     const tPlayerRecord* record = current();
-    if (!record)
-        return 0;
-    uint32_t best = 0;
-    for (const tHighScoreEntry& entry : highScoreEntries)
-        if (std::strcmp(entry.name, record->name) == 0)
-            best = std::max(best, entry.score);
-    return best;
+    return record ? highScoreEntries.best(record->name) : 0;
 }
 
 // ---- the file --------------------------------------------------------------------------------
@@ -525,11 +462,8 @@ void cBrastel2Profile::load(const char* fileName)
     dataFileName = fileName ? fileName : "";
     hasDataFileName = true;
 
-    IFileManager* files = getFileManager();
-    cBinaryFile* file = files && fileName ? files->openBinaryFile(fileName, IFile::READ) : nullptr;
-    if (file) {
-        const std::vector<uint8_t> bytes = cByteReader::readWholeFile(file);
-        files->closeFile(file);
+    std::vector<uint8_t> bytes;
+    if (readCastleFile(fileName, bytes)) {
         cByteReader reader(bytes);
         int32_t recordSize = 0;
         if (reader.readInt32LE(recordSize) && recordSize == RECORD_SIZE) {
@@ -567,44 +501,12 @@ void cBrastel2Profile::load(const char* fileName)
 
 std::vector<uint8_t> cBrastel2Profile::serialize() const
 {
-    std::vector<uint8_t> out;
-    out.reserve(15 + static_cast<size_t>(RECORD_SIZE) * players.size());
-    appendInt32(out, RECORD_SIZE);
-    appendUInt32(out, static_cast<uint32_t>(players.size()));
-    for (const tPlayerRecord& record : players)
-        writeRecord(record, out);
-    appendInt32(out, currentPlayer);
-    out.push_back(soundVolume);
-    out.push_back(musicVolume);
-    out.push_back(fullScreen);
-    return out;
+    return profilesImage(RECORD_SIZE, players, writeRecord, currentPlayer, {soundVolume, musicVolume, fullScreen});
 }
 
 void cBrastel2Profile::save()
 {
     if (!KV_ASSERT_AS(GAME, hasDataFileName, "dataFileName != NULL"))
         return;
-    IFileManager* files = getFileManager();
-    if (!files)
-        return;
-    const std::vector<uint8_t> image = serialize();
-    const std::string temporary = dataFileName + TEMPORARY_SUFFIX;
-    cBinaryFile* file = files->openBinaryFile(temporary.c_str(), IFile::WRITE);
-    if (!file) {
-        LOG_ERR(GAME, "Failed to save the profiles: <%s> cannot be written.", temporary.c_str());
-        return;
-    }
-    const size_t written = file->write(image.data(), image.size());
-    file->flush();
-    files->closeFile(file);
-    if (written != image.size()) {
-        LOG_ERR(GAME, "Failed to save the profiles: <%s> took %zu of %zu bytes.", temporary.c_str(), written,
-                image.size());
-        files->deleteFile(temporary.c_str());
-        return;
-    }
-    if (!files->renameFile(temporary.c_str(), dataFileName.c_str())) {
-        LOG_ERR(GAME, "Failed to save the profiles: <%s> cannot replace <%s>.", temporary.c_str(), dataFileName.c_str());
-        files->deleteFile(temporary.c_str());
-    }
+    writeCastleFile(dataFileName.c_str(), serialize(), "the profiles");
 }

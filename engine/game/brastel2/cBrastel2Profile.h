@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/game/brastel2/IBrastel2Profile.h"
+#include "engine/game/common/cCastleHighScores.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,6 @@ class cBrastel2Profile : public IBrastel2Profile {
 public:
     static constexpr int32_t RECORD_SIZE = 1032;
     static constexpr uint8_t MAX_NAME_LENGTH = 10;
-    static constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 
     // One player, in the order and at the offsets of the file.
     struct tPlayerRecord {
@@ -43,11 +43,6 @@ public:
         int32_t statInt32[NUM_BRASTEL2_INT32_STATS];                                    // 988
         float statFloat;                                                                // 1024
         uint8_t reserved2[4];                                                           // 1028
-    };
-
-    struct tHighScoreEntry {
-        char name[12];
-        uint32_t score;
     };
 
     // Sound volume 100, music volume 60, full screen on, no players.
@@ -93,7 +88,7 @@ public:
     uint8_t getAvatar() override;
     void setAvatar(uint8_t avatar) override;
     void load(const char* fileName) override;
-    uint8_t getNumHighScoreEntries() override { return static_cast<uint8_t>(highScoreEntries.size()); }
+    uint8_t getNumHighScoreEntries() override { return highScoreEntries.count(); }
     const char* getHighScoreEntry(uint8_t entryId, uint32_t* score) override;
     uint32_t getBestHighScore() override;
     uint8_t getNumTerritoryCastles(uint8_t territoryId) override;
@@ -121,7 +116,7 @@ private:
     int32_t currentPlayer = 0;
     std::string dataFileName;
     bool hasDataFileName = false;
-    std::vector<tHighScoreEntry> highScoreEntries;
+    cCastleHighScores highScoreEntries;
     uint8_t soundVolume = 100;
     uint8_t musicVolume = 60;
     uint8_t fullScreen = 1;

@@ -1,0 +1,263 @@
+#include "engine/game/brastel/cBrastelDragonBlackScript.h"
+
+#include "engine/base/defaultmenuscripts/cUvData.h"
+#include "engine/game/brastel/brastelActors.h"
+
+#include <cstring>
+
+namespace {
+
+using tData = tBrastelDragonBlackScriptData;
+
+constexpr const char* STRUCT_NAME = "cBrastelDragonBlackScriptNativeStruct";
+constexpr float FIELD_WIDTH = 1024.0f;
+constexpr float FIELD_HEIGHT = 768.0f;
+
+} // namespace
+
+cBrastelDragonBlackScriptNativeStruct::cBrastelDragonBlackScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+{
+    using T = tData;
+    NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
+    NATIVE_STRUCT_MEMBER(T, playerScriptEnvironment, "IScriptEnvironment*");
+    NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
+    NATIVE_STRUCT_MEMBER(T, object, "IObject*");
+    NATIVE_STRUCT_MEMBER(T, speed, "float");
+    NATIVE_STRUCT_MEMBER(T, radius, "float");
+    NATIVE_STRUCT_MEMBER(T, objectPos, "float[3]");
+    NATIVE_STRUCT_MEMBER(T, initPosition, "float[3]");
+    NATIVE_STRUCT_MEMBER(T, initRotation, "float[9]");
+    NATIVE_STRUCT_MEMBER(T, rot, "float");
+    NATIVE_STRUCT_MEMBER(T, rotationSpeed, "float");
+    NATIVE_STRUCT_MEMBER(T, shootingTimer, "float");
+    NATIVE_STRUCT_MEMBER(T, firingSound, "ISoundInstance*");
+    NATIVE_STRUCT_MEMBER(T, uvData, "cUvData*");
+    NATIVE_STRUCT_MEMBER(T, animationFps, "float");
+    NATIVE_STRUCT_MEMBER(T, animationTimer, "float");
+    NATIVE_STRUCT_MEMBER(T, animationFramesX, "uint8");
+    NATIVE_STRUCT_MEMBER(T, animationFramesY, "uint8");
+    NATIVE_STRUCT_MEMBER(T, activeFrameId, "uint16");
+    NATIVE_STRUCT_MEMBER(T, textureWidth, "uint16");
+    NATIVE_STRUCT_MEMBER(T, textureHeight, "uint16");
+    NATIVE_STRUCT_MEMBER(T, width, "uint16");
+    NATIVE_STRUCT_MEMBER(T, height, "uint16");
+    NATIVE_STRUCT_MEMBER(T, fireballObjects, "IObject*[3]");
+    NATIVE_STRUCT_MEMBER(T, fireballUvData, "cUvData*[3]");
+    NATIVE_STRUCT_MEMBER(T, fireballPosX, "float[3]");
+    NATIVE_STRUCT_MEMBER(T, fireballPosY, "float[3]");
+    NATIVE_STRUCT_MEMBER(T, fireballRot, "float[3]");
+    NATIVE_STRUCT_MEMBER(T, fireballAnimationFps, "float");
+    NATIVE_STRUCT_MEMBER(T, fireballAnimationTimer, "float");
+    NATIVE_STRUCT_MEMBER(T, fireballActive, "int8[3]");
+    NATIVE_STRUCT_MEMBER(T, canBeKilledByPowerup, "uint8");
+    NATIVE_STRUCT_MEMBER(T, active, "int8");
+    NATIVE_STRUCT_MEMBER(T, lastActive, "int8");
+    NATIVE_STRUCT_MEMBER(T, difficulty, "int8");
+    NATIVE_STRUCT_MEMBER(T, isMovingClockwise, "int8");
+    NATIVE_STRUCT_MEMBER(T, fireballActiveFrameId, "uint8[3]");
+    NATIVE_STRUCT_MEMBER(T, fireballWidth, "uint8");
+    NATIVE_STRUCT_MEMBER(T, fireballHeight, "uint8");
+    NATIVE_STRUCT_MEMBER(T, fireballAnimationFramesX, "uint8");
+    NATIVE_STRUCT_MEMBER(T, fireballAnimationFramesY, "uint8");
+    NATIVE_STRUCT_MEMBER(T, padding, "char[1]");
+    NATIVE_STRUCT_MEMBER(T, fireballTextureWidth, "uint16");
+    NATIVE_STRUCT_MEMBER(T, fireballTextureHeight, "uint16");
+    addTailPadding();
+}
+
+cBrastelDragonBlackScript::tData* cBrastelDragonBlackScript::dataOf(IScriptEnvironment* environment)
+{
+    return blockOf<tData>(environment, STRUCT_NAME);
+}
+
+IScriptEnvironment* cBrastelDragonBlackScript::createEnvironment()
+{
+    return createNativeStructEnvironment(STRUCT_NAME);
+}
+
+void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp || !brastelActor::initBody(stmp))
+        return;
+    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "fireball%d", i);
+        stmp->fireballObjects[i] = stmp->level ? stmp->level->duplicateInstanceAutoId("game/fireball.kvo", name) : nullptr;
+        setObjectHidden(stmp->fireballObjects[i], true);
+        stmp->fireballActive[i] = 0;
+    }
+    stmp->firingSound = castleCreateSound("dragon_fireball");
+    brastelActor::initSprite(stmp);
+    stmp->active = 1;
+    stmp->lastActive = 1;
+    stmp->animationTimer = 0.0f;
+    stmp->shootingTimer = VOLLEY_PERIOD;
+    stmp->isMovingClockwise = static_cast<int8_t>(kvRand() % 2);
+    stmp->canBeKilledByPowerup = 1;
+
+    cCastleConfig config(CONFIG_FILE);
+    brastelActor::readConfig(stmp, config);
+    stmp->fireballAnimationFramesX = config.getByte("fireballAnimationFramesX", 0);
+    stmp->fireballAnimationFramesY = config.getByte("fireballAnimationFramesY", 0);
+    stmp->fireballAnimationFps = config.getFloat("fireballAnimationFps", 10.0f);
+    const uint32_t fireballFrames =
+        static_cast<uint32_t>(stmp->fireballAnimationFramesX) * stmp->fireballAnimationFramesY;
+    if (fireballFrames) {
+        for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
+            stmp->fireballActiveFrameId[i] = static_cast<uint8_t>(kvRand() % fireballFrames);
+    }
+    brastelActor::startAnimation(stmp);
+    if (fireballFrames) {
+        for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
+            stmp->fireballUvData[i] = attachUvData(stmp->fireballObjects[i]);
+        tSpriteSize size;
+        if (!readSpriteSize(stmp->fireballObjects[tData::NUM_FIREBALLS - 1], size))
+            KV_ASSERT_AS(GAME, false, "material->getTextureNumber() > 0");
+        stmp->fireballTextureWidth = size.textureWidth;
+        stmp->fireballTextureHeight = size.textureHeight;
+        stmp->fireballWidth = static_cast<uint8_t>(size.width);
+        stmp->fireballHeight = static_cast<uint8_t>(size.height);
+        stmp->fireballAnimationTimer = 0.0f;
+    }
+}
+
+void cBrastelDragonBlackScript::kill(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp)
+        return;
+    brastelActor::killBody(stmp);
+    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
+        detachUvData(stmp->fireballObjects[i], stmp->fireballUvData[i]);
+        if (stmp->level && stmp->fireballObjects[i])
+            stmp->level->deleteInstance(stmp->fireballObjects[i]);
+        stmp->fireballObjects[i] = nullptr;
+    }
+    castleReleaseSound(stmp->firingSound);
+}
+
+void cBrastelDragonBlackScript::step(IScriptEnvironment* environment)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp)
+        return;
+    brastelActor::hideWhenCaught(stmp);
+    const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
+    if (game && game->paused)
+        return;
+    const float dt = frameSeconds();
+    if (!(game && game->timeStopped))
+        flyFireballs(stmp, dt);
+    if (stmp->active && !(game && (game->timeStopped || game->monsterStop))) {
+        brastelActor::fly(stmp, HOMING, dt);
+        breathe(stmp, dt);
+    }
+    brastelActor::animate(stmp, dt);
+    if (!(game && game->timeStopped))
+        animateFireballs(stmp, dt);
+    testPlayerLine(stmp);
+}
+
+int cBrastelDragonBlackScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
+{
+    tData* stmp = dataOf(environment);
+    if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
+        return 0;
+    brastelActor::testCapture(stmp, "dragonBlackCapturedAtPosition");
+    return 1;
+}
+
+void cBrastelDragonBlackScript::flyFireballs(tData* stmp, float dt)
+{
+    const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
+    ICaptureArea* area = game ? game->captureArea : nullptr;
+    const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
+    const uint32_t n = area ? area->getNumLevelEdgePoints() : 0;
+    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
+        if (!stmp->fireballActive[i])
+            continue;
+        glm::vec2 heading(std::cos(stmp->fireballRot[i]), std::sin(stmp->fireballRot[i]));
+        heading *= 1.0f / std::sqrt(heading.x * heading.x + heading.y * heading.y);
+        const glm::vec4 at(stmp->fireballPosX[i] + heading.x * FIREBALL_SPEED * dt,
+                           stmp->fireballPosY[i] + heading.y * FIREBALL_SPEED * dt, stmp->objectPos[2] + 0.5f, 0.0f);
+        stmp->fireballPosX[i] = at.x;
+        stmp->fireballPosY[i] = at.y;
+        for (uint32_t j = 1; edge && j < n && stmp->fireballActive[i]; ++j)
+            if (pointNearSegment(edge[j - 1], edge[j], at, FIREBALL_RADIUS))
+                stmp->fireballActive[i] = 0;
+        if (at.x < 0.0f || at.x > FIELD_WIDTH || at.y < 0.0f || at.y > FIELD_HEIGHT)
+            stmp->fireballActive[i] = 0;
+        if (stmp->fireballActive[i])
+            placeObject(stmp->fireballObjects[i], at.x, at.y, at.z);
+        setObjectHidden(stmp->fireballObjects[i], !stmp->fireballActive[i]);
+    }
+}
+
+void cBrastelDragonBlackScript::breathe(tData* stmp, float dt)
+{
+    stmp->shootingTimer -= dt;
+    if (!(stmp->shootingTimer < 0.0f))
+        return;
+    for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
+        if (stmp->fireballActive[i])
+            return;
+    stmp->shootingTimer = VOLLEY_PERIOD;
+    castlePlayOnce(stmp->firingSound);
+    const float flight = stmp->rot + brastelActor::HALF_PI;
+    stmp->fireballRot[0] = flight;
+    stmp->fireballRot[1] = flight - FAN_ANGLE;
+    stmp->fireballRot[2] = flight + FAN_ANGLE;
+    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
+        stmp->fireballActive[i] = 1;
+        stmp->fireballPosX[i] = stmp->objectPos[0];
+        stmp->fireballPosY[i] = stmp->objectPos[1];
+        turnObject(stmp->fireballObjects[i], stmp->fireballRot[i]);
+    }
+}
+
+void cBrastelDragonBlackScript::animateFireballs(tData* stmp, float dt)
+{
+    const uint32_t frames = static_cast<uint32_t>(stmp->fireballAnimationFramesX) * stmp->fireballAnimationFramesY;
+    if (!frames)
+        return;
+    const uint32_t due = castleFramesDue(stmp->fireballAnimationTimer, stmp->fireballAnimationFps, dt);
+    if (!due)
+        return;
+    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
+        stmp->fireballActiveFrameId[i] = static_cast<uint8_t>((stmp->fireballActiveFrameId[i] + due) % frames);
+        castleShowFrame(stmp->fireballUvData[i], stmp->fireballActiveFrameId[i], stmp->fireballAnimationFramesX,
+                        stmp->fireballWidth, stmp->fireballHeight, stmp->fireballTextureWidth,
+                        stmp->fireballTextureHeight);
+    }
+}
+
+void cBrastelDragonBlackScript::testPlayerLine(tData* stmp)
+{
+    bool fireballs = false;
+    for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
+        fireballs = fireballs || (stmp->fireballActive[i] && stmp->fireballObjects[i]);
+    if (!stmp->active && !fireballs)
+        return;
+    tBrastelPlayerControlScriptData* player = brastelActor::vulnerablePlayer(stmp->playerScriptEnvironment);
+    if (!player)
+        return;
+    const glm::vec4 dragon(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f);
+    for (uint32_t i = 1; i <= brastelActor::lineSegments(player); ++i) {
+        if (stmp->active && brastelActor::lineSegmentNear(player, i, dragon, stmp->radius)) {
+            player->collidedWithEnemy = 1;
+            return;
+        }
+        for (int j = 0; j < tData::NUM_FIREBALLS; ++j) {
+            if (!stmp->fireballObjects[j] || !stmp->fireballActive[j])
+                continue;
+            const glm::vec4 at(stmp->fireballPosX[j], stmp->fireballPosY[j], stmp->objectPos[2] + 0.5f, 0.0f);
+            if (brastelActor::lineSegmentNear(player, i, at, FIREBALL_RADIUS)) {
+                player->collidedWithEnemy = 1;
+                stmp->fireballActive[j] = 0;
+                setObjectHidden(stmp->fireballObjects[j], true);
+                return;
+            }
+        }
+    }
+}

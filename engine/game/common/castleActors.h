@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+class ISoundInstance;
+class cConfigReader;
+struct cUvData;
+
+// What the castle games' level actors (towers, catapults, dragons, bats) share whatever the
+// game: the difficulty tables, sprite-sheet frames, sounds and their configuration files. Every
+// function takes a missing sound system, instance or reader quietly.
+
+// Projectile and monster speeds by difficulty: 0.5, 0.7, 0.9, 1.0 (a difficulty outside 0 to 3
+// is taken as the nearest one).
+float castleSpeedFactor(int difficulty);
+// The shortest time between two shots of a tower: 0.8, 0.4, 0.2, 0.0 seconds.
+float castleShortestShootingInterval(int difficulty);
+// A new time to the next shot: from the difficulty's shortest interval to 5.9 s in steps of 0.1 s.
+float castleDrawShootingInterval(int difficulty);
+
+// A frame step never advances an animation more often than this in one frame.
+constexpr uint32_t CASTLE_MOST_FRAMES_PER_STEP = 256;
+// The timer gains dt; answers how many frames of 1 / fps it holds, at most limit, and takes them
+// from the timer. A rate of 0 or less (or NaN) never advances.
+uint32_t castleFramesDue(float& timer, float fps, float dt, uint32_t limit = CASTLE_MOST_FRAMES_PER_STEP);
+// Shows frame f of a sheet of frames w x h texels, perRow a row, on a texture tw x th. A sheet
+// without a row length is taken as one frame a row, one without a texture size shows the first
+// frame.
+void castleShowFrame(cUvData* uvData, uint32_t frame, uint32_t perRow, uint32_t w, uint32_t h, uint32_t tw,
+                     uint32_t th);
+
+// ---- sounds (silent without a sound system) ----
+ISoundInstance* castleCreateSound(const char* cue);
+void castleReleaseSound(ISoundInstance*& instance);
+void castlePlayCue(const char* cue);
+void castlePlayOnce(ISoundInstance* instance);
+void castlePlayLooping(ISoundInstance* instance);
+// Pauses a playing instance.
+void castlePauseSound(ISoundInstance* instance);
+// Starts a stopped instance looping and resumes a paused one.
+void castleResumeLooping(ISoundInstance* instance);
+// Resumes a paused instance.
+void castleResumeSound(ISoundInstance* instance);
+void castleStopSound(ISoundInstance* instance);
+
+// One ini file read through the class registry's config reader; every key answers its default
+// when the file or the reader is missing.
+class cCastleConfig {
+public:
+    explicit cCastleConfig(const char* path);
+    ~cCastleConfig();
+    cCastleConfig(const cCastleConfig&) = delete;
+    cCastleConfig& operator=(const cCastleConfig&) = delete;
+    float getFloat(const char* key, float defaultValue);
+    int getInt(const char* key, int defaultValue);
+    // The low 8 bits of the integer.
+    uint8_t getByte(const char* key, int defaultValue) { return static_cast<uint8_t>(getInt(key, defaultValue)); }
+
+private:
+    cConfigReader* reader;
+};

@@ -1,0 +1,82 @@
+#include "engine/game/common/castleLevelScripts.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/cLodDataContainer.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/script/cScriptSystem.h"
+
+namespace {
+
+cDependencyGraph* dependencyGraph()
+{
+    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+}
+
+} // namespace
+
+void linkScriptComponent(IScriptComponent* component, std::initializer_list<IDependencyNode*> blockers)
+{
+    cDependencyGraph* graph = dependencyGraph();
+    if (!component || !graph)
+        return;
+    component->insert(graph, 1);
+    for (IDependencyNode* blocker : blockers)
+        if (blocker)
+            graph->queueLink(blocker, component, 1, 0);
+}
+
+void unlinkScriptComponent(IScriptComponent*& component, std::initializer_list<IDependencyNode*> blockers)
+{
+    if (!component)
+        return;
+    cDependencyGraph* graph = dependencyGraph();
+    for (IDependencyNode* blocker : blockers)
+        if (graph && blocker)
+            graph->removeLink(blocker, component);
+    destroyScriptComponent(component, graph);
+}
+
+void startHudScript(IScriptComponent* hud, const tCastleHudLinks& links)
+{
+    if (!hud)
+        return;
+    IScriptEnvironment* environment = hud->getEnvironment();
+    auto fill = [environment](const char* name, auto value, const char* assertion) {
+        if (KV_ASSERT_AS(GAME, parameterOf<decltype(value)>(environment, name) != nullptr, assertion))
+            setParameter(environment, name, value);
+    };
+    fill("gameScriptEnvironment", links.gameScriptEnvironment, "hudData_gameScriptEnvironment != NULL");
+    fill("renderTarget", links.renderTarget, "hudData_renderTarget != NULL");
+    fill("cursor", links.cursor, "hudData_cursor != NULL");
+    fill("view", links.view, "hudData_view != NULL");
+    fill("level", links.level, "hudData_level != NULL");
+    fill("hudLevel", links.hudLevel, "hudData_hudLevel != NULL");
+    fill("playerControlScriptEnvironment", links.playerControlScriptEnvironment,
+         "hudData_playerControlScriptEnvironment != NULL");
+    if (auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM))
+        system->initScriptComponent(hud);
+}
+
+void finishCastleLevelLoading(ILevel* level, const char* const* groups, IRenderTarget** targets)
+{
+    level->setKvoDirectory("objects");
+    level->setKvbDirectory("objects");
+    level->setActiveGroups(groups);
+    level->setRenderTargets(targets);
+    level->finishLoading();
+}
+
+void settleAfterLevelLoad()
+{
+    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
+        lodData->applyModifiers();
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER)) {
+        timer->update();
+        timer->update();
+    }
+}
