@@ -548,7 +548,71 @@ def hud_level():
     text += instance("achiUnlocked.title", "/hud", "achiUnlocked_title.kvo", 640, 726, 2.5, group="achievement")
     text += instance("achiUnlocked.icon", "/hud", "achiUnlocked_icon.kvo", 500, 694, 2.5, group="achievement")
     text += locator("achiUnlocked.text", 540, 690, 2.5)
+    text += hud_dialogs()
     text += "\t</instances>\n</level>\n"
+    return text
+
+
+# The HUD's dialogs: a panel each, buttons with their highlighted look, and the places of their
+# texts. Objects of a group show and hide with their dialog.
+HUD_MONSTERS = ("tower", "greenDragon", "boneDragon", "bloodBat", "ancientTower", "blackDragon", "redDragon", "letsarb",
+                "ballista", "orcTower", "darkTower", "magicOrb", "batCave", "ogre", "wall", "gate")
+
+
+def hud_dialogs():
+    panel = Picture(32, 32, (226, 206, 156, 245))
+    for i in range(2):
+        panel.rect(0, i, 32, i + 1, (60, 24, 2, 255))
+        panel.rect(0, 31 - i, 32, 32 - i, (60, 24, 2, 255))
+        panel.rect(i, 0, i + 1, 32, (60, 24, 2, 255))
+        panel.rect(31 - i, 0, 32 - i, 32, (60, 24, 2, 255))
+    save_picture("hud/panel.tga", panel)
+    material("/hud/panel", "hud/panel.tga")
+    obj("/hud/panel.kvo", kvo_quad("/hud/panel", 560, 400))
+    obj("/hud/monsterPanel.kvo", kvo_quad("/hud/panel", 700, 460))
+    for look, colour in (("button", (112, 72, 40, 255)), ("button_highlighted", (200, 150, 60, 255)),
+                         ("sign", (150, 40, 30, 255)), ("note", (90, 150, 220, 255))):
+        picture = Picture(16, 16, colour)
+        picture.rect(0, 0, 16, 1, GOLD)
+        picture.rect(0, 15, 16, 16, GOLD)
+        save_picture("hud/%s.tga" % look, picture)
+        material("/hud/%s" % look, "hud/%s.tga" % look)
+    obj("/hud/button.kvo", kvo_quad("/hud/button", 220, 48))
+    obj("/hud/button_highlighted.kvo", kvo_quad("/hud/button_highlighted", 220, 48))
+    obj("/hud/sign.kvo", kvo_quad("/hud/sign", 300, 40))
+    obj("/hud/note.kvo", kvo_quad("/hud/note", 400, 60))
+    obj("/hud/line.kvo", kvo_quad("/hud/button_highlighted", 360, 4))
+    text = ""
+
+    def dialog(group, panel_file, buttons, extras=()):
+        nonlocal text
+        text += instance("%s.panel" % group, "/hud", panel_file, 640, 400, 3.5, group=group)
+        for i, name in enumerate(buttons):
+            y = 300 - 60 * i if len(buttons) > 1 else 260
+            text += instance(name, "/hud", "button.kvo", 640, y, 3, group=group)
+            text += instance(name + "_highlighted", "/hud", "button_highlighted.kvo", 640, y, 2.9, group=group)
+        for name, file_name, x, y in extras:
+            text += instance(name, "/hud", file_name, x, y, 3, group=group)
+
+    dialog("pause", "panel.kvo", ("pause.return_to_game", "pause.retry", "pause.back_to_map"),
+           (("pause.squirrelBlink", "sign.kvo", 640, 520),))
+    dialog("confirm", "panel.kvo", ("confirm.ok", "confirm.back"))
+    for i in range(2):
+        text += locator("confirm.question_line%d" % i, 640, 500 - 40 * i, 2.5)
+    dialog("player_lose", "panel.kvo", ("lose.retry", "lose.back_to_map", "lose.quit_to_menu"),
+           (("lose.run_out_of_time", "sign.kvo", 640, 520), ("lose.run_out_of_lives", "sign.kvo", 640, 520)))
+    dialog("player_win", "panel.kvo", ("win.continue",),
+           (("win.perfect", "sign.kvo", 640, 560), ("playerWin.line", "line.kvo", 640, 340)))
+    for j in range(4):
+        text += locator("win_stats_%d_description" % j, 460, 500 - 40 * j, 2.5)
+        text += locator("win_stats_%d_score" % j, 820, 500 - 40 * j, 2.5)
+    dialog("monster_description", "monsterPanel.kvo", ("monsterDescription_OK",),
+           (("monsterDescription_newMonster", "sign.kvo", 640, 580),
+            ("monsterDescription_newBuilding", "sign.kvo", 640, 580)))
+    text = text.replace('name="monster_description.panel"', 'name="monsterDescription_background"')
+    for monster in HUD_MONSTERS:
+        text += instance("monsterDescription_%s" % monster, "/hud", "note.kvo", 640, 400, 3, group="monster_description")
+    text += locator("monsterDescription_monsterIcon", 640, 490, 2.5)
     return text
 
 
@@ -569,16 +633,265 @@ def fonts(fontgen):
 
 
 MENU = """<menu>
+	<page source="menus/main_menu.xml" />
+	<page source="menus/profiles.xml" />
+	<page source="menus/messageBoxSelectTutorial.xml" />
+	<page source="menus/map.xml" />
 	<script>
-		sequence initMainMenu() { initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence initMainMenu() { initMenu(); waitFrame(1); setPage('main_menu'); }
+		sequence goToMapSeq() { setPage('main_menu'); setPage('map'); }
+		sequence backToMenu() { setPage('main_menu'); }
+		sequence startTerritory() { killMenu(); initGame(); waitFrame(1); unpauseGame(); }
 		sequence retryAndContinue() { killGame(); initGame(); waitFrame(1); unpauseGame(); }
-		sequence backToMapFromGame() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
-		sequence backToMenuFromGame() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
-		sequence showFinalWin() { killGame(); initMenu(); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence backToMapFromGame() { killGame(); initMenu(); waitFrame(1); setPage('map'); startConqueringAnimation(); }
+		sequence backToMenuFromGame() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); }
+		sequence showFinalWin() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); }
 		sequence switchZombieMode() { switchZombieMode(); }
+		sequence quitGame() { exit(); }
 	</script>
 </menu>
 """
+
+MENU_LEVEL = "levels/menu/menu.kvl"
+FONT = "Otari-Bold"
+BUTTON_EVENTS = 'onMouseEnter="setColor(1, 0.85, 0.3)" onMouseLeave="setColor(1, 1, 1)"'
+
+PAGES = {
+    "main_menu": """<page id="main_menu" groupName="main_menu" source="%(level)s" script="brastel2MenuMainMenuPageScript">
+	<label font="%(font)s" object="menu_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">MENU_TITLE</label>
+	<label font="%(font)s" object="menu_greetingText" align="middle">MENU_GREETING</label>
+	<item id="button_new_game" object="menu_newGame" script="brastel2MenuNewGameButtonScript" initItem=""
+		onMouseEnter="select()" onMouseLeave="unselect()" onClick="onClick()">
+		<label font="%(font)s" object="menu_newGameText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">MENU_PLAY</label>
+	</item>
+	<item id="menu_profiles" object="menu_profilesButton" %(events)s onClick="setPage('profiles')">
+		<label font="%(font)s" object="menu_profilesText" align="middle">MENU_PROFILES</label>
+	</item>
+	<item id="menu_quit" object="menu_quitButton" backItem="" %(events)s onClick="runSequence('quitGame')">
+		<label font="%(font)s" object="menu_quitText" align="middle">MENU_QUIT</label>
+	</item>
+	<item id="menu_bird" object="menu_bird" script="brastel2MenuBirdScript" onMouseEnter="mouseEnter()" onMouseLeave="mouseLeave()" />
+</page>
+""",
+    "profiles": """<page id="profiles" groupName="profiles" source="%(level)s" script="brastel2MenuProfilePageScript">
+	<label font="%(font)s" object="profiles_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">PROFILES_TITLE</label>
+	<label id="profile_text_sir" font="%(font)s" object="profiles_sirText" align="left">Sir</label>
+	<label id="profile_text_lady" font="%(font)s" object="profiles_ladyText" align="left">Lady</label>
+%(fields)s	<item id="profile_details" object="profile_details" script="brastel2MenuProfileDetailsButtonScript"
+		onMouseEnter="highlight()" onMouseLeave="unhighlight()" onKey="handleKeyEvent()" onClick="onProfilesOK()" />
+	<item id="profiles_sir" object="genderSir" script="brastel2MenuGenderCheckboxScript"
+		onMouseEnter="highlight()" onMouseLeave="unhighlight()" onKey="handleKeyEvent()" onClick="setGender(0)" />
+	<item id="profiles_lady" object="genderLady" script="brastel2MenuGenderCheckboxScript"
+		onMouseEnter="highlight()" onMouseLeave="unhighlight()" onKey="handleKeyEvent()" onClick="setGender(1)" />
+	<item id="profiles_delete" object="profiles_deleteButton" %(events)s onKey="handleKeyEvent()" onClick="deleteSelectedProfile()">
+		<label font="%(font)s" object="profiles_deleteText" align="middle">PROFILES_DELETE</label>
+	</item>
+	<item id="profiles_back" object="profiles_backButton" backItem="" %(events)s onKey="handleKeyEvent()" onClick="setPage('main_menu')">
+		<label font="%(font)s" object="profiles_backText" align="middle">PROFILES_DONE</label>
+	</item>
+</page>
+""",
+    "messageBoxSelectTutorial": """<page id="messageBoxSelectTutorial" groupName="messageBoxSelectTutorial" source="%(level)s" script="brastel2MenuMsgBoxSelectTutorialScript">
+	<label font="%(font)s" object="msgBox_questionText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">TUTORIAL_QUESTION</label>
+	<item id="selectTutorial_no" object="msgBox_noButton" initItem="" backItem="" %(events)s onClick="runFunction('skipTutorial')">
+		<label font="%(font)s" object="msgBox_noText" align="middle">NO</label>
+	</item>
+	<item id="selectTutorial_yes" object="msgBox_yesButton" %(events)s onClick="runFunction('playTutorial')">
+		<label font="%(font)s" object="msgBox_yesText" align="middle">YES</label>
+	</item>
+	<script>
+		function skipTutorial() { setTutorialSkipped(); runSequence('goToMapSeq'); }
+		function playTutorial() { setTutorial(); runSequence('startTerritory'); }
+	</script>
+</page>
+""",
+    "map": """<page id="map" groupName="map" source="%(level)s" script="brastel2MapPageScript">
+	<label font="%(font)s" object="map_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">MAP_TITLE</label>
+%(territories)s	<item id="map_powerupClose" object="map_powerupClose" %(events)s onClick="onCloseClick()" />
+	<item id="map_back" object="map_backButton" backItem="" %(events)s onKey="backButtonOnKey()" onClick="runSequence('backToMenu')">
+		<label font="%(font)s" object="map_backText" align="middle">MAP_BACK</label>
+	</item>
+	<script>
+		function prepareTerritory() { selectCastleIfNecessary(); }
+	</script>
+</page>
+""",
+}
+
+MAP_TERRITORIES = {
+    # territory: outline (world coordinates, y up); the anchor of the territory lies inside.
+    0: [(280, 600), (410, 600), (420, 700), (270, 700)],
+    1: [(420, 540), (560, 540), (560, 650), (430, 650)],
+}
+
+
+def rect_quad(name, colour, width, height, u1=1.0, v1=1.0, border=None, size=(16, 16)):
+    picture = Picture(size[0], size[1], colour)
+    if border:
+        w, h = size
+        picture.rect(0, 0, w, 1, border)
+        picture.rect(0, h - 1, w, h, border)
+        picture.rect(0, 0, 1, h, border)
+        picture.rect(w - 1, 0, w, h, border)
+    save_picture("menu/%s.tga" % name, picture)
+    material("/menu/%s" % name, "menu/%s.tga" % name)
+    obj("/menu/%s.kvo" % name, kvo_quad("/menu/%s" % name, width, height, u1, v1))
+    return name + ".kvo"
+
+
+def rows_quad(name, rows, width, height, row_height):
+    """A sheet of coloured rows, the quad showing one row_height high strip of it."""
+    picture = Picture(64, 256, CLEAR)
+    for top, colour in rows:
+        picture.rect(2, int(top * 256) + 2, 62, int(top * 256 + row_height * 256) - 2, colour)
+    save_picture("menu/%s.tga" % name, picture)
+    material("/menu/%s" % name, "menu/%s.tga" % name)
+    obj("/menu/%s.kvo" % name, kvo_quad("/menu/%s" % name, width, height, 1.0, row_height))
+    return name + ".kvo"
+
+
+def menu_content():
+    parchment = (226, 206, 156, 255)
+    brown = (60, 24, 2, 255)
+    button = rect_quad("button", (112, 72, 40, 255), 260, 56, border=GOLD)
+    text = ""
+
+    def add(name, file_name, x, y, z, group):
+        nonlocal text
+        text += instance(name, "/menu", file_name, x, y, z, group=group)
+
+    def spot(name, x, y, z=20, size=30):
+        # A label's place; its rotation rows carry the text's height in menu units.
+        nonlocal text
+        text += locator(name, x, y, z).replace('_11="1"', '_11="%g"' % size).replace(
+            '_22="1"', '_22="%g"' % size).replace('_33="1"', '_33="%g"' % size)
+
+    # The main menu: sky, clouds, the play button (new game and continue, idle and highlighted
+    # rows), profiles, quit and the bird with its note.
+    add("menu_background", rect_quad("sky", (120, 170, 230, 255), 1280, 800), 640, 400, 95, "main_menu")
+    cloud = Picture(64, 32, CLEAR)
+    cloud.disc(20, 18, 12, WHITE)
+    cloud.disc(36, 14, 13, WHITE)
+    cloud.disc(48, 19, 10, WHITE)
+    save_picture("menu/cloud.tga", cloud)
+    material("/menu/cloud", "menu/cloud.tga")
+    obj("/menu/cloudBig.kvo", kvo_quad("/menu/cloud", 256, 128))
+    obj("/menu/cloudSmall.kvo", kvo_quad("/menu/cloud", 128, 64))
+    for i, (x, y) in enumerate(((300, 380), (900, 430))):
+        add("menu_cloudBig_%d" % i, "cloudBig.kvo", x, y, 90, "main_menu")
+    for i, (x, y) in enumerate(((150, 600), (1100, 560))):
+        add("menu_cloudSmall_%d" % i, "cloudSmall.kvo", x, y, 91, "main_menu")
+    play = rows_quad("newGame", [(0.0, (90, 170, 70, 255)), (0.375, (200, 150, 60, 255)),
+                                 (0.5, (140, 230, 110, 255)), (0.875, (250, 200, 90, 255))], 320, 80, 0.125)
+    add("menu_newGame", play, 640, 430, 50, "main_menu")
+    spot("menu_newGameText", 640, 430)
+    add("menu_profilesButton", button, 640, 330, 50, "main_menu")
+    spot("menu_profilesText", 640, 330)
+    add("menu_quitButton", button, 640, 250, 50, "main_menu")
+    spot("menu_quitText", 640, 250)
+    spot("menu_titleText", 640, 690)
+    spot("menu_greetingText", 640, 560)
+    bird = Picture(64, 32, CLEAR)
+    bird.disc(14, 16, 10, (90, 60, 40, 255))
+    bird.disc(46, 16, 10, (200, 60, 40, 255))
+    save_picture("menu/bird.tga", bird)
+    material("/menu/bird", "menu/bird.tga", address="repeat")
+    obj("/menu/bird.kvo", kvo_quad("/menu/bird", 64, 64, 0.5, 1.0))
+    add("menu_bird", "bird.kvo", 1040, 520, 50, "main_menu")
+    add("menu_note", rect_quad("note", (30, 30, 30, 255), 16, 20), 1070, 560, 49, "main_menu")
+
+    # The profiles page: six fields (idle, highlighted and selected rows), the arrow to the
+    # player's settings, the leaf beside the selected field and the gender tick boxes.
+    add("profiles_background", rect_quad("parchment", parchment, 1280, 800), 640, 400, 95, "profiles")
+    field = rows_quad("profileField", [(0.0, (180, 150, 100, 255)), (0.12890625, (120, 84, 50, 255)),
+                                       (0.2578125, (240, 220, 160, 255))], 420, 52, 0.12)
+    for i in range(6):
+        y = 620 - 70 * i
+        add("profile_field_%d" % i, field, 640, y, 50, "profiles")
+        spot("profile_field_text_%d" % i, 640, y)
+    details = Picture(128, 16, (90, 160, 60, 255))
+    details.rect(84, 0, 128, 16, GOLD)
+    save_picture("menu/details.tga", details)
+    material("/menu/details", "menu/details.tga", address="repeat")
+    obj("/menu/details.kvo", kvo_quad("/menu/details", 40, 40, 0.15, 1.0))
+    add("profile_details", "details.kvo", 880, 620, 45, "profiles")
+    add("profile_leaf", rect_quad("leaf", (70, 150, 50, 255), 24, 24), 400, 620, 45, "profiles")
+    tick = rows_quad("tick", [(0.0, WHITE), (0.12109375, GOLD), (0.24609375, (60, 140, 40, 255))], 24, 24, 0.12)
+    add("genderSir", tick, 278, 300, 40, "profiles")
+    add("genderLady", tick, 374, 300, 40, "profiles")
+    spot("profiles_sirText", 294, 300, 10)
+    spot("profiles_ladyText", 390, 300, 10)
+    add("profiles_deleteButton", button, 400, 120, 50, "profiles")
+    spot("profiles_deleteText", 400, 120)
+    add("profiles_backButton", button, 880, 120, 50, "profiles")
+    spot("profiles_backText", 880, 120)
+    spot("profiles_titleText", 640, 720)
+
+    # The tutorial question.
+    # In front of the main menu's texts, which stay under the question.
+    add("msgBox_background", rect_quad("msgBox", parchment, 700, 300, border=brown), 640, 400, 12,
+        "messageBoxSelectTutorial")
+    add("msgBox_noButton", button, 500, 330, 10, "messageBoxSelectTutorial")
+    add("msgBox_yesButton", button, 780, 330, 10, "messageBoxSelectTutorial")
+    spot("msgBox_noText", 500, 330, 5)
+    spot("msgBox_yesText", 780, 330, 5)
+    spot("msgBox_questionText", 640, 470, 5)
+
+    # The map: land, each territory's conquered picture, halberd, crown and glow, its outline as
+    # a graph, the powerup panel and the way back.
+    add("map_background", rect_quad("land", (160, 190, 110, 255), 1280, 800), 640, 400, 95, "map")
+    for territory, outline in MAP_TERRITORIES.items():
+        xs = [p[0] for p in outline]
+        ys = [p[1] for p in outline]
+        cx, cy = (min(xs) + max(xs)) / 2.0, (min(ys) + max(ys)) / 2.0
+        w, h = max(xs) - min(xs), max(ys) - min(ys)
+        add("map_territoryLand%d" % territory, rect_quad("territoryLand%d" % territory, (200, 180, 120, 255), w, h,
+                                                          border=brown), cx, cy, 80, "map")
+        add("map_territory%d_0" % territory, rect_quad("territoryWon%d" % territory, (90, 150, 220, 255), w - 8, h - 8),
+            cx, cy, 70, "map")
+        add("map_territory_glow%d_0" % territory, rect_quad("territoryGlow%d" % territory, (255, 240, 150, 255), w, h),
+            cx, cy, 75, "map")
+        add("map_halberd%d_0" % territory, rect_quad("halberd", (120, 30, 20, 255), 20, 40), cx, cy, 60, "map")
+        add("map_crownPerfect%d_0" % territory, rect_quad("crown", GOLD, 24, 16), cx + 30, cy + 30, 60, "map")
+        graph = "graph_%04d" % territory
+        write("objects/menu/%s.kvg" % graph, graph_file(outline))
+        text += ('\t\t<instance name="graph.%04d">\n\t\t\t<graphref set="/menu" filename="%s" />\n\t\t</instance>\n'
+                 % (territory, graph))
+    add("map_powerupBackground", rect_quad("powerupPanel", parchment, 400, 200, border=brown), 900, 200, 30, "map")
+    add("map_powerupUnlocked", rect_quad("powerupTitle", GOLD, 300, 30), 900, 270, 25, "map")
+    add("map_powerupClose", rect_quad("powerupClose", (160, 40, 30, 255), 30, 30), 1080, 280, 25, "map")
+    for i in range(9):
+        add("map_powerupDescription%02d" % i, rect_quad("powerupDescription%d" % i, (40 + 20 * i, 120, 200 - 15 * i, 255),
+                                                        300, 100), 900, 180, 25, "map")
+    add("map_backButton", button, 1100, 60, 50, "map")
+    spot("map_backText", 1100, 60)
+    spot("map_titleText", 640, 760)
+
+    level = ('<?xml version="1.0"?>\n<level version="0.1">\n\t<properties>\n\t</properties>\n\t<instances>\n' + text +
+             "\t</instances>\n</level>\n")
+    write(MENU_LEVEL, level)
+
+    fields = ""
+    for i in range(6):
+        fields += ('\t<item id="profile_field_%d" object="profile_field_%d" script="brastel2MenuProfileFieldScript"%s\n'
+                   '\t\tonMouseEnter="highlight()" onMouseLeave="unhighlight()" onKey="handleKeyEvent()" '
+                   'onClick="selectProfile(%d)">\n'
+                   '\t\t<label font="%s" object="profile_field_text_%d" align="middle" colorR="0.24" colorG="0.09" '
+                   'colorB="0.01">PROFILE_NAME_%d</label>\n\t</item>\n'
+                   % (i, i, ' initItem=""' if i == 0 else "", i, FONT, i, i))
+    territories = ""
+    for territory in MAP_TERRITORIES:
+        territories += ('\t<item id="territory%d" object="map_territoryLand%d" script="brastel2MenuTerritoryButtonScript"%s '
+                        'onKey="handleKeyEvent()" onClick="runFunction(\'prepareTerritory\')" />\n'
+                        % (territory, territory, ' initItem=""' if territory == 0 else ""))
+    values = {"level": MENU_LEVEL, "font": FONT, "events": BUTTON_EVENTS, "fields": fields, "territories": territories}
+    for name, page in PAGES.items():
+        write("menus/%s.xml" % name, page % values)
+    write("ini/config/main_menu.ini", "\n".join([
+        "// The clouds of the main menu: speeds in units a second, heights of the menu's 800.",
+        "cloudSmallSpeedMin = 12", "cloudSmallSpeedMax = 18", "cloudSmallYMin = 500", "cloudSmallYMax = 650",
+        "cloudBigSpeedMin = 18", "cloudBigSpeedMax = 26", "cloudBigYMin = 300", "cloudBigYMax = 450",
+        "finalWinTranslationYMin = 0", "finalWinTranslationYMax = 0", ""]))
 
 LANGUAGE = """__LANG__\teng
 achiName0\tFirst Land
@@ -591,6 +904,28 @@ achiName6\tPowder Keg
 achiName7\tSwift Feet
 achiName8\tSuper Combo
 achiName9\tPerfect Castle
+MENU_TITLE\tCastle Conquest
+MENU_GREETING\tWelcome, %s$(gender) %s$(playername)!
+MENU_PLAY\tPlay
+MENU_PROFILES\tPlayers
+MENU_QUIT\tQuit
+PROFILES_TITLE\tWho is playing?
+PROFILES_DELETE\tDelete
+PROFILES_DONE\tDone
+(create a new profile)\t(create a new profile)
+PROFILE_NAME_0\t%s$(profileName0)
+PROFILE_NAME_1\t%s$(profileName1)
+PROFILE_NAME_2\t%s$(profileName2)
+PROFILE_NAME_3\t%s$(profileName3)
+PROFILE_NAME_4\t%s$(profileName4)
+PROFILE_NAME_5\t%s$(profileName5)
+Sir\tSir
+Lady\tLady
+TUTORIAL_QUESTION\tPlay the tutorial first?
+YES\tYes
+NO\tNo
+MAP_TITLE\tChoose a land to conquer
+MAP_BACK\tBack
 Your progress on this level\tYour progress on this level
 will be lost!\twill be lost!
 """
@@ -598,6 +933,7 @@ will be lost!\twill be lost!
 
 if __name__ == "__main__":
     main()
+    menu_content()
     write("menu.xml", MENU)
     write("language.lang", LANGUAGE)
     write("ini/options.ini", "// The second castle game's options: vertical sync keeps the frame rate at the screen's.\n"

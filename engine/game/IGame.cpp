@@ -47,6 +47,9 @@ void IGame::goFullScreen()
     const tLetterbox box = computeLetterbox(screenWidth, screenHeight, viewWidth, viewHeight);
 
     if (windowPerspective) {
+        // The window covers the desktop from its corner; without a window manager nobody
+        // else moves it there.
+        windowPerspective->setWindowPosition(0, 0);
         windowPerspective->setWindowSize(screenWidth, screenHeight);
         if (view) {
             windowPerspective->setViewSize(view, box.width, box.height);

@@ -15,8 +15,9 @@
 //
 // Sizes come from the compiler, never from a table: the record is laid out for this build, and
 // every alignment gap is listed as a member named "padding", so that the sizes add up to the
-// record's size. Three type texts mean something to the environment: "IScript::tArray",
-// "int32" and "float"; every other text documents an opaque member.
+// record's size. Some type texts mean something to the environment: "IScript::tArray", "int32"
+// and "uint32" (an int32), "float", and "char[N]" (a text of N characters); every other text
+// documents an opaque member.
 class NativeStruct : public IBase {
 public:
     // className names the class in assertions; structSize is the record's size.

@@ -69,10 +69,15 @@ uint32_t cScriptEnvironment::getMemberTypeCode(const char* typeText)
         return IScript::SCRIPT_PARAMETER_UNKNOWN;
     if (std::strcmp(typeText, "IScript::tArray") == 0)
         return IScript::SCRIPT_PARAMETER_ARRAY;
-    if (std::strcmp(typeText, "int32") == 0)
+    // An unsigned 32-bit member reads as an int32 (menu labels print it with "%d").
+    if (std::strcmp(typeText, "int32") == 0 || std::strcmp(typeText, "uint32") == 0)
         return IScript::SCRIPT_PARAMETER_INT32;
     if (std::strcmp(typeText, "float") == 0)
         return IScript::SCRIPT_PARAMETER_FLOAT;
+    // A character array is a text of its own size: writers and readers bound it by the
+    // parameter's size, not by TEXT_PARAMETER_SIZE.
+    if (std::strncmp(typeText, "char[", 5) == 0)
+        return IScript::SCRIPT_PARAMETER_TEXT;
     return IScript::SCRIPT_PARAMETER_UNKNOWN;
 }
 
@@ -155,8 +160,13 @@ void cScriptEnvironment::addNativeStructMembers(const char* name)
         return;
     const uint32_t start = static_cast<uint32_t>(currentBlock.size());
     const uint16_t count = stmp->getMemberCount();
-    for (uint16_t i = 0; i < count; ++i)
-        appendParameter(getMemberTypeCode(stmp->getMemberType(i)), stmp->getMemberName(i), stmp->getMemberSize(i), 1);
+    for (uint16_t i = 0; i < count; ++i) {
+        // Alignment gaps stay opaque whatever their type text says.
+        const char* name = stmp->getMemberName(i);
+        const bool padding = name && std::strcmp(name, "padding") == 0;
+        const uint32_t type = padding ? IScript::SCRIPT_PARAMETER_UNKNOWN : getMemberTypeCode(stmp->getMemberType(i));
+        appendParameter(type, name, stmp->getMemberSize(i), 1);
+    }
     // The script uses its whole record in place: reserve all of it even when the member table
     // falls short of the struct size (the container has warned about that).
     const uint32_t end = start + stmp->getStructSize();

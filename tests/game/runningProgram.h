@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include <fcntl.h>
@@ -14,11 +15,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The program running in a folder, its output collected as it comes; with one argument on its
-// command line, or none.
+// The program running in a folder, its output collected as it comes; with the arguments given on
+// its command line.
 class cRunningProgram {
 public:
-    cRunningProgram(const std::string& folder, const std::string& display, const char* argument = nullptr)
+    // One argument, or none when it is null.
+    cRunningProgram(const std::string& folder, const std::string& display, const char* argument)
+        : cRunningProgram(folder, display,
+                          argument ? std::vector<std::string>{argument} : std::vector<std::string>{})
+    {
+    }
+    // The arguments make the program's command line.
+    cRunningProgram(const std::string& folder, const std::string& display, std::vector<std::string> arguments = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -33,7 +41,11 @@ public:
             setenv("SDL_VIDEODRIVER", "x11", 1);
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
-            execl("./kovrane", "kovrane", argument, static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>("kovrane")};
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv("./kovrane", argv.data());
             _exit(127);
         }
         close(fds[1]);

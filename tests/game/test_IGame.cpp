@@ -118,6 +118,9 @@ TEST_F(GameDefaults, FullScreenCoversTheDesktopAndLetterboxesTheViewThenSwitches
     EXPECT_TRUE(global.isFullScreen());
     EXPECT_EQ(perspective->getWindowWidth(), 1920);
     EXPECT_EQ(perspective->getWindowHeight(), 1080);
+    // The window leaves its windowed place for the desktop's corner.
+    EXPECT_EQ(perspective->getWindowData()->x, 0);
+    EXPECT_EQ(perspective->getWindowData()->y, 0);
     expectView(1728, 1080, 96, 0);
     // The renderer goes full screen once, last, after the window and the view have their sizes.
     ASSERT_FALSE(renderer.calls.empty());

@@ -4,7 +4,10 @@
 
 #include "brastel2TestSupport.h"
 
+#include "engine/base/menu/cMenu.h"
 #include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
+#include "engine/game/brastel2/cBrastel2MenuMainMenuPageScript.h"
+#include "engine/game/brastel2/cBrastel2MenuMapPageScript.h"
 #include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleScripts.h"
@@ -12,6 +15,9 @@
 #include "engine/base/IText.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 
 namespace {
@@ -88,47 +94,76 @@ TEST_F(Brastel2Play, CastleTextsKeepSizeAndTurnAndSpeakTheLanguageFile)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-// Started without "-loadLevel", the menu file's first sequence starts the first castle. It fades
-// in for 1.5 s; then a player who has not yet met the territory's monster is shown its
-// description, paused, and one who has plays.
-TEST_F(Brastel2Play, WithoutLoadLevelTheMenuFilesFirstSequenceStartsTheFirstCastle)
+cMenu* menuOf()
 {
-    for (const bool territoryDone : {false, true}) {
-        SCOPED_TRACE(territoryDone ? "territory 0 completed" : "fresh profile");
-        std::filesystem::remove("profiles.dat");
-        if (territoryDone) {
-            cBrastel2Profile setup;
-            setup.load("profiles.dat");
-            setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
-            setup.setTerritoryCompleted(0);
-        }
-        cBrastel2 game;
-        game.init("kovrane", engine.perspective, engine.view);
-        for (int i = 0; i < 10 && !levelRules(game); ++i)
-            engine.passes(1);
-        tBrastel2GameScriptData* rules = levelRules(game);
-        ASSERT_NE(rules, nullptr) << engine.log.all();
-        for (int i = 0; i < 100 && rules->levelStartState != tBrastel2GameScriptData::LEVEL_START_PLAYING; ++i)
-            engine.passes(1);
-        ASSERT_EQ(rules->levelStartState, tBrastel2GameScriptData::LEVEL_START_PLAYING);
-        EXPECT_EQ(rules->currTerritory, 0);
-        EXPECT_EQ(rules->currCastle, 0);
-        ASSERT_NE(player(game), nullptr);
-        EXPECT_FLOAT_EQ(player(game)->alignedPos[1], 96.0f);
-        auto* hud = blockOf<tBrastel2HudScriptData>(environmentOf(game.getHudScriptComponent()),
-                                                    "cBrastel2HudScriptNativeStruct");
-        ASSERT_NE(hud, nullptr);
-        if (territoryDone) {
-            EXPECT_EQ(rules->paused, 0);
-            EXPECT_EQ(hud->visible, 0);
-        } else {
-            EXPECT_EQ(rules->paused, 1);
-            EXPECT_EQ(hud->visible, 1);
-            EXPECT_EQ(hud->dialogType, tBrastel2HudScriptData::DIALOG_MONSTER_DESCRIPTION);
-            EXPECT_EQ(hud->monsterType, 0);
-        }
-        EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    return kernelSingleton<cMenu>(ClassID::MENU);
+}
+
+std::string activePageId()
+{
+    cMenu* menu = menuOf();
+    const char* id = menu && menu->getActivePage() ? menu->getActivePage()->root->getPropertyString("id") : nullptr;
+    return id ? id : "";
+}
+
+// Started without "-loadLevel", the menu file's first sequence shows the main menu, which asks
+// for a player first when none is chosen.
+TEST_F(Brastel2Play, WithoutLoadLevelAndWithoutAPlayerTheProfilesPageAsksForOne)
+{
+    std::filesystem::remove("profiles.dat");
+    cBrastel2 game;
+    game.init("kovrane", engine.perspective, engine.view);
+    for (int i = 0; i < 10 && activePageId().empty(); ++i)
+        engine.passes(1);
+    // No player: the profiles page, typing the first name into field 0.
+    ASSERT_EQ(activePageId(), "profiles") << engine.log.all();
+    IScriptEnvironment* page = environmentOf(cBrastel2::findMenuItem("profiles"));
+    EXPECT_EQ(valueOf<int32_t>(page, "hasActiveInput"), 1);
+    EXPECT_EQ(valueOf<int32_t>(page, "selectedProfile"), 0);
+    // Still no player: the main menu sends the player back.
+    EXPECT_EQ(menuOf()->runCommand("setPage", "'main_menu'"), 1);
+    EXPECT_EQ(activePageId(), "profiles");
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// A player greeted on the main menu goes to the map, which opens on the next territory to win;
+// that territory's castle starts from it.
+TEST_F(Brastel2Play, WithoutLoadLevelTheMainMenuLeadsOverTheMapToTheNextCastle)
+{
+    std::filesystem::remove("profiles.dat");
+    {
+        cBrastel2Profile setup;
+        setup.load("profiles.dat");
+        setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+        setup.setTerritoryCompleted(0);
     }
+    cBrastel2 game;
+    game.init("kovrane", engine.perspective, engine.view);
+    for (int i = 0; i < 10 && activePageId().empty(); ++i)
+        engine.passes(1);
+    ASSERT_EQ(activePageId(), "main_menu") << engine.log.all();
+    auto* greeting = cBrastel2MenuMainMenuPageScript::dataOf(environmentOf(cBrastel2::findMenuItem("main_menu")));
+    ASSERT_NE(greeting, nullptr);
+    EXPECT_STREQ(greeting->playername, "Tester");
+    EXPECT_STREQ(greeting->gender, "Lady");
+    EXPECT_EQ(valueOf<int32_t>(environmentOf(cBrastel2::findMenuItem("button_new_game")), "isNewGame"), 0);
+
+    EXPECT_EQ(menuOf()->runCommand("runSequence", "goToMapSeq"), 1);
+    for (int i = 0; i < 5 && activePageId() != "map"; ++i)
+        engine.passes(1);
+    ASSERT_EQ(activePageId(), "map");
+    auto* map = cBrastel2MenuMapPageScript::dataOf(environmentOf(cBrastel2::findMenuItem("map")));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->active, 1);
+    EXPECT_EQ(map->territoryId, 1);
+    EXPECT_EQ(menuOf()->runCommand("runFunction", "prepareTerritory"), 1);
+    for (int i = 0; i < 10 && !levelRules(game); ++i)
+        engine.passes(1);
+    tBrastel2GameScriptData* rules = levelRules(game);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    EXPECT_EQ(rules->currTerritory, 1);
+    EXPECT_EQ(rules->currCastle, 0);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
 TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)

@@ -6,12 +6,12 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
+#include "brastel2ProgramSupport.h"
 #include "runningProgram.h"
 #include "xvfbDisplay.h"
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
-#include "support/cLocalKernel.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,22 +41,13 @@ bool bluish(uint32_t pixel)
 
 TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
     cXvfbDisplay display(1920, 1080);
     if (!display.display)
         GTEST_SKIP() << "no virtual framebuffer server";
-
-    // The program's folder, also the root of this process's file manager for the profile.
     cFileTestKernel local;
     cTempFolder& folder = local.tmp;
-    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel2", folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(folder / "profiles.dat");
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-    folder.write("init", "initBrastel2();");
+    if (!prepareBrastel2Folder(folder))
+        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
     // A player in a window who has met the first territory's monster: play starts at once.
     {
         cBrastel2Profile profile;
@@ -66,7 +57,8 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
         profile.setFullScreen(0);
     }
 
-    cRunningProgram program(folder.path, display.name);
+    // The level straight from the command line, past the menu.
+    cRunningProgram program(folder.path, display.name, {"-loadLevel", "levels/green/12/green_level_12.kvl"});
     ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; }) && program.exitCode == -2)
         << program.text;
     Window window = 0;

@@ -85,15 +85,15 @@ TEST(Brastel2, AGameMadeAgainKeepsTheRegisteredScriptsAndSaysNothing)
 TEST(Brastel2, ScriptsNotBuiltYetSayItOnceAndAnswerNothing)
 {
     cBrastel2ScriptKernel registry;
-    IScript* tutorial = registry.script("brastel2TutorialScript");
-    ASSERT_NE(tutorial, nullptr);
-    IScriptEnvironment* first = tutorial->createEnvironment();
-    IScriptEnvironment* second = tutorial->createEnvironment();
-    EXPECT_EQ(registry.log.count("<brastel2TutorialScript> is not built"), 1) << registry.log.all();
-    EXPECT_EQ(tutorial->callFunction(first, "handlePlayerCapture", nullptr), 0);
-    EXPECT_EQ(tutorial->getNumBlockers(), 0u);
-    tutorial->deleteEnvironment(first);
-    tutorial->deleteEnvironment(second);
+    IScript* options = registry.script("brastel2MenuOptionsPageScript");
+    ASSERT_NE(options, nullptr);
+    IScriptEnvironment* first = options->createEnvironment();
+    IScriptEnvironment* second = options->createEnvironment();
+    EXPECT_EQ(registry.log.count("<brastel2MenuOptionsPageScript> is not built"), 1) << registry.log.all();
+    EXPECT_EQ(options->callFunction(first, "onShow", nullptr), 0);
+    EXPECT_EQ(options->getNumBlockers(), 0u);
+    options->deleteEnvironment(first);
+    options->deleteEnvironment(second);
     // The HUD's block exists before its script: the level rules write into it.
     IScript* hud = registry.script("brastel2HudScript");
     IScriptEnvironment* environment = hud->createEnvironment();

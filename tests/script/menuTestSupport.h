@@ -57,6 +57,8 @@ struct tRecordingRecord {
     IText* text;
     int32_t score;
     float speed;
+    uint32_t lives;
+    char tag[4];
 };
 
 class cRecordingNativeStruct : public NativeStruct {
@@ -72,6 +74,8 @@ public:
         NATIVE_STRUCT_MEMBER(tRecordingRecord, text, "IText *");
         NATIVE_STRUCT_MEMBER(tRecordingRecord, score, "int32");
         NATIVE_STRUCT_MEMBER(tRecordingRecord, speed, "float");
+        NATIVE_STRUCT_MEMBER(tRecordingRecord, lives, "uint32");
+        NATIVE_STRUCT_MEMBER(tRecordingRecord, tag, "char[4]");
         addTailPadding();
     }
 };

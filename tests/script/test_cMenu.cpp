@@ -126,6 +126,9 @@ TEST_F(MenuTest, LabelFormatsPrintOnlyPlainConversionsOfTheParametersType)
     tRecordingRecord* record = pageRecord("main");
     record->score = 42;
     record->speed = 2.5f;
+    record->lives = 3;
+    // A text member of four characters, full to its end: read no further than it.
+    std::memcpy(record->tag, "ABCD", 4);
     IScriptEnvironment* environment = page("main")->script->getEnvironment();
     std::strcpy(static_cast<char*>(environment->getParameter("name")), "Ann");
     const struct {
@@ -136,6 +139,7 @@ TEST_F(MenuTest, LabelFormatsPrintOnlyPlainConversionsOfTheParametersType)
         {"[%-4d$(score)]", "[42  ]"},
         {"%+.1f$(speed)", "+2.5"},
         {"%s$(name) wins", "Ann wins"},
+        {"%s$(tag)|%d$(lives)", "ABCD|3"},
         {"100%% sure", "100% sure"},
         {"%05d$(missing)|", "|"},
         // Conversions that do not fit the parameter, or are more than flags, width and

@@ -150,8 +150,35 @@ TEST_F(ScriptEnvironment, NativeStructBecomesOneEntryPerMember)
     EXPECT_EQ(*static_cast<uint8_t*>(environment.getParameter("enabled")), 1);
 }
 
+// A record with the member kinds that read as numbers and texts of their own size.
+struct tLabelRecord {
+    uint32_t volume;
+    char name[32];
+    uint8_t id;
+};
+
+class cLabelNativeStruct : public NativeStruct {
+public:
+    cLabelNativeStruct() : NativeStruct("cLabelNativeStruct", sizeof(tLabelRecord))
+    {
+        NATIVE_STRUCT_MEMBER(tLabelRecord, volume, "uint32");
+        NATIVE_STRUCT_MEMBER(tLabelRecord, name, "char[32]");
+        NATIVE_STRUCT_MEMBER(tLabelRecord, id, "uint8");
+        addTailPadding();
+    }
+};
+
 TEST_F(ScriptEnvironment, MemberTypeTextsGiveArrayInt32AndFloatCodes)
 {
+    container()->registerStruct(new cLabelNativeStruct, "cLabelNativeStruct");
+    environment.addParameter(IScript::SCRIPT_PARAMETER_STRUCT, "cLabelNativeStruct");
+    EXPECT_EQ(environment.getParameterType("volume"), static_cast<uint32_t>(IScript::SCRIPT_PARAMETER_INT32));
+    // A character array is a text of its own size; the alignment gap stays opaque.
+    EXPECT_EQ(environment.getParameterType("name"), static_cast<uint32_t>(IScript::SCRIPT_PARAMETER_TEXT));
+    EXPECT_EQ(environment.getParameterSize("name"), 32u);
+    EXPECT_EQ(environment.getParameterType("id"), static_cast<uint32_t>(IScript::SCRIPT_PARAMETER_UNKNOWN));
+    EXPECT_EQ(environment.getParameterType("padding"), static_cast<uint32_t>(IScript::SCRIPT_PARAMETER_UNKNOWN));
+
     environment.addParameter(IScript::SCRIPT_PARAMETER_STRUCT, "cTestScriptNativeStruct");
     EXPECT_EQ(environment.getParameterType("counter"), static_cast<uint32_t>(IScript::SCRIPT_PARAMETER_INT32));
     EXPECT_EQ(environment.getParameterType("speed"), static_cast<uint32_t>(IScript::SCRIPT_PARAMETER_FLOAT));

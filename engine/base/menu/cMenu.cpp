@@ -18,6 +18,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/script/IScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -619,8 +620,11 @@ bool cMenu::formatLabelText(const char* text, std::string& expanded)
                 std::memcpy(&number, value, sizeof(number));
                 std::snprintf(printed, sizeof(printed), format.c_str(), static_cast<double>(number));
             } else {
+                // A text member may be shorter than a text parameter: read no further than it.
+                const size_t room = std::min<size_t>(environment->getParameterSize(name.c_str()),
+                                                     IScript::TEXT_PARAMETER_SIZE);
                 const std::string parameter(static_cast<const char*>(value),
-                                            strnlen(static_cast<const char*>(value), IScript::TEXT_PARAMETER_SIZE));
+                                            strnlen(static_cast<const char*>(value), room));
                 std::snprintf(printed, sizeof(printed), format.c_str(), parameter.c_str());
             }
             if (!append(printed, std::strlen(printed)))

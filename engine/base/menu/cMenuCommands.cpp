@@ -536,6 +536,9 @@ void cMenu::switchPage(tPage* page, bool hideOld)
     }
     activePage = page;
     showPage(*page, true, true);
+    // The page's "onShow" may switch on to another page; that page keeps its own active item.
+    if (activePage != page)
+        return;
     for (tItem& item : page->items)
         item.quadValid = 0;
     calculateBoundingBoxes();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/game/common/castleMenu.h"
+
 #include <cstdint>
 
 class IObject;
@@ -7,15 +9,9 @@ class IScriptComponent;
 class IScriptEnvironment;
 struct cUvData;
 
-// What the first castle game's menu page scripts ask of the menu: the script components of its
-// pages and items by id, their environments, named calls to them, and commands.
+// What the first castle game's menu page scripts share beside the menu calls (castleMenu.h):
+// texture records, named parameters to read and write, and level objects.
 
-IScriptComponent* menuItem(const char* id);
-IScriptEnvironment* menuItemEnvironment(const char* id);
-// The item's script's answer, 0 when there is no such item.
-int callMenuItem(const char* id, const char* function, const char* parameters = nullptr);
-// A command of the menu's language ("setPage", "runSequence", ...); 0 without a menu.
-int runMenuCommand(const char* command, const char* parameters);
 // The v offset of a texture record (its u stays).
 void setUvV(cUvData* uvData, float v);
 // The named int32 or float parameter to read and write; a missing one is a scratch value, so

@@ -4,10 +4,13 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IRenderTarget.h"
 
+#include "engine/game/brastel2/brastel2MenuPages.h"
 #include "engine/game/brastel2/cBrastel2ActorScripts.h"
 #include "engine/game/brastel2/cBrastel2EmptyScript.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
-#include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
+#include "engine/game/brastel2/cBrastel2AchievementScript.h"
+#include "engine/game/brastel2/cBrastel2HudScript.h"
+#include "engine/game/brastel2/cBrastel2TutorialScript.h"
 #include "engine/game/brastel2/cBrastel2LevelFlagScript.h"
 #include "engine/game/brastel2/cBrastel2MenuScript.h"
 #include "engine/game/brastel2/cBrastel2PendingScript.h"
@@ -74,7 +77,7 @@ const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
      makeResource<cBrastel2GateOpeningScriptResource>},
     {"brastel2GateScript", "cBrastel2GateScriptNativeStruct", makeResource<cBrastel2GateScriptResource>},
     {"brastel2GraveScript", "cBrastel2GraveScriptNativeStruct", makeResource<cBrastel2GraveScriptResource>},
-    {"brastel2HudScript", "cBrastel2HudScriptNativeStruct", nullptr},
+    {"brastel2HudScript", "cBrastel2HudScriptNativeStruct", makeResource<cBrastel2HudScriptResource>},
     {"brastel2MenuFinalWinPageScript", "cBrastel2MenuFinalWinPageScriptNativeStruct", nullptr},
     {"brastel2MenuLeaderboardPageScript", "cBrastel2MenuLeaderboardPageScriptNativeStruct", nullptr},
     {"brastel2MagicOrbScript", "cBrastel2MagicOrbScriptNativeStruct", makeResource<cBrastel2MagicOrbScriptResource>},
@@ -88,9 +91,10 @@ const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
     {"brastel2PatrolScript", "cBrastel2PatrolScriptNativeStruct", makeResource<cBrastel2PatrolScriptResource>},
     {"brastel2PlayerControlScript", "cBrastel2PlayerControlScriptNativeStruct",
      makeResource<cBrastel2PlayerControlScriptResource>},
-    {"brastel2TutorialScript", "cBrastel2TutorialScriptNativeStruct", nullptr},
+    {"brastel2TutorialScript", "cBrastel2TutorialScriptNativeStruct", makeResource<cBrastel2TutorialScriptResource>},
     {"brastel2LetsarbScript", "cBrastel2LetsarbScriptNativeStruct", makeResource<cBrastel2LetsarbScriptResource>},
-    {"brastel2AchievementScript", "cBrastel2AchievementScriptNativeStruct", nullptr},
+    {"brastel2AchievementScript", "cBrastel2AchievementScriptNativeStruct",
+     makeResource<cBrastel2AchievementScriptResource>},
     {"brastel2MenuAchievementsPageScript", "cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
     {"brastel2ZombieScript", "cBrastel2ZombieScriptNativeStruct", makeResource<cBrastel2ZombieScriptResource>},
     {"brastel2LevelFlagScript", "cBrastel2LevelFlagScriptNativeStruct", makeResource<cBrastel2LevelFlagScriptResource>},
@@ -135,9 +139,9 @@ const tStructRow STRUCT_ROWS[cBrastel2::NUM_NATIVE_STRUCTS] = {
     {"cBrastel2MenuTerritoryButtonScriptNativeStruct", nullptr},
     {"cBrastel2PatrolScriptNativeStruct", makeStruct<cBrastel2PatrolScriptNativeStruct>},
     {"cBrastel2PlayerControlScriptNativeStruct", makeStruct<cBrastel2PlayerControlScriptNativeStruct>},
-    {"cBrastel2TutorialScriptNativeStruct", nullptr},
+    {"cBrastel2TutorialScriptNativeStruct", makeStruct<cBrastel2TutorialScriptNativeStruct>},
     {"cBrastel2LetsarbScriptNativeStruct", makeStruct<cBrastel2LetsarbScriptNativeStruct>},
-    {"cBrastel2AchievementScriptNativeStruct", nullptr},
+    {"cBrastel2AchievementScriptNativeStruct", makeStruct<cBrastel2AchievementScriptNativeStruct>},
     {"cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
     {"cBrastel2ZombieScriptNativeStruct", makeStruct<cBrastel2ZombieScriptNativeStruct>},
     {"cBrastel2LevelFlagScriptNativeStruct", makeStruct<cBrastel2LevelFlagScriptNativeStruct>},
@@ -218,8 +222,9 @@ void cBrastel2::registerScripts()
         // A game made again in the same run finds its scripts registered: they keep no state.
         if (system->findScriptResource(row.name))
             continue;
-        IScriptResource* resource =
-            row.make ? row.make() : new cBrastel2PendingScriptResource(row.name, row.structName);
+        IScriptResource* resource = row.make ? row.make() : makeMenuPageResource(row.name);
+        if (!resource)
+            resource = new cBrastel2PendingScriptResource(row.name, row.structName);
         registerCastleScript(resource, row.name);
     }
 }
@@ -229,7 +234,10 @@ void cBrastel2::registerNativeStructs()
     auto* container = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     if (!container)
         return;
-    for (const tStructRow& row : STRUCT_ROWS)
-        if (row.make && !container->findStruct(row.name))
-            registerCastleStruct(row.make(), row.name);
+    for (const tStructRow& row : STRUCT_ROWS) {
+        if (container->findStruct(row.name))
+            continue;
+        if (NativeStruct* made = row.make ? row.make() : makeMenuPageStruct(row.name))
+            registerCastleStruct(made, row.name);
+    }
 }

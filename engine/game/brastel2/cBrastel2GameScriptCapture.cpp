@@ -89,7 +89,7 @@ bool isTutorial(const tData* stmp)
 // The tutorial's current step, or -1 outside the tutorial.
 int32_t tutorialStep(const tData* stmp)
 {
-    const int32_t* step = parameterOf<int32_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
+    const uint8_t* step = parameterOf<uint8_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
     return step ? *step : -1;
 }
 

@@ -170,7 +170,7 @@ void cBrastel2GameScript::step(IScriptEnvironment* environment)
             stmp->levelObjectsFadeTimer = 1.0f;
             stmp->levelStartState = tData::LEVEL_START_PLAYING;
             if (isTutorial(stmp)) {
-                setParameter<int32_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 0);
+                setParameter<uint8_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 0);
             } else {
                 stmp->paused = 0;
                 const int32_t monster = cBrastel2::isZombieMode()
@@ -455,7 +455,7 @@ void cBrastel2GameScript::pickUpPowerup(tData* stmp, int slot)
     int32_t type = 0;
     if (isTutorial(stmp)) {
         type = 1;
-        const int32_t* step = parameterOf<int32_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
+        const uint8_t* step = parameterOf<uint8_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
         if (step && *step == 15)
             callScript(stmp->tutorialScriptComponent, "powerupPickedUp");
     } else {

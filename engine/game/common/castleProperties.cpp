@@ -6,6 +6,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/script/IScript.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +43,13 @@ int setCastleParameterText(IScriptEnvironment* environment, const char* name, co
         std::memcpy(at, &number, sizeof(number));
         return 1;
     }
-    case IScript::SCRIPT_PARAMETER_TEXT:
-        std::snprintf(static_cast<char*>(at), IScript::TEXT_PARAMETER_SIZE, "%s", value);
+    case IScript::SCRIPT_PARAMETER_TEXT: {
+        // A text member of the block may be shorter than a text parameter.
+        const size_t room = std::min<size_t>(environment->getParameterSize(name), IScript::TEXT_PARAMETER_SIZE);
+        if (room > 0)
+            std::snprintf(static_cast<char*>(at), room, "%s", value);
         return 1;
+    }
     default:
         // Codes above the known kinds are taken without a change.
         if (type > 15)

@@ -1,0 +1,192 @@
+// The built program starting the second castle game from its main menu on a display of its own:
+// a new player is typed in, the tutorial is declined, the map opens on the first territory, its
+// castle is won with the win-the-map key sequence, and the map comes back with the territory
+// conquered and the next one open; the profile on disk holds the progress.
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "brastel2ProgramSupport.h"
+#include "runningProgram.h"
+#include "xvfbDisplay.h"
+
+#include "engine/game/brastel2/cBrastel2Profile.h"
+
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr char LEVEL_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 800;
+
+struct tColour {
+    int r, g, b;
+};
+// The pages' backgrounds and the conquered territory, as the sample content draws them.
+constexpr tColour SKY = {120, 170, 230};
+constexpr tColour PARCHMENT = {226, 206, 156};
+constexpr tColour LAND = {160, 190, 110};
+constexpr tColour CONQUERED = {90, 150, 220};
+constexpr tColour HALBERD = {120, 30, 20};
+
+bool near(uint32_t pixel, tColour colour)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return std::abs(r - colour.r) < 24 && std::abs(g - colour.g) < 24 && std::abs(b - colour.b) < 24;
+}
+
+// Window pixels (y down) of menu points (y up).
+constexpr int CORNER_X = 60, CORNER_Y = HEIGHT - 760;
+constexpr int CENTRE_X = 640, CENTRE_Y = HEIGHT - 400;
+constexpr int TERRITORY0_X = 300, TERRITORY0_Y = HEIGHT - 620;
+// Territory 1's halberd: the territory can be attacked.
+constexpr int HALBERD1_X = 495, HALBERD1_Y = HEIGHT - 595;
+
+// With KV_SHOTS set, a picture is written there as a PPM file named after what it shows.
+void saveShot(const char* what, const cXvfbDisplay::tShot& shot)
+{
+    const char* folder = std::getenv("KV_SHOTS");
+    if (!folder || !shot.width)
+        return;
+    FILE* f = std::fopen((std::string(folder) + "/" + what + ".ppm").c_str(), "wb");
+    if (!f)
+        return;
+    std::fprintf(f, "P6 %d %d 255\n", shot.width, shot.height);
+    for (uint32_t p : shot.pixels) {
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                      static_cast<unsigned char>(p)};
+        std::fwrite(rgb, 1, 3, f);
+    }
+    std::fclose(f);
+}
+
+TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesBackToTheMap)
+{
+    cXvfbDisplay display(1920, 1080);
+    if (!display.display)
+        GTEST_SKIP() << "no virtual framebuffer server";
+    cFileTestKernel local;
+    cTempFolder& folder = local.tmp;
+    if (!prepareBrastel2Folder(folder))
+        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+    // No player yet, in a window.
+    {
+        cBrastel2Profile profile;
+        profile.load("profiles.dat");
+        profile.setFullScreen(0);
+    }
+
+    cRunningProgram program(folder.path, display.name);
+    Window window = 0;
+    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel 2")) != 0 || program.poll(); }))
+        << program.text;
+    std::vector<cXvfbDisplay::tShot> pages;
+    auto waitForPage = [&](const char* what, auto looksRight) {
+        cXvfbDisplay::tShot shot;
+        const bool seen = waitFor([&] {
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
+        });
+        saveShot(what, shot);
+        program.poll();
+        EXPECT_TRUE(seen) << what << ": " << std::hex << (shot.width ? shot.at(CORNER_X, CORNER_Y) : 0) << " "
+                          << (shot.width ? shot.at(CENTRE_X, CENTRE_Y) : 0) << "\n" << program.text;
+        pages.push_back(shot);
+        return seen;
+    };
+    // Each key is held for a few frames, as a hand would: the program reads the keys once a
+    // frame, and frames are slow on a software renderer under load.
+    auto press = [&](KeySym key) {
+        display.sendKey(window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        display.sendKey(window, key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    auto type = [&](const char* letters) {
+        for (const char* c = letters; *c; ++c)
+            press(XK_a + (*c - 'a'));
+    };
+
+    // Presses the key now and then until the picture shows the page asked for: a page or dialog
+    // takes keys once it has come up, and a key too many on the map would start the next castle.
+    auto pressUntil = [&](const char* what, KeySym key, auto looksRight) {
+        int tries = 0;
+        cXvfbDisplay::tShot shot;
+        const bool seen = waitFor([&] {
+            if (tries++ % 10 == 0)
+                press(key);
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
+        });
+        saveShot(what, shot);
+        program.poll();
+        EXPECT_TRUE(seen) << what << "\n" << program.text;
+        pages.push_back(shot);
+        return seen;
+    };
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); };
+
+    // With no player the main menu sends the player to the profiles page, typing a new name.
+    ASSERT_TRUE(waitForPage("profiles", [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), PARCHMENT); }));
+    settle();
+    type("test");
+    // Return takes the name, then the page's button leads to the main menu.
+    ASSERT_TRUE(pressUntil("main menu", XK_Return, [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); }));
+    // Play: the tutorial question over the menu; "no" is the first answer.
+    ASSERT_TRUE(pressUntil("tutorial question", XK_Return, [](auto& s) {
+        return near(s.at(CORNER_X, CORNER_Y), SKY) && near(s.at(CENTRE_X, CENTRE_Y + 100), PARCHMENT);
+    }));
+    // The map: territory 0 open, territory 1 not yet.
+    ASSERT_TRUE(pressUntil("map", XK_Return, [](auto& s) {
+        return near(s.at(CORNER_X, CORNER_Y), LAND) && !near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) &&
+               !near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
+    }));
+    // The cursor starts on territory 0; Return starts its castle, where the territory's monster
+    // is described first.
+    constexpr int PANEL_X = 640, PANEL_Y = HEIGHT - 500;
+    ASSERT_TRUE(pressUntil("monster description", XK_Return, [](auto& s) {
+        return !near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(PANEL_X, PANEL_Y), PARCHMENT);
+    }));
+    EXPECT_EQ(program.count(LEVEL_LINE), 1) << program.text;
+    ASSERT_TRUE(pressUntil("castle", XK_Return, [](auto& s) { return !near(s.at(PANEL_X, PANEL_Y), PARCHMENT); }));
+    // Play resumes once the dialog has gone; the win-the-map keys win the castle. Return skips
+    // the results, then continues to the map.
+    settle();
+    type("quietriversrundeeply");
+    ASSERT_TRUE(pressUntil("map again", XK_Return, [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), LAND); }));
+    // The conquered territory fades in; the next one shows its halberd.
+    ASSERT_TRUE(waitForPage("map after the win", [](auto& s) {
+        return near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) && near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
+    }));
+    pages.erase(pages.end() - 2);
+    for (size_t i = 1; i < pages.size(); ++i)
+        EXPECT_FALSE(pages[i].pixels == pages[i - 1].pixels) << "page " << i << " looks like the one before";
+
+    display.sendKey(window, XK_Alt_L, true);
+    display.sendKey(window, XK_F4, true);
+    display.sendKey(window, XK_F4, false);
+    display.sendKey(window, XK_Alt_L, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.count("ERR"), 0) << program.text;
+
+    cBrastel2Profile kept;
+    kept.load("profiles.dat");
+    ASSERT_EQ(kept.getNumPlayers(), 1u);
+    EXPECT_STREQ(kept.getName(0), "test");
+    EXPECT_EQ(kept.getCurrentPlayer(), 0);
+    EXPECT_EQ(kept.getTutorialState(), IBrastel2Profile::TUTORIAL_STATE_SKIPPED);
+    EXPECT_TRUE(kept.getTerritoryCompleted(0));
+    EXPECT_FALSE(kept.getTerritoryCompleted(1));
+}
+
+} // namespace
