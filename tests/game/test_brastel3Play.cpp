@@ -171,8 +171,8 @@ TEST_F(Brastel3Play, AFailedLoadIsReportedAndKillReleasesWhatInitMade)
     EXPECT_EQ(cBrastel3::getInstance(), nullptr);
 }
 
-// The level's properties: "backgroundMaterial" sets the three aliases, float and int32 members
-// take their values, other members and unknown names are refused.
+// The level's properties: "backgroundMaterial" sets the three aliases, float, int32 and uint32
+// members take their values, other members and unknown names are refused.
 TEST_F(Brastel3Play, LevelPropertiesSetFloatMembersAndRefuseTheRest)
 {
     cBrastel3 game;
@@ -187,7 +187,8 @@ TEST_F(Brastel3Play, LevelPropertiesSetFloatMembersAndRefuseTheRest)
     } cases[] = {
         {"levelTime 90", 1, nullptr},
         {"backgroundMaterial /levels/level1", 1, nullptr},
-        {"nLevelPixels 5", -1, "The parameter type of <nLevelPixels> is not supported"},
+        {"nLevelPixels 5", 1, nullptr},
+        {"paused 1", -1, "The parameter type of <paused> is not supported"},
         {"noSuchThing 1", -1, "Parameter not found with name <noSuchThing>"},
         {"levelTime", -1, nullptr},
     };
