@@ -355,8 +355,7 @@ void cBrastelTutorialScript::setUpStep(tData* stmp, uint8_t step, float ok[2])
     }
     case 16:
         if (player) {
-            if (game->hudScriptEnvironment)
-                setObjectHidden(player->deathAnimationObject, true);
+            setObjectHidden(player->deathAnimationObject, true);
             setObjectHidden(player->object, false);
             player->collidedWithEnemy = 0;
             player->deathAnimationTimer = 0.0f;
