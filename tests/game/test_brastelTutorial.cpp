@@ -5,6 +5,7 @@
 #include "brastelTestSupport.h"
 
 #include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
 #include "engine/base/ITexture.h"
 #include "engine/base/cPlaneObject.h"
 #include "engine/game/brastel/cBrastelProfile.h"
@@ -14,6 +15,9 @@
 #include "engine/render/cRenderComponent.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -144,15 +148,17 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
             EXPECT_FLOAT_EQ(player(game)->posX, 480.0f);
             EXPECT_FLOAT_EQ(player(game)->posY, 296.0f);
         }
-        if (row.open == 12)
+        if (row.open == 12) {
             EXPECT_GT(levelOf(game)->getNScriptComponents("brastelDragonGreenScript"), 0u);
+        }
         if (row.open == 14) {
             EXPECT_FALSE(shown(t->blackPlanes[1]->getObject()));
             EXPECT_TRUE(edgeHasCorner(rules, 980, 584));
             EXPECT_FLOAT_EQ(player(game)->posX, 650.0f);
         }
-        if (row.open == 15)
+        if (row.open == 15) {
             EXPECT_GT(levelOf(game)->getNScriptComponents("brastelTowerScript"), 0u);
+        }
         if (row.open == 17) {
             EXPECT_FALSE(shown(t->blackPlanes[2]->getObject()));
             // The power-up pops in the rules' next frame.
@@ -181,6 +187,59 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
     saved.load("profiles.dat");
     EXPECT_TRUE(saved.getTutorialCompleted());
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The mouse choice leads to step 1, whose OK button follows the player; answering no at the
+// end leaves the tutorial not completed.
+TEST_F(BrastelTutorial, TheMouseChoiceAndANoAtTheEnd)
+{
+    cBrastel game;
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    engine.passes(2);
+    tTutorial* t = tutorial(game);
+    ASSERT_NE(t, nullptr) << engine.log.all();
+    press(game, &tTutorial::keyUp);
+    press(game, &tTutorial::keyReturn);
+    EXPECT_EQ(t->currentTutorial, 1);
+    EXPECT_EQ(levelRules(game)->paused, 1);
+    const glm::vec4 ok = worldPositionOf(t->highlightedButtons[cBrastelTutorialScript::BUTTON_OK]);
+    EXPECT_FLOAT_EQ(ok.x, 282.0f + 41.0f);
+    EXPECT_FLOAT_EQ(ok.y, -117.0f + 438.0f);
+
+    announce(game, 21);
+    press(game, &tTutorial::keyLeft);
+    EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_NO);
+    press(game, &tTutorial::keyReturn);
+    EXPECT_EQ(levelRules(game)->paused, 0);
+    cBrastelProfile saved;
+    saved.load("profiles.dat");
+    EXPECT_FALSE(saved.getTutorialCompleted());
+}
+
+// A HUD level with one message too many: the surplus fills no place beyond the last step (the
+// planes after the messages stay the tutorial's own) and the count is reported.
+TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
+{
+    std::stringstream text;
+    text << std::ifstream("levels/game.kvl").rdbuf();
+    std::string hud = text.str();
+    const std::string extra = "\t\t<instance name=\"tutorialText.6(99)\" group=\"tutorial\">\n"
+                              "\t\t\t<objectref set=\"/tutorial\" filename=\"message.kvo\" />\n\t\t</instance>\n";
+    const size_t end = hud.find("\t</instances>");
+    ASSERT_NE(end, std::string::npos);
+    hud.insert(end, extra);
+    std::ofstream("levels/game.kvl") << hud;
+
+    cBrastel game;
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    engine.passes(2);
+    tTutorial* t = tutorial(game);
+    ASSERT_NE(t, nullptr) << engine.log.all();
+    EXPECT_EQ(engine.log.count("messageObjectIndex == NUM_MESSAGE_OBJECT_NAMES"), 1) << engine.log.all();
+    for (IPlane* plane : t->blackPlanes)
+        ASSERT_NE(plane, nullptr);
+    EXPECT_STRNE(t->messageObjects[21]->getObjectName(), "tutorialText.6(99)");
+    EXPECT_EQ(t->currentTutorial, 0);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cNearData.h"
 #include "engine/base/cPlaneObject.h"
-#include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/menu/cMenu.h"
 #include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel/cBrastelGameScript.h"
@@ -21,6 +20,7 @@
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleFieldRules.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScreen.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/IInput.h"
@@ -382,23 +382,8 @@ void cBrastelTutorialScript::setUpStep(tData* stmp, uint8_t step, float ok[2])
 
 void cBrastelTutorialScript::computeButtonBoundingBoxes(tData* stmp)
 {
-    for (int i = 0; i < tData::NUM_BUTTON_TYPES; ++i) {
-        float* box = stmp->buttonBoundingBoxes[i];
-        box[0] = box[1] = box[2] = box[3] = 0.0f;
-        IObject* object = stmp->highlightedButtons[i];
-        auto* space = object ? dynamic_cast<cSpacePartitionComponent*>(
-                                   object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
-                             : nullptr;
-        if (!space)
-            continue;
-        glm::vec4 minimum, maximum;
-        space->getBoundingBox(minimum, maximum);
-        const glm::vec4 at = worldPositionOf(object);
-        box[0] = minimum.x + at.x;
-        box[1] = minimum.y + at.y;
-        box[2] = maximum.x + at.x;
-        box[3] = maximum.y + at.y;
-    }
+    for (int i = 0; i < tData::NUM_BUTTON_TYPES; ++i)
+        worldBoundingBox(stmp->highlightedButtons[i], stmp->buttonBoundingBoxes[i]);
 }
 
 void cBrastelTutorialScript::showTutorial(tData* stmp, uint8_t step)
@@ -471,13 +456,8 @@ void cBrastelTutorialScript::selectButton(tData* stmp, uint8_t button)
 
 uint8_t cBrastelTutorialScript::findButtonUnderMouse(tData* stmp)
 {
-    float at[2] = {stmp->mousePosX, stmp->mousePosY};
-    if (IWindowComponent* view = stmp->view) {
-        at[0] -= view->x;
-        at[1] -= view->y;
-        view->toNormalized(at);
-    }
-    const float x = at[0] * HUD_WIDTH, y = at[1] * HUD_HEIGHT;
+    const glm::vec2 at = layoutPointAtPixel(stmp->view, stmp->mousePosX, stmp->mousePosY, HUD_WIDTH, HUD_HEIGHT);
+    const float x = at.x, y = at.y;
     uint8_t first = BUTTON_OK, last = BUTTON_OK;
     if (stmp->currentTutorial == 21) {
         first = BUTTON_YES;
