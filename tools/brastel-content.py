@@ -421,8 +421,45 @@ def hud_level():
     t += instance("achievementUnlocked.background", "/hud", "achievement.kvo", 512, 680, 3, group="achievement")
     t += instance("achievementUnlocked.icon", "/hud", "icon.kvo", 420, 680, 2.5, group="achievement")
     t += instance("achievementUnlocked.text", "/hud", "stamp.kvo", 560, 680, 2.5, group="achievement")
+    t += tutorial_objects()
     t += "\t</instances>\n</level>\n"
     write("levels/game.kvl", t)
+
+
+# Message panels of the tutorial's steps, each placed above its OK button; steps 1 and 7 are
+# moved by the player's position, so theirs are offsets. The names end in "(n)" like a copy's.
+TUTORIAL_MESSAGES = [
+    ("tutorialText.1ControlSelect", 512, 450), ("tutorialText.1MouseControlMoving", 260, -50),
+    ("tutorialText.1MouseControlConquering", 320, 440), ("tutorialText.1MouseControlCapture", 310, 476),
+    ("tutorialText.1KeyboardControlMovingAndConquering", 305, 450), ("tutorialText.1WaterAndSwampInfo", 512, 660),
+    ("tutorialText.1AfterFirstCapture", 230, 40), ("tutorialText.2", 362, 460),
+    ("tutorialText.2CaptureTheFort", 400, 472), ("tutorialText.2FirstFortCaptured", 358, 396),
+    ("tutorialText.3", 378, 392), ("tutorialText.3CaptureDragon", 287, 282), ("tutorialText.3DragonCaptured", 296, 236),
+    ("tutorialText.4", 566, 420), ("tutorialText.4CaptureTrigger", 440, 426), ("tutorialText.4TowerDestroyed", 610, 400),
+    ("tutorialText.5", 427, 232), ("tutorialText.5PowerupCaptured", 482, 268), ("tutorialText.5PowerupTypes", 512, 388),
+    ("tutorialText.6", 495, 218), ("tutorialText.TutorialsCompleted", 512, 450),
+]
+
+
+def tutorial_objects():
+    """The tutorial's group of the HUD level: messages and the yes/no and control buttons; the
+    OK button's two objects, which the game makes itself; the black planes' material."""
+    obj("/tutorial/message.kvo", kvo_quad("/hud/dialog", 340, 96))
+    obj("/tutorial/button.kvo", kvo_quad("/hud/button", 110, 32))
+    obj("/tutorial/buttonHighlighted.kvo", kvo_quad("/hud/button_highlighted", 110, 32))
+    obj("/tutorial/tutorialOK.kvo", kvo_quad("/hud/button", 90, 28))
+    obj("/tutorial/tutorialOKHighlighted.kvo", kvo_quad("/hud/button_highlighted", 90, 28))
+    material("plane", shader="flat", diffuse=(0, 0, 0), comment="The tutorial's covers of the field not yet opened.")
+    t = ""
+    for i, (name, x, y) in enumerate(TUTORIAL_MESSAGES):
+        t += instance("%s(%d)" % (name, i), "/tutorial", "message.kvo", x, y, 9, group="tutorial")
+    for name, file_name, x in (("tutorial.yes", "button.kvo", 440), ("tutorial.no", "button.kvo", 584),
+                               ("tutorial.yesHighlighted", "buttonHighlighted.kvo", 440),
+                               ("tutorial.noHighlighted", "buttonHighlighted.kvo", 584),
+                               ("tutorial.mouseHighlighted", "buttonHighlighted.kvo", 440),
+                               ("tutorial.keyboardHighlighted", "buttonHighlighted.kvo", 584)):
+        t += instance(name, "/tutorial", file_name, x, 420, 8, group="tutorial")
+    return t
 
 
 # ---- the menu ------------------------------------------------------------------------------
@@ -732,6 +769,8 @@ def main():
     # Territory 4: Letsarb.
     level("level04_1", [(460, 560, 600, 660)], 3, (AREA_MIN[0], 250),
           actors=[("letsarb0", "letsarb.kvo", 600, 400, None)])
+    # The tutorial: one fort in the field its first step opens.
+    level("tutorial", [(300, 420, 370, 480)], 4, (AREA_MIN[0], 438))
     hud_level()
     menu()
     write("ini/config/player.ini", "// The knight: four walking frames; the death animation 4 x 4 frames.\n"

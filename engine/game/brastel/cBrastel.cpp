@@ -21,6 +21,7 @@
 #include "engine/game/brastel/cBrastelMenuScript.h"
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
 #include "engine/game/brastel/cBrastelTowerScript.h"
+#include "engine/game/brastel/cBrastelTutorialScript.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -59,7 +60,7 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelMapPageScript", nullptr, makeCastleResource<cBrastelMenuMapPageScriptResource>},
     {"brastelMenuOptionsPageScript", nullptr, makeCastleResource<cBrastelMenuOptionsPageScriptResource>},
     {"brastelTerritoryButtonScript", nullptr, makeCastleResource<cBrastelMenuTerritoryButtonScriptResource>},
-    {"brastelTutorialScript", "cBrastelTutorialScriptNativeStruct", nullptr},
+    {"brastelTutorialScript", nullptr, makeCastleResource<cBrastelTutorialScriptResource>},
     {"brastelPlayerControlScript", nullptr, makeCastleResource<cBrastelPlayerControlScriptResource>},
     {"brastelLetsarbScript", nullptr, makeCastleResource<cBrastelLetsarbScriptResource>},
 };
@@ -77,7 +78,7 @@ const tCastleStructRow STRUCT_ROWS[cBrastel::NUM_NATIVE_STRUCTS] = {
     {"cBrastelHudScriptNativeStruct", makeCastleStruct<cBrastelHudScriptNativeStruct>},
     {"cBrastelMenuTerritoryButtonScriptNativeStruct", makeCastleStruct<cBrastelMenuTerritoryButtonScriptNativeStruct>},
     {"cBrastelPlayerControlScriptNativeStruct", makeCastleStruct<cBrastelPlayerControlScriptNativeStruct>},
-    {"cBrastelTutorialScriptNativeStruct", nullptr},
+    {"cBrastelTutorialScriptNativeStruct", makeCastleStruct<cBrastelTutorialScriptNativeStruct>},
     {"cBrastelLetsarbScriptNativeStruct", makeCastleStruct<cBrastelLetsarbScriptNativeStruct>},
 };
 

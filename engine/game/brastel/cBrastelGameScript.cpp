@@ -475,7 +475,7 @@ int cBrastelGameScript::callFunction(IScriptEnvironment* environment, const char
     if (report->enemyCode != 0)
         appendCapturedEnemy(stmp, report->enemyCode);
     if (report->enemyCode == ENEMY_GREEN_DRAGON && stmp->tutorialScriptEnvironment)
-        setParameter<int32_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 13);
+        setParameter<uint8_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 13);
     const uint32_t points = addScore(stmp, report->points);
     if (report->statistic >= 0)
         addStatistic(stmp, report->statistic, points);

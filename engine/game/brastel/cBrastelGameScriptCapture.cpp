@@ -139,7 +139,7 @@ void cBrastelGameScript::handlePlayerCapture(tData* stmp)
         if (uint8_t* powerups = parameterOf<uint8_t>(achievements, "numPowerups"))
             ++*powerups;
         if (stmp->tutorialScriptEnvironment)
-            setParameter<int32_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 18);
+            setParameter<uint8_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 18);
     }
 
     if (ISound* sound = kernelSingleton<ISound>(ClassID::SOUND))
@@ -151,14 +151,14 @@ void cBrastelGameScript::handlePlayerCapture(tData* stmp)
             playerWin(stmp);
         return;
     }
-    int32_t* current = parameterOf<int32_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
-    const int32_t step = current ? *current : -1;
+    const uint8_t* current = parameterOf<uint8_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
+    const int step = current ? *current : -1;
     if (step == 4 || step == 5)
-        setParameter<int32_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 7);
+        setParameter<uint8_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 7);
     else if (step == 9 && stmp->nCapturedCastlePixels >= 3780)
-        setParameter<int32_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 10);
+        setParameter<uint8_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 10);
     else if (step == 20 && isWon(stmp))
-        setParameter<int32_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 21);
+        setParameter<uint8_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 21);
 }
 
 void cBrastelGameScript::handleCapturedArea(tData* stmp, const glm::vec4* points, uint32_t n)

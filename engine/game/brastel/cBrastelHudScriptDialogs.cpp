@@ -16,6 +16,7 @@
 #include "engine/game/brastel/cBrastelGameScript.h"
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScreen.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/kernel/IInput.h"
@@ -118,13 +119,8 @@ void amountText(int type, uint32_t amount, char* text, size_t size)
 
 uint8_t cBrastelHudScript::findButtonUnderMouse(tData* stmp)
 {
-    float point[2] = {stmp->mousePosX, stmp->mousePosY};
-    if (IWindowComponent* view = stmp->view) {
-        point[0] -= view->x;
-        point[1] -= view->y;
-        view->toNormalized(point);
-    }
-    const float x = point[0] * HUD_WIDTH, y = point[1] * HUD_HEIGHT;
+    const glm::vec2 at = layoutPointAtPixel(stmp->view, stmp->mousePosX, stmp->mousePosY, HUD_WIDTH, HUD_HEIGHT);
+    const float x = at.x, y = at.y;
     for (uint8_t i = 0; i < stmp->nButtons && i < tData::MAX_BRASTEL_DIALOG_BUTTONS; ++i) {
         const float* box = stmp->buttonBoundingBoxes[i];
         if (x >= box[0] && y >= box[1] && x <= box[2] && y <= box[3])
@@ -135,23 +131,8 @@ uint8_t cBrastelHudScript::findButtonUnderMouse(tData* stmp)
 
 void cBrastelHudScript::computeButtonBoundingBoxes(tData* stmp)
 {
-    for (uint8_t i = 0; i < stmp->nButtons && i < tData::MAX_BRASTEL_DIALOG_BUTTONS; ++i) {
-        float* box = stmp->buttonBoundingBoxes[i];
-        box[0] = box[1] = box[2] = box[3] = 0.0f;
-        IObject* object = stmp->highlightedButtons[i];
-        auto* space = object ? dynamic_cast<cSpacePartitionComponent*>(
-                                   object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
-                             : nullptr;
-        if (!space)
-            continue;
-        glm::vec4 minimum, maximum;
-        space->getBoundingBox(minimum, maximum);
-        const float* world = space->getObjectTranform();
-        box[0] = minimum.x + world[12];
-        box[1] = minimum.y + world[13];
-        box[2] = maximum.x + world[12];
-        box[3] = maximum.y + world[13];
-    }
+    for (uint8_t i = 0; i < stmp->nButtons && i < tData::MAX_BRASTEL_DIALOG_BUTTONS; ++i)
+        worldBoundingBox(stmp->highlightedButtons[i], stmp->buttonBoundingBoxes[i]);
 }
 
 void cBrastelHudScript::changeActiveButton(tData* stmp, int delta)

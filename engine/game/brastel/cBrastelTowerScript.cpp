@@ -27,7 +27,7 @@ using tData = tBrastelTowerScriptData;
 constexpr const char* STRUCT_NAME = "cBrastelTowerScriptNativeStruct";
 constexpr float TWO_PI = 6.2831855f;
 // The tutorial's step after a tower's explosion.
-constexpr int32_t TUTORIAL_TOWER_GONE = 16;
+constexpr uint8_t TUTORIAL_TOWER_GONE = 16;
 
 } // namespace
 
@@ -199,7 +199,7 @@ void cBrastelTowerScript::explode(tData* stmp, const tBrastelGameScriptData* gam
             if (stmp->level && stmp->turretExplosionObject)
                 stmp->level->hideObject(stmp->turretExplosionObject);
             if (game && game->tutorialScriptEnvironment)
-                setParameter<int32_t>(game->tutorialScriptEnvironment, "nextTutorial", TUTORIAL_TOWER_GONE);
+                setParameter<uint8_t>(game->tutorialScriptEnvironment, "nextTutorial", TUTORIAL_TOWER_GONE);
             return;
         }
         castleShowFrame(stmp->turretExplosionUvData, stmp->activeTurretExplosionFrameId, stmp->turretExplosionFramesX,

@@ -211,3 +211,20 @@ IObject* findOrCreateLevelObject(ILevel* level, const char* name, const char* fi
     const int32_t templateKey = file ? level->getObject(file) : -1;
     return templateKey >= 0 ? level->createInstanceAutoId(templateKey, name, 0, nullptr) : nullptr;
 }
+
+void worldBoundingBox(IObject* object, float box[4])
+{
+    box[0] = box[1] = box[2] = box[3] = 0.0f;
+    auto* space = object ? dynamic_cast<cSpacePartitionComponent*>(
+                               object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
+                         : nullptr;
+    if (!space)
+        return;
+    glm::vec4 minimum, maximum;
+    space->getBoundingBox(minimum, maximum);
+    const float* world = space->getObjectTranform();
+    box[0] = minimum.x + world[12];
+    box[1] = minimum.y + world[13];
+    box[2] = maximum.x + world[12];
+    box[3] = maximum.y + world[13];
+}

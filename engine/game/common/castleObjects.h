@@ -66,5 +66,9 @@ class ILevel;
 // record's factor.
 cNearData* attachFadeRecord(IObject* object, float factor);
 
+// The object's local bounding box shifted by its world translation: (min x, min y, max x, max y);
+// zeros without a space-partition component.
+void worldBoundingBox(IObject* object, float box[4]);
+
 // The level's object of exactly that name, or a new instance of the file under the name.
 IObject* findOrCreateLevelObject(ILevel* level, const char* name, const char* file);

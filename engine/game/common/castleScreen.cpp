@@ -42,3 +42,14 @@ void moveSystemPointerTo(IRenderTarget* target, IWindowComponent* view, const gl
     pixelOfWorldPoint(target, view, point, x, y);
     input->setCursorPosition(x, y);
 }
+
+glm::vec2 layoutPointAtPixel(IWindowComponent* view, float x, float y, float width, float height)
+{
+    float point[2] = {x, y};
+    if (!view)
+        return glm::vec2(x, y);
+    point[0] -= view->x;
+    point[1] -= view->y;
+    view->toNormalized(point);
+    return glm::vec2(point[0] * width, point[1] * height);
+}

@@ -21,3 +21,7 @@ void pixelOfWorldPoint(IRenderTarget* target, IWindowComponent* view, const glm:
 
 // The system mouse pointer onto the world point; nothing without target, view or input system.
 void moveSystemPointerTo(IRenderTarget* target, IWindowComponent* view, const glm::vec4& point);
+
+// The window pixel in a screen layout of width x height units over the view (a HUD's own
+// coordinates, y down as in the window); the pixel itself without a view.
+glm::vec2 layoutPointAtPixel(IWindowComponent* view, float x, float y, float width, float height);

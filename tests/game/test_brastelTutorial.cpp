@@ -1,0 +1,245 @@
+// The first castle game's tutorial driven headless from step 0 to 21: the dialogs confirmed by
+// key, the first area captured for real, the later events announced the way the rules and the
+// tower announce them; each opening step paints the old field conquered and opens the next.
+
+#include "brastelTestSupport.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/ITexture.h"
+#include "engine/base/cPlaneObject.h"
+#include "engine/game/brastel/cBrastelProfile.h"
+#include "engine/game/brastel/cBrastelTutorialScript.h"
+#include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleObjects.h"
+#include "engine/render/cRenderComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace brasteltest;
+using tTutorial = tBrastelTutorialScriptData;
+
+constexpr const char* TUTORIAL_LEVEL = "kovrane -loadLevel \"levels/tutorial.kvl\"";
+
+tTutorial* tutorial(cBrastel& game)
+{
+    tRules* rules = levelRules(game);
+    return rules ? cBrastelTutorialScript::dataOf(rules->tutorialScriptEnvironment) : nullptr;
+}
+
+ILevel* levelOf(cBrastel& game)
+{
+    return dynamic_cast<ILevel*>(game.getLevel());
+}
+
+bool shown(IObject* object)
+{
+    cRenderComponent* render = renderComponentOf(object);
+    return render && !render->isHidden();
+}
+
+uint8_t maskAlpha(tRules* rules, int x, int y)
+{
+    return rules->backgroundTexture->getData(0, 0)[((768 - y) * 1024 + x) * 4 + 3];
+}
+
+bool edgeHasCorner(tRules* rules, float x, float y)
+{
+    const glm::vec4* edge = rules->captureArea->getLevelEdgePoints();
+    for (uint32_t i = 0; i < rules->captureArea->getNumLevelEdgePoints(); ++i)
+        if (edge[i].x == x && edge[i].y == y)
+            return true;
+    return false;
+}
+
+class BrastelTutorial : public cBrastelEngineTest {
+protected:
+    void SetUp() override
+    {
+        cBrastelEngineTest::SetUp();
+        cBrastelProfile setup;
+        setup.load("profiles.dat");
+        setup.createProfile("Tester", cBrastelProfile::GENDER_MALE);
+    }
+
+    // A key of the open dialog for one pass.
+    void press(cBrastel& game, float tTutorial::*key)
+    {
+        tutorial(game)->*key = 1.0f;
+        engine.passes(1);
+    }
+
+    // An event as the rules or a tower write it; the step is set up in the next pass.
+    void announce(cBrastel& game, uint8_t step)
+    {
+        tutorial(game)->nextTutorial = step;
+        engine.passes(1);
+    }
+};
+
+TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
+{
+    cBrastel game;
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    engine.passes(2);
+    tRules* rules = levelRules(game);
+    tTutorial* t = tutorial(game);
+    ASSERT_NE(t, nullptr) << engine.log.all();
+    ASSERT_NE(rules->captureArea, nullptr);
+
+    // Step 0: every message place but step 2's filled, keyboard offered first, the game paused,
+    // the top strip already conquered and the middle field open.
+    EXPECT_EQ(t->currentTutorial, 0);
+    for (int i = 0; i < tTutorial::NUM_TUTORIALS; ++i)
+        EXPECT_EQ(t->messageObjects[i] == nullptr, i == 2) << i;
+    EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_KEYBOARD);
+    EXPECT_EQ(rules->paused, 1);
+    EXPECT_EQ(maskAlpha(rules, 300, 700), 0xFE);
+    EXPECT_NE(maskAlpha(rules, 300, 350), 0xFE);
+    EXPECT_TRUE(edgeHasCorner(rules, 41, 583));
+    EXPECT_TRUE(edgeHasCorner(rules, 650, 295));
+
+    // Arrows toggle between mouse and keyboard; Return on keyboard leads to step 5.
+    press(game, &tTutorial::keyLeft);
+    EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_MOUSE);
+    press(game, &tTutorial::keyDown);
+    EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_KEYBOARD);
+    press(game, &tTutorial::keyReturn);
+    engine.passes(1);
+    EXPECT_EQ(t->currentTutorial, 5);
+
+    // Arrows do nothing on the OK button; Return resumes the game.
+    press(game, &tTutorial::keyRight);
+    EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_OK);
+    press(game, &tTutorial::keyReturn);
+    EXPECT_EQ(rules->paused, 0);
+    EXPECT_EQ(t->currentTutorial, 5);
+
+    // The blinking path's corner walked for real: right to x 130, then down to the edge; the
+    // rules announce the first capture as step 7.
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyRight, [](tPlayer& me) { return me.posX >= 130.0f; }));
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyDown, [&](tPlayer&) { return t->currentTutorial == 7; }))
+        << engine.log.all();
+    EXPECT_EQ(rules->paused, 1);
+
+    // Dialogs confirmed by Return, events announced; each row: the step that must be open, then
+    // what ends it (Return or the event's step).
+    const struct {
+        uint8_t open;
+        uint8_t event; // 0: Return
+    } script[] = {
+        {7, 0}, {8, 0}, {9, 0}, {9, 10}, {10, 0}, {11, 0}, {12, 0}, {12, 13}, {13, 0}, {14, 0}, {15, 0},
+        {15, 16}, {16, 0}, {17, 0}, {17, 18}, {18, 0}, {19, 0}, {20, 0}, {20, 21},
+    };
+    for (const auto& row : script) {
+        SCOPED_TRACE(testing::Message() << "step " << int(row.open) << " event " << int(row.event));
+        ASSERT_EQ(t->currentTutorial, row.open);
+        if (row.open == 11) {
+            EXPECT_FALSE(shown(t->blackPlanes[0]->getObject()));
+            EXPECT_TRUE(shown(t->blackPlanes[1]->getObject()));
+            EXPECT_EQ(maskAlpha(rules, 300, 350), 0xFE);
+            EXPECT_EQ(maskAlpha(rules, 510, 200), 0xFE);
+            EXPECT_TRUE(edgeHasCorner(rules, 500, 278));
+            EXPECT_FLOAT_EQ(player(game)->posX, 480.0f);
+            EXPECT_FLOAT_EQ(player(game)->posY, 296.0f);
+        }
+        if (row.open == 12) {
+            EXPECT_GT(levelOf(game)->getNScriptComponents("brastelDragonGreenScript"), 0u);
+        }
+        if (row.open == 14) {
+            EXPECT_FALSE(shown(t->blackPlanes[1]->getObject()));
+            EXPECT_TRUE(edgeHasCorner(rules, 980, 584));
+            EXPECT_FLOAT_EQ(player(game)->posX, 650.0f);
+        }
+        if (row.open == 15) {
+            EXPECT_GT(levelOf(game)->getNScriptComponents("brastelTowerScript"), 0u);
+        }
+        if (row.open == 17) {
+            EXPECT_FALSE(shown(t->blackPlanes[2]->getObject()));
+            // The power-up pops in the rules' next frame.
+            engine.passes(1);
+            bool popped = false;
+            for (int slot = 0; slot < tRules::MAX_NUM_BRASTEL_POWERUPS; ++slot)
+                popped |= rules->powerupTypes[slot] == 0 && rules->powerupTimeLeft[slot] > 0.0f;
+            EXPECT_TRUE(popped);
+            EXPECT_TRUE(edgeHasCorner(rules, 980, 145));
+        }
+        if (row.event == 0) {
+            EXPECT_EQ(rules->paused, 1);
+            press(game, &tTutorial::keyReturn);
+            // A step that follows the dialog opens in the same frame; one that waits resumes play.
+            EXPECT_EQ(rules->paused, t->currentTutorial != row.open ? 1 : 0);
+        } else {
+            announce(game, row.event);
+        }
+    }
+
+    // Step 21: yes highlighted first; Return marks the tutorial completed in the profile.
+    ASSERT_EQ(t->currentTutorial, 21);
+    EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_YES);
+    press(game, &tTutorial::keyReturn);
+    cBrastelProfile saved;
+    saved.load("profiles.dat");
+    EXPECT_TRUE(saved.getTutorialCompleted());
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The mouse choice leads to step 1, whose OK button follows the player; answering no at the
+// end leaves the tutorial not completed.
+TEST_F(BrastelTutorial, TheMouseChoiceAndANoAtTheEnd)
+{
+    cBrastel game;
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    engine.passes(2);
+    tTutorial* t = tutorial(game);
+    ASSERT_NE(t, nullptr) << engine.log.all();
+    press(game, &tTutorial::keyUp);
+    press(game, &tTutorial::keyReturn);
+    EXPECT_EQ(t->currentTutorial, 1);
+    EXPECT_EQ(levelRules(game)->paused, 1);
+    const glm::vec4 ok = worldPositionOf(t->highlightedButtons[cBrastelTutorialScript::BUTTON_OK]);
+    EXPECT_FLOAT_EQ(ok.x, 282.0f + 41.0f);
+    EXPECT_FLOAT_EQ(ok.y, -117.0f + 438.0f);
+
+    announce(game, 21);
+    press(game, &tTutorial::keyLeft);
+    EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_NO);
+    press(game, &tTutorial::keyReturn);
+    EXPECT_EQ(levelRules(game)->paused, 0);
+    cBrastelProfile saved;
+    saved.load("profiles.dat");
+    EXPECT_FALSE(saved.getTutorialCompleted());
+}
+
+// A HUD level with one message too many: the surplus fills no place beyond the last step (the
+// planes after the messages stay the tutorial's own) and the count is reported.
+TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
+{
+    std::stringstream text;
+    text << std::ifstream("levels/game.kvl").rdbuf();
+    std::string hud = text.str();
+    const std::string extra = "\t\t<instance name=\"tutorialText.6(99)\" group=\"tutorial\">\n"
+                              "\t\t\t<objectref set=\"/tutorial\" filename=\"message.kvo\" />\n\t\t</instance>\n";
+    const size_t end = hud.find("\t</instances>");
+    ASSERT_NE(end, std::string::npos);
+    hud.insert(end, extra);
+    std::ofstream("levels/game.kvl") << hud;
+
+    cBrastel game;
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    engine.passes(2);
+    tTutorial* t = tutorial(game);
+    ASSERT_NE(t, nullptr) << engine.log.all();
+    EXPECT_EQ(engine.log.count("messageObjectIndex == NUM_MESSAGE_OBJECT_NAMES"), 1) << engine.log.all();
+    for (IPlane* plane : t->blackPlanes)
+        ASSERT_NE(plane, nullptr);
+    EXPECT_STRNE(t->messageObjects[21]->getObjectName(), "tutorialText.6(99)");
+    EXPECT_EQ(t->currentTutorial, 0);
+}
+
+} // namespace
