@@ -943,3 +943,5 @@ if __name__ == "__main__":
     # The level actors, their objects and the castles that use them.
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-actors.py")],
                    check=True)
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-tutorial.py")],
+                   check=True)
