@@ -8,6 +8,12 @@
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 
+#include "engine/base/IText.h"
+#include "engine/base/cText.h"
+#include "engine/game/common/castleObjects.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTarget.h"
+
 #include "castleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +58,22 @@ inline tBrastel2GameScriptData* levelRules(cBrastel2& game)
 {
     IScriptComponent* component = game.getLevelScriptComponent();
     return component ? cBrastel2GameScript::dataOf(component->getEnvironment()) : nullptr;
+}
+
+// The words a text shows.
+inline std::string textOf(IText* text)
+{
+    const auto* shown = dynamic_cast<cText*>(text);
+    return shown && shown->getText() ? shown->getText() : "";
+}
+
+// The object is drawn: it stands in the game's main render target (levels show and hide objects
+// by adding them to it and taking them out) and is not hidden.
+inline bool shownIn(cBrastel2& game, IObject* object)
+{
+    cRenderComponent* render = renderComponentOf(object);
+    auto* target = dynamic_cast<cRenderTarget*>(game.getMainRenderTarget());
+    return render && target && (render->membershipMask & target->getTargetBit()) != 0 && !render->isHidden();
 }
 
 } // namespace brastel2test

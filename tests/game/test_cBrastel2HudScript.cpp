@@ -7,13 +7,9 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/cLineGeometry.h"
-#include "engine/base/cText.h"
 #include "engine/game/brastel2/cBrastel2HudScript.h"
 #include "engine/game/brastel2/cBrastel2Profile.h"
-#include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
-#include "engine/render/cRenderComponent.h"
-#include "engine/render/cRenderTarget.h"
 #include "engine/window/IWindowComponent.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +26,6 @@ using tPlayer = tBrastel2PlayerControlScriptData;
 
 constexpr const char* LEVEL_12 = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
 
-std::string textOf(IText* text)
-{
-    const auto* shown = dynamic_cast<cText*>(text);
-    return shown && shown->getText() ? shown->getText() : "";
-}
-
 class Brastel2Hud : public cBrastel2EngineTest {
 protected:
     void SetUp() override
@@ -51,13 +41,7 @@ protected:
 
     tHud* hud() const { return cBrastel2HudScript::dataOf(environmentOf(game->getHudScriptComponent())); }
     IObject* hudObject(const char* name) const { return findLevelObject(game->getHudLevel(), name); }
-    // The object is drawn: it stands in the main render target and is not hidden.
-    bool shown(IObject* object) const
-    {
-        cRenderComponent* render = renderComponentOf(object);
-        auto* target = dynamic_cast<cRenderTarget*>(game->getMainRenderTarget());
-        return render && target && (render->membershipMask & target->getTargetBit()) != 0 && !render->isHidden();
-    }
+    bool shown(IObject* object) const { return shownIn(*game, object); }
 
     // The castle started from "-loadLevel": it plays at once, without its first-appearance note.
     void startPlaying()
