@@ -274,7 +274,8 @@ TEST_F(Brastel2Tutorial, AClickOnOkClosesTheMessageWithoutWalking)
 }
 
 // From the menu: "yes" to the tutorial question starts the tutorial castle, and the course
-// begins by itself once the level has faded in, with the game paused on the first message.
+// begins by itself once the level has faded in, with the game paused on the first message; the
+// last message leads back to the map.
 TEST_F(Brastel2Tutorial, YesToTheTutorialQuestionStartsTheCourse)
 {
     game = std::make_unique<cBrastel2>();
@@ -293,6 +294,17 @@ TEST_F(Brastel2Tutorial, YesToTheTutorialQuestionStartsTheCourse)
     EXPECT_EQ(rules()->currTerritory, cBrastel2::TUTORIAL_TERRITORY);
     EXPECT_EQ(rules()->paused, 1);
     EXPECT_TRUE(shown(tutorial()->messageObjects[0]));
+
+    // The last message closed: the tutorial is done and the map shows.
+    tutorial()->nextTutorial = 18;
+    engine.passes(1);
+    pressReturn();
+    for (int i = 0; i < 10 && !(menu->getActivePage() && tutorial() == nullptr); ++i)
+        engine.passes(1);
+    EXPECT_EQ(game->getProfile()->getTutorialState(), IBrastel2Profile::TUTORIAL_STATE_DONE);
+    ASSERT_NE(menu->getActivePage(), nullptr) << engine.log.all();
+    const char* page = menu->getActivePage()->root->getPropertyString("id");
+    EXPECT_STREQ(page ? page : "", "map");
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
