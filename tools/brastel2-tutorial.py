@@ -18,10 +18,9 @@ _spec = importlib.util.spec_from_file_location(
 content = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(content)
 
-ROOT = content.ROOT
-Picture, kvo_quad, material, obj, write = content.Picture, content.kvo_quad, content.material, content.obj, content.write
-save_picture, instance, locator, graph_file = content.save_picture, content.instance, content.locator, content.graph_file
-CLEAR, GOLD, WATER = content.CLEAR, content.GOLD, content.WATER
+Picture, kvo_quad, material, obj = content.Picture, content.kvo_quad, content.material, content.obj
+write, ROOT = content.write, content.ROOT
+save_picture, instance, CLEAR, GOLD = content.save_picture, content.instance, content.CLEAR, content.GOLD
 
 FONT = "Otari-Bold_simple"
 INK = (60, 24, 2, 255)
@@ -268,24 +267,13 @@ def tutorial_level():
     material("/levels/%s" % name, "levels/%s.tga" % name, comment="The ground once captured.")
     material("/levels/%s_b" % name, "levels/%s_b.tga" % name, comment="The ground not yet captured.")
     obj("/levels/%s/background.kvo" % name, kvo_quad("/levels/%s" % name, 1280, 800, 0.625, 0.78125))
-    text = ('<?xml version="1.0"?>\n<level version="0.1">\n\t<properties>\n'
-            '\t\t<property key="backgroundMaterial" value="/levels/%s" />\n'
-            '\t\t<property key="levelTime" value="900" />\n'
-            '\t\t<property key="script" value="brastel2LevelScript" />\n\t</properties>\n\t<instances>\n' % name)
-    text += instance("background", "/levels/%s" % name, "background.kvo", 640, 400, 95)
-    text += locator("player", 28, 300, 60)
-    for i, (x, y) in enumerate([(730, 340), (1180, 160)]):
-        text += instance("flag%d" % i, "/Common/flag", "flag.kvo", x, y, 78, group="level_flag")
-    water = [(420, 300), (520, 300), (520, 380), (420, 380)]
-    write("objects/levels/%s/graph_water_1.kvg" % name, graph_file(water))
-    text += '\t\t<instance name="graph.water.1">\n\t\t\t<graphref set="/levels/%s" filename="graph_water_1" />\n' \
-            '\t\t</instance>\n' % name
-    obj("/levels/%s/water_graph_water_1.kvo" % name, kvo_quad("/levels/water", 100, 80))
-    text += instance("water_graph_water_1", "/levels/%s" % name, "water_graph_water_1.kvo", 470, 340, 86)
-    text += instance("tower1", "/sets/Green/tower", "tower.kvo", 1150, 520, 70)
-    text += instance("catapult1", "/Common/catapult", "catapult.kvo", 1032, 716, 70)
-    text += "\t</instances>\n</level>\n"
-    write("levels/green/tutorial/tutorial.kvl", text)
+    text = content.castle_level(name, player=(28, 300), flags=[(730, 340), (1180, 160)],
+                                water={"graph.water.1": [(420, 300), (520, 300), (520, 380), (420, 380)]},
+                                level_time=900)
+    actors = (instance("tower1", "/sets/Green/tower", "tower.kvo", 1150, 520, 70) +
+              instance("catapult1", "/Common/catapult", "catapult.kvo", 1032, 716, 70))
+    end = "\t</instances>\n</level>"
+    write("levels/green/tutorial/tutorial.kvl", text.replace(end, actors + end))
 
 
 def main():

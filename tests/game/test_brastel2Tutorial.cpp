@@ -11,7 +11,6 @@
 #include "engine/base/menu/cMenu.h"
 #include "engine/base/cPlaneObject.h"
 #include "engine/game/brastel2/cBrastel2HudScript.h"
-#include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/brastel2/cBrastel2TutorialScript.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleScripts.h"
@@ -31,26 +30,20 @@ using tRules = tBrastel2GameScriptData;
 
 constexpr const char* TUTORIAL_LEVEL = "kovrane -loadLevel \"levels/green/tutorial/tutorial.kvl\"";
 
-class Brastel2Tutorial : public cBrastel2EngineTest {
+class Brastel2Tutorial : public cBrastel2GameTest {
 protected:
     void SetUp() override
     {
-        cBrastel2EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        cBrastel2Profile setup;
-        setup.load("profiles.dat");
-        setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+        cBrastel2GameTest::SetUp();
+        if (!IsSkipped())
+            makePlayer(IBrastel2Profile::GENDER_FEMALE);
     }
 
     // The tutorial castle started; the course begins as the level rules begin it once the
     // level has faded in.
     void start()
     {
-        game = std::make_unique<cBrastel2>();
-        game->init(TUTORIAL_LEVEL, engine.perspective, engine.view);
-        engine.stopDrawing(*game);
-        engine.passes(2);
+        startGame(TUTORIAL_LEVEL);
         ASSERT_NE(tutorial(), nullptr) << engine.log.all();
         EXPECT_EQ(tutorial()->currentTutorial, tTutorial::NO_TUTORIAL);
         tutorial()->nextTutorial = 0;
@@ -64,7 +57,6 @@ protected:
     }
     IScriptComponent* tutorialComponent() const { return rules()->tutorialScriptComponent; }
 
-    bool shown(IObject* object) const { return shownIn(*game, object); }
     bool planeShown(int index) const
     {
         IPlane* plane = tutorial()->blackPlanes[index];
@@ -87,8 +79,6 @@ protected:
         EXPECT_EQ(callScript(tutorialComponent(), event), 1) << event;
         engine.passes(1);
     }
-
-    std::unique_ptr<cBrastel2> game;
 };
 
 // Every message in its order: OK messages pause the game and close on Return, play messages

@@ -8,7 +8,6 @@
 #include "engine/base/IObject.h"
 #include "engine/base/cLineGeometry.h"
 #include "engine/game/brastel2/cBrastel2HudScript.h"
-#include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/window/IWindowComponent.h"
 
@@ -26,30 +25,22 @@ using tPlayer = tBrastel2PlayerControlScriptData;
 
 constexpr const char* LEVEL_12 = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
 
-class Brastel2Hud : public cBrastel2EngineTest {
+class Brastel2Hud : public cBrastel2GameTest {
 protected:
     void SetUp() override
     {
-        cBrastel2EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        cBrastel2Profile setup;
-        setup.load("profiles.dat");
-        setup.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
-        setup.setDifficulty(0);
+        cBrastel2GameTest::SetUp();
+        if (!IsSkipped())
+            makePlayer(IBrastel2Profile::GENDER_MALE);
     }
 
     tHud* hud() const { return cBrastel2HudScript::dataOf(environmentOf(game->getHudScriptComponent())); }
     IObject* hudObject(const char* name) const { return findLevelObject(game->getHudLevel(), name); }
-    bool shown(IObject* object) const { return shownIn(*game, object); }
 
     // The castle started from "-loadLevel": it plays at once, without its first-appearance note.
     void startPlaying()
     {
-        game = std::make_unique<cBrastel2>();
-        game->init(LEVEL_12, engine.perspective, engine.view);
-        engine.stopDrawing(*game);
-        engine.passes(2);
+        startGame(LEVEL_12);
         ASSERT_NE(hud(), nullptr) << engine.log.all();
         ASSERT_EQ(levelRules(*game)->paused, 0);
         ASSERT_EQ(hud()->dialogType, tHud::DIALOG_NONE);
@@ -78,8 +69,6 @@ protected:
         const std::string look = std::string(button) + "_highlighted";
         return shown(hudObject(look.c_str())) && !shown(hudObject(button));
     }
-
-    std::unique_ptr<cBrastel2> game;
 };
 
 TEST(Brastel2HudNumbers, AlignNumberSeparatesGroupsOfThreeAndKeepsWhatWouldNotFit)
