@@ -178,6 +178,33 @@ TEST_F(Brastel2Tutorial, MessagesFollowInTheirOrderFromTheFirstToTheEnd)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// The blinking path walked for real: down the edge, along it, into the land and back to the
+// edge; the level rules report the first land and the course moves on.
+TEST_F(Brastel2Tutorial, WalkingTheBlinkingPathConquersTheFirstLand)
+{
+    start();
+    tTutorial* t = tutorial();
+    pressReturn();
+    pressReturn();
+    player(*game)->keyEnter = 1.0f;
+    engine.passes(1);
+    player(*game)->keyEnter = 0.0f;
+    ASSERT_EQ(t->currentTutorial, 3);
+    ASSERT_TRUE(engine.hold(*game, &tPlayer::keyDown, [](tPlayer& me) { return me.alignedPos[1] <= 248.0f; }))
+        << engine.log.all();
+    ASSERT_TRUE(engine.hold(*game, &tPlayer::keyRight, [](tPlayer& me) { return me.alignedPos[0] >= 88.0f; }));
+    ASSERT_TRUE(engine.hold(*game, &tPlayer::keyUp, [](tPlayer& me) { return me.alignedPos[1] >= 348.0f; }));
+    EXPECT_EQ(player(*game)->isCapturing, 1);
+    ASSERT_TRUE(engine.hold(*game, &tPlayer::keyLeft, [&](tPlayer&) { return t->currentTutorial == 5; }))
+        << engine.log.all();
+    EXPECT_EQ(rules()->paused, 1);
+    // About the 60 x 100 box of the path (the steps overshoot its corners a little).
+    EXPECT_GT(rules()->capturedLevelAreaSize, 5000.0f);
+    EXPECT_LT(rules()->capturedLevelAreaSize, 9000.0f);
+    EXPECT_EQ(pathVertices(), 0u);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 // Events out of turn: a second first capture skips nothing, an opened gate changes nothing, an
 // unknown name is not taken.
 TEST_F(Brastel2Tutorial, RepeatedAndUnrelatedEventsChangeNothing)
