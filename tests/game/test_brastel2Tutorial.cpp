@@ -39,15 +39,13 @@ protected:
             makePlayer(IBrastel2Profile::GENDER_FEMALE);
     }
 
-    // The tutorial castle started; the course begins as the level rules begin it once the
-    // level has faded in.
+    // The tutorial castle started from "-loadLevel": it plays at once, without a fade-in, and
+    // the course begins by itself.
     void start()
     {
         startGame(TUTORIAL_LEVEL);
         ASSERT_NE(tutorial(), nullptr) << engine.log.all();
-        EXPECT_EQ(tutorial()->currentTutorial, tTutorial::NO_TUTORIAL);
-        tutorial()->nextTutorial = 0;
-        engine.passes(1);
+        EXPECT_EQ(tutorial()->currentTutorial, 0);
     }
 
     tRules* rules() const { return levelRules(*game); }
