@@ -79,21 +79,11 @@ int cBrastelMenuHighScoresPageScript::callFunction(IScriptEnvironment* environme
         }
         return 1;
     }
-    if (std::strcmp(name, "comingFromFinalWin") == 0) {
-        intOf(environment, "isComingFromFinalWin") = 1;
-        if (IScriptEnvironment* settings = menuItemEnvironment("profile_settings"))
-            intOf(settings, "isComingFromFinalWin") = 1;
-        return 1;
-    }
-    if (std::strcmp(name, "onClickBack") == 0) {
-        int32_t& fromFinalWin = intOf(environment, "isComingFromFinalWin");
-        if (fromFinalWin == 1) {
-            fromFinalWin = 0;
-            runMenuCommand("setPage", "profile_settings");
-        } else {
-            runMenuCommand("setPage", "main_menu");
-        }
-        return 1;
+    int32_t& fromFinalWin = intOf(environment, "isComingFromFinalWin");
+    bool comingFromFinalWin = fromFinalWin == 1;
+    if (const int answer = answerScorePageBack(name, comingFromFinalWin)) {
+        fromFinalWin = comingFromFinalWin ? 1 : 0;
+        return answer;
     }
     return std::strcmp(name, "onClickLeaderboard") == 0 ? 1 : 0;
 }
