@@ -122,8 +122,8 @@ void cBrastel2MenuCastleSelectPageScript::onShow(IScriptEnvironment* environment
     const auto* map = cBrastel2MenuMapPageScript::dataOf(menuItemEnvironment("map"));
     const uint8_t territory = map ? map->territoryId : 0;
     const uint8_t castles = profile ? profile->getNumTerritoryCastles(territory) : 0;
-    auto perfect = [profile, territory](int castle) {
-        return profile && profile->getLevelPerfect(territory, static_cast<uint8_t>(castle));
+    auto perfect = [profile, territory, castles](int castle) {
+        return castle < castles && profile->getLevelPerfect(territory, static_cast<uint8_t>(castle));
     };
     auto** nodes = valueOf<tNode**>(environment, "labelNodes");
     const int32_t labels = valueOf<int32_t>(environment, "nLabel");
@@ -140,7 +140,7 @@ void cBrastel2MenuCastleSelectPageScript::onShow(IScriptEnvironment* environment
             callMenuItem("castleSelect_item2", "setEnabled", offered ? "true" : "false");
         }
         std::snprintf(name, sizeof(name), "castleSelect_crown_%d", castle);
-        showLevelObject(level, findLevelObject(level, name), castle < castles && perfect(castle));
+        showLevelObject(level, findLevelObject(level, name), perfect(castle));
     }
     for (int castle = 0; castle < 2; ++castle) {
         std::snprintf(name, sizeof(name), "castleSelect_crown_%d", castle);

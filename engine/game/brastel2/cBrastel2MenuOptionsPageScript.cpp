@@ -373,7 +373,7 @@ void cBrastel2MenuOptionsHamsterScript::placeAt(tData* stmp, float f)
 void cBrastel2MenuOptionsHamsterScript::step(IScriptEnvironment* environment)
 {
     tData* stmp = dataOf(environment);
-    if (!stmp || !stmp->object)
+    if (!stmp)
         return;
     auto* page = static_cast<tBrastel2MenuOptionsPageData*>(stmp->optionsData);
     // A hamster without the options page has nowhere to keep its flag.
