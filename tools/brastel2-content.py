@@ -667,6 +667,7 @@ MENU_LEVEL = "levels/menu/menu.kvl"
 FONT = "Otari-Bold"
 BUTTON_EVENTS = 'onMouseEnter="setColor(1, 0.85, 0.3)" onMouseLeave="setColor(1, 1, 1)"'
 
+# The main menu's options come right after the play button: the first key down reaches them.
 PAGES = {
     "main_menu": """<page id="main_menu" groupName="main_menu" source="%(level)s" script="brastel2MenuMainMenuPageScript">
 	<label font="%(font)s" object="menu_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">MENU_TITLE</label>
@@ -675,14 +676,14 @@ PAGES = {
 		onMouseEnter="select()" onMouseLeave="unselect()" onClick="onClick()">
 		<label font="%(font)s" object="menu_newGameText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">MENU_PLAY</label>
 	</item>
+	<item id="menu_options" object="menu_optionsButton" %(events)s onClick="setPage('options')">
+		<label font="%(font)s" object="menu_optionsText" align="middle">MENU_OPTIONS</label>
+	</item>
 	<item id="menu_profiles" object="menu_profilesButton" %(events)s onClick="setPage('profiles')">
 		<label font="%(font)s" object="menu_profilesText" align="middle">MENU_PROFILES</label>
 	</item>
 	<item id="menu_quit" object="menu_quitButton" backItem="" %(events)s onClick="runSequence('quitGame')">
 		<label font="%(font)s" object="menu_quitText" align="middle">MENU_QUIT</label>
-	</item>
-	<item id="menu_options" object="menu_optionsButton" %(events)s onClick="setPage('options')">
-		<label font="%(font)s" object="menu_optionsText" align="middle">MENU_OPTIONS</label>
 	</item>
 	<item id="menu_achievements" object="menu_achievementsButton" %(events)s onClick="setPage('achievements')">
 		<label font="%(font)s" object="menu_achievementsText" align="middle">MENU_ACHIEVEMENTS</label>
