@@ -90,8 +90,9 @@ TEST_F(Brastel2SettingsPages, OptionsStoreVolumesAvatarAndFullScreenInTheProfile
         music ? profile.setMusicVolume(c.before) : profile.setSoundVolume(c.before);
         EXPECT_EQ(options->callFunction(environment, c.call, c.step), 1);
         EXPECT_EQ(music ? profile.getMusicVolume() : profile.getSoundVolume(), c.after) << c.call << " " << c.step;
-        if (std::strcmp(c.step, "0") != 0)
+        if (std::strcmp(c.step, "0") != 0) {
             EXPECT_EQ(music ? page->musicVol : page->soundVol, c.after);
+        }
     }
 
     // The right arrow key on the music row: 10 up, the right arrow lit for 0.2 s, the left dark.

@@ -178,16 +178,7 @@ int cBrastel2MenuLeaderboardPageScript::callFunction(IScriptEnvironment* environ
 
 IScriptEnvironment* cBrastel2MenuHighScoresPageScript::createEnvironment()
 {
-    IScriptEnvironment* environment =
-        createPlainEnvironment({{POINTER, "level"}, {POINTER, "profile"}, {INT32, "isComingFromFinalWin"}});
-    for (int n = 0; environment && n < NUM_ROWS; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "highScore%dName", n);
-        environment->addParameter(TEXT, name);
-        std::snprintf(name, sizeof(name), "highScore%dScore", n);
-        environment->addParameter(INT32, name);
-    }
-    return environment;
+    return createHighScoresEnvironment(NUM_ROWS);
 }
 
 void cBrastel2MenuHighScoresPageScript::init(IScriptEnvironment* environment)
@@ -202,16 +193,9 @@ int cBrastel2MenuHighScoresPageScript::callFunction(IScriptEnvironment* environm
     if (std::strcmp(name, "onShow") == 0) {
         auto* profile = valueOf<IBrastel2Profile*>(environment, "profile");
         const uint8_t entries = profile ? profile->getNumHighScoreEntries() : 0;
-        for (int n = 0; n < NUM_ROWS; ++n) {
-            char nameKey[32], scoreKey[32];
-            std::snprintf(nameKey, sizeof(nameKey), "highScore%dName", n);
-            std::snprintf(scoreKey, sizeof(scoreKey), "highScore%dScore", n);
-            uint32_t score = 0;
-            const char* player = n < entries ? profile->getHighScoreEntry(static_cast<uint8_t>(n), &score)
-                                             : localizedText("Anonymous");
-            setTextParameter(environment, nameKey, player);
-            setParameter<int32_t>(environment, scoreKey, static_cast<int32_t>(score));
-        }
+        fillHighScoreRows(environment, NUM_ROWS, entries, [profile](uint8_t entry, uint32_t* score) {
+            return profile->getHighScoreEntry(entry, score);
+        });
         return 1;
     }
     bool fromFinalWin = valueOf<int32_t>(environment, "isComingFromFinalWin") == 1;

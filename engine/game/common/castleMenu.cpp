@@ -2,9 +2,12 @@
 
 #include "engine/base/menu/cMenu.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTexts.h"
+#include "engine/script/IScript.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,4 +67,35 @@ int answerScorePageBack(const char* name, bool& comingFromFinalWin)
         return 1;
     }
     return 0;
+}
+
+IScriptEnvironment* createHighScoresEnvironment(int rows)
+{
+    IScriptEnvironment* environment = createCastleEnvironment({{IScript::SCRIPT_PARAMETER_POINTER, "level"},
+                                                               {IScript::SCRIPT_PARAMETER_POINTER, "profile"},
+                                                               {IScript::SCRIPT_PARAMETER_INT32, "isComingFromFinalWin"}});
+    for (int n = 0; environment && n < rows; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "highScore%dName", n);
+        environment->addParameter(IScript::SCRIPT_PARAMETER_TEXT, name);
+        std::snprintf(name, sizeof(name), "highScore%dScore", n);
+        environment->addParameter(IScript::SCRIPT_PARAMETER_INT32, name);
+    }
+    return environment;
+}
+
+void fillHighScoreRows(IScriptEnvironment* environment, int rows, uint8_t entries,
+                       const std::function<const char*(uint8_t entry, uint32_t* score)>& entryOf)
+{
+    for (int n = 0; environment && n < rows; ++n) {
+        char nameKey[32], scoreKey[32];
+        std::snprintf(nameKey, sizeof(nameKey), "highScore%dName", n);
+        std::snprintf(scoreKey, sizeof(scoreKey), "highScore%dScore", n);
+        uint32_t score = 0;
+        const char* player = n < entries ? entryOf(static_cast<uint8_t>(n), &score) : localizedText("Anonymous");
+        if (char* text = static_cast<char*>(environment->getParameter(nameKey));
+            text && environment->getParameterSize(nameKey) >= IScript::TEXT_PARAMETER_SIZE)
+            std::snprintf(text, IScript::TEXT_PARAMETER_SIZE, "%s", player ? player : "");
+        setParameter<int32_t>(environment, scoreKey, static_cast<int32_t>(score));
+    }
 }

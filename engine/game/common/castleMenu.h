@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class IScriptComponent;
 class IScriptEnvironment;
@@ -23,3 +24,10 @@ uint8_t steppedVolume(uint8_t volume, const char* step);
 // "profile_settings"; "onClickBack" goes to "profile_settings" once after that, to "main_menu"
 // otherwise. Answers 1 for those two names, 0 for others.
 int answerScorePageBack(const char* name, bool& comingFromFinalWin);
+
+// The high scores page of a castle game: "level", "profile" and "isComingFromFinalWin", then per
+// row its name ("highScore%dName", a text) and total ("highScore%dScore", an int32).
+IScriptEnvironment* createHighScoresEnvironment(int rows);
+// Fills the rows from the profile's entries; rows past them read the localised "Anonymous" with 0.
+void fillHighScoreRows(IScriptEnvironment* environment, int rows, uint8_t entries,
+                       const std::function<const char*(uint8_t entry, uint32_t* score)>& entryOf);
