@@ -55,6 +55,18 @@ protected:
         engine.passes(1);
     }
 
+    // The mouse over the middle of the open dialog's button: its box in game-area units turned
+    // into window pixels through the game's view.
+    void pointAt(int button)
+    {
+        tHud* h = hud();
+        const float* box = h->buttonBoundingBoxes[button];
+        float point[2] = {(box[0] + box[2]) / 2.0f / cBrastel2::WIDTH, (box[1] + box[3]) / 2.0f / cBrastel2::HEIGHT};
+        h->view->toPixels(point);
+        h->mousePosX = point[0] + h->view->x;
+        h->mousePosY = point[1] + h->view->y;
+    }
+
     // A dialog key pressed for one frame.
     void press(float tHud::*key)
     {
@@ -142,7 +154,8 @@ TEST_F(Brastel2Hud, ClockCountsUpAtDifficultyZeroAndInZombieModeElseDown)
 }
 
 // A seven-digit score: plain on the HUD, with separators in the win dialog's statistics; a
-// statistic marked as cheated shows the word instead. Return skips the presentation at once.
+// statistic marked as cheated shows the word instead. The continue button takes no click during
+// the presentation; Return skips it at once.
 TEST_F(Brastel2Hud, ScoresShowPlainOnTheHudAndGroupedInTheWinDialog)
 {
     startPlaying();
@@ -159,6 +172,15 @@ TEST_F(Brastel2Hud, ScoresShowPlainOnTheHudAndGroupedInTheWinDialog)
     engine.passes(2);
     EXPECT_EQ(h->winScreenDisplayState, 0);
     EXPECT_FALSE(shown(hudObject("win.continue")));
+    EXPECT_FALSE(shown(hudObject("win.continue_highlighted")));
+    // The continue button takes no click during the presentation.
+    ASSERT_LT(h->buttonBoundingBoxes[0][0], h->buttonBoundingBoxes[0][2]) << "no button box";
+    pointAt(0);
+    h->mouseButton0 = 1.0f;
+    engine.passes(1);
+    h->mouseButton0 = 0.0f;
+    EXPECT_EQ(h->winScreenDisplayState, 0);
+    EXPECT_EQ(h->dialogType, tHud::DIALOG_WIN);
     EXPECT_FALSE(shown(hudObject("win.continue_highlighted")));
     press(&tHud::keyReturn);
     EXPECT_EQ(h->winScreenDisplayState, 3);
@@ -293,13 +315,8 @@ TEST_F(Brastel2Hud, MouseHoverHighlightsAndAClickOnAButtonActsAsReturn)
     engine.passes(2);
     tHud* h = hud();
     ASSERT_EQ(h->dialogType, tHud::DIALOG_PAUSE);
-    // The middle of a button in game-area units, as window pixels through the game's view.
     auto moveTo = [&](int button) {
-        const float* box = h->buttonBoundingBoxes[button];
-        float point[2] = {(box[0] + box[2]) / 2.0f / cBrastel2::WIDTH, (box[1] + box[3]) / 2.0f / cBrastel2::HEIGHT};
-        h->view->toPixels(point);
-        h->mousePosX = point[0] + h->view->x;
-        h->mousePosY = point[1] + h->view->y;
+        pointAt(button);
         engine.passes(1);
     };
     ASSERT_LT(h->buttonBoundingBoxes[2][0], h->buttonBoundingBoxes[2][2]) << "no button box";
