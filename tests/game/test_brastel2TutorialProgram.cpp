@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "brastel2ProgramSupport.h"
-#include "runningProgram.h"
-#include "xvfbDisplay.h"
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
@@ -33,25 +31,19 @@ bool parchment(uint32_t pixel)
 
 TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
 {
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
-    cFileTestKernel local;
-    cTempFolder& folder = local.tmp;
-    if (!prepareBrastel2Folder(folder))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+    cBrastel2OnDisplay run;
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
     {
         cBrastel2Profile profile;
         profile.load("profiles.dat");
         profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
         profile.setFullScreen(0);
     }
-    cRunningProgram program(folder.path, display.name, {"-loadLevel", "levels/green/tutorial/tutorial.kvl"});
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; }) && program.exitCode == -2)
-        << program.text;
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel 2")) != 0 || program.poll(); }))
-        << program.text;
+    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/tutorial/tutorial.kvl"}, READY_LINE)) << run.program->text;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
 
     cXvfbDisplay::tShot shot;
     auto shows = [&](int x, int y) {
@@ -70,11 +62,7 @@ TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
     ASSERT_TRUE(shows(TINY_X, TINY_Y)) << std::hex << (shot.width ? shot.at(TINY_X, TINY_Y) : 0) << program.text;
     EXPECT_FALSE(parchment(shot.at(LARGE_X, LARGE_Y)));
 
-    display.sendKey(window, XK_Alt_L, true);
-    display.sendKey(window, XK_F4, true);
-    display.sendKey(window, XK_F4, false);
-    display.sendKey(window, XK_Alt_L, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
