@@ -67,6 +67,24 @@ protected:
         return path ? path->getNVertex() : 0;
     }
 
+    // Return in play, as the player's key map writes it.
+    void pressReturnInPlay()
+    {
+        player(*game)->keyEnter = 1.0f;
+        engine.passes(1);
+        player(*game)->keyEnter = 0.0f;
+    }
+
+    // The first two messages confirmed and Return pressed in play: the conquering message.
+    void startConquering()
+    {
+        start();
+        pressReturn();
+        pressReturn();
+        pressReturnInPlay();
+        ASSERT_EQ(tutorial()->currentTutorial, 3);
+    }
+
     void pressReturn()
     {
         tutorial()->keyReturn = 1.0f;
@@ -162,9 +180,7 @@ TEST_F(Brastel2Tutorial, MessagesFollowInTheirOrderFromTheFirstToTheEnd)
         if (!step.event) {
             pressReturn();
         } else if (std::string(step.event) == "keyEnter") {
-            player(*game)->keyEnter = 1.0f;
-            engine.passes(1);
-            player(*game)->keyEnter = 0.0f;
+            pressReturnInPlay();
         } else {
             announce(step.event);
         }
@@ -180,14 +196,8 @@ TEST_F(Brastel2Tutorial, MessagesFollowInTheirOrderFromTheFirstToTheEnd)
 // edge; the level rules report the first land and the course moves on.
 TEST_F(Brastel2Tutorial, WalkingTheBlinkingPathConquersTheFirstLand)
 {
-    start();
+    startConquering();
     tTutorial* t = tutorial();
-    pressReturn();
-    pressReturn();
-    player(*game)->keyEnter = 1.0f;
-    engine.passes(1);
-    player(*game)->keyEnter = 0.0f;
-    ASSERT_EQ(t->currentTutorial, 3);
     ASSERT_TRUE(engine.hold(*game, &tPlayer::keyDown, [](tPlayer& me) { return me.alignedPos[1] <= 248.0f; }))
         << engine.log.all();
     ASSERT_TRUE(engine.hold(*game, &tPlayer::keyRight, [](tPlayer& me) { return me.alignedPos[0] >= 88.0f; }));
@@ -228,14 +238,8 @@ TEST_F(Brastel2Tutorial, RepeatedAndUnrelatedEventsChangeNothing)
 // closes both. Each is shown only once.
 TEST_F(Brastel2Tutorial, WaterMessageStandsBesideTheCurrentOneAndClosesWithIt)
 {
-    start();
+    startConquering();
     tTutorial* t = tutorial();
-    pressReturn();
-    pressReturn();
-    player(*game)->keyEnter = 1.0f;
-    engine.passes(1);
-    player(*game)->keyEnter = 0.0f;
-    ASSERT_EQ(t->currentTutorial, 3);
     // The frame after the player's step found the water.
     IScriptComponent* component = tutorialComponent();
     player(*game)->speedModifier = 0.5f;
