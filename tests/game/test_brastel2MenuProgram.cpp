@@ -155,9 +155,17 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
                !near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
     // The cursor starts on territory 0; Return starts its castle, where the territory's monster
-    // is described first.
+    // is described first. Return is pressed again only until the castle has started: on a slow
+    // machine a Return too many would close the description before it is ever seen.
     constexpr int PANEL_X = 640, PANEL_Y = HEIGHT - 500;
-    ASSERT_TRUE(pressUntil("monster description", XK_Return, [](auto& s) {
+    int tries = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (tries++ % 10 == 0)
+            press(XK_Return);
+        program.poll();
+        return program.count(LEVEL_LINE) > 0;
+    })) << program.text;
+    ASSERT_TRUE(waitForPage("monster description", [](auto& s) {
         return !near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(PANEL_X, PANEL_Y), PARCHMENT);
     }));
     EXPECT_EQ(program.count(LEVEL_LINE), 1) << program.text;
