@@ -432,12 +432,12 @@ def main():
                  "/sets/Green/ruins/ruins.kvo", "/sets/Green/explosion/explosion.kvo"):
         obj(path, kvo_quad("/Common/props", 24, 24))
 
-    # The HUD level: a bar along the top and the achievement pop-up.
+    # The HUD level: a bar along the bottom and the achievement pop-up.
     bar = Picture(64, 16, (70, 46, 28, 235))
     bar.rect(0, 13, 64, 16, GOLD)
     save_picture("hud/bar.tga", bar)
     material("/hud/bar", "hud/bar.tga")
-    obj("/hud/bar.kvo", kvo_quad("/hud/bar", 1280, 24))
+    obj("/hud/bar.kvo", kvo_quad("/hud/bar", 1280, 48))
     popup = Picture(64, 32, (230, 210, 160, 240))
     popup.rect(0, 0, 64, 2, GOLD)
     popup.rect(0, 30, 64, 32, GOLD)
@@ -537,13 +537,14 @@ def castle_level(name, player, flags, walls=None, water=None, level_time=180):
 
 def hud_level():
     text = '<?xml version="1.0"?>\n<level version="0.1">\n\t<properties>\n\t</properties>\n\t<instances>\n'
-    text += instance("hudBar", "/hud", "bar.kvo", 640, 788, 5)
-    text += locator("score", 640, 788, 4)
-    text += locator("time_remaining", 60, 788, 4)
-    text += locator("level", 330, 788, 4)
-    text += locator("lives", 950, 788, 4)
-    text += locator("toDo_shields", 1100, 788, 4)
-    text += locator("toDo_towers", 1200, 788, 4)
+    # The bar lies under the field: above it the window's frame would cover it.
+    text += instance("hudBar", "/hud", "bar.kvo", 640, 52, 5)
+    text += locator("score", 640, 52, 4)
+    text += locator("time_remaining", 60, 52, 4)
+    text += locator("level", 330, 52, 4)
+    text += locator("lives", 950, 52, 4)
+    text += locator("toDo_shields", 1100, 52, 4)
+    text += locator("toDo_towers", 1200, 52, 4)
     text += instance("achiUnlocked.bck", "/hud", "achiUnlocked_bck.kvo", 640, 700, 3, group="achievement")
     text += instance("achiUnlocked.title", "/hud", "achiUnlocked_title.kvo", 640, 726, 2.5, group="achievement")
     text += instance("achiUnlocked.icon", "/hud", "achiUnlocked_icon.kvo", 500, 694, 2.5, group="achievement")
@@ -1383,4 +1384,6 @@ if __name__ == "__main__":
         fonts(sys.argv[1])
     # The level actors, their objects and the castles that use them.
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-actors.py")],
+                   check=True)
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-tutorial.py")],
                    check=True)

@@ -4,11 +4,16 @@
 // program copied into a temporary folder, which is also the root of this process's file manager,
 // so that a test writes and reads "profiles.dat" there. Started by "initBrastel2();".
 
+#include "runningProgram.h"
+#include "xvfbDisplay.h"
+
 #include "support/cLocalKernel.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 // False when the program is not built (KV_BINARY_DIR, KV_SOURCE_DIR).
 inline bool prepareBrastel2Folder(cTempFolder& folder)
@@ -24,3 +29,45 @@ inline bool prepareBrastel2Folder(cTempFolder& folder)
     folder.write("init", "initBrastel2();");
     return true;
 }
+
+// The game on a display of its own for one test: the display, the prepared folder (the root of
+// this process's file manager, so that the test can write "profiles.dat" first) and, once
+// started, the program and its window. `unavailable` says why it cannot run here.
+class cBrastel2OnDisplay {
+public:
+    cBrastel2OnDisplay() : display(1920, 1080)
+    {
+        if (!display.display)
+            unavailable = "no virtual framebuffer server";
+        else if (!prepareBrastel2Folder(local.tmp))
+            unavailable = "kovrane is not built (KV_BINARY_DIR)";
+    }
+
+    // Starts the program; true once its output holds the ready line (when one is given) and
+    // its window shows, false when it ends first (its output says why).
+    bool start(std::vector<std::string> arguments = {}, const char* readyLine = nullptr)
+    {
+        program = std::make_unique<cRunningProgram>(local.tmp.path, display.name, std::move(arguments));
+        if (readyLine && (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) ||
+                          program->exitCode != -2))
+            return false;
+        return waitFor([&] { return (window = display.findWindow("Brastel 2")) != 0 || program->poll(); }) &&
+               window != 0;
+    }
+
+    // Alt+F4 on the window; true when the program then ends.
+    bool closeWithAltF4()
+    {
+        display.sendKey(window, XK_Alt_L, true);
+        display.sendKey(window, XK_F4, true);
+        display.sendKey(window, XK_F4, false);
+        display.sendKey(window, XK_Alt_L, false);
+        return waitFor([&] { return program->poll(); });
+    }
+
+    cXvfbDisplay display;
+    cFileTestKernel local;
+    std::unique_ptr<cRunningProgram> program;
+    Window window = 0;
+    std::string unavailable;
+};

@@ -4,14 +4,21 @@
 // 1280 x 800, the working folder a copy of the game's sample content, frames of a fixed 1/60 s,
 // and the logs captured. Tests make the game, start a level and drive frames one pass at a time.
 
+#include "engine/base/IText.h"
+#include "engine/base/cText.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
+#include "engine/game/brastel2/cBrastel2Profile.h"
+#include "engine/game/common/castleObjects.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTarget.h"
 
 #include "castleTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace brastel2test {
@@ -30,6 +37,22 @@ public:
     cBrastel2TestEngine() : cCastleTestEngine("brastel2", WIDTH, HEIGHT, 60.0f) {}
 };
 
+// The words a text shows.
+inline std::string textOf(IText* text)
+{
+    const auto* shown = dynamic_cast<cText*>(text);
+    return shown && shown->getText() ? shown->getText() : "";
+}
+
+// The object is drawn: it stands in the game's main render target (levels show and hide objects
+// by adding them to it and taking them out) and is not hidden.
+inline bool shownIn(cBrastel2& game, IObject* object)
+{
+    cRenderComponent* render = renderComponentOf(object);
+    auto* target = dynamic_cast<cRenderTarget*>(game.getMainRenderTarget());
+    return render && target && (render->membershipMask & target->getTargetBit()) != 0 && !render->isHidden();
+}
+
 // Tests on the engine with frames of a fixed 0.1 s, so that a walk across the field takes few
 // passes; skipped without a window and graphics device.
 class cBrastel2EngineTest : public ::testing::Test {
@@ -43,6 +66,29 @@ protected:
     }
 
     cBrastel2TestEngine engine;
+};
+
+// A game started on a castle for a player made beforehand, its picture no longer drawn.
+class cBrastel2GameTest : public cBrastel2EngineTest {
+protected:
+    // The player, kept in "profiles.dat" for the game to find.
+    void makePlayer(int32_t gender, int32_t difficulty = 0)
+    {
+        cBrastel2Profile setup;
+        setup.load("profiles.dat");
+        setup.createProfile("Tester", gender);
+        setup.setDifficulty(difficulty);
+    }
+    void startGame(const char* commandLine)
+    {
+        game = std::make_unique<cBrastel2>();
+        game->init(commandLine, engine.perspective, engine.view);
+        engine.stopDrawing(*game);
+        engine.passes(2);
+    }
+    bool shown(IObject* object) const { return shownIn(*game, object); }
+
+    std::unique_ptr<cBrastel2> game;
 };
 
 // Scripts' environments are made and their named calls sent as the script system would.

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "brastel2ProgramSupport.h"
-#include "runningProgram.h"
-#include "xvfbDisplay.h"
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
@@ -71,13 +69,9 @@ void saveShot(const char* what, const cXvfbDisplay::tShot& shot)
 
 TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesBackToTheMap)
 {
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
-    cFileTestKernel local;
-    cTempFolder& folder = local.tmp;
-    if (!prepareBrastel2Folder(folder))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+    cBrastel2OnDisplay run;
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
     // No player yet, in a window.
     {
         cBrastel2Profile profile;
@@ -85,10 +79,10 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         profile.setFullScreen(0);
     }
 
-    cRunningProgram program(folder.path, display.name);
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel 2")) != 0 || program.poll(); }))
-        << program.text;
+    ASSERT_TRUE(run.start()) << run.program->text;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
     std::vector<cXvfbDisplay::tShot> pages;
     auto waitForPage = [&](const char* what, auto looksRight) {
         cXvfbDisplay::tShot shot;
@@ -161,9 +155,17 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
                !near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
     // The cursor starts on territory 0; Return starts its castle, where the territory's monster
-    // is described first.
+    // is described first. Return is pressed again only until the castle has started: on a slow
+    // machine a Return too many would close the description before it is ever seen.
     constexpr int PANEL_X = 640, PANEL_Y = HEIGHT - 500;
-    ASSERT_TRUE(pressUntil("monster description", XK_Return, [](auto& s) {
+    int tries = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (tries++ % 10 == 0)
+            press(XK_Return);
+        program.poll();
+        return program.count(LEVEL_LINE) > 0;
+    })) << program.text;
+    ASSERT_TRUE(waitForPage("monster description", [](auto& s) {
         return !near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(PANEL_X, PANEL_Y), PARCHMENT);
     }));
     EXPECT_EQ(program.count(LEVEL_LINE), 1) << program.text;
@@ -181,11 +183,7 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     for (size_t i = 1; i < pages.size(); ++i)
         EXPECT_FALSE(pages[i].pixels == pages[i - 1].pixels) << "page " << i << " looks like the one before";
 
-    display.sendKey(window, XK_Alt_L, true);
-    display.sendKey(window, XK_F4, true);
-    display.sendKey(window, XK_F4, false);
-    display.sendKey(window, XK_Alt_L, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "brastel2ProgramSupport.h"
-#include "runningProgram.h"
-#include "xvfbDisplay.h"
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
@@ -41,13 +39,9 @@ bool bluish(uint32_t pixel)
 
 TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
 {
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
-    cFileTestKernel local;
-    cTempFolder& folder = local.tmp;
-    if (!prepareBrastel2Folder(folder))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+    cBrastel2OnDisplay run;
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
     // A player in a window who has met the first territory's monster: play starts at once.
     {
         cBrastel2Profile profile;
@@ -58,12 +52,10 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     }
 
     // The level straight from the command line, past the menu.
-    cRunningProgram program(folder.path, display.name, {"-loadLevel", "levels/green/12/green_level_12.kvl"});
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; }) && program.exitCode == -2)
-        << program.text;
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel 2")) != 0 || program.poll(); }))
-        << program.text;
+    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl"}, READY_LINE)) << run.program->text;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
 
     // The field under its cover, once the level has faded in.
     cXvfbDisplay::tShot shot;
@@ -86,11 +78,7 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     EXPECT_TRUE(bluish(shot.at(RIGHT_X, FIELD_Y)));
 
     // Alt+F4 closes the window and ends the program.
-    display.sendKey(window, XK_Alt_L, true);
-    display.sendKey(window, XK_F4, true);
-    display.sendKey(window, XK_F4, false);
-    display.sendKey(window, XK_Alt_L, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;

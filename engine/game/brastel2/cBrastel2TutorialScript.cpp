@@ -275,6 +275,10 @@ void cBrastel2TutorialScript::init(IScriptEnvironment* environment)
     stmp->currentTutorial = stmp->nextTutorial = stmp->simultanTutorialId = tData::NO_TUTORIAL;
     stmp->waterExplained = 0;
     stmp->conqueringExplained = 0;
+    // The level rules start the course when the level has faded in; a level started without a
+    // fade-in ("-loadLevel") plays already and would never start it.
+    if (const tGame* game = gameOf(stmp); game && game->levelStartState == tGame::LEVEL_START_PLAYING)
+        stmp->nextTutorial = 0;
 }
 
 void cBrastel2TutorialScript::kill(IScriptEnvironment* environment)
