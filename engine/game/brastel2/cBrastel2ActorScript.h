@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/base/IObject.h"
+#include "engine/base/cTransform.h"
 #include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/kernel/ILog.h"
 #include "engine/script/IScript.h"
 
 #include <glm/glm.hpp>
@@ -11,7 +14,6 @@
 
 class ICaptureArea;
 class ILevel;
-class IObject;
 class IScriptComponent;
 class ISoundInstance;
 class cConfigReader;
@@ -163,6 +165,18 @@ protected:
     const char* structName;
 };
 
+// ---- links ----
+
+// The links an actor takes at init: the level rules, the player and the profile's difficulty.
+// False (asserted) when the actor has no object: it then stays out of play.
+template <class T> bool linkToLevel(T* stmp)
+{
+    stmp->gameScriptEnvironment = cBrastel2ActorScript::levelScriptEnvironment(stmp->level);
+    stmp->playerScriptEnvironment = cBrastel2ActorScript::playerEnvironmentOf(stmp->gameScriptEnvironment);
+    stmp->difficulty = cBrastel2ActorScript::difficultyOf(stmp->gameScriptEnvironment);
+    return KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
+}
+
 // ---- the shared capture test and sprite sizes ----
 
 // Whether a named call is the capture test the level rules send after every capture.
@@ -246,4 +260,15 @@ template <class T> void killDeathAnimation(T* stmp)
 {
     detachUvData(stmp->deathAnimationObj, stmp->deathAnimationUvData);
     cBrastel2ActorScript::deleteInstance(stmp->level, stmp->deathAnimationObj);
+}
+
+// Kill of an enemy whose transform writes its position into objectPos: that link, the body's
+// frame record and the death animation.
+template <class T> void killEnemyBody(T* stmp)
+{
+    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
+        transform->unRegisterUpdatePointer(stmp->objectPos);
+    detachUvData(stmp->object, stmp->uvData);
+    if (stmp->deathAnimationObj)
+        killDeathAnimation(stmp);
 }

@@ -102,10 +102,7 @@ void cBrastel2BallistaScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToLevel(stmp))
         return;
     showObject(stmp->level, stmp->object, true);
     stmp->rotation = headingOf(stmp->initRotation[0], stmp->initRotation[1]);

@@ -146,10 +146,7 @@ void cBrastel2BloodBatScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToLevel(stmp))
         return;
     showObject(stmp->level, stmp->object, true);
     if (cTransform* transform = stmp->object->getTransform())
@@ -371,9 +368,5 @@ void cBrastel2BloodBatScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->deathAnimationObj)
-        killDeathAnimation(stmp);
+    killEnemyBody(stmp);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/game/brastel2/cBrastel2DragonScript.h"
+#include "engine/game/common/castleFireballs.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
 
@@ -86,8 +87,8 @@ public:
     using tData = tBrastel2DragonBlackScriptData;
 
     static constexpr float FAN_INTERVAL = 3.0f;
-    static constexpr float FIREBALL_SPEED = 300.0f;
-    static constexpr float FIREBALL_RADIUS = 4.0f;
+    static constexpr float FIREBALL_SPEED = castleFireball::SPEED;
+    static constexpr float FIREBALL_RADIUS = castleFireball::RADIUS;
 
     cBrastel2DragonBlackScript();
 

@@ -102,5 +102,5 @@ int cBrastel2DragonScript::callFunction(IScriptEnvironment* environment, const c
 void cBrastel2DragonScript::kill(IScriptEnvironment* environment)
 {
     if (tData* stmp = dataOf(environment))
-        brastel2dragon::killBody(stmp);
+        killEnemyBody(stmp);
 }

@@ -111,10 +111,7 @@ using tActor = cBrastel2ActorScript;
 // angle, the body's frame record and the death animation.
 template <class T> bool initBody(T* stmp)
 {
-    stmp->gameScriptEnvironment = tActor::levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = tActor::playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = tActor::difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToLevel(stmp))
         return false;
     tActor::showObject(stmp->level, stmp->object, true);
     if (cTransform* transform = stmp->object->getTransform())
@@ -250,15 +247,6 @@ template <class T> void handleCapture(T* stmp, const char* message)
         return;
     stmp->active = 0;
     tActor::reportPosition(stmp->level, message, stmp->objectPos[0], stmp->objectPos[1]);
-}
-
-template <class T> void killBody(T* stmp)
-{
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->deathAnimationObj)
-        killDeathAnimation(stmp);
 }
 
 } // namespace brastel2dragon

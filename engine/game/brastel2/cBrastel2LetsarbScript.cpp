@@ -113,10 +113,7 @@ void cBrastel2LetsarbScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToLevel(stmp))
         return;
     if (cTransform* transform = stmp->object->getTransform())
         transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);

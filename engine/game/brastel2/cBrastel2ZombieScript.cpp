@@ -233,9 +233,5 @@ void cBrastel2ZombieScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->deathAnimationObj)
-        killDeathAnimation(stmp);
+    killEnemyBody(stmp);
 }
