@@ -12,6 +12,7 @@
 #include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTowers.h"
 #include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -189,23 +190,16 @@ int cBrastelTowerScript::callFunction(IScriptEnvironment* environment, const cha
 void cBrastelTowerScript::explode(tData* stmp, const tBrastelGameScriptData* game, float dt)
 {
     const uint32_t frames = static_cast<uint32_t>(stmp->turretExplosionFramesX) * stmp->turretExplosionFramesY;
-    if (stmp->activeTurretExplosionFrameId >= frames)
+    if (!castleStepSheetOnce(stmp->activeTurretExplosionFrameId, stmp->turretExplosionTimer, stmp->turretExplosionFps,
+                             frames, dt,
+                             {stmp->turretExplosionUvData, stmp->turretExplosionFramesX, stmp->turretExplosionWidth,
+                              stmp->turretExplosionHeight, stmp->turretExplosionTextureWidth,
+                              stmp->turretExplosionTextureHeight}))
         return;
-    const uint32_t due = castleFramesDue(stmp->turretExplosionTimer, stmp->turretExplosionFps, dt,
-                                         frames - stmp->activeTurretExplosionFrameId);
-    for (uint32_t i = 0; i < due; ++i) {
-        ++stmp->activeTurretExplosionFrameId;
-        if (stmp->activeTurretExplosionFrameId >= frames) {
-            if (stmp->level && stmp->turretExplosionObject)
-                stmp->level->hideObject(stmp->turretExplosionObject);
-            if (game && game->tutorialScriptEnvironment)
-                setParameter<uint8_t>(game->tutorialScriptEnvironment, "nextTutorial", TUTORIAL_TOWER_GONE);
-            return;
-        }
-        castleShowFrame(stmp->turretExplosionUvData, stmp->activeTurretExplosionFrameId, stmp->turretExplosionFramesX,
-                        stmp->turretExplosionWidth, stmp->turretExplosionHeight, stmp->turretExplosionTextureWidth,
-                        stmp->turretExplosionTextureHeight);
-    }
+    if (stmp->level && stmp->turretExplosionObject)
+        stmp->level->hideObject(stmp->turretExplosionObject);
+    if (game && game->tutorialScriptEnvironment)
+        setParameter<uint8_t>(game->tutorialScriptEnvironment, "nextTutorial", TUTORIAL_TOWER_GONE);
 }
 
 void cBrastelTowerScript::flyBullet(tData* stmp, const tBrastelGameScriptData* game, float dt)
@@ -234,24 +228,10 @@ void cBrastelTowerScript::flyBullet(tData* stmp, const tBrastelGameScriptData* g
 
 void cBrastelTowerScript::shoot(tData* stmp, const tBrastelGameScriptData* game, float dt)
 {
-    if (stmp->active != 1 || (game && (game->towerStop || game->timeStopped)))
-        return;
     const auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerScriptEnvironment);
-    const float shortest = castleShortestShootingInterval(stmp->difficulty);
-    if (!(player && player->isCapturing && stmp->shootingEnabled)) {
-        // Without a line the timer waits: a new line gives at least the shortest interval.
-        if (stmp->shootingTimer < shortest)
-            stmp->shootingTimer = castleDrawShootingInterval(stmp->difficulty);
+    if (!castleTower::stepShooting(stmp, stmp->active != 1 || (game && (game->towerStop || game->timeStopped)),
+                                   player && player->isCapturing, dt))
         return;
-    }
-    stmp->shootingTimer -= dt;
-    if (!(stmp->shootingTimer < 0.0f) || stmp->bulletActive)
-        return;
-    stmp->shootingTimer = castleDrawShootingInterval(stmp->difficulty);
-    castlePlayOnce(stmp->firingSound);
-    stmp->bulletPosX = stmp->initPosition[0];
-    stmp->bulletPosY = stmp->initPosition[1];
-    stmp->bulletActive = 1;
     // Aimed at where the player stands now; the bullet does not follow.
     glm::vec2 u(player->objectPos[0] - stmp->initPosition[0], player->objectPos[1] - stmp->initPosition[1]);
     u *= 1.0f / std::sqrt(u.x * u.x + u.y * u.y);

@@ -7,6 +7,7 @@
 #include "engine/game/brastel2/cBrastel2ActorScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleTowers.h"
 #include "engine/game/common/polygonRoutines.h"
 
 #include <algorithm>
@@ -50,32 +51,17 @@ template <class T> void initShooting(T* stmp)
     stmp->shootingEnabled = 1;
 }
 
-// One frame of a standing tower's shooting. While the player draws a line and shooting is on,
-// the timer runs and, once out with no ball in flight, a ball leaves toward (px, py): answers
-// true then. Without a line a timer below the difficulty's shortest interval is drawn anew, so
-// a line started right after the last one is safe for that long at least.
+// One frame of a standing tower's shooting (see castleTower::stepShooting); a ball that leaves
+// starts small, aimed at (px, py). True when it left.
 template <class T> bool stepShooting(T* stmp, bool stopped, bool capturing, float px, float py, float dt)
 {
-    if (!stmp->active || stopped)
+    if (!castleTower::stepShooting(stmp, stopped, capturing, dt))
         return false;
-    if (capturing && stmp->shootingEnabled) {
-        stmp->shootingTimer -= dt;
-        if (!(stmp->shootingTimer < 0.0f) || stmp->bulletActive)
-            return false;
-        stmp->shootingTimer = tActor::drawShootingInterval(stmp->difficulty);
-        tActor::playOnce(stmp->firingSound);
-        stmp->bulletPosX = stmp->initPosition[0];
-        stmp->bulletPosY = stmp->initPosition[1];
-        stmp->bulletScale = FIRST_BALL_SCALE;
-        stmp->bulletActive = 1;
-        const glm::vec2 d = tActor::directionOf(px - stmp->initPosition[0], py - stmp->initPosition[1]);
-        stmp->bulletRot = tActor::headingOf(d.x, d.y);
-        turnBall(stmp);
-        return true;
-    }
-    if (stmp->shootingTimer < tActor::shortestShootingInterval(stmp->difficulty))
-        stmp->shootingTimer = tActor::drawShootingInterval(stmp->difficulty);
-    return false;
+    stmp->bulletScale = FIRST_BALL_SCALE;
+    const glm::vec2 d = tActor::directionOf(px - stmp->initPosition[0], py - stmp->initPosition[1]);
+    stmp->bulletRot = tActor::headingOf(d.x, d.y);
+    turnBall(stmp);
+    return true;
 }
 
 // The end of a ball's flight step at p: a ball outside the level edge is gone; one still flying
@@ -94,12 +80,9 @@ template <class T> void endBallStep(T* stmp, ICaptureArea* area, const glm::vec4
     placeObject(stmp->bulletObject, p.x, p.y, p.z);
     if (count == 0)
         return;
-    const uint32_t due = tActor::framesDue(stmp->bulletAnimationTimer, stmp->bulletAnimationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->bulletActiveFrameId = static_cast<uint8_t>((stmp->bulletActiveFrameId + 1) % count);
-        tActor::showFrame(stmp->bulletUvData, stmp->bulletActiveFrameId, stmp->bulletAnimationFramesX, stmp->bulletWidth,
-                          stmp->bulletHeight, stmp->bulletTextureWidth, stmp->bulletTextureHeight);
-    }
+    castleStepSheetLoop(stmp->bulletActiveFrameId, stmp->bulletAnimationTimer, stmp->bulletAnimationFps, count, dt,
+                        {stmp->bulletUvData, stmp->bulletAnimationFramesX, stmp->bulletWidth, stmp->bulletHeight,
+                         stmp->bulletTextureWidth, stmp->bulletTextureHeight});
     if (stmp->bulletScale < 1.0f) {
         stmp->bulletScale = std::min(1.0f, stmp->bulletScale + speed * dt * 0.08f);
         turnBall(stmp);

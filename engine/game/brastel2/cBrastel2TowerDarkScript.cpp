@@ -195,27 +195,19 @@ void cBrastel2TowerDarkScript::step(IScriptEnvironment* environment)
 
     const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
     const bool frozen = timeStopped && *timeStopped;
-    if ((stmp->active || stmp->fadeTimer >= 0.0f) && !frozen && stmp->animationTotalFrames) {
-        const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-        for (uint32_t i = 0; i < due; ++i) {
-            stmp->activeFrameId = static_cast<uint8_t>((stmp->activeFrameId + 1) % stmp->animationTotalFrames);
-            showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                      stmp->textureWidth, stmp->textureHeight);
-        }
-    }
-    if (stmp->active && !frozen && stmp->flashAnimationFramesX && stmp->flashActiveFrameId < stmp->flashAnimationFramesX) {
-        const uint32_t due = framesDue(stmp->flashAnimationTimer, stmp->flashAnimationFps, dt,
-                                       stmp->flashAnimationFramesX - stmp->flashActiveFrameId);
-        for (uint32_t i = 0; i < due; ++i) {
-            ++stmp->flashActiveFrameId;
-            if (stmp->flashActiveFrameId >= stmp->flashAnimationFramesX) {
-                setUvOffset(stmp->flashUvData, 0.0f, 0.0f);
-                showObject(stmp->level, stmp->flashObject, false);
-                break;
-            }
-            showFrame(stmp->flashUvData, stmp->flashActiveFrameId, stmp->flashAnimationFramesX, stmp->flashAnimationWidth,
-                      stmp->flashAnimationHeight, stmp->flashAnimationTextureWidth, stmp->flashAnimationTextureHeight);
-        }
+    if ((stmp->active || stmp->fadeTimer >= 0.0f) && !frozen)
+        castleStepSheetLoop(stmp->activeFrameId, stmp->animationTimer, stmp->animationFps, stmp->animationTotalFrames, dt,
+                            {stmp->uvData, stmp->animationFramesX, stmp->width, stmp->height, stmp->textureWidth,
+                             stmp->textureHeight});
+    // The flash plays once a shot and ends on its first frame, hidden.
+    if (stmp->active && !frozen &&
+        castleStepSheetOnce(stmp->flashActiveFrameId, stmp->flashAnimationTimer, stmp->flashAnimationFps,
+                            stmp->flashAnimationFramesX, dt,
+                            {stmp->flashUvData, stmp->flashAnimationFramesX, stmp->flashAnimationWidth,
+                             stmp->flashAnimationHeight, stmp->flashAnimationTextureWidth,
+                             stmp->flashAnimationTextureHeight})) {
+        setUvOffset(stmp->flashUvData, 0.0f, 0.0f);
+        showObject(stmp->level, stmp->flashObject, false);
     }
 
     brastel2tower::hitCaptureLine(stmp, player, BULLET_RADIUS);

@@ -192,23 +192,13 @@ void cBrastel2TowerScript::step(IScriptEnvironment* environment)
             playOnce(stmp->turretExplosionSound);
         }
     }
-    if (!stmp->active) {
-        const uint32_t count = stmp->turretExplosionFramesX * stmp->turretExplosionFramesY;
-        if (stmp->activeTurretExplosionFrameId < count) {
-            const uint32_t due = framesDue(stmp->turretExplosionTimer, stmp->turretExplosionFps, dt,
-                                           count - stmp->activeTurretExplosionFrameId);
-            for (uint32_t i = 0; i < due; ++i) {
-                ++stmp->activeTurretExplosionFrameId;
-                if (stmp->activeTurretExplosionFrameId >= count) {
-                    showObject(stmp->level, stmp->turretExplosionObject, false);
-                    break;
-                }
-                showFrame(stmp->turretExplosionUvData, stmp->activeTurretExplosionFrameId, stmp->turretExplosionFramesX,
-                          stmp->turretExplosionWidth, stmp->turretExplosionHeight, stmp->turretExplosionTextureWidth,
-                          stmp->turretExplosionTextureHeight);
-            }
-        }
-    }
+    if (!stmp->active &&
+        castleStepSheetOnce(stmp->activeTurretExplosionFrameId, stmp->turretExplosionTimer, stmp->turretExplosionFps,
+                            stmp->turretExplosionFramesX * stmp->turretExplosionFramesY, dt,
+                            {stmp->turretExplosionUvData, stmp->turretExplosionFramesX, stmp->turretExplosionWidth,
+                             stmp->turretExplosionHeight, stmp->turretExplosionTextureWidth,
+                             stmp->turretExplosionTextureHeight}))
+        showObject(stmp->level, stmp->turretExplosionObject, false);
     if (game->paused)
         return;
     if (stmp->bulletActive)

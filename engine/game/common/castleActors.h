@@ -29,6 +29,50 @@ uint32_t castleFramesDue(float& timer, float fps, float dt, uint32_t limit = CAS
 void castleShowFrame(cUvData* uvData, uint32_t frame, uint32_t perRow, uint32_t w, uint32_t h, uint32_t tw,
                      uint32_t th);
 
+// Where a sprite sheet shows: its frame record and the sizes castleShowFrame takes.
+struct tCastleSheet {
+    cUvData* uvData;
+    uint32_t perRow;
+    uint32_t width;
+    uint32_t height;
+    uint32_t textureWidth;
+    uint32_t textureHeight;
+};
+
+// A looping sheet of count frames: the timer runs at fps and the frame moves on by the frames
+// due, each one shown in turn. Nothing moves without frames.
+template <class tFrame> void castleStepSheetLoop(tFrame& frame, float& timer, float fps, uint32_t count, float dt,
+                                                 const tCastleSheet& sheet)
+{
+    if (count == 0)
+        return;
+    const uint32_t due = castleFramesDue(timer, fps, dt);
+    for (uint32_t i = 0; i < due; ++i) {
+        frame = static_cast<tFrame>((frame + 1u) % count);
+        castleShowFrame(sheet.uvData, frame, sheet.perRow, sheet.width, sheet.height, sheet.textureWidth,
+                        sheet.textureHeight);
+    }
+}
+
+// A sheet of count frames played once: the frame moves on by the frames due, never past count,
+// and each frame reached before the end shows. True when the end has just been reached (the
+// caller hides the sheet); false before and after.
+template <class tFrame> bool castleStepSheetOnce(tFrame& frame, float& timer, float fps, uint32_t count, float dt,
+                                                 const tCastleSheet& sheet)
+{
+    if (frame >= count)
+        return false;
+    const uint32_t due = castleFramesDue(timer, fps, dt, count - frame);
+    for (uint32_t i = 0; i < due; ++i) {
+        ++frame;
+        if (frame >= count)
+            return true;
+        castleShowFrame(sheet.uvData, frame, sheet.perRow, sheet.width, sheet.height, sheet.textureWidth,
+                        sheet.textureHeight);
+    }
+    return false;
+}
+
 // ---- sounds (silent without a sound system) ----
 ISoundInstance* castleCreateSound(const char* cue);
 void castleReleaseSound(ISoundInstance*& instance);
