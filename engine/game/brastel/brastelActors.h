@@ -167,12 +167,7 @@ template <class T> void animate(T* stmp, float dt)
     const uint32_t frames = static_cast<uint32_t>(stmp->animationFramesX) * stmp->animationFramesY;
     if (!stmp->active || (game && game->timeStopped) || frames == 0)
         return;
-    const uint32_t due = castleFramesDue(stmp->animationTimer, stmp->animationFps, dt);
-    if (!due)
-        return;
-    stmp->activeFrameId = static_cast<uint16_t>((stmp->activeFrameId + due) % frames);
-    castleShowFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                    stmp->textureWidth, stmp->textureHeight);
+    castleStepBodySheet(stmp, dt);
 }
 
 // The player who can be hurt by a touch on the line being drawn, or NULL.

@@ -210,6 +210,15 @@ void takeSpriteSize(IObject* object, TT& textureWidth, TT& textureHeight, TF& wi
     height = static_cast<TF>(size.height);
 }
 
+// The body's looping frames of a living actor, not while time stands still (see
+// castleStepBodySheet).
+template <class T> void stepBodySheet(T* stmp, float dt)
+{
+    const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
+    if (stmp->active && !(timeStopped && *timeStopped))
+        castleStepBodySheet(stmp, dt);
+}
+
 // ---- the death of an enemy (zombie, patrol, blood bat, Letsarb, dragons) ----
 // Each enemy keeps one instance of the death animation, hidden until it dies; its members are
 // named alike in every block, in types that differ, so these take the block as it is.
@@ -239,20 +248,10 @@ template <class T> void startDeathAnimation(T* stmp)
 // it stays shown on the first.
 template <class T> void stepDeathAnimation(T* stmp, uint32_t count, uint32_t perRow, float dt)
 {
-    if (stmp->deathAnimationActiveFrameId >= count)
-        return;
-    const uint32_t due = cBrastel2ActorScript::framesDue(stmp->animationTimer, stmp->deathAnimationFps, dt,
-                                                         count - stmp->deathAnimationActiveFrameId);
-    for (uint32_t i = 0; i < due; ++i) {
-        ++stmp->deathAnimationActiveFrameId;
-        if (stmp->deathAnimationActiveFrameId >= count) {
-            cBrastel2ActorScript::showObject(stmp->level, stmp->deathAnimationObj, false);
-            return;
-        }
-        cBrastel2ActorScript::showFrame(stmp->deathAnimationUvData, stmp->deathAnimationActiveFrameId, perRow,
-                                        stmp->deathAnimationWidth, stmp->deathAnimationHeight,
-                                        stmp->deathAnimationTextureWidth, stmp->deathAnimationTextureHeight);
-    }
+    if (castleStepSheetOnce(stmp->deathAnimationActiveFrameId, stmp->animationTimer, stmp->deathAnimationFps, count, dt,
+                            {stmp->deathAnimationUvData, perRow, stmp->deathAnimationWidth, stmp->deathAnimationHeight,
+                             stmp->deathAnimationTextureWidth, stmp->deathAnimationTextureHeight}))
+        cBrastel2ActorScript::showObject(stmp->level, stmp->deathAnimationObj, false);
 }
 
 // Kill: the frame record back from the instance and the instance out of the level.

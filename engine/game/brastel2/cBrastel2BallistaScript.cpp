@@ -170,17 +170,10 @@ void cBrastel2BallistaScript::step(IScriptEnvironment* environment)
     }
     if (!stmp->active) {
         // The explosion plays once and keeps its last picture.
-        const uint32_t count = stmp->explosionFramesX * stmp->explosionFramesY;
-        if (stmp->activeExplosionFrameId < count) {
-            const uint32_t due = framesDue(stmp->explosionTimer, stmp->explosionFps, dt, count - stmp->activeExplosionFrameId);
-            for (uint32_t i = 0; i < due; ++i) {
-                ++stmp->activeExplosionFrameId;
-                if (stmp->activeExplosionFrameId < count)
-                    showFrame(stmp->explosionUvData, stmp->activeExplosionFrameId, stmp->explosionFramesX,
-                              stmp->explosionWidth, stmp->explosionHeight, stmp->explosionTextureWidth,
-                              stmp->explosionTextureHeight);
-            }
-        }
+        castleStepSheetOnce(stmp->activeExplosionFrameId, stmp->explosionTimer, stmp->explosionFps,
+                            stmp->explosionFramesX * stmp->explosionFramesY, dt,
+                            {stmp->explosionUvData, stmp->explosionFramesX, stmp->explosionWidth, stmp->explosionHeight,
+                             stmp->explosionTextureWidth, stmp->explosionTextureHeight});
     }
     if (game->paused)
         return;

@@ -225,12 +225,7 @@ void cBrastel2BloodBatScript::step(IScriptEnvironment* environment)
     const uint32_t count = stmp->animationFramesX * stmp->animationFramesY;
     if (!stmp->active || (timeStopped && *timeStopped) || count == 0)
         return;
-    const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->activeFrameId = static_cast<uint16_t>((stmp->activeFrameId + 1) % count);
-        showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                  stmp->textureWidth, stmp->textureHeight);
-    }
+    castleStepBodySheet(stmp, dt);
     if (stmp->scale < 1.0f) {
         stmp->scale = std::min(1.0f, stmp->scale + stmp->speed * dt * 0.08f);
         updateOrientation(stmp);

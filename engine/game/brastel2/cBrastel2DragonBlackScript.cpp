@@ -159,7 +159,7 @@ void cBrastel2DragonBlackScript::step(IScriptEnvironment* environment)
 
     if (frozen)
         return;
-    brastel2dragon::stepBodyAnimation(stmp, dt);
+    stepBodySheet(stmp, dt);
     castleFireball::animate(stmp, dt);
 }
 

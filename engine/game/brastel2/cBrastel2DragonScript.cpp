@@ -87,7 +87,7 @@ void cBrastel2DragonScript::step(IScriptEnvironment* environment)
         if (stmp->active)
             hitCaptureLine(player, &body, 1);
     });
-    brastel2dragon::stepBodyAnimation(stmp, dt);
+    stepBodySheet(stmp, dt);
 }
 
 int cBrastel2DragonScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)

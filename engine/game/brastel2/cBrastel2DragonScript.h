@@ -223,21 +223,6 @@ bool stepFlight(T* stmp, tBrastel2GameScriptData* game, float steering, float dt
     return true;
 }
 
-// The body's looping frames (not while time stands still).
-template <class T> void stepBodyAnimation(T* stmp, float dt)
-{
-    const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
-    const uint32_t count = stmp->animationFramesX * stmp->animationFramesY;
-    if (!stmp->active || (timeStopped && *timeStopped) || count == 0)
-        return;
-    const uint32_t due = tActor::framesDue(stmp->animationTimer, stmp->animationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->activeFrameId = static_cast<uint16_t>((stmp->activeFrameId + 1) % count);
-        tActor::showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                          stmp->textureWidth, stmp->textureHeight);
-    }
-}
-
 // The capture test: a captured dragon dies and reports the message.
 template <class T> void handleCapture(T* stmp, const char* message)
 {

@@ -257,16 +257,7 @@ void cBrastel2LetsarbScript::step(IScriptEnvironment* environment)
         stepReplicaSpeed(stmp, dt);
     else
         stepReplication(stmp, dt);
-    const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
-    const uint32_t count = stmp->animationFramesX * stmp->animationFramesY;
-    if (!stmp->active || (timeStopped && *timeStopped) || count == 0)
-        return;
-    const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->activeFrameId = static_cast<uint8_t>((stmp->activeFrameId + 1) % count);
-        showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                  stmp->textureWidth, stmp->textureHeight);
-    }
+    stepBodySheet(stmp, dt);
 }
 
 void cBrastel2LetsarbScript::stepLetsarb(tData* stmp, tBrastel2GameScriptData* game, float dt)

@@ -185,14 +185,11 @@ void cBrastel2MagicOrbScript::step(IScriptEnvironment* environment)
     }
     if (game->paused)
         return;
-    if (stmp->active && !game->timeStopped && stmp->orbTotalFrames) {
-        const uint32_t due = framesDue(stmp->orbAnimationTimer, stmp->orbAnimationFps, dt);
-        for (uint32_t i = 0; i < due; ++i) {
-            stmp->orbActiveFrameId = static_cast<uint8_t>((stmp->orbActiveFrameId + 1) % stmp->orbTotalFrames);
-            showFrame(stmp->orbUvData, stmp->orbActiveFrameId, stmp->orbFramesX, stmp->orbWidth, stmp->orbHeight,
-                      stmp->orbTextureWidth, stmp->orbTextureHeight);
-        }
-    }
+    if (stmp->active && !game->timeStopped)
+        castleStepSheetLoop(stmp->orbActiveFrameId, stmp->orbAnimationTimer, stmp->orbAnimationFps, stmp->orbTotalFrames,
+                            dt,
+                            {stmp->orbUvData, stmp->orbFramesX, stmp->orbWidth, stmp->orbHeight, stmp->orbTextureWidth,
+                             stmp->orbTextureHeight});
     if (stmp->waveScale < WAVE_END) {
         stmp->waveScale += stmp->waveSpeed * dt;
         if (stmp->waveScale >= WAVE_END) {

@@ -194,15 +194,8 @@ void cBrastel2PatrolScript::step(IScriptEnvironment* environment)
     if (game->paused)
         return;
     stepMovement(stmp, game, dt);
-    const uint32_t count = stmp->animationFramesX * stmp->animationFramesY;
-    if (stmp->active && !game->timeStopped && count) {
-        const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-        for (uint32_t i = 0; i < due; ++i) {
-            stmp->activeFrameId = static_cast<uint16_t>((stmp->activeFrameId + 1) % count);
-            showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                      stmp->textureWidth, stmp->textureHeight);
-        }
-    }
+    if (stmp->active && !game->timeStopped)
+        castleStepBodySheet(stmp, dt);
 }
 
 void cBrastel2PatrolScript::stepMovement(tData* stmp, tBrastel2GameScriptData* game, float dt)

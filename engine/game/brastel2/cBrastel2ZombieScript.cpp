@@ -136,14 +136,10 @@ void cBrastel2ZombieScript::step(IScriptEnvironment* environment)
     if (game->paused)
         return;
     stepMovement(stmp, game, dt);
-    if (stmp->active && !game->timeStopped && stmp->animationFramesTotal) {
-        const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-        for (uint32_t i = 0; i < due; ++i) {
-            stmp->activeFrameId = static_cast<uint8_t>((stmp->activeFrameId + 1) % stmp->animationFramesTotal);
-            showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesPerLine, stmp->width, stmp->height,
-                      stmp->textureWidth, stmp->textureHeight);
-        }
-    }
+    if (stmp->active && !game->timeStopped)
+        castleStepSheetLoop(stmp->activeFrameId, stmp->animationTimer, stmp->animationFps, stmp->animationFramesTotal, dt,
+                            {stmp->uvData, stmp->animationFramesPerLine, stmp->width, stmp->height, stmp->textureWidth,
+                             stmp->textureHeight});
 }
 
 void cBrastel2ZombieScript::stepMovement(tData* stmp, tBrastel2GameScriptData* game, float dt)

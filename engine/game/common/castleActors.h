@@ -73,6 +73,17 @@ template <class tFrame> bool castleStepSheetOnce(tFrame& frame, float& timer, fl
     return false;
 }
 
+// One looping step of an actor's body sheet: a block that names it uvData, animationFramesX,
+// animationFramesY, animationFps, animationTimer, activeFrameId, width, height, textureWidth and
+// textureHeight.
+template <class T> void castleStepBodySheet(T* stmp, float dt)
+{
+    castleStepSheetLoop(stmp->activeFrameId, stmp->animationTimer, stmp->animationFps,
+                        static_cast<uint32_t>(stmp->animationFramesX) * stmp->animationFramesY, dt,
+                        {stmp->uvData, stmp->animationFramesX, stmp->width, stmp->height, stmp->textureWidth,
+                         stmp->textureHeight});
+}
+
 // ---- sounds (silent without a sound system) ----
 ISoundInstance* castleCreateSound(const char* cue);
 void castleReleaseSound(ISoundInstance*& instance);
