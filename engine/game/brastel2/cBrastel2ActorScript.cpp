@@ -128,6 +128,17 @@ bool cBrastel2ActorScript::fadingWithLevel(const tBrastel2GameScriptData* game, 
     return true;
 }
 
+bool cBrastel2ActorScript::fadingWithLevel(const tBrastel2GameScriptData* game, std::initializer_list<IObject*> objects)
+{
+    float alpha = 0.0f;
+    if (!levelObjectsFading(game, &alpha))
+        return false;
+    if (alpha >= 0.0f)
+        for (IObject* object : objects)
+            fadeObject(object, alpha);
+    return true;
+}
+
 uint32_t cBrastel2ActorScript::framesDue(float& timer, float fps, float dt, uint32_t limit)
 {
     return castleFramesDue(timer, fps, dt, limit);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 class ICaptureArea;
 class ILevel;
@@ -82,6 +83,8 @@ public:
     static bool levelObjectsFading(const tBrastel2GameScriptData* game, float* alpha);
     // The same for an actor that only fades its object's colour then: true while the fade runs.
     static bool fadingWithLevel(const tBrastel2GameScriptData* game, IObject* object);
+    // The same for an actor that fades the alpha of its objects alone (a NULL one is passed over).
+    static bool fadingWithLevel(const tBrastel2GameScriptData* game, std::initializer_list<IObject*> objects);
     // The timer gains dt; answers how many frames of 1 / fps it holds, at most limit, and takes
     // them from the timer. A rate of 0 or less (or NaN) never advances.
     static uint32_t framesDue(float& timer, float fps, float dt, uint32_t limit = MOST_FRAMES_PER_STEP);
@@ -208,6 +211,19 @@ void takeSpriteSize(IObject* object, TT& textureWidth, TT& textureHeight, TF& wi
     textureHeight = static_cast<TT>(size.textureHeight);
     width = static_cast<TF>(size.width);
     height = static_cast<TF>(size.height);
+}
+
+// Follows active from frame to frame: an actor put back in play shows again; true on the frame
+// it has just left play (the caller shows how it goes).
+template <class T> bool leftPlayNow(T* stmp)
+{
+    if (stmp->active == stmp->lastActive)
+        return false;
+    stmp->lastActive = stmp->active;
+    if (!stmp->active)
+        return true;
+    cBrastel2ActorScript::showObject(stmp->level, stmp->object, true);
+    return false;
 }
 
 // The body's looping frames of a living actor, not while time stands still (see

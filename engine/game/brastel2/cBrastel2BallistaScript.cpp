@@ -154,19 +154,14 @@ void cBrastel2BallistaScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            showObject(stmp->level, stmp->object, false);
-            stopSound(stmp->turningSound);
-            stmp->activeExplosionFrameId = 0;
-            setUvOffset(stmp->explosionUvData, 0.0f, 0.0f);
-            showObject(stmp->level, stmp->explosionObject, true);
-            turnObject(stmp->explosionObject, stmp->rotation);
-            playCue("ballista_destroyed");
-        }
+    if (leftPlayNow(stmp)) {
+        showObject(stmp->level, stmp->object, false);
+        stopSound(stmp->turningSound);
+        stmp->activeExplosionFrameId = 0;
+        setUvOffset(stmp->explosionUvData, 0.0f, 0.0f);
+        showObject(stmp->level, stmp->explosionObject, true);
+        turnObject(stmp->explosionObject, stmp->rotation);
+        playCue("ballista_destroyed");
     }
     if (!stmp->active) {
         // The explosion plays once and keeps its last picture.

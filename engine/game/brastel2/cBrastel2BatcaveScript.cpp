@@ -99,14 +99,8 @@ void cBrastel2BatcaveScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f) {
-            fadeObject(stmp->object, alpha);
-            fadeObject(stmp->eyes, alpha);
-        }
+    if (fadingWithLevel(game, {stmp->object, stmp->eyes}))
         return;
-    }
     if (game->paused || game->timeStopped)
         return;
     const float dt = frameSeconds();

@@ -202,14 +202,9 @@ void cBrastel2BloodBatScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            startDeathAnimation(stmp);
-            playCue("bloodBat_death");
-        }
+    if (leftPlayNow(stmp)) {
+        startDeathAnimation(stmp);
+        playCue("bloodBat_death");
     }
     if (!stmp->active)
         stepDeathAnimation(stmp, stmp->deathAnimationFramesX * stmp->deathAnimationFramesY, stmp->deathAnimationFramesX,

@@ -117,14 +117,8 @@ void cBrastel2GateDarkScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f) {
-            fadeObject(stmp->object, alpha);
-            fadeObject(stmp->triggerObj, alpha);
-        }
+    if (fadingWithLevel(game, {stmp->object, stmp->triggerObj}))
         return;
-    }
     if (stmp->isGateClosed && stmp->doOpen) {
         stmp->isGateClosed = 0;
         if (stmp->uvData)

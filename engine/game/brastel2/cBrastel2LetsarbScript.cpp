@@ -221,29 +221,20 @@ void cBrastel2LetsarbScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f)
-            fadeObject(stmp->object, alpha);
+    if (fadingWithLevel(game, {stmp->object}))
         return;
-    }
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            if (stmp->deathAnimationActiveFrameId < stmp->deathAnimationFramesTotal) {
-                showObject(stmp->level, stmp->deathAnimationObj, true);
-                placeObject(stmp->deathAnimationObj, stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2]);
-                stmp->animationTimer = 0.0f;
-            }
-            showObject(stmp->level, stmp->object, false);
-            // A dead replica counts as expired for the cycle.
-            stmp->replicationTimer = stmp->maxLifeTime;
-            showObject(stmp->level, stmp->replicaGlow, false);
-            showObject(stmp->level, stmp->replicaBlur, false);
+    if (leftPlayNow(stmp)) {
+        if (stmp->deathAnimationActiveFrameId < stmp->deathAnimationFramesTotal) {
+            showObject(stmp->level, stmp->deathAnimationObj, true);
+            placeObject(stmp->deathAnimationObj, stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2]);
+            stmp->animationTimer = 0.0f;
         }
+        showObject(stmp->level, stmp->object, false);
+        // A dead replica counts as expired for the cycle.
+        stmp->replicationTimer = stmp->maxLifeTime;
+        showObject(stmp->level, stmp->replicaGlow, false);
+        showObject(stmp->level, stmp->replicaBlur, false);
     }
     if (!stmp->active)
         stepDeathAnimation(stmp, stmp->deathAnimationFramesTotal, stmp->deathAnimationFramesPerLine, dt);

@@ -157,23 +157,12 @@ void cBrastel2MagicOrbScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f) {
-            fadeObject(stmp->object, alpha);
-            fadeObject(stmp->orbObject, alpha);
-        }
+    if (fadingWithLevel(game, {stmp->object, stmp->orbObject}))
         return;
-    }
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            showObject(stmp->level, stmp->brokenOrbObject, true);
-            playCue("magicOrb_destroyed");
-        }
+    if (leftPlayNow(stmp)) {
+        showObject(stmp->level, stmp->brokenOrbObject, true);
+        playCue("magicOrb_destroyed");
     }
     if (!stmp->active && stmp->fadeTimer >= 0.0f) {
         stmp->fadeTimer -= dt;

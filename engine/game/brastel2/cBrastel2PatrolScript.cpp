@@ -181,13 +181,8 @@ void cBrastel2PatrolScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active)
-            showObject(stmp->level, stmp->object, true);
-        else
-            startDeathAnimation(stmp);
-    }
+    if (leftPlayNow(stmp))
+        startDeathAnimation(stmp);
     if (!stmp->active)
         stepDeathAnimation(stmp, stmp->deathAnimationFramesX * stmp->deathAnimationFramesY, stmp->deathAnimationFramesX,
                            dt);

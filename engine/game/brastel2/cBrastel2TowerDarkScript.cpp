@@ -166,18 +166,13 @@ void cBrastel2TowerDarkScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            if (stmp->flashActiveFrameId < stmp->flashAnimationFramesX) {
-                showObject(stmp->level, stmp->flashObject, false);
-                stmp->flashActiveFrameId = NO_FLASH;
-            }
-            showObject(stmp->level, stmp->ruinsObject, true);
-            playCue("darkTower_destroyed");
+    if (leftPlayNow(stmp)) {
+        if (stmp->flashActiveFrameId < stmp->flashAnimationFramesX) {
+            showObject(stmp->level, stmp->flashObject, false);
+            stmp->flashActiveFrameId = NO_FLASH;
         }
+        showObject(stmp->level, stmp->ruinsObject, true);
+        playCue("darkTower_destroyed");
     }
     if (!stmp->active && stmp->fadeTimer >= 0.0f) {
         stmp->fadeTimer -= dt;

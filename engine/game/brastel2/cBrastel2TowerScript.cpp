@@ -180,17 +180,12 @@ void cBrastel2TowerScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            showObject(stmp->level, stmp->object, false);
-            showObject(stmp->level, stmp->ruinsObject, true);
-            setUvOffset(stmp->turretExplosionUvData, 0.0f, 0.0f);
-            showObject(stmp->level, stmp->turretExplosionObject, true);
-            playOnce(stmp->turretExplosionSound);
-        }
+    if (leftPlayNow(stmp)) {
+        showObject(stmp->level, stmp->object, false);
+        showObject(stmp->level, stmp->ruinsObject, true);
+        setUvOffset(stmp->turretExplosionUvData, 0.0f, 0.0f);
+        showObject(stmp->level, stmp->turretExplosionObject, true);
+        playOnce(stmp->turretExplosionSound);
     }
     if (!stmp->active &&
         castleStepSheetOnce(stmp->activeTurretExplosionFrameId, stmp->turretExplosionTimer, stmp->turretExplosionFps,
