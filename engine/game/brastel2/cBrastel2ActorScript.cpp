@@ -139,6 +139,15 @@ bool cBrastel2ActorScript::fadingWithLevel(const tBrastel2GameScriptData* game, 
     return true;
 }
 
+bool cBrastel2ActorScript::preparedForFadeIn(const char* name, std::initializer_list<IObject*> objects)
+{
+    if (!name || std::strcmp(name, "prepareForFadeIn") != 0)
+        return false;
+    for (IObject* object : objects)
+        fadeObject(object, 0.0f);
+    return true;
+}
+
 uint32_t cBrastel2ActorScript::framesDue(float& timer, float fps, float dt, uint32_t limit)
 {
     return castleFramesDue(timer, fps, dt, limit);

@@ -85,6 +85,9 @@ public:
     static bool fadingWithLevel(const tBrastel2GameScriptData* game, IObject* object);
     // The same for an actor that fades the alpha of its objects alone (a NULL one is passed over).
     static bool fadingWithLevel(const tBrastel2GameScriptData* game, std::initializer_list<IObject*> objects);
+    // The level's call "prepareForFadeIn", made before it fades its objects in: the objects start
+    // transparent. True when the call was that one.
+    static bool preparedForFadeIn(const char* name, std::initializer_list<IObject*> objects);
     // The timer gains dt; answers how many frames of 1 / fps it holds, at most limit, and takes
     // them from the timer. A rate of 0 or less (or NaN) never advances.
     static uint32_t framesDue(float& timer, float fps, float dt, uint32_t limit = MOST_FRAMES_PER_STEP);

@@ -163,11 +163,8 @@ int cBrastel2BatcaveScript::callFunction(IScriptEnvironment* environment, const 
     tData* stmp = dataOf(environment);
     if (!name || !stmp)
         return 0;
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->eyes, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->eyes}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (stmp->state != tData::STATE_ASLEEP ||

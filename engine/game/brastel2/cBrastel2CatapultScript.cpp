@@ -364,11 +364,8 @@ int cBrastel2CatapultScript::callFunction(IScriptEnvironment* environment, const
     tData* stmp = dataOf(environment);
     if (!name || !stmp)
         return 0;
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->triggerObj, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->triggerObj}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (stmp->state != STATE_WAITING)

@@ -141,11 +141,8 @@ int cBrastel2GateDarkScript::callFunction(IScriptEnvironment* environment, const
         return 0;
     if (std::strcmp(name, "isGateInTheWay") == 0)
         return brastel2gate::isInTheWay(stmp->gateBoundaries, stmp->isGateClosed != 0, parameters);
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->triggerObj, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->triggerObj}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (stmp->isGateClosed && stmp->triggerObj &&
@@ -159,10 +156,5 @@ void cBrastel2GateDarkScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    detachUvData(stmp->object, stmp->uvData);
-    // The key is the level's and may be gone already: forgotten, not touched.
-    stmp->triggerObj = nullptr;
-    detachUvData(stmp->triggerObj, stmp->triggerUvData);
-    delete[] stmp->gateBoundaries;
-    stmp->gateBoundaries = nullptr;
+    brastel2gate::killGateBody(stmp);
 }

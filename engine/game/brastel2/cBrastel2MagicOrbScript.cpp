@@ -199,11 +199,8 @@ int cBrastel2MagicOrbScript::callFunction(IScriptEnvironment* environment, const
     tData* stmp = dataOf(environment);
     if (!name || !stmp)
         return 0;
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->orbObject, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->orbObject}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (!stmp->active || !isCapturedNow(captureAreaOf(stmp->gameScriptEnvironment), stmp->initPosition[0],
