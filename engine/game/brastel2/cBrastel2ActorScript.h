@@ -204,6 +204,15 @@ template <class T> bool fallsToCapture(T* stmp, IScriptEnvironment* gameEnvironm
     return true;
 }
 
+// The same for an actor standing at its member position, which tells the level rules of its
+// fall by the message with that position ("%f, %f"). Takes a NULL block quietly.
+template <class T>
+void reportCapture(T* stmp, IScriptEnvironment* T::*gameEnvironment, float (T::*position)[3], const char* message)
+{
+    if (stmp && fallsToCapture(stmp, stmp->*gameEnvironment, stmp->*position))
+        cBrastel2ActorScript::reportPosition(stmp->level, message, (stmp->*position)[0], (stmp->*position)[1]);
+}
+
 // The object's sprite sheet sizes into an actor's members, whatever their widths.
 template <class TT, class TF>
 void takeSpriteSize(IObject* object, TT& textureWidth, TT& textureHeight, TF& width, TF& height)

@@ -263,9 +263,7 @@ int cBrastel2BallistaScript::callFunction(IScriptEnvironment* environment, const
 {
     if (!isCaptureCall(name))
         return 0;
-    tData* stmp = dataOf(environment);
-    if (fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->initPosition : nullptr))
-        reportPosition(stmp->level, "ballistaCapturedAtPosition", stmp->initPosition[0], stmp->initPosition[1]);
+    reportCapture(dataOf(environment), &tData::gameScriptEnvironment, &tData::initPosition, "ballistaCapturedAtPosition");
     return 1;
 }
 

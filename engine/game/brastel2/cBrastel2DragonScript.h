@@ -226,12 +226,7 @@ bool stepFlight(T* stmp, tBrastel2GameScriptData* game, float steering, float dt
 // The capture test: a captured dragon dies and reports the message.
 template <class T> void handleCapture(T* stmp, const char* message)
 {
-    if (!stmp->active ||
-        !tActor::isCapturedNow(tActor::captureAreaOf(stmp->gameScriptEnvironment), stmp->objectPos[0],
-                               stmp->objectPos[1], stmp->radius))
-        return;
-    stmp->active = 0;
-    tActor::reportPosition(stmp->level, message, stmp->objectPos[0], stmp->objectPos[1]);
+    reportCapture(stmp, &T::gameScriptEnvironment, &T::objectPos, message);
 }
 
 } // namespace brastel2dragon

@@ -248,9 +248,7 @@ int cBrastel2PatrolScript::callFunction(IScriptEnvironment* environment, const c
 {
     if (!isCaptureCall(name))
         return 0;
-    tData* stmp = dataOf(environment);
-    if (fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->objectPos : nullptr))
-        reportPosition(stmp->level, "patrolCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
+    reportCapture(dataOf(environment), &tData::gameScriptEnvironment, &tData::objectPos, "patrolCapturedAtPosition");
     return 1;
 }
 

@@ -218,9 +218,7 @@ int cBrastel2ZombieScript::callFunction(IScriptEnvironment* environment, const c
 {
     if (!isCaptureCall(name))
         return 0;
-    tData* stmp = dataOf(environment);
-    if (fallsToCapture(stmp, stmp ? stmp->levelScriptEnvironment : nullptr, stmp ? stmp->objectPos : nullptr))
-        reportPosition(stmp->level, "zombieCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
+    reportCapture(dataOf(environment), &tData::levelScriptEnvironment, &tData::objectPos, "zombieCapturedAtPosition");
     return 1;
 }
 
