@@ -42,17 +42,32 @@ template <class T> void linkToGame(T* stmp)
     stmp->difficulty = static_cast<int8_t>(game && game->profile ? game->profile->getDifficulty() : 0);
 }
 
-// The links, the object shown and placed with a random heading, its position kept in
-// objectPos. False without an object: the dragon stays out of play.
-template <class T> bool initBody(T* stmp)
+// The links and the object shown. False (asserted) without an object: the actor stays out of
+// play.
+template <class T> bool showBody(T* stmp)
 {
     linkToGame(stmp);
     if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
         return false;
-    if (stmp->level)
-        stmp->level->showObject(stmp->object);
+    showInLevel(stmp->level, stmp->object, true);
+    return true;
+}
+
+// The same for an actor that moves: its object's world position kept in objectPos from now on.
+template <class T> bool showMovingBody(T* stmp)
+{
+    if (!showBody(stmp))
+        return false;
     if (cTransform* transform = stmp->object->getTransform())
         transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
+    return true;
+}
+
+// A flying body: shown, moving, placed with a random heading. False without an object.
+template <class T> bool initBody(T* stmp)
+{
+    if (!showMovingBody(stmp))
+        return false;
     stmp->rot = static_cast<float>(kvRand() % 360) * DEGREE;
     turnObject(stmp->object, stmp->rot);
     stmp->initPosition[2] = Z;

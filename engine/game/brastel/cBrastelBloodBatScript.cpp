@@ -81,13 +81,8 @@ void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastelActor::linkToGame(stmp);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!brastelActor::showMovingBody(stmp))
         return;
-    if (stmp->level)
-        stmp->level->showObject(stmp->object);
-    if (cTransform* transform = stmp->object->getTransform())
-        transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
     stmp->initPosition[2] = Z;
     placeObject(stmp->object, stmp->initPosition[0], stmp->initPosition[1], Z);
     turnObject(stmp->object, 0.0f);

@@ -89,13 +89,8 @@ void cBrastelTowerScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastelActor::linkToGame(stmp);
-
-    // Without an object the tower stays out of play.
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!brastelActor::showBody(stmp))
         return;
-    if (stmp->level)
-        stmp->level->showObject(stmp->object);
     stmp->initPosition[2] = Z;
     placeObject(stmp->object, stmp->initPosition[0], stmp->initPosition[1], Z);
 

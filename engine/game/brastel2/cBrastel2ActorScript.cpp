@@ -311,12 +311,7 @@ void cBrastel2ActorScript::deleteInstance(ILevel* level, IObject*& object)
 
 void cBrastel2ActorScript::showObject(ILevel* level, IObject* object, bool shown)
 {
-    if (!level || !object)
-        return;
-    if (shown)
-        level->showObject(object);
-    else
-        level->hideObject(object);
+    showInLevel(level, object, shown);
 }
 
 IScriptComponent* cBrastel2ActorScript::scriptComponentOf(IObject* object)
