@@ -91,20 +91,8 @@ template <class T> void initSprite(T* stmp)
 // The keys every dragon's file has.
 template <class T> void readConfig(T* stmp, cCastleConfig& config)
 {
-    stmp->speed = config.getFloat("speed", 0.0f) * castleSpeedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+    castleReadBodyConfig(stmp, config);
     stmp->rotationSpeed = config.getFloat("rotationSpeed", 0.0f);
-}
-
-// A random first frame of the sheet, when it has frames.
-template <class T> void startAnimation(T* stmp)
-{
-    const uint32_t frames = static_cast<uint32_t>(stmp->animationFramesX) * stmp->animationFramesY;
-    if (frames)
-        stmp->activeFrameId = static_cast<uint16_t>(kvRand() % frames);
 }
 
 template <class T> void killBody(T* stmp)

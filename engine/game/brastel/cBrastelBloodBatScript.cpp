@@ -98,12 +98,8 @@ void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
     stmp->currLevelEdgePoint = 2;
     stmp->flyingDirection = -1;
     cCastleConfig config(CONFIG_FILE);
-    stmp->speed = config.getFloat("speed", 0.0f) * castleSpeedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
-    brastelActor::startAnimation(stmp);
+    castleReadBodyConfig(stmp, config);
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastelBloodBatScript::kill(IScriptEnvironment* environment)

@@ -100,7 +100,7 @@ void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
     cCastleConfig config(CONFIG_FILE);
     brastelActor::readConfig(stmp, config);
     const uint32_t fireballFrames = castleFireball::readSheet(stmp, config);
-    brastelActor::startAnimation(stmp);
+    castleRandomBodyFrame(stmp);
     if (fireballFrames) {
         tSpriteSize size;
         if (!readSpriteSize(stmp->fireballObjects[tData::NUM_FIREBALLS - 1], size))

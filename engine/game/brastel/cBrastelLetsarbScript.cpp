@@ -123,7 +123,7 @@ void cBrastelLetsarbScript::init(IScriptEnvironment* environment)
     stmp->eggFrames = static_cast<uint16_t>(config.getInt("eggFrames", 10));
     stmp->eggAnimationFps = config.getFloat("eggAnimationFps", 16.0f);
     stmp->eggLayTimer = stmp->defaultEggLayTime;
-    brastelActor::startAnimation(stmp);
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastelLetsarbScript::kill(IScriptEnvironment* environment)

@@ -180,17 +180,12 @@ void cBrastel2BloodBatScript::init(IScriptEnvironment* environment)
     }
 
     cConfig config("ini/config/bloodBat.ini");
-    stmp->speed = config.getFloat("speed", 0.0f) * speedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+    castleReadBodyConfig(stmp, config);
     stmp->deathAnimationFramesX = config.getByte("deathAnimationFramesX", 0);
     stmp->deathAnimationFramesY = config.getByte("deathAnimationFramesY", 0);
     stmp->deathAnimationFps = config.getFloat("deathAnimationFps", 10.0f);
     stmp->maxStepDistance = stmp->radius / stmp->speed * 2.0f;
-    if (stmp->animationFramesX && stmp->animationFramesY)
-        stmp->activeFrameId = static_cast<uint16_t>(kvRand() % (stmp->animationFramesX * stmp->animationFramesY));
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastel2BloodBatScript::step(IScriptEnvironment* environment)

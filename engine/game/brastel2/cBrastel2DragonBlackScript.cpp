@@ -104,7 +104,7 @@ void cBrastel2DragonBlackScript::init(IScriptEnvironment* environment)
     cConfig config("ini/config/dragon_black.ini");
     brastel2dragon::readConfig(stmp, config);
     const uint32_t fireballFrames = castleFireball::readSheet(stmp, config);
-    brastel2dragon::startAtRandomFrame(stmp);
+    castleRandomBodyFrame(stmp);
 
     if (fireballFrames) {
         IObject* last = stmp->fireballObjects[tData::NUM_FIREBALLS - 1];

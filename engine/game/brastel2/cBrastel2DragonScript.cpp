@@ -66,7 +66,7 @@ void cBrastel2DragonScript::init(IScriptEnvironment* environment)
     brastel2dragon::initBodyFrames(stmp, false);
     cConfig config(configFile);
     brastel2dragon::readConfig(stmp, config);
-    brastel2dragon::startAtRandomFrame(stmp);
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastel2DragonScript::step(IScriptEnvironment* environment)

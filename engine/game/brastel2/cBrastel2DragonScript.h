@@ -141,21 +141,11 @@ template <class T> void initBodyFrames(T* stmp, bool assertBodyTexture)
 // The keys every dragon's configuration has.
 template <class T> void readConfig(T* stmp, tActor::cConfig& config)
 {
-    stmp->speed = config.getFloat("speed", 0.0f) * tActor::speedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+    castleReadBodyConfig(stmp, config);
     stmp->rotationSpeed = config.getFloat("rotationSpeed", 0.0f);
     stmp->deathAnimationFramesX = config.getByte("deathAnimationFramesX", 0);
     stmp->deathAnimationFramesY = config.getByte("deathAnimationFramesY", 0);
     stmp->deathAnimationFps = config.getFloat("deathAnimationFps", 10.0f);
-}
-
-template <class T> void startAtRandomFrame(T* stmp)
-{
-    if (stmp->animationFramesX && stmp->animationFramesY)
-        stmp->activeFrameId = static_cast<uint16_t>(kvRand() % (stmp->animationFramesX * stmp->animationFramesY));
 }
 
 // While the dragon is dead: its death starts once, then plays.

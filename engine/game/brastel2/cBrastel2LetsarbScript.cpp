@@ -165,8 +165,7 @@ void cBrastel2LetsarbScript::init(IScriptEnvironment* environment)
     stmp->deathAnimationFramesPerLine = config.getByte("deathAnimationFramesPerLine", 0);
     stmp->deathAnimationFramesTotal = config.getByte("deathAnimationFramesTotal", 0);
     stmp->deathAnimationFps = config.getFloat("deathAnimationFps", 10.0f);
-    if (stmp->animationFramesX && stmp->animationFramesY)
-        stmp->activeFrameId = static_cast<uint8_t>(kvRand() % (stmp->animationFramesX * stmp->animationFramesY));
+    castleRandomBodyFrame(stmp);
     stmp->animationTimer = 0.0f;
     for (int8_t& lightning : stmp->lightningActive)
         lightning = 0;

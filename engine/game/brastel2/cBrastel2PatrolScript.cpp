@@ -116,16 +116,11 @@ void cBrastel2PatrolScript::init(IScriptEnvironment* environment)
     stmp->animationTimer = 0.0f;
     stmp->canBeKilledByPowerup = 1;
     cConfig config("ini/config/patrol.ini");
-    stmp->speed = config.getFloat("speed", 0.0f) * speedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+    castleReadBodyConfig(stmp, config);
     stmp->deathAnimationFramesX = config.getByte("deathAnimationFramesX", 0);
     stmp->deathAnimationFramesY = config.getByte("deathAnimationFramesY", 0);
     stmp->deathAnimationFps = config.getFloat("deathAnimationFps", 30.0f);
-    if (stmp->animationFramesX && stmp->animationFramesY)
-        stmp->activeFrameId = static_cast<uint16_t>(kvRand() % (stmp->animationFramesX * stmp->animationFramesY));
+    castleRandomBodyFrame(stmp);
 
     unsigned number = 0;
     const char* name = stmp->object->getObjectName();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/kernel/kvRandom.h"
+
 #include <cstdint>
 
 class ISoundInstance;
@@ -114,3 +116,23 @@ public:
 private:
     cConfigReader* reader;
 };
+
+// The keys every body sheet's file has: speed (times the difficulty's factor), radius and the
+// sheet (frames across and down, frame rate).
+template <class T> void castleReadBodyConfig(T* stmp, cCastleConfig& config)
+{
+    stmp->speed = config.getFloat("speed", 0.0f) * castleSpeedFactor(stmp->difficulty);
+    stmp->radius = config.getFloat("radius", 19.0f);
+    stmp->animationFramesX = config.getByte("animationFramesX", 0);
+    stmp->animationFramesY = config.getByte("animationFramesY", 0);
+    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+}
+
+// A random first frame of the body sheet, when it has frames: actors of a kind do not move in
+// step.
+template <class T> void castleRandomBodyFrame(T* stmp)
+{
+    const uint32_t frames = static_cast<uint32_t>(stmp->animationFramesX) * stmp->animationFramesY;
+    if (frames)
+        stmp->activeFrameId = static_cast<decltype(stmp->activeFrameId)>(static_cast<uint32_t>(kvRand()) % frames);
+}
