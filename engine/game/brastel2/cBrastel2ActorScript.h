@@ -173,6 +173,14 @@ protected:
 
 // ---- links ----
 
+// The link to the level rules of an actor that needs no player. False (asserted) when it has no
+// object: it then stays out of play.
+template <class T> bool linkToRules(T* stmp)
+{
+    stmp->gameScriptEnvironment = cBrastel2ActorScript::levelScriptEnvironment(stmp->level);
+    return KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
+}
+
 // The links an actor takes at init: the level rules, the player and the profile's difficulty.
 // False (asserted) when the actor has no object: it then stays out of play.
 template <class T> bool linkToLevel(T* stmp)

@@ -68,8 +68,7 @@ void cBrastel2BatcaveScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToRules(stmp))
         return;
     stmp->initPosition[2] = CAVE_Z;
     placeObject(stmp->object, stmp->initPosition[0], stmp->initPosition[1], CAVE_Z);

@@ -98,8 +98,7 @@ void cBrastel2CatapultScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToRules(stmp))
         return;
     fadeObject(stmp->object, 1.0f);
     stmp->uvData = attachUvData(stmp->object);

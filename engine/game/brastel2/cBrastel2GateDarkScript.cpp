@@ -75,8 +75,7 @@ void cBrastel2GateDarkScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToRules(stmp))
         return;
     showObject(stmp->level, stmp->object, true);
     const float x = stmp->initPosition[0];

@@ -199,8 +199,7 @@ void cBrastel2GateScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToRules(stmp))
         return;
     showObject(stmp->level, stmp->object, true);
     static constexpr float IDENTITY[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
