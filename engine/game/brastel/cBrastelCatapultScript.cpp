@@ -9,6 +9,7 @@
 #include "engine/game/brastel/cBrastelTowerScript.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleActors.h"
+#include "engine/game/common/castleCatapults.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -107,15 +108,7 @@ void cBrastelCatapultScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->bullet) {
-        if (cTransform* transform = stmp->bullet->getTransform())
-            transform->unRegisterUpdatePointer(stmp->bulletPos);
-        if (stmp->level)
-            stmp->level->deleteInstance(stmp->bullet);
-        stmp->bullet = nullptr;
-    }
-    castleReleaseSound(stmp->turningSound);
+    castleCatapult::kill(stmp);
 }
 
 int cBrastelCatapultScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)

@@ -6,6 +6,7 @@
 #include "engine/base/cTransform.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleCatapults.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -380,11 +381,5 @@ void cBrastel2CatapultScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->bullet) {
-        if (cTransform* transform = stmp->bullet->getTransform())
-            transform->unRegisterUpdatePointer(stmp->bulletPos);
-        deleteInstance(stmp->level, stmp->bullet);
-    }
-    releaseSound(stmp->turningSound);
+    castleCatapult::kill(stmp);
 }
