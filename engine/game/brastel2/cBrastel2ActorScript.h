@@ -4,6 +4,7 @@
 #include "engine/base/cTransform.h"
 #include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/script/IScript.h"
 
