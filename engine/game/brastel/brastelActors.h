@@ -25,12 +25,12 @@ namespace brastelActor {
 
 constexpr float Z = 39.0f;
 // Flight is integrated in sub-steps of at most this many seconds.
-constexpr float MAX_SUB_STEP = 0.2f;
-constexpr float DEGREE = 0.017453292f;
-constexpr float TWO_PI = 6.2831855f;
-constexpr float HALF_PI = 1.5707964f;
+constexpr float MAX_SUB_STEP = CASTLE_LONGEST_SUB_STEP;
+constexpr float DEGREE = CASTLE_DEGREE;
+constexpr float TWO_PI = CASTLE_TWO_PI;
+constexpr float HALF_PI = CASTLE_HALF_PI;
 // While homing, a heading this close to straight at (or away from) the player is kept.
-constexpr float HOMING_DEAD_BAND = 0.02f;
+constexpr float HOMING_DEAD_BAND = CASTLE_STEERING_DEAD_BAND;
 
 // The links to the level rules and the player, and the profile's difficulty.
 template <class T> void linkToGame(T* stmp)

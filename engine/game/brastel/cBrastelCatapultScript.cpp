@@ -25,7 +25,7 @@ namespace {
 using tData = tBrastelCatapultScriptData;
 
 constexpr const char* STRUCT_NAME = "cBrastelCatapultScriptNativeStruct";
-constexpr float TWO_PI = 6.2831855f;
+constexpr float TWO_PI = CASTLE_TWO_PI;
 
 void report(ILevel* level, const char* name, const char* text)
 {

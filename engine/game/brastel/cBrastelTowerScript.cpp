@@ -26,7 +26,7 @@ namespace {
 using tData = tBrastelTowerScriptData;
 
 constexpr const char* STRUCT_NAME = "cBrastelTowerScriptNativeStruct";
-constexpr float TWO_PI = 6.2831855f;
+constexpr float TWO_PI = CASTLE_TWO_PI;
 // The tutorial's step after a tower's explosion.
 constexpr uint8_t TUTORIAL_TOWER_GONE = 16;
 

@@ -34,15 +34,13 @@ struct tBrastel2PlayerControlScriptData;
 // levels, objects, blocks and sound systems quietly.
 class cBrastel2ActorScript : public IScript {
 public:
-    static constexpr float TWO_PI = 6.2831855f;
+    static constexpr float TWO_PI = CASTLE_TWO_PI;
     static constexpr float PI = 3.1415927f;
-    static constexpr float HALF_PI = 1.5707964f;
-    static constexpr float DEGREE = 0.017453292f;
+    static constexpr float HALF_PI = CASTLE_HALF_PI;
+    static constexpr float DEGREE = CASTLE_DEGREE;
     static constexpr float FIELD_WIDTH = 1280.0f;
     static constexpr float FIELD_HEIGHT = 800.0f;
-    // Movements step in parts of at most this many seconds, so a long frame cannot carry an
-    // actor through a wall or over the level edge.
-    static constexpr float LONGEST_SUB_STEP = 0.2f;
+    static constexpr float LONGEST_SUB_STEP = CASTLE_LONGEST_SUB_STEP;
     static constexpr float LARGEST_FLOAT = 3.4028235e38f;
     // A frame step never advances an animation more often than this in one frame.
     static constexpr uint32_t MOST_FRAMES_PER_STEP = CASTLE_MOST_FRAMES_PER_STEP;

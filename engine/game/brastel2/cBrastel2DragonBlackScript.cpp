@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char* STRUCT_NAME = "cBrastel2DragonBlackScriptNativeStruct";
-constexpr float FAN_SIDE_ANGLE = 0.20943952f;   // 12 degrees
+constexpr float FAN_SIDE_ANGLE = castleFireball::FAN_SIDE_ANGLE;
 constexpr float FAN_RIGHT_HEADING = 1.7802359f; // a quarter turn and 12 degrees
 
 } // namespace

@@ -86,7 +86,7 @@ class cBrastel2DragonBlackScript : public cBrastel2ActorScript {
 public:
     using tData = tBrastel2DragonBlackScriptData;
 
-    static constexpr float FAN_INTERVAL = 3.0f;
+    static constexpr float FAN_INTERVAL = castleFireball::FAN_PERIOD;
     static constexpr float FIREBALL_SPEED = castleFireball::SPEED;
     static constexpr float FIREBALL_RADIUS = castleFireball::RADIUS;
 

@@ -101,9 +101,9 @@ namespace brastel2dragon {
 
 constexpr float DRAGON_Z = 39.0f;
 // Steering toward a drawing player: turning factors and the dead band straight ahead/behind.
-constexpr float BLACK_STEERING = 5.25f;
-constexpr float BONE_STEERING = 3.5f;
-constexpr float STEERING_DEAD_BAND = 0.02f;
+constexpr float BLACK_STEERING = CASTLE_BLACK_DRAGON_STEERING;
+constexpr float BONE_STEERING = CASTLE_BONE_DRAGON_STEERING;
+constexpr float STEERING_DEAD_BAND = CASTLE_STEERING_DEAD_BAND;
 
 using tActor = cBrastel2ActorScript;
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/brastel3/brastel3SpriteAnimation.h"
+#include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
@@ -153,11 +154,9 @@ class cBrastel3ActorScript : public IScript {
 public:
     cBrastel3ActorScript() { blockers = {LINK_TIMER}; }
 
-    // Frame times are taken in slices of at most this many seconds, so that a long frame cannot
-    // carry a monster through the edge.
-    static constexpr float MAX_SLICE = 0.2f;
-    static constexpr float DEGREES = 0.017453292f;
-    static constexpr float TWO_PI = 6.2831855f;
+    static constexpr float MAX_SLICE = CASTLE_LONGEST_SUB_STEP;
+    static constexpr float DEGREES = CASTLE_DEGREE;
+    static constexpr float TWO_PI = CASTLE_TWO_PI;
 
     static tBrastel3GameScriptData* rulesOf(IScriptEnvironment* levelScriptEnvironment);
     static tBrastel3PlayerControlScriptData* playerOf(tBrastel3GameScriptData* rules);

@@ -12,6 +12,19 @@ struct cUvData;
 // game: the difficulty tables, sprite-sheet frames, sounds and their configuration files. Every
 // function takes a missing sound system, instance or reader quietly.
 
+// Angles as the actors reckon them, in single precision.
+constexpr float CASTLE_TWO_PI = 6.2831855f;
+constexpr float CASTLE_HALF_PI = 1.5707964f;
+constexpr float CASTLE_DEGREE = 0.017453292f;
+// Movements step in parts of at most this many seconds, so a long frame cannot carry an actor
+// through a wall or over the level edge.
+constexpr float CASTLE_LONGEST_SUB_STEP = 0.2f;
+// Dragons that hunt a player drawing a line turn toward the player at these times their turning
+// speed, and keep a heading this close (as a cosine) to straight at or away from the player.
+constexpr float CASTLE_BLACK_DRAGON_STEERING = 5.25f;
+constexpr float CASTLE_BONE_DRAGON_STEERING = 3.5f;
+constexpr float CASTLE_STEERING_DEAD_BAND = 0.02f;
+
 // Projectile and monster speeds by difficulty: 0.5, 0.7, 0.9, 1.0 (a difficulty outside 0 to 3
 // is taken as the nearest one).
 float castleSpeedFactor(int difficulty);

@@ -23,6 +23,9 @@ namespace castleFireball {
 
 constexpr float SPEED = 300.0f;
 constexpr float RADIUS = 4.0f;
+// A fan every 3 seconds; its side fireballs leave 12 degrees off the dragon's flight.
+constexpr float FAN_PERIOD = 3.0f;
+constexpr float FAN_SIDE_ANGLE = 0.20943952f;
 
 // The sheet's keys of the dragon's file and a random first frame for each fireball; answers the
 // number of frames (0: the fireballs are not animated).
