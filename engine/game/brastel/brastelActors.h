@@ -207,15 +207,10 @@ template <class T> bool testCapture(T* stmp, const char* call)
     const glm::vec4* captured = area ? area->getCapturedPoints() : nullptr;
     const uint32_t n = area ? area->getNumCapturedPoints() : 0;
     const glm::vec4 at(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f);
-    bool caught = captured && pointInPolygon(at, captured, n, true);
-    for (uint32_t i = 1; !caught && captured && n >= 2 && i < n; ++i)
-        caught = pointNearSegment(captured[i - 1], captured[i], at, stmp->radius);
-    if (!caught)
+    if (!castleIsCapturedBy(captured, n, at, stmp->radius))
         return false;
     stmp->active = 0;
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f", stmp->objectPos[0], stmp->objectPos[1]);
-    callScript(stmp->level ? stmp->level->getLevelScript() : nullptr, call, text);
+    castleReportPosition(stmp->level, call, stmp->objectPos[0], stmp->objectPos[1]);
     return true;
 }
 

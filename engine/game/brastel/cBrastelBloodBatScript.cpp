@@ -193,9 +193,7 @@ bool cBrastelBloodBatScript::testCapture(tData* stmp)
         }
         i = next;
     }
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f", stmp->objectPos[0], stmp->objectPos[1]);
-    callScript(stmp->level ? stmp->level->getLevelScript() : nullptr, "bloodBatCapturedAtPosition", text);
+    castleReportPosition(stmp->level, "bloodBatCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
     stmp->active = 0;
     return true;
 }

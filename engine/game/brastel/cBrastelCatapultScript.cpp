@@ -225,9 +225,7 @@ void cBrastelCatapultScript::fly(tData* stmp, float dt)
             return;
         }
         *active = 0;
-        char text[32];
-        std::snprintf(text, sizeof(text), "%f, %f", target[0], target[1]);
-        report(stmp->level, "towerDestroyedAtPosition", text);
+        castleReportPosition(stmp->level, "towerDestroyedAtPosition", target[0], target[1]);
     }
     stmp->state = tData::DONE;
     if (stmp->level && stmp->bullet)

@@ -269,14 +269,9 @@ bool cBrastelTowerScript::testCapture(tData* stmp)
     const glm::vec4* captured = area ? area->getCapturedPoints() : nullptr;
     const uint32_t k = area ? area->getNumCapturedPoints() : 0;
     const glm::vec4 at(stmp->initPosition[0], stmp->initPosition[1], 0.0f, 0.0f);
-    bool taken = captured && pointInPolygon(at, captured, k, true);
-    for (uint32_t i = 1; !taken && captured && i < k; ++i)
-        taken = pointNearSegment(captured[i - 1], captured[i], at, stmp->radius);
-    if (!taken)
+    if (!castleIsCapturedBy(captured, k, at, stmp->radius))
         return false;
     stmp->active = 0;
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f", stmp->initPosition[0], stmp->initPosition[1]);
-    callScript(stmp->level ? stmp->level->getLevelScript() : nullptr, "towerCapturedAtPosition", text);
+    castleReportPosition(stmp->level, "towerCapturedAtPosition", stmp->initPosition[0], stmp->initPosition[1]);
     return true;
 }

@@ -82,9 +82,7 @@ void cBrastel2ActorScript::reportToLevel(ILevel* level, const char* name, const 
 
 void cBrastel2ActorScript::reportPosition(ILevel* level, const char* name, float x, float y)
 {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f", x, y);
-    reportToLevel(level, name, text);
+    castleReportPosition(level, name, x, y);
 }
 
 // ---- difficulty ----
@@ -185,12 +183,7 @@ int cBrastel2ActorScript::hitCaptureLine(tBrastel2PlayerControlScriptData* playe
 
 bool cBrastel2ActorScript::isCapturedBy(const glm::vec4* polygon, uint32_t n, float x, float y, float radius)
 {
-    if (!polygon || n == 0)
-        return false;
-    const glm::vec4 point(x, y, 0.0f, 0.0f);
-    if (pointInPolygon(point, polygon, n, true))
-        return true;
-    return n >= 2 && isNearSegments(polygon, n, point, radius);
+    return castleIsCapturedBy(polygon, n, glm::vec4(x, y, 0.0f, 0.0f), radius);
 }
 
 bool cBrastel2ActorScript::isCapturedNow(ICaptureArea* area, float x, float y, float radius)

@@ -2,8 +2,11 @@
 
 #include "engine/kernel/kvRandom.h"
 
+#include <glm/glm.hpp>
+
 #include <cstdint>
 
+class ILevel;
 class ISoundInstance;
 class cConfigReader;
 struct cUvData;
@@ -24,6 +27,12 @@ constexpr float CASTLE_LONGEST_SUB_STEP = 0.2f;
 constexpr float CASTLE_BLACK_DRAGON_STEERING = 5.25f;
 constexpr float CASTLE_BONE_DRAGON_STEERING = 3.5f;
 constexpr float CASTLE_STEERING_DEAD_BAND = 0.02f;
+
+// The capture test of an actor at the point: inside the captured polygon of n points, or within
+// the radius of one of its segments. False without a polygon.
+bool castleIsCapturedBy(const glm::vec4* polygon, uint32_t n, const glm::vec4& point, float radius);
+// Tells the level's rules script by the named call, with the position as "%f, %f".
+void castleReportPosition(ILevel* level, const char* name, float x, float y);
 
 // Projectile and monster speeds by difficulty: 0.5, 0.7, 0.9, 1.0 (a difficulty outside 0 to 3
 // is taken as the nearest one).
