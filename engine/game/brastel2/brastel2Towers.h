@@ -37,6 +37,16 @@ template <class T> bool initBody(T* stmp, float z)
     return true;
 }
 
+// The ball's frame record and sheet sizes, for a ball sheet with frames.
+template <class T> void attachBallSheet(T* stmp)
+{
+    stmp->bulletUvData = attachUvData(stmp->bulletObject);
+    tActor::assertTexture(stmp->bulletObject);
+    takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight, stmp->bulletWidth,
+                   stmp->bulletHeight);
+    stmp->bulletAnimationTimer = 0.0f;
+}
+
 // The state a tower starts in: standing, targetable, shooting on, no ball in flight and a first
 // shot drawn for its difficulty.
 template <class T> void initShooting(T* stmp)

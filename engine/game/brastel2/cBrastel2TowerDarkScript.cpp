@@ -149,11 +149,7 @@ void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)
     stmp->fadeTimer = stmp->fadeTimeDuration;
 
     if (stmp->bulletAnimationFramesX) {
-        stmp->bulletUvData = attachUvData(stmp->bulletObject);
-        assertTexture(stmp->bulletObject);
-        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight,
-                       stmp->bulletWidth, stmp->bulletHeight);
-        stmp->bulletAnimationTimer = 0.0f;
+        brastel2tower::attachBallSheet(stmp);
     }
 }
 

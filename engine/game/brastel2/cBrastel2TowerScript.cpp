@@ -163,11 +163,7 @@ void cBrastel2TowerScript::init(IScriptEnvironment* environment)
     if (stmp->bulletAnimationFramesX && stmp->bulletAnimationFramesY) {
         stmp->bulletActiveFrameId =
             static_cast<uint8_t>(kvRand() % (stmp->bulletAnimationFramesX * stmp->bulletAnimationFramesY));
-        stmp->bulletUvData = attachUvData(stmp->bulletObject);
-        assertTexture(stmp->bulletObject);
-        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight,
-                       stmp->bulletWidth, stmp->bulletHeight);
-        stmp->bulletAnimationTimer = 0.0f;
+        brastel2tower::attachBallSheet(stmp);
     }
 }
 
