@@ -4,6 +4,7 @@
 
 #include "brastel2TestSupport.h"
 
+#include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/brastel2/cBrastel2ActorScripts.h"
 #include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/kernel/kvRandom.h"
@@ -80,6 +81,39 @@ TEST_F(Brastel2ActorSteps, FrameStepsNeverRunOnARateOfZeroOrLess)
         float timer = 0.0f;
         EXPECT_EQ(tActor::framesDue(timer, c.fps, c.dt), c.due) << c.fps;
     }
+}
+
+TEST_F(Brastel2ActorSteps, SheetsLoopOrPlayOnceAndStopAtTheirEnd)
+{
+    // Three frames a row of 10 x 10 on a 30 x 20 texture; 10 frames a second.
+    cUvData uv;
+    const tCastleSheet sheet = {&uv, 3, 10, 10, 30, 20};
+
+    uint8_t frame = 2;
+    float timer = 0.0f;
+    castleStepSheetLoop(frame, timer, 10.0f, 4, 0.25f, sheet); // two frames: 3, then 0 again
+    EXPECT_EQ(frame, 0);
+    EXPECT_FLOAT_EQ(uv.offset[0], 0.0f);
+    EXPECT_FLOAT_EQ(uv.offset[1], 0.0f);
+    castleStepSheetLoop(frame, timer, 10.0f, 0, 1.0f, sheet); // no frames: nothing runs
+    EXPECT_EQ(frame, 0);
+    EXPECT_NEAR(timer, 0.05f, 1e-6f);
+
+    uint16_t once = 0;
+    timer = 0.0f;
+    EXPECT_FALSE(castleStepSheetOnce(once, timer, 10.0f, 5, 0.25f, sheet));
+    EXPECT_EQ(once, 2);
+    EXPECT_FLOAT_EQ(uv.offset[0], 20.0f / 30.0f);
+    EXPECT_FALSE(castleStepSheetOnce(once, timer, 10.0f, 5, 0.1f, sheet));
+    EXPECT_EQ(once, 3);
+    EXPECT_FLOAT_EQ(uv.offset[0], 0.0f);
+    EXPECT_FLOAT_EQ(uv.offset[1], 0.5f);
+    // A long frame ends the sheet once, without showing past its last frame.
+    EXPECT_TRUE(castleStepSheetOnce(once, timer, 10.0f, 5, 10.0f, sheet));
+    EXPECT_EQ(once, 5);
+    EXPECT_FLOAT_EQ(uv.offset[0], 10.0f / 30.0f);
+    EXPECT_FALSE(castleStepSheetOnce(once, timer, 10.0f, 5, 10.0f, sheet));
+    EXPECT_EQ(once, 5);
 }
 
 TEST_F(Brastel2ActorSteps, ShootersTurnTowardsTheirTargetAndFireWhenPointingAtIt)

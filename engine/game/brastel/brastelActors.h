@@ -25,12 +25,12 @@ namespace brastelActor {
 
 constexpr float Z = 39.0f;
 // Flight is integrated in sub-steps of at most this many seconds.
-constexpr float MAX_SUB_STEP = 0.2f;
-constexpr float DEGREE = 0.017453292f;
-constexpr float TWO_PI = 6.2831855f;
-constexpr float HALF_PI = 1.5707964f;
+constexpr float MAX_SUB_STEP = CASTLE_LONGEST_SUB_STEP;
+constexpr float DEGREE = CASTLE_DEGREE;
+constexpr float TWO_PI = CASTLE_TWO_PI;
+constexpr float HALF_PI = CASTLE_HALF_PI;
 // While homing, a heading this close to straight at (or away from) the player is kept.
-constexpr float HOMING_DEAD_BAND = 0.02f;
+constexpr float HOMING_DEAD_BAND = CASTLE_STEERING_DEAD_BAND;
 
 // The links to the level rules and the player, and the profile's difficulty.
 template <class T> void linkToGame(T* stmp)
@@ -42,17 +42,32 @@ template <class T> void linkToGame(T* stmp)
     stmp->difficulty = static_cast<int8_t>(game && game->profile ? game->profile->getDifficulty() : 0);
 }
 
-// The links, the object shown and placed with a random heading, its position kept in
-// objectPos. False without an object: the dragon stays out of play.
-template <class T> bool initBody(T* stmp)
+// The links and the object shown. False (asserted) without an object: the actor stays out of
+// play.
+template <class T> bool showBody(T* stmp)
 {
     linkToGame(stmp);
     if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
         return false;
-    if (stmp->level)
-        stmp->level->showObject(stmp->object);
+    showInLevel(stmp->level, stmp->object, true);
+    return true;
+}
+
+// The same for an actor that moves: its object's world position kept in objectPos from now on.
+template <class T> bool showMovingBody(T* stmp)
+{
+    if (!showBody(stmp))
+        return false;
     if (cTransform* transform = stmp->object->getTransform())
         transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
+    return true;
+}
+
+// A flying body: shown, moving, placed with a random heading. False without an object.
+template <class T> bool initBody(T* stmp)
+{
+    if (!showMovingBody(stmp))
+        return false;
     stmp->rot = static_cast<float>(kvRand() % 360) * DEGREE;
     turnObject(stmp->object, stmp->rot);
     stmp->initPosition[2] = Z;
@@ -76,20 +91,8 @@ template <class T> void initSprite(T* stmp)
 // The keys every dragon's file has.
 template <class T> void readConfig(T* stmp, cCastleConfig& config)
 {
-    stmp->speed = config.getFloat("speed", 0.0f) * castleSpeedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+    castleReadBodyConfig(stmp, config);
     stmp->rotationSpeed = config.getFloat("rotationSpeed", 0.0f);
-}
-
-// A random first frame of the sheet, when it has frames.
-template <class T> void startAnimation(T* stmp)
-{
-    const uint32_t frames = static_cast<uint32_t>(stmp->animationFramesX) * stmp->animationFramesY;
-    if (frames)
-        stmp->activeFrameId = static_cast<uint16_t>(kvRand() % frames);
 }
 
 template <class T> void killBody(T* stmp)
@@ -167,12 +170,7 @@ template <class T> void animate(T* stmp, float dt)
     const uint32_t frames = static_cast<uint32_t>(stmp->animationFramesX) * stmp->animationFramesY;
     if (!stmp->active || (game && game->timeStopped) || frames == 0)
         return;
-    const uint32_t due = castleFramesDue(stmp->animationTimer, stmp->animationFps, dt);
-    if (!due)
-        return;
-    stmp->activeFrameId = static_cast<uint16_t>((stmp->activeFrameId + due) % frames);
-    castleShowFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                    stmp->textureWidth, stmp->textureHeight);
+    castleStepBodySheet(stmp, dt);
 }
 
 // The player who can be hurt by a touch on the line being drawn, or NULL.
@@ -209,15 +207,10 @@ template <class T> bool testCapture(T* stmp, const char* call)
     const glm::vec4* captured = area ? area->getCapturedPoints() : nullptr;
     const uint32_t n = area ? area->getNumCapturedPoints() : 0;
     const glm::vec4 at(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f);
-    bool caught = captured && pointInPolygon(at, captured, n, true);
-    for (uint32_t i = 1; !caught && captured && n >= 2 && i < n; ++i)
-        caught = pointNearSegment(captured[i - 1], captured[i], at, stmp->radius);
-    if (!caught)
+    if (!castleIsCapturedBy(captured, n, at, stmp->radius))
         return false;
     stmp->active = 0;
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f", stmp->objectPos[0], stmp->objectPos[1]);
-    callScript(stmp->level ? stmp->level->getLevelScript() : nullptr, call, text);
+    castleReportPosition(stmp->level, call, stmp->objectPos[0], stmp->objectPos[1]);
     return true;
 }
 

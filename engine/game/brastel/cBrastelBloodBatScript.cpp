@@ -81,13 +81,8 @@ void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastelActor::linkToGame(stmp);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!brastelActor::showMovingBody(stmp))
         return;
-    if (stmp->level)
-        stmp->level->showObject(stmp->object);
-    if (cTransform* transform = stmp->object->getTransform())
-        transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
     stmp->initPosition[2] = Z;
     placeObject(stmp->object, stmp->initPosition[0], stmp->initPosition[1], Z);
     turnObject(stmp->object, 0.0f);
@@ -103,12 +98,8 @@ void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
     stmp->currLevelEdgePoint = 2;
     stmp->flyingDirection = -1;
     cCastleConfig config(CONFIG_FILE);
-    stmp->speed = config.getFloat("speed", 0.0f) * castleSpeedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
-    brastelActor::startAnimation(stmp);
+    castleReadBodyConfig(stmp, config);
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastelBloodBatScript::kill(IScriptEnvironment* environment)
@@ -202,9 +193,7 @@ bool cBrastelBloodBatScript::testCapture(tData* stmp)
         }
         i = next;
     }
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f", stmp->objectPos[0], stmp->objectPos[1]);
-    callScript(stmp->level ? stmp->level->getLevelScript() : nullptr, "bloodBatCapturedAtPosition", text);
+    castleReportPosition(stmp->level, "bloodBatCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
     stmp->active = 0;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/game/brastel/cBrastelTowerScript.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleActors.h"
+#include "engine/game/common/castleCatapults.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -24,7 +25,7 @@ namespace {
 using tData = tBrastelCatapultScriptData;
 
 constexpr const char* STRUCT_NAME = "cBrastelCatapultScriptNativeStruct";
-constexpr float TWO_PI = 6.2831855f;
+constexpr float TWO_PI = CASTLE_TWO_PI;
 
 void report(ILevel* level, const char* name, const char* text)
 {
@@ -107,15 +108,7 @@ void cBrastelCatapultScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->bullet) {
-        if (cTransform* transform = stmp->bullet->getTransform())
-            transform->unRegisterUpdatePointer(stmp->bulletPos);
-        if (stmp->level)
-            stmp->level->deleteInstance(stmp->bullet);
-        stmp->bullet = nullptr;
-    }
-    castleReleaseSound(stmp->turningSound);
+    castleCatapult::kill(stmp);
 }
 
 int cBrastelCatapultScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
@@ -232,9 +225,7 @@ void cBrastelCatapultScript::fly(tData* stmp, float dt)
             return;
         }
         *active = 0;
-        char text[32];
-        std::snprintf(text, sizeof(text), "%f, %f", target[0], target[1]);
-        report(stmp->level, "towerDestroyedAtPosition", text);
+        castleReportPosition(stmp->level, "towerDestroyedAtPosition", target[0], target[1]);
     }
     stmp->state = tData::DONE;
     if (stmp->level && stmp->bullet)

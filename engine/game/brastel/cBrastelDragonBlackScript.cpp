@@ -2,6 +2,7 @@
 
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/brastel/brastelActors.h"
+#include "engine/game/common/castleFireballs.h"
 
 #include <cstring>
 
@@ -98,27 +99,13 @@ void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
 
     cCastleConfig config(CONFIG_FILE);
     brastelActor::readConfig(stmp, config);
-    stmp->fireballAnimationFramesX = config.getByte("fireballAnimationFramesX", 0);
-    stmp->fireballAnimationFramesY = config.getByte("fireballAnimationFramesY", 0);
-    stmp->fireballAnimationFps = config.getFloat("fireballAnimationFps", 10.0f);
-    const uint32_t fireballFrames =
-        static_cast<uint32_t>(stmp->fireballAnimationFramesX) * stmp->fireballAnimationFramesY;
+    const uint32_t fireballFrames = castleFireball::readSheet(stmp, config);
+    castleRandomBodyFrame(stmp);
     if (fireballFrames) {
-        for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
-            stmp->fireballActiveFrameId[i] = static_cast<uint8_t>(kvRand() % fireballFrames);
-    }
-    brastelActor::startAnimation(stmp);
-    if (fireballFrames) {
-        for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
-            stmp->fireballUvData[i] = attachUvData(stmp->fireballObjects[i]);
         tSpriteSize size;
         if (!readSpriteSize(stmp->fireballObjects[tData::NUM_FIREBALLS - 1], size))
             KV_ASSERT_AS(GAME, false, "material->getTextureNumber() > 0");
-        stmp->fireballTextureWidth = size.textureWidth;
-        stmp->fireballTextureHeight = size.textureHeight;
-        stmp->fireballWidth = static_cast<uint8_t>(size.width);
-        stmp->fireballHeight = static_cast<uint8_t>(size.height);
-        stmp->fireballAnimationTimer = 0.0f;
+        castleFireball::attachSheets(stmp, size);
     }
 }
 
@@ -174,62 +161,21 @@ void cBrastelDragonBlackScript::flyFireballs(tData* stmp, float dt)
     ICaptureArea* area = game ? game->captureArea : nullptr;
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
     const uint32_t n = area ? area->getNumLevelEdgePoints() : 0;
-    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
-        if (!stmp->fireballActive[i])
-            continue;
-        glm::vec2 heading(std::cos(stmp->fireballRot[i]), std::sin(stmp->fireballRot[i]));
-        heading *= 1.0f / std::sqrt(heading.x * heading.x + heading.y * heading.y);
-        const glm::vec4 at(stmp->fireballPosX[i] + heading.x * FIREBALL_SPEED * dt,
-                           stmp->fireballPosY[i] + heading.y * FIREBALL_SPEED * dt, stmp->objectPos[2] + 0.5f, 0.0f);
-        stmp->fireballPosX[i] = at.x;
-        stmp->fireballPosY[i] = at.y;
-        for (uint32_t j = 1; edge && j < n && stmp->fireballActive[i]; ++j)
-            if (pointNearSegment(edge[j - 1], edge[j], at, FIREBALL_RADIUS))
-                stmp->fireballActive[i] = 0;
-        if (at.x < 0.0f || at.x > FIELD_WIDTH || at.y < 0.0f || at.y > FIELD_HEIGHT)
-            stmp->fireballActive[i] = 0;
-        if (stmp->fireballActive[i])
-            placeObject(stmp->fireballObjects[i], at.x, at.y, at.z);
-        setObjectHidden(stmp->fireballObjects[i], !stmp->fireballActive[i]);
-    }
+    castleFireball::fly(stmp, edge, n, false, FIELD_WIDTH, FIELD_HEIGHT, dt,
+                        [](IObject* fireball, bool shown) { setObjectHidden(fireball, !shown); });
 }
 
 void cBrastelDragonBlackScript::breathe(tData* stmp, float dt)
 {
-    stmp->shootingTimer -= dt;
-    if (!(stmp->shootingTimer < 0.0f))
-        return;
-    for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
-        if (stmp->fireballActive[i])
-            return;
-    stmp->shootingTimer = VOLLEY_PERIOD;
-    castlePlayOnce(stmp->firingSound);
     const float flight = stmp->rot + brastelActor::HALF_PI;
-    stmp->fireballRot[0] = flight;
-    stmp->fireballRot[1] = flight - FAN_ANGLE;
-    stmp->fireballRot[2] = flight + FAN_ANGLE;
-    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
-        stmp->fireballActive[i] = 1;
-        stmp->fireballPosX[i] = stmp->objectPos[0];
-        stmp->fireballPosY[i] = stmp->objectPos[1];
-        turnObject(stmp->fireballObjects[i], stmp->fireballRot[i]);
-    }
+    const float headings[tData::NUM_FIREBALLS] = {flight, flight - FAN_ANGLE, flight + FAN_ANGLE};
+    if (castleFireball::startFan(stmp, VOLLEY_PERIOD, headings, dt))
+        castlePlayOnce(stmp->firingSound);
 }
 
 void cBrastelDragonBlackScript::animateFireballs(tData* stmp, float dt)
 {
-    const uint32_t frames = static_cast<uint32_t>(stmp->fireballAnimationFramesX) * stmp->fireballAnimationFramesY;
-    if (!frames)
-        return;
-    const uint32_t due = castleFramesDue(stmp->fireballAnimationTimer, stmp->fireballAnimationFps, dt);
-    if (!due)
-        return;
-    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
-        stmp->fireballActiveFrameId[i] = static_cast<uint8_t>((stmp->fireballActiveFrameId[i] + due) % frames);
-        castleShowFrame(stmp->fireballUvData[i], stmp->fireballActiveFrameId[i], stmp->fireballAnimationFramesX,
-                        stmp->fireballWidth, stmp->fireballHeight, stmp->fireballTextureWidth,
-                        stmp->fireballTextureHeight);
-    }
+    castleFireball::animate(stmp, dt);
 }
 
 void cBrastelDragonBlackScript::testPlayerLine(tData* stmp)
@@ -251,8 +197,7 @@ void cBrastelDragonBlackScript::testPlayerLine(tData* stmp)
         for (int j = 0; j < tData::NUM_FIREBALLS; ++j) {
             if (!stmp->fireballObjects[j] || !stmp->fireballActive[j])
                 continue;
-            const glm::vec4 at(stmp->fireballPosX[j], stmp->fireballPosY[j], stmp->objectPos[2] + 0.5f, 0.0f);
-            if (brastelActor::lineSegmentNear(player, i, at, FIREBALL_RADIUS)) {
+            if (brastelActor::lineSegmentNear(player, i, castleFireball::positionOf(stmp, j), FIREBALL_RADIUS)) {
                 player->collidedWithEnemy = 1;
                 stmp->fireballActive[j] = 0;
                 setObjectHidden(stmp->fireballObjects[j], true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/common/castleFireballs.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
@@ -78,11 +79,11 @@ class cBrastelDragonBlackScript : public IScript {
 public:
     using tData = tBrastelDragonBlackScriptData;
 
-    static constexpr float HOMING = 5.25f;
-    static constexpr float FIREBALL_SPEED = 300.0f;
-    static constexpr float FIREBALL_RADIUS = 4.0f;
-    static constexpr float VOLLEY_PERIOD = 3.0f;
-    static constexpr float FAN_ANGLE = 0.20943952f;
+    static constexpr float HOMING = CASTLE_BLACK_DRAGON_STEERING;
+    static constexpr float FIREBALL_SPEED = castleFireball::SPEED;
+    static constexpr float FIREBALL_RADIUS = castleFireball::RADIUS;
+    static constexpr float VOLLEY_PERIOD = castleFireball::FAN_PERIOD;
+    static constexpr float FAN_ANGLE = castleFireball::FAN_SIDE_ANGLE;
     static constexpr const char* CONFIG_FILE = "ini/config/dragon_black.ini";
 
     cBrastelDragonBlackScript() { blockers = {LINK_TIMER}; }

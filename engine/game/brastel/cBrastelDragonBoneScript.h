@@ -12,7 +12,7 @@ public:
 // player draws a line; caught, it reports "dragonBoneCapturedAtPosition".
 class cBrastelDragonBoneScript : public cBrastelDragonGreenScript {
 public:
-    static constexpr float HOMING = 3.5f;
+    static constexpr float HOMING = CASTLE_BONE_DRAGON_STEERING;
     static constexpr const char* CONFIG_FILE = "ini/config/dragon_bone.ini";
 
     cBrastelDragonBoneScript()

@@ -85,7 +85,7 @@ void cBrastelDragonGreenScript::init(IScriptEnvironment* environment)
     stmp->canBeKilledByPowerup = 1;
     cCastleConfig config(configFile);
     brastelActor::readConfig(stmp, config);
-    brastelActor::startAnimation(stmp);
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastelDragonGreenScript::kill(IScriptEnvironment* environment)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/common/castleActors.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
@@ -61,7 +62,7 @@ public:
 
     static constexpr float Z = 39.0f;
     // Flight is integrated in sub-steps of at most this many seconds.
-    static constexpr float MAX_SUB_STEP = 0.2f;
+    static constexpr float MAX_SUB_STEP = CASTLE_LONGEST_SUB_STEP;
     static constexpr const char* CONFIG_FILE = "ini/config/dragon_green.ini";
 
     cBrastelDragonGreenScript()

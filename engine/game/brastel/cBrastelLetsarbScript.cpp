@@ -16,16 +16,6 @@ constexpr const char* STRUCT_NAME = "cBrastelLetsarbScriptNativeStruct";
 constexpr float FIELD_WIDTH = 1024.0f;
 constexpr float FIELD_HEIGHT = 768.0f;
 
-void showIn(ILevel* level, IObject* object, bool shown)
-{
-    if (!level || !object)
-        return;
-    if (shown)
-        level->showObject(object);
-    else
-        level->hideObject(object);
-}
-
 } // namespace
 
 cBrastelLetsarbScriptNativeStruct::cBrastelLetsarbScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
@@ -96,22 +86,18 @@ void cBrastelLetsarbScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastelActor::linkToGame(stmp);
     stmp->rot = 0.0f;
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!brastelActor::showMovingBody(stmp))
         return;
-    showIn(stmp->level, stmp->object, true);
-    if (cTransform* transform = stmp->object->getTransform())
-        transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
     stmp->initPosition[2] = Z;
     placeObject(stmp->object, stmp->initPosition[0], stmp->initPosition[1], Z);
 
     stmp->lightningObject =
         stmp->level ? stmp->level->duplicateInstanceAutoId("game/letsarbLightning.kvo", "letsarbLightning") : nullptr;
-    showIn(stmp->level, stmp->lightningObject, false);
+    showInLevel(stmp->level, stmp->lightningObject, false);
     stmp->firingSound = castleCreateSound("letsarb_fire");
     stmp->eggObject = stmp->level ? stmp->level->duplicateInstanceAutoId("game/letsarbEggs.kvo", "letsarbEggs") : nullptr;
-    showIn(stmp->level, stmp->eggObject, false);
+    showInLevel(stmp->level, stmp->eggObject, false);
     stmp->eggUvData = attachUvData(stmp->eggObject);
     tSpriteSize egg;
     readSpriteSize(stmp->eggObject, egg);
@@ -137,7 +123,7 @@ void cBrastelLetsarbScript::init(IScriptEnvironment* environment)
     stmp->eggFrames = static_cast<uint16_t>(config.getInt("eggFrames", 10));
     stmp->eggAnimationFps = config.getFloat("eggAnimationFps", 16.0f);
     stmp->eggLayTimer = stmp->defaultEggLayTime;
-    brastelActor::startAnimation(stmp);
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastelLetsarbScript::kill(IScriptEnvironment* environment)
@@ -163,7 +149,7 @@ void cBrastelLetsarbScript::step(IScriptEnvironment* environment)
         return;
     if (stmp->active != stmp->lastActive) {
         stmp->lastActive = stmp->active;
-        showIn(stmp->level, stmp->object, stmp->active != 0);
+        showInLevel(stmp->level, stmp->object, stmp->active != 0);
     }
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     if (game && game->paused)
@@ -210,7 +196,7 @@ void cBrastelLetsarbScript::stepEgg(tData* stmp, float dt)
         ++stmp->eggActiveFrameId;
         if (stmp->eggActiveFrameId >= stmp->eggFrames) {
             if (stmp->eggHatchTimer > HATCH_TIME) {
-                showIn(stmp->level, stmp->eggObject, false);
+                showInLevel(stmp->level, stmp->eggObject, false);
                 stmp->eggIsAnimated = 0;
                 return;
             }
@@ -256,7 +242,7 @@ void cBrastelLetsarbScript::flyBolt(tData* stmp, float dt)
         placeObject(stmp->lightningObject, b.x, b.y, b.z);
         turnObject(stmp->lightningObject, stmp->lightningRot);
     }
-    showIn(stmp->level, stmp->lightningObject, stmp->lightningActive != 0);
+    showInLevel(stmp->level, stmp->lightningObject, stmp->lightningActive != 0);
 }
 
 void cBrastelLetsarbScript::layAndCast(tData* stmp, float dt)
@@ -270,7 +256,7 @@ void cBrastelLetsarbScript::layAndCast(tData* stmp, float dt)
         stmp->eggActiveFrameId = 0;
         stmp->eggIsAnimated = 1;
         placeObject(stmp->eggObject, stmp->objectPos[0], stmp->objectPos[1], EGG_Z);
-        showIn(stmp->level, stmp->eggObject, true);
+        showInLevel(stmp->level, stmp->eggObject, true);
         if (auto* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment))
             ++game->numEggsLayed;
     }
@@ -304,7 +290,7 @@ void cBrastelLetsarbScript::testPlayerLine(tData* stmp)
             brastelActor::lineSegmentNear(player, i, at, BOLT_RADIUS)) {
             player->collidedWithEnemy = 1;
             stmp->lightningActive = 0;
-            showIn(stmp->level, stmp->lightningObject, false);
+            showInLevel(stmp->level, stmp->lightningObject, false);
             return;
         }
     }
@@ -323,5 +309,5 @@ void cBrastelLetsarbScript::testCapture(tData* stmp)
         return;
     stmp->eggHatchTimer = NO_EGG;
     stmp->eggIsAnimated = 0;
-    showIn(stmp->level, stmp->eggObject, false);
+    showInLevel(stmp->level, stmp->eggObject, false);
 }

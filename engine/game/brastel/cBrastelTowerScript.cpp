@@ -12,6 +12,7 @@
 #include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
+#include "engine/game/common/castleTowers.h"
 #include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -25,7 +26,7 @@ namespace {
 using tData = tBrastelTowerScriptData;
 
 constexpr const char* STRUCT_NAME = "cBrastelTowerScriptNativeStruct";
-constexpr float TWO_PI = 6.2831855f;
+constexpr float TWO_PI = CASTLE_TWO_PI;
 // The tutorial's step after a tower's explosion.
 constexpr uint8_t TUTORIAL_TOWER_GONE = 16;
 
@@ -88,13 +89,8 @@ void cBrastelTowerScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastelActor::linkToGame(stmp);
-
-    // Without an object the tower stays out of play.
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!brastelActor::showBody(stmp))
         return;
-    if (stmp->level)
-        stmp->level->showObject(stmp->object);
     stmp->initPosition[2] = Z;
     placeObject(stmp->object, stmp->initPosition[0], stmp->initPosition[1], Z);
 
@@ -189,23 +185,16 @@ int cBrastelTowerScript::callFunction(IScriptEnvironment* environment, const cha
 void cBrastelTowerScript::explode(tData* stmp, const tBrastelGameScriptData* game, float dt)
 {
     const uint32_t frames = static_cast<uint32_t>(stmp->turretExplosionFramesX) * stmp->turretExplosionFramesY;
-    if (stmp->activeTurretExplosionFrameId >= frames)
+    if (!castleStepSheetOnce(stmp->activeTurretExplosionFrameId, stmp->turretExplosionTimer, stmp->turretExplosionFps,
+                             frames, dt,
+                             {stmp->turretExplosionUvData, stmp->turretExplosionFramesX, stmp->turretExplosionWidth,
+                              stmp->turretExplosionHeight, stmp->turretExplosionTextureWidth,
+                              stmp->turretExplosionTextureHeight}))
         return;
-    const uint32_t due = castleFramesDue(stmp->turretExplosionTimer, stmp->turretExplosionFps, dt,
-                                         frames - stmp->activeTurretExplosionFrameId);
-    for (uint32_t i = 0; i < due; ++i) {
-        ++stmp->activeTurretExplosionFrameId;
-        if (stmp->activeTurretExplosionFrameId >= frames) {
-            if (stmp->level && stmp->turretExplosionObject)
-                stmp->level->hideObject(stmp->turretExplosionObject);
-            if (game && game->tutorialScriptEnvironment)
-                setParameter<uint8_t>(game->tutorialScriptEnvironment, "nextTutorial", TUTORIAL_TOWER_GONE);
-            return;
-        }
-        castleShowFrame(stmp->turretExplosionUvData, stmp->activeTurretExplosionFrameId, stmp->turretExplosionFramesX,
-                        stmp->turretExplosionWidth, stmp->turretExplosionHeight, stmp->turretExplosionTextureWidth,
-                        stmp->turretExplosionTextureHeight);
-    }
+    if (stmp->level && stmp->turretExplosionObject)
+        stmp->level->hideObject(stmp->turretExplosionObject);
+    if (game && game->tutorialScriptEnvironment)
+        setParameter<uint8_t>(game->tutorialScriptEnvironment, "nextTutorial", TUTORIAL_TOWER_GONE);
 }
 
 void cBrastelTowerScript::flyBullet(tData* stmp, const tBrastelGameScriptData* game, float dt)
@@ -234,24 +223,10 @@ void cBrastelTowerScript::flyBullet(tData* stmp, const tBrastelGameScriptData* g
 
 void cBrastelTowerScript::shoot(tData* stmp, const tBrastelGameScriptData* game, float dt)
 {
-    if (stmp->active != 1 || (game && (game->towerStop || game->timeStopped)))
-        return;
     const auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerScriptEnvironment);
-    const float shortest = castleShortestShootingInterval(stmp->difficulty);
-    if (!(player && player->isCapturing && stmp->shootingEnabled)) {
-        // Without a line the timer waits: a new line gives at least the shortest interval.
-        if (stmp->shootingTimer < shortest)
-            stmp->shootingTimer = castleDrawShootingInterval(stmp->difficulty);
+    if (!castleTower::stepShooting(stmp, stmp->active != 1 || (game && (game->towerStop || game->timeStopped)),
+                                   player && player->isCapturing, dt))
         return;
-    }
-    stmp->shootingTimer -= dt;
-    if (!(stmp->shootingTimer < 0.0f) || stmp->bulletActive)
-        return;
-    stmp->shootingTimer = castleDrawShootingInterval(stmp->difficulty);
-    castlePlayOnce(stmp->firingSound);
-    stmp->bulletPosX = stmp->initPosition[0];
-    stmp->bulletPosY = stmp->initPosition[1];
-    stmp->bulletActive = 1;
     // Aimed at where the player stands now; the bullet does not follow.
     glm::vec2 u(player->objectPos[0] - stmp->initPosition[0], player->objectPos[1] - stmp->initPosition[1]);
     u *= 1.0f / std::sqrt(u.x * u.x + u.y * u.y);
@@ -294,14 +269,9 @@ bool cBrastelTowerScript::testCapture(tData* stmp)
     const glm::vec4* captured = area ? area->getCapturedPoints() : nullptr;
     const uint32_t k = area ? area->getNumCapturedPoints() : 0;
     const glm::vec4 at(stmp->initPosition[0], stmp->initPosition[1], 0.0f, 0.0f);
-    bool taken = captured && pointInPolygon(at, captured, k, true);
-    for (uint32_t i = 1; !taken && captured && i < k; ++i)
-        taken = pointNearSegment(captured[i - 1], captured[i], at, stmp->radius);
-    if (!taken)
+    if (!castleIsCapturedBy(captured, k, at, stmp->radius))
         return false;
     stmp->active = 0;
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f", stmp->initPosition[0], stmp->initPosition[1]);
-    callScript(stmp->level ? stmp->level->getLevelScript() : nullptr, "towerCapturedAtPosition", text);
+    castleReportPosition(stmp->level, "towerCapturedAtPosition", stmp->initPosition[0], stmp->initPosition[1]);
     return true;
 }

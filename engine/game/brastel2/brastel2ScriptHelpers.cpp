@@ -33,12 +33,7 @@ IObject* findLevelObject(ILevel* level, const char* name)
 
 void showLevelObject(ILevel* level, IObject* object, bool shown)
 {
-    if (!level || !object)
-        return;
-    if (shown)
-        level->showObject(object);
-    else
-        level->hideObject(object);
+    showInLevel(level, object, shown);
 }
 
 float clampUnit(float value)

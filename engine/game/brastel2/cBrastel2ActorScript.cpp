@@ -82,9 +82,7 @@ void cBrastel2ActorScript::reportToLevel(ILevel* level, const char* name, const 
 
 void cBrastel2ActorScript::reportPosition(ILevel* level, const char* name, float x, float y)
 {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f", x, y);
-    reportToLevel(level, name, text);
+    castleReportPosition(level, name, x, y);
 }
 
 // ---- difficulty ----
@@ -128,6 +126,26 @@ bool cBrastel2ActorScript::fadingWithLevel(const tBrastel2GameScriptData* game, 
     return true;
 }
 
+bool cBrastel2ActorScript::fadingWithLevel(const tBrastel2GameScriptData* game, std::initializer_list<IObject*> objects)
+{
+    float alpha = 0.0f;
+    if (!levelObjectsFading(game, &alpha))
+        return false;
+    if (alpha >= 0.0f)
+        for (IObject* object : objects)
+            fadeObject(object, alpha);
+    return true;
+}
+
+bool cBrastel2ActorScript::preparedForFadeIn(const char* name, std::initializer_list<IObject*> objects)
+{
+    if (!name || std::strcmp(name, "prepareForFadeIn") != 0)
+        return false;
+    for (IObject* object : objects)
+        fadeObject(object, 0.0f);
+    return true;
+}
+
 uint32_t cBrastel2ActorScript::framesDue(float& timer, float fps, float dt, uint32_t limit)
 {
     return castleFramesDue(timer, fps, dt, limit);
@@ -165,12 +183,7 @@ int cBrastel2ActorScript::hitCaptureLine(tBrastel2PlayerControlScriptData* playe
 
 bool cBrastel2ActorScript::isCapturedBy(const glm::vec4* polygon, uint32_t n, float x, float y, float radius)
 {
-    if (!polygon || n == 0)
-        return false;
-    const glm::vec4 point(x, y, 0.0f, 0.0f);
-    if (pointInPolygon(point, polygon, n, true))
-        return true;
-    return n >= 2 && isNearSegments(polygon, n, point, radius);
+    return castleIsCapturedBy(polygon, n, glm::vec4(x, y, 0.0f, 0.0f), radius);
 }
 
 bool cBrastel2ActorScript::isCapturedNow(ICaptureArea* area, float x, float y, float radius)
@@ -291,12 +304,7 @@ void cBrastel2ActorScript::deleteInstance(ILevel* level, IObject*& object)
 
 void cBrastel2ActorScript::showObject(ILevel* level, IObject* object, bool shown)
 {
-    if (!level || !object)
-        return;
-    if (shown)
-        level->showObject(object);
-    else
-        level->hideObject(object);
+    showInLevel(level, object, shown);
 }
 
 IScriptComponent* cBrastel2ActorScript::scriptComponentOf(IObject* object)

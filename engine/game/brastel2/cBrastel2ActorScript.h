@@ -1,17 +1,21 @@
 #pragma once
 
+#include "engine/base/IObject.h"
+#include "engine/base/cTransform.h"
 #include "engine/game/common/castleActors.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/ILog.h"
 #include "engine/script/IScript.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 class ICaptureArea;
 class ILevel;
-class IObject;
 class IScriptComponent;
 class ISoundInstance;
 class cConfigReader;
@@ -30,15 +34,13 @@ struct tBrastel2PlayerControlScriptData;
 // levels, objects, blocks and sound systems quietly.
 class cBrastel2ActorScript : public IScript {
 public:
-    static constexpr float TWO_PI = 6.2831855f;
+    static constexpr float TWO_PI = CASTLE_TWO_PI;
     static constexpr float PI = 3.1415927f;
-    static constexpr float HALF_PI = 1.5707964f;
-    static constexpr float DEGREE = 0.017453292f;
+    static constexpr float HALF_PI = CASTLE_HALF_PI;
+    static constexpr float DEGREE = CASTLE_DEGREE;
     static constexpr float FIELD_WIDTH = 1280.0f;
     static constexpr float FIELD_HEIGHT = 800.0f;
-    // Movements step in parts of at most this many seconds, so a long frame cannot carry an
-    // actor through a wall or over the level edge.
-    static constexpr float LONGEST_SUB_STEP = 0.2f;
+    static constexpr float LONGEST_SUB_STEP = CASTLE_LONGEST_SUB_STEP;
     static constexpr float LARGEST_FLOAT = 3.4028235e38f;
     // A frame step never advances an animation more often than this in one frame.
     static constexpr uint32_t MOST_FRAMES_PER_STEP = CASTLE_MOST_FRAMES_PER_STEP;
@@ -80,6 +82,11 @@ public:
     static bool levelObjectsFading(const tBrastel2GameScriptData* game, float* alpha);
     // The same for an actor that only fades its object's colour then: true while the fade runs.
     static bool fadingWithLevel(const tBrastel2GameScriptData* game, IObject* object);
+    // The same for an actor that fades the alpha of its objects alone (a NULL one is passed over).
+    static bool fadingWithLevel(const tBrastel2GameScriptData* game, std::initializer_list<IObject*> objects);
+    // The level's call "prepareForFadeIn", made before it fades its objects in: the objects start
+    // transparent. True when the call was that one.
+    static bool preparedForFadeIn(const char* name, std::initializer_list<IObject*> objects);
     // The timer gains dt; answers how many frames of 1 / fps it holds, at most limit, and takes
     // them from the timer. A rate of 0 or less (or NaN) never advances.
     static uint32_t framesDue(float& timer, float fps, float dt, uint32_t limit = MOST_FRAMES_PER_STEP);
@@ -163,6 +170,26 @@ protected:
     const char* structName;
 };
 
+// ---- links ----
+
+// The link to the level rules of an actor that needs no player. False (asserted) when it has no
+// object: it then stays out of play.
+template <class T> bool linkToRules(T* stmp)
+{
+    stmp->gameScriptEnvironment = cBrastel2ActorScript::levelScriptEnvironment(stmp->level);
+    return KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
+}
+
+// The links an actor takes at init: the level rules, the player and the profile's difficulty.
+// False (asserted) when the actor has no object: it then stays out of play.
+template <class T> bool linkToLevel(T* stmp)
+{
+    stmp->gameScriptEnvironment = cBrastel2ActorScript::levelScriptEnvironment(stmp->level);
+    stmp->playerScriptEnvironment = cBrastel2ActorScript::playerEnvironmentOf(stmp->gameScriptEnvironment);
+    stmp->difficulty = cBrastel2ActorScript::difficultyOf(stmp->gameScriptEnvironment);
+    return KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
+}
+
 // ---- the shared capture test and sprite sizes ----
 
 // Whether a named call is the capture test the level rules send after every capture.
@@ -184,6 +211,15 @@ template <class T> bool fallsToCapture(T* stmp, IScriptEnvironment* gameEnvironm
     return true;
 }
 
+// The same for an actor standing at its member position, which tells the level rules of its
+// fall by the message with that position ("%f, %f"). Takes a NULL block quietly.
+template <class T>
+void reportCapture(T* stmp, IScriptEnvironment* T::*gameEnvironment, float (T::*position)[3], const char* message)
+{
+    if (stmp && fallsToCapture(stmp, stmp->*gameEnvironment, stmp->*position))
+        cBrastel2ActorScript::reportPosition(stmp->level, message, (stmp->*position)[0], (stmp->*position)[1]);
+}
+
 // The object's sprite sheet sizes into an actor's members, whatever their widths.
 template <class TT, class TF>
 void takeSpriteSize(IObject* object, TT& textureWidth, TT& textureHeight, TF& width, TF& height)
@@ -194,6 +230,28 @@ void takeSpriteSize(IObject* object, TT& textureWidth, TT& textureHeight, TF& wi
     textureHeight = static_cast<TT>(size.textureHeight);
     width = static_cast<TF>(size.width);
     height = static_cast<TF>(size.height);
+}
+
+// Follows active from frame to frame: an actor put back in play shows again; true on the frame
+// it has just left play (the caller shows how it goes).
+template <class T> bool leftPlayNow(T* stmp)
+{
+    if (stmp->active == stmp->lastActive)
+        return false;
+    stmp->lastActive = stmp->active;
+    if (!stmp->active)
+        return true;
+    cBrastel2ActorScript::showObject(stmp->level, stmp->object, true);
+    return false;
+}
+
+// The body's looping frames of a living actor, not while time stands still (see
+// castleStepBodySheet).
+template <class T> void stepBodySheet(T* stmp, float dt)
+{
+    const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
+    if (stmp->active && !(timeStopped && *timeStopped))
+        castleStepBodySheet(stmp, dt);
 }
 
 // ---- the death of an enemy (zombie, patrol, blood bat, Letsarb, dragons) ----
@@ -225,20 +283,10 @@ template <class T> void startDeathAnimation(T* stmp)
 // it stays shown on the first.
 template <class T> void stepDeathAnimation(T* stmp, uint32_t count, uint32_t perRow, float dt)
 {
-    if (stmp->deathAnimationActiveFrameId >= count)
-        return;
-    const uint32_t due = cBrastel2ActorScript::framesDue(stmp->animationTimer, stmp->deathAnimationFps, dt,
-                                                         count - stmp->deathAnimationActiveFrameId);
-    for (uint32_t i = 0; i < due; ++i) {
-        ++stmp->deathAnimationActiveFrameId;
-        if (stmp->deathAnimationActiveFrameId >= count) {
-            cBrastel2ActorScript::showObject(stmp->level, stmp->deathAnimationObj, false);
-            return;
-        }
-        cBrastel2ActorScript::showFrame(stmp->deathAnimationUvData, stmp->deathAnimationActiveFrameId, perRow,
-                                        stmp->deathAnimationWidth, stmp->deathAnimationHeight,
-                                        stmp->deathAnimationTextureWidth, stmp->deathAnimationTextureHeight);
-    }
+    if (castleStepSheetOnce(stmp->deathAnimationActiveFrameId, stmp->animationTimer, stmp->deathAnimationFps, count, dt,
+                            {stmp->deathAnimationUvData, perRow, stmp->deathAnimationWidth, stmp->deathAnimationHeight,
+                             stmp->deathAnimationTextureWidth, stmp->deathAnimationTextureHeight}))
+        cBrastel2ActorScript::showObject(stmp->level, stmp->deathAnimationObj, false);
 }
 
 // Kill: the frame record back from the instance and the instance out of the level.
@@ -246,4 +294,15 @@ template <class T> void killDeathAnimation(T* stmp)
 {
     detachUvData(stmp->deathAnimationObj, stmp->deathAnimationUvData);
     cBrastel2ActorScript::deleteInstance(stmp->level, stmp->deathAnimationObj);
+}
+
+// Kill of an enemy whose transform writes its position into objectPos: that link, the body's
+// frame record and the death animation.
+template <class T> void killEnemyBody(T* stmp)
+{
+    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
+        transform->unRegisterUpdatePointer(stmp->objectPos);
+    detachUvData(stmp->object, stmp->uvData);
+    if (stmp->deathAnimationObj)
+        killDeathAnimation(stmp);
 }

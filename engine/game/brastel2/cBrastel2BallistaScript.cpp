@@ -102,10 +102,7 @@ void cBrastel2BallistaScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToLevel(stmp))
         return;
     showObject(stmp->level, stmp->object, true);
     stmp->rotation = headingOf(stmp->initRotation[0], stmp->initRotation[1]);
@@ -157,33 +154,21 @@ void cBrastel2BallistaScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            showObject(stmp->level, stmp->object, false);
-            stopSound(stmp->turningSound);
-            stmp->activeExplosionFrameId = 0;
-            setUvOffset(stmp->explosionUvData, 0.0f, 0.0f);
-            showObject(stmp->level, stmp->explosionObject, true);
-            turnObject(stmp->explosionObject, stmp->rotation);
-            playCue("ballista_destroyed");
-        }
+    if (leftPlayNow(stmp)) {
+        showObject(stmp->level, stmp->object, false);
+        stopSound(stmp->turningSound);
+        stmp->activeExplosionFrameId = 0;
+        setUvOffset(stmp->explosionUvData, 0.0f, 0.0f);
+        showObject(stmp->level, stmp->explosionObject, true);
+        turnObject(stmp->explosionObject, stmp->rotation);
+        playCue("ballista_destroyed");
     }
     if (!stmp->active) {
         // The explosion plays once and keeps its last picture.
-        const uint32_t count = stmp->explosionFramesX * stmp->explosionFramesY;
-        if (stmp->activeExplosionFrameId < count) {
-            const uint32_t due = framesDue(stmp->explosionTimer, stmp->explosionFps, dt, count - stmp->activeExplosionFrameId);
-            for (uint32_t i = 0; i < due; ++i) {
-                ++stmp->activeExplosionFrameId;
-                if (stmp->activeExplosionFrameId < count)
-                    showFrame(stmp->explosionUvData, stmp->activeExplosionFrameId, stmp->explosionFramesX,
-                              stmp->explosionWidth, stmp->explosionHeight, stmp->explosionTextureWidth,
-                              stmp->explosionTextureHeight);
-            }
-        }
+        castleStepSheetOnce(stmp->activeExplosionFrameId, stmp->explosionTimer, stmp->explosionFps,
+                            stmp->explosionFramesX * stmp->explosionFramesY, dt,
+                            {stmp->explosionUvData, stmp->explosionFramesX, stmp->explosionWidth, stmp->explosionHeight,
+                             stmp->explosionTextureWidth, stmp->explosionTextureHeight});
     }
     if (game->paused)
         return;
@@ -278,9 +263,7 @@ int cBrastel2BallistaScript::callFunction(IScriptEnvironment* environment, const
 {
     if (!isCaptureCall(name))
         return 0;
-    tData* stmp = dataOf(environment);
-    if (fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->initPosition : nullptr))
-        reportPosition(stmp->level, "ballistaCapturedAtPosition", stmp->initPosition[0], stmp->initPosition[1]);
+    reportCapture(dataOf(environment), &tData::gameScriptEnvironment, &tData::initPosition, "ballistaCapturedAtPosition");
     return 1;
 }
 

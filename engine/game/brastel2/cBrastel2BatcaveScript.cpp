@@ -68,8 +68,7 @@ void cBrastel2BatcaveScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToRules(stmp))
         return;
     stmp->initPosition[2] = CAVE_Z;
     placeObject(stmp->object, stmp->initPosition[0], stmp->initPosition[1], CAVE_Z);
@@ -99,14 +98,8 @@ void cBrastel2BatcaveScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f) {
-            fadeObject(stmp->object, alpha);
-            fadeObject(stmp->eyes, alpha);
-        }
+    if (fadingWithLevel(game, {stmp->object, stmp->eyes}))
         return;
-    }
     if (game->paused || game->timeStopped)
         return;
     const float dt = frameSeconds();
@@ -169,11 +162,8 @@ int cBrastel2BatcaveScript::callFunction(IScriptEnvironment* environment, const 
     tData* stmp = dataOf(environment);
     if (!name || !stmp)
         return 0;
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->eyes, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->eyes}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (stmp->state != tData::STATE_ASLEEP ||

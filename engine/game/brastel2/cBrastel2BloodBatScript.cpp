@@ -146,10 +146,7 @@ void cBrastel2BloodBatScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToLevel(stmp))
         return;
     showObject(stmp->level, stmp->object, true);
     if (cTransform* transform = stmp->object->getTransform())
@@ -183,17 +180,12 @@ void cBrastel2BloodBatScript::init(IScriptEnvironment* environment)
     }
 
     cConfig config("ini/config/bloodBat.ini");
-    stmp->speed = config.getFloat("speed", 0.0f) * speedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+    castleReadBodyConfig(stmp, config);
     stmp->deathAnimationFramesX = config.getByte("deathAnimationFramesX", 0);
     stmp->deathAnimationFramesY = config.getByte("deathAnimationFramesY", 0);
     stmp->deathAnimationFps = config.getFloat("deathAnimationFps", 10.0f);
     stmp->maxStepDistance = stmp->radius / stmp->speed * 2.0f;
-    if (stmp->animationFramesX && stmp->animationFramesY)
-        stmp->activeFrameId = static_cast<uint16_t>(kvRand() % (stmp->animationFramesX * stmp->animationFramesY));
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastel2BloodBatScript::step(IScriptEnvironment* environment)
@@ -205,14 +197,9 @@ void cBrastel2BloodBatScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            startDeathAnimation(stmp);
-            playCue("bloodBat_death");
-        }
+    if (leftPlayNow(stmp)) {
+        startDeathAnimation(stmp);
+        playCue("bloodBat_death");
     }
     if (!stmp->active)
         stepDeathAnimation(stmp, stmp->deathAnimationFramesX * stmp->deathAnimationFramesY, stmp->deathAnimationFramesX,
@@ -228,12 +215,7 @@ void cBrastel2BloodBatScript::step(IScriptEnvironment* environment)
     const uint32_t count = stmp->animationFramesX * stmp->animationFramesY;
     if (!stmp->active || (timeStopped && *timeStopped) || count == 0)
         return;
-    const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->activeFrameId = static_cast<uint16_t>((stmp->activeFrameId + 1) % count);
-        showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                  stmp->textureWidth, stmp->textureHeight);
-    }
+    castleStepBodySheet(stmp, dt);
     if (stmp->scale < 1.0f) {
         stmp->scale = std::min(1.0f, stmp->scale + stmp->speed * dt * 0.08f);
         updateOrientation(stmp);
@@ -371,9 +353,5 @@ void cBrastel2BloodBatScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->deathAnimationObj)
-        killDeathAnimation(stmp);
+    killEnemyBody(stmp);
 }

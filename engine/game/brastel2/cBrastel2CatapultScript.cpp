@@ -6,6 +6,7 @@
 #include "engine/base/cTransform.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleCatapults.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -98,8 +99,7 @@ void cBrastel2CatapultScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToRules(stmp))
         return;
     fadeObject(stmp->object, 1.0f);
     stmp->uvData = attachUvData(stmp->object);
@@ -364,11 +364,8 @@ int cBrastel2CatapultScript::callFunction(IScriptEnvironment* environment, const
     tData* stmp = dataOf(environment);
     if (!name || !stmp)
         return 0;
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->triggerObj, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->triggerObj}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (stmp->state != STATE_WAITING)
@@ -384,11 +381,5 @@ void cBrastel2CatapultScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->bullet) {
-        if (cTransform* transform = stmp->bullet->getTransform())
-            transform->unRegisterUpdatePointer(stmp->bulletPos);
-        deleteInstance(stmp->level, stmp->bullet);
-    }
-    releaseSound(stmp->turningSound);
+    castleCatapult::kill(stmp);
 }

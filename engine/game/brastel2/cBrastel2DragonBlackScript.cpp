@@ -3,6 +3,7 @@
 #include "engine/base/ILevel.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleFireballs.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr const char* STRUCT_NAME = "cBrastel2DragonBlackScriptNativeStruct";
-constexpr float FAN_SIDE_ANGLE = 0.20943952f;   // 12 degrees
+constexpr float FAN_SIDE_ANGLE = castleFireball::FAN_SIDE_ANGLE;
 constexpr float FAN_RIGHT_HEADING = 1.7802359f; // a quarter turn and 12 degrees
 
 } // namespace
@@ -102,23 +103,15 @@ void cBrastel2DragonBlackScript::init(IScriptEnvironment* environment)
 
     cConfig config("ini/config/dragon_black.ini");
     brastel2dragon::readConfig(stmp, config);
-    stmp->fireballAnimationFramesX = config.getByte("fireballAnimationFramesX", 0);
-    stmp->fireballAnimationFramesY = config.getByte("fireballAnimationFramesY", 0);
-    stmp->fireballAnimationFps = config.getFloat("fireballAnimationFps", 10.0f);
-    const uint32_t fireballFrames = stmp->fireballAnimationFramesX * stmp->fireballAnimationFramesY;
-    if (fireballFrames)
-        for (int k = 0; k < tData::NUM_FIREBALLS; ++k)
-            stmp->fireballActiveFrameId[k] = static_cast<uint8_t>(kvRand() % fireballFrames);
-    brastel2dragon::startAtRandomFrame(stmp);
+    const uint32_t fireballFrames = castleFireball::readSheet(stmp, config);
+    castleRandomBodyFrame(stmp);
 
     if (fireballFrames) {
-        for (int k = 0; k < tData::NUM_FIREBALLS; ++k)
-            stmp->fireballUvData[k] = attachUvData(stmp->fireballObjects[k]);
         IObject* last = stmp->fireballObjects[tData::NUM_FIREBALLS - 1];
         assertTexture(last);
-        takeSpriteSize(last, stmp->fireballTextureWidth, stmp->fireballTextureHeight,
-                       stmp->fireballWidth, stmp->fireballHeight);
-        stmp->fireballAnimationTimer = 0.0f;
+        tSpriteSize size;
+        readSpriteSize(last, size);
+        castleFireball::attachSheets(stmp, size);
     }
 }
 
@@ -151,8 +144,7 @@ void cBrastel2DragonBlackScript::step(IScriptEnvironment* environment)
         for (int k = 0; k < tData::NUM_FIREBALLS; ++k)
             if (stmp->fireballObjects[k] && stmp->fireballActive[k]) {
                 owner[n] = k;
-                circles[n++] = {glm::vec4(stmp->fireballPosX[k], stmp->fireballPosY[k], stmp->objectPos[2] + 0.5f, 0.0f),
-                                FIREBALL_RADIUS};
+                circles[n++] = {castleFireball::positionOf(stmp, k), FIREBALL_RADIUS};
             }
         if (n == 0)
             return;
@@ -167,39 +159,16 @@ void cBrastel2DragonBlackScript::step(IScriptEnvironment* environment)
 
     if (frozen)
         return;
-    brastel2dragon::stepBodyAnimation(stmp, dt);
-    const uint32_t fireballFrames = stmp->fireballAnimationFramesX * stmp->fireballAnimationFramesY;
-    if (fireballFrames == 0)
-        return;
-    // One timer moves the three fireballs on together, flying or not.
-    const uint32_t due = framesDue(stmp->fireballAnimationTimer, stmp->fireballAnimationFps, dt);
-    for (uint32_t i = 0; i < due; ++i)
-        for (int k = 0; k < tData::NUM_FIREBALLS; ++k) {
-            stmp->fireballActiveFrameId[k] = static_cast<uint8_t>((stmp->fireballActiveFrameId[k] + 1) % fireballFrames);
-            showFrame(stmp->fireballUvData[k], stmp->fireballActiveFrameId[k], stmp->fireballAnimationFramesX,
-                      stmp->fireballWidth, stmp->fireballHeight, stmp->fireballTextureWidth, stmp->fireballTextureHeight);
-        }
+    stepBodySheet(stmp, dt);
+    castleFireball::animate(stmp, dt);
 }
 
 void cBrastel2DragonBlackScript::stepFan(tData* stmp, float dt)
 {
-    stmp->shootingTimer -= dt;
-    if (!(stmp->shootingTimer < 0.0f))
-        return;
-    for (int k = 0; k < tData::NUM_FIREBALLS; ++k)
-        if (stmp->fireballActive[k])
-            return;
-    stmp->shootingTimer = FAN_INTERVAL;
-    playOnce(stmp->firingSound);
     const float ahead = stmp->rot + HALF_PI;
     const float headings[tData::NUM_FIREBALLS] = {ahead, ahead - FAN_SIDE_ANGLE, stmp->rot + FAN_RIGHT_HEADING};
-    for (int k = 0; k < tData::NUM_FIREBALLS; ++k) {
-        stmp->fireballRot[k] = headings[k];
-        stmp->fireballActive[k] = 1;
-        stmp->fireballPosX[k] = stmp->objectPos[0];
-        stmp->fireballPosY[k] = stmp->objectPos[1];
-        turnObject(stmp->fireballObjects[k], headings[k]);
-    }
+    if (castleFireball::startFan(stmp, FAN_INTERVAL, headings, dt))
+        playOnce(stmp->firingSound);
 }
 
 void cBrastel2DragonBlackScript::stepFireballs(tData* stmp, tBrastel2GameScriptData* game, float dt)
@@ -207,25 +176,9 @@ void cBrastel2DragonBlackScript::stepFireballs(tData* stmp, tBrastel2GameScriptD
     ICaptureArea* area = game->captureArea;
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
     const uint32_t n = area ? area->getNumLevelEdgePoints() : 0;
-    for (int k = 0; k < tData::NUM_FIREBALLS; ++k) {
-        if (!stmp->fireballActive[k])
-            continue;
-        const glm::vec2 heading = unitOrZero(std::cos(stmp->fireballRot[k]), std::sin(stmp->fireballRot[k]));
-        const glm::vec4 q(stmp->fireballPosX[k] + heading.x * FIREBALL_SPEED * dt,
-                          stmp->fireballPosY[k] + heading.y * FIREBALL_SPEED * dt, stmp->objectPos[2] + 0.5f, 0.0f);
-        stmp->fireballPosX[k] = q.x;
-        stmp->fireballPosY[k] = q.y;
-        // An empty level edge stops every fireball, as the edge walk did.
-        const bool stopped = (area && n == 0) || isNearSegments(edge, n, q, FIREBALL_RADIUS) || q.x < 0.0f ||
-                             q.x > FIELD_WIDTH || q.y < 0.0f || q.y > FIELD_HEIGHT;
-        if (stopped) {
-            stmp->fireballActive[k] = 0;
-            showObject(stmp->level, stmp->fireballObjects[k], false);
-        } else {
-            placeObject(stmp->fireballObjects[k], q.x, q.y, q.z);
-            showObject(stmp->level, stmp->fireballObjects[k], true);
-        }
-    }
+    // An empty level edge stops every fireball, as the edge walk did.
+    castleFireball::fly(stmp, edge, n, area && n == 0, FIELD_WIDTH, FIELD_HEIGHT, dt,
+                        [stmp](IObject* fireball, bool shown) { showObject(stmp->level, fireball, shown); });
 }
 
 int cBrastel2DragonBlackScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
@@ -242,7 +195,7 @@ void cBrastel2DragonBlackScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    brastel2dragon::killBody(stmp);
+    killEnemyBody(stmp);
     for (int k = 0; k < tData::NUM_FIREBALLS; ++k) {
         detachUvData(stmp->fireballObjects[k], stmp->fireballUvData[k]);
         deleteInstance(stmp->level, stmp->fireballObjects[k]);

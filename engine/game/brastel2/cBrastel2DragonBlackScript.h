@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/game/brastel2/cBrastel2DragonScript.h"
+#include "engine/game/common/castleFireballs.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
 
@@ -85,9 +86,9 @@ class cBrastel2DragonBlackScript : public cBrastel2ActorScript {
 public:
     using tData = tBrastel2DragonBlackScriptData;
 
-    static constexpr float FAN_INTERVAL = 3.0f;
-    static constexpr float FIREBALL_SPEED = 300.0f;
-    static constexpr float FIREBALL_RADIUS = 4.0f;
+    static constexpr float FAN_INTERVAL = castleFireball::FAN_PERIOD;
+    static constexpr float FIREBALL_SPEED = castleFireball::SPEED;
+    static constexpr float FIREBALL_RADIUS = castleFireball::RADIUS;
 
     cBrastel2DragonBlackScript();
 

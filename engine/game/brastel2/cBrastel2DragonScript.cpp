@@ -66,7 +66,7 @@ void cBrastel2DragonScript::init(IScriptEnvironment* environment)
     brastel2dragon::initBodyFrames(stmp, false);
     cConfig config(configFile);
     brastel2dragon::readConfig(stmp, config);
-    brastel2dragon::startAtRandomFrame(stmp);
+    castleRandomBodyFrame(stmp);
 }
 
 void cBrastel2DragonScript::step(IScriptEnvironment* environment)
@@ -87,7 +87,7 @@ void cBrastel2DragonScript::step(IScriptEnvironment* environment)
         if (stmp->active)
             hitCaptureLine(player, &body, 1);
     });
-    brastel2dragon::stepBodyAnimation(stmp, dt);
+    stepBodySheet(stmp, dt);
 }
 
 int cBrastel2DragonScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
@@ -102,5 +102,5 @@ int cBrastel2DragonScript::callFunction(IScriptEnvironment* environment, const c
 void cBrastel2DragonScript::kill(IScriptEnvironment* environment)
 {
     if (tData* stmp = dataOf(environment))
-        brastel2dragon::killBody(stmp);
+        killEnemyBody(stmp);
 }

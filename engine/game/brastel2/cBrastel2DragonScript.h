@@ -101,9 +101,9 @@ namespace brastel2dragon {
 
 constexpr float DRAGON_Z = 39.0f;
 // Steering toward a drawing player: turning factors and the dead band straight ahead/behind.
-constexpr float BLACK_STEERING = 5.25f;
-constexpr float BONE_STEERING = 3.5f;
-constexpr float STEERING_DEAD_BAND = 0.02f;
+constexpr float BLACK_STEERING = CASTLE_BLACK_DRAGON_STEERING;
+constexpr float BONE_STEERING = CASTLE_BONE_DRAGON_STEERING;
+constexpr float STEERING_DEAD_BAND = CASTLE_STEERING_DEAD_BAND;
 
 using tActor = cBrastel2ActorScript;
 
@@ -111,10 +111,7 @@ using tActor = cBrastel2ActorScript;
 // angle, the body's frame record and the death animation.
 template <class T> bool initBody(T* stmp)
 {
-    stmp->gameScriptEnvironment = tActor::levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = tActor::playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = tActor::difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToLevel(stmp))
         return false;
     tActor::showObject(stmp->level, stmp->object, true);
     if (cTransform* transform = stmp->object->getTransform())
@@ -144,21 +141,11 @@ template <class T> void initBodyFrames(T* stmp, bool assertBodyTexture)
 // The keys every dragon's configuration has.
 template <class T> void readConfig(T* stmp, tActor::cConfig& config)
 {
-    stmp->speed = config.getFloat("speed", 0.0f) * tActor::speedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+    castleReadBodyConfig(stmp, config);
     stmp->rotationSpeed = config.getFloat("rotationSpeed", 0.0f);
     stmp->deathAnimationFramesX = config.getByte("deathAnimationFramesX", 0);
     stmp->deathAnimationFramesY = config.getByte("deathAnimationFramesY", 0);
     stmp->deathAnimationFps = config.getFloat("deathAnimationFps", 10.0f);
-}
-
-template <class T> void startAtRandomFrame(T* stmp)
-{
-    if (stmp->animationFramesX && stmp->animationFramesY)
-        stmp->activeFrameId = static_cast<uint16_t>(kvRand() % (stmp->animationFramesX * stmp->animationFramesY));
 }
 
 // While the dragon is dead: its death starts once, then plays.
@@ -226,39 +213,10 @@ bool stepFlight(T* stmp, tBrastel2GameScriptData* game, float steering, float dt
     return true;
 }
 
-// The body's looping frames (not while time stands still).
-template <class T> void stepBodyAnimation(T* stmp, float dt)
-{
-    const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
-    const uint32_t count = stmp->animationFramesX * stmp->animationFramesY;
-    if (!stmp->active || (timeStopped && *timeStopped) || count == 0)
-        return;
-    const uint32_t due = tActor::framesDue(stmp->animationTimer, stmp->animationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->activeFrameId = static_cast<uint16_t>((stmp->activeFrameId + 1) % count);
-        tActor::showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                          stmp->textureWidth, stmp->textureHeight);
-    }
-}
-
 // The capture test: a captured dragon dies and reports the message.
 template <class T> void handleCapture(T* stmp, const char* message)
 {
-    if (!stmp->active ||
-        !tActor::isCapturedNow(tActor::captureAreaOf(stmp->gameScriptEnvironment), stmp->objectPos[0],
-                               stmp->objectPos[1], stmp->radius))
-        return;
-    stmp->active = 0;
-    tActor::reportPosition(stmp->level, message, stmp->objectPos[0], stmp->objectPos[1]);
-}
-
-template <class T> void killBody(T* stmp)
-{
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->deathAnimationObj)
-        killDeathAnimation(stmp);
+    reportCapture(stmp, &T::gameScriptEnvironment, &T::objectPos, message);
 }
 
 } // namespace brastel2dragon

@@ -75,8 +75,7 @@ void cBrastel2GateDarkScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToRules(stmp))
         return;
     showObject(stmp->level, stmp->object, true);
     const float x = stmp->initPosition[0];
@@ -117,14 +116,8 @@ void cBrastel2GateDarkScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f) {
-            fadeObject(stmp->object, alpha);
-            fadeObject(stmp->triggerObj, alpha);
-        }
+    if (fadingWithLevel(game, {stmp->object, stmp->triggerObj}))
         return;
-    }
     if (stmp->isGateClosed && stmp->doOpen) {
         stmp->isGateClosed = 0;
         if (stmp->uvData)
@@ -147,11 +140,8 @@ int cBrastel2GateDarkScript::callFunction(IScriptEnvironment* environment, const
         return 0;
     if (std::strcmp(name, "isGateInTheWay") == 0)
         return brastel2gate::isInTheWay(stmp->gateBoundaries, stmp->isGateClosed != 0, parameters);
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->triggerObj, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->triggerObj}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (stmp->isGateClosed && stmp->triggerObj &&
@@ -165,10 +155,5 @@ void cBrastel2GateDarkScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    detachUvData(stmp->object, stmp->uvData);
-    // The key is the level's and may be gone already: forgotten, not touched.
-    stmp->triggerObj = nullptr;
-    detachUvData(stmp->triggerObj, stmp->triggerUvData);
-    delete[] stmp->gateBoundaries;
-    stmp->gateBoundaries = nullptr;
+    brastel2gate::killGateBody(stmp);
 }

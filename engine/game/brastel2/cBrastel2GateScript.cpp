@@ -199,8 +199,7 @@ void cBrastel2GateScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToRules(stmp))
         return;
     showObject(stmp->level, stmp->object, true);
     static constexpr float IDENTITY[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -260,16 +259,8 @@ void cBrastel2GateScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f) {
-            fadeObject(stmp->object, alpha);
-            fadeObject(stmp->triggerObj, alpha);
-            for (IObject* flag : stmp->flagObjects)
-                fadeObject(flag, alpha);
-        }
+    if (fadingWithLevel(game, {stmp->object, stmp->triggerObj, stmp->flagObjects[0], stmp->flagObjects[1]}))
         return;
-    }
     if (stmp->isGateClosed && stmp->doOpen) {
         stmp->isGateClosed = 0;
         if (stmp->uvData)
@@ -295,13 +286,8 @@ int cBrastel2GateScript::callFunction(IScriptEnvironment* environment, const cha
         return 0;
     if (std::strcmp(name, "isGateInTheWay") == 0)
         return brastel2gate::isInTheWay(stmp->gateBoundaries, stmp->isGateClosed != 0, parameters);
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->triggerObj, 0.0f);
-        for (IObject* flag : stmp->flagObjects)
-            fadeObject(flag, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->triggerObj, stmp->flagObjects[0], stmp->flagObjects[1]}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (stmp->isGateClosed && stmp->triggerObj &&
@@ -315,12 +301,7 @@ void cBrastel2GateScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    detachUvData(stmp->object, stmp->uvData);
-    // The key is the level's and may be gone already: forgotten, not touched.
-    stmp->triggerObj = nullptr;
-    detachUvData(stmp->triggerObj, stmp->triggerUvData);
-    delete[] stmp->gateBoundaries;
-    stmp->gateBoundaries = nullptr;
+    brastel2gate::killGateBody(stmp);
     for (int flag = 0; flag < 2; ++flag) {
         detachUvData(stmp->flagObjects[flag], stmp->flagUvData[flag]);
         deleteInstance(stmp->level, stmp->flagObjects[flag]);

@@ -76,6 +76,17 @@ tBrastel2GateOpeningScriptData* openingOf(IObject* flashObject);
 // The key captured: reported, and the opening started. False when nothing happened.
 bool captureKey(ILevel* level, IScriptEnvironment* gameEnvironment, IObject* flashObject, const float* triggerPosition);
 
+// Kill of a gate: its frame record and rectangle go; the key is the level's and may be gone
+// already, so it is forgotten, not touched.
+template <class T> void killGateBody(T* stmp)
+{
+    detachUvData(stmp->object, stmp->uvData);
+    stmp->triggerObj = nullptr;
+    detachUvData(stmp->triggerObj, stmp->triggerUvData);
+    delete[] stmp->gateBoundaries;
+    stmp->gateBoundaries = nullptr;
+}
+
 } // namespace brastel2gate
 
 // A green or orc gate: it blocks the player's path and capture lines, zombies and graves until

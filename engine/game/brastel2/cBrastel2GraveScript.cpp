@@ -223,10 +223,8 @@ int cBrastel2GraveScript::callFunction(IScriptEnvironment* environment, const ch
     tData* stmp = dataOf(environment);
     if (!name || !stmp)
         return 0;
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (!stmp->tainted)

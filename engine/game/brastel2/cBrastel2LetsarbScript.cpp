@@ -113,10 +113,7 @@ void cBrastel2LetsarbScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!linkToLevel(stmp))
         return;
     if (cTransform* transform = stmp->object->getTransform())
         transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
@@ -168,8 +165,7 @@ void cBrastel2LetsarbScript::init(IScriptEnvironment* environment)
     stmp->deathAnimationFramesPerLine = config.getByte("deathAnimationFramesPerLine", 0);
     stmp->deathAnimationFramesTotal = config.getByte("deathAnimationFramesTotal", 0);
     stmp->deathAnimationFps = config.getFloat("deathAnimationFps", 10.0f);
-    if (stmp->animationFramesX && stmp->animationFramesY)
-        stmp->activeFrameId = static_cast<uint8_t>(kvRand() % (stmp->animationFramesX * stmp->animationFramesY));
+    castleRandomBodyFrame(stmp);
     stmp->animationTimer = 0.0f;
     for (int8_t& lightning : stmp->lightningActive)
         lightning = 0;
@@ -224,29 +220,20 @@ void cBrastel2LetsarbScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f)
-            fadeObject(stmp->object, alpha);
+    if (fadingWithLevel(game, {stmp->object}))
         return;
-    }
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            if (stmp->deathAnimationActiveFrameId < stmp->deathAnimationFramesTotal) {
-                showObject(stmp->level, stmp->deathAnimationObj, true);
-                placeObject(stmp->deathAnimationObj, stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2]);
-                stmp->animationTimer = 0.0f;
-            }
-            showObject(stmp->level, stmp->object, false);
-            // A dead replica counts as expired for the cycle.
-            stmp->replicationTimer = stmp->maxLifeTime;
-            showObject(stmp->level, stmp->replicaGlow, false);
-            showObject(stmp->level, stmp->replicaBlur, false);
+    if (leftPlayNow(stmp)) {
+        if (stmp->deathAnimationActiveFrameId < stmp->deathAnimationFramesTotal) {
+            showObject(stmp->level, stmp->deathAnimationObj, true);
+            placeObject(stmp->deathAnimationObj, stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2]);
+            stmp->animationTimer = 0.0f;
         }
+        showObject(stmp->level, stmp->object, false);
+        // A dead replica counts as expired for the cycle.
+        stmp->replicationTimer = stmp->maxLifeTime;
+        showObject(stmp->level, stmp->replicaGlow, false);
+        showObject(stmp->level, stmp->replicaBlur, false);
     }
     if (!stmp->active)
         stepDeathAnimation(stmp, stmp->deathAnimationFramesTotal, stmp->deathAnimationFramesPerLine, dt);
@@ -260,16 +247,7 @@ void cBrastel2LetsarbScript::step(IScriptEnvironment* environment)
         stepReplicaSpeed(stmp, dt);
     else
         stepReplication(stmp, dt);
-    const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
-    const uint32_t count = stmp->animationFramesX * stmp->animationFramesY;
-    if (!stmp->active || (timeStopped && *timeStopped) || count == 0)
-        return;
-    const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->activeFrameId = static_cast<uint8_t>((stmp->activeFrameId + 1) % count);
-        showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                  stmp->textureWidth, stmp->textureHeight);
-    }
+    stepBodySheet(stmp, dt);
 }
 
 void cBrastel2LetsarbScript::stepLetsarb(tData* stmp, tBrastel2GameScriptData* game, float dt)

@@ -157,23 +157,12 @@ void cBrastel2MagicOrbScript::step(IScriptEnvironment* environment)
     tBrastel2GameScriptData* game = gameOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
-    float alpha = 0.0f;
-    if (levelObjectsFading(game, &alpha)) {
-        if (alpha >= 0.0f) {
-            fadeObject(stmp->object, alpha);
-            fadeObject(stmp->orbObject, alpha);
-        }
+    if (fadingWithLevel(game, {stmp->object, stmp->orbObject}))
         return;
-    }
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            showObject(stmp->level, stmp->brokenOrbObject, true);
-            playCue("magicOrb_destroyed");
-        }
+    if (leftPlayNow(stmp)) {
+        showObject(stmp->level, stmp->brokenOrbObject, true);
+        playCue("magicOrb_destroyed");
     }
     if (!stmp->active && stmp->fadeTimer >= 0.0f) {
         stmp->fadeTimer -= dt;
@@ -185,14 +174,11 @@ void cBrastel2MagicOrbScript::step(IScriptEnvironment* environment)
     }
     if (game->paused)
         return;
-    if (stmp->active && !game->timeStopped && stmp->orbTotalFrames) {
-        const uint32_t due = framesDue(stmp->orbAnimationTimer, stmp->orbAnimationFps, dt);
-        for (uint32_t i = 0; i < due; ++i) {
-            stmp->orbActiveFrameId = static_cast<uint8_t>((stmp->orbActiveFrameId + 1) % stmp->orbTotalFrames);
-            showFrame(stmp->orbUvData, stmp->orbActiveFrameId, stmp->orbFramesX, stmp->orbWidth, stmp->orbHeight,
-                      stmp->orbTextureWidth, stmp->orbTextureHeight);
-        }
-    }
+    if (stmp->active && !game->timeStopped)
+        castleStepSheetLoop(stmp->orbActiveFrameId, stmp->orbAnimationTimer, stmp->orbAnimationFps, stmp->orbTotalFrames,
+                            dt,
+                            {stmp->orbUvData, stmp->orbFramesX, stmp->orbWidth, stmp->orbHeight, stmp->orbTextureWidth,
+                             stmp->orbTextureHeight});
     if (stmp->waveScale < WAVE_END) {
         stmp->waveScale += stmp->waveSpeed * dt;
         if (stmp->waveScale >= WAVE_END) {
@@ -213,11 +199,8 @@ int cBrastel2MagicOrbScript::callFunction(IScriptEnvironment* environment, const
     tData* stmp = dataOf(environment);
     if (!name || !stmp)
         return 0;
-    if (std::strcmp(name, "prepareForFadeIn") == 0) {
-        fadeObject(stmp->object, 0.0f);
-        fadeObject(stmp->orbObject, 0.0f);
+    if (preparedForFadeIn(name, {stmp->object, stmp->orbObject}))
         return 1;
-    }
     if (std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     if (!stmp->active || !isCapturedNow(captureAreaOf(stmp->gameScriptEnvironment), stmp->initPosition[0],

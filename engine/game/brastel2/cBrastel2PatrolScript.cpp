@@ -116,16 +116,11 @@ void cBrastel2PatrolScript::init(IScriptEnvironment* environment)
     stmp->animationTimer = 0.0f;
     stmp->canBeKilledByPowerup = 1;
     cConfig config("ini/config/patrol.ini");
-    stmp->speed = config.getFloat("speed", 0.0f) * speedFactor(stmp->difficulty);
-    stmp->radius = config.getFloat("radius", 19.0f);
-    stmp->animationFramesX = config.getByte("animationFramesX", 0);
-    stmp->animationFramesY = config.getByte("animationFramesY", 0);
-    stmp->animationFps = config.getFloat("animationFps", 10.0f);
+    castleReadBodyConfig(stmp, config);
     stmp->deathAnimationFramesX = config.getByte("deathAnimationFramesX", 0);
     stmp->deathAnimationFramesY = config.getByte("deathAnimationFramesY", 0);
     stmp->deathAnimationFps = config.getFloat("deathAnimationFps", 30.0f);
-    if (stmp->animationFramesX && stmp->animationFramesY)
-        stmp->activeFrameId = static_cast<uint16_t>(kvRand() % (stmp->animationFramesX * stmp->animationFramesY));
+    castleRandomBodyFrame(stmp);
 
     unsigned number = 0;
     const char* name = stmp->object->getObjectName();
@@ -181,28 +176,16 @@ void cBrastel2PatrolScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active)
-            showObject(stmp->level, stmp->object, true);
-        else
-            startDeathAnimation(stmp);
-    }
+    if (leftPlayNow(stmp))
+        startDeathAnimation(stmp);
     if (!stmp->active)
         stepDeathAnimation(stmp, stmp->deathAnimationFramesX * stmp->deathAnimationFramesY, stmp->deathAnimationFramesX,
                            dt);
     if (game->paused)
         return;
     stepMovement(stmp, game, dt);
-    const uint32_t count = stmp->animationFramesX * stmp->animationFramesY;
-    if (stmp->active && !game->timeStopped && count) {
-        const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-        for (uint32_t i = 0; i < due; ++i) {
-            stmp->activeFrameId = static_cast<uint16_t>((stmp->activeFrameId + 1) % count);
-            showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                      stmp->textureWidth, stmp->textureHeight);
-        }
-    }
+    if (stmp->active && !game->timeStopped)
+        castleStepBodySheet(stmp, dt);
 }
 
 void cBrastel2PatrolScript::stepMovement(tData* stmp, tBrastel2GameScriptData* game, float dt)
@@ -260,9 +243,7 @@ int cBrastel2PatrolScript::callFunction(IScriptEnvironment* environment, const c
 {
     if (!isCaptureCall(name))
         return 0;
-    tData* stmp = dataOf(environment);
-    if (fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->objectPos : nullptr))
-        reportPosition(stmp->level, "patrolCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
+    reportCapture(dataOf(environment), &tData::gameScriptEnvironment, &tData::objectPos, "patrolCapturedAtPosition");
     return 1;
 }
 
@@ -271,9 +252,5 @@ void cBrastel2PatrolScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->deathAnimationObj)
-        killDeathAnimation(stmp);
+    killEnemyBody(stmp);
 }

@@ -1,5 +1,7 @@
 #include "engine/game/brastel2/cBrastel2TowerDarkScript.h"
 
+#include "engine/game/brastel2/brastel2Towers.h"
+
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/game/brastel2/IBrastel2Profile.h"
@@ -91,27 +93,15 @@ cBrastel2TowerDarkScript::tData* cBrastel2TowerDarkScript::dataOf(IScriptEnviron
     return blockOf<tData>(environment, STRUCT_NAME);
 }
 
-void cBrastel2TowerDarkScript::turnBullet(tData* stmp)
-{
-    turnObject(stmp->bulletObject, stmp->bulletRot, stmp->bulletScale, stmp->bulletScale);
-}
-
 void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)
 {
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!brastel2tower::initBody(stmp, TOWER_Z))
         return;
     const float x = stmp->initPosition[0];
     const float y = stmp->initPosition[1];
-    showObject(stmp->level, stmp->object, true);
-    colourObject(stmp->object, 1.0f, 1.0f, 1.0f, 1.0f);
-    stmp->initPosition[2] = TOWER_Z;
-    placeObject(stmp->object, x, y, TOWER_Z);
 
     stmp->bulletObject = createInstance(stmp->level, "/sets/Dark/cannonball_dark/cannonball.kvo", "cannonball");
     showObject(stmp->level, stmp->bulletObject, false);
@@ -136,15 +126,8 @@ void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)
     takeSpriteSize(stmp->object, stmp->textureWidth, stmp->textureHeight, stmp->width, stmp->height);
     stmp->uvData = attachUvData(stmp->object);
 
-    stmp->bulletScale = 0.1f;
-    turnBullet(stmp);
-    stmp->canBeTargeted = 1;
-    stmp->active = 1;
-    stmp->lastActive = 1;
-    stmp->shootingTimer = drawShootingInterval(stmp->difficulty);
-    stmp->bulletActive = 0;
+    brastel2tower::initShooting(stmp);
     stmp->bulletTotalRotation = 0.0f;
-    stmp->shootingEnabled = 1;
     stmp->flashActiveFrameId = NO_FLASH;
 
     cConfig config("ini/config/towerDark.ini");
@@ -166,11 +149,7 @@ void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)
     stmp->fadeTimer = stmp->fadeTimeDuration;
 
     if (stmp->bulletAnimationFramesX) {
-        stmp->bulletUvData = attachUvData(stmp->bulletObject);
-        assertTexture(stmp->bulletObject);
-        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight,
-                       stmp->bulletWidth, stmp->bulletHeight);
-        stmp->bulletAnimationTimer = 0.0f;
+        brastel2tower::attachBallSheet(stmp);
     }
 }
 
@@ -183,18 +162,13 @@ void cBrastel2TowerDarkScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            if (stmp->flashActiveFrameId < stmp->flashAnimationFramesX) {
-                showObject(stmp->level, stmp->flashObject, false);
-                stmp->flashActiveFrameId = NO_FLASH;
-            }
-            showObject(stmp->level, stmp->ruinsObject, true);
-            playCue("darkTower_destroyed");
+    if (leftPlayNow(stmp)) {
+        if (stmp->flashActiveFrameId < stmp->flashAnimationFramesX) {
+            showObject(stmp->level, stmp->flashObject, false);
+            stmp->flashActiveFrameId = NO_FLASH;
         }
+        showObject(stmp->level, stmp->ruinsObject, true);
+        playCue("darkTower_destroyed");
     }
     if (!stmp->active && stmp->fadeTimer >= 0.0f) {
         stmp->fadeTimer -= dt;
@@ -212,42 +186,22 @@ void cBrastel2TowerDarkScript::step(IScriptEnvironment* environment)
 
     const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
     const bool frozen = timeStopped && *timeStopped;
-    if ((stmp->active || stmp->fadeTimer >= 0.0f) && !frozen && stmp->animationTotalFrames) {
-        const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-        for (uint32_t i = 0; i < due; ++i) {
-            stmp->activeFrameId = static_cast<uint8_t>((stmp->activeFrameId + 1) % stmp->animationTotalFrames);
-            showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesX, stmp->width, stmp->height,
-                      stmp->textureWidth, stmp->textureHeight);
-        }
-    }
-    if (stmp->active && !frozen && stmp->flashAnimationFramesX && stmp->flashActiveFrameId < stmp->flashAnimationFramesX) {
-        const uint32_t due = framesDue(stmp->flashAnimationTimer, stmp->flashAnimationFps, dt,
-                                       stmp->flashAnimationFramesX - stmp->flashActiveFrameId);
-        for (uint32_t i = 0; i < due; ++i) {
-            ++stmp->flashActiveFrameId;
-            if (stmp->flashActiveFrameId >= stmp->flashAnimationFramesX) {
-                setUvOffset(stmp->flashUvData, 0.0f, 0.0f);
-                showObject(stmp->level, stmp->flashObject, false);
-                break;
-            }
-            showFrame(stmp->flashUvData, stmp->flashActiveFrameId, stmp->flashAnimationFramesX, stmp->flashAnimationWidth,
-                      stmp->flashAnimationHeight, stmp->flashAnimationTextureWidth, stmp->flashAnimationTextureHeight);
-        }
+    if ((stmp->active || stmp->fadeTimer >= 0.0f) && !frozen)
+        castleStepSheetLoop(stmp->activeFrameId, stmp->animationTimer, stmp->animationFps, stmp->animationTotalFrames, dt,
+                            {stmp->uvData, stmp->animationFramesX, stmp->width, stmp->height, stmp->textureWidth,
+                             stmp->textureHeight});
+    // The flash plays once a shot and ends on its first frame, hidden.
+    if (stmp->active && !frozen &&
+        castleStepSheetOnce(stmp->flashActiveFrameId, stmp->flashAnimationTimer, stmp->flashAnimationFps,
+                            stmp->flashAnimationFramesX, dt,
+                            {stmp->flashUvData, stmp->flashAnimationFramesX, stmp->flashAnimationWidth,
+                             stmp->flashAnimationHeight, stmp->flashAnimationTextureWidth,
+                             stmp->flashAnimationTextureHeight})) {
+        setUvOffset(stmp->flashUvData, 0.0f, 0.0f);
+        showObject(stmp->level, stmp->flashObject, false);
     }
 
-    tCircle circles[2];
-    int n = 0;
-    int bullet = -1;
-    if (stmp->active)
-        circles[n++] = {glm::vec4(stmp->initPosition[0], stmp->initPosition[1], stmp->initPosition[2], 0.0f), stmp->radius};
-    if (stmp->bulletObject && stmp->bulletActive) {
-        bullet = n;
-        circles[n++] = {glm::vec4(stmp->bulletPosX, stmp->bulletPosY, stmp->initPosition[2] + 0.5f, 0.0f), BULLET_RADIUS};
-    }
-    if (hitCaptureLine(player, circles, n) == bullet && bullet >= 0) {
-        stmp->bulletActive = 0;
-        showObject(stmp->level, stmp->bulletObject, false);
-    }
+    brastel2tower::hitCaptureLine(stmp, player, BULLET_RADIUS);
 }
 
 void cBrastel2TowerDarkScript::stepShooting(tData* stmp, tBrastel2GameScriptData*, tBrastel2PlayerControlScriptData*,
@@ -255,31 +209,17 @@ void cBrastel2TowerDarkScript::stepShooting(tData* stmp, tBrastel2GameScriptData
 {
     const uint8_t* timeStopped = parameterOf<uint8_t>(stmp->gameScriptEnvironment, "timeStopped");
     const int8_t* towerStop = parameterOf<int8_t>(stmp->gameScriptEnvironment, "towerStop");
-    if (!stmp->active || (timeStopped && *timeStopped) || (towerStop && *towerStop))
-        return;
+    const bool stopped = (timeStopped && *timeStopped) || (towerStop && *towerStop);
     const uint8_t* isCapturing = parameterOf<uint8_t>(stmp->playerScriptEnvironment, "isCapturing");
     const auto* playerPos = parameterOf<float[3]>(stmp->playerScriptEnvironment, "objectPos");
-    if (isCapturing && *isCapturing && stmp->shootingEnabled) {
-        stmp->shootingTimer -= dt;
-        if (!(stmp->shootingTimer < 0.0f) || stmp->bulletActive)
-            return;
-        stmp->shootingTimer = drawShootingInterval(stmp->difficulty);
-        playOnce(stmp->firingSound);
-        stmp->bulletPosX = stmp->initPosition[0];
-        stmp->bulletPosY = stmp->initPosition[1];
-        stmp->bulletScale = 0.1f;
-        stmp->bulletActive = 1;
-        stmp->bulletTotalRotation = 0.0f;
-        stmp->flashActiveFrameId = 0;
-        showObject(stmp->level, stmp->flashObject, true);
-        const float px = playerPos ? (*playerPos)[0] : stmp->initPosition[0];
-        const float py = playerPos ? (*playerPos)[1] : stmp->initPosition[1];
-        const glm::vec2 d = directionOf(px - stmp->initPosition[0], py - stmp->initPosition[1]);
-        stmp->bulletRot = headingOf(d.x, d.y);
-        turnBullet(stmp);
-    } else if (stmp->shootingTimer < shortestShootingInterval(stmp->difficulty)) {
-        stmp->shootingTimer = drawShootingInterval(stmp->difficulty);
-    }
+    const float px = playerPos ? (*playerPos)[0] : stmp->initPosition[0];
+    const float py = playerPos ? (*playerPos)[1] : stmp->initPosition[1];
+    if (!brastel2tower::stepShooting(stmp, stopped, isCapturing && *isCapturing, px, py, dt))
+        return;
+    // Every shot starts the ball's turn count and the muzzle flash.
+    stmp->bulletTotalRotation = 0.0f;
+    stmp->flashActiveFrameId = 0;
+    showObject(stmp->level, stmp->flashObject, true);
 }
 
 void cBrastel2TowerDarkScript::stepBullet(tData* stmp, tBrastel2GameScriptData* game,
@@ -320,40 +260,14 @@ void cBrastel2TowerDarkScript::stepBullet(tData* stmp, tBrastel2GameScriptData* 
             stmp->bulletActive = 0;
         remaining -= s;
     }
-    stmp->bulletPosX = p.x;
-    stmp->bulletPosY = p.y;
-    if (stmp->bulletActive && area && !pointInPolygon(p, area->getLevelEdgePoints(), area->getNumLevelEdgePoints(), true))
-        stmp->bulletActive = 0;
-    if (!stmp->bulletActive) {
-        showObject(stmp->level, stmp->bulletObject, false);
-        return;
-    }
-    showObject(stmp->level, stmp->bulletObject, true);
-    placeObject(stmp->bulletObject, p.x, p.y, p.z);
-    if (!stmp->bulletTotalFrames)
-        return;
-    const uint32_t due = framesDue(stmp->bulletAnimationTimer, stmp->bulletAnimationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->bulletActiveFrameId = static_cast<uint8_t>((stmp->bulletActiveFrameId + 1) % stmp->bulletTotalFrames);
-        showFrame(stmp->bulletUvData, stmp->bulletActiveFrameId, stmp->bulletAnimationFramesX, stmp->bulletWidth,
-                  stmp->bulletHeight, stmp->bulletTextureWidth, stmp->bulletTextureHeight);
-    }
-    if (stmp->bulletScale < 1.0f) {
-        stmp->bulletScale = std::min(1.0f, stmp->bulletScale + speed * dt * 0.08f);
-        turnBullet(stmp);
-    }
+    brastel2tower::endBallStep(stmp, area, p, stmp->bulletTotalFrames, speed, dt);
 }
 
 int cBrastel2TowerDarkScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
     if (!isCaptureCall(name))
         return 0;
-    tData* stmp = dataOf(environment);
-    if (!fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->initPosition : nullptr))
-        return 1;
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f, 2", stmp->initPosition[0], stmp->initPosition[1]);
-    reportToLevel(stmp->level, "towerCapturedAtPosition", text);
+    brastel2tower::testCapture(dataOf(environment), 2u);
     return 1;
 }
 

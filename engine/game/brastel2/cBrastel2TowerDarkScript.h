@@ -106,9 +106,6 @@ public:
 
     void stepShooting(tData* stmp, tBrastel2GameScriptData* game, tBrastel2PlayerControlScriptData* player, float dt);
     void stepBullet(tData* stmp, tBrastel2GameScriptData* game, tBrastel2PlayerControlScriptData* player, float dt);
-
-private:
-    void turnBullet(tData* stmp);
 };
 
 class cBrastel2TowerDarkScriptResource : public IScriptResource {

@@ -1,5 +1,7 @@
 #include "engine/game/brastel2/cBrastel2TowerScript.h"
 
+#include "engine/game/brastel2/brastel2Towers.h"
+
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
@@ -103,27 +105,15 @@ void cBrastel2TowerScript::sheetCell(float x, float y, int& column, int& row)
     row = 2 - (3 * static_cast<int>(y)) / 800;
 }
 
-void cBrastel2TowerScript::turnBullet(tData* stmp)
-{
-    turnObject(stmp->bulletObject, stmp->bulletRot, stmp->bulletScale, stmp->bulletScale);
-}
-
 void cBrastel2TowerScript::init(IScriptEnvironment* environment)
 {
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    stmp->gameScriptEnvironment = levelScriptEnvironment(stmp->level);
-    stmp->playerScriptEnvironment = playerEnvironmentOf(stmp->gameScriptEnvironment);
-    stmp->difficulty = difficultyOf(stmp->gameScriptEnvironment);
-    if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
+    if (!brastel2tower::initBody(stmp, TOWER_Z))
         return;
     const float x = stmp->initPosition[0];
     const float y = stmp->initPosition[1];
-    showObject(stmp->level, stmp->object, true);
-    colourObject(stmp->object, 1.0f, 1.0f, 1.0f, 1.0f);
-    stmp->initPosition[2] = TOWER_Z;
-    placeObject(stmp->object, x, y, TOWER_Z);
 
     const char* name = stmp->object->getObjectName();
     stmp->isOrcTower = name && std::strstr(name, "orc") != nullptr;
@@ -159,15 +149,8 @@ void cBrastel2TowerScript::init(IScriptEnvironment* environment)
         setUvOffset(stmp->uvData, static_cast<float>(column * stmp->width) / stmp->textureWidth,
                     static_cast<float>(row * stmp->height) / stmp->textureHeight);
 
-    stmp->bulletScale = 0.1f;
-    turnBullet(stmp);
-    stmp->canBeTargeted = 1;
-    stmp->active = 1;
-    stmp->lastActive = 1;
-    stmp->shootingTimer = drawShootingInterval(stmp->difficulty);
+    brastel2tower::initShooting(stmp);
     stmp->turretExplosionTimer = 0.0f;
-    stmp->bulletActive = 0;
-    stmp->shootingEnabled = 1;
 
     cConfig config("ini/config/tower.ini");
     stmp->radius = config.getFloat("radius", 19.0f);
@@ -180,11 +163,7 @@ void cBrastel2TowerScript::init(IScriptEnvironment* environment)
     if (stmp->bulletAnimationFramesX && stmp->bulletAnimationFramesY) {
         stmp->bulletActiveFrameId =
             static_cast<uint8_t>(kvRand() % (stmp->bulletAnimationFramesX * stmp->bulletAnimationFramesY));
-        stmp->bulletUvData = attachUvData(stmp->bulletObject);
-        assertTexture(stmp->bulletObject);
-        takeSpriteSize(stmp->bulletObject, stmp->bulletTextureWidth, stmp->bulletTextureHeight,
-                       stmp->bulletWidth, stmp->bulletHeight);
-        stmp->bulletAnimationTimer = 0.0f;
+        brastel2tower::attachBallSheet(stmp);
     }
 }
 
@@ -197,35 +176,20 @@ void cBrastel2TowerScript::step(IScriptEnvironment* environment)
     if (fadingWithLevel(game, stmp->object))
         return;
     const float dt = frameSeconds();
-    if (stmp->active != stmp->lastActive) {
-        stmp->lastActive = stmp->active;
-        if (stmp->active) {
-            showObject(stmp->level, stmp->object, true);
-        } else {
-            showObject(stmp->level, stmp->object, false);
-            showObject(stmp->level, stmp->ruinsObject, true);
-            setUvOffset(stmp->turretExplosionUvData, 0.0f, 0.0f);
-            showObject(stmp->level, stmp->turretExplosionObject, true);
-            playOnce(stmp->turretExplosionSound);
-        }
+    if (leftPlayNow(stmp)) {
+        showObject(stmp->level, stmp->object, false);
+        showObject(stmp->level, stmp->ruinsObject, true);
+        setUvOffset(stmp->turretExplosionUvData, 0.0f, 0.0f);
+        showObject(stmp->level, stmp->turretExplosionObject, true);
+        playOnce(stmp->turretExplosionSound);
     }
-    if (!stmp->active) {
-        const uint32_t count = stmp->turretExplosionFramesX * stmp->turretExplosionFramesY;
-        if (stmp->activeTurretExplosionFrameId < count) {
-            const uint32_t due = framesDue(stmp->turretExplosionTimer, stmp->turretExplosionFps, dt,
-                                           count - stmp->activeTurretExplosionFrameId);
-            for (uint32_t i = 0; i < due; ++i) {
-                ++stmp->activeTurretExplosionFrameId;
-                if (stmp->activeTurretExplosionFrameId >= count) {
-                    showObject(stmp->level, stmp->turretExplosionObject, false);
-                    break;
-                }
-                showFrame(stmp->turretExplosionUvData, stmp->activeTurretExplosionFrameId, stmp->turretExplosionFramesX,
-                          stmp->turretExplosionWidth, stmp->turretExplosionHeight, stmp->turretExplosionTextureWidth,
-                          stmp->turretExplosionTextureHeight);
-            }
-        }
-    }
+    if (!stmp->active &&
+        castleStepSheetOnce(stmp->activeTurretExplosionFrameId, stmp->turretExplosionTimer, stmp->turretExplosionFps,
+                            stmp->turretExplosionFramesX * stmp->turretExplosionFramesY, dt,
+                            {stmp->turretExplosionUvData, stmp->turretExplosionFramesX, stmp->turretExplosionWidth,
+                             stmp->turretExplosionHeight, stmp->turretExplosionTextureWidth,
+                             stmp->turretExplosionTextureHeight}))
+        showObject(stmp->level, stmp->turretExplosionObject, false);
     if (game->paused)
         return;
     if (stmp->bulletActive)
@@ -233,44 +197,15 @@ void cBrastel2TowerScript::step(IScriptEnvironment* environment)
     tBrastel2PlayerControlScriptData* player = playerOf(stmp->playerScriptEnvironment);
     stepShooting(stmp, game, player, dt);
 
-    tCircle circles[2];
-    int n = 0;
-    int bullet = -1;
-    if (stmp->active)
-        circles[n++] = {glm::vec4(stmp->initPosition[0], stmp->initPosition[1], stmp->initPosition[2], 0.0f), stmp->radius};
-    if (stmp->bulletObject && stmp->bulletActive) {
-        bullet = n;
-        circles[n++] = {glm::vec4(stmp->bulletPosX, stmp->bulletPosY, stmp->initPosition[2] + 0.5f, 0.0f), BULLET_RADIUS};
-    }
-    if (hitCaptureLine(player, circles, n) == bullet && bullet >= 0) {
-        stmp->bulletActive = 0;
-        showObject(stmp->level, stmp->bulletObject, false);
-    }
+    brastel2tower::hitCaptureLine(stmp, player, BULLET_RADIUS);
 }
 
 void cBrastel2TowerScript::stepShooting(tData* stmp, tBrastel2GameScriptData* game, tBrastel2PlayerControlScriptData* player,
                                         float dt)
 {
-    if (!stmp->active || game->towerStop || game->timeStopped)
-        return;
-    if (player && player->isCapturing && stmp->shootingEnabled) {
-        stmp->shootingTimer -= dt;
-        if (!(stmp->shootingTimer < 0.0f) || stmp->bulletActive)
-            return;
-        stmp->shootingTimer = drawShootingInterval(stmp->difficulty);
-        playOnce(stmp->firingSound);
-        stmp->bulletPosX = stmp->initPosition[0];
-        stmp->bulletPosY = stmp->initPosition[1];
-        stmp->bulletScale = 0.1f;
-        stmp->bulletActive = 1;
-        const glm::vec2 d =
-            directionOf(player->objectPos[0] - stmp->initPosition[0], player->objectPos[1] - stmp->initPosition[1]);
-        stmp->bulletRot = headingOf(d.x, d.y);
-        turnBullet(stmp);
-    } else if (stmp->shootingTimer < shortestShootingInterval(stmp->difficulty)) {
-        // A line started right after the last one is safe for the shortest interval at least.
-        stmp->shootingTimer = drawShootingInterval(stmp->difficulty);
-    }
+    const bool capturing = player && player->isCapturing;
+    brastel2tower::stepShooting(stmp, game->towerStop || game->timeStopped, capturing,
+                                capturing ? player->objectPos[0] : 0.0f, capturing ? player->objectPos[1] : 0.0f, dt);
 }
 
 void cBrastel2TowerScript::stepBullet(tData* stmp, tBrastel2GameScriptData* game, float dt)
@@ -289,30 +224,7 @@ void cBrastel2TowerScript::stepBullet(tData* stmp, tBrastel2GameScriptData* game
             stmp->bulletActive = 0;
         remaining -= s;
     }
-    stmp->bulletPosX = p.x;
-    stmp->bulletPosY = p.y;
-    if (stmp->bulletActive && area && !pointInPolygon(p, area->getLevelEdgePoints(), area->getNumLevelEdgePoints(), true))
-        stmp->bulletActive = 0;
-    if (stmp->bulletActive) {
-        showObject(stmp->level, stmp->bulletObject, true);
-        placeObject(stmp->bulletObject, p.x, p.y, p.z);
-    } else {
-        showObject(stmp->level, stmp->bulletObject, false);
-        return;
-    }
-    const uint32_t count = stmp->bulletAnimationFramesX * stmp->bulletAnimationFramesY;
-    if (count == 0)
-        return;
-    const uint32_t due = framesDue(stmp->bulletAnimationTimer, stmp->bulletAnimationFps, dt);
-    for (uint32_t i = 0; i < due; ++i) {
-        stmp->bulletActiveFrameId = static_cast<uint8_t>((stmp->bulletActiveFrameId + 1) % count);
-        showFrame(stmp->bulletUvData, stmp->bulletActiveFrameId, stmp->bulletAnimationFramesX, stmp->bulletWidth,
-                  stmp->bulletHeight, stmp->bulletTextureWidth, stmp->bulletTextureHeight);
-    }
-    if (stmp->bulletScale < 1.0f) {
-        stmp->bulletScale = std::min(1.0f, stmp->bulletScale + speed * dt * 0.08f);
-        turnBullet(stmp);
-    }
+    brastel2tower::endBallStep(stmp, area, p, stmp->bulletAnimationFramesX * stmp->bulletAnimationFramesY, speed, dt);
 }
 
 int cBrastel2TowerScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
@@ -320,12 +232,7 @@ int cBrastel2TowerScript::callFunction(IScriptEnvironment* environment, const ch
     if (!isCaptureCall(name))
         return 0;
     tData* stmp = dataOf(environment);
-    if (!fallsToCapture(stmp, stmp ? stmp->gameScriptEnvironment : nullptr, stmp ? stmp->initPosition : nullptr))
-        return 1;
-    char text[32];
-    std::snprintf(text, sizeof(text), "%f, %f, %u", stmp->initPosition[0], stmp->initPosition[1],
-                  stmp->isOrcTower ? 1u : 0u);
-    reportToLevel(stmp->level, "towerCapturedAtPosition", text);
+    brastel2tower::testCapture(stmp, stmp && stmp->isOrcTower ? 1u : 0u);
     return 1;
 }
 

@@ -100,9 +100,6 @@ public:
 
     void stepShooting(tData* stmp, tBrastel2GameScriptData* game, tBrastel2PlayerControlScriptData* player, float dt);
     void stepBullet(tData* stmp, tBrastel2GameScriptData* game, float dt);
-
-private:
-    void turnBullet(tData* stmp);
 };
 
 class cBrastel2TowerScriptResource : public IScriptResource {

@@ -136,14 +136,10 @@ void cBrastel2ZombieScript::step(IScriptEnvironment* environment)
     if (game->paused)
         return;
     stepMovement(stmp, game, dt);
-    if (stmp->active && !game->timeStopped && stmp->animationFramesTotal) {
-        const uint32_t due = framesDue(stmp->animationTimer, stmp->animationFps, dt);
-        for (uint32_t i = 0; i < due; ++i) {
-            stmp->activeFrameId = static_cast<uint8_t>((stmp->activeFrameId + 1) % stmp->animationFramesTotal);
-            showFrame(stmp->uvData, stmp->activeFrameId, stmp->animationFramesPerLine, stmp->width, stmp->height,
-                      stmp->textureWidth, stmp->textureHeight);
-        }
-    }
+    if (stmp->active && !game->timeStopped)
+        castleStepSheetLoop(stmp->activeFrameId, stmp->animationTimer, stmp->animationFps, stmp->animationFramesTotal, dt,
+                            {stmp->uvData, stmp->animationFramesPerLine, stmp->width, stmp->height, stmp->textureWidth,
+                             stmp->textureHeight});
 }
 
 void cBrastel2ZombieScript::stepMovement(tData* stmp, tBrastel2GameScriptData* game, float dt)
@@ -222,9 +218,7 @@ int cBrastel2ZombieScript::callFunction(IScriptEnvironment* environment, const c
 {
     if (!isCaptureCall(name))
         return 0;
-    tData* stmp = dataOf(environment);
-    if (fallsToCapture(stmp, stmp ? stmp->levelScriptEnvironment : nullptr, stmp ? stmp->objectPos : nullptr))
-        reportPosition(stmp->level, "zombieCapturedAtPosition", stmp->objectPos[0], stmp->objectPos[1]);
+    reportCapture(dataOf(environment), &tData::levelScriptEnvironment, &tData::objectPos, "zombieCapturedAtPosition");
     return 1;
 }
 
@@ -233,9 +227,5 @@ void cBrastel2ZombieScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->deathAnimationObj)
-        killDeathAnimation(stmp);
+    killEnemyBody(stmp);
 }

@@ -68,7 +68,7 @@ public:
     using tData = tBrastel2ZombieScriptData;
 
     static constexpr float ZOMBIE_Z = 56.0f;
-    static constexpr float STEERING_DEAD_BAND = 0.02f;
+    static constexpr float STEERING_DEAD_BAND = CASTLE_STEERING_DEAD_BAND;
     static constexpr float SWAMP_FACTOR = 0.5f;
     static constexpr float WATER_FACTOR = 0.7f;
 

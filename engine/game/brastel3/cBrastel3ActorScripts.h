@@ -1,11 +1,16 @@
 #pragma once
 
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/brastel3/brastel3SpriteAnimation.h"
+#include "engine/game/common/castleActors.h"
+#include "engine/game/common/castleScripts.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 class ILevel;
 class IObject;
@@ -149,11 +154,9 @@ class cBrastel3ActorScript : public IScript {
 public:
     cBrastel3ActorScript() { blockers = {LINK_TIMER}; }
 
-    // Frame times are taken in slices of at most this many seconds, so that a long frame cannot
-    // carry a monster through the edge.
-    static constexpr float MAX_SLICE = 0.2f;
-    static constexpr float DEGREES = 0.017453292f;
-    static constexpr float TWO_PI = 6.2831855f;
+    static constexpr float MAX_SLICE = CASTLE_LONGEST_SUB_STEP;
+    static constexpr float DEGREES = CASTLE_DEGREE;
+    static constexpr float TWO_PI = CASTLE_TWO_PI;
 
     static tBrastel3GameScriptData* rulesOf(IScriptEnvironment* levelScriptEnvironment);
     static tBrastel3PlayerControlScriptData* playerOf(tBrastel3GameScriptData* rules);
@@ -164,6 +167,39 @@ public:
     static bool isFrozen(const tBrastel3GameScriptData* rules);
     // A heading from a start rotation's first row: the angle of (r0, r1) from +x.
     static float headingOf(const float* rotationRows);
+
+    // The capture call ("handlePlayerCapture", answered 1; any other name 0): an actor in play
+    // whose position lies in the piece the last capture took leaves play.
+    template <class T> static int answerCapture(T* stmp, const char* name, float (T::*position)[3])
+    {
+        if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
+            return 0;
+        if (stmp && stmp->active &&
+            isCaptured(rulesOf(stmp->levelScriptEnvironment), (stmp->*position)[0], (stmp->*position)[1]))
+            stmp->active = 0;
+        return 1;
+    }
+
+protected:
+    // The start of a roaming monster (giant, dragon): its object (asserted) drawn from its sheet
+    // at height z, the level rules linked, in play.
+    template <class T> static void initMonster(T* stmp, float z)
+    {
+        KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
+        brastel3Sprite::attachSprite(stmp, z);
+        stmp->levelScriptEnvironment = levelRulesOf(stmp->level);
+        stmp->active = 1;
+        stmp->lastActive = 1;
+    }
+
+    // A new environment of the struct with the actor's ini file named in its iniFileName.
+    template <class T> IScriptEnvironment* createWithIniFile(const char* structName, const char* iniFile)
+    {
+        IScriptEnvironment* environment = createNativeStructEnvironment(structName);
+        if (T* stmp = blockOf<T>(environment, structName))
+            std::snprintf(stmp->iniFileName, sizeof(stmp->iniFileName), "%s", iniFile);
+        return environment;
+    }
 };
 
 class cBrastel3GiantScript : public cBrastel3ActorScript {

@@ -71,10 +71,7 @@ tData* cBrastel3DragonScript::dataOf(IScriptEnvironment* environment)
 
 IScriptEnvironment* cBrastel3DragonScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tData* stmp = dataOf(environment))
-        std::snprintf(stmp->iniFileName, sizeof(stmp->iniFileName), "%s", "ini/monster/green_dragon.ini");
-    return environment;
+    return createWithIniFile<tData>(STRUCT_NAME, "ini/monster/green_dragon.ini");
 }
 
 void cBrastel3DragonScript::init(IScriptEnvironment* environment)
@@ -82,13 +79,9 @@ void cBrastel3DragonScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
-    brastel3Sprite::attachSprite(stmp, Z);
-    stmp->levelScriptEnvironment = levelRulesOf(stmp->level);
+    initMonster(stmp, Z);
     stmp->rot = headingOf(stmp->initRotation);
     stmp->isMovingClockwise = static_cast<int8_t>(kvRand() % 2);
-    stmp->active = 1;
-    stmp->lastActive = 1;
     stmp->speed = 130.0f;
     stmp->radius = 19.0f;
     if (auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER)) {
@@ -203,12 +196,7 @@ void cBrastel3DragonScript::step(IScriptEnvironment* environment)
 
 int cBrastel3DragonScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
-        return 0;
-    tData* stmp = dataOf(environment);
-    if (stmp && stmp->active && isCaptured(rulesOf(stmp->levelScriptEnvironment), stmp->objPos[0], stmp->objPos[1]))
-        stmp->active = 0;
-    return 1;
+    return answerCapture(dataOf(environment), name, &tData::objPos);
 }
 
 void cBrastel3DragonScript::kill(IScriptEnvironment* environment)

@@ -85,10 +85,7 @@ tData* cBrastel3GiantScript::dataOf(IScriptEnvironment* environment)
 
 IScriptEnvironment* cBrastel3GiantScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tData* stmp = dataOf(environment))
-        std::snprintf(stmp->iniFileName, sizeof(stmp->iniFileName), "%s", "ini/monster/giant.ini");
-    return environment;
+    return createWithIniFile<tData>(STRUCT_NAME, "ini/monster/giant.ini");
 }
 
 void cBrastel3GiantScript::init(IScriptEnvironment* environment)
@@ -96,11 +93,7 @@ void cBrastel3GiantScript::init(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
-    brastel3Sprite::attachSprite(stmp, Z);
-    stmp->levelScriptEnvironment = levelRulesOf(stmp->level);
-    stmp->active = 1;
-    stmp->lastActive = 1;
+    initMonster(stmp, Z);
     stmp->speed = 75.0f;
     stmp->radius = 19.0f;
     stmp->dirChangeTimeMin = 2.0f;
@@ -243,12 +236,7 @@ void cBrastel3GiantScript::step(IScriptEnvironment* environment)
 
 int cBrastel3GiantScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
-        return 0;
-    tData* stmp = dataOf(environment);
-    if (stmp && stmp->active && isCaptured(rulesOf(stmp->levelScriptEnvironment), stmp->objPos[0], stmp->objPos[1]))
-        stmp->active = 0;
-    return 1;
+    return answerCapture(dataOf(environment), name, &tData::objPos);
 }
 
 void cBrastel3GiantScript::kill(IScriptEnvironment* environment)

@@ -67,10 +67,7 @@ tData* cBrastel3TowerScript::dataOf(IScriptEnvironment* environment)
 
 IScriptEnvironment* cBrastel3TowerScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tData* stmp = dataOf(environment))
-        std::snprintf(stmp->iniFileName, sizeof(stmp->iniFileName), "%s", "ini/monster/tower.ini");
-    return environment;
+    return createWithIniFile<tData>(STRUCT_NAME, "ini/monster/tower.ini");
 }
 
 void cBrastel3TowerScript::init(IScriptEnvironment* environment)
@@ -150,13 +147,7 @@ void cBrastel3TowerScript::step(IScriptEnvironment* environment)
 
 int cBrastel3TowerScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
-        return 0;
-    tData* stmp = dataOf(environment);
-    if (stmp && stmp->active &&
-        isCaptured(rulesOf(stmp->levelScriptEnvironment), stmp->initPosition[0], stmp->initPosition[1]))
-        stmp->active = 0;
-    return 1;
+    return answerCapture(dataOf(environment), name, &tData::initPosition);
 }
 
 void cBrastel3TowerScript::kill(IScriptEnvironment* environment)

@@ -1,8 +1,11 @@
 #include "engine/game/common/castleActors.h"
 
+#include "engine/base/ILevel.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -44,6 +48,25 @@ float castleDrawShootingInterval(int difficulty)
     const float base = castleShortestShootingInterval(difficulty);
     const int tenths = static_cast<int>(roundFloat(base * 10.0f));
     return base + static_cast<float>(kvRand() % (60 - tenths)) * 0.1f;
+}
+
+bool castleIsCapturedBy(const glm::vec4* polygon, uint32_t n, const glm::vec4& point, float radius)
+{
+    if (!polygon || n == 0)
+        return false;
+    if (pointInPolygon(point, polygon, n, true))
+        return true;
+    for (uint32_t i = 1; i < n; ++i)
+        if (pointNearSegment(polygon[i - 1], polygon[i], point, radius))
+            return true;
+    return false;
+}
+
+void castleReportPosition(ILevel* level, const char* name, float x, float y)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%f, %f", x, y);
+    callScript(level ? level->getLevelScript() : nullptr, name, text);
 }
 
 uint32_t castleFramesDue(float& timer, float fps, float dt, uint32_t limit)

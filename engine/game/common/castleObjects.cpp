@@ -70,6 +70,16 @@ void setObjectHidden(IObject* object, bool hidden)
         render->setHidden(hidden);
 }
 
+void showInLevel(ILevel* level, IObject* object, bool shown)
+{
+    if (!level || !object)
+        return;
+    if (shown)
+        level->showObject(object);
+    else
+        level->hideObject(object);
+}
+
 bool readSpriteSize(IObject* object, tSpriteSize& size)
 {
     cRenderComponent* render = renderComponentOf(object);

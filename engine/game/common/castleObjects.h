@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class IGeometry;
+class ILevel;
 class IMaterial;
 class IObject;
 class IRenderTarget;
@@ -30,6 +31,8 @@ void colourObject(IObject* object, float r, float g, float b, float a);
 // The alpha of the render colour alone.
 void fadeObject(IObject* object, float alpha);
 void setObjectHidden(IObject* object, bool hidden);
+// Shows or hides the object in the level; a missing level or object is passed over.
+void showInLevel(ILevel* level, IObject* object, bool shown);
 
 // The size of texture 0 of the object's material and the extent of its geometry in x and y
 // (integer parts): a sprite sheet and the size of one frame. False without them.
