@@ -117,6 +117,7 @@ void cMain::run()
     gLog = log;
     log->setFieldMask(ILog::FIELD_KIND | ILog::FIELD_TEXT);
 
+    prepareSoundModule();
     initKernelObjectLists();
     installKernelModule();
     installScriptModule();
