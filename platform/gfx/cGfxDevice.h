@@ -256,7 +256,7 @@ private:
     D3DVIEWPORT9 appliedViewport{};
     float appliedClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float appliedClearDepth = 1.0f;
-    uint32_t pendingClears = 0;  // surfaces with a pending clear
+    uint32_t pendingClears = 0;  // pending clears (one released with its surface still counts: a draw looks again)
     uint32_t drawBuffers = 0;  // which colour targets GL draws into (see setRenderTarget)
 
     // By pair of shader ids: the program without the alpha test and the one with it, each
