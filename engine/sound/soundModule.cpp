@@ -3,6 +3,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/sound/directsound8/cDirectSound8Sound.h"
 #include "engine/sound/directsound8/cDirectSound8SoundInstance.h"
+#include "platform/sound/platformSound.h"
 
 void installSoundModule()
 {
@@ -10,6 +11,11 @@ void installSoundModule()
         return;
     gKernel->install(ClassID::SOUND, newDirectSound8Sound, true);
     gKernel->install(ClassID::SOUND_INSTANCE, newDirectSound8SoundInstance, false);
+}
+
+void prepareSoundModule()
+{
+    platform::prepareSoundDevice();
 }
 
 void uninstallSoundModule()

@@ -46,14 +46,13 @@ cSymbolResolver::~cSymbolResolver() = default;
 
 int cSymbolResolver::open()
 {
-    const cMaskedFloatScope masked;
-    // The first look-up reads the process's modules; one of our own functions must resolve.
-    backward::ResolvedTrace trace(backward::Trace(reinterpret_cast<void*>(&captureStack), 0));
-    trace = impl->resolver.resolve(trace);
-    if (!trace.object_filename.empty())
+    // Symbols load when first looked up: reading the modules and their debugging information
+    // takes tens of milliseconds, which start-up need not wait for. Here only our own code must
+    // lie in a module the loader knows.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&captureStack), &info) && info.dli_fname && info.dli_fname[0])
         return 0;
-    const int error = dwfl_errno();
-    return error ? error : -1;
+    return -1;
 }
 
 tCodeLocation cSymbolResolver::resolve(uintptr_t address)

@@ -21,7 +21,7 @@ struct tCodeLocation {
 };
 
 // Looks code addresses of this process up. It knows the modules that are loaded when it first
-// looks one up (or opens): make a new one to see modules loaded later.
+// looks one up: make a new one to see modules loaded later.
 class cSymbolResolver {
 public:
     cSymbolResolver();
@@ -29,7 +29,8 @@ public:
     cSymbolResolver(const cSymbolResolver&) = delete;
     cSymbolResolver& operator=(const cSymbolResolver&) = delete;
 
-    // Reads the process's modules now. Answers 0, or an error number when they cannot be read.
+    // Checks that this process's own code lies in a known module; the modules and their symbols
+    // are read at the first look-up. Answers 0, or an error number.
     int open();
     tCodeLocation resolve(uintptr_t address);
 

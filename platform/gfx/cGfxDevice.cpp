@@ -360,6 +360,7 @@ void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
     const auto sourceWidth = static_cast<GLint>(backBuffer->getWidth());
     const auto sourceHeight = static_cast<GLint>(backBuffer->getHeight());
     if (width > 0 && height > 0) {
+        settleClear(backBuffer);
         states.openWriteMasks(true, false);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
         backBuffer->attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
@@ -495,6 +496,13 @@ HRESULT cGfxDevice::stretchRect(cGfxSurface* source, const RECT* sourceArea, cGf
     const RECT to = destinationArea ? *destinationArea : wholeOf(destination);
     if (!within(from, source) || !within(to, destination) || floating(source) != floating(destination))
         return D3DERR_INVALIDCALL;
+    // A pending clear of the destination is of no use when the copy covers all of it.
+    settleClear(source);
+    if (to.left == 0 && to.top == 0 && static_cast<uint32_t>(to.right) == destination->getWidth() &&
+        static_cast<uint32_t>(to.bottom) == destination->getHeight())
+        dropPendingClear(destination);
+    else
+        settleClear(destination);
     // Surfaces keep their top row first in both: no flip, so that an unscaled copy between
     // formats of one layout is a plain copy of memory to GL.
     states.openWriteMasks(true, false);
@@ -747,7 +755,39 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
         }
     }
     if (whole) {
-        glClear(mask);
+        // A whole clear of renderbuffers only (the back buffer, depth surfaces) waits until
+        // something uses them: a copy that covers the back buffer, as the view shown each frame
+        // does, makes it unneeded, where a software rasterizer would fill and store all of it.
+        // Textures may be sampled where the device does not look: their clears go at once.
+        const auto coversAll = [&](const cGfxSurface* surface) {
+            return clearsAll(surface) && surface->getWidth() == framebufferWidth &&
+                   surface->getHeight() == framebufferHeight;
+        };
+        bool defer = nCleared > 0;
+        for (uint32_t i = 0; i < nCleared; ++i) {
+            cGfxSurface* surface = cleared[i];
+            defer = defer && surface->isRenderbuffer() && coversAll(surface);
+            if (!surface->pendingClear.pending)
+                continue;
+            if (coversAll(surface))
+                dropPendingClear(surface);
+            else
+                settleClear(surface);
+        }
+        if (defer) {
+            for (uint32_t i = 0; i < nCleared; ++i) {
+                cGfxSurface::tPendingClear& pending = cleared[i]->pendingClear;
+                pending.pending = true;
+                pending.mask = cleared[i]->isDepth() ? mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)
+                                                     : GL_COLOR_BUFFER_BIT;
+                pending.color = color;
+                pending.z = z;
+                pending.stencil = stencil;
+                ++pendingClears;
+            }
+        } else {
+            glClear(mask);
+        }
         for (uint32_t i = 0; i < nCleared; ++i) {
             cGfxSurface* surface = cleared[i];
             cGfxSurface::tClearTracking& tracking = surface->clearTracking;
@@ -765,7 +805,10 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
         drawWritesNoted = false;
         return D3D_OK;
     }
-    // Direct3D clears the viewport only (and within it the rectangles given).
+    // Direct3D clears the viewport only (and within it the rectangles given): what a pending
+    // clear set is made first.
+    for (uint32_t i = 0; i < nCleared; ++i)
+        settleClear(cleared[i]);
     glEnable(GL_SCISSOR_TEST);
     const D3DRECT viewportArea{left, top, right, bottom};
     for (uint32_t i = 0; i < std::max(count, 1u); ++i) {
@@ -781,6 +824,44 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
     }
     glDisable(GL_SCISSOR_TEST);
     return D3D_OK;
+}
+
+void cGfxDevice::dropPendingClear(cGfxSurface* surface)
+{
+    if (!surface || !surface->pendingClear.pending)
+        return;
+    surface->pendingClear.pending = false;
+    --pendingClears;
+}
+
+void cGfxDevice::settleClear(cGfxSurface* surface)
+{
+    if (!surface || !surface->pendingClear.pending)
+        return;
+    const cGfxSurface::tPendingClear pending = surface->pendingClear;
+    dropPendingClear(surface);
+    const bool depth = surface->isDepth();
+    states.openWriteMasks(!depth, depth);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer);
+    const GLenum attachment = !depth                                 ? GL_COLOR_ATTACHMENT0
+                              : surface->getFormatInfo().stencil ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                 : GL_DEPTH_ATTACHMENT;
+    surface->attachTo(GL_DRAW_FRAMEBUFFER, attachment);
+    const GLenum none = GL_NONE, first = GL_COLOR_ATTACHMENT0;
+    if (depth)
+        glDrawBuffers(1, &none);
+    const D3DCOLOR c = pending.color;
+    glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, (c >> 24) / 255.0f);
+    glClearDepth(pending.z);
+    glClearStencil(static_cast<GLint>(pending.stencil));
+    glClear(pending.mask);
+    // The clear values the device's own clears expect to find.
+    glClearColor(appliedClearColor[0], appliedClearColor[1], appliedClearColor[2], appliedClearColor[3]);
+    glClearDepth(appliedClearDepth);
+    if (depth)
+        glDrawBuffers(1, &first);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
 }
 
 // Draws write within the viewport of every attached surface; noted once until the viewport or
@@ -1252,6 +1333,11 @@ bool cGfxDevice::prepareDraw()
     setGlobals(program->vertexGlobals, vertex->getConstantTable());
     setGlobals(program->pixelGlobals, pixel->getConstantTable());
     setFixups(*program);
+    if (pendingClears) {
+        for (cGfxSurface* surface : renderTargets)
+            settleClear(surface);
+        settleClear(depthStencil);
+    }
     states.apply();
     noteDrawWrites();
     applyVertexInput();

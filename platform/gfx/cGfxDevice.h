@@ -140,6 +140,8 @@ public:
     void bindUploadTexture(uint32_t target, uint32_t name);
     // Binds the layer's read framebuffer (empty of attachments it does not need) and answers it.
     uint32_t bindReadFramebuffer();
+    // Makes the surface's pending whole clear (see clear), if it has one.
+    void settleClear(cGfxSurface* surface);
     // Makes the swap chain's window current and shows its back buffer.
     void presentSwapChain(cGfxSwapChain* swapChain);
     void forgetShader(const cGfxShader* shader);
@@ -190,6 +192,7 @@ private:
     void applyVertexInput();
     void applyViewport();
     void noteDrawWrites();
+    void dropPendingClear(cGfxSurface* surface);
     void setFixups(tProgram& program);
     void setGlobals(tPlainGlobals& globals, const cGfxConstantTable* table);
     uint32_t streamConstants(const void* data, uint32_t size);
@@ -253,6 +256,7 @@ private:
     D3DVIEWPORT9 appliedViewport{};
     float appliedClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float appliedClearDepth = 1.0f;
+    uint32_t pendingClears = 0;  // pending clears (one released with its surface still counts: a draw looks again)
     uint32_t drawBuffers = 0;  // which colour targets GL draws into (see setRenderTarget)
 
     // By pair of shader ids: the program without the alpha test and the one with it, each

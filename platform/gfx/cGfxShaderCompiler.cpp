@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace platform {
@@ -412,10 +414,44 @@ cGfxShaderCode::~cGfxShaderCode()
     table->release();
 }
 
+namespace {
+
+std::mutex gPreparingMutex;
+std::thread gPreparing;
+
+// The set-up, if it was started, has ended.
+void awaitPreparedCompiler()
+{
+    const std::lock_guard<std::mutex> lock(gPreparingMutex);
+    if (gPreparing.joinable())
+        gPreparing.join();
+}
+
+} // namespace
+
+void prepareShaderCompiler()
+{
+    const std::lock_guard<std::mutex> lock(gPreparingMutex);
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    gPreparing = std::thread([] {
+        const cMaskedFloatScope masked;
+        // A stage of each kind builds the tables the compiler shares between all compiles.
+        static const char* const TEXT = "float4 main(float4 position : POSITION) : POSITION { return position; }\n"
+                                        "float4 pixel() : COLOR0 { return float4(0, 0, 0, 1); }\n";
+        compileStage(TEXT, nullptr, "main", false);
+        compileStage(TEXT, nullptr, "pixel", true);
+    });
+    std::atexit(awaitPreparedCompiler);
+}
+
 HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO* defines, void* include,
                       const char* functionName, const char* profile, uint32_t, cGfxShaderCode** code,
                       cGfxBlob** errorMessages, cGfxConstantTable** constantTable)
 {
+    awaitPreparedCompiler();
     // glslang and SPIRV-Cross are not written for unmasked floating-point exceptions.
     const cMaskedFloatScope masked;
     if (code)

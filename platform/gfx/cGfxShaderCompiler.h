@@ -98,6 +98,10 @@ private:
 HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO* defines, void* include,
                       const char* functionName, const char* profile, uint32_t flags, cGfxShaderCode** code,
                       cGfxBlob** errorMessages, cGfxConstantTable** constantTable);
+// Starts the compiler's set-up (its tables of built-in functions for both stages, built at the
+// first compile of each) on a thread of its own, so that the program's first compile does not
+// wait for it; that compile, or the exit, waits for the thread.
+void prepareShaderCompiler();
 
 // The best profiles of the device: shader model 3.0.
 const char* getVertexShaderProfile(cGfxDevice* device);

@@ -136,6 +136,7 @@ bool cGfxSurface::readLevel(uint8_t* target, uint32_t format, uint32_t type)
         return true;
     }
     if (kind == RENDERBUFFER && !isDepth()) {
+        device->settleClear(this);
         device->bindReadFramebuffer();
         attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);

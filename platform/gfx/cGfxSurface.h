@@ -72,6 +72,18 @@ public:
     };
     tClearTracking clearTracking;
 
+    // A whole clear of a renderbuffer the device has not made yet: made before anything draws
+    // into or reads the surface, dropped when a copy or a clear covers all of it first.
+    struct tPendingClear {
+        bool pending = false;
+        uint32_t mask = 0;  // GL buffer bits
+        D3DCOLOR color = 0;
+        float z = 1.0f;
+        uint32_t stencil = 0;
+    };
+    tPendingClear pendingClear;
+    bool isRenderbuffer() const { return kind == RENDERBUFFER; }
+
 private:
     friend class cGfxBaseTexture;
     enum tKind { TEXTURE_LEVEL, RENDERBUFFER, SYSTEM_MEMORY };

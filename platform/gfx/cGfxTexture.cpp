@@ -6,7 +6,9 @@
 #include "platform/gfx/gfxGL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -40,6 +42,65 @@ const tFormatInfo* checkCreation(cGfxDevice* device, D3DFORMAT format, uint32_t 
     if (levels > chain)
         return nullptr;
     return info;
+}
+
+// One texel axis of a level made from the level above, as GL's linear filter samples it at the
+// texel's centre: the two nearest texels above (clamped at the edges) and the second one's weight.
+struct tTap {
+    uint32_t first;
+    uint32_t second;
+    float weight;
+};
+
+std::vector<tTap> downsampleTaps(uint32_t from, uint32_t to)
+{
+    std::vector<tTap> taps(to);
+    for (uint32_t i = 0; i < to; ++i) {
+        const float position = (static_cast<float>(i) + 0.5f) * static_cast<float>(from) / static_cast<float>(to) - 0.5f;
+        const float below = std::floor(position);
+        const auto clamp = [from](float texel) {
+            return static_cast<uint32_t>(std::clamp(texel, 0.0f, static_cast<float>(from - 1)));
+        };
+        taps[i] = {clamp(below), clamp(below + 1.0f), position - below};
+    }
+    return taps;
+}
+
+// Level n + 1 of four 8-bit channels from level n. Halving both sides (the usual case) is the
+// mean of each 2 x 2 block; odd sides blend as the linear filter does.
+void downsampleLevel(const uint8_t* from, uint32_t fromWidth, uint32_t fromHeight, uint8_t* to, uint32_t toWidth,
+                     uint32_t toHeight)
+{
+    if (fromWidth == 2 * toWidth && fromHeight == 2 * toHeight) {
+        for (uint32_t y = 0; y < toHeight; ++y) {
+            const uint8_t* top = from + static_cast<size_t>(2 * y) * fromWidth * 4;
+            const uint8_t* bottom = top + static_cast<size_t>(fromWidth) * 4;
+            uint8_t* out = to + static_cast<size_t>(y) * toWidth * 4;
+            for (uint32_t x = 0; x < toWidth * 4; ++x) {
+                const uint32_t left = (x / 4) * 8 + x % 4;
+                out[x] = static_cast<uint8_t>((top[left] + top[left + 4] + bottom[left] + bottom[left + 4] + 2) / 4);
+            }
+        }
+        return;
+    }
+    const std::vector<tTap> columns = downsampleTaps(fromWidth, toWidth);
+    const std::vector<tTap> rows = downsampleTaps(fromHeight, toHeight);
+    for (uint32_t y = 0; y < toHeight; ++y) {
+        const tTap& row = rows[y];
+        for (uint32_t x = 0; x < toWidth; ++x) {
+            const tTap& column = columns[x];
+            const uint8_t* texels[4] = {from + (static_cast<size_t>(row.first) * fromWidth + column.first) * 4,
+                                        from + (static_cast<size_t>(row.first) * fromWidth + column.second) * 4,
+                                        from + (static_cast<size_t>(row.second) * fromWidth + column.first) * 4,
+                                        from + (static_cast<size_t>(row.second) * fromWidth + column.second) * 4};
+            for (uint32_t channel = 0; channel < 4; ++channel) {
+                const float upper = texels[0][channel] + (texels[1][channel] - texels[0][channel]) * column.weight;
+                const float lower = texels[2][channel] + (texels[3][channel] - texels[2][channel]) * column.weight;
+                to[(static_cast<size_t>(y) * toWidth + x) * 4 + channel] =
+                    static_cast<uint8_t>(upper + (lower - upper) * row.weight + 0.5f);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -148,7 +209,25 @@ void cGfxBaseTexture::generateMipSubLevels()
     if (!device || !name || levels < 2)
         return;
     device->bindUploadTexture(target, name);
-    glGenerateMipmap(target);
+    // A software rasterizer makes the chain by drawing, with a program it compiles first, which
+    // costs a loaded texture (the first above all) far more than averaging the texels here.
+    // Targets keep GL's way: they are drawn on and would be read back each time.
+    const bool bytes = info->dataType == GL_UNSIGNED_INT_8_8_8_8_REV || info->dataType == GL_UNSIGNED_BYTE;
+    if (target == GL_TEXTURE_2D && !info->compressed && info->bytesPerPixel == 4 && bytes &&
+        !(usage & D3DUSAGE_RENDERTARGET)) {
+        std::vector<uint8_t> above(static_cast<size_t>(width) * height * 4), below;
+        glGetTexImage(target, 0, info->dataFormat, info->dataType, above.data());
+        for (uint32_t level = 1; level < levels; ++level) {
+            below.resize(static_cast<size_t>(levelWidth(level)) * levelHeight(level) * 4);
+            downsampleLevel(above.data(), levelWidth(level - 1), levelHeight(level - 1), below.data(), levelWidth(level),
+                            levelHeight(level));
+            glTexSubImage2D(target, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(levelWidth(level)),
+                            static_cast<GLsizei>(levelHeight(level)), info->dataFormat, info->dataType, below.data());
+            std::swap(above, below);
+        }
+    } else {
+        glGenerateMipmap(target);
+    }
     mipsStale = false;
     for (uint32_t index = 0; index < surfaces.size(); ++index) {
         if (index % levels != 0)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -338,9 +339,11 @@ void setSoundOutput(tSoundOutput output, const char* deviceName)
     gDeviceName = deviceName ? deviceName : "";
 }
 
-tSoundDevice* openSoundDevice(tSoundDeviceResult& result)
+namespace {
+
+// Opens a device with the output chosen; the caller holds the layer's lock.
+tSoundDevice* openDevice(tSoundDeviceResult& result)
 {
-    const tSoundCall call;
     quietenSoundLibraries();
     gLibraryMessage.clear();
     gOpening = true;
@@ -385,6 +388,83 @@ tSoundDevice* openSoundDevice(tSoundDeviceResult& result)
     soundDevice->directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
     result = SOUND_DEVICE_OK;
     return soundDevice;
+}
+
+// A device opening on a thread of its own ahead of openSoundDevice, with the output chosen
+// when it started.
+struct tPreparedDevice {
+    std::thread opening;
+    tSoundOutput output = SOUND_OUTPUT_SYSTEM;
+    std::string deviceName;
+    tSoundDevice* device = nullptr;
+    tSoundDeviceResult result = SOUND_DEVICE_OK;
+};
+std::mutex gPreparedMutex;
+std::unique_ptr<tPreparedDevice> gPrepared;
+
+// The prepared device once its opening ended; NULL when none was prepared.
+std::unique_ptr<tPreparedDevice> takePrepared()
+{
+    std::unique_ptr<tPreparedDevice> prepared;
+    {
+        const std::lock_guard<std::mutex> lock(gPreparedMutex);
+        prepared = std::move(gPrepared);
+    }
+    if (prepared && prepared->opening.joinable())
+        prepared->opening.join();
+    return prepared;
+}
+
+// At exit: a prepared device nobody took is closed, as the library expects of every device.
+void closeUnclaimedDevice()
+{
+    if (const std::unique_ptr<tPreparedDevice> prepared = takePrepared())
+        closeSoundDevice(prepared->device);
+}
+
+} // namespace
+
+void prepareSoundDevice()
+{
+    const std::lock_guard<std::mutex> lock(gPreparedMutex);
+    if (gPrepared)
+        return;
+    auto prepared = std::make_unique<tPreparedDevice>();
+    {
+        const tSoundCall call;
+        prepared->output = gOutput;
+        prepared->deviceName = gDeviceName;
+    }
+    tPreparedDevice* opening = prepared.get();
+    prepared->opening = std::thread([opening] {
+        const tSoundCall call;
+        opening->device = openDevice(opening->result);
+    });
+    gPrepared = std::move(prepared);
+    static const bool registered = std::atexit(closeUnclaimedDevice) == 0;
+    (void)registered;
+}
+
+tSoundDevice* openSoundDevice(tSoundDeviceResult& result)
+{
+    if (const std::unique_ptr<tPreparedDevice> prepared = takePrepared()) {
+        bool same = false;
+        {
+            const tSoundCall call;
+            same = prepared->output == gOutput && prepared->deviceName == gDeviceName;
+            if (same) {
+                result = prepared->result;
+                if (prepared->device)
+                    makeCurrent(prepared->device);
+            }
+        }
+        if (same)
+            return prepared->device;
+        // The output changed since: that device is not the one asked for.
+        closeSoundDevice(prepared->device);
+    }
+    const tSoundCall call;
+    return openDevice(result);
 }
 
 std::string getSoundDeviceName(tSoundDevice* device)

@@ -29,6 +29,11 @@ enum tSoundDeviceResult : uint8_t {
     SOUND_DEVICE_FAILED,
 };
 
+// Starts opening a device with the output chosen above on a thread of its own, so that the
+// sound library's start (it fills megabytes of mixing state) runs beside the program's own:
+// the next openSoundDevice hands that device out, or closes it and opens another when the
+// output changed meanwhile. A device nobody takes is closed at exit.
+void prepareSoundDevice();
 // Opens a device with the output chosen above. NULL on failure, with the reason in result.
 // What the sound libraries would print to the console meanwhile is kept out of it: their first
 // message of the last open is what getSoundDeviceMessage answers.

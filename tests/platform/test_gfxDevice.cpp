@@ -950,4 +950,96 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<tStateCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+namespace {
+
+int clearCalls = 0;
+PFNGLCLEARPROC realClear = nullptr;
+
+void APIENTRY countClear(GLbitfield mask)
+{
+    ++clearCalls;
+    realClear(mask);
+}
+
+} // namespace
+
+// A whole clear of renderbuffers (the back buffer, depth surfaces) waits for their first use:
+// a copy over all of the back buffer makes it unneeded; a draw, a partial copy, a read or the
+// present makes it first. The GL clears are counted at each step.
+TEST_F(GfxDevice, AWholeClearOfTheBackBufferWaitsForItsFirstUse)
+{
+    cGfxTexture* texture = nullptr;
+    ASSERT_EQ(device->createTexture(SIZE, SIZE, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+              D3D_OK);
+    cGfxSurface* view = nullptr;
+    texture->getSurfaceLevel(0, &view);
+    cGfxSurface* backBuffer = nullptr;
+    device->getRenderTarget(0, &backBuffer);
+    device->setRenderTarget(0, view);
+    device->clear(0, nullptr, D3DCLEAR_TARGET, GREEN, 1.0f, 0);
+    device->setRenderTarget(0, backBuffer);
+
+    realClear = gl::glClear.pointer;
+    gl::glClear.pointer = countClear;
+    const auto clearsOf = [](const std::function<void()>& step) {
+        clearCalls = 0;
+        step();
+        return clearCalls;
+    };
+    const auto clearBackBuffer = [&](D3DCOLOR color, float z) {
+        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, z, 0);
+    };
+
+    // A copy over all of it: the clear is never made.
+    EXPECT_EQ(clearsOf([&] {
+                  clearBackBuffer(RED, 1.0f);
+                  device->stretchRect(view, nullptr, backBuffer, nullptr, D3DTEXF_POINT);
+              }),
+              0);
+    EXPECT_EQ(backBufferPixel(5, 5), GREEN);
+
+    // A copy over half of it: the clear first (the depth surface's waits on).
+    const RECT half{0, 0, static_cast<int32_t>(SIZE / 2), static_cast<int32_t>(SIZE)};
+    EXPECT_EQ(clearsOf([&] {
+                  clearBackBuffer(RED, 1.0f);
+                  device->stretchRect(view, &half, backBuffer, &half, D3DTEXF_POINT);
+              }),
+              1);
+    EXPECT_EQ(backBufferPixel(5, 5), GREEN);
+    EXPECT_EQ(backBufferPixel(SIZE - 5, 5), RED);
+
+    // A read.
+    EXPECT_EQ(clearsOf([&] { clearBackBuffer(BLUE, 1.0f); }), 0);
+    EXPECT_EQ(clearsOf([&] { EXPECT_EQ(backBufferPixel(5, 5), BLUE); }), 1);
+
+    // A draw: colour and depth first, so the depth of 0 keeps the rectangle out.
+    device->setRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->setRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    EXPECT_EQ(clearsOf([&] {
+                  clearBackBuffer(BLACK, 0.0f);
+                  fullScreen(GREEN, 0.5f);
+              }),
+              2);
+    EXPECT_EQ(backBufferPixel(32, 32), BLACK);
+    EXPECT_EQ(clearsOf([&] {
+                  clearBackBuffer(BLACK, 1.0f);
+                  fullScreen(GREEN, 0.5f);
+              }),
+              2);
+    EXPECT_TRUE(nearColor(backBufferPixel(32, 32), GREEN));
+
+    // The present.
+    EXPECT_EQ(clearsOf([&] {
+                  clearBackBuffer(RED, 1.0f);
+                  device->present(nullptr, nullptr, nullptr, nullptr);
+              }),
+              1);
+    gl::glClear.pointer = realClear;
+    EXPECT_EQ(backBufferPixel(5, 5), RED);
+
+    view->release();
+    backBuffer->release();
+    texture->release();
+}
+
 } // namespace gfxtest

@@ -87,6 +87,26 @@ TEST(GfxShaderCompiler, ACompileErrorAnswersTheCompilersText)
     EXPECT_NE(compiled.errors.find(":3:"), std::string::npos) << compiled.errors;
 }
 
+TEST(GfxShaderCompiler, CompilesAfterThePreparedSetUpAsWithoutIt)
+{
+    // The set-up runs on a thread of its own; the first compile waits for it. Preparing twice
+    // starts it once.
+    prepareShaderCompiler();
+    prepareShaderCompiler();
+    tCompiled vertex, pixel, wrong;
+    compile(vertex, SOURCE, "vs_3_0", "VERTEX_SHADER");
+    compile(pixel, SOURCE, "ps_3_0", "PIXEL_SHADER");
+    compile(wrong, "float4 main() : COLOR0\n{\n    return undeclaredThing;\n}\n", "ps_3_0", "PIXEL_SHADER");
+    EXPECT_EQ(vertex.result, D3D_OK) << vertex.errors;
+    EXPECT_EQ(pixel.result, D3D_OK) << pixel.errors;
+    ASSERT_NE(vertex.table, nullptr);
+    ASSERT_NE(pixel.table, nullptr);
+    EXPECT_NE(vertex.table->getConstantByName(0, "matWorld"), 0u);
+    EXPECT_NE(pixel.table->getConstantByName(0, "fade"), 0u);
+    EXPECT_TRUE(FAILED(wrong.result));
+    EXPECT_NE(wrong.errors.find("undeclaredThing"), std::string::npos) << wrong.errors;
+}
+
 TEST(GfxShaderCompiler, AnUnknownProfileIsRefusedWithAText)
 {
     tCompiled compiled;

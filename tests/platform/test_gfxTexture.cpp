@@ -2,7 +2,9 @@
 
 #include "platform/gfx/gfxImage.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace gfxtest {
 namespace {
@@ -252,6 +254,53 @@ TEST_F(GfxTexture, Rgb24PixelsLoadIntoA8R8G8B8WithTheirLevelsMade)
     EXPECT_EQ(sample(FLAT, texture, {texelCentre(0, 2), texelCentre(1, 2), 0, 0}), 0xFF0000FFu);
     EXPECT_TRUE(nearColor(sample(FLAT, texture, {0.5f, 0.5f, 0, 1}), 0xFF808080, 1, true));
     texture->release();
+}
+
+// The lower levels of an automatic chain are what GL's linear filter samples at each texel's
+// centre in the level above: the mean of each 2 x 2 block when the sides halve, a blend of the
+// two nearest texels along an odd side. Level 0's red channel is given, green and blue are 0.
+struct tChainCase {
+    const char* name;
+    uint32_t width, height;
+    std::vector<uint8_t> red;
+    uint32_t level, x, y;
+    uint8_t expected;
+};
+
+TEST_F(GfxTexture, AutomaticLevelsSampleTheLevelAboveAtTheirTexelCentres)
+{
+    const std::vector<tChainCase> cases = {
+        {"a 2 x 2 block's mean", 4, 4, {0, 40, 200, 200, 80, 120, 200, 200, 9, 9, 9, 9, 9, 9, 9, 9}, 1, 0, 0, 60},
+        {"the next block", 4, 4, {0, 40, 200, 200, 80, 120, 200, 200, 9, 9, 9, 9, 9, 9, 9, 9}, 1, 1, 0, 200},
+        {"the mean of the means", 4, 4, {0, 40, 200, 200, 80, 120, 200, 200, 9, 9, 9, 9, 9, 9, 9, 9}, 2, 0, 0, 70},
+        {"an odd square's middle texel", 3, 3, {0, 0, 0, 0, 255, 0, 0, 0, 0}, 1, 0, 0, 255},
+        {"five to two, first", 5, 1, {0, 40, 80, 120, 160}, 1, 0, 0, 30},
+        {"five to two, second", 5, 1, {0, 40, 80, 120, 160}, 1, 1, 0, 130},
+        {"two to one after five", 5, 1, {0, 40, 80, 120, 160}, 2, 0, 0, 80},
+    };
+    for (const tChainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cGfxTexture* texture = nullptr;
+        ASSERT_EQ(device->createTexture(c.width, c.height, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &texture),
+                  D3D_OK);
+        std::vector<uint32_t> texels(c.red.size());
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = 0xFF000000u | static_cast<uint32_t>(c.red[i]) << 16;
+        cGfxSurface* surface = nullptr;
+        texture->getSurfaceLevel(0, &surface);
+        load(surface, texels.data(), D3DFMT_A8R8G8B8, c.width * 4, c.width, c.height);
+        surface->release();
+        texture->generateMipSubLevels();
+        const uint32_t levelWidth = std::max(1u, c.width >> c.level), levelHeight = std::max(1u, c.height >> c.level);
+        const uint32_t expected = 0xFF000000u | static_cast<uint32_t>(c.expected) << 16;
+        EXPECT_TRUE(nearColor(sample(FLAT, texture,
+                                     {texelCentre(static_cast<int>(c.x), static_cast<int>(levelWidth)),
+                                      texelCentre(static_cast<int>(c.y), static_cast<int>(levelHeight)), 0,
+                                      static_cast<float>(c.level)}),
+                              expected, 1, true));
+        texture->release();
+    }
 }
 
 TEST_F(GfxTexture, LowerLevelsFollowANewLevelZeroBeforeTheNextDraw)

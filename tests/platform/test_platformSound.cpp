@@ -72,6 +72,44 @@ TEST(SoundDevice, NullDriverOfTheTestEnvironmentOpensAsAnOrdinaryDevice)
     closeSoundDevice(device);
 }
 
+TEST(SoundDevice, APreparedDeviceIsWhatTheNextOpenGivesWhenTheOutputStayedTheSame)
+{
+    const char* const missing = "Kovrane test: no such device";
+    tSoundDeviceResult result = SOUND_DEVICE_FAILED;
+
+    // Prepared and taken: a loopback device, which mixes on request.
+    setSoundOutput(SOUND_OUTPUT_LOOPBACK);
+    prepareSoundDevice();
+    tSoundDevice* device = openSoundDevice(result);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(result, SOUND_DEVICE_OK);
+    float frames[4];
+    EXPECT_TRUE(renderSound(device, frames, 2));
+    closeSoundDevice(device);
+
+    // A prepared open that failed hands its failure on.
+    setSoundOutput(SOUND_OUTPUT_SYSTEM, missing);
+    prepareSoundDevice();
+    EXPECT_EQ(openSoundDevice(result), nullptr);
+    EXPECT_EQ(result, SOUND_DEVICE_NO_DRIVER);
+
+    // The output changed after preparing: the prepared device is dropped, the asked one opens.
+    setSoundOutput(SOUND_OUTPUT_LOOPBACK);
+    prepareSoundDevice();
+    setSoundOutput(SOUND_OUTPUT_SYSTEM, missing);
+    result = SOUND_DEVICE_OK;
+    EXPECT_EQ(openSoundDevice(result), nullptr);
+    EXPECT_EQ(result, SOUND_DEVICE_NO_DRIVER);
+
+    // Nothing prepared any more: an open opens.
+    setSoundOutput(SOUND_OUTPUT_LOOPBACK);
+    device = openSoundDevice(result);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(renderSound(device, frames, 2));
+    closeSoundDevice(device);
+    setSoundOutput(SOUND_OUTPUT_SYSTEM);
+}
+
 // -10000 is -100 dB: silence.
 TEST_F(LoopbackSound, VolumeInHundredthsOfADecibelScalesTheTone)
 {

@@ -180,6 +180,42 @@ TEST_F(RenderTargets, ATargetIsBoundAtPowersOfTwoAndShownByAQuadOfItsOwnSize)
     EXPECT_EQ(data->surface->getWidth(), 64u);
 }
 
+TEST_F(RenderTargets, ATargetsDepthSurfaceHasTheTargetsSizeAndItsDrawsReachItsEdges)
+{
+    // The colour texture is padded to powers of two; the depth surface is not, so that the
+    // attachments' common area is the target's own. The memory figure stays the padded one.
+    const uint32_t countedBefore =
+        renderer->getResourceContainer()->totalSize(cWin32DX9RenderResourceContainer::RENDER_TARGET);
+    renderer->setClearColor(0, 0, 0);
+    IRenderTarget* target = addTarget(100, 60);
+    target->setCamera(addCamera(glm::vec3(0, 0, -10)));
+    renderer->bindRenderTarget(target);
+    auto* data = static_cast<cWin32DX9RenderTargetData*>(target->getRenderData());
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->depthSurface, nullptr);
+    EXPECT_EQ(data->surface->getWidth(), 128u);
+    EXPECT_EQ(data->surface->getHeight(), 64u);
+    EXPECT_EQ(data->depthSurface->getWidth(), 100u);
+    EXPECT_EQ(data->depthSurface->getHeight(), 60u);
+    EXPECT_EQ(renderer->getResourceContainer()->totalSize(cWin32DX9RenderResourceContainer::RENDER_TARGET),
+              countedBefore + 2 * 128 * 64 * 4);
+
+    // A red box filling the view, and a green one inside it: the depth test hides the green
+    // one up to the target's last row and column.
+    cObject* outer = addObject(addBox(8.0f), addTintMaterial(), glm::vec3(0, 0, 2), RED_COLOR);
+    cObject* inner = addObject(addBox(7.0f), addTintMaterial(), glm::vec3(0, 0, 2), glm::vec4(0, 1, 0, 1));
+    target->addRenderComponent(renderComponentOf(outer));
+    target->addRenderComponent(renderComponentOf(inner));
+    drawFrame(target);
+    uint32_t width = 0;
+    const std::vector<uint32_t> pixels = readTarget(target, &width);
+    ASSERT_EQ(width, 128u);
+    ASSERT_EQ(pixels.size(), 128u * 64u);
+    for (const glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(99, 0), glm::ivec2(0, 59), glm::ivec2(99, 59), glm::ivec2(50, 30)})
+        EXPECT_TRUE(nearColor(pixels[p.y * width + p.x], RED)) << p.x << ", " << p.y << ": " << std::hex
+                                                                << pixels[p.y * width + p.x];
+}
+
 TEST_F(RenderTargets, GrayBuffersShareOneTextureThatGoesWithTheLastOfThem)
 {
     IRenderTarget* first = addTarget(32, 32, IRender::RENDER_TARGET_GRAY_BUFFER);

@@ -33,6 +33,7 @@
 #include "engine/sound/soundModule.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPersp.h"
+#include "platform/gfx/cGfxShaderCompiler.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,9 @@ void cMain::run()
     gLog = log;
     log->setFieldMask(ILog::FIELD_KIND | ILog::FIELD_TEXT);
 
+    // What takes long to start and is needed later starts beside the engine's own start.
+    prepareSoundModule();
+    platform::prepareShaderCompiler();
     initKernelObjectLists();
     installKernelModule();
     installScriptModule();

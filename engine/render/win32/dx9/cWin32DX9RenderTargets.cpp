@@ -367,10 +367,16 @@ void cWin32DX9Render::createRenderTargetInternal(uint32_t width, uint32_t height
                                       cWin32DX9RenderResourceContainer::RENDER_TARGET);
         }
     } else if (!target->usesDefaultDepthSurface() || type == RENDER_TARGET_GRAY_BUFFER) {
+        // Draws and clears stay within the target's own size (its viewport), so the depth
+        // surface needs no more: the attachments' common area is then the target's, and the
+        // rasterizer clears and stores no padding. A cube face's viewport is the whole face.
+        const bool face = type == RENDER_TARGET_CUBE_FACE;
+        const uint32_t depthWidth = face ? width : std::min<uint32_t>(width, target->getWidth());
+        const uint32_t depthHeight = face ? height : std::min<uint32_t>(height, target->getHeight());
         HRESULT result = E_FAIL;
         for (D3DFORMAT depthFormat : {D3DFMT_D24X8, D3DFMT_D32, D3DFMT_D16}) {
-            result = device->createDepthStencilSurface(width, height, depthFormat, D3DMULTISAMPLE_NONE, 0, 1,
-                                                       &renderTargetData->depthSurface);
+            result = device->createDepthStencilSurface(std::max(depthWidth, 1u), std::max(depthHeight, 1u), depthFormat,
+                                                       D3DMULTISAMPLE_NONE, 0, 1, &renderTargetData->depthSurface);
             if (SUCCEEDED(result))
                 break;
         }
