@@ -23,6 +23,7 @@
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
@@ -368,25 +369,8 @@ void cBrastelGameScript::getPointsFromLevelGraphs(tData* stmp)
 
 void cBrastelGameScript::collectCapturableObjectScriptComponents(tData* stmp)
 {
-    std::free(stmp->capturableEntityScriptComponents);
-    stmp->capturableEntityScriptComponents = nullptr;
-    stmp->nCapturableEntityScriptComponents = 0;
-    ILevel* level = stmp->level;
-    if (!level)
-        return;
-    std::vector<IScriptComponent*> found;
-    for (const char* script : CAPTURABLE_SCRIPT_NAMES)
-        for (uint32_t i = 0; i < level->getNScriptComponents(script); ++i)
-            if (IScriptComponent* component = level->getScriptComponent(script, i))
-                found.push_back(component);
-    if (found.empty())
-        return;
-    auto* list = static_cast<IScriptComponent**>(std::malloc(found.size() * sizeof(IScriptComponent*)));
-    if (!list)
-        return;
-    std::memcpy(list, found.data(), found.size() * sizeof(IScriptComponent*));
-    stmp->capturableEntityScriptComponents = list;
-    stmp->nCapturableEntityScriptComponents = static_cast<uint32_t>(found.size());
+    collectLevelScripts(stmp->level, CAPTURABLE_SCRIPT_NAMES, NUM_CAPTURABLE_SCRIPTS,
+                        stmp->capturableEntityScriptComponents, stmp->nCapturableEntityScriptComponents);
 }
 
 void cBrastelGameScript::step(IScriptEnvironment* environment)

@@ -94,7 +94,7 @@ void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWind
     viewRenderTarget = view ? view->getRenderTarget() : nullptr;
 
     initProfile();
-    initShaders();
+    createCastleShaders({"flat", "simple"});
     if (auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL)) {
         global->setFullScreen(profile->getFullScreen() != 0);
         if (global->isFullScreen()) {
@@ -106,7 +106,7 @@ void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWind
     mainRenderTarget = viewRenderTarget;
     if (mainRenderTarget)
         mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
-    initCursor();
+    initCursor("cursor");
     initWhiteFlash();
     initSound();
     loadLanguageFile("language.lang");
@@ -114,7 +114,7 @@ void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWind
         gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
     registerHotkeys();
     initFonts();
-    initCamera();
+    initCamera(WIDTH, HEIGHT);
     initMenuScript();
     initMenuSystem();
 
@@ -152,26 +152,6 @@ void cBrastel::initProfile()
 {
     profile = new cBrastelProfile();
     profile->load(cBrastelProfile::DATA_FILE_NAME);
-}
-
-void cBrastel::initShaders()
-{
-    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
-    if (!shaders)
-        return;
-    shaders->setShaderFolder("shaders");
-    for (const char* name : {"flat", "simple"})
-        shaders->createShader(name, name, nullptr, ALPHA_BLEND);
-}
-
-void cBrastel::initCursor()
-{
-    cursor = createCastleCursor("cursor", perspective);
-}
-
-void cBrastel::killCursor()
-{
-    destroyCastleCursor(cursor, perspective);
 }
 
 void cBrastel::initWhiteFlash()
@@ -225,16 +205,6 @@ void cBrastel::unregisterHotkeys()
 void cBrastel::initFonts()
 {
     loadCastleFonts("objects", "fonts", FONTS, sizeof(FONTS) / sizeof(FONTS[0]));
-}
-
-void cBrastel::initCamera()
-{
-    camera = createCastleCamera(WIDTH, HEIGHT, mainRenderTarget);
-}
-
-void cBrastel::killCamera()
-{
-    destroyCastleCamera(camera, mainRenderTarget);
 }
 
 void cBrastel::initMenuScript()

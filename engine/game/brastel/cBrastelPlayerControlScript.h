@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/brastel/cBrastelPlayerControlScriptInputComponent.h"
+#include "engine/game/common/cCastlePlayerScript.h"
 #include "engine/script/IScript.h"
-#include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
-#include "engine/game/common/castlePlayer.h"
 
 #include <glm/glm.hpp>
 
@@ -19,7 +19,6 @@ class IMaterial;
 class IObject;
 class IRenderTarget;
 class IWindowComponent;
-class cBrastelPlayerControlScriptInputComponent;
 struct cUvData;
 struct tBrastelGameScriptData;
 
@@ -117,7 +116,8 @@ public:
 // touches the line. Keys, a click beside the field (a walk round the edge) or a mouse drag
 // steer it. The script object owns the key map, which goes into slot 6 of the player object;
 // the level rules step after it every frame (a user-defined dependent the game class adds).
-class cBrastelPlayerControlScript : public castlePlayer::cPlayerScript {
+class cBrastelPlayerControlScript
+    : public cCastlePlayerScript<tBrastelPlayerControlScriptData, cBrastelPlayerControlScriptInputComponent> {
 public:
     using tData = tBrastelPlayerControlScriptData;
 
@@ -131,16 +131,12 @@ public:
     static constexpr uint16_t FIELD_HEIGHT = 768;
 
     cBrastelPlayerControlScript();
-    ~cBrastelPlayerControlScript() override;
 
-    IScriptEnvironment* createEnvironment() override;
-    void deleteEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
-    cBrastelPlayerControlScriptInputComponent* getInputComponent() { return inputComponent; }
     static tData* dataOf(IScriptEnvironment* environment);
 
     // ---- shared routines ----
@@ -166,13 +162,6 @@ public:
 private:
     void bindKeys(tData* stmp);
     void readConfig(tData* stmp);
-
-    cBrastelPlayerControlScriptInputComponent* inputComponent;
 };
 
-// Puts the script's key map into slot 6 of the player object and the object into the block.
-class cBrastelPlayerControlScriptResource : public IScriptResource {
-public:
-    cBrastelPlayerControlScriptResource() : IScriptResource(new cBrastelPlayerControlScript) {}
-    void attachObject(IObject* object, IScriptEnvironment* environment) override;
-};
+using cBrastelPlayerControlScriptResource = cCastlePlayerScriptResource<cBrastelPlayerControlScript>;

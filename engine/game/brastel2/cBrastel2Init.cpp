@@ -63,7 +63,6 @@ const char* const WAVE_FILES[] = {
 static_assert(sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]) == 49);
 
 constexpr const char* FONTS[] = {"Otari-Bold", "Otari-Bold_simple", "Otari-Bold_yellow"};
-constexpr uint8_t SHADER_SETTING = 7;
 constexpr size_t LOAD_LEVEL_NAME_SIZE = 256;
 
 IRenderComponent* displayComponent(IDisplay* display)
@@ -98,7 +97,7 @@ void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWin
     viewRenderTarget = view ? view->getRenderTarget() : nullptr;
 
     initProfile();
-    initShaders();
+    createCastleShaders({"flat", "simple", "letsarb"});
     initLocalization();
 
     auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
@@ -117,7 +116,7 @@ void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWin
             mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
     }
     initTopTexture(TOP_TEXTURE);
-    initCursor();
+    initCursor("/Common/cursor/cursor");
 
     if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND)) {
         if (cDependencyGraph* graph = dependencyGraph())
@@ -137,7 +136,7 @@ void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWin
         input->registerHotkey(0, screenshotKey, SCREENSHOT_KEY, 0, IInput::EVENT_PRESS, nullptr);
 
     initFonts();
-    initCamera();
+    initCamera(WIDTH, HEIGHT);
     initMenuScript();
     initAchievementScript();
     initMenuSystem();
@@ -193,16 +192,6 @@ void cBrastel2::initProfile()
     auto* store = new cBrastel2Profile();
     store->load(PROFILE_FILE);
     profile = store;
-}
-
-void cBrastel2::initShaders()
-{
-    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
-    if (!shaders)
-        return;
-    shaders->setShaderFolder("shaders");
-    for (const char* name : {"flat", "simple", "letsarb"})
-        shaders->createShader(name, name, nullptr, SHADER_SETTING);
 }
 
 void cBrastel2::initLocalization()
@@ -277,16 +266,6 @@ void cBrastel2::killTopTexture()
     }
 }
 
-void cBrastel2::initCursor()
-{
-    cursor = createCastleCursor("/Common/cursor/cursor", perspective);
-}
-
-void cBrastel2::killCursor()
-{
-    destroyCastleCursor(cursor, perspective);
-}
-
 void cBrastel2::preloadWaveBank()
 {
     preloadCastleWaves(WAVE_FILES, sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]));
@@ -295,16 +274,6 @@ void cBrastel2::preloadWaveBank()
 void cBrastel2::initFonts()
 {
     loadCastleFonts("objects", "fonts", FONTS, sizeof(FONTS) / sizeof(FONTS[0]));
-}
-
-void cBrastel2::initCamera()
-{
-    camera = createCastleCamera(WIDTH, HEIGHT, mainRenderTarget);
-}
-
-void cBrastel2::killCamera()
-{
-    destroyCastleCamera(camera, mainRenderTarget);
 }
 
 void cBrastel2::initMenuScript()

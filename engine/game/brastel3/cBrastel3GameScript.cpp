@@ -12,6 +12,7 @@
 #include "engine/base/cTextureLoader.h"
 #include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
 #include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
@@ -193,23 +194,8 @@ void cBrastel3GameScript::initMagicPowders(tData* stmp)
 
 void cBrastel3GameScript::collectCapturableEntities(tData* stmp)
 {
-    std::free(stmp->capturableEntities);
-    stmp->capturableEntities = nullptr;
-    stmp->nCapturableEntities = 0;
-    ILevel* level = stmp->level;
-    if (!level)
-        return;
-    std::vector<IScriptComponent*> list;
-    for (const char* name : CAPTURABLE_SCRIPT_NAMES)
-        for (uint32_t i = 0; i < level->getNScriptComponents(name); ++i)
-            list.push_back(level->getScriptComponent(name, i));
-    if (list.empty())
-        return;
-    stmp->capturableEntities = static_cast<IScriptComponent**>(std::malloc(list.size() * sizeof(IScriptComponent*)));
-    if (!stmp->capturableEntities)
-        return;
-    std::copy(list.begin(), list.end(), stmp->capturableEntities);
-    stmp->nCapturableEntities = static_cast<uint32_t>(list.size());
+    collectLevelScripts(stmp->level, CAPTURABLE_SCRIPT_NAMES, NUM_CAPTURABLE_SCRIPTS, stmp->capturableEntities,
+                        stmp->nCapturableEntities);
 }
 
 void cBrastel3GameScript::initMusic(tData* stmp)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 class ICursor;
@@ -31,6 +33,11 @@ struct tCastleHudLinks {
 
 // Sets the links in the HUD's environment (a member it lacks is reported) and starts the script.
 void startHudScript(IScriptComponent* hud, const tCastleHudLinks& links);
+
+// The level's script components of the named scripts, name by name, into a list from std::malloc
+// (the caller frees it with std::free) that replaces the old one; NULL and 0 when there are none.
+void collectLevelScripts(ILevel* level, const char* const* names, size_t count, IScriptComponent**& list,
+                         uint32_t& n);
 
 // Ends the loading of a level (or the HUD level): objects from "objects", the active groups
 // (NULL-ended) and the render targets (NULL-ended).
