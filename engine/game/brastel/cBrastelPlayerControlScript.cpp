@@ -130,7 +130,7 @@ cBrastelPlayerControlScriptNativeStruct::cBrastelPlayerControlScriptNativeStruct
     addTailPadding();
 }
 
-cBrastelPlayerControlScript::cBrastelPlayerControlScript() : cCastlePlayerScript(STRUCT_NAME) {}
+cBrastelPlayerControlScript::cBrastelPlayerControlScript() : cCastleEdgePlayerScript(STRUCT_NAME) {}
 
 cBrastelPlayerControlScript::tData* cBrastelPlayerControlScript::dataOf(IScriptEnvironment* environment)
 {
@@ -210,21 +210,8 @@ void cBrastelPlayerControlScript::kill(IScriptEnvironment* environment)
     detachUvData(stmp->deathAnimationObject, stmp->deathAnimationUvData);
 }
 
-void cBrastelPlayerControlScript::step(IScriptEnvironment* environment)
+castlePlayer::tRules cBrastelPlayerControlScript::rulesOf(const tData* stmp)
 {
-    tData* stmp = dataOf(environment);
-    if (!stmp)
-        return;
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    castlePlayer::stepFrame(this, stmp, game && game->paused, frameSeconds(), DESTINATION_Z);
-}
-
-void cBrastelPlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)
-{
-    castlePlayer::placePlayer(stmp, point, PLAYER_Z);
-}
-
-void cBrastelPlayerControlScript::cancelCapturingLine(tData* stmp)
-{
-    castlePlayer::cancelLine(stmp, stmp->mainRenderTarget);
+    return game ? castlePlayer::tRules{game->paused != 0, game->captureArea} : castlePlayer::tRules{};
 }

@@ -117,7 +117,8 @@ public:
 // steer it. The script object owns the key map, which goes into slot 6 of the player object;
 // the level rules step after it every frame (a user-defined dependent the game class adds).
 class cBrastelPlayerControlScript
-    : public cCastlePlayerScript<tBrastelPlayerControlScriptData, cBrastelPlayerControlScriptInputComponent> {
+    : public cCastleEdgePlayerScript<cBrastelPlayerControlScript, tBrastelPlayerControlScriptData,
+                                     cBrastelPlayerControlScriptInputComponent> {
 public:
     using tData = tBrastelPlayerControlScriptData;
 
@@ -133,18 +134,12 @@ public:
     cBrastelPlayerControlScript();
 
     void init(IScriptEnvironment* environment) override;
-    void step(IScriptEnvironment* environment) override;
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     static tData* dataOf(IScriptEnvironment* environment);
-
-    // ---- shared routines ----
-    // The figure on the point: posX, posY exact, the object at the rounded point; the line's
-    // moving end (or its start) there.
-    void placePlayer(tData* stmp, const glm::vec4& point);
-    // Drops the line and any path; a drag ends with the system pointer on the figure.
-    void cancelCapturingLine(tData* stmp);
+    static IRenderTarget* targetOf(const tData* stmp) { return stmp->mainRenderTarget; }
+    static castlePlayer::tRules rulesOf(const tData* stmp);
 
     // ---- cBrastelPlayerControlScriptInput.cpp: keys and mouse ----
     void stepInputHandling(tData* stmp);
@@ -155,8 +150,6 @@ public:
 
     // ---- cBrastelPlayerControlScriptMovement.cpp: movement, the line, animations ----
     void stepMoving(tData* stmp, float dt);
-    // True when the line ended (closed on the edge or dropped).
-    bool checkCapturingLineEnd(tData* stmp);
     void stepAnimations(tData* stmp, float dt);
 
 private:

@@ -256,12 +256,6 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
     stmp->movingDir = tData::DIR_NONE;
 }
 
-bool cBrastelPlayerControlScript::checkCapturingLineEnd(tData* stmp)
-{
-    const tGame* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    return castlePlayer::checkLineEnd(stmp, game ? game->captureArea : nullptr, stmp->mainRenderTarget, PLAYER_Z);
-}
-
 void cBrastelPlayerControlScript::stepAnimations(tData* stmp, float dt)
 {
     castlePlayer::stepLineFlash(stmp, dt);

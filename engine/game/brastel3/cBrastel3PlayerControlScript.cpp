@@ -98,16 +98,22 @@ cBrastel3PlayerControlScriptNativeStruct::cBrastel3PlayerControlScriptNativeStru
     addTailPadding();
 }
 
-cBrastel3PlayerControlScript::cBrastel3PlayerControlScript() : cCastlePlayerScript(STRUCT_NAME) {}
+cBrastel3PlayerControlScript::cBrastel3PlayerControlScript() : cCastleEdgePlayerScript(STRUCT_NAME) {}
 
 cBrastel3PlayerControlScript::tData* cBrastel3PlayerControlScript::dataOf(IScriptEnvironment* environment)
 {
     return blockOf<tData>(environment, STRUCT_NAME);
 }
 
-IRenderTarget* cBrastel3PlayerControlScript::renderTarget(tData* stmp) const
+IRenderTarget* cBrastel3PlayerControlScript::targetOf(const tData* stmp)
 {
     return stmp->view ? stmp->view->getRenderTarget() : nullptr;
+}
+
+castlePlayer::tRules cBrastel3PlayerControlScript::rulesOf(const tData* stmp)
+{
+    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
+    return game ? castlePlayer::tRules{game->paused != 0, game->captureArea} : castlePlayer::tRules{};
 }
 
 void cBrastel3PlayerControlScript::init(IScriptEnvironment* environment)
@@ -141,7 +147,7 @@ void cBrastel3PlayerControlScript::init(IScriptEnvironment* environment)
         inputComponent->bindKey(binding.keyCode, binding.target);
     startFigure(stmp);
     placePlayer(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
-    createCaptureLine(stmp, LINE_Z, 2.0f, renderTarget(stmp), true);
+    createCaptureLine(stmp, LINE_Z, 2.0f, targetOf(stmp), true);
     setObjectHidden(stmp->destinationCursorObj, true);
 }
 
@@ -150,44 +156,15 @@ void cBrastel3PlayerControlScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    releaseFigure(stmp, renderTarget(stmp));
-}
-
-void cBrastel3PlayerControlScript::step(IScriptEnvironment* environment)
-{
-    tData* stmp = dataOf(environment);
-    if (!stmp)
-        return;
-    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-    castlePlayer::stepFrame(this, stmp, game && game->paused, frameSeconds(), DESTINATION_Z);
-}
-
-void cBrastel3PlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)
-{
-    castlePlayer::placePlayer(stmp, point, PLAYER_Z);
-}
-
-void cBrastel3PlayerControlScript::cancelCapturingLine(tData* stmp)
-{
-    castlePlayer::cancelLine(stmp, renderTarget(stmp));
+    releaseFigure(stmp, targetOf(stmp));
 }
 
 void cBrastel3PlayerControlScript::stepInputHandling(tData* stmp)
 {
-    stmp->movingDir = tData::DIR_NONE;
-    if (stmp->keyLeft != 0.0f)
-        stmp->movingDir = tData::DIR_LEFT;
-    else if (stmp->keyRight != 0.0f)
-        stmp->movingDir = tData::DIR_RIGHT;
-    else if (stmp->keyUp != 0.0f)
-        stmp->movingDir = tData::DIR_UP;
-    else if (stmp->keyDown != 0.0f)
-        stmp->movingDir = tData::DIR_DOWN;
+    stmp->movingDir = castlePlayer::keyDirection(stmp);
     if (stmp->keyEsc != 0.0f)
         setParameter<int8_t>(stmp->gameScriptEnvironment, "paused", 1);
     stmp->keyUp = stmp->keyDown = stmp->keyLeft = stmp->keyRight = stmp->keyEsc = 0.0f;
 
-    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-    castlePlayer::stepMouse(stmp, game ? game->captureArea : nullptr, renderTarget(stmp), FIELD_WIDTH, FIELD_HEIGHT,
-                            PLAYER_Z);
+    castlePlayer::stepMouse(stmp, rulesOf(stmp).captureArea, targetOf(stmp), FIELD_WIDTH, FIELD_HEIGHT, PLAYER_Z);
 }

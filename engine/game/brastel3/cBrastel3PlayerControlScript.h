@@ -99,7 +99,8 @@ public:
 // The script object owns the key map, which goes into slot 6 of the player object; the level
 // rules step after it every frame (a user-defined dependent the game class adds).
 class cBrastel3PlayerControlScript
-    : public cCastlePlayerScript<tBrastel3PlayerControlScriptData, cCastlePlayerInputComponent> {
+    : public cCastleEdgePlayerScript<cBrastel3PlayerControlScript, tBrastel3PlayerControlScriptData,
+                                     cCastlePlayerInputComponent> {
 public:
     using tData = tBrastel3PlayerControlScriptData;
 
@@ -120,21 +121,17 @@ public:
     cBrastel3PlayerControlScript();
 
     void init(IScriptEnvironment* environment) override;
-    void step(IScriptEnvironment* environment) override;
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
     static tData* dataOf(IScriptEnvironment* environment);
+    // The view's render target.
+    static IRenderTarget* targetOf(const tData* stmp);
+    static castlePlayer::tRules rulesOf(const tData* stmp);
 
-    void placePlayer(tData* stmp, const glm::vec4& point);
-    void cancelCapturingLine(tData* stmp);
     void stepInputHandling(tData* stmp);
     void stepMoving(tData* stmp, float dt);
-    bool checkCapturingLineEnd(tData* stmp);
     void stepAnimations(tData* stmp, float dt);
-
-private:
-    IRenderTarget* renderTarget(tData* stmp) const;
 };
 
 using cBrastel3PlayerControlScriptResource = cCastlePlayerScriptResource<cBrastel3PlayerControlScript>;

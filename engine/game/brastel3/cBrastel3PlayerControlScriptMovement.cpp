@@ -222,12 +222,6 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
     stmp->movingDir = tData::DIR_NONE;
 }
 
-bool cBrastel3PlayerControlScript::checkCapturingLineEnd(tData* stmp)
-{
-    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-    return castlePlayer::checkLineEnd(stmp, game ? game->captureArea : nullptr, renderTarget(stmp), PLAYER_Z);
-}
-
 void cBrastel3PlayerControlScript::stepAnimations(tData* stmp, float dt)
 {
     castlePlayer::stepLineFlash(stmp, dt);

@@ -107,6 +107,36 @@ private:
     const char* structName;
 };
 
+// The players that walk the edge through castlePlayer's routines (the first and third games):
+// one frame, placing the figure, dropping and closing the line. tScript names PLAYER_Z and
+// DESTINATION_Z and gives, for a block, the render target its line is drawn on (targetOf) and
+// what the level rules say (rulesOf).
+template <class tScript, class tData, class tKeyMap> class cCastleEdgePlayerScript : public cCastlePlayerScript<tData, tKeyMap> {
+public:
+    using cCastlePlayerScript<tData, tKeyMap>::cCastlePlayerScript;
+
+    void step(IScriptEnvironment* environment) override
+    {
+        tData* stmp = tScript::dataOf(environment);
+        if (!stmp)
+            return;
+        castlePlayer::stepFrame(static_cast<tScript*>(this), stmp, tScript::rulesOf(stmp).paused, frameSeconds(),
+                                tScript::DESTINATION_Z);
+    }
+
+    // The figure on the point: posX, posY exact, the object at the rounded point; the line's
+    // moving end (or its start) there.
+    void placePlayer(tData* stmp, const glm::vec4& point) { castlePlayer::placePlayer(stmp, point, tScript::PLAYER_Z); }
+    // Drops the line and any walk; a drag ends with the system pointer on the figure.
+    void cancelCapturingLine(tData* stmp) { castlePlayer::cancelLine(stmp, tScript::targetOf(stmp)); }
+    // True when the line ended (closed on the edge or dropped).
+    bool checkCapturingLineEnd(tData* stmp)
+    {
+        return castlePlayer::checkLineEnd(stmp, tScript::rulesOf(stmp).captureArea, tScript::targetOf(stmp),
+                                          tScript::PLAYER_Z);
+    }
+};
+
 // Puts the script's key map into slot 6 of the player object and the object into the block.
 template <class tScript> class cCastlePlayerScriptResource : public IScriptResource {
 public:
