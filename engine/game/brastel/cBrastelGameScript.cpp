@@ -23,6 +23,7 @@
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleGameSetup.h"
 #include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleProperties.h"
@@ -551,22 +552,13 @@ void cBrastelGameScript::kill(IScriptEnvironment* environment)
         stmp->extraLifeNearData[i] = nullptr;
     }
 
-    ISound* sound = soundSystem();
-    for (int i = 0; i < tData::MAX_NUM_BRASTEL_POWERUPS; ++i) {
-        if (sound && stmp->powerupDissolveSounds[i])
-            sound->releaseSoundInstance(stmp->powerupDissolveSounds[i]);
-        stmp->powerupDissolveSounds[i] = nullptr;
-        detachUvData(stmp->powerupObjs[i], stmp->powerupUvData[i]);
-        stmp->powerupObjs[i] = nullptr;
-        destroyCastleText(stmp->powerupTimeLeftText[i]);
-    }
-    if (sound && stmp->countdownSound)
-        sound->releaseSoundInstance(stmp->countdownSound);
-    stmp->countdownSound = nullptr;
-    for (int i = 0; i < tData::NUM_BRASTEL_MAGIC_POWDERS; ++i) {
-        detachUvData(stmp->magicPowderObjects[i], stmp->magicPowderUvData[i]);
-        stmp->magicPowderObjects[i] = nullptr;
-    }
+    for (ISoundInstance*& dissolve : stmp->powerupDissolveSounds)
+        releaseCastleSound(dissolve);
+    detachUvDataAll(stmp->powerupObjs, stmp->powerupUvData, tData::MAX_NUM_BRASTEL_POWERUPS);
+    for (IText*& text : stmp->powerupTimeLeftText)
+        destroyCastleText(text);
+    releaseCastleSound(stmp->countdownSound);
+    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tData::NUM_BRASTEL_MAGIC_POWDERS);
     stmp->levelMaskObj = nullptr;
     stmp->levelMaskNearData = stmp->whiteFlashNearData = stmp->scoreStampNearData = nullptr;
     stmp->scoreStampObject = nullptr;

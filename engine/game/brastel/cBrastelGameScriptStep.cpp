@@ -14,6 +14,7 @@
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleLevelClock.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
@@ -234,32 +235,14 @@ void cBrastelGameScript::stepLevelTimer(tData* stmp, float dt)
         playerLose(stmp);
         return;
     }
-    if (stmp->levelTimeRemaining >= 20.0f) {
+    if (stmp->levelTimeRemaining >= castleClock::COUNTDOWN_SECONDS) {
         stmp->timeFlashTime = 0.0f;
         stmp->isFlashTimeIncreasing = 0;
         return;
     }
     // The last twenty seconds: the clock flashes and ticks once a second, the music fades.
-    if (stmp->isFlashTimeIncreasing) {
-        stmp->timeFlashTime += dt;
-        if (stmp->timeFlashTime >= 0.5f) {
-            stmp->timeFlashTime = 0.5f;
-            stmp->isFlashTimeIncreasing = 0;
-        }
-    } else {
-        stmp->timeFlashTime -= dt;
-        if (stmp->timeFlashTime <= 0.0f) {
-            stmp->timeFlashTime = 0.0f;
-            stmp->isFlashTimeIncreasing = 1;
-            if (stmp->countdownSound)
-                stmp->countdownSound->play(false);
-        }
-    }
-    if (ISound* sound = soundSystem()) {
-        const float volume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
-        if (volume > 0.0f)
-            sound->setVolume(std::max(0.0f, volume - stmp->originalMusicVolume * dt * 0.25f), ISound::VOLUME_MUSIC, nullptr);
-    }
+    castleClock::stepCountdownFlash(stmp, dt);
+    castleClock::fadeMusicOut(stmp->originalMusicVolume, dt);
 }
 
 void cBrastelGameScript::stepMaskFlash(tData* stmp, float dt)

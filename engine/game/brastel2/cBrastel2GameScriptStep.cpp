@@ -14,6 +14,7 @@
 #include "engine/game/brastel2/cBrastel2BackgroundGeometry.h"
 #include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
+#include "engine/game/common/castleLevelClock.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
@@ -289,29 +290,12 @@ void cBrastel2GameScript::stepLevelTime(tData* stmp, float dt)
         playerLose(stmp);
         return;
     }
-    if (stmp->levelTimeRemaining >= 20.0f) {
+    if (stmp->levelTimeRemaining >= castleClock::COUNTDOWN_SECONDS) {
         stmp->timeFlashTime = 0.0f;
         return;
     }
-    if (stmp->isFlashTimeIncreasing) {
-        stmp->timeFlashTime += dt;
-        if (stmp->timeFlashTime >= 0.5f) {
-            stmp->timeFlashTime = 0.5f;
-            stmp->isFlashTimeIncreasing = 0;
-        }
-    } else {
-        stmp->timeFlashTime -= dt;
-        if (stmp->timeFlashTime <= 0.0f) {
-            stmp->timeFlashTime = 0.0f;
-            stmp->isFlashTimeIncreasing = 1;
-            if (stmp->countdownSound)
-                stmp->countdownSound->play(false);
-        }
-    }
-    if (ISound* sound = soundSystem()) {
-        const float volume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr) - stmp->originalMusicVolume * dt * 0.25f;
-        sound->setVolume(volume > 0.0f ? volume : 0.0f, ISound::VOLUME_MUSIC, nullptr);
-    }
+    castleClock::stepCountdownFlash(stmp, dt);
+    castleClock::fadeMusicOut(stmp->originalMusicVolume, dt);
 }
 
 void cBrastel2GameScript::spawnPowerup(tData* stmp, const glm::vec4& position)

@@ -12,6 +12,8 @@
 #include "engine/base/cTextureLoader.h"
 #include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
 #include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleGameSetup.h"
+#include "engine/game/common/castleLevelClock.h"
 #include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleProperties.h"
@@ -275,7 +277,7 @@ void cBrastel3GameScript::stepLevelClock(tData* stmp, float dt)
         playerLose(stmp);
         return;
     }
-    if (stmp->levelTimeRemaining >= COUNTDOWN_SECONDS) {
+    if (stmp->levelTimeRemaining >= castleClock::COUNTDOWN_SECONDS) {
         stmp->timeFlashTime = 0.0f;
         stmp->isFlashTimeIncreasing = 0;
         return;
@@ -291,12 +293,7 @@ void cBrastel3GameScript::stepLevelClock(tData* stmp, float dt)
         stmp->timeFlashTime = 0.5f;
         stmp->isFlashTimeIncreasing = 0;
     }
-    if (ISound* sound = soundSystem()) {
-        const float volume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
-        if (volume > 0.0f)
-            sound->setVolume(std::max(0.0f, volume - stmp->originalMusicVolume * dt * 0.25f), ISound::VOLUME_MUSIC,
-                             nullptr);
-    }
+    castleClock::fadeMusicOut(stmp->originalMusicVolume, dt);
 }
 
 int cBrastel3GameScript::setProperty(IScriptEnvironment* environment, const char* parameters)
@@ -324,12 +321,8 @@ void cBrastel3GameScript::kill(IScriptEnvironment* environment)
     if (!stmp)
         return;
     castleField::releaseField(stmp);
-    if (ISound* sound = soundSystem(); sound && stmp->countdownSound)
-        sound->releaseSoundInstance(stmp->countdownSound);
-    stmp->countdownSound = nullptr;
-    for (int i = 0; i < tData::NUM_BRASTEL3_MAGIC_POWDERS; ++i)
-        if (stmp->magicPowderObjects[i])
-            detachUvData(stmp->magicPowderObjects[i], stmp->magicPowderUvData[i]);
+    releaseCastleSound(stmp->countdownSound);
+    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tData::NUM_BRASTEL3_MAGIC_POWDERS);
     std::free(stmp->capturableEntities);
     stmp->capturableEntities = nullptr;
     stmp->nCapturableEntities = 0;
