@@ -73,11 +73,6 @@ cDependencyGraph* dependencyGraph()
     return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
 }
 
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
 cMenu* menuSystem()
 {
     return kernelSingleton<cMenu>(ClassID::MENU);
@@ -209,10 +204,9 @@ void cBrastel::initFonts()
 
 void cBrastel::initMenuScript()
 {
-    menuScriptComponent = createScriptComponent("brastelMenuScript");
+    menuScriptComponent = createTimedScript("brastelMenuScript");
     if (!menuScriptComponent)
         return;
-    linkScriptComponent(menuScriptComponent, {rootTimer()});
     IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
     setParameter<cBrastel*>(environment, "brastel", this);
     setParameter<cBrastelProfile*>(environment, "profile", profile);
@@ -220,7 +214,7 @@ void cBrastel::initMenuScript()
 
 void cBrastel::killMenuScript()
 {
-    unlinkScriptComponent(menuScriptComponent, {rootTimer()});
+    destroyTimedScript(menuScriptComponent);
 }
 
 void cBrastel::initMenuSystem()

@@ -46,11 +46,6 @@ constexpr const char* PRELOADED_TEXTS[] = {
 };
 constexpr float PLAYER_Z = 60.0f;
 
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
 cLevelLoader* levelLoader()
 {
     return kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
@@ -134,19 +129,13 @@ void cBrastel::initGame(const char* levelFile)
         if (tutorial)
             for (const char* file : {"tutorial/tutorialOK.kvo", "tutorial/tutorialOKHighlighted.kvo"})
                 hudLevel->getObject(file);
-        const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
-                                         tutorial ? "tutorial" : "achievement", nullptr};
-        finishCastleLevelLoading(hudLevel, hudGroups, targets);
+        finishHudLevelLoading(hudLevel, tutorial, targets);
     }
 
     initPlayerObjectAndScript();
-    IScriptEnvironment* player = environmentOf(playerControlScriptComponent);
-    setParameter<IScriptEnvironment*>(rules, "playerControlScriptEnvironment", player);
+    linkPlayerToRules();
     initHudScript();
-    IScriptEnvironment* hud = environmentOf(hudScriptComponent);
-    setParameter<IScriptEnvironment*>(rules, "hudScriptEnvironment", hud);
-    setParameter<ILevel*>(rules, "hudLevel", hudLevel);
-    setParameter<IScriptEnvironment*>(player, "hudScriptEnvironment", hud);
+    linkHudToRules(hudScriptComponent, hudLevel);
     preloadObjects();
     if (tutorial) {
         initTutorialScript();
@@ -211,10 +200,9 @@ void cBrastel::initTutorialScript()
 
 void cBrastel::initAchievementScript()
 {
-    achievementScriptComponent = createScriptComponent("brastelAchievementScript");
+    achievementScriptComponent = createTimedScript("brastelAchievementScript");
     if (!achievementScriptComponent)
         return;
-    linkScriptComponent(achievementScriptComponent, {rootTimer()});
     if (auto* stmp = cBrastelAchievementScript::dataOf(achievementScriptComponent->getEnvironment())) {
         stmp->gameEnvironment = environmentOf(levelScriptComponent);
         stmp->numTotalTowers = level ? level->getNScriptComponents("brastelTowerScript") : 0;
@@ -241,7 +229,7 @@ void cBrastel::killGame()
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->setActiveInputComponent(0, IInput::NONE);
     destroyTutorialScript(tutorialScriptComponent);
-    unlinkScriptComponent(achievementScriptComponent, {rootTimer()});
+    destroyTimedScript(achievementScriptComponent);
     destroyHudScript(hudScriptComponent);
     if (const uint8_t* music = parameterOf<uint8_t>(environmentOf(levelScriptComponent), "previouslyPlayedMusicId"))
         previouslyPlayedMusicId = *music;

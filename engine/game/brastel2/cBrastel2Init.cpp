@@ -76,11 +76,6 @@ cDependencyGraph* dependencyGraph()
     return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
 }
 
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
 } // namespace
 
 bool cBrastel2::readLoadLevel(const char* commandLine, char* name, size_t size)
@@ -278,10 +273,9 @@ void cBrastel2::initFonts()
 
 void cBrastel2::initMenuScript()
 {
-    menuScriptComponent = createScriptComponent("brastel2MenuScript");
+    menuScriptComponent = createTimedScript("brastel2MenuScript");
     if (!menuScriptComponent)
         return;
-    linkScriptComponent(menuScriptComponent, {rootTimer()});
     IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
     setParameter<cBrastel2*>(environment, "brastel2", this);
     setParameter<IBrastel2Profile*>(environment, "profile", profile);
@@ -289,7 +283,7 @@ void cBrastel2::initMenuScript()
 
 void cBrastel2::killMenuScript()
 {
-    unlinkScriptComponent(menuScriptComponent, {rootTimer()});
+    destroyTimedScript(menuScriptComponent);
 }
 
 void cBrastel2::initAchievementScript()

@@ -136,20 +136,13 @@ void cBrastel2::initGame(const char* levelFile)
                                         levelScriptComponent);
         setParameter<IScriptComponent*>(game, "achievementScriptComponent", achievementScriptComponent);
     }
-    if (hudLevel) {
-        const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
-                                         tutorial ? "tutorial" : "achievement", nullptr};
-        finishCastleLevelLoading(hudLevel, hudGroups, targets);
-    }
+    if (hudLevel)
+        finishHudLevelLoading(hudLevel, tutorial, targets);
 
     initPlayerObjectAndScript();
-    IScriptEnvironment* player = environmentOf(playerControlScriptComponent);
-    setParameter<IScriptEnvironment*>(game, "playerControlScriptEnvironment", player);
+    linkPlayerToRules();
     initHudScript();
-    IScriptEnvironment* hud = environmentOf(hudScriptComponent);
-    setParameter<IScriptEnvironment*>(game, "hudScriptEnvironment", hud);
-    setParameter<ILevel*>(game, "hudLevel", hudLevel);
-    setParameter<IScriptEnvironment*>(player, "hudScriptEnvironment", hud);
+    linkHudToRules(hudScriptComponent, hudLevel);
     const uint8_t* territory = parameterOf<uint8_t>(game, "currTerritory");
     preloadLevelObjects(territory ? *territory : 0);
     if (tutorial)

@@ -154,7 +154,7 @@ void cBrastel3::initGame(const char* levelFile)
     }
     setGameArea(GAME_AREA_MIN_X, GAME_AREA_MIN_Y, GAME_AREA_MAX_X, GAME_AREA_MAX_Y);
     initPlayerObjectAndScript();
-    setParameter<IScriptEnvironment*>(rules, "playerControlScriptEnvironment", environmentOf(playerControlScriptComponent));
+    linkPlayerToRules();
     level->getObject("game/bullet.kvo");
     settleAfterLevelLoad();
     LOG_MSG(GAME, "Level <%s> started.", levelFile);

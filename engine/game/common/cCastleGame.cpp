@@ -119,6 +119,21 @@ void cCastleGame::setGameArea(uint16_t minX, uint16_t minY, uint16_t maxX, uint1
         std::memcpy(at, gameAreaMax, sizeof(gameAreaMax));
 }
 
+void cCastleGame::linkPlayerToRules()
+{
+    setParameter<IScriptEnvironment*>(environmentOf(levelScriptComponent), "playerControlScriptEnvironment",
+                                      environmentOf(playerControlScriptComponent));
+}
+
+void cCastleGame::linkHudToRules(IScriptComponent* hud, ILevel* hudLevel)
+{
+    IScriptEnvironment* rules = environmentOf(levelScriptComponent);
+    setParameter<IScriptEnvironment*>(rules, "hudScriptEnvironment", environmentOf(hud));
+    setParameter<ILevel*>(rules, "hudLevel", hudLevel);
+    setParameter<IScriptEnvironment*>(environmentOf(playerControlScriptComponent), "hudScriptEnvironment",
+                                      environmentOf(hud));
+}
+
 IScriptComponent* cCastleGame::createHudScript(const char* scriptName, ILevel* hudLevel)
 {
     IScriptComponent* hud = createScriptComponent(scriptName);

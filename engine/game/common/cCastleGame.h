@@ -52,6 +52,11 @@ protected:
     // The rules' "gameAreaMin" and "gameAreaMax".
     void setGameArea(uint16_t minX, uint16_t minY, uint16_t maxX, uint16_t maxY);
 
+    // The rules told of the player's environment.
+    void linkPlayerToRules();
+    // The rules and the player told of the HUD's environment, the rules of the HUD level.
+    void linkHudToRules(IScriptComponent* hud, ILevel* hudLevel);
+
     // A HUD script component of the name behind the frame timer and the rules, told about the
     // level it draws over and started; NULL when none can be made.
     IScriptComponent* createHudScript(const char* scriptName, ILevel* hudLevel);

@@ -129,6 +129,14 @@ public:
     void placePlayer(tData* stmp, const glm::vec4& point) { castlePlayer::placePlayer(stmp, point, tScript::PLAYER_Z); }
     // Drops the line and any walk; a drag ends with the system pointer on the figure.
     void cancelCapturingLine(tData* stmp) { castlePlayer::cancelLine(stmp, tScript::targetOf(stmp)); }
+    // The figure back where its line started (where it stands without a line); the line dropped.
+    void returnToLineStart(tData* stmp)
+    {
+        const glm::vec4 start = stmp->linePoints() ? stmp->linePoints()[0] : glm::vec4(0.0f);
+        stmp->isCapturing = 0;
+        placePlayer(stmp, start);
+        cancelCapturingLine(stmp);
+    }
     // True when the line ended (closed on the edge or dropped).
     bool checkCapturingLineEnd(tData* stmp)
     {

@@ -45,6 +45,18 @@ void unlinkScriptComponent(IScriptComponent*& component, std::initializer_list<I
     destroyScriptComponent(component, graph);
 }
 
+IScriptComponent* createTimedScript(const char* scriptName)
+{
+    IScriptComponent* component = createScriptComponent(scriptName);
+    linkScriptComponent(component, {kernelSingleton<IDependencyNode>(ClassID::TIMER)});
+    return component;
+}
+
+void destroyTimedScript(IScriptComponent*& component)
+{
+    unlinkScriptComponent(component, {kernelSingleton<IDependencyNode>(ClassID::TIMER)});
+}
+
 void startHudScript(IScriptComponent* hud, const tCastleHudLinks& links)
 {
     if (!hud)
@@ -96,6 +108,13 @@ void finishCastleLevelLoading(ILevel* level, const char* const* groups, IRenderT
     level->setActiveGroups(groups);
     level->setRenderTargets(targets);
     level->finishLoading();
+}
+
+void finishHudLevelLoading(ILevel* hudLevel, bool tutorial, IRenderTarget** targets)
+{
+    const char* const groups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
+                                  tutorial ? "tutorial" : "achievement", nullptr};
+    finishCastleLevelLoading(hudLevel, groups, targets);
 }
 
 void settleAfterLevelLoad()

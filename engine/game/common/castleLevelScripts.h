@@ -20,6 +20,12 @@ void linkScriptComponent(IScriptComponent* component, std::initializer_list<IDep
 // Undoes linkScriptComponent and deletes the component; NULL afterwards.
 void unlinkScriptComponent(IScriptComponent*& component, std::initializer_list<IDependencyNode*> blockers);
 
+// A new script component of the name behind the frame timer (a menu or achievement script);
+// NULL when none can be made.
+IScriptComponent* createTimedScript(const char* scriptName);
+// Undoes createTimedScript; NULL afterwards.
+void destroyTimedScript(IScriptComponent*& component);
+
 // What the HUD script is told about the level it draws over.
 struct tCastleHudLinks {
     IScriptEnvironment* gameScriptEnvironment;
@@ -42,6 +48,8 @@ void collectLevelScripts(ILevel* level, const char* const* names, size_t count, 
 // Ends the loading of a level (or the HUD level): objects from "objects", the active groups
 // (NULL-ended) and the render targets (NULL-ended).
 void finishCastleLevelLoading(ILevel* level, const char* const* groups, IRenderTarget** targets);
+// The same for the HUD level: its dialogs' groups and the tutorial's or the achievements'.
+void finishHudLevelLoading(ILevel* hudLevel, bool tutorial, IRenderTarget** targets);
 // Applies the level-of-detail modifiers and steps the kernel timer twice, so that the long frame
 // of loading does not reach the game as one time step.
 void settleAfterLevelLoad();

@@ -285,6 +285,16 @@ template <class T> void stepLineFlash(T* stmp, float dt)
         stmp->capturingLineMaterial->setDiffuseG(stmp->capturingLineFlashTimer);
 }
 
+// The end of a death: no collision, the death animation back at its start, and the protection
+// that follows it for the seconds.
+template <class T> void endDeath(T* stmp, float protection)
+{
+    stmp->collidedWithEnemy = 0;
+    stmp->deathAnimationTimer = 0.0f;
+    stmp->activeDeathAnimationFrameId = 0;
+    stmp->playerInvulnerableAfterDieTime = protection;
+}
+
 // The protection after a death counts down; meanwhile (or while invulnerable) the figure blinks.
 template <class T> void stepBlink(T* stmp, float dt)
 {
