@@ -28,10 +28,8 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
-#include "engine/kernel/cWin32Global.h"
 #include "engine/sound/ISound.h"
 #include "engine/window/IWindowComponent.h"
-#include "engine/window/cPersp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -90,14 +88,7 @@ void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWind
 
     initProfile();
     createCastleShaders({"flat", "simple"});
-    if (auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL)) {
-        global->setFullScreen(profile->getFullScreen() != 0);
-        if (global->isFullScreen()) {
-            if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective); windowPerspective && view)
-                windowPerspective->setViewSize(view, WIDTH, HEIGHT);
-            goFullScreen();
-        }
-    }
+    applyFullScreen(profile->getFullScreen() != 0, WIDTH, HEIGHT);
     mainRenderTarget = viewRenderTarget;
     if (mainRenderTarget)
         mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);

@@ -29,12 +29,10 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
-#include "engine/kernel/cWin32Global.h"
 #include "engine/render/IRender.h"
 #include "engine/render/cDisplay.h"
 #include "engine/sound/ISound.h"
 #include "engine/window/IWindowComponent.h"
-#include "engine/window/cPersp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,15 +93,8 @@ void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWin
     createCastleShaders({"flat", "simple", "letsarb"});
     initLocalization();
 
-    auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
-    if (global && profile) {
-        global->setFullScreen(profile->getFullScreen() != 0);
-        if (global->isFullScreen()) {
-            if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective); windowPerspective && view)
-                windowPerspective->setViewSize(view, WIDTH, HEIGHT);
-            goFullScreen();
-        }
-    }
+    if (profile)
+        applyFullScreen(profile->getFullScreen() != 0, WIDTH, HEIGHT);
 
     if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER)) {
         mainRenderTarget = renderer->createRenderTarget(0, 0, WIDTH, HEIGHT, IRender::RENDER_TARGET_PLAIN_1);

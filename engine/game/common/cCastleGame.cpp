@@ -14,9 +14,11 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/cWin32Global.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/cScriptSystem.h"
+#include "engine/window/cPersp.h"
 
 #include <cstring>
 
@@ -47,6 +49,19 @@ IBase* cCastleGame::getLevel()
 IBase* cCastleGame::getRenderTarget()
 {
     return mainRenderTarget;
+}
+
+void cCastleGame::applyFullScreen(bool on, uint16_t width, uint16_t height)
+{
+    auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
+    if (!global)
+        return;
+    global->setFullScreen(on);
+    if (!global->isFullScreen())
+        return;
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective); windowPerspective && view)
+        windowPerspective->setViewSize(view, width, height);
+    goFullScreen();
 }
 
 void cCastleGame::initCursor(const char* materialName)

@@ -35,6 +35,9 @@ public:
 protected:
     explicit cCastleGame(const char* playerScriptName) : playerScriptName(playerScriptName) {}
 
+    // The window in full screen or not, as the player chose; in full screen the view keeps the
+    // game's size.
+    void applyFullScreen(bool on, uint16_t width, uint16_t height);
     // The cursor with the material, shown through the perspective; the camera of the size.
     void initCursor(const char* materialName);
     void killCursor();
