@@ -228,21 +228,9 @@ void cBrastel3GameScript::step(IScriptEnvironment* environment)
 void cBrastel3GameScript::handlePlayerCapture(tData* stmp)
 {
     auto* player = cBrastel3PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    if (!(castleField::captureClosedLine(stmp, player, stmp->capturableEntities, stmp->nCapturableEntities) > 0.0f))
+        return;
     ICaptureArea* area = stmp->captureArea;
-    if (!player || !area || !player->linePoints())
-        return;
-    area->capture(player->linePoints(), player->capturingLinePointArray.nElem + 1);
-    const float captured = area->getCapturedArea();
-    if (captured == 0.0f)
-        return;
-
-    castleField::redrawFieldOutline(stmp);
-    for (uint32_t i = 0; i < stmp->nCapturableEntities; ++i)
-        callScript(stmp->capturableEntities[i], "handlePlayerCapture");
-
-    stmp->nMagicPowders = castleField::magicPowderCount(captured);
-    stmp->magicPowderTimer = 1.2f;
-    stmp->isMagicPowderFinished = 0;
     if (ISound* sound = soundSystem())
         sound->playSound("player_capture");
     castleField::paintCapturedArea(stmp, area->getCapturedPoints(), area->getNumCapturedPoints(), FIELD_HEIGHT);
