@@ -15,7 +15,6 @@
 #include "engine/base/tRenderState.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/cBrastelCamera.h"
-#include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
 #include "engine/game/common/castleCommandLine.h"
 #include "engine/game/common/castleGameSetup.h"
@@ -80,10 +79,7 @@ cMenu* menuSystem()
 
 void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)
 {
-    if (gLog)
-        gLog->setFieldMask(ILog::FIELD_TEXT);
-    perspective = newPerspective;
-    view = newView;
+    takeView(newPerspective, newView);
     viewRenderTarget = view ? view->getRenderTarget() : nullptr;
 
     initProfile();
@@ -96,8 +92,7 @@ void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWind
     initWhiteFlash();
     initSound();
     loadLanguageFile("language.lang");
-    if (gKernel)
-        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+    installCaptureArea();
     registerHotkeys();
     initFonts();
     initCamera(WIDTH, HEIGHT);
@@ -130,8 +125,7 @@ void cBrastel::kill()
     killCursor();
     delete profile;
     profile = nullptr;
-    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
-        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
+    removeCaptureArea();
 }
 
 void cBrastel::initProfile()

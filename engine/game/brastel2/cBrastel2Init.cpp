@@ -18,7 +18,6 @@
 #include "engine/base/cWaveBank.h"
 #include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/cBrastelCamera.h"
-#include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/castleCommandLine.h"
 #include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleScripts.h"
@@ -83,10 +82,7 @@ bool cBrastel2::readLoadLevel(const char* commandLine, char* name, size_t size)
 
 void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)
 {
-    if (gLog)
-        gLog->setFieldMask(ILog::FIELD_TEXT);
-    perspective = newPerspective;
-    view = newView;
+    takeView(newPerspective, newView);
     viewRenderTarget = view ? view->getRenderTarget() : nullptr;
 
     initProfile();
@@ -116,8 +112,7 @@ void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWin
         preloadWaveBank();
     }
 
-    if (gKernel)
-        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+    installCaptureArea();
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->registerHotkey(0, screenshotKey, SCREENSHOT_KEY, 0, IInput::EVENT_PRESS, nullptr);
 
@@ -169,8 +164,7 @@ void cBrastel2::kill()
     }
     delete profile;
     profile = nullptr;
-    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
-        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
+    removeCaptureArea();
 }
 
 void cBrastel2::initProfile()

@@ -17,7 +17,6 @@
 #include "engine/game/brastel3/cBrastel3GameScript.h"
 #include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
 #include "engine/game/common/cBrastelCamera.h"
-#include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
 #include "engine/game/common/castleCommandLine.h"
 #include "engine/game/common/castleGameSetup.h"
@@ -98,10 +97,7 @@ cBrastel3* cBrastel3::getInstance()
 
 void cBrastel3::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)
 {
-    if (gLog)
-        gLog->setFieldMask(ILog::FIELD_TEXT);
-    perspective = newPerspective;
-    view = newView;
+    takeView(newPerspective, newView);
     mainRenderTarget = view ? view->getRenderTarget() : nullptr;
     if (mainRenderTarget)
         mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
@@ -112,8 +108,7 @@ void cBrastel3::init(const char* commandLine, IPerspective* newPerspective, IWin
     whiteFlashTexture = createWhiteFlash(WHITE_FLASH_WIDTH, WHITE_FLASH_HEIGHT, &whiteFlashMaterial);
     // The rules play their music through the sound system: it is started here and stopped in kill.
     soundStarted = startCastleSound();
-    if (gKernel)
-        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+    installCaptureArea();
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->setActiveScope(0);
     loadCastleFonts("objects", "fonts", nullptr, 0);
@@ -207,8 +202,7 @@ void cBrastel3::kill()
     killCamera();
     destroyWhiteFlash(whiteFlashTexture, whiteFlashMaterial);
     killCursor();
-    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
-        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
+    removeCaptureArea();
 }
 
 void cBrastel3::killGame()

@@ -7,6 +7,7 @@
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/common/cBrastelCamera.h"
+#include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castlePlayer.h"
 #include "engine/game/common/castleScripts.h"
@@ -49,6 +50,26 @@ IBase* cCastleGame::getLevel()
 IBase* cCastleGame::getRenderTarget()
 {
     return mainRenderTarget;
+}
+
+void cCastleGame::takeView(IPerspective* newPerspective, IWindowComponent* newView)
+{
+    if (gLog)
+        gLog->setFieldMask(ILog::FIELD_TEXT);
+    perspective = newPerspective;
+    view = newView;
+}
+
+void cCastleGame::installCaptureArea()
+{
+    if (gKernel)
+        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+}
+
+void cCastleGame::removeCaptureArea()
+{
+    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
+        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
 }
 
 void cCastleGame::applyFullScreen(bool on, uint16_t width, uint16_t height)

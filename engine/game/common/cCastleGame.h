@@ -35,6 +35,12 @@ public:
 protected:
     explicit cCastleGame(const char* playerScriptName) : playerScriptName(playerScriptName) {}
 
+    // The start of init: the launcher's perspective and view kept, log lines as bare text.
+    void takeView(IPerspective* newPerspective, IWindowComponent* newView);
+    // The class registry makes the castle capture area from init to kill.
+    static void installCaptureArea();
+    static void removeCaptureArea();
+
     // The window in full screen or not, as the player chose; in full screen the view keeps the
     // game's size.
     void applyFullScreen(bool on, uint16_t width, uint16_t height);
