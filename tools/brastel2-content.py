@@ -637,6 +637,17 @@ MENU = """<menu>
 	<page source="menus/profiles.xml" />
 	<page source="menus/messageBoxSelectTutorial.xml" />
 	<page source="menus/map.xml" />
+	<page source="menus/options.xml" />
+	<page source="menus/profile_settings.xml" />
+	<page source="menus/changeDifficulty.xml" />
+	<page source="menus/msgBoxTryOtherDifficulty.xml" />
+	<page source="menus/messageBoxDeleteProgress.xml" />
+	<page source="menus/castleSelect.xml" />
+	<page source="menus/newLandType.xml" />
+	<page source="menus/final_win.xml" />
+	<page source="menus/achievements.xml" />
+	<page source="menus/leaderboard.xml" />
+	<page source="menus/high_scores.xml" />
 	<script>
 		sequence initMainMenu() { initMenu(); waitFrame(1); setPage('main_menu'); }
 		sequence goToMapSeq() { setPage('main_menu'); setPage('map'); }
@@ -645,7 +656,7 @@ MENU = """<menu>
 		sequence retryAndContinue() { killGame(); initGame(); waitFrame(1); unpauseGame(); }
 		sequence backToMapFromGame() { killGame(); initMenu(); waitFrame(1); setPage('map'); startConqueringAnimation(); }
 		sequence backToMenuFromGame() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); }
-		sequence showFinalWin() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); }
+		sequence showFinalWin() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); setPage('final_win', false); }
 		sequence switchZombieMode() { switchZombieMode(); }
 		sequence quitGame() { exit(); }
 	</script>
@@ -656,6 +667,7 @@ MENU_LEVEL = "levels/menu/menu.kvl"
 FONT = "Otari-Bold"
 BUTTON_EVENTS = 'onMouseEnter="setColor(1, 0.85, 0.3)" onMouseLeave="setColor(1, 1, 1)"'
 
+# The main menu's options come right after the play button: the first key down reaches them.
 PAGES = {
     "main_menu": """<page id="main_menu" groupName="main_menu" source="%(level)s" script="brastel2MenuMainMenuPageScript">
 	<label font="%(font)s" object="menu_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">MENU_TITLE</label>
@@ -664,11 +676,23 @@ PAGES = {
 		onMouseEnter="select()" onMouseLeave="unselect()" onClick="onClick()">
 		<label font="%(font)s" object="menu_newGameText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">MENU_PLAY</label>
 	</item>
+	<item id="menu_options" object="menu_optionsButton" %(events)s onClick="setPage('options')">
+		<label font="%(font)s" object="menu_optionsText" align="middle">MENU_OPTIONS</label>
+	</item>
 	<item id="menu_profiles" object="menu_profilesButton" %(events)s onClick="setPage('profiles')">
 		<label font="%(font)s" object="menu_profilesText" align="middle">MENU_PROFILES</label>
 	</item>
 	<item id="menu_quit" object="menu_quitButton" backItem="" %(events)s onClick="runSequence('quitGame')">
 		<label font="%(font)s" object="menu_quitText" align="middle">MENU_QUIT</label>
+	</item>
+	<item id="menu_achievements" object="menu_achievementsButton" %(events)s onClick="setPage('achievements')">
+		<label font="%(font)s" object="menu_achievementsText" align="middle">MENU_ACHIEVEMENTS</label>
+	</item>
+	<item id="menu_highScores" object="menu_highScoresButton" %(events)s onClick="setPage('high_scores')">
+		<label font="%(font)s" object="menu_highScoresText" align="middle">MENU_HIGH_SCORES</label>
+	</item>
+	<item id="menu_leaderboard" object="menu_leaderboardButton" %(events)s onClick="setPage('leaderboard')">
+		<label font="%(font)s" object="menu_leaderboardText" align="middle">MENU_LEADERBOARD</label>
 	</item>
 	<item id="menu_bird" object="menu_bird" script="brastel2MenuBirdScript" onMouseEnter="mouseEnter()" onMouseLeave="mouseLeave()" />
 </page>
@@ -718,6 +742,417 @@ PAGES = {
 """,
 }
 
+# The pages beyond the map: options with its hamsters, the player's settings and difficulty, the
+# castle choice and new land, the final victory, achievements and the two score tables.
+MORE_PAGES = {
+    "options": """<page id="options" groupName="options" source="%(level)s" script="brastel2MenuOptionsPageScript">
+	<label font="%(font)s" object="options_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">OPTIONS_TITLE</label>
+	<item id="musicVol" object="options_musicRow" initItem="" %(events)s onKey="handleMusicKeyEvent()">
+		<label font="%(font)s" object="options_musicText" align="middle">OPTIONS_MUSIC</label>
+	</item>
+	<item id="musicVolDec" object="musicVol_minus" onClick="modifyMusicVol(-10)" />
+	<item id="musicVolInc" object="musicVol_plus" onClick="modifyMusicVol(10)" />
+	<item id="soundVol" object="options_soundRow" %(events)s onKey="handleSoundKeyEvent()">
+		<label font="%(font)s" object="options_soundText" align="middle">OPTIONS_SOUND</label>
+	</item>
+	<item id="soundVolDec" object="soundVol_minus" onClick="modifySoundVol(-10)" />
+	<item id="soundVolInc" object="soundVol_plus" onClick="modifySoundVol(10)" />
+	<item id="avatar" object="options_avatarFrame" onMouseEnter="mouseEnterAvatar()" onMouseLeave="mouseLeaveAvatar()" onKey="handleAvatarKeyEvent()" />
+	<item id="avatar_previous" object="avatar_previous" onClick="changeAvatar(-1)" />
+	<item id="avatar_next" object="avatar_next" onClick="changeAvatar(1)" />
+	<item id="fullscreenOnOff" object="fullscreen_box" script="brastel2MenuFullScreenButtonScript"
+		onMouseEnter="select()" onMouseLeave="unselect()" onClick="fullscreenOnOff()">
+		<label font="%(font)s" object="options_fullscreenText" align="left">OPTIONS_FULLSCREEN</label>
+	</item>
+%(hamsters)s	<item id="options_back" object="options_backButton" backItem="" %(events)s onClick="runFunction('leaveOptions')">
+		<label font="%(font)s" object="options_backText" align="middle">BACK</label>
+	</item>
+	<script>
+		function leaveOptions() { applyAndSaveOptionsChanges(); setPage('main_menu'); }
+	</script>
+</page>
+""",
+    "profile_settings": """<page id="profile_settings" groupName="profile_settings" source="%(level)s" script="brastel2MenuProfileSettingsPageScript">
+	<label font="%(font)s" object="profileSettings_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">SETTINGS_TITLE</label>
+	<label font="%(font)s" object="profileSettings_stats0" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">SETTINGS_STATS_0</label>
+	<label font="%(font)s" object="profileSettings_stats1" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">SETTINGS_STATS_1</label>
+%(difficulties)s	<item id="profileSettings_back" object="profileSettings_backButton" backItem="" %(events)s onClick="setPage('main_menu')">
+		<label font="%(font)s" object="profileSettings_backText" align="middle">BACK</label>
+	</item>
+</page>
+""",
+    "changeDifficulty": """<page id="changeDifficulty" groupName="changeDifficulty" source="%(level)s" script="brastel2MenuChangeDifficultyPageScript">
+	<label font="%(font)s" object="changeDifficulty_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">CHANGE_DIFFICULTY_TITLE</label>
+%(choices)s	<item id="changeDifficulty4" object="changeDifficulty_backButton" backItem="" %(events)s onClick="setPage('profile_settings')">
+		<label font="%(font)s" object="changeDifficulty_backText" align="middle">BACK</label>
+	</item>
+	<script>
+		function chosen() { setPage('profile_settings'); }
+	</script>
+</page>
+""",
+    "msgBoxTryOtherDifficulty": """<page id="msgBoxTryOtherDifficulty" groupName="msgBoxTryOtherDifficulty" source="%(level)s">
+	<label font="%(font)s" object="tryOther_questionText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">TRY_OTHER_DIFFICULTY</label>
+	<item id="tryOther_no" object="tryOther_noButton" initItem="" backItem="" %(events)s onClick="setPage('profile_settings')">
+		<label font="%(font)s" object="tryOther_noText" align="middle">NO</label>
+	</item>
+	<item id="tryOther_yes" object="tryOther_yesButton" %(events)s onClick="setPage('changeDifficulty')">
+		<label font="%(font)s" object="tryOther_yesText" align="middle">YES</label>
+	</item>
+</page>
+""",
+    "messageBoxDeleteProgress": """<page id="messageBoxDeleteProgress" groupName="messageBoxDeleteProgress" source="%(level)s" script="brastel2MenuMsgBoxDeleteProgressScript">
+	<label font="%(font)s" object="deleteProgress_questionText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">DELETE_PROGRESS_QUESTION</label>
+	<item id="deleteProgress_no" object="deleteProgress_noButton" initItem="" backItem="" %(events)s onClick="setPage('profile_settings')">
+		<label font="%(font)s" object="deleteProgress_noText" align="middle">NO</label>
+	</item>
+	<item id="deleteProgress_yes" object="deleteProgress_yesButton" %(events)s onClick="runFunction('deleteIt')">
+		<label font="%(font)s" object="deleteProgress_yesText" align="middle">YES</label>
+	</item>
+	<script>
+		function deleteIt() { deleteProgress(); setPage('profile_settings'); }
+	</script>
+</page>
+""",
+    "castleSelect": """<page id="castleSelect" groupName="castleSelect" source="%(level)s" script="brastel2MenuCastleSelectPageScript">
+%(castles)s	<item id="castleSelect_back" object="castleSelect_backButton" backItem="" %(events)s onClick="setPage('map')">
+		<label id="castleSelect_backText" font="%(font)s" object="castleSelect_backText" align="middle">BACK</label>
+	</item>
+</page>
+""",
+    "newLandType": """<page id="newLandType" groupName="newLandType" source="%(level)s" script="brastel2NewLandTypePageScript">
+	<label font="%(font)s" object="newLandType_text" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">NEW_LAND</label>
+	<item id="newLandType_ok" object="newLandType_okButton" initItem="" backItem="" %(events)s onClick="setPage('map')">
+		<label font="%(font)s" object="newLandType_okText" align="middle">OK</label>
+	</item>
+</page>
+""",
+    "final_win": """<page id="final_win" groupName="final_win" source="%(level)s" script="brastel2MenuFinalWinPageScript">
+	<item id="finalWin_continue" object="finalWin_continueButton" initItem="" backItem="" %(events)s onClick="runFunction('toHighScores')">
+		<label font="%(font)s" object="finalWin_continueText" align="middle">CONTINUE</label>
+	</item>
+	<script>
+		function toHighScores() { setPage('high_scores'); comingFromFinalWin(); }
+	</script>
+</page>
+""",
+    "achievements": """<page id="achievements" groupName="achievements" source="%(level)s" script="brastel2MenuAchievementsPageScript">
+	<label font="%(font)s" object="achievements_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">ACHIEVEMENTS_TITLE</label>
+	<label font="%(font)s" object="achievements_nameText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">ACHIEVEMENT_NAME</label>
+	<label font="%(font)s" object="achievements_desc0Text" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">ACHIEVEMENT_DESC_0</label>
+	<label font="%(font)s" object="achievements_desc1Text" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">ACHIEVEMENT_DESC_1</label>
+%(icons)s	<item id="achievements_prevPage" object="achievements_prevPage" %(events)s onKey="onPrevPageKey()" onClick="changePage(-1)" />
+	<item id="achievements_nextPage" object="achievements_nextPage" %(events)s onKey="onNextPageKey()" onClick="changePage(1)" />
+	<item id="achievements_back" object="achievements_backButton" backItem="" %(events)s onKey="onBackKey()" onClick="setPage('main_menu')">
+		<label font="%(font)s" object="achievements_backText" align="middle">BACK</label>
+	</item>
+</page>
+""",
+    "leaderboard": """<page id="leaderboard" groupName="leaderboard" source="%(level)s" script="brastel2MenuLeaderboardPageScript">
+	<label font="%(font)s" object="leaderboard_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">LEADERBOARD_TITLE</label>
+	<label font="%(font)s" object="leaderboard_emptyText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">LEADERBOARD_OFFLINE</label>
+%(rows)s	<item id="leaderboard_top12" object="leaderboard_top12" %(events)s onClick="tabSelect(0)">
+		<label font="%(font)s" object="leaderboard_top12Text" align="middle">LEADERBOARD_TOP</label>
+	</item>
+	<item id="leaderboard_aroundUser" object="leaderboard_aroundUser" %(events)s onClick="tabSelect(1)">
+		<label font="%(font)s" object="leaderboard_aroundUserText" align="middle">LEADERBOARD_AROUND</label>
+	</item>
+	<item id="leaderboard_friends" object="leaderboard_friends" %(events)s onClick="tabSelect(2)">
+		<label font="%(font)s" object="leaderboard_friendsText" align="middle">LEADERBOARD_FRIENDS</label>
+	</item>
+	<item id="leaderboard_back" object="leaderboard_backButton" initItem="" backItem="" %(events)s onClick="onClickBack()">
+		<label font="%(font)s" object="leaderboard_backText" align="middle">BACK</label>
+	</item>
+</page>
+""",
+    "high_scores": """<page id="high_scores" groupName="high_scores" source="%(level)s" script="brastel2MenuHighScoresPageScript">
+	<label font="%(font)s" object="highScores_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">HIGH_SCORES_TITLE</label>
+%(scores)s	<item id="highScores_back" object="highScores_backButton" initItem="" backItem="" %(events)s onClick="onClickBack()">
+		<label font="%(font)s" object="highScores_backText" align="middle">BACK</label>
+	</item>
+</page>
+""",
+}
+
+DIFFICULTY_NAMES = ["Easy", "Normal", "Hard", "Impossible"]
+# Where each achievement's icon sits on its page: five columns, three rows.
+ACHIEVEMENT_PAGES = [[0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16, 17, 19], [1, 11, 13, 14, 18, 20, 21, 22, 23, 24]]
+
+
+def icon_place(achievement):
+    for page in ACHIEVEMENT_PAGES:
+        if achievement in page:
+            slot = page.index(achievement)
+            return 340 + 150 * (slot % 5), 560 - 110 * (slot // 5)
+
+
+def more_pages_values(font):
+    """The repeated parts of the pages above."""
+    label = '\t\t<label font="%s" object="%%s" align="%%s" colorR="0.24" colorG="0.09" colorB="0.01">%%s</label>\n' % font
+    hamsters = "".join('\t<item id="menu_hamster%d" object="menu_hamster%d" script="brastel2MenuOptionsHamsterScript" '
+                       'onClick="mouseClick()" />\n' % (i, i) for i in range(3))
+    difficulties = ""
+    for d in range(4):
+        difficulties += ('\t<item id="profileSettings_difficulty%d" object="profileSettings_difficulty%dButton" '
+                         'script="brastel2MenuDifficultyButtonScript"%s onMouseEnter="highlight()" '
+                         'onMouseLeave="unhighlight()" onClick="onSelectDifficulty(%d)">\n'
+                         % (d, d, ' initItem=""' if d == 0 else "", d)
+                         + label % ("profileSettings_difficulty%dText" % d, "left", "DIFFICULTY_PROGRESS_%d" % d)
+                         + "\t</item>\n")
+        difficulties += ('\t<item id="profileSettings_deleteProgress%d" object="profileSettings_deleteProgress%d" '
+                         'onClick="deleteProgress(%d)" />\n' % (d, d, d))
+    choices = ""
+    for d in range(4):
+        choices += ('\t<item id="changeDifficulty%d" object="changeDifficulty%dButton"%s %s '
+                    'onClick="onSelectDifficulty(%d)" onKey="runFunction(\'chosen\')">\n'
+                    % (d, d, ' initItem=""' if d == 0 else "", BUTTON_EVENTS, d)
+                    + label % ("changeDifficulty%dText" % d, "middle", "DIFFICULTY_%d" % d) + "\t</item>\n")
+    castles = ""
+    for c in range(3):
+        castles += ('\t<item id="castleSelect_item%d" object="castleSelect_item%d"%s %s onClick="startCastle(%d)">\n'
+                    '\t\t<label id="castleSelect_%d" font="%s" object="castleSelect_%d" align="middle">CASTLE_%d</label>\n'
+                    '\t</item>\n' % (c, c, ' initItem=""' if c == 0 else "", BUTTON_EVENTS, c, c, font, c, c))
+    icons = ""
+    for a in range(25):
+        icons += ('\t<item id="achi_%02d" object="achi_%02d"%s onMouseEnter="onAchievementEnter(%d)" '
+                  'onMouseLeave="onAchievementLeave()" onKey="onAchievementKey()" />\n'
+                  % (a, a, ' initItem=""' if a == 0 else "", a))
+    rows = "".join(label % ("leaderboard_row%d" % n, "left", "LEADERBOARD_ROW_%d" % n) for n in range(12))
+    scores = "".join(label % ("highScores_name%d" % n, "left", "HIGH_SCORE_NAME_%d" % n)
+                     + label % ("highScores_score%d" % n, "right", "HIGH_SCORE_%d" % n) for n in range(8))
+    return {"hamsters": hamsters, "difficulties": difficulties, "choices": choices, "castles": castles,
+            "icons": icons, "rows": rows.replace("\t\t<label", "\t<label"),
+            "scores": scores.replace("\t\t<label", "\t<label")}
+
+
+def more_pages_content(add, spot, button, parchment, brown):
+    """The pages' objects in the menu level, one group a page."""
+    def background(group):
+        add("%s_background" % group, "parchment.kvo", 640, 400, 95, group)
+
+    def back(name, group, x=1100, y=60):
+        add(name + "Button", button, x, y, 50, group)
+        spot(name + "Text", x, y)
+
+    small = rect_quad("smallButton", (112, 72, 40, 255), 200, 44, border=GOLD)
+    row = rect_quad("optionsRow", (200, 170, 120, 255), 420, 56, border=brown)
+    arrow = Picture(256, 16, (90, 60, 30, 255))
+    arrow.rect(5, 0, 10, 16, GOLD)
+    save_picture("menu/arrow.tga", arrow)
+    material("/menu/arrow", "menu/arrow.tga", address="repeat")
+    obj("/menu/arrow.kvo", kvo_quad("/menu/arrow", 40, 40, 5.0 / 256, 1.0))
+
+    # Options: two volume rows with their arrows, the avatar with its neighbours, lock and glow,
+    # the full-screen box with its mark, and three hamsters under the bottom edge.
+    background("options")
+    spot("options_titleText", 640, 720)
+    for name, y in (("music", 600), ("sound", 510)):
+        add("options_%sRow" % name, row, 640, y, 50, "options")
+        spot("options_%sText" % name, 640, y)
+        add("%sVol_minus" % name, "arrow.kvo", 390, y, 45, "options")
+        add("%sVol_plus" % name, "arrow.kvo", 890, y, 45, "options")
+    add("options_avatarGlow", rect_quad("avatarGlow", (255, 240, 150, 255), 136, 136), 640, 370, 48, "options")
+    add("options_avatarFrame", rect_quad("avatarFrame", brown, 124, 124), 640, 370, 47, "options")
+    for i, colour in enumerate(((200, 60, 60, 255), (60, 120, 200, 255), (80, 170, 80, 255), (170, 90, 200, 255),
+                                (230, 160, 40, 255))):
+        add("options_avatar%02d" % i, rect_quad("avatar%d" % i, colour, 110, 110), 640, 370, 46, "options")
+    add("options_lock", rect_quad("lock", (50, 50, 60, 255), 40, 48, border=GOLD), 640, 370, 40, "options")
+    add("avatar_previous", "arrow.kvo", 540, 370, 45, "options")
+    add("avatar_next", "arrow.kvo", 740, 370, 45, "options")
+    tick = rows_quad("fullscreenBox", [(0.0, WHITE), (0.12109375, GOLD)], 32, 32, 0.12)
+    add("fullscreen_box", tick, 520, 240, 45, "options")
+    add("fullscreen_marked", rect_quad("fullscreenMark", (60, 140, 40, 255), 20, 20), 520, 240, 40, "options")
+    spot("options_fullscreenText", 550, 240)
+    hamster = Picture(48, 48, CLEAR)
+    hamster.disc(24, 26, 20, (170, 120, 70, 255))
+    hamster.disc(16, 18, 4, (20, 20, 20, 255))
+    hamster.disc(32, 18, 4, (20, 20, 20, 255))
+    save_picture("menu/hamster.tga", hamster)
+    material("/menu/hamster", "menu/hamster.tga")
+    obj("/menu/hamster.kvo", kvo_quad("/menu/hamster", 48, 48))
+    for i, x in enumerate((110, 210, 1180)):
+        add("menu_hamster%d" % i, "hamster.kvo", x, 30, 30, "options")
+    back("options_back", "options")
+
+    # The player's settings: a row per difficulty with its highlight, mark and delete button,
+    # the leaf beside the chosen one and the statistics.
+    background("profile_settings")
+    spot("profileSettings_titleText", 640, 720)
+    difficulty_rows = rows_quad("difficultyButton", [(0.0, (200, 170, 120, 255)), (0.12890625, (240, 220, 160, 255))],
+                                460, 56, 0.12)
+    marks = ("Easy", "Normal", "Hard", "Impossible")
+    for d in range(4):
+        y = 600 - 80 * d
+        add("profileSettings_difficulty%dHighlight" % d, rect_quad("difficultyHighlight", WHITE, 480, 68), 600, y, 55,
+            "profile_settings")
+        add("profileSettings_difficulty%dButton" % d, difficulty_rows, 600, y, 50, "profile_settings")
+        spot("profileSettings_difficulty%dText" % d, 400, y)
+        add("profileSettings_difficulty%s" % marks[d], rect_quad("difficultyMark%d" % d, (60 + 60 * d, 120, 60, 255), 24,
+                                                                  24), 800, y, 45, "profile_settings")
+        add("profileSettings_deleteProgress%d" % d, rect_quad("deleteProgress", (170, 40, 30, 255), 36, 36, border=GOLD),
+            890, y, 45, "profile_settings")
+    add("profileSettings_leaf", "leaf.kvo", 395, 600, 15, "profile_settings")
+    spot("profileSettings_stats0", 640, 240, size=26)
+    spot("profileSettings_stats1", 640, 190, size=26)
+    back("profileSettings_back", "profile_settings")
+
+    # The difficulty on its own, and the two questions of the settings page.
+    background("changeDifficulty")
+    spot("changeDifficulty_titleText", 640, 720)
+    for d in range(4):
+        add("changeDifficulty%dButton" % d, button, 640, 560 - 90 * d, 50, "changeDifficulty")
+        spot("changeDifficulty%dText" % d, 640, 560 - 90 * d)
+    back("changeDifficulty_back", "changeDifficulty")
+    for box in ("tryOther", "deleteProgress"):
+        group = "msgBoxTryOtherDifficulty" if box == "tryOther" else "messageBoxDeleteProgress"
+        add("%s_background" % box, "msgBox.kvo", 640, 400, 12, group)
+        add("%s_noButton" % box, button, 500, 330, 10, group)
+        add("%s_yesButton" % box, button, 780, 330, 10, group)
+        spot("%s_noText" % box, 500, 330, 5)
+        spot("%s_yesText" % box, 780, 330, 5)
+        spot("%s_questionText" % box, 640, 470, 5)
+
+    # The castle choice: its group moves beside the territory's halberd; the labels' places are
+    # members too.
+    for c in range(3):
+        y = 80 - 56 * c
+        add("castleSelect_item%d" % c, small, 110, y, 20, "castleSelect")
+        spot("castleSelect_%d" % c, 110, y, 15, group="castleSelect")
+        add("castleSelect_crown_%d" % c, "crown.kvo", 230, y, 15, "castleSelect")
+    add("castleSelect_backButton", small, 110, -88, 20, "castleSelect")
+    spot("castleSelect_backText", 110, -88, 15, group="castleSelect")
+
+    # A new land: the marker shows one of three land pictures side by side in its texture.
+    add("newLandType_background", "msgBox.kvo", 640, 400, 12, "newLandType")
+    lands = Picture(512, 64, CLEAR)
+    for i, colour in enumerate(((90, 170, 70, 255), (150, 110, 60, 255), (70, 60, 90, 255))):
+        lands.rect(128 * i + 4, 4, 128 * i + 124, 60, colour)
+    save_picture("menu/landTypes.tga", lands)
+    material("/menu/landTypes", "menu/landTypes.tga", address="repeat")
+    obj("/menu/landTypes.kvo", kvo_quad("/menu/landTypes", 128, 64, 0.25, 1.0))
+    add("newLandType_worldMarker", "landTypes.kvo", 640, 420, 10, "newLandType")
+    spot("newLandType_text", 640, 500, 5)
+    add("newLandType_okButton", button, 640, 320, 10, "newLandType")
+    spot("newLandType_okText", 640, 320, 5)
+
+    # The final victory over the main menu: the victory banner and the credits start below the
+    # screen and scroll up.
+    victory = Picture(64, 32, (120, 30, 20, 255))
+    victory.rect(4, 12, 60, 20, GOLD)
+    save_picture("menu/victory.tga", victory)
+    material("/menu/victory", "menu/victory.tga")
+    obj("/menu/victory.kvo", kvo_quad("/menu/victory", 700, 160))
+    credits = Picture(64, 128, (40, 30, 60, 255))
+    for line in range(8, 120, 16):
+        credits.rect(8, line, 56, line + 6, WHITE)
+    save_picture("menu/credits.tga", credits)
+    material("/menu/credits", "menu/credits.tga")
+    obj("/menu/credits.kvo", kvo_quad("/menu/credits", 500, 600))
+    add("finalWin_victory", "victory.kvo", 640, -100, 30, "final_win")
+    add("finalWin_credits", "credits.kvo", 640, -500, 31, "final_win")
+    back("finalWin_continue", "final_win")
+
+    # Achievements: two pages of icons over their empty slots, the highlight frame, the page
+    # arrows.
+    background("achievements")
+    spot("achievements_titleText", 640, 720)
+    for page, members in enumerate(ACHIEVEMENT_PAGES):
+        slots = Picture(16, 16, (190, 170, 130, 255))
+        save_picture("menu/notEarned.tga", slots)
+        material("/menu/notEarned", "menu/notEarned.tga")
+        obj("/menu/notEarned%02d.kvo" % page, kvo_quad("/menu/notEarned", 740, 110 * ((len(members) + 4) // 5) + 20))
+        rows_used = (len(members) + 4) // 5
+        add("achievement_notearned%02d" % page, "notEarned%02d.kvo" % page, 640, 560 - 55 * (rows_used - 1), 60,
+            "achievements")
+    for a in range(25):
+        x, y = icon_place(a)
+        shade = (60 + 7 * a, 200 - 5 * a, 120 + 4 * a, 255)
+        add("achi_%02d" % a, rect_quad("achievement%02d" % a, shade, 80, 80, border=GOLD), x, y, 50, "achievements")
+    add("achi_hlight", rect_quad("achievementHighlight", (255, 240, 150, 255), 96, 96), 340, 560, 7, "achievements")
+    add("achievements_prevPage", "arrow.kvo", 200, 450, 45, "achievements")
+    add("achievements_nextPage", "arrow.kvo", 1080, 450, 45, "achievements")
+    spot("achievements_nameText", 640, 240)
+    spot("achievements_desc0Text", 640, 195, size=24)
+    spot("achievements_desc1Text", 640, 160, size=24)
+    back("achievements_back", "achievements")
+
+    # The online board: three tabs with the marker behind the chosen one, twelve rows.
+    background("leaderboard")
+    spot("leaderboard_titleText", 640, 740)
+    for i, name in enumerate(("top12", "aroundUser", "friends")):
+        add("leaderboard_%s" % name, small, 340 + 300 * i, 660, 50, "leaderboard")
+        spot("leaderboard_%sText" % name, 340 + 300 * i, 660)
+    add("leaderboard_tab", rect_quad("leaderboardTab", GOLD, 216, 56), 340, 660, 55, "leaderboard")
+    for n in range(12):
+        spot("leaderboard_row%d" % n, 360, 600 - 38 * n, size=24)
+    spot("leaderboard_emptyText", 640, 400)
+    back("leaderboard_back", "leaderboard")
+
+    # The profile file's eight best totals.
+    background("high_scores")
+    spot("highScores_titleText", 640, 720)
+    for n in range(8):
+        spot("highScores_name%d" % n, 400, 620 - 56 * n)
+        spot("highScores_score%d" % n, 880, 620 - 56 * n)
+    back("highScores_back", "high_scores")
+
+
+MORE_LANGUAGE = """OPTIONS_TITLE\tOptions
+OPTIONS_MUSIC\tMusic  %d$(musicVol)
+OPTIONS_SOUND\tSound  %d$(soundVol)
+OPTIONS_FULLSCREEN\tFull screen
+MENU_OPTIONS\tOptions
+MENU_ACHIEVEMENTS\tAchievements
+MENU_HIGH_SCORES\tHigh scores
+MENU_LEADERBOARD\tHall of Fame
+BACK\tBack
+OK\tOK
+CONTINUE\tContinue
+SETTINGS_TITLE\t%s$(gender) %s$(playername)
+SETTINGS_STATS_0\tTowers %d$(towers)   Monsters %d$(monsters)   Powerups %d$(powerups)
+SETTINGS_STATS_1\tCaptures a castle %.1f$(captures)   Distance %.0f$(distance)
+DIFFICULTY_PROGRESS_0\tEasy  %d$(progress0)%%
+DIFFICULTY_PROGRESS_1\tNormal  %d$(progress1)%%
+DIFFICULTY_PROGRESS_2\tHard  %d$(progress2)%%
+DIFFICULTY_PROGRESS_3\tImpossible  %d$(progress3)%%
+DIFFICULTY_0\tEasy
+DIFFICULTY_1\tNormal
+DIFFICULTY_2\tHard
+DIFFICULTY_3\tImpossible
+CHANGE_DIFFICULTY_TITLE\tChoose the difficulty
+TRY_OTHER_DIFFICULTY\tTry another difficulty?
+DELETE_PROGRESS_QUESTION\tDelete the progress of this difficulty?
+CASTLE_0\tFirst castle
+CASTLE_1\tSecond castle
+CASTLE_2\tThird castle
+NEW_LAND\tA new kind of land lies ahead!
+ACHIEVEMENTS_TITLE\tAchievements
+ACHIEVEMENT_NAME\t%s$(achiName)
+ACHIEVEMENT_DESC_0\t%s$(achiDesc0)
+ACHIEVEMENT_DESC_1\t%s$(achiDesc1)
+LEADERBOARD_TITLE\tHall of Fame
+LEADERBOARD_OFFLINE\tNo online scores: this game plays offline.
+LEADERBOARD_TOP\tTop 12
+LEADERBOARD_AROUND\tAround me
+LEADERBOARD_FRIENDS\tFriends
+HIGH_SCORES_TITLE\tHigh scores
+Anonymous\tAnonymous
+""" + "".join("LEADERBOARD_ROW_%d\t%%s$(leaderboard_rank%d) %%s$(leaderboard_name%d) %%s$(leaderboard_score%d)\n"
+              % (n, n, n, n) for n in range(12)) + "".join(
+    "HIGH_SCORE_NAME_%d\t%%s$(highScore%dName)\nHIGH_SCORE_%d\t%%d$(highScore%dScore)\n" % (n, n, n, n)
+    for n in range(8))
+
+# The achievements page's texts: the names the pop-ups do not already have, and two lines of
+# description for every achievement.
+ACHIEVEMENT_NAMES = {10: "Land Lord", 11: "Orb Breaker", 12: "Clean Sweep", 13: "Iron Will", 14: "Collector",
+                     15: "Hooligan", 16: "Let There Be Light", 17: "Wanderer", 18: "Night of the Dead",
+                     19: "Untouchable", 20: "Dragon Slayer", 21: "Veteran", 22: "Merry-Go-Round",
+                     23: "Conqueror", 24: "Legend"}
+ACHIEVEMENT_TEXTS = "".join("achiName%d\t%s\n" % item for item in sorted(ACHIEVEMENT_NAMES.items())) + "".join(
+    "achiDesc%d_0\tEarned on the way through the campaign:\nachiDesc%d_1\tsee how in the game's help (no. %d).\n"
+    % (a, a, a) for a in range(25))
+
+
 MAP_TERRITORIES = {
     # territory: outline (world coordinates, y up); the anchor of the territory lies inside.
     0: [(280, 600), (410, 600), (420, 700), (270, 700)],
@@ -760,10 +1195,10 @@ def menu_content():
         nonlocal text
         text += instance(name, "/menu", file_name, x, y, z, group=group)
 
-    def spot(name, x, y, z=20, size=30):
+    def spot(name, x, y, z=20, size=30, group=None):
         # A label's place; its rotation rows carry the text's height in menu units.
         nonlocal text
-        text += locator(name, x, y, z).replace('_11="1"', '_11="%g"' % size).replace(
+        text += locator(name, x, y, z, group).replace('_11="1"', '_11="%g"' % size).replace(
             '_22="1"', '_22="%g"' % size).replace('_33="1"', '_33="%g"' % size)
 
     # The main menu: sky, clouds, the play button (new game and continue, idle and highlighted
@@ -789,6 +1224,9 @@ def menu_content():
     spot("menu_profilesText", 640, 330)
     add("menu_quitButton", button, 640, 250, 50, "main_menu")
     spot("menu_quitText", 640, 250)
+    for i, name in enumerate(("options", "achievements", "highScores", "leaderboard")):
+        add("menu_%sButton" % name, button, 205 + 290 * i, 110, 50, "main_menu")
+        spot("menu_%sText" % name, 205 + 290 * i, 110, size=26)
     spot("menu_titleText", 640, 690)
     spot("menu_greetingText", 640, 560)
     bird = Picture(64, 32, CLEAR)
@@ -867,6 +1305,8 @@ def menu_content():
     spot("map_backText", 1100, 60)
     spot("map_titleText", 640, 760)
 
+    more_pages_content(add, spot, button, parchment, brown)
+
     level = ('<?xml version="1.0"?>\n<level version="0.1">\n\t<properties>\n\t</properties>\n\t<instances>\n' + text +
              "\t</instances>\n</level>\n")
     write(MENU_LEVEL, level)
@@ -885,7 +1325,8 @@ def menu_content():
                         'onKey="handleKeyEvent()" onClick="runFunction(\'prepareTerritory\')" />\n'
                         % (territory, territory, ' initItem=""' if territory == 0 else ""))
     values = {"level": MENU_LEVEL, "font": FONT, "events": BUTTON_EVENTS, "fields": fields, "territories": territories}
-    for name, page in PAGES.items():
+    values.update(more_pages_values(FONT))
+    for name, page in list(PAGES.items()) + list(MORE_PAGES.items()):
         write("menus/%s.xml" % name, page % values)
     write("ini/config/main_menu.ini", "\n".join([
         "// The clouds of the main menu: speeds in units a second, heights of the menu's 800.",
@@ -935,7 +1376,7 @@ if __name__ == "__main__":
     main()
     menu_content()
     write("menu.xml", MENU)
-    write("language.lang", LANGUAGE)
+    write("language.lang", LANGUAGE + MORE_LANGUAGE + ACHIEVEMENT_TEXTS)
     write("ini/options.ini", "// The second castle game's options: vertical sync keeps the frame rate at the screen's.\n"
           "verticalSync = 1\n")
     if len(sys.argv) > 1:

@@ -1,7 +1,7 @@
 // The built program starting the second castle game from its main menu on a display of its own:
-// a new player is typed in, the tutorial is declined, the map opens on the first territory, its
-// castle is won with the win-the-map key sequence, and the map comes back with the territory
-// conquered and the next one open; the profile on disk holds the progress.
+// a new player is typed in, the options are visited, the tutorial is declined, the map opens on the
+// first territory, its castle is won with the win-the-map key sequence, and the map comes back with
+// the territory conquered and the next one open; the profile on disk holds the progress.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ constexpr tColour PARCHMENT = {226, 206, 156};
 constexpr tColour LAND = {160, 190, 110};
 constexpr tColour CONQUERED = {90, 150, 220};
 constexpr tColour HALBERD = {120, 30, 20};
+constexpr tColour FIRST_AVATAR = {200, 60, 60};
 
 bool near(uint32_t pixel, tColour colour)
 {
@@ -140,6 +141,16 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     type("test");
     // Return takes the name, then the page's button leads to the main menu.
     ASSERT_TRUE(pressUntil("main menu", XK_Return, [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); }));
+    // Down to the options, which show the player's avatar; Escape leads back, Up to play again.
+    settle();
+    press(XK_Down);
+    ASSERT_TRUE(pressUntil("options", XK_Return, [](auto& s) {
+        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && near(s.at(640, HEIGHT - 370), FIRST_AVATAR);
+    }));
+    ASSERT_TRUE(pressUntil("main menu from the options", XK_Escape,
+                           [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); }));
+    settle();
+    press(XK_Up);
     // Play: the tutorial question over the menu; "no" is the first answer.
     ASSERT_TRUE(pressUntil("tutorial question", XK_Return, [](auto& s) {
         return near(s.at(CORNER_X, CORNER_Y), SKY) && near(s.at(CENTRE_X, CENTRE_Y + 100), PARCHMENT);

@@ -4,6 +4,7 @@
 
 #include "brastel2TestSupport.h"
 
+#include "engine/game/common/cCastlePendingScript.h"
 #include "engine/script/NativeStruct.h"
 #include "engine/script/cNativeStructContainer.h"
 
@@ -55,7 +56,10 @@ TEST(Brastel2, ConstructionRegistersEveryScriptByName)
     auto* structs = registry.kernel.getInstance<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     for (const char* name : {"cBrastel2GameScriptNativeStruct", "cBrastel2PlayerControlScriptNativeStruct",
                              "cBrastel2LevelFlagScriptNativeStruct", "cBrastel2HudScriptNativeStruct",
-                             "cBrastel2MenuScriptNativeStruct"}) {
+                             "cBrastel2MenuScriptNativeStruct", "cBrastel2MenuOptionsPageScriptNativeStruct",
+                             "cBrastel2MenuOptionsHamsterScriptNativeStruct", "cBrastel2MenuFinalWinPageScriptNativeStruct",
+                             "cBrastel2MenuAchievementsPageScriptNativeStruct",
+                             "cBrastel2MenuLeaderboardPageScriptNativeStruct"}) {
         NativeStruct* found = structs->findStruct(name);
         ASSERT_NE(found, nullptr) << name;
         uint32_t sum = 0;
@@ -82,18 +86,19 @@ TEST(Brastel2, AGameMadeAgainKeepsTheRegisteredScriptsAndSaysNothing)
     EXPECT_TRUE(registry.log.lines.empty()) << registry.log.all();
 }
 
-TEST(Brastel2, ScriptsNotBuiltYetSayItOnceAndAnswerNothing)
+TEST(Brastel2, EveryRegisteredScriptIsBuilt)
 {
+    // No name is left to the castle games' pending script, which says "is not built".
     cBrastel2ScriptKernel registry;
-    IScript* options = registry.script("brastel2MenuOptionsPageScript");
-    ASSERT_NE(options, nullptr);
-    IScriptEnvironment* first = options->createEnvironment();
-    IScriptEnvironment* second = options->createEnvironment();
-    EXPECT_EQ(registry.log.count("<brastel2MenuOptionsPageScript> is not built"), 1) << registry.log.all();
-    EXPECT_EQ(options->callFunction(first, "onShow", nullptr), 0);
-    EXPECT_EQ(options->getNumBlockers(), 0u);
-    options->deleteEnvironment(first);
-    options->deleteEnvironment(second);
+    for (const char* name : REGISTERED_NAMES) {
+        IScript* script = registry.script(name);
+        ASSERT_NE(script, nullptr) << name;
+        EXPECT_EQ(dynamic_cast<cCastlePendingScript*>(script), nullptr) << name;
+        IScriptEnvironment* environment = script->createEnvironment();
+        ASSERT_NE(environment, nullptr) << name;
+        script->deleteEnvironment(environment);
+    }
+    EXPECT_EQ(registry.log.count("is not built"), 0) << registry.log.all();
     // The HUD's block exists before its script: the level rules write into it.
     IScript* hud = registry.script("brastel2HudScript");
     IScriptEnvironment* environment = hud->createEnvironment();

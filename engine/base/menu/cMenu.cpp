@@ -281,6 +281,16 @@ void cMenu::addRenderTarget(IRenderTarget* target)
     renderTargets.push_back(nullptr);
 }
 
+void cMenu::removeRenderTarget(IRenderTarget* target)
+{
+    // The list ends with a NULL, which stays.
+    for (auto at = renderTargets.begin(); target && at + 1 < renderTargets.end(); ++at)
+        if (*at == target) {
+            renderTargets.erase(at);
+            return;
+        }
+}
+
 IScriptComponent* cMenu::findItemById(const char* id)
 {
     if (!id)

@@ -146,6 +146,8 @@ public:
     virtual void setView(IWindowComponent* view) { this->view = view; }
     virtual void setCamera(ICamera* camera) { this->camera = camera; }
     virtual void addRenderTarget(IRenderTarget* target);
+    // Takes the target out of the list; a game that goes away takes its targets with it.
+    virtual void removeRenderTarget(IRenderTarget* target);
     // The script component of the first page, or of the first item of that page, with the id.
     virtual IScriptComponent* findItemById(const char* id);
     virtual void load();

@@ -41,17 +41,7 @@ void setText(IScriptEnvironment* environment, const char* name, const char* valu
 
 IScriptEnvironment* cBrastelMenuHighScoresPageScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createCastleEnvironment({{SCRIPT_PARAMETER_POINTER, "level"},
-                                                               {SCRIPT_PARAMETER_POINTER, "profile"},
-                                                               {SCRIPT_PARAMETER_INT32, "isComingFromFinalWin"}});
-    for (int n = 0; environment && n < NUM_ROWS; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "highScore%dName", n);
-        environment->addParameter(SCRIPT_PARAMETER_TEXT, name);
-        std::snprintf(name, sizeof(name), "highScore%dScore", n);
-        environment->addParameter(SCRIPT_PARAMETER_INT32, name);
-    }
-    return environment;
+    return createHighScoresEnvironment(NUM_ROWS);
 }
 
 void cBrastelMenuHighScoresPageScript::init(IScriptEnvironment* environment)
@@ -67,33 +57,16 @@ int cBrastelMenuHighScoresPageScript::callFunction(IScriptEnvironment* environme
         setObjectHidden(menuLevelObject(environment, "leaderboard"), true);
         auto* profile = valueOf<cBrastelProfile*>(environment, "profile");
         const uint8_t entries = profile ? profile->getNumHighScoreEntries() : 0;
-        for (int n = 0; n < NUM_ROWS; ++n) {
-            char nameKey[32], scoreKey[32];
-            std::snprintf(nameKey, sizeof(nameKey), "highScore%dName", n);
-            std::snprintf(scoreKey, sizeof(scoreKey), "highScore%dScore", n);
-            uint32_t score = 0;
-            const char* player = n < entries ? profile->getHighScoreEntry(static_cast<uint8_t>(n), &score)
-                                             : localizedText("Anonymous");
-            setText(environment, nameKey, player);
-            intOf(environment, scoreKey) = static_cast<int32_t>(score);
-        }
+        fillHighScoreRows(environment, NUM_ROWS, entries, [profile](uint8_t entry, uint32_t* score) {
+            return profile->getHighScoreEntry(entry, score);
+        });
         return 1;
     }
-    if (std::strcmp(name, "comingFromFinalWin") == 0) {
-        intOf(environment, "isComingFromFinalWin") = 1;
-        if (IScriptEnvironment* settings = menuItemEnvironment("profile_settings"))
-            intOf(settings, "isComingFromFinalWin") = 1;
-        return 1;
-    }
-    if (std::strcmp(name, "onClickBack") == 0) {
-        int32_t& fromFinalWin = intOf(environment, "isComingFromFinalWin");
-        if (fromFinalWin == 1) {
-            fromFinalWin = 0;
-            runMenuCommand("setPage", "profile_settings");
-        } else {
-            runMenuCommand("setPage", "main_menu");
-        }
-        return 1;
+    int32_t& fromFinalWin = intOf(environment, "isComingFromFinalWin");
+    bool comingFromFinalWin = fromFinalWin == 1;
+    if (const int answer = answerScorePageBack(name, comingFromFinalWin)) {
+        fromFinalWin = comingFromFinalWin ? 1 : 0;
+        return answer;
     }
     return std::strcmp(name, "onClickLeaderboard") == 0 ? 1 : 0;
 }

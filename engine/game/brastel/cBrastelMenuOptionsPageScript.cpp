@@ -18,10 +18,7 @@
 
 uint8_t cBrastelMenuOptionsPageScript::steppedVolume(uint8_t volume, const char* step)
 {
-    const auto delta = static_cast<int8_t>(step ? std::atoi(step) : 0);
-    if (delta == 0)
-        return volume;
-    return static_cast<uint8_t>(clampFloat(static_cast<float>(delta + volume), 0.0f, 100.0f));
+    return ::steppedVolume(volume, step);
 }
 
 IScriptEnvironment* cBrastelMenuOptionsPageScript::createEnvironment()

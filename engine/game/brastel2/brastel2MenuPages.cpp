@@ -1,9 +1,15 @@
 #include "engine/game/brastel2/brastel2MenuPages.h"
 
+#include "engine/game/brastel2/cBrastel2MenuAchievementsPageScript.h"
+#include "engine/game/brastel2/cBrastel2MenuCastleSelectPageScript.h"
+#include "engine/game/brastel2/cBrastel2MenuFinalWinPageScript.h"
+#include "engine/game/brastel2/cBrastel2MenuLeaderboardPageScript.h"
 #include "engine/game/brastel2/cBrastel2MenuMainMenuPageScript.h"
 #include "engine/game/brastel2/cBrastel2MenuMapPageScript.h"
 #include "engine/game/brastel2/cBrastel2MenuMsgBoxScripts.h"
+#include "engine/game/brastel2/cBrastel2MenuOptionsPageScript.h"
 #include "engine/game/brastel2/cBrastel2MenuProfilePageScript.h"
+#include "engine/game/brastel2/cBrastel2MenuProfileSettingsPageScript.h"
 #include "engine/game/brastel2/cBrastel2MenuTerritoryButtonScript.h"
 
 #include <cstring>
@@ -37,6 +43,18 @@ const tResourceRow RESOURCES[] = {
     {"brastel2MenuMainMenuPageScript", makeResource<cBrastel2MenuMainMenuPageScriptResource>},
     {"brastel2MenuBirdScript", makeResource<cBrastel2MenuBirdScriptResource>},
     {"brastel2MenuNewGameButtonScript", makeResource<cBrastel2MenuNewGameButtonScriptResource>},
+    {"brastel2MenuOptionsPageScript", makeResource<cBrastel2MenuOptionsPageScriptResource>},
+    {"brastel2MenuOptionsHamsterScript", makeResource<cBrastel2MenuOptionsHamsterScriptResource>},
+    {"brastel2MenuFullScreenButtonScript", makeResource<cBrastel2MenuFullScreenButtonScriptResource>},
+    {"brastel2MenuProfileSettingsPageScript", makeResource<cBrastel2MenuProfileSettingsPageScriptResource>},
+    {"brastel2MenuDifficultyButtonScript", makeResource<cBrastel2MenuDifficultyButtonScriptResource>},
+    {"brastel2MenuChangeDifficultyPageScript", makeResource<cBrastel2MenuChangeDifficultyPageScriptResource>},
+    {"brastel2MenuCastleSelectPageScript", makeResource<cBrastel2MenuCastleSelectPageScriptResource>},
+    {"brastel2NewLandTypePageScript", makeResource<cBrastel2MenuNewLandTypePageScriptResource>},
+    {"brastel2MenuFinalWinPageScript", makeResource<cBrastel2MenuFinalWinPageScriptResource>},
+    {"brastel2MenuAchievementsPageScript", makeResource<cBrastel2MenuAchievementsPageScriptResource>},
+    {"brastel2MenuLeaderboardPageScript", makeResource<cBrastel2MenuLeaderboardPageScriptResource>},
+    {"brastel2MenuHighScoresPageScript", makeResource<cBrastel2MenuHighScoresPageScriptResource>},
 };
 
 struct tStructRow {
@@ -49,6 +67,11 @@ const tStructRow STRUCTS[] = {
     {"cBrastel2MenuTerritoryButtonScriptNativeStruct", makeStruct<cBrastel2MenuTerritoryButtonScriptNativeStruct>},
     {"cBrastel2MenuMainMenuPageScriptNativeStruct", makeStruct<cBrastel2MenuMainMenuPageScriptNativeStruct>},
     {"cBrastel2MenuBirdScriptNativeStruct", makeStruct<cBrastel2MenuBirdScriptNativeStruct>},
+    {"cBrastel2MenuOptionsPageScriptNativeStruct", makeStruct<cBrastel2MenuOptionsPageScriptNativeStruct>},
+    {"cBrastel2MenuOptionsHamsterScriptNativeStruct", makeStruct<cBrastel2MenuOptionsHamsterScriptNativeStruct>},
+    {"cBrastel2MenuFinalWinPageScriptNativeStruct", makeStruct<cBrastel2MenuFinalWinPageScriptNativeStruct>},
+    {"cBrastel2MenuAchievementsPageScriptNativeStruct", makeStruct<cBrastel2MenuAchievementsPageScriptNativeStruct>},
+    {"cBrastel2MenuLeaderboardPageScriptNativeStruct", makeStruct<cBrastel2MenuLeaderboardPageScriptNativeStruct>},
 };
 
 } // namespace

@@ -59,6 +59,9 @@ void cBrastel2::initMenuSystem()
 void cBrastel2::killMenuSystem()
 {
     cMenu* menu = menuSystem();
+    // The target goes with this game; a game made later must not find it in the menu.
+    if (menu && mainRenderTarget)
+        menu->removeRenderTarget(mainRenderTarget);
     if (!menu || !profile)
         return;
     if (cDependencyGraph* graph = dependencyGraph())
