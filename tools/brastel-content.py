@@ -371,6 +371,8 @@ def hud_level():
     obj("/hud/top.kvo", kvo_quad("/hud/panel", 1024, 34))
     obj("/hud/side.kvo", kvo_quad("/hud/panel", 41, 589))
     obj("/hud/dialog.kvo", kvo_quad("/hud/dialog", 460, 300))
+    # The win dialog is wider: a row holds a label, an amount, points and "points".
+    obj("/hud/win_dialog.kvo", kvo_quad("/hud/dialog", 640, 300))
     obj("/hud/button.kvo", kvo_quad("/hud/button", 220, 40))
     obj("/hud/button_highlighted.kvo", kvo_quad("/hud/button_highlighted", 220, 40))
     obj("/hud/stamp.kvo", kvo_quad("/game/texts", 80, 20))
@@ -399,13 +401,17 @@ def hud_level():
     t += dialog("player_lose", 560, ["lose.retry", "lose.quit_to_menu"])
     t += instance("lose.run_out_of_lives", "/hud", "stamp.kvo", 512, 540, 5, group="player_lose")
     t += instance("lose.run_out_of_time", "/hud", "stamp.kvo", 512, 540, 5, group="player_lose")
-    t += instance("player_win.background", "/hud", "dialog.kvo", 512, 440, 6, group="player_win")
+    t += instance("player_win.background", "/hud", "win_dialog.kvo", 512, 440, 6, group="player_win")
     t += instance("win.continue", "/hud", "button.kvo", 512, 320, 5, group="player_win")
     t += instance("win.continue_highlighted", "/hud", "button_highlighted.kvo", 512, 320, 4.5, group="player_win")
-    t += instance("win.perfect", "/hud", "stamp.kvo", 680, 560, 5, group="player_win")
+    t += instance("win.perfect", "/hud", "stamp.kvo", 720, 320, 5, group="player_win")
+    # A row of the win dialog: label (left-aligned), amount and points (right-aligned) and
+    # "points" (left-aligned), inside the dialog's paper. The texts are 24 pixels to the em
+    # (the frames turn them, not scale them): each label ends before its widest amount begins
+    # ("Largest capture:" before "100.0%"), and six-digit points before "points".
     for row in range(9):
-        for column, x in enumerate((310, 560, 640, 700)):
-            t += text_frame("win_stats_%d_%d" % (row, column), x, 570 - row * 24, 4, 0.7)
+        for column, x in enumerate((212, 580, 690, 702)):
+            t += text_frame("win_stats_%d_%d" % (row, column), x, 570 - row * 24, 4)
     t += instance("monsterDescription_background", "/hud", "dialog.kvo", 512, 440, 6, group="monster_description")
     t += instance("monsterDescription_iconBackground", "/hud", "stamp.kvo", 400, 500, 5.5,
                   group="monster_description")

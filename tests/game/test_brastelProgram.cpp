@@ -29,8 +29,8 @@ constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 
 // Window pixels (y down) of field points left and right of the line the player walks up from
-// (512, 145), both below the castle.
-constexpr int LEFT_X = 250, RIGHT_X = 750, FIELD_Y = HEIGHT - 300;
+// (512, 145), both below the castle and beside the win dialog (192 to 832).
+constexpr int LEFT_X = 150, RIGHT_X = 880, FIELD_Y = HEIGHT - 300;
 // The middle of the dialogs, and a corner of the menu's backdrop and of the map.
 constexpr int DIALOG_X = 512, DIALOG_Y = HEIGHT - 440;
 

@@ -94,7 +94,7 @@ const char* const cBrastel::SCRIPT_NAMES[NUM_SCRIPTS] = {
     SCRIPT_ROWS[30].name,
 };
 
-cBrastel::cBrastel()
+cBrastel::cBrastel() : cCastleGame("brastelPlayerControlScript")
 {
     classId = ClassID::GAME;
     perspective = nullptr;
@@ -115,21 +115,6 @@ cBrastel::~cBrastel()
 cBrastel* cBrastel::getInstance()
 {
     return brastel;
-}
-
-IBase* cBrastel::getCursor()
-{
-    return cursor;
-}
-
-IBase* cBrastel::getLevel()
-{
-    return level;
-}
-
-IBase* cBrastel::getRenderTarget()
-{
-    return mainRenderTarget;
 }
 
 void cBrastel::registerScripts()

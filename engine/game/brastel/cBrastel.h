@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/game/IGame.h"
+#include "engine/game/common/cCastleGame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ class cBrastelWhiteFlashTexture;
 // hot keys) and, while a level is played, the level, the HUD level and the level, player, HUD
 // and tutorial or achievement script components. The static call-backs the scheduler and the
 // input system call reach the game through the one running object.
-class cBrastel : public IGame {
+class cBrastel : public cCastleGame {
 public:
     static constexpr uint16_t WIDTH = 1024;
     static constexpr uint16_t HEIGHT = 768;
@@ -43,9 +43,6 @@ public:
     void init(const char* commandLine, IPerspective* perspective, IWindowComponent* view) override;
     // Safe to call twice: each step tests its object first.
     void kill() override;
-    IBase* getCursor() override;
-    IBase* getLevel() override;
-    IBase* getRenderTarget() override;
 
     // The running game, or NULL.
     static cBrastel* getInstance();
@@ -56,9 +53,6 @@ public:
 
     // ---- cBrastelInit.cpp: what lives for the whole run ----
     void initProfile();
-    void initShaders();
-    void initCursor();
-    void killCursor();
     void initWhiteFlash();
     void killWhiteFlash();
     void initSound();
@@ -66,8 +60,6 @@ public:
     void registerHotkeys();
     void unregisterHotkeys();
     void initFonts();
-    void initCamera();
-    void killCamera();
     void initMenuScript();
     void killMenuScript();
     void initMenuSystem();
@@ -83,9 +75,6 @@ public:
     // Territory and castle (both from 0) of a level file name; false for a name that is no
     // "level%02d_%d.kvl" of a castle that exists. The tutorial is territory 254, castle 0.
     static bool readLevelFileName(const char* levelFile, uint8_t& territory, uint8_t& castle);
-    // The player's start on the level's camera frame "player", or the fallback on the lower
-    // edge (reported when the frame lies inside the field).
-    static void playerStart(ILevel* level, float* position, float* rotationRows);
     static void gameContinueCB();
     static void popTutorialTurret();
     static void popTutorialDragon();
@@ -93,12 +82,8 @@ public:
     static void setInvulnerability(void* unused);
 
     cBrastelProfile* getProfile() const { return profile; }
-    cBrastelCamera* getCamera() const { return camera; }
-    IRenderTarget* getMainRenderTarget() const { return mainRenderTarget; }
     ILevel* getHudLevel() const { return hudLevel; }
     IScriptComponent* getMenuScriptComponent() const { return menuScriptComponent; }
-    IScriptComponent* getLevelScriptComponent() const { return levelScriptComponent; }
-    IScriptComponent* getPlayerControlScriptComponent() const { return playerControlScriptComponent; }
     IScriptComponent* getAchievementScriptComponent() const { return achievementScriptComponent; }
     IScriptComponent* getTutorialScriptComponent() const { return tutorialScriptComponent; }
     IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
@@ -113,20 +98,14 @@ private:
     // A new instance of the file in the level, with its "initPosition" (when it has one) set.
     IScriptComponent* popCopy(const char* file, const char* name, const float* position);
 
-    cBrastelCamera* camera = nullptr;
     IRenderTarget* viewRenderTarget = nullptr;
-    IRenderTarget* mainRenderTarget = nullptr;
-    ICursor* cursor = nullptr;
     IScriptComponent* menuScriptComponent = nullptr;
-    IScriptComponent* levelScriptComponent = nullptr;
-    IScriptComponent* playerControlScriptComponent = nullptr;
     IScriptComponent* achievementScriptComponent = nullptr;
     IScriptComponent* tutorialScriptComponent = nullptr;
     IScriptComponent* hudScriptComponent = nullptr;
     IMaterial* whiteFlashMaterial = nullptr;
     cBrastelWhiteFlashTexture* whiteFlashTexture = nullptr;
     cBrastelProfile* profile = nullptr;
-    ILevel* level = nullptr;
     ILevel* hudLevel = nullptr;
     uint8_t previouslyPlayedMusicId = 0;
     bool hotkeysRegistered = false;

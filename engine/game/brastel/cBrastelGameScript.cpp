@@ -23,6 +23,8 @@
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleGameSetup.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
@@ -368,25 +370,8 @@ void cBrastelGameScript::getPointsFromLevelGraphs(tData* stmp)
 
 void cBrastelGameScript::collectCapturableObjectScriptComponents(tData* stmp)
 {
-    std::free(stmp->capturableEntityScriptComponents);
-    stmp->capturableEntityScriptComponents = nullptr;
-    stmp->nCapturableEntityScriptComponents = 0;
-    ILevel* level = stmp->level;
-    if (!level)
-        return;
-    std::vector<IScriptComponent*> found;
-    for (const char* script : CAPTURABLE_SCRIPT_NAMES)
-        for (uint32_t i = 0; i < level->getNScriptComponents(script); ++i)
-            if (IScriptComponent* component = level->getScriptComponent(script, i))
-                found.push_back(component);
-    if (found.empty())
-        return;
-    auto* list = static_cast<IScriptComponent**>(std::malloc(found.size() * sizeof(IScriptComponent*)));
-    if (!list)
-        return;
-    std::memcpy(list, found.data(), found.size() * sizeof(IScriptComponent*));
-    stmp->capturableEntityScriptComponents = list;
-    stmp->nCapturableEntityScriptComponents = static_cast<uint32_t>(found.size());
+    collectLevelScripts(stmp->level, CAPTURABLE_SCRIPT_NAMES, NUM_CAPTURABLE_SCRIPTS,
+                        stmp->capturableEntityScriptComponents, stmp->nCapturableEntityScriptComponents);
 }
 
 void cBrastelGameScript::step(IScriptEnvironment* environment)
@@ -567,22 +552,13 @@ void cBrastelGameScript::kill(IScriptEnvironment* environment)
         stmp->extraLifeNearData[i] = nullptr;
     }
 
-    ISound* sound = soundSystem();
-    for (int i = 0; i < tData::MAX_NUM_BRASTEL_POWERUPS; ++i) {
-        if (sound && stmp->powerupDissolveSounds[i])
-            sound->releaseSoundInstance(stmp->powerupDissolveSounds[i]);
-        stmp->powerupDissolveSounds[i] = nullptr;
-        detachUvData(stmp->powerupObjs[i], stmp->powerupUvData[i]);
-        stmp->powerupObjs[i] = nullptr;
-        destroyCastleText(stmp->powerupTimeLeftText[i]);
-    }
-    if (sound && stmp->countdownSound)
-        sound->releaseSoundInstance(stmp->countdownSound);
-    stmp->countdownSound = nullptr;
-    for (int i = 0; i < tData::NUM_BRASTEL_MAGIC_POWDERS; ++i) {
-        detachUvData(stmp->magicPowderObjects[i], stmp->magicPowderUvData[i]);
-        stmp->magicPowderObjects[i] = nullptr;
-    }
+    for (ISoundInstance*& dissolve : stmp->powerupDissolveSounds)
+        releaseCastleSound(dissolve);
+    detachUvDataAll(stmp->powerupObjs, stmp->powerupUvData, tData::MAX_NUM_BRASTEL_POWERUPS);
+    for (IText*& text : stmp->powerupTimeLeftText)
+        destroyCastleText(text);
+    releaseCastleSound(stmp->countdownSound);
+    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tData::NUM_BRASTEL_MAGIC_POWDERS);
     stmp->levelMaskObj = nullptr;
     stmp->levelMaskNearData = stmp->whiteFlashNearData = stmp->scoreStampNearData = nullptr;
     stmp->scoreStampObject = nullptr;

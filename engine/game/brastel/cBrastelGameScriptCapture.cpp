@@ -88,21 +88,11 @@ bool cBrastelGameScript::isWon(const tData* stmp)
 void cBrastelGameScript::handlePlayerCapture(tData* stmp)
 {
     auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
-    ICaptureArea* area = stmp->captureArea;
-    if (!player || !area || !player->linePoints())
-        return;
-    area->capture(player->linePoints(), player->capturingLinePointArray.nElem + 1);
-    const float captured = area->getCapturedArea();
+    const float captured = castleField::captureClosedLine(stmp, player, stmp->capturableEntityScriptComponents,
+                                                          stmp->nCapturableEntityScriptComponents);
     if (!(captured > 0.0f))
         return;
-
-    castleField::redrawFieldOutline(stmp);
-    for (uint32_t i = 0; i < stmp->nCapturableEntityScriptComponents; ++i)
-        callScript(stmp->capturableEntityScriptComponents[i], "handlePlayerCapture");
-
-    stmp->nMagicPowders = castleField::magicPowderCount(captured);
-    stmp->magicPowderTimer = 1.2f;
-    stmp->isMagicPowderFinished = 0;
+    ICaptureArea* area = stmp->captureArea;
 
     const double all = static_cast<double>(stmp->nLevelPixels) + stmp->nCastlePixels;
     IScriptEnvironment* achievements = stmp->achievementScriptEvironment;

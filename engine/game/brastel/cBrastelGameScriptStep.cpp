@@ -14,7 +14,9 @@
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleLevelClock.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castlePowerups.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -123,9 +125,7 @@ void cBrastelGameScript::stepPowerups(tData* stmp, float dt)
     if (tutorial && !(stmp->powerupPopTime > 0.0f))
         popPowerup(stmp, glm::vec4(720.0f, 238.0f, 75.0f, 0.0f));
     if (stmp->paused) {
-        for (ISoundInstance* sound : stmp->powerupDissolveSounds)
-            if (sound && sound->getState() == ISoundInstance::STATE_PLAYING)
-                sound->pause(true);
+        castlePowerup::pauseSounds(stmp->powerupDissolveSounds);
         return;
     }
     auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
@@ -156,35 +156,14 @@ void cBrastelGameScript::stepPowerups(tData* stmp, float dt)
             setCastleText(countdown, text);
             placeCastleText(countdown, stmp->powerupPos[slot][0] - 1.0f, stmp->powerupPos[slot][1] - 18.0f, 74.0f);
             setCastleTextAlpha(countdown, left - static_cast<float>(static_cast<int>(left)) + 0.1f);
-            if (ISoundInstance* sound = stmp->powerupDissolveSounds[slot]) {
-                const int32_t state = sound->getState();
-                if (state == ISoundInstance::STATE_PAUSED)
-                    sound->pause(false);
-                else if (state == ISoundInstance::STATE_STOPPED)
-                    sound->play(false);
-            }
+            castlePowerup::keepSoundGoing(stmp->powerupDissolveSounds[slot]);
         }
-        switch (type) {
-        case 1:
-            if (player)
-                player->speed = PLAYER_FAST_SPEED;
-            break;
-        case 4: stmp->timeStopped = 1; break;
-        case 5: stmp->towerStop = 1; break;
-        case 6: stmp->monsterStop = 1; break;
-        case 8:
-            if (player)
-                player->isInvulnerable = 1;
-            break;
-        default: break;
-        }
+        castlePowerup::applyEffect(stmp, player, type, PLAYER_FAST_SPEED);
     }
 
     if (!tutorial) {
         if (stmp->timeStopped) {
-            for (int slot = 0; slot < tData::MAX_NUM_BRASTEL_POWERUPS; ++slot)
-                if (stmp->powerupTypes[slot] == 0 && stmp->powerupTimeLeft[slot] > 0.0f)
-                    stmp->powerupTimeLeft[slot] += dt;
+            castlePowerup::holdUnopened(stmp, dt);
         } else {
             stmp->powerupPopTime -= dt;
             if (!(stmp->powerupPopTime > 0.0f)) {
@@ -234,32 +213,14 @@ void cBrastelGameScript::stepLevelTimer(tData* stmp, float dt)
         playerLose(stmp);
         return;
     }
-    if (stmp->levelTimeRemaining >= 20.0f) {
+    if (stmp->levelTimeRemaining >= castleClock::COUNTDOWN_SECONDS) {
         stmp->timeFlashTime = 0.0f;
         stmp->isFlashTimeIncreasing = 0;
         return;
     }
     // The last twenty seconds: the clock flashes and ticks once a second, the music fades.
-    if (stmp->isFlashTimeIncreasing) {
-        stmp->timeFlashTime += dt;
-        if (stmp->timeFlashTime >= 0.5f) {
-            stmp->timeFlashTime = 0.5f;
-            stmp->isFlashTimeIncreasing = 0;
-        }
-    } else {
-        stmp->timeFlashTime -= dt;
-        if (stmp->timeFlashTime <= 0.0f) {
-            stmp->timeFlashTime = 0.0f;
-            stmp->isFlashTimeIncreasing = 1;
-            if (stmp->countdownSound)
-                stmp->countdownSound->play(false);
-        }
-    }
-    if (ISound* sound = soundSystem()) {
-        const float volume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
-        if (volume > 0.0f)
-            sound->setVolume(std::max(0.0f, volume - stmp->originalMusicVolume * dt * 0.25f), ISound::VOLUME_MUSIC, nullptr);
-    }
+    castleClock::stepCountdownFlash(stmp, dt);
+    castleClock::fadeMusicOut(stmp->originalMusicVolume, dt);
 }
 
 void cBrastelGameScript::stepMaskFlash(tData* stmp, float dt)

@@ -15,7 +15,6 @@
 #include "engine/base/tRenderState.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/cBrastelCamera.h"
-#include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
 #include "engine/game/common/castleCommandLine.h"
 #include "engine/game/common/castleGameSetup.h"
@@ -28,10 +27,8 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
-#include "engine/kernel/cWin32Global.h"
 #include "engine/sound/ISound.h"
 #include "engine/window/IWindowComponent.h"
-#include "engine/window/cPersp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,11 +70,6 @@ cDependencyGraph* dependencyGraph()
     return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
 }
 
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
 cMenu* menuSystem()
 {
     return kernelSingleton<cMenu>(ClassID::MENU);
@@ -87,34 +79,23 @@ cMenu* menuSystem()
 
 void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)
 {
-    if (gLog)
-        gLog->setFieldMask(ILog::FIELD_TEXT);
-    perspective = newPerspective;
-    view = newView;
+    takeView(newPerspective, newView);
     viewRenderTarget = view ? view->getRenderTarget() : nullptr;
 
     initProfile();
-    initShaders();
-    if (auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL)) {
-        global->setFullScreen(profile->getFullScreen() != 0);
-        if (global->isFullScreen()) {
-            if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective); windowPerspective && view)
-                windowPerspective->setViewSize(view, WIDTH, HEIGHT);
-            goFullScreen();
-        }
-    }
+    createCastleShaders({"flat", "simple"});
+    applyFullScreen(profile->getFullScreen() != 0, WIDTH, HEIGHT);
     mainRenderTarget = viewRenderTarget;
     if (mainRenderTarget)
         mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
-    initCursor();
+    initCursor("cursor");
     initWhiteFlash();
     initSound();
     loadLanguageFile("language.lang");
-    if (gKernel)
-        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+    installCaptureArea();
     registerHotkeys();
     initFonts();
-    initCamera();
+    initCamera(WIDTH, HEIGHT);
     initMenuScript();
     initMenuSystem();
 
@@ -144,34 +125,13 @@ void cBrastel::kill()
     killCursor();
     delete profile;
     profile = nullptr;
-    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
-        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
+    removeCaptureArea();
 }
 
 void cBrastel::initProfile()
 {
     profile = new cBrastelProfile();
     profile->load(cBrastelProfile::DATA_FILE_NAME);
-}
-
-void cBrastel::initShaders()
-{
-    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
-    if (!shaders)
-        return;
-    shaders->setShaderFolder("shaders");
-    for (const char* name : {"flat", "simple"})
-        shaders->createShader(name, name, nullptr, ALPHA_BLEND);
-}
-
-void cBrastel::initCursor()
-{
-    cursor = createCastleCursor("cursor", perspective);
-}
-
-void cBrastel::killCursor()
-{
-    destroyCastleCursor(cursor, perspective);
 }
 
 void cBrastel::initWhiteFlash()
@@ -227,22 +187,11 @@ void cBrastel::initFonts()
     loadCastleFonts("objects", "fonts", FONTS, sizeof(FONTS) / sizeof(FONTS[0]));
 }
 
-void cBrastel::initCamera()
-{
-    camera = createCastleCamera(WIDTH, HEIGHT, mainRenderTarget);
-}
-
-void cBrastel::killCamera()
-{
-    destroyCastleCamera(camera, mainRenderTarget);
-}
-
 void cBrastel::initMenuScript()
 {
-    menuScriptComponent = createScriptComponent("brastelMenuScript");
+    menuScriptComponent = createTimedScript("brastelMenuScript");
     if (!menuScriptComponent)
         return;
-    linkScriptComponent(menuScriptComponent, {rootTimer()});
     IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
     setParameter<cBrastel*>(environment, "brastel", this);
     setParameter<cBrastelProfile*>(environment, "profile", profile);
@@ -250,7 +199,7 @@ void cBrastel::initMenuScript()
 
 void cBrastel::killMenuScript()
 {
-    unlinkScriptComponent(menuScriptComponent, {rootTimer()});
+    destroyTimedScript(menuScriptComponent);
 }
 
 void cBrastel::initMenuSystem()

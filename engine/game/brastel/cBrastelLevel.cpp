@@ -46,26 +46,9 @@ constexpr const char* PRELOADED_TEXTS[] = {
 };
 constexpr float PLAYER_Z = 60.0f;
 
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
-
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
 cLevelLoader* levelLoader()
 {
     return kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
-}
-
-cBrastelPlayerControlScript* playerScript()
-{
-    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
-    IScriptResource* resource = system ? system->findScriptResource("brastelPlayerControlScript") : nullptr;
-    return dynamic_cast<cBrastelPlayerControlScript*>(resource ? resource->getScript() : nullptr);
 }
 
 void runMenuSequence(const char* sequence)
@@ -103,30 +86,6 @@ bool cBrastel::readLevelFileName(const char* levelFile, uint8_t& territory, uint
     return true;
 }
 
-void cBrastel::playerStart(ILevel* level, float* position, float* rotationRows)
-{
-    float frame[4] = {0, 0, 0, 0};
-    float rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    if (level)
-        level->getCameraFrame("player", frame, rotation, nullptr);
-    const float x = roundFloat(frame[0]), y = roundFloat(frame[1]);
-    const bool onEdge = x == GAME_AREA_MIN_X || x == GAME_AREA_MAX_X || y == GAME_AREA_MIN_Y || y == GAME_AREA_MAX_Y;
-    if (onEdge) {
-        position[0] = x;
-        position[1] = y;
-        std::memcpy(rotationRows, rotation, sizeof(rotation));
-    } else {
-        if (x != 0.0f && y != 0.0f)
-            LOG_WRN(GAME, "Invalid player position: (%0.1f, %0.1f). Player must be on the level edge.", x, y);
-        position[0] = 512.0f;
-        position[1] = GAME_AREA_MIN_Y;
-        const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-        std::memcpy(rotationRows, identity, sizeof(identity));
-        LOG_DBG(GAME, 0, "Player position set to: (%0.1f, %0.1f)", position[0], position[1]);
-    }
-    position[2] = PLAYER_Z;
-}
-
 void cBrastel::initGame(const char* levelFile)
 {
     cLevelLoader* loader = levelLoader();
@@ -150,23 +109,13 @@ void cBrastel::initGame(const char* levelFile)
         return;
     }
 
-    levelScriptComponent = level->getLevelScript();
-    KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph && levelScriptComponent && camera)
-        graph->queueLink(levelScriptComponent, camera, 1, 0);
-
+    linkLevelRules();
     IScriptEnvironment* rules = environmentOf(levelScriptComponent);
     setParameter<IRenderTarget*>(rules, "mainRenderTarget", mainRenderTarget);
     setParameter<cBrastelProfile*>(rules, "profile", profile);
     setParameter<uint8_t>(rules, "previouslyPlayedMusicId", previouslyPlayedMusicId);
     setParameter<ITexture*>(rules, "whiteFlashTexture", whiteFlashTexture);
-    if (tBrastelGameScriptData* stmp = cBrastelGameScript::dataOf(rules)) {
-        stmp->gameAreaMin[0] = GAME_AREA_MIN_X;
-        stmp->gameAreaMin[1] = GAME_AREA_MIN_Y;
-        stmp->gameAreaMax[0] = GAME_AREA_MAX_X;
-        stmp->gameAreaMax[1] = GAME_AREA_MAX_Y;
-    }
+    setGameArea(GAME_AREA_MIN_X, GAME_AREA_MIN_Y, GAME_AREA_MAX_X, GAME_AREA_MAX_Y);
     uint8_t territory = 0, castle = 0;
     readLevelFileName(levelFile, territory, castle);
     const bool tutorial = territory == TUTORIAL_TERRITORY;
@@ -180,19 +129,13 @@ void cBrastel::initGame(const char* levelFile)
         if (tutorial)
             for (const char* file : {"tutorial/tutorialOK.kvo", "tutorial/tutorialOKHighlighted.kvo"})
                 hudLevel->getObject(file);
-        const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
-                                         tutorial ? "tutorial" : "achievement", nullptr};
-        finishCastleLevelLoading(hudLevel, hudGroups, targets);
+        finishHudLevelLoading(hudLevel, tutorial, targets);
     }
 
     initPlayerObjectAndScript();
-    IScriptEnvironment* player = environmentOf(playerControlScriptComponent);
-    setParameter<IScriptEnvironment*>(rules, "playerControlScriptEnvironment", player);
+    linkPlayerToRules();
     initHudScript();
-    IScriptEnvironment* hud = environmentOf(hudScriptComponent);
-    setParameter<IScriptEnvironment*>(rules, "hudScriptEnvironment", hud);
-    setParameter<ILevel*>(rules, "hudLevel", hudLevel);
-    setParameter<IScriptEnvironment*>(player, "hudScriptEnvironment", hud);
+    linkHudToRules(hudScriptComponent, hudLevel);
     preloadObjects();
     if (tutorial) {
         initTutorialScript();
@@ -217,16 +160,12 @@ void cBrastel::initPlayerObjectAndScript()
     if (!KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL") ||
         !KV_ASSERT_AS(GAME, level != nullptr, "level != NULL"))
         return;
-    if (cBrastelPlayerControlScript* script = playerScript())
-        script->addUserDefinedDependent(levelScriptComponent);
+    addPlayerDependent();
 
     // The player's objects are no part of the level file: their templates load here.
-    for (const char* file : {"game/player.kvo", "game/destination_cursor.kvo", "game/playerDeathAnimation.kvo"})
-        level->getObject(file);
-    IObject* object = level->duplicateInstanceAutoId("game/player.kvo", "playerObject");
-    playerControlScriptComponent =
-        object ? dynamic_cast<IScriptComponent*>(object->getComponent(IObject::SCRIPT_COMPONENT_SLOT)) : nullptr;
-    if (!KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL"))
+    IObject* object =
+        createPlayerObject({"game/player.kvo", "game/destination_cursor.kvo", "game/playerDeathAnimation.kvo"});
+    if (!playerControlScriptComponent)
         return;
 
     tBrastelPlayerControlScriptData* player = cBrastelPlayerControlScript::dataOf(playerControlScriptComponent->getEnvironment());
@@ -240,54 +179,30 @@ void cBrastel::initPlayerObjectAndScript()
     player->destinationCursorObj = level->duplicateInstanceAutoId("game/destination_cursor.kvo", "playerCursor");
     player->deathAnimationObject = level->duplicateInstanceAutoId("game/playerDeathAnimation.kvo", "playerDeathAnimation");
 
-    float position[3], rotation[12];
-    playerStart(level, position, rotation);
-    if (cTransform* transform = object->getTransform()) {
-        transform->setPosition(glm::vec4(position[0], position[1], position[2], 0.0f));
-        const glm::vec4 rows[3] = {glm::vec4(rotation[0], rotation[1], rotation[2], 0.0f),
-                                   glm::vec4(rotation[4], rotation[5], rotation[6], 0.0f),
-                                   glm::vec4(rotation[8], rotation[9], rotation[10], 0.0f)};
-        transform->setRotationMatrix(rows);
-    }
-    std::memcpy(player->initPosition, position, sizeof(player->initPosition));
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            player->initRotation[r * 3 + c] = rotation[r * 4 + c];
+    // On the level's camera frame "player", or on the lower edge.
+    const uint16_t area[4] = {GAME_AREA_MIN_X, GAME_AREA_MIN_Y, GAME_AREA_MAX_X, GAME_AREA_MAX_Y};
+    glm::vec4 at, rows[3];
+    playerStartOnEdge(level, area, 512.0f, PLAYER_Z, at, rows);
+    startPlayerAt(object, player, at, rows);
 }
 
 void cBrastel::initHudScript()
 {
     KV_ASSERT_AS(GAME, level != nullptr, "level != NULL");
     KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL");
-    hudScriptComponent = createScriptComponent("brastelHudScript");
-    if (!hudScriptComponent)
-        return;
-    linkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
-    startHudScript(hudScriptComponent, {environmentOf(levelScriptComponent), mainRenderTarget, cursor, view, level, hudLevel,
-                                        environmentOf(playerControlScriptComponent)});
+    hudScriptComponent = createHudScript("brastelHudScript", hudLevel);
 }
 
 void cBrastel::initTutorialScript()
 {
-    tutorialScriptComponent = createScriptComponent("brastelTutorialScript");
-    if (!tutorialScriptComponent)
-        return;
-    linkScriptComponent(tutorialScriptComponent, {levelScriptComponent});
-    IScriptEnvironment* tutorial = tutorialScriptComponent->getEnvironment();
-    setParameter<IScriptEnvironment*>(tutorial, "gameScriptEnvironment", environmentOf(levelScriptComponent));
-    setParameter<ICursor*>(tutorial, "cursor", cursor);
-    setParameter<IWindowComponent*>(tutorial, "view", view);
-    setParameter<ILevel*>(tutorial, "level", hudLevel);
-    setParameter<IScriptEnvironment*>(environmentOf(levelScriptComponent), "tutorialScriptEnvironment", tutorial);
-    setParameter<uint32_t>(environmentOf(playerControlScriptComponent), "life", 1);
+    tutorialScriptComponent = createTutorialScript("brastelTutorialScript", hudLevel);
 }
 
 void cBrastel::initAchievementScript()
 {
-    achievementScriptComponent = createScriptComponent("brastelAchievementScript");
+    achievementScriptComponent = createTimedScript("brastelAchievementScript");
     if (!achievementScriptComponent)
         return;
-    linkScriptComponent(achievementScriptComponent, {rootTimer()});
     if (auto* stmp = cBrastelAchievementScript::dataOf(achievementScriptComponent->getEnvironment())) {
         stmp->gameEnvironment = environmentOf(levelScriptComponent);
         stmp->numTotalTowers = level ? level->getNScriptComponents("brastelTowerScript") : 0;
@@ -313,16 +228,12 @@ void cBrastel::killGame()
 {
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->setActiveInputComponent(0, IInput::NONE);
-    unlinkScriptComponent(tutorialScriptComponent, {levelScriptComponent});
-    unlinkScriptComponent(achievementScriptComponent, {rootTimer()});
-    unlinkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
-    cDependencyGraph* graph = dependencyGraph();
-    if (levelScriptComponent) {
-        if (const uint8_t* music = parameterOf<uint8_t>(environmentOf(levelScriptComponent), "previouslyPlayedMusicId"))
-            previouslyPlayedMusicId = *music;
-        if (graph && camera)
-            graph->removeLink(levelScriptComponent, camera);
-    }
+    destroyTutorialScript(tutorialScriptComponent);
+    destroyTimedScript(achievementScriptComponent);
+    destroyHudScript(hudScriptComponent);
+    if (const uint8_t* music = parameterOf<uint8_t>(environmentOf(levelScriptComponent), "previouslyPlayedMusicId"))
+        previouslyPlayedMusicId = *music;
+    unlinkLevelRules();
     if (cLevelLoader* loader = levelLoader()) {
         if (level)
             loader->removeLevel(dynamic_cast<cLevel*>(level));
@@ -331,13 +242,9 @@ void cBrastel::killGame()
     }
     level = nullptr;
     hudLevel = nullptr;
-    if (levelScriptComponent) {
-        if (cBrastelPlayerControlScript* script = playerScript())
-            script->removeUserDefinedDependent(levelScriptComponent);
+    if (levelScriptComponent)
         setParameter<IScriptEnvironment*>(environmentOf(menuScriptComponent), "gameScriptEnvironment", nullptr);
-        levelScriptComponent = nullptr;
-    }
-    playerControlScriptComponent = nullptr;
+    forgetLevelScripts();
     if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER))
         for (const char* alias : {"background", "background_b", "background_mask"})
             materials->removeMaterialReplacement(alias);

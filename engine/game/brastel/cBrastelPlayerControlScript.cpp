@@ -29,13 +29,6 @@ namespace {
 using tData = tBrastelPlayerControlScriptData;
 
 constexpr const char* STRUCT_NAME = "cBrastelPlayerControlScriptNativeStruct";
-constexpr uint8_t NO_INPUT_INDEX = 255;
-
-IInput* inputSystem()
-{
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
-
 // A frame count below one would divide by zero, a rate not above zero never advance: both
 // take the default with a warning.
 uint8_t atLeastOneFrame(int value, const char* key)
@@ -137,48 +130,11 @@ cBrastelPlayerControlScriptNativeStruct::cBrastelPlayerControlScriptNativeStruct
     addTailPadding();
 }
 
-void cBrastelPlayerControlScriptResource::attachObject(IObject* object, IScriptEnvironment* environment)
-{
-    auto* script = dynamic_cast<cBrastelPlayerControlScript*>(getScript());
-    if (tData* stmp = cBrastelPlayerControlScript::dataOf(environment))
-        stmp->object = object;
-    if (object && script)
-        object->setComponent(IObject::INPUT_COMPONENT_SLOT, script->getInputComponent());
-}
-
-cBrastelPlayerControlScript::cBrastelPlayerControlScript()
-    : inputComponent(new cBrastelPlayerControlScriptInputComponent())
-{
-    blockers = {LINK_TIMER, LINK_INPUT_COMPONENT};
-}
-
-cBrastelPlayerControlScript::~cBrastelPlayerControlScript()
-{
-    delete inputComponent;
-}
+cBrastelPlayerControlScript::cBrastelPlayerControlScript() : cCastleEdgePlayerScript(STRUCT_NAME) {}
 
 cBrastelPlayerControlScript::tData* cBrastelPlayerControlScript::dataOf(IScriptEnvironment* environment)
 {
     return blockOf<tData>(environment, STRUCT_NAME);
-}
-
-IScriptEnvironment* cBrastelPlayerControlScript::createEnvironment()
-{
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tData* stmp = dataOf(environment)) {
-        castlePlayer::allocatePoints(stmp->pathPointArray);
-        castlePlayer::allocatePoints(stmp->capturingLinePointArray);
-    }
-    return environment;
-}
-
-void cBrastelPlayerControlScript::deleteEnvironment(IScriptEnvironment* environment)
-{
-    if (tData* stmp = dataOf(environment)) {
-        castlePlayer::freePoints(stmp->pathPointArray);
-        castlePlayer::freePoints(stmp->capturingLinePointArray);
-    }
-    IScript::deleteEnvironment(environment);
 }
 
 void cBrastelPlayerControlScript::bindKeys(tData* stmp)
@@ -216,39 +172,19 @@ void cBrastelPlayerControlScript::init(IScriptEnvironment* environment)
     if (!stmp)
         return;
     bindKeys(stmp);
-    if (IInput* input = inputSystem()) {
-        stmp->inputComponentIndex = input->registerInputComponent(inputComponent, 0) & 0xFFu;
-        input->setActiveInputComponent(0, static_cast<uint8_t>(stmp->inputComponentIndex));
-    }
-
-    KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
+    startFigure(stmp);
     placePlayer(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
 
-    stmp->uvData = attachUvData(stmp->object);
     stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tData::DIR_NONE;
     stmp->overrideDirection = tData::DIR_NONE;
     stmp->speed = cBrastelGameScript::PLAYER_SPEED;
     stmp->isCapturing = 0;
 
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = size.width;
-    stmp->height = size.height;
     if (stmp->textureWidth)
         setUvOffset(stmp->uvData, static_cast<float>(stmp->width * STANDING_FRAME) / stmp->textureWidth, 0.0f);
     stmp->activeFrameId = STANDING_FRAME;
 
-    stmp->capturingLineObject =
-        createLineObject("line_capture", LINE_Z, 1.0f, stmp->mainRenderTarget, &stmp->capturingLineGeometry);
-    if (cRenderComponent* render = renderComponentOf(stmp->capturingLineObject)) {
-        stmp->capturingLineMaterial = render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr;
-        if (stmp->capturingLineMaterial)
-            stmp->capturingLineMaterial->preload();
-    }
+    createCaptureLine(stmp, LINE_Z, 1.0f, stmp->mainRenderTarget, true);
 
     KV_ASSERT_AS(GAME, stmp->deathAnimationObject != nullptr, "stmp->deathAnimationObject != NULL");
     if (stmp->deathAnimationObject) {
@@ -270,37 +206,12 @@ void cBrastelPlayerControlScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (IInput* input = inputSystem())
-        input->unregisterInputComponent(inputComponent);
-    stmp->inputComponentIndex = NO_INPUT_INDEX;
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->capturingLineObject) {
-        destroyOwnObject(stmp->capturingLineObject, stmp->mainRenderTarget);
-        stmp->capturingLineGeometry = nullptr;
-        stmp->capturingLineMaterial = nullptr;
-    }
+    releaseFigure(stmp, stmp->mainRenderTarget);
     detachUvData(stmp->deathAnimationObject, stmp->deathAnimationUvData);
-    stmp->pathPointArray.nElem = 0;
-    stmp->capturingLinePointArray.nElem = 0;
 }
 
-void cBrastelPlayerControlScript::step(IScriptEnvironment* environment)
+castlePlayer::tRules cBrastelPlayerControlScript::rulesOf(const tData* stmp)
 {
-    tData* stmp = dataOf(environment);
-    if (!stmp)
-        return;
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    castlePlayer::stepFrame(this, stmp, game && game->paused, frameSeconds(), DESTINATION_Z);
-}
-
-void cBrastelPlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)
-{
-    castlePlayer::placePlayer(stmp, point, PLAYER_Z);
-}
-
-void cBrastelPlayerControlScript::cancelCapturingLine(tData* stmp)
-{
-    castlePlayer::cancelLine(stmp, stmp->mainRenderTarget);
+    return game ? castlePlayer::tRules{game->paused != 0, game->captureArea} : castlePlayer::tRules{};
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/brastel/cBrastelPlayerControlScriptInputComponent.h"
+#include "engine/game/common/cCastlePlayerScript.h"
 #include "engine/script/IScript.h"
-#include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
-#include "engine/game/common/castlePlayer.h"
 
 #include <glm/glm.hpp>
 
@@ -19,7 +19,6 @@ class IMaterial;
 class IObject;
 class IRenderTarget;
 class IWindowComponent;
-class cBrastelPlayerControlScriptInputComponent;
 struct cUvData;
 struct tBrastelGameScriptData;
 
@@ -117,7 +116,9 @@ public:
 // touches the line. Keys, a click beside the field (a walk round the edge) or a mouse drag
 // steer it. The script object owns the key map, which goes into slot 6 of the player object;
 // the level rules step after it every frame (a user-defined dependent the game class adds).
-class cBrastelPlayerControlScript : public castlePlayer::cPlayerScript {
+class cBrastelPlayerControlScript
+    : public cCastleEdgePlayerScript<cBrastelPlayerControlScript, tBrastelPlayerControlScriptData,
+                                     cBrastelPlayerControlScriptInputComponent> {
 public:
     using tData = tBrastelPlayerControlScriptData;
 
@@ -131,24 +132,14 @@ public:
     static constexpr uint16_t FIELD_HEIGHT = 768;
 
     cBrastelPlayerControlScript();
-    ~cBrastelPlayerControlScript() override;
 
-    IScriptEnvironment* createEnvironment() override;
-    void deleteEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
-    void step(IScriptEnvironment* environment) override;
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
-    cBrastelPlayerControlScriptInputComponent* getInputComponent() { return inputComponent; }
     static tData* dataOf(IScriptEnvironment* environment);
-
-    // ---- shared routines ----
-    // The figure on the point: posX, posY exact, the object at the rounded point; the line's
-    // moving end (or its start) there.
-    void placePlayer(tData* stmp, const glm::vec4& point);
-    // Drops the line and any path; a drag ends with the system pointer on the figure.
-    void cancelCapturingLine(tData* stmp);
+    static IRenderTarget* targetOf(const tData* stmp) { return stmp->mainRenderTarget; }
+    static castlePlayer::tRules rulesOf(const tData* stmp);
 
     // ---- cBrastelPlayerControlScriptInput.cpp: keys and mouse ----
     void stepInputHandling(tData* stmp);
@@ -159,20 +150,11 @@ public:
 
     // ---- cBrastelPlayerControlScriptMovement.cpp: movement, the line, animations ----
     void stepMoving(tData* stmp, float dt);
-    // True when the line ended (closed on the edge or dropped).
-    bool checkCapturingLineEnd(tData* stmp);
     void stepAnimations(tData* stmp, float dt);
 
 private:
     void bindKeys(tData* stmp);
     void readConfig(tData* stmp);
-
-    cBrastelPlayerControlScriptInputComponent* inputComponent;
 };
 
-// Puts the script's key map into slot 6 of the player object and the object into the block.
-class cBrastelPlayerControlScriptResource : public IScriptResource {
-public:
-    cBrastelPlayerControlScriptResource() : IScriptResource(new cBrastelPlayerControlScript) {}
-    void attachObject(IObject* object, IScriptEnvironment* environment) override;
-};
+using cBrastelPlayerControlScriptResource = cCastlePlayerScriptResource<cBrastelPlayerControlScript>;

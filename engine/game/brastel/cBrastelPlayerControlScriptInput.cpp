@@ -30,15 +30,7 @@ uint32_t cBrastelPlayerControlScript::findNearestEdgeCrossing(const glm::vec4* e
 void cBrastelPlayerControlScript::stepInputHandling(tData* stmp)
 {
     // The first key pressed of left, right, up, down.
-    stmp->movingDir = tData::DIR_NONE;
-    if (stmp->keyLeft != 0.0f)
-        stmp->movingDir = tData::DIR_LEFT;
-    else if (stmp->keyRight != 0.0f)
-        stmp->movingDir = tData::DIR_RIGHT;
-    else if (stmp->keyUp != 0.0f)
-        stmp->movingDir = tData::DIR_UP;
-    else if (stmp->keyDown != 0.0f)
-        stmp->movingDir = tData::DIR_DOWN;
+    stmp->movingDir = castlePlayer::keyDirection(stmp);
     if (stmp->movingDir != tData::DIR_NONE) {
         stmp->currPathPoint = stmp->pathPointArray.nElem;
         castlePlayer::showCursor(stmp->cursor, false);
@@ -55,7 +47,5 @@ void cBrastelPlayerControlScript::stepInputHandling(tData* stmp)
     }
     stmp->keyUp = stmp->keyDown = stmp->keyLeft = stmp->keyRight = stmp->keyEsc = 0.0f;
 
-    const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    castlePlayer::stepMouse(stmp, game ? game->captureArea : nullptr, stmp->mainRenderTarget, FIELD_WIDTH, FIELD_HEIGHT,
-                            PLAYER_Z);
+    castlePlayer::stepMouse(stmp, rulesOf(stmp).captureArea, stmp->mainRenderTarget, FIELD_WIDTH, FIELD_HEIGHT, PLAYER_Z);
 }

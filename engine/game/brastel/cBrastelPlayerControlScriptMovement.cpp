@@ -256,12 +256,6 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
     stmp->movingDir = tData::DIR_NONE;
 }
 
-bool cBrastelPlayerControlScript::checkCapturingLineEnd(tData* stmp)
-{
-    const tGame* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
-    return castlePlayer::checkLineEnd(stmp, game ? game->captureArea : nullptr, stmp->mainRenderTarget, PLAYER_Z);
-}
-
 void cBrastelPlayerControlScript::stepAnimations(tData* stmp, float dt)
 {
     castlePlayer::stepLineFlash(stmp, dt);
@@ -294,16 +288,10 @@ void cBrastelPlayerControlScript::stepAnimations(tData* stmp, float dt)
                         game->playerHasLostALife = 1;
                 }
                 setObjectHidden(stmp->deathAnimationObject, true);
-                const glm::vec4 start = stmp->linePoints() ? stmp->linePoints()[0] : glm::vec4(0.0f);
-                stmp->isCapturing = 0;
-                placePlayer(stmp, start);
-                cancelCapturingLine(stmp);
+                returnToLineStart(stmp);
                 if (level && stmp->object)
                     level->showObject(stmp->object);
-                stmp->collidedWithEnemy = 0;
-                stmp->deathAnimationTimer = 0.0f;
-                stmp->activeDeathAnimationFrameId = 0;
-                stmp->playerInvulnerableAfterDieTime = PROTECTION_AFTER_DEATH;
+                castlePlayer::endDeath(stmp, PROTECTION_AFTER_DEATH);
             } else {
                 setUvFrame(stmp->deathAnimationUvData, stmp->activeDeathAnimationFrameId, stmp->deathAnimationFramesX,
                            stmp->deathAnimationWidth, stmp->deathAnimationHeight, stmp->deathAnimationTextureWidth,

@@ -170,7 +170,7 @@ const char* const cBrastel2::levelFileNamesWithPath[NUM_TERRITORIES][MAX_CASTLES
     {"levels/dark/09/dark_level_09.kvl", nullptr, nullptr},
 };
 
-cBrastel2::cBrastel2()
+cBrastel2::cBrastel2() : cCastleGame("brastel2PlayerControlScript")
 {
     classId = ClassID::GAME;
     perspective = nullptr;
@@ -196,21 +196,6 @@ cBrastel2* cBrastel2::getInstance()
 bool cBrastel2::isZombieMode()
 {
     return brastel2 && brastel2->zombieMode != 0;
-}
-
-IBase* cBrastel2::getCursor()
-{
-    return cursor;
-}
-
-IBase* cBrastel2::getLevel()
-{
-    return level;
-}
-
-IBase* cBrastel2::getRenderTarget()
-{
-    return mainRenderTarget;
 }
 
 void cBrastel2::registerScripts()

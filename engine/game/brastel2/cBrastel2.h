@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/game/IGame.h"
+#include "engine/game/common/cCastleGame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@ class cBrastelCamera;
 // played, the level, the HUD level and the level, player, HUD and tutorial script components.
 // The static call-backs the menu, the scheduler and the input system call reach the game
 // through the one running object.
-class cBrastel2 : public IGame {
+class cBrastel2 : public cCastleGame {
 public:
     static constexpr uint16_t WIDTH = 1280;
     static constexpr uint16_t HEIGHT = 800;
@@ -52,9 +52,6 @@ public:
     void init(const char* commandLine, IPerspective* perspective, IWindowComponent* view) override;
     // Safe to call twice: each step tests its object first.
     void kill() override;
-    IBase* getCursor() override;
-    IBase* getLevel() override;
-    IBase* getRenderTarget() override;
 
     static bool isZombieMode();
     // The running game, or NULL.
@@ -66,16 +63,11 @@ public:
 
     // ---- cBrastel2Init.cpp: what lives for the whole run ----
     void initProfile();
-    void initShaders();
     void initLocalization();
     void initTopTexture(const char* textureName);
     void killTopTexture();
-    void initCursor();
-    void killCursor();
     void preloadWaveBank();
     void initFonts();
-    void initCamera();
-    void killCamera();
     void initMenuScript();
     void killMenuScript();
     void initAchievementScript();
@@ -106,38 +98,26 @@ public:
     static void setInvulnerability();
 
     IBrastel2Profile* getProfile() const { return profile; }
-    IScriptComponent* getLevelScriptComponent() const { return levelScriptComponent; }
-    IScriptComponent* getPlayerControlScriptComponent() const { return playerControlScriptComponent; }
     IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
     IScriptComponent* getMenuScriptComponent() const { return menuScriptComponent; }
     IScriptComponent* getAchievementScriptComponent() const { return achievementScriptComponent; }
     ILevel* getHudLevel() const { return hudLevel; }
-    cBrastelCamera* getCamera() const { return camera; }
-    IRenderTarget* getMainRenderTarget() const { return mainRenderTarget; }
 
 private:
     void initPlayerObjectAndScript();
     void initHudScript();
     void initTutorialScript();
-    void killHudScript();
-    void killTutorialScript();
     void preloadLevelObjects(uint8_t territory);
     void setZombieMode(bool on);
 
-    cBrastelCamera* camera = nullptr;
     IRenderTarget* viewRenderTarget = nullptr;
-    IRenderTarget* mainRenderTarget = nullptr;
     IDependencyNode* topTextureDisplay = nullptr;
     ITexture* topTexture = nullptr;
-    ICursor* cursor = nullptr;
     IScriptComponent* menuScriptComponent = nullptr;
-    IScriptComponent* levelScriptComponent = nullptr;
-    IScriptComponent* playerControlScriptComponent = nullptr;
     IScriptComponent* achievementScriptComponent = nullptr;
     IScriptComponent* tutorialScriptComponent = nullptr;
     IScriptComponent* hudScriptComponent = nullptr;
     IBrastel2Profile* profile = nullptr;
-    ILevel* level = nullptr;
     ILevel* hudLevel = nullptr;
     uint8_t previouslyPlayedMusicId = 0;
     uint8_t zombieMode = 0;

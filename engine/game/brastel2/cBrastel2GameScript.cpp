@@ -16,6 +16,7 @@
 #include "engine/game/brastel2/cBrastel2BackgroundGeometry.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleGameSetup.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTerrain.h"
@@ -425,25 +426,12 @@ void cBrastel2GameScript::kill(IScriptEnvironment* environment)
     stmp->movingTextTimers = nullptr;
     stmp->movingTextCustomTextsMask = 0;
 
-    for (int i = 0; i < 2; ++i) {
-        detachUvData(stmp->extraLifeTextObjs[i], stmp->extraLifeUvData[i]);
-        stmp->extraLifeTextObjs[i] = nullptr;
-    }
-    ISound* sound = soundSystem();
-    for (int i = 0; i < tData::MAX_NUM_BRASTEL2_POWERUPS; ++i) {
-        detachUvData(stmp->powerupObjs[i], stmp->powerupUvData[i]);
-        stmp->powerupObjs[i] = nullptr;
-        if (sound && stmp->powerupDissolveSounds[i])
-            sound->releaseSoundInstance(stmp->powerupDissolveSounds[i]);
-        stmp->powerupDissolveSounds[i] = nullptr;
-    }
-    for (int i = 0; i < tData::NUM_BRASTEL2_MAGIC_POWDERS; ++i) {
-        detachUvData(stmp->magicPowderObjects[i], stmp->magicPowderUvData[i]);
-        stmp->magicPowderObjects[i] = nullptr;
-    }
-    if (sound && stmp->countdownSound)
-        sound->releaseSoundInstance(stmp->countdownSound);
-    stmp->countdownSound = nullptr;
+    detachUvDataAll(stmp->extraLifeTextObjs, stmp->extraLifeUvData, 2);
+    detachUvDataAll(stmp->powerupObjs, stmp->powerupUvData, tData::MAX_NUM_BRASTEL2_POWERUPS);
+    for (ISoundInstance*& dissolve : stmp->powerupDissolveSounds)
+        releaseCastleSound(dissolve);
+    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tData::NUM_BRASTEL2_MAGIC_POWDERS);
+    releaseCastleSound(stmp->countdownSound);
 
     freePolygons(stmp->wallPoints, stmp->nWallPoints, stmp->nWalls);
     freePolygons(stmp->waterPoints, stmp->nWaterPoints, stmp->nWaters);

@@ -11,6 +11,7 @@
 #include "engine/game/brastel2/cBrastel2BackgroundGeometry.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
@@ -558,24 +559,8 @@ void cBrastel2GameScript::rebuildTriangles(const glm::vec4* points, uint32_t n, 
 
 void cBrastel2GameScript::collectCapturableObjectScriptComponents(tData* stmp)
 {
-    std::free(stmp->capturableEntityScriptComponents);
-    stmp->capturableEntityScriptComponents = nullptr;
-    stmp->nCapturableEntityScriptComponents = 0;
-    ILevel* level = stmp->level;
-    if (!level)
-        return;
-    std::vector<IScriptComponent*> list;
-    for (const char* name : CAPTURABLE_SCRIPT_NAMES)
-        for (uint32_t i = 0; i < level->getNScriptComponents(name); ++i)
-            list.push_back(level->getScriptComponent(name, i));
-    if (list.empty())
-        return;
-    stmp->capturableEntityScriptComponents =
-        static_cast<IScriptComponent**>(std::malloc(list.size() * sizeof(IScriptComponent*)));
-    if (!stmp->capturableEntityScriptComponents)
-        return;
-    std::copy(list.begin(), list.end(), stmp->capturableEntityScriptComponents);
-    stmp->nCapturableEntityScriptComponents = static_cast<uint32_t>(list.size());
+    collectLevelScripts(stmp->level, CAPTURABLE_SCRIPT_NAMES, NUM_CAPTURABLE_SCRIPTS,
+                        stmp->capturableEntityScriptComponents, stmp->nCapturableEntityScriptComponents);
 }
 
 int cBrastel2GameScript::setProperty(IScriptEnvironment* environment, tData* stmp, const char* parameters)

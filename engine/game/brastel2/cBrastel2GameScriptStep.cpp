@@ -15,7 +15,9 @@
 #include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleLevelClock.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castlePowerups.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -289,29 +291,12 @@ void cBrastel2GameScript::stepLevelTime(tData* stmp, float dt)
         playerLose(stmp);
         return;
     }
-    if (stmp->levelTimeRemaining >= 20.0f) {
+    if (stmp->levelTimeRemaining >= castleClock::COUNTDOWN_SECONDS) {
         stmp->timeFlashTime = 0.0f;
         return;
     }
-    if (stmp->isFlashTimeIncreasing) {
-        stmp->timeFlashTime += dt;
-        if (stmp->timeFlashTime >= 0.5f) {
-            stmp->timeFlashTime = 0.5f;
-            stmp->isFlashTimeIncreasing = 0;
-        }
-    } else {
-        stmp->timeFlashTime -= dt;
-        if (stmp->timeFlashTime <= 0.0f) {
-            stmp->timeFlashTime = 0.0f;
-            stmp->isFlashTimeIncreasing = 1;
-            if (stmp->countdownSound)
-                stmp->countdownSound->play(false);
-        }
-    }
-    if (ISound* sound = soundSystem()) {
-        const float volume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr) - stmp->originalMusicVolume * dt * 0.25f;
-        sound->setVolume(volume > 0.0f ? volume : 0.0f, ISound::VOLUME_MUSIC, nullptr);
-    }
+    castleClock::stepCountdownFlash(stmp, dt);
+    castleClock::fadeMusicOut(stmp->originalMusicVolume, dt);
 }
 
 void cBrastel2GameScript::spawnPowerup(tData* stmp, const glm::vec4& position)
@@ -343,9 +328,7 @@ void cBrastel2GameScript::stepPowerups(tData* stmp, float dt)
     if (tutorial && stmp->powerupPopTime <= 0.0f)
         spawnPowerup(stmp, glm::vec4(1050.0f, 238.0f, POWERUP_Z, 0.0f));
     if (stmp->paused) {
-        for (ISoundInstance* sound : stmp->powerupDissolveSounds)
-            if (sound && sound->getState() == ISoundInstance::STATE_PLAYING)
-                sound->pause(true);
+        castlePowerup::pauseSounds(stmp->powerupDissolveSounds);
         return;
     }
 
@@ -381,38 +364,16 @@ void cBrastel2GameScript::stepPowerups(tData* stmp, float dt)
             setCastleText(countdown, text);
             placeCastleText(countdown, stmp->powerupPos[slot][0] - 1.0f, stmp->powerupPos[slot][1] - 18.0f, 39.2f);
             setCastleTextAlpha(countdown, clampFloat(left - std::floor(left) + 0.1f, 0.0f, 1.0f));
-            if (ISoundInstance* sound = stmp->powerupDissolveSounds[slot]) {
-                if (sound->getState() == ISoundInstance::STATE_STOPPED)
-                    sound->play(false);
-                else if (sound->getState() == ISoundInstance::STATE_PAUSED)
-                    sound->pause(false);
-            }
+            castlePowerup::keepSoundGoing(stmp->powerupDissolveSounds[slot]);
         }
-        switch (type) {
-        case 1:
-            if (player)
-                player->speed = PLAYER_FAST_SPEED;
-            break;
-        case 4: stmp->timeStopped = 1; break;
-        case 5: stmp->towerStop = 1; break;
-        case 6: stmp->monsterStop = 1; break;
-        case 8:
-            if (player)
-                player->isInvulnerable = 1;
-            break;
-        case 9:
-            if (player)
-                player->isFlying = 1;
-            break;
-        default: break;
-        }
+        // Type 9 of this game lifts the player over walls.
+        if (!castlePowerup::applyEffect(stmp, player, type, PLAYER_FAST_SPEED) && type == 9 && player)
+            player->isFlying = 1;
     }
 
     if (!tutorial) {
         if (stmp->timeStopped) {
-            for (int slot = 0; slot < tData::MAX_NUM_BRASTEL2_POWERUPS; ++slot)
-                if (stmp->powerupTypes[slot] == 0 && stmp->powerupTimeLeft[slot] > 0.0f)
-                    stmp->powerupTimeLeft[slot] += dt;
+            castlePowerup::holdUnopened(stmp, dt);
         } else {
             stmp->powerupPopTime -= dt;
             if (stmp->powerupPopTime <= 0.0f) {

@@ -18,7 +18,6 @@
 #include "engine/base/cWaveBank.h"
 #include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/cBrastelCamera.h"
-#include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/castleCommandLine.h"
 #include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleScripts.h"
@@ -29,12 +28,10 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
-#include "engine/kernel/cWin32Global.h"
 #include "engine/render/IRender.h"
 #include "engine/render/cDisplay.h"
 #include "engine/sound/ISound.h"
 #include "engine/window/IWindowComponent.h"
-#include "engine/window/cPersp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -63,7 +60,6 @@ const char* const WAVE_FILES[] = {
 static_assert(sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]) == 49);
 
 constexpr const char* FONTS[] = {"Otari-Bold", "Otari-Bold_simple", "Otari-Bold_yellow"};
-constexpr uint8_t SHADER_SETTING = 7;
 constexpr size_t LOAD_LEVEL_NAME_SIZE = 256;
 
 IRenderComponent* displayComponent(IDisplay* display)
@@ -77,11 +73,6 @@ cDependencyGraph* dependencyGraph()
     return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
 }
 
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
 } // namespace
 
 bool cBrastel2::readLoadLevel(const char* commandLine, char* name, size_t size)
@@ -91,25 +82,15 @@ bool cBrastel2::readLoadLevel(const char* commandLine, char* name, size_t size)
 
 void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)
 {
-    if (gLog)
-        gLog->setFieldMask(ILog::FIELD_TEXT);
-    perspective = newPerspective;
-    view = newView;
+    takeView(newPerspective, newView);
     viewRenderTarget = view ? view->getRenderTarget() : nullptr;
 
     initProfile();
-    initShaders();
+    createCastleShaders({"flat", "simple", "letsarb"});
     initLocalization();
 
-    auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
-    if (global && profile) {
-        global->setFullScreen(profile->getFullScreen() != 0);
-        if (global->isFullScreen()) {
-            if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective); windowPerspective && view)
-                windowPerspective->setViewSize(view, WIDTH, HEIGHT);
-            goFullScreen();
-        }
-    }
+    if (profile)
+        applyFullScreen(profile->getFullScreen() != 0, WIDTH, HEIGHT);
 
     if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER)) {
         mainRenderTarget = renderer->createRenderTarget(0, 0, WIDTH, HEIGHT, IRender::RENDER_TARGET_PLAIN_1);
@@ -117,7 +98,7 @@ void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWin
             mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
     }
     initTopTexture(TOP_TEXTURE);
-    initCursor();
+    initCursor("/Common/cursor/cursor");
 
     if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND)) {
         if (cDependencyGraph* graph = dependencyGraph())
@@ -131,13 +112,12 @@ void cBrastel2::init(const char* commandLine, IPerspective* newPerspective, IWin
         preloadWaveBank();
     }
 
-    if (gKernel)
-        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+    installCaptureArea();
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->registerHotkey(0, screenshotKey, SCREENSHOT_KEY, 0, IInput::EVENT_PRESS, nullptr);
 
     initFonts();
-    initCamera();
+    initCamera(WIDTH, HEIGHT);
     initMenuScript();
     initAchievementScript();
     initMenuSystem();
@@ -184,8 +164,7 @@ void cBrastel2::kill()
     }
     delete profile;
     profile = nullptr;
-    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
-        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
+    removeCaptureArea();
 }
 
 void cBrastel2::initProfile()
@@ -193,16 +172,6 @@ void cBrastel2::initProfile()
     auto* store = new cBrastel2Profile();
     store->load(PROFILE_FILE);
     profile = store;
-}
-
-void cBrastel2::initShaders()
-{
-    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
-    if (!shaders)
-        return;
-    shaders->setShaderFolder("shaders");
-    for (const char* name : {"flat", "simple", "letsarb"})
-        shaders->createShader(name, name, nullptr, SHADER_SETTING);
 }
 
 void cBrastel2::initLocalization()
@@ -277,16 +246,6 @@ void cBrastel2::killTopTexture()
     }
 }
 
-void cBrastel2::initCursor()
-{
-    cursor = createCastleCursor("/Common/cursor/cursor", perspective);
-}
-
-void cBrastel2::killCursor()
-{
-    destroyCastleCursor(cursor, perspective);
-}
-
 void cBrastel2::preloadWaveBank()
 {
     preloadCastleWaves(WAVE_FILES, sizeof(WAVE_FILES) / sizeof(WAVE_FILES[0]));
@@ -297,22 +256,11 @@ void cBrastel2::initFonts()
     loadCastleFonts("objects", "fonts", FONTS, sizeof(FONTS) / sizeof(FONTS[0]));
 }
 
-void cBrastel2::initCamera()
-{
-    camera = createCastleCamera(WIDTH, HEIGHT, mainRenderTarget);
-}
-
-void cBrastel2::killCamera()
-{
-    destroyCastleCamera(camera, mainRenderTarget);
-}
-
 void cBrastel2::initMenuScript()
 {
-    menuScriptComponent = createScriptComponent("brastel2MenuScript");
+    menuScriptComponent = createTimedScript("brastel2MenuScript");
     if (!menuScriptComponent)
         return;
-    linkScriptComponent(menuScriptComponent, {rootTimer()});
     IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
     setParameter<cBrastel2*>(environment, "brastel2", this);
     setParameter<IBrastel2Profile*>(environment, "profile", profile);
@@ -320,7 +268,7 @@ void cBrastel2::initMenuScript()
 
 void cBrastel2::killMenuScript()
 {
-    unlinkScriptComponent(menuScriptComponent, {rootTimer()});
+    destroyTimedScript(menuScriptComponent);
 }
 
 void cBrastel2::initAchievementScript()

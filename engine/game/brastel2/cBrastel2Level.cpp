@@ -32,16 +32,6 @@ namespace {
 using tGame = tBrastel2GameScriptData;
 using tPlayer = tBrastel2PlayerControlScriptData;
 
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
-
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
 cLevelLoader* levelLoader()
 {
     return kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
@@ -118,22 +108,12 @@ void cBrastel2::initGame(const char* levelFile)
     level = loaded;
     IRenderTarget* targets[] = {mainRenderTarget, nullptr};
     finishCastleLevelLoading(level, isZombieMode() ? zombieGroups : normalGroups, targets);
-    levelScriptComponent = level->getLevelScript();
-    KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph && levelScriptComponent && camera)
-        graph->queueLink(levelScriptComponent, camera, 1, 0);
-
+    linkLevelRules();
     IScriptEnvironment* game = environmentOf(levelScriptComponent);
     setParameter<IRenderTarget*>(game, "mainRenderTarget", mainRenderTarget);
     setParameter<IBrastel2Profile*>(game, "profile", profile);
     setParameter<uint8_t>(game, "previouslyPlayedMusicId", previouslyPlayedMusicId);
-    const uint16_t gameAreaMin[2] = {GAME_AREA_MIN_X, GAME_AREA_MIN_Y};
-    const uint16_t gameAreaMax[2] = {GAME_AREA_MAX_X, GAME_AREA_MAX_Y};
-    if (auto* at = parameterOf<uint16_t[2]>(game, "gameAreaMin"))
-        std::memcpy(at, gameAreaMin, sizeof(gameAreaMin));
-    if (auto* at = parameterOf<uint16_t[2]>(game, "gameAreaMax"))
-        std::memcpy(at, gameAreaMax, sizeof(gameAreaMax));
+    setGameArea(GAME_AREA_MIN_X, GAME_AREA_MIN_Y, GAME_AREA_MAX_X, GAME_AREA_MAX_Y);
     const bool tutorial = std::strstr(levelFile, "tutorial") != nullptr;
     if (tutorial) {
         setParameter<uint8_t>(game, "currTerritory", TUTORIAL_TERRITORY);
@@ -156,20 +136,13 @@ void cBrastel2::initGame(const char* levelFile)
                                         levelScriptComponent);
         setParameter<IScriptComponent*>(game, "achievementScriptComponent", achievementScriptComponent);
     }
-    if (hudLevel) {
-        const char* const hudGroups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
-                                         tutorial ? "tutorial" : "achievement", nullptr};
-        finishCastleLevelLoading(hudLevel, hudGroups, targets);
-    }
+    if (hudLevel)
+        finishHudLevelLoading(hudLevel, tutorial, targets);
 
     initPlayerObjectAndScript();
-    IScriptEnvironment* player = environmentOf(playerControlScriptComponent);
-    setParameter<IScriptEnvironment*>(game, "playerControlScriptEnvironment", player);
+    linkPlayerToRules();
     initHudScript();
-    IScriptEnvironment* hud = environmentOf(hudScriptComponent);
-    setParameter<IScriptEnvironment*>(game, "hudScriptEnvironment", hud);
-    setParameter<ILevel*>(game, "hudLevel", hudLevel);
-    setParameter<IScriptEnvironment*>(player, "hudScriptEnvironment", hud);
+    linkHudToRules(hudScriptComponent, hudLevel);
     const uint8_t* territory = parameterOf<uint8_t>(game, "currTerritory");
     preloadLevelObjects(territory ? *territory : 0);
     if (tutorial)
@@ -182,12 +155,7 @@ void cBrastel2::initGame(const char* levelFile)
 void cBrastel2::initPlayerObjectAndScript()
 {
     KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
-    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
-    IScriptResource* resource = system ? system->findScriptResource("brastel2PlayerControlScript") : nullptr;
-    auto* script = dynamic_cast<cBrastel2PlayerControlScript*>(resource ? resource->getScript() : nullptr);
-    // The level rules step after the player in every frame.
-    if (script && levelScriptComponent)
-        script->addUserDefinedDependent(levelScriptComponent);
+    addPlayerDependent();
     if (!KV_ASSERT_AS(GAME, level != nullptr, "level != NULL"))
         return;
 
@@ -218,34 +186,11 @@ void cBrastel2::initPlayerObjectAndScript()
     player->life = static_cast<uint32_t>(profile ? profile->getLives() : 1);
     player->avatarId = profile ? profile->getAvatar() : 0;
 
-    float position[4], rotation[12];
-    level->getCameraFrame("player", position, rotation, nullptr);
-    const float x = roundFloat(position[0]);
-    const float y = roundFloat(position[1]);
-    const bool onEdge = x == GAME_AREA_MIN_X || x == GAME_AREA_MAX_X || y == GAME_AREA_MIN_Y || y == GAME_AREA_MAX_Y;
-    glm::vec4 at(x, y, cBrastel2PlayerControlScript::PLAYER_Z, 0.0f);
-    glm::vec4 rows[3] = {glm::vec4(rotation[0], rotation[1], rotation[2], 0), glm::vec4(rotation[4], rotation[5], rotation[6], 0),
-                         glm::vec4(rotation[8], rotation[9], rotation[10], 0)};
-    if (!onEdge) {
-        if (x != 0.0f && y != 0.0f)
-            LOG_WRN(GAME, "Invalid player position: (%0.1f, %0.1f). Player must be on the level edge.", x, y);
-        at = glm::vec4(640.0f, GAME_AREA_MIN_Y, cBrastel2PlayerControlScript::PLAYER_Z, 0.0f);
-        rows[0] = glm::vec4(1, 0, 0, 0);
-        rows[1] = glm::vec4(0, 1, 0, 0);
-        rows[2] = glm::vec4(0, 0, 1, 0);
-        LOG_DBG(GAME, 0, "Player position set to: (%0.1f, %0.1f)", at.x, at.y);
-    }
+    const uint16_t area[4] = {GAME_AREA_MIN_X, GAME_AREA_MIN_Y, GAME_AREA_MAX_X, GAME_AREA_MAX_Y};
+    glm::vec4 at, rows[3];
+    playerStartOnEdge(level, area, 640.0f, cBrastel2PlayerControlScript::PLAYER_Z, at, rows);
     IObject* object = playerControlScriptComponent->getObject();
-    if (cTransform* transform = object ? object->getTransform() : nullptr) {
-        transform->setPosition(at);
-        transform->setRotationMatrix(rows);
-    }
-    player->initPosition[0] = at.x;
-    player->initPosition[1] = at.y;
-    player->initPosition[2] = at.z;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            player->initRotation[r * 3 + c] = rows[r][c];
+    startPlayerAt(object, player, at, rows);
 
     if (auto* keys = dynamic_cast<cBrastel2PlayerControlScriptInputComponent*>(
             object ? object->getComponent(IObject::INPUT_COMPONENT_SLOT) : nullptr))
@@ -257,72 +202,41 @@ void cBrastel2::initHudScript()
 {
     KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
     KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL");
-    hudScriptComponent = createScriptComponent("brastel2HudScript");
-    if (!hudScriptComponent)
-        return;
-    linkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
-    startHudScript(hudScriptComponent, {environmentOf(levelScriptComponent), mainRenderTarget, cursor, view, level, hudLevel,
-                                        environmentOf(playerControlScriptComponent)});
+    hudScriptComponent = createHudScript("brastel2HudScript", hudLevel);
 }
 
 void cBrastel2::initTutorialScript()
 {
-    tutorialScriptComponent = createScriptComponent("brastel2TutorialScript");
+    tutorialScriptComponent = createTutorialScript("brastel2TutorialScript", hudLevel);
     if (!tutorialScriptComponent)
         return;
-    linkScriptComponent(tutorialScriptComponent, {levelScriptComponent});
+    // This game's tutorial also reaches the components themselves, and the rules the tutorial's.
     IScriptEnvironment* tutorial = tutorialScriptComponent->getEnvironment();
     setParameter<IScriptComponent*>(tutorial, "gameScriptComponent", levelScriptComponent);
     setParameter<IScriptComponent*>(tutorial, "playerControlScriptComponent", playerControlScriptComponent);
-    setParameter<IScriptEnvironment*>(tutorial, "gameScriptEnvironment", environmentOf(levelScriptComponent));
-    setParameter<ICursor*>(tutorial, "cursor", cursor);
-    setParameter<IWindowComponent*>(tutorial, "view", view);
-    setParameter<ILevel*>(tutorial, "level", hudLevel);
-    IScriptEnvironment* game = environmentOf(levelScriptComponent);
-    setParameter<IScriptEnvironment*>(game, "tutorialScriptEnvironment", tutorial);
-    setParameter<IScriptComponent*>(game, "tutorialScriptComponent", tutorialScriptComponent);
-    setParameter<uint32_t>(environmentOf(playerControlScriptComponent), "life", 1);
-}
-
-void cBrastel2::killHudScript()
-{
-    unlinkScriptComponent(hudScriptComponent, {rootTimer(), levelScriptComponent});
-}
-
-void cBrastel2::killTutorialScript()
-{
-    unlinkScriptComponent(tutorialScriptComponent, {levelScriptComponent});
+    setParameter<IScriptComponent*>(environmentOf(levelScriptComponent), "tutorialScriptComponent",
+                                    tutorialScriptComponent);
 }
 
 void cBrastel2::killGame()
 {
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->setActiveInputComponent(0, IInput::NONE);
-    killTutorialScript();
-    killHudScript();
+    destroyTutorialScript(tutorialScriptComponent);
+    destroyHudScript(hudScriptComponent);
     setParameter<IScriptComponent*>(environmentOf(achievementScriptComponent), "levelScriptComponent", nullptr);
-    cDependencyGraph* graph = dependencyGraph();
-    if (levelScriptComponent) {
-        if (const uint8_t* music = parameterOf<uint8_t>(environmentOf(levelScriptComponent), "previouslyPlayedMusicId"))
-            previouslyPlayedMusicId = *music;
-        if (graph && camera)
-            graph->removeLink(levelScriptComponent, camera);
-    }
+    if (const uint8_t* music = parameterOf<uint8_t>(environmentOf(levelScriptComponent), "previouslyPlayedMusicId"))
+        previouslyPlayedMusicId = *music;
+    unlinkLevelRules();
     if (cLevelLoader* loader = levelLoader()) {
         loader->removeLevel(dynamic_cast<cLevel*>(level));
         loader->removeLevel(dynamic_cast<cLevel*>(hudLevel));
     }
     level = nullptr;
     hudLevel = nullptr;
-    if (levelScriptComponent) {
-        auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
-        IScriptResource* resource = system ? system->findScriptResource("brastel2PlayerControlScript") : nullptr;
-        if (auto* script = dynamic_cast<cBrastel2PlayerControlScript*>(resource ? resource->getScript() : nullptr))
-            script->removeUserDefinedDependent(levelScriptComponent);
+    if (levelScriptComponent)
         setParameter<IScriptEnvironment*>(environmentOf(menuScriptComponent), "gameScriptEnvironment", nullptr);
-        levelScriptComponent = nullptr;
-    }
-    playerControlScriptComponent = nullptr;
+    forgetLevelScripts();
 }
 
 void cBrastel2::preloadLevelObjects(uint8_t territory)

@@ -37,29 +37,9 @@ namespace {
 using tData = tBrastel2PlayerControlScriptData;
 
 constexpr const char* STRUCT_NAME = "cBrastel2PlayerControlScriptNativeStruct";
-constexpr uint8_t NO_INPUT_INDEX = 255;
-
 IInput* inputSystem()
 {
     return kernelSingleton<IInput>(ClassID::INPUT);
-}
-
-// Point storage for an array parameter: capacity elements of 16 bytes, aligned to 16.
-void allocatePoints(IScript::tArray& array)
-{
-    array.elemSize = sizeof(glm::vec4);
-    array.nElem = 0;
-    array.nAllocatedElem = tData::MAX_LINE_POINTS;
-    array.data = ::operator new(tData::MAX_LINE_POINTS * sizeof(glm::vec4), std::align_val_t(16), std::nothrow);
-    if (array.data)
-        std::memset(array.data, 0, tData::MAX_LINE_POINTS * sizeof(glm::vec4));
-}
-
-void freePoints(IScript::tArray& array)
-{
-    if (array.data)
-        ::operator delete(array.data, std::align_val_t(16));
-    array = {};
 }
 
 IObject* createLevelObject(ILevel* level, const char* file, const char* name)
@@ -193,82 +173,11 @@ cBrastel2PlayerControlScriptNativeStruct::cBrastel2PlayerControlScriptNativeStru
     addTailPadding();
 }
 
-void cBrastel2PlayerControlScriptResource::attachObject(IObject* object, IScriptEnvironment* environment)
-{
-    auto* script = static_cast<cBrastel2PlayerControlScript*>(getScript());
-    if (tData* stmp = cBrastel2PlayerControlScript::dataOf(environment))
-        stmp->object = object;
-    if (object && script)
-        object->setComponent(IObject::INPUT_COMPONENT_SLOT, script->getInputComponent());
-}
-
-cBrastel2PlayerControlScript::cBrastel2PlayerControlScript()
-    : inputComponent(new cBrastel2PlayerControlScriptInputComponent())
-{
-    blockers = {LINK_TIMER, LINK_INPUT_COMPONENT};
-    blockerNodes = {nullptr, nullptr};
-}
-
-cBrastel2PlayerControlScript::~cBrastel2PlayerControlScript()
-{
-    delete inputComponent;
-}
+cBrastel2PlayerControlScript::cBrastel2PlayerControlScript() : cCastlePlayerScript(STRUCT_NAME) {}
 
 cBrastel2PlayerControlScript::tData* cBrastel2PlayerControlScript::dataOf(IScriptEnvironment* environment)
 {
     return blockOf<tData>(environment, STRUCT_NAME);
-}
-
-IDependencyNode* cBrastel2PlayerControlScript::getUserDefinedBlocker(uint32_t index)
-{
-    if (!KV_ASSERT_AS(GAME, index < blockers.size(), "index < nBlockers"))
-        return nullptr;
-    return blockerNodes[index];
-}
-
-IDependencyNode* cBrastel2PlayerControlScript::getUserDefinedDependent(uint32_t index)
-{
-    if (!KV_ASSERT_AS(GAME, index < dependents.size(), "index < nDependents"))
-        return nullptr;
-    return dependentNodes[index];
-}
-
-void cBrastel2PlayerControlScript::addUserDefinedDependent(IDependencyNode* node)
-{
-    dependents.push_back(LINK_USER_DEFINED);
-    dependentNodes.push_back(node);
-}
-
-void cBrastel2PlayerControlScript::removeUserDefinedDependent(IDependencyNode* node)
-{
-    for (size_t i = 0; i < dependents.size(); ++i) {
-        if (dependents[i] != LINK_USER_DEFINED && dependentNodes[i] != node)
-            continue;
-        dependents[i] = dependents.back();
-        dependentNodes[i] = dependentNodes.back();
-        dependents.pop_back();
-        dependentNodes.pop_back();
-        return;
-    }
-}
-
-IScriptEnvironment* cBrastel2PlayerControlScript::createEnvironment()
-{
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tData* stmp = dataOf(environment)) {
-        allocatePoints(stmp->pathPointArray);
-        allocatePoints(stmp->capturingLinePointArray);
-    }
-    return environment;
-}
-
-void cBrastel2PlayerControlScript::deleteEnvironment(IScriptEnvironment* environment)
-{
-    if (tData* stmp = dataOf(environment)) {
-        freePoints(stmp->pathPointArray);
-        freePoints(stmp->capturingLinePointArray);
-    }
-    IScript::deleteEnvironment(environment);
 }
 
 void cBrastel2PlayerControlScript::bindControls(tData* stmp)
@@ -332,17 +241,9 @@ void cBrastel2PlayerControlScript::init(IScriptEnvironment* environment)
     stmp->joyAxisX = 0.5f;
     stmp->joyAxisY = 0.5f;
     bindControls(stmp);
-    if (IInput* input = inputSystem()) {
-        stmp->inputComponentIndex = input->registerInputComponent(inputComponent, 0);
-        input->setActiveInputComponent(0, static_cast<uint8_t>(stmp->inputComponentIndex));
-    }
-
-    KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
+    startFigure(stmp);
     setPosition(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
 
-    stmp->uvData = attachUvData(stmp->object);
     stmp->speed = cBrastel2GameScript::PLAYER_SPEED;
     stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tData::DIR_NONE;
     stmp->overrideDirection = tData::DIR_NONE;
@@ -353,19 +254,10 @@ void cBrastel2PlayerControlScript::init(IScriptEnvironment* environment)
     stmp->ringCounter = 0;
     stmp->prevLineIntersectionPoint[0] = stmp->prevLineIntersectionPoint[1] = 0;
 
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = size.width;
-    stmp->height = size.height;
     stmp->activeFrameId = STANDING_FRAME;
     showFrame(stmp, STANDING_FRAME, 0);
 
-    stmp->capturingLineObject =
-        createLineObject("line_capture", LINE_Z, 2.0f, stmp->mainRenderTarget, &stmp->capturingLineGeometry);
-    if (cRenderComponent* render = renderComponentOf(stmp->capturingLineObject))
-        stmp->capturingLineMaterial = render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr;
+    createCaptureLine(stmp, LINE_Z, 2.0f, stmp->mainRenderTarget, false);
 
     ILevel* level = stmp->level;
     stmp->deathAnimationUvData = new cUvData();
@@ -477,18 +369,7 @@ void cBrastel2PlayerControlScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (IInput* input = inputSystem())
-        input->unregisterInputComponent(inputComponent);
-    stmp->inputComponentIndex = NO_INPUT_INDEX;
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-
-    if (stmp->capturingLineObject) {
-        destroyOwnObject(stmp->capturingLineObject, stmp->mainRenderTarget);
-        stmp->capturingLineGeometry = nullptr;
-        stmp->capturingLineMaterial = nullptr;
-    }
+    releaseFigure(stmp, stmp->mainRenderTarget);
 
     ILevel* level = stmp->level;
     if (cRenderComponent* render = renderComponentOf(stmp->deathAnimationObject))
@@ -509,8 +390,6 @@ void cBrastel2PlayerControlScript::kill(IScriptEnvironment* environment)
             sound->releaseSoundInstance(stmp->lineIntersectionSound);
         stmp->lineIntersectionSound = nullptr;
     }
-    stmp->pathPointArray.nElem = 0;
-    stmp->capturingLinePointArray.nElem = 0;
     stmp->object = nullptr;
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScriptInputComponent.h"
+#include "engine/game/common/cCastlePlayerScript.h"
 #include "engine/script/IScript.h"
-#include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
 
 #include <glm/glm.hpp>
@@ -160,7 +160,8 @@ public:
 //
 // Named calls: "cancelDeathAnimation", and "setPlayerPos" ("%f, %f"), which places the player
 // and drops any line; both answer 1.
-class cBrastel2PlayerControlScript : public IScript {
+class cBrastel2PlayerControlScript
+    : public cCastlePlayerScript<tBrastel2PlayerControlScriptData, cBrastel2PlayerControlScriptInputComponent> {
 public:
     using tData = tBrastel2PlayerControlScriptData;
 
@@ -174,24 +175,12 @@ public:
     static constexpr float PROTECTION_AFTER_DEATH = 2.0f;
 
     cBrastel2PlayerControlScript();
-    ~cBrastel2PlayerControlScript() override;
 
-    IDependencyNode* getUserDefinedBlocker(uint32_t index) override;
-    IDependencyNode* getUserDefinedDependent(uint32_t index) override;
-    IScriptEnvironment* createEnvironment() override;
-    void deleteEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment* environment, const char* name, const char* parameters) override;
 
-    // A dependent with link code 3 holding the node: the game class makes the level rules run
-    // after the player.
-    void addUserDefinedDependent(IDependencyNode* node);
-    // Removes the first user dependent entry holding the node; the last entry takes its place.
-    void removeUserDefinedDependent(IDependencyNode* node);
-
-    cBrastel2PlayerControlScriptInputComponent* getInputComponent() { return inputComponent; }
     static tData* dataOf(IScriptEnvironment* environment);
 
     // ---- shared routines ----
@@ -224,16 +213,6 @@ public:
 private:
     void readConfig(tData* stmp);
     void bindControls(tData* stmp);
-
-    cBrastel2PlayerControlScriptInputComponent* inputComponent;
-    // The user nodes of the link lists, by list index (NULL where the code is not 3).
-    std::vector<IDependencyNode*> blockerNodes;
-    std::vector<IDependencyNode*> dependentNodes;
 };
 
-// Puts the script's key map into slot 6 of the player object and the object into the block.
-class cBrastel2PlayerControlScriptResource : public IScriptResource {
-public:
-    cBrastel2PlayerControlScriptResource() : IScriptResource(new cBrastel2PlayerControlScript) {}
-    void attachObject(IObject* object, IScriptEnvironment* environment) override;
-};
+using cBrastel2PlayerControlScriptResource = cCastlePlayerScriptResource<cBrastel2PlayerControlScript>;

@@ -105,10 +105,7 @@ void cBrastel2PlayerControlScript::stepAnimations(tData* stmp, tBrastel2GameScri
             cancelCapture(stmp);
             if (level && stmp->object)
                 level->showObject(stmp->object);
-            stmp->collidedWithEnemy = 0;
-            stmp->deathAnimationTimer = 0.0f;
-            stmp->activeDeathAnimationFrameId = 0;
-            stmp->playerInvulnerableAfterDieTime = PROTECTION_AFTER_DEATH;
+            castlePlayer::endDeath(stmp, PROTECTION_AFTER_DEATH);
         } else if (stmp->deathAnimationUvData && stmp->deathAnimationTextureWidth && stmp->deathAnimationTextureHeight &&
                    stmp->deathAnimationFramesX) {
             const uint32_t frame = stmp->activeDeathAnimationFrameId;

@@ -88,16 +88,8 @@ template <class F> bool obstacleAt(F test, float x, float y)
 
 void cBrastel2PlayerControlScript::stepInput(tData* stmp, tGame* game)
 {
-    stmp->movingDir = tData::DIR_NONE;
-    if (stmp->keyLeft != 0.0f)
-        stmp->movingDir = tData::DIR_LEFT;
-    else if (stmp->keyRight != 0.0f)
-        stmp->movingDir = tData::DIR_RIGHT;
-    else if (stmp->keyUp != 0.0f)
-        stmp->movingDir = tData::DIR_UP;
-    else if (stmp->keyDown != 0.0f)
-        stmp->movingDir = tData::DIR_DOWN;
-    else {
+    stmp->movingDir = castlePlayer::keyDirection(stmp);
+    if (stmp->movingDir == tData::DIR_NONE) {
         const float x = (stmp->joyAxisX - 0.5f) * 2.0f;
         const float y = (stmp->joyAxisY - 0.5f) * 2.0f;
         if (std::fabs(x) >= std::fabs(y) && std::fabs(x) > 0.6f)

@@ -17,10 +17,11 @@
 #include "engine/game/brastel3/cBrastel3GameScript.h"
 #include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
 #include "engine/game/common/cBrastelCamera.h"
-#include "engine/game/common/cBrastelCaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
 #include "engine/game/common/castleCommandLine.h"
 #include "engine/game/common/castleGameSetup.h"
+#include "engine/game/common/castleLevelScripts.h"
+#include "engine/game/common/castleSetUp.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/kernel/IInput.h"
@@ -69,16 +70,9 @@ cMenu* menuSystem()
     return kernelSingleton<cMenu>(ClassID::MENU);
 }
 
-cBrastel3PlayerControlScript* playerScript()
-{
-    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
-    IScriptResource* resource = system ? system->findScriptResource("brastel3PlayerControlScript") : nullptr;
-    return dynamic_cast<cBrastel3PlayerControlScript*>(resource ? resource->getScript() : nullptr);
-}
-
 } // namespace
 
-cBrastel3::cBrastel3()
+cBrastel3::cBrastel3() : cCastleGame("brastel3PlayerControlScript")
 {
     classId = ClassID::GAME;
     perspective = nullptr;
@@ -101,43 +95,24 @@ cBrastel3* cBrastel3::getInstance()
     return brastel3;
 }
 
-IBase* cBrastel3::getCursor()
-{
-    return cursor;
-}
-
-IBase* cBrastel3::getLevel()
-{
-    return level;
-}
-
-IBase* cBrastel3::getRenderTarget()
-{
-    return mainRenderTarget;
-}
-
 void cBrastel3::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* newView)
 {
-    if (gLog)
-        gLog->setFieldMask(ILog::FIELD_TEXT);
-    perspective = newPerspective;
-    view = newView;
+    takeView(newPerspective, newView);
     mainRenderTarget = view ? view->getRenderTarget() : nullptr;
     if (mainRenderTarget)
         mainRenderTarget->setSortMode(IRenderTarget::SORT_BY_Z);
-    initShaders();
+    createCastleShaders({"flat", "simple"});
     if (auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL); global && global->isFullScreen())
         goFullScreen();
-    cursor = createCastleCursor("cursor", perspective);
+    initCursor("cursor");
     whiteFlashTexture = createWhiteFlash(WHITE_FLASH_WIDTH, WHITE_FLASH_HEIGHT, &whiteFlashMaterial);
     // The rules play their music through the sound system: it is started here and stopped in kill.
     soundStarted = startCastleSound();
-    if (gKernel)
-        gKernel->factory(ClassID::CAPTURE_AREA) = createCaptureArea;
+    installCaptureArea();
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->setActiveScope(0);
     loadCastleFonts("objects", "fonts", nullptr, 0);
-    camera = createCastleCamera(WIDTH, HEIGHT, mainRenderTarget);
+    initCamera(WIDTH, HEIGHT);
     if (cMenu* menu = menuSystem()) {
         menu->setCursor(cursor);
         menu->setCamera(camera);
@@ -154,16 +129,6 @@ void cBrastel3::init(const char* commandLine, IPerspective* newPerspective, IWin
     initGame(levelName);
 }
 
-void cBrastel3::initShaders()
-{
-    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
-    if (!shaders)
-        return;
-    shaders->setShaderFolder("shaders");
-    for (const char* name : {"flat", "simple"})
-        shaders->createShader(name, name, nullptr, ALPHA_BLEND);
-}
-
 void cBrastel3::initGame(const char* levelFile)
 {
     auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
@@ -174,36 +139,19 @@ void cBrastel3::initGame(const char* levelFile)
     }
     level = loaded;
     IRenderTarget* targets[] = {mainRenderTarget, nullptr};
-    level->setKvoDirectory("objects");
-    level->setKvbDirectory("objects");
-    level->setActiveGroups(nullptr);
-    level->setRenderTargets(targets);
-    level->finishLoading();
+    finishCastleLevelLoading(level, nullptr, targets);
 
-    levelScriptComponent = level->getLevelScript();
-    KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL");
-    cDependencyGraph* graph = dependencyGraph();
-    if (graph && levelScriptComponent && camera)
-        graph->queueLink(levelScriptComponent, camera, 1, 0);
+    linkLevelRules();
     IScriptEnvironment* rules = environmentOf(levelScriptComponent);
     if (tBrastel3GameScriptData* stmp = cBrastel3GameScript::dataOf(rules)) {
         stmp->mainRenderTarget = mainRenderTarget;
         stmp->whiteFlashTexture = whiteFlashTexture;
-        stmp->gameAreaMin[0] = GAME_AREA_MIN_X;
-        stmp->gameAreaMin[1] = GAME_AREA_MIN_Y;
-        stmp->gameAreaMax[0] = GAME_AREA_MAX_X;
-        stmp->gameAreaMax[1] = GAME_AREA_MAX_Y;
     }
+    setGameArea(GAME_AREA_MIN_X, GAME_AREA_MIN_Y, GAME_AREA_MAX_X, GAME_AREA_MAX_Y);
     initPlayerObjectAndScript();
-    setParameter<IScriptEnvironment*>(rules, "playerControlScriptEnvironment", environmentOf(playerControlScriptComponent));
+    linkPlayerToRules();
     level->getObject("game/bullet.kvo");
-    if (auto* lodData = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER))
-        lodData->applyModifiers();
-    // The long frame of loading must not reach the game as one time step.
-    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER)) {
-        timer->update();
-        timer->update();
-    }
+    settleAfterLevelLoad();
     LOG_MSG(GAME, "Level <%s> started.", levelFile);
 }
 
@@ -211,17 +159,11 @@ void cBrastel3::initPlayerObjectAndScript()
 {
     if (!KV_ASSERT_AS(GAME, levelScriptComponent != nullptr, "levelScriptComponent != NULL"))
         return;
-    if (cBrastel3PlayerControlScript* script = playerScript())
-        script->addUserDefinedDependent(levelScriptComponent);
+    addPlayerDependent();
     if (!KV_ASSERT_AS(GAME, level != nullptr, "level != NULL"))
         return;
-
-    level->getObject("game/player.kvo");
-    level->getObject("game/playerCursor.kvo");
-    IObject* object = level->duplicateInstanceAutoId("game/player.kvo", "playerObject");
-    playerControlScriptComponent =
-        object ? dynamic_cast<IScriptComponent*>(object->getComponent(IObject::SCRIPT_COMPONENT_SLOT)) : nullptr;
-    if (!KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL"))
+    IObject* object = createPlayerObject({"game/player.kvo", "game/playerCursor.kvo"});
+    if (!playerControlScriptComponent)
         return;
     tBrastel3PlayerControlScriptData* player =
         cBrastel3PlayerControlScript::dataOf(playerControlScriptComponent->getEnvironment());
@@ -234,18 +176,13 @@ void cBrastel3::initPlayerObjectAndScript()
     player->destinationCursorObj = level->duplicateInstanceAutoId("game/playerCursor.kvo", "playerCursor");
 
     // The start on the level's frame "player"; without one, the origin.
-    float position[4], rotation[12];
+    float position[4] = {0, 0, 0, 0};
+    float rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     level->getCameraFrame("player", position, rotation, nullptr);
-    if (cTransform* transform = object->getTransform()) {
-        transform->setPosition(glm::vec4(position[0], position[1], position[2], 0.0f));
-        const glm::vec4 rows[3] = {glm::vec4(rotation[0], rotation[1], rotation[2], 0.0f),
-                                   glm::vec4(rotation[4], rotation[5], rotation[6], 0.0f),
-                                   glm::vec4(rotation[8], rotation[9], rotation[10], 0.0f)};
-        transform->setRotationMatrix(rows);
-    }
-    std::memcpy(player->initPosition, position, sizeof(player->initPosition));
-    for (int i = 0; i < 9; ++i)
-        player->initRotation[i] = rotation[(i / 3) * 4 + i % 3];
+    const glm::vec4 rows[3] = {glm::vec4(rotation[0], rotation[1], rotation[2], 0.0f),
+                               glm::vec4(rotation[4], rotation[5], rotation[6], 0.0f),
+                               glm::vec4(rotation[8], rotation[9], rotation[10], 0.0f)};
+    startPlayerAt(object, player, glm::vec4(position[0], position[1], position[2], 0.0f), rows);
 }
 
 void cBrastel3::kill()
@@ -262,31 +199,23 @@ void cBrastel3::kill()
     unloadCastleFonts();
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->releaseMouse();
-    destroyCastleCamera(camera, mainRenderTarget);
+    killCamera();
     destroyWhiteFlash(whiteFlashTexture, whiteFlashMaterial);
-    destroyCastleCursor(cursor, perspective);
-    if (gKernel && gKernel->factory(ClassID::CAPTURE_AREA) == createCaptureArea)
-        gKernel->factory(ClassID::CAPTURE_AREA) = nullptr;
+    killCursor();
+    removeCaptureArea();
 }
 
 void cBrastel3::killGame()
 {
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->setActiveInputComponent(0, IInput::NONE);
-    cDependencyGraph* graph = dependencyGraph();
-    if (levelScriptComponent && graph && camera)
-        graph->removeLink(levelScriptComponent, camera);
+    unlinkLevelRules();
     if (level) {
         if (auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER))
             loader->removeLevel(dynamic_cast<cLevel*>(level));
         level = nullptr;
     }
-    if (levelScriptComponent) {
-        if (cBrastel3PlayerControlScript* script = playerScript())
-            script->removeUserDefinedDependent(levelScriptComponent);
-        levelScriptComponent = nullptr;
-    }
-    playerControlScriptComponent = nullptr;
+    forgetLevelScripts();
     if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER))
         for (const char* alias : {"background", "background_b", "background_mask"})
             materials->removeMaterialReplacement(alias);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/game/IGame.h"
+#include "engine/game/common/cCastleGame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@ class cBrastelWhiteFlashTexture;
 // The third castle game (start-up command "initBrastel3()"): one level on a 1280 x 800 field,
 // loaded at once, without menu or profile. The object holds the camera, cursor, white flash and,
 // while the level runs, the level with its rules and player script components.
-class cBrastel3 : public IGame {
+class cBrastel3 : public cCastleGame {
 public:
     static constexpr uint16_t WIDTH = 1280;
     static constexpr uint16_t HEIGHT = 800;
@@ -36,40 +36,19 @@ public:
     void init(const char* commandLine, IPerspective* perspective, IWindowComponent* view) override;
     // Safe on a partly initialised game and when called twice.
     void kill() override;
-    IBase* getCursor() override;
-    IBase* getLevel() override;
-    IBase* getRenderTarget() override;
 
     // The running game, or NULL.
     static cBrastel3* getInstance();
 
-    cBrastelCamera* getCamera() const { return camera; }
-    IRenderTarget* getMainRenderTarget() const { return mainRenderTarget; }
-    IScriptComponent* getLevelScriptComponent() const { return levelScriptComponent; }
-    IScriptComponent* getPlayerControlScriptComponent() const { return playerControlScriptComponent; }
     cBrastelWhiteFlashTexture* getWhiteFlashTexture() const { return whiteFlashTexture; }
 
 private:
-    void initShaders();
-    void initCursor();
-    void killCursor();
-    void initWhiteFlash();
-    void killWhiteFlash();
-    void initSound();
-    void initCamera();
-    void killCamera();
     void initGame(const char* levelFile);
     void initPlayerObjectAndScript();
     void killGame();
 
-    ILevel* level = nullptr;
-    cBrastelCamera* camera = nullptr;
-    IRenderTarget* mainRenderTarget = nullptr;
-    ICursor* cursor = nullptr;
     IMaterial* whiteFlashMaterial = nullptr;
     cBrastelWhiteFlashTexture* whiteFlashTexture = nullptr;
-    IScriptComponent* levelScriptComponent = nullptr;
-    IScriptComponent* playerControlScriptComponent = nullptr;
     bool soundStarted = false;
     bool menuInserted = false;
 };

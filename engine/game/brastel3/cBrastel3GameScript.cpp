@@ -12,6 +12,9 @@
 #include "engine/base/cTextureLoader.h"
 #include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
 #include "engine/game/common/castleFieldRules.h"
+#include "engine/game/common/castleGameSetup.h"
+#include "engine/game/common/castleLevelClock.h"
+#include "engine/game/common/castleLevelScripts.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleProperties.h"
 #include "engine/game/common/castleScripts.h"
@@ -193,23 +196,8 @@ void cBrastel3GameScript::initMagicPowders(tData* stmp)
 
 void cBrastel3GameScript::collectCapturableEntities(tData* stmp)
 {
-    std::free(stmp->capturableEntities);
-    stmp->capturableEntities = nullptr;
-    stmp->nCapturableEntities = 0;
-    ILevel* level = stmp->level;
-    if (!level)
-        return;
-    std::vector<IScriptComponent*> list;
-    for (const char* name : CAPTURABLE_SCRIPT_NAMES)
-        for (uint32_t i = 0; i < level->getNScriptComponents(name); ++i)
-            list.push_back(level->getScriptComponent(name, i));
-    if (list.empty())
-        return;
-    stmp->capturableEntities = static_cast<IScriptComponent**>(std::malloc(list.size() * sizeof(IScriptComponent*)));
-    if (!stmp->capturableEntities)
-        return;
-    std::copy(list.begin(), list.end(), stmp->capturableEntities);
-    stmp->nCapturableEntities = static_cast<uint32_t>(list.size());
+    collectLevelScripts(stmp->level, CAPTURABLE_SCRIPT_NAMES, NUM_CAPTURABLE_SCRIPTS, stmp->capturableEntities,
+                        stmp->nCapturableEntities);
 }
 
 void cBrastel3GameScript::initMusic(tData* stmp)
@@ -240,21 +228,9 @@ void cBrastel3GameScript::step(IScriptEnvironment* environment)
 void cBrastel3GameScript::handlePlayerCapture(tData* stmp)
 {
     auto* player = cBrastel3PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    if (!(castleField::captureClosedLine(stmp, player, stmp->capturableEntities, stmp->nCapturableEntities) > 0.0f))
+        return;
     ICaptureArea* area = stmp->captureArea;
-    if (!player || !area || !player->linePoints())
-        return;
-    area->capture(player->linePoints(), player->capturingLinePointArray.nElem + 1);
-    const float captured = area->getCapturedArea();
-    if (captured == 0.0f)
-        return;
-
-    castleField::redrawFieldOutline(stmp);
-    for (uint32_t i = 0; i < stmp->nCapturableEntities; ++i)
-        callScript(stmp->capturableEntities[i], "handlePlayerCapture");
-
-    stmp->nMagicPowders = castleField::magicPowderCount(captured);
-    stmp->magicPowderTimer = 1.2f;
-    stmp->isMagicPowderFinished = 0;
     if (ISound* sound = soundSystem())
         sound->playSound("player_capture");
     castleField::paintCapturedArea(stmp, area->getCapturedPoints(), area->getNumCapturedPoints(), FIELD_HEIGHT);
@@ -289,7 +265,7 @@ void cBrastel3GameScript::stepLevelClock(tData* stmp, float dt)
         playerLose(stmp);
         return;
     }
-    if (stmp->levelTimeRemaining >= COUNTDOWN_SECONDS) {
+    if (stmp->levelTimeRemaining >= castleClock::COUNTDOWN_SECONDS) {
         stmp->timeFlashTime = 0.0f;
         stmp->isFlashTimeIncreasing = 0;
         return;
@@ -305,12 +281,7 @@ void cBrastel3GameScript::stepLevelClock(tData* stmp, float dt)
         stmp->timeFlashTime = 0.5f;
         stmp->isFlashTimeIncreasing = 0;
     }
-    if (ISound* sound = soundSystem()) {
-        const float volume = sound->getVolume(ISound::VOLUME_MUSIC, nullptr);
-        if (volume > 0.0f)
-            sound->setVolume(std::max(0.0f, volume - stmp->originalMusicVolume * dt * 0.25f), ISound::VOLUME_MUSIC,
-                             nullptr);
-    }
+    castleClock::fadeMusicOut(stmp->originalMusicVolume, dt);
 }
 
 int cBrastel3GameScript::setProperty(IScriptEnvironment* environment, const char* parameters)
@@ -338,12 +309,8 @@ void cBrastel3GameScript::kill(IScriptEnvironment* environment)
     if (!stmp)
         return;
     castleField::releaseField(stmp);
-    if (ISound* sound = soundSystem(); sound && stmp->countdownSound)
-        sound->releaseSoundInstance(stmp->countdownSound);
-    stmp->countdownSound = nullptr;
-    for (int i = 0; i < tData::NUM_BRASTEL3_MAGIC_POWDERS; ++i)
-        if (stmp->magicPowderObjects[i])
-            detachUvData(stmp->magicPowderObjects[i], stmp->magicPowderUvData[i]);
+    releaseCastleSound(stmp->countdownSound);
+    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tData::NUM_BRASTEL3_MAGIC_POWDERS);
     std::free(stmp->capturableEntities);
     stmp->capturableEntities = nullptr;
     stmp->nCapturableEntities = 0;

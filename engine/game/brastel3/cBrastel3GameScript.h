@@ -85,7 +85,6 @@ public:
     static constexpr uint32_t FIELD_HEIGHT = 800;
     static constexpr float LEVEL_EDGE_Z = 85.0f;
     static constexpr float EDGE_Z = 60.0f;
-    static constexpr float COUNTDOWN_SECONDS = 20.0f;
     static constexpr uint32_t NUM_CAPTURABLE_SCRIPTS = 4;
     static const char* const CAPTURABLE_SCRIPT_NAMES[NUM_CAPTURABLE_SCRIPTS];
 

@@ -32,13 +32,6 @@ namespace {
 using tData = tBrastel3PlayerControlScriptData;
 
 constexpr const char* STRUCT_NAME = "cBrastel3PlayerControlScriptNativeStruct";
-constexpr uint8_t NO_INPUT_INDEX = 255;
-
-IInput* inputSystem()
-{
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
-
 } // namespace
 
 cBrastel3PlayerControlScriptNativeStruct::cBrastel3PlayerControlScriptNativeStruct()
@@ -105,52 +98,22 @@ cBrastel3PlayerControlScriptNativeStruct::cBrastel3PlayerControlScriptNativeStru
     addTailPadding();
 }
 
-void cBrastel3PlayerControlScriptResource::attachObject(IObject* object, IScriptEnvironment* environment)
-{
-    auto* script = dynamic_cast<cBrastel3PlayerControlScript*>(getScript());
-    if (tData* stmp = cBrastel3PlayerControlScript::dataOf(environment))
-        stmp->object = object;
-    if (object && script)
-        object->setComponent(IObject::INPUT_COMPONENT_SLOT, script->getInputComponent());
-}
-
-cBrastel3PlayerControlScript::cBrastel3PlayerControlScript() : inputComponent(new cCastlePlayerInputComponent())
-{
-    blockers = {LINK_TIMER, LINK_INPUT_COMPONENT};
-}
-
-cBrastel3PlayerControlScript::~cBrastel3PlayerControlScript()
-{
-    delete inputComponent;
-}
+cBrastel3PlayerControlScript::cBrastel3PlayerControlScript() : cCastleEdgePlayerScript(STRUCT_NAME) {}
 
 cBrastel3PlayerControlScript::tData* cBrastel3PlayerControlScript::dataOf(IScriptEnvironment* environment)
 {
     return blockOf<tData>(environment, STRUCT_NAME);
 }
 
-IScriptEnvironment* cBrastel3PlayerControlScript::createEnvironment()
-{
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tData* stmp = dataOf(environment)) {
-        castlePlayer::allocatePoints(stmp->pathPointArray);
-        castlePlayer::allocatePoints(stmp->capturingLinePointArray);
-    }
-    return environment;
-}
-
-void cBrastel3PlayerControlScript::deleteEnvironment(IScriptEnvironment* environment)
-{
-    if (tData* stmp = dataOf(environment)) {
-        castlePlayer::freePoints(stmp->pathPointArray);
-        castlePlayer::freePoints(stmp->capturingLinePointArray);
-    }
-    IScript::deleteEnvironment(environment);
-}
-
-IRenderTarget* cBrastel3PlayerControlScript::renderTarget(tData* stmp) const
+IRenderTarget* cBrastel3PlayerControlScript::targetOf(const tData* stmp)
 {
     return stmp->view ? stmp->view->getRenderTarget() : nullptr;
+}
+
+castlePlayer::tRules cBrastel3PlayerControlScript::rulesOf(const tData* stmp)
+{
+    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
+    return game ? castlePlayer::tRules{game->paused != 0, game->captureArea} : castlePlayer::tRules{};
 }
 
 void cBrastel3PlayerControlScript::init(IScriptEnvironment* environment)
@@ -182,31 +145,9 @@ void cBrastel3PlayerControlScript::init(IScriptEnvironment* environment)
     };
     for (const auto& binding : bindings)
         inputComponent->bindKey(binding.keyCode, binding.target);
-    if (IInput* input = inputSystem()) {
-        stmp->inputComponentIndex = input->registerInputComponent(inputComponent, 0) & 0xFFu;
-        input->setActiveInputComponent(0, static_cast<uint8_t>(stmp->inputComponentIndex));
-    }
-
-    KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->registerUpdatePointer(stmp->objectPos, cTransform::UPDATE_WORLD_POSITION);
+    startFigure(stmp);
     placePlayer(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
-
-    stmp->uvData = attachUvData(stmp->object);
-    tSpriteSize size;
-    readSpriteSize(stmp->object, size);
-    stmp->textureWidth = size.textureWidth;
-    stmp->textureHeight = size.textureHeight;
-    stmp->width = size.width;
-    stmp->height = size.height;
-
-    stmp->capturingLineObject =
-        createLineObject("line_capture", LINE_Z, 2.0f, renderTarget(stmp), &stmp->capturingLineGeometry);
-    if (cRenderComponent* render = renderComponentOf(stmp->capturingLineObject)) {
-        stmp->capturingLineMaterial = render->getLodData() ? render->getLodData()->getMaterial(-1.0f) : nullptr;
-        if (stmp->capturingLineMaterial)
-            stmp->capturingLineMaterial->preload();
-    }
+    createCaptureLine(stmp, LINE_Z, 2.0f, targetOf(stmp), true);
     setObjectHidden(stmp->destinationCursorObj, true);
 }
 
@@ -215,56 +156,15 @@ void cBrastel3PlayerControlScript::kill(IScriptEnvironment* environment)
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (IInput* input = inputSystem())
-        input->unregisterInputComponent(inputComponent);
-    stmp->inputComponentIndex = NO_INPUT_INDEX;
-    if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
-        transform->unRegisterUpdatePointer(stmp->objectPos);
-    detachUvData(stmp->object, stmp->uvData);
-    if (stmp->capturingLineObject) {
-        destroyOwnObject(stmp->capturingLineObject, renderTarget(stmp));
-        stmp->capturingLineGeometry = nullptr;
-        stmp->capturingLineMaterial = nullptr;
-    }
-    stmp->pathPointArray.nElem = 0;
-    stmp->capturingLinePointArray.nElem = 0;
-}
-
-void cBrastel3PlayerControlScript::step(IScriptEnvironment* environment)
-{
-    tData* stmp = dataOf(environment);
-    if (!stmp)
-        return;
-    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-    castlePlayer::stepFrame(this, stmp, game && game->paused, frameSeconds(), DESTINATION_Z);
-}
-
-void cBrastel3PlayerControlScript::placePlayer(tData* stmp, const glm::vec4& point)
-{
-    castlePlayer::placePlayer(stmp, point, PLAYER_Z);
-}
-
-void cBrastel3PlayerControlScript::cancelCapturingLine(tData* stmp)
-{
-    castlePlayer::cancelLine(stmp, renderTarget(stmp));
+    releaseFigure(stmp, targetOf(stmp));
 }
 
 void cBrastel3PlayerControlScript::stepInputHandling(tData* stmp)
 {
-    stmp->movingDir = tData::DIR_NONE;
-    if (stmp->keyLeft != 0.0f)
-        stmp->movingDir = tData::DIR_LEFT;
-    else if (stmp->keyRight != 0.0f)
-        stmp->movingDir = tData::DIR_RIGHT;
-    else if (stmp->keyUp != 0.0f)
-        stmp->movingDir = tData::DIR_UP;
-    else if (stmp->keyDown != 0.0f)
-        stmp->movingDir = tData::DIR_DOWN;
+    stmp->movingDir = castlePlayer::keyDirection(stmp);
     if (stmp->keyEsc != 0.0f)
         setParameter<int8_t>(stmp->gameScriptEnvironment, "paused", 1);
     stmp->keyUp = stmp->keyDown = stmp->keyLeft = stmp->keyRight = stmp->keyEsc = 0.0f;
 
-    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-    castlePlayer::stepMouse(stmp, game ? game->captureArea : nullptr, renderTarget(stmp), FIELD_WIDTH, FIELD_HEIGHT,
-                            PLAYER_Z);
+    castlePlayer::stepMouse(stmp, rulesOf(stmp).captureArea, targetOf(stmp), FIELD_WIDTH, FIELD_HEIGHT, PLAYER_Z);
 }

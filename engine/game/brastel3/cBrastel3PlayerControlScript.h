@@ -2,9 +2,8 @@
 
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/common/cCastlePlayerInputComponent.h"
-#include "engine/game/common/castlePlayer.h"
+#include "engine/game/common/cCastlePlayerScript.h"
 #include "engine/script/IScript.h"
-#include "engine/script/IScriptResource.h"
 #include "engine/script/NativeStruct.h"
 
 #include <glm/glm.hpp>
@@ -99,7 +98,9 @@ public:
 // Keys, a click (a walk round the edge to the nearest edge point) or a mouse drag steer it.
 // The script object owns the key map, which goes into slot 6 of the player object; the level
 // rules step after it every frame (a user-defined dependent the game class adds).
-class cBrastel3PlayerControlScript : public castlePlayer::cPlayerScript {
+class cBrastel3PlayerControlScript
+    : public cCastleEdgePlayerScript<cBrastel3PlayerControlScript, tBrastel3PlayerControlScriptData,
+                                     cCastlePlayerInputComponent> {
 public:
     using tData = tBrastel3PlayerControlScriptData;
 
@@ -118,34 +119,19 @@ public:
     static constexpr uint16_t FIELD_HEIGHT = 800;
 
     cBrastel3PlayerControlScript();
-    ~cBrastel3PlayerControlScript() override;
 
-    IScriptEnvironment* createEnvironment() override;
-    void deleteEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
-    void step(IScriptEnvironment* environment) override;
     void kill(IScriptEnvironment* environment) override;
     int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
 
-    cCastlePlayerInputComponent* getInputComponent() { return inputComponent; }
     static tData* dataOf(IScriptEnvironment* environment);
+    // The view's render target.
+    static IRenderTarget* targetOf(const tData* stmp);
+    static castlePlayer::tRules rulesOf(const tData* stmp);
 
-    void placePlayer(tData* stmp, const glm::vec4& point);
-    void cancelCapturingLine(tData* stmp);
     void stepInputHandling(tData* stmp);
     void stepMoving(tData* stmp, float dt);
-    bool checkCapturingLineEnd(tData* stmp);
     void stepAnimations(tData* stmp, float dt);
-
-private:
-    IRenderTarget* renderTarget(tData* stmp) const;
-
-    cCastlePlayerInputComponent* inputComponent;
 };
 
-// Puts the script's key map into slot 6 of the player object and the object into the block.
-class cBrastel3PlayerControlScriptResource : public IScriptResource {
-public:
-    cBrastel3PlayerControlScriptResource() : IScriptResource(new cBrastel3PlayerControlScript) {}
-    void attachObject(IObject* object, IScriptEnvironment* environment) override;
-};
+using cBrastel3PlayerControlScriptResource = cCastlePlayerScriptResource<cBrastel3PlayerControlScript>;

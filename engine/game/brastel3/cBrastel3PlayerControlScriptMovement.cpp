@@ -222,12 +222,6 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
     stmp->movingDir = tData::DIR_NONE;
 }
 
-bool cBrastel3PlayerControlScript::checkCapturingLineEnd(tData* stmp)
-{
-    const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
-    return castlePlayer::checkLineEnd(stmp, game ? game->captureArea : nullptr, renderTarget(stmp), PLAYER_Z);
-}
-
 void cBrastel3PlayerControlScript::stepAnimations(tData* stmp, float dt)
 {
     castlePlayer::stepLineFlash(stmp, dt);
@@ -249,15 +243,9 @@ void cBrastel3PlayerControlScript::stepAnimations(tData* stmp, float dt)
             if (stmp->life > 0)
                 --stmp->life;
             setParameter<int8_t>(stmp->gameScriptEnvironment, "playerHasLostALife", 1);
-            const glm::vec4 start = stmp->linePoints() ? stmp->linePoints()[0] : glm::vec4(0.0f);
-            stmp->isCapturing = 0;
-            placePlayer(stmp, start);
-            cancelCapturingLine(stmp);
+            returnToLineStart(stmp);
             setUvOffset(stmp->uvData, 0.0f, 0.0f);
-            stmp->collidedWithEnemy = 0;
-            stmp->deathAnimationTimer = 0.0f;
-            stmp->activeDeathAnimationFrameId = 0;
-            stmp->playerInvulnerableAfterDieTime = PROTECTION_AFTER_DEATH;
+            castlePlayer::endDeath(stmp, PROTECTION_AFTER_DEATH);
         }
     }
     castlePlayer::stepBlink(stmp, dt);

@@ -11,6 +11,7 @@
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -209,6 +210,28 @@ template <class T> void paintCapturedArea(T* stmp, const glm::vec4* points, uint
 inline uint32_t magicPowderCount(float capturedArea)
 {
     return static_cast<uint32_t>(clampFloat(capturedArea * 0.00066666666f, 4.0f, 99.0f));
+}
+
+// The player's closed line cut out of the field: the outline redrawn, every capturable script
+// told ("handlePlayerCapture") and the sparkles of the captured piece started. The area
+// captured; 0, and nothing done, when the line captured nothing (or there is no line or field).
+template <class T, class tPlayer>
+float captureClosedLine(T* stmp, tPlayer* player, IScriptComponent* const* capturables, uint32_t nCapturables)
+{
+    ICaptureArea* area = stmp->captureArea;
+    if (!player || !area || !player->linePoints())
+        return 0.0f;
+    area->capture(player->linePoints(), player->capturingLinePointArray.nElem + 1);
+    const float captured = area->getCapturedArea();
+    if (!(captured > 0.0f))
+        return 0.0f;
+    redrawFieldOutline(stmp);
+    for (uint32_t i = 0; i < nCapturables; ++i)
+        callScript(capturables[i], "handlePlayerCapture");
+    stmp->nMagicPowders = magicPowderCount(captured);
+    stmp->magicPowderTimer = 1.2f;
+    stmp->isMagicPowderFinished = 0;
+    return captured;
 }
 
 // The level's mask fades in from 0.2 s to 1.2 s, holds to 1.4 s and is gone by 2.4 s.

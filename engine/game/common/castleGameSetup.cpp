@@ -71,3 +71,11 @@ void stopCastleSound(bool& started)
     sound->deinit();
     started = false;
 }
+
+void releaseCastleSound(ISoundInstance*& instance)
+{
+    auto* sound = kernelSingleton<ISound>(ClassID::SOUND);
+    if (sound && instance)
+        sound->releaseSoundInstance(instance);
+    instance = nullptr;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class IMaterial;
+class ISoundInstance;
 class cBrastelWhiteFlashTexture;
 
 // What the castle game classes set up for a run and take down again besides the cursor and the
@@ -19,3 +20,5 @@ void destroyWhiteFlash(cBrastelWhiteFlashTexture*& texture, IMaterial*& material
 bool startCastleSound();
 // Out of the graph and de-initialised; only what startCastleSound started.
 void stopCastleSound(bool& started);
+// The sound instance handed back to the sound system; NULL afterwards.
+void releaseCastleSound(ISoundInstance*& instance);

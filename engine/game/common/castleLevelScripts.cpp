@@ -10,6 +10,10 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/script/cScriptSystem.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 cDependencyGraph* dependencyGraph()
@@ -41,6 +45,18 @@ void unlinkScriptComponent(IScriptComponent*& component, std::initializer_list<I
     destroyScriptComponent(component, graph);
 }
 
+IScriptComponent* createTimedScript(const char* scriptName)
+{
+    IScriptComponent* component = createScriptComponent(scriptName);
+    linkScriptComponent(component, {kernelSingleton<IDependencyNode>(ClassID::TIMER)});
+    return component;
+}
+
+void destroyTimedScript(IScriptComponent*& component)
+{
+    unlinkScriptComponent(component, {kernelSingleton<IDependencyNode>(ClassID::TIMER)});
+}
+
 void startHudScript(IScriptComponent* hud, const tCastleHudLinks& links)
 {
     if (!hud)
@@ -62,6 +78,29 @@ void startHudScript(IScriptComponent* hud, const tCastleHudLinks& links)
         system->initScriptComponent(hud);
 }
 
+void collectLevelScripts(ILevel* level, const char* const* names, size_t count, IScriptComponent**& list,
+                         uint32_t& n)
+{
+    std::free(list);
+    list = nullptr;
+    n = 0;
+    if (!level)
+        return;
+    std::vector<IScriptComponent*> found;
+    for (size_t k = 0; k < count; ++k)
+        for (uint32_t i = 0; i < level->getNScriptComponents(names[k]); ++i)
+            if (IScriptComponent* component = level->getScriptComponent(names[k], i))
+                found.push_back(component);
+    if (found.empty())
+        return;
+    auto* copy = static_cast<IScriptComponent**>(std::malloc(found.size() * sizeof(IScriptComponent*)));
+    if (!copy)
+        return;
+    std::memcpy(copy, found.data(), found.size() * sizeof(IScriptComponent*));
+    list = copy;
+    n = static_cast<uint32_t>(found.size());
+}
+
 void finishCastleLevelLoading(ILevel* level, const char* const* groups, IRenderTarget** targets)
 {
     level->setKvoDirectory("objects");
@@ -69,6 +108,13 @@ void finishCastleLevelLoading(ILevel* level, const char* const* groups, IRenderT
     level->setActiveGroups(groups);
     level->setRenderTargets(targets);
     level->finishLoading();
+}
+
+void finishHudLevelLoading(ILevel* hudLevel, bool tutorial, IRenderTarget** targets)
+{
+    const char* const groups[] = {"pause", "player_win", "player_lose", "monster_description", "confirm",
+                                  tutorial ? "tutorial" : "achievement", nullptr};
+    finishCastleLevelLoading(hudLevel, groups, targets);
 }
 
 void settleAfterLevelLoad()

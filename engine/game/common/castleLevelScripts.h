@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 
 class ICursor;
@@ -18,6 +20,12 @@ void linkScriptComponent(IScriptComponent* component, std::initializer_list<IDep
 // Undoes linkScriptComponent and deletes the component; NULL afterwards.
 void unlinkScriptComponent(IScriptComponent*& component, std::initializer_list<IDependencyNode*> blockers);
 
+// A new script component of the name behind the frame timer (a menu or achievement script);
+// NULL when none can be made.
+IScriptComponent* createTimedScript(const char* scriptName);
+// Undoes createTimedScript; NULL afterwards.
+void destroyTimedScript(IScriptComponent*& component);
+
 // What the HUD script is told about the level it draws over.
 struct tCastleHudLinks {
     IScriptEnvironment* gameScriptEnvironment;
@@ -32,9 +40,16 @@ struct tCastleHudLinks {
 // Sets the links in the HUD's environment (a member it lacks is reported) and starts the script.
 void startHudScript(IScriptComponent* hud, const tCastleHudLinks& links);
 
+// The level's script components of the named scripts, name by name, into a list from std::malloc
+// (the caller frees it with std::free) that replaces the old one; NULL and 0 when there are none.
+void collectLevelScripts(ILevel* level, const char* const* names, size_t count, IScriptComponent**& list,
+                         uint32_t& n);
+
 // Ends the loading of a level (or the HUD level): objects from "objects", the active groups
 // (NULL-ended) and the render targets (NULL-ended).
 void finishCastleLevelLoading(ILevel* level, const char* const* groups, IRenderTarget** targets);
+// The same for the HUD level: its dialogs' groups and the tutorial's or the achievements'.
+void finishHudLevelLoading(ILevel* hudLevel, bool tutorial, IRenderTarget** targets);
 // Applies the level-of-detail modifiers and steps the kernel timer twice, so that the long frame
 // of loading does not reach the game as one time step.
 void settleAfterLevelLoad();

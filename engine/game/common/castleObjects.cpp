@@ -121,6 +121,14 @@ void detachUvData(IObject* object, cUvData*& uvData)
     uvData = nullptr;
 }
 
+void detachUvDataAll(IObject** objects, cUvData** uvData, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        detachUvData(objects[i], uvData[i]);
+        objects[i] = nullptr;
+    }
+}
+
 void setUvOffset(cUvData* uvData, float u, float v)
 {
     if (!uvData)

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 class IGeometry;
@@ -49,6 +50,8 @@ bool readSpriteSize(IObject* object, tSpriteSize& size);
 cUvData* attachUvData(IObject* object);
 void detachUvData(IObject* object, cUvData*& uvData);
 void setUvOffset(cUvData* uvData, float u, float v);
+// detachUvData for each of n objects, which are forgotten (NULL) afterwards.
+void detachUvDataAll(IObject** objects, cUvData** uvData, size_t n);
 
 // An object of its own, not a level's: a transform and a render component drawing one geometry
 // with one material (from the material manager by name), listed in the render target. The

@@ -36,6 +36,12 @@ enum : int32_t { DIR_UP = 0, DIR_DOWN = 1, DIR_LEFT = 2, DIR_RIGHT = 3, DIR_NONE
 enum : int32_t { CAPTURE_FREE = 0, CAPTURE_CLOSED = 1, CAPTURE_DONE = 2 };
 constexpr uint32_t MAX_LINE_POINTS = 1000;
 
+// What a player reads of the level rules: the pause and the field (NULL without rules).
+struct tRules {
+    bool paused = false;
+    ICaptureArea* captureArea = nullptr;
+};
+
 // Room for MAX_LINE_POINTS points of 16 bytes, aligned to 16; capacity 0 when memory runs out.
 void allocatePoints(IScript::tArray& array);
 void freePoints(IScript::tArray& array);
@@ -166,6 +172,20 @@ template <class T> bool checkLineEnd(T* stmp, ICaptureArea* area, IRenderTarget*
     return true;
 }
 
+// The direction of the first key held of left, right, up and down; DIR_NONE without one.
+template <class T> int32_t keyDirection(const T* stmp)
+{
+    if (stmp->keyLeft != 0.0f)
+        return DIR_LEFT;
+    if (stmp->keyRight != 0.0f)
+        return DIR_RIGHT;
+    if (stmp->keyUp != 0.0f)
+        return DIR_UP;
+    if (stmp->keyDown != 0.0f)
+        return DIR_DOWN;
+    return DIR_NONE;
+}
+
 inline void showCursor(ICursor* cursor, bool visible)
 {
     if (cursor)
@@ -263,6 +283,16 @@ template <class T> void stepLineFlash(T* stmp, float dt)
     pulse(stmp->capturingLineFlashTimer, stmp->isCapturingLineFlashInc, dt);
     if (stmp->capturingLineMaterial)
         stmp->capturingLineMaterial->setDiffuseG(stmp->capturingLineFlashTimer);
+}
+
+// The end of a death: no collision, the death animation back at its start, and the protection
+// that follows it for the seconds.
+template <class T> void endDeath(T* stmp, float protection)
+{
+    stmp->collidedWithEnemy = 0;
+    stmp->deathAnimationTimer = 0.0f;
+    stmp->activeDeathAnimationFrameId = 0;
+    stmp->playerInvulnerableAfterDieTime = protection;
 }
 
 // The protection after a death counts down; meanwhile (or while invulnerable) the figure blinks.

@@ -5,6 +5,8 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cFileWave.h"
 #include "engine/base/cMaterialManager.h"
+#include "engine/base/cShaderManager.h"
+#include "engine/base/tRenderState.h"
 #include "engine/base/cWaveBank.h"
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/kernel/ILog.h"
@@ -96,4 +98,14 @@ void preloadCastleWaves(const char* const* names, size_t count)
         if (cFileWave* wave = waveBank->getWave(path))
             wave->load();
     }
+}
+
+void createCastleShaders(std::initializer_list<const char*> names)
+{
+    auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER);
+    if (!shaders)
+        return;
+    shaders->setShaderFolder("shaders");
+    for (const char* name : names)
+        shaders->createShader(name, name, nullptr, ALPHA_BLEND);
 }

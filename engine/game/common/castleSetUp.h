@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 class ICursor;
 class IPerspective;
@@ -21,3 +22,6 @@ void destroyCastleCamera(cBrastelCamera*& camera, IRenderTarget* target);
 
 // Loads "sound/<name>.wav" of every name into the wave bank ahead of play.
 void preloadCastleWaves(const char* const* names, size_t count);
+
+// The named shaders from "shaders" (each from the file of its name), drawn alpha-blended.
+void createCastleShaders(std::initializer_list<const char*> names);
