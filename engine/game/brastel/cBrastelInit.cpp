@@ -224,6 +224,9 @@ void cBrastel::killMenuSystem()
     cMenu* menu = menuSystem();
     if (!menu || !menuInserted)
         return;
+    // The target goes with this game; a game made later must not find it in the menu.
+    if (mainRenderTarget)
+        menu->removeRenderTarget(mainRenderTarget);
     if (cDependencyGraph* graph = dependencyGraph())
         menu->remove(graph);
     menu->setMenuScript(nullptr);

@@ -190,6 +190,8 @@ void cBrastel3::kill()
     killGame();
     stopCastleSound(soundStarted);
     if (cMenu* menu = menuSystem(); menu && menuInserted) {
+        if (mainRenderTarget)
+            menu->removeRenderTarget(mainRenderTarget);
         if (cDependencyGraph* graph = dependencyGraph())
             menu->remove(graph);
         menu->setCursor(nullptr);

@@ -118,6 +118,8 @@ void cMenuDemoGame::kill()
     if (menu) {
         menu->runCommand("deleteImage", "");
         menu->unload();
+        if (renderTarget)
+            menu->removeRenderTarget(renderTarget);
         if (graph)
             menu->remove(graph);
         menu->setCamera(nullptr);
