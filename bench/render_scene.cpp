@@ -126,11 +126,14 @@ public:
         shaders.clear();
     }
 
-    // The view's target draws the boxes.
+    // The view's target draws the boxes. The renderer clears a target's surfaces when the
+    // target is set, not when it is set again: the window's frame moves on to the back buffer
+    // after the view, so every frame's target starts cleared; here too.
     void frame()
     {
         context.makeCurrent();
         target->resolve();
+        renderer->setRenderTarget(nullptr);
         benchFrames::finish();
     }
 
