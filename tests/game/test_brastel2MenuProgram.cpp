@@ -35,6 +35,7 @@ constexpr tColour LAND = {160, 190, 110};
 constexpr tColour CONQUERED = {90, 150, 220};
 constexpr tColour HALBERD = {120, 30, 20};
 constexpr tColour FIRST_AVATAR = {200, 60, 60};
+constexpr tColour CONTINUE = {200, 150, 60};
 
 bool near(uint32_t pixel, tColour colour)
 {
@@ -45,6 +46,9 @@ bool near(uint32_t pixel, tColour colour)
 // Window pixels (y down) of menu points (y up).
 constexpr int CORNER_X = 60, CORNER_Y = HEIGHT - 760;
 constexpr int CENTRE_X = 640, CENTRE_Y = HEIGHT - 400;
+// The castle's bar along the bottom; the win dialog's continue button.
+constexpr int BAR_X = 640, BAR_Y = HEIGHT - 70;
+constexpr int CONTINUE_X = 640, CONTINUE_Y = HEIGHT - 260;
 constexpr int TERRITORY0_X = 300, TERRITORY0_Y = HEIGHT - 620;
 // Territory 1's halberd: the territory can be attacked.
 constexpr int HALBERD1_X = 495, HALBERD1_Y = HEIGHT - 595;
@@ -65,6 +69,18 @@ void saveShot(const char* what, const cXvfbDisplay::tShot& shot)
         std::fwrite(rgb, 1, 3, f);
     }
     std::fclose(f);
+}
+
+// With KV_SHOTS set, the program's output so far is written there too, as "log.txt".
+void saveLog(const cRunningProgram& program)
+{
+    const char* folder = std::getenv("KV_SHOTS");
+    if (!folder)
+        return;
+    if (FILE* f = std::fopen((std::string(folder) + "/log.txt").c_str(), "wb")) {
+        std::fwrite(program.text.data(), 1, program.text.size(), f);
+        std::fclose(f);
+    }
 }
 
 TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesBackToTheMap)
@@ -92,6 +108,7 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         });
         saveShot(what, shot);
         program.poll();
+        saveLog(program);
         EXPECT_TRUE(seen) << what << ": " << std::hex << (shot.width ? shot.at(CORNER_X, CORNER_Y) : 0) << " "
                           << (shot.width ? shot.at(CENTRE_X, CENTRE_Y) : 0) << "\n" << program.text;
         pages.push_back(shot);
@@ -123,6 +140,7 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         });
         saveShot(what, shot);
         program.poll();
+        saveLog(program);
         EXPECT_TRUE(seen) << what << "\n" << program.text;
         pages.push_back(shot);
         return seen;
@@ -149,9 +167,11 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     ASSERT_TRUE(pressUntil("tutorial question", XK_Return, [](auto& s) {
         return near(s.at(CORNER_X, CORNER_Y), SKY) && near(s.at(CENTRE_X, CENTRE_Y + 100), PARCHMENT);
     }));
-    // The map: territory 0 open, territory 1 not yet.
-    ASSERT_TRUE(pressUntil("map", XK_Return, [](auto& s) {
-        return near(s.at(CORNER_X, CORNER_Y), LAND) && !near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) &&
+    // The map: territory 0 open, territory 1 not yet. A won castle's ground looks like the map's
+    // land: only the map has land where a castle has its bar.
+    auto looksLikeMap = [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(BAR_X, BAR_Y), LAND); };
+    ASSERT_TRUE(pressUntil("map", XK_Return, [&](auto& s) {
+        return looksLikeMap(s) && !near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) &&
                !near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
     // The cursor starts on territory 0; Return starts its castle, where the territory's monster
@@ -170,15 +190,36 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     }));
     EXPECT_EQ(program.count(LEVEL_LINE), 1) << program.text;
     ASSERT_TRUE(pressUntil("castle", XK_Return, [](auto& s) { return !near(s.at(PANEL_X, PANEL_Y), PARCHMENT); }));
-    // Play resumes once the dialog has gone; the win-the-map keys win the castle. Return skips
-    // the results, then continues to the map.
+    // Play resumes once the dialog has gone; the win-the-map keys win the castle. The results
+    // come up over the castle and present themselves until the continue button shows.
     settle();
     type("quietriversrundeeply");
-    ASSERT_TRUE(pressUntil("map again", XK_Return, [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), LAND); }));
+    auto showsResults = [](auto& s) {
+        return near(s.at(CENTRE_X, CENTRE_Y), PARCHMENT) && !near(s.at(BAR_X, BAR_Y), LAND);
+    };
+    ASSERT_TRUE(waitForPage("results", [&](auto& s) {
+        return showsResults(s) && near(s.at(CONTINUE_X, CONTINUE_Y), CONTINUE);
+    }));
+    // Return continues to the map once the presentation is over; a Return during its last half
+    // second only ends it. A Return too many would reach the map and start the next castle, and
+    // the results stay on the window while the map loads: Return again only while the results
+    // still show well after the last one.
+    settle();
+    int returns = 0;
+    tries = 0;
+    ASSERT_TRUE(waitForPage("map again", [&](auto& s) {
+        if (tries++ % 200 == 0 && showsResults(s)) {
+            press(XK_Return);
+            ++returns;
+        }
+        return looksLikeMap(s);
+    })) << returns << " Returns";
     // The conquered territory fades in; the next one shows its halberd.
     ASSERT_TRUE(waitForPage("map after the win", [](auto& s) {
         return near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) && near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
+    // No other castle has started on the way.
+    EXPECT_EQ(program.count("> started."), 1) << program.text;
     pages.erase(pages.end() - 2);
     for (size_t i = 1; i < pages.size(); ++i)
         EXPECT_FALSE(pages[i].pixels == pages[i - 1].pixels) << "page " << i << " looks like the one before";
