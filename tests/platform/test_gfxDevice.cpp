@@ -219,13 +219,10 @@ float4 main(float2 pixel : VPOS) : COLOR0 { return float4(pixel.x / 255.0, pixel
     shaders.release();
 }
 
-// Indexed triangle lists as the renderer draws geometry: 16-bit indices, and 32-bit ones that
-// only reach the vertices through the base vertex.
-TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
+// Two quads in the shared vertex buffer, the left half red (vertices 0-3), the right half
+// green (4-7), set as the stream to draw.
+void setTwoQuads(cGfxDevice* device, cGfxVertexBuffer* vertices)
 {
-    tShaderPair shaders = passThrough();
-    useShaders(shaders);
-    // Two quads: the left half red, the right half green.
     const std::vector<tVertex> quads = {
         {-1, 1, 0.5f, RED, 0, 0},   {0, 1, 0.5f, RED, 0, 0},   {-1, -1, 0.5f, RED, 0, 0},   {0, -1, 0.5f, RED, 0, 0},
         {0, 1, 0.5f, GREEN, 0, 0},  {1, 1, 0.5f, GREEN, 0, 0}, {0, -1, 0.5f, GREEN, 0, 0},  {1, -1, 0.5f, GREEN, 0, 0}};
@@ -235,6 +232,17 @@ TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
     vertices->unlock();
     device->setFVF(VERTEX_FVF);
     device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+}
+
+// Indexed triangle lists as the renderer draws geometry: 16-bit indices, and 32-bit ones that
+// only reach the vertices through the base vertex.
+TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    // Two quads: the left half red, the right half green.
+    setTwoQuads(device, vertices);
+    void* data = nullptr;
 
     // Two unused indices first: the draw starts at index 2.
     const uint16_t narrow[8] = {7, 7, 0, 1, 2, 2, 1, 3};
@@ -276,15 +284,7 @@ TEST_F(GfxDevice, ThirtyTwoBitIndicesDrawTheSameWhetherGLHoldsThemNarrowedOrNot)
 {
     tShaderPair shaders = passThrough();
     useShaders(shaders);
-    const std::vector<tVertex> quads = {
-        {-1, 1, 0.5f, RED, 0, 0},   {0, 1, 0.5f, RED, 0, 0},   {-1, -1, 0.5f, RED, 0, 0},   {0, -1, 0.5f, RED, 0, 0},
-        {0, 1, 0.5f, GREEN, 0, 0},  {1, 1, 0.5f, GREEN, 0, 0}, {0, -1, 0.5f, GREEN, 0, 0},  {1, -1, 0.5f, GREEN, 0, 0}};
-    void* data = nullptr;
-    vertices->lock(0, 0, &data, D3DLOCK_DISCARD);
-    std::memcpy(data, quads.data(), quads.size() * sizeof(tVertex));
-    vertices->unlock();
-    device->setFVF(VERTEX_FVF);
-    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+    setTwoQuads(device, vertices);
 
     cGfxIndexBuffer* indices = nullptr;
     ASSERT_EQ(device->createIndexBuffer(8 * sizeof(uint32_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_DEFAULT,
