@@ -3,6 +3,7 @@
 #include "platform/gfx/gfxGL.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -33,8 +34,16 @@ bool cGfxBuffer::createGL()
     if (!name)
         return false;
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), bufferUsage(usage));
+    send(0, static_cast<uint32_t>(bytes.size()), true);
     return true;
+}
+
+void cGfxBuffer::send(uint32_t begin, uint32_t end, bool whole)
+{
+    if (whole)
+        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), bufferUsage(usage));
+    else
+        glBufferSubData(GL_COPY_WRITE_BUFFER, begin, end - begin, bytes.data() + begin);
 }
 
 void cGfxBuffer::releaseGL()
@@ -79,13 +88,9 @@ HRESULT cGfxBuffer::unlock()
     if (!name || !contextAlive || lockedEnd == lockedBegin)
         return D3D_OK;
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    if (discard) {
-        // The untouched bytes of a discarded buffer are undefined on Direct3D; here they keep
-        // the copy's contents, which costs nothing extra to send.
-        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), bufferUsage(usage));
-    } else {
-        glBufferSubData(GL_COPY_WRITE_BUFFER, lockedBegin, lockedEnd - lockedBegin, bytes.data() + lockedBegin);
-    }
+    // The untouched bytes of a discarded buffer are undefined on Direct3D; here they keep the
+    // copy's contents, which costs nothing extra to send.
+    send(lockedBegin, lockedEnd, discard);
     return D3D_OK;
 }
 
@@ -130,6 +135,63 @@ cGfxIndexBuffer* cGfxIndexBuffer::create(cGfxDevice* device, uint32_t length, ui
         return nullptr;
     }
     return buffer;
+}
+
+void cGfxIndexBuffer::send(uint32_t begin, uint32_t end, bool whole)
+{
+    if (format != D3DFMT_INDEX32) {
+        cGfxBuffer::send(begin, end, whole);
+        return;
+    }
+    // Whole indices only: a range that cuts one is widened to it. A range over every index
+    // is sent whole, which is where a wide buffer may turn narrow again.
+    const uint32_t full = getSize() & ~3u;
+    begin &= ~3u;
+    end = std::min((end + 3) & ~3u, full);
+    whole = whole || (begin == 0 && end == full);
+    if (whole) {
+        narrowed = fitsSixteenBits(0, full);
+    } else if (narrowed && !fitsSixteenBits(begin, end)) {
+        narrowed = false;
+        whole = true;
+    }
+    if (narrowed)
+        sendNarrowed(begin, end, whole);
+    else
+        cGfxBuffer::send(begin, end, whole);
+}
+
+bool cGfxIndexBuffer::fitsSixteenBits(uint32_t begin, uint32_t end) const
+{
+    const uint8_t* bytes = copy().data();
+    uint32_t any = 0;
+    for (uint32_t at = begin; at < end; at += 4) {
+        uint32_t index;
+        std::memcpy(&index, bytes + at, 4);
+        any |= index;
+    }
+    return any <= 0xFFFF;
+}
+
+void cGfxIndexBuffer::sendNarrowed(uint32_t begin, uint32_t end, bool whole)
+{
+    if (whole) {
+        begin = 0;
+        end = getSize() & ~3u;
+    }
+    std::vector<uint16_t> narrow((end - begin) / 4);
+    const uint8_t* bytes = copy().data() + begin;
+    for (uint16_t& index : narrow) {
+        uint32_t wide;
+        std::memcpy(&wide, bytes, 4);
+        index = static_cast<uint16_t>(wide);
+        bytes += 4;
+    }
+    const auto size = static_cast<GLsizeiptr>(narrow.size() * 2);
+    if (whole)
+        glBufferData(GL_COPY_WRITE_BUFFER, size, narrow.data(), bufferUsage(usage));
+    else
+        glBufferSubData(GL_COPY_WRITE_BUFFER, begin / 2, size, narrow.data());
 }
 
 HRESULT cGfxIndexBuffer::getDesc(D3DINDEXBUFFER_DESC* description) const

@@ -24,6 +24,10 @@ protected:
     cGfxBuffer(cGfxDevice* device, uint32_t size, uint32_t usage, D3DPOOL pool);
     ~cGfxBuffer() override;
     bool createGL();
+    // Sends bytes [begin, end) of the copy to the bound GL_COPY_WRITE_BUFFER; whole: the
+    // whole copy as a new store.
+    virtual void send(uint32_t begin, uint32_t end, bool whole);
+    const std::vector<uint8_t>& copy() const { return bytes; }
 
     uint32_t usage;
     D3DPOOL pool;
@@ -54,10 +58,18 @@ public:
     static cGfxIndexBuffer* create(cGfxDevice* device, uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool);
     HRESULT getDesc(D3DINDEXBUFFER_DESC* description) const;
     D3DFORMAT getFormat() const { return format; }
+    // Whether GL holds 32-bit indices: a 32-bit buffer whose indices all fit in 16 bits is
+    // kept narrowed to 16 bits on the GL side (the rasterizer splits 16-bit indices faster);
+    // locks still hand out the 32-bit copy.
+    bool isWideInGL() const { return format == D3DFMT_INDEX32 && !narrowed; }
 
 private:
     cGfxIndexBuffer(cGfxDevice* device, uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool);
+    void send(uint32_t begin, uint32_t end, bool whole) override;
+    bool fitsSixteenBits(uint32_t begin, uint32_t end) const;
+    void sendNarrowed(uint32_t begin, uint32_t end, bool whole);
     D3DFORMAT format;
+    bool narrowed = false;
 };
 
 } // namespace platform

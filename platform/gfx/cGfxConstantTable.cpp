@@ -182,8 +182,22 @@ HRESULT cGfxConstantTable::setMatrixArray(D3DXHANDLE handle, const float* matric
                 writeScalar(*constant, base + i * 4, matrix[i]);
             continue;
         }
-        for (uint32_t row = 0; row < constant->rows && row < 4; ++row) {
-            for (uint32_t column = 0; column < constant->columns && column < 4; ++column)
+        const uint32_t rows = std::min<uint32_t>(constant->rows, 4);
+        const uint32_t columns = std::min<uint32_t>(constant->columns, 4);
+        // A float matrix that lies wholly in the block is copied straight in (a world matrix
+        // a draw): the same bytes writeScalar would write, without its checks per element.
+        if (constant->baseType == tShaderConstant::FLOAT && rows > 0 && columns > 0 &&
+            base + matrixOffset(*constant, rows - 1, columns - 1) + 4 <= values.size()) {
+            uint8_t* target = values.data() + base;
+            for (uint32_t row = 0; row < rows; ++row)
+                for (uint32_t column = 0; column < columns; ++column)
+                    std::memcpy(target + matrixOffset(*constant, row, column), &matrix[column * 4 + row], 4);
+            changed = true;
+            ++version;
+            continue;
+        }
+        for (uint32_t row = 0; row < rows; ++row) {
+            for (uint32_t column = 0; column < columns; ++column)
                 writeScalar(*constant, base + matrixOffset(*constant, row, column), matrix[column * 4 + row]);
         }
     }

@@ -1373,7 +1373,7 @@ HRESULT cGfxDevice::drawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVert
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->getName());
         hold(appliedIndices, indices);
     }
-    const bool wide = indices->getFormat() == D3DFMT_INDEX32;
+    const bool wide = indices->isWideInGL();
     const uintptr_t offset = static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2);
     glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(offset), baseVertexIndex);

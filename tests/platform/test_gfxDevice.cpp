@@ -219,13 +219,10 @@ float4 main(float2 pixel : VPOS) : COLOR0 { return float4(pixel.x / 255.0, pixel
     shaders.release();
 }
 
-// Indexed triangle lists as the renderer draws geometry: 16-bit indices, and 32-bit ones that
-// only reach the vertices through the base vertex.
-TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
+// Two quads in the shared vertex buffer, the left half red (vertices 0-3), the right half
+// green (4-7), set as the stream to draw.
+void setTwoQuads(cGfxDevice* device, cGfxVertexBuffer* vertices)
 {
-    tShaderPair shaders = passThrough();
-    useShaders(shaders);
-    // Two quads: the left half red, the right half green.
     const std::vector<tVertex> quads = {
         {-1, 1, 0.5f, RED, 0, 0},   {0, 1, 0.5f, RED, 0, 0},   {-1, -1, 0.5f, RED, 0, 0},   {0, -1, 0.5f, RED, 0, 0},
         {0, 1, 0.5f, GREEN, 0, 0},  {1, 1, 0.5f, GREEN, 0, 0}, {0, -1, 0.5f, GREEN, 0, 0},  {1, -1, 0.5f, GREEN, 0, 0}};
@@ -235,6 +232,17 @@ TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
     vertices->unlock();
     device->setFVF(VERTEX_FVF);
     device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+}
+
+// Indexed triangle lists as the renderer draws geometry: 16-bit indices, and 32-bit ones that
+// only reach the vertices through the base vertex.
+TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    // Two quads: the left half red, the right half green.
+    setTwoQuads(device, vertices);
+    void* data = nullptr;
 
     // Two unused indices first: the draw starts at index 2.
     const uint16_t narrow[8] = {7, 7, 0, 1, 2, 2, 1, 3};
@@ -266,6 +274,63 @@ TEST_F(GfxDevice, IndexedDrawsTakeSixteenAndThirtyTwoBitIndices)
 
     indices16->release();
     indices32->release();
+    shaders.release();
+}
+
+// GL keeps a 32-bit buffer narrowed to 16 bits while every index fits; a lock that writes one
+// that does not widens it, a whole lock that fits narrows it again. Each draw starts at index 2,
+// so an offset counted in the wrong width draws the wrong quad.
+TEST_F(GfxDevice, ThirtyTwoBitIndicesDrawTheSameWhetherGLHoldsThemNarrowedOrNot)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    setTwoQuads(device, vertices);
+
+    cGfxIndexBuffer* indices = nullptr;
+    ASSERT_EQ(device->createIndexBuffer(8 * sizeof(uint32_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_DEFAULT,
+                                        &indices),
+              D3D_OK);
+    ASSERT_EQ(device->setIndices(indices), D3D_OK);
+    auto write = [&](uint32_t first, std::vector<uint32_t> values) {
+        void* at = nullptr;
+        ASSERT_EQ(indices->lock(first * 4, static_cast<uint32_t>(values.size() * 4), &at, 0), D3D_OK);
+        std::memcpy(at, values.data(), values.size() * 4);
+        indices->unlock();
+    };
+    auto draw = [&](int32_t baseVertex) {
+        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+        ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, 4, 2, 2), D3D_OK);
+    };
+    struct tStep {
+        uint32_t first;
+        std::vector<uint32_t> values;
+        int32_t baseVertex;
+        bool wideInGL;
+        D3DCOLOR left, right;
+    };
+    const tStep steps[] = {
+        {0, {70000, 70000, 0, 1, 2, 2, 1, 3}, 0, true, RED, BLACK},         // wide from the start
+        {0, {9, 9, 0, 1, 2, 2, 1, 3}, 0, false, RED, BLACK},                // a whole lock that fits
+        {2, {4, 5, 6, 6, 5, 7}, 0, false, BLACK, GREEN},                    // a part that fits
+        {2, {70004, 70005, 70006, 70006, 70005, 70007}, 4 - 70004, true, BLACK, GREEN},  // one that does not
+        {2, {0, 1, 2, 2, 1, 3}, 0, true, RED, BLACK},                       // a part stays wide
+        {0, {0, 0, 4, 5, 6, 6, 5, 7}, 0, false, BLACK, GREEN},              // whole again: narrow
+    };
+    for (const tStep& step : steps) {
+        SCOPED_TRACE(step.values[2]);
+        write(step.first, step.values);
+        EXPECT_EQ(indices->isWideInGL(), step.wideInGL);
+        draw(step.baseVertex);
+        EXPECT_EQ(backBufferPixel(10, 32), step.left);
+        EXPECT_EQ(backBufferPixel(50, 32), step.right);
+    }
+    D3DINDEXBUFFER_DESC description{};
+    ASSERT_EQ(indices->getDesc(&description), D3D_OK);
+    EXPECT_EQ(description.Format, D3DFMT_INDEX32);
+    EXPECT_EQ(description.Size, 8u * sizeof(uint32_t));
+
+    device->setIndices(nullptr);
+    indices->release();
     shaders.release();
 }
 
