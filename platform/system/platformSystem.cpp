@@ -61,6 +61,10 @@ void reserveHeap(size_t bytes)
         return;
     reserved = true;
     keepHeapMemory();
+    // Threads take their blocks from the same heap rather than from heaps of their own, which
+    // would fault in page by page: the threads that prepare the sound device and the shader
+    // compiler build megabytes of state beside the set-up.
+    mallopt(M_ARENA_MAX, 1);
     char* const start = static_cast<char*>(sbrk(0));
     // Blocks under the mapping threshold come from the heap's top; freed, they stay there as
     // its free top, which later blocks are cut from.

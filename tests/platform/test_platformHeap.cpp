@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -63,6 +64,13 @@ TEST(PlatformHeap, AReservedHeapServesLaterBlocksFromOnePartBackedByLargePages)
     EXPECT_EQ(static_cast<char*>(sbrk(0)), end) << "the heap grew again";
     EXPECT_EQ(mallinfo2().hblks, before.hblks) << "a mapping of its own";
     std::free(block);
+
+    // A thread's blocks come from the same heap, not from a heap of its own.
+    char* threadBlock = nullptr;
+    std::thread([&] { threadBlock = static_cast<char*>(std::malloc(BLOCK)); }).join();
+    ASSERT_NE(threadBlock, nullptr);
+    EXPECT_LE(threadBlock + BLOCK, end) << "not from the program's heap";
+    std::free(threadBlock);
 
     // Only the first call grows the heap; what was reserved stays with the program.
     platform::reserveHeap(RESERVED);

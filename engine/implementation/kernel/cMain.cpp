@@ -119,8 +119,8 @@ void cMain::run()
     gLog = log;
     log->setFieldMask(ILog::FIELD_KIND | ILog::FIELD_TEXT);
 
-    // The minimal game alone grows the heap by about 40 MB before its first frame.
-    platform::reserveHeap(64u << 20);
+    // The minimal game alone grows the heap by about 70 MB before its first frame.
+    platform::reserveHeap(96u << 20);
     // What takes long to start and is needed later starts beside the engine's own start.
     prepareSoundModule();
     platform::prepareShaderCompiler();
