@@ -123,7 +123,8 @@ void cMain::run()
     platform::reserveHeap(96u << 20);
     // What takes long to start and is needed later starts beside the engine's own start.
     prepareSoundModule();
-    platform::prepareShaderCompiler();
+    if (!platform::hasCompiledShadersOnDisk())
+        platform::prepareShaderCompiler();
     initKernelObjectLists();
     installKernelModule();
     installScriptModule();
