@@ -48,6 +48,18 @@ bool materialResourcesHave(IMaterial* material, uint8_t flag)
     return true;
 }
 
+// Entries point to components spread over the heap, and every draw's first touch of its
+// component used to wait on memory. Asking for the components a few entries ahead lets those
+// loads overlap the draws in between.
+constexpr uint32_t PREFETCH_AHEAD = 8;
+
+void prefetchComponent(const cRenderComponent* component)
+{
+    const char* bytes = reinterpret_cast<const char*>(component);
+    for (size_t offset = 0; offset < sizeof(cRenderComponent); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 glm::mat4 matrixOf(const float* values)
 {
     return glm::make_mat4(values);
@@ -177,6 +189,8 @@ glm::vec3 cRenderTarget::updateCameraMatrices()
 void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition)
 {
     for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+        if (i + PREFETCH_AHEAD < nRenderComponentList)
+            prefetchComponent(entries[i + PREFETCH_AHEAD].component);
         tEntry& entry = entries[i];
         if (entry.component->isHidden())
             continue;
@@ -207,6 +221,8 @@ void cRenderTarget::drawEntries()
         return;
     uint32_t i = 0;
     while (i < nRenderComponentList) {
+        if (i + PREFETCH_AHEAD < nRenderComponentList)
+            prefetchComponent(entries[i + PREFETCH_AHEAD].component);
         const tEntry entry = entries[i];
         cRenderComponent* component = entry.component;
         if (component->isHidden()) {

@@ -69,15 +69,34 @@ void maskFloatingPointExceptions();
 // them afterwards (with the status cleared, so that nothing raised inside traps later). The
 // graphics, sound and window libraries are not written to run with them unmasked: the layer
 // holds one of these around every call into them, and the threads those libraries start inside
-// such a call inherit the masked state. Costs two register reads when nothing is unmasked.
+// such a call inherit the masked state. Where nothing is unmasked it costs one register read:
+// the exceptions are unmasked and masked again only by the two functions above, which change
+// the SSE unit and the x87 unit together, so the SSE register tells for both.
 class cMaskedFloatScope {
 public:
-    cMaskedFloatScope();
-    ~cMaskedFloatScope();
+    cMaskedFloatScope()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        if ((__builtin_ia32_stmxcsr() & SSE_MASKS) == SSE_MASKS)
+            return;
+#endif
+        mask();
+    }
+    ~cMaskedFloatScope()
+    {
+        if (restore)
+            unmaskAgain();
+    }
     cMaskedFloatScope(const cMaskedFloatScope&) = delete;
     cMaskedFloatScope& operator=(const cMaskedFloatScope&) = delete;
 
 private:
+    // The exception mask bits of the SSE control register.
+    static constexpr uint32_t SSE_MASKS = 0x1F80u;
+
+    void mask();
+    void unmaskAgain();
+
     bool restore = false;
     uint32_t savedControl = 0;   // the SSE control register, or the enabled exceptions elsewhere
     uint16_t savedX87 = 0;       // the x87 control word

@@ -114,8 +114,22 @@ void cGfxConstantTable::writeScalar(const tShaderConstant& constant, uint32_t by
         break;
     }
     }
+    noteChange(byteOffset, 4);
+}
+
+void cGfxConstantTable::noteChange(uint32_t byteOffset, uint32_t bytes)
+{
     changed = true;
     ++version;
+    rowsChangedFrom = std::min(rowsChangedFrom, byteOffset / 16);
+    rowsChangedTo = std::max(rowsChangedTo, (byteOffset + bytes + 15) / 16);
+}
+
+void cGfxConstantTable::restartChangedRows()
+{
+    rowsChangedSince = version;
+    rowsChangedFrom = UINT32_MAX;
+    rowsChangedTo = 0;
 }
 
 HRESULT cGfxConstantTable::setFloat(D3DXHANDLE handle, float value)
@@ -185,15 +199,19 @@ HRESULT cGfxConstantTable::setMatrixArray(D3DXHANDLE handle, const float* matric
         const uint32_t rows = std::min<uint32_t>(constant->rows, 4);
         const uint32_t columns = std::min<uint32_t>(constant->columns, 4);
         // A float matrix that lies wholly in the block is copied straight in (a world matrix
-        // a draw): the same bytes writeScalar would write, without its checks per element.
-        if (constant->baseType == tShaderConstant::FLOAT && rows > 0 && columns > 0 &&
-            base + matrixOffset(*constant, rows - 1, columns - 1) + 4 <= values.size()) {
+        // a draw): the same bytes writeScalar would write, without its checks per element. A
+        // 4x4 of packed GL columns holds the engine's rows as they are: one copy.
+        const uint32_t extent = rows > 0 && columns > 0 ? matrixOffset(*constant, rows - 1, columns - 1) + 4 : 0;
+        if (constant->baseType == tShaderConstant::FLOAT && extent > 0 && base + extent <= values.size()) {
             uint8_t* target = values.data() + base;
-            for (uint32_t row = 0; row < rows; ++row)
-                for (uint32_t column = 0; column < columns; ++column)
-                    std::memcpy(target + matrixOffset(*constant, row, column), &matrix[column * 4 + row], 4);
-            changed = true;
-            ++version;
+            if (rows == 4 && columns == 4 && !constant->rowMajor && constant->matrixStride == 16) {
+                std::memcpy(target, matrix, 64);
+            } else {
+                for (uint32_t row = 0; row < rows; ++row)
+                    for (uint32_t column = 0; column < columns; ++column)
+                        std::memcpy(target + matrixOffset(*constant, row, column), &matrix[column * 4 + row], 4);
+            }
+            noteChange(base, extent);
             continue;
         }
         for (uint32_t row = 0; row < rows; ++row) {

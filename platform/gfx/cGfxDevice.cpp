@@ -1211,31 +1211,44 @@ void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
 // Plain globals are uniforms of the program, which keep their values while other programs
 // draw: only the vectors that differ from what the program holds are set, so a draw that
 // changed the world matrix alone sends those four vectors, not the view and projection too.
-void cGfxDevice::setGlobals(tPlainGlobals& globals, const cGfxConstantTable* table)
+// A program that holds the values of a version since which the table counts its changed rows
+// compares only those.
+void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
 {
     if (globals.rows.empty() || (globals.table == table && globals.version == table->version))
         return;
     const uint8_t* values = table->values.data();
     const size_t rows = std::min(globals.rows.size(), table->values.size() / 16);
     const bool known = globals.table == table && globals.set.size() == table->values.size();
+    size_t first = 0, last = rows;
+    if (known && globals.version >= table->rowsChangedSince) {
+        first = std::min<size_t>(table->rowsChangedFrom, rows);
+        last = std::min<size_t>(table->rowsChangedTo, rows);
+    }
     const auto differs = [&](size_t row) {
         return globals.rows[row] >= 0 && (!known || std::memcmp(values + row * 16, globals.set.data() + row * 16, 16) != 0);
     };
-    for (size_t row = 0; row < rows;) {
+    for (size_t row = first; row < last;) {
         if (!differs(row)) {
             ++row;
             continue;
         }
         // A run of changed vectors at consecutive locations goes in one call.
         size_t end = row + 1;
-        while (end < rows && differs(end) && globals.rows[end] == globals.rows[end - 1] + 1)
+        while (end < last && differs(end) && globals.rows[end] == globals.rows[end - 1] + 1)
             ++end;
         glUniform4fv(globals.rows[row], static_cast<GLsizei>(end - row), reinterpret_cast<const float*>(values + row * 16));
         row = end;
     }
-    globals.set.assign(values, values + table->values.size());
+    if (known) {
+        if (first < last)
+            std::memcpy(globals.set.data() + first * 16, values + first * 16, (last - first) * 16);
+    } else {
+        globals.set.assign(values, values + table->values.size());
+    }
     globals.table = table;
     globals.version = table->version;
+    table->restartChangedRows();
 }
 
 void cGfxDevice::setFixups(tProgram& program)
@@ -1244,6 +1257,14 @@ void cGfxDevice::setFixups(tProgram& program)
     // an edge through pixel centres (a quad over the whole target) takes the pixels on its top
     // and left edges as Direct3D's fill rule does, whatever GL's rule for exact ties.
     constexpr float HALF_PIXEL = 63.0f / 128.0f;
+    // What they are made of is compared first: a draw that changed none of it sets nothing.
+    const uint32_t serial = states.getShaderStatesSerial();
+    if (program.fixupsSet && program.fixupsSerial == serial && program.fixupsWidth == viewport.Width &&
+        program.fixupsHeight == viewport.Height)
+        return;
+    program.fixupsSerial = serial;
+    program.fixupsWidth = viewport.Width;
+    program.fixupsHeight = viewport.Height;
     const float position[4] = {2.0f * HALF_PIXEL / static_cast<float>(viewport.Width),
                                -2.0f * HALF_PIXEL / static_cast<float>(viewport.Height), states.getDepthBias(), 0.0f};
     float alphaTest[4];

@@ -173,6 +173,9 @@ private:
         float positionFixupSet[4] = {};
         float alphaTestSet[4] = {};
         bool fixupsSet = false;
+        uint32_t fixupsSerial = 0;  // what the values set were made of
+        uint32_t fixupsWidth = 0;
+        uint32_t fixupsHeight = 0;
     };
     struct tConstantBuffer {
         uint32_t name = 0;
@@ -194,7 +197,7 @@ private:
     void noteDrawWrites();
     void dropPendingClear(cGfxSurface* surface);
     void setFixups(tProgram& program);
-    void setGlobals(tPlainGlobals& globals, const cGfxConstantTable* table);
+    void setGlobals(tPlainGlobals& globals, cGfxConstantTable* table);
     uint32_t streamConstants(const void* data, uint32_t size);
     void nextConstantBuffer();
     void bindConstants(uint32_t binding, uint32_t offset, uint32_t size);

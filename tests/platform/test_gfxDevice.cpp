@@ -694,6 +694,62 @@ TEST_F(GfxDevice, ADrawSetsOnlyTheGlobalsThatChanged)
     shaders.release();
 }
 
+// The device's own uniforms of a program (the half-pixel position fix-up with the depth bias,
+// the alpha test) are set again when what they are made of changed (the viewport's size, the
+// depth bias, the alpha test's states), and not at all by a draw that changed none of it.
+TEST_F(GfxDevice, TheFixupsFollowTheirStatesAndADrawThatChangedNoneSetsNone)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->setRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->setRenderState(D3DRS_ALPHAREF, 16);
+    // The fix-up uniforms a full-screen draw sets, each with the values it set.
+    const auto fixupsOfADraw = [&]() {
+        realUniform4fv = gl::glUniform4fv.pointer;
+        gl::glUniform4fv.pointer = recordUniform4fv;
+        uniformSets.clear();
+        fullScreen(0xFF00FF00);
+        gl::glUniform4fv.pointer = realUniform4fv;
+        GLint program = 0;
+        gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        const GLint position = gl::glGetUniformLocation(static_cast<GLuint>(program), POSITION_FIXUP_UNIFORM);
+        const GLint alphaTest = gl::glGetUniformLocation(static_cast<GLuint>(program), ALPHA_TEST_UNIFORM);
+        std::string sets;
+        for (const tUniformSet& set : uniformSets)
+            sets += set.location == position ? "position;" : set.location == alphaTest ? "alpha;" : "";
+        GLfloat held[2][4] = {};
+        gl::glGetUniformfv(static_cast<GLuint>(program), position, held[0]);
+        gl::glGetUniformfv(static_cast<GLuint>(program), alphaTest, held[1]);
+        return std::make_pair(sets, std::vector<float>{held[0][0], held[0][1], held[0][2], held[1][2]});
+    };
+    constexpr float HALF = 63.0f / 128.0f;
+    auto [sets, held] = fixupsOfADraw();
+    EXPECT_EQ(sets, "position;alpha;") << "the program's first draw";
+    EXPECT_EQ(sets = fixupsOfADraw().first, "") << "nothing changed";
+
+    const D3DVIEWPORT9 half{0, 0, SIZE / 2, SIZE / 4, 0.0f, 1.0f};
+    device->setViewport(&half);
+    std::tie(sets, held) = fixupsOfADraw();
+    EXPECT_EQ(sets, "position;");
+    EXPECT_FLOAT_EQ(held[0], 2.0f * HALF / (SIZE / 2));
+    EXPECT_FLOAT_EQ(held[1], -2.0f * HALF / (SIZE / 4));
+    device->setViewport(&half);
+    EXPECT_EQ(fixupsOfADraw().first, "") << "the same viewport set again";
+
+    device->setRenderState(D3DRS_DEPTHBIAS, floatBits(0.25f));
+    std::tie(sets, held) = fixupsOfADraw();
+    EXPECT_EQ(sets, "position;");
+    EXPECT_FLOAT_EQ(held[2], 0.25f);
+
+    device->setRenderState(D3DRS_ALPHAREF, 32);
+    std::tie(sets, held) = fixupsOfADraw();
+    EXPECT_EQ(sets, "alpha;");
+    EXPECT_FLOAT_EQ(held[3], 32.0f);
+    device->setRenderState(D3DRS_DEPTHBIAS, 0);
+    shaders.release();
+}
+
 // A pixel stage without the alpha test has no discard in it, so that depth can be tested
 // before shading: the test comes with a program of its own, linked once.
 TEST_F(GfxDevice, AlphaTestingDrawsWithAProgramOfItsOwn)

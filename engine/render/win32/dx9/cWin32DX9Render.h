@@ -455,7 +455,7 @@ private:
 
     // Textures: channels, the error texture, placeholders and their substitutes.
     ITexture* channelTextures[MAX_TEXTURE_CHANNEL] = {};
-    bool channelChanged[MAX_TEXTURE_CHANNEL] = {};
+    uint32_t changedChannels = 0;  // a bit a channel whose texture was set since the draw took it
     ITexture* errorTexture = nullptr;
     ITexture* placeholderTextures[4] = {};
     ITexture* substituteTextures[4] = {};

@@ -64,7 +64,9 @@ void cWin32DX9Render::assertShaderActive()
 
 void cWin32DX9Render::markDirty(uint32_t id)
 {
-    if (activeShaderRecord)
+    // Only what the shader reads is queued: the rest would be taken off the list and dropped
+    // at every draw. A shader made active queues all it reads anyway.
+    if (activeShaderRecord && id < cShaderConstantTable::NUM_CONSTANTS && activeShaderRecord->handles[id] != 0)
         activeShaderRecord->markDirty(id);
 }
 
