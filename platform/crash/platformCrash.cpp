@@ -164,8 +164,11 @@ void setStopSignalHandler(tCrashSignal signal, tSignalHandler handler)
     installSignal(signalNumber(signal));
 }
 
+std::atomic<bool> gFloatExceptionsWereEnabled{false};
+
 void enableFloatingPointExceptions()
 {
+    gFloatExceptionsWereEnabled = true;
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);
 #if defined(__x86_64__) || defined(__i386__)

@@ -200,12 +200,18 @@ HRESULT cGfxConstantTable::setMatrixArray(D3DXHANDLE handle, const float* matric
         const uint32_t columns = std::min<uint32_t>(constant->columns, 4);
         // A float matrix that lies wholly in the block is copied straight in (a world matrix
         // a draw): the same bytes writeScalar would write, without its checks per element. A
-        // 4x4 of packed GL columns holds the engine's rows as they are: one copy.
+        // packed 4x4 is one copy, of the engine's rows as they are or turned around.
         const uint32_t extent = rows > 0 && columns > 0 ? matrixOffset(*constant, rows - 1, columns - 1) + 4 : 0;
         if (constant->baseType == tShaderConstant::FLOAT && extent > 0 && base + extent <= values.size()) {
             uint8_t* target = values.data() + base;
-            if (rows == 4 && columns == 4 && !constant->rowMajor && constant->matrixStride == 16) {
+            if (rows == 4 && columns == 4 && constant->matrixStride == 16 && !constant->rowMajor) {
                 std::memcpy(target, matrix, 64);
+            } else if (rows == 4 && columns == 4 && constant->matrixStride == 16) {
+                float transposed[16];
+                for (uint32_t row = 0; row < 4; ++row)
+                    for (uint32_t column = 0; column < 4; ++column)
+                        transposed[row * 4 + column] = matrix[column * 4 + row];
+                std::memcpy(target, transposed, 64);
             } else {
                 for (uint32_t row = 0; row < rows; ++row)
                     for (uint32_t column = 0; column < columns; ++column)

@@ -949,6 +949,7 @@ HRESULT cGfxDevice::setTexture(uint32_t sampler, cGfxBaseTexture* texture)
     if (textures[unit] == texture)
         return D3D_OK;
     hold(textures[unit], texture);
+    texturedUnits = texture ? texturedUnits | 1u << unit : texturedUnits & ~(1u << unit);
     const uint32_t target = texture ? texture->getTarget() : unitTargets[unit];
     const uint32_t name = texture ? texture->getName() : 0;
     if (target == unitTargets[unit] && name == unitNames[unit])
@@ -1362,10 +1363,8 @@ bool cGfxDevice::prepareDraw()
     states.apply();
     noteDrawWrites();
     applyVertexInput();
-    for (cGfxBaseTexture* texture : textures) {
-        if (texture)
-            texture->prepareForSampling();
-    }
+    for (uint32_t units = texturedUnits; units != 0; units &= units - 1)
+        textures[static_cast<uint32_t>(__builtin_ctz(units))]->prepareForSampling();
     return true;
 }
 

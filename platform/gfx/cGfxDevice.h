@@ -222,6 +222,7 @@ private:
     cGfxSurface* depthStencil = nullptr;
     D3DVIEWPORT9 viewport{};
     std::array<cGfxBaseTexture*, cGfxStateCache::SAMPLER_UNITS> textures{};
+    uint32_t texturedUnits = 0;  // a bit a unit with a texture set
     std::array<tStream, MAX_STREAMS> streams{};
     cGfxIndexBuffer* indices = nullptr;
     cGfxVertexDeclaration* declaration = nullptr;
