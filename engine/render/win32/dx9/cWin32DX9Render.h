@@ -279,6 +279,9 @@ public:
     void setQuery(uint8_t queryId) override;
     void prepareDraw() override;
     void drawGeometry() override;
+    void renderItem(const float* worldMatrix, const float* diffuseColor, tLightData* lightData, tSkinData* skinData,
+                    const float* uvData, tDamageData* damageData, IHistoryComponent* historyComponent,
+                    IGeometry* geometry, IMaterial* material) override;
     void doRenderIntermediate() override;
     void doRenderQuery() override;
     void drawWindowQuad() override;

@@ -476,6 +476,33 @@ void cWin32DX9Render::setHistoryComponent(IHistoryComponent* component)
     }
 }
 
+// An item that differs from the renderer's state in its world matrix alone (the next item of
+// a run that shares geometry, material and per-item data) goes without the setters, each of
+// which would find its value in place and change nothing: only the world matrix, and the
+// previous world matrix that follows it without a history component, are set.
+void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseColor, tLightData* lightData,
+                                 tSkinData* skinData, const float* uvData, tDamageData* damageData,
+                                 IHistoryComponent* historyComponent, IGeometry* geometry, IMaterial* material)
+{
+    const tParameterBlock& p = parameters;
+    const bool repeat = material && geometry && geometry == activeGeometry && material == activeMaterial &&
+                        lightData == p.lightData && skinData == p.skinData && damageData == p.damageData &&
+                        !historyComponent && !p.historyComponent && p.stencilValue == 0.0f &&
+                        !activeWindowComponent && !activeWindowQuad && activeQuery == NO_QUERY &&
+                        glm::vec4(diffuseColor[0], diffuseColor[1], diffuseColor[2], diffuseColor[3]) == p.diffuseColor &&
+                        (uvData ? glm::vec4(uvData[0], uvData[1], uvData[2], 0.0f) : glm::vec4(0.0f)) == p.uvData;
+    if (!repeat) {
+        IRender::renderItem(worldMatrix, diffuseColor, lightData, skinData, uvData, damageData, historyComponent,
+                            geometry, material);
+        return;
+    }
+    setWorldMatrix(worldMatrix);
+    parameters.previousWorld = parameters.world;
+    markDirty(PREV_MAT_WORLD);
+    prepareDraw();
+    drawGeometry();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The upload
 
