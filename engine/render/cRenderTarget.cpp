@@ -49,16 +49,24 @@ bool materialResourcesHave(IMaterial* material, uint8_t flag)
 }
 
 // Entries point to components spread over the heap, and every draw's first touch of its
-// component used to wait on memory. Asking for the components a few entries ahead lets those
-// loads overlap the draws in between.
-constexpr uint32_t PREFETCH_AHEAD = 8;
+// component used to wait on memory, line after line. The sort keys, a few nanoseconds an
+// entry, ask for the components well ahead. A draw's own memory traffic (the driver's) pushes
+// out what was fetched for the draws after it, so the drawing loop asks for all the lines of
+// the component it is about to draw (and of the next) at once: they arrive together instead
+// of one after another.
+constexpr uint32_t SORT_KEY_PREFETCH_AHEAD = 16;
 
-void prefetchComponent(const cRenderComponent* component)
+// Asks for the first bytes of the component, a line at a time.
+void prefetchComponent(const cRenderComponent* component, size_t bytes = sizeof(cRenderComponent))
 {
-    const char* bytes = reinterpret_cast<const char*>(component);
-    for (size_t offset = 0; offset < sizeof(cRenderComponent); offset += 64)
-        __builtin_prefetch(bytes + offset);
+    const char* start = reinterpret_cast<const char*>(component);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(start + offset);
 }
+
+// A component's first three lines hold all a draw reads of it.
+constexpr size_t DRAWN_BYTES = 192;
+constexpr uint32_t ENTRY_PREFETCH_AHEAD = 8;
 
 glm::mat4 matrixOf(const float* values)
 {
@@ -189,8 +197,8 @@ glm::vec3 cRenderTarget::updateCameraMatrices()
 void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition)
 {
     for (uint32_t i = 0; i < nRenderComponentList; ++i) {
-        if (i + PREFETCH_AHEAD < nRenderComponentList)
-            prefetchComponent(entries[i + PREFETCH_AHEAD].component);
+        if (i + SORT_KEY_PREFETCH_AHEAD < nRenderComponentList)
+            prefetchComponent(entries[i + SORT_KEY_PREFETCH_AHEAD].component);
         tEntry& entry = entries[i];
         if (entry.component->isHidden())
             continue;
@@ -220,9 +228,16 @@ void cRenderTarget::drawEntries()
     if (!renderer)
         return;
     uint32_t i = 0;
+    IGeometry* readyGeometry = nullptr;
+    IMaterial* readyMaterial = nullptr;
     while (i < nRenderComponentList) {
-        if (i + PREFETCH_AHEAD < nRenderComponentList)
-            prefetchComponent(entries[i + PREFETCH_AHEAD].component);
+        // The list itself is read in order, but the driver's traffic between two draws pushes
+        // it out of the cache too: it is asked for a few lines ahead.
+        if (i + ENTRY_PREFETCH_AHEAD < nRenderComponentList)
+            __builtin_prefetch(&entries[i + ENTRY_PREFETCH_AHEAD]);
+        prefetchComponent(entries[i].component, DRAWN_BYTES);
+        if (i + 1 < nRenderComponentList)
+            prefetchComponent(entries[i + 1].component, DRAWN_BYTES);
         const tEntry entry = entries[i];
         cRenderComponent* component = entry.component;
         if (component->isHidden()) {
@@ -242,10 +257,14 @@ void cRenderTarget::drawEntries()
             continue;
         }
 
-        if (!readyToDraw(geometry, material)) {
+        // Consecutive entries share their geometry and material as a rule: what was ready for
+        // the last draw of this loop still is (nothing in it unbinds).
+        if ((geometry != readyGeometry || material != readyMaterial) && !readyToDraw(geometry, material)) {
             ++i;
             continue;
         }
+        readyGeometry = geometry;
+        readyMaterial = material;
 
         // The component's material changed its id since it was listed: it moves to its list.
         if (!isSortedRenderState(entry.renderState) && material->getMaterialId() != entry.materialId) {

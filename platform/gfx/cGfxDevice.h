@@ -190,6 +190,8 @@ private:
     bool keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const;
     void resetStates();
     bool prepareDraw();
+    void sendConstants(tProgram& program, cGfxVertexShader* vertex, cGfxPixelShader* pixel);
+    void prepareTextures();
     tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel, bool alphaTest);
     bool prepareFixedFunction(bool vertexStage, bool pixelStage);
     void applyVertexInput();
@@ -223,6 +225,11 @@ private:
     D3DVIEWPORT9 viewport{};
     std::array<cGfxBaseTexture*, cGfxStateCache::SAMPLER_UNITS> textures{};
     uint32_t texturedUnits = 0;  // a bit a unit with a texture set
+    // The set-up of the last draw, good until a setter runs.
+    bool drawSetupKnown = false;
+    tProgram* drawProgram = nullptr;
+    cGfxVertexShader* drawVertexShader = nullptr;
+    cGfxPixelShader* drawPixelShader = nullptr;
     std::array<tStream, MAX_STREAMS> streams{};
     cGfxIndexBuffer* indices = nullptr;
     cGfxVertexDeclaration* declaration = nullptr;

@@ -750,6 +750,66 @@ TEST_F(GfxDevice, TheFixupsFollowTheirStatesAndADrawThatChangedNoneSetsNone)
     shaders.release();
 }
 
+// A draw after a draw with no setter between keeps the last draw's set-up and sends only what
+// changes behind the setters' backs: constant values (the one uniform call) and buffer
+// contents. Any setter between is seen by the next draw.
+TEST_F(GfxDevice, ADrawWithNoSetterSinceTheLastSendsOnlyConstantsAndSettersBetweenAreSeen)
+{
+    tShaderPair shaders = compilePair(TRANSFORM_SHADER);
+    useShaders(shaders);
+    cGfxConstantTable* table = shaders.vertexTable;
+    const D3DXHANDLE world = table->getConstantByName(0, "matWorld");
+    const float white[4] = {1, 1, 1, 1};
+    table->setVector(table->getConstantByName(0, "diffuse"), white);
+    table->setMatrix(table->getConstantByName(0, "matView"), IDENTITY);
+    table->setMatrix(table->getConstantByName(0, "matProj"), IDENTITY);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    // A quad over the left half of the target, clockwise on the screen (a front face).
+    const auto fill = [&](D3DCOLOR color) {
+        const std::vector<tVertex> quad = {{-1, 1, 0.5f, color, 0, 0}, {0, 1, 0.5f, color, 1, 0},
+                                           {-1, -1, 0.5f, color, 0, 1}, {0, -1, 0.5f, color, 1, 1}};
+        void* data = nullptr;
+        vertices->lock(0, 0, &data, D3DLOCK_DISCARD);
+        std::memcpy(data, quad.data(), quad.size() * sizeof(tVertex));
+        vertices->unlock();
+    };
+    const auto callsOfADraw = [&] {
+        const uint64_t before = gl::callCount;
+        device->drawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        return gl::callCount - before;
+    };
+    fill(RED);
+    device->setFVF(VERTEX_FVF);
+    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+    table->setMatrix(world, IDENTITY);
+    callsOfADraw();
+    // Moved right by a half of the target (a clip-space unit): only the world matrix's
+    // vector that changed, and the draw.
+    const float right[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    table->setMatrix(world, right);
+    fill(GREEN);
+    EXPECT_EQ(callsOfADraw(), 2u);
+    EXPECT_TRUE(nearColor(backBufferPixel(8, 32), RED));
+    EXPECT_TRUE(nearColor(backBufferPixel(56, 32), GREEN));
+
+    // Setters between two draws, each seen by the second.
+    device->setRenderState(D3DRS_COLORWRITEENABLE, 0);
+    fill(BLUE);
+    callsOfADraw();
+    EXPECT_TRUE(nearColor(backBufferPixel(56, 32), GREEN)) << "colour writes off";
+    device->setRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    device->setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    callsOfADraw();
+    EXPECT_TRUE(nearColor(backBufferPixel(56, 32), GREEN)) << "clockwise faces culled";
+    device->setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    const D3DVIEWPORT9 top{0, 0, SIZE, SIZE / 2, 0.0f, 1.0f};
+    device->setViewport(&top);
+    callsOfADraw();
+    EXPECT_TRUE(nearColor(backBufferPixel(56, 8), BLUE)) << "the top half's viewport";
+    EXPECT_TRUE(nearColor(backBufferPixel(56, 56), GREEN));
+    shaders.release();
+}
+
 // A pixel stage without the alpha test has no discard in it, so that depth can be tested
 // before shading: the test comes with a program of its own, linked once.
 TEST_F(GfxDevice, AlphaTestingDrawsWithAProgramOfItsOwn)

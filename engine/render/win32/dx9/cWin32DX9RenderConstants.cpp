@@ -485,12 +485,19 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
                                  IHistoryComponent* historyComponent, IGeometry* geometry, IMaterial* material)
 {
     const tParameterBlock& p = parameters;
+    const auto sameColor = [&] {
+        return diffuseColor[0] == p.diffuseColor.x && diffuseColor[1] == p.diffuseColor.y &&
+               diffuseColor[2] == p.diffuseColor.z && diffuseColor[3] == p.diffuseColor.w;
+    };
+    const auto sameUv = [&] {
+        return uvData ? uvData[0] == p.uvData.x && uvData[1] == p.uvData.y && uvData[2] == p.uvData.z && p.uvData.w == 0.0f
+                      : p.uvData.x == 0.0f && p.uvData.y == 0.0f && p.uvData.z == 0.0f && p.uvData.w == 0.0f;
+    };
     const bool repeat = material && geometry && geometry == activeGeometry && material == activeMaterial &&
                         lightData == p.lightData && skinData == p.skinData && damageData == p.damageData &&
                         !historyComponent && !p.historyComponent && p.stencilValue == 0.0f &&
-                        !activeWindowComponent && !activeWindowQuad && activeQuery == NO_QUERY &&
-                        glm::vec4(diffuseColor[0], diffuseColor[1], diffuseColor[2], diffuseColor[3]) == p.diffuseColor &&
-                        (uvData ? glm::vec4(uvData[0], uvData[1], uvData[2], 0.0f) : glm::vec4(0.0f)) == p.uvData;
+                        !activeWindowComponent && !activeWindowQuad && activeQuery == NO_QUERY && sameColor() &&
+                        sameUv();
     if (!repeat) {
         IRender::renderItem(worldMatrix, diffuseColor, lightData, skinData, uvData, damageData, historyComponent,
                             geometry, material);
