@@ -5,6 +5,7 @@
 #include "platform/gfx/cGfxSwapChain.h"
 #include "platform/gfx/gfxGL.h"
 
+#include <functional>
 #include <malloc.h>
 
 namespace gfxtest {
@@ -792,21 +793,36 @@ TEST_F(GfxDevice, ADrawWithNoSetterSinceTheLastSendsOnlyConstantsAndSettersBetwe
     EXPECT_TRUE(nearColor(backBufferPixel(8, 32), RED));
     EXPECT_TRUE(nearColor(backBufferPixel(56, 32), GREEN));
 
-    // Setters between two draws, each seen by the second.
-    device->setRenderState(D3DRS_COLORWRITEENABLE, 0);
-    fill(BLUE);
-    callsOfADraw();
-    EXPECT_TRUE(nearColor(backBufferPixel(56, 32), GREEN)) << "colour writes off";
-    device->setRenderState(D3DRS_COLORWRITEENABLE, 0xF);
-    device->setRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    callsOfADraw();
-    EXPECT_TRUE(nearColor(backBufferPixel(56, 32), GREEN)) << "clockwise faces culled";
-    device->setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    const D3DVIEWPORT9 top{0, 0, SIZE, SIZE / 2, 0.0f, 1.0f};
-    device->setViewport(&top);
-    callsOfADraw();
-    EXPECT_TRUE(nearColor(backBufferPixel(56, 8), BLUE)) << "the top half's viewport";
-    EXPECT_TRUE(nearColor(backBufferPixel(56, 56), GREEN));
+    // A setter between two draws is seen by the second (read-backs forget the set-up too, so
+    // each case draws once before its setter).
+    const D3DVIEWPORT9 whole{0, 0, SIZE, SIZE, 0.0f, 1.0f}, top{0, 0, SIZE, SIZE / 2, 0.0f, 1.0f};
+    struct tCase {
+        const char* name;
+        std::function<void(bool)> set;  // true: the change, false: back
+        D3DCOLOR expectedTop, expectedBottom;
+    };
+    const tCase cases[] = {
+        {"colour writes off", [&](bool on) { device->setRenderState(D3DRS_COLORWRITEENABLE, on ? 0 : 0xF); }, GREEN, GREEN},
+        {"clockwise faces culled", [&](bool on) { device->setRenderState(D3DRS_CULLMODE, on ? D3DCULL_CW : D3DCULL_CCW); },
+         GREEN, GREEN},
+        {"the top half's viewport", [&](bool on) { device->setViewport(on ? &top : &whole); }, BLUE, GREEN},
+        {"an alpha test that fails", [&](bool on) {
+             device->setRenderState(D3DRS_ALPHATESTENABLE, on);
+             device->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+             device->setRenderState(D3DRS_ALPHAREF, 0x80);
+         }, GREEN, GREEN},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(GREEN);
+        callsOfADraw();
+        c.set(true);
+        fill(BLUE);
+        callsOfADraw();
+        EXPECT_TRUE(nearColor(backBufferPixel(56, 8), c.expectedTop));
+        EXPECT_TRUE(nearColor(backBufferPixel(56, 56), c.expectedBottom));
+        c.set(false);
+    }
     shaders.release();
 }
 
