@@ -20,7 +20,6 @@
 #include "engine/render/cFixedCamera.h"
 #include "engine/render/cRenderComponent.h"
 #include "platform/gfx/cGfxSurface.h"
-#include "platform/gfx/gfxGL.h"
 #include "tests/support/cEngineSetup.h"
 #include "bench/benchFrames.h"
 #include "bench/benchRawGl.h"
@@ -36,11 +35,9 @@
 #include <memory>
 #include <numeric>
 #include <vector>
-#include <unistd.h>
 
 namespace {
-std::vector<double> gSubmitEngine, gSubmitRaw;
-const double gSpin = getenv("SPIN_US") ? atof(getenv("SPIN_US")) * 1e-6 : 0.0;
+
 constexpr uint32_t WIDTH = 1280;
 constexpr uint32_t HEIGHT = 720;
 constexpr int MATERIALS = 4;
@@ -135,10 +132,8 @@ public:
     void frame()
     {
         context.makeCurrent();
-        const double t0 = benchFrames::wallSeconds();
         target->resolve();
         renderer->setRenderTarget(nullptr);
-        gSubmitEngine.push_back(benchFrames::wallSeconds() - t0);
         benchFrames::finish();
     }
 
@@ -199,44 +194,6 @@ void main()
 }
 )";
 
-const char* const RAW_VERTEX_ARRAY = R"(#version 330 core
-layout(location = 0) in vec4 position;
-layout(location = 1) in vec3 normal;
-uniform vec4 g[13];
-uniform vec4 fix;
-out vec4 color;
-void main()
-{
-    gl_Position = ((position * mat4(g[0], g[1], g[2], g[3])) * mat4(g[4], g[5], g[6], g[7])) * mat4(g[8], g[9], g[10], g[11]);
-    color = g[12] * (0.5 + 0.5 * abs(normal.z));
-    gl_Position.xyz += fix.xyz * gl_Position.w;
-}
-)";
-const bool gArray = getenv("RAW_ARRAY");
-const int gVariant = getenv("RAW_VARIANT") ? atoi(getenv("RAW_VARIANT")) : 1;
-const char* const RAW_VERTEX_ARRAY_NOFIX = R"(#version 330 core
-layout(location = 0) in vec4 position;
-layout(location = 1) in vec3 normal;
-uniform vec4 g[13];
-out vec4 color;
-void main()
-{
-    gl_Position = ((position * mat4(g[0], g[1], g[2], g[3])) * mat4(g[4], g[5], g[6], g[7])) * mat4(g[8], g[9], g[10], g[11]);
-    color = g[12] * (0.5 + 0.5 * abs(normal.z));
-}
-)";
-const char* const RAW_VERTEX_ARRAY_COLMATH = R"(#version 330 core
-layout(location = 0) in vec4 position;
-layout(location = 1) in vec3 normal;
-uniform vec4 g[13];
-out vec4 color;
-void main()
-{
-    gl_Position = mat4(g[8], g[9], g[10], g[11]) * (mat4(g[4], g[5], g[6], g[7]) * (mat4(g[0], g[1], g[2], g[3]) * position));
-    color = g[12] * (0.5 + 0.5 * abs(normal.z));
-}
-)";
-const char* rawArrayVertex() { return gVariant == 2 ? RAW_VERTEX_ARRAY_NOFIX : gVariant == 3 ? RAW_VERTEX_ARRAY_COLMATH : RAW_VERTEX_ARRAY; }
 const char* const RAW_PIXEL = R"(#version 330 core
 in vec4 color;
 out vec4 target;
@@ -265,12 +222,12 @@ public:
         if (!window.open("raw scene", WIDTH, HEIGHT))
             return false;
         const tRawGl& gl = window.gl;
-        programs[0] = gl.buildProgram(gArray ? rawArrayVertex() : RAW_VERTEX, RAW_PIXEL);
-        programs[1] = gl.buildProgram(gArray ? rawArrayVertex() : RAW_VERTEX, RAW_PIXEL_ALPHA_TEST);
+        programs[0] = gl.buildProgram(RAW_VERTEX, RAW_PIXEL);
+        programs[1] = gl.buildProgram(RAW_VERTEX, RAW_PIXEL_ALPHA_TEST);
         if (!programs[0] || !programs[1])
             return false;
         for (int p = 0; p < 2; ++p) {
-            worldLocation[p] = gl.glGetUniformLocation(programs[p], gArray ? "g" : "world");
+            worldLocation[p] = gl.glGetUniformLocation(programs[p], "world");
             diffuseLocation[p] = gl.glGetUniformLocation(programs[p], "materialDiffuse");
             viewLocation[p] = gl.glGetUniformLocation(programs[p], "view");
             projectionLocation[p] = gl.glGetUniformLocation(programs[p], "projection");
@@ -332,20 +289,12 @@ public:
     void frame(size_t* covered = nullptr)
     {
         window.makeCurrent();
-        const double t0 = benchFrames::wallSeconds();
         const tRawGl& gl = window.gl;
         gl.glViewport(0, 0, WIDTH, HEIGHT);
         gl.glDepthMask(GL_TRUE);
         gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (int p = 0; p < 2 && gArray; ++p) {
-            gl.glUseProgram(programs[p]);
-            float vt[16], pt[16];
-            for (int r = 0; r < 4; ++r) for (int c = 0; c < 4; ++c) { vt[r*4+c] = view[c*4+r]; pt[r*4+c] = projection[c*4+r]; }
-            gl.glUniform4fv(worldLocation[p] + 4, 4, vt);
-            gl.glUniform4fv(worldLocation[p] + 8, 4, pt);
-        }
-        for (int p = 0; p < 2 && !gArray; ++p) {
+        for (int p = 0; p < 2; ++p) {
             gl.glUseProgram(programs[p]);
             gl.glUniformMatrix4fv(viewLocation[p], 1, GL_FALSE, view);
             gl.glUniformMatrix4fv(projectionLocation[p], 1, GL_FALSE, projection);
@@ -358,15 +307,12 @@ public:
             blended ? gl.glEnable(GL_BLEND) : gl.glDisable(GL_BLEND);
             gl.glDepthMask(blended ? GL_FALSE : GL_TRUE);
             const float color[4] = {diffuse(material, 0), diffuse(material, 1), diffuse(material, 2), 1.0f};
-            gl.glUniform4fv(gArray ? worldLocation[p] + 12 : diffuseLocation[p], 1, color);
+            gl.glUniform4fv(diffuseLocation[p], 1, color);
             for (size_t i = 0; i < counts[material]; ++i, ++next) {
-                if (gArray) { float wt[16]; const float* w = worlds[next].data(); for (int r = 0; r < 4; ++r) for (int c = 0; c < 4; ++c) wt[r*4+c] = w[c*4+r]; gl.glUniform4fv(worldLocation[p], 4, wt); }
-                else gl.glUniformMatrix4fv(worldLocation[p], 1, GL_FALSE, worlds[next].data());
+                gl.glUniformMatrix4fv(worldLocation[p], 1, GL_FALSE, worlds[next].data());
                 gl.glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
-                if (gSpin > 0) { const double e = benchFrames::wallSeconds() + gSpin; while (benchFrames::wallSeconds() < e) {} }
             }
         }
-        gSubmitRaw.push_back(benchFrames::wallSeconds() - t0);
         if (covered) {
             std::vector<uint8_t> rgba(static_cast<size_t>(WIDTH) * HEIGHT * 4);
             gl.glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -421,19 +367,7 @@ void BM_SceneBesideRawGl(benchmark::State& state)
         raw->frame(&rawCovered);
         state.counters["covered_vs_raw"] =
             rawCovered ? static_cast<double>(engineCovered) / static_cast<double>(rawCovered) : 0.0;
-        gSubmitEngine.clear(); gSubmitRaw.clear();
-        const bool eo = getenv("ENGINE_ONLY"), ro = getenv("RAW_ONLY");
-        if (getenv("FRAMES")) {
-            const int n = atoi(getenv("FRAMES"));
-            const uint64_t c0 = platform::gl::callCount;
-            for (int f = 0; f < n; ++f) { if (eo) scene->frame(); else raw->frame(); }
-            fprintf(stderr, "gl calls per frame %f\n", double(platform::gl::callCount - c0) / n);
-            _exit(0);
-        }
-        benchFrames::interleave(state, [&] { if (!ro) scene->frame(); else raw->frame(); }, [&] { if (!eo && !ro) raw->frame(); });
-        state.counters["frames"] = state.iterations();
-        state.counters["submit_engine"] = benchFrames::median(gSubmitEngine)*1e3;
-        state.counters["submit_raw"] = benchFrames::median(gSubmitRaw)*1e3;
+        benchFrames::interleave(state, [&] { scene->frame(); }, [&] { raw->frame(); });
         state.SetItemsProcessed(state.iterations() * objectCount);
     }
     raw->close();
