@@ -1239,6 +1239,11 @@ void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
     bindConstants(binding, table->sentOffset, size);
 }
 
+inline bool cGfxDevice::tPlainGlobals::holds(const cGfxConstantTable* values) const
+{
+    return rows.empty() || (table == values && version == values->version);
+}
+
 // Plain globals are uniforms of the program, which keep their values while other programs
 // draw: only the vectors that differ from what the program holds are set, so a draw that
 // changed the world matrix alone sends those four vectors, not the view and projection too.
@@ -1246,7 +1251,7 @@ void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
 // compares only those.
 void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
 {
-    if (globals.rows.empty() || (globals.table == table && globals.version == table->version))
+    if (globals.holds(table))
         return;
     const uint8_t* values = table->values.data();
     const size_t rows = std::min(globals.rows.size(), table->values.size() / 16);
@@ -1372,8 +1377,13 @@ void cGfxDevice::sendConstants(tProgram& program, cGfxVertexShader* vertex, cGfx
         if (streamGeneration == generation)
             break;
     }
-    setGlobals(program.vertexGlobals, vertex->getConstantTable());
-    setGlobals(program.pixelGlobals, pixel->getConstantTable());
+    // Most draws change the vertex stage's values alone, and a pixel stage often has none.
+    cGfxConstantTable* vertexTable = vertex->getConstantTable();
+    if (!program.vertexGlobals.holds(vertexTable))
+        setGlobals(program.vertexGlobals, vertexTable);
+    cGfxConstantTable* pixelTable = pixel->getConstantTable();
+    if (!program.pixelGlobals.holds(pixelTable))
+        setGlobals(program.pixelGlobals, pixelTable);
 }
 
 bool cGfxDevice::prepareDraw()

@@ -162,6 +162,8 @@ private:
         const cGfxConstantTable* table = nullptr;  // the values of which version were set
         uint64_t version = 0;
         std::vector<uint8_t> set;  // the values set
+        // Nothing to set: the program reads no globals, or holds the table's values.
+        bool holds(const cGfxConstantTable* values) const;
     };
     struct tProgram {
         bool linked = false;  // tried
