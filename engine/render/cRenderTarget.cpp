@@ -219,7 +219,11 @@ void cRenderTarget::sortRegions()
     for (uint32_t state : SORTED_STATES) {
         tEntry* begin = entries.get() + regionBegin(state);
         tEntry* end = entries.get() + regionEnd(state);
-        std::stable_sort(begin, end, [](const tEntry& a, const tEntry& b) { return a.key > b.key; });
+        const auto fartherFirst = [](const tEntry& a, const tEntry& b) { return a.key > b.key; };
+        // From one frame to the next the order mostly stays: a region still in order is left
+        // as it is (which is what the stable sort would make of it).
+        if (!std::is_sorted(begin, end, fartherFirst))
+            std::stable_sort(begin, end, fartherFirst);
     }
 }
 

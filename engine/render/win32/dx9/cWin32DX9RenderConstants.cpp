@@ -522,7 +522,8 @@ void cWin32DX9Render::prepareDraw()
     cShaderConstantTable* record = activeShaderRecord;
     if (!activeShader || !record)
         return;
-    bindSamplers(record);
+    if (changedChannels)
+        bindSamplers(record);
     for (int32_t id = record->popDirty(); id >= 0; id = record->popDirty())
         if (record->handles[id] != 0)
             uploadConstant(record, static_cast<uint32_t>(id));
