@@ -1256,13 +1256,16 @@ void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
     const uint8_t* values = table->values.data();
     const size_t rows = std::min(globals.rows.size(), table->values.size() / 16);
     const bool known = globals.table == table && globals.set.size() == table->values.size();
+    if (!known)
+        globals.set.assign(table->values.size(), 0);
     size_t first = 0, last = rows;
     if (known && globals.version >= table->rowsChangedSince) {
         first = std::min<size_t>(table->rowsChangedFrom, rows);
         last = std::min<size_t>(table->rowsChangedTo, rows);
     }
     const int32_t* locations = globals.rows.data();
-    const uint8_t* held = globals.set.data();
+    uint8_t* held = globals.set.data();
+    // A vector the program reads whose value it does not hold yet (all of them the first time).
     const auto differs = [&](size_t row) {
         if (locations[row] < 0)
             return false;
@@ -1282,14 +1285,9 @@ void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
         size_t end = row + 1;
         while (end < last && locations[end] == locations[end - 1] + 1 && differs(end))
             ++end;
-        glUniform4fv(globals.rows[row], static_cast<GLsizei>(end - row), reinterpret_cast<const float*>(values + row * 16));
-        row = end;
-    }
-    if (known) {
-        if (first < last)
-            std::memcpy(globals.set.data() + first * 16, values + first * 16, (last - first) * 16);
-    } else {
-        globals.set.assign(values, values + table->values.size());
+        glUniform4fv(locations[row], static_cast<GLsizei>(end - row), reinterpret_cast<const float*>(values + row * 16));
+        for (; row < end; ++row)
+            std::memcpy(held + row * 16, values + row * 16, 16);
     }
     globals.table = table;
     globals.version = table->version;
