@@ -124,23 +124,31 @@ void IRender::setMaterial(IMaterial* material)
         setActiveShader(shader);
 }
 
+void IRender::renderItem(const float* worldMatrix, const float* diffuseColor, tLightData* lightData,
+                         tSkinData* skinData, const float* uvData, tDamageData* damageData,
+                         IHistoryComponent* historyComponent, IGeometry* geometry, IMaterial* material)
+{
+    setWorldMatrix(worldMatrix);
+    setActiveGeometry(geometry);
+    setMaterial(material);
+    setLightData(lightData);
+    setSkinData(skinData);
+    setUvData(uvData);
+    setDamageData(damageData);
+    setHistoryComponent(historyComponent);
+    setWindowComponent(nullptr);
+    setQuery(IRender::NO_QUERY);
+    setDiffuseColor(diffuseColor[0], diffuseColor[1], diffuseColor[2], diffuseColor[3]);
+    prepareDraw();
+    drawGeometry();
+}
+
 void renderComponent(const float* worldMatrix, IRender* renderer, const float* diffuseColor, tLightData* lightData,
                      tSkinData* skinData, const float* uvData, tDamageData* damageData,
                      IHistoryComponent* historyComponent, IGeometry* geometry, IMaterial* material)
 {
-    renderer->setWorldMatrix(worldMatrix);
-    renderer->setActiveGeometry(geometry);
-    renderer->setMaterial(material);
-    renderer->setLightData(lightData);
-    renderer->setSkinData(skinData);
-    renderer->setUvData(uvData);
-    renderer->setDamageData(damageData);
-    renderer->setHistoryComponent(historyComponent);
-    renderer->setWindowComponent(nullptr);
-    renderer->setQuery(IRender::NO_QUERY);
-    renderer->setDiffuseColor(diffuseColor[0], diffuseColor[1], diffuseColor[2], diffuseColor[3]);
-    renderer->prepareDraw();
-    renderer->drawGeometry();
+    renderer->renderItem(worldMatrix, diffuseColor, lightData, skinData, uvData, damageData, historyComponent,
+                         geometry, material);
 }
 
 namespace {

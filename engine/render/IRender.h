@@ -202,6 +202,12 @@ public:
     void setMaterial(IMaterial* material);
     // Applies the pipeline-state preset of a render-state number (nothing above 23).
     void applyRenderStatePreset(uint8_t state);
+
+    // Draws one item (renderComponent's work): the per-item setters in their fixed order,
+    // prepareDraw, drawGeometry. A renderer may leave out setters that would change nothing.
+    virtual void renderItem(const float* worldMatrix, const float* diffuseColor, tLightData* lightData,
+                            tSkinData* skinData, const float* uvData, tDamageData* damageData,
+                            IHistoryComponent* historyComponent, IGeometry* geometry, IMaterial* material);
 };
 
 // Drawing one item: the per-item setters in their fixed order, prepareDraw, then the draw of

@@ -14,7 +14,10 @@ struct tDamageData;
 // motion-blur history, a colour, the hidden flag, the render mode and two masks with one bit
 // per render target: membership (added to the target) and listing (listed there for drawing).
 // It does no per-frame work of its own.
-class alignas(16) cRenderComponent : public IRenderComponent {
+// Laid out for the drawing loop, which touches thousands a frame: on a line of its own each
+// (64-byte aligned), the flags it reads first share the first line with the masks, the world
+// matrix fills the second, and the colour and the per-draw pointers the third.
+class alignas(64) cRenderComponent : public IRenderComponent {
 public:
     // What a render target does with the component.
     enum tRenderMode : int32_t {
@@ -35,7 +38,9 @@ public:
     void setObject(IObject* object) override;
 
     void setLodData(ILodData* data) override { lodData = data; }
-    ILodData* getLodData() override { return lodData; }
+    // Final, as the others the drawing loop asks of every component: called without the
+    // object's virtual table, which would be one more line of memory a draw.
+    ILodData* getLodData() final { return lodData; }
     void setLightData(tLightData* data) override { lightData = data; }
     void setSkinData(tSkinData* data) override { skinData = data; }
     void setDamageData(tDamageData* data) { damageData = data; }
@@ -45,11 +50,11 @@ public:
     void setHistoryComponent(IComponent* history) override;
     // A new component of the registry's RENDER_COMPONENT kind with the same LOD data.
     virtual cRenderComponent* clone();
-    float* getMatrixPointer() override { return worldMatrix; }
+    float* getMatrixPointer() final { return worldMatrix; }
     int32_t getRenderMode() const { return renderMode; }
     void setRenderMode(int32_t mode) { renderMode = mode; }
     void setHidden(bool value) override { hidden = value ? 1 : 0; }
-    bool isHidden() override { return hidden != 0; }
+    bool isHidden() final { return hidden != 0; }
     void setColor(float r, float g, float b, float a) override;
     void setAlpha(float alpha) { color[3] = alpha; }
     // Mode 2 becomes 0, any other mode 2.
@@ -70,17 +75,17 @@ public:
     uint64_t listingMask = 0;
 
 protected:
-    alignas(16) float worldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    alignas(16) float worldPosition[4] = {0, 0, 0, 1};
+    int32_t renderMode = RENDER_MODE_NORMAL;
+    uint8_t hidden = 0;
+    uint8_t inserted = 0;
+    alignas(64) float worldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     alignas(16) float color[4] = {1, 1, 1, 1};
-    IObject* object = nullptr;
     ILodData* lodData = nullptr;
     float* uvData = nullptr;
     tLightData* lightData = nullptr;
     tSkinData* skinData = nullptr;
     tDamageData* damageData = nullptr;
     IHistoryComponent* historyComponent = nullptr;
-    int32_t renderMode = RENDER_MODE_NORMAL;
-    uint8_t hidden = 0;
-    uint8_t inserted = 0;
+    alignas(16) float worldPosition[4] = {0, 0, 0, 1};
+    IObject* object = nullptr;
 };

@@ -48,6 +48,26 @@ bool materialResourcesHave(IMaterial* material, uint8_t flag)
     return true;
 }
 
+// Entries point to components spread over the heap, and every draw's first touch of its
+// component used to wait on memory, line after line. The sort keys, a few nanoseconds an
+// entry, ask for the components well ahead. A draw's own memory traffic (the driver's) pushes
+// out what was fetched for the draws after it, so the drawing loop asks for all the lines of
+// the component it is about to draw (and of the next) at once: they arrive together instead
+// of one after another.
+constexpr uint32_t SORT_KEY_PREFETCH_AHEAD = 16;
+
+// Asks for the first bytes of the component, a line at a time.
+void prefetchComponent(const cRenderComponent* component, size_t bytes = sizeof(cRenderComponent))
+{
+    const char* start = reinterpret_cast<const char*>(component);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(start + offset);
+}
+
+// A component's first three lines hold all a draw reads of it.
+constexpr size_t DRAWN_BYTES = 192;
+constexpr uint32_t ENTRY_PREFETCH_AHEAD = 8;
+
 glm::mat4 matrixOf(const float* values)
 {
     return glm::make_mat4(values);
@@ -177,6 +197,8 @@ glm::vec3 cRenderTarget::updateCameraMatrices()
 void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition)
 {
     for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+        if (i + SORT_KEY_PREFETCH_AHEAD < nRenderComponentList)
+            prefetchComponent(entries[i + SORT_KEY_PREFETCH_AHEAD].component);
         tEntry& entry = entries[i];
         if (entry.component->isHidden())
             continue;
@@ -197,7 +219,11 @@ void cRenderTarget::sortRegions()
     for (uint32_t state : SORTED_STATES) {
         tEntry* begin = entries.get() + regionBegin(state);
         tEntry* end = entries.get() + regionEnd(state);
-        std::stable_sort(begin, end, [](const tEntry& a, const tEntry& b) { return a.key > b.key; });
+        const auto fartherFirst = [](const tEntry& a, const tEntry& b) { return a.key > b.key; };
+        // From one frame to the next the order mostly stays: a region still in order is left
+        // as it is (which is what the stable sort would make of it).
+        if (!std::is_sorted(begin, end, fartherFirst))
+            std::stable_sort(begin, end, fartherFirst);
     }
 }
 
@@ -206,7 +232,16 @@ void cRenderTarget::drawEntries()
     if (!renderer)
         return;
     uint32_t i = 0;
+    IGeometry* readyGeometry = nullptr;
+    IMaterial* readyMaterial = nullptr;
     while (i < nRenderComponentList) {
+        // The list itself is read in order, but the driver's traffic between two draws pushes
+        // it out of the cache too: it is asked for a few lines ahead.
+        if (i + ENTRY_PREFETCH_AHEAD < nRenderComponentList)
+            __builtin_prefetch(&entries[i + ENTRY_PREFETCH_AHEAD]);
+        prefetchComponent(entries[i].component, DRAWN_BYTES);
+        if (i + 1 < nRenderComponentList)
+            prefetchComponent(entries[i + 1].component, DRAWN_BYTES);
         const tEntry entry = entries[i];
         cRenderComponent* component = entry.component;
         if (component->isHidden()) {
@@ -226,10 +261,14 @@ void cRenderTarget::drawEntries()
             continue;
         }
 
-        if (!readyToDraw(geometry, material)) {
+        // Consecutive entries share their geometry and material as a rule: what was ready for
+        // the last draw of this loop still is (nothing in it unbinds).
+        if ((geometry != readyGeometry || material != readyMaterial) && !readyToDraw(geometry, material)) {
             ++i;
             continue;
         }
+        readyGeometry = geometry;
+        readyMaterial = material;
 
         // The component's material changed its id since it was listed: it moves to its list.
         if (!isSortedRenderState(entry.renderState) && material->getMaterialId() != entry.materialId) {

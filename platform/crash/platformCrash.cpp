@@ -164,8 +164,11 @@ void setStopSignalHandler(tCrashSignal signal, tSignalHandler handler)
     installSignal(signalNumber(signal));
 }
 
+std::atomic<bool> gFloatExceptionsWereEnabled{false};
+
 void enableFloatingPointExceptions()
 {
+    gFloatExceptionsWereEnabled = true;
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);
 #if defined(__x86_64__) || defined(__i386__)
@@ -193,14 +196,12 @@ void maskFloatingPointExceptions()
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
-// The exception mask bits of the SSE control register and of the x87 control word, and the
-// status bits of the SSE register.
-constexpr uint32_t SSE_MASKS = 0x1F80u;
+// The exception mask bits of the x87 control word, and the status bits of the SSE register.
 constexpr uint32_t SSE_STATUS = 0x3Fu;
 constexpr uint16_t X87_MASKS = 0x3Fu;
 } // namespace
 
-cMaskedFloatScope::cMaskedFloatScope()
+void cMaskedFloatScope::mask()
 {
     const uint32_t control = _mm_getcsr();
     uint16_t x87;
@@ -215,10 +216,8 @@ cMaskedFloatScope::cMaskedFloatScope()
     _mm_setcsr(control | SSE_MASKS);
 }
 
-cMaskedFloatScope::~cMaskedFloatScope()
+void cMaskedFloatScope::unmaskAgain()
 {
-    if (!restore)
-        return;
     // A pending x87 exception would trap at the next x87 instruction once unmasked.
     __asm__ volatile("fnclex");
     __asm__ volatile("fldcw %0" : : "m"(savedX87));
@@ -227,7 +226,7 @@ cMaskedFloatScope::~cMaskedFloatScope()
 
 #else
 
-cMaskedFloatScope::cMaskedFloatScope()
+void cMaskedFloatScope::mask()
 {
     const int enabled = fegetexcept();
     if (enabled == 0)
@@ -237,10 +236,8 @@ cMaskedFloatScope::cMaskedFloatScope()
     fedisableexcept(FE_ALL_EXCEPT);
 }
 
-cMaskedFloatScope::~cMaskedFloatScope()
+void cMaskedFloatScope::unmaskAgain()
 {
-    if (!restore)
-        return;
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(static_cast<int>(savedControl));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 // Taking over abnormal ends of the process: signals, faulting instructions and the
@@ -65,19 +66,44 @@ void enableFloatingPointExceptions();
 // Masks them all again.
 void maskFloatingPointExceptions();
 
+// Set for good by the first enableFloatingPointExceptions.
+extern std::atomic<bool> gFloatExceptionsWereEnabled;
+
 // Masks the floating-point exceptions for its lifetime where they are unmasked, and restores
 // them afterwards (with the status cleared, so that nothing raised inside traps later). The
 // graphics, sound and window libraries are not written to run with them unmasked: the layer
 // holds one of these around every call into them, and the threads those libraries start inside
-// such a call inherit the masked state. Costs two register reads when nothing is unmasked.
+// such a call inherit the masked state. The exceptions are unmasked only by
+// enableFloatingPointExceptions, which changes the SSE unit and the x87 unit together: until
+// it was first called nothing is unmasked and the scope costs nothing, and after that the SSE
+// register tells for both units.
 class cMaskedFloatScope {
 public:
-    cMaskedFloatScope();
-    ~cMaskedFloatScope();
+    cMaskedFloatScope()
+    {
+        if (!gFloatExceptionsWereEnabled.load(std::memory_order_relaxed))
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        if ((__builtin_ia32_stmxcsr() & SSE_MASKS) == SSE_MASKS)
+            return;
+#endif
+        mask();
+    }
+    ~cMaskedFloatScope()
+    {
+        if (restore)
+            unmaskAgain();
+    }
     cMaskedFloatScope(const cMaskedFloatScope&) = delete;
     cMaskedFloatScope& operator=(const cMaskedFloatScope&) = delete;
 
 private:
+    // The exception mask bits of the SSE control register.
+    static constexpr uint32_t SSE_MASKS = 0x1F80u;
+
+    void mask();
+    void unmaskAgain();
+
     bool restore = false;
     uint32_t savedControl = 0;   // the SSE control register, or the enabled exceptions elsewhere
     uint16_t savedX87 = 0;       // the x87 control word

@@ -7,6 +7,10 @@
 #include <string>
 #include <unordered_map>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -114,8 +118,22 @@ void cGfxConstantTable::writeScalar(const tShaderConstant& constant, uint32_t by
         break;
     }
     }
+    noteChange(byteOffset, 4);
+}
+
+void cGfxConstantTable::noteChange(uint32_t byteOffset, uint32_t bytes)
+{
     changed = true;
     ++version;
+    rowsChangedFrom = std::min(rowsChangedFrom, byteOffset / 16);
+    rowsChangedTo = std::max(rowsChangedTo, (byteOffset + bytes + 15) / 16);
+}
+
+void cGfxConstantTable::restartChangedRows()
+{
+    rowsChangedSince = version;
+    rowsChangedFrom = UINT32_MAX;
+    rowsChangedTo = 0;
 }
 
 HRESULT cGfxConstantTable::setFloat(D3DXHANDLE handle, float value)
@@ -165,8 +183,42 @@ HRESULT cGfxConstantTable::setMatrix(D3DXHANDLE handle, const float* matrix)
     return setMatrixArray(handle, matrix, 1);
 }
 
+void cGfxConstantTable::writePackedMatrix(uint32_t offset, bool rowMajor, const float* matrix)
+{
+    uint8_t* target = values.data() + offset;
+#if defined(__SSE__)
+    __m128 row0 = _mm_loadu_ps(matrix), row1 = _mm_loadu_ps(matrix + 4);
+    __m128 row2 = _mm_loadu_ps(matrix + 8), row3 = _mm_loadu_ps(matrix + 12);
+    if (rowMajor)
+        _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
+    float rows[16];
+    _mm_storeu_ps(rows, row0);
+    _mm_storeu_ps(rows + 4, row1);
+    _mm_storeu_ps(rows + 8, row2);
+    _mm_storeu_ps(rows + 12, row3);
+    std::memcpy(target, rows, 64);
+#else
+    float rows[16];
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t column = 0; column < 4; ++column)
+            rows[row * 4 + column] = rowMajor ? matrix[column * 4 + row] : matrix[row * 4 + column];
+    std::memcpy(target, rows, 64);
+#endif
+    noteChange(offset, 64);
+}
+
 HRESULT cGfxConstantTable::setMatrixArray(D3DXHANDLE handle, const float* matrices, uint32_t count)
 {
+    // A matrix set draw after draw (the world matrix) finds its place here, without the
+    // look-ups through the stage's records.
+    if (count == 1 && matrices && handle != 0) {
+        for (const tMatrixSlot& slot : matrixSlots) {
+            if (slot.handle == handle) {
+                writePackedMatrix(slot.offset, slot.rowMajor, matrices);
+                return D3D_OK;
+            }
+        }
+    }
     const tShaderConstant* constant = find(handle);
     if (!constant || (!matrices && count))
         return D3DERR_INVALIDCALL;
@@ -184,16 +236,25 @@ HRESULT cGfxConstantTable::setMatrixArray(D3DXHANDLE handle, const float* matric
         }
         const uint32_t rows = std::min<uint32_t>(constant->rows, 4);
         const uint32_t columns = std::min<uint32_t>(constant->columns, 4);
-        // A float matrix that lies wholly in the block is copied straight in (a world matrix
-        // a draw): the same bytes writeScalar would write, without its checks per element.
-        if (constant->baseType == tShaderConstant::FLOAT && rows > 0 && columns > 0 &&
-            base + matrixOffset(*constant, rows - 1, columns - 1) + 4 <= values.size()) {
+        // A float matrix that lies wholly in the block is copied straight in: the same bytes
+        // writeScalar would write, without its checks per element. A packed 4x4 is one copy,
+        // of the engine's rows as they are or turned around, and the first element of such a
+        // constant is remembered for the next time.
+        const uint32_t extent = rows > 0 && columns > 0 ? matrixOffset(*constant, rows - 1, columns - 1) + 4 : 0;
+        if (constant->baseType == tShaderConstant::FLOAT && extent > 0 && base + extent <= values.size()) {
+            if (rows == 4 && columns == 4 && constant->matrixStride == 16) {
+                writePackedMatrix(base, constant->rowMajor, matrix);
+                if (element == 0) {
+                    matrixSlots[nextMatrixSlot] = {handle, base, constant->rowMajor};
+                    nextMatrixSlot = (nextMatrixSlot + 1) % MATRIX_SLOTS;
+                }
+                continue;
+            }
             uint8_t* target = values.data() + base;
             for (uint32_t row = 0; row < rows; ++row)
                 for (uint32_t column = 0; column < columns; ++column)
                     std::memcpy(target + matrixOffset(*constant, row, column), &matrix[column * 4 + row], 4);
-            changed = true;
-            ++version;
+            noteChange(base, extent);
             continue;
         }
         for (uint32_t row = 0; row < rows; ++row) {

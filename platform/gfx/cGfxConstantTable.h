@@ -3,6 +3,7 @@
 #include "platform/gfx/cGfxObject.h"
 #include "platform/gfx/gfxTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,11 @@ private:
     friend class cGfxDevice;
     const tShaderConstant* find(D3DXHANDLE constant) const;
     void writeScalar(const tShaderConstant& constant, uint32_t byteOffset, float value);
+    void noteChange(uint32_t byteOffset, uint32_t bytes);
+    // A 4x4 float matrix of packed GL columns (rows when rowMajor) at the byte offset.
+    void writePackedMatrix(uint32_t offset, bool rowMajor, const float* matrix);
+    // Starts counting the changed rows afresh from the current version.
+    void restartChangedRows();
 
     std::shared_ptr<const tShaderStage> stage;
     std::vector<uint8_t> values;
@@ -53,6 +59,20 @@ private:
     uint64_t version = 1;
     uint64_t sentGeneration = 0;
     uint32_t sentOffset = 0;
+    // The 16-byte rows changed since version rowsChangedSince: from..to, empty when from >= to.
+    // Whoever holds the values of a later version need compare only these.
+    // Where the last packed 4x4 matrices set went, by handle.
+    struct tMatrixSlot {
+        D3DXHANDLE handle = 0;
+        uint32_t offset = 0;
+        bool rowMajor = false;
+    };
+    static constexpr uint32_t MATRIX_SLOTS = 2;
+    tMatrixSlot matrixSlots[MATRIX_SLOTS];
+    uint32_t nextMatrixSlot = 0;
+    uint64_t rowsChangedSince = 1;
+    uint32_t rowsChangedFrom = UINT32_MAX;
+    uint32_t rowsChangedTo = 0;
 };
 
 // The handle of a constant name, made on first use; names compare exactly.

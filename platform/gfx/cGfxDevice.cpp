@@ -219,6 +219,7 @@ cGfxDevice::~cGfxDevice()
 
 void cGfxDevice::linkResource(cGfxResource* resource)
 {
+    drawSetupKnown = false;
     resource->previous = nullptr;
     resource->next = resources;
     if (resources)
@@ -228,6 +229,7 @@ void cGfxDevice::linkResource(cGfxResource* resource)
 
 void cGfxDevice::unlinkResource(cGfxResource* resource)
 {
+    drawSetupKnown = false;
     if (resource->previous)
         resource->previous->next = resource->next;
     else if (resources == resource)
@@ -311,6 +313,7 @@ bool cGfxDevice::keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const
 
 void cGfxDevice::resetStates()
 {
+    drawSetupKnown = false;
     states.reset();
     for (uint32_t unit = 0; unit < textures.size(); ++unit) {
         if (textures[unit])
@@ -335,6 +338,7 @@ void cGfxDevice::resetStates()
 
 HRESULT cGfxDevice::reset(D3DPRESENT_PARAMETERS* parameters)
 {
+    drawSetupKnown = false;
     if (!parameters)
         return D3DERR_INVALIDCALL;
     const HRESULT result = applyPresentParameters(*parameters);
@@ -346,11 +350,13 @@ HRESULT cGfxDevice::reset(D3DPRESENT_PARAMETERS* parameters)
 HRESULT cGfxDevice::present(const RECT* source, const RECT* destination, tWindow* overrideWindow,
                             const void* dirtyRegion)
 {
+    drawSetupKnown = false;
     return swapChain->present(source, destination, overrideWindow, dirtyRegion, 0);
 }
 
 void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
 {
+    drawSetupKnown = false;
     tWindow* target = chain->getWindow();
     if (target != currentWindow && makeGLContextCurrent(target, context))
         currentWindow = target;
@@ -400,6 +406,7 @@ HRESULT cGfxDevice::getBackBuffer(uint32_t chain, uint32_t index, D3DBACKBUFFER_
 
 HRESULT cGfxDevice::beginScene()
 {
+    drawSetupKnown = false;
     if (inScene)
         return D3DERR_INVALIDCALL;
     inScene = true;
@@ -408,6 +415,7 @@ HRESULT cGfxDevice::beginScene()
 
 HRESULT cGfxDevice::endScene()
 {
+    drawSetupKnown = false;
     if (!inScene)
         return D3DERR_INVALIDCALL;
     inScene = false;
@@ -456,6 +464,7 @@ HRESULT cGfxDevice::createOffscreenPlainSurface(uint32_t width, uint32_t height,
 HRESULT cGfxDevice::updateSurface(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
                                   const POINT* destinationPoint)
 {
+    drawSetupKnown = false;
     if (!source || !destination || !source->inSystemMemory() || destination->inSystemMemory() ||
         source->getFormatInfo().format != destination->getFormatInfo().format)
         return D3DERR_INVALIDCALL;
@@ -476,6 +485,7 @@ HRESULT cGfxDevice::updateSurface(cGfxSurface* source, const RECT* sourceArea, c
 HRESULT cGfxDevice::stretchRect(cGfxSurface* source, const RECT* sourceArea, cGfxSurface* destination,
                                 const RECT* destinationArea, D3DTEXTUREFILTERTYPE filter)
 {
+    drawSetupKnown = false;
     if (!source || !destination || source == destination || source->inSystemMemory() ||
         destination->inSystemMemory() || source->isDepth() || destination->isDepth() || filter > D3DTEXF_LINEAR)
         return D3DERR_INVALIDCALL;
@@ -568,6 +578,7 @@ HRESULT cGfxDevice::createQuery(D3DQUERYTYPE type, cGfxQuery** query)
 
 HRESULT cGfxDevice::setRenderTarget(uint32_t index, cGfxSurface* surface)
 {
+    drawSetupKnown = false;
     if (index >= MAX_RENDER_TARGETS || (index == 0 && !surface))
         return D3DERR_INVALIDCALL;
     if (surface && (surface->isDepth() || surface->inSystemMemory()))
@@ -616,6 +627,7 @@ HRESULT cGfxDevice::getRenderTarget(uint32_t index, cGfxSurface** surface)
 
 HRESULT cGfxDevice::setDepthStencilSurface(cGfxSurface* surface)
 {
+    drawSetupKnown = false;
     if (surface && !surface->isDepth())
         return D3DERR_INVALIDCALL;
     if (surface == depthStencil)
@@ -642,6 +654,7 @@ HRESULT cGfxDevice::getDepthStencilSurface(cGfxSurface** surface)
 
 HRESULT cGfxDevice::setViewport(const D3DVIEWPORT9* source)
 {
+    drawSetupKnown = false;
     if (!source || source->Width == 0 || source->Height == 0)
         return D3DERR_INVALIDCALL;
     viewport = *source;
@@ -677,6 +690,7 @@ void cGfxDevice::applyViewport()
 HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t flags, D3DCOLOR color, float z,
                           uint32_t stencil)
 {
+    drawSetupKnown = false;
     if (count && !rectangles)
         return D3DERR_INVALIDCALL;
     GLbitfield mask = 0;
@@ -828,6 +842,7 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
 
 void cGfxDevice::dropPendingClear(cGfxSurface* surface)
 {
+    drawSetupKnown = false;
     if (!surface || !surface->pendingClear.pending)
         return;
     surface->pendingClear.pending = false;
@@ -836,6 +851,7 @@ void cGfxDevice::dropPendingClear(cGfxSurface* surface)
 
 void cGfxDevice::settleClear(cGfxSurface* surface)
 {
+    drawSetupKnown = false;
     if (!surface || !surface->pendingClear.pending)
         return;
     const cGfxSurface::tPendingClear pending = surface->pendingClear;
@@ -883,6 +899,7 @@ void cGfxDevice::noteDrawWrites()
 
 HRESULT cGfxDevice::setRenderState(D3DRENDERSTATETYPE state, uint32_t value)
 {
+    drawSetupKnown = false;
     return states.setRenderState(state, value) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
@@ -905,6 +922,7 @@ int cGfxDevice::textureUnit(uint32_t sampler) const
 
 HRESULT cGfxDevice::setSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value)
 {
+    drawSetupKnown = false;
     const int unit = textureUnit(sampler);
     if (unit < 0 || !states.setSamplerState(static_cast<uint32_t>(unit), type, value))
         return D3DERR_INVALIDCALL;
@@ -922,6 +940,7 @@ HRESULT cGfxDevice::getSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, 
 
 void cGfxDevice::setActiveUnit(uint32_t unit)
 {
+    drawSetupKnown = false;
     if (activeUnit != unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         activeUnit = unit;
@@ -930,18 +949,21 @@ void cGfxDevice::setActiveUnit(uint32_t unit)
 
 void cGfxDevice::bindUploadTexture(uint32_t target, uint32_t name)
 {
+    drawSetupKnown = false;
     setActiveUnit(UPLOAD_UNIT);
     glBindTexture(target, name);
 }
 
 uint32_t cGfxDevice::bindReadFramebuffer()
 {
+    drawSetupKnown = false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
     return readFramebuffer;
 }
 
 HRESULT cGfxDevice::setTexture(uint32_t sampler, cGfxBaseTexture* texture)
 {
+    drawSetupKnown = false;
     const int found = textureUnit(sampler);
     if (found < 0)
         return D3DERR_INVALIDCALL;
@@ -949,6 +971,7 @@ HRESULT cGfxDevice::setTexture(uint32_t sampler, cGfxBaseTexture* texture)
     if (textures[unit] == texture)
         return D3D_OK;
     hold(textures[unit], texture);
+    texturedUnits = texture ? texturedUnits | 1u << unit : texturedUnits & ~(1u << unit);
     const uint32_t target = texture ? texture->getTarget() : unitTargets[unit];
     const uint32_t name = texture ? texture->getName() : 0;
     if (target == unitTargets[unit] && name == unitNames[unit])
@@ -976,6 +999,7 @@ HRESULT cGfxDevice::getTexture(uint32_t sampler, cGfxBaseTexture** texture)
 
 HRESULT cGfxDevice::setTransform(D3DTRANSFORMSTATETYPE state, const float* matrix)
 {
+    drawSetupKnown = false;
     const int index = transformIndex(state);
     if (index < 0 || !matrix)
         return D3DERR_INVALIDCALL;
@@ -995,6 +1019,7 @@ HRESULT cGfxDevice::getTransform(D3DTRANSFORMSTATETYPE state, float* matrix) con
 
 HRESULT cGfxDevice::setVertexDeclaration(cGfxVertexDeclaration* source)
 {
+    drawSetupKnown = false;
     if (declaration != source) {
         hold(declaration, source);
         vertexInputChanged = true;
@@ -1004,6 +1029,7 @@ HRESULT cGfxDevice::setVertexDeclaration(cGfxVertexDeclaration* source)
 
 HRESULT cGfxDevice::setFVF(uint32_t fvf)
 {
+    drawSetupKnown = false;
     auto found = fvfDeclarations.find(fvf);
     if (found == fvfDeclarations.end()) {
         cGfxVertexDeclaration* created = cGfxVertexDeclaration::fromFVF(fvf);
@@ -1016,6 +1042,7 @@ HRESULT cGfxDevice::setFVF(uint32_t fvf)
 
 HRESULT cGfxDevice::setStreamSource(uint32_t stream, cGfxVertexBuffer* buffer, uint32_t offset, uint32_t stride)
 {
+    drawSetupKnown = false;
     if (stream >= MAX_STREAMS)
         return D3DERR_INVALIDCALL;
     tStream& slot = streams[stream];
@@ -1030,24 +1057,28 @@ HRESULT cGfxDevice::setStreamSource(uint32_t stream, cGfxVertexBuffer* buffer, u
 
 HRESULT cGfxDevice::setIndices(cGfxIndexBuffer* buffer)
 {
+    drawSetupKnown = false;
     hold(indices, buffer);
     return D3D_OK;
 }
 
 HRESULT cGfxDevice::setVertexShader(cGfxVertexShader* shader)
 {
+    drawSetupKnown = false;
     hold(vertexShader, shader);
     return D3D_OK;
 }
 
 HRESULT cGfxDevice::setPixelShader(cGfxPixelShader* shader)
 {
+    drawSetupKnown = false;
     hold(pixelShader, shader);
     return D3D_OK;
 }
 
 void cGfxDevice::forgetShader(const cGfxShader* shader)
 {
+    drawSetupKnown = false;
     const uint64_t id = shader->getId();
     for (auto entry = programs.begin(); entry != programs.end();) {
         if ((entry->first >> 32) != id && (entry->first & 0xFFFFFFFFu) != id) {
@@ -1208,34 +1239,59 @@ void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
     bindConstants(binding, table->sentOffset, size);
 }
 
+inline bool cGfxDevice::tPlainGlobals::holds(const cGfxConstantTable* values) const
+{
+    return rows.empty() || (table == values && version == values->version);
+}
+
 // Plain globals are uniforms of the program, which keep their values while other programs
 // draw: only the vectors that differ from what the program holds are set, so a draw that
 // changed the world matrix alone sends those four vectors, not the view and projection too.
-void cGfxDevice::setGlobals(tPlainGlobals& globals, const cGfxConstantTable* table)
+// A program that holds the values of a version since which the table counts its changed rows
+// compares only those.
+void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
 {
-    if (globals.rows.empty() || (globals.table == table && globals.version == table->version))
+    if (globals.holds(table))
         return;
     const uint8_t* values = table->values.data();
     const size_t rows = std::min(globals.rows.size(), table->values.size() / 16);
     const bool known = globals.table == table && globals.set.size() == table->values.size();
+    if (!known)
+        globals.set.assign(table->values.size(), 0);
+    size_t first = 0, last = rows;
+    if (known && globals.version >= table->rowsChangedSince) {
+        first = std::min<size_t>(table->rowsChangedFrom, rows);
+        last = std::min<size_t>(table->rowsChangedTo, rows);
+    }
+    const int32_t* locations = globals.rows.data();
+    uint8_t* held = globals.set.data();
+    // A vector the program reads whose value it does not hold yet (all of them the first time).
     const auto differs = [&](size_t row) {
-        return globals.rows[row] >= 0 && (!known || std::memcmp(values + row * 16, globals.set.data() + row * 16, 16) != 0);
+        if (locations[row] < 0)
+            return false;
+        if (!known)
+            return true;
+        uint64_t now[2], before[2];
+        std::memcpy(now, values + row * 16, 16);
+        std::memcpy(before, held + row * 16, 16);
+        return ((now[0] ^ before[0]) | (now[1] ^ before[1])) != 0;
     };
-    for (size_t row = 0; row < rows;) {
+    for (size_t row = first; row < last;) {
         if (!differs(row)) {
             ++row;
             continue;
         }
         // A run of changed vectors at consecutive locations goes in one call.
         size_t end = row + 1;
-        while (end < rows && differs(end) && globals.rows[end] == globals.rows[end - 1] + 1)
+        while (end < last && locations[end] == locations[end - 1] + 1 && differs(end))
             ++end;
-        glUniform4fv(globals.rows[row], static_cast<GLsizei>(end - row), reinterpret_cast<const float*>(values + row * 16));
-        row = end;
+        glUniform4fv(locations[row], static_cast<GLsizei>(end - row), reinterpret_cast<const float*>(values + row * 16));
+        for (; row < end; ++row)
+            std::memcpy(held + row * 16, values + row * 16, 16);
     }
-    globals.set.assign(values, values + table->values.size());
     globals.table = table;
     globals.version = table->version;
+    table->restartChangedRows();
 }
 
 void cGfxDevice::setFixups(tProgram& program)
@@ -1244,6 +1300,14 @@ void cGfxDevice::setFixups(tProgram& program)
     // an edge through pixel centres (a quad over the whole target) takes the pixels on its top
     // and left edges as Direct3D's fill rule does, whatever GL's rule for exact ties.
     constexpr float HALF_PIXEL = 63.0f / 128.0f;
+    // What they are made of is compared first: a draw that changed none of it sets nothing.
+    const uint32_t serial = states.getShaderStatesSerial();
+    if (program.fixupsSet && program.fixupsSerial == serial && program.fixupsWidth == viewport.Width &&
+        program.fixupsHeight == viewport.Height)
+        return;
+    program.fixupsSerial = serial;
+    program.fixupsWidth = viewport.Width;
+    program.fixupsHeight = viewport.Height;
     const float position[4] = {2.0f * HALF_PIXEL / static_cast<float>(viewport.Width),
                                -2.0f * HALF_PIXEL / static_cast<float>(viewport.Height), states.getDepthBias(), 0.0f};
     float alphaTest[4];
@@ -1298,8 +1362,37 @@ void cGfxDevice::applyVertexInput()
     enabledAttributes = enabled;
 }
 
+void cGfxDevice::sendConstants(tProgram& program, cGfxVertexShader* vertex, cGfxPixelShader* pixel)
+{
+    // When the ring moves on midway, the vertex block sent before lies in the buffer left
+    // behind: send it again (the second round fits).
+    const uint64_t generation = streamGeneration;
+    for (int round = 0; round < 2; ++round) {
+        if (!vertex->getStage().plainGlobals)
+            sendTable(VERTEX_CONSTANTS_BINDING, vertex->getConstantTable());
+        if (!pixel->getStage().plainGlobals)
+            sendTable(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable());
+        if (streamGeneration == generation)
+            break;
+    }
+    // Most draws change the vertex stage's values alone, and a pixel stage often has none.
+    cGfxConstantTable* vertexTable = vertex->getConstantTable();
+    if (!program.vertexGlobals.holds(vertexTable))
+        setGlobals(program.vertexGlobals, vertexTable);
+    cGfxConstantTable* pixelTable = pixel->getConstantTable();
+    if (!program.pixelGlobals.holds(pixelTable))
+        setGlobals(program.pixelGlobals, pixelTable);
+}
+
 bool cGfxDevice::prepareDraw()
 {
+    // Every setter of the device forgets the last draw's set-up. Without one since, only what
+    // changes behind the setters' backs can differ: constant values and texture contents.
+    if (drawSetupKnown) {
+        sendConstants(*drawProgram, drawVertexShader, drawPixelShader);
+        prepareTextures();
+        return true;
+    }
     cGfxVertexShader* vertex = vertexShader;
     cGfxPixelShader* pixel = pixelShader;
     if (!vertex || !pixel) {
@@ -1319,19 +1412,7 @@ bool cGfxDevice::prepareDraw()
         currentProgram = program->name;
     }
     applyViewport();
-    // When the ring moves on midway, the vertex block sent before lies in the buffer left
-    // behind: send it again (the second round fits).
-    const uint64_t generation = streamGeneration;
-    for (int round = 0; round < 2; ++round) {
-        if (!vertex->getStage().plainGlobals)
-            sendTable(VERTEX_CONSTANTS_BINDING, vertex->getConstantTable());
-        if (!pixel->getStage().plainGlobals)
-            sendTable(PIXEL_CONSTANTS_BINDING, pixel->getConstantTable());
-        if (streamGeneration == generation)
-            break;
-    }
-    setGlobals(program->vertexGlobals, vertex->getConstantTable());
-    setGlobals(program->pixelGlobals, pixel->getConstantTable());
+    sendConstants(*program, vertex, pixel);
     setFixups(*program);
     if (pendingClears) {
         for (cGfxSurface* surface : renderTargets)
@@ -1341,11 +1422,18 @@ bool cGfxDevice::prepareDraw()
     states.apply();
     noteDrawWrites();
     applyVertexInput();
-    for (cGfxBaseTexture* texture : textures) {
-        if (texture)
-            texture->prepareForSampling();
-    }
+    prepareTextures();
+    drawSetupKnown = true;
+    drawProgram = program;
+    drawVertexShader = vertex;
+    drawPixelShader = pixel;
     return true;
+}
+
+void cGfxDevice::prepareTextures()
+{
+    for (uint32_t units = texturedUnits; units != 0; units &= units - 1)
+        textures[static_cast<uint32_t>(__builtin_ctz(units))]->prepareForSampling();
 }
 
 HRESULT cGfxDevice::drawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount)

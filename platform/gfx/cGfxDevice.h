@@ -162,6 +162,8 @@ private:
         const cGfxConstantTable* table = nullptr;  // the values of which version were set
         uint64_t version = 0;
         std::vector<uint8_t> set;  // the values set
+        // Nothing to set: the program reads no globals, or holds the table's values.
+        bool holds(const cGfxConstantTable* values) const;
     };
     struct tProgram {
         bool linked = false;  // tried
@@ -173,6 +175,9 @@ private:
         float positionFixupSet[4] = {};
         float alphaTestSet[4] = {};
         bool fixupsSet = false;
+        uint32_t fixupsSerial = 0;  // what the values set were made of
+        uint32_t fixupsWidth = 0;
+        uint32_t fixupsHeight = 0;
     };
     struct tConstantBuffer {
         uint32_t name = 0;
@@ -187,6 +192,8 @@ private:
     bool keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const;
     void resetStates();
     bool prepareDraw();
+    void sendConstants(tProgram& program, cGfxVertexShader* vertex, cGfxPixelShader* pixel);
+    void prepareTextures();
     tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel, bool alphaTest);
     bool prepareFixedFunction(bool vertexStage, bool pixelStage);
     void applyVertexInput();
@@ -194,7 +201,7 @@ private:
     void noteDrawWrites();
     void dropPendingClear(cGfxSurface* surface);
     void setFixups(tProgram& program);
-    void setGlobals(tPlainGlobals& globals, const cGfxConstantTable* table);
+    void setGlobals(tPlainGlobals& globals, cGfxConstantTable* table);
     uint32_t streamConstants(const void* data, uint32_t size);
     void nextConstantBuffer();
     void bindConstants(uint32_t binding, uint32_t offset, uint32_t size);
@@ -219,6 +226,12 @@ private:
     cGfxSurface* depthStencil = nullptr;
     D3DVIEWPORT9 viewport{};
     std::array<cGfxBaseTexture*, cGfxStateCache::SAMPLER_UNITS> textures{};
+    uint32_t texturedUnits = 0;  // a bit a unit with a texture set
+    // The set-up of the last draw, good until a setter runs.
+    bool drawSetupKnown = false;
+    tProgram* drawProgram = nullptr;
+    cGfxVertexShader* drawVertexShader = nullptr;
+    cGfxPixelShader* drawPixelShader = nullptr;
     std::array<tStream, MAX_STREAMS> streams{};
     cGfxIndexBuffer* indices = nullptr;
     cGfxVertexDeclaration* declaration = nullptr;

@@ -102,6 +102,7 @@ uint32_t cGfxStateCache::groupOf(uint32_t state)
 
 void cGfxStateCache::reset()
 {
+    ++shaderStatesSerial;
     renderStates.fill(0);
     renderStates[D3DRS_ZENABLE] = D3DZB_TRUE;
     renderStates[D3DRS_ZWRITEENABLE] = 1;
@@ -171,6 +172,9 @@ bool cGfxStateCache::setRenderState(uint32_t state, uint32_t value)
     if (renderStates[state] != value) {
         renderStates[state] = value;
         dirtyGroups |= groupOf(state);
+        if (state == D3DRS_ALPHATESTENABLE || state == D3DRS_ALPHAFUNC || state == D3DRS_ALPHAREF ||
+            state == D3DRS_DEPTHBIAS)
+            ++shaderStatesSerial;
     }
     return true;
 }

@@ -37,6 +37,8 @@ public:
     void getAlphaTest(float (&test)[4]) const;
     // The constant depth bias, which the vertex stages add to the depth.
     float getDepthBias() const;
+    // Changes whenever the alpha test or the constant depth bias may have changed.
+    uint32_t getShaderStatesSerial() const { return shaderStatesSerial; }
 
 private:
     enum tGroup : uint32_t {
@@ -74,6 +76,7 @@ private:
     std::array<std::array<uint32_t, D3DSAMP_COUNT>, SAMPLER_UNITS> samplerStates{};
     uint32_t dirtyGroups = 0;
     uint32_t dirtySamplers = 0;
+    uint32_t shaderStatesSerial = 0;
     tGLState gl;
     std::array<tSamplerGL, SAMPLER_UNITS> samplerGL{};
     std::array<uint32_t, SAMPLER_UNITS> samplers{};

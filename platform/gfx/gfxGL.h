@@ -124,6 +124,7 @@ struct tEntryPoint<tResult (*)(tArguments...)> {
     X(glGetProgramInfoLog, PFNGLGETPROGRAMINFOLOGPROC)          \
     X(glUseProgram, PFNGLUSEPROGRAMPROC)                        \
     X(glGetUniformLocation, PFNGLGETUNIFORMLOCATIONPROC)        \
+    X(glGetUniformfv, PFNGLGETUNIFORMFVPROC)                    \
     X(glUniform1i, PFNGLUNIFORM1IPROC)                          \
     X(glUniform4fv, PFNGLUNIFORM4FVPROC)                        \
     X(glGetActiveUniformBlockiv, PFNGLGETACTIVEUNIFORMBLOCKIVPROC) \

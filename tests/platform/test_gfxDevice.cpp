@@ -5,6 +5,7 @@
 #include "platform/gfx/cGfxSwapChain.h"
 #include "platform/gfx/gfxGL.h"
 
+#include <functional>
 #include <malloc.h>
 
 namespace gfxtest {
@@ -691,6 +692,137 @@ TEST_F(GfxDevice, ADrawSetsOnlyTheGlobalsThatChanged)
     EXPECT_EQ(sets[0].location, vector(0));
     EXPECT_EQ(sets[0].count, 8);
     EXPECT_TRUE(nearColor(backBufferPixel(32, 32), GREEN));
+    shaders.release();
+}
+
+// The device's own uniforms of a program (the half-pixel position fix-up with the depth bias,
+// the alpha test) are set again when what they are made of changed (the viewport's size, the
+// depth bias, the alpha test's states), and not at all by a draw that changed none of it.
+TEST_F(GfxDevice, TheFixupsFollowTheirStatesAndADrawThatChangedNoneSetsNone)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->setRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->setRenderState(D3DRS_ALPHAREF, 16);
+    // The fix-up uniforms a full-screen draw sets, each with the values it set.
+    const auto fixupsOfADraw = [&]() {
+        realUniform4fv = gl::glUniform4fv.pointer;
+        gl::glUniform4fv.pointer = recordUniform4fv;
+        uniformSets.clear();
+        fullScreen(0xFF00FF00);
+        gl::glUniform4fv.pointer = realUniform4fv;
+        GLint program = 0;
+        gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        const GLint position = gl::glGetUniformLocation(static_cast<GLuint>(program), POSITION_FIXUP_UNIFORM);
+        const GLint alphaTest = gl::glGetUniformLocation(static_cast<GLuint>(program), ALPHA_TEST_UNIFORM);
+        std::string sets;
+        for (const tUniformSet& set : uniformSets)
+            sets += set.location == position ? "position;" : set.location == alphaTest ? "alpha;" : "";
+        GLfloat held[2][4] = {};
+        gl::glGetUniformfv(static_cast<GLuint>(program), position, held[0]);
+        gl::glGetUniformfv(static_cast<GLuint>(program), alphaTest, held[1]);
+        return std::make_pair(sets, std::vector<float>{held[0][0], held[0][1], held[0][2], held[1][2]});
+    };
+    constexpr float HALF = 63.0f / 128.0f;
+    auto [sets, held] = fixupsOfADraw();
+    EXPECT_EQ(sets, "position;alpha;") << "the program's first draw";
+    EXPECT_EQ(sets = fixupsOfADraw().first, "") << "nothing changed";
+
+    const D3DVIEWPORT9 half{0, 0, SIZE / 2, SIZE / 4, 0.0f, 1.0f};
+    device->setViewport(&half);
+    std::tie(sets, held) = fixupsOfADraw();
+    EXPECT_EQ(sets, "position;");
+    EXPECT_FLOAT_EQ(held[0], 2.0f * HALF / (SIZE / 2));
+    EXPECT_FLOAT_EQ(held[1], -2.0f * HALF / (SIZE / 4));
+    device->setViewport(&half);
+    EXPECT_EQ(fixupsOfADraw().first, "") << "the same viewport set again";
+
+    device->setRenderState(D3DRS_DEPTHBIAS, floatBits(0.25f));
+    std::tie(sets, held) = fixupsOfADraw();
+    EXPECT_EQ(sets, "position;");
+    EXPECT_FLOAT_EQ(held[2], 0.25f);
+
+    device->setRenderState(D3DRS_ALPHAREF, 32);
+    std::tie(sets, held) = fixupsOfADraw();
+    EXPECT_EQ(sets, "alpha;");
+    EXPECT_FLOAT_EQ(held[3], 32.0f);
+    device->setRenderState(D3DRS_DEPTHBIAS, 0);
+    shaders.release();
+}
+
+// A draw after a draw with no setter between keeps the last draw's set-up and sends only what
+// changes behind the setters' backs: constant values (the one uniform call) and buffer
+// contents. Any setter between is seen by the next draw.
+TEST_F(GfxDevice, ADrawWithNoSetterSinceTheLastSendsOnlyConstantsAndSettersBetweenAreSeen)
+{
+    tShaderPair shaders = compilePair(TRANSFORM_SHADER);
+    useShaders(shaders);
+    cGfxConstantTable* table = shaders.vertexTable;
+    const D3DXHANDLE world = table->getConstantByName(0, "matWorld");
+    const float white[4] = {1, 1, 1, 1};
+    table->setVector(table->getConstantByName(0, "diffuse"), white);
+    table->setMatrix(table->getConstantByName(0, "matView"), IDENTITY);
+    table->setMatrix(table->getConstantByName(0, "matProj"), IDENTITY);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    // A quad over the left half of the target, clockwise on the screen (a front face).
+    const auto fill = [&](D3DCOLOR color) {
+        const std::vector<tVertex> quad = {{-1, 1, 0.5f, color, 0, 0}, {0, 1, 0.5f, color, 1, 0},
+                                           {-1, -1, 0.5f, color, 0, 1}, {0, -1, 0.5f, color, 1, 1}};
+        void* data = nullptr;
+        vertices->lock(0, 0, &data, D3DLOCK_DISCARD);
+        std::memcpy(data, quad.data(), quad.size() * sizeof(tVertex));
+        vertices->unlock();
+    };
+    const auto callsOfADraw = [&] {
+        const uint64_t before = gl::callCount;
+        device->drawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        return gl::callCount - before;
+    };
+    fill(RED);
+    device->setFVF(VERTEX_FVF);
+    device->setStreamSource(0, vertices, 0, sizeof(tVertex));
+    table->setMatrix(world, IDENTITY);
+    callsOfADraw();
+    // Moved right by a half of the target (a clip-space unit): only the world matrix's
+    // vector that changed, and the draw.
+    const float right[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+    table->setMatrix(world, right);
+    fill(GREEN);
+    EXPECT_EQ(callsOfADraw(), 2u);
+    EXPECT_TRUE(nearColor(backBufferPixel(8, 32), RED));
+    EXPECT_TRUE(nearColor(backBufferPixel(56, 32), GREEN));
+
+    // A setter between two draws is seen by the second (read-backs forget the set-up too, so
+    // each case draws once before its setter).
+    const D3DVIEWPORT9 whole{0, 0, SIZE, SIZE, 0.0f, 1.0f}, top{0, 0, SIZE, SIZE / 2, 0.0f, 1.0f};
+    struct tCase {
+        const char* name;
+        std::function<void(bool)> set;  // true: the change, false: back
+        D3DCOLOR expectedTop, expectedBottom;
+    };
+    const tCase cases[] = {
+        {"colour writes off", [&](bool on) { device->setRenderState(D3DRS_COLORWRITEENABLE, on ? 0 : 0xF); }, GREEN, GREEN},
+        {"clockwise faces culled", [&](bool on) { device->setRenderState(D3DRS_CULLMODE, on ? D3DCULL_CW : D3DCULL_CCW); },
+         GREEN, GREEN},
+        {"the top half's viewport", [&](bool on) { device->setViewport(on ? &top : &whole); }, BLUE, GREEN},
+        {"an alpha test that fails", [&](bool on) {
+             device->setRenderState(D3DRS_ALPHATESTENABLE, on);
+             device->setRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+             device->setRenderState(D3DRS_ALPHAREF, 0x80);
+         }, GREEN, GREEN},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(GREEN);
+        callsOfADraw();
+        c.set(true);
+        fill(BLUE);
+        callsOfADraw();
+        EXPECT_TRUE(nearColor(backBufferPixel(56, 8), c.expectedTop));
+        EXPECT_TRUE(nearColor(backBufferPixel(56, 56), c.expectedBottom));
+        c.set(false);
+    }
     shaders.release();
 }
 

@@ -73,6 +73,52 @@ TEST_F(RenderShaders, MaterialShaderDrawsItsTextureWhereItsMatricesPutIt)
     EXPECT_TRUE(texture->info.find("Successfully binded!") != std::string::npos);
 }
 
+// The second of two items with the same geometry and material: whether only its world
+// matrix differs (the renderer then skips the setters) or some per-item value differs too, it
+// draws with its own values, as the first item did with its.
+TEST_F(RenderShaders, TheNextItemOfARunDrawsWithItsOwnMatrixAndValues)
+{
+    // 2 x 1 texels: left red, right blue.
+    cFileTexture* texture = addTexture(ITexture::ARGB32, 2, 1);
+    texture->surfaces[0] = {{0, 0, 255, 255, 255, 0, 0, 255}};
+    texture->size = 8;
+    cMaterial* material = addMaterial(addShader(MATERIAL_SHADER));
+    material->addTexture(texture, IMaterial::ADDRESS_CLAMP);
+    renderer->setFade(1.0f);
+    cGeometry* quad = addQuad(16);
+    const float white[4] = {1, 1, 1, 1};
+    const float green[4] = {0, 1, 0, 1};
+    float uv[3] = {0, 0, 0};
+    const float towardsRight[3] = {0.75f, 0, 0};
+
+    struct tCase {
+        const char* name;
+        const float* diffuse;
+        const float* uvData;
+        float changeUvTo;  // written into uv before the second draw when not negative
+        uint32_t expected;  // the second quad's left part
+    };
+    const tCase cases[] = {
+        {"the world matrix alone", white, uv, -1.0f, 0xFFFF0000},
+        {"another colour", green, uv, -1.0f, 0xFF000000},
+        {"the same uv data changed", white, uv, 0.75f, 0xFF0000FF},
+        {"other uv data", white, towardsRight, -1.0f, 0xFF0000FF},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        uv[0] = 0.0f;
+        renderer->setMaterial(nullptr);
+        clear(0xFF000000);
+        draw(quad, material, translation(0, 0), white, uv);
+        if (c.changeUvTo >= 0.0f)
+            uv[0] = c.changeUvTo;
+        draw(quad, material, translation(32, 0), c.diffuse, c.uvData);
+        EXPECT_TRUE(nearColor(pixel(2, 8), 0xFFFF0000)) << "the first item";
+        EXPECT_TRUE(nearColor(pixel(33, 8), c.expected));
+        EXPECT_TRUE(nearColor(pixel(24, 8), 0xFF000000)) << "nothing between";
+    }
+}
+
 TEST_F(RenderShaders, AShaderThatDoesNotCompileDrawsMagentaAndHearsTheCompiler)
 {
     cTestShader* shader = addShader("float4 main( : COLOR0 { return 1; }");

@@ -175,10 +175,9 @@ int32_t cWin32DX9Render::reset()
     activeGeometryData = nullptr;
     setStateCachesToDefaults();
     forgetChannelState();
-    for (int channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel) {
+    for (int channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel)
         channelTextures[channel] = nullptr;
-        channelChanged[channel] = false;
-    }
+    changedChannels = 0;
 
     device->getRenderTarget(0, &defaultColorSurface);
     device->getDepthStencilSurface(&defaultDepthSurface);
@@ -209,10 +208,9 @@ void cWin32DX9Render::setCurrentRenderTargetInfo(uint8_t type, uint32_t width, u
                                                  bool holdsHistoryTarget)
 {
     forgetChannelState();
-    for (int channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel) {
+    for (int channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel)
         channelTextures[channel] = nullptr;
-        channelChanged[channel] = false;
-    }
+    changedChannels = 0;
     parameters.diffuseColor = glm::vec4(1.0f);
     forgetDrawState();
     currentTargetType = type;

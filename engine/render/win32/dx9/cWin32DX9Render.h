@@ -279,6 +279,9 @@ public:
     void setQuery(uint8_t queryId) override;
     void prepareDraw() override;
     void drawGeometry() override;
+    void renderItem(const float* worldMatrix, const float* diffuseColor, tLightData* lightData, tSkinData* skinData,
+                    const float* uvData, tDamageData* damageData, IHistoryComponent* historyComponent,
+                    IGeometry* geometry, IMaterial* material) override;
     void doRenderIntermediate() override;
     void doRenderQuery() override;
     void drawWindowQuad() override;
@@ -455,7 +458,7 @@ private:
 
     // Textures: channels, the error texture, placeholders and their substitutes.
     ITexture* channelTextures[MAX_TEXTURE_CHANNEL] = {};
-    bool channelChanged[MAX_TEXTURE_CHANNEL] = {};
+    uint32_t changedChannels = 0;  // a bit a channel whose texture was set since the draw took it
     ITexture* errorTexture = nullptr;
     ITexture* placeholderTextures[4] = {};
     ITexture* substituteTextures[4] = {};

@@ -64,7 +64,9 @@ void cWin32DX9Render::assertShaderActive()
 
 void cWin32DX9Render::markDirty(uint32_t id)
 {
-    if (activeShaderRecord)
+    // Only what the shader reads is queued: the rest would be taken off the list and dropped
+    // at every draw. A shader made active queues all it reads anyway.
+    if (activeShaderRecord && id < cShaderConstantTable::NUM_CONSTANTS && activeShaderRecord->handles[id] != 0)
         activeShaderRecord->markDirty(id);
 }
 
@@ -474,6 +476,40 @@ void cWin32DX9Render::setHistoryComponent(IHistoryComponent* component)
     }
 }
 
+// An item that differs from the renderer's state in its world matrix alone (the next item of
+// a run that shares geometry, material and per-item data) goes without the setters, each of
+// which would find its value in place and change nothing: only the world matrix, and the
+// previous world matrix that follows it without a history component, are set.
+void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseColor, tLightData* lightData,
+                                 tSkinData* skinData, const float* uvData, tDamageData* damageData,
+                                 IHistoryComponent* historyComponent, IGeometry* geometry, IMaterial* material)
+{
+    const tParameterBlock& p = parameters;
+    const auto sameColor = [&] {
+        return diffuseColor[0] == p.diffuseColor.x && diffuseColor[1] == p.diffuseColor.y &&
+               diffuseColor[2] == p.diffuseColor.z && diffuseColor[3] == p.diffuseColor.w;
+    };
+    const auto sameUv = [&] {
+        return uvData ? uvData[0] == p.uvData.x && uvData[1] == p.uvData.y && uvData[2] == p.uvData.z && p.uvData.w == 0.0f
+                      : p.uvData.x == 0.0f && p.uvData.y == 0.0f && p.uvData.z == 0.0f && p.uvData.w == 0.0f;
+    };
+    const bool repeat = material && geometry && geometry == activeGeometry && material == activeMaterial &&
+                        lightData == p.lightData && skinData == p.skinData && damageData == p.damageData &&
+                        !historyComponent && !p.historyComponent && p.stencilValue == 0.0f &&
+                        !activeWindowComponent && !activeWindowQuad && activeQuery == NO_QUERY && sameColor() &&
+                        sameUv();
+    if (!repeat) {
+        IRender::renderItem(worldMatrix, diffuseColor, lightData, skinData, uvData, damageData, historyComponent,
+                            geometry, material);
+        return;
+    }
+    setWorldMatrix(worldMatrix);
+    parameters.previousWorld = parameters.world;
+    markDirty(PREV_MAT_WORLD);
+    prepareDraw();
+    drawGeometry();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The upload
 
@@ -486,7 +522,8 @@ void cWin32DX9Render::prepareDraw()
     cShaderConstantTable* record = activeShaderRecord;
     if (!activeShader || !record)
         return;
-    bindSamplers(record);
+    if (changedChannels)
+        bindSamplers(record);
     for (int32_t id = record->popDirty(); id >= 0; id = record->popDirty())
         if (record->handles[id] != 0)
             uploadConstant(record, static_cast<uint32_t>(id));

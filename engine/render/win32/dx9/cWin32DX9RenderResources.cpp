@@ -645,7 +645,7 @@ void cWin32DX9Render::setChannelTexture(uint8_t channel, ITexture* texture)
     channelTextures[channel] = texture;
     if (!texture)
         return;
-    channelChanged[channel] = true;
+    changedChannels |= 1u << channel;
     IRenderResource* resource = renderResource(texture);
     if (!resource)
         return;
@@ -660,12 +660,14 @@ void cWin32DX9Render::setChannelTexture(uint8_t channel, ITexture* texture)
 
 void cWin32DX9Render::bindSamplers(cShaderConstantTable* record)
 {
-    for (uint8_t channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel) {
+    // Only the channels set since: a draw that changed no texture looks at none.
+    for (uint32_t pending = changedChannels; pending != 0; pending &= pending - 1) {
+        const auto channel = static_cast<uint8_t>(__builtin_ctz(pending));
         ITexture* texture = channelTextures[channel];
         const D3DXHANDLE handle = record->handles[TEX0 + channel];
-        if (!texture || handle == 0 || !channelChanged[channel])
+        if (!texture || handle == 0)
             continue;
-        channelChanged[channel] = false;
+        changedChannels &= ~(1u << channel);
         const int32_t sampler = record->pixelConstantTable ? record->pixelConstantTable->getSamplerIndex(handle) : -1;
         if (sampler == -1)
             continue;
