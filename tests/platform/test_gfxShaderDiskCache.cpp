@@ -203,12 +203,21 @@ TEST(GfxShaderDiskCache, AFolderThatCannotBeMadeStoresNothingAndServesNothing)
     }
 }
 
-// Each build has a folder of its own under the user's cache, so no other
-// build's entries are read.
+// Each build has a folder of its own under the user's cache, so no other build's entries are read.
 TEST(GfxShaderDiskCache, TheFolderIsThisBuildsUnderTheUsersCache)
 {
-    const char* const saved = std::getenv("XDG_CACHE_HOME");
-    const std::string restore = saved ? saved : "";
+    // The variables as they were come back when the test ends.
+    struct tSaved {
+        const char* name;
+        bool had;
+        std::string value;
+        explicit tSaved(const char* variable) : name(variable), had(std::getenv(variable) != nullptr)
+        {
+            value = had ? std::getenv(variable) : "";
+        }
+        ~tSaved() { had ? setenv(name, value.c_str(), 1) : unsetenv(name); }
+    } cache("XDG_CACHE_HOME"), home("HOME");
+
     setenv("XDG_CACHE_HOME", "/somewhere/cache", 1);
     const std::string folder = cGfxShaderDiskCache::defaultFolder();
     const std::string prefix = "/somewhere/cache/kovrane/shaders/";
@@ -218,10 +227,8 @@ TEST(GfxShaderDiskCache, TheFolderIsThisBuildsUnderTheUsersCache)
     EXPECT_EQ(identity.find_first_not_of("0123456789abcdef"), std::string::npos) << identity;
 
     setenv("XDG_CACHE_HOME", "", 1);
-    EXPECT_EQ(cGfxShaderDiskCache::defaultFolder(),
-              std::string(std::getenv("HOME")) + "/.cache/kovrane/shaders/" + identity);
-    if (saved)
-        setenv("XDG_CACHE_HOME", restore.c_str(), 1);
-    else
-        unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(cGfxShaderDiskCache::defaultFolder(), "/home/someone/.cache/kovrane/shaders/" + identity);
+    unsetenv("HOME");
+    EXPECT_EQ(cGfxShaderDiskCache::defaultFolder(), "") << "no cache folder: the cache is off";
 }
