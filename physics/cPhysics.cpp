@@ -79,7 +79,13 @@ cPhysics* physicsWorld()
 cPhysics::cPhysics()
 {
     classId = ClassID::PHYSICS;
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet writes its pools of contact manifolds and collision algorithms whole when the world
+    // is made (4,096 of each by default: 4.4 MB, before the first frame). The scenes here keep far
+    // fewer contacts; past the pools each comes from the heap.
+    btDefaultCollisionConstructionInfo construction;
+    construction.m_defaultMaxPersistentManifoldPoolSize = CONTACT_POOL_SIZE;
+    construction.m_defaultMaxCollisionAlgorithmPoolSize = CONTACT_POOL_SIZE;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(construction);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     ghostPairCallback = std::make_unique<btGhostPairCallback>();

@@ -54,6 +54,8 @@ class cPhysics : public IPhysics {
 public:
     static constexpr float TIME_STEP = 0.02f;
     static constexpr int MAX_STEPS_PER_FRAME = 5;
+    // Contact manifolds (and collision algorithms) Bullet keeps pooled; more come from the heap.
+    static constexpr int CONTACT_POOL_SIZE = 512;
     // Groups of our own beside those of the interface.
     static constexpr int32_t GROUP_PLAYER_CAR = 2;
     static constexpr int32_t GROUP_CAR = 3;

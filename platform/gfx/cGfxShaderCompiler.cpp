@@ -3,6 +3,7 @@
 #include "platform/crash/platformCrash.h"
 #include "platform/gfx/cGfxConstantTable.h"
 #include "platform/gfx/cGfxShader.h"
+#include "platform/gfx/cGfxShaderDiskCache.h"
 #include "platform/gfx/cGfxVertexDeclaration.h"
 
 #include <glslang/Public/ResourceLimits.h>
@@ -31,6 +32,12 @@ struct tCompileResult {
 std::unordered_map<std::string, tCompileResult>& compileCache()
 {
     static std::unordered_map<std::string, tCompileResult> cache;
+    return cache;
+}
+
+const cGfxShaderDiskCache& diskCache()
+{
+    static const cGfxShaderDiskCache cache(cGfxShaderDiskCache::defaultFolder());
     return cache;
 }
 
@@ -429,6 +436,11 @@ void awaitPreparedCompiler()
 
 } // namespace
 
+bool hasCompiledShadersOnDisk()
+{
+    return diskCache().exists();
+}
+
 void prepareShaderCompiler()
 {
     const std::lock_guard<std::mutex> lock(gPreparingMutex);
@@ -451,7 +463,6 @@ HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO
                       const char* functionName, const char* profile, uint32_t, cGfxShaderCode** code,
                       cGfxBlob** errorMessages, cGfxConstantTable** constantTable)
 {
-    awaitPreparedCompiler();
     // glslang and SPIRV-Cross are not written for unmasked floating-point exceptions.
     const cMaskedFloatScope masked;
     if (code)
@@ -477,8 +488,18 @@ HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO
 
     auto& cache = compileCache();
     auto found = cache.find(key);
-    if (found == cache.end())
-        found = cache.emplace(key, compileStage(text, defines, functionName, stage == 1)).first;
+    if (found == cache.end()) {
+        // A stage an earlier run compiled comes from the disk; failures are compiled again.
+        tCompileResult result;
+        result.stage = diskCache().load(key);
+        if (!result.stage) {
+            awaitPreparedCompiler();
+            result = compileStage(text, defines, functionName, stage == 1);
+            if (result.stage)
+                diskCache().store(key, *result.stage);
+        }
+        found = cache.emplace(key, std::move(result)).first;
+    }
     const tCompileResult& result = found->second;
     if (!result.stage) {
         if (errorMessages)

@@ -94,7 +94,8 @@ private:
 // Success: D3D_OK, the code and (when asked for) the constant table. Failure: E_FAIL and the
 // compiler's text in errorMessages (when asked for).
 // The GLSL of a text already compiled with the same macros, entry and profile comes from a
-// cache in memory.
+// cache in memory, or from the disk when an earlier run of this build compiled it (see
+// cGfxShaderDiskCache).
 HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO* defines, void* include,
                       const char* functionName, const char* profile, uint32_t flags, cGfxShaderCode** code,
                       cGfxBlob** errorMessages, cGfxConstantTable** constantTable);
@@ -102,6 +103,9 @@ HRESULT compileShader(const char* source, uint32_t sourceLength, const D3DXMACRO
 // first compile of each) on a thread of its own, so that the program's first compile does not
 // wait for it; that compile, or the exit, waits for the thread.
 void prepareShaderCompiler();
+// Whether an earlier run of this build left compiled stages on disk: a start that compiles
+// what it compiled before then needs no set-up of the compiler.
+bool hasCompiledShadersOnDisk();
 
 // The best profiles of the device: shader model 3.0.
 const char* getVertexShaderProfile(cGfxDevice* device);

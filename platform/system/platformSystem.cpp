@@ -3,7 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform {
@@ -47,6 +52,36 @@ void keepHeapMemory()
 {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
+void reserveHeap(size_t bytes)
+{
+    static bool reserved = false;
+    if (reserved)
+        return;
+    reserved = true;
+    keepHeapMemory();
+    // Threads take their blocks from the same heap rather than from heaps of their own, which
+    // would fault in page by page: the threads that prepare the sound device and the shader
+    // compiler build megabytes of state beside the set-up.
+    mallopt(M_ARENA_MAX, 1);
+    char* const start = static_cast<char*>(sbrk(0));
+    // Blocks under the mapping threshold come from the heap's top; freed, they stay there as
+    // its free top, which later blocks are cut from.
+    constexpr size_t BLOCK = 16u << 20;
+    void* blocks[64] = {};
+    const size_t count = std::min<size_t>((bytes + BLOCK - 1) / BLOCK, std::size(blocks));
+    for (size_t i = 0; i < count; ++i)
+        blocks[i] = std::malloc(std::min(BLOCK, bytes - i * BLOCK));
+    for (size_t i = count; i-- > 0;)
+        std::free(blocks[i]);
+    char* const end = static_cast<char*>(sbrk(0));
+    // The system backs the new part with 2 MB pages where it can: one fault for each instead of
+    // one for every 4 KB (each costs tens of microseconds on a virtual machine).
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    char* const first = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + page - 1) / page * page);
+    if (end > first)
+        madvise(first, static_cast<size_t>(end - first), MADV_HUGEPAGE);
 }
 
 } // namespace platform

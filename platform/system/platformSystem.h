@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -15,5 +16,11 @@ std::string getExecutablePath();
 // again megabytes of scratch memory every frame; given back, every page of it faults and is
 // zeroed again by the system.
 void keepHeapMemory();
+// Keeps the heap as keepHeapMemory does and grows it by the given bytes at once (the first call
+// only), asking the system to back that part with large pages: a program that builds tens of
+// megabytes of driver and engine state as it starts then takes a page fault for every 2 MB of
+// it instead of one for every 4 KB. Threads made afterwards take their blocks from the same heap.
+// Nothing is touched here: pages still come when first used.
+void reserveHeap(size_t bytes);
 
 } // namespace platform

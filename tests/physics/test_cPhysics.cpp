@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,28 @@ TEST_F(PhysicsWorld, ABoxDroppedOnTheGroundComesToRestOnIt)
     EXPECT_NEAR(at.x, 0.0f, 0.01f);
     EXPECT_NEAR(at.z, 0.0f, 0.01f);
     EXPECT_LT(box->getBody()->getLinearVelocity().length(), 0.05f);
+}
+
+// The contact pools are small; more touching pairs than they hold still collide.
+TEST_F(PhysicsWorld, MoreContactsThanThePoolsHoldStillKeepTheBodiesUp)
+{
+    world.body(world.grid(80.0f, 4), false, 1, glm::vec3(0.0f));
+    constexpr int SIDE = 24;
+    static_assert(SIDE * SIDE > cPhysics::CONTACT_POOL_SIZE);
+    std::vector<cPhysicsComponent*> boxes;
+    for (int i = 0; i < SIDE; ++i)
+        for (int k = 0; k < SIDE; ++k)
+            boxes.push_back(world.dynamicBox(glm::vec3(0.5f), glm::vec3(3.0f * (i - SIDE / 2) + 1.5f, 0.6f,
+                                                                        3.0f * (k - SIDE / 2) + 1.5f)));
+
+    world.run(0.5f);
+
+    EXPECT_GT(world.physics->getWorld()->getDispatcher()->getNumManifolds(), cPhysics::CONTACT_POOL_SIZE);
+    // On the ground, none through it.
+    int resting = 0;
+    for (cPhysicsComponent* box : boxes)
+        resting += std::fabs(cPhysicsTestWorld::positionOf(box->getObject()).y - 0.5f) < 0.1f;
+    EXPECT_EQ(resting, SIDE * SIDE);
 }
 
 TEST_F(PhysicsWorld, AForceAtALocalPointPushesAndTurnsTheBody)

@@ -34,6 +34,7 @@
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPersp.h"
 #include "platform/gfx/cGfxShaderCompiler.h"
+#include "platform/system/platformSystem.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -118,9 +119,12 @@ void cMain::run()
     gLog = log;
     log->setFieldMask(ILog::FIELD_KIND | ILog::FIELD_TEXT);
 
+    // The minimal game alone grows the heap by about 70 MB before its first frame.
+    platform::reserveHeap(96u << 20);
     // What takes long to start and is needed later starts beside the engine's own start.
     prepareSoundModule();
-    platform::prepareShaderCompiler();
+    if (!platform::hasCompiledShadersOnDisk())
+        platform::prepareShaderCompiler();
     initKernelObjectLists();
     installKernelModule();
     installScriptModule();

@@ -1,0 +1,79 @@
+#include "platform/system/platformSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+// The flags the system lists for the mapping that holds the address ("rd wr mr ... hg").
+std::string mappingFlags(const void* address)
+{
+    std::ifstream maps("/proc/self/smaps");
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long long start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &start, &end) == 2 && line.find(':') > line.find(' '))
+            inside = at >= start && at < end;
+        else if (inside && line.compare(0, 8, "VmFlags:") == 0)
+            return line.substr(8) + " ";
+    }
+    return std::string();
+}
+
+bool largePagesAvailable()
+{
+    return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
+}
+
+} // namespace
+
+// The program grows its heap once as it starts; later blocks are cut from that part, which the
+// system backs with large pages (one fault per 2 MB while the engine and the driver build their
+// state, instead of one per 4 KB).
+TEST(PlatformHeap, AReservedHeapServesLaterBlocksFromOnePartBackedByLargePages)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no heap of the C library's";
+#endif
+    constexpr size_t RESERVED = 32u << 20, BLOCK = 12u << 20;
+    char* const start = static_cast<char*>(sbrk(0));
+    platform::reserveHeap(RESERVED);
+    char* const end = static_cast<char*>(sbrk(0));
+    ASSERT_GE(static_cast<size_t>(end - start), RESERVED) << "the heap did not grow";
+    if (largePagesAvailable()) {
+        EXPECT_NE(mappingFlags(start + RESERVED / 2).find(" hg "), std::string::npos) << "not advised for large pages";
+    }
+
+    const struct mallinfo2 before = mallinfo2();
+    auto* block = static_cast<char*>(std::malloc(BLOCK));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, BLOCK);
+    EXPECT_LE(block + BLOCK, end) << "not cut from the heap's free top";
+    EXPECT_EQ(static_cast<char*>(sbrk(0)), end) << "the heap grew again";
+    EXPECT_EQ(mallinfo2().hblks, before.hblks) << "a mapping of its own";
+    std::free(block);
+
+    // A thread's blocks come from the same heap, not from a heap of its own.
+    char* threadBlock = nullptr;
+    std::thread([&] { threadBlock = static_cast<char*>(std::malloc(BLOCK)); }).join();
+    ASSERT_NE(threadBlock, nullptr);
+    EXPECT_LE(threadBlock + BLOCK, end) << "not from the program's heap";
+    std::free(threadBlock);
+
+    // Only the first call grows the heap; what was reserved stays with the program.
+    platform::reserveHeap(RESERVED);
+    EXPECT_EQ(static_cast<char*>(sbrk(0)), end);
+    EXPECT_GE(mallinfo2().arena, before.arena);
+}
