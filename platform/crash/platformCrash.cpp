@@ -201,13 +201,12 @@ constexpr uint32_t SSE_STATUS = 0x3Fu;
 constexpr uint16_t X87_MASKS = 0x3Fu;
 } // namespace
 
+// Called with the SSE unit found unmasked: both units are masked, and put back on leaving.
 void cMaskedFloatScope::mask()
 {
     const uint32_t control = _mm_getcsr();
     uint16_t x87;
     __asm__ volatile("fnstcw %0" : "=m"(x87));
-    if ((control & SSE_MASKS) == SSE_MASKS && (x87 & X87_MASKS) == X87_MASKS)
-        return;
     restore = true;
     savedControl = control;
     savedX87 = x87;

@@ -59,8 +59,6 @@ private:
     uint64_t version = 1;
     uint64_t sentGeneration = 0;
     uint32_t sentOffset = 0;
-    // The 16-byte rows changed since version rowsChangedSince: from..to, empty when from >= to.
-    // Whoever holds the values of a later version need compare only these.
     // Where the last packed 4x4 matrices set went, by handle.
     struct tMatrixSlot {
         D3DXHANDLE handle = 0;
@@ -70,6 +68,8 @@ private:
     static constexpr uint32_t MATRIX_SLOTS = 2;
     tMatrixSlot matrixSlots[MATRIX_SLOTS];
     uint32_t nextMatrixSlot = 0;
+    // The 16-byte rows changed since version rowsChangedSince: from..to, empty when from >= to.
+    // Whoever holds the values of a later version need compare only these.
     uint64_t rowsChangedSince = 1;
     uint32_t rowsChangedFrom = UINT32_MAX;
     uint32_t rowsChangedTo = 0;

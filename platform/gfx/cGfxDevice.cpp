@@ -1248,11 +1248,9 @@ inline bool cGfxDevice::tPlainGlobals::holds(const cGfxConstantTable* values) co
 // draw: only the vectors that differ from what the program holds are set, so a draw that
 // changed the world matrix alone sends those four vectors, not the view and projection too.
 // A program that holds the values of a version since which the table counts its changed rows
-// compares only those.
+// compares only those. Called when the program does not hold the table's values (see holds).
 void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
 {
-    if (globals.holds(table))
-        return;
     const uint8_t* values = table->values.data();
     const size_t rows = std::min(globals.rows.size(), table->values.size() / 16);
     const bool known = globals.table == table && globals.set.size() == table->values.size();

@@ -175,9 +175,7 @@ int32_t cWin32DX9Render::reset()
     activeGeometryData = nullptr;
     setStateCachesToDefaults();
     forgetChannelState();
-    for (int channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel)
-        channelTextures[channel] = nullptr;
-    changedChannels = 0;
+    forgetChannelTextures();
 
     device->getRenderTarget(0, &defaultColorSurface);
     device->getDepthStencilSurface(&defaultDepthSurface);
@@ -208,9 +206,7 @@ void cWin32DX9Render::setCurrentRenderTargetInfo(uint8_t type, uint32_t width, u
                                                  bool holdsHistoryTarget)
 {
     forgetChannelState();
-    for (int channel = 0; channel < MAX_TEXTURE_CHANNEL; ++channel)
-        channelTextures[channel] = nullptr;
-    changedChannels = 0;
+    forgetChannelTextures();
     parameters.diffuseColor = glm::vec4(1.0f);
     forgetDrawState();
     currentTargetType = type;
@@ -224,6 +220,13 @@ void cWin32DX9Render::forgetChannelState()
     for (tChannelState& state : channelStates)
         state = tChannelState{};
     activeRenderState = NO_RENDER_STATE;
+}
+
+void cWin32DX9Render::forgetChannelTextures()
+{
+    for (ITexture*& texture : channelTextures)
+        texture = nullptr;
+    changedChannels = 0;
 }
 
 void cWin32DX9Render::forgetDrawState()

@@ -406,6 +406,8 @@ private:
 
     // The render-target switch forgets the per-draw state and the channel caches.
     void forgetChannelState();
+    // No texture on any channel, none waiting to be bound.
+    void forgetChannelTextures();
     void forgetDrawState();
     void setStateCachesToDefaults();
 
