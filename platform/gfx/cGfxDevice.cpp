@@ -207,6 +207,10 @@ cGfxDevice::~cGfxDevice()
     glDeleteFramebuffers(1, &readFramebuffer);
     glDeleteFramebuffers(1, &copyFramebuffer);
     glDeleteVertexArrays(1, &vertexArray);
+    if (presentProgram) {
+        glDeleteProgram(presentProgram);
+        glDeleteVertexArrays(1, &presentVertexArray);
+    }
     for (tConstantBuffer& buffer : constantRing) {
         if (buffer.fence)
             glDeleteSync(static_cast<GLsync>(buffer.fence));
@@ -363,11 +367,41 @@ void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
     int width = 0, height = 0;
     getGLDrawableSize(target, width, height);
     cGfxSurface* backBuffer = chain->getBackBufferSurface();
-    const auto sourceWidth = static_cast<GLint>(backBuffer->getWidth());
-    const auto sourceHeight = static_cast<GLint>(backBuffer->getHeight());
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && backBuffer->getSampledTexture() && preparePresentProgram()) {
+        settleClear(backBuffer);
+        // One triangle over the window that reads the back buffer: unlike a blit, which the
+        // software rasterizer builds a pipeline of its own for on first use, it costs a program
+        // of two small stages, and it flips the rows in its texture coordinates.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        appliedViewport.X = appliedViewport.Y = 0;
+        appliedViewport.Width = static_cast<uint32_t>(width);
+        appliedViewport.Height = static_cast<uint32_t>(height);
+        viewportChanged = true;
+        states.setPlainDraw();
+        bindUploadTexture(GL_TEXTURE_2D, backBuffer->getSampledTexture());
+        const GLenum filter = backBuffer->getWidth() == static_cast<uint32_t>(width) &&
+                                      backBuffer->getHeight() == static_cast<uint32_t>(height)
+                                  ? GL_NEAREST
+                                  : GL_LINEAR;
+        if (backBuffer->sampledFilter != filter) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+            backBuffer->sampledFilter = filter;
+        }
+        if (currentProgram != presentProgram) {
+            glUseProgram(presentProgram);
+            currentProgram = presentProgram;
+        }
+        glBindVertexArray(presentVertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(vertexArray);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    } else if (width > 0 && height > 0) {
         settleClear(backBuffer);
         states.openWriteMasks(true, false);
+        const auto sourceWidth = static_cast<GLint>(backBuffer->getWidth());
+        const auto sourceHeight = static_cast<GLint>(backBuffer->getHeight());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
         backBuffer->attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -379,6 +413,46 @@ void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     }
     swapGLWindow(target);
+}
+
+bool cGfxDevice::preparePresentProgram()
+{
+    if (presentProgram)
+        return true;
+    if (presentProgramFailed)
+        return false;
+    // The device draws with an upper-left origin: clip y -1 is the window's top row on the
+    // screen, where the back buffer's top row (t = 0) goes.
+    static const char* const VERTEX = R"(#version 330 core
+out vec2 uv;
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    uv = corner * 0.5 + 0.5;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+    static const char* const FRAGMENT = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D image;
+out vec4 color;
+void main()
+{
+    color = texture(image, uv);
+}
+)";
+    std::string log;
+    presentProgram = linkGLProgram(VERTEX, FRAGMENT, log);
+    if (!presentProgram) {
+        presentProgramFailed = true;
+        std::fprintf(stderr, "gfx: the present's shaders do not link: %s\n", log.c_str());
+        return false;
+    }
+    glUseProgram(presentProgram);
+    currentProgram = presentProgram;
+    glUniform1i(glGetUniformLocation(presentProgram, "image"), static_cast<GLint>(UPLOAD_UNIT));
+    glGenVertexArrays(1, &presentVertexArray);
+    return true;
 }
 
 HRESULT cGfxDevice::getSwapChain(uint32_t index, cGfxSwapChain** result)

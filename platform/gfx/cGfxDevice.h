@@ -192,6 +192,8 @@ private:
     bool keepsSurfaces(const D3DPRESENT_PARAMETERS& parameters) const;
     void resetStates();
     bool prepareDraw();
+    // The program and empty vertex array the present draws with, made at the first present.
+    bool preparePresentProgram();
     void sendConstants(tProgram& program, cGfxVertexShader* vertex, cGfxPixelShader* pixel);
     void prepareTextures();
     tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel, bool alphaTest);
@@ -245,6 +247,9 @@ private:
     uint32_t readFramebuffer = 0;
     uint32_t copyFramebuffer = 0;  // the destination of stretchRect
     uint32_t vertexArray = 0;
+    uint32_t presentProgram = 0;
+    uint32_t presentVertexArray = 0;
+    bool presentProgramFailed = false;
     uint32_t activeUnit = ~0u;
     uint32_t currentProgram = 0;
     std::array<tConstantBuffer, CONSTANT_RING_SIZE> constantRing{};

@@ -153,6 +153,38 @@ cGfxPixelShader* cGfxPixelShader::create(cGfxDevice* device, const cGfxShaderCod
     return new cGfxPixelShader(device, code);
 }
 
+// The program of two compiled stages; 0 when they do not link.
+static uint32_t linkStages(uint32_t vertex, uint32_t fragment, std::string& log)
+{
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status)
+        return program;
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string message(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, length, nullptr, message.data());
+    log = message.c_str();
+    glDeleteProgram(program);
+    return 0;
+}
+
+uint32_t linkGLProgram(const char* vertexText, const char* fragmentText, std::string& log)
+{
+    const GLuint vertex = compileGLShader(GL_VERTEX_SHADER, vertexText, log);
+    const GLuint fragment = vertex ? compileGLShader(GL_FRAGMENT_SHADER, fragmentText, log) : 0;
+    const GLuint program = fragment ? linkStages(vertex, fragment, log) : 0;
+    if (vertex)
+        glDeleteShader(vertex);
+    if (fragment)
+        glDeleteShader(fragment);
+    return program;
+}
+
 uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
                            std::string& log)
 {
@@ -161,22 +193,10 @@ uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader
     const GLuint fragment = compileGLShader(GL_FRAGMENT_SHADER, pixel.stage->glsl + pixelMain(*vertex.stage, *pixel.stage, alphaTest), log);
     if (!fragment)
         return 0;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex.glShader);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
+    const GLuint program = linkStages(vertex.glShader, fragment, log);
     glDeleteShader(fragment);
-    GLint status = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (!status) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string message(static_cast<size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, message.data());
-        log = message.c_str();
-        glDeleteProgram(program);
+    if (!program)
         return 0;
-    }
     bindBlock(program, "kv_VSGlobals", VERTEX_CONSTANTS_BINDING);
     bindBlock(program, "kv_PSGlobals", PIXEL_CONSTANTS_BINDING);
     glUseProgram(program);

@@ -60,6 +60,10 @@ private:
 uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
                            std::string& log);
 
+// A GL program of two GLSL stages of the layer's own; 0 when either does not compile or they do
+// not link (log says why).
+uint32_t linkGLProgram(const char* vertexText, const char* fragmentText, std::string& log);
+
 // What the device sets in every program besides the stages' own constants: the half-pixel
 // offset (x, y in clip units per pixel) and the constant depth bias (z) of the vertex stage, the
 // alpha test (enabled, compare function, reference) of the pixel stage, and each stage's

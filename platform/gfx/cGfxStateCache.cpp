@@ -316,6 +316,31 @@ void cGfxStateCache::openWriteMasks(bool color, bool depth)
     }
 }
 
+void cGfxStateCache::setPlainDraw()
+{
+    openWriteMasks(true, false);
+    if (gl.blend) {
+        glDisable(GL_BLEND);
+        gl.blend = false;
+        dirtyGroups |= GROUP_BLEND;
+    }
+    if (gl.depthTest) {
+        glDisable(GL_DEPTH_TEST);
+        gl.depthTest = false;
+        dirtyGroups |= GROUP_DEPTH;
+    }
+    if (gl.cull) {
+        glDisable(GL_CULL_FACE);
+        gl.cull = false;
+        dirtyGroups |= GROUP_CULL;
+    }
+    if (gl.polygonOffset) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        gl.polygonOffset = false;
+        dirtyGroups |= GROUP_DEPTH_BIAS;
+    }
+}
+
 float cGfxStateCache::getDepthBias() const
 {
     return floatState(renderStates[D3DRS_DEPTHBIAS]);

@@ -33,6 +33,9 @@ public:
     void apply();
     // Clears and copies write whatever the masks say, as Direct3D's clear does.
     void openWriteMasks(bool color, bool depth);
+    // GL as a plain copy by drawing needs it: no blending, depth test, culling or offset,
+    // every colour channel written. The next `apply` brings back what the states say.
+    void setPlainDraw();
     // The alpha test as the pixel stages read it: enabled, compare function, reference 0..255.
     void getAlphaTest(float (&test)[4]) const;
     // The constant depth bias, which the vertex stages add to the depth.

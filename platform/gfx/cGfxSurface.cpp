@@ -46,7 +46,10 @@ void cGfxSurface::releaseGL()
 {
     if (renderbuffer && contextAlive)
         glDeleteRenderbuffers(1, &renderbuffer);
+    if (sampledTexture && contextAlive)
+        glDeleteTextures(1, &sampledTexture);
     renderbuffer = 0;
+    sampledTexture = 0;
 }
 
 uint32_t cGfxSurface::addRef()
@@ -75,7 +78,7 @@ uint32_t cGfxSurface::levelBytes() const
 }
 
 cGfxSurface* cGfxSurface::createRenderbuffer(cGfxDevice* device, uint32_t width, uint32_t height, D3DFORMAT format,
-                                             uint32_t usage)
+                                             uint32_t usage, bool sampled)
 {
     const tFormatInfo* info = findFormat(format);
     if (!device || !info || !info->internalFormat || info->compressed || width == 0 || height == 0)
@@ -84,10 +87,21 @@ cGfxSurface* cGfxSurface::createRenderbuffer(cGfxDevice* device, uint32_t width,
         return nullptr;
     auto* surface = new cGfxSurface(device, RENDERBUFFER, info, width, height, usage, D3DPOOL_DEFAULT);
     glGetError();
-    glGenRenderbuffers(1, &surface->renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, info->internalFormat, static_cast<GLsizei>(width),
-                          static_cast<GLsizei>(height));
+    if (sampled && !info->depthBits) {
+        glGenTextures(1, &surface->sampledTexture);
+        device->bindUploadTexture(GL_TEXTURE_2D, surface->sampledTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->internalFormat), static_cast<GLsizei>(width),
+                     static_cast<GLsizei>(height), 0, info->dataFormat, info->dataType, nullptr);
+    } else {
+        glGenRenderbuffers(1, &surface->renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, info->internalFormat, static_cast<GLsizei>(width),
+                              static_cast<GLsizei>(height));
+    }
     if (glGetError() != GL_NO_ERROR) {
         surface->release();
         return nullptr;
@@ -116,7 +130,9 @@ HRESULT cGfxSurface::getDesc(D3DSURFACE_DESC* description) const
 
 void cGfxSurface::attachTo(uint32_t target, uint32_t attachment) const
 {
-    if (kind == RENDERBUFFER)
+    if (sampledTexture)
+        glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, sampledTexture, 0);
+    else if (kind == RENDERBUFFER)
         glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, renderbuffer);
     else if (kind == TEXTURE_LEVEL)
         glFramebufferTexture2D(target, attachment, faceTarget, container->getName(), static_cast<GLint>(level));

@@ -27,9 +27,11 @@ public:
     HRESULT lockRect(D3DLOCKED_RECT* locked, const RECT* area, uint32_t flags);
     HRESULT unlockRect();
 
-    // Inside the layer.
+    // Inside the layer. A sampled colour surface keeps its pixels in a texture of one level
+    // that the device may also read from (the back buffer, which the present draws over the
+    // window); any other in a renderbuffer.
     static cGfxSurface* createRenderbuffer(cGfxDevice* device, uint32_t width, uint32_t height, D3DFORMAT format,
-                                           uint32_t usage);
+                                           uint32_t usage, bool sampled = false);
     static cGfxSurface* createSystemMemory(cGfxDevice* device, uint32_t width, uint32_t height, D3DFORMAT format,
                                            D3DPOOL pool);
     const tFormatInfo& getFormatInfo() const { return *info; }
@@ -83,6 +85,10 @@ public:
     };
     tPendingClear pendingClear;
     bool isRenderbuffer() const { return kind == RENDERBUFFER; }
+    // The texture of a sampled surface; 0 for any other.
+    uint32_t getSampledTexture() const { return sampledTexture; }
+    // The filter the texture was last read with (see cGfxDevice::presentSwapChain).
+    uint32_t sampledFilter = 0;
 
 private:
     friend class cGfxBaseTexture;
@@ -107,6 +113,7 @@ private:
     uint32_t faceTarget = 0;
     uint32_t level = 0;
     uint32_t renderbuffer = 0;
+    uint32_t sampledTexture = 0;
     std::vector<uint8_t> memory;  // system memory surfaces
     std::vector<uint8_t> staging; // a lock's copy
     bool locked = false;

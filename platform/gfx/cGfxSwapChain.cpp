@@ -42,7 +42,7 @@ cGfxSwapChain* cGfxSwapChain::create(cGfxDevice* device, const D3DPRESENT_PARAME
     parameters.BackBufferCount = 1;
     auto* chain = new cGfxSwapChain(device, parameters);
     chain->backBuffer = cGfxSurface::createRenderbuffer(device, parameters.BackBufferWidth, parameters.BackBufferHeight,
-                                                        parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET);
+                                                        parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET, true);
     if (!chain->backBuffer) {
         chain->release();
         return nullptr;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -66,15 +65,16 @@ void reserveHeap(size_t bytes)
     // compiler build megabytes of state beside the set-up.
     mallopt(M_ARENA_MAX, 1);
     char* const start = static_cast<char*>(sbrk(0));
-    // Blocks under the mapping threshold come from the heap's top; freed, they stay there as
-    // its free top, which later blocks are cut from.
-    constexpr size_t BLOCK = 16u << 20;
-    void* blocks[64] = {};
-    const size_t count = std::min<size_t>((bytes + BLOCK - 1) / BLOCK, std::size(blocks));
-    for (size_t i = 0; i < count; ++i)
-        blocks[i] = std::malloc(std::min(BLOCK, bytes - i * BLOCK));
-    for (size_t i = count; i-- > 0;)
-        std::free(blocks[i]);
+    // One block from the heap's top, mappings off for it; freed, it stays there as the free top
+    // that later blocks are cut from. Making and freeing it writes only its two ends: a page
+    // written before the advice below would keep its 2 MB stretch from a large page. (A
+    // volatile keeps the pair from being optimised away.)
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TOP_PAD, 0);
+    void* volatile block = std::malloc(bytes);
+    mallopt(M_TOP_PAD, 128 << 10); // the C library's defaults
+    mallopt(M_MMAP_MAX, 65536);
+    std::free(block);
     char* const end = static_cast<char*>(sbrk(0));
     // The system backs the new part with 2 MB pages where it can: one fault for each instead of
     // one for every 4 KB (each costs tens of microseconds on a virtual machine).

@@ -5,6 +5,8 @@
 #include "platform/gfx/cGfxSwapChain.h"
 #include "platform/gfx/gfxGL.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <malloc.h>
 
@@ -1022,6 +1024,50 @@ TEST_F(GfxDevice, ResetResizesTheBackBufferAndPutsTheDefaultsBack)
     target->release();
     backBuffer->release();
     texture->release();
+    shaders.release();
+}
+
+// The present draws the back buffer over the window, top row at the top, whatever states the
+// frame left GL in, and the draws after it find their states as they set them.
+TEST_F(GfxDevice, ThePresentShowsTheBackBufferUprightWhateverTheStatesAndKeepsThem)
+{
+    if (std::strcmp(getVideoDriverName(), "offscreen") != 0)
+        GTEST_SKIP() << "reads the window back, which only the headless video driver keeps after the swap";
+    // The window as 0xAARRGGBB, its top row first (GL's first row is its bottom one).
+    const auto readWindow = [] {
+        std::vector<uint32_t> rows(SIZE * SIZE), pixels(SIZE * SIZE);
+        gl::glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl::glReadPixels(0, 0, SIZE, SIZE, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        for (uint32_t row = 0; row < SIZE; ++row)
+            std::copy_n(&rows[(SIZE - 1 - row) * SIZE], SIZE, &pixels[row * SIZE]);
+        return pixels;
+    };
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000040, 1.0f, 0);
+    device->setRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    const D3DRECT top{0, 0, SIZE, SIZE / 4};
+    device->clear(1, &top, D3DCLEAR_TARGET, RED, 1.0f, 0);
+    // Additive blending into the red channel alone: the frame ends with GL in that state.
+    device->setRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->setRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->setRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->setRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
+    fullScreen(0xFFFFFFFF);
+    ASSERT_EQ(backBufferPixel(5, SIZE - 5), 0xFFFF0040u);
+
+    // Twice: a present that blended would add the second picture to the first.
+    for (int present = 0; present < 2; ++present) {
+        ASSERT_EQ(device->present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const std::vector<uint32_t> shown = readWindow();
+        EXPECT_EQ(shown[2 * SIZE + 5] & 0xFFFFFFu, RED & 0xFFFFFFu) << "the top of the window";
+        EXPECT_EQ(shown[(SIZE - 3) * SIZE + 5] & 0xFFFFFFu, 0xFF0040u) << "the bottom of the window";
+    }
+
+    // The draws after it blend as before, into every channel now.
+    device->setRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    fullScreen(0xFF000010);
+    EXPECT_EQ(backBufferPixel(5, SIZE - 5), 0xFFFF0050u);
     shaders.release();
 }
 

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +34,23 @@ std::string mappingFlags(const void* address)
     return std::string();
 }
 
+// Pages of [from, to) the process holds in memory.
+size_t residentPages(const char* from, const char* to)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(from) + page - 1) / page * page;
+    const uintptr_t last = reinterpret_cast<uintptr_t>(to) / page * page;
+    if (last <= first)
+        return 0;
+    std::vector<unsigned char> held((last - first) / page);
+    if (mincore(reinterpret_cast<void*>(first), last - first, held.data()) != 0)
+        return held.size();
+    size_t count = 0;
+    for (const unsigned char flags : held)
+        count += flags & 1;
+    return count;
+}
+
 bool largePagesAvailable()
 {
     return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
@@ -51,7 +70,12 @@ TEST(PlatformHeap, AReservedHeapServesLaterBlocksFromOnePartBackedByLargePages)
     char* const start = static_cast<char*>(sbrk(0));
     platform::reserveHeap(RESERVED);
     char* const end = static_cast<char*>(sbrk(0));
-    ASSERT_GE(static_cast<size_t>(end - start), RESERVED) << "the heap did not grow";
+    ASSERT_GT(end, start) << "the heap did not grow";
+    ASSERT_GE(mallinfo2().fordblks, RESERVED) << "the heap does not hold the reserved bytes free";
+    // Growing it wrote nothing between its ends: a page written before the advice would keep
+    // its whole 2 MB stretch in small pages.
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(residentPages(start + 2 * page, end - 2 * page), 0u) << "the reserve wrote inside the new part";
     if (largePagesAvailable()) {
         EXPECT_NE(mappingFlags(start + RESERVED / 2).find(" hg "), std::string::npos) << "not advised for large pages";
     }
