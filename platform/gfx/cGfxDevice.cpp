@@ -369,9 +369,9 @@ void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
     cGfxSurface* backBuffer = chain->getBackBufferSurface();
     if (width > 0 && height > 0 && backBuffer->getSampledTexture() && preparePresentProgram()) {
         settleClear(backBuffer);
-        // One triangle over the window that reads the back buffer: unlike a blit, which the
-        // software rasterizer builds a pipeline of its own for on first use, it costs a program
-        // of two small stages, and it flips the rows in its texture coordinates.
+        // A draw over the window that reads the back buffer, its rows flipped by the texture
+        // coordinates: a blit would cost the software rasterizer a pipeline of its own, built
+        // at the first present (some 30 ms before the first frame shows).
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
         appliedViewport.X = appliedViewport.Y = 0;
@@ -394,7 +394,7 @@ void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
             currentProgram = presentProgram;
         }
         glBindVertexArray(presentVertexArray);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glBindVertexArray(vertexArray);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
     } else if (width > 0 && height > 0) {
@@ -421,19 +421,19 @@ bool cGfxDevice::preparePresentProgram()
         return true;
     if (presentProgramFailed)
         return false;
-    // The device draws with an upper-left origin: clip y -1 is the window's top row on the
-    // screen, where the back buffer's top row (t = 0) goes.
+    // The window as a strip of two triangles. The device draws with an upper-left origin: clip
+    // y -1 is the window's top row on the screen, where the back buffer's top row (t = 0) goes.
     static const char* const VERTEX = R"(#version 330 core
-out vec2 uv;
+noperspective out vec2 uv;
 void main()
 {
-    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vec2 corner = vec2(float((gl_VertexID & 1) * 2 - 1), float((gl_VertexID & 2) - 1));
     uv = corner * 0.5 + 0.5;
     gl_Position = vec4(corner, 0.0, 1.0);
 }
 )";
     static const char* const FRAGMENT = R"(#version 330 core
-in vec2 uv;
+noperspective in vec2 uv;
 uniform sampler2D image;
 out vec4 color;
 void main()
