@@ -629,11 +629,7 @@ HRESULT cGfxDevice::createVertexShader(const cGfxShaderCode* code, cGfxVertexSha
 {
     if (!code)
         return D3DERR_INVALIDCALL;
-    std::string log;
-    cGfxVertexShader* created = cGfxVertexShader::create(this, *code, log);
-    if (!created && !log.empty())
-        std::fprintf(stderr, "gfx: vertex shader does not compile: %s\n", log.c_str());
-    return handOut(created, shader);
+    return handOut(cGfxVertexShader::create(this, *code), shader);
 }
 
 HRESULT cGfxDevice::createPixelShader(const cGfxShaderCode* code, cGfxPixelShader** shader)

@@ -134,16 +134,11 @@ void cGfxShader::releaseGL()
     glShader = 0;
 }
 
-cGfxVertexShader* cGfxVertexShader::create(cGfxDevice* device, const cGfxShaderCode& code, std::string& log)
+cGfxVertexShader* cGfxVertexShader::create(cGfxDevice* device, const cGfxShaderCode& code)
 {
     if (!device || code.getStage()->pixel)
         return nullptr;
-    const GLuint shader = compileGLShader(GL_VERTEX_SHADER, code.getStage()->glsl, log);
-    if (!shader)
-        return nullptr;
-    auto* result = new cGfxVertexShader(device, code);
-    result->glShader = shader;
-    return result;
+    return new cGfxVertexShader(device, code);
 }
 
 cGfxPixelShader* cGfxPixelShader::create(cGfxDevice* device, const cGfxShaderCode& code)
@@ -188,6 +183,16 @@ uint32_t linkGLProgram(const char* vertexText, const char* fragmentText, std::st
 uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
                            std::string& log)
 {
+    // GL compiles a vertex stage when it first draws: a renderer makes stages it may never
+    // draw with (and makes them again at every reset), and each compile costs milliseconds.
+    if (!vertex.glShader && !vertex.compileFailed) {
+        vertex.glShader = compileGLShader(GL_VERTEX_SHADER, vertex.stage->glsl, log);
+        vertex.compileFailed = vertex.glShader == 0;
+        if (vertex.compileFailed) {
+            log = "vertex stage: " + log;
+            return 0;
+        }
+    }
     if (!vertex.glShader)
         return 0;
     const GLuint fragment = compileGLShader(GL_FRAGMENT_SHADER, pixel.stage->glsl + pixelMain(*vertex.stage, *pixel.stage, alphaTest), log);

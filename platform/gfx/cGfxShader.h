@@ -14,8 +14,8 @@ class cGfxPixelShader;
 struct tShaderStage;
 
 // A stage made from compiled code. Its constants are the values held by the code's constant
-// table. A vertex stage compiles its GL shader at once; the GL program of a pair of stages is
-// linked by the device when the pair first draws.
+// table. The GL program of a pair of stages is linked by the device when the pair first draws;
+// the vertex stage's GL shader, shared by its programs, is compiled then too.
 class cGfxShader : public cGfxResource {
 public:
     const tShaderStage& getStage() const { return *stage; }
@@ -31,7 +31,8 @@ protected:
     std::shared_ptr<const tShaderStage> stage;
     cGfxConstantTable* table;
     uint32_t id;
-    uint32_t glShader = 0;
+    mutable uint32_t glShader = 0;
+    mutable bool compileFailed = false;
 
     friend uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
                                       std::string& log);
@@ -39,8 +40,8 @@ protected:
 
 class cGfxVertexShader final : public cGfxShader {
 public:
-    // NULL when the code is not a vertex stage or GL does not compile it (log says why).
-    static cGfxVertexShader* create(cGfxDevice* device, const cGfxShaderCode& code, std::string& log);
+    // NULL when the code is not a vertex stage.
+    static cGfxVertexShader* create(cGfxDevice* device, const cGfxShaderCode& code);
 
 private:
     using cGfxShader::cGfxShader;

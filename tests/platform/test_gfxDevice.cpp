@@ -1027,6 +1027,46 @@ TEST_F(GfxDevice, ResetResizesTheBackBufferAndPutsTheDefaultsBack)
     shaders.release();
 }
 
+namespace {
+
+int compileCalls = 0;
+PFNGLCOMPILESHADERPROC realCompile = nullptr;
+
+void APIENTRY countCompile(GLuint shader)
+{
+    ++compileCalls;
+    realCompile(shader);
+}
+
+} // namespace
+
+// GL compiles a vertex stage when a program with it first draws, once for all its programs:
+// a renderer makes stages it may never draw with, and makes them again at every reset.
+TEST_F(GfxDevice, AVertexStageIsCompiledByGLWhenItFirstDrawsAndOnceForAllItsPrograms)
+{
+    realCompile = gl::glCompileShader.pointer;
+    gl::glCompileShader.pointer = countCompile;
+    compileCalls = 0;
+    tShaderPair first = passThrough();
+    tShaderPair second = passThrough();
+    const int made = compileCalls;
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    useShaders(first);
+    fullScreen(RED);
+    const int firstDraw = compileCalls;
+    device->setPixelShader(second.pixel);
+    fullScreen(GREEN);
+    const int secondProgram = compileCalls;
+    gl::glCompileShader.pointer = realCompile;
+
+    EXPECT_EQ(made, 0) << "compiled when made";
+    EXPECT_EQ(firstDraw, 2) << "the vertex and the pixel stage";
+    EXPECT_EQ(secondProgram, 3) << "the second program's pixel stage alone";
+    EXPECT_EQ(backBufferPixel(5, 5), GREEN);
+    first.release();
+    second.release();
+}
+
 // The present draws the back buffer over the window, top row at the top, whatever states the
 // frame left GL in, and the draws after it find their states as they set them.
 TEST_F(GfxDevice, ThePresentShowsTheBackBufferUprightWhateverTheStatesAndKeepsThem)
