@@ -15,23 +15,32 @@ namespace {
 
 uint32_t nextShaderId = 0;
 
+// Whether GL compiled or linked an object; if not, its log goes to `log` and the object is
+// deleted. The getters and deleter are those of its kind (shader or program).
+template <typename tGetInteger, typename tGetLog, typename tDelete>
+bool succeeded(GLuint object, GLenum status, const tGetInteger& getInteger, const tGetLog& getLog,
+               const tDelete& remove, std::string& log)
+{
+    GLint result = 0;
+    getInteger(object, status, &result);
+    if (result)
+        return true;
+    GLint length = 0;
+    getInteger(object, GL_INFO_LOG_LENGTH, &length);
+    std::string message(static_cast<size_t>(std::max(length, 1)), '\0');
+    getLog(object, length, nullptr, message.data());
+    log = message.c_str();
+    remove(object);
+    return false;
+}
+
 GLuint compileGLShader(GLenum type, const std::string& text, std::string& log)
 {
     const GLuint shader = glCreateShader(type);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint status = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status)
-        return shader;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string message(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, message.data());
-    log = message.c_str();
-    glDeleteShader(shader);
-    return 0;
+    return succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, log) ? shader : 0;
 }
 
 std::string glslType(uint32_t components)
@@ -155,17 +164,8 @@ static uint32_t linkStages(uint32_t vertex, uint32_t fragment, std::string& log)
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
     glLinkProgram(program);
-    GLint status = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status)
-        return program;
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string message(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(program, length, nullptr, message.data());
-    log = message.c_str();
-    glDeleteProgram(program);
-    return 0;
+    return succeeded(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, log) ? program
+                                                                                                      : 0;
 }
 
 uint32_t linkGLProgram(const char* vertexText, const char* fragmentText, std::string& log)
