@@ -2,6 +2,7 @@
 
 #include "platform/gfx/cGfxConstantTable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -166,6 +167,35 @@ std::string cGfxShaderDiskCache::defaultFolder()
     return base + "/kovrane/shaders/" + identity;
 }
 
+namespace {
+
+// A folder named as a build's identity (hexadecimal digits).
+bool namedAsBuild(const std::string& name)
+{
+    return name.size() >= 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+} // namespace
+
+void cGfxShaderDiskCache::pruneOtherBuilds() const
+{
+    namespace fs = std::filesystem;
+    const fs::path own(folder);
+    if (!namedAsBuild(own.filename().string()))
+        return;
+    std::error_code error;
+    std::vector<std::pair<fs::file_time_type, fs::path>> others;
+    for (fs::directory_iterator entry(own.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (entry->is_directory(error) && namedAsBuild(name) && name != own.filename().string())
+            others.emplace_back(entry->last_write_time(error), entry->path());
+    }
+    std::sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = KEPT_OTHER_BUILDS; i < others.size(); ++i)
+        fs::remove_all(others[i].second, error);
+}
+
 bool cGfxShaderDiskCache::exists() const
 {
     std::error_code error;
@@ -277,7 +307,8 @@ bool cGfxShaderDiskCache::store(const std::string& key, const tShaderStage& stag
     }
 
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::create_directories(folder, error))
+        pruneOtherBuilds();
     static std::atomic<uint32_t> written{0};
     const std::string path = entryPath(key);
     const std::string temporary = path + "." + std::to_string(getpid()) + "." + std::to_string(written++) + ".tmp";

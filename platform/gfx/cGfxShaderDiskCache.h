@@ -9,7 +9,9 @@
 // that two keys share never serves the wrong stage. The folder is this
 // program's own build's (named by the build's identity): what another build of
 // the translation wrote is never read. A file that cannot be read back whole is
-// a miss; a folder that cannot be written leaves every compile as it was.
+// a miss; a folder that cannot be written leaves every compile as it was. When
+// a build makes its folder, the folders of other builds beside it go but for
+// the few written last, so that the cache does not grow with every build.
 
 #include "platform/gfx/cGfxShaderCompiler.h"
 
@@ -22,6 +24,9 @@ class cGfxShaderDiskCache {
 public:
     // An empty folder turns the cache off.
     explicit cGfxShaderDiskCache(std::string folder);
+
+    // Other builds' folders kept when a build makes its own: the newest ones.
+    static constexpr size_t KEPT_OTHER_BUILDS = 3;
 
     // "<user cache>/kovrane/shaders/<build identity>": the user's cache is
     // $XDG_CACHE_HOME, or
@@ -43,6 +48,8 @@ public:
     bool store(const std::string& key, const tShaderStage& stage) const;
 
 private:
+    void pruneOtherBuilds() const;
+
     std::string folder;
 };
 

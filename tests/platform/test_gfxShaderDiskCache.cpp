@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -231,4 +232,36 @@ TEST(GfxShaderDiskCache, TheFolderIsThisBuildsUnderTheUsersCache)
     EXPECT_EQ(cGfxShaderDiskCache::defaultFolder(), "/home/someone/.cache/kovrane/shaders/" + identity);
     unsetenv("HOME");
     EXPECT_EQ(cGfxShaderDiskCache::defaultFolder(), "") << "no cache folder: the cache is off";
+}
+
+// A build that makes its folder removes the other builds' folders beside it but for the newest
+// few; what does not look like a build's folder stays, and a build whose folder exists already
+// removes nothing.
+TEST(GfxShaderDiskCache, AFirstStoreOfABuildKeepsOnlyTheNewestOtherBuildsFolders)
+{
+    namespace fs = std::filesystem;
+    cTempFolder base;
+    const auto build = [](char digit) { return std::string(40, digit); };
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 5; ++i) {
+        const std::string other = base / build(static_cast<char>('0' + i));
+        fs::create_directories(other);
+        std::ofstream(other + "/0123456789abcdef") << "stage";
+        fs::last_write_time(other, now - std::chrono::hours(10 - i));  // '4' the newest
+    }
+    fs::create_directories(base / "notes");
+    const std::shared_ptr<const tShaderStage> compiled = compiledStage(true);
+    ASSERT_NE(compiled, nullptr);
+
+    const cGfxShaderDiskCache cache(base / build('f'));
+    ASSERT_TRUE(cache.store("1\nmain\n\nfloat4 main() : COLOR0 { return 1; }", *compiled));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fs::exists(base / build(static_cast<char>('0' + i))), i >= 2) << "build " << i;
+    EXPECT_TRUE(fs::exists(base / "notes"));
+
+    fs::create_directories(base / build('a'));
+    fs::last_write_time(base / build('a'), now - std::chrono::hours(20));
+    ASSERT_TRUE(cache.store("1\nmain\n\nfloat4 main() : COLOR0 { return 0; }", *compiled));
+    EXPECT_TRUE(fs::exists(base / build('a'))) << "the folder was there: nothing pruned";
+    EXPECT_NE(cache.load("1\nmain\n\nfloat4 main() : COLOR0 { return 1; }"), nullptr);
 }
