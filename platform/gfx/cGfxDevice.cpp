@@ -367,50 +367,51 @@ void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
     int width = 0, height = 0;
     getGLDrawableSize(target, width, height);
     cGfxSurface* backBuffer = chain->getBackBufferSurface();
-    if (width > 0 && height > 0 && backBuffer->getSampledTexture() && preparePresentProgram()) {
+    if (width > 0 && height > 0) {
         settleClear(backBuffer);
-        // A draw over the window that reads the back buffer, its rows flipped by the texture
-        // coordinates: a blit would cost the software rasterizer a pipeline of its own, built
-        // at the first present (some 30 ms before the first frame shows).
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
-        appliedViewport.X = appliedViewport.Y = 0;
-        appliedViewport.Width = static_cast<uint32_t>(width);
-        appliedViewport.Height = static_cast<uint32_t>(height);
-        viewportChanged = true;
-        states.setPlainDraw();
-        bindUploadTexture(GL_TEXTURE_2D, backBuffer->getSampledTexture());
-        const GLenum filter = backBuffer->getWidth() == static_cast<uint32_t>(width) &&
-                                      backBuffer->getHeight() == static_cast<uint32_t>(height)
-                                  ? GL_NEAREST
-                                  : GL_LINEAR;
-        if (backBuffer->sampledFilter != filter) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
-            backBuffer->sampledFilter = filter;
+        if (backBuffer->getSampledTexture() && preparePresentProgram()) {
+            // A draw over the window that reads the back buffer, its rows flipped by the texture
+            // coordinates: a blit would cost the software rasterizer a pipeline of its own, built
+            // at the first present (some 30 ms before the first frame shows).
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glViewport(0, 0, width, height);
+            appliedViewport.X = appliedViewport.Y = 0;
+            appliedViewport.Width = static_cast<uint32_t>(width);
+            appliedViewport.Height = static_cast<uint32_t>(height);
+            viewportChanged = true;
+            states.setPlainDraw();
+            bindUploadTexture(GL_TEXTURE_2D, backBuffer->getSampledTexture());
+            const GLenum filter = backBuffer->getWidth() == static_cast<uint32_t>(width) &&
+                                          backBuffer->getHeight() == static_cast<uint32_t>(height)
+                                      ? GL_NEAREST
+                                      : GL_LINEAR;
+            if (backBuffer->sampledFilter != filter) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+                backBuffer->sampledFilter = filter;
+            }
+            if (currentProgram != presentProgram) {
+                glUseProgram(presentProgram);
+                currentProgram = presentProgram;
+            }
+            glBindVertexArray(presentVertexArray);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glBindVertexArray(vertexArray);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+        } else {
+            states.openWriteMasks(true, false);
+            const auto sourceWidth = static_cast<GLint>(backBuffer->getWidth());
+            const auto sourceHeight = static_cast<GLint>(backBuffer->getHeight());
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+            backBuffer->attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            // The back buffer's top row goes to the top of the window, where GL's last row is.
+            glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                              sourceWidth == width && sourceHeight == height ? GL_NEAREST : GL_LINEAR);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+            glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
         }
-        if (currentProgram != presentProgram) {
-            glUseProgram(presentProgram);
-            currentProgram = presentProgram;
-        }
-        glBindVertexArray(presentVertexArray);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glBindVertexArray(vertexArray);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-    } else if (width > 0 && height > 0) {
-        settleClear(backBuffer);
-        states.openWriteMasks(true, false);
-        const auto sourceWidth = static_cast<GLint>(backBuffer->getWidth());
-        const auto sourceHeight = static_cast<GLint>(backBuffer->getHeight());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-        backBuffer->attachTo(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // The back buffer's top row goes to the top of the window, where GL's last row is.
-        glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                          sourceWidth == width && sourceHeight == height ? GL_NEAREST : GL_LINEAR);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     }
     swapGLWindow(target);
 }

@@ -149,6 +149,12 @@ private:
     bool ok = true;
 };
 
+// A folder named as a build's identity (hexadecimal digits).
+bool namedAsBuild(const std::string& name)
+{
+    return name.size() >= 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 }  // namespace
 
 cGfxShaderDiskCache::cGfxShaderDiskCache(std::string path) : folder(std::move(path)) {}
@@ -166,16 +172,6 @@ std::string cGfxShaderDiskCache::defaultFolder()
         return std::string();
     return base + "/kovrane/shaders/" + identity;
 }
-
-namespace {
-
-// A folder named as a build's identity (hexadecimal digits).
-bool namedAsBuild(const std::string& name)
-{
-    return name.size() >= 16 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-} // namespace
 
 void cGfxShaderDiskCache::pruneOtherBuilds() const
 {

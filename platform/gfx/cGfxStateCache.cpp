@@ -319,26 +319,17 @@ void cGfxStateCache::openWriteMasks(bool color, bool depth)
 void cGfxStateCache::setPlainDraw()
 {
     openWriteMasks(true, false);
-    if (gl.blend) {
-        glDisable(GL_BLEND);
-        gl.blend = false;
-        dirtyGroups |= GROUP_BLEND;
-    }
-    if (gl.depthTest) {
-        glDisable(GL_DEPTH_TEST);
-        gl.depthTest = false;
-        dirtyGroups |= GROUP_DEPTH;
-    }
-    if (gl.cull) {
-        glDisable(GL_CULL_FACE);
-        gl.cull = false;
-        dirtyGroups |= GROUP_CULL;
-    }
-    if (gl.polygonOffset) {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        gl.polygonOffset = false;
-        dirtyGroups |= GROUP_DEPTH_BIAS;
-    }
+    const auto disable = [this](bool& enabled, GLenum capability, uint32_t group) {
+        if (!enabled)
+            return;
+        glDisable(capability);
+        enabled = false;
+        dirtyGroups |= group;
+    };
+    disable(gl.blend, GL_BLEND, GROUP_BLEND);
+    disable(gl.depthTest, GL_DEPTH_TEST, GROUP_DEPTH);
+    disable(gl.cull, GL_CULL_FACE, GROUP_CULL);
+    disable(gl.polygonOffset, GL_POLYGON_OFFSET_FILL, GROUP_DEPTH_BIAS);
 }
 
 float cGfxStateCache::getDepthBias() const

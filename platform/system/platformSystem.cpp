@@ -1,10 +1,9 @@
 #include "platform/system/platformSystem.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <malloc.h>
 #include <sys/mman.h>

@@ -1029,14 +1029,20 @@ TEST_F(GfxDevice, ResetResizesTheBackBufferAndPutsTheDefaultsBack)
 
 namespace {
 
-int compileCalls = 0;
-PFNGLCOMPILESHADERPROC realCompile = nullptr;
-
-void APIENTRY countCompile(GLuint shader)
-{
-    ++compileCalls;
-    realCompile(shader);
-}
+// Counts the calls that reach GL through an entry point a test swapped it into; the tag keeps
+// entry points of one signature apart.
+template <int tag, typename... tArgs>
+struct tCallCounter {
+    static inline int calls = 0;
+    static inline void(APIENTRY* real)(tArgs...) = nullptr;
+    static void APIENTRY count(tArgs... arguments)
+    {
+        ++calls;
+        real(arguments...);
+    }
+};
+using tCompileCounter = tCallCounter<0, GLuint>;
+using tClearCounter = tCallCounter<1, GLbitfield>;
 
 } // namespace
 
@@ -1044,20 +1050,20 @@ void APIENTRY countCompile(GLuint shader)
 // a renderer makes stages it may never draw with, and makes them again at every reset.
 TEST_F(GfxDevice, AVertexStageIsCompiledByGLWhenItFirstDrawsAndOnceForAllItsPrograms)
 {
-    realCompile = gl::glCompileShader.pointer;
-    gl::glCompileShader.pointer = countCompile;
-    compileCalls = 0;
+    tCompileCounter::real = gl::glCompileShader.pointer;
+    gl::glCompileShader.pointer = tCompileCounter::count;
+    tCompileCounter::calls = 0;
     tShaderPair first = passThrough();
     tShaderPair second = passThrough();
-    const int made = compileCalls;
+    const int made = tCompileCounter::calls;
     device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
     useShaders(first);
     fullScreen(RED);
-    const int firstDraw = compileCalls;
+    const int firstDraw = tCompileCounter::calls;
     device->setPixelShader(second.pixel);
     fullScreen(GREEN);
-    const int secondProgram = compileCalls;
-    gl::glCompileShader.pointer = realCompile;
+    const int secondProgram = tCompileCounter::calls;
+    gl::glCompileShader.pointer = tCompileCounter::real;
 
     EXPECT_EQ(made, 0) << "compiled when made";
     EXPECT_EQ(firstDraw, 2) << "the vertex and the pixel stage";
@@ -1233,18 +1239,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<tStateCase>& info) { return std::string(info.param.name); });
 
 } // namespace
-namespace {
-
-int clearCalls = 0;
-PFNGLCLEARPROC realClear = nullptr;
-
-void APIENTRY countClear(GLbitfield mask)
-{
-    ++clearCalls;
-    realClear(mask);
-}
-
-} // namespace
 
 // A whole clear of renderbuffers (the back buffer, depth surfaces) waits for their first use:
 // a copy over all of the back buffer makes it unneeded; a draw, a partial copy, a read or the
@@ -1262,12 +1256,12 @@ TEST_F(GfxDevice, AWholeClearOfTheBackBufferWaitsForItsFirstUse)
     device->clear(0, nullptr, D3DCLEAR_TARGET, GREEN, 1.0f, 0);
     device->setRenderTarget(0, backBuffer);
 
-    realClear = gl::glClear.pointer;
-    gl::glClear.pointer = countClear;
+    tClearCounter::real = gl::glClear.pointer;
+    gl::glClear.pointer = tClearCounter::count;
     const auto clearsOf = [](const std::function<void()>& step) {
-        clearCalls = 0;
+        tClearCounter::calls = 0;
         step();
-        return clearCalls;
+        return tClearCounter::calls;
     };
     const auto clearBackBuffer = [&](D3DCOLOR color, float z) {
         device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, z, 0);
@@ -1317,7 +1311,7 @@ TEST_F(GfxDevice, AWholeClearOfTheBackBufferWaitsForItsFirstUse)
                   device->present(nullptr, nullptr, nullptr, nullptr);
               }),
               1);
-    gl::glClear.pointer = realClear;
+    gl::glClear.pointer = tClearCounter::real;
     EXPECT_EQ(backBufferPixel(5, 5), RED);
 
     view->release();
