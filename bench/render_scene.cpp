@@ -10,7 +10,10 @@
 // OpenGL 3.3 on a window of the same size: clear, one draw per box with its own world matrix,
 // the same shading, render states and order (opaque materials in turn, then the blended boxes
 // far to near), view and projection once per frame. Both finish every frame (see
-// benchFrames.h). The counter "time_vs_raw" is the engine's frame time over the raw one; its
+// benchFrames.h). The engine's device hands its queued draws to the driver every few hundred
+// draws (cGfxDevice::DRAWS_PER_FLUSH), so the software rasterizer's threads start on them
+// while the rest are queued; the raw side hands over its whole frame at the end, as a plain
+// program does. The counter "time_vs_raw" is the engine's frame time over the raw one; its
 // inverse is the engine's speed as a share of raw GL's. "covered_vs_raw" compares the pixels
 // both draw, with the view shown in the window once.
 

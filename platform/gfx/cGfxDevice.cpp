@@ -355,6 +355,7 @@ HRESULT cGfxDevice::present(const RECT* source, const RECT* destination, tWindow
                             const void* dirtyRegion)
 {
     drawSetupKnown = false;
+    drawsSinceFlush = 0;
     return swapChain->present(source, destination, overrideWindow, dirtyRegion, 0);
 }
 
@@ -1322,6 +1323,7 @@ inline bool cGfxDevice::tPlainGlobals::holds(const cGfxConstantTable* values) co
 // compares only those. Called when the program does not hold the table's values (see holds).
 void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
 {
+    constexpr size_t UNCHANGED_ROWS_BRIDGED = 3;
     const uint8_t* values = table->values.data();
     const size_t rows = std::min(globals.rows.size(), table->values.size() / 16);
     const bool known = globals.table == table && globals.set.size() == table->values.size();
@@ -1350,10 +1352,17 @@ void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
             ++row;
             continue;
         }
-        // A run of changed vectors at consecutive locations goes in one call.
+        // A run of changed vectors at consecutive locations goes in one call, with the few
+        // unchanged ones between them: a moved box changes the translation's x and z rows
+        // of its world matrix but not the y row, and a call costs the driver far more than
+        // a vector.
         size_t end = row + 1;
-        while (end < last && locations[end] == locations[end - 1] + 1 && differs(end))
-            ++end;
+        for (size_t next = end; next < last && next - end <= UNCHANGED_ROWS_BRIDGED &&
+                                locations[next] == locations[next - 1] + 1;
+             ++next) {
+            if (differs(next))
+                end = next + 1;
+        }
         glUniform4fv(locations[row], static_cast<GLsizei>(end - row), reinterpret_cast<const float*>(values + row * 16));
         for (; row < end; ++row)
             std::memcpy(held + row * 16, values + row * 16, 16);
@@ -1505,6 +1514,18 @@ void cGfxDevice::prepareTextures()
         textures[static_cast<uint32_t>(__builtin_ctz(units))]->prepareForSampling();
 }
 
+// A software rasterizer starts on queued draws only when they are handed over (a flush, a
+// present, a read-back): until then its threads wait while the frame's draws are queued, and
+// then raster all of them while the caller waits. Handed over every few hundred draws, the
+// first draws are rastered while the rest are queued.
+inline void cGfxDevice::drawQueued()
+{
+    if (++drawsSinceFlush >= DRAWS_PER_FLUSH) {
+        glFlush();
+        drawsSinceFlush = 0;
+    }
+}
+
 HRESULT cGfxDevice::drawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount)
 {
     GLenum mode;
@@ -1514,6 +1535,7 @@ HRESULT cGfxDevice::drawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, u
     if (primitiveCount == 0 || !prepareDraw())
         return D3D_OK;
     glDrawArrays(mode, static_cast<GLint>(startVertex), vertices);
+    drawQueued();
     return D3D_OK;
 }
 
@@ -1534,6 +1556,7 @@ HRESULT cGfxDevice::drawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVert
     const uintptr_t offset = static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2);
     glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(offset), baseVertexIndex);
+    drawQueued();
     return D3D_OK;
 }
 

@@ -132,6 +132,8 @@ public:
     static constexpr uint32_t CONSTANT_RING_SIZE = 3;
     static constexpr uint32_t CONSTANT_BUFFER_SIZE = 1u << 20;
     static constexpr uint32_t MAX_STREAMS = 4;
+    // Queued draws are handed to the driver at least this often (see drawQueued).
+    static constexpr uint32_t DRAWS_PER_FLUSH = 500;
     static cGfxDevice* create(tWindow* window, tGLContext* context, const D3DPRESENT_PARAMETERS& parameters);
     tGLContext* getContext() const { return context; }
     void linkResource(cGfxResource* resource);
@@ -196,6 +198,7 @@ private:
     bool preparePresentProgram();
     void sendConstants(tProgram& program, cGfxVertexShader* vertex, cGfxPixelShader* pixel);
     void prepareTextures();
+    void drawQueued();
     tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel, bool alphaTest);
     bool prepareFixedFunction(bool vertexStage, bool pixelStage);
     void applyVertexInput();
@@ -234,6 +237,7 @@ private:
     tProgram* drawProgram = nullptr;
     cGfxVertexShader* drawVertexShader = nullptr;
     cGfxPixelShader* drawPixelShader = nullptr;
+    uint32_t drawsSinceFlush = 0;  // draws queued since the driver was handed its work
     std::array<tStream, MAX_STREAMS> streams{};
     cGfxIndexBuffer* indices = nullptr;
     cGfxVertexDeclaration* declaration = nullptr;

@@ -668,6 +668,17 @@ TEST_F(GfxDevice, ADrawSetsOnlyTheGlobalsThatChanged)
     EXPECT_EQ(sets[0].count, 4);
     EXPECT_EQ(backBufferPixel(32, 32), BLACK);
 
+    // Moved across the ground, a box changes the x and z rows of its world matrix as the
+    // vectors hold it, not the y row between them: still one call.
+    const float across[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 0, 7, 2};
+    sets = setsOfADraw(across, IDENTITY);
+    ASSERT_EQ(sets.size(), 1u) << "rows 0 and 2 with row 1 between them";
+    EXPECT_EQ(sets[0].location, vector(0));
+    EXPECT_EQ(sets[0].count, 3);
+    sets = setsOfADraw(moved, IDENTITY);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].count, 3);
+
     sets = setsOfADraw(moved, back);
     ASSERT_EQ(sets.size(), 1u) << "the view matrix alone";
     EXPECT_EQ(sets[0].location, vector(4));
@@ -1043,8 +1054,43 @@ struct tCallCounter {
 };
 using tCompileCounter = tCallCounter<0, GLuint>;
 using tClearCounter = tCallCounter<1, GLbitfield>;
+using tFlushCounter = tCallCounter<2>;
 
 } // namespace
+
+// The device hands queued draws to the driver every DRAWS_PER_FLUSH draws, so that a software
+// rasterizer works on the first while the rest are queued; a present starts the count again.
+TEST_F(GfxDevice, QueuedDrawsAreHandedToTheDriverEveryFewHundredDrawsAndAfterAPresent)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    tFlushCounter::real = gl::glFlush.pointer;
+    gl::glFlush.pointer = tFlushCounter::count;
+    tFlushCounter::calls = 0;
+    const uint32_t every = cGfxDevice::DRAWS_PER_FLUSH;
+    const auto drawSmall = [&](uint32_t count, D3DCOLOR color) {
+        for (uint32_t i = 0; i < count; ++i)
+            drawRectangle(-1, 1, -0.5f, 0.5f, 0.5f, color);
+    };
+    drawSmall(every - 1, RED);
+    const int beforeTheLimit = tFlushCounter::calls;
+    drawSmall(every + 2, RED);
+    const int afterTwoLimits = tFlushCounter::calls;
+    device->present(nullptr, nullptr, nullptr, nullptr);
+    const int afterThePresent = tFlushCounter::calls;
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    drawSmall(every - 1, GREEN);
+    const int afterFewerThanTheLimit = tFlushCounter::calls;
+    gl::glFlush.pointer = tFlushCounter::real;
+
+    EXPECT_EQ(beforeTheLimit, 0);
+    EXPECT_EQ(afterTwoLimits, 2);
+    EXPECT_EQ(afterFewerThanTheLimit, afterThePresent) << "the present starts the count again";
+    EXPECT_TRUE(nearColor(backBufferPixel(4, 4), GREEN)) << "every draw still drawn";
+    EXPECT_EQ(backBufferPixel(60, 60), BLACK);
+    shaders.release();
+}
 
 // GL compiles a vertex stage when a program with it first draws, once for all its programs:
 // a renderer makes stages it may never draw with, and makes them again at every reset.
