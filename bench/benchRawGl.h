@@ -54,7 +54,8 @@
     X(PFNGLCLIPCONTROLPROC, glClipControl)                                    \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                      \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                  \
-    X(PFNGLREADPIXELSPROC, glReadPixels)
+    X(PFNGLREADPIXELSPROC, glReadPixels)                                      \
+    X(PFNGLFLUSHPROC, glFlush)
 
 struct tRawGl {
 #define KV_DECLARE(type, name) type name = nullptr;

@@ -15,7 +15,9 @@
 // while the rest are queued; the raw side hands over its whole frame at the end, as a plain
 // program does. The counter "time_vs_raw" is the engine's frame time over the raw one; its
 // inverse is the engine's speed as a share of raw GL's. "covered_vs_raw" compares the pixels
-// both draw, with the view shown in the window once.
+// both draw, with the view shown in the window once. With raw_flushes:1 the raw side hands its
+// draws over as often as the engine's device does: the ratio is then the engine's cost a draw
+// alone.
 
 #include "engine/base/cMaterial.h"
 #include "engine/base/cObject.h"
@@ -288,6 +290,9 @@ public:
         return true;
     }
 
+    // Hands the draws over every `every` draws, the end of the frame aside (0: never).
+    void flushEvery(uint32_t every) { drawsPerFlush = every; }
+
     // With `covered`, counts the pixels that are not the clear colour before the frame ends.
     void frame(size_t* covered = nullptr)
     {
@@ -314,6 +319,8 @@ public:
             for (size_t i = 0; i < counts[material]; ++i, ++next) {
                 gl.glUniformMatrix4fv(worldLocation[p], 1, GL_FALSE, worlds[next].data());
                 gl.glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+                if (drawsPerFlush && (next + 1) % drawsPerFlush == 0)
+                    gl.glFlush();
             }
         }
         if (covered) {
@@ -348,6 +355,7 @@ private:
     float view[16] = {}, projection[16] = {};
     std::vector<std::array<float, 16>> worlds;
     size_t counts[MATERIALS] = {};
+    uint32_t drawsPerFlush = 0;
 };
 
 void BM_SceneBesideRawGl(benchmark::State& state)
@@ -358,6 +366,8 @@ void BM_SceneBesideRawGl(benchmark::State& state)
     if (!scene->open(objectCount) || !raw->open(objectCount, *scene)) {
         state.SkipWithError("no device or no OpenGL 3.3 window");
     } else {
+        if (state.range(1) != 0)
+            raw->flushEvery(platform::cGfxDevice::DRAWS_PER_FLUSH);
         // Binds the geometry and materials, links the programs, warms the JIT and lets the
         // driver size its memory, on both sides.
         state.counters["warm_up_frames"] = benchFrames::warmUp([&] {
@@ -377,10 +387,8 @@ void BM_SceneBesideRawGl(benchmark::State& state)
     scene->close();
 }
 BENCHMARK(BM_SceneBesideRawGl)
-    ->ArgName("objects")
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
+    ->ArgNames({"objects", "raw_flushes"})
+    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
