@@ -56,16 +56,9 @@ bool largePagesAvailable()
     return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
 }
 
-} // namespace
-
-// The program grows its heap once as it starts; later blocks are cut from that part, which the
-// system backs with large pages (one fault per 2 MB while the engine and the driver build their
-// state, instead of one per 4 KB).
-TEST(PlatformHeap, AReservedHeapServesLaterBlocksFromOnePartBackedByLargePages)
+// The checks of the reserve, as the program's first steps make it.
+void checkReservedHeap()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps no heap of the C library's";
-#endif
     constexpr size_t RESERVED = 32u << 20, BLOCK = 12u << 20;
     char* const start = static_cast<char*>(sbrk(0));
     platform::reserveHeap(RESERVED);
@@ -100,4 +93,35 @@ TEST(PlatformHeap, AReservedHeapServesLaterBlocksFromOnePartBackedByLargePages)
     platform::reserveHeap(RESERVED);
     EXPECT_EQ(static_cast<char*>(sbrk(0)), end);
     EXPECT_GE(mallinfo2().arena, before.arena);
+}
+
+// Ends a death test's child: its failures on the error stream, where the parent shows them.
+[[noreturn]] void exitWithFailures()
+{
+    const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int part = 0; part < result->total_part_count(); ++part) {
+        if (result->GetTestPartResult(part).failed())
+            std::fprintf(stderr, "%s\n", result->GetTestPartResult(part).message());
+    }
+    std::exit(result->Failed() ? 1 : 0);
+}
+
+} // namespace
+
+// The program grows its heap once as it starts; later blocks are cut from that part, which the
+// system backs with large pages (one fault per 2 MB while the engine and the driver build their
+// state, instead of one per 4 KB). Checked in a process started afresh, as the program's is:
+// where other tests ran first, their threads made heaps of their own and the heap had grown.
+TEST(PlatformHeap, AReservedHeapServesLaterBlocksFromOnePartBackedByLargePages)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no heap of the C library's";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checkReservedHeap();
+            exitWithFailures();
+        },
+        testing::ExitedWithCode(0), "");
 }
