@@ -354,14 +354,14 @@ HRESULT cGfxDevice::reset(D3DPRESENT_PARAMETERS* parameters)
 HRESULT cGfxDevice::present(const RECT* source, const RECT* destination, tWindow* overrideWindow,
                             const void* dirtyRegion)
 {
-    drawSetupKnown = false;
-    drawsSinceFlush = 0;
     return swapChain->present(source, destination, overrideWindow, dirtyRegion, 0);
 }
 
 void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
 {
     drawSetupKnown = false;
+    // The swap hands the driver every queued draw.
+    drawsSinceFlush = 0;
     tWindow* target = chain->getWindow();
     if (target != currentWindow && makeGLContextCurrent(target, context))
         currentWindow = target;

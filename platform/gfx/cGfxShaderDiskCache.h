@@ -29,9 +29,8 @@ public:
     static constexpr size_t KEPT_OTHER_BUILDS = 3;
 
     // "<user cache>/kovrane/shaders/<build identity>": the user's cache is
-    // $XDG_CACHE_HOME, or
-    // ~/.cache. Empty when neither is set or the program's build identity is
-    // unknown.
+    // $XDG_CACHE_HOME, or ~/.cache. Empty when neither is set or the program's
+    // build identity is unknown.
     static std::string defaultFolder();
 
     const std::string& getFolder() const { return folder; }

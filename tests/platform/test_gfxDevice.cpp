@@ -1051,6 +1051,20 @@ struct tCallCounter {
         ++calls;
         real(arguments...);
     }
+    // Counts the calls through the entry point from 0 for its lifetime, then puts it back.
+    template <typename tEntry>
+    struct tScope {
+        explicit tScope(tEntry& counted) : entry(counted)
+        {
+            real = entry.pointer;
+            entry.pointer = count;
+            calls = 0;
+        }
+        ~tScope() { entry.pointer = real; }
+        tScope(const tScope&) = delete;
+        tScope& operator=(const tScope&) = delete;
+        tEntry& entry;
+    };
 };
 using tCompileCounter = tCallCounter<0, GLuint>;
 using tClearCounter = tCallCounter<1, GLbitfield>;
@@ -1065,9 +1079,7 @@ TEST_F(GfxDevice, QueuedDrawsAreHandedToTheDriverEveryFewHundredDrawsAndAfterAPr
     tShaderPair shaders = passThrough();
     useShaders(shaders);
     device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
-    tFlushCounter::real = gl::glFlush.pointer;
-    gl::glFlush.pointer = tFlushCounter::count;
-    tFlushCounter::calls = 0;
+    const tFlushCounter::tScope counting(gl::glFlush);
     const uint32_t every = cGfxDevice::DRAWS_PER_FLUSH;
     const auto drawSmall = [&](uint32_t count, D3DCOLOR color) {
         for (uint32_t i = 0; i < count; ++i)
@@ -1082,7 +1094,6 @@ TEST_F(GfxDevice, QueuedDrawsAreHandedToTheDriverEveryFewHundredDrawsAndAfterAPr
     device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
     drawSmall(every - 1, GREEN);
     const int afterFewerThanTheLimit = tFlushCounter::calls;
-    gl::glFlush.pointer = tFlushCounter::real;
 
     EXPECT_EQ(beforeTheLimit, 0);
     EXPECT_EQ(afterTwoLimits, 2);
@@ -1096,9 +1107,7 @@ TEST_F(GfxDevice, QueuedDrawsAreHandedToTheDriverEveryFewHundredDrawsAndAfterAPr
 // a renderer makes stages it may never draw with, and makes them again at every reset.
 TEST_F(GfxDevice, AVertexStageIsCompiledByGLWhenItFirstDrawsAndOnceForAllItsPrograms)
 {
-    tCompileCounter::real = gl::glCompileShader.pointer;
-    gl::glCompileShader.pointer = tCompileCounter::count;
-    tCompileCounter::calls = 0;
+    const tCompileCounter::tScope counting(gl::glCompileShader);
     tShaderPair first = passThrough();
     tShaderPair second = passThrough();
     const int made = tCompileCounter::calls;
@@ -1109,7 +1118,6 @@ TEST_F(GfxDevice, AVertexStageIsCompiledByGLWhenItFirstDrawsAndOnceForAllItsProg
     device->setPixelShader(second.pixel);
     fullScreen(GREEN);
     const int secondProgram = tCompileCounter::calls;
-    gl::glCompileShader.pointer = tCompileCounter::real;
 
     EXPECT_EQ(made, 0) << "compiled when made";
     EXPECT_EQ(firstDraw, 2) << "the vertex and the pixel stage";
@@ -1302,8 +1310,7 @@ TEST_F(GfxDevice, AWholeClearOfTheBackBufferWaitsForItsFirstUse)
     device->clear(0, nullptr, D3DCLEAR_TARGET, GREEN, 1.0f, 0);
     device->setRenderTarget(0, backBuffer);
 
-    tClearCounter::real = gl::glClear.pointer;
-    gl::glClear.pointer = tClearCounter::count;
+    const tClearCounter::tScope counting(gl::glClear);
     const auto clearsOf = [](const std::function<void()>& step) {
         tClearCounter::calls = 0;
         step();
@@ -1357,7 +1364,6 @@ TEST_F(GfxDevice, AWholeClearOfTheBackBufferWaitsForItsFirstUse)
                   device->present(nullptr, nullptr, nullptr, nullptr);
               }),
               1);
-    gl::glClear.pointer = tClearCounter::real;
     EXPECT_EQ(backBufferPixel(5, 5), RED);
 
     view->release();
