@@ -1,8 +1,7 @@
 // The program's entry point: hands the command line to the start-up.
+#include "engine/application/cToolMain.h"
 #include "engine/implementation/kernel/cMain.h"
 #include "engine/kernel/startup.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -17,7 +16,10 @@ void launch(const tStartupDecision& decision, const char* commandLine)
         delete main;
         return;
     }
-    std::printf("Tool %d is not part of this build.\n", decision.number);
+    cToolMain* tool = new cToolMain(decision.number);
+    tool->setCommandLine(commandLine);
+    tool->run();
+    delete tool;
 }
 
 } // namespace

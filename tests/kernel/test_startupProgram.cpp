@@ -98,12 +98,15 @@ TEST_F(StartupProgram, ToolRefusesAnOverlongEntryName)
 
 TEST_F(StartupProgram, CopyWithTrailerStartsItsCommand)
 {
+    // The tools read their arguments from the program's own command line, not from the
+    // trailer's command.
     const struct {
         std::vector<std::string> arguments;   // init command, then name and text pairs
         const char* printed;
+        int exitCode;
     } cases[] = {
-        {{"kvo2kvb car.kvo car.kvb", "readme", "not read", "notes", ""}, "Tool 2 is not part of this build.\n"},
-        {{"initGeomOpt"}, "Tool 4 is not part of this build.\n"},
+        {{"kvo2kvb car.kvo car.kvb", "readme", "not read", "notes", ""}, "kvo2kvb\nSRC:options=race.ini\nDST:\n", 1},
+        {{"initGeomOpt"}, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
@@ -114,8 +117,9 @@ TEST_F(StartupProgram, CopyWithTrailerStartsItsCommand)
         ASSERT_EQ(std::system(command.c_str()), 0);
         folder.write("init", "initVosk");   // never read: the trailer has the command
         const tRun result = run(quote(copy) + " options=race.ini");
-        EXPECT_EQ(result.output, c.printed);
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("Vosk"), std::string::npos) << result.output;
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
     }
 }
 
@@ -124,7 +128,7 @@ TEST_F(StartupProgram, InitFileBesideAPlainCopy)
     std::filesystem::copy_file(program, folder / "kovrane");
     folder.write("init", "initEditor\n");
     const tRun result = run(quote(folder / "kovrane"));
-    EXPECT_EQ(result.output, "Tool 0 is not part of this build.\n");
+    EXPECT_NE(result.output.find("Tool 0 is not part of this build."), std::string::npos) << result.output;
     EXPECT_EQ(result.exitCode, 0);
 }
 

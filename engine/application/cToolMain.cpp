@@ -1,0 +1,168 @@
+#include "engine/application/cToolMain.h"
+
+#include "engine/application/IApplicationDescriptor.h"
+#include "engine/application/cToolApplications.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/cOptionsConfigResource.h"
+#include "engine/implementation/kernel/cMain.h"
+#include "engine/implementation/kernel/moduleInstall.h"
+#include "engine/kernel/IDependencySolver.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cLogDaemonLog.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/kernel/cWin32ConsoleLog.h"
+#include "engine/kernel/cWin32Global.h"
+#include "engine/kernel/cWin32Input.h"
+#include "engine/kernel/kernelHelpers.h"
+#include "engine/kernel/kvRandom.h"
+#include "engine/kernel/outsideModules.h"
+#include "engine/kernel/startup.h"
+#include "engine/render/IRender.h"
+#include "engine/sound/soundModule.h"
+#include "engine/window/IWindowComponent.h"
+#include "engine/window/cPersp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+cToolMain::cToolMain(int32_t type)
+    : toolType(type), commandLine(nullptr), perspective(nullptr), view(nullptr), descriptor(nullptr)
+{
+    classId = ClassID::MAIN;
+}
+
+cToolMain::~cToolMain()
+{
+    std::free(commandLine);
+}
+
+void cToolMain::setCommandLine(const char* text)
+{
+    if (!text)
+        return;
+    std::free(commandLine);
+    commandLine = duplicateString(text);
+}
+
+IApplicationDescriptor* cToolMain::createDescriptor(int32_t type)
+{
+    switch (type) {
+    case EDITOR: return new cEditorApplicationDescriptor;
+    case MODEL_VIEWER:
+    case KVO2KVB: return new cConverterApplicationDescriptor;
+    default: return nullptr;
+    }
+}
+
+IApplication* cToolMain::createApplication(int32_t type)
+{
+    switch (type) {
+    case EDITOR: return nullptr;   // the level editor comes with its own change
+    case MODEL_VIEWER: return new cModelViewer;
+    case KVO2KVB: return new cKvo2KvbConverter;
+    case INI2DAT: return new cIni2DatConverter;
+    case GEOMETRY_OPTIMIZER: return new cGeometryOptimizer;
+    default: return nullptr;
+    }
+}
+
+void cToolMain::run()
+{
+    descriptor = createDescriptor(toolType);
+    const bool usesWindow = descriptor && descriptor->usesWindow();
+
+    // Unlike the game launcher, the field mask stays as the logger starts.
+    ILog* log = commandLine && std::strstr(commandLine, "-logdaemon") ? static_cast<ILog*>(new cLogDaemonLog)
+                                                                       : new cWin32ConsoleLog;
+    gLog = log;
+
+    initKernelObjectLists();
+    installKernelModule();
+    installScriptModule();
+    installBaseModule();
+    installRenderModule();
+    if (usesWindow)
+        installWindowModule();
+    initEngine();
+    installSoundModule();
+
+    IConfigResource* options = nullptr;
+    if (usesWindow) {
+        // The editor hosts a game, which reads its options and may use physics like any game.
+        installOutsideModules(commandLine);
+        options = cOptionsConfigResource::loadOptionsFile(optionsFilePath);
+    }
+
+    IApplication* application = createApplication(toolType);
+    if (application) {
+        application->init(commandLine ? commandLine : "", perspective, view);
+        if (auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER))
+            scheduler->run();
+    } else {
+        LOG_ERR(APPLICATION, "Tool %d is not part of this build.", toolType);
+    }
+
+    // The application stays and the modules stay installed: the process ends after run.
+    delete options;
+    delete descriptor;
+    descriptor = nullptr;
+    gLog = nullptr;
+    delete log;
+}
+
+void cToolMain::initEngine()
+{
+    kvSrand(static_cast<uint32_t>(std::time(nullptr)));
+
+    auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
+    auto* solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
+    auto* graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    auto* root = gKernel->getInstance<IDependencyNode>(ClassID::TIMER);
+    scheduler->setSolver(solver);
+    solver->setGraph(graph);
+    graph->setRootNode(root);
+
+    if (descriptor && descriptor->usesWindow()) {
+        view = dynamic_cast<IWindowComponent*>(gKernel->get(ClassID::VIEW3D));
+        auto* windowPerspective = dynamic_cast<cPerspective*>(gKernel->get(ClassID::PERSPECTIVE));
+        perspective = windowPerspective;
+
+        auto* global = gKernel->getInstance<cWin32Global>(ClassID::GLOBAL);
+        global->setWindowTitle(descriptor->title());
+        const bool fullScreen = global->isFullScreen();
+        if (windowPerspective) {
+            // The tools' window can be resized, unlike a game's.
+            windowPerspective->setLayoutMode(cPerspective::LAYOUT_EDITING);
+            if (view)
+                windowPerspective->setView(0, view);
+        }
+        uint16_t desktopWidth = 0, desktopHeight = 0;
+        global->getScreenSize(desktopWidth, desktopHeight);
+        const cMain::tLayout layout =
+            cMain::computeLayout(desktopWidth, desktopHeight, descriptor->width(), descriptor->height(), fullScreen);
+        if (windowPerspective) {
+            windowPerspective->setWindowSize(layout.windowWidth, layout.windowHeight);
+            if (!fullScreen)
+                windowPerspective->setWindowPosition(layout.windowX, layout.windowY);
+            if (view) {
+                windowPerspective->setViewSize(uint8_t(0), layout.viewWidth, layout.viewHeight);
+                windowPerspective->setViewPosition(uint8_t(0), static_cast<int16_t>(layout.viewX),
+                                                   static_cast<int16_t>(layout.viewY));
+            }
+        }
+        if (IRenderTarget* target = view ? view->getRenderTarget() : nullptr)
+            target->insert(graph, 0);
+        if (perspective) {
+            perspective->insert(graph, 0);
+            graph->queueLink(root, perspective, 1, 0);
+        }
+        if (auto* renderer = gKernel->getInstance<IRender>(ClassID::RENDER))
+            renderer->setFullscreen(fullScreen);
+    }
+
+    auto* input = gKernel->getInstance<cWin32Input>(ClassID::INPUT);
+    input->setActiveScope(0);
+    graph->queueLink(root, input, 1, 0);
+    input->insert(graph, 0);
+}

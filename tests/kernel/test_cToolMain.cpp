@@ -1,0 +1,254 @@
+// The tool start-up: the built program started with each tool command, and the converters'
+// command-line readers.
+
+#include "base/objectFileTestKernel.h"
+#include "engine/application/IApplicationDescriptor.h"
+#include "engine/application/cToolApplications.h"
+#include "engine/application/cToolMain.h"
+#include "engine/base/cConfigReader.h"
+#include "engine/base/cKvbLoader.h"
+#include "engine/base/cKvoLoader.h"
+#include "support/cCaptureLog.h"
+#include "support/cTempFolder.h"
+#include "support/programRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using programRun::run;
+using programRun::tRun;
+
+namespace {
+
+std::string sourceDir()
+{
+    const char* dir = std::getenv("KV_SOURCE_DIR");
+    return dir ? dir : "";
+}
+
+// A folder holding a copy of the program with an `init` file of the tool command beside it.
+class ToolProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* binary = std::getenv("KV_BINARY_DIR");
+        const std::string program = std::string(binary ? binary : "") + "/kovrane";
+        if (!binary || !std::filesystem::exists(program))
+            GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+        std::filesystem::copy_file(program, folder / "kovrane");
+    }
+
+    tRun runTool(const std::string& command, const std::string& arguments)
+    {
+        folder.write("init", command);
+        return run("cd '" + folder.path + "' && timeout 120 ./kovrane " + arguments);
+    }
+
+    std::vector<std::string> filesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path))
+            names.push_back(std::filesystem::relative(entry.path(), folder.path).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    cTempFolder folder;
+};
+
+// Positions, normals and every property of each corner, triangle by triangle.
+std::vector<std::vector<float>> cornersOf(cKvoGeometryTightPacked* geometry)
+{
+    std::vector<std::vector<float>> corners;
+    const auto* indices = reinterpret_cast<const uint32_t*>(geometry->getOwnBuffer(0));
+    for (uint32_t i = 0; indices && i < geometry->getNIndex(); ++i) {
+        std::vector<float> corner;
+        for (uint8_t b = 1; b < geometry->getNBuffers(); ++b) {
+            const float* element = geometry->getElement(b, indices[i]);
+            if (element)
+                corner.insert(corner.end(), element, element + geometry->getBufferSize(b));
+        }
+        corners.push_back(corner);
+    }
+    return corners;
+}
+
+} // namespace
+
+TEST_F(ToolProgram, Kvo2KvbWritesAKvbOfTheSameGeometry)
+{
+    std::ifstream in(sourceDir() + "/tests/base/fixtures/objects/three_surfaces.kvo", std::ios::binary);
+    folder.write("objects/box.kvo", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const tRun result = runTool("kvo2kvb", "objects/box.kvo objects/box.kvb");
+    EXPECT_NE(result.output.find("kvo2kvb\nSRC:objects/box.kvo\nDST:objects/box.kvb\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+
+    cCaptureLog log;
+    cObjectFileTestKernel scene;
+    scene.manager.setRootDirectory(folder.path.c_str());
+    cKvoLoader kvoLoader;
+    cKvbLoader kvbLoader;
+    tObjectData expected(kvoLoader.load("objects/box.kvo"));
+    tObjectData converted(kvbLoader.load("objects/box.kvb"));
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(converted, nullptr) << log.all();
+    ASSERT_EQ(converted->surfaces.size(), expected->surfaces.size());
+    EXPECT_STREQ(converted->scriptName, expected->scriptName);
+    for (size_t s = 0; s < expected->surfaces.size(); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_STREQ(converted->surfaces[s].materialName, expected->surfaces[s].materialName);
+        cKvoGeometryTightPacked* reference = tightPacked(expected->surfaces[s]);
+        // The kvb carries the tangents its writer adds.
+        reference->calculateTangents();
+        EXPECT_EQ(cornersOf(tightPacked(converted->surfaces[s])), cornersOf(reference));
+    }
+}
+
+TEST_F(ToolProgram, ConverterWithNothingToReadWritesNothingAndFails)
+{
+    folder.write("broken.kvo", "<object version=\"1.0\">\n");
+    const struct {
+        const char* command;
+        const char* arguments;
+        const char* printed;
+        const char* notWritten;
+    } cases[] = {
+        {"kvo2kvb", "missing.kvo out.kvb", "kvo2kvb\nSRC:missing.kvo\nDST:out.kvb\n", "out.kvb"},
+        {"kvo2kvb", "broken.kvo out.kvb", "kvo2kvb\nSRC:broken.kvo\nDST:out.kvb\n", "out.kvb"},
+        {"ini2dat", "missing.ini", "ini2dat\nSRC:missing.ini\n", "missing.dat"},
+        {"ini2dat", "", "ini2dat\nSRC:\n", ".dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.arguments);
+        const tRun result = runTool(c.command, c.arguments);
+        EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
+        EXPECT_NE(result.exitCode, 0) << result.output;
+        EXPECT_FALSE(folder.exists(c.notWritten));
+    }
+}
+
+TEST_F(ToolProgram, Ini2DatWritesAScrambledTwinWithTheSameKeys)
+{
+    folder.write("ini/x.ini", "name=\"castle\" // a comment\ncount=12\nwidth=2.5\n");
+    const tRun result = runTool("ini2dat", "ini/x.ini");
+    EXPECT_NE(result.output.find("ini2dat\nSRC:ini/x.ini\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_TRUE(folder.exists("ini/x.dat"));
+    EXPECT_EQ(folder.read("ini/x.dat").rfind(cConfigReader::SCRAMBLED_HEADER, 0), 0u);
+
+    cCaptureLog log;
+    cFileTestKernel files;
+    files.manager.setRootDirectory(folder.path.c_str());
+    cConfigReader reader;
+    reader.load("ini/x.dat", true);
+    EXPECT_EQ(reader.getText("name", ""), "\"castle\"");
+    EXPECT_EQ(reader.getInt("count", 0), 12);
+    EXPECT_FLOAT_EQ(reader.getFloat("width", 0), 2.5f);
+}
+
+TEST_F(ToolProgram, GeometryOptimizerEndsAtOnceAndWritesNothing)
+{
+    folder.write("init", "initGeomOpt");
+    const std::vector<std::string> before = filesInFolder();
+    const tRun result = runTool("initGeomOpt", "");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(filesInFolder(), before);
+}
+
+TEST_F(ToolProgram, ModelViewerRunsUntilStoppedFromOutside)
+{
+    folder.write("init", "initModelViewer");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.path.c_str()) != 0)
+            _exit(126);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execl("./kovrane", "./kovrane", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the model viewer ended by itself";
+    kill(child, SIGINT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
+    if (WIFEXITED(status)) {
+        EXPECT_NE(WEXITSTATUS(status), 127);
+    }
+}
+
+TEST(ToolCommandLine, Kvo2KvbReadsThreeBoundedWords)
+{
+    const std::string longWord(1500, 'a');
+    const struct {
+        std::string commandLine;
+        std::string words[3];
+    } cases[] = {
+        {"kovrane a.kvo b.kvb", {"kovrane", "a.kvo", "b.kvb"}},
+        {"kovrane   a.kvo\tb.kvb extra", {"kovrane", "a.kvo", "b.kvb"}},
+        {"kovrane a.kvo", {"kovrane", "a.kvo", ""}},
+        {"", {"", "", ""}},
+        // A word longer than the buffers is cut; its rest is read as the next word.
+        {"kovrane " + longWord, {"kovrane", std::string(1023, 'a'), std::string(477, 'a')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine.substr(0, 40));
+        std::string words[3];
+        cKvo2KvbConverter::readWords(c.commandLine.c_str(), words);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(words[i], c.words[i]) << i;
+    }
+}
+
+TEST(ToolCommandLine, Ini2DatTakesTheWordAfterTheFirstBlank)
+{
+    const struct {
+        const char* commandLine;
+        const char* path;
+    } cases[] = {
+        {"kovrane ini/x.ini", "ini/x.ini"},
+        {"kovrane    ini/x.ini more", "ini/x.ini"},
+        {"kovrane", ""},
+        {"kovrane ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(cIni2DatConverter::readSourcePath(c.commandLine), c.path);
+    }
+}
+
+TEST(ToolStartup, DescriptorsByToolType)
+{
+    std::unique_ptr<IApplicationDescriptor> editor(cToolMain::createDescriptor(cToolMain::EDITOR));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->usesWindow());
+    EXPECT_EQ(editor->width(), 1280);
+    EXPECT_EQ(editor->height(), 800);
+    EXPECT_STREQ(editor->title(), "Kovrane Editor");
+    for (int32_t type : {cToolMain::MODEL_VIEWER, cToolMain::KVO2KVB}) {
+        std::unique_ptr<IApplicationDescriptor> converter(cToolMain::createDescriptor(type));
+        ASSERT_NE(converter, nullptr);
+        EXPECT_FALSE(converter->usesWindow());
+        EXPECT_STREQ(converter->title(), "Kvo to kvb converter");
+    }
+    EXPECT_EQ(cToolMain::createDescriptor(cToolMain::INI2DAT), nullptr);
+    EXPECT_EQ(cToolMain::createDescriptor(cToolMain::GEOMETRY_OPTIMIZER), nullptr);
+}
