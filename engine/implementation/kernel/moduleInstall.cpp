@@ -1,5 +1,7 @@
 #include "engine/implementation/kernel/moduleInstall.h"
 
+#include "engine/base/cAction.h"
+#include "engine/base/cActionQueue.h"
 #include "engine/base/cAnimCurve.h"
 #include "engine/base/cBone.h"
 #include "engine/base/cBoxObject.h"
@@ -251,8 +253,8 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::LEVEL_LOADER, newLevelLoader, true},
     {ClassID::XML_PROCESSOR, kernelFactory<cXmlProcessor>, false},
     {ClassID::SELECTION_LIST, kernelFactory<cSelectionList>, true},
-    {ClassID::ACTION, nullptr, false},                // cAction
-    {ClassID::ACTION_QUEUE, nullptr, true},           // cActionQueue
+    {ClassID::ACTION, newAction, false},
+    {ClassID::ACTION_QUEUE, kernelFactory<cActionQueue>, true},
     {ClassID::LEVEL, newLevel, false},
 };
 
