@@ -4,6 +4,8 @@
 #include "engine/base/cKvbLoader.h"
 #include "engine/base/cKvoLoader.h"
 #include "engine/implementation/kernel/moduleInstall.h"
+#include "engine/kernel/IFile.h"
+#include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -104,15 +106,22 @@ int cIni2DatConverter::convert(const char* source)
         LOG_ERR(APPLICATION, "Not an INI file name <%s>: no data file written.", source);
         return 1;
     }
+    // The reader says nothing of a file that does not open but a warning: look first.
+    auto* files = gKernel->getInstance<IFileManager>(ClassID::FILE_MANAGER);
+    cBinaryFile* file = files ? files->openBinaryFile(source, IFile::READ) : nullptr;
+    if (!file) {
+        LOG_ERR(APPLICATION, "Failed to read <%s>: no data file written.", source);
+        return 1;
+    }
+    files->closeFile(file);
     auto* reader = dynamic_cast<cConfigReader*>(gKernel->get(ClassID::CONFIG_READER));
     if (!reader)
         return 1;
     // Plain only: the twin of the named file is what is written.
     reader->load(source, true);
-    const bool loaded = reader->isLoaded();
     releaseObject(reader);
-    if (!loaded) {
-        LOG_ERR(APPLICATION, "Failed to read <%s>: no data file written.", source);
+    if (files->getFileTime(twin.c_str()) == -1) {
+        LOG_ERR(APPLICATION, "Failed to write <%s>.", twin.c_str());
         return 1;
     }
     return 0;

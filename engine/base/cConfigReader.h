@@ -34,8 +34,6 @@ public:
     // With directFile the path is read as given; otherwise the path names the ".ini" file and
     // the newer of it and its ".dat" twin is read. Either way a plain text gets its twin written.
     virtual void load(const char* path, bool directFile);
-    // Whether the last load read a file.
-    bool isLoaded() const { return content != nullptr; }
     // The leading numeric part of the value (0 when there is none), else the default.
     virtual float getFloat(const char* key, float defaultValue);
     // A heap copy of the value, else of the default (NULL for NULL). Free it with std::free.
