@@ -62,6 +62,14 @@ float bitsFloat(uint32_t bits)
     return value;
 }
 
+// Every datagram is one whole package; anything else is dropped, never joined to another.
+bool wholeDatagram(const uint8_t* datagram, int n)
+{
+    return n >= cGameServer::PACKAGE_HEADER_SIZE + cGameServer::TRAILER_SIZE && n <= cGameServer::MAX_DATAGRAM_LENGTH &&
+           readWord(datagram) == cGameServer::FIRST_FRAMING_WORD &&
+           readWord(datagram + 8) == static_cast<uint32_t>(n - cGameServer::TRAILER_SIZE);
+}
+
 void addressBytes(uint32_t address, uint8_t bytes[4])
 {
     bytes[0] = static_cast<uint8_t>(address >> 24);
@@ -187,6 +195,7 @@ bool cGameServer::resolve()
     const float delta = deltaSeconds();
     announcementStep(delta);
     listeningStep();
+    receiveHostDatagrams();
     userStep(delta);
     serverListStep(delta);
     validate();
@@ -253,14 +262,19 @@ void cGameServer::listeningStep()
     }
     uint8_t address[4];
     addressBytes(peer, address);
-    if (findUser(address) < 0 && users.size() < maxUsers) {
+    const bool known = findUser(address) >= 0;
+    if (!known && users.size() < maxUsers) {
         platform::socketSetNonBlocking(s);
         const size_t user = addUser(address, s, hostPackageSocket);
         GAME_SERVER_LOG(2, "Client \"%d.%d.%d.%d\" successfully connected!", address[0], address[1], address[2],
                         address[3]);
         sendWelcome(user);
     } else {
-        GAME_SERVER_LOG(1, "User \"%d.%d.%d%d\" already connected!", address[0], address[1], address[2], address[3]);
+        if (known)
+            GAME_SERVER_LOG(1, "User \"%d.%d.%d.%d\" already connected!", address[0], address[1], address[2], address[3]);
+        else
+            GAME_SERVER_LOG(1, "User \"%d.%d.%d.%d\" refused: the server is full!", address[0], address[1], address[2],
+                            address[3]);
         // Not kept: close it so the peer learns at once instead of waiting on a dead link.
         platform::socketClose(s);
     }
@@ -278,7 +292,9 @@ void cGameServer::userStep(float delta)
         if (!holdsUser(i, serial))
             continue;
         sendPackages(i, true);
-        receiveUdp(i);
+        // The host's shared package socket was read for every user at once.
+        if (!users[i].sharesUdpSocket)
+            receiveUdp(i);
         if (!holdsUser(i, serial))
             continue;
         sendPackages(i, false);
@@ -380,11 +396,7 @@ void cGameServer::receiveUdp(size_t i)
             user.udpPeerPort = fromPort;
         }
         user.timeoutTimer = TIMEOUT_SECONDS;
-        // Every datagram is one whole package; anything else is dropped, never joined to another.
-        const bool whole = n >= PACKAGE_HEADER_SIZE + TRAILER_SIZE && n <= MAX_DATAGRAM_LENGTH &&
-                           readWord(datagram) == FIRST_FRAMING_WORD &&
-                           readWord(datagram + 8) == static_cast<uint32_t>(n - TRAILER_SIZE);
-        if (!whole) {
+        if (!wholeDatagram(datagram, n)) {
             uint8_t a[4];
             addressBytes(from, a);
             GAME_SERVER_LOG(1, "Bad datagram from <%d.%d.%d.%d> <%d>", a[0], a[1], a[2], a[3], n);
@@ -392,6 +404,99 @@ void cGameServer::receiveUdp(size_t i)
         }
         if (!handlePackage(i, datagram, n) || !holdsUser(i, serial))
             return;
+    }
+}
+
+void cGameServer::receiveHostDatagrams()
+{
+    if (hostPackageSocket < 0)
+        return;
+    uint8_t datagram[MAX_DATAGRAM_LENGTH];
+    const size_t attempts = static_cast<size_t>(MAX_RECEIVE_ATTEMPTS) * (users.size() + 1);
+    for (size_t attempt = 0; attempt < attempts; ++attempt) {
+        const int ready = platform::socketWaitReadable(hostPackageSocket, 0);
+        if (ready < 0)
+            GAME_SERVER_LOG(1, "select returned -1 <%d>", platform::socketLastError());
+        if (ready != 1)
+            return;
+        uint32_t from = 0;
+        int fromPort = 0;
+        const int n = platform::socketReceiveFrom(hostPackageSocket, datagram, MAX_DATAGRAM_LENGTH, &from, &fromPort);
+        if (n < 0)
+            return;
+        if (!wholeDatagram(datagram, n)) {
+            uint8_t a[4];
+            addressBytes(from, a);
+            GAME_SERVER_LOG(1, "Bad datagram from <%d.%d.%d.%d> <%d>", a[0], a[1], a[2], a[3], n);
+            continue;
+        }
+        const int user = datagramUser(from, fromPort, readWord(datagram + n - TRAILER_SIZE));
+        if (user < 0)
+            continue;
+        users[static_cast<size_t>(user)].timeoutTimer = TIMEOUT_SECONDS;
+        handlePackage(static_cast<size_t>(user), datagram, n);
+    }
+}
+
+int cGameServer::datagramUser(uint32_t from, int fromPort, uint32_t trailing)
+{
+    uint8_t a[4];
+    addressBytes(from, a);
+    // The link word is drawn for each user and sent only over that user's stream: it names the
+    // user a datagram is for, and nobody else's datagrams carry it.
+    auto owner = std::find_if(users.begin(), users.end(),
+                              [trailing](const tUser& u) { return u.lfb != NO_FRAMING_WORD && u.lfb == trailing; });
+    if (owner == users.end()) {
+        GAME_SERVER_LOG(1, "Datagram from <%d.%d.%d.%d:%d> dropped: no user's link word", a[0], a[1], a[2], a[3],
+                        fromPort);
+        return -1;
+    }
+    if (std::memcmp(owner->address, a, 4) != 0) {
+        const uint8_t* b = owner->address;
+        GAME_SERVER_LOG(1, "Datagram from <%d.%d.%d.%d:%d> dropped: user %d connected from <%d.%d.%d.%d>", a[0], a[1],
+                        a[2], a[3], fromPort, owner->userId, b[0], b[1], b[2], b[3]);
+        return -1;
+    }
+    for (const tUser& other : users) {
+        if (&other != &*owner && other.hasUdpPeer && other.udpPeerAddress == from && other.udpPeerPort == fromPort) {
+            GAME_SERVER_LOG(1, "Datagram from <%d.%d.%d.%d:%d> dropped: user %d's address, user %d's link word", a[0],
+                            a[1], a[2], a[3], fromPort, other.userId, owner->userId);
+            return -1;
+        }
+    }
+    if (!owner->hasUdpPeer) {
+        owner->hasUdpPeer = true;
+        owner->udpPeerAddress = from;
+        owner->udpPeerPort = fromPort;
+        GAME_SERVER_LOG(2, "User %d sends datagrams from <%d.%d.%d.%d:%d>", owner->userId, a[0], a[1], a[2], a[3],
+                        fromPort);
+    } else if (owner->udpPeerPort != fromPort) {
+        GAME_SERVER_LOG(1, "Datagram from <%d.%d.%d.%d:%d> dropped: user %d sends from port %d", a[0], a[1], a[2], a[3],
+                        fromPort, owner->userId, owner->udpPeerPort);
+        return -1;
+    }
+    return static_cast<int>(owner - users.begin());
+}
+
+void cGameServer::limitWaitingDatagrams(size_t i)
+{
+    tUser& user = users[i];
+    auto waiting = std::count_if(user.outgoing.begin(), user.outgoing.end(), [](const tOutgoing& p) { return !p.viaTcp; });
+    if (waiting <= MAX_WAITING_DATAGRAMS)
+        return;
+    for (auto it = user.outgoing.begin(); it != user.outgoing.end() && waiting > MAX_WAITING_DATAGRAMS;) {
+        if (it->viaTcp) {
+            ++it;
+            continue;
+        }
+        it = user.outgoing.erase(it);
+        --waiting;
+    }
+    if (!user.reportedWaitingDrop) {
+        const uint8_t* a = user.address;
+        GAME_SERVER_LOG(1, "<%d.%d.%d.%d> datagrams dropped: no datagram from user %d yet", a[0], a[1], a[2], a[3],
+                        user.userId);
+        user.reportedWaitingDrop = true;
     }
 }
 
@@ -413,6 +518,11 @@ void cGameServer::sendPackages(size_t i, bool viaTcp)
                                     [viaTcp](const tOutgoing& p) { return p.viaTcp == viaTcp; });
     if (s < 0 || (!queued && !(viaTcp && !user.unsent.empty())))
         return;
+    if (!viaTcp && user.sharesUdpSocket && !user.hasUdpPeer) {
+        // The shared socket cannot reach the user before it has sent a datagram of its own.
+        limitWaitingDatagrams(i);
+        return;
+    }
     if (platform::socketWaitWritable(s, 0) != 1)
         return;
 
@@ -523,13 +633,11 @@ bool cGameServer::handlePackage(size_t i, const uint8_t* bytes, int size)
         break;
     case PACKAGE_DISCONNECT:
         if (payloadSize >= 1) {
-            const uint8_t leaving = payload[0];
-            for (const tUser& other : users) {
-                if (other.userId == leaving) {
-                    disconnectUser(addressText(other.address).c_str());
-                    break;
-                }
-            }
+            // A peer ends only its own link, whatever id it names; the host decides about others.
+            if (payload[0] != user.userId)
+                GAME_SERVER_LOG(1, "<%d.%d.%d.%d> user %d named user %d in its disconnect", a[0], a[1], a[2], a[3],
+                                user.userId, payload[0]);
+            disconnectUser(addressText(a).c_str());
         }
         return false;
     case PACKAGE_USER_DATA:
@@ -629,10 +737,17 @@ void cGameServer::sendWelcome(size_t user)
     if (!KV_ASSERT(NETWORK, user < nConnectedUsers))
         return;
     tUser& record = users[user];
+    // Each user's link word differs from the others': it tells their datagrams apart.
+    auto taken = [&](uint32_t lfb) {
+        for (size_t j = 0; j < users.size(); ++j)
+            if (j != user && users[j].lfb == lfb)
+                return true;
+        return false;
+    };
     do {
         record.ffb = FIRST_FRAMING_WORD;
         record.lfb = static_cast<uint32_t>(kvRand());
-    } while (record.ffb == NO_FRAMING_WORD || record.lfb == NO_FRAMING_WORD);
+    } while (record.ffb == NO_FRAMING_WORD || record.lfb == NO_FRAMING_WORD || taken(record.lfb));
     GAME_SERVER_LOG(2, "generated ffb:%d", static_cast<int>(record.ffb));
     GAME_SERVER_LOG(2, "generated lfb:%d", static_cast<int>(record.lfb));
     uint8_t payload[12];
@@ -731,7 +846,9 @@ void cGameServer::connectToHost(const char* host)
         platform::socketClose(tcp);
         return;
     }
-    if (platform::socketConnect(tcp, peer, tcpPort) != platform::CONNECT_DONE ||
+    const bool bound = localAddress == platform::ANY_ADDRESS ||
+                       (platform::socketBind(tcp, localAddress, 0) && platform::socketBind(udp, localAddress, 0));
+    if (!bound || platform::socketConnect(tcp, peer, tcpPort) != platform::CONNECT_DONE ||
         platform::socketConnect(udp, peer, udpPort) != platform::CONNECT_DONE) {
         GAME_SERVER_LOG(1, "Failed connect to \"%d.%d.%d.%d\" <%d>", a[0], a[1], a[2], a[3],
                         platform::socketLastError());

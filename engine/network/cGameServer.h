@@ -40,6 +40,8 @@ public:
     static constexpr int DISCOVERY_PORT = 27752;
     static constexpr int TCP_PORT = 27753;
     static constexpr int UDP_PORT = 27754;
+    // Datagrams a host keeps for a user whose datagram address it has not learned yet.
+    static constexpr int MAX_WAITING_DATAGRAMS = 64;
 
     cGameServer();
     ~cGameServer() override;
@@ -73,6 +75,9 @@ public:
     // Ports of the announcements, the host's stream and the package datagrams. 0 lets the system
     // choose when the socket is bound; the chosen port can then be read back.
     void setPorts(int discovery, int tcp, int udp);
+    // The local address a client's sockets are bound to before they connect (any by default), so
+    // that clients on one machine can stand for several machines.
+    void setLocalAddress(uint32_t address) { localAddress = address; }
     int getDiscoveryPort() const { return discoveryPort; }
     int getTcpPort() const { return tcpPort; }
     int getUdpPort() const { return udpPort; }
@@ -81,6 +86,7 @@ public:
     uint8_t getUserId(int user) const { return users[static_cast<size_t>(user)].userId; }
     float getUserPing(int user) const { return users[static_cast<size_t>(user)].ping; }
     int getUserTcpSocket(int user) const { return users[static_cast<size_t>(user)].tcpSocket; }
+    uint32_t getUserLinkWord(int user) const { return users[static_cast<size_t>(user)].lfb; }
 
 private:
     struct tOutgoing {
@@ -107,9 +113,13 @@ private:
         float timeoutTimer;
         // The peer closed its stream: nothing more will be read from it.
         bool hungUp;
+        // Where this user's datagrams come from and go to. On the host it is learned from the
+        // first datagram that carries the user's link word and comes from its stream's address.
         bool hasUdpPeer;
         uint32_t udpPeerAddress;
         int udpPeerPort;
+        // Datagrams were dropped while the address was unknown; said once.
+        bool reportedWaitingDrop;
         // Tells records apart when others are removed around them.
         uint32_t serial;
     };
@@ -132,6 +142,12 @@ private:
     bool timerStep(size_t user, float delta);
     void receiveTcp(size_t user);
     void receiveUdp(size_t user);
+    // The host's one package socket: each datagram goes to the user it belongs to, or is dropped.
+    void receiveHostDatagrams();
+    // The user a datagram with that trailing word from that address belongs to, or -1 (logged).
+    int datagramUser(uint32_t from, int fromPort, uint32_t trailing);
+    // On the host, datagrams wait for the user's address; the oldest go past the bound.
+    void limitWaitingDatagrams(size_t user);
     // Whether the user's socket holds data now; a failed wait is logged and restarts the user's
     // time-out.
     bool waitReadable(tUser& user, int socket);
@@ -185,5 +201,6 @@ private:
     int discoveryPort = DISCOVERY_PORT;
     int tcpPort = TCP_PORT;
     int udpPort = UDP_PORT;
+    uint32_t localAddress = 0;
     uint32_t nextSerial = 1;
 };

@@ -1,6 +1,8 @@
 #include "engine/network/cGameServer.h"
 #include "networkTestSupport.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -57,7 +59,28 @@ protected:
         host.resolve();
         client.resolve();
     }
-    void resolveHost() { host.resolve(); }
+    // The host and the clients that joined it through joinClients.
+    void resolveHost()
+    {
+        host.resolve();
+        for (cGameServer* joined : clients)
+            joined->resolve();
+    }
+
+    // The client and a second one join the host from 127.0.0.2 and 127.0.0.3, as two machines.
+    void joinClients()
+    {
+        second.setVerbosity(2);
+        clients = {&client, &second};
+        for (size_t c = 0; c < clients.size(); ++c) {
+            clients[c]->setPorts(0, host.getTcpPort(), host.getUdpPort());
+            clients[c]->setLocalAddress(loopback(2 + static_cast<int>(c)));
+            clients[c]->connectToHost("127.0.0.1");
+            ASSERT_EQ(clients[c]->getUserCount(), 1);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return client.getLocalUserId() == 1 && second.getLocalUserId() == 2; },
+                              [&] { resolveHost(); }));
+    }
 
     // A raw client from 127.0.0.<last> that has read its welcome; answers the link's lfb.
     cRawPeer joinRaw(int last, uint32_t* lfb = nullptr, uint8_t* userId = nullptr, int receiveBuffer = 0)
@@ -78,7 +101,68 @@ protected:
     int announcementSink;
     cGameServer host;
     cGameServer client;
+    cGameServer second;
+    std::vector<cGameServer*> clients;
 };
+
+std::vector<std::string> takePackages(cGameServer& server)
+{
+    std::vector<std::string> packages;
+    while (server.hasPackage()) {
+        std::string payload(static_cast<size_t>(server.getPackageSize()), '\0');
+        server.popPackage(payload.data());
+        packages.push_back(payload);
+    }
+    return packages;
+}
+
+void sendText(cGameServer& server, const std::string& text, bool viaTcp)
+{
+    server.sendToAllUsers(text.data(), static_cast<int>(text.size()), viaTcp ? 1 : 0);
+}
+
+// Each client and the host exchange one package each way by either protocol, and nothing else
+// arrives anywhere.
+void expectOwnDataExchanged(cGameServer& host, cGameServer& first, cGameServer& second,
+                            const std::function<void()>& resolveAll, const std::string& tag)
+{
+    for (bool viaTcp : {true, false}) {
+        const std::string kind = tag + (viaTcp ? " tcp" : " udp");
+        // The second client speaks first.
+        sendText(second, kind + " from 2", viaTcp);
+        resolveAll();
+        sendText(first, kind + " from 1", viaTcp);
+        std::vector<std::string> atHost;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                for (const std::string& p : takePackages(host))
+                    atHost.push_back(p);
+                return atHost.size() >= 2;
+            },
+            resolveAll))
+            << kind;
+        std::sort(atHost.begin(), atHost.end());
+        EXPECT_EQ(atHost, (std::vector<std::string>{kind + " from 1", kind + " from 2"}));
+
+        sendText(host, kind + " from host", viaTcp);
+        std::vector<std::string> atFirst, atSecond;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                for (const std::string& p : takePackages(first))
+                    atFirst.push_back(p);
+                for (const std::string& p : takePackages(second))
+                    atSecond.push_back(p);
+                return !atFirst.empty() && !atSecond.empty();
+            },
+            resolveAll))
+            << kind;
+        for (int i = 0; i < 20; ++i)
+            resolveAll();
+        EXPECT_EQ(atFirst, std::vector<std::string>{kind + " from host"}) << kind;
+        EXPECT_EQ(atSecond, std::vector<std::string>{kind + " from host"}) << kind;
+        EXPECT_TRUE(takePackages(first).empty() && takePackages(second).empty() && takePackages(host).empty());
+    }
+}
 
 } // namespace
 
@@ -374,7 +458,13 @@ TEST_F(GameServer, SixthClientIsNotAdded)
     ASSERT_TRUE(sixth.valid());
     EXPECT_TRUE(sixth.waitClosed([&] { resolveHost(); }));
     EXPECT_EQ(host.getUserCount(), 5);
-    EXPECT_TRUE(log.contains("User \"127.0.07\" already connected!"));
+    EXPECT_TRUE(log.contains("User \"127.0.0.7\" refused: the server is full!"));
+    EXPECT_FALSE(log.contains("already connected"));
+    // The same address again is told apart from a full server.
+    host.setMaxUsers(6);
+    cRawPeer again = cRawPeer::connectFrom(loopback(2), host.getTcpPort());
+    EXPECT_TRUE(again.waitClosed([&] { resolveHost(); }));
+    EXPECT_TRUE(log.contains("User \"127.0.0.2\" already connected!"));
     EXPECT_EQ(joined.intValue("nConnectedUsers"), 5);
     EXPECT_EQ(joined.intValue("connectedUser4"), 5);
 }
@@ -494,6 +584,102 @@ TEST_F(GameServer, DroppingOneUserLeavesTheSharedDatagramSocketToTheOthers)
     platform::socketClose(udp);
 }
 
+TEST_F(GameServer, TwoClientsEachGetTheirOwnDatagramsWhichWaitForTheirAddress)
+{
+    startHost();
+    joinClients();
+    // Neither client has sent a datagram: the host cannot reach them yet, and keeps the latest.
+    const int sent = cGameServer::MAX_WAITING_DATAGRAMS + 6;
+    for (int i = 0; i < sent; ++i)
+        sendText(host, "early " + std::to_string(i), false);
+    for (int i = 0; i < 20; ++i)
+        resolveHost();
+    EXPECT_FALSE(client.hasPackage() || second.hasPackage());
+    EXPECT_EQ(log.count("datagrams dropped: no datagram from user"), 2);
+
+    // The second client speaks first; only it is reached.
+    sendText(second, "hello", false);
+    ASSERT_TRUE(pumpUntil([&] { return second.hasPackage(); }, [&] { resolveHost(); }));
+    for (int i = 0; i < 20; ++i)
+        resolveHost();
+    EXPECT_TRUE(log.contains("User 2 sends datagrams from <127.0.0.3:"));
+    EXPECT_FALSE(client.hasPackage());
+    std::vector<std::string> expected;
+    for (int i = sent - cGameServer::MAX_WAITING_DATAGRAMS; i < sent; ++i)
+        expected.push_back("early " + std::to_string(i));
+    EXPECT_EQ(takePackages(second), expected);
+
+    sendText(client, "hello", false);
+    ASSERT_TRUE(pumpUntil([&] { return client.hasPackage(); }, [&] { resolveHost(); }));
+    for (int i = 0; i < 20; ++i)
+        resolveHost();
+    EXPECT_EQ(takePackages(client), expected);
+    EXPECT_EQ(takePackages(host), (std::vector<std::string>{"hello", "hello"}));
+    expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "then");
+    EXPECT_FALSE(log.contains("does not match"));
+    EXPECT_FALSE(log.contains("Datagram from"));
+}
+
+TEST_F(GameServer, DatagramsCountOnlyForTheUserWhoseLinkAndAddressTheyCarry)
+{
+    startHost();
+    uint32_t lfb = 0;
+    uint8_t id = 0;
+    cRawPeer peer = joinRaw(4, &lfb, &id);
+    ASSERT_EQ(id, 1);
+    struct tSender {
+        const char* what;
+        int last;
+        uint32_t trailing;
+        const char* line;
+    };
+    const tSender senders[] = {
+        {"no user's link word", 4, lfb ^ 0x5555u, "Datagram from <127.0.0.4:%d> dropped: no user's link word"},
+        {"another machine", 9, lfb, "Datagram from <127.0.0.9:%d> dropped: user 1 connected from <127.0.0.4>"},
+        {"the user", 4, lfb, "User 1 sends datagrams from <127.0.0.4:%d>"},
+        {"another port of its machine", 4, lfb, "Datagram from <127.0.0.4:%d> dropped: user 1 sends from port"},
+    };
+    for (const tSender& sender : senders) {
+        const int udp = platform::socketCreateUdp();
+        ASSERT_TRUE(platform::socketBind(udp, loopback(sender.last), 0));
+        const std::vector<uint8_t> datagram = package(5, {7}, sender.trailing);
+        platform::socketSendTo(udp, datagram.data(), static_cast<int>(datagram.size()), platform::LOOPBACK_ADDRESS,
+                               host.getUdpPort());
+        char line[128];
+        std::snprintf(line, sizeof(line), sender.line, platform::socketLocalPort(udp));
+        EXPECT_TRUE(pumpUntil([&] { return log.contains(line); }, [&] { resolveHost(); })) << sender.what;
+        EXPECT_EQ(takePackages(host).size(), std::string(sender.what) == "the user" ? 1u : 0u) << sender.what;
+        platform::socketClose(udp);
+    }
+}
+
+TEST_F(GameServer, DisconnectNamingAnotherUserEndsOnlyTheSendersLink)
+{
+    startHost();
+    cTestEnvironment left;
+    left.addInt("nDisconnectedUsers").addInt("disconnectedUser0").addInt("disconnectedUser1");
+    host.setDisconnectedUsersEnvironment(&left);
+    uint32_t lfbA = 0, lfbB = 0;
+    cRawPeer a = joinRaw(2, &lfbA);
+    cRawPeer b = joinRaw(3, &lfbB);
+
+    a.send(package(4, {2}, lfbA));
+    EXPECT_EQ(a.read(17, [&] { resolveHost(); }), package(4, {0}, lfbA));
+    EXPECT_TRUE(a.waitClosed([&] { resolveHost(); }));
+    EXPECT_TRUE(log.contains("<127.0.0.2> user 1 named user 2 in its disconnect"));
+    EXPECT_EQ(left.intValue("nDisconnectedUsers"), 1);
+    EXPECT_EQ(left.intValue("disconnectedUser0"), 1);
+
+    // The named user is still there and still talks.
+    ASSERT_EQ(host.getUserCount(), 1);
+    EXPECT_EQ(host.getUserId(0), 2);
+    b.send(package(5, {1, 2}, lfbB));
+    ASSERT_TRUE(pumpUntil([&] { return host.hasPackage(); }, [&] { resolveHost(); }));
+    sendText(host, "still here", true);
+    EXPECT_EQ(b.read(26, [&] { resolveHost(); }), package(5, {'s', 't', 'i', 'l', 'l', ' ', 'h', 'e', 'r', 'e'}, lfbB));
+    EXPECT_FALSE(b.hasBytes());
+}
+
 TEST_F(GameServer, PartlySentPackagesKeepTheirRestAndArriveWhole)
 {
     startHost();
@@ -591,9 +777,20 @@ TEST_F(GameServer, RandomStreamsAndDatagramsNeverCrashOrHang)
 {
     startHost();
     host.setMaxUsers(40);
+    // Two well-behaved clients stay connected through it all.
+    joinClients();
+    expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "before");
+    log.lines.clear();
     std::mt19937 random(5);
     const int udp = platform::socketCreateUdp();
     ASSERT_TRUE(platform::socketBind(udp, loopback(200), 0));
+    // Another socket on the first client's machine: its frames claim that client's link.
+    uint32_t firstClientsLink = 0;
+    for (int u = 0; u < host.getUserCount(); ++u)
+        if (host.getUserId(u) == 1)
+            firstClientsLink = host.getUserLinkWord(u);
+    const int besideFirst = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(besideFirst, loopback(2), 0));
     for (int round = 0; round < 30; ++round) {
         uint32_t lfb = 0;
         cRawPeer peer = joinRaw(10 + round, &lfb);
@@ -619,23 +816,34 @@ TEST_F(GameServer, RandomStreamsAndDatagramsNeverCrashOrHang)
             std::copy_n(package(5, {}, lfb).begin(), 12, datagram.begin());
         platform::socketSendTo(udp, datagram.data(), static_cast<int>(datagram.size()), platform::LOOPBACK_ADDRESS,
                                host.getUdpPort());
+        const std::vector<uint8_t> claim = package(random() % 6, {1, 2, 3}, firstClientsLink);
+        platform::socketSendTo(besideFirst, claim.data(), static_cast<int>(claim.size()), platform::LOOPBACK_ADDRESS,
+                               host.getUdpPort());
         for (int i = 0; i < 20; ++i)
-            host.resolve();
-        while (host.hasPackage()) {
-            std::vector<uint8_t> payload(static_cast<size_t>(host.getPackageSize()));
-            host.popPackage(payload.data());
-        }
+            resolveHost();
+        takePackages(host);
+        takePackages(client);
+        takePackages(second);
         if (random() % 2)
             peer = cRawPeer();
         clock.advance(1.0f);
-        host.resolve();
+        resolveHost();
         clock.advance(0.0f);
     }
-    // Whatever is left times out.
+    EXPECT_GT(log.count("dropped: user 1 sends from port"), 0);
+    // Whatever is left times out, but for the two clients.
     for (int i = 0; i < 20; ++i) {
         clock.advance(1.0f);
-        host.resolve();
+        resolveHost();
+        clock.advance(0.0f);
+        for (int k = 0; k < 5; ++k)
+            resolveHost();
     }
-    EXPECT_EQ(host.getUserCount(), 0);
+    ASSERT_EQ(host.getUserCount(), 2);
+    EXPECT_EQ(client.getUserCount(), 1);
+    EXPECT_EQ(second.getUserCount(), 1);
+    takePackages(host);
+    expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "after");
     platform::socketClose(udp);
+    platform::socketClose(besideFirst);
 }
