@@ -6,6 +6,25 @@
 
 #include <cstring>
 
+namespace {
+
+// One chunk of a line, as fgets reads it; complete when it ends the line. The buffer is filled
+// with line ends first: the chunk's terminator is then the last NUL in it, which finds the
+// chunk's end even when the file holds NUL bytes of its own.
+bool readChunk(cWin32TextFile* file, char* line, size_t size, bool* complete)
+{
+    std::memset(line, '\n', size);
+    if (!file->readLine(line, static_cast<int>(size)))
+        return false;
+    size_t end = size - 1;
+    while (end > 0 && line[end] != '\0')
+        --end;
+    *complete = end > 0 && line[end - 1] == '\n';
+    return true;
+}
+
+} // namespace
+
 cLocKit::cLocKit()
 {
     classId = ClassID::LOC_KIT;
@@ -21,16 +40,15 @@ void cLocKit::loadLanguageFile(const char* path)
     }
     char line[LINE_LENGTH];
     unsigned lineNumber = 0;
-    while (file->readLine(line, sizeof(line))) {
+    bool complete = false;
+    while (readChunk(file, line, sizeof(line), &complete)) {
         ++lineNumber;
-        const size_t length = std::strlen(line);
-        const bool complete = length > 0 && line[length - 1] == '\n';
         if (!complete && !file->isEof()) {
             // A line that does not fit is refused whole: its rest would otherwise come back as
             // an entry of its own.
             LOG_WRN(BASE, "Line %u of <%s> is longer than %d characters and is ignored.", lineNumber, path,
                     LINE_LENGTH - 1);
-            while (file->readLine(line, sizeof(line)) && line[std::strlen(line) - 1] != '\n') {
+            while (readChunk(file, line, sizeof(line), &complete) && !complete) {
             }
             continue;
         }

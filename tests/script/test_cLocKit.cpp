@@ -32,6 +32,13 @@ TEST(LocKit, LanguageFileLinesBecomeEntries)
         {"# comment\tis a text\n", "# comment", "is a text"},
         // Names are exact, letter case included.
         {"title\tlower\n", "TITLE", "TITLE"},
+        // NUL bytes: a line that starts with one is empty; one after an over-long line's first
+        // part belongs to that line, and the next line reads as ever.
+        {std::string("\0HIDDEN\tno\nNEXT\tnext\n", 21), "NEXT", "next"},
+        {std::string("\0HIDDEN\tno\nNEXT\tnext\n", 21), "HIDDEN", "HIDDEN"},
+        {std::string(1023, 'x') + std::string("\0HIDDEN\tno\nNEXT\tnext\n", 21), "NEXT", "next"},
+        {std::string(1023, 'x') + std::string("\0HIDDEN\tno\nNEXT\tnext\n", 21), "HIDDEN", "HIDDEN"},
+        {"NUL\tbefore" + std::string(1, '\0') + "after\nNEXT\tnext\n", "NUL", "before"},
     };
     for (const auto& c : cases) {
         cFileTestKernel kernel;
