@@ -6,6 +6,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/kernelHelpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,9 +149,8 @@ bool cFileWave::readData(cBinaryFile* file, int64_t bytes)
     return true;
 }
 
-void cFileWave::loadWAV(cBinaryFile* file)
+cFileWave::tWaveCheck cFileWave::readWaveLayout(const std::vector<uint8_t>& bytes, tWaveLayout& layout)
 {
-    const std::vector<uint8_t> bytes = cByteReader::readWholeFile(file);
     cByteReader in(bytes);
     const uint8_t* riff = in.take(12);
     uint32_t formatSize = 0;
@@ -159,10 +159,8 @@ void cFileWave::loadWAV(cBinaryFile* file)
                                     findChunk(in, "fmt ", formatSize) && formatSize >= FORMAT_FIELDS_SIZE
                                 ? in.take(FORMAT_FIELDS_SIZE)
                                 : nullptr;
-    if (!fields) {
-        LOG_WRN(BASE, "Unrecognized WAV format! %s", fileName);
-        return;
-    }
+    if (!fields)
+        return WAVE_UNRECOGNIZED;
     const size_t formatStart = in.tell() - FORMAT_FIELDS_SIZE;
     const uint16_t formatTag = cByteReader::littleEndian16(fields);
     const uint16_t channelCount = cByteReader::littleEndian16(fields + 2);
@@ -179,11 +177,10 @@ void cFileWave::loadWAV(cBinaryFile* file)
     }
     // Only PCM of 8 or 16 bits plays; anything else would be heard as noise.
     if (sampleFormat != WAVE_FORMAT_PCM || (bits != 8 && bits != 16) || channelCount == 0) {
-        std::string what =
+        layout.refused =
             formatTag == WAVE_FORMAT_EXTENSIBLE ? "extensible, " + formatName(sampleFormat) : formatName(formatTag);
-        what += ", " + std::to_string(bits) + " bits, " + std::to_string(channelCount) + " channels";
-        LOG_WRN(BASE, "Not supported WAV format in %s: %s!", fileName, what.c_str());
-        return;
+        layout.refused += ", " + std::to_string(bits) + " bits, " + std::to_string(channelCount) + " channels";
+        return WAVE_NOT_SUPPORTED;
     }
     // The chunks after the format lead to the samples. Should their sizes not add up (a
     // writer that left out a pad byte), the bytes after the format fields are searched for
@@ -200,23 +197,41 @@ void cFileWave::loadWAV(cBinaryFile* file)
             window[3] = static_cast<char>(byte);
             found = std::memcmp(window, "data", 4) == 0;
         }
-        if (!found || !in.readUInt32LE(size)) {
-            LOG_WRN(BASE, "Unrecognized WAV format! %s", fileName);
-            return;
-        }
+        if (!found || !in.readUInt32LE(size))
+            return WAVE_UNRECOGNIZED;
     }
+    layout.channels = channelCount;
+    layout.samplesPerSec = rate;
+    layout.bitsPerSample = bits;
+    layout.dataOffset = in.tell();
+    layout.announcedSize = size;
     // The size comes from the file: never more than the file still holds.
-    const size_t left = in.remaining();
-    if (size > left) {
-        LOG_WRN(BASE, "Data size %u of %s is larger than the %zu bytes the file holds: those are used.", size,
-                fileName, left);
-        size = static_cast<uint32_t>(left);
+    layout.dataSize = static_cast<uint32_t>(std::min<size_t>(size, in.remaining()));
+    return WAVE_READ;
+}
+
+void cFileWave::loadWAV(cBinaryFile* file)
+{
+    const std::vector<uint8_t> bytes = cByteReader::readWholeFile(file);
+    tWaveLayout layout;
+    switch (readWaveLayout(bytes, layout)) {
+    case WAVE_UNRECOGNIZED:
+        LOG_WRN(BASE, "Unrecognized WAV format! %s", fileName);
+        return;
+    case WAVE_NOT_SUPPORTED:
+        LOG_WRN(BASE, "Not supported WAV format in %s: %s!", fileName, layout.refused.c_str());
+        return;
+    case WAVE_READ:
+        break;
     }
-    storeData(in.take(size), size);
+    if (layout.announcedSize > layout.dataSize)
+        LOG_WRN(BASE, "Data size %u of %s is larger than the %u bytes the file holds: those are used.",
+                layout.announcedSize, fileName, layout.dataSize);
+    storeData(bytes.data() + layout.dataOffset, layout.dataSize);
     format = FORMAT_WAV;
-    channels = static_cast<uint8_t>(channelCount);
-    samplesPerSec = static_cast<int32_t>(rate);
-    bitsPerSample = bits;
+    channels = static_cast<uint8_t>(layout.channels);
+    samplesPerSec = static_cast<int32_t>(layout.samplesPerSec);
+    bitsPerSample = layout.bitsPerSample;
 }
 
 void cFileWave::loadATRAC(cBinaryFile* file)

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class cBinaryFile;
 
@@ -34,6 +36,23 @@ public:
     // The name is set once.
     void setFileName(const char* name);
     void setLoop(bool flag) { loop = flag; }
+
+    // What the chunks of a whole WAV file say: the samples' layout and where they lie.
+    enum tWaveCheck { WAVE_READ, WAVE_UNRECOGNIZED, WAVE_NOT_SUPPORTED };
+    struct tWaveLayout {
+        uint16_t channels = 0;
+        uint32_t samplesPerSec = 0;
+        uint16_t bitsPerSample = 0;
+        size_t dataOffset = 0;
+        // Never more than the file holds; announcedSize is what the data chunk claimed.
+        uint32_t dataSize = 0;
+        uint32_t announcedSize = 0;
+        // The format refused, in words.
+        std::string refused;
+    };
+    // Chunks are found by their sizes, whatever stands between them; only 8- or 16-bit PCM (also
+    // in the extensible format) is read.
+    static tWaveCheck readWaveLayout(const std::vector<uint8_t>& bytes, tWaveLayout& layout);
 
     char* fileName = nullptr;
     int32_t samplesPerSec = 0;

@@ -3,6 +3,8 @@
 #include "engine/sound/soundModule.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 using namespace soundSignals;
@@ -163,20 +165,67 @@ TEST_F(SoundSystem, OneShotsPlayAtTheFxAndGlobalVolume)
     EXPECT_NEAR(peak(render(4410), 0, 500), 0.125f, 0.003f);
 }
 
-TEST_F(SoundSystem, WaveFilesLoadOnceAndFailuresAreNotRemembered)
+std::string waveFixture(const std::string& name)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/fixtures/waves/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Valid files play whatever chunks they carry; what cannot play is refused naming the file.
+TEST_F(SoundSystem, WaveFilesAreReadByTheirChunksAndRefusedByName)
 {
     std::string list = "LIST";
     putU32(list, 4);
     list += "INFO";
-    write("listed.wav", waveFile(sine(441.0, 0.1), 2, RATE, 0, list));
-    write("extended.wav", waveFile(sine(441.0, 0.1), 2, RATE, 2));
+    std::string junk = "JUNK";
+    putU32(junk, 6);
+    junk.append(6, '\0');
+    const std::string tone = waveFile(sine(441.0, 0.1), 2, RATE);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;   // what the log says after "WAV File Error! <file>", or NULL: it plays
+    } cases[] = {
+        {"listed", waveFile(sine(441.0, 0.1), 2, RATE, 0, list), nullptr},
+        {"junk", waveFile(sine(441.0, 0.1), 2, RATE, 0, junk), nullptr},
+        {"extended", waveFile(sine(441.0, 0.1), 2, RATE, 2), nullptr},
+        {"both", waveFile(sine(441.0, 0.1), 2, RATE, 2, list), nullptr},
+        {"junkfirst", tone.substr(0, 12) + junk + tone.substr(12), nullptr},
+        {"pcm8", waveFixture("pcm8.wav"), nullptr},
+        {"rifx", "RIFX" + tone.substr(4), ""},
+        {"nodata", tone.substr(0, 36), ""},
+        {"float", waveFixture("float.wav"), ": not supported: IEEE float, 32 bits, 1 channels"},
+        {"pcm24", waveFixture("pcm24.wav"), ": not supported: extensible, PCM, 24 bits, 1 channels"},
+        {"quad16", waveFixture("quad16.wav"), ": not supported: 4 channels"},
+    };
+    for (const auto& c : cases)
+        write(std::string(c.name) + ".wav", c.bytes);
     start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t cached = sound->waveCache.size();
+        sound->playSound(c.name);
+        const std::string path = env.tmp / (std::string(c.name) + ".wav");
+        if (c.refusal) {
+            EXPECT_EQ(env.log.count("WAV File Error! <" + path + ">" + c.refusal + "\n"), 1) << env.log.all();
+            EXPECT_EQ(sound->waveCache.size(), cached);
+        } else {
+            EXPECT_EQ(sound->waveCache.size(), cached + 1);
+            EXPECT_FALSE(env.log.contains(path)) << env.log.all();
+        }
+    }
+    sound->playSound("missing");
+    EXPECT_TRUE(env.log.contains("Could not load file: <" + (env.tmp / "missing.wav") + ">"));
+}
 
-    sound->playSound("listed");
-    sound->playSound("extended");
+TEST_F(SoundSystem, WaveFilesLoadOnceAndFailuresAreNotRemembered)
+{
+    write("rifx.wav", "RIFX" + waveFile(sine(441.0, 0.1), 2, RATE).substr(4));
+    start();
+    sound->playSound("rifx");
+    sound->playSound("rifx");
     sound->playSound("missing");
     EXPECT_EQ(env.log.count("WAV File Error!"), 2);
-    EXPECT_TRUE(env.log.contains("Could not load file: <" + (env.tmp / "missing.wav") + ">"));
     EXPECT_TRUE(sound->waveCache.empty());
 
     sound->playSound("tone");

@@ -1,5 +1,7 @@
 #include "engine/sound/directsound8/cDirectSound8Sound.h"
 
+#include "engine/base/cByteReader.h"
+#include "engine/base/cFileWave.h"
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -33,7 +35,7 @@ constexpr uint32_t MUSIC_FLAGS = platform::SOUND_BUFFER_GLOBALFOCUS | platform::
                                  platform::SOUND_BUFFER_CTRLVOLUME | platform::SOUND_BUFFER_LOCSOFTWARE;
 static_assert(WAVE_FLAGS == 0x80AA && MONO_WAVE_FLAGS == 0x280BA && MUSIC_FLAGS == 0x8188);
 
-constexpr size_t WAVE_HEADER_SIZE = 44;
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
 constexpr int MAX_WAVE_PATH = 127;
 constexpr int MAX_MUSIC_PATH = 255;
 constexpr int MUSIC_TICK_MS = 10;
@@ -76,16 +78,6 @@ void musicUpdaterThreadMain()
         lock.lock();
         shared.wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return !shared.running; });
     }
-}
-
-uint16_t readU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t readU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 } // namespace
@@ -321,39 +313,36 @@ bool cDirectSound8Sound::createSoundBuffer(platform::tSoundBuffer** soundBuffer,
             LOG_WRN(SOUND, "Could not load file: <%s>", path);
             return false;
         }
-        uint8_t header[WAVE_HEADER_SIZE];
-        const bool complete = file->read(header, sizeof(header)) == sizeof(header);
-        // The header is read strictly in order: "data" must follow the 16 bytes of the format.
-        if (!complete || std::memcmp(header, "RIFF", 4) || std::memcmp(header + 8, "WAVE", 4) ||
-            std::memcmp(header + 12, "fmt ", 4) || std::memcmp(header + 36, "data", 4)) {
-            LOG_WRN(SOUND, "WAV File Error!");
-            files->closeFile(file);
+        const std::vector<uint8_t> bytes = cByteReader::readWholeFile(file);
+        files->closeFile(file);
+        cFileWave::tWaveLayout layout;
+        switch (cFileWave::readWaveLayout(bytes, layout)) {
+        case cFileWave::WAVE_UNRECOGNIZED:
+            LOG_WRN(SOUND, "WAV File Error! <%s>", path);
+            return false;
+        case cFileWave::WAVE_NOT_SUPPORTED:
+            LOG_WRN(SOUND, "WAV File Error! <%s>: not supported: %s", path, layout.refused.c_str());
+            return false;
+        case cFileWave::WAVE_READ:
+            break;
+        }
+        // The device plays one or two channels.
+        if (layout.channels > 2) {
+            LOG_WRN(SOUND, "WAV File Error! <%s>: not supported: %d channels", path, layout.channels);
             return false;
         }
+        if (layout.announcedSize > layout.dataSize)
+            LOG_WRN(SOUND, "Data size %u of <%s> is larger than the %u bytes the file holds: those are used.",
+                    layout.announcedSize, path, layout.dataSize);
         platform::tSoundFormat format;
-        format.formatTag = readU16(header + 20);
-        format.channels = readU16(header + 22);
-        format.samplesPerSecond = readU32(header + 24);
-        format.bytesPerSecond = readU32(header + 28);
-        format.blockAlign = readU16(header + 32);
-        format.bitsPerSample = readU16(header + 34);
-        const struct {
-            uint16_t wFormatTag;
-        } wavHeader = {format.formatTag};
-        constexpr uint16_t WAVE_FORMAT_PCM = 1;
-        KV_ASSERT(SOUND, wavHeader.wFormatTag == WAVE_FORMAT_PCM);
-
-        // The size comes from the file: never more than the bytes that follow it.
-        uint32_t bytes = readU32(header + 40);
-        const int64_t left = file->getSize() - static_cast<int64_t>(WAVE_HEADER_SIZE);
-        if (static_cast<int64_t>(bytes) > left) {
-            LOG_WRN(SOUND, "Data size %u of <%s> is larger than the %lld bytes the file holds: those are used.",
-                    bytes, path, static_cast<long long>(left));
-            bytes = static_cast<uint32_t>(std::max<int64_t>(left, 0));
-        }
-        std::vector<uint8_t> data(bytes);
-        data.resize(file->read(data.data(), bytes));
-        files->closeFile(file);
+        format.formatTag = WAVE_FORMAT_PCM;
+        format.channels = layout.channels;
+        format.samplesPerSecond = layout.samplesPerSec;
+        format.bitsPerSample = layout.bitsPerSample;
+        format.blockAlign = static_cast<uint16_t>(layout.channels * layout.bitsPerSample / 8);
+        format.bytesPerSecond = layout.samplesPerSec * format.blockAlign;
+        const std::vector<uint8_t> data(bytes.begin() + static_cast<std::ptrdiff_t>(layout.dataOffset),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(layout.dataOffset + layout.dataSize));
 
         platform::tSoundBuffer* master = platform::createSoundBuffer(
             device, format, static_cast<uint32_t>(data.size()), format.channels == 1 ? MONO_WAVE_FLAGS : WAVE_FLAGS);
