@@ -5,7 +5,34 @@
 
 namespace {
 
-constexpr float CENTRE_GAIN = 0.70710678f;
+// Centre, surround, rear and LFE channels join the front pair at -3 dB.
+constexpr float DOWN = 0.70710678f;
+
+struct tChannelGains {
+    float left, right;
+};
+constexpr tChannelGains FRONT_LEFT = {1.0f, 0.0f};
+constexpr tChannelGains FRONT_RIGHT = {0.0f, 1.0f};
+constexpr tChannelGains CENTRE = {DOWN, DOWN};
+constexpr tChannelGains SIDE_LEFT = {DOWN, 0.0f};
+constexpr tChannelGains SIDE_RIGHT = {0.0f, DOWN};
+// A rear centre feeds both surrounds, each at -3 dB.
+constexpr tChannelGains REAR_CENTRE = {DOWN * DOWN, DOWN * DOWN};
+constexpr tChannelGains LFE = {DOWN, DOWN};
+constexpr tChannelGains MONO = {1.0f, 1.0f};
+constexpr int MAX_MIXED_CHANNELS = 8;
+
+// The decoder's channel order for 1 to 8 channels; channels past 8 have no set meaning.
+constexpr tChannelGains CHANNEL_GAINS[MAX_MIXED_CHANNELS][MAX_MIXED_CHANNELS] = {
+    {MONO},
+    {FRONT_LEFT, FRONT_RIGHT},
+    {FRONT_LEFT, CENTRE, FRONT_RIGHT},
+    {FRONT_LEFT, FRONT_RIGHT, SIDE_LEFT, SIDE_RIGHT},
+    {FRONT_LEFT, CENTRE, FRONT_RIGHT, SIDE_LEFT, SIDE_RIGHT},
+    {FRONT_LEFT, CENTRE, FRONT_RIGHT, SIDE_LEFT, SIDE_RIGHT, LFE},
+    {FRONT_LEFT, CENTRE, FRONT_RIGHT, SIDE_LEFT, SIDE_RIGHT, REAR_CENTRE, LFE},
+    {FRONT_LEFT, CENTRE, FRONT_RIGHT, SIDE_LEFT, SIDE_RIGHT, SIDE_LEFT, SIDE_RIGHT, LFE},
+};
 
 // Catmull-Rom through four neighbouring samples, at t (0 .. 1) between x0 and x1; exactly x0
 // at t = 0.
@@ -44,18 +71,19 @@ void cMusicConverter::push(float* const* channels, int channelCount, long frames
     if (started && frameRate != rate)
         reset();
     rate = frameRate;
-    // Channel order of the decoder: 3, 5, 6, 7 and 8 channels put the centre between the front
-    // pair; 4 channels have none.
-    const bool centre = channelCount == 3 || channelCount >= 5;
-    const float* frontLeft = channels[0];
-    const float* frontRight = channelCount == 1 ? channels[0] : channels[centre ? 2 : 1];
+    const int mixed = std::min(channelCount, MAX_MIXED_CHANNELS);
+    const tChannelGains* gains = CHANNEL_GAINS[mixed - 1];
     const size_t start = left.size();
     left.resize(start + static_cast<size_t>(frames));
     right.resize(start + static_cast<size_t>(frames));
     for (long i = 0; i < frames; ++i) {
-        const float middle = centre ? channels[1][i] * CENTRE_GAIN : 0.0f;
-        left[start + i] = frontLeft[i] + middle;
-        right[start + i] = frontRight[i] + middle;
+        float l = 0.0f, r = 0.0f;
+        for (int c = 0; c < mixed; ++c) {
+            l += channels[c][i] * gains[c].left;
+            r += channels[c][i] * gains[c].right;
+        }
+        left[start + i] = l;
+        right[start + i] = r;
     }
     if (!started) {
         // The frame before the first is taken as the first again.

@@ -5,8 +5,9 @@
 #include <vector>
 
 // Turns decoded music of any rate and channel count into the 16-bit stereo at 44100 Hz that
-// the music buffer plays. Mono plays on both sides; more channels are mixed down to the front
-// pair (the centre at -3 dB on both); other rates are resampled by cubic interpolation. Music
+// the music buffer plays. Mono plays on both sides; up to 8 channels are mixed down to the front
+// pair, the centre, surround, rear and LFE channels at -3 dB; other rates are resampled by cubic
+// interpolation. Music
 // already at 44100 Hz comes out sample for sample as the decoder's own 16-bit conversion.
 class cMusicConverter {
 public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,26 +37,38 @@ int16_t sample(double value)
     return static_cast<int16_t>(std::nearbyint(value * 32768.0));
 }
 
-TEST(MusicConverter, ChannelsAreMixedToTheFrontPairWithTheCentreOnBothSides)
+TEST(MusicConverter, ChannelsAreMixedDownToStereoAtTheUsualLevels)
 {
-    // Channel c holds 0.1 (c + 1) throughout.
-    const double centre = 0.2 * 0.70710678;
+    // Channel c holds 0.05 (c + 1) throughout; what is not a front channel joins at -3 dB.
+    auto v = [](int channel) { return 0.05 * (channel + 1); };
+    const double down = 0.70710678;
     const struct {
+        const char* layout;
         int channels;
         double left, right;
-    } cases[] = {{1, 0.1, 0.1}, {2, 0.1, 0.2}, {3, 0.1 + centre, 0.3 + centre}, {4, 0.1, 0.2},
-                 {6, 0.1 + centre, 0.3 + centre}, {8, 0.1 + centre, 0.3 + centre}};
+    } cases[] = {
+        {"mono", 1, v(0), v(0)},
+        {"stereo", 2, v(0), v(1)},
+        {"left centre right", 3, v(0) + down * v(1), v(2) + down * v(1)},
+        {"quadraphonic", 4, v(0) + down * v(2), v(1) + down * v(3)},
+        {"5.0", 5, v(0) + down * (v(1) + v(3)), v(2) + down * (v(1) + v(4))},
+        {"5.1", 6, v(0) + down * (v(1) + v(3) + v(5)), v(2) + down * (v(1) + v(4) + v(5))},
+        {"6.1", 7, v(0) + down * (v(1) + v(3) + v(6)) + 0.5 * v(5), v(2) + down * (v(1) + v(4) + v(6)) + 0.5 * v(5)},
+        {"7.1", 8, v(0) + down * (v(1) + v(3) + v(5) + v(7)), v(2) + down * (v(1) + v(4) + v(6) + v(7))},
+        // Past eight channels the order has no meaning: the extra ones are left out.
+        {"nine channels", 9, v(0) + down * (v(1) + v(3) + v(5) + v(7)), v(2) + down * (v(1) + v(4) + v(6) + v(7))},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.channels);
-        tPlanar input(c.channels, 16, [](int channel, size_t) { return 0.1f * static_cast<float>(channel + 1); });
+        SCOPED_TRACE(c.layout);
+        tPlanar input(c.channels, 16, [](int channel, size_t) { return 0.05f * static_cast<float>(channel + 1); });
         cMusicConverter converter;
         converter.push(input.pointers.data(), c.channels, 16, 44100);
         std::vector<int16_t> out(32);
         // The last two frames wait for the frames after them.
         ASSERT_EQ(converter.pull(out.data(), 16), 14u);
         for (size_t i = 0; i < 14; ++i) {
-            EXPECT_NEAR(out[2 * i], sample(c.left), 1) << i;
-            EXPECT_NEAR(out[2 * i + 1], sample(c.right), 1) << i;
+            EXPECT_NEAR(out[2 * i], sample(std::min(c.left, 32767.0 / 32768)), 1) << i;
+            EXPECT_NEAR(out[2 * i + 1], sample(std::min(c.right, 32767.0 / 32768)), 1) << i;
         }
     }
 }
