@@ -2,6 +2,7 @@
 
 #include "engine/application/IApplicationDescriptor.h"
 #include "engine/application/cToolApplications.h"
+#include "engine/application/editor/cEditor.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cOptionsConfigResource.h"
 #include "engine/implementation/kernel/cMain.h"
@@ -58,7 +59,7 @@ IApplicationDescriptor* cToolMain::createDescriptor(int32_t type)
 IApplication* cToolMain::createApplication(int32_t type)
 {
     switch (type) {
-    case EDITOR: return nullptr;   // the level editor comes with its own change
+    case EDITOR: return createEditorApplication();
     case MODEL_VIEWER: return new cModelViewer;
     case KVO2KVB: return new cKvo2KvbConverter;
     case INI2DAT: return new cIni2DatConverter;

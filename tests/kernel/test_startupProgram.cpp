@@ -43,6 +43,8 @@ using programRun::runUntil;
 using programRun::tRun;
 
 const char kNoGameLine[] = "No game module for game number";
+// What the level editor logs when it could not ask for a level ("initEditor" without a level).
+const char kEditorAskedLine[] = "Error occurred during win32FileDialog::getFileName";
 
 class StartupProgram : public ::testing::Test {
 protected:
@@ -128,7 +130,8 @@ TEST_F(StartupProgram, InitFileBesideAPlainCopy)
     std::filesystem::copy_file(program, folder / "kovrane");
     folder.write("init", "initEditor\n");
     const tRun result = run(quote(folder / "kovrane"));
-    EXPECT_NE(result.output.find("Tool 0 is not part of this build."), std::string::npos) << result.output;
+    // The level editor asks for a level; without a dialog program to ask with, it ends.
+    EXPECT_NE(result.output.find(kEditorAskedLine), std::string::npos) << result.output;
     EXPECT_EQ(result.exitCode, 0);
 }
 
@@ -164,14 +167,15 @@ TEST_F(StartupProgram, HelpAndVersionPrintAndEndWithoutStartingTheCommand)
         {"--help", {"Kovrane 0.", "\nUsage: kovrane [-report] [-logdaemon] [options=<file>]", "\n  minimalApplication ", "\n  editor ",
                     "\n  -report ", "\n  -logdaemon ", "\n  options=<file> ", "\n  --version "}},
         {"-report --version", {"Kovrane 0."}},
-        {"--helpful options=--help", {"Tool 0 is not part of this build.\n"}},
+        {"--helpful options=--help", {kEditorAskedLine}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         const tRun result = run(quote(folder / "kovrane") + " " + c.arguments);
         for (const std::string& text : c.printed)
             EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
-        EXPECT_EQ(result.output.find("Tool 0") == std::string::npos, c.printed[0].find("Tool 0") == std::string::npos);
+        EXPECT_EQ(result.output.find(kEditorAskedLine) == std::string::npos,
+                  c.printed[0].find(kEditorAskedLine) == std::string::npos);
         EXPECT_EQ(result.exitCode, 0);
     }
 }
@@ -195,7 +199,7 @@ TEST_F(StartupProgram, DamagedTrailerIsReportedAndIgnored)
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
     const tRun result = run(quote(copy));
     EXPECT_NE(result.output.find("Damaged start-up trailer"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("Tool 0 is not part of this build.\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(kEditorAskedLine), std::string::npos) << result.output;
     EXPECT_EQ(result.exitCode, 0);
 }
 

@@ -1,0 +1,479 @@
+#include "engine/application/editor/cEditor.h"
+
+#include "engine/application/editor/cEditorScript.h"
+#include "engine/base/ICursor.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptSystem.h"
+#include "engine/base/cActionQueue.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cSelectionList.h"
+#include "engine/base/cShaderManager.h"
+#include "engine/game/IGame.h"
+#include "engine/game/brastel/cBrastel.h"
+#include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/brastel3/cBrastel3.h"
+#include "engine/game/common/castleSetUp.h"
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cKernelTimerNode.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/kernel/cWin32FileDialog.h"
+#include "engine/script/cNativeStructContainer.h"
+#include "engine/window/IWindowComponent.h"
+#include "engine/window/cPersp.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+cEditor* cEditor::instance = nullptr;
+
+namespace {
+
+constexpr uint16_t KEY_F1 = 59;
+constexpr uint16_t KEY_F2 = 60;
+constexpr uint16_t KEY_O = 24;
+
+struct tHostedGame {
+    const char* name;
+    const char* dataFolder;
+};
+const tHostedGame kHostedGames[] = {
+    {"brastel", "../Brastel"}, {"brastel2", "../Brastel2"}, {"brastel3", "../Brastel3"}};
+
+IGame* createHostedGame(int index)
+{
+    switch (index) {
+    case 0: return new cBrastel;
+    case 1: return new cBrastel2;
+    case 2: return new cBrastel3;
+    default: return nullptr;
+    }
+}
+
+cDependencyGraph* dependencyGraph()
+{
+    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+}
+
+tEditorScriptData* editorDataOf(IScriptComponent* component)
+{
+    return component ? cEditorScript::dataOf(component->getEnvironment()) : nullptr;
+}
+
+ILevel* levelOf(IGame* game)
+{
+    return game ? dynamic_cast<ILevel*>(game->getLevel()) : nullptr;
+}
+
+void callEditorScript(IScriptComponent* component, const char* function)
+{
+    if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
+        system->callFunction(component, function, "");
+}
+
+} // namespace
+
+cEditor::cEditor()
+{
+    if (instance) {
+        LOG_ERR(APPLICATION, "Multiple editor instances.");
+        return;
+    }
+    instance = this;
+}
+
+cEditor::~cEditor()
+{
+    cDependencyGraph* graph = dependencyGraph();
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (graph && kernelTimerNode && input)
+        graph->removeLink(kernelTimerNode, input);
+    if (editorScriptComponent)
+        killEditorScript();
+    if (input) {
+        input->unregisterHotkey(GAME_SCOPE, KEY_F1, 0);
+        input->unregisterHotkey(GAME_SCOPE, KEY_F2, 0);
+        input->unregisterHotkey(EDITOR_SCOPE, KEY_F1, 0);
+        input->unregisterHotkey(EDITOR_SCOPE, KEY_F2, 0);
+        input->unregisterHotkey(EDITOR_SCOPE, KEY_O, IInput::MODIFIER_CTRL);
+        input->releaseMouse();
+    }
+    destroyCastleCursor(cursor, perspective);
+    delete game;
+    game = nullptr;
+    if (gameView) {
+        if (IRenderTarget* target = gameView->getRenderTarget())
+            if (graph)
+                target->remove(graph);
+        if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
+            windowPerspective->setView(1, nullptr);
+        delete dynamic_cast<IBase*>(gameView);
+        gameView = nullptr;
+    }
+    if (lineMaterial)
+        if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER))
+            materials->releaseMaterial(lineMaterial);
+    lineMaterial = nullptr;
+    removeTimerNodes();
+    if (instance == this)
+        instance = nullptr;
+}
+
+bool cEditor::isEditing() const
+{
+    const tEditorScriptData* data = editorDataOf(editorScriptComponent);
+    return data && data->editorIsActive;
+}
+
+bool cEditor::findHostedGame(const char* value, const char** dataFolder, int* gameIndex)
+{
+    for (int i = 0; i < 3; ++i)
+        if (value && strcasecmp(value, kHostedGames[i].name) == 0) {
+            if (dataFolder)
+                *dataFolder = kHostedGames[i].dataFolder;
+            if (gameIndex)
+                *gameIndex = i;
+            return true;
+        }
+    return false;
+}
+
+std::string cEditor::levelArgument(const char* commandLine)
+{
+    const char* start = commandLine ? std::strstr(commandLine, "-level=") : nullptr;
+    if (!start)
+        return std::string();
+    start += 7;
+    std::string value;
+    if (*start == '"') {
+        // A quoted value runs to its closing quote and may hold blanks; a lone quote is kept.
+        const char* closing = std::strchr(start + 1, '"');
+        value = closing ? std::string(start + 1, closing) : std::string(start, start + std::strcspn(start, " \t"));
+    } else {
+        value.assign(start, std::strcspn(start, " \t"));
+    }
+    if (value.size() > LEVEL_NAME_SIZE - 1)
+        value.resize(LEVEL_NAME_SIZE - 1);
+    return value;
+}
+
+void cEditor::installTimerNodes()
+{
+    cDependencyGraph* graph = dependencyGraph();
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    IBase*& timerSlot = gKernel->instance(ClassID::TIMER);
+    auto* oldRoot = dynamic_cast<IDependencyNode*>(timerSlot);
+    if (graph && oldRoot) {
+        if (auto* windowPerspective = dynamic_cast<IDependencyNode*>(perspective))
+            graph->removeLink(oldRoot, windowPerspective);
+        if (input)
+            graph->removeLink(oldRoot, input);
+    }
+    // The game's per-frame work hangs below TIMER, which now stops while editing; the editor's
+    // own nodes hang below the kernel timer node, which always runs.
+    gameTimerNode = new cPausableKernelTimerNode;
+    kernelTimerNode = new cKernelTimerNode;
+    gKernel->factory(ClassID::TIMER) = kernelFactory<cPausableKernelTimerNode>;
+    timerSlot = gameTimerNode;
+    gKernel->factory(ClassID::KERNEL_TIMER_NODE) = kernelFactory<cKernelTimerNode>;
+    gKernel->instance(ClassID::KERNEL_TIMER_NODE) = kernelTimerNode;
+    // The old root is left as it is: whoever set the engine up may still hold it.
+    if (!graph)
+        return;
+    graph->setRootNode(kernelTimerNode);
+    if (auto* windowPerspective = dynamic_cast<IDependencyNode*>(perspective))
+        graph->queueLink(kernelTimerNode, windowPerspective, 1, 0);
+    if (input)
+        graph->queueLink(kernelTimerNode, input, 1, 0);
+    graph->queueLink(kernelTimerNode, gameTimerNode, 1, 0);
+}
+
+void cEditor::removeTimerNodes()
+{
+    if (!gKernel || !kernelTimerNode)
+        return;
+    if (cDependencyGraph* graph = dependencyGraph()) {
+        graph->removeLink(kernelTimerNode, gameTimerNode);
+        if (auto* windowPerspective = dynamic_cast<IDependencyNode*>(perspective))
+            graph->removeLink(kernelTimerNode, windowPerspective);
+        graph->setRootNode(nullptr);
+    }
+    gKernel->uninstall(ClassID::KERNEL_TIMER_NODE);
+    gKernel->uninstall(ClassID::TIMER);
+    kernelTimerNode = nullptr;
+    gameTimerNode = nullptr;
+}
+
+void cEditor::quitScheduler()
+{
+    if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
+        scheduler->quit();
+}
+
+void cEditor::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* view)
+{
+    perspective = newPerspective;
+    toolView = view;
+    const char* text = commandLine ? commandLine : "";
+
+    if (auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER))
+        shaders->addGlobalShaderDefine("KOVRANE_EDITOR");
+    if (gLog)
+        gLog->setFieldMask(ILog::FIELD_TEXT);
+
+    installTimerNodes();
+    cursor = createCastleCursor("cursor", perspective);
+    if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER)) {
+        lineMaterial = materials->getMaterial("editorLine", cMaterialManager::VARIANT_ORDINARY);
+        if (lineMaterial)
+            lineMaterial->preload();
+    }
+    if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
+        system->registerScriptResource(new cEditorScriptResource, "editorScript");
+    if (auto* structs = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER)) {
+        structs->registerStruct(new cEditorScriptNativeStruct, "cEditorScriptNativeStruct");
+        structs->registerStruct(new cEditorRightPanelScriptNativeStruct, "cEditorRightPanelScriptNativeStruct");
+    }
+
+    char gameName[LEVEL_NAME_SIZE + 1] = "brastel2";
+    if (const char* switchText = std::strstr(text, "-game="))
+        std::sscanf(switchText, "-game=%256s", gameName);
+    const char* dataFolder = nullptr;
+    int gameIndex = -1;
+    if (!findHostedGame(gameName, &dataFolder, &gameIndex)) {
+        LOG_ERR(APPLICATION, "Not supported game <%s>", gameName);
+        if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
+            scheduler->addCallbackEvent(0, quitScheduler, false);
+        return;
+    }
+    if (auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER))
+        files->setRootDirectory(dataFolder);
+    game = createHostedGame(gameIndex);
+    KV_ASSERT(APPLICATION, game != NULL);
+
+    gameView = dynamic_cast<IWindowComponent*>(gKernel->get(ClassID::VIEW3D));
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective)) {
+        windowPerspective->setView(1, gameView);
+        windowPerspective->setViewSize(uint8_t(1), GAME_VIEW_WIDTH, GAME_VIEW_HEIGHT);
+        windowPerspective->setViewPosition(uint8_t(1), 0, 0);
+        if (cDependencyGraph* graph = dependencyGraph())
+            windowPerspective->insert(graph, 1);
+    }
+
+    std::string levelName = levelArgument(text);
+    if (!levelName.empty())
+        loadLevel(levelName.c_str());
+    while (!levelOf(game)) {
+        char chosen[LEVEL_NAME_SIZE];
+        getLevelFileName(chosen);
+        if (!chosen[0]) {
+            if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
+                scheduler->addCallbackEvent(0, quitScheduler, false);
+            return;
+        }
+        levelName = chosen;
+        loadLevel(chosen);
+    }
+
+    initEditorScript(levelName.c_str());
+    registerHotkeys();
+    savedSelection.clear();
+    pauseGame();
+}
+
+void cEditor::registerHotkeys()
+{
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (!input)
+        return;
+    input->registerHotkey(GAME_SCOPE, pauseGame, KEY_F1, 0, IInput::EVENT_PRESS, nullptr);
+    input->registerHotkey(GAME_SCOPE, resetGame, KEY_F2, 0, IInput::EVENT_PRESS, nullptr);
+    input->registerHotkey(EDITOR_SCOPE, unpauseGame, KEY_F1, 0, IInput::EVENT_PRESS, nullptr);
+    input->registerHotkey(EDITOR_SCOPE, resetGame, KEY_F2, 0, IInput::EVENT_PRESS, nullptr);
+    input->registerHotkey(EDITOR_SCOPE, requestOpenLevel, KEY_O, IInput::MODIFIER_CTRL, IInput::EVENT_PRESS, nullptr);
+    input->setActiveScope(GAME_SCOPE);
+}
+
+void cEditor::loadLevel(const char* levelFileName)
+{
+    if (!game)
+        return;
+    game->kill();
+    char command[LEVEL_NAME_SIZE + 16];
+    std::snprintf(command, sizeof(command), "-loadLevel %s", levelFileName ? levelFileName : "");
+    game->init(command, perspective, gameView);
+}
+
+void cEditor::getLevelFileName(char* buffer)
+{
+    buffer[0] = '\0';
+    auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
+    char initialFolder[300];
+    std::snprintf(initialFolder, sizeof(initialFolder), "%s/levels", files ? files->getRootDirectory() : "");
+    static const char filter[] = "Kovrane Level (*.kvl)\0*.kvl\0";
+    auto* dialog = new cWin32FileDialog;
+    const char* path = dialog->getFileName(filter, 1, initialFolder, "Open Kovrane Level", cWin32FileDialog::MODE_OPEN);
+    if (path) {
+        LOG_DBG(APPLICATION, 0, "File to open: %s", path);
+        // The name relative to the data folder, cut to the buffer.
+        if (const char* levels = std::strstr(path, "/levels/"))
+            std::snprintf(buffer, LEVEL_NAME_SIZE, "%s", levels + 1);
+    }
+    delete dialog;
+}
+
+void cEditor::initEditorScript(const char* levelFileName)
+{
+    tEditorScriptData* data = nullptr;
+    if (editorScriptComponent) {
+        data = editorDataOf(editorScriptComponent);
+    } else {
+        auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+        editorScriptComponent = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+        if (editorScriptComponent && system) {
+            editorScriptComponent->setResource(system->findScriptResource("editorScript"));
+            if (cDependencyGraph* graph = dependencyGraph()) {
+                editorScriptComponent->insert(graph, 1);
+                graph->queueLink(kernelTimerNode, editorScriptComponent, 1, 0);
+            }
+            if (gameView)
+                gameView->setScriptComponent(editorScriptComponent);
+            data = editorDataOf(editorScriptComponent);
+            if (data) {
+                data->cursor = cursor;
+                data->view = gameView;
+            }
+        }
+    }
+    if (!KV_ASSERT_AS(APPLICATION, data != NULL, "editorData != NULL"))
+        return;
+    data->renderTarget = game ? dynamic_cast<IRenderTarget*>(game->getRenderTarget()) : nullptr;
+    data->level = levelOf(game);
+    std::snprintf(data->levelFileName, sizeof(data->levelFileName), "%s", levelFileName ? levelFileName : "");
+    if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
+        system->initScriptComponent(editorScriptComponent);
+}
+
+void cEditor::killEditorScript()
+{
+    if (!KV_ASSERT(APPLICATION, editorScriptComponent != NULL))
+        return;
+    if (cDependencyGraph* graph = dependencyGraph()) {
+        graph->removeLink(kernelTimerNode, editorScriptComponent);
+        editorScriptComponent->remove(graph);
+    }
+    if (gameView && gameView->getScriptComponent() == editorScriptComponent)
+        gameView->setScriptComponent(nullptr);
+    releaseObject(editorScriptComponent);
+    editorScriptComponent = nullptr;
+}
+
+void cEditor::pauseGame(void*)
+{
+    cEditor* editor = instance;
+    if (!editor || !editor->editorScriptComponent)
+        return;
+    resetGame();
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT)) {
+        input->releaseMouse();
+        input->setActiveScope(EDITOR_SCOPE);
+    }
+    if (editor->gameTimerNode)
+        editor->gameTimerNode->stop();
+    if (editor->cursor)
+        editor->cursor->setVisible(1);
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(editor->perspective))
+        windowPerspective->setCursor(editor->cursor);
+    tEditorScriptData* data = editorDataOf(editor->editorScriptComponent);
+    if (data) {
+        data->editorIsActive = 1;
+        auto* gameCursor = editor->game ? dynamic_cast<ICursor*>(editor->game->getCursor()) : nullptr;
+        if (const float* matrix = gameCursor ? gameCursor->getMatrix() : nullptr) {
+            data->mouseX = data->prevMouseX = matrix[12];
+            data->mouseY = data->prevMouseY = matrix[13];
+        }
+    }
+    ILevel* level = levelOf(editor->game);
+    if (auto* selection = kernelSingleton<cSelectionList>(ClassID::SELECTION_LIST))
+        for (int32_t id : editor->savedSelection)
+            if (IObject* object = level ? level->getObjectByInstanceId(id) : nullptr)
+                selection->addObject(object);
+    callEditorScript(editor->editorScriptComponent, "showGraphs");
+    LOG_DBG(APPLICATION, 0, "Stop");
+}
+
+void cEditor::unpauseGame(void*)
+{
+    cEditor* editor = instance;
+    if (!editor || !editor->editorScriptComponent)
+        return;
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+        input->setActiveScope(GAME_SCOPE);
+    if (editor->gameTimerNode)
+        editor->gameTimerNode->start();
+    if (auto* windowPerspective = dynamic_cast<cPerspective*>(editor->perspective))
+        windowPerspective->setCursor(editor->game ? dynamic_cast<ICursor*>(editor->game->getCursor()) : nullptr);
+    if (tEditorScriptData* data = editorDataOf(editor->editorScriptComponent))
+        data->editorIsActive = 0;
+    editor->savedSelection.clear();
+    if (auto* selection = kernelSingleton<cSelectionList>(ClassID::SELECTION_LIST)) {
+        for (uint16_t i = 0; i < selection->getNumSelectedObjects(); ++i)
+            editor->savedSelection.push_back(selection->getSelectedObject(i)->getInstanceId());
+        selection->clear();
+    }
+    callEditorScript(editor->editorScriptComponent, "hideGraphs");
+    resetGame();
+    LOG_DBG(APPLICATION, 0, "Start");
+}
+
+void cEditor::resetGame(void*)
+{
+    if (!KV_ASSERT(APPLICATION, instance != NULL))
+        return;
+    if (ILevel* level = levelOf(instance->game))
+        level->resetObjects();
+}
+
+void cEditor::openLevelEvent()
+{
+    if (instance)
+        instance->openLevel();
+}
+
+void cEditor::requestOpenLevel(void*)
+{
+    if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
+        scheduler->addCallbackEvent(0, openLevelEvent, false);
+}
+
+void cEditor::openLevel()
+{
+    char name[LEVEL_NAME_SIZE];
+    getLevelFileName(name);
+    if (!name[0])
+        return;
+    savedSelection.clear();
+    if (auto* selection = kernelSingleton<cSelectionList>(ClassID::SELECTION_LIST))
+        selection->clear();
+    if (auto* queue = kernelSingleton<cActionQueue>(ClassID::ACTION_QUEUE))
+        queue->clear();
+    if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
+        system->killScriptComponent(editorScriptComponent);
+    loadLevel(name);
+    initEditorScript(name);
+    pauseGame();
+}
+
+IApplication* createEditorApplication()
+{
+    return new cEditor;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/application/IApplication.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ICursor;
+class IGame;
+class IMaterial;
+class IScriptComponent;
+class cKernelTimerNode;
+class cPausableKernelTimerNode;
+
+// The level editor (tool type 0): hosts one of the castle games in its window, loads a level
+// into it and switches between editing (the game's per-frame work stopped, the editor script
+// and its keys active) and play-testing (the game running with its own keys). F1 switches,
+// F2 resets the level's objects, Ctrl+O opens another level. The one editor is held in a global.
+class cEditor : public IApplication {
+public:
+    static constexpr uint16_t GAME_VIEW_WIDTH = 1280;
+    static constexpr uint16_t GAME_VIEW_HEIGHT = 800;
+    static constexpr int LEVEL_NAME_SIZE = 256;
+    static constexpr uint8_t GAME_SCOPE = 0;
+    static constexpr uint8_t EDITOR_SCOPE = 1;
+
+    // Logs "Multiple editor instances." when one exists; the first stays the one.
+    cEditor();
+    ~cEditor() override;
+
+    // Reads "-game=%s" and "-level=%s" and starts in the editing state; quits through the
+    // scheduler when the game is not supported or no level is chosen.
+    void init(const char* commandLine, IPerspective* perspective, IWindowComponent* view) override;
+
+    void loadLevel(const char* levelFileName);
+    // The level chosen in the open dialog, relative to the data folder; empty when the dialog
+    // was cancelled or the file is outside a "levels" folder. buffer holds LEVEL_NAME_SIZE.
+    void getLevelFileName(char* buffer);
+    void initEditorScript(const char* levelFileName);
+    void killEditorScript();
+    void openLevel();
+
+    // Hot-key call-backs.
+    static void pauseGame(void* = nullptr);
+    static void unpauseGame(void* = nullptr);
+    static void resetGame(void* = nullptr);
+    static void requestOpenLevel(void* = nullptr);
+
+    static cEditor* getInstance() { return instance; }
+
+    // The data folder and game of a "-game=" value, compared without regard to case; false for
+    // one that is not supported.
+    static bool findHostedGame(const char* value, const char** dataFolder, int* gameIndex);
+    // "-level=" value: one pair of double quotes removed, cut to LEVEL_NAME_SIZE - 1.
+    static std::string levelArgument(const char* commandLine);
+
+    IGame* getGame() const { return game; }
+    IScriptComponent* getEditorScriptComponent() const { return editorScriptComponent; }
+    IWindowComponent* getGameView() const { return gameView; }
+    bool isEditing() const;
+
+    ICursor* cursor = nullptr;
+    IWindowComponent* toolView = nullptr;
+    IWindowComponent* gameView = nullptr;
+    IPerspective* perspective = nullptr;
+    IGame* game = nullptr;
+    IScriptComponent* editorScriptComponent = nullptr;
+    IMaterial* lineMaterial = nullptr;
+    std::vector<int32_t> savedSelection;
+
+private:
+    void installTimerNodes();
+    void removeTimerNodes();
+    void registerHotkeys();
+    static void quitScheduler();
+    static void openLevelEvent();
+
+    static cEditor* instance;
+    cKernelTimerNode* kernelTimerNode = nullptr;
+    cPausableKernelTimerNode* gameTimerNode = nullptr;
+};
+
+// The application of tool type 0.
+IApplication* createEditorApplication();

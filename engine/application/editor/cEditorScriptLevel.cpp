@@ -1,0 +1,345 @@
+// The editor script's level operations: insert, delete, duplicate, link, freeze, save, the
+// material files of a new level picture, and "ini/editor.ini".
+#include "engine/application/editor/cEditorScript.h"
+
+#include "engine/base/IAction.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/cActionQueue.h"
+#include "engine/base/cConfigReader.h"
+#include "engine/base/cSelectionList.h"
+#include "engine/kernel/IFile.h"
+#include "engine/kernel/IFileManager.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cWin32FileDialog.h"
+#include "platform/files/platformFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Refused above this: the list is a 16-bit count and every entry is looked up by name.
+constexpr int MAX_EDITOR_INI_COUNT = 4096;
+
+cSelectionList* selectionList()
+{
+    return kernelSingleton<cSelectionList>(ClassID::SELECTION_LIST);
+}
+
+IAction* newAction()
+{
+    return kernelNew<IAction>(ClassID::ACTION);
+}
+
+void pushAction(IAction* action)
+{
+    if (cActionQueue* queue = kernelSingleton<cActionQueue>(ClassID::ACTION_QUEUE))
+        queue->push(action);
+}
+
+const char* rootDirectory()
+{
+    auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
+    return files ? files->getRootDirectory() : "";
+}
+
+// The chosen path of a dialog, or empty when it was cancelled.
+std::string askForFile(const char* filter, const char* folder, const char* title, int mode)
+{
+    char initialFolder[300];
+    std::snprintf(initialFolder, sizeof(initialFolder), "%s/%s", rootDirectory(), folder);
+    auto* dialog = new cWin32FileDialog;
+    const char* chosen = dialog->getFileName(filter, 1, initialFolder, title, mode);
+    std::string path = chosen ? chosen : "";
+    delete dialog;
+    return path;
+}
+
+struct tLinkablePair {
+    const char* first;    // the link target
+    const char* second;   // the linked object
+};
+const tLinkablePair kLinkablePairs[] = {{"gate", "key"}, {"graph.path", "patrol"}};
+
+} // namespace
+
+glm::vec4 cEditorScript::placingPoint(tEditorScriptData* stmp)
+{
+    glm::vec4 point = worldPointUnderMouse(stmp);
+    point.z = PLACING_Z;
+    return point;
+}
+
+void cEditorScript::insertKvo(tEditorScriptData* stmp)
+{
+    static const char filter[] = "Kovrane Objects (*.kvo;*.kvb)\0*.kvo;*.kvb\0";
+    const std::string path = askForFile(filter, "objects", "Open Kovrane Object", cWin32FileDialog::MODE_OPEN);
+    if (path.empty())
+        return;
+    LOG_DBG(APPLICATION, 0, "File to open: %s", path.c_str());
+    const size_t folder = path.find("/objects/");
+    if (folder == std::string::npos)
+        return;
+    IAction* action = newAction();
+    if (!action)
+        return;
+    pushAction(action);
+    // The name relative to the objects folder, with its leading '/'.
+    action->insertObject(stmp->level, path.c_str() + folder + 8, nullptr, placingPoint(stmp));
+    LOG_DBG(APPLICATION, 0, "Insert object from file: %s", path.c_str());
+}
+
+void cEditorScript::deleteKvo(tEditorScriptData* stmp)
+{
+    cSelectionList* selection = selectionList();
+    if (!selection || selection->getNumSelectedObjects() == 0)
+        return;
+    IAction* action = newAction();
+    if (!action)
+        return;
+    pushAction(action);
+    LOG_DBG(APPLICATION, 0, selection->getNumSelectedObjects() == 1 ? "Delete object" : "Delete objects");
+    action->deleteObjects(selection, stmp->level);
+    updateGraphs(stmp);
+}
+
+void cEditorScript::duplicateInstance(tEditorScriptData* stmp)
+{
+    cSelectionList* selection = selectionList();
+    if (!selection || selection->getNumSelectedObjects() == 0)
+        return;
+    IAction* action = newAction();
+    if (!action)
+        return;
+    pushAction(action);
+    LOG_DBG(APPLICATION, 0, "Duplicate instances");
+    action->duplicateInstances(selection, stmp->level, placingPoint(stmp));
+    updateGraphs(stmp);
+}
+
+void cEditorScript::linkObjects(tEditorScriptData* stmp)
+{
+    cSelectionList* selection = selectionList();
+    if (!selection || selection->getNumSelectedObjects() != 2) {
+        LOG_DBG(APPLICATION, 0, "Linking needs exactly 2 selected objects.");
+        return;
+    }
+    IObject* selected[2] = {selection->getSelectedObject(0), selection->getSelectedObject(1)};
+    const tLinkablePair* pair = nullptr;
+    IObject* object1 = nullptr;
+    IObject* object2 = nullptr;
+    for (const tLinkablePair& candidate : kLinkablePairs) {
+        object1 = object2 = nullptr;
+        for (IObject* object : selected) {
+            const char* name = object->getObjectName();
+            if (!name)
+                continue;
+            if (!object1 && std::strstr(name, candidate.first))
+                object1 = object;
+            else if (!object2 && std::strstr(name, candidate.second))
+                object2 = object;
+        }
+        if (object1 && object2) {
+            pair = &candidate;
+            break;
+        }
+    }
+    if (!pair) {
+        LOG_DBG(APPLICATION, 0, "None of the linkable pairs have been found in the selection.");
+        LOG_DBG(APPLICATION, 0, "Available linkable pairs:");
+        for (const tLinkablePair& candidate : kLinkablePairs)
+            LOG_DBG(APPLICATION, 0, "%s, %s", candidate.first, candidate.second);
+        return;
+    }
+    // The counter of the target: the number after the first '.' behind its text.
+    const char* name1 = object1->getObjectName();
+    const char* o1NameEnd = std::strstr(name1, pair->first);
+    const char* o1CounterStr = o1NameEnd ? std::strchr(o1NameEnd + std::strlen(pair->first), '.') : nullptr;
+    unsigned counter = 0;
+    if (!KV_ASSERT(APPLICATION, o1NameEnd != NULL) || !KV_ASSERT(APPLICATION, o1CounterStr != NULL))
+        return;
+    const int result = std::sscanf(o1CounterStr + 1, "%u", &counter);
+    if (!KV_ASSERT(APPLICATION, result == 1))
+        return;
+    const char* name2 = object2->getObjectName();
+    const char* o2CounterStr = std::strchr(name2, '.');
+    const char* o2Parenthesis = std::strchr(name2, '(');
+    if (!KV_ASSERT(APPLICATION, o2CounterStr != NULL) || !KV_ASSERT(APPLICATION, o2Parenthesis != NULL))
+        return;
+    char newName[260];
+    std::snprintf(newName, sizeof(newName), "%.*s%03u%s", static_cast<int>(o2CounterStr + 1 - name2), name2, counter,
+                  o2Parenthesis);
+
+    IAction* action = newAction();
+    if (!action)
+        return;
+    pushAction(action);
+    LOG_DBG(APPLICATION, 0, "Linking %s to %s.", pair->second, pair->first);
+    selection->removeObject(object1);
+    action->rename(selection, stmp->level, newName);
+    selection->addObject(object1);
+}
+
+void cEditorScript::freezeObjects(tEditorScriptData* stmp)
+{
+    cSelectionList* selection = selectionList();
+    if (!selection || selection->getNumSelectedObjects() == 0)
+        return;
+    IAction* action = newAction();
+    if (!action)
+        return;
+    if (action->freeze(selection, stmp->level, &stmp->frozenInstanceIds, &stmp->nFrozenInstanceIds)) {
+        pushAction(action);
+        LOG_DBG(APPLICATION, 0, "Freeze objects");
+    } else {
+        releaseObject(action);
+    }
+}
+
+void cEditorScript::resetFrozenObjects(tEditorScriptData* stmp)
+{
+    IAction* action = newAction();
+    if (!action)
+        return;
+    if (action->unfreeze(&stmp->frozenInstanceIds, &stmp->nFrozenInstanceIds, stmp->defaultNumOfFrozenInstances)) {
+        pushAction(action);
+        LOG_DBG(APPLICATION, 0, "Reset frozen object list");
+    } else {
+        releaseObject(action);
+    }
+}
+
+void cEditorScript::saveLevel(tEditorScriptData* stmp)
+{
+    LOG_DBG(APPLICATION, 0, "Saving level file to: %s", stmp->levelFileName);
+    if (!stmp->level)
+        return;
+    // The level writes its graphs beside its objects, in "objects/" and the level file's own
+    // folder, which a level's first graph finds missing: without it the graphs would be lost.
+    if (stmp->level->getNumGraphs() > 0) {
+        const std::string levelFile = stmp->levelFileName;
+        const size_t slash = levelFile.rfind('/');
+        const std::string folder = std::string(rootDirectory()) + (rootDirectory()[0] ? "/" : "") + "objects/" +
+                                   (slash == std::string::npos ? std::string() : levelFile.substr(0, slash));
+        platform::createDirectory(folder.c_str());
+    }
+    stmp->level->saveToKvl(stmp->levelFileName, stmp->objectNamesNotToSave);
+}
+
+void cEditorScript::saveLevelAs(tEditorScriptData* stmp)
+{
+    static const char filter[] = "Kovrane Level File (*.kvl)\0*.kvl\0";
+    const std::string path =
+        askForFile(filter, "levels", "Save Kovrane Level File As", cWin32FileDialog::MODE_SAVE);
+    if (path.empty())
+        return;
+    // Files open relative to the data folder: a level inside its "levels" folder is kept by
+    // that relative name, so that the save lands where the dialog pointed.
+    const size_t levels = path.find("/levels/");
+    const std::string name = levels != std::string::npos ? path.substr(levels + 1) : path;
+    std::snprintf(stmp->levelFileName, sizeof(stmp->levelFileName), "%s", name.c_str());
+    saveLevel(stmp);
+}
+
+void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
+{
+    (void)stmp;
+    static const char filter[] = "TGA (*.tga)\0*.tga\0";
+    const std::string path =
+        askForFile(filter, "textures", "New Kovrane Level From File", cWin32FileDialog::MODE_OPEN);
+    if (path.empty())
+        return;
+    LOG_DBG(APPLICATION, 0, "New level from: %s", path.c_str());
+    const size_t folder = path.find("/textures/");
+    if (folder == std::string::npos)
+        return;
+    std::string base = path.substr(folder + 10, 63);
+    const size_t extension = base.find(".tga");
+    if (extension == std::string::npos)
+        return;
+    base.resize(extension);
+
+    auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
+    if (!files)
+        return;
+    const struct {
+        const char* fileFormat;
+        const char* shader;
+        const char* textureFormat;
+    } materials[] = {
+        {"ini/material/%s.ini", "flat", "%s.tga"},
+        {"ini/material/%s_b.ini", "flat", "%s_b.tga"},
+        {"ini/material/%s_mask.ini", "levelMask_alphablend", "%s.tga"},
+    };
+    for (const auto& material : materials) {
+        char fileName[128], texture[96], line[160];
+        std::snprintf(fileName, sizeof(fileName), material.fileFormat, base.c_str());
+        // An existing material file is never overwritten.
+        if (IFile* existing = files->openTextFile(fileName, IFile::READ)) {
+            files->closeFile(existing);
+            continue;
+        }
+        cWin32TextFile* file = files->openTextFile(fileName, IFile::WRITE);
+        if (!file)
+            continue;
+        std::snprintf(line, sizeof(line), "shader=\"%s\"", material.shader);
+        file->writeLine(line);
+        file->writeLine("nTexture=1");
+        std::snprintf(texture, sizeof(texture), material.textureFormat, base.c_str());
+        std::snprintf(line, sizeof(line), "texture_0_filename=\"%s\"", texture);
+        file->writeLine(line);
+        files->closeFile(file);
+    }
+}
+
+void cEditorScript::loadEditorIni(tEditorScriptData* stmp)
+{
+    auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER);
+    if (!reader)
+        return;
+    reader->load("ini/editor.ini", false);
+
+    int nFrozen = reader->getInt("nFrozenObjects", 0);
+    if (nFrozen < 0 || nFrozen > MAX_EDITOR_INI_COUNT) {
+        LOG_WRN(APPLICATION, "ini/editor.ini: nFrozenObjects %d refused (0 to %d).", nFrozen, MAX_EDITOR_INI_COUNT);
+        nFrozen = 0;
+    }
+    std::free(stmp->frozenInstanceIds);
+    stmp->frozenInstanceIds =
+        nFrozen > 0 ? static_cast<uint32_t*>(std::calloc(static_cast<size_t>(nFrozen), sizeof(uint32_t))) : nullptr;
+    if (!stmp->frozenInstanceIds)
+        nFrozen = 0;
+    for (int i = 0; i < nFrozen; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof(key), "frozenObject_%u", static_cast<unsigned>(i));
+        const std::string name = reader->getText(key, "");
+        IObject* object = stmp->level && !name.empty() ? stmp->level->getObjectByName(name.c_str()) : nullptr;
+        // No instance bears the id 0xFFFFFFFF: an unknown name freezes nothing.
+        stmp->frozenInstanceIds[i] = object ? static_cast<uint32_t>(object->getInstanceId()) : 0xFFFFFFFFu;
+    }
+    stmp->nFrozenInstanceIds = stmp->defaultNumOfFrozenInstances = static_cast<uint16_t>(nFrozen);
+
+    int nNames = reader->getInt("nObjectNamesNotToSave", 0);
+    if (nNames < 0 || nNames > MAX_EDITOR_INI_COUNT) {
+        LOG_WRN(APPLICATION, "ini/editor.ini: nObjectNamesNotToSave %d refused (0 to %d).", nNames,
+                MAX_EDITOR_INI_COUNT);
+        nNames = 0;
+    }
+    if (stmp->objectNamesNotToSave) {
+        for (char** name = stmp->objectNamesNotToSave; *name; ++name)
+            std::free(*name);
+        std::free(stmp->objectNamesNotToSave);
+    }
+    stmp->objectNamesNotToSave = static_cast<char**>(std::calloc(static_cast<size_t>(nNames) + 1, sizeof(char*)));
+    for (int i = 0; stmp->objectNamesNotToSave && i < nNames; ++i) {
+        char key[40];
+        std::snprintf(key, sizeof(key), "objectNameNotToSave_%u", static_cast<unsigned>(i));
+        stmp->objectNamesNotToSave[i] = reader->getString(key, "");
+    }
+    stmp->graphLineGeometryWidth = reader->getFloat("graphLineGeometryWidth", 1.0f);
+    releaseObject(reader);
+}

@@ -1,0 +1,362 @@
+// The level editor hosting the second castle game in this process: started on a level, driven
+// with the keys and mouse texts its script receives, saved, undone and redone.
+
+#include "engine/application/editor/cEditor.h"
+#include "engine/application/editor/cEditorScript.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptSystem.h"
+#include "engine/base/cActionQueue.h"
+#include "engine/base/cGraph.h"
+#include "engine/base/cLevel.h"
+#include "engine/base/cLevelLoader.h"
+#include "engine/base/cSelectionList.h"
+#include "engine/base/cTransform.h"
+#include "engine/game/IGame.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cKernelTimerNode.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/window/IWindowComponent.h"
+#include "platform/dialog/platformDialog.h"
+#include "support/cCaptureLog.h"
+#include "support/cEngineSetup.h"
+#include "support/cTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const char kLevel[] = "levels/green/02/green_level_02.kvl";
+
+void quitPass()
+{
+    gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit();
+}
+
+// The engine as the tool start-up sets it up, in a working folder beside a copy of the second
+// castle game's content (the editor roots at "../Brastel2").
+class cEditorEngine : public cEngineSetup {
+public:
+    cEditorEngine()
+    {
+        if (const char* source = std::getenv("KV_SOURCE_DIR"))
+            std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel2", folder / "brastel2",
+                                  std::filesystem::copy_options::recursive);
+        previousFolder = std::filesystem::current_path();
+        // The editor starts in the game's folder, which its root "../Brastel2" names again.
+        std::filesystem::current_path(folder / "brastel2");
+        ready = open(1280, 800);
+        if (auto* timer = gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER))
+            timer->setFixedStep(60.0f);
+    }
+    ~cEditorEngine()
+    {
+        platform::clearFileDialogAnswer();
+        close();
+        std::filesystem::current_path(previousFolder);
+    }
+
+    void passes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            scheduler->addCallbackEvent(0, quitPass, false);
+            scheduler->run();
+        }
+    }
+
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(folder / ("brastel2/" + name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    cCaptureLog log;
+    cTempFolder folder;
+    std::filesystem::path previousFolder;
+    bool ready = false;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        editor = new cEditor;
+        const std::string command = std::string("kovrane -game=brastel2 -level=") + kLevel;
+        editor->init(command.c_str(), engine.perspective, engine.view);
+        engine.passes(2);
+        ASSERT_NE(editor->getEditorScriptComponent(), nullptr) << engine.log.all();
+    }
+    void TearDown() override
+    {
+        delete editor;
+    }
+
+    tEditorScriptData* data() { return cEditorScript::dataOf(editor->getEditorScriptComponent()->getEnvironment()); }
+    ILevel* level() { return data()->level; }
+    cSelectionList* selection() { return gKernel->getInstance<cSelectionList>(ClassID::SELECTION_LIST); }
+    IObject* object(const char* name) { return level()->getObjectByName(name); }
+
+    int call(const char* function, const std::string& parameters)
+    {
+        auto* system = gKernel->getInstance<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+        return system->callFunction(editor->getEditorScriptComponent(), function, parameters.c_str());
+    }
+    static std::string point(float x, float y) { return "x=" + std::to_string(x) + "; y=" + std::to_string(y) + ";"; }
+    static std::string point(float x, float y, int buttons)
+    {
+        return point(x, y) + " buttonState=" + std::to_string(buttons) + ";";
+    }
+
+    // Where the object's centre shows in the game view, in pixels.
+    glm::vec2 pixelOf(IObject* target)
+    {
+        float matrix[16];
+        target->getTransform()->getMatrix(matrix);
+        float screen[3] = {matrix[12], matrix[13], matrix[14]};
+        data()->renderTarget->project(screen);
+        editor->getGameView()->toPixels(screen);
+        return {screen[0], screen[1]};
+    }
+    glm::vec4 positionOf(IObject* target)
+    {
+        float matrix[16];
+        target->getTransform()->getMatrix(matrix);
+        return {matrix[12], matrix[13], matrix[14], 1.0f};
+    }
+
+    void moveTo(glm::vec2 at) { call("onMouseMove", point(at.x, at.y)); }
+    void click(glm::vec2 at, int buttons = 1)
+    {
+        moveTo(at);
+        call("onMouseClick", point(at.x, at.y, buttons));
+        call("onMouseRelease", point(at.x, at.y, 0));
+    }
+    // A key of the editor's key map for one frame: pressed, then held (which reads 0.0 for
+    // every key but Ctrl).
+    void press(float tEditorScriptData::*key)
+    {
+        data()->*key = 1.0f;
+        engine.passes(1);
+        data()->*key = 0.0f;
+    }
+    std::string savedLevel()
+    {
+        press(&tEditorScriptData::keyCtrlS);
+        return engine.read(kLevel);
+    }
+
+    cEditorEngine engine;
+    cEditor* editor = nullptr;
+};
+
+} // namespace
+
+TEST(EditorArguments, LevelValueLosesOnePairOfQuotes)
+{
+    const struct {
+        const char* commandLine;
+        const char* level;
+    } cases[] = {
+        {"kovrane -level=levels/a.kvl -game=brastel", "levels/a.kvl"},
+        {"kovrane -level=\"levels/my level.kvl\" -game=brastel", "levels/my level.kvl"},
+        // A lone quote is kept: nothing before the value is taken.
+        {"kovrane -level=\"levels/a.kvl", "\"levels/a.kvl"},
+        {"kovrane -game=brastel", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(cEditor::levelArgument(c.commandLine), c.level);
+    }
+    EXPECT_EQ(cEditor::levelArgument(("kovrane -level=" + std::string(400, 'a')).c_str()).size(), 255u);
+}
+
+TEST(EditorArguments, HostedGamesByNameInAnyCase)
+{
+    const char* folder = nullptr;
+    int index = -1;
+    EXPECT_TRUE(cEditor::findHostedGame("BRASTEL3", &folder, &index));
+    EXPECT_STREQ(folder, "../Brastel3");
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(cEditor::findHostedGame("brastel", &folder, &index));
+    EXPECT_STREQ(folder, "../Brastel");
+    EXPECT_FALSE(cEditor::findHostedGame("cindervale", &folder, &index));
+}
+
+TEST_F(EditorTest, StartsEditingAndF1SwitchesThePlayTest)
+{
+    auto* gameTimer = dynamic_cast<cPausableKernelTimerNode*>(gKernel->instance(ClassID::TIMER));
+    ASSERT_NE(gameTimer, nullptr);
+    auto* input = gKernel->getInstance<IInput>(ClassID::INPUT);
+    EXPECT_FALSE(gameTimer->isRunning());
+    EXPECT_EQ(input->getActiveScope(), cEditor::EDITOR_SCOPE);
+    EXPECT_EQ(data()->editorIsActive, 1);
+    EXPECT_TRUE(engine.log.contains("Stop"));
+
+    IObject* gate = object("gate.001");
+    ASSERT_NE(gate, nullptr);
+    click(pixelOf(gate));
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 1);
+    EXPECT_EQ(selection()->getSelectedObject(0), gate);
+
+    cEditor::unpauseGame();
+    engine.passes(1);
+    EXPECT_TRUE(gameTimer->isRunning());
+    EXPECT_EQ(input->getActiveScope(), cEditor::GAME_SCOPE);
+    EXPECT_EQ(data()->editorIsActive, 0);
+    EXPECT_EQ(selection()->getNumSelectedObjects(), 0);
+    // While the game runs the editor takes no clicks.
+    click(pixelOf(object("key.001")));
+    EXPECT_EQ(selection()->getNumSelectedObjects(), 0);
+
+    cEditor::pauseGame();
+    EXPECT_FALSE(gameTimer->isRunning());
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 1);
+    EXPECT_EQ(selection()->getSelectedObject(0), gate);
+}
+
+// The keys and mouse move, duplicate, link and delete objects and draw a graph; Ctrl+S writes a
+// level that loads back with those changes; undo then redo of each change saves the same level.
+TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)
+{
+    auto checkUndoRedo = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::string after = savedLevel();
+        press(&tEditorScriptData::keyCtrlZ);
+        press(&tEditorScriptData::keyCtrlY);
+        EXPECT_EQ(savedLevel(), after);
+    };
+
+    // Move: W, a press on the selected gate and a drag of 40 pixels right.
+    IObject* gate = object("gate.001");
+    ASSERT_NE(gate, nullptr);
+    const glm::vec4 gateBefore = positionOf(gate);
+    click(pixelOf(gate));
+    press(&tEditorScriptData::keyW);
+    const glm::vec2 at = pixelOf(gate);
+    moveTo(at);
+    call("onMouseClick", point(at.x, at.y, 1));
+    call("onMouseMove", point(at.x + 20, at.y));
+    call("onMouseMove", point(at.x + 40, at.y));
+    call("onMouseRelease", point(at.x + 40, at.y, 0));
+    EXPECT_GT(positionOf(gate).x, gateBefore.x + 1.0f);
+    EXPECT_FLOAT_EQ(positionOf(gate).y, gateBefore.y);
+    checkUndoRedo("move");
+
+    // Duplicate: Ctrl+D puts a copy of the gate under the mouse.
+    press(&tEditorScriptData::keyQ);
+    moveTo({300, 300});
+    press(&tEditorScriptData::keyCtrlD);
+    IObject* copy = object("gate.002");
+    ASSERT_NE(copy, nullptr) << engine.log.all();
+    checkUndoRedo("duplicate");
+
+    // Link: the key takes the counter of the copied gate, which the copy left selected.
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 1);
+    EXPECT_EQ(selection()->getSelectedObject(0), object("gate.002"));
+    data()->keyControlDown = 1.0f;
+    click(pixelOf(object("key.001")));
+    data()->keyControlDown = 0.0f;
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 2);
+    press(&tEditorScriptData::keyL);
+    EXPECT_NE(object("key.002"), nullptr) << engine.log.all();
+    checkUndoRedo("link");
+
+    // Delete: the catapult goes.
+    click(pixelOf(object("catapult1")));
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 1);
+    press(&tEditorScriptData::keyDelete);
+    EXPECT_EQ(object("catapult1"), nullptr);
+    checkUndoRedo("delete");
+
+    // A graph: a first node in empty space, then a node linked from it.
+    press(&tEditorScriptData::keyG);
+    click({100, 150});
+    ASSERT_NE(level()->getGraph("graph.default.0000"), nullptr);
+    click({200, 150});
+    cGraph* graph = level()->getGraph("graph.default.0000");
+    ASSERT_EQ(graph->getNumNodes(), 2u);
+    EXPECT_EQ(graph->getNodes()[0]->getNumLinks(), 1u);
+    checkUndoRedo("graph");
+
+    const std::string saved = savedLevel();
+    EXPECT_NE(saved.find("gate.002"), std::string::npos);
+    EXPECT_NE(saved.find("key.002"), std::string::npos);
+    EXPECT_EQ(saved.find("catapult1"), std::string::npos);
+    EXPECT_EQ(saved.find("/editor/box"), std::string::npos) << "node boxes are the editor's own";
+    EXPECT_NE(saved.find("graph.default.0000"), std::string::npos) << engine.log.all();
+
+    // The saved file loads back with the changes.
+    auto* loader = gKernel->getInstance<cLevelLoader>(ClassID::LEVEL_LOADER);
+    cLevel* loaded = loader->loadLevelNow(kLevel, nullptr, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    loaded->finishLoading();
+    EXPECT_NE(loaded->getObjectByName("gate.002"), nullptr);
+    EXPECT_NE(loaded->getObjectByName("key.002"), nullptr);
+    EXPECT_EQ(loaded->getObjectByName("catapult1"), nullptr);
+    IObject* movedGate = loaded->getObjectByName("gate.001");
+    ASSERT_NE(movedGate, nullptr);
+    EXPECT_NEAR(positionOf(movedGate).x, positionOf(gate).x, 0.01f);
+    cGraph* loadedGraph = loaded->getGraph("graph.default.0000");
+    ASSERT_NE(loadedGraph, nullptr);
+    EXPECT_EQ(loadedGraph->getNumNodes(), 2u);
+    loader->removeLevel(loaded);
+}
+
+TEST_F(EditorTest, ModeKeysLogOnceAndHelpListsTheKeys)
+{
+    press(&tEditorScriptData::keyW);
+    press(&tEditorScriptData::keyW);
+    EXPECT_EQ(engine.log.count("Move mode"), 1);
+    data()->keyQ = 1.0f;
+    data()->keyDelete = 1.0f;
+    click(pixelOf(object("gate.001")));
+    engine.passes(1);
+    // Q won the frame: the Delete was lost.
+    EXPECT_EQ(data()->state, cEditorScriptNativeStruct::STATE_SELECT);
+    EXPECT_NE(object("gate.001"), nullptr);
+    press(&tEditorScriptData::keyH);
+    EXPECT_TRUE(engine.log.contains("Ctrl + Shift + S - Save as..."));
+}
+
+TEST(EditorStart, CancelledDialogQuits)
+{
+    cEditorEngine engine;
+    if (!engine.ready)
+        GTEST_SKIP() << "no window and graphics device";
+    platform::setFileDialogCancel();
+    cEditor editor;
+    editor.init("kovrane -game=brastel2", engine.perspective, engine.view);
+    EXPECT_EQ(editor.getEditorScriptComponent(), nullptr);
+    // The quit comes from the main loop's next pass; a late stop keeps the test from hanging.
+    engine.scheduler->addCallbackEvent(5000, quitPass, false);
+    const auto start = std::chrono::steady_clock::now();
+    engine.scheduler->run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+TEST(EditorStart, UnsupportedGameQuits)
+{
+    cEditorEngine engine;
+    if (!engine.ready)
+        GTEST_SKIP() << "no window and graphics device";
+    cEditor editor;
+    editor.init("kovrane -game=cindervale -level=levels/x.kvl", engine.perspective, engine.view);
+    EXPECT_TRUE(engine.log.contains("Not supported game <cindervale>"));
+    EXPECT_EQ(editor.getGame(), nullptr);
+    engine.scheduler->addCallbackEvent(5000, quitPass, false);
+    const auto start = std::chrono::steady_clock::now();
+    engine.scheduler->run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Writes the level editor's sample content into each castle game's data folder (the folders
+the editor roots at): the graph node box "/editor/box", the materials "cursor" (where the game
+has none of that name), "editorLine" and the box's, and "ini/editor.ini".
+
+    python3 tools/editor-content.py
+"""
+
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+GAMES = ("brastel", "brastel2", "brastel3")
+
+
+def write(folder, name, text):
+    path = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\n") as out:
+        out.write(text)
+
+
+def kvo_cube(material, size=1.0):
+    """A cube of the size centred on the object's origin, each face with its own four corners."""
+    h = size / 2.0
+    faces = [
+        ((0, 0, -1), [(-h, -h, -h), (h, -h, -h), (-h, h, -h), (h, h, -h)]),
+        ((0, 0, 1), [(h, -h, h), (-h, -h, h), (h, h, h), (-h, h, h)]),
+        ((-1, 0, 0), [(-h, -h, h), (-h, -h, -h), (-h, h, h), (-h, h, -h)]),
+        ((1, 0, 0), [(h, -h, -h), (h, -h, h), (h, h, -h), (h, h, h)]),
+        ((0, -1, 0), [(-h, -h, h), (h, -h, h), (-h, -h, -h), (h, -h, -h)]),
+        ((0, 1, 0), [(-h, h, -h), (h, h, -h), (-h, h, h), (h, h, h)]),
+    ]
+    uvs = [(0, 1), (1, 1), (0, 0), (1, 0)]
+    lines = ['<?xml version="1.0"?>', '<object version="1.0">', '\t<material id="0" name="%s" />' % material,
+             "\t<mesh>", "\t\t<vertices>"]
+    for f, (normal, corners) in enumerate(faces):
+        for c, (x, y, z) in enumerate(corners):
+            lines.append('\t\t\t<vertex id="%d">' % (f * 4 + c))
+            lines.append('\t\t\t\t<position x="%g" y="%g" z="%g"/>' % (x, y, z))
+            lines.append('\t\t\t\t<normal x="%g" y="%g" z="%g"/>' % normal)
+            lines.append("\t\t\t</vertex>")
+    lines += ["\t\t</vertices>", "\t\t<polygons>"]
+    for f in range(len(faces)):
+        for triangle in ((0, 2, 1), (2, 3, 1)):
+            lines.append('\t\t\t<triangle materialid="0">')
+            for corner in triangle:
+                lines.append('\t\t\t\t<index id="%d">' % (f * 4 + corner))
+                lines.append('\t\t\t\t\t<uv id="1" u="%g" v="%g">' % uvs[corner])
+                lines.append("\t\t\t\t</index>")
+            lines.append("\t\t\t</triangle>")
+    lines += ["\t\t</polygons>", "\t</mesh>", "</object>"]
+    return "\n".join(lines) + "\n"
+
+
+def material(shader, diffuse, texture=None, comment=""):
+    lines = ["// " + comment] if comment else []
+    lines += ["shader = %s" % shader, "diffuse_r = %g" % diffuse[0], "diffuse_g = %g" % diffuse[1],
+              "diffuse_b = %g" % diffuse[2]]
+    if texture:
+        lines += ["nTexture = 1", "texture_0_filename = %s" % texture, "texture_0_addressmode = clamp"]
+    else:
+        lines.append("nTexture = 0")
+    return "\n".join(lines) + "\n"
+
+
+EDITOR_INI = """// The level editor's settings for this game's levels.
+// Objects frozen against picking from the start (by level object name).
+nFrozenObjects = 0
+// Objects left out of saved levels (by object file): the graph node boxes are the editor's own.
+nObjectNamesNotToSave = 1
+objectNameNotToSave_0 = /editor/box
+// Line width of the graph lines.
+graphLineGeometryWidth = 2
+"""
+
+
+def main():
+    for game in GAMES:
+        folder = os.path.join(ROOT, game)
+        write(folder, "objects/editor/box.kvo", kvo_cube("/editor/box"))
+        write(folder, "ini/material/editor/box.ini",
+              material("flat", (1.0, 0.55, 0.1), comment="A graph node of the level editor."))
+        write(folder, "ini/material/editorLine.ini",
+              material("flat", (1.0, 1.0, 1.0), comment="The level editor's graph lines, tinted by graph kind."))
+        write(folder, "ini/editor.ini", EDITOR_INI)
+        cursor = os.path.join(folder, "ini/material/cursor.ini")
+        if not os.path.exists(cursor):
+            write(folder, "ini/material/cursor.ini",
+                  material("simple", (1, 1, 1), "Common/cursor.tga", comment="The level editor's pointer."))
+
+
+if __name__ == "__main__":
+    main()
