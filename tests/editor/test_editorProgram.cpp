@@ -1,0 +1,111 @@
+// The level editor as a content creator starts it: the built program with the start-up command
+// "initEditor" in the second castle game's folder, on a virtual display of its own.
+
+// Xlib's macros would break the test framework's names: it comes first.
+#include <gtest/gtest.h>
+
+#include "game/runningProgram.h"
+#include "game/xvfbDisplay.h"
+#include "support/cTempFolder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Writes the picture as a 24-bit BMP, for a person to look at.
+void writeBmp(const std::string& path, const cXvfbDisplay::tShot& shot)
+{
+    const uint32_t rowBytes = (static_cast<uint32_t>(shot.width) * 3 + 3) & ~3u;
+    const uint32_t size = 54 + rowBytes * static_cast<uint32_t>(shot.height);
+    std::string bytes(54, '\0');
+    auto put = [&bytes](size_t at, uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(shot.width), 4);
+    put(22, static_cast<uint32_t>(shot.height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = shot.height - 1; y >= 0; --y) {
+        std::string row(rowBytes, '\0');
+        for (int x = 0; x < shot.width; ++x) {
+            const uint32_t pixel = shot.at(x, y);
+            row[x * 3] = static_cast<char>(pixel & 0xFF);
+            row[x * 3 + 1] = static_cast<char>((pixel >> 8) & 0xFF);
+            row[x * 3 + 2] = static_cast<char>((pixel >> 16) & 0xFF);
+        }
+        bytes += row;
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// How many pixels of the square around the point differ between the two pictures.
+int changedAround(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, int cx, int cy, int radius)
+{
+    int changed = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+        for (int x = cx - radius; x <= cx + radius; ++x)
+            if (x >= 0 && y >= 0 && x < a.width && y < a.height && differs(a.at(x, y), b.at(x, y)))
+                ++changed;
+    return changed;
+}
+
+} // namespace
+
+// The editor opens its window on the level, a click selects the gate under the pointer (the
+// level is drawn again with the gate tinted) and the editor's pointer is drawn where the mouse is.
+TEST(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
+{
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
+        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+    cXvfbDisplay display(1920, 1080);
+    if (!display.display)
+        GTEST_SKIP() << "no virtual framebuffer server";
+    cTempFolder folder;
+    const std::string game = folder / "brastel2";
+    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel2", game,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::string(binary) + "/kovrane", game + "/kovrane");
+    std::ofstream(game + "/init") << "initEditor";
+
+    cRunningProgram program(game, display.name,
+                            {"-game=brastel2", "-level=\"levels/green/02/green_level_02.kvl\""});
+    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("\nStop") > 0; })) << program.text;
+    ASSERT_EQ(program.exitCode, -2) << program.text;
+    Window window = 0;
+    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Kovrane Editor")) != 0 || program.poll(); }))
+        << program.text;
+    // A few frames for the level's first picture.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const cXvfbDisplay::tShot before = display.capture(window);
+
+    // The game view keeps the game's 1280 x 800 inside the window (the hosted game may take the
+    // whole screen), centred; the gate of this level stands at (700, 400) of it.
+    const float scale = std::min(before.width / 1280.0f, before.height / 800.0f);
+    const int gateX = static_cast<int>((before.width - 1280 * scale) / 2 + 700 * scale);
+    const int gateY = static_cast<int>((before.height - 800 * scale) / 2 + 400 * scale);
+    ASSERT_TRUE(display.click(window, gateX, gateY));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const cXvfbDisplay::tShot after = display.capture(window);
+    // Left in the build folder for a person to look at.
+    writeBmp(std::string(binary) + "/editor-screenshot.bmp", after);
+    program.poll();
+
+    EXPECT_GT(changedAround(before, after, gateX, gateY, 30), 100) << "the selected gate is drawn tinted";
+    // The pointer's top-left corner sits at the mouse.
+    EXPECT_GT(changedAround(before, after, gateX + 5, gateY + 5, 6), 5) << "the editor's pointer";
+    EXPECT_EQ(program.exitCode, -2) << program.text;
+}
