@@ -41,6 +41,18 @@ void pushAction(IAction* action)
         queue->push(action);
 }
 
+// A new action on the queue for a change of the selection; NULL, and nothing pushed, when
+// nothing is selected.
+IAction* pushedActionOnSelection(cSelectionList* selection)
+{
+    if (!selection || selection->getNumSelectedObjects() == 0)
+        return nullptr;
+    IAction* action = newAction();
+    if (action)
+        pushAction(action);
+    return action;
+}
+
 const char* rootDirectory()
 {
     auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
@@ -96,12 +108,9 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
 void cEditorScript::deleteKvo(tEditorScriptData* stmp)
 {
     cSelectionList* selection = selectionList();
-    if (!selection || selection->getNumSelectedObjects() == 0)
-        return;
-    IAction* action = newAction();
+    IAction* action = pushedActionOnSelection(selection);
     if (!action)
         return;
-    pushAction(action);
     LOG_DBG(APPLICATION, 0, selection->getNumSelectedObjects() == 1 ? "Delete object" : "Delete objects");
     action->deleteObjects(selection, stmp->level);
     updateGraphs(stmp);
@@ -110,12 +119,9 @@ void cEditorScript::deleteKvo(tEditorScriptData* stmp)
 void cEditorScript::duplicateInstance(tEditorScriptData* stmp)
 {
     cSelectionList* selection = selectionList();
-    if (!selection || selection->getNumSelectedObjects() == 0)
-        return;
-    IAction* action = newAction();
+    IAction* action = pushedActionOnSelection(selection);
     if (!action)
         return;
-    pushAction(action);
     LOG_DBG(APPLICATION, 0, "Duplicate instances");
     action->duplicateInstances(selection, stmp->level, placingPoint(stmp));
     updateGraphs(stmp);
