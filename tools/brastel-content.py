@@ -807,3 +807,5 @@ if __name__ == "__main__":
     main()
     if len(sys.argv) > 1:
         fonts(sys.argv[1])
+    # The game's sounds and music.
+    subprocess.run([sys.executable, os.path.join(TOOLS, "make-sounds.py"), "brastel"], check=True)

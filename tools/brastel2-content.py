@@ -1387,3 +1387,6 @@ if __name__ == "__main__":
                    check=True)
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-tutorial.py")],
                    check=True)
+    # The game's sounds and music.
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-sounds.py"),
+                    "brastel2"], check=True)

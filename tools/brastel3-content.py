@@ -9,6 +9,8 @@ game's, the sprite and background shaders the first one's). Run it again after c
 
 import importlib.util
 import os
+import subprocess
+import sys
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 
@@ -230,3 +232,5 @@ def main():
 
 if __name__ == "__main__":
     main()
+    # The game's sounds and music.
+    subprocess.run([sys.executable, os.path.join(TOOLS, "make-sounds.py"), "brastel3"], check=True)

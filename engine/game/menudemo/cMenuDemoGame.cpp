@@ -16,6 +16,7 @@
 #include "engine/render/cMenuCamera.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/script/cScriptSystem.h"
+#include "engine/sound/ISound.h"
 #include "engine/window/IWindowComponent.h"
 
 namespace {
@@ -47,7 +48,7 @@ cMenuDemoGame::cMenuDemoGame() = default;
 
 cMenuDemoGame::~cMenuDemoGame()
 {
-    if (menu || camera || station)
+    if (menu || camera || station || soundStarted)
         kill();
 }
 
@@ -92,6 +93,11 @@ void cMenuDemoGame::init(const char*, IPerspective*, IWindowComponent* newView)
     if (auto* fonts = kernelSingleton<cFontManager>(ClassID::FONT_MANAGER))
         fonts->loadFont(FONT);
     registerPageScript();
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND)) {
+        sound->setSoundDirectory(SOUND_FOLDER);
+        sound->init();
+        soundStarted = true;
+    }
 
     menu = kernelSingleton<cMenu>(ClassID::MENU);
     if (!menu || !graph) {
@@ -141,6 +147,11 @@ void cMenuDemoGame::kill()
     }
     releaseObject(station);
     station = nullptr;
+    if (soundStarted) {
+        if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
+            sound->deinit();
+        soundStarted = false;
+    }
     if (running)
         LOG_MSG(GAME, "Menu demo unwound.");
 }

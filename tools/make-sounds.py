@@ -1,0 +1,734 @@
+#!/usr/bin/env python3
+"""Writes the sample content's sounds: the effects (16-bit mono PCM wave files) and music (Ogg
+Vorbis) of the three castle games, the menu demo's, and the cue files ("sound.xml") of every game
+that starts the sound system, all synthesised by tools/soundgen.py. Run it again after changing it:
+
+    python3 tools/make-sounds.py [--seed N] [--no-encode] [--out FOLDER] [game ...]
+
+Games: brastel, brastel2, brastel3, menudemo, modules (all of them when none is named). The music
+needs Debian's Ogg Vorbis encoder (`oggenc`, package vorbis-tools); without it, or with
+--no-encode, the music files stay as they are. The same seed always gives the same bytes; the
+checksums of every wave file, cue file and piece of music (its samples before encoding) go to
+tools/sounds.sha256 (with --out, to sounds.sha256 in that folder)."""
+
+import argparse
+import importlib.util
+import os
+import sys
+import zlib
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+SPEC = importlib.util.spec_from_file_location("soundgen", os.path.join(TOOLS, "soundgen.py"))
+sg = importlib.util.module_from_spec(SPEC)
+SPEC.loader.exec_module(sg)
+
+RATE = sg.RATE
+# Loops whose pitch the game changes play at 44100 Hz: the sound system's pitch is relative to it.
+LOOP_RATE = 44100
+
+
+# ---- effects: each takes its random source and answers (samples, rate) ----
+
+def menu_move(r):
+    tick = sg.shape(sg.osc("sine", 1500.0, 0.06, freq_end=1100.0), sg.decay_env(sg.frames(0.06), 0.05))
+    click = sg.shape(sg.highpass(sg.noise(0.01, r), 3000.0), sg.decay_env(sg.frames(0.01), 0.01))
+    return sg.normalize(sg.mix((tick, 0, 1.0), (click, 0, 0.4)), 0.45)
+
+
+def menu_select(r):
+    return sg.normalize(sg.mix((sg.bell(880.0, 0.25, ratio=2.0, index=1.5), 0, 0.8),
+                               (sg.bell(1318.5, 0.35, ratio=2.0, index=1.5), 0.07, 1.0)), 0.55)
+
+
+def countdown(r):
+    n = sg.frames(0.12)
+    beep = sg.shape(sg.lowpass(sg.osc("square", 1000.0, 0.12), 3000.0), sg.decay_env(n, 0.12))
+    knock = sg.shape(sg.bandpass(sg.noise(0.03, r), 1800.0, 3.0), sg.decay_env(sg.frames(0.03), 0.03))
+    return sg.normalize(sg.mix((beep, 0, 1.0), (knock, 0, 0.8)), 0.6)
+
+
+def player_capture(r):
+    notes = [72, 76, 79, 84, 88]
+    parts = [(sg.bell(sg.midi_hz(k), 0.5, ratio=2.0, index=2.0), 0.055 * i, 1.0 - 0.08 * i) for i, k in enumerate(notes)]
+    shimmer = sg.shape(sg.highpass(sg.noise(0.6, r), 5000.0), sg.envelope([(0, 0), (0.15, 1), (0.6, 0)], sg.frames(0.6)))
+    parts.append((shimmer, 0.05, 0.25))
+    return sg.normalize(sg.mix(*parts), 0.8)
+
+
+def player_die(r):
+    n = sg.frames(0.75)
+    fall = sg.lowpass(sg.osc("saw", 620.0, 0.75, freq_end=110.0, vibrato=0.8, vibrato_hz=9.0), 1800.0)
+    fall = sg.shape(fall, sg.envelope([(0, 0), (0.01, 1), (0.5, 0.7), (0.75, 0)], n))
+    thud = sg.shape(sg.lowpass(sg.noise(0.3, r), 300.0), sg.decay_env(sg.frames(0.3), 0.3))
+    return sg.normalize(sg.mix((fall, 0, 1.0), (thud, 0.0, 1.5)), 0.75)
+
+
+# A different little tune and instrument for every powerup.
+POWERUP_TUNES = {
+    1: ([72, 76, 79, 84], 0.07, "bell"),
+    2: ([67, 71, 74, 79, 83], 0.06, "pluck"),
+    3: ([79, 91], 0.09, "square"),
+    4: ([84, 79, 84, 88], 0.08, "bell"),
+    5: ([60, 64, 67, 72], 0.0, "organ"),
+    6: ([72, 79, 76, 84, 81, 88], 0.045, "square"),
+    7: ([69, 73, 76, 81, 85], 0.05, "sweep"),
+    8: ([48, 84, 88, 91], 0.1, "gong"),
+    9: ([67, 72, 76, 79], 0.1, "brass"),
+}
+
+
+def powerup(kind):
+    def make(r):
+        notes, step, voice = POWERUP_TUNES[kind]
+        parts = []
+        for i, key in enumerate(notes):
+            f = sg.midi_hz(key)
+            if voice == "bell":
+                tone = sg.bell(f, 0.4, ratio=3.0, index=2.0)
+            elif voice == "pluck":
+                tone = sg.pluck(f, 0.4, r, brightness=0.8)
+            elif voice == "square":
+                n = sg.frames(0.18)
+                tone = sg.shape(sg.lowpass(sg.osc("pulse25", f, 0.18), 4000.0), sg.decay_env(n, 0.2))
+            elif voice == "organ":
+                tone = sg.organ(f, 0.55, attack=0.05, release=0.2)
+            elif voice == "sweep":
+                n = sg.frames(0.25)
+                tone = sg.shape(sg.osc("sine", f * 0.5, 0.25, freq_end=f), sg.decay_env(n, 0.3))
+            elif voice == "gong":
+                tone = sg.bell(f, 0.9 if i == 0 else 0.35, ratio=1.4 if i == 0 else 3.0, index=4.0 if i == 0 else 1.5)
+            else:
+                n = sg.frames(0.3)
+                tone = sg.shape(sg.lowpass(sg.osc("saw", f, 0.3, vibrato=0.1), 2200.0), sg.adsr(n, 0.02, 0.1, 0.6, 0.1))
+            parts.append((tone, step * i, 1.0))
+        return sg.normalize(sg.mix(*parts), 0.7)
+    return make
+
+
+def powerup_dissolve(r):
+    parts = []
+    for i in range(7):
+        f = 3200.0 * 0.85 ** i
+        parts.append((sg.bell(f, 0.25, ratio=2.7, index=1.0), 0.05 * i, 1.0 - 0.1 * i))
+    return sg.normalize(sg.mix(*parts), 0.45)
+
+
+def magic_powder(r):
+    parts = []
+    for i in range(16):
+        f = 2000.0 + r.random() * 3500.0
+        parts.append((sg.bell(f, 0.18 + r.random() * 0.15, ratio=2.0, index=0.8), r.random() * 0.8, 0.4 + r.random() * 0.6))
+    swell = sg.shape(sg.highpass(sg.noise(1.0, r), 4000.0), sg.envelope([(0, 0), (0.3, 1), (1.0, 0)], sg.frames(1.0)))
+    parts.append((swell, 0, 0.3))
+    return sg.normalize(sg.mix(*parts), 0.6)
+
+
+def scroll(r):
+    n = sg.frames(0.45)
+    rustle = sg.bandpass(sg.noise(0.45, r), 2600.0, 0.7)
+    env = sg.envelope([(0, 0), (0.05, 1), (0.12, 0.4), (0.2, 0.9), (0.3, 0.3), (0.45, 0)], n)
+    flutter = [0.6 + 0.4 * r.random() for _ in range(n)]
+    flutter = sg.lowpass(flutter, 60.0)
+    return sg.normalize(sg.shape(sg.shape(rustle, env), flutter), 0.45)
+
+
+def whoosh(r, seconds, low, high, peak):
+    n = sg.frames(seconds)
+    air = sg.bandpass(sg.noise(seconds, r), low, 1.2, center_end=high)
+    return sg.shape(air, sg.envelope([(0, 0), (seconds * 0.3, peak), (seconds, 0)], n))
+
+
+def catapult_shoot(r):
+    thud = sg.tom(85.0, seconds=0.35)
+    creak = sg.shape(sg.lowpass(sg.osc("saw", 140.0, 0.2, freq_end=90.0), 900.0), sg.decay_env(sg.frames(0.2), 0.2))
+    return sg.normalize(sg.mix((thud, 0, 1.0), (creak, 0, 0.5), (whoosh(r, 0.55, 300.0, 1400.0, 1.0), 0.05, 0.9)), 0.8)
+
+
+def clicks(r, count, spacing, center, seconds=0.012):
+    parts = []
+    for i in range(count):
+        c = sg.shape(sg.bandpass(sg.noise(seconds, r), center * (0.9 + 0.2 * r.random()), 4.0), sg.decay_env(sg.frames(seconds), seconds))
+        parts.append((c, spacing * i, 0.7 + 0.3 * r.random()))
+    return sg.mix(*parts)
+
+
+def catapult_trigger(r):
+    latch = sg.shape(sg.bandpass(sg.noise(0.03, r), 1200.0, 2.0), sg.decay_env(sg.frames(0.03), 0.03))
+    ding = sg.bell(1046.5, 0.5, ratio=2.76, index=2.5)
+    return sg.normalize(sg.mix((latch, 0, 1.0), (clicks(r, 4, 0.04, 2200.0), 0.03, 0.7), (ding, 0.17, 0.8)), 0.7)
+
+
+def ratchet_loop(r, seconds, spacing, center, creak_hz, rate=RATE):
+    """A turning wooden mechanism: pawl clicks and a low creak, seamless when looped."""
+    n = sg.frames(seconds, rate)
+    out = [0.0] * n
+    for i in range(int(round(seconds / spacing))):
+        c = sg.shape(sg.bandpass(sg.noise(0.015, r, rate), center * (0.9 + 0.2 * r.random()), 3.0, rate),
+                     sg.decay_env(sg.frames(0.015, rate), 0.015, rate))
+        sg.add(out, c, sg.frames(spacing * i, rate), 0.8 + 0.2 * r.random(), wrap=True)
+    creak = sg.looped(sg.bandpass, sg.osc("saw", creak_hz, seconds, rate, vibrato=1.0, vibrato_hz=1.0 / seconds),
+                      creak_hz * 4, 2.0, rate)
+    wobble = [0.5 + 0.5 * abs(v) for v in sg.osc("sine", 2.0 / seconds, seconds, rate)]
+    sg.add(out, sg.shape(creak, wobble), 0, 0.35, wrap=True)
+    return sg.normalize(out, 0.55)
+
+
+def catapult_turn(r):
+    return ratchet_loop(r, 0.8, 0.1, 1600.0, 95.0)
+
+
+def ballista_turn(r):
+    return ratchet_loop(r, 0.6, 0.075, 2300.0, 130.0)
+
+
+def ballista_shoot(r):
+    twang = sg.pluck(98.0, 0.6, r, brightness=0.9, damping=0.993)
+    thunk = sg.tom(140.0, seconds=0.15)
+    return sg.normalize(sg.mix((twang, 0, 1.0), (thunk, 0, 0.6), (whoosh(r, 0.35, 800.0, 2500.0, 1.0), 0.02, 0.5)), 0.75)
+
+
+def debris(r, seconds, count, low=250.0, high=900.0):
+    parts = []
+    for i in range(count):
+        d = 0.03 + r.random() * 0.08
+        hit = sg.shape(sg.lowpass(sg.noise(d, r), low + r.random() * (high - low)), sg.decay_env(sg.frames(d), d))
+        parts.append((hit, r.random() * seconds * 0.8, 0.4 + 0.6 * r.random()))
+    return sg.mix(*parts)
+
+
+def crumble(r, seconds=1.2, rumble_hz=180.0, darkness=0.0):
+    n = sg.frames(seconds)
+    rumble = sg.shape(sg.lowpass(sg.noise(seconds, r, color="brown"), rumble_hz), sg.envelope([(0, 0), (0.03, 1), (seconds, 0)], n, curve=2.0))
+    boom = sg.tom(60.0, seconds=0.6)
+    parts = [(rumble, 0, 1.0), (boom, 0, 0.8), (debris(r, seconds, 14), 0.05, 0.6)]
+    if darkness:
+        drone = sg.shape(sg.osc("sine", 55.0, seconds, freq_end=41.0), sg.envelope([(0, 0), (0.2, 1), (seconds, 0)], n))
+        parts.append((drone, 0, darkness))
+    return sg.normalize(sg.mix(*parts), 0.8)
+
+
+def tower_destroyed(r):
+    return crumble(r)
+
+
+def orc_tower_destroyed(r):
+    return crumble(r, 1.3, 120.0)
+
+
+def dark_tower_destroyed(r):
+    return crumble(r, 1.4, 150.0, darkness=0.6)
+
+
+def ballista_destroyed(r):
+    snap = sg.shape(sg.bandpass(sg.noise(0.05, r), 900.0, 1.5), sg.decay_env(sg.frames(0.05), 0.05))
+    return sg.normalize(sg.mix((snap, 0, 1.0), (debris(r, 0.9, 18, 400.0, 1500.0), 0.02, 0.9), (sg.tom(90.0, seconds=0.4), 0.05, 0.6)), 0.75)
+
+
+def arrow(r, pitch):
+    twang = sg.pluck(pitch, 0.3, r, brightness=0.85, damping=0.99)
+    swish = whoosh(r, 0.25, 2500.0, 5000.0, 1.0)
+    return sg.normalize(sg.mix((twang, 0, 0.9), (swish, 0.02, 0.6)), 0.6)
+
+
+def tower_shoot(r):
+    return arrow(r, 220.0)
+
+
+def orc_tower_shoot(r):
+    grunt = sg.shape(sg.bandpass(sg.osc("saw", 110.0, 0.15, freq_end=90.0), 500.0, 2.0), sg.decay_env(sg.frames(0.15), 0.15))
+    return sg.normalize(sg.mix((arrow(r, 147.0), 0, 1.0), (grunt, 0, 0.6)), 0.6)
+
+
+def dark_tower_shoot(r):
+    bolt = sg.distort(sg.osc("sine", 900.0, 0.35, freq_end=180.0, vibrato=2.0, vibrato_hz=30.0), 2.5)
+    bolt = sg.shape(sg.lowpass(bolt, 2500.0), sg.decay_env(sg.frames(0.35), 0.35))
+    return sg.normalize(bolt, 0.6)
+
+
+def dragon_fireball(r):
+    n = sg.frames(0.7)
+    roar = sg.bandpass(sg.noise(0.7, r), 900.0, 0.9, center_end=300.0)
+    roar = sg.shape(roar, sg.envelope([(0, 0), (0.08, 1), (0.7, 0)], n))
+    crackle = [0.0] * n
+    for _ in range(40):
+        crackle[int(r.random() * (n - 1))] = r.random() * 2.0 - 1.0
+    return sg.normalize(sg.mix((roar, 0, 1.0), (sg.lowpass(crackle, 4000.0), 0, 1.5)), 0.7)
+
+
+def roar(r, seconds, f0, f1):
+    n = sg.frames(seconds)
+    voice = sg.distort(sg.osc("saw", f0, seconds, freq_end=f1, vibrato=0.6, vibrato_hz=7.0), 1.5)
+    voice = sg.bandpass(voice, 650.0, 1.5)
+    breath = sg.bandpass(sg.noise(seconds, r), 700.0, 0.8)
+    return sg.shape(sg.mix((voice, 0, 1.0), (breath, 0, 0.6)), sg.envelope([(0, 0), (0.08, 1), (seconds * 0.6, 0.8), (seconds, 0)], n))
+
+
+def dragon_death(r):
+    return sg.normalize(roar(r, 1.1, 160.0, 55.0), 0.8)
+
+
+def letsarb_fire(r):
+    zap = sg.lowpass(sg.osc("square", 1500.0, 0.25, freq_end=280.0), 3500.0)
+    zap = sg.shape(zap, sg.decay_env(sg.frames(0.25), 0.25))
+    return sg.normalize(sg.mix((zap, 0, 1.0), (sg.bell(2200.0, 0.2, ratio=1.5, index=2.0), 0, 0.4)), 0.55)
+
+
+def letsarb_egg(r):
+    crack = sg.shape(sg.highpass(sg.noise(0.02, r), 2000.0), sg.decay_env(sg.frames(0.02), 0.02))
+    pop = sg.shape(sg.osc("sine", 620.0, 0.15, freq_end=300.0), sg.decay_env(sg.frames(0.15), 0.15))
+    return sg.normalize(sg.mix((crack, 0, 1.0), (clicks(r, 3, 0.03, 3000.0), 0.02, 0.6), (pop, 0.06, 0.9)), 0.6)
+
+
+def letsarb_layegg(r):
+    plop = sg.shape(sg.osc("sine", 320.0, 0.18, freq_end=110.0), sg.decay_env(sg.frames(0.18), 0.18))
+    bubble = sg.shape(sg.bandpass(sg.noise(0.2, r), 700.0, 5.0, center_end=1400.0), sg.decay_env(sg.frames(0.2), 0.2))
+    return sg.normalize(sg.mix((plop, 0, 1.0), (bubble, 0.05, 0.6)), 0.6)
+
+
+def letsarb_mirror(r):
+    n = sg.frames(0.9)
+    a = sg.osc("sine", 400.0, 0.9, freq_end=1200.0, vibrato=0.5, vibrato_hz=6.0)
+    b = sg.osc("sine", 404.0, 0.9, freq_end=1190.0, vibrato=0.5, vibrato_hz=6.3)
+    trem = [0.6 + 0.4 * v for v in sg.osc("sine", 12.0, 0.9)]
+    tone = sg.shape(sg.shape([x + y for x, y in zip(a, b)], trem), sg.envelope([(0, 0), (0.2, 1), (0.9, 0)], n))
+    return sg.normalize(tone, 0.5)
+
+
+def bat_cave(r):
+    n = sg.frames(1.0)
+    wings = sg.bandpass(sg.noise(1.0, r), 1400.0, 1.0)
+    beat = [max(0.0, v) for v in sg.osc("sine", 16.0, 1.0)]
+    wings = sg.shape(sg.shape(wings, beat), sg.envelope([(0, 0), (0.1, 1), (0.7, 0.8), (1.0, 0)], n))
+    parts = [(wings, 0, 0.8)]
+    for i in range(5):
+        f = 3000.0 + r.random() * 1500.0
+        chirp = sg.shape(sg.osc("sine", f, 0.06, freq_end=f * 0.7), sg.decay_env(sg.frames(0.06), 0.06))
+        parts.append((chirp, 0.1 + 0.17 * i + r.random() * 0.05, 0.5))
+    return sg.normalize(sg.mix(*parts), 0.6)
+
+
+def blood_bat_death(r):
+    squeak = sg.shape(sg.osc("sine", 3600.0, 0.15, freq_end=1800.0, vibrato=1.0, vibrato_hz=40.0), sg.decay_env(sg.frames(0.15), 0.15))
+    poof = sg.shape(sg.lowpass(sg.noise(0.3, r), 900.0), sg.decay_env(sg.frames(0.3), 0.3))
+    return sg.normalize(sg.mix((squeak, 0, 0.8), (poof, 0.08, 1.0)), 0.6)
+
+
+def bird(r):
+    parts = []
+    at = 0.0
+    for i in range(4):
+        f = 2600.0 + r.random() * 1600.0
+        d = 0.06 + r.random() * 0.05
+        chirp = sg.osc("sine", f, d, freq_end=f * (1.3 if i % 2 == 0 else 0.75), vibrato=0.5, vibrato_hz=60.0)
+        parts.append((sg.shape(chirp, sg.envelope([(0, 0), (0.01, 1), (d, 0)], len(chirp))), at, 0.8 + 0.2 * r.random()))
+        at += d + 0.03 + r.random() * 0.08
+    return sg.normalize(sg.mix(*parts), 0.5)
+
+
+def groan(r, seconds, f0, f1):
+    n = sg.frames(seconds)
+    voice = sg.osc("saw", f0, seconds, freq_end=f1, vibrato=0.7, vibrato_hz=3.0)
+    voice = sg.bandpass(sg.distort(voice, 2.0), 420.0, 2.5, center_end=700.0)
+    return sg.shape(voice, sg.envelope([(0, 0), (0.15, 1), (seconds * 0.7, 0.8), (seconds, 0)], n))
+
+
+def zombie(r):
+    return sg.normalize(groan(r, 1.2, 95.0, 80.0), 0.65)
+
+
+def zombie_death(r):
+    splat = sg.shape(sg.lowpass(sg.noise(0.3, r), 700.0), sg.decay_env(sg.frames(0.3), 0.3))
+    return sg.normalize(sg.mix((groan(r, 0.6, 110.0, 60.0), 0, 1.0), (splat, 0.45, 1.2)), 0.7)
+
+
+def gate(r, chain_hz, rumble_hz, eerie=0.0):
+    seconds = 1.5
+    n = sg.frames(seconds)
+    parts = []
+    for i in range(26):
+        f = chain_hz * (1.0 + r.random())
+        link = sg.bell(f, 0.06, ratio=1.41, index=1.5)
+        parts.append((link, 0.05 + i * 0.045 + r.random() * 0.02, 0.3 + 0.3 * r.random()))
+    slide = sg.shape(sg.lowpass(sg.noise(seconds, r, color="brown"), rumble_hz), sg.envelope([(0, 0), (0.2, 1), (1.3, 0.8), (1.5, 0)], n))
+    parts.append((slide, 0, 0.8))
+    parts.append((sg.tom(70.0, seconds=0.4), 1.25, 0.9))
+    if eerie:
+        tone = sg.shape(sg.osc("sine", 220.0, seconds, freq_end=207.7, vibrato=0.3, vibrato_hz=4.0), sg.envelope([(0, 0), (0.4, 1), (1.5, 0)], n))
+        parts.append((tone, 0, eerie))
+    return sg.normalize(sg.mix(*parts), 0.7)
+
+
+def gate_green(r):
+    return gate(r, 2200.0, 250.0)
+
+
+def gate_orc(r):
+    return gate(r, 1300.0, 160.0)
+
+
+def gate_dark(r):
+    return gate(r, 1700.0, 200.0, eerie=0.5)
+
+
+def gopher(r):
+    squeak = sg.shape(sg.osc("sine", 1200.0, 0.09, freq_end=2300.0, vibrato=0.5, vibrato_hz=50.0), sg.decay_env(sg.frames(0.09), 0.12))
+    pop = sg.shape(sg.osc("sine", 500.0, 0.05, freq_end=900.0), sg.decay_env(sg.frames(0.05), 0.05))
+    return sg.normalize(sg.mix((pop, 0, 0.6), (squeak, 0.03, 1.0)), 0.55)
+
+
+def line_intersection(r):
+    n = sg.frames(0.25)
+    buzz = sg.lowpass([a + b for a, b in zip(sg.osc("square", 110.0, 0.25), sg.osc("square", 116.5, 0.25))], 1600.0)
+    return sg.normalize(sg.shape(buzz, sg.envelope([(0, 0), (0.01, 1), (0.2, 0.8), (0.25, 0)], n)), 0.5)
+
+
+def magic_orb_wave(r):
+    n = sg.frames(0.6)
+    wave = sg.osc("sine", 300.0, 0.6, freq_end=620.0, vibrato=3.0, vibrato_hz=9.0)
+    trem = [0.55 + 0.45 * v for v in sg.osc("sine", 7.0, 0.6)]
+    return sg.normalize(sg.shape(sg.shape(wave, trem), sg.envelope([(0, 0), (0.05, 1), (0.6, 0)], n)), 0.55)
+
+
+def magic_orb_destroyed(r):
+    parts = []
+    for i in range(24):
+        f = 1800.0 + r.random() * 4500.0
+        parts.append((sg.bell(f, 0.1 + r.random() * 0.3, ratio=2.3, index=1.0), r.random() * 0.3, 0.3 + 0.5 * r.random()))
+    burst = sg.shape(sg.highpass(sg.noise(0.25, r), 3000.0), sg.decay_env(sg.frames(0.25), 0.25))
+    parts.append((burst, 0, 1.0))
+    return sg.normalize(sg.mix(*parts), 0.65)
+
+
+def shield(r):
+    return sg.normalize(sg.mix((sg.bell(660.0, 0.8, ratio=1.41, index=4.0), 0, 1.0),
+                               (sg.bell(990.0, 0.6, ratio=2.0, index=2.0), 0.02, 0.6)), 0.65)
+
+
+def tank(r):
+    """The tank's engine: cylinders at a steady beat, seamless when looped."""
+    rate, seconds = LOOP_RATE, 0.6
+    n = sg.frames(seconds, rate)
+    hum = sg.looped(sg.lowpass, [a + 0.6 * b for a, b in zip(sg.osc("saw", 45.0, seconds, rate),
+                                                             sg.osc("pulse25", 90.0, seconds, rate))], 420.0, rate)
+    beat = [0.6 + 0.4 * max(0.0, v) for v in sg.osc("sine", 10.0, seconds, rate)]
+    out = sg.shape(hum, beat)
+    rattle = sg.looped(sg.lowpass, sg.noise(seconds, r, rate), 1500.0, rate)
+    rattle = sg.shape(rattle, [0.15 + 0.1 * v for v in sg.osc("sine", 20.0, seconds, rate)])
+    loop = [0.0] * n
+    sg.add(loop, out, 0, 1.0, wrap=True)
+    sg.add(loop, rattle, 0, 0.5, wrap=True)
+    return sg.normalize(loop, 0.5), rate
+
+
+def steps_loop(r, step, rate=LOOP_RATE, seconds=0.6):
+    """Two footsteps a loop, one each half, made by step(r, rate)."""
+    n = sg.frames(seconds, rate)
+    out = [0.0] * n
+    for i in range(2):
+        sg.add(out, step(r, rate), sg.frames(seconds * 0.5 * i, rate), 1.0 - 0.15 * i, wrap=True)
+    return sg.normalize(out, 0.5), rate
+
+
+def step_ground(r, rate):
+    thud = sg.shape(sg.lowpass(sg.noise(0.12, r, rate), 350.0, rate), sg.decay_env(sg.frames(0.12, rate), 0.12, rate))
+    crunch = sg.shape(sg.bandpass(sg.noise(0.09, r, rate), 1700.0, 1.2, rate), sg.decay_env(sg.frames(0.09, rate), 0.08, rate))
+    return _mix(rate, (thud, 0, 1.6), (crunch, 0.005, 0.5))
+
+
+def step_water(r, rate):
+    splash = sg.shape(sg.bandpass(sg.noise(0.2, r, rate), 1800.0, 0.9, rate, center_end=900.0), sg.decay_env(sg.frames(0.2, rate), 0.2, rate))
+    parts = [(splash, 0, 1.0)]
+    for i in range(3):
+        f = 500.0 + r.random() * 700.0
+        blip = sg.shape(sg.osc("sine", f, 0.04, rate, freq_end=f * 1.6), sg.decay_env(sg.frames(0.04, rate), 0.04, rate))
+        parts.append((blip, 0.03 + 0.04 * i, 0.35))
+    return _mix(rate, *parts)
+
+
+def step_swamp(r, rate):
+    suck = sg.shape(sg.lowpass(sg.noise(0.22, r, rate), 600.0, rate), sg.envelope([(0, 0), (0.03, 1), (0.22, 0)], sg.frames(0.22, rate), rate))
+    glug = sg.shape(sg.osc("sine", 210.0, 0.16, rate, freq_end=90.0, vibrato=2.0, vibrato_hz=25.0), sg.decay_env(sg.frames(0.16, rate), 0.16, rate))
+    return _mix(rate, (suck, 0, 1.2), (glug, 0.04, 0.7))
+
+
+def _mix(rate, *parts):
+    out = []
+    for samples, start, g in parts:
+        sg.add(out, samples, sg.frames(start, rate), g)
+    return out
+
+
+def walk_ground(r):
+    return steps_loop(r, step_ground)
+
+
+def walk_water(r):
+    return steps_loop(r, step_water)
+
+
+def walk_swamp(r):
+    return steps_loop(r, step_swamp)
+
+
+EFFECTS = {
+    "menu_move": menu_move, "menu_select": menu_select, "countdown": countdown,
+    "player_capture": player_capture, "player_die": player_die, "powerup_dissolve": powerup_dissolve,
+    "magicPowder": magic_powder, "scroll": scroll,
+    "catapult_shoot": catapult_shoot, "catapult_trigger": catapult_trigger, "catapult_turn": catapult_turn,
+    "ballista_shoot": ballista_shoot, "ballista_turn": ballista_turn, "ballista_destroyed": ballista_destroyed,
+    "tower_shoot": tower_shoot, "tower_destroyed": tower_destroyed, "tower_destroy": tower_destroyed,
+    "orcTower_shoot": orc_tower_shoot, "orcTower_destroyed": orc_tower_destroyed,
+    "darkTower_shoot": dark_tower_shoot, "darkTower_destroyed": dark_tower_destroyed,
+    "dragon_fireball": dragon_fireball, "dragon_death": dragon_death,
+    "letsarb_fire": letsarb_fire, "letsarb_egg": letsarb_egg, "letsarb_layegg": letsarb_layegg,
+    "letsarb_mirrorEffect": letsarb_mirror,
+    "batCave": bat_cave, "bloodBat_death": blood_bat_death, "bird": bird, "Zombie": zombie,
+    "zombie_death": zombie_death, "gate_green": gate_green, "gate_orc": gate_orc, "gate_dark": gate_dark,
+    "gopher": gopher, "lineIntersection": line_intersection, "magicOrb_wave": magic_orb_wave,
+    "magicOrb_destroyed": magic_orb_destroyed, "shield": shield, "tank": tank,
+    "walk_ground": walk_ground, "walk_water": walk_water, "walk_swamp": walk_swamp,
+}
+for _kind in POWERUP_TUNES:
+    EFFECTS["powerup_%d" % _kind] = powerup(_kind)
+# Sounds the games play looping: they must not fade out at their ends.
+LOOPS = {"catapult_turn", "ballista_turn", "tank", "walk_ground", "walk_water", "walk_swamp"}
+# Names that sound the same in both games: made once, so that the files are the same bytes.
+SAME_AS = {"tower_destroy": "tower_destroyed"}
+
+
+# ---- music: each track is a style played by the song sequencer ----
+
+class Style:
+    def __init__(self, root, mode, bpm, bars, progression, lead="triangle", chords="pad", arp=None, drums="light",
+                 bass="roots", melody_rests=0.15, lead_gain=0.55, peak=0.6):
+        self.root, self.mode, self.bpm, self.bars, self.progression = root, mode, bpm, bars, progression
+        self.lead, self.chords, self.arp, self.drums, self.bass = lead, chords, arp, drums, bass
+        self.melody_rests, self.lead_gain, self.peak = melody_rests, lead_gain, peak
+
+
+DRUMS = {
+    # Sixteen steps a bar: k kick, s snare, h hat, t tom, - nothing.
+    "light": ["k---h---s---h---", "k---h-k-s---h-h-"],
+    "march": ["k-h-s-h-k-h-s-hh", "k-h-s-h-k-k-s-s-"],
+    "heavy": ["k--tk---s--tk-t-", "k--tk-k-s-t-ttt-"],
+    "slow": ["k-------s-------", "k-------s---h---"],
+    "waltz": ["k---h---h---", "k---h---s---"],
+    "none": ["-"],
+}
+
+
+def play_lead(song, style, beat, key, beats, g):
+    if style.lead == "pluck":
+        song.note(beat, key, max(beats, 1.0), g, sg.pluck, song_rng(song))
+    elif style.lead == "bell":
+        song.note(beat, key, max(beats, 1.5), g * 0.8, sg.bell)
+    elif style.lead == "organ":
+        song.note(beat, key, beats, g * 0.8, sg.organ)
+    elif style.lead == "brass":
+        song.note(beat, key, beats, g, sg.lead, wave="saw", vibrato=0.1)
+    else:
+        song.note(beat, key, beats, g, sg.lead, wave=style.lead)
+
+
+def song_rng(song):
+    return song.pluck_rng
+
+
+def compose(name, style, seed):
+    r = sg.rng("%s/%d" % (name, seed))
+    song = sg.Song(style.bpm, style.bars, 3 if style.drums == "waltz" else 4)
+    song.pluck_rng = sg.rng("%s/%d/pluck" % (name, seed))
+    bpb = song.beats_per_bar
+    root = style.root
+    # Chords: a pad or organ chord for every bar, an octave below the tune.
+    for bar in range(style.bars):
+        degree = style.progression[bar % len(style.progression)]
+        for key in sg.chord(root - 12, style.mode, degree):
+            if style.chords == "organ":
+                song.note(bar * bpb, key, bpb, 0.22, sg.organ, attack=0.06, release=0.15)
+            elif style.chords == "pad":
+                song.note(bar * bpb, key, bpb, 0.2, sg.pad)
+        # Bass: the chord's root, on every beat or on the bar's strong beats.
+        low = sg.scale_note(root - 24, style.mode, degree)
+        if style.bass == "walk":
+            for b in range(bpb):
+                key = low if b % 2 == 0 else sg.scale_note(root - 24, style.mode, degree + (4 if b == 1 else 2))
+                song.note(bar * bpb + b, key, 0.9, 0.45, sg.bass)
+        elif style.bass == "pulse":
+            for b in range(bpb * 2):
+                song.note(bar * bpb + b * 0.5, low, 0.45, 0.4, sg.bass)
+        else:
+            song.note(bar * bpb, low, bpb * 0.5, 0.5, sg.bass)
+            song.note(bar * bpb + bpb * 0.5, low, bpb * 0.5, 0.4, sg.bass)
+        # Arpeggio: the chord's tones in eighths on a plucked string or bells.
+        if style.arp:
+            tones = sg.chord(root, style.mode, degree) + [sg.scale_note(root, style.mode, degree + 7)]
+            for step in range(bpb * 2):
+                key = tones[[0, 1, 2, 3, 2, 1][step % 6]]
+                if style.arp == "bell":
+                    song.note(bar * bpb + step * 0.5, key, 1.0, 0.12, sg.bell, ratio=2.0, index=1.2)
+                else:
+                    song.note(bar * bpb + step * 0.5, key, 1.0, 0.16, sg.pluck, song.pluck_rng, brightness=0.6)
+    # The tune: silent for the first two bars, so that the loop breathes.
+    notes = sg.melody(r, style.bars, bpb, style.progression, rests=style.melody_rests)
+    for beat, degree, beats in notes:
+        if beat < 2 * bpb:
+            continue
+        play_lead(song, style, beat, sg.scale_note(root, style.mode, degree), beats, style.lead_gain)
+    # Drums: the first pattern, its fill every fourth bar.
+    patterns = DRUMS[style.drums]
+    if style.drums != "none":
+        kit = {"k": (sg.kick(), 0.7), "s": (sg.snare(sg.rng(name + "/snare")), 0.35),
+               "h": (sg.hat(sg.rng(name + "/hat")), 0.18), "t": (sg.tom(110.0), 0.5)}
+        for bar in range(style.bars):
+            pattern = patterns[1] if bar % 4 == 3 else patterns[0]
+            steps = len(pattern)
+            for i, c in enumerate(pattern):
+                if c in kit:
+                    sound, g = kit[c]
+                    song.drum(bar * bpb + i * bpb / steps, sound, g)
+    return song.render(style.peak)
+
+
+MUSIC = {
+    # The first and third castle games: three pieces for the castles, then winning and losing.
+    "game1": Style(60, "major", 112, 12, [0, 4, 5, 3], lead="pluck", arp="pluck", drums="light", bass="roots"),
+    "game2": Style(55, "mixolydian", 100, 12, [0, 6, 3, 0], lead="triangle", chords="organ", drums="march", bass="walk"),
+    "game3": Style(62, "dorian", 124, 12, [0, 3, 0, 4], lead="bell", arp="pluck", drums="light", bass="pulse"),
+    "win": Style(67, "major", 120, 8, [0, 3, 4, 0], lead="brass", arp="bell", drums="march", bass="pulse", melody_rests=0.0),
+    "lose": Style(57, "minor", 72, 6, [0, 5, 3, 4], lead="organ", chords="pad", drums="slow", bass="roots", melody_rests=0.3),
+    # The second castle game: two pieces for each land, and the zombie mode's.
+    "Revozorez1": Style(65, "major", 108, 12, [0, 3, 4, 0], lead="triangle", arp="pluck", drums="light"),
+    "Revozorez2": Style(58, "major", 96, 12, [0, 5, 3, 4], lead="pluck", chords="pad", arp="bell", drums="waltz"),
+    "Oarkland1": Style(52, "phrygian", 96, 12, [0, 1, 0, 6], lead="brass", chords="organ", drums="heavy", bass="pulse"),
+    "Oarkland2": Style(57, "harmonic", 104, 12, [0, 5, 4, 0], lead="square", drums="heavy", bass="walk"),
+    "Dwarkland1": Style(50, "harmonic", 76, 12, [0, 5, 3, 4], lead="bell", chords="organ", drums="slow"),
+    "Dwarkland2": Style(49, "phrygian", 84, 12, [0, 1, 5, 4], lead="organ", chords="pad", arp="bell", drums="slow"),
+    "ZombieMode": Style(53, "harmonic", 90, 12, [0, 1, 0, 4], lead="organ", chords="organ", arp="bell", drums="heavy",
+                        bass="pulse", melody_rests=0.3),
+    # The menu demo.
+    "menu": Style(62, "major", 90, 8, [0, 4, 5, 3], lead="bell", chords="pad", drums="none", melody_rests=0.25),
+}
+
+# Where each game looks (its sound folder, which the game names), what it plays and what its
+# cue file says. A cue's volume matters for the sound instances the games keep; one-shot sounds
+# play at the level of their wave file.
+BRASTEL_CUES = [
+    "catapult_shoot", "catapult_trigger", "catapult_turn", "countdown", "dragon_fireball", "magicPowder",
+    "menu_move", "menu_select", "player_capture", "player_die", "powerup_1", "powerup_2", "powerup_3",
+    "powerup_4", "powerup_5", "powerup_6", "powerup_7", "powerup_8", "powerup_dissolve", "scroll",
+    "tower_destroy", "tower_shoot", "letsarb_fire", "letsarb_egg", "letsarb_layegg",
+]
+BRASTEL2_CUES = [
+    "ballista_destroyed", "ballista_shoot", "ballista_turn", "batCave", "bird", "bloodBat_death",
+    "catapult_shoot", "catapult_trigger", "catapult_turn", "countdown", "darkTower_destroyed",
+    "darkTower_shoot", "dragon_death", "dragon_fireball", "gate_dark", "gate_green", "gate_orc", "gopher",
+    "lineIntersection", "magicOrb_destroyed", "magicOrb_wave", "magicPowder", "menu_move", "menu_select",
+    "orcTower_destroyed", "orcTower_shoot", "player_capture", "player_die", "powerup_1", "powerup_2",
+    "powerup_3", "powerup_4", "powerup_5", "powerup_6", "powerup_7", "powerup_8", "powerup_9",
+    "powerup_dissolve", "scroll", "shield", "tank", "tower_destroyed", "tower_shoot", "walk_ground",
+    "walk_swamp", "walk_water", "letsarb_fire", "letsarb_mirrorEffect", "Zombie", "zombie_death",
+]
+BRASTEL3_CUES = ["countdown", "player_capture", "player_die"]
+VOLUMES = {"walk_ground": 0.45, "walk_water": 0.45, "walk_swamp": 0.45, "tank": 0.45, "catapult_turn": 0.7,
+           "ballista_turn": 0.7, "countdown": 0.8}
+
+GAMES = {
+    "brastel": ("brastel/sound", BRASTEL_CUES, ["game1", "game2", "game3", "win", "lose"]),
+    "brastel2": ("brastel2/sound", BRASTEL2_CUES,
+                 ["Revozorez1", "Revozorez2", "Oarkland1", "Oarkland2", "Dwarkland1", "Dwarkland2", "ZombieMode",
+                  "win", "lose"]),
+    "brastel3": ("brastel3/sound", BRASTEL3_CUES, ["game1", "game2", "game3", "win", "lose"]),
+    "menudemo": ("sound", ["menu_move", "menu_select"], ["menu"]),
+    # The small modules start the sound system on their folder "Sound" but play no cue.
+    "modules": ("modules/Sound", [], []),
+}
+
+
+class Maker:
+    def __init__(self, seed, out, encode):
+        self.seed = seed
+        self.out = out
+        self.encode = encode and sg.encoder() is not None
+        self.effects = {}
+        self.music = {}
+        self.sums = {}
+
+    def effect(self, name):
+        source = SAME_AS.get(name, name)
+        if source not in self.effects:
+            made = EFFECTS[source](sg.rng("%s/%d" % (source, self.seed)))
+            samples, rate = made if isinstance(made, tuple) else (made, RATE)
+            self.effects[source] = sg.write_wav(None, samples, rate, loop=source in LOOPS)
+        return self.effects[source]
+
+    def track(self, name):
+        if name not in self.music:
+            samples = compose(name, MUSIC[name], self.seed)
+            pcm = sg.wav_bytes(samples, RATE)
+            ogg = None
+            if self.encode:
+                ogg = sg.ogg_bytes(samples, RATE, quality=-1, serial=zlib.crc32(name.encode()) & 0x7FFFFFFF)
+            self.music[name] = (pcm, ogg)
+        return self.music[name]
+
+    def write(self, relative, data):
+        sg.write_bytes(os.path.join(self.out, relative), data)
+        self.sums[relative] = sg.sha256(data)
+
+    def game(self, game):
+        folder, cues, tracks = GAMES[game]
+        for cue in cues:
+            self.write("%s/%s.wav" % (folder, cue), self.effect(cue))
+        self.write("%s/sound.xml" % folder, sg.cue_file([(cue, VOLUMES.get(cue, 1.0), cue) for cue in cues]))
+        # The sound system prefers its scrambled copy of the cue file: an old one would hide the new file.
+        stale = os.path.join(self.out, folder, "sound.xml.bin")
+        if os.path.exists(stale):
+            os.remove(stale)
+        for track in tracks:
+            pcm, ogg = self.track(track)
+            relative = "%s/music/%s.ogg" % (folder, track)
+            self.sums[relative + " samples"] = sg.sha256(pcm)
+            if ogg is not None:
+                sg.write_bytes(os.path.join(self.out, relative), ogg)
+
+
+def read_sums(path):
+    sums = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                digest, _, name = line.rstrip("\n").partition("  ")
+                if name:
+                    sums[name] = digest
+    return sums
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes the sample content's synthesised sounds and music.")
+    parser.add_argument("games", nargs="*", metavar="game",
+                        help="brastel, brastel2, brastel3, menudemo or modules (all when none is named)")
+    parser.add_argument("--seed", type=int, default=1, help="the random seed (1 unless given)")
+    parser.add_argument("--out", help="the folder to write into instead of data/")
+    parser.add_argument("--no-encode", action="store_true", help="leave the music files as they are")
+    args = parser.parse_args()
+    for game in args.games:
+        if game not in GAMES:
+            parser.error("unknown game %s (choose from %s)" % (game, ", ".join(sorted(GAMES))))
+    out = args.out or os.path.join(TOOLS, "..", "data")
+    maker = Maker(args.seed, out, not args.no_encode)
+    if not args.no_encode and not maker.encode:
+        print("make-sounds: oggenc not found (Debian package vorbis-tools): the music files stay as they are",
+              file=sys.stderr)
+    for game in args.games or sorted(GAMES):
+        maker.game(game)
+    sums_path = os.path.join(args.out, "sounds.sha256") if args.out else os.path.join(TOOLS, "sounds.sha256")
+    sums = read_sums(sums_path) if args.games else {}
+    sums.update(maker.sums)
+    with open(sums_path, "w") as f:
+        for name in sorted(sums):
+            f.write("%s  %s\n" % (sums[name], name))
+
+
+if __name__ == "__main__":
+    main()
