@@ -2,6 +2,7 @@
 
 #include "engine/sound/soundModule.h"
 
+#include <cfenv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,19 @@ TEST(SoundArithmetic, GainToHundredthsOfADecibel)
                  {1e-6f, -10000},  {0.25f, -1204}};
     for (const auto& c : cases)
         EXPECT_EQ(cDirectSound8Sound::attenuation(c.gain), c.volume) << c.gain;
+}
+
+// The crash report traps floating-point faults; a fade to silence must not raise one.
+TEST(SoundArithmetic, SilenceRaisesNoFloatingPointFault)
+{
+    const float gains[] = {0.0f, -0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::denorm_min(), 1e-5f};
+    for (float gain : gains) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_EQ(cDirectSound8Sound::attenuation(gain), -10000) << gain;
+        EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW)) << gain;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(SoundArithmetic, PitchToFrequencyAround44100)

@@ -232,9 +232,12 @@ void cDirectSound8Sound::reloadSoundConfig()
 
 int32_t cDirectSound8Sound::attenuation(float gain)
 {
-    const float volume = 2000.0f * std::log10(gain);
-    if (std::isnan(volume))
+    // Silence below -100 dB, and for zero, a negative gain or a NaN, decided without log10 or an
+    // ordered comparison: a program that traps floating-point faults (the crash report's does)
+    // would stop at either. A menu's fade sets the volume to zero.
+    if (!std::isgreater(gain, MIN_GAIN))
         return platform::SOUND_VOLUME_MIN;
+    const float volume = 2000.0f * std::log10(gain);
     return static_cast<int32_t>(std::clamp(volume, static_cast<float>(platform::SOUND_VOLUME_MIN),
                                            static_cast<float>(platform::SOUND_VOLUME_MAX)));
 }

@@ -74,6 +74,8 @@ public:
     // The buffer volume for a linear gain, in hundredths of a decibel: 2000 log10(gain),
     // kept within -10000 .. 0, truncated; a NaN (a negative gain too) is -10000.
     static int32_t attenuation(float gain);
+    // The gain of -10000: any gain up to it is silence.
+    static constexpr float MIN_GAIN = 1e-5f;
 
     // The music thread's work between two waits: refills and a fade tick. Answers the
     // milliseconds to wait before the next.
