@@ -680,7 +680,7 @@ class Maker:
         folder, cues, tracks = GAMES[game]
         for cue in cues:
             self.write("%s/%s.wav" % (folder, cue), self.effect(cue))
-        self.write("%s/sound.xml" % folder, sg.cue_file([(cue, VOLUMES.get(cue, 1.0), cue) for cue in cues]))
+        self.write("%s/sound.xml" % folder, sg.cue_file([(cue, VOLUMES.get(cue, 1.0)) for cue in cues]))
         # The sound system prefers its scrambled copy of the cue file: an old one would hide the new file.
         stale = os.path.join(self.out, folder, "sound.xml.bin")
         if os.path.exists(stale):

@@ -556,15 +556,16 @@ def sha256(data):
 
 
 def cue_file(cues):
-    """The sound system's cue file ("sound.xml"): one cue per (name, volume, wave) with the wave
-    file's name without ".wav". The loader reads it line by line, so every element stands on a
-    line of its own, and the last line ends with a line feed."""
+    """The sound system's cue file ("sound.xml") of (name, volume) cues: each plays the wave file
+    named after it ("<name>.wav" in the same folder) at that volume. The loader reads it line by
+    line, so every element stands on a line of its own, and the last line ends with a line feed.
+    No cue names another wave ("<random name=... />"): the sound instances of such a cue report an
+    assertion every time they play."""
     lines = ['<?xml version="1.0"?>', '<sound version="1.0">']
-    for name, volume, wave in cues:
+    for name, volume in cues:
         lines.append('<cue name="%s">' % name)
         if volume != 1.0:
             lines.append("<volume=%g />" % volume)
-        lines.append('<random name="%s" />' % wave)
         lines.append("</cue>")
     lines.append("</sound>")
     return ("\n".join(lines) + "\n").encode("ascii")

@@ -1,0 +1,139 @@
+// The castle games heard: each played headless on a loopback sound device with its sample
+// content. A few seconds into a level its music mixes into the output; with the music turned
+// down to nothing the output is silent until a capture, whose sounds are heard.
+
+#include "brastel3TestSupport.h"
+#include "brastelTestSupport.h"
+
+#include "engine/game/brastel/cBrastelProfile.h"
+#include "engine/sound/directsound8/cDirectSound8Sound.h"
+#include "engine/sound/soundModule.h"
+
+#include "support/soundSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// Levels measured as the root mean square of the mixed output (full scale 1): music and a
+// capture's sounds above -40 dB, silence below -60 dB.
+constexpr float HEARD = 0.01f;
+constexpr float SILENT = 0.001f;
+
+// The sound module installed on a loopback device for as long as it lives: the games find the
+// sound system in the class registry, as under the launcher, and nothing reaches a sound card.
+// One for each game, as the launcher makes one for each run: the cue file is read once.
+class cLoopbackSound {
+public:
+    cLoopbackSound() { installSoundModule(); }
+    ~cLoopbackSound() { uninstallSoundModule(); }
+
+    cDirectSound8Sound* sound() { return static_cast<cDirectSound8Sound*>(gKernel->instance(ClassID::SOUND)); }
+
+    // Mixes the next seconds of output; answers their level.
+    float level(float seconds)
+    {
+        const std::vector<float> out = soundSignals::render(sound()->device, static_cast<int>(seconds * 44100));
+        double sum = 0.0;
+        for (float v : out)
+            sum += double(v) * v;
+        return out.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / out.size()));
+    }
+
+    // Waits (for at most five seconds) until a fading change of music has ended on the music thread.
+    static bool fadeDone()
+    {
+        for (int i = 0; i < 500 && cDirectSound8Sound::isMusicChangeRequested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !cDirectSound8Sound::isMusicChangeRequested();
+    }
+
+private:
+    soundSignals::cLoopbackOutput loopback;
+};
+
+void createBrastelPlayer(uint8_t musicVolume)
+{
+    std::filesystem::remove("profiles.dat");
+    cBrastelProfile setup;
+    setup.load("profiles.dat");
+    setup.createProfile("Tester", cBrastelProfile::GENDER_MALE);
+    setup.setMusicVolume(musicVolume);
+}
+
+using BrastelSound = brasteltest::cBrastelEngineTest;
+
+TEST_F(BrastelSound, TheLevelsMusicAndACaptureAreHeard)
+{
+    using namespace brasteltest;
+    {
+        cLoopbackSound output;
+        createBrastelPlayer(60);
+        cBrastel game;
+        game.init("kovrane -loadLevel levels/level01_1.kvl", engine.perspective, engine.view);
+        engine.passes(2);
+        ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
+        // The level fades its music in on the music thread.
+        ASSERT_TRUE(output.fadeDone());
+        engine.passes(10);
+        EXPECT_GT(output.level(2.0f), HEARD) << "music";
+    }
+    {
+        // The music at nothing: a capture alone makes the sound.
+        cLoopbackSound output;
+        createBrastelPlayer(0);
+        cBrastel game;
+        game.init("kovrane -loadLevel levels/level01_1.kvl", engine.perspective, engine.view);
+        engine.passes(2);
+        engine.stopDrawing(game);
+        ASSERT_TRUE(output.fadeDone());
+        output.level(0.5f);
+        EXPECT_LT(output.level(1.0f), SILENT) << "before the capture";
+        ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
+            << engine.log.all();
+        EXPECT_GT(output.level(0.5f), HEARD) << "at the capture";
+    }
+    EXPECT_EQ(engine.log.count("Could not load file"), 0) << engine.log.all();
+    EXPECT_EQ(engine.log.count("Could not open file"), 0) << engine.log.all();
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+using Brastel3Sound = brastel3test::cBrastel3EngineTest;
+
+TEST_F(Brastel3Sound, TheLevelsMusicAndACaptureAreHeard)
+{
+    using namespace brastel3test;
+    {
+        cLoopbackSound output;
+        cBrastel3 game;
+        game.init("kovrane", engine.perspective, engine.view);
+        engine.passes(10);
+        ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
+        EXPECT_GT(output.level(2.0f), HEARD) << "music";
+    }
+    {
+        // The music at nothing, also the volume a win puts back: a capture alone makes the sound.
+        cLoopbackSound output;
+        cBrastel3 game;
+        game.init("kovrane", engine.perspective, engine.view);
+        engine.passes(2);
+        ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
+        levelRules(game)->originalMusicVolume = 0.0f;
+        output.sound()->setVolume(0.0f, ISound::VOLUME_MUSIC, nullptr);
+        output.level(0.5f);
+        EXPECT_LT(output.level(1.0f), SILENT) << "before the capture";
+        ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
+            << engine.log.all();
+        EXPECT_GT(output.level(0.5f), HEARD) << "at the capture";
+    }
+    EXPECT_EQ(engine.log.count("Could not load file"), 0) << engine.log.all();
+    EXPECT_EQ(engine.log.count("Could not open file"), 0) << engine.log.all();
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+} // namespace
