@@ -89,6 +89,17 @@ public:
         return n;
     }
 
+    // The sound system's complaints about the sample content: a wave or music file missing or
+    // unreadable, a cue file it could not read.
+    int soundFileFaults() const
+    {
+        int n = 0;
+        for (const char* line : {"Could not load file", "WAV File Error", "Could not open file", "Invalid Ogg file",
+                                 "Could not read Ogg", "Sound config load failed", "Header not found"})
+            n += count(line);
+        return n;
+    }
+
     pid_t child = -1;
     int output = -1;
     int exitCode = -2;   // still running

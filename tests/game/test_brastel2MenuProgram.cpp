@@ -227,6 +227,7 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
 
     cBrastel2Profile kept;

@@ -61,6 +61,7 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("Level won."), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 

@@ -161,6 +161,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 

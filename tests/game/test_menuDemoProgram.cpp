@@ -90,6 +90,7 @@ TEST_P(MenuDemoProgram, ClicksThroughItsPagesAndEndsCleanlyOnEscape)
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count(KILLED_LINE), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }

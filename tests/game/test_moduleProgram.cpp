@@ -110,6 +110,7 @@ void runModule(const tModuleRun& run)
     ASSERT_TRUE(ended) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
 }
 
 TEST(ModuleProgram, OstraneFliesTheShipAndEndsOnEsc)
