@@ -57,6 +57,25 @@ private:
     soundSignals::cLoopbackOutput loopback;
 };
 
+// Silence while the player stands on the edge; then the Up key held walks a line across the
+// field, and its capture is heard.
+template <class tPlayer, class tEngine, class tGame>
+void expectOnlyTheCaptureHeard(tEngine& engine, tGame& game, cLoopbackSound& output)
+{
+    output.level(0.5f);
+    EXPECT_LT(output.level(1.0f), SILENT) << "before the capture";
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
+        << engine.log.all();
+    EXPECT_GT(output.level(0.5f), HEARD) << "at the capture";
+}
+
+void expectNoSoundFaults(const cCaptureLog& log)
+{
+    EXPECT_EQ(log.count("Could not load file"), 0) << log.all();
+    EXPECT_EQ(log.count("Could not open file"), 0) << log.all();
+    EXPECT_EQ(log.count("ASSERT"), 0) << log.all();
+}
+
 void createBrastelPlayer(uint8_t musicVolume)
 {
     std::filesystem::remove("profiles.dat");
@@ -92,15 +111,9 @@ TEST_F(BrastelSound, TheLevelsMusicAndACaptureAreHeard)
         engine.passes(2);
         engine.stopDrawing(game);
         ASSERT_TRUE(output.fadeDone());
-        output.level(0.5f);
-        EXPECT_LT(output.level(1.0f), SILENT) << "before the capture";
-        ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
-            << engine.log.all();
-        EXPECT_GT(output.level(0.5f), HEARD) << "at the capture";
+        expectOnlyTheCaptureHeard<tPlayer>(engine, game, output);
     }
-    EXPECT_EQ(engine.log.count("Could not load file"), 0) << engine.log.all();
-    EXPECT_EQ(engine.log.count("Could not open file"), 0) << engine.log.all();
-    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    expectNoSoundFaults(engine.log);
 }
 
 using Brastel3Sound = brastel3test::cBrastel3EngineTest;
@@ -125,15 +138,9 @@ TEST_F(Brastel3Sound, TheLevelsMusicAndACaptureAreHeard)
         ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
         levelRules(game)->originalMusicVolume = 0.0f;
         output.sound()->setVolume(0.0f, ISound::VOLUME_MUSIC, nullptr);
-        output.level(0.5f);
-        EXPECT_LT(output.level(1.0f), SILENT) << "before the capture";
-        ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }))
-            << engine.log.all();
-        EXPECT_GT(output.level(0.5f), HEARD) << "at the capture";
+        expectOnlyTheCaptureHeard<tPlayer>(engine, game, output);
     }
-    EXPECT_EQ(engine.log.count("Could not load file"), 0) << engine.log.all();
-    EXPECT_EQ(engine.log.count("Could not open file"), 0) << engine.log.all();
-    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    expectNoSoundFaults(engine.log);
 }
 
 } // namespace
