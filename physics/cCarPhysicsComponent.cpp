@@ -483,7 +483,7 @@ void cCarPhysicsComponent::refilter()
     if (!inWorld)
         return;
     int filterGroup = 0, filterMask = 0;
-    physics->filterOf(info.group, collisionWords[0], filterGroup, filterMask);
+    physics->filterOf(info.group, filterGroup, filterMask);
     world->addRigidBody(body.get(), filterGroup, filterMask);
     world->addAction(vehicle.get());
 }
@@ -626,14 +626,62 @@ void cCarPhysicsComponent::fillSceneStruct(float seconds)
         writeVector(carPlacement().getBasis() * btVector3(1.0f, 0.0f, 0.0f), s.orientation);
 }
 
+uint32_t cCarPhysicsComponent::flags() const
+{
+    return physics ? physics->getRegistry().getFlags(const_cast<cCarPhysicsComponent*>(this)) : cCarRegistry::ADDED;
+}
+
+bool cCarPhysicsComponent::isPlayer() const
+{
+    return kind == 1 || (flags() & cCarRegistry::PLAYER);
+}
+
+void cCarPhysicsComponent::startLanCar(uint8_t local)
+{
+    kind = local ? 1 : 3;
+    if (physics)
+        physics->getRegistry().registerCar(local ? cCarRegistry::ADDED | cCarRegistry::PLAYER : cCarRegistry::KEEPS_CONTACTS,
+                                           this);
+}
+
 void cCarPhysicsComponent::beforeStep(float seconds)
 {
     if (!vehicle)
         return;
+    applyGroupDamping();
+    if (!(flags() & cCarRegistry::RUNS_SCRIPT)) {
+        // Driven from elsewhere: the wheels roll free, the network sets pose and speeds.
+        for (int w = 0; w < NUM_WHEELS; ++w) {
+            vehicle->applyEngineForce(0.0f, w);
+            vehicle->setBrake(0.0f, w);
+        }
+        return;
+    }
     if (scriptSystem && scriptComponent)
         scriptSystem->execute(scriptComponent);
     bindStruct();
     applyStruct(seconds);
+}
+
+void cCarPhysicsComponent::applyGroupDamping()
+{
+    float linear = 0.0f, angular = 0.0f;
+    physics->dampingOf(info.group, linear, angular);
+    bool airborne = true;
+    for (int w = 0; w < NUM_WHEELS && airborne; ++w)
+        airborne = !vehicle->getWheelInfo(w).m_raycastInfo.m_isInContact;
+    body->setDamping(0.0f, airborne ? cPhysics::bulletDamping(angular) : 0.0f);
+}
+
+float cCarPhysicsComponent::roadForceCap(int wheel, float divider) const
+{
+    const btWheelInfo& info = vehicle->getWheelInfo(wheel);
+    const tTyre& tyre = handling.longitudal[wheel / 2];
+    // Bullet's skid info falls below 1 while the wheel slides.
+    const float grip = info.m_skidInfo < 1.0f ? tyre.asymptoteValue : tyre.extremumValue;
+    if (!(divider > 0.0f))
+        divider = 1.0f;
+    return std::max(grip, 0.0f) * gripScale * info.m_wheelsSuspensionForce / divider;
 }
 
 void cCarPhysicsComponent::applyStruct(float seconds)
@@ -648,9 +696,10 @@ void cCarPhysicsComponent::applyStruct(float seconds)
         btWheelInfo& wheel = vehicle->getWheelInfo(w);
         const float torque = s.torque[w] ? *s.torque[w] : 0.0f;
         const float brake = s.brakeForce[w] ? std::fabs(*s.brakeForce[w]) : 0.0f;
-        vehicle->applyEngineForce(torque / radius, w);
+        const float cap = roadForceCap(w, s.longitudalDivider[w] ? *s.longitudalDivider[w] : 1.0f);
+        vehicle->applyEngineForce(std::clamp(torque / radius, -cap, cap), w);
         // Bullet's brake caps the rolling impulse of one step.
-        vehicle->setBrake(brake / radius * seconds, w);
+        vehicle->setBrake(std::min(brake / radius, cap) * seconds, w);
         float divider = s.lateralDivider[w] ? *s.lateralDivider[w] : 1.0f;
         if (!(divider > 0.0f))
             divider = 1.0f;
@@ -712,7 +761,7 @@ void cCarPhysicsComponent::gatherContacts(float seconds)
         if (auto* component = dynamic_cast<cPhysicsComponent*>(otherInfo->component)) {
             object = component->getObject();
             if (object && component->isDynamic())
-                physics->noteDynamicContact(object);
+                physics->noteDynamicContact(object, isPlayer());
         } else if (auto* car = dynamic_cast<ICarPhysicsComponent*>(otherInfo->component)) {
             object = car->getChassisObject();
         }
@@ -763,6 +812,8 @@ void cCarPhysicsComponent::fillStruct(float seconds)
         if (s.contactForce[w])
             *s.contactForce[w] = contact ? wheel.m_wheelsSuspensionForce : 0.0f;
     }
+    if (!(flags() & cCarRegistry::KEEPS_CONTACTS))
+        return;
     const int nContact = std::min<int>(static_cast<int>(stepContacts.size()), MAX_STRUCT_CONTACTS);
     if (s.nContactPosition)
         *s.nContactPosition = nContact;

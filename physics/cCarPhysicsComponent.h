@@ -25,6 +25,12 @@
 //
 // Units: torques and brake forces act at the wheel radius (force = torque / radius); grip is a
 // friction coefficient; a stiffness divider divides its wheel's grip.
+//
+// Tyres: the lateral extremum value is the sideways grip. The longitudinal extremum value caps
+// what a wheel passes to the road, drive or brake, at grip x its load; once the wheel slides the
+// cap is the asymptote value instead. Each wheel's longitudinal divider divides its cap, its
+// lateral divider its sideways grip. The slip values and stiffnesses shape no curve here (the
+// raycast wheel has none): they are kept as given.
 class cCarPhysicsComponent : public ICarPhysicsComponent {
 public:
     static constexpr int NUM_WHEELS = 4;
@@ -69,7 +75,9 @@ public:
     IObject* getChassisObject() override { return chassis; }
     IObject* getWheelObject(uint8_t wheel) override { return wheel < NUM_WHEELS ? wheels[wheel] : nullptr; }
     IGeometry* getCollisionGeometry() override { return collisionGeometry; }
-    void setCarKind(int32_t kind) override { setMode(kind); }
+    void setCarKind(int32_t value) override { kind = value; }
+    int32_t getCarKind() override { return kind; }
+    void startLanCar(uint8_t local) override;
 
     void setPose(const float* position, const float* rotationRows) override;
     void getLinearVelocity(float* velocity) override;
@@ -114,6 +122,9 @@ public:
     void beforeStep(float seconds);
     void afterStep(float seconds);
     void refilter();
+    // The registry flags, or what a car that was only added has.
+    uint32_t flags() const;
+    bool isPlayer() const;
     btRigidBody* getChassisBody() { return body.get(); }
     btRaycastVehicle* getVehicle() { return vehicle.get(); }
 
@@ -208,6 +219,9 @@ private:
     void fillStruct(float seconds);
     void writeObjects();
     float axleGrip(int axle) const;
+    // The most force a wheel passes to the road along its rolling direction.
+    float roadForceCap(int wheel, float divider) const;
+    void applyGroupDamping();
     btTransform carPlacement() const;
 
     IObject* chassis = nullptr;
@@ -224,6 +238,7 @@ private:
     tCarStruct carStruct;
     tSceneCarStruct sceneStruct;
     float gripScale = 1.0f;
+    int32_t kind = 0;
     tHandling handling;
 
     btMatrix3x3 startBasis = btMatrix3x3::getIdentity();

@@ -158,7 +158,7 @@ void cCharacterPhysicsComponent::refilter()
     if (!inWorld)
         return;
     int filterGroup = 0, filterMask = 0;
-    physics->filterOf(info.group, collisionWords[0], filterGroup, filterMask);
+    physics->filterOf(info.group, filterGroup, filterMask);
     world->addCollisionObject(ghost.get(), filterGroup, filterMask);
     world->addAction(controller.get());
 }

@@ -62,7 +62,7 @@ uint32_t cCarRegistry::getFlags(ICarPhysicsComponent* car) const
     for (const auto& [known, flags] : cars)
         if (known == car)
             return flags;
-    return 0;
+    return ADDED;
 }
 
 void cCarRegistry::forget(ICarPhysicsComponent* car)
@@ -96,7 +96,7 @@ cPhysics::cPhysics()
     world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     gContactAddedCallback = contactAdded;
     defaultMaterial = std::make_unique<cPhysicsMaterial>("default");
-    resetGroups();
+    resetAllGroups();
 }
 
 cPhysics::~cPhysics()
@@ -160,10 +160,12 @@ void cPhysics::step()
     for (cPhysicsComponent* body : bodies)
         body->writeBack();
     touchedDynamicObjects.clear();
+    playerTouchedDynamicObjects.clear();
     for (cCarPhysicsComponent* car : cars)
         car->afterStep(TIME_STEP);
     for (cCharacterPhysicsComponent* character : characters)
         character->writeBack();
+    tellDynamicTouches();
     runDynamicObjectScript();
     tellEnvironments();
 }
@@ -232,12 +234,7 @@ void cPhysics::reset()
 
 void cPhysics::refresh()
 {
-    for (cPhysicsComponent* body : bodies)
-        body->refilter();
-    for (cCarPhysicsComponent* car : cars)
-        car->refilter();
-    for (cCharacterPhysicsComponent* character : characters)
-        character->refilter();
+    refilterAll();
 }
 
 bool cPhysics::raycast(const glm::vec4& origin, const glm::vec4& direction, glm::vec4* hitPoint,
@@ -249,8 +246,14 @@ bool cPhysics::raycast(const glm::vec4& origin, const glm::vec4& direction, glm:
     const btVector3 to = from + toBullet(direction);
     if (from == to)
         return false;
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
-    callback.m_collisionFilterGroup = -1;
+    // The ray looks only at the bodies' groups, not at what they collide with.
+    struct tCallback : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0;
+        }
+    } callback(from, to);
     callback.m_collisionFilterMask = static_cast<int>(groupMask);
     {
         const platform::cMaskedFloatScope masked;
@@ -287,36 +290,86 @@ void cPhysics::removeCar(ICarPhysicsComponent* car)
     ours->detach();
 }
 
-void cPhysics::setGroupFlag(int32_t group, uint32_t flag)
+void cPhysics::setGroupFlag(int32_t groupA, int32_t groupB, uint32_t flag)
 {
-    if (group < 0 || group >= NUM_GROUPS)
+    if (groupA < 0 || groupA >= NUM_GROUPS || groupB < 0 || groupB >= NUM_GROUPS)
         return;
-    groupEnabled[group] = flag != 0;
+    setPairBit(groupA, groupB, flag != 0);
+    refilterAll();
 }
 
 void cPhysics::setGroupParameters(int32_t group, float linearDamping, float angularDamping)
 {
     if (group < 0 || group >= NUM_GROUPS)
         return;
-    groupLinearDamping[group] = std::clamp(linearDamping, 0.0f, 1.0f);
-    groupAngularDamping[group] = std::clamp(angularDamping, 0.0f, 1.0f);
+    // Rates: no upper bound, only no negative (or NaN) one.
+    groupLinearDamping[group] = linearDamping > 0.0f ? linearDamping : 0.0f;
+    groupAngularDamping[group] = angularDamping > 0.0f ? angularDamping : 0.0f;
     for (cPhysicsComponent* body : bodies)
         body->applyDamping();
 }
 
 void cPhysics::setGroupPairResponse(int32_t groupA, int32_t groupB, float friction, float restitution)
 {
+    if (groupA < 0 || groupA >= NUM_GROUPS || groupB < 0 || groupB >= NUM_GROUPS)
+        return;
     pairResponses[{std::min(groupA, groupB), std::max(groupA, groupB)}] = {friction, restitution};
 }
 
-void cPhysics::resetGroups()
+void cPhysics::resetGroups(int32_t first, int32_t last, uint32_t what)
 {
-    std::fill(groupEnabled, groupEnabled + NUM_GROUPS, true);
-    std::fill(groupLinearDamping, groupLinearDamping + NUM_GROUPS, 0.0f);
-    std::fill(groupAngularDamping, groupAngularDamping + NUM_GROUPS, 0.0f);
-    pairResponses.clear();
+    if (what == 0)
+        what = RESET_PAIR_SWITCHES | RESET_DAMPING | RESET_PAIR_RESPONSES;
+    first = std::max(first, 0);
+    last = std::min(last, NUM_GROUPS - 1);
+    for (int32_t group = first; group <= last; ++group) {
+        if (what & RESET_PAIR_SWITCHES)
+            for (int32_t other = 0; other < NUM_GROUPS; ++other) {
+                // Group 9 stays apart from the cars: that is what the group is.
+                const bool apart = (group == GROUP_NO_CARS && (other == GROUP_PLAYER_CAR || other == GROUP_CAR)) ||
+                                   (other == GROUP_NO_CARS && (group == GROUP_PLAYER_CAR || group == GROUP_CAR));
+                setPairBit(group, other, !apart);
+            }
+        if (what & RESET_DAMPING) {
+            groupLinearDamping[group] = 0.0f;
+            groupAngularDamping[group] = 0.0f;
+        }
+        if (what & RESET_PAIR_RESPONSES)
+            for (auto found = pairResponses.begin(); found != pairResponses.end();)
+                found = found->first.first == group || found->first.second == group ? pairResponses.erase(found)
+                                                                                     : std::next(found);
+    }
+    if (what & RESET_PAIR_SWITCHES)
+        refilterAll();
+    if (what & RESET_DAMPING)
+        for (cPhysicsComponent* body : bodies)
+            body->applyDamping();
+}
+
+void cPhysics::resetAllGroups()
+{
+    resetGroups(0, NUM_GROUPS - 1, 0);
+}
+
+void cPhysics::setPairBit(int32_t groupA, int32_t groupB, bool collide)
+{
+    if (collide) {
+        pairCollides[groupA] |= 1u << groupB;
+        pairCollides[groupB] |= 1u << groupA;
+    } else {
+        pairCollides[groupA] &= ~(1u << groupB);
+        pairCollides[groupB] &= ~(1u << groupA);
+    }
+}
+
+void cPhysics::refilterAll()
+{
     for (cPhysicsComponent* body : bodies)
-        body->applyDamping();
+        body->refilter();
+    for (cCarPhysicsComponent* car : cars)
+        car->refilter();
+    for (cCharacterPhysicsComponent* character : characters)
+        character->refilter();
 }
 
 void cPhysics::registerEnvironment(IScriptEnvironment* environment, uint32_t flags)
@@ -334,19 +387,19 @@ void cPhysics::unregisterEnvironment(IScriptEnvironment* environment)
                        environments.end());
 }
 
-void cPhysics::filterOf(int32_t group, uint32_t ownMask, int& filterGroup, int& filterMask) const
+bool cPhysics::collides(int32_t groupA, int32_t groupB) const
 {
-    uint32_t mask = ownMask;
-    for (int32_t g = 0; g < NUM_GROUPS; ++g)
-        if (!groupEnabled[g])
-            mask &= ~groupBit(g);
-    if (group == GROUP_NO_CARS)
-        mask &= ~(groupBit(GROUP_PLAYER_CAR) | groupBit(GROUP_CAR));
-    if (group == GROUP_PLAYER_CAR || group == GROUP_CAR)
-        mask &= ~groupBit(GROUP_NO_CARS);
-    const bool enabled = group > 0 && group < NUM_GROUPS && groupEnabled[group];
+    if (groupA <= 0 || groupA >= NUM_GROUPS || groupB <= 0 || groupB >= NUM_GROUPS)
+        return false;
+    return (pairCollides[groupA] >> groupB) & 1u;
+}
+
+void cPhysics::filterOf(int32_t group, int& filterGroup, int& filterMask) const
+{
+    const bool known = group > 0 && group < NUM_GROUPS;
+    // Group 0 is never in the mask: bodies there are out of the world.
     filterGroup = static_cast<int>(groupBit(group));
-    filterMask = enabled ? static_cast<int>(mask) : 0;
+    filterMask = known ? static_cast<int>(pairCollides[group] & ~1u) : 0;
 }
 
 void cPhysics::dampingOf(int32_t group, float& linear, float& angular) const
@@ -356,11 +409,21 @@ void cPhysics::dampingOf(int32_t group, float& linear, float& angular) const
     angular = known ? groupAngularDamping[group] : 0.0f;
 }
 
-void cPhysics::noteDynamicContact(IObject* object)
+float cPhysics::bulletDamping(float ratePerSecond)
 {
-    if (object && std::find(touchedDynamicObjects.begin(), touchedDynamicObjects.end(), object) ==
-                      touchedDynamicObjects.end())
+    // Bullet keeps (1 - d) ^ seconds of a speed; e^(-rate x seconds) asks d = 1 - e^(-rate).
+    return ratePerSecond > 0.0f ? 1.0f - std::exp(-ratePerSecond) : 0.0f;
+}
+
+void cPhysics::noteDynamicContact(IObject* object, bool byPlayer)
+{
+    if (!object)
+        return;
+    if (std::find(touchedDynamicObjects.begin(), touchedDynamicObjects.end(), object) == touchedDynamicObjects.end())
         touchedDynamicObjects.push_back(object);
+    if (byPlayer && std::find(playerTouchedDynamicObjects.begin(), playerTouchedDynamicObjects.end(), object) ==
+                        playerTouchedDynamicObjects.end())
+        playerTouchedDynamicObjects.push_back(object);
 }
 
 void cPhysics::combineContact(const tBodyInfo* a, const tBodyInfo* b, float& friction, float& restitution) const
@@ -374,18 +437,65 @@ void cPhysics::combineContact(const tBodyInfo* a, const tBodyInfo* b, float& fri
     auto found = pairResponses.find({std::min(a->group, b->group), std::max(a->group, b->group)});
     if (found != pairResponses.end()) {
         if (found->second.friction >= 0.0f)
-            friction = found->second.friction;
+            friction *= found->second.friction;
         if (found->second.restitution >= 0.0f)
-            restitution = found->second.restitution;
+            restitution *= found->second.restitution;
+    }
+}
+
+void cPhysics::tellDynamicTouches()
+{
+    if (playerTouchedDynamicObjects.empty())
+        return;
+    // The clock the world steps by: the race compares these times with it.
+    IKernelTimer* clock = timer ? timer : kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
+    const float now = clock ? clock->getSeconds() : 0.0f;
+    auto arrayOf = [](IScriptEnvironment* environment, const char* name) -> tScriptArray* {
+        if (!environment->hasParameter(name) || environment->getParameterSize(name) < sizeof(tScriptArray))
+            return nullptr;
+        auto* array = static_cast<tScriptArray*>(environment->getParameter(name));
+        return array->data && array->nElem <= array->nAllocatedElem ? array : nullptr;
+    };
+    for (const auto& [environment, flags] : environments) {
+        if (!(flags & HEARS_DYNAMIC_TOUCHES))
+            continue;
+        tScriptArray* objects = arrayOf(environment, "collidedObjectArray");
+        if (!objects || objects->elemSize < sizeof(IObject*))
+            continue;
+        tScriptArray* times = arrayOf(environment, "objectCollisionTimeArray");
+        tScriptArray* pathTimes = arrayOf(environment, "objectPathModifyTimeArray");
+        auto** held = static_cast<IObject**>(objects->data);
+        for (IObject* object : playerTouchedDynamicObjects) {
+            if (std::find(held, held + objects->nElem, object) != held + objects->nElem)
+                continue;
+            if (objects->nElem >= objects->nAllocatedElem)
+                break;
+            const uint32_t at = objects->nElem++;
+            std::memcpy(static_cast<char*>(objects->data) + static_cast<size_t>(at) * objects->elemSize, &object,
+                        sizeof(object));
+            // The parallel arrays follow the object array's count.
+            for (auto [array, value] : {std::pair{times, now}, std::pair{pathTimes, 0.0f}})
+                if (array && array->elemSize >= sizeof(float) && at < array->nAllocatedElem) {
+                    std::memcpy(static_cast<char*>(array->data) + static_cast<size_t>(at) * array->elemSize, &value,
+                                sizeof(value));
+                    array->nElem = at + 1;
+                }
+        }
     }
 }
 
 void cPhysics::runDynamicObjectScript()
 {
-    if (touchedDynamicObjects.empty() || !dynamicObjectComponent || !dynamicObjectEnvironment)
+    if (!dynamicObjectComponent || !dynamicObjectEnvironment)
         return;
     auto* scripts = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
-    if (!scripts || !dynamicObjectEnvironment->hasParameter("dynamicObject"))
+    if (!scripts)
+        return;
+    if (!dynamicObjectEnvironment->hasParameter("dynamicObject")) {
+        scripts->execute(dynamicObjectComponent);
+        return;
+    }
+    if (touchedDynamicObjects.empty())
         return;
     auto** slot = static_cast<IObject**>(dynamicObjectEnvironment->getParameter("dynamicObject"));
     for (IObject* object : touchedDynamicObjects) {

@@ -30,6 +30,12 @@ struct tBodyInfo {
 // The cars a game handed over, with their flags; registering a car also adds it to the world.
 class cCarRegistry : public ICarRegistry {
 public:
+    static constexpr uint32_t RUNS_SCRIPT = 1;
+    static constexpr uint32_t KEEPS_CONTACTS = 2;
+    static constexpr uint32_t PLAYER = 4;
+    // What a car that was only added has.
+    static constexpr uint32_t ADDED = RUNS_SCRIPT | KEEPS_CONTACTS;
+
     explicit cCarRegistry(cPhysics* physics) : physics(physics) {}
     void registerCar(uint32_t flags, ICarPhysicsComponent* car) override;
     uint32_t getFlags(ICarPhysicsComponent* car) const;
@@ -56,12 +62,19 @@ public:
     static constexpr int MAX_STEPS_PER_FRAME = 5;
     // Contact manifolds (and collision algorithms) Bullet keeps pooled; more come from the heap.
     static constexpr int CONTACT_POOL_SIZE = 512;
-    // Groups of our own beside those of the interface.
+    // The groups this library itself treats apart (the interface lists them all).
     static constexpr int32_t GROUP_PLAYER_CAR = 2;
     static constexpr int32_t GROUP_CAR = 3;
+    static constexpr int32_t GROUP_DYNAMIC = 7;
     static constexpr int32_t GROUP_NO_CARS = 9;
     static constexpr int32_t GROUP_CHARACTER = 10;
     static constexpr int NUM_GROUPS = 32;
+    // What resetGroups resets.
+    static constexpr uint32_t RESET_PAIR_SWITCHES = 1;
+    static constexpr uint32_t RESET_DAMPING = 2;
+    static constexpr uint32_t RESET_PAIR_RESPONSES = 4;
+    // The registerEnvironment flags of an environment that hears of dynamic objects touched.
+    static constexpr uint32_t HEARS_DYNAMIC_TOUCHES = 128;
 
     cPhysics();
     ~cPhysics() override;
@@ -85,10 +98,10 @@ public:
     void addCar(ICarPhysicsComponent* car) override;
     void removeCar(ICarPhysicsComponent* car) override;
     ICarRegistry* getCarRegistry() override { return &carRegistry; }
-    void setGroupFlag(int32_t group, uint32_t flag) override;
+    void setGroupFlag(int32_t groupA, int32_t groupB, uint32_t flag) override;
     void setGroupParameters(int32_t group, float linearDamping, float angularDamping) override;
     void setGroupPairResponse(int32_t groupA, int32_t groupB, float friction, float restitution) override;
-    void resetGroups() override;
+    void resetGroups(int32_t first, int32_t last, uint32_t what) override;
     void registerEnvironment(IScriptEnvironment* environment, uint32_t flags) override;
     void unregisterEnvironment(IScriptEnvironment* environment) override;
     void setDynamicObjectComponent(IScriptComponent* component) override { dynamicObjectComponent = component; }
@@ -104,13 +117,19 @@ public:
     // For the components.
     btDiscreteDynamicsWorld* getWorld() { return world.get(); }
     cPhysicsMaterial* getDefaultMaterial() { return defaultMaterial.get(); }
-    // The broadphase words of a body of the group whose own mask word is given: a disabled group
-    // or group 0 collides with nothing, group 9 never with cars.
-    void filterOf(int32_t group, uint32_t ownMask, int& filterGroup, int& filterMask) const;
-    // Damping of dynamic bodies of the group.
+    // Whether bodies of the two groups collide (group 0 never does).
+    bool collides(int32_t groupA, int32_t groupB) const;
+    // The broadphase words of a body of the group: its group's bit, and the bits of the groups
+    // it collides with.
+    void filterOf(int32_t group, int& filterGroup, int& filterMask) const;
+    // Damping rates per second of the group, and what Bullet takes for them (the share of the
+    // speed lost in one second).
     void dampingOf(int32_t group, float& linear, float& angular) const;
-    // A car touched a dynamic body in this step: the dynamic-object script runs for it.
-    void noteDynamicContact(IObject* object);
+    static float bulletDamping(float ratePerSecond);
+    // A car touched a dynamic body in this step: the dynamic-object script runs for it, and when
+    // the car is this machine's player the environments that hear of touches are told.
+    void noteDynamicContact(IObject* object, bool byPlayer);
+    cCarRegistry& getRegistry() { return carRegistry; }
     // Friction and restitution of a contact between the two bodies.
     void combineContact(const tBodyInfo* a, const tBodyInfo* b, float& friction, float& restitution) const;
 
@@ -120,8 +139,11 @@ private:
         float restitution;
     };
 
-    void refilter(btCollisionObject* object, int32_t group, uint32_t ownMask);
+    void resetAllGroups();
+    void setPairBit(int32_t groupA, int32_t groupB, bool collide);
+    void refilterAll();
     void tellEnvironments();
+    void tellDynamicTouches();
     void runDynamicObjectScript();
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
@@ -145,7 +167,8 @@ private:
     std::map<std::string, std::unique_ptr<cPhysicsMaterial>> materials;
     std::unique_ptr<cPhysicsMaterial> defaultMaterial;
 
-    bool groupEnabled[NUM_GROUPS];
+    // Bit b of pairCollides[a]: groups a and b collide; kept symmetric.
+    uint32_t pairCollides[NUM_GROUPS];
     float groupLinearDamping[NUM_GROUPS];
     float groupAngularDamping[NUM_GROUPS];
     std::map<std::pair<int32_t, int32_t>, tPairResponse> pairResponses;
@@ -154,6 +177,7 @@ private:
     IScriptComponent* dynamicObjectComponent = nullptr;
     IScriptEnvironment* dynamicObjectEnvironment = nullptr;
     std::vector<IObject*> touchedDynamicObjects;
+    std::vector<IObject*> playerTouchedDynamicObjects;
 
     cCarRegistry carRegistry{this};
 };

@@ -143,6 +143,18 @@ void cPhysicsComponent::addForceAtLocalPos(const glm::vec4& force, const glm::ve
     body->applyForce(toBullet(force), arm);
 }
 
+void cPhysicsComponent::setSleepMode(int32_t mode, float linearSpeed, float angularSpeed)
+{
+    setExtraSetting(mode);
+    if (!body || !dynamic)
+        return;
+    if (mode == EXTRA_MAY_SLEEP) {
+        body->clearForces();
+        body->setSleepingThresholds(linearSpeed > 0.0f ? linearSpeed : SLEEP_LINEAR_SPEED,
+                                    angularSpeed > 0.0f ? angularSpeed : SLEEP_ANGULAR_SPEED);
+    }
+}
+
 void cPhysicsComponent::setCollisionGroups(uint32_t mask, uint32_t word1, uint32_t word2, uint32_t word3)
 {
     storeCollisionWords(collisionWords, mask, word1, word2, word3);
@@ -221,7 +233,7 @@ void cPhysicsComponent::refilter()
     if (!physics || !body)
         return;
     int filterGroup = 0, filterMask = 0;
-    physics->filterOf(info.group, collisionWords[0], filterGroup, filterMask);
+    physics->filterOf(info.group, filterGroup, filterMask);
     btDiscreteDynamicsWorld* world = physics->getWorld();
     if (inWorld)
         world->removeRigidBody(body.get());
@@ -239,7 +251,7 @@ void cPhysicsComponent::applyDamping()
         return;
     float linear = 0.0f, angular = 0.0f;
     physics->dampingOf(info.group, linear, angular);
-    body->setDamping(linear, angular);
+    body->setDamping(cPhysics::bulletDamping(linear), cPhysics::bulletDamping(angular));
 }
 
 bool cPhysicsComponent::makeShape()

@@ -22,6 +22,9 @@ public:
     // keep it awake.
     static constexpr int32_t EXTRA_MAY_SLEEP = 3;
     static constexpr float HULL_MARGIN = 0.01f;
+    // Bullet's own sleeping speeds, what setSleepMode's 0 asks for.
+    static constexpr float SLEEP_LINEAR_SPEED = 0.8f;
+    static constexpr float SLEEP_ANGULAR_SPEED = 1.0f;
 
     explicit cPhysicsComponent(ClassID id = ClassID::PHYSICS_GEOMETRY_COMPONENT);
     ~cPhysicsComponent() override;
@@ -47,6 +50,7 @@ public:
     bool isDynamic() override { return dynamic; }
     float getMass() override { return mass; }
     void addForceAtLocalPos(const glm::vec4& force, const glm::vec4& localPoint) override;
+    void setSleepMode(int32_t mode, float linearSpeed, float angularSpeed) override;
     void setCollisionGroups(uint32_t mask, uint32_t word1, uint32_t word2, uint32_t word3) override;
     void getCollisionGroups(uint32_t* words) override;
 

@@ -22,6 +22,8 @@ public:
     virtual void removeHistoryComponent(IHistoryComponent* component) = 0;
     // Gives the component a fixed id: it no longer shares one with other motions.
     virtual void setStencilId(IHistoryComponent* component, uint8_t id) = 0;
+    // The race's name for a fixed id: all parts of one car (or one wheel) share a key.
+    void setPriority(IHistoryComponent* component, uint8_t key) { setStencilId(component, key); }
     // The id for the component's motion this frame (0: no blur).
     virtual uint8_t generateStencilID(IHistoryComponent* component) = 0;
     // While paused the ids and motion matrices of the last frame stay.

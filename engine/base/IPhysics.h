@@ -23,11 +23,42 @@ class IScriptSystem;
 // they are absent. The interfaces fix only what the engine passes and relies on.
 //
 // Conventions of every physics call: vectors are 4 floats (w ignored), rotations 3 rows of 4
-// floats as the transforms hold them (row k is the local axis k in world space). A body's
-// collision group is a number 0..31 and a group mask has bit g for group g; group 0 takes the
-// body out of the simulation. The groups the engine and the games use: 1 static level geometry,
-// 2 the player's car, 3 other cars, 4 "_sound", 5 "ai_", 6 "_side", 7 dynamic objects, 9 bodies
-// that cars pass through.
+// floats as the transforms hold them (row k is the local axis k in world space).
+//
+// What the numbers mean (the games pass them as they stand):
+// - Group (setWorld, setMode, setPhysics): the body's collision group, 0..31; 0 takes the body
+//   out of the simulation. 1 static level geometry, 2 the player's car, 3 other cars, 4 "_sound",
+//   5 "ai_", 6 "_side", 7 dynamic objects, 9 bodies that cars pass through, 10 characters.
+//   Every two groups collide unless a pair switch says otherwise; 9 never collides with 2 or 3.
+// - Ray mask (raycast): bit g for group g. A ray sees every body of the groups in its mask,
+//   whatever the bodies collide with (108 = cars 2 and 3, "ai_" and "_side"; 100 the same
+//   without other cars; 96 "ai_" and "_side"; 64 "_side"; 16 "_sound"; 4 the player's car).
+// - Pair switch setGroupFlag (a, b, flag): flag 0 lets bodies of groups a and b pass through
+//   each other (their rays still see both), any other flag makes them collide again.
+// - setGroupParameters (group, linear, angular): damping rates per second: a free body's speed
+//   falls as e^(-rate x seconds). Dynamic bodies of the group take both; a car of the group
+//   takes the angular rate while no wheel touches the ground (it steadies a car in the air and
+//   never slows it on the road).
+// - setGroupPairResponse (a, b, friction, restitution): factors on the friction and the
+//   restitution that the two bodies' materials give a contact between the groups (0 slides or
+//   does not bounce, 1 keeps the materials' value); a negative factor keeps the materials' one.
+// - resetGroups (first, last, what): groups first..last back to the defaults in what: 1 pair
+//   switches, 2 damping, 4 pair responses, 0 all three. (0, 0, 0) touches group 0 only.
+// - A body's four collision words (setCollisionGroups, setCollisionGroupMask) are the caller's
+//   own, kept and answered; they never narrow what a body collides with (a car's first word is
+//   the bit of its place in the race, 2 to the power n+1).
+// - Car kind (setCarKind): 1 this machine's player, whose touches of dynamic objects the race
+//   hears about; 2 another car driven here (split screen, AI); 3 a car driven elsewhere (LAN),
+//   whose pose and speeds the network sets. The kind never changes the car's group.
+// - Registry flags (registerCar): 1 the car's control script runs every step; 2 its contacts
+//   are kept in its car struct; 4 it is this machine's player (as kind 1). A car that was only
+//   added (addCar) has 1 | 2.
+// - registerEnvironment (environment, flags): flags 128 make the environment hear of dynamic
+//   objects the player's car touches (below); every environment with an int32 parameter
+//   "physicsContacts" gets the number of contacts of each step.
+// - setSleepMode (mode, linearSpeed, angularSpeed): mode 3 lets a body go: its pending forces
+//   are dropped and it falls asleep once it rests below the two speeds (0: the world's
+//   defaults); any other mode keeps it awake.
 
 // The physics singleton: the world every body lives in, a dependency node of its own.
 class IPhysics : public IDependencyNode {
@@ -66,31 +97,33 @@ public:
     // Cars step with the world from addCar to removeCar.
     virtual void addCar(ICarPhysicsComponent* car) { (void)car; }
     virtual void removeCar(ICarPhysicsComponent* car) { (void)car; }
-    // Where a game hands its new cars with their flags (1 = driven on this machine).
+    // Where a game hands its new cars with their flags (the registry flags above).
     virtual ICarRegistry* getCarRegistry() { return nullptr; }
 
-    // Group switches: a disabled group (flag 0) collides with nothing until it is enabled again.
-    virtual void setGroupFlag(int32_t group, uint32_t flag) { (void)group, (void)flag; }
-    // Linear and angular damping of the dynamic bodies of the group.
+    // The group calls, with the meanings given above.
+    virtual void setGroupFlag(int32_t groupA, int32_t groupB, uint32_t flag) { (void)groupA, (void)groupB, (void)flag; }
     virtual void setGroupParameters(int32_t group, float linearDamping, float angularDamping)
     {
         (void)group, (void)linearDamping, (void)angularDamping;
     }
-    // Friction and restitution of contacts between bodies of the two groups, in place of their
-    // materials'; a negative value keeps the materials' one.
     virtual void setGroupPairResponse(int32_t groupA, int32_t groupB, float friction, float restitution)
     {
         (void)groupA, (void)groupB, (void)friction, (void)restitution;
     }
-    // Every group switch, parameter and pair response back to the defaults.
-    virtual void resetGroups() {}
+    virtual void resetGroups(int32_t first, int32_t last, uint32_t what) { (void)first, (void)last, (void)what; }
 
-    // Environments told of what the bodies touch: after every step each registered environment
-    // that has the parameter "physicsContacts" (int32) gets the number of contacts of that step.
+    // Environments told of what the bodies touch. An environment registered with flags 128 hears,
+    // after every step, of each dynamic body (group 7) that the player's car newly touched: its
+    // object is appended to the environment's "collidedObjectArray" (an IScript::tArray of object
+    // pointers) unless it is there already, with the kernel clock's seconds in the parallel
+    // "objectCollisionTimeArray" (floats) and 0 in "objectPathModifyTimeArray" (floats) where the
+    // environment has them; a full array takes no more.
     virtual void registerEnvironment(IScriptEnvironment* environment, uint32_t flags) { (void)environment, (void)flags; }
     virtual void unregisterEnvironment(IScriptEnvironment* environment) { (void)environment; }
-    // The script run once for every dynamic body that a car touched in a step: the environment's
-    // "dynamicObject" parameter (a pointer) holds the body's object during the run. NULL for none.
+    // The dynamic-object script, run through the script system after the touches were told. With
+    // an environment that has a "dynamicObject" parameter (a pointer), once for every dynamic
+    // body a car touched in the step, the body's object in the parameter during the run;
+    // otherwise once every step. NULL for none.
     virtual void setDynamicObjectComponent(IScriptComponent* component) { (void)component; }
     virtual void setDynamicObjectEnvironment(IScriptEnvironment* environment) { (void)environment; }
 };
@@ -151,8 +184,14 @@ public:
     virtual float getMass() { return 0.0f; }
     // A force (world axes) at a point in the body's own coordinates, for the next step.
     virtual void addForceAtLocalPos(const glm::vec4& force, const glm::vec4& localPoint) { (void)force, (void)localPoint; }
-    // Four words: the mask of the groups the body collides with, and three further words kept
-    // for the caller. -1 leaves a word as it is.
+    // Mode 3 lets the body go (pending forces dropped, asleep once it rests below the speeds;
+    // 0 for the world's defaults); any other mode keeps it awake.
+    virtual void setSleepMode(int32_t mode, float linearSpeed, float angularSpeed)
+    {
+        (void)mode, (void)linearSpeed, (void)angularSpeed;
+    }
+    // Four words kept for the caller (they never narrow what the body collides with). -1 leaves
+    // a word as it is.
     virtual void setCollisionGroups(uint32_t mask, uint32_t word1, uint32_t word2, uint32_t word3)
     {
         (void)mask, (void)word1, (void)word2, (void)word3;
@@ -197,8 +236,23 @@ public:
     virtual IObject* getChassisObject() { return nullptr; }
     virtual IObject* getWheelObject(uint8_t /*wheel*/) { return nullptr; }
     virtual IGeometry* getCollisionGeometry() { return nullptr; }
-    // Changes the collision group: 2 the player's car, 3 another car.
+    // The car kind (above): 1 this machine's player, 2 another car driven here, 3 a car driven
+    // elsewhere. It never changes the group.
     virtual void setCarKind(int32_t /*kind*/) {}
+    virtual int32_t getCarKind() { return 0; }
+    // A LAN car once the race starts (in a LAN race no kind is given when the car is made):
+    // local 1 makes it this machine's player (kind 1, registry flags 7), local 0 a car driven
+    // from the network (kind 3, flags 2: its script does not run here, its contacts are kept).
+    virtual void startLanCar(uint8_t /*local*/) {}
+
+    // The names the race uses for the calls above.
+    void setPhysics(IPhysics* physics, int32_t group) { setWorld(physics, group); }
+    void setCollisionGroupMask(uint32_t mask, uint32_t word1, uint32_t word2, uint32_t word3)
+    {
+        setCollisionGroups(mask, word1, word2, word3);
+    }
+    void getVelocity(float* velocity) { getLinearVelocity(velocity); }
+    void resetTransform(const float* position, const float* rotationRows) { setPose(position, rotationRows); }
 
     // Places chassis and wheels at once, at rest; reset() comes back here.
     virtual void setPose(const float* /*position*/, const float* /*rotationRows*/) {}

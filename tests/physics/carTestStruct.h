@@ -69,8 +69,10 @@ public:
     bool hasParameter(const char* name) override { return values.count(name) != 0; }
     void commit() override {}
 
-private:
+    // A further member of the size, zero to start with.
     void add(const std::string& name, size_t size) { values[name].assign(size, 0); }
+
+private:
     std::map<std::string, std::vector<uint8_t>> values;
 };
 

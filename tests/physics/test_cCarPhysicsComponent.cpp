@@ -171,6 +171,30 @@ TEST_F(CarPhysics, ItReportsWhatItHitsAndTheDynamicObjectScriptRunsForIt)
     EXPECT_EQ(car->car->getNumContacts(), 0);
 }
 
+// A wheel passes at most longitudinal grip x its load to the road, divided by its divider: a
+// torque far past that accelerates the car by grip x g x the driven wheels' share of the weight.
+TEST_F(CarPhysics, LongitudinalGripAndDividersCapWhatTheWheelsPassToTheRoad)
+{
+    struct tCase {
+        float grip;
+        float divider;
+    };
+    for (const tCase& c : {tCase{0.3f, 1.0f}, tCase{0.3f, 2.0f}, tCase{0.8f, 1.0f}}) {
+        cPhysicsTestWorld fresh;
+        fresh.body(fresh.grid(400.0f, 8), false, 1, glm::vec3(0.0f));
+        car = &fresh.car(glm::vec3(0.0f, 0.5f, 0.0f));
+        car->car->setLongitudalTireRear(1.0f, c.grip, 2.0f, c.grip, 1.0f);
+        car->car->reset();
+        fresh.run(1.0f);
+        car->carStruct().setWheels("longitudalStiffnessDivider%s", 1.0f, 1.0f, c.divider, c.divider);
+        car->carStruct().setWheels("wheel%sTorque", 0.0f, 0.0f, 5000.0f, 5000.0f);
+        fresh.run(1.0f);
+        EXPECT_NEAR(speed(), c.grip * 9.81f * 0.5f / c.divider, 0.2f * c.grip * 9.81f * 0.5f / c.divider)
+            << c.grip << " / " << c.divider;
+        car = nullptr;
+    }
+}
+
 TEST_F(CarPhysics, CarsPassThroughTheCarFreeGroup)
 {
     world.body(world.block(glm::vec3(5.0f, 0.0f, -3.0f), glm::vec3(6.0f, 3.0f, 3.0f)), false, cPhysics::GROUP_NO_CARS,

@@ -153,22 +153,6 @@ TEST_F(PhysicsWorld, PausedOrReplayingWorldsStandStill)
     EXPECT_NEAR(box->getBody()->getCenterOfMassPosition().y(), 5.0f, 0.01f);
 }
 
-TEST_F(PhysicsWorld, DisabledGroupsAndCarFreeGroupsLetBodiesThrough)
-{
-    world.body(world.grid(20.0f, 2), false, 1, glm::vec3(0.0f));
-    cPhysicsComponent* box = world.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 2.0f, 0.0f));
-    world.physics->setGroupFlag(1, 0);
-    world.physics->refresh();
-    world.run(1.5f);
-    EXPECT_LT(box->getBody()->getCenterOfMassPosition().y(), -1.0f);
-
-    world.physics->setGroupFlag(1, 1);
-    world.physics->refresh();
-    world.physics->reset();
-    world.run(1.5f);
-    EXPECT_NEAR(box->getBody()->getCenterOfMassPosition().y(), 0.5f, 0.05f);
-}
-
 TEST_F(PhysicsWorld, MaterialsAndPairResponsesSetTheBounce)
 {
     IPhysicsMaterial* rubber = world.physics->getMaterial("rubber");
