@@ -37,8 +37,8 @@ class IScriptSystem;
 //   each other (their rays still see both), any other flag makes them collide again.
 // - setGroupParameters (group, linear, angular): damping rates per second: a free body's speed
 //   falls as e^(-rate x seconds). Dynamic bodies of the group take both; a car of the group
-//   takes the angular rate while no wheel touches the ground (it steadies a car in the air and
-//   never slows it on the road).
+//   takes only the angular rate, and only while no wheel touches the ground (it steadies a car
+//   in the air and never slows it on the road).
 // - setGroupPairResponse (a, b, friction, restitution): factors on the friction and the
 //   restitution that the two bodies' materials give a contact between the groups (0 slides or
 //   does not bounce, 1 keeps the materials' value); a negative factor keeps the materials' one.
@@ -59,6 +59,12 @@ class IScriptSystem;
 // - setSleepMode (mode, linearSpeed, angularSpeed): mode 3 lets a body go: its pending forces
 //   are dropped and it falls asleep once it rests below the two speeds (0: the world's
 //   defaults); any other mode keeps it awake.
+// - Tyres: the lateral extremum value is the sideways grip (a friction coefficient), divided
+//   per wheel by the car struct's lateral stiffness divider. The longitudinal extremum value
+//   caps the drive or brake force a wheel passes to the road at grip x its load, the asymptote
+//   value once the wheel slides; the car struct's longitudinal divider divides that cap. The
+//   slip values and stiffnesses are kept as given (the wheels have no slip curve). Scalar
+//   setting: a factor on every grip.
 
 // The physics singleton: the world every body lives in, a dependency node of its own.
 class IPhysics : public IDependencyNode {
@@ -286,7 +292,7 @@ public:
     // position as a share of the travel (0 fully extended), the travel.
     virtual void setSuspensionFront(float /*damper*/, float /*spring*/, float /*targetValue*/, float /*travel*/) {}
     virtual void setSuspensionRear(float /*damper*/, float /*spring*/, float /*targetValue*/, float /*travel*/) {}
-    // Tyre curves: the extremum value is the grip (friction coefficient) at the extremum slip.
+    // Tyre curves: the extremum value is the grip (friction coefficient); see "Tyres" above.
     virtual void setLateralTireFront(float /*extremumSlip*/, float /*extremumValue*/, float /*asymptoteSlip*/, float /*asymptoteValue*/, float /*stiffness*/) {}
     virtual void setLateralTireRear(float /*extremumSlip*/, float /*extremumValue*/, float /*asymptoteSlip*/, float /*asymptoteValue*/, float /*stiffness*/) {}
     virtual void setLongitudalTireFront(float /*extremumSlip*/, float /*extremumValue*/, float /*asymptoteSlip*/, float /*asymptoteValue*/, float /*stiffness*/) {}

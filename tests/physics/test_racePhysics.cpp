@@ -220,6 +220,23 @@ TEST_F(RacePhysics, ThePlayersTouchesOfDynamicObjectsReachTheRaceOnceEach)
     world.physics->unregisterEnvironment(&deaf.environment);
 }
 
+// The race's dynamic-object script has no per-object parameter: it runs once every step (its
+// pushes count in steps), through the script system, until the hook is cleared.
+TEST_F(RacePhysics, TheRacesDynamicObjectScriptRunsOnceEveryStep)
+{
+    world.kernel.instance(ClassID::SCRIPT_SYSTEM) = &world.scripts;
+    cCarTestScriptComponent dynamicObjects;
+    world.physics->setDynamicObjectEnvironment(dynamicObjects.getEnvironment());
+    world.physics->setDynamicObjectComponent(&dynamicObjects);
+    world.run(1.0f);
+    EXPECT_EQ(world.scripts.executed, 50);
+    world.physics->setDynamicObjectComponent(nullptr);
+    world.physics->setDynamicObjectEnvironment(nullptr);
+    world.run(1.0f);
+    EXPECT_EQ(world.scripts.executed, 50);
+    world.kernel.instance(ClassID::SCRIPT_SYSTEM) = nullptr;
+}
+
 TEST_F(RacePhysics, LanCarsStartAsThisMachinesPlayerOrAsACarDrivenFromElsewhere)
 {
     world.body(world.grid(400.0f, 8), false, 1, glm::vec3(0.0f));
