@@ -165,6 +165,33 @@ TEST_F(RacePhysics, AnAiRayFromTheCarsOwnFlankSeesTheCarAheadNotItself)
     }
 }
 
+// A car just reset is switched to mode 9 and drives through the others, still on the track;
+// mode 3 makes it solid again.
+TEST_F(RacePhysics, ACarInModeNineDrivesThroughTheOtherCarOnTheTrack)
+{
+    setUpRaceGroups(world.physics);
+    world.body(world.grid(400.0f, 8), false, 1, glm::vec3(0.0f));
+    cPhysicsTestWorld::tTestCar& player = raceCar(0, false, glm::vec3(10.0f, 0.0f, 0.0f));
+    cPhysicsTestWorld::tTestCar& opponent = raceCar(1, true, glm::vec3(0.0f, 0.0f, 0.0f));
+    world.run(1.0f);
+    opponent.car->setMode(9);
+    push(opponent, 1500.0f);
+    world.run(4.0f);
+    EXPECT_GT(at(opponent.car).x, 20.0f);
+    EXPECT_NEAR(at(player.car).x, 10.0f, 0.05f);
+    EXPECT_TRUE(onItsWheels(opponent));
+    // Back in its group, pushed the other way, it stops at the player's car.
+    opponent.car->setMode(3);
+    push(opponent, 0.0f);
+    const float p[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    opponent.car->setPose(p, cPhysicsTestWorld::IDENTITY);
+    world.run(1.0f);
+    push(opponent, 1500.0f);
+    world.run(3.0f);
+    EXPECT_GT(at(player.car).x, 10.5f);
+    EXPECT_LT(at(opponent.car).x, at(player.car).x);
+}
+
 // An environment as the race registers it with 128: the object and time arrays of its struct.
 class cTouchEnvironment {
 public:
