@@ -98,6 +98,7 @@ cCarPhysicsComponent::cCarPhysicsComponent()
 
 cCarPhysicsComponent::~cCarPhysicsComponent()
 {
+    const platform::cMaskedFloatScope masked;
     if (physics)
         physics->unregisterComponent(this);
     detach();
@@ -153,6 +154,7 @@ void cCarPhysicsComponent::setRotation(const float* rows)
 
 void cCarPhysicsComponent::setMaterial(IPhysicsMaterial* material)
 {
+    const platform::cMaskedFloatScope masked;
     auto* ours = dynamic_cast<cPhysicsMaterial*>(material);
     chassisMaterial = ours ? ours : &ownMaterial;
     info.material = chassisMaterial;
@@ -170,6 +172,7 @@ void cCarPhysicsComponent::setMode(int32_t group)
 
 void cCarPhysicsComponent::addForceAtLocalPos(const glm::vec4& force, const glm::vec4& localPoint)
 {
+    const platform::cMaskedFloatScope masked;
     if (!body)
         return;
     const btMatrix3x3& basis = body->getWorldTransform().getBasis();
@@ -216,16 +219,19 @@ void cCarPhysicsComponent::setPose(const float* position, const float* rows)
 
 void cCarPhysicsComponent::getLinearVelocity(float* velocity)
 {
+    const platform::cMaskedFloatScope masked;
     writeVector(body ? body->getLinearVelocity() : btVector3(0, 0, 0), velocity);
 }
 
 void cCarPhysicsComponent::getAngularVelocity(float* velocity)
 {
+    const platform::cMaskedFloatScope masked;
     writeVector(body ? body->getAngularVelocity() : btVector3(0, 0, 0), velocity);
 }
 
 void cCarPhysicsComponent::setLinearVelocity(const float* velocity)
 {
+    const platform::cMaskedFloatScope masked;
     if (body) {
         body->setLinearVelocity(toBullet(velocity));
         body->activate(true);
@@ -234,6 +240,7 @@ void cCarPhysicsComponent::setLinearVelocity(const float* velocity)
 
 void cCarPhysicsComponent::setAngularVelocity(const float* velocity)
 {
+    const platform::cMaskedFloatScope masked;
     if (body) {
         body->setAngularVelocity(toBullet(velocity));
         body->activate(true);
@@ -242,6 +249,7 @@ void cCarPhysicsComponent::setAngularVelocity(const float* velocity)
 
 btTransform cCarPhysicsComponent::carPlacement() const
 {
+    const platform::cMaskedFloatScope masked;
     if (!body)
         return btTransform(startBasis, startOrigin);
     const btTransform& placed = body->getWorldTransform();
@@ -250,6 +258,7 @@ btTransform cCarPhysicsComponent::carPlacement() const
 
 void cCarPhysicsComponent::getPosition(float* position)
 {
+    const platform::cMaskedFloatScope masked;
     const btVector3 origin = carPlacement().getOrigin();
     writeVector(origin, position);
     position[3] = 1.0f;
@@ -257,6 +266,7 @@ void cCarPhysicsComponent::getPosition(float* position)
 
 void cCarPhysicsComponent::getRotation(float* rows)
 {
+    const platform::cMaskedFloatScope masked;
     rowsFromBasis(carPlacement().getBasis(), rows);
 }
 
@@ -356,6 +366,7 @@ void cCarPhysicsComponent::setLateralTireFunctionRear(uint8_t function, float mu
 
 void cCarPhysicsComponent::attach(cPhysics* world)
 {
+    const platform::cMaskedFloatScope masked;
     if (physics == world && vehicle)
         return;
     detach();
@@ -367,6 +378,7 @@ void cCarPhysicsComponent::attach(cPhysics* world)
 
 void cCarPhysicsComponent::detach()
 {
+    const platform::cMaskedFloatScope masked;
     if (physics && inWorld) {
         physics->getWorld()->removeAction(vehicle.get());
         physics->getWorld()->removeRigidBody(body.get());
@@ -383,6 +395,7 @@ void cCarPhysicsComponent::detach()
 
 void cCarPhysicsComponent::build()
 {
+    const platform::cMaskedFloatScope masked;
     if (!physics)
         return;
     btDiscreteDynamicsWorld* world = physics->getWorld();
@@ -461,6 +474,7 @@ void cCarPhysicsComponent::build()
 
 float cCarPhysicsComponent::axleGrip(int axle) const
 {
+    const platform::cMaskedFloatScope masked;
     float grip = handling.lateral[axle].extremumValue > 0.0f ? handling.lateral[axle].extremumValue : 1.2f;
     const tTyreFunction& f = handling.lateralFunction[axle];
     if (f.function != 0 && f.maxSpeed > 0.0f && body) {
@@ -472,6 +486,7 @@ float cCarPhysicsComponent::axleGrip(int axle) const
 
 void cCarPhysicsComponent::refilter()
 {
+    const platform::cMaskedFloatScope masked;
     if (!physics || !body)
         return;
     btDiscreteDynamicsWorld* world = physics->getWorld();
@@ -490,6 +505,7 @@ void cCarPhysicsComponent::refilter()
 
 void cCarPhysicsComponent::placeAtStart()
 {
+    const platform::cMaskedFloatScope masked;
     if (!body) {
         // Not in a world yet: the objects already stand where the car will start.
         if (chassis)
@@ -646,6 +662,7 @@ void cCarPhysicsComponent::startLanCar(uint8_t local)
 
 void cCarPhysicsComponent::beforeStep(float seconds)
 {
+    const platform::cMaskedFloatScope masked;
     if (!vehicle)
         return;
     applyGroupDamping();
@@ -716,6 +733,7 @@ void cCarPhysicsComponent::applyStruct(float seconds)
 
 void cCarPhysicsComponent::afterStep(float seconds)
 {
+    const platform::cMaskedFloatScope masked;
     if (!vehicle)
         return;
     gatherContacts(seconds);

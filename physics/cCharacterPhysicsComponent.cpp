@@ -4,6 +4,7 @@
 #include "engine/base/cTransform.h"
 #include "physics/physicsBody.h"
 #include "physics/physicsConvert.h"
+#include "platform/crash/platformCrash.h"
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@ cCharacterPhysicsComponent::cCharacterPhysicsComponent()
 
 cCharacterPhysicsComponent::~cCharacterPhysicsComponent()
 {
+    const platform::cMaskedFloatScope masked;
     if (physics)
         physics->unregisterComponent(this);
     detach();
@@ -40,6 +42,7 @@ bool cCharacterPhysicsComponent::resolve()
 
 void cCharacterPhysicsComponent::setObject(IObject* value)
 {
+    const platform::cMaskedFloatScope masked;
     object = value;
     if (!physics)
         if (cPhysics* world = physicsWorld())
@@ -48,11 +51,13 @@ void cCharacterPhysicsComponent::setObject(IObject* value)
 
 void cCharacterPhysicsComponent::setMovement(const glm::vec4& value)
 {
+    const platform::cMaskedFloatScope masked;
     movement = btVector3(value.x, 0.0f, value.z);
 }
 
 void cCharacterPhysicsComponent::setFacing(const glm::vec4& direction)
 {
+    const platform::cMaskedFloatScope masked;
     btVector3 forward(direction.x, 0.0f, direction.z);
     if (forward.length2() < 1e-12f)
         return;
@@ -67,6 +72,7 @@ void cCharacterPhysicsComponent::setFacing(const glm::vec4& direction)
 
 void cCharacterPhysicsComponent::setStepHeight(float height)
 {
+    const platform::cMaskedFloatScope masked;
     stepHeight = std::max(height, 0.0f);
     if (controller)
         controller->setStepHeight(stepHeight);
@@ -74,11 +80,13 @@ void cCharacterPhysicsComponent::setStepHeight(float height)
 
 bool cCharacterPhysicsComponent::isOnGround()
 {
+    const platform::cMaskedFloatScope masked;
     return controller && controller->onGround();
 }
 
 void cCharacterPhysicsComponent::setWorld(IPhysics* world, int32_t group)
 {
+    const platform::cMaskedFloatScope masked;
     (void)world;
     setMode(group);
 }
@@ -91,12 +99,14 @@ void cCharacterPhysicsComponent::setMode(int32_t group)
 
 void cCharacterPhysicsComponent::setPosition(const float* position)
 {
+    const platform::cMaskedFloatScope masked;
     startFoot = toBullet(position);
     restart();
 }
 
 void cCharacterPhysicsComponent::setRotation(const float* rows)
 {
+    const platform::cMaskedFloatScope masked;
     basis = basisFromRows(rows);
 }
 
@@ -113,6 +123,7 @@ void cCharacterPhysicsComponent::getCollisionGroups(uint32_t* words)
 
 void cCharacterPhysicsComponent::attach(cPhysics* world)
 {
+    const platform::cMaskedFloatScope masked;
     if (physics == world && ghost)
         return;
     detach();
@@ -133,6 +144,7 @@ void cCharacterPhysicsComponent::attach(cPhysics* world)
 
 void cCharacterPhysicsComponent::detach()
 {
+    const platform::cMaskedFloatScope masked;
     if (physics && inWorld) {
         physics->getWorld()->removeAction(controller.get());
         physics->getWorld()->removeCollisionObject(ghost.get());
@@ -147,6 +159,7 @@ void cCharacterPhysicsComponent::detach()
 
 void cCharacterPhysicsComponent::refilter()
 {
+    const platform::cMaskedFloatScope masked;
     if (!physics || !ghost)
         return;
     btDiscreteDynamicsWorld* world = physics->getWorld();
@@ -165,12 +178,14 @@ void cCharacterPhysicsComponent::refilter()
 
 void cCharacterPhysicsComponent::beforeStep(float seconds)
 {
+    const platform::cMaskedFloatScope masked;
     if (controller)
         controller->setWalkDirection(movement * seconds);
 }
 
 void cCharacterPhysicsComponent::writeBack()
 {
+    const platform::cMaskedFloatScope masked;
     if (!ghost || !object)
         return;
     const btTransform placed(basis, ghost->getWorldTransform().getOrigin() - footToCentre());
@@ -179,6 +194,7 @@ void cCharacterPhysicsComponent::writeBack()
 
 void cCharacterPhysicsComponent::restart()
 {
+    const platform::cMaskedFloatScope masked;
     if (!controller)
         return;
     controller->reset(physics->getWorld());

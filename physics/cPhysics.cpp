@@ -78,6 +78,9 @@ cPhysics* physicsWorld()
 
 cPhysics::cPhysics()
 {
+    // Bullet is not written to run with the exceptions the crash report unmasks: every method of
+    // this library that reaches it holds a masked scope.
+    const platform::cMaskedFloatScope masked;
     classId = ClassID::PHYSICS;
     // Bullet writes its pools of contact manifolds and collision algorithms whole when the world
     // is made (4,096 of each by default: 4.4 MB, before the first frame). The scenes here keep far
@@ -101,6 +104,7 @@ cPhysics::cPhysics()
 
 cPhysics::~cPhysics()
 {
+    const platform::cMaskedFloatScope masked;
     // Components that outlive the world leave it now and stay without one.
     for (cCarPhysicsComponent* car : cars)
         car->detach();

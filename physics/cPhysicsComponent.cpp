@@ -6,6 +6,7 @@
 #include "physics/cPhysicsMaterial.h"
 #include "physics/physicsBody.h"
 #include "physics/physicsConvert.h"
+#include "platform/crash/platformCrash.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
@@ -19,6 +20,7 @@ cPhysicsComponent::cPhysicsComponent(ClassID id)
 
 cPhysicsComponent::~cPhysicsComponent()
 {
+    const platform::cMaskedFloatScope masked;
     if (physics)
         physics->unregisterComponent(this);
     detach();
@@ -68,6 +70,7 @@ void cPhysicsComponent::setDynamic(uint8_t value)
 
 void cPhysicsComponent::setWorld(IPhysics* world, int32_t group)
 {
+    const platform::cMaskedFloatScope masked;
     (void)world;
     info.group = group;
     refilter();
@@ -81,6 +84,7 @@ void cPhysicsComponent::setMode(int32_t group)
 
 void cPhysicsComponent::setExtraSetting(int32_t value)
 {
+    const platform::cMaskedFloatScope masked;
     extraSetting = value;
     if (body)
         body->forceActivationState(extraSetting == EXTRA_MAY_SLEEP ? ACTIVE_TAG : DISABLE_DEACTIVATION);
@@ -88,12 +92,14 @@ void cPhysicsComponent::setExtraSetting(int32_t value)
 
 void cPhysicsComponent::setPosition(const float* position)
 {
+    const platform::cMaskedFloatScope masked;
     origin = toBullet(position);
     restart();
 }
 
 void cPhysicsComponent::setRotation(const float* rows)
 {
+    const platform::cMaskedFloatScope masked;
     const btVector3 newScale(toBullet(rows).length(), toBullet(rows + 4).length(), toBullet(rows + 8).length());
     if (newScale.x() <= 0.0f || newScale.y() <= 0.0f || newScale.z() <= 0.0f) {
         LOG_WRN(PHYSICS, "A body rotation with a zero axis is ignored.");
@@ -113,6 +119,7 @@ void cPhysicsComponent::setRotation(const float* rows)
 
 void cPhysicsComponent::setMass(float value)
 {
+    const platform::cMaskedFloatScope masked;
     mass = value > 0.0f ? value : 1.0f;
     if (body && dynamic) {
         btVector3 inertia(0.0f, 0.0f, 0.0f);
@@ -124,6 +131,7 @@ void cPhysicsComponent::setMass(float value)
 
 void cPhysicsComponent::setMaterial(IPhysicsMaterial* material)
 {
+    const platform::cMaskedFloatScope masked;
     info.material = dynamic_cast<cPhysicsMaterial*>(material);
     if (body) {
         const cPhysicsMaterial* used = info.material ? info.material : physics ? physics->getDefaultMaterial() : nullptr;
@@ -136,6 +144,7 @@ void cPhysicsComponent::setMaterial(IPhysicsMaterial* material)
 
 void cPhysicsComponent::addForceAtLocalPos(const glm::vec4& force, const glm::vec4& localPoint)
 {
+    const platform::cMaskedFloatScope masked;
     if (!body || !dynamic)
         return;
     const btVector3 arm = basis * ((toBullet(localPoint) - centre) * scale);
@@ -168,6 +177,7 @@ void cPhysicsComponent::getCollisionGroups(uint32_t* words)
 
 void cPhysicsComponent::attach(cPhysics* world)
 {
+    const platform::cMaskedFloatScope masked;
     if (physics == world && body)
         return;
     detach();
@@ -178,6 +188,7 @@ void cPhysicsComponent::attach(cPhysics* world)
 
 void cPhysicsComponent::detach()
 {
+    const platform::cMaskedFloatScope masked;
     if (body && inWorld && physics)
         physics->getWorld()->removeRigidBody(body.get());
     inWorld = false;
@@ -190,11 +201,13 @@ void cPhysicsComponent::detach()
 
 btTransform cPhysicsComponent::bodyPlacement() const
 {
+    const platform::cMaskedFloatScope masked;
     return btTransform(basis, origin + basis * (centre * scale));
 }
 
 void cPhysicsComponent::writeBack()
 {
+    const platform::cMaskedFloatScope masked;
     if (!body || !dynamic || !object || !body->isActive())
         return;
     // The placement stays as given: reset comes back to it.
@@ -214,6 +227,7 @@ void cPhysicsComponent::writeBack()
 
 void cPhysicsComponent::restart()
 {
+    const platform::cMaskedFloatScope masked;
     if (!body)
         return;
     body->setWorldTransform(bodyPlacement());
@@ -230,6 +244,7 @@ void cPhysicsComponent::restart()
 
 void cPhysicsComponent::refilter()
 {
+    const platform::cMaskedFloatScope masked;
     if (!physics || !body)
         return;
     int filterGroup = 0, filterMask = 0;
@@ -247,6 +262,7 @@ void cPhysicsComponent::refilter()
 
 void cPhysicsComponent::applyDamping()
 {
+    const platform::cMaskedFloatScope masked;
     if (!body || !physics)
         return;
     float linear = 0.0f, angular = 0.0f;
@@ -256,6 +272,7 @@ void cPhysicsComponent::applyDamping()
 
 bool cPhysicsComponent::makeShape()
 {
+    const platform::cMaskedFloatScope masked;
     centre = btVector3(0.0f, 0.0f, 0.0f);
     if (hasBox) {
         const btVector3 half(std::max(halfExtents.x, 0.01f), std::max(halfExtents.y, 0.01f),
@@ -309,6 +326,7 @@ bool cPhysicsComponent::makeShape()
 
 void cPhysicsComponent::rebuild()
 {
+    const platform::cMaskedFloatScope masked;
     if (!physics)
         return;
     if (body && inWorld)

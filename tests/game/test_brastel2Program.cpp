@@ -52,7 +52,9 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     }
 
     // The level straight from the command line, past the menu.
-    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl"}, READY_LINE)) << run.program->text;
+    // With the crash report, which unmasks the floating-point exceptions for the engine's code.
+    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl", "-report"}, READY_LINE))
+        << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;
@@ -83,6 +85,7 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
 
     cBrastel2Profile kept;
     kept.load("profiles.dat");

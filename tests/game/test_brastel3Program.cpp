@@ -30,7 +30,8 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     cProgramOnDisplay run("initBrastel3();", "data/brastel3");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    cRunningProgram program(run.folder.path, run.display.name);
+    // With the crash report, which unmasks the floating-point exceptions for the engine's code.
+    cRunningProgram program(run.folder.path, run.display.name, "-report");
     ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; }) && program.exitCode == -2)
         << program.text;
     Window window = 0;
@@ -59,6 +60,7 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     run.display.sendKey(window, XK_Alt_L, false);
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
     EXPECT_EQ(program.count("Level won."), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;

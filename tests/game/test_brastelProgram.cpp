@@ -87,7 +87,8 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
         profile.setFullScreen(0);
     }
 
-    cRunningProgram program(folder.path, display.name);
+    // With the crash report, which unmasks the floating-point exceptions for the engine's code.
+    cRunningProgram program(folder.path, display.name, "-report");
     Window window = 0;
     ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel")) != 0 || program.poll(); }))
         << program.text;
@@ -163,6 +164,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 
 } // namespace

@@ -63,7 +63,8 @@ void runModule(const tModuleRun& run)
     cProgramOnDisplay on(run.command, "data/modules");
     if (!on.unavailable.empty())
         GTEST_SKIP() << on.unavailable;
-    ASSERT_TRUE(on.start(run.readyLine)) << on.output();
+    // With the crash report, which unmasks the floating-point exceptions for the engine's code.
+    ASSERT_TRUE(on.start(run.readyLine, "-report")) << on.output();
     cXvfbDisplay& display = on.display;
     cRunningProgram& program = *on.program;
     const Window window = on.window;
@@ -111,6 +112,7 @@ void runModule(const tModuleRun& run)
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 
 TEST(ModuleProgram, OstraneFliesTheShipAndEndsOnEsc)

@@ -33,6 +33,33 @@ glm::mat4 matrixAt(const float* values)
     return m;
 }
 
+// The inverse, taken in double precision where nothing over- or underflows; false for a singular
+// matrix, one with elements that are not plain numbers, or one whose inverse a float cannot hold.
+// The crash report traps those faults, so none of them may happen on the way.
+bool inverseOf(const glm::mat4& m, glm::mat4& inverse)
+{
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            uint32_t bits;
+            std::memcpy(&bits, &m[c][r], sizeof(bits));
+            const uint32_t exponent = bits >> 23 & 0xFF;
+            // Infinite, not a number, or denormal (which even a conversion would trap on).
+            if (exponent == 0xFF || (exponent == 0 && (bits & 0x7FFFFF) != 0))
+                return false;
+        }
+    }
+    const glm::dmat4 wide(m);
+    if (glm::determinant(wide) == 0.0)
+        return false;
+    const glm::dmat4 back = glm::inverse(wide);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (back[c][r] != 0.0 && !(std::fabs(back[c][r]) >= 1e-37 && std::fabs(back[c][r]) <= 1e37))
+                return false;
+    inverse = glm::mat4(back);
+    return true;
+}
+
 // The ground normal (dz, 0, -dx) of the line from b to a, normalised; zero for a point.
 glm::vec3 groundNormal(const glm::vec3& a, const glm::vec3& b)
 {
@@ -188,10 +215,13 @@ int cQuadTreeSceneManager::buildFlatFrustum(ICamera* camera, tFlatPlane* out)
 {
     const glm::mat4 projection = matrixAt(camera->getProjectionMatrix(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX));
     glm::mat4 world = matrixAt(camera->getViewMatrix());
-    if (camera->classId == ClassID::CAMERA_SUN)
-        world = glm::inverse(world);
+    // A camera that has not built its matrices yet has no frustum: no plane hides anything.
+    glm::mat4 inverseProjection;
+    if (!inverseOf(projection, inverseProjection) ||
+        (camera->classId == ClassID::CAMERA_SUN && !inverseOf(matrixAt(camera->getViewMatrix()), world)))
+        return 0;
     // Engine row vectors: a point times inverse(projection) times world.
-    const glm::mat4 back = world * glm::inverse(projection);
+    const glm::mat4 back = world * inverseProjection;
     glm::vec3 p[8];
     for (int i = 0; i < 8; ++i) {
         glm::vec4 q = back * glm::vec4(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f, 1.0f);
