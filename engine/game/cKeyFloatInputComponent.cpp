@@ -2,6 +2,17 @@
 
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+
+namespace {
+
+IDependencyNode* inputSystem()
+{
+    return gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::INPUT)) : nullptr;
+}
+
+} // namespace
 
 cKeyFloatInputComponent::cKeyFloatInputComponent(const uint16_t* keyCodes, uint16_t count)
     : nKeymap(count), keymapCode(keyCodes, keyCodes + count), controlState(count, 0), boundFloats(count, nullptr)
@@ -41,4 +52,16 @@ void cKeyFloatInputComponent::bindKey(uint16_t keyCode, float* value)
     for (uint16_t i = 0; i < nKeymap; ++i)
         if (keymapCode[i] == keyCode)
             boundFloats[i] = value;
+}
+
+void linkAfterInputSystem(cDependencyGraph* graph, IDependencyNode* node, int word)
+{
+    if (graph && inputSystem())
+        graph->queueLink(inputSystem(), node, word, 0);
+}
+
+void unlinkFromInputSystem(cDependencyGraph* graph, IDependencyNode* node)
+{
+    if (graph && inputSystem())
+        graph->removeLink(inputSystem(), node);
 }

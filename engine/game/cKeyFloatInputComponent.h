@@ -5,6 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+class cDependencyGraph;
+class IDependencyNode;
+
+// For key maps that the input system drives: the input system (the registry's INPUT) is linked
+// before the node. Nothing happens without a graph or an input system.
+void linkAfterInputSystem(cDependencyGraph* graph, IDependencyNode* node, int word);
+void unlinkFromInputSystem(cDependencyGraph* graph, IDependencyNode* node);
+
 // The key map of the small modules' scripts: each binding has a key code, no modifier, and the
 // float of the script's environment that it sets: 1.0 while the key is pressed or held, 0.0
 // otherwise. Unbound indices do nothing.
@@ -27,6 +35,9 @@ public:
     float* getBoundFloat(uint16_t index) const { return index < nKeymap ? boundFloats[index] : nullptr; }
 
 protected:
+    void insertAfterInputSystem(cDependencyGraph* graph, int word) { linkAfterInputSystem(graph, this, word); }
+    void removeFromInputSystem(cDependencyGraph* graph) { unlinkFromInputSystem(graph, this); }
+
     uint16_t nKeymap;
     std::vector<uint16_t> keymapCode;
     std::vector<uint8_t> controlState;
