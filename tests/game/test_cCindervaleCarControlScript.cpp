@@ -20,6 +20,7 @@
 namespace {
 
 using C = cCindervaleCarControlScriptInputComponent;
+using cindervaletest::setDrivableCar;
 
 class CindervaleCar : public cCindervaleCarTest {
 protected:
