@@ -68,7 +68,6 @@ cCindervaleScriptComponent::cCindervaleScriptComponent()
 
 cCindervaleScriptComponent::~cCindervaleScriptComponent()
 {
-    endScriptComponent(this, script, environment);
     if (aiScript && aiEnvironment)
         aiScript->deleteEnvironment(aiEnvironment);
     aiEnvironment = nullptr;
@@ -81,7 +80,7 @@ void cCindervaleScriptComponent::insert(cDependencyGraph* graph, int word)
     for (ClassID id : {ClassID::TIMER, ClassID::INPUT})
         if (IDependencyNode* node = singletonNode(id))
             graph->queueLink(node, this, word, 0);
-    linkScriptNodes(graph, script, this, object, word);
+    cCarControlScriptComponent::insert(graph, word);
 }
 
 void cCindervaleScriptComponent::remove(cDependencyGraph* graph)
@@ -91,13 +90,7 @@ void cCindervaleScriptComponent::remove(cDependencyGraph* graph)
     for (ClassID id : {ClassID::TIMER, ClassID::INPUT})
         if (IDependencyNode* node = singletonNode(id))
             graph->removeLink(node, this);
-    unlinkScriptNodes(graph, script, this, object);
-}
-
-IScriptEnvironment* cCindervaleScriptComponent::setResource(IScriptResource* newResource)
-{
-    resource = newResource;
-    return takeScriptResource(newResource, script, environment);
+    cCarControlScriptComponent::remove(graph);
 }
 
 void cCindervaleScriptComponent::setAiScript(IScript* value)

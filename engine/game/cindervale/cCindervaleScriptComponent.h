@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/base/IScriptComponent.h"
+#include "engine/game/solwind2/cCarControlScriptComponent.h"
 #include "engine/game/cindervale/cCindervaleAiControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 
@@ -17,30 +17,19 @@ class IScriptResource;
 // per frame, copies the chassis pose into the block, serves the AI and camera keys, runs the AI
 // for AI-driven cars with the rubber band, hands the handling to the physics car when the car's
 // ini has been loaded, and puts a stuck or fallen car back onto the track's map points.
-class cCindervaleScriptComponent : public IScriptComponent {
+class cCindervaleScriptComponent : public cCarControlScriptComponent {
 public:
     using tStruct = cCindervaleCarControlScriptNativeStruct::tStruct;
     using tAiStruct = cCindervaleAiControlScriptNativeStruct::tStruct;
 
     cCindervaleScriptComponent();
-    // State kill, commit, the script's kill through the script system; the scripts delete
-    // their environments.
+    // The AI script deletes its environment; the car's script then goes as the base's does.
     ~cCindervaleScriptComponent() override;
 
-    void print() override {}
-    void echo() override {}
     // The frame timer and the input system are linked before the component.
     void insert(cDependencyGraph* graph, int word) override;
     void remove(cDependencyGraph* graph) override;
     bool resolve() override;
-    void setObject(IObject* newObject) override { object = newObject; }
-    IScriptEnvironment* setResource(IScriptResource* newResource) override;
-    IScriptResource* getResource() override { return resource; }
-    IScriptEnvironment* getEnvironment() override { return environment; }
-    int32_t getState() override { return state; }
-    void setState(int32_t newState) override { state = newState; }
-    IObject* getObject() override { return object; }
-    IScript* getScript() override { return script; }
 
     void setCar(ICarPhysicsComponent* newCar) { car = newCar; }
     ICarPhysicsComponent* getCar() { return car; }
@@ -63,13 +52,8 @@ private:
     void stepRubberBand(tStruct& data);
     void resetOntoTrack(tStruct& data);
 
-    IScriptResource* resource = nullptr;
-    IScript* script = nullptr;
-    IScriptEnvironment* environment = nullptr;
     IScript* aiScript = nullptr;
     IScriptEnvironment* aiEnvironment = nullptr;
     IScriptEnvironment* loopEnvironment = nullptr;
-    IObject* object = nullptr;
     ICarPhysicsComponent* car = nullptr;
-    int32_t state = STATE_INIT;
 };

@@ -6,7 +6,8 @@
 
 class IScriptEnvironment;
 
-// Holds the test car's control script and its parameter block. It stands in the dependency
+// Holds a car's control script and its parameter block (the test car's; the racing car's
+// component builds on it). It stands in the dependency
 // graph like a script component but never runs its script per frame: the car runs it once per
 // physics step through the script system (execute), and the component runs its kill when it
 // goes. It hands the wheels' emitter switches to the script.
@@ -40,12 +41,13 @@ public:
     void setWheelParticleEmitterEnvironment(IScriptEnvironment* env, uint8_t wheelID);
     void setWheelPolygonEmitterEnvironment(IScriptEnvironment* env, uint8_t wheelID);
 
-private:
-    void pointAtGenerate(IScriptEnvironment* env, uint8_t wheelID, const char* suffix);
-
+protected:
     IScriptResource* resource = nullptr;
     IScript* script = nullptr;
     IScriptEnvironment* environment = nullptr;
     IObject* object = nullptr;
     int32_t state = STATE_INIT;
+
+private:
+    void pointAtGenerate(IScriptEnvironment* env, uint8_t wheelID, const char* suffix);
 };
