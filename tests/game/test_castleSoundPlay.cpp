@@ -1,11 +1,14 @@
 // The castle games heard: each played headless on a loopback sound device with its sample
 // content. A few seconds into a level its music mixes into the output; with the music turned
-// down to nothing the output is silent until a capture, whose sounds are heard.
+// down to nothing the output is silent until the player draws a line and captures, which is
+// heard.
 
+#include "brastel2TestSupport.h"
 #include "brastel3TestSupport.h"
 #include "brastelTestSupport.h"
 
 #include "engine/game/brastel/cBrastelProfile.h"
+#include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/sound/directsound8/cDirectSound8Sound.h"
 #include "engine/sound/soundModule.h"
 
@@ -111,6 +114,45 @@ TEST_F(BrastelSound, TheLevelsMusicAndACaptureAreHeard)
         engine.passes(2);
         engine.stopDrawing(game);
         ASSERT_TRUE(output.fadeDone());
+        expectOnlyTheCaptureHeard<tPlayer>(engine, game, output);
+    }
+    expectNoSoundFaults(engine.log);
+}
+
+void createBrastel2Player(uint8_t musicVolume)
+{
+    std::filesystem::remove("profiles.dat");
+    cBrastel2Profile setup;
+    setup.load("profiles.dat");
+    setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+    setup.setMusicVolume(musicVolume);
+}
+
+using Brastel2Sound = brastel2test::cBrastel2EngineTest;
+
+TEST_F(Brastel2Sound, TheLevelsMusicAndACaptureAreHeard)
+{
+    using namespace brastel2test;
+    using tPlayer = tBrastel2PlayerControlScriptData;
+    const char* level = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
+    {
+        cLoopbackSound output;
+        createBrastel2Player(60);
+        cBrastel2 game;
+        game.init(level, engine.perspective, engine.view);
+        engine.passes(10);
+        ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
+        EXPECT_GT(output.level(2.0f), HEARD) << "music";
+    }
+    {
+        // The music at nothing: the walk along the line and its capture make the sound.
+        cLoopbackSound output;
+        createBrastel2Player(0);
+        cBrastel2 game;
+        game.init(level, engine.perspective, engine.view);
+        engine.passes(2);
+        engine.stopDrawing(game);
+        ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
         expectOnlyTheCaptureHeard<tPlayer>(engine, game, output);
     }
     expectNoSoundFaults(engine.log);
