@@ -112,7 +112,7 @@ public:
         cCindervaleCarControlScript& script() { return *static_cast<cCindervaleCarControlScript*>(resource->getScript()); }
     };
 
-    explicit cCindervaleTrackWorld(int groundCells = 20)
+    explicit cCindervaleTrackWorld(int groundCells = 20, float groundSize = 400.0f)
     {
         world.kernel.factory(ClassID::SCRIPT_ENVIRONMENT) = kernelFactory<cScriptEnvironment>;
         world.kernel.instance(ClassID::SCRIPT_SYSTEM) = &scriptSystem;
@@ -120,7 +120,7 @@ public:
         structs.registerStruct(new cCindervaleCarControlScriptNativeStruct, cCindervaleCarControlScript::STRUCT_NAME);
         structs.registerStruct(new cCindervaleAiControlScriptNativeStruct, cCindervaleAiControlScriptNativeStruct::NAME);
         structs.registerStruct(new cCindervaleFollowCameraNativeStruct, cCindervaleFollowCameraNativeStruct::NAME);
-        world.body(world.grid(400.0f, groundCells), false, 1, glm::vec3(0.0f));
+        world.body(world.grid(groundSize, groundCells), false, 1, glm::vec3(0.0f));
         for (int i = 0; i < RING_POINTS; i++)
             path.addNode(glm::vec4(onRing(2.0f * PI * static_cast<float>(i) / RING_POINTS), 0.0f));
         for (int i = 0; i < RING_POINTS; i++)

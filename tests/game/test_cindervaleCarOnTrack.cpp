@@ -3,13 +3,20 @@
 
 #include "cindervaleTrackWorld.h"
 
+#include "engine/base/cConfigLoader.h"
+#include "engine/base/cConfigReader.h"
+#include "engine/base/cGraphLoader.h"
 #include "engine/game/cindervale/cCindervaleCarEngine.h"
+#include "engine/kernel/IConfigResource.h"
+#include "engine/kernel/IFileManager.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -137,6 +144,61 @@ TEST_F(CindervaleCarOnTrack, TheGpsCountsALapAndOrdersTwoCarsAndCountsWrongWayTi
     player.data->keyAccelerate = 1.0f;
     run(3.0f);
     EXPECT_GT(player.data->wrongWayTime, 1.0f);
+}
+
+// The sample cars' ini files, loaded into their blocks as the game loads them, drive well: Up
+// held takes each through its gears to a speed plateau within ten seconds.
+TEST(CindervaleSampleCars, EachDrivesToAPlateauOnItsOwnIni)
+{
+    const struct {
+        const char* name;
+        float mass;
+    } cars[] = {{"DETROIT_Raptor", 1500.0f}, {"OKINAWA_Taro", 1050.0f}, {"MODENA_Primo", 1250.0f}};
+    for (const auto& [name, mass] : cars) {
+        // A ground large enough for ten seconds straight ahead.
+        cCindervaleTrackWorld track(20, 1000.0f);
+        cWin32FileManager files;
+        files.setRootDirectory(KV_TEST_DATA_DIR "/../../data/cindervale");
+        track.world.kernel.instance(ClassID::FILE_MANAGER) = &files;
+        track.world.kernel.factory(ClassID::CONFIG_READER) = kernelFactory<cConfigReader>;
+        cConfigLoader loader;
+        auto& car = track.addCar(0.0f);
+        const std::string path = std::string("ini\\cars\\") + name + ".ini";
+        std::unique_ptr<IConfigResource> ini(loader.load(path.c_str()));
+        ASSERT_NE(ini, nullptr) << name;
+        ini->setBase(car.component->getEnvironment());
+        ini->load();
+        ASSERT_EQ(car.data->mass, mass) << name;
+        car.data->environmentLoaded = 1;
+        track.run(0.5f);
+        car.data->keyAccelerate = 1.0f;
+        track.run(9.0f);
+        const float at9 = car.data->velocity;
+        track.run(1.0f);
+        EXPECT_EQ(car.script().getEngine()->getGear(), 5) << name;
+        EXPECT_GT(car.data->velocity, 25.0f) << name;
+        EXPECT_NEAR(car.data->velocity, at9, 0.05f * at9) << name;
+        track.world.kernel.instance(ClassID::FILE_MANAGER) = nullptr;
+    }
+}
+
+// The sample track's path graph is a closed ring the GPS can follow from the start line.
+TEST(CindervaleSampleTrack, TheAiPathIsAClosedRingFromTheStartLine)
+{
+    cCindervaleTrackWorld track;
+    cWin32FileManager files;
+    files.setRootDirectory(KV_TEST_DATA_DIR "/../../data/cindervale");
+    track.world.kernel.instance(ClassID::FILE_MANAGER) = &files;
+    track.world.kernel.factory(ClassID::GRAPH) = kernelFactory<cGraph>;
+    cGraphLoader loader;
+    std::unique_ptr<cGraph> path(loader.load("objects/oval_01/ai_path.kvg"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->getNumNodes(), 24u);
+    cCindervaleGPS gps;
+    gps.setMap(path.get(), glm::vec3(60.0f, 0.0f, 0.0f), glm::vec3(-60.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(gps.getTrackLength(), 2.0f * 3.14159265f * 60.0f, 3.0f);
+    EXPECT_EQ(gps.getFirstMapPoint(), path->getNodes()[0]);
+    track.world.kernel.instance(ClassID::FILE_MANAGER) = nullptr;
 }
 
 } // namespace

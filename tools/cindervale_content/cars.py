@@ -1,0 +1,196 @@
+"""The racing game's three sample cars: "car_DETROIT_Raptor" (a heavy muscle car),
+"car_OKINAWA_Taro" (a light hatchback) and "car_MODENA_Primo" (a low sports car). Each has a
+body of several surfaces (paint, glass, shadow, drafting lines and lamps), a collision hull
+("_coll"), its handling in "ini\\cars\\<name without 'car_'>.ini" (keys are the car block's
+member names) and shares the two-surface wheels and "ini\\camera_follow.ini".
+
+The car loader finds a body at "objects/cars/<name without 'car_', lower case>/<name>.kvo".
+The car's axes: x forward, y up, z to the left; the origin at the wheel hubs' height.
+
+Run by tools/cindervale-content.py (write(root)), or on its own:
+
+    python3 tools/cindervale_content/cars.py
+"""
+
+import importlib.util
+import math
+import os
+
+TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.normpath(os.path.join(TOOLS, "..", "data", "cindervale"))
+
+
+def _writers():
+    spec = importlib.util.spec_from_file_location("cindervale_car_writers", os.path.join(TOOLS, "make-module-content.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+W = _writers()
+
+WHEEL_NAME = "sport"
+
+# name: paint colour, body (half length, half height, half width), cabin (offset x, half
+# length, half height), and what sets its handling apart.
+CARS = {
+    "car_DETROIT_Raptor": {"paint": (40, 70, 170), "body": (2.3, 0.34, 0.95), "cabin": (-0.3, 1.0, 0.22),
+                           "mass": 1500.0, "maxTorque": 1900.0, "wheelRpmMod": 4.4, "maxSpeed": 170.0},
+    "car_OKINAWA_Taro": {"paint": (230, 200, 40), "body": (1.9, 0.36, 0.85), "cabin": (-0.2, 1.05, 0.3),
+                         "mass": 1050.0, "maxTorque": 1300.0, "wheelRpmMod": 4.2, "maxSpeed": 160.0},
+    "car_MODENA_Primo": {"paint": (200, 30, 30), "body": (2.2, 0.28, 0.92), "cabin": (-0.1, 0.8, 0.18),
+                         "mass": 1250.0, "maxTorque": 1700.0, "wheelRpmMod": 3.9, "maxSpeed": 200.0},
+}
+
+PAINT = (0.02, 0.02, 0.48, 0.48)
+
+
+def car_texture(paint):
+    def pixel(x, y):
+        # Paint with a lighter stripe; the other surfaces have textures of their own.
+        if 12 <= y % 32 <= 14:
+            return tuple(min(255, c + 60) for c in paint)
+        return paint
+    return pixel
+
+
+def shared_materials():
+    W.tga("textures/car_glass.tga", 16, 16, lambda x, y: (40, 60, 80) if (x + y) % 7 else (120, 150, 180))
+    W.material("car_glass", "lit", "car_glass.tga", (1.0, 1.0, 1.0), "Car windows: dark blue glass.")
+    W.tga("textures/car_shadow.tga", 16, 16, lambda x, y: (10, 10, 10))
+    W.material("car_shadow", "simple", "car_shadow.tga", (0.3, 0.3, 0.3), "The dark patch under a car.")
+    W.tga("textures/car_drafting.tga", 32, 8, lambda x, y: (200, 220, 255) if y in (3, 4) else (90, 110, 160))
+    W.material("car_drafting", "simple", "car_drafting.tga", (1.0, 1.0, 1.0), "Drafting lines behind a car.")
+    W.tga("textures/car_lamp.tga", 8, 8, lambda x, y: (255, 245, 190))
+    W.material("car_lamp", "simple", "car_lamp.tga", (1.0, 1.0, 1.0), "Head and tail lamps.")
+    W.tga("textures/wheel.tga", 32, 32,
+          lambda x, y: (25, 25, 25) if y < 16 else ((190, 190, 200) if (x // 4) % 2 else (120, 120, 130)))
+    W.material("wheel", "lit", "wheel.tga", (1.0, 1.0, 1.0), "Wheels: tyre above, rim below.")
+
+
+def body_mesh(name, spec):
+    material = name + "_paint"
+    hx, hy, hz = spec["body"]
+    cx, cl, ch = spec["cabin"]
+    mesh = W.Mesh()
+    mesh.uv_area = PAINT
+    mesh.box(material, (0, 0.15 + hy, 0), (hx, hy, hz))
+    mesh.box(material, (cx, 0.15 + 2 * hy + ch, 0), (cl, ch, hz * 0.85))
+    mesh.uv_area = (0.0, 0.0, 1.0, 1.0)
+    # Glass just outside the cabin's sides, front and back.
+    mesh.box("car_glass", (cx, 0.15 + 2 * hy + ch, 0), (cl + 0.02, ch * 0.7, hz * 0.86))
+    for side in (1, -1):
+        mesh.box("car_lamp", (side * (hx + 0.01), 0.15 + hy * 1.2, 0.6 * hz), (0.02, 0.07, 0.15))
+        mesh.box("car_lamp", (side * (hx + 0.01), 0.15 + hy * 1.2, -0.6 * hz), (0.02, 0.07, 0.15))
+    y = -0.3
+    mesh.quad("car_shadow", (-hx - 0.2, y, hz + 0.2), (hx + 0.2, y, hz + 0.2), (hx + 0.2, y, -hz - 0.2),
+              (-hx - 0.2, y, -hz - 0.2), inside=(0, -5, 0))
+    # Two drafting lines, flat quads trailing behind the car.
+    for z in (0.5 * hz, -0.5 * hz):
+        mesh.quad("car_drafting", (-hx - 0.1, 0.4, z + 0.05), (-hx - 3.0, 0.4, z + 0.05), (-hx - 3.0, 0.4, z - 0.05),
+                  (-hx - 0.1, 0.4, z - 0.05), inside=(0, -5, 0))
+    return mesh
+
+
+def hull_mesh(spec):
+    hx, hy, hz = spec["body"]
+    mesh = W.Mesh()
+    mesh.box("car_shadow", (0, 0.15 + hy + 0.1, 0), (hx, hy + 0.1, hz))
+    return mesh
+
+
+def wheels():
+    for side in ("left", "right"):
+        wheel = W.Mesh()
+        segments, r, w = 16, 0.35, 0.14
+        for i in range(segments):
+            a0, a1 = 2 * math.pi * i / segments, 2 * math.pi * (i + 1) / segments
+            p = lambda a, z: (r * math.cos(a), r * math.sin(a), z)
+            wheel.uv_area = (0.0, 0.0, 1.0, 0.48)
+            wheel.quad("wheel", p(a0, -w), p(a1, -w), p(a1, w), p(a0, w), inside=(0, 0, 0))
+            wheel.uv_area = (0.0, 0.52, 1.0, 1.0)
+            for z in (-w, w):
+                wheel.flat("wheel_rim", p(a0, z), p(a1, z), (0, 0, z), inside=(0, 0, 0))
+        W.write("objects/cars/wheels/%s_%s.kvo" % (WHEEL_NAME, side), wheel.kvo())
+    W.material("wheel_rim", "lit", "wheel.tga", (0.9, 0.9, 0.95), "Wheel rims.")
+
+
+def handling(spec):
+    """The car block's members, as "key = value" pairs; what all three share, then their own."""
+    pairs = [
+        ("centreOfMassX", 0.0), ("centreOfMassY", 0.2), ("centreOfMassZ", 0.0),
+        ("bodyDimensionX", 2 * spec["body"][0]), ("bodyDimensionY", 0.8), ("bodyDimensionZ", 2 * spec["body"][2]),
+        ("bodyLocalPoseX", 0.0), ("bodyLocalPoseY", 0.5), ("bodyLocalPoseZ", 0.0),
+        ("wheelMass", 20.0), ("wheelRadius", 0.35), ("wheelbase", 2.6), ("trackFront", 1.5), ("trackRear", 1.5),
+        ("damperFront", 2000.0), ("springFront", 35000.0), ("targetValueFront", 0.0), ("suspensionTravelFront", 0.25),
+        ("damperRear", 2000.0), ("springRear", 35000.0), ("targetValueRear", 0.0), ("suspensionTravelRear", 0.25),
+    ]
+    for direction in ("lateral", "longitudal"):
+        for axle in ("Front", "Rear"):
+            pairs += [("%sExtremumSlip%s" % (direction, axle), 1.0), ("%sExtremumValue%s" % (direction, axle), 1.4),
+                      ("%sAsymptoteSlip%s" % (direction, axle), 2.0), ("%sAsymptoteValue%s" % (direction, axle), 1.1),
+                      ("%sStiffness%s" % (direction, axle), 1.0)]
+    pairs += [
+        ("steerSense", 2.0), ("maxSteerAngle", 0.5), ("speedSteerCoeff", 15.0),
+        ("maxSpeed", spec["maxSpeed"]), ("aeroCoeff", 2.0), ("maxTorque", spec["maxTorque"]),
+        ("maxRpm", 7000.0), ("minRpm", 1000.0), ("upShiftRpm", 6200.0), ("downShiftRpm", 3000.0), ("idleRpm", 1000.0),
+        ("nTorquePoints", 3), ("nGears", 6),
+        ("gear0", -3.0), ("gear1", 3.0), ("gear2", 2.1), ("gear3", 1.55), ("gear4", 1.2), ("gear5", 1.0),
+        ("drive", 2), ("shiftTime", 0.4),
+        ("lateralTireFunctionChangingParamFront", 0), ("lateralTireFunctionChangingParamRear", 0),
+        ("lateralFrontMultiplier", 1.0), ("lateralRearMultiplier", 1.0),
+        ("differentialRatio", 1.0), ("mass", spec["mass"]), ("springmultiplier", 1.0), ("differentialLock", 0.3),
+        ("brakeForce", 3000.0), ("handbrakeForce", 4000.0), ("wheelDistribution", 0.6),
+        ("brakeDistance", 30.0), ("acceleration", 1.0), ("steerDistance", 12.0),
+        ("wheelRpmMod", spec["wheelRpmMod"]), ("rearWheelIsSlip", 0.3), ("frontWheelIsDrift", 0.2),
+        ("rearWheelIsDrift", 0.2), ("handBrakeSpeedCoeff", 2.0), ("draftingDistance", 20.0),
+        ("lateralStiffnessDividerFront", 1.0), ("longitudalStiffnessDividerFront", 1.0),
+        ("lateralStiffnessDividerRear", 1.0), ("longitudalStiffnessDividerRear", 1.0),
+        ("torquePoint0X", 0.0), ("torquePoint0Y", 0.7), ("torquePoint1X", 4500.0), ("torquePoint1Y", 1.0),
+        ("torquePoint2X", 7100.0), ("torquePoint2Y", 0.8),
+        ("nitroTorqueModifier", 0.5), ("nitroGearRatioModifier", 0.0),
+        ("startRpm", 4000.0), ("startRpmLimit", 500.0), ("startRpmTorqueMultiplier", 0.5),
+    ]
+    lines = []
+    for key, value in pairs:
+        lines.append("%s = %s" % (key, W.fmt(value) if isinstance(value, float) else value))
+    return lines
+
+
+def camera_follow():
+    """The chase camera: behind and above the car, wider and further back as the speed grows."""
+    lines = ["// The cars' chase camera. x runs along the car (negative behind it), y up.",
+             "disp_x = -1.8", "disp_y = 0.7", "disp_z = 0", "view_x = 1", "view_y = 0.6", "view_z = 0",
+             "turn = 2", "lag = 4", "nCurvePoint = 3"]
+    for i, (speed, fov, blur, disp) in enumerate(((0, 60, 0, 3.0), (100, 66, 300, 3.2), (250, 75, 800, 3.5))):
+        lines += ["point%d_speed = %d" % (i, speed), "point%d_fov = %d" % (i, fov), "point%d_mb = %d" % (i, blur),
+                  "point%d_disp = %s" % (i, W.fmt(disp)), "point%d_Ypos = 1" % i, "point%d_idleMovement = 1" % i]
+    lines += ["nNitroCurvePoint = 2", "nitroPoint0_nitro = 0", "nitroPoint0_fov = 1", "nitroPoint1_nitro = 1",
+              "nitroPoint1_fov = 1.15", "nitroPoint1_mb = 1.5", "shakeFactorX = 2", "shakeFactorY = 2",
+              "collisionShakeFadeTime = 0.5", "cameraIdleMovementX = 0", "cameraIdleMovementY = 0"]
+    W.write("ini/camera_follow.ini", "\n".join(lines) + "\n")
+
+
+def cars():
+    shared_materials()
+    wheels()
+    for name, spec in CARS.items():
+        folder = name[4:].lower()
+        W.tga("textures/%s.tga" % name, 32, 32, car_texture(spec["paint"]))
+        W.material(name + "_paint", "lit", name + ".tga", (1.0, 1.0, 1.0), "The paint of " + name + ".")
+        W.write("objects/cars/%s/%s.kvo" % (folder, name), body_mesh(name, spec).kvo())
+        W.write("objects/cars/%s/%s_coll.kvo" % (folder, name), hull_mesh(spec).kvo())
+        W.write("ini/cars/%s.ini" % name[4:], "// The handling of %s: its block's members by name.\n" % name +
+                "\n".join(handling(spec)) + "\n")
+    camera_follow()
+
+
+def write(root):
+    global ROOT
+    ROOT = os.path.normpath(root)
+    W.ROOT = ROOT
+    cars()
+
+
+if __name__ == "__main__":
+    write(ROOT)

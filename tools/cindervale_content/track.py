@@ -1,0 +1,174 @@
+"""The racing game's closed sample track, "levels/oval_01.kvl": a ring road on a grass field
+with barriers on both sides (their physics twins beside them as "_coll" objects), the "ai_path"
+graph of map points around the ring, the start line, the race midpoint, two checkpoints, five
+start points facing the race direction (counter-clockwise seen from above) and the "carcamera".
+
+The car's axes, as the physics car has them: x forward, y up, z to the left.
+
+Run by tools/cindervale-content.py (write(root)), or on its own:
+
+    python3 tools/cindervale_content/track.py
+"""
+
+import importlib.util
+import math
+import os
+
+TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.normpath(os.path.join(TOOLS, "..", "data", "cindervale"))
+
+
+def _writers():
+    spec = importlib.util.spec_from_file_location("cindervale_track_writers", os.path.join(TOOLS, "make-module-content.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+W = _writers()
+
+RADIUS = 60.0
+ROAD_HALF_WIDTH = 7.0
+SEGMENTS = 48
+MAP_POINTS = 24
+BARRIER_SEGMENTS = 24
+
+
+def on_ring(angle, radius=RADIUS, y=0.0):
+    return (radius * math.cos(angle), y, -radius * math.sin(angle))
+
+
+def race_rows(angle):
+    """The axes of a car driving along the ring at the angle: forward, up, forward x up."""
+    forward = (-math.sin(angle), 0.0, -math.cos(angle))
+    up = (0.0, 1.0, 0.0)
+    return (forward, up, W.cross(forward, up))
+
+
+def locator(name, position, rows=((1, 0, 0), (0, 1, 0), (0, 0, 1))):
+    return ('\t\t<instance name="%s">\n\t\t\t<frame time="0">\n'
+            '\t\t\t\t<position x="%s" y="%s" z="%s" />\n'
+            '\t\t\t\t<rotation _11="%s" _12="%s" _13="%s" _21="%s" _22="%s" _23="%s" _31="%s" _32="%s" _33="%s" />\n'
+            '\t\t\t</frame>\n\t\t</instance>\n') % ((name,) + tuple(W.fmt(v) for v in position) +
+                                                    tuple(W.fmt(v) for row in rows for v in row))
+
+
+def textures():
+    def track_texture(x, y):
+        row, column = y // 32, x // 32
+        if row == 0 and column == 0:  # asphalt
+            return (70 + (x * 7 + y * 13) % 9, 70 + (x * 7 + y * 13) % 9, 74 + (x * 5 + y * 3) % 7)
+        if row == 0 and column == 1:  # grass
+            return (60 + (x * 3 + y * 11) % 15, 120 + (x * 5 + y * 7) % 20, 50)
+        if row == 1 and column == 0:  # barrier: red and white blocks
+            return (220, 40, 30) if (x // 8 + y // 8) % 2 else (235, 235, 235)
+        return (240, 240, 240) if (x // 4) % 2 else (30, 30, 30)  # start line chequers
+    W.tga("textures/oval_01.tga", 64, 64, track_texture)
+    W.material("oval_01", "lit", "oval_01.tga", (1.0, 1.0, 1.0), "The sample track: asphalt, grass, barriers, start line.")
+
+
+ASPHALT = (0.02, 0.02, 0.48, 0.48)
+GRASS = (0.52, 0.02, 0.98, 0.48)
+BARRIER = (0.02, 0.52, 0.48, 0.98)
+CHEQUERS = (0.52, 0.52, 0.98, 0.98)
+
+
+def road():
+    mesh = W.Mesh()
+    mesh.uv_area = ASPHALT
+    for i in range(SEGMENTS):
+        a0, a1 = 2 * math.pi * i / SEGMENTS, 2 * math.pi * (i + 1) / SEGMENTS
+        inner0, inner1 = on_ring(a0, RADIUS - ROAD_HALF_WIDTH), on_ring(a1, RADIUS - ROAD_HALF_WIDTH)
+        outer0, outer1 = on_ring(a0, RADIUS + ROAD_HALF_WIDTH), on_ring(a1, RADIUS + ROAD_HALF_WIDTH)
+        mesh.quad("oval_01", inner0, outer0, outer1, inner1, inside=(0, -1, 0))
+    # The start line, a strip across the road at angle 0, a little above the asphalt.
+    mesh.uv_area = CHEQUERS
+    y = 0.01
+    mesh.quad("oval_01", (RADIUS - ROAD_HALF_WIDTH, y, 0.6), (RADIUS + ROAD_HALF_WIDTH, y, 0.6),
+              (RADIUS + ROAD_HALF_WIDTH, y, -0.6), (RADIUS - ROAD_HALF_WIDTH, y, -0.6), inside=(RADIUS, -1, 0))
+    return mesh
+
+
+def ground():
+    mesh = W.Mesh()
+    mesh.uv_area = GRASS
+    mesh.box("oval_01", (0, -0.52, 0), (150, 0.5, 150), scale=1)
+    return mesh
+
+
+def barriers():
+    mesh = W.Mesh()
+    mesh.uv_area = BARRIER
+    for radius in (RADIUS - ROAD_HALF_WIDTH - 1.0, RADIUS + ROAD_HALF_WIDTH + 1.0):
+        length = 2 * math.pi * radius / BARRIER_SEGMENTS
+        for i in range(BARRIER_SEGMENTS):
+            a = 2 * math.pi * (i + 0.5) / BARRIER_SEGMENTS
+            centre = on_ring(a, radius, 0.5)
+            forward, up, side = race_rows(a)
+            half = (length * 0.5, 0.5, 0.3)
+            corners = []
+            for sx in (-1, 1):
+                for sy in (-1, 1):
+                    for sz in (-1, 1):
+                        corners.append(W.add(centre, W.add(W.mul(forward, sx * half[0]),
+                                                           W.add(W.mul(up, sy * half[1]), W.mul(side, sz * half[2])))))
+            for f in ((0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)):
+                mesh.quad("oval_01", *(corners[k] for k in f), inside=centre)
+    return mesh
+
+
+def ai_path():
+    points = [on_ring(2 * math.pi * i / MAP_POINTS, RADIUS, 0.5) for i in range(MAP_POINTS)]
+    lines = ['<?xml version="1.0"?>', '<graph version="0.1">', "\t<points>"]
+    for i, p in enumerate(points):
+        lines.append('\t\t<point id="%d">' % i)
+        lines.append('\t\t\t<position x="%s" y="%s" z="%s" />' % tuple(W.fmt(v) for v in p))
+        lines.append("\t\t</point>")
+    lines.append("\t</points>")
+    lines.append("\t<edges>")
+    for i in range(MAP_POINTS):
+        lines.append('\t\t<edge start="%d" end="%d" />' % (i, (i + 1) % MAP_POINTS))
+    lines.append("\t</edges>")
+    lines.append("</graph>")
+    W.write("objects/oval_01/ai_path.kvg", "\n".join(lines) + "\n")
+
+
+def level():
+    textures()
+    items = []
+    for name, mesh in (("ground", ground()), ("road", road()), ("barriers", barriers())):
+        text = mesh.kvo()
+        W.write("objects/oval_01/%s.kvo" % name, text)
+        # The physics twin: the same shape as the body's collision mesh.
+        W.write("objects/oval_01/%s_coll.kvo" % name, text)
+        instance_name = name + "_ground" if name in ("ground", "road") else name
+        items.append(W.instance(instance_name, "/oval_01", name + ".kvo", (0, 0, 0)))
+    ai_path()
+    items.append('\t\t<instance name="ai_path">\n\t\t\t<graphref set="/oval_01" filename="ai_path.kvg" />\n'
+                 '\t\t</instance>\n')
+    items.append(locator("startline", on_ring(0.0), race_rows(0.0)))
+    items.append(locator("race_midpoint_01", on_ring(math.pi), race_rows(math.pi)))
+    items.append(locator("checkpoint.01", on_ring(math.pi / 2), race_rows(math.pi / 2)))
+    items.append(locator("checkpoint.02", on_ring(3 * math.pi / 2), race_rows(3 * math.pi / 2)))
+    # Start points behind the line, two abreast, facing the race direction.
+    for n in range(1, 6):
+        angle = -0.12 * n
+        side = race_rows(angle)[2]
+        offset = 2.5 if n % 2 else -2.5
+        position = W.add(on_ring(angle, RADIUS, 0.6), W.mul(side, offset))
+        items.append(locator("startpoint.%d" % n, position, race_rows(angle)))
+    behind = on_ring(-0.25, RADIUS, 4.0)
+    items.append(locator("carcamera", behind, race_rows(-0.25)))
+    W.level("levels/oval_01.kvl", items, "The closed sample track: a ring road of radius 60 on grass with barriers "
+            "on both sides, the ai_path ring, the start line at angle 0, start points behind it.")
+
+
+def write(root):
+    global ROOT
+    ROOT = os.path.normpath(root)
+    W.ROOT = ROOT
+    level()
+
+
+if __name__ == "__main__":
+    write(ROOT)
