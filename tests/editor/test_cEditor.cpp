@@ -238,6 +238,22 @@ TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)
         EXPECT_EQ(savedLevel(), after);
     };
 
+    // Insert: the object file chosen in the dialog, under the game's objects folder.
+    auto* levelObject = dynamic_cast<cLevel*>(level());
+    ASSERT_NE(levelObject, nullptr);
+    const uint32_t instancesBefore = levelObject->getNumInstances();
+    platform::setFileDialogAnswer((engine.folder / "brastel2/objects/Common/key/gateKey.kvo").c_str());
+    moveTo({640, 200});
+    press(&tEditorScriptData::keyInsert);
+    EXPECT_EQ(levelObject->getNumInstances(), instancesBefore + 1) << engine.log.all();
+    EXPECT_TRUE(engine.log.contains("Insert object from file: "));
+    checkUndoRedo("insert");
+    // A file outside an objects folder inserts nothing.
+    platform::setFileDialogAnswer((engine.folder / "brastel2/levels/hud/hud.kvl").c_str());
+    press(&tEditorScriptData::keyInsert);
+    EXPECT_EQ(levelObject->getNumInstances(), instancesBefore + 1);
+    platform::clearFileDialogAnswer();
+
     // Move: W, a press on the selected gate and a drag of 40 pixels right.
     IObject* gate = object("gate.001");
     ASSERT_NE(gate, nullptr);
@@ -359,4 +375,57 @@ TEST(EditorStart, UnsupportedGameQuits)
     const auto start = std::chrono::steady_clock::now();
     engine.scheduler->run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+// "ini/editor.ini": frozen objects are never picked; counts out of range are refused.
+TEST(EditorSettings, FrozenObjectsAreNotPickedAndBadCountsAreRefused)
+{
+    const struct {
+        const char* ini;
+        uint16_t nFrozen;
+        bool refused;
+    } cases[] = {
+        {"nFrozenObjects = 1\nfrozenObject_0 = gate.001\nnObjectNamesNotToSave = 1\nobjectNameNotToSave_0 = /editor/box\n", 1,
+         false},
+        {"nFrozenObjects = -5\nnObjectNamesNotToSave = 2000000000\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        cEditorEngine engine;
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        std::ofstream(engine.folder / "brastel2/ini/editor.ini") << c.ini;
+        std::filesystem::remove(engine.folder / "brastel2/ini/editor.dat");
+        cEditor editor;
+        editor.init((std::string("kovrane -level=") + kLevel).c_str(), engine.perspective, engine.view);
+        engine.passes(2);
+        ASSERT_NE(editor.getEditorScriptComponent(), nullptr) << engine.log.all();
+        tEditorScriptData* data = cEditorScript::dataOf(editor.getEditorScriptComponent()->getEnvironment());
+        EXPECT_EQ(data->nFrozenInstanceIds, c.nFrozen);
+        EXPECT_EQ(data->defaultNumOfFrozenInstances, c.nFrozen);
+        EXPECT_EQ(engine.log.contains("refused"), c.refused) << engine.log.all();
+        ASSERT_NE(data->objectNamesNotToSave, nullptr);
+        if (c.refused) {
+            EXPECT_EQ(data->objectNamesNotToSave[0], nullptr);
+            continue;
+        }
+        EXPECT_STREQ(data->objectNamesNotToSave[0], "/editor/box");
+        EXPECT_EQ(data->objectNamesNotToSave[1], nullptr);
+        IObject* gate = data->level->getObjectByName("gate.001");
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(data->frozenInstanceIds[0], static_cast<uint32_t>(gate->getInstanceId()));
+        // A click where the gate is picks what lies under it instead.
+        float matrix[16];
+        gate->getTransform()->getMatrix(matrix);
+        float screen[3] = {matrix[12], matrix[13], matrix[14]};
+        data->renderTarget->project(screen);
+        editor.getGameView()->toPixels(screen);
+        const std::string at = "x=" + std::to_string(screen[0]) + "; y=" + std::to_string(screen[1]) + ";";
+        auto* system = gKernel->getInstance<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+        system->callFunction(editor.getEditorScriptComponent(), "onMouseClick", (at + " buttonState=1;").c_str());
+        auto* selection = gKernel->getInstance<cSelectionList>(ClassID::SELECTION_LIST);
+        for (uint16_t i = 0; i < selection->getNumSelectedObjects(); ++i)
+            EXPECT_NE(selection->getSelectedObject(i), gate);
+        selection->clear();
+    }
 }
