@@ -429,3 +429,24 @@ TEST(EditorSettings, FrozenObjectsAreNotPickedAndBadCountsAreRefused)
         selection->clear();
     }
 }
+
+// Ctrl+N writes the three material files of a level picture, and never over existing ones.
+TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
+{
+    platform::setFileDialogAnswer((engine.folder / "brastel2/textures/castle_field.tga").c_str());
+    press(&tEditorScriptData::keyCtrlN);
+    EXPECT_EQ(engine.read("ini/material/castle_field.ini"),
+              "shader=\"flat\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
+    EXPECT_EQ(engine.read("ini/material/castle_field_b.ini"),
+              "shader=\"flat\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field_b.tga\"\r\n");
+    EXPECT_EQ(engine.read("ini/material/castle_field_mask.ini"),
+              "shader=\"levelMask_alphablend\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
+
+    std::ofstream(engine.folder / "brastel2/ini/material/castle_field_b.ini") << "kept";
+    press(&tEditorScriptData::keyCtrlN);
+    EXPECT_EQ(engine.read("ini/material/castle_field_b.ini"), "kept");
+    // A picture outside a textures folder writes nothing.
+    platform::setFileDialogAnswer((engine.folder / "brastel2/levels/other.tga").c_str());
+    press(&tEditorScriptData::keyCtrlN);
+    EXPECT_FALSE(std::filesystem::exists(engine.folder / "brastel2/ini/material/other.ini"));
+}
