@@ -450,3 +450,36 @@ TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
     press(&tEditorScriptData::keyCtrlN);
     EXPECT_FALSE(std::filesystem::exists(engine.folder / "brastel2/ini/material/other.ini"));
 }
+
+// In graph mode a right click on a node of another graph links the selected node to it and
+// merges the graphs; Ctrl+Z gives both graphs back.
+TEST_F(EditorTest, RightClickMergesGraphsAndUndoSplitsThem)
+{
+    press(&tEditorScriptData::keyG);
+    click({100, 150});
+    ASSERT_NE(level()->getGraph("graph.default.0000"), nullptr);
+    const uint32_t graphsApart = level()->getNumGraphs();
+    ASSERT_GE(graphsApart, 2u) << "the level brings a graph of its own";
+    cGraph* path = level()->getGraph("graph.path.0012");
+    ASSERT_NE(path, nullptr);
+    const uint32_t pathNodes = path->getNumNodes();
+    IObject* pathBox = level()->getObjectByName("graphNode.graph.path.0012.0000");
+    ASSERT_NE(pathBox, nullptr);
+
+    const glm::vec2 at = pixelOf(pathBox);
+    moveTo(at);
+    call("onMouseClick", point(at.x, at.y, 2));
+    call("onMouseRelease", point(at.x, at.y, 0));
+    engine.passes(1);
+    EXPECT_EQ(level()->getNumGraphs(), graphsApart - 1);
+    cGraph* merged = level()->getGraph("graph.path.0012");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->getNumNodes(), pathNodes + 1);
+
+    press(&tEditorScriptData::keyCtrlZ);
+    EXPECT_EQ(level()->getNumGraphs(), graphsApart);
+    ASSERT_NE(level()->getGraph("graph.default.0000"), nullptr);
+    EXPECT_EQ(level()->getGraph("graph.default.0000")->getNumNodes(), 1u);
+    EXPECT_EQ(level()->getGraph("graph.path.0012")->getNumNodes(), pathNodes);
+    EXPECT_FALSE(engine.log.contains("TODO")) << engine.log.all();
+}
