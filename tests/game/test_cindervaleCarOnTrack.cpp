@@ -146,6 +146,34 @@ TEST_F(CindervaleCarOnTrack, TheGpsCountsALapAndOrdersTwoCarsAndCountsWrongWayTi
     EXPECT_GT(player.data->wrongWayTime, 1.0f);
 }
 
+// The car's chase camera follows it per physics step: behind it, looking along it, with the field
+// of view of its speed.
+TEST_F(CindervaleCarOnTrack, TheFollowCameraTrailsTheCarWithTheFovOfItsSpeed)
+{
+    tCar& car = addCar(0.0f);
+    cCindervaleFollowCamera camera;
+    camera.setDisplacement(glm::vec4(-1.8f, 0.7f, 0.0f, 0.0f));
+    camera.setView(glm::vec4(1.0f, 0.6f, 0.0f, 0.0f));
+    camera.setLag(4.0f, 10.0f);
+    camera.setCurvePoint(0, 0.0f, 60.0f, 0.0f, 3.0f, 1.0f, 1.0f);
+    camera.setCurvePoint(1, 200.0f, 80.0f, 0.0f, 3.0f, 1.0f, 1.0f);
+    car.data->followCameras[0] = &camera;
+    run(0.5f);
+    car.data->keyAccelerate = 1.0f;
+    run(3.0f);
+    const float kmh = camera.getSpeed();
+    EXPECT_NEAR(kmh, car.data->velocity * 3.6f, 0.05f * kmh);
+    EXPECT_NEAR(camera.getStruct()->fov, glm::radians(60.0f + 20.0f * kmh / 200.0f), 0.01f);
+    const float* view = camera.getViewMatrix();
+    const glm::vec3 cameraAt(view[12], view[13], view[14]);
+    const glm::vec3 carAt(car.data->worldPosition[0], car.data->worldPosition[1], car.data->worldPosition[2]);
+    const glm::vec3 forward(car.data->worldRotation[0], car.data->worldRotation[1], car.data->worldRotation[2]);
+    EXPECT_LT(glm::dot(cameraAt - carAt, forward), -2.0f);
+    EXPECT_GT(cameraAt.y, carAt.y);
+    EXPECT_GT(glm::dot(glm::vec3(view[8], view[9], view[10]), forward), 0.8f);
+    car.data->followCameras[0] = nullptr;
+}
+
 // The sample cars' ini files, loaded into their blocks as the game loads them, drive well: Up
 // held takes each through its gears to a speed plateau within ten seconds.
 TEST(CindervaleSampleCars, EachDrivesToAPlateauOnItsOwnIni)
