@@ -7,4 +7,4 @@ $SUDO sh -c 'apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth libx11-dev libxtst6 \
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev spirv-cross \
   libopenal-dev libvorbis-dev libogg-dev libbackward-cpp-dev libdw-dev libglm-dev libbullet-dev \
-  libfreetype-dev fonts-dejavu-core libpugixml-dev'
+  libfreetype-dev fonts-dejavu-core libpugixml-dev python3'
