@@ -72,18 +72,35 @@ uint8_t cCameraContainer::getCameraIndex(ICamera* camera)
     return NO_CAMERA;
 }
 
+void cCameraContainer::pairWithScene(ICamera* camera, IRenderTarget* target)
+{
+    if (!spacePartitionManager || !camera || !culledPerCamera(target))
+        return;
+    spacePartitionManager->addCamera(camera, target);
+    scenePairs.push_back({camera, target});
+}
+
+void cCameraContainer::unpairFromScene(ICamera* camera, IRenderTarget* target)
+{
+    for (size_t i = 0; i < scenePairs.size(); ++i)
+        if (scenePairs[i].camera == camera && scenePairs[i].target == target) {
+            if (spacePartitionManager)
+                spacePartitionManager->removeCamera(camera, target);
+            scenePairs.erase(scenePairs.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
 void cCameraContainer::activate(ICamera* camera)
 {
     for (IRenderTarget* target : renderTargets) {
-        if (activeCamera && spacePartitionManager && culledPerCamera(target))
-            spacePartitionManager->removeCamera(activeCamera, target);
+        if (activeCamera)
+            unpairFromScene(activeCamera, target);
         if (takesCamera(target))
             target->setCamera(camera);
     }
-    if (spacePartitionManager)
-        for (IRenderTarget* target : renderTargets)
-            if (culledPerCamera(target))
-                spacePartitionManager->addCamera(camera, target);
+    for (IRenderTarget* target : renderTargets)
+        pairWithScene(camera, target);
     if (firstListener)
         firstListener->setCamera(camera);
     if (secondListener)
@@ -145,8 +162,7 @@ void cCameraContainer::removeCamera(ICamera* camera)
     if (camera == activeCamera) {
         if (cameras.size() == 1) {
             for (IRenderTarget* target : renderTargets) {
-                if (spacePartitionManager && culledPerCamera(target))
-                    spacePartitionManager->removeCamera(camera, target);
+                unpairFromScene(camera, target);
                 // The camera is about to go: no target may draw through it.
                 if (takesCamera(target))
                     target->setCamera(nullptr);
@@ -171,8 +187,12 @@ void cCameraContainer::removeCamera(ICamera* camera)
 
 void cCameraContainer::addRenderTarget(IRenderTarget* target)
 {
-    if (target)
-        renderTargets.push_back(target);
+    if (!target)
+        return;
+    renderTargets.push_back(target);
+    // A target that comes after the first camera is culled for the active one like the others.
+    if (activeCamera)
+        pairWithScene(activeCamera, target);
 }
 
 void cCameraContainer::removeRenderTarget(IRenderTarget* target)
@@ -180,8 +200,8 @@ void cCameraContainer::removeRenderTarget(IRenderTarget* target)
     for (size_t i = 0; i < renderTargets.size(); ++i) {
         if (renderTargets[i] != target)
             continue;
-        if (spacePartitionManager && culledPerCamera(target) && aCamera < cameras.size())
-            spacePartitionManager->removeCamera(cameras[aCamera], target);
+        if (activeCamera)
+            unpairFromScene(activeCamera, target);
         renderTargets[i] = renderTargets.back();
         renderTargets.pop_back();
         target->setCamera(nullptr);
@@ -193,4 +213,8 @@ void cCameraContainer::setSpacePartitionManager(ISpacePartitionManager* manager)
 {
     KV_ASSERT(BASE, spacePartitionManager == NULL);
     spacePartitionManager = manager;
+    // The targets already here are culled for the camera already active.
+    if (activeCamera)
+        for (IRenderTarget* target : renderTargets)
+            pairWithScene(activeCamera, target);
 }

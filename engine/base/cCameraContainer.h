@@ -40,6 +40,16 @@ private:
     };
 
     void activate(ICamera* camera);
+    // The scene culls the target for the camera; recorded, so that only pairs this container
+    // made are taken back (targets and the scene may come before or after the first camera).
+    void pairWithScene(ICamera* camera, IRenderTarget* target);
+    void unpairFromScene(ICamera* camera, IRenderTarget* target);
+
+    struct tScenePair {
+        ICamera* camera;
+        IRenderTarget* target;
+    };
+    std::vector<tScenePair> scenePairs;
 
     ISpacePartitionManager* spacePartitionManager = nullptr;
     std::vector<IRenderTarget*> renderTargets;

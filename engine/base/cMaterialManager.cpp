@@ -15,6 +15,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -256,8 +257,13 @@ void cMaterialManager::releaseMaterial(IMaterial* material)
     if (auto* textureLoader = singleton<cTextureLoader>(ClassID::TEXTURE_LOADER)) {
         for (uint8_t t = 0; t < material->getNTexture(); ++t) {
             ITexture* texture = material->getTexture(t);
-            // Render-target textures belong to their targets, not to the loader.
-            if (texture && texture->getFormat() != ITexture::RENDER_TARGET)
+            // Render-target textures belong to their targets, and the scene's shadow and
+            // reflection textures to whoever set them; neither came from the loader.
+            const bool sceneTexture = texture == reflectionTexture || texture == shadowTexture ||
+                                      texture == secondShadowTexture ||
+                                      std::find(shadowSplitTextures.begin(), shadowSplitTextures.end(), texture) !=
+                                          shadowSplitTextures.end();
+            if (texture && texture->getFormat() != ITexture::RENDER_TARGET && !sceneTexture)
                 textureLoader->releaseTexture(texture);
         }
     }

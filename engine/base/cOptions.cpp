@@ -132,6 +132,11 @@ void cOptions::setDepthOfFieldSetting(int32_t type, float zFocus, float focalLen
         renderer->setDepthOfField(zFocus, focalLength, scale, maxCoC);
 }
 
+void cOptions::removeSunCamera(ICamera* camera)
+{
+    sunCameras.erase(std::remove(sunCameras.begin(), sunCameras.end(), camera), sunCameras.end());
+}
+
 void cOptions::setShadowDistance(float distance)
 {
     shadowDistance = distance;

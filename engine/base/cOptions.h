@@ -67,6 +67,8 @@ public:
     virtual void setRaceName(const char* name);
     virtual void addSunCamera(ICamera* camera);
     virtual void clearSunCameras() { sunCameras.clear(); }
+    // A camera about to go no longer hears of the shadow distances.
+    virtual void removeSunCamera(ICamera* camera);
     virtual uint8_t getAnimCurveEditorEnabled() { return animCurveEditorEnabled; }
     virtual void setResolution(uint16_t width, uint16_t height);
     virtual void setMotionBlur(uint8_t value) { motionBlur = value; }

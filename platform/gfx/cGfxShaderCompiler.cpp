@@ -95,14 +95,22 @@ int targetIndex(const std::string& semantic)
 std::string makePreamble(bool pixel, const D3DXMACRO* defines)
 {
     std::string preamble;
+    auto defined = [defines](const char* name) {
+        for (const D3DXMACRO* macro = defines; macro && macro->Name; ++macro)
+            if (std::strcmp(macro->Name, name) == 0)
+                return true;
+        return false;
+    };
     for (const D3DXMACRO* macro = defines; macro && macro->Name; ++macro)
         preamble += std::string("#define ") + macro->Name + " " + (macro->Definition ? macro->Definition : "") + "\n";
-    if (!pixel) {
-        // Without these a POSITION output would be a plain varying and the position unset.
-        preamble += "#define POSITION SV_POSITION\n#define POSITION0 SV_POSITION\n";
-    } else {
-        preamble += "#define DEPTH SV_Depth\n#define DEPTH0 SV_Depth\n";
-    }
+    // A semantic's name that the shader's own defines use as a switch (a depth pass compiled
+    // with "DEPTH") stays the switch: such a shader cannot name the semantic anyway.
+    const char* const semantics[][2] = {{"POSITION", "SV_POSITION"}, {"POSITION0", "SV_POSITION"},
+                                        {"DEPTH", "SV_Depth"}, {"DEPTH0", "SV_Depth"}};
+    // Without these a vertex stage's POSITION output would be a plain varying and the position unset.
+    for (int i = pixel ? 2 : 0; i < (pixel ? 4 : 2); ++i)
+        if (!defined(semantics[i][0]))
+            preamble += std::string("#define ") + semantics[i][0] + " " + semantics[i][1] + "\n";
     return preamble;
 }
 

@@ -5,9 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace platform {
 
@@ -44,6 +51,23 @@ std::string getExecutablePath()
         }
         path.resize(path.size() * 2);
     }
+}
+
+bool startProgramAgain()
+{
+    const std::string path = getExecutablePath();
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (path.empty() || text.empty())
+        return false;
+    // The arguments lie one after the other, each ended by a zero.
+    std::vector<char*> arguments;
+    std::string copy = text;
+    for (size_t at = 0; at < copy.size(); at += std::strlen(copy.data() + at) + 1)
+        arguments.push_back(copy.data() + at);
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    return posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments.data(), environ) == 0;
 }
 
 void keepHeapMemory()

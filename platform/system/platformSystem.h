@@ -11,6 +11,10 @@ bool isDebuggerAttached();
 // The full path of this program's own file; empty when the system does not tell.
 std::string getExecutablePath();
 
+// Starts this program once more, beside this process: the same file, the same arguments, the
+// same working folder (so the same start-up command). False when it could not be started.
+bool startProgramAgain();
+
 // Keeps the heap the C library has grown: blocks under 32 MB come from the heap and nothing
 // freed goes back to the system before 256 MB are free. A software GL driver frees and takes
 // again megabytes of scratch memory every frame; given back, every page of it faults and is

@@ -221,4 +221,38 @@ TEST_F(CameraContainer, ARemovedTargetLeavesTheManagerAndTakesNoCamera)
     EXPECT_EQ(plain.camera, nullptr);
 }
 
+TEST(CameraContainerPairs, TargetsAndManagerComingAfterTheFirstCameraArePairedAndTakenBackOnce)
+{
+    cCaptureLog log;
+    cLocalKernel registry;
+    cCameraContainer container;
+    cPairManager manager;
+    cRecordingRenderTarget early{0};
+    cRecordingRenderTarget late{0};
+    cTestCamera cameras[2];
+    container.addCamera(&cameras[0], IInput::NONE, "first");
+    container.switchCamera(&cameras[0]);
+    container.addRenderTarget(&early);
+    // The manager comes last: the targets already there are culled for the active camera.
+    container.setSpacePartitionManager(&manager);
+    container.addRenderTarget(&late);
+    ASSERT_EQ(manager.pairs.size(), 2u);
+    EXPECT_EQ(manager.pairs[0].camera, &cameras[0]);
+    container.addCamera(&cameras[1], IInput::NONE, "second");
+    container.switchCamera(&cameras[1]);
+    container.removeRenderTarget(&early);
+    container.removeRenderTarget(&late);
+    container.removeRenderTarget(&late);
+    EXPECT_TRUE(manager.pairs.empty());
+    EXPECT_EQ(manager.unknownRemovals, 0);
+    // Before any switch no camera is active: nothing is paired, nothing taken back.
+    cCameraContainer idle;
+    cPairManager idleManager;
+    idle.setSpacePartitionManager(&idleManager);
+    idle.addCamera(&cameras[0], IInput::NONE, "first");
+    idle.addRenderTarget(&early);
+    idle.removeRenderTarget(&early);
+    EXPECT_EQ(idleManager.unknownRemovals, 0);
+}
+
 } // namespace

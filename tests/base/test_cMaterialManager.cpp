@@ -254,6 +254,8 @@ TEST_F(MaterialManager, ShaderNameDecidesRenderStateReflectionShadowAndGlow)
     EXPECT_TRUE(log.lines.empty()) << log.all();
     for (IMaterial* m : {glass, hud, lamp, glow})
         manager->releaseMaterial(m);
+    // The scene's shadow and reflection textures were never the loader's to take back.
+    EXPECT_TRUE(log.lines.empty()) << log.all();
 }
 
 TEST_F(MaterialManager, ReflectionTextureByNameComesFromTheLoaderWithoutTheFolder)

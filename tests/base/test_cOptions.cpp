@@ -249,6 +249,19 @@ TEST(OptionsStore, MisuseIsReportedAndReadsNothingOutside)
     EXPECT_EQ(options.getActiveDepthOfFieldSetting(), cOptions::NUM_DOF_SETTING);
 }
 
+TEST(OptionsStore, ARemovedSunCameraHearsOfNoFurtherShadowDistance)
+{
+    cOptions options;
+    cTestLightCamera kept, removed;
+    options.addSunCamera(&kept);
+    options.addSunCamera(&removed);
+    options.removeSunCamera(&removed);
+    options.setShadowDistance(80.0f);
+    EXPECT_EQ(kept.shadowDistance, 80.0f);
+    EXPECT_EQ(removed.shadowDistance, -1.0f);
+    EXPECT_EQ(options.getSunCameras().size(), 1u);
+}
+
 TEST(OptionsStore, TheActiveDepthOfFieldRecordReachesTheRenderer)
 {
     cLocalKernel env;

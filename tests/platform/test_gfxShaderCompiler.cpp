@@ -243,4 +243,22 @@ TEST(GfxShaderCompiler, MacrosReachTheText)
         errors->release();
 }
 
+TEST(GfxShaderCompiler, ADefineNamedAfterASemanticStaysTheShadersSwitch)
+{
+    // A depth pass is compiled with "DEPTH" (and a vertex stage may be given "POSITION"): the
+    // shader's own define wins over the semantic the compiler maps for it.
+    const char* source = "float4 main(float4 p : TEXCOORD0) : COLOR0\n{\n#ifdef DEPTH\n    return p.zzzz;\n#else\n"
+                         "    return p;\n#endif\n}\n";
+    const D3DXMACRO macros[] = {{"PIXEL_SHADER", "1"}, {"DEPTH", "1"}, {nullptr, nullptr}};
+    cGfxShaderCode* code = nullptr;
+    cGfxBlob* errors = nullptr;
+    EXPECT_EQ(compileShader(source, static_cast<uint32_t>(std::strlen(source)), macros, nullptr, "main", "ps_2_0", 0,
+                            &code, &errors, nullptr),
+              D3D_OK);
+    if (code)
+        code->release();
+    if (errors)
+        errors->release();
+}
+
 } // namespace

@@ -316,6 +316,11 @@ public:
     IRenderTarget* getCurrentRenderTarget() const;
     // Targets made over the renderer's life, released ones included.
     uint32_t getNRenderTarget() const { return static_cast<uint32_t>(renderTargets.size()); }
+    // NULL for a released target's entry.
+    IRenderTarget* getRenderTargetAt(uint32_t index) const
+    {
+        return index < renderTargets.size() ? renderTargets[index] : nullptr;
+    }
     uint32_t getClearColor() const { return clearColor; }
     // What presentFrame does for the queries and captures (cWin32DX9RenderQueries.cpp,
     // cWin32DX9RenderCaptures.cpp): waits for every query's count, then saves the frame while
