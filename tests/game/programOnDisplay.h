@@ -36,14 +36,14 @@ public:
     }
 
     // Starts the program (with one argument, or none) and waits until its output holds the line
-    // and its window shows; false when the program ends first or either does not come (its
-    // output says why).
-    bool start(const char* readyLine, const char* argument = nullptr)
+    // and its window of the title shows; false when the program ends first or either does not
+    // come (its output says why).
+    bool start(const char* readyLine, const char* argument = nullptr, const char* title = "Kovrane")
     {
         program = std::make_unique<cRunningProgram>(folder.path, display.name, argument);
         if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) || program->exitCode != -2)
             return false;
-        waitFor([&] { return (window = display.findWindow("Kovrane")) != 0 || program->poll(); });
+        waitFor([&] { return (window = display.findWindow(title)) != 0 || program->poll(); });
         return window != 0;
     }
     const std::string& output() const { return program->text; }

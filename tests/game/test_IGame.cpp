@@ -6,6 +6,7 @@
 #include "engine/game/IGame.h"
 #include "engine/game/IGameDescriptor.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/brastel3/cBrastel3.h"
@@ -193,6 +194,9 @@ TEST(Launcher, BuildsTheGamesThisBuildHasByNumber)
         } else if (number == 6) {
             ASSERT_NE(game, nullptr);
             EXPECT_EQ(typeid(*game), typeid(cBrastel3));
+        } else if (number == 7) {
+            ASSERT_NE(game, nullptr);
+            EXPECT_EQ(typeid(*game), typeid(cCindervale));
         } else if (number == 0 || number == 1 || number == 3 || number == 5 || number == 10) {
             ASSERT_NE(game, nullptr) << "game number " << number;
             const std::type_info& kind = typeid(*game);

@@ -9,6 +9,7 @@
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/brastel3/cBrastel3.h"
 #include "engine/game/cEmptyGame.h"
+#include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/loading/cLoadingTest.h"
 #include "engine/game/menudemo/cMenuDemoGame.h"
 #include "engine/game/minimal/cMinimalGame.h"
@@ -80,10 +81,11 @@ IGame* cMain::createGame(int32_t number)
     case 4: return new cBrastel;
     case 5: return new cBrastel2;
     case 6: return new cBrastel3;
+    case 7: return new cCindervale;
     case 8: return new cMinimalGame;
     case 10: return new cLoadingTest;
     case 11: return new cMenuDemoGame;
-    // 7 cCindervale comes with its module; 9 has no game at all.
+    // 9 has no game at all.
     default: return nullptr;
     }
 }

@@ -1,0 +1,252 @@
+#pragma once
+
+#include "engine/game/IGame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ICamera;
+class ICameraContainer;
+class ICameraListener;
+class IConfigResource;
+class ICursor;
+class IDisplay;
+class IInputComponent;
+class ILevel;
+class IMaterial;
+class IRenderTarget;
+class IScript;
+class IScriptComponent;
+class IScriptEnvironment;
+class IScriptResource;
+class ISunObject;
+class ITexture;
+class NativeStruct;
+class cCameraBase;
+class cCameraSunCascaded_v2;
+class cCindervaleMenuScript;
+class cCindervaleProfile;
+class cCubemapCamera;
+class cDependencyGraph;
+class cKvoCarLoader;
+class cMenuCamera;
+class cOptions;
+class cTextureLoader;
+class cVolumeTextureLoader;
+
+// The racing game (start-up command "initCindervale"), window "Torvex". The one object owns what
+// lives for the whole run: render targets and the screen composition, the free camera and the
+// camera container, the profile, the options and the menu script; while a race runs, the race
+// configuration, the cars and the race scripts. Hot-key call-backs and scripts reach it through
+// the global `cindervale`.
+class cCindervale : public IGame {
+public:
+    // The car record that car construction builds and car teardown frees.
+    struct tCarData;
+
+    static constexpr uint8_t NUM_RACE_MODES = 12;
+    static constexpr uint8_t NUM_NATIVE_STRUCTS = 33;
+    static constexpr uint8_t NUM_SHADOW_SPLITS = 3;
+    static constexpr uint8_t RENDER_TARGET_LIST_SIZE = 20;
+    static constexpr uint8_t NONE = 0xFF;
+    static constexpr const char* PROFILE_FILE = "profiles.dat";
+
+    // A native struct the game registers: its name and its maker (NULL while the script that
+    // uses it is not built: it is then reported and left out).
+    struct tNativeStructRow {
+        const char* name;
+        NativeStruct* (*make)();
+    };
+    static const tNativeStructRow NATIVE_STRUCTS[NUM_NATIVE_STRUCTS];
+
+    cCindervale();
+    ~cCindervale() override;
+
+    void init(const char* commandText, IPerspective* perspective, IWindowComponent* view) override;
+    // Safe to call twice: each step tests its object first.
+    void kill() override;
+
+    // ---- cCindervale.cpp: construction, init and kill ----
+    void registerNativeStructs();
+    void installFactories();
+    void applyProfileOptions();
+    void initFreeCamera();
+    void releaseFreeCamera();
+    // Later parts of the game; each says in the log that it is not built yet.
+    void initKeyBindings();
+    void unregisterKeyBindings();
+    void initMenu();
+    void initRace(int32_t raceStart);
+    void killRace(int32_t argument);
+    void initCursor();
+    void killCursor();
+
+    // ---- cCindervaleWiring.cpp: kernel, window, physics and network wiring ----
+    void initWindowAndSolver();
+    void initPhysicsGroups();
+    void linkNetworkNodes();
+    void unlinkNetworkNodes();
+    void addIntermediateRenders();
+    void killRenderTargets();
+    void killMiniMapObjects();
+    void linkGraphAfterStart();
+    void unlinkGraphAtKill();
+
+    // ---- cCindervaleRenderTargets.cpp: render targets and screen composition ----
+    void initRenderTargets();
+    void initShadowMode();
+    void fillRenderTargetList();
+    void echoRenderTargets();
+    // The split-screen targets, the shadow splits, the second cube target and the second sun
+    // camera, which the kill of the main targets leaves.
+    void killSplitScreenAndShadowTargets();
+
+    // ---- cCindervaleShaders.cpp: shader variants and car materials ----
+    void initShaders();
+    void initCarRenderLayers();
+    static void setDraftingLineColours(const char* carName, uint8_t paint);
+
+    // ---- cCindervaleMenuScriptSetUp.cpp: the menu script component ----
+    void initMenuScript();
+    void killMenuScript();
+
+    // The running game, or NULL.
+    static cCindervale* getInstance();
+    // The number after "-activeProfile=" (0 when unreadable); -1 without the switch.
+    static int32_t readActiveProfile(const char* commandLine);
+
+    // The car records of the running race, in creation order (index 0 the local player).
+    std::vector<tCarData*> cars;
+    int32_t raceType = 3;
+    char levelPath[128] = {};
+    cDependencyGraph* dependencyGraph = nullptr;
+    cOptions* options = nullptr;
+    cCameraBase* freeCamera = nullptr;
+    cCameraSunCascaded_v2* sunCamera = nullptr;
+    cCameraSunCascaded_v2* splitScreenSunCamera = nullptr;
+    cCubemapCamera* cubeMapCamera = nullptr;
+    cCubemapCamera* splitScreenCubeMapCamera = nullptr;
+    ISunObject* sunObject = nullptr;
+
+    IRenderTarget* view3dRenderTarget = nullptr;
+    IRenderTarget* mainRenderTarget = nullptr;
+    IRenderTarget* renderTarget3D = nullptr;
+    IRenderTarget* glowRenderTarget = nullptr;
+    IRenderTarget* splitScreenPlayerOneRenderTarget3D = nullptr;
+    IRenderTarget* splitScreenPlayerOneGlowRenderTarget = nullptr;
+    IRenderTarget* splitScreenPlayerOneMainRenderTarget = nullptr;
+    IRenderTarget* splitScreenPlayerTwoRenderTarget3D = nullptr;
+    IRenderTarget* splitScreenPlayerTwoGlowRenderTarget = nullptr;
+    IRenderTarget* splitScreenPlayerTwoMainRenderTarget = nullptr;
+    IRenderTarget* horizontalRenderTarget = nullptr;
+    IRenderTarget* verticalRenderTarget = nullptr;
+    IRenderTarget* cubeRenderTarget = nullptr;
+    IRenderTarget* depthRenderTarget = nullptr;
+    IRenderTarget* minimapRenderTarget = nullptr;
+    IRenderTarget* shadowSplitRenderTargets[NUM_SHADOW_SPLITS] = {};
+    IRenderTarget* splitScreenShadowSplitRenderTargets[NUM_SHADOW_SPLITS] = {};
+    IRenderTarget* splitScreenCubeRenderTarget = nullptr;
+
+    IConfigResource* freeCameraConfig = nullptr;
+    IConfigResource* optionsConfig = nullptr;
+    IConfigResource* physicsConfig = nullptr;
+    IConfigResource* hudGameWindowsConfig = nullptr;
+    IConfigResource* summaryGameWindowsConfig = nullptr;
+    IConfigResource* environmentConfig = nullptr;
+    IConfigResource* raceConfigResource = nullptr;
+    IBase* raceConfig = nullptr;
+    IConfigResource* replayConfig = nullptr;
+
+    IDisplay* colorDisplay = nullptr;
+    IDisplay* horizontalBlurDisplay = nullptr;
+    IDisplay* verticalBlurDisplay = nullptr;
+    IScript* loopScript = nullptr;
+    cCindervaleProfile* profile = nullptr;
+
+    IBase* pauseNode = nullptr;
+    IBase* countdown = nullptr;
+    IBase* gps = nullptr;
+    IBase* minimap = nullptr;
+    IBase* minimapCamera = nullptr;
+    IConfigResource* minimapCameraConfig = nullptr;
+    IBase* lensFlareEmitter = nullptr;
+    IBase* hudLoader = nullptr;
+    ICamera* hudCamera = nullptr;
+
+    IScriptComponent* lanGameScriptComponent = nullptr;
+    IScriptResource* lanGameScriptResource = nullptr;
+    IScriptComponent* achievementScriptComponent = nullptr;
+    IScriptResource* achievementScriptResource = nullptr;
+    IScriptComponent* fakePostEffectScriptComponent = nullptr;
+    IScriptResource* fakePostEffectScriptResource = nullptr;
+    IScriptComponent* dynamicObjectScriptComponent = nullptr;
+    IScriptResource* dynamicObjectScriptResource = nullptr;
+    IScriptComponent* hudScriptComponent = nullptr;
+    IScriptResource* hudScriptResource = nullptr;
+    IScriptComponent* cutSceneScriptComponent = nullptr;
+    IScriptResource* cutSceneScriptResource = nullptr;
+    IScriptComponent* summaryScreenScriptComponent = nullptr;
+    IScriptResource* summaryScreenScriptResource = nullptr;
+    IScriptComponent* simblockLightScriptComponent = nullptr;
+    IScriptResource* simblockLightScriptResource = nullptr;
+    IScriptComponent* menuScriptComponent = nullptr;
+    IScriptResource* menuScriptResource = nullptr;
+    IScriptComponent* menuUpdaterScriptComponent = nullptr;
+    IScriptResource* menuUpdaterScriptResource = nullptr;
+
+    IScriptEnvironment* menuScriptEnvironment = nullptr;
+    cMenuCamera* menuCamera = nullptr;
+    cCindervaleMenuScript* menuScript = nullptr;
+    cKvoCarLoader* carLoader = nullptr;
+    cTextureLoader* textureLoader = nullptr;
+    cVolumeTextureLoader* volumeTextureLoader = nullptr;
+    IInputComponent* playerInputComponent = nullptr;
+    IInputComponent* splitScreenPlayerInputComponent = nullptr;
+    ICursor* cursor = nullptr;
+    uint8_t freeCameraInputIndex = NONE;
+    char lanServerName[128] = {};
+    uint8_t nCars = 0;
+    uint8_t menuActive = 0;
+    uint8_t menuLoaded = 0;
+    uint8_t carLayersForRace = 0;
+    uint8_t hitThePolesGroupIndex = 0;
+    uint8_t playerCameraInputIndex = NONE;
+    uint16_t width = 1024;
+    uint16_t height = 768;
+    float multiNitroDecreaseFactor[5] = {};
+    uint8_t animCurveEditorInputIndex = NONE;
+    uint8_t manyCarsMode = 0;
+    uint8_t raceStartedFromMenu = 0;
+    uint8_t splitScreenInputIndex = NONE;
+    IBase* animCurveEditor = nullptr;
+    ICamera* animCurveEditorCamera = nullptr;
+    // Heap copy of the command text; NULL when empty or consumed.
+    char* commandLine = nullptr;
+    tCarData* playerCar = nullptr;
+    tCarData* splitScreenPlayerCar = nullptr;
+    char raceIniPath[128] = {};
+    // The targets a level's objects are drawn into, NULL-terminated.
+    IRenderTarget* renderTargetList[RENDER_TARGET_LIST_SIZE] = {};
+    ILevel* minimapLevel = nullptr;
+    ITexture* sunAdditiveTexture = nullptr;
+    ITexture* sunFlareTexture = nullptr;
+    ITexture* motionBlurMaskTexture = nullptr;
+    IMaterial* minimapMaskMaterial = nullptr;
+
+    ICameraContainer* cameraContainer = nullptr;
+
+private:
+    // Makes a new camera of the container the sun cameras' view camera.
+    ICameraListener* sunCameraListener = nullptr;
+    bool initialised = false;
+};
+
+// The running game object, NULL outside its life.
+extern cCindervale* cindervale;
+// The game's camera container while the game lives.
+extern ICameraContainer* cindervaleCameraContainer;
+// The running race's loop script component and its block, and the race level; NULL without a race.
+extern IScriptComponent* cindervaleLoopScriptComponent;
+extern void* cindervaleLoopScriptStruct;
+extern ILevel* cindervaleRaceLevel;

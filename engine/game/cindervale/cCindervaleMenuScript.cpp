@@ -1,0 +1,265 @@
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+
+#include "engine/base/ICursor.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cOptions.h"
+#include "engine/game/cindervale/cCindervaleMenuConfigResource.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleUnlockTables.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/IInputComponent.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/render/IRender.h"
+#include "engine/render/cMenuCamera.h"
+#include "engine/sound/ISound.h"
+#include "platform/system/platformSystem.h"
+
+#include <cfloat>
+#include <cstring>
+
+// The menu's globals: the running script (the hot key reads it), the profile, and the tables
+// that code without the block reads.
+cCindervaleProfile* cindervaleMenuProfile = nullptr;
+char** cindervaleMenuRaceNames = nullptr;
+char** cindervaleMenuCarNames = nullptr;
+int32_t* cindervaleMenuRaceShotIds = nullptr;
+
+namespace {
+
+cCindervaleMenuScript* menuScriptInstance = nullptr;
+
+tCindervaleMenuScriptData* blockOf(IScriptEnvironment* environment)
+{
+    if (!environment || !environment->hasParameter(cCindervaleMenuScript::STRUCT_NAME))
+        return nullptr;
+    return static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+}
+
+float frameSeconds()
+{
+    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
+    return timer ? timer->getDeltaSeconds() : 0.0f;
+}
+
+// Grows by dt and starts again at 0 past two seconds.
+void advanceTwoSecondTimer(float& timer, float dt)
+{
+    timer += dt;
+    if (timer > 2.0f)
+        timer = 0.0f;
+}
+
+} // namespace
+
+cCindervaleMenuScript::tRestart cCindervaleMenuScript::restartProgram = platform::startProgramAgain;
+
+cCindervaleMenuScript::cCindervaleMenuScript()
+{
+    menuScriptInstance = nullptr;
+}
+
+cCindervaleMenuScript::~cCindervaleMenuScript()
+{
+    if (menuScriptInstance == this)
+        menuScriptInstance = nullptr;
+}
+
+cCindervaleMenuScript* cCindervaleMenuScript::getInstance()
+{
+    return menuScriptInstance;
+}
+
+uint32_t cCindervaleMenuScript::getBlocker(uint32_t)
+{
+    LOG_ASSERT_TEXT(SCRIPT, "FAILED");
+    return INVALID_LINK;
+}
+
+uint32_t cCindervaleMenuScript::getDependent(uint32_t)
+{
+    LOG_ASSERT_TEXT(SCRIPT, "FAILED");
+    return INVALID_LINK;
+}
+
+IScriptEnvironment* cCindervaleMenuScript::createEnvironment()
+{
+    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
+    if (tCindervaleMenuScriptData* menu = blockOf(environment)) {
+        std::memset(menu, 0, sizeof(*menu));
+        menu->serverToConnectIP = 0xFFFFFFFFu;
+    }
+    return environment;
+}
+
+void cCindervaleMenuScript::deleteEnvironment(IScriptEnvironment* environment)
+{
+    releaseObject(environment);
+}
+
+void cCindervaleMenuScript::setRenderTargetList(IRenderTarget* const* list)
+{
+    renderTargetList.clear();
+    for (; list && *list; ++list)
+        renderTargetList.push_back(*list);
+}
+
+void cCindervaleMenuScript::setActiveGroupNames(const char* const* names)
+{
+    activeGroupNames.clear();
+    for (; names && *names; ++names)
+        activeGroupNames.emplace_back(*names);
+}
+
+void cCindervaleMenuScript::init(IScriptEnvironment* environment)
+{
+    tCindervaleMenuScriptData* menu = blockOf(environment);
+    if (!KV_ASSERT_AS(SCRIPT, menu != nullptr, "menuStruct != NULL"))
+        return;
+    LOG_DBG(GAME, 1, "<cCindervaleMenuScript::addCheat> is not built: no typed cheats.");
+    menu->campaignBoxAnimTimer = FLT_MAX;
+    menu->raceInfoBoxAnimTimer = FLT_MAX;
+    menu->loadedCarID = -1;
+    menu->prevCurrCarID = -1;
+    menu->freePlayLaps = 1;
+
+    cindervaleMenuProfile = menu->profile;
+    if (menu->profile) {
+        uint8_t effects = 0, music = 0;
+        menu->profile->getVolumes(&effects, &music);
+        menu->audioSoundVol = effects;
+        menu->audioMusicVol = music;
+    }
+    if (auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS))
+        options->setVolumes(0.85f, menu->audioSoundVol * 0.01f, menu->audioMusicVol * 0.0075f);
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
+        menu->origGlobalVolume = sound->getVolume(0, nullptr);
+
+    auto* config = new cCindervaleMenuConfigResource;
+    config->setBase(environment);
+    config->load();
+    menu->configResource = config;
+
+    // The menu's input component comes with the menu's pages; until then the menu takes no keys.
+    LOG_DBG(GAME, 1, "<cCindervaleMenuScriptInputComponent> is not built: the menu takes no keys.");
+    inputComponentIndex = 0xFF;
+
+    loadCindervaleUnlockTables(menu);
+
+    minicarBlinkPhase = 0.0f;
+    minicarBlinkDirection = 1;
+    menuScriptInstance = this;
+    cachedLevel = nullptr;
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+        input->registerHotkey(0, toggleMenuHidden, HIDE_KEY, 0, 1, this);
+
+    cindervaleMenuRaceNames = menu->raceNames;
+    cindervaleMenuCarNames = menu->carNames;
+    cindervaleMenuRaceShotIds = menu->raceShotIds;
+}
+
+void cCindervaleMenuScript::step(IScriptEnvironment* environment)
+{
+    tCindervaleMenuScriptData* menu = blockOf(environment);
+    if (!menu)
+        return;
+    const float dt = frameSeconds();
+    if (!cachedLevel)
+        cachedLevel = menu->level;
+
+    // Without a load sequence running, the cursor shows while no race runs.
+    if (cursor && !menu->loopScriptEnvironment)
+        cursor->setVisible(1);
+
+    // Outside the car selection the blinking of new cars and paints rests.
+    minicarBlinkPhase = paintBlinkPhase = 0.0f;
+    minicarBlinkDirection = paintBlinkDirection = 0;
+    advanceTwoSecondTimer(labelBlinkTimer, dt);
+
+    if (menu->environmentLoaded) {
+        if (cMenuCamera* camera = menu->menuCamera)
+            camera->setIdleMovement(menu->cameraIdleMovementX, menu->cameraIdleMovementY, menu->cameraIdleMovementSpeed);
+        menu->environmentLoaded = 0;
+    }
+    stepRestart(menu);
+}
+
+void cCindervaleMenuScript::stepRestart(tCindervaleMenuScriptData* menu)
+{
+    if (!restartPending || previousPageName != "MessageBox2")
+        return;
+    // Tried once: a restart that cannot start is reported and the menu goes on.
+    restartPending = false;
+    if (menu->profile) {
+        menu->profile->setOptionsChangedRestart();
+        menu->profile->save();
+    }
+    if (restartProgram && restartProgram()) {
+        // This process ends after the frame, through the launcher's usual teardown.
+        LOG_MSG(GAME, "Restarting for the new video settings.");
+        if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
+            scheduler->quit();
+        return;
+    }
+    LOG_ERR(GAME, "The game could not start again for the new video settings: they apply at the next start.");
+}
+
+void cCindervaleMenuScript::kill(IScriptEnvironment* environment)
+{
+    tCindervaleMenuScriptData* menu = blockOf(environment);
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (input && inputComponent)
+        input->unregisterInputComponent(inputComponent);
+    if (menu) {
+        for (IFunctor** functor : {&menu->applicationInitGameFunctor, &menu->applicationKillGameFunctor}) {
+            delete *functor;
+            *functor = nullptr;
+        }
+        releaseObject(menu->configResource);
+        menu->configResource = nullptr;
+        cCindervaleMenuConfigResource::freeTables(menu);
+        freeCindervaleUnlockTables(menu);
+    }
+    releaseObject(inputComponent);
+    inputComponent = nullptr;
+    if (input)
+        input->unregisterHotkey(0, HIDE_KEY, 0);
+    cindervaleMenuRaceNames = nullptr;
+    cindervaleMenuCarNames = nullptr;
+    cindervaleMenuRaceShotIds = nullptr;
+    cindervaleMenuProfile = nullptr;
+    if (menuScriptInstance == this)
+        menuScriptInstance = nullptr;
+}
+
+void cCindervaleMenuScript::toggleMenuHidden(void*)
+{
+    cCindervaleMenuScript* script = menuScriptInstance;
+    if (!script)
+        return;
+    if (ILevel* level = script->cachedLevel) {
+        for (uint8_t group = 0; group < level->getNumActiveGroups(); ++group)
+            for (uint32_t i = 0; i < level->getNObjectsInGroup(group); ++i) {
+                IObject* object = level->getObjectFromGroup(group, i);
+                if (!object)
+                    continue;
+                auto* drawn = dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT));
+                const float shade = script->hidden ? 1.0f : 0.0f;
+                if (script->hidden)
+                    level->showObject(object);
+                else
+                    level->hideObject(object);
+                if (drawn)
+                    drawn->setColor(shade, shade, shade, shade);
+            }
+    }
+    if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER))
+        renderer->setClearColor(0, script->hidden ? 0 : 255, 0);
+    script->hidden ^= 1;
+}

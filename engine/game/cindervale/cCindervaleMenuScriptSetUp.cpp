@@ -1,0 +1,105 @@
+#include "engine/game/cindervale/cCindervale.h"
+
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleFunctor.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/cMenuCamera.h"
+
+void cCindervaleFunctor::call(int32_t argument)
+{
+    if (game && operation)
+        (game->*operation)(argument);
+}
+
+namespace {
+
+IDependencyNode* kernelNode(ClassID id)
+{
+    return gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(id)) : nullptr;
+}
+
+tCindervaleMenuScriptData* menuBlockOf(IScriptComponent* component)
+{
+    IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
+    if (!environment || !environment->hasParameter(cCindervaleMenuScript::STRUCT_NAME))
+        return nullptr;
+    return static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+}
+
+} // namespace
+
+void cCindervale::initMenuScript()
+{
+    IDependencyNode* loop = kernelNode(ClassID::LOOPDEPENDENCYNODE);
+    IDependencyNode* input = kernelNode(ClassID::INPUT);
+    menuScriptResource = new cCindervaleMenuScriptResource;
+    menuScriptComponent = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (menuScriptComponent) {
+        menuScriptComponent->setName("menuScriptComponent");
+        menuScriptComponent->setResource(menuScriptResource);
+        if (dependencyGraph) {
+            // Queued twice, as the game always has: the graph keeps one link.
+            if (loop) {
+                dependencyGraph->queueLink(loop, menuScriptComponent, 1, 0);
+                dependencyGraph->queueLink(loop, menuScriptComponent, 1, 0);
+            }
+            if (input)
+                dependencyGraph->queueLink(input, menuScriptComponent, 1, 0);
+            menuScriptComponent->insert(dependencyGraph, 1);
+        }
+    }
+    menuScript = static_cast<cCindervaleMenuScript*>(menuScriptResource->getScript());
+
+    menuCamera = kernelNew<cMenuCamera>(ClassID::CAMERA_MENU);
+    if (menuCamera && dependencyGraph)
+        menuCamera->insert(dependencyGraph, 1);
+    if (tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent)) {
+        menu->profile = profile;
+        menu->mainRenderTarget = mainRenderTarget;
+        menu->depthRenderTarget = depthRenderTarget;
+        menu->shadowRenderTarget = nullptr;
+        menu->cubeRenderTarget = cubeRenderTarget;
+        menu->view3dRenderTarget = view3dRenderTarget;
+        menu->cameraContainer = cameraContainer;
+        menu->cindervale = this;
+        menu->menuCamera = menuCamera;
+        menu->applicationInitGameFunctor = new cCindervaleFunctor(&cCindervale::initRace, this);
+        menu->applicationKillGameFunctor = new cCindervaleFunctor(&cCindervale::killRace, this);
+    }
+    LOG_DBG(GAME, 1, "<cCindervaleMenuUpdaterScript> is not built: no menu updater.");
+}
+
+void cCindervale::killMenuScript()
+{
+    if (!KV_ASSERT_AS(GAME, menuScriptComponent != nullptr, "menuScriptComponent != NULL")) {
+        delete menuScriptResource;
+        menuScriptResource = nullptr;
+        return;
+    }
+    if (menuScript)
+        menuScript->setCursor(nullptr);
+    // Gone even when the script never ran its own kill.
+    if (tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent))
+        for (IFunctor** functor : {&menu->applicationInitGameFunctor, &menu->applicationKillGameFunctor}) {
+            delete *functor;
+            *functor = nullptr;
+        }
+    if (dependencyGraph) {
+        if (IDependencyNode* loop = kernelNode(ClassID::LOOPDEPENDENCYNODE))
+            dependencyGraph->removeLink(loop, menuScriptComponent);
+        if (IDependencyNode* input = kernelNode(ClassID::INPUT))
+            dependencyGraph->removeLink(input, menuScriptComponent);
+        menuScriptComponent->remove(dependencyGraph);
+    }
+    // The component's end runs the script's kill, which frees the block's tables and functors.
+    releaseObject(menuScriptComponent);
+    menuScriptComponent = nullptr;
+    delete menuScriptResource;
+    menuScriptResource = nullptr;
+    menuScript = nullptr;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The racing game in a real engine: the launcher's set-up (cEngineSetup) with the physics world
+// beside it, the working folder a copy of the game's sample content (data/cindervale), a main
+// loop of a given number of passes. Logs are captured.
+
+#include "engine/game/cindervale/cCindervale.h"
+#include "engine/kernel/IBase.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/kernel/outsideModules.h"
+#include "engine/render/win32/dx9/cWin32DX9Render.h"
+
+#include "support/cCaptureLog.h"
+#include "support/cEngineSetup.h"
+#include "support/cTempFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+class cCindervaleEngine : public cEngineSetup {
+public:
+    // extraOptions are appended to the game's "ini/options.ini" before anything reads it.
+    explicit cCindervaleEngine(const std::string& extraOptions = "")
+    {
+        const char* source = std::getenv("KV_SOURCE_DIR");
+        if (source)
+            std::filesystem::copy(std::filesystem::path(source) / "data" / "cindervale", folder.path,
+                                  std::filesystem::copy_options::recursive);
+        if (!extraOptions.empty()) {
+            const std::string text = folder.read("ini/options.ini") + "\n" + extraOptions + "\n";
+            folder.write("ini/options.ini", text);
+        }
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path);
+        if (!open(1024, 768))
+            return;
+        installOutsideModules("");
+        perspective->setLayoutMode(cPerspective::LAYOUT_NORMAL);
+        if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+            timer->setFixedStep(30.0f);
+        for (int i = 0; gLiveObjectList && i < gLiveObjectList->count; ++i)
+            liveBefore.insert(gLiveObjectList->items[i]);
+    }
+    ~cCindervaleEngine()
+    {
+        game.reset();
+        if (renderTarget)
+            uninstallOutsideModules();
+        close();
+        std::filesystem::current_path(previousFolder);
+    }
+
+    bool ready() const { return renderTarget != nullptr; }
+    cWin32DX9Render* renderer() const { return dynamic_cast<cWin32DX9Render*>(gKernel->instance(ClassID::RENDER)); }
+    int liveObjects() const { return gLiveObjectList ? gLiveObjectList->count : 0; }
+
+    // Runs the main loop for that many passes.
+    void run(int passes)
+    {
+        current = this;
+        remaining = passes;
+        // Periodic events live as long as the scheduler: one serves every run.
+        if (!counting)
+            scheduler->addCallbackEvent(0, onPass, true);
+        counting = true;
+        scheduler->run();
+    }
+
+    // A new game object, started as the launcher starts it.
+    cCindervale* start(const char* commandLine = "")
+    {
+        game = std::make_unique<cCindervale>();
+        game->init(commandLine, perspective, view);
+        return game.get();
+    }
+
+    cCaptureLog log;
+    cTempFolder folder;
+    std::filesystem::path previousFolder;
+    std::unique_ptr<cCindervale> game;
+    std::set<IBase*> liveBefore;
+
+private:
+    static void onPass()
+    {
+        if (--current->remaining <= 0)
+            current->scheduler->quit();
+    }
+
+    static inline cCindervaleEngine* current = nullptr;
+    bool counting = false;
+    int remaining = 0;
+};

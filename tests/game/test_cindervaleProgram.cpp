@@ -1,0 +1,44 @@
+// The built program starting the racing game on a display of its own, as a user starts it: the
+// window "Torvex" opens at the profile's resolution, a fresh "profiles.dat" is written with the
+// default settings, and closing the window ends the program cleanly.
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "programOnDisplay.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr char READY_LINE[] = "Cindervale started at 1024 x 576.";
+
+TEST(CindervaleProgram, OpensTorvexAtTheProfilesResolutionWritesTheProfileAndEndsOnClose)
+{
+    cProgramOnDisplay run("initCindervale", "data/cindervale");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(run.start(READY_LINE, nullptr, "Torvex")) << run.output();
+    cRunningProgram& program = *run.program;
+
+    cXvfbDisplay::tShot shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = run.display.capture(run.window);
+        return shot.width == 1024 && shot.height == 576;
+    })) << shot.width << " x " << shot.height << "\n" << program.text;
+
+    std::ifstream file(run.folder / "profiles.dat", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 4340u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 16), (std::vector<uint8_t>{1, 1, 1, 2, 2, 2, 2, 0}));
+
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
+}
+
+} // namespace

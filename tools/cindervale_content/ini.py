@@ -1,0 +1,337 @@
+"""The racing game's settings and shaders: "ini/options.ini", the menu's and the races'
+environments, the free camera, "ini/menu.ini" (race and car tables), "ini/unlock.ini" (which
+races open which races and cars, and the paints they give), the race files it names,
+"ini/physics.ini", the cursor, and the shader files that the game's shader variants, blur and
+colour displays compile."""
+
+import common
+
+# The campaign: eight maps of five race slots hold 38 races; the first three are open from the
+# start. Names are our own.
+PLACES = ("harbour", "quarry", "pinewood", "saltflat", "canyon", "riverside", "foundry", "summit")
+RACE_NAMES = ["%s_%d" % (PLACES[i // 5], i % 5 + 1) for i in range(38)]
+RACE_TYPES = (0, 1, 2, 0, 11)
+CAR_NAMES = ("car_DETROIT_Ingenia", "car_DETROIT_Raptor", "car_OKINAWA_Raiden", "car_OKINAWA_Junko",
+             "car_HESSEN_Silver", "car_HESSEN_Platinum", "car_DETROIT_Tanius", "car_HESSEN_Rainbow",
+             "car_MODENA_Rapido", "car_OKINAWA_Taro", "car_MODENA_Evoluto", "car_MODENA_Primo",
+             "car_OKINAWA_Saburo", "car_DETROIT_Belodon", "car_MODENA_Lampo")
+DIFFICULTIES = ("easy", "normal", "hard")
+
+
+def options():
+    common.ini("ini/options.ini", [
+        ("menu", 1),
+        ("drawDistance", 600.0),
+        ("verticalSync", 1),
+    ], comment="The racing game's options. Resolution, motion blur, depth of field, shadows, reflections,\n"
+               "particles and the level of detail come from the profile's video settings, so they are not here\n"
+               "(nor any key that begins with the name of one of them: keys are found anywhere in the text).\n"
+               "Vertical sync keeps the frame rate at the screen's.")
+
+
+def environments():
+    sky = (0.52, 0.66, 0.84)
+    for name in ("menu", "day"):
+        common.ini("ini/environment/%s.ini" % name, [
+            ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
+            ("colorCorrectionTexture_filename", "3d.tga"),
+            ("fogColor_r", sky[0]),
+            ("fogColor_g", sky[1]),
+            ("fogColor_b", sky[2]),
+        ], comment="Light and look of the %s." % ("menu level" if name == "menu" else "daylight races"))
+    common.ini("ini/camera_free.ini", [("speed", 20.0), ("fov", 1.2)],
+               comment="The free camera's speed (units a second) and field of view (radians).")
+
+
+def menu_tables():
+    pairs = [
+        ("lobbyPlayerNameVisibleTime", 2.0),
+        ("lobbyPlayerCarVisibleTime", 1.5),
+        ("cameraIdleMovementX", 0.3),
+        ("cameraIdleMovementY", 0.2),
+        ("cameraIdleMovementSpeed", 0.5),
+        ("nRaceProperty", len(RACE_NAMES)),
+    ]
+    for i, name in enumerate(RACE_NAMES):
+        # Each slot's trophy times grow with the race's place in the campaign.
+        base = 60 + i * 4
+        pairs += [
+            ("race_%d_Name" % i, name),
+            ("race_%d_Type" % i, RACE_TYPES[i % 5]),
+            ("race_%d_ShotId" % i, i),
+            ("race_%d_Difficulty" % i, DIFFICULTIES[min(2, i // 13)]),
+        ]
+        for trophy, extra in (("Gold", 0), ("Silver", 10), ("Bronze", 20)):
+            seconds = base + extra
+            pairs += [
+                ("race_%d_%sTrophyTimeMin" % (i, trophy), seconds // 60),
+                ("race_%d_%sTrophyTimeSec" % (i, trophy), seconds % 60),
+                ("race_%d_%sTrophyTimeMiliSec" % (i, trophy), 0),
+            ]
+    pairs.append(("nCarProperty", len(CAR_NAMES)))
+    for i, name in enumerate(CAR_NAMES):
+        pairs += [
+            ("car_%d_Name" % i, name),
+            ("car_%d_Handling" % i, 3 + i % 5),
+            ("car_%d_Acceleration" % i, 3 + (i * 2) % 5),
+            ("car_%d_MaxSpeed" % i, 3 + (i * 3) % 5),
+        ]
+    common.ini("ini/menu.ini", pairs, comment="The menu's tables: every campaign race and every car, with what the pages show of them.")
+
+
+def unlocks():
+    pairs = []
+    for i, name in enumerate(RACE_NAMES):
+        pairs.append(("race%d_Name" % i, name))
+        # Races 0 to 2 are open; each later race opens when the race before it is won.
+        dependencies = [] if i < 3 else [i - 1]
+        pairs.append(("race%d_nDependency" % i, len(dependencies)))
+        pairs += [("race%d_dependency_%d" % (i, k), race) for k, race in enumerate(dependencies)]
+        if i % 5 == 4:
+            pairs.append(("race%d_win" % i, 1 + i // 10))
+    for car in range(len(CAR_NAMES)):
+        # Cars 0 and 5 are open from the start; car n opens with campaign race 2n + 2.
+        dependencies = [] if car in (0, 5) else [min(37, 2 * car + 2)]
+        pairs.append(("car%d_nDependency" % car, len(dependencies)))
+        pairs += [("car%d_dependency_%d" % (car, k), race) for k, race in enumerate(dependencies)]
+    common.ini("ini/unlock.ini", pairs, comment="Which won races open which races and cars, and the paints they give.")
+    for i, name in enumerate(RACE_NAMES):
+        common.ini("ini/race/%s.ini" % name, [("laps", 2 + i % 3), ("nAiOpponent", 3)],
+                   comment="Campaign race %d." % i)
+
+
+def physics():
+    common.ini("ini/physics.ini", [("gravity", -9.81), ("carMassScale", 1.0)],
+               comment="The race's physics settings.")
+
+
+def cursor():
+    picture = common.Picture(32, 32)
+    for y in range(24):
+        for x in range(y // 2 + 1):
+            edge = x == 0 or x == y // 2 or y == 23
+            picture.set(x, y, (20, 20, 20, 255) if edge else (250, 250, 250, 255))
+    common.save_picture("custom/cursor.tga", picture)
+    common.material("custom/cursor", "custom/cursor.tga", shader="cursor", comment="The mouse cursor.")
+
+
+# ---- shaders -----------------------------------------------------------------------------------
+
+# Every scene shader shares one body: the vertex stage places and lights the vertex, the pixel
+# stage writes the colour and, in the main pass (MULTI_RENDER_TARGET), the glow beside it. The
+# pass defines choose what is written: DEPTH and DEPTH_STENCIL the distance from the camera,
+# SHADOW the light's depth, LODLEVEL_CUBE and CUBE a plain lit colour for the reflection cube.
+SCENE_SHADER = """// %(comment)s
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 texCoord0 : TEXCOORD0;
+    float4 color : TEXCOORD1;
+    float depth : TEXCOORD2;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+
+VS_OUTPUT main(float4 position : POSITION, float3 normal : NORMAL, float2 texCoord0 : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    float4 view = mul(mul(position, matWorld), matView);
+    output.position = mul(view, matProj);
+    float3 worldNormal = normalize(mul(normal, (float3x3)matWorld));
+    float light = %(light)s;
+    output.color = float4(materialDiffuse.rgb * light, materialDiffuse.a);
+    output.texCoord0 = texCoord0;
+    output.depth = view.z;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+
+struct PS_OUTPUT
+{
+    float4 color : COLOR0;
+#ifdef MULTI_RENDER_TARGET
+    float4 glow : COLOR1;
+#endif
+};
+
+PS_OUTPUT main(VS_OUTPUT input)
+{
+    PS_OUTPUT output;
+    float4 color = tex2D(tex0, input.texCoord0) * input.color;
+#if defined(DEPTH) || defined(DEPTH_STENCIL) || defined(SHADOW)
+    color = float4(input.depth, input.depth, input.depth, 1.0);
+#endif
+#ifdef REFLECTION
+    color.rgb = color.rgb * 0.85 + 0.15;
+#endif
+#ifndef ALPHA_BLEND
+    color.a = 1.0;
+#endif
+    output.color = color;
+#ifdef MULTI_RENDER_TARGET
+    output.glow = float4(color.rgb * %(glow)s, color.a);
+#endif
+    return output;
+}
+#endif
+"""
+
+# File, what it draws, its light term and how much of its colour glows.
+SCENE_SHADERS = (
+    ("car", "Car bodies: the paint lit from above, a little shine in the reflection pass.", "0.35 + 0.65 * saturate(dot(worldNormal, normalize(float3(-0.3, 0.9, -0.3))))", "0.1"),
+    ("glass", "Car windows: dark, see-through glass.", "0.6", "0.05"),
+    ("wheel", "Car wheels: dark rubber.", "0.3 + 0.5 * saturate(worldNormal.y)", "0.0"),
+    ("inner", "Car interiors: unlit dark trim.", "0.4", "0.0"),
+    ("complex", "Level objects: textured and lit from above.", "0.3 + 0.7 * saturate(dot(worldNormal, normalize(float3(-0.35, 0.85, -0.4))))", "0.05"),
+    ("sky", "The sky dome: unlit.", "1.0", "0.2"),
+    ("flare", "Lens flares: unlit, glowing.", "1.0", "1.0"),
+    ("flat", "Flat level decals: unlit.", "1.0", "0.0"),
+    ("menu", "Menu objects and the start countdown: lit softly.", "0.6 + 0.4 * saturate(worldNormal.y)", "0.1"),
+    ("hud", "HUD pieces and texts: unlit.", "1.0", "0.0"),
+    ("menu_grayscale", "Locked menu pieces: unlit.", "0.8", "0.0"),
+    ("animflame", "Animated flames: unlit, glowing.", "1.0", "0.8"),
+    ("additive", "Air lines and other additive streaks: unlit.", "1.0", "0.5"),
+    ("minimap", "The minimap's track: unlit.", "1.0", "0.0"),
+    ("minimapDisplay", "The minimap's picture on the HUD: unlit.", "1.0", "0.0"),
+    ("loading", "Loading screens: unlit.", "1.0", "0.0"),
+    ("spotShadow", "The dark spot under a car.", "0.2", "0.0"),
+    ("draftlines", "Drafting lines behind a car: unlit, glowing.", "1.0", "0.6"),
+)
+
+DISPLAY_VERTEX = """struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 uv0 : TEXCOORD0;
+    float2 uv1 : TEXCOORD1;
+    float2 uv2 : TEXCOORD2;
+};
+
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2)
+{
+    VS_OUTPUT output;
+    output.position = float4(position.xy, position.z, 1.0);
+    output.uv0 = uv0;
+    output.uv1 = uv1;
+    output.uv2 = uv2;
+    return output;
+}
+#endif
+"""
+
+BLUR_SHADER = """// The %(direction)s half of the glow blur: nine taps of the first target along %(axis)s%(extra)s.
+""" + DISPLAY_VERTEX + """
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+%(samplers)s
+float4 main(VS_OUTPUT input) : COLOR0
+{
+    const float weights[5] = {0.227, 0.195, 0.122, 0.054, 0.016};
+    float2 step = float2(%(step)s);
+    float3 sum = tex2D(tex0, input.uv0).rgb * weights[0];
+    for (int i = 1; i < 5; ++i) {
+        sum += tex2D(tex0, input.uv0 + step * i).rgb * weights[i];
+        sum += tex2D(tex0, input.uv0 - step * i).rgb * weights[i];
+    }
+%(add)s    return float4(sum, 1.0);
+}
+#endif
+"""
+
+# The final picture: the scene, its blurred glow added, graded through the colour volume; the
+# variants add depth of field (a blur by depth), motion blur (the screen mask darkens the
+# smear's edge) and the second half of split screen.
+COLOR_SHADER = """// The racing game's final picture%(what)s: the scene, the blurred glow added, graded through
+// the colour volume, faded by the renderer's fade.
+""" + DISPLAY_VERTEX + """
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+%(samplers)s
+float fade;
+
+float4 main(VS_OUTPUT input) : COLOR0
+{
+    float3 scene = tex2D(tex0, input.uv0).rgb;
+%(scene)s    float3 color = saturate(scene + tex2D(%(glow)s, input.uv1).rgb * 0.35);
+%(effects)s    float3 graded = tex3D(%(volume)s, color * (15.0 / 16.0) + 0.5 / 16.0).rgb;
+    return float4(lerp(color, graded, 0.5) * (1.0 - fade), 1.0);
+}
+#endif
+"""
+
+
+def color_shader(name, motion_blur, depth_of_field, split_screen):
+    # The display's inputs in order: scene, [second half], vertical blur, colour volume, depth,
+    # [motion blur mask].
+    samplers = []
+    index = 1
+    scene = ""
+    if split_screen:
+        samplers.append("sampler2D tex%d;" % index)
+        scene = "    if (input.uv0.y > 0.5)\n        scene = tex2D(tex%d, input.uv0).rgb;\n" % index
+        index += 1
+    glow = "tex%d" % index
+    samplers.append("sampler2D %s;" % glow)
+    volume = "tex%d" % (index + 1)
+    samplers.append("sampler3D %s;" % volume)
+    depth = "tex%d" % (index + 2)
+    samplers.append("sampler2D %s;" % depth)
+    effects = ""
+    if depth_of_field:
+        effects += ("    float distance = tex2D(%s, input.uv0).r;\n"
+                    "    color = lerp(color, tex2D(%s, input.uv1).rgb, saturate(distance / 400.0) * 0.5);\n" % (depth, glow))
+    if motion_blur:
+        mask = "tex%d" % (index + 3)
+        samplers.append("sampler2D %s;" % mask)
+        effects += "    color *= lerp(0.85, 1.0, tex2D(%s, input.uv0).r);\n" % mask
+    what = []
+    if motion_blur:
+        what.append("motion blur")
+    if depth_of_field:
+        what.append("depth of field")
+    if split_screen:
+        what.append("two halves of split screen")
+    text = " with " + " and ".join(what) if what else ""
+    common.write_file("shaders/%s.shader" % name, COLOR_SHADER % {
+        "what": text, "samplers": "\n".join(samplers), "scene": scene, "glow": glow, "volume": volume,
+        "effects": effects})
+
+
+def shaders():
+    for name, comment, light, glow in SCENE_SHADERS:
+        common.write_file("shaders/%s.shader" % name, SCENE_SHADER % {"comment": comment, "light": light, "glow": glow})
+    common.write_file("shaders/horizontalBlur.shader", BLUR_SHADER % {
+        "direction": "horizontal", "axis": "x", "extra": ", with a little of the scene (second target)",
+        "samplers": "sampler2D tex1;\n", "step": "1.0 / 256.0, 0.0",
+        "add": "    sum += tex2D(tex1, input.uv1).rgb * 0.05;\n"})
+    common.write_file("shaders/verticalBlur.shader", BLUR_SHADER % {
+        "direction": "vertical", "axis": "y", "extra": "", "samplers": "", "step": "0.0, 1.0 / 256.0", "add": ""})
+    color_shader("flatdisplay_glow_colorcorrect_motion_blur_depth_of_field_fade", True, True, False)
+    color_shader("flatdisplay_glow_colorcorrect_motion_blur_fade", True, False, False)
+    color_shader("flatdisplay_glow_colorcorrect_depth_of_field_fade", False, True, False)
+    color_shader("flatdisplay_glow_colorcorrect_fade_split_screen", False, False, True)
+    color_shader("flatdisplay_glow_colorcorrect_fade", False, False, False)
+    common.write_file("shaders/cursor.shader", common.castle.SPRITE_SHADER)
+
+
+def language():
+    # The texts shown to the player come with the menu and HUD; the file names the language.
+    common.write_file("english.lang", "__LANG__\teng\n")
+
+
+def write(root):
+    options()
+    language()
+    environments()
+    menu_tables()
+    unlocks()
+    physics()
+    cursor()
+    shaders()
