@@ -10,6 +10,7 @@
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cVolumeTextureLoader.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -92,7 +93,7 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleMenuScriptNativeStruct", makeStruct<cCindervaleMenuScriptNativeStruct>},
     {"cCindervaleMenuUpdaterScriptNativeStruct", nullptr},
     {"cCindervaleAiControlScriptNativeStruct", nullptr},
-    {"cCindervaleCarControlScriptNativeStruct", nullptr},
+    {"cCindervaleCarControlScriptNativeStruct", makeStruct<cCindervaleCarControlScriptNativeStruct>},
     {"cCindervaleCarEffectControlScriptNativeStruct", nullptr},
     {"cCindervaleSparkEmitterScriptNativeStruct", nullptr},
     {"cCindervaleHudScriptNativeStruct", nullptr},

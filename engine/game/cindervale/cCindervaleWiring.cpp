@@ -44,8 +44,8 @@ struct tGroupParameters {
 const tGroupParameters GROUP_PARAMETERS[] = {{7, 2.0f, 4.0f}, {7, 3.0f, 4.0f}, {2, 1.0f, 2.0f}};
 struct tGroupFlag {
     int32_t group;
+    int32_t otherGroup;
     uint32_t flag;
-    uint32_t value;
 };
 const tGroupFlag GROUP_FLAGS[] = {{3, 5, 0}, {9, 5, 0}, {9, 9, 0}, {9, 3, 0}, {9, 2, 0}, {9, 8, 0}};
 struct tGroupPair {
@@ -56,6 +56,24 @@ struct tGroupPair {
 };
 const tGroupPair GROUP_PAIRS[] = {{0, 1, 1.0f, 1.0f}, {0, 2, 1.0f, 1.0f}, {0, 3, 0.0f, 1.0f},
                                   {1, 2, 0.0f, 1.0f}, {1, 3, 0.0f, 1.0f}, {2, 3, 0.0f, 1.0f}};
+
+// The race hands the group calls three numbers; a physics service that takes fewer gets the
+// leading ones.
+template <class tPhysics> void setGroupFlag(tPhysics* physics, int32_t a, int32_t b, uint32_t flag)
+{
+    if constexpr (requires { physics->setGroupFlag(a, b, flag); })
+        physics->setGroupFlag(a, b, flag);
+    else
+        physics->setGroupFlag(a, static_cast<uint32_t>(b));
+}
+
+template <class tPhysics> void resetGroups(tPhysics* physics, int32_t first, int32_t last, uint32_t what)
+{
+    if constexpr (requires { physics->resetGroups(first, last, what); })
+        physics->resetGroups(first, last, what);
+    else
+        physics->resetGroups();
+}
 
 } // namespace
 
@@ -106,8 +124,8 @@ void cCindervale::initPhysicsGroups()
     for (const tGroupParameters& entry : GROUP_PARAMETERS)
         physics->setGroupParameters(entry.group, entry.linearDamping, entry.angularDamping);
     for (const tGroupFlag& entry : GROUP_FLAGS)
-        physics->setGroupFlag(entry.group, entry.flag);
-    physics->resetGroups();
+        setGroupFlag(physics, entry.group, entry.otherGroup, entry.flag);
+    resetGroups(physics, 0, 0, 0);
     for (const tGroupPair& entry : GROUP_PAIRS)
         physics->setGroupPairResponse(entry.groupA, entry.groupB, entry.friction, entry.restitution);
 }
