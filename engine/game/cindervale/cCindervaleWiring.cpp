@@ -57,24 +57,6 @@ struct tGroupPair {
 const tGroupPair GROUP_PAIRS[] = {{0, 1, 1.0f, 1.0f}, {0, 2, 1.0f, 1.0f}, {0, 3, 0.0f, 1.0f},
                                   {1, 2, 0.0f, 1.0f}, {1, 3, 0.0f, 1.0f}, {2, 3, 0.0f, 1.0f}};
 
-// The race hands the group calls three numbers; a physics service that takes fewer gets the
-// leading ones.
-template <class tPhysics> void setGroupFlag(tPhysics* physics, int32_t a, int32_t b, uint32_t flag)
-{
-    if constexpr (requires { physics->setGroupFlag(a, b, flag); })
-        physics->setGroupFlag(a, b, flag);
-    else
-        physics->setGroupFlag(a, static_cast<uint32_t>(b));
-}
-
-template <class tPhysics> void resetGroups(tPhysics* physics, int32_t first, int32_t last, uint32_t what)
-{
-    if constexpr (requires { physics->resetGroups(first, last, what); })
-        physics->resetGroups(first, last, what);
-    else
-        physics->resetGroups();
-}
-
 } // namespace
 
 void cCindervale::initWindowAndSolver()
@@ -124,8 +106,8 @@ void cCindervale::initPhysicsGroups()
     for (const tGroupParameters& entry : GROUP_PARAMETERS)
         physics->setGroupParameters(entry.group, entry.linearDamping, entry.angularDamping);
     for (const tGroupFlag& entry : GROUP_FLAGS)
-        setGroupFlag(physics, entry.group, entry.otherGroup, entry.flag);
-    resetGroups(physics, 0, 0, 0);
+        physics->setGroupFlag(entry.group, entry.otherGroup, entry.flag);
+    physics->resetGroups(0, 0, 0);
     for (const tGroupPair& entry : GROUP_PAIRS)
         physics->setGroupPairResponse(entry.groupA, entry.groupB, entry.friction, entry.restitution);
 }
