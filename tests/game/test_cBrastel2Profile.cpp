@@ -2,6 +2,8 @@
 // short or damaged file keeps, the scores and high scores, and that a failed save keeps the
 // file that was there.
 
+#include "fileWords.h"
+
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
 #include "support/cCaptureLog.h"
@@ -16,22 +18,6 @@
 namespace {
 
 constexpr size_t RECORD = 1032;
-
-uint32_t wordAt(const std::string& bytes, size_t offset)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
-    return value;
-}
-
-std::string word(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (8 * i));
-    return bytes;
-}
 
 // A record as the file holds it: the name, lives 5, 4, 3, 2 and the given difficulty.
 std::string record(const char* name, int32_t difficulty = 0)

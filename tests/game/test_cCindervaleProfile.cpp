@@ -2,6 +2,8 @@
 // each change and of a reload; damaged files that keep the defaults; a failed save that keeps
 // the file that was there; the progress rules and the ids past their limits.
 
+#include "fileWords.h"
+
 #include "engine/game/cindervale/cCindervaleProfile.h"
 
 #include "support/cCaptureLog.h"
@@ -18,22 +20,6 @@ namespace {
 
 constexpr size_t RECORD = 864;
 constexpr size_t HEADER = 20;
-
-uint32_t wordAt(const std::string& bytes, size_t offset)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
-    return value;
-}
-
-std::string word(uint32_t value)
-{
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>(value >> (8 * i));
-    return bytes;
-}
 
 // The offset of a record's byte in the file.
 size_t at(uint8_t slot, size_t offset)
