@@ -1,6 +1,7 @@
 // The racing car's parameter block: its member list as scripts, ini files and the other racing
 // classes know it, with this build's sizes, and members reached by name through an environment.
 
+#include "nativeStructTable.h"
 #include "scriptTestSupport.h"
 
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
@@ -16,12 +17,6 @@ namespace {
 
 using S = cCindervaleCarControlScriptNativeStruct;
 using T = S::tStruct;
-
-struct tExpectedMember {
-    const char* name;
-    const char* type;
-    uint32_t bytes32; // the size with 4-byte pointers
-};
 
 // Every member in order, as the block's table gives it.
 const tExpectedMember EXPECTED[] = {
@@ -406,45 +401,15 @@ const tExpectedMember EXPECTED[] = {
 };
 
 // Pointer members (and arrays of them) take this build's pointer size.
-uint32_t nativeSize(const tExpectedMember& member)
-{
-    if (std::strchr(member.type, '*'))
-        return member.bytes32 / 4 * sizeof(void*);
-    return member.bytes32;
-}
-
 // A gap this build's alignment leaves is listed as "padding" of type "char[N]"; the block's own
 // filler member "padding" is a "bool".
-bool isAlignmentGap(S& descriptor, uint16_t index)
-{
-    return std::strcmp(descriptor.getMemberName(index), "padding") == 0 &&
-           std::strncmp(descriptor.getMemberType(index), "char[", 5) == 0;
-}
-
 TEST(CindervaleCarControlScriptNativeStruct, MembersAreTheTablesInOrderWithThisBuildsSizes)
 {
-    uint32_t bytes32 = 0;
-    for (const tExpectedMember& member : EXPECTED)
-        bytes32 += member.bytes32;
     ASSERT_EQ(std::size(EXPECTED), 378u);
-    ASSERT_EQ(bytes32, 1696u);
+    ASSERT_EQ(tableBytes32(EXPECTED), 1696u);
 
     S descriptor;
-    size_t next = 0;
-    uint32_t offset = 0;
-    for (uint16_t i = 0; i < descriptor.getMemberCount(); i++) {
-        const uint32_t size = descriptor.getMemberSize(i);
-        offset += size;
-        if (isAlignmentGap(descriptor, i))
-            continue;
-        ASSERT_LT(next, std::size(EXPECTED)) << descriptor.getMemberName(i);
-        const tExpectedMember& expected = EXPECTED[next++];
-        EXPECT_STREQ(descriptor.getMemberName(i), expected.name) << "member " << next - 1;
-        EXPECT_STREQ(descriptor.getMemberType(i), expected.type) << expected.name;
-        EXPECT_EQ(size, nativeSize(expected)) << expected.name;
-    }
-    EXPECT_EQ(next, std::size(EXPECTED));
-    EXPECT_EQ(offset, descriptor.getStructSize());
+    expectMembersAreTheTable(descriptor, EXPECTED);
     EXPECT_EQ(descriptor.getStructSize(), sizeof(T));
 }
 
