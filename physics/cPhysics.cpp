@@ -391,13 +391,6 @@ void cPhysics::unregisterEnvironment(IScriptEnvironment* environment)
                        environments.end());
 }
 
-bool cPhysics::collides(int32_t groupA, int32_t groupB) const
-{
-    if (groupA <= 0 || groupA >= NUM_GROUPS || groupB <= 0 || groupB >= NUM_GROUPS)
-        return false;
-    return (pairCollides[groupA] >> groupB) & 1u;
-}
-
 void cPhysics::filterOf(int32_t group, int& filterGroup, int& filterMask) const
 {
     const bool known = group > 0 && group < NUM_GROUPS;

@@ -65,7 +65,6 @@ public:
     // The groups this library itself treats apart (the interface lists them all).
     static constexpr int32_t GROUP_PLAYER_CAR = 2;
     static constexpr int32_t GROUP_CAR = 3;
-    static constexpr int32_t GROUP_DYNAMIC = 7;
     static constexpr int32_t GROUP_NO_CARS = 9;
     static constexpr int32_t GROUP_CHARACTER = 10;
     static constexpr int NUM_GROUPS = 32;
@@ -117,8 +116,6 @@ public:
     // For the components.
     btDiscreteDynamicsWorld* getWorld() { return world.get(); }
     cPhysicsMaterial* getDefaultMaterial() { return defaultMaterial.get(); }
-    // Whether bodies of the two groups collide (group 0 never does).
-    bool collides(int32_t groupA, int32_t groupB) const;
     // The broadphase words of a body of the group: its group's bit, and the bits of the groups
     // it collides with.
     void filterOf(int32_t group, int& filterGroup, int& filterMask) const;
