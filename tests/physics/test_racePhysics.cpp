@@ -101,6 +101,8 @@ TEST_F(RacePhysics, TwoCarsStayOnTheTrackHitEachOtherAndTheBarrierAndTheRaysSeeT
     world.body(world.grid(400.0f, 8), false, 1, glm::vec3(0.0f));
     cPhysicsComponent* barrier = world.body(world.block(glm::vec3(40.0f, 0.0f, -20.0f), glm::vec3(41.0f, 2.0f, 20.0f)),
                                             false, 6, glm::vec3(0.0f));
+    cPhysicsComponent* roof = world.body(world.block(glm::vec3(24.0f, 4.0f, -5.0f), glm::vec3(28.0f, 4.5f, 5.0f)), false,
+                                         4, glm::vec3(0.0f));
     cPhysicsTestWorld::tTestCar& player = raceCar(0, false, glm::vec3(12.0f, 0.0f, 0.0f));
     cPhysicsTestWorld::tTestCar& opponent = raceCar(1, true, glm::vec3(0.0f, 0.0f, 0.0f));
 
@@ -127,6 +129,13 @@ TEST_F(RacePhysics, TwoCarsStayOnTheTrackHitEachOtherAndTheBarrierAndTheRaysSeeT
     EXPECT_EQ(hitFromAbove(glm::vec3(40.5f, 0.0f, 0.0f), 96), barrier);
     EXPECT_EQ(hitFromAbove(glm::vec3(40.5f, 0.0f, 0.0f), 64), barrier);
     EXPECT_EQ(hitFromAbove(at(opponent.car), 64), nullptr);
+    // The roof test looks straight up with 16: a "_sound" roof answers, the open sky does not.
+    IComponent* above = nullptr;
+    EXPECT_TRUE(world.physics->raycast(glm::vec4(26.0f, 1.0f, 0.0f, 1.0f), glm::vec4(0.0f, 1.0f, 0.0f, 0.0f) * 20.0f,
+                                       nullptr, &above, 16));
+    EXPECT_EQ(above, roof);
+    EXPECT_FALSE(world.physics->raycast(glm::vec4(at(player.car), 1.0f), glm::vec4(0.0f, 20.0f, 0.0f, 0.0f), nullptr,
+                                        nullptr, 16));
 
     // The opponent runs into the player's car from behind and shoves it on.
     push(opponent, 1500.0f);
