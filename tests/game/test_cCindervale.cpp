@@ -9,6 +9,7 @@
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cOptions.h"
 #include "engine/base/cShaderManager.h"
+#include "engine/kernel/cWin32Global.h"
 #include "engine/base/IShader.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/render/IRender.h"
@@ -303,6 +304,26 @@ TEST_F(Cindervale, AFreshStartWritesTheDefaultProfileFile)
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 4340u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 16), (std::vector<uint8_t>{1, 1, 1, 2, 2, 2, 2, 0}));
+}
+
+TEST_F(Cindervale, InFullScreenTheViewKeepsTheGamesAspectWithBarsAndIsNeverCut)
+{
+    engine = std::make_unique<cCindervaleEngine>();
+    if (!engine->ready())
+        GTEST_SKIP() << "no window and graphics device";
+    auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
+    global->setFullScreen(true);
+    uint16_t screenWidth = 0, screenHeight = 0;
+    global->getScreenSize(screenWidth, screenHeight);
+    game = engine->start();
+    const tLetterbox box = computeLetterbox(screenWidth, screenHeight, 1024, 576);
+    uint16_t width = 0, height = 0;
+    engine->perspective->getViewSize(engine->view, width, height);
+    EXPECT_EQ(width, box.width);
+    EXPECT_EQ(height, box.height);
+    EXPECT_LE(width, screenWidth);
+    EXPECT_LE(height, screenHeight);
+    global->setFullScreen(false);
 }
 
 TEST(CindervaleCommandLine, ActiveProfileSwitch)
