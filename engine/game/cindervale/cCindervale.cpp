@@ -11,6 +11,7 @@
 #include "engine/base/cVolumeTextureLoader.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -79,7 +80,7 @@ IDependencyNode* rootTimer()
 // The order in which init registers them. Each row without a maker is a script of a later part
 // of the game: one line each, so that the part that brings the script fills in its maker.
 const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUCTS] = {
-    {"cCindervaleLoopScriptStruct", nullptr},
+    {"cCindervaleLoopScriptStruct", makeStruct<cCindervaleLoopScriptNativeStruct>},
     {"cCindervaleLoopScriptTimeTrialNativeStruct", nullptr},
     {"cCindervaleLoopScriptMarathonNativeStruct", nullptr},
     {"cCindervaleLoopScriptTimeWindowNativeStruct", nullptr},
