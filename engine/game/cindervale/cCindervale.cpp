@@ -11,6 +11,7 @@
 #include "engine/base/cVolumeTextureLoader.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
@@ -97,7 +98,7 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleCarControlScriptNativeStruct", makeStruct<cCindervaleCarControlScriptNativeStruct>},
     {"cCindervaleCarEffectControlScriptNativeStruct", nullptr},
     {"cCindervaleSparkEmitterScriptNativeStruct", nullptr},
-    {"cCindervaleHudScriptNativeStruct", nullptr},
+    {"cCindervaleHudScriptNativeStruct", makeStruct<cCindervaleHudScriptNativeStruct>},
     {"cCindervaleSmokeParticleScriptNativeStruct", nullptr},
     {"cCindervalePackageControlScriptNativeStruct", nullptr},
     {"cCindervaleGameWindowScriptNativeStruct", nullptr},
