@@ -308,20 +308,21 @@ TEST_F(Cindervale, AFreshStartWritesTheDefaultProfileFile)
 
 TEST_F(Cindervale, InFullScreenTheViewKeepsTheGamesAspectWithBarsAndIsNeverCut)
 {
-    engine = std::make_unique<cCindervaleEngine>();
-    if (!engine->ready())
-        GTEST_SKIP() << "no window and graphics device";
+    start("fullScreen = 1");
     auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
-    global->setFullScreen(true);
+    ASSERT_TRUE(global->isFullScreen());
     uint16_t screenWidth = 0, screenHeight = 0;
     global->getScreenSize(screenWidth, screenHeight);
-    game = engine->start();
     const tLetterbox box = computeLetterbox(screenWidth, screenHeight, 1024, 576);
     uint16_t width = 0, height = 0;
+    int16_t x = 0, y = 0;
     engine->perspective->getViewSize(engine->view, width, height);
+    engine->perspective->getViewPosition(engine->view, x, y);
     EXPECT_EQ(width, box.width);
     EXPECT_EQ(height, box.height);
-    EXPECT_LE(width, screenWidth);
+    EXPECT_EQ(x, box.x);
+    EXPECT_EQ(y, box.y);
+    EXPECT_GE(y, 0);
     EXPECT_LE(height, screenHeight);
     global->setFullScreen(false);
 }
