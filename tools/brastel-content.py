@@ -359,6 +359,22 @@ def text_frame(name, x, y, z, size=1.0):
             '\t\t\t</frame>\n\t\t</instance>\n' % (name, x, y, z, size, size))
 
 
+BUTTON_WORDS = {"pause.return_to_game": "Back to the game", "pause.retry": "Try again", "pause.quit_to_menu": "To the menu",
+                "lose.retry": "Try again", "lose.quit_to_menu": "To the menu", "win.continue": "Continue",
+                "monsterDescription_OK": "OK"}
+SIGN_WORDS = {"pause.title": "Paused", "lose.run_out_of_lives": "No lives left!", "lose.run_out_of_time": "Time is up!",
+              "win.perfect": "Perfect!"}
+MONSTER_WORDS = (
+    ("monsterDescription_turret", "Towers shoot while you draw a line. Enclose them to take them."),
+    ("monsterDescription_greenDragon", "The green dragon flies over the field. Keep your line away from it."),
+    ("monsterDescription_boneDragon", "The bone dragon turns towards you while you draw."),
+    ("monsterDescription_bloodBat", "The blood bat flies along the edge. Do not meet it there."),
+    ("monsterDescription_ancientTower", "The ancient tower shoots further than the others."),
+    ("monsterDescription_blackDragon", "The black dragon breathes fireballs at your line."),
+    ("monsterDescription_letsarb", "Letsarb lays eggs that hatch into dragons and casts lightnings."),
+)
+
+
 def hud_level():
     solid("hud/panel.tga", (70, 46, 28, 240), border=GOLD)
     solid("hud/dialog.tga", (236, 222, 186, 245), border=(120, 80, 40, 255))
@@ -390,39 +406,51 @@ def hud_level():
                     ("conquering_percentage", 900)):
         t += text_frame(name, x, 72, 8)
 
-    def dialog(group, title_y, buttons):
+    def button(name, y, group):
+        # Each button and its highlighted look carry their caption.
+        words = BUTTON_WORDS[name]
+        plain = castle.worded("hud/words/%s" % name, words, 220, 40, (150, 60, 40, 255), size=20)
+        lit = castle.worded("hud/words/%s_highlighted" % name, words, 220, 40, (230, 180, 60, 255),
+                            ink=(60, 24, 2, 255), size=20)
+        return (instance(name, "/hud/words", plain, 512, y, 5, group=group) +
+                instance(name + "_highlighted", "/hud/words", lit, 512, y, 4.5, group=group))
+
+    def sign(name, x, y, group, width=320, height=36, z=5):
+        return instance(name, "/hud/words", castle.worded("hud/words/%s" % name, SIGN_WORDS[name], width, height,
+                                                          (0, 0, 0, 0), ink=(120, 40, 20, 255), size=26),
+                        x, y, z, group=group)
+
+    def dialog(group, title, buttons):
         text = instance("%s.background" % group, "/hud", "dialog.kvo", 512, 440, 6, group=group)
+        if title:
+            text += sign(title, 512, 545, group)
         for i, name in enumerate(buttons):
-            y = 470 - i * 56
-            text += instance(name, "/hud", "button.kvo", 512, y, 5, group=group)
-            text += instance(name + "_highlighted", "/hud", "button_highlighted.kvo", 512, y, 4.5, group=group)
+            text += button(name, 470 - i * 56, group)
         return text
-    t += dialog("pause", 560, ["pause.return_to_game", "pause.retry", "pause.quit_to_menu"])
-    t += dialog("player_lose", 560, ["lose.retry", "lose.quit_to_menu"])
-    t += instance("lose.run_out_of_lives", "/hud", "stamp.kvo", 512, 540, 5, group="player_lose")
-    t += instance("lose.run_out_of_time", "/hud", "stamp.kvo", 512, 540, 5, group="player_lose")
+    t += dialog("pause", "pause.title", ["pause.return_to_game", "pause.retry", "pause.quit_to_menu"])
+    t += dialog("player_lose", None, ["lose.retry", "lose.quit_to_menu"])
+    t += sign("lose.run_out_of_lives", 512, 545, "player_lose")
+    t += sign("lose.run_out_of_time", 512, 545, "player_lose")
     t += instance("player_win.background", "/hud", "win_dialog.kvo", 512, 440, 6, group="player_win")
-    t += instance("win.continue", "/hud", "button.kvo", 512, 320, 5, group="player_win")
-    t += instance("win.continue_highlighted", "/hud", "button_highlighted.kvo", 512, 320, 4.5, group="player_win")
-    t += instance("win.perfect", "/hud", "stamp.kvo", 720, 320, 5, group="player_win")
+    t += button("win.continue", 320, "player_win")
+    t += sign("win.perfect", 720, 320, "player_win", 140, 36, 4)
     # A row of the win dialog: label (left-aligned), amount and points (right-aligned) and
     # "points" (left-aligned), inside the dialog's paper. The texts are 24 pixels to the em
     # (the frames turn them, not scale them): each label ends before its widest amount begins
-    # ("Largest capture:" before "100.0%"), and six-digit points before "points".
+    # ("Largest capture:" before "100.0%"), and six-digit points before "points"; the first row
+    # stays below the paper's upper edge.
     for row in range(9):
         for column, x in enumerate((212, 580, 690, 702)):
-            t += text_frame("win_stats_%d_%d" % (row, column), x, 570 - row * 24, 4)
+            t += text_frame("win_stats_%d_%d" % (row, column), x, 540 - row * 24, 4)
     t += instance("monsterDescription_background", "/hud", "dialog.kvo", 512, 440, 6, group="monster_description")
-    t += instance("monsterDescription_iconBackground", "/hud", "stamp.kvo", 400, 500, 5.5,
+    t += instance("monsterDescription_iconBackground", "/hud", "stamp.kvo", 380, 470, 5.5,
                   group="monster_description")
-    t += instance("monsterDescription_OK", "/hud", "button.kvo", 512, 330, 5, group="monster_description")
-    t += instance("monsterDescription_OK_highlighted", "/hud", "button_highlighted.kvo", 512, 330, 4.5,
-                  group="monster_description")
-    for name in ("monsterDescription_turret", "monsterDescription_greenDragon", "monsterDescription_boneDragon",
-                 "monsterDescription_bloodBat", "monsterDescription_ancientTower", "monsterDescription_blackDragon",
-                 "monsterDescription_letsarb"):
-        t += instance(name, "/hud", "stamp.kvo", 560, 500, 5, group="monster_description")
-    t += locator("monsterDescription_monsterIcon", 400, 500, 4)
+    t += button("monsterDescription_OK", 340, "monster_description")
+    for name, words in MONSTER_WORDS:
+        t += instance(name, "/hud/words", castle.worded("hud/words/%s" % name, words, 240, 130, (0, 0, 0, 0),
+                                                         ink=(60, 24, 2, 255), size=20),
+                      545, 480, 5, group="monster_description")
+    t += locator("monsterDescription_monsterIcon", 380, 470, 4)
     obj("/hud/achievement.kvo", kvo_quad("/hud/dialog", 360, 80))
     t += instance("achievementUnlocked.background", "/hud", "achievement.kvo", 512, 680, 3, group="achievement")
     t += instance("achievementUnlocked.icon", "/hud", "icon.kvo", 420, 680, 2.5, group="achievement")
@@ -525,6 +553,9 @@ def menu():
     obj("/menu/new_game.kvo", kvo_quad("/menu/new_game", 260, 48, 1.0, 40 / 1024))
     for name in ("button", "button_highlighted"):
         obj("/menu/%s.kvo" % name, kvo_quad("/hud/%s" % name, 260, 48))
+    # The map's "Menu" button stands in the top right corner, where Escape puts the pointer:
+    # narrow enough to stay inside the window.
+    obj("/menu/button_small.kvo", kvo_quad("/hud/button", 160, 48))
     crown = Picture(32, 32, CLEAR)
     crown.rect(6, 12, 26, 26, GOLD)
     for x in (6, 14, 22):
@@ -598,21 +629,26 @@ def menu():
     t += instance("highScoresBack", "/menu", "button.kvo", 512, 120, 20, group="high_scores")
     t += text_frame("highScoresBack_text", 512, 110, 10, 1.0)
     t += text_frame("high_scores_title", 512, 660, 10, 1.8)
+    # The tutorial question comes over the main menu: its panel hides the menu's buttons and
+    # labels, its own lie in front of the panel.
+    t += instance("tutorialPanel", "/hud", "win_dialog.kvo", 512, 400, 9, group="messageBoxSelectTutorial")
     for i in range(3):
-        t += instance("tutorialChoice%d" % i, "/menu", "button.kvo", 512, 440 - i * 70, 20,
+        t += instance("tutorialChoice%d" % i, "/menu", "button.kvo", 512, 440 - i * 70, 8,
                       group="messageBoxSelectTutorial")
-        t += text_frame("tutorialChoice%d_text" % i, 512, 430 - i * 70, 10, 1.0)
-    t += text_frame("tutorial_question", 512, 540, 10, 1.2)
+        t += text_frame("tutorialChoice%d_text" % i, 512, 430 - i * 70, 7, 1.0)
+    t += text_frame("tutorial_question", 512, 510, 7, 1.2)
     for i in range(15):
         t += text_frame("final_win_%d" % i, 512, 368 - i * 45, 10, 1.0)
     t += instance("finalWinBack", "/menu", "button.kvo", 900, 60, 20, group="final_win")
     t += text_frame("finalWinBack_text", 900, 50, 10, 0.8)
-    t += instance("mapBack", "/menu", "button.kvo", 937, 40, 20, group="map")
-    t += text_frame("mapBack_text", 937, 30, 10, 0.8)
+    t += instance("mapBack", "/menu", "button_small.kvo", 937, 740, 20, group="map")
+    t += text_frame("mapBack_text", 937, 730, 10, 0.8)
     t += "\t</instances>\n</level>\n"
     write("levels/menu.kvl", t)
 
     hover = 'onMouseEnter="select()" onMouseLeave="unselect()"'
+    # Plain buttons light their caption while the pointer or the keyboard is on them.
+    lit = 'onMouseEnter="setColor(1, 0.85, 0.3)" onMouseLeave="setColor(1, 1, 1)"'
     pages = {}
     pages["main_menu"] = (
         '<page id="main_menu" groupName="main_menu" source="levels/menu.kvl" script="brastelMenuMainMenuPageScript">\n'
@@ -620,13 +656,13 @@ def menu():
         '\t<label font="BASKVILL" object="main_greeting" align="middle">Welcome, %s$(gender) %s$(playername)</label>\n'
         '\t<item id="button_new_game" object="menu_newGame" initItem="" script="brastelMenuNewGameButtonScript" ' + hover + ' onClick="onClick()">\n'
         '\t\t<label font="Tahomabd" object="menu_newGame_text" align="middle">Play</label>\n\t</item>\n'
-        '\t<item id="main_options" object="menu_options" onClick="setPage(\'options\')">\n'
+        '\t<item id="main_options" object="menu_options" ' + lit + ' onClick="setPage(\'options\')">\n'
         '\t\t<label font="Tahomabd" object="menu_options_text" align="middle">Options</label>\n\t</item>\n'
-        '\t<item id="main_high_scores" object="menu_highScores" onClick="setPage(\'high_scores\')">\n'
+        '\t<item id="main_high_scores" object="menu_highScores" ' + lit + ' onClick="setPage(\'high_scores\')">\n'
         '\t\t<label font="Tahomabd" object="menu_highScores_text" align="middle">High scores</label>\n\t</item>\n'
-        '\t<item id="main_profiles" object="menu_profiles" onClick="setPage(\'profiles\')">\n'
+        '\t<item id="main_profiles" object="menu_profiles" ' + lit + ' onClick="setPage(\'profiles\')">\n'
         '\t\t<label font="Tahomabd" object="menu_profiles_text" align="middle">Players</label>\n\t</item>\n'
-        '\t<item id="main_quit" object="menu_quit" backItem="" onClick="runSequence(\'quit\')">\n'
+        '\t<item id="main_quit" object="menu_quit" backItem="" ' + lit + ' onClick="runSequence(\'quit\')">\n'
         '\t\t<label font="Tahomabd" object="menu_quit_text" align="middle">Quit</label>\n\t</item>\n'
         '</page>\n')
     fields = "".join(
@@ -643,18 +679,18 @@ def menu():
         '\t<label font="BASKVILL" object="profiles_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Players</label>\n'
         '\t<item id="gender_sir" object="genderSir" script="brastelMenuGenderCheckboxScript" onClick="setGender(0)" />\n'
         '\t<item id="gender_lady" object="genderLady" script="brastelMenuGenderCheckboxScript" onClick="setGender(1)" />\n'
-        '\t<item id="profiles_ok" object="profilesBack" backItem="" onClick="onProfilesOK()">\n'
+        '\t<item id="profiles_ok" object="profilesBack" backItem="" ' + lit + ' onClick="onProfilesOK()">\n'
         '\t\t<label font="Tahomabd" object="profilesBack_text" align="middle">OK</label>\n\t</item>\n'
         '</page>\n')
     pages["profile_settings"] = (
         '<page id="profile_settings" groupName="profile_settings" source="levels/menu.kvl" script="brastelMenuProfileSettingsPageScript">\n'
         '\t<label font="BASKVILL" object="settings_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Player chosen</label>\n'
-        '\t<item id="settings_back" object="settingsBack" initItem="" backItem="" onClick="setPage(\'main_menu\')">\n'
+        '\t<item id="settings_back" object="settingsBack" initItem="" backItem="" ' + lit + ' onClick="setPage(\'main_menu\')">\n'
         '\t\t<label font="Tahomabd" object="settingsBack_text" align="middle">To the main menu</label>\n\t</item>\n'
         '</page>\n')
     options = [("options_music_down", "modifyMusicVol(-10)", "Music -"), ("options_music_up", "modifyMusicVol(10)", "Music +"),
                ("options_sound_down", "modifySoundVol(-10)", "Sound -"), ("options_sound_up", "modifySoundVol(10)", "Sound +")]
-    items = "".join('\t<item id="%s" object="%s"%s onClick="%s">\n\t\t<label font="Tahomabd" object="%s_text" align="middle">%s</label>\n\t</item>\n'
+    items = "".join(('\t<item id="%s" object="%s"%s ' + lit + ' onClick="%s">\n\t\t<label font="Tahomabd" object="%s_text" align="middle">%s</label>\n\t</item>\n')
                     % (n, n, ' initItem=""' if i == 0 else "", call, n, caption)
                     for i, (n, call, caption) in enumerate(options))
     pages["options"] = (
@@ -662,10 +698,15 @@ def menu():
         '\t<label font="BASKVILL" object="options_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Options</label>\n'
         '\t<label font="Tahomabd" object="options_values" align="middle">Music %d$(musicVol)   Sound %d$(soundVol)</label>\n'
         + items +
-        '\t<item id="fullscreenOnOff" object="fullscreen" script="brastelMenuFullScreenButtonScript" onClick="fullscreenOnOff()">\n'
+        '\t<item id="fullscreenOnOff" object="fullscreen" script="brastelMenuFullScreenButtonScript" ' + hover +
+        ' onClick="runFunction(\'switchFullScreen\')">\n'
         '\t\t<label font="Tahomabd" object="fullscreen_text" align="middle">Full screen</label>\n\t</item>\n'
-        '\t<item id="options_back" object="optionsBack" backItem="" onClick="applyAndSaveOptionsChanges(); setPage(\'main_menu\')">\n'
+        '\t<item id="options_back" object="optionsBack" backItem="" ' + lit + ' onClick="runFunction(\'leaveOptions\')">\n'
         '\t\t<label font="Tahomabd" object="optionsBack_text" align="middle">Back</label>\n\t</item>\n'
+        '\t<script>\n'
+        '\t\tfunction switchFullScreen() { fullscreenOnOff(); applyAndSaveOptionsChanges(); }\n'
+        '\t\tfunction leaveOptions() { applyAndSaveOptionsChanges(); setPage(\'main_menu\'); }\n'
+        '\t</script>\n'
         '</page>\n')
     rows = "".join('\t<label font="Tahomabd" object="high_score_%d" align="middle">%%s$(highScore%dName)  %%d$(highScore%dScore)</label>\n' % (i, i, i)
                    for i in range(8))
@@ -673,18 +714,22 @@ def menu():
         '<page id="high_scores" groupName="high_scores" source="levels/menu.kvl" script="brastelMenuHighScoresPageScript">\n'
         '\t<label font="BASKVILL" object="high_scores_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">High scores</label>\n'
         + rows +
-        '\t<item id="high_scores_back" object="highScoresBack" initItem="" backItem="" onClick="setPage(\'main_menu\')">\n'
+        '\t<item id="high_scores_back" object="highScoresBack" initItem="" backItem="" ' + lit + ' onClick="setPage(\'main_menu\')">\n'
         '\t\t<label font="Tahomabd" object="highScoresBack_text" align="middle">Back</label>\n\t</item>\n'
         '</page>\n')
     pages["messageBoxSelectTutorial"] = (
         '<page id="messageBoxSelectTutorial" groupName="messageBoxSelectTutorial" source="levels/menu.kvl" script="brastelMenuMsgBoxSelectTutorialScript">\n'
         '\t<label font="BASKVILL" object="tutorial_question" align="middle">Would you like to play the tutorial?</label>\n'
-        '\t<item id="tutorial_yes" object="tutorialChoice0" initItem="" onClick="setTutorial(); runSequence(\'startTerritory\')">\n'
+        '\t<item id="tutorial_yes" object="tutorialChoice0" initItem="" ' + lit + ' onClick="runFunction(\'playTutorial\')">\n'
         '\t\t<label font="Tahomabd" object="tutorialChoice0_text" align="middle">Yes</label>\n\t</item>\n'
-        '\t<item id="tutorial_no" object="tutorialChoice1" onClick="setTutorialCompleted(); runSequence(\'goToMapSeq\')">\n'
+        '\t<item id="tutorial_no" object="tutorialChoice1" ' + lit + ' onClick="runFunction(\'skipTutorial\')">\n'
         '\t\t<label font="Tahomabd" object="tutorialChoice1_text" align="middle">No, to the map</label>\n\t</item>\n'
-        '\t<item id="tutorial_back" object="tutorialChoice2" backItem="" onClick="setPage(\'main_menu\')">\n'
+        '\t<item id="tutorial_back" object="tutorialChoice2" backItem="" ' + lit + ' onClick="setPage(\'main_menu\')">\n'
         '\t\t<label font="Tahomabd" object="tutorialChoice2_text" align="middle">Back</label>\n\t</item>\n'
+        '\t<script>\n'
+        '\t\tfunction playTutorial() { setTutorial(); runSequence(\'startTerritory\'); }\n'
+        '\t\tfunction skipTutorial() { setTutorialCompleted(); runSequence(\'goToMapSeq\'); }\n'
+        '\t</script>\n'
         '</page>\n')
     buttons = "".join(
         '\t<item id="territory%d" object="territoryButton%d" script="brastelTerritoryButtonScript"%s onClick="runSequence(\'startTerritory\')" onKey="handleKeyEvent()" />\n'
@@ -692,7 +737,7 @@ def menu():
     pages["map"] = (
         '<page id="map" groupName="map" source="levels/menu.kvl" script="brastelMapPageScript">\n'
         + buttons +
-        '\t<item id="map_back" object="mapBack" backItem="" onClick="setPage(\'main_menu\')" onKey="backButtonOnKey()">\n'
+        '\t<item id="map_back" object="mapBack" backItem="" ' + lit + ' onClick="setPage(\'main_menu\')" onKey="backButtonOnKey()">\n'
         '\t\t<label font="Tahomabd" object="mapBack_text" align="middle">Menu</label>\n\t</item>\n'
         '</page>\n')
     lines = ["Congratulations,", "%s$(gender) %s$(profileName)!", "The whole realm is yours.",

@@ -88,6 +88,43 @@ def save_picture(name, picture):
     write("textures/" + name, picture.tga(), binary=True)
 
 
+_glyphs = None
+
+
+def glyphs():
+    """The glyphs of the generated font under data/brastel2 (the tutorial writer reads them), to
+    draw words into pictures."""
+    global _glyphs
+    if _glyphs is None:
+        import importlib.util
+        spec = importlib.util.spec_from_file_location(
+            "brastel2_tutorial", os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-tutorial.py"))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        _glyphs = module.Glyphs(module.FONT)
+    return _glyphs
+
+
+def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24):
+    """An object "<name>.kvo" of the size showing the words, centred, on a plain ground with a
+    gold edge; its picture and material share the name. Answers the object's file name."""
+    picture = Picture(width, height, colour)
+    if colour[3]:
+        picture.rect(0, 0, width, 2, GOLD)
+        picture.rect(0, height - 2, width, height, GOLD)
+        picture.rect(0, 0, 2, height, GOLD)
+        picture.rect(width - 2, 0, width, height, GOLD)
+    font = glyphs()
+    lines = font.wrap(words, size, width - 16)
+    top = (height - len(lines) * size * 1.15) / 2.0
+    for i, line in enumerate(lines):
+        font.draw(picture, (width - font.measure(line, size)) / 2.0, top + i * size * 1.15, line, size, ink)
+    save_picture(name + ".tga", picture)
+    material("/" + name, name + ".tga")
+    obj("/%s.kvo" % name, kvo_quad("/" + name, width, height))
+    return name.split("/")[-1] + ".kvo"
+
+
 GRASS = (74, 152, 58, 255)
 GRASS_DARK = (58, 128, 46, 255)
 FOG = (46, 52, 74, 255)
@@ -560,6 +597,33 @@ HUD_MONSTERS = ("tower", "greenDragon", "boneDragon", "bloodBat", "ancientTower"
                 "ballista", "orcTower", "darkTower", "magicOrb", "batCave", "ogre", "wall", "gate")
 
 
+BUTTON_WORDS = {"pause.return_to_game": "Back to the game", "pause.retry": "Try again", "pause.back_to_map": "To the map",
+                "confirm.ok": "Give up", "confirm.back": "Go on playing", "lose.retry": "Try again",
+                "lose.back_to_map": "To the map", "lose.quit_to_menu": "To the menu", "win.continue": "Continue",
+                "monsterDescription_OK": "OK"}
+SIGN_WORDS = {"pause.title": "Paused", "lose.run_out_of_time": "Time is up!", "lose.run_out_of_lives": "No lives left!",
+              "win.title": "The castle is yours!", "win.perfect": "Perfect!",
+              "monsterDescription_newMonster": "A new monster!", "monsterDescription_newBuilding": "A new building!"}
+MONSTER_WORDS = {
+    "tower": "Towers shoot at you while you draw a line. Enclose them to take them.",
+    "greenDragon": "The green dragon flies around the field. Keep your line away from it.",
+    "boneDragon": "The bone dragon hunts you while you draw a line.",
+    "bloodBat": "The blood bat flies along the edge. Do not let it catch you there.",
+    "ancientTower": "The ancient tower shoots further than the others.",
+    "blackDragon": "The black dragon breathes fireballs at your line.",
+    "redDragon": "The red dragon circles the field faster than the green one.",
+    "letsarb": "Letsarb casts lightnings and splits into mirror images.",
+    "ballista": "The ballista shoots along its line. Capture its trigger to turn it.",
+    "orcTower": "The orc tower shoots at your line.",
+    "darkTower": "The dark tower's balls follow you.",
+    "magicOrb": "The magic orb protects the ground around it. A catapult can break it.",
+    "batCave": "Blood bats fly out of the bat cave.",
+    "ogre": "The ogre patrols its path. Enclose it to get rid of it.",
+    "wall": "Walls stop your line. Go around them.",
+    "gate": "A gate stops your line until you open it.",
+}
+
+
 def hud_dialogs():
     panel = Picture(32, 32, (226, 206, 156, 245))
     for i in range(2):
@@ -585,34 +649,50 @@ def hud_dialogs():
     obj("/hud/line.kvo", kvo_quad("/hud/button_highlighted", 360, 4))
     text = ""
 
+    def button(name, y, group):
+        # Each button and its highlighted look carry their caption.
+        words = BUTTON_WORDS[name]
+        plain = worded("hud/words/%s" % name, words, 220, 48, (112, 72, 40, 255), size=20)
+        lit = worded("hud/words/%s_highlighted" % name, words, 220, 48, (200, 150, 60, 255), ink=(60, 24, 2, 255),
+                     size=20)
+        return (instance(name, "/hud/words", plain, 640, y, 3, group=group) +
+                instance(name + "_highlighted", "/hud/words", lit, 640, y, 2.9, group=group))
+
+    def sign(name, x, y, group, width=300, height=40, colour=(150, 40, 30, 255)):
+        return instance(name, "/hud/words", worded("hud/words/%s" % name, SIGN_WORDS[name], width, height, colour),
+                        x, y, 3, group=group)
+
     def dialog(group, panel_file, buttons, extras=()):
         nonlocal text
         text += instance("%s.panel" % group, "/hud", panel_file, 640, 400, 3.5, group=group)
+        # The buttons stay inside the panel (200 to 600).
         for i, name in enumerate(buttons):
-            y = 300 - 60 * i if len(buttons) > 1 else 260
-            text += instance(name, "/hud", "button.kvo", 640, y, 3, group=group)
-            text += instance(name + "_highlighted", "/hud", "button_highlighted.kvo", 640, y, 2.9, group=group)
-        for name, file_name, x, y in extras:
-            text += instance(name, "/hud", file_name, x, y, 3, group=group)
+            text += button(name, 380 - 60 * i if len(buttons) > 1 else 260, group)
+        for name, x, y in extras:
+            text += sign(name, x, y, group)
 
     dialog("pause", "panel.kvo", ("pause.return_to_game", "pause.retry", "pause.back_to_map"),
-           (("pause.squirrelBlink", "sign.kvo", 640, 520),))
+           (("pause.title", 640, 540),))
+    text += instance("pause.squirrelBlink", "/hud", "sign.kvo", 640, 470, 3, group="pause")
     dialog("confirm", "panel.kvo", ("confirm.ok", "confirm.back"))
     for i in range(2):
-        text += locator("confirm.question_line%d" % i, 640, 500 - 40 * i, 2.5)
+        text += locator("confirm.question_line%d" % i, 640, 530 - 40 * i, 2.5)
     dialog("player_lose", "panel.kvo", ("lose.retry", "lose.back_to_map", "lose.quit_to_menu"),
-           (("lose.run_out_of_time", "sign.kvo", 640, 520), ("lose.run_out_of_lives", "sign.kvo", 640, 520)))
-    dialog("player_win", "panel.kvo", ("win.continue",),
-           (("win.perfect", "sign.kvo", 640, 560), ("playerWin.line", "line.kvo", 640, 340)))
+           (("lose.run_out_of_time", 640, 520), ("lose.run_out_of_lives", 640, 520)))
+    dialog("player_win", "panel.kvo", ("win.continue",), (("win.title", 640, 560),))
+    text += sign("win.perfect", 640, 310, "player_win", 160, 40, (200, 150, 60, 255))
+    text += instance("playerWin.line", "/hud", "line.kvo", 640, 340, 3, group="player_win")
     for j in range(4):
-        text += locator("win_stats_%d_description" % j, 460, 500 - 40 * j, 2.5)
-        text += locator("win_stats_%d_score" % j, 820, 500 - 40 * j, 2.5)
+        text += locator("win_stats_%d_description" % j, 400, 500 - 40 * j, 2.5)
+        text += locator("win_stats_%d_score" % j, 840, 500 - 40 * j, 2.5)
     dialog("monster_description", "monsterPanel.kvo", ("monsterDescription_OK",),
-           (("monsterDescription_newMonster", "sign.kvo", 640, 580),
-            ("monsterDescription_newBuilding", "sign.kvo", 640, 580)))
+           (("monsterDescription_newMonster", 640, 580), ("monsterDescription_newBuilding", 640, 580)))
     text = text.replace('name="monster_description.panel"', 'name="monsterDescription_background"')
     for monster in HUD_MONSTERS:
-        text += instance("monsterDescription_%s" % monster, "/hud", "note.kvo", 640, 400, 3, group="monster_description")
+        name = "monsterDescription_%s" % monster
+        text += instance(name, "/hud/words", worded("hud/words/%s" % name, MONSTER_WORDS[monster], 560, 96,
+                                                      (236, 216, 168, 250), ink=(60, 24, 2, 255), size=22),
+                         640, 370, 3, group="monster_description")
     text += locator("monsterDescription_monsterIcon", 640, 490, 2.5)
     return text
 
@@ -1370,6 +1450,10 @@ MAP_TITLE\tChoose a land to conquer
 MAP_BACK\tBack
 Your progress on this level\tYour progress on this level
 will be lost!\twill be lost!
+Capture Bonus:\tCapture bonus:
+Time Bonus:\tTime bonus:
+Perfect Bonus:\tPerfect bonus:
+TOTAL SCORE:\tTOTAL SCORE:
 """
 
 
