@@ -290,6 +290,19 @@ def ostrane():
     planet = Mesh()
     sphere(planet, "planet", (0, 0, 0), 900.0, rings=16, segments=28, scale=4.0)
     write("objects/ostrane/planet.kvo", planet.kvo())
+    # The battle cruiser: a long hull along z with a bridge tower and two engine blocks, in the
+    # ship's colours.
+    cruiser = Mesh()
+    cruiser.uv_area = hull
+    cruiser.box("ship", (0, 0, 0), (60, 35, 260))
+    cruiser.box("ship", (0, 0, 290), (35, 20, 40))
+    cruiser.box("ship", (0, 55, -120), (25, 25, 45))
+    cruiser.uv_area = stripe
+    cruiser.box("ship", (0, 0, 0), (62, 8, 200))
+    cruiser.uv_area = glow
+    cruiser.box("ship", (35, 0, -265), (20, 20, 8))
+    cruiser.box("ship", (-35, 0, -265), (20, 20, 8))
+    write("objects/ostrane/cruiser.kvo", cruiser.kvo())
 
     material("ship", "lit", "ship.tga", (1.0, 1.0, 1.0), "The ship: hull panels, red wing tips, orange engines.")
     material("rock", "lit", "rock.tga", (0.55, 0.5, 0.45), "Asteroids.")
@@ -307,20 +320,24 @@ def ostrane():
     noise_texture("textures/rock.tga", 64, (150, 140, 130), 60, 7)
     noise_texture("textures/planet.tga", 64, (170, 190, 230), 70, 8)
 
+    # The ship flies along +z; how fast depends on the frame rate (its push grows with the
+    # frame time squared). The rocks lie along the first 150000 units, wide enough that a
+    # turn of the ship still meets them; the planet and the cruiser come into view on the way.
     rnd = random.Random(42)
     items = [instance("anubis Object", "/ostrane", "anubis.kvo", (0, 0, 0))]
-    for i in range(900):
+    for i in range(1500):
         kind = rnd.choice(["asteroid_small", "asteroid_small", "asteroid", "asteroid", "asteroid_large"])
-        x = rnd.uniform(-1500, 1500)
-        y = rnd.uniform(-1000, 1000)
+        x = rnd.uniform(-2500, 2500)
+        y = rnd.uniform(-2500, 2500)
         # Keep the first stretch of the ship's path clear.
         if abs(x) < 150 and abs(y) < 150:
             x += 300 if x >= 0 else -300
-        z = rnd.uniform(-1500, 60000)
-        items.append(instance("rock%03d" % i, "/ostrane", kind + ".kvo", (x, y, z), yaw_rows(rnd.uniform(0, 6.28))))
-    items.append(instance("planet", "/ostrane", "planet.kvo", (-2600, -700, 9000)))
+        z = rnd.uniform(-1500, 150000)
+        items.append(instance("rock%04d" % i, "/ostrane", kind + ".kvo", (x, y, z), yaw_rows(rnd.uniform(0, 6.28))))
+    items.append(instance("planet", "/ostrane", "planet.kvo", (-1900, -500, 16000)))
+    items.append(instance("cruiser", "/ostrane", "cruiser.kvo", (700, 250, 30000)))
     level("levels/ostrane.kvl", items, "The space scene: the ship at the origin heading along +z, asteroids "
-          "along its way and a planet to the left.")
+          "along its way, a planet ahead to the left and a battle cruiser ahead to the right.")
 
 
 # ---- the loading test: a level of the third castle game -----------------------------------------

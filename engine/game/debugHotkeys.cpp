@@ -8,6 +8,7 @@
 #include "engine/base/cVolumeTextureLoader.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
 #include "engine/kernel/cCrashReport.h"
 #include "engine/kernel/cConfigResourceRegistry.h"
 #include "engine/kernel/cKernel.h"
@@ -100,9 +101,11 @@ void resetInputModeToggle()
     inputModeToggled = false;
 }
 
+// Each reload says what it did: a developer pressing the key sees it in the log.
 void reloadShadersKey(void*)
 {
     reloadShaderFiles();
+    LOG_MSG(GAME, "Shaders reloaded.");
 }
 
 void reloadTexturesKey(void*)
@@ -111,6 +114,7 @@ void reloadTexturesKey(void*)
         textures->reloadAll();
     if (auto* volumeTextures = kernelSingleton<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER))
         volumeTextures->reloadAll();
+    LOG_MSG(GAME, "Textures reloaded.");
 }
 
 void reloadResourcesKey(void*)
@@ -125,6 +129,7 @@ void reloadResourcesKey(void*)
         sound->reloadSoundConfig();
     if (IPhysics* physics = getPhysics())
         physics->reload();
+    LOG_MSG(GAME, "Resources reloaded: visibility lists, configuration, level of detail, sound and physics settings.");
 }
 
 void replayRecordNewKey(void*)

@@ -12,6 +12,7 @@
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/cWin32KernelTimer.h"
 
+#include "support/cCaptureLog.h"
 #include "support/cLocalKernel.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,21 @@ TEST_F(DebugHotkeys, EachKeyDrivesItsSingletonsInOrder)
         calls.clear();
         c.function(&calls);   // the argument is not read
         EXPECT_EQ(calls, c.expected) << c.name;
+    }
+}
+
+TEST_F(DebugHotkeys, EachReloadSaysWhatItReloaded)
+{
+    const struct {
+        tHotkeyCallback function;
+        const char* line;
+    } cases[] = {{reloadShadersKey, "Shaders reloaded."},
+                 {reloadTexturesKey, "Textures reloaded."},
+                 {reloadResourcesKey, "Resources reloaded"}};
+    for (const auto& c : cases) {
+        cCaptureLog log;
+        c.function(nullptr);
+        EXPECT_EQ(log.count(c.line), 1) << log.all();
     }
 }
 
