@@ -363,17 +363,20 @@ def main():
         # The level's picture covers the screen, mapped like the ground geometry.
         obj("/levels/%s/background.kvo" % name, kvo_quad("/levels/%s" % name, 1280, 800, 0.625, 0.78125))
 
-    # The player: walking frames in row 0 (frame 4 stands), an idle animation in row 1.
-    def draw_player(p, x, y, column, row):
-        body = (60, 90, 210, 255) if row == 0 else (90, 120, 230, 255)
-        p.disc(x + 16, y + 16, 11, body)
-        p.disc(x + 16, y + 8 + (column % 2) * 2, 5, (250, 220, 180, 255))
-        p.rect(x + 10 + column % 3, y + 26, x + 14 + column % 3, y + 31, (40, 40, 40, 255))
-        p.rect(x + 18 - column % 3, y + 26, x + 22 - column % 3, y + 31, (40, 40, 40, 255))
-    save_picture("characters/player.tga", sheet(32, 32, 8, 2, 256, 64, draw_player))
-    material("/characters/player/player", "characters/player.tga")
-    obj("/characters/player/player00.kvo",
-        kvo_quad("/characters/player/player", 32, 32, 32 / 256, 32 / 64, script="brastel2PlayerControlScript"))
+    # The player: walking frames in row 0 (frame 4 stands), an idle animation in row 1; one
+    # figure per avatar of the options page (five), each in its own colour.
+    for index, colour in enumerate(((60, 90, 210), (200, 60, 60), (80, 170, 80), (170, 90, 200), (230, 160, 40))):
+        def draw_player(p, x, y, column, row, colour=colour):
+            body = colour + (255,) if row == 0 else tuple(min(255, c + 30) for c in colour) + (255,)
+            p.disc(x + 16, y + 16, 11, body)
+            p.disc(x + 16, y + 8 + (column % 2) * 2, 5, (250, 220, 180, 255))
+            p.rect(x + 10 + column % 3, y + 26, x + 14 + column % 3, y + 31, (40, 40, 40, 255))
+            p.rect(x + 18 - column % 3, y + 26, x + 22 - column % 3, y + 31, (40, 40, 40, 255))
+        picture = "player" if index == 0 else "player%02d" % index
+        save_picture("characters/%s.tga" % picture, sheet(32, 32, 8, 2, 256, 64, draw_player))
+        material("/characters/player/%s" % picture, "characters/%s.tga" % picture)
+        obj("/characters/player/player%02d.kvo" % index,
+            kvo_quad("/characters/player/%s" % picture, 32, 32, 32 / 256, 32 / 64, script="brastel2PlayerControlScript"))
     ring = Picture(64, 64, CLEAR)
     ring.ring(32, 32, 30, 4, GOLD)
     save_picture("characters/player_ring.tga", ring)
@@ -495,12 +498,13 @@ def main():
 
     write("ini/config/powerup.ini", "powerupFrames = 13\npowerupAnimationFps = 13\npowerupPopTime = 10\nradius = 6\n")
     write("ini/config/player.ini", "\n".join([
-        "// The player of the sample content: one avatar (00) with five walking frames and an idle",
-        "// animation in the second row of its sheet.",
+        "// The player of the sample content: five avatars (00 to 04), each with five walking frames",
+        "// and an idle animation in the second row of its sheet.",
         "ringAnimationCount = 2", "ringFadeDuration = 1", "ringZoomDuration = 1", "runningModifier = 2",
-        "deathAnimationFramesX = 4", "deathAnimationFramesY = 4", "deathAnimationFps = 25", "radius = 10",
-        "animation00FramesX = 5", "animation00FramesY = 1", "animation00Fps = 10", "nIdleAnims00 = 1",
-        "idleAnim00Fps = 8", "idleTimer00Min = 4", "idleTimer00Max = 8", ""]))
+        "deathAnimationFramesX = 4", "deathAnimationFramesY = 4", "deathAnimationFps = 25", "radius = 10"] +
+        ["animation%02dFramesX = 5\nanimation%02dFramesY = 1\nanimation%02dFps = 10\nnIdleAnims%02d = 1\n"
+         "idleAnim%02dFps = 8\nidleTimer%02dMin = 4\nidleTimer%02dMax = 8" % ((avatar,) * 7) for avatar in range(5)] +
+        [""]))
 
 
 def frame(x, y, z):
