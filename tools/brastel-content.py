@@ -338,8 +338,10 @@ def level(name, castles, seed, player, dragons=(), level_time=150, actors=()):
             '\t\t<property key="backgroundMaterial" value="/levels/%s" />\n'
             '\t\t<property key="levelTime" value="%d" />\n'
             '\t</properties>\n\t<instances>\n' % (name, level_time))
-    text += instance("background", "/levels", "background.kvo", 512, 256, 95)
-    text += instance("background_mask", "/levels", "background_mask.kvo", 512, 256, 94)
+    # The lines lie at 85 + 60 (their object's depth plus their points'): the picture, its mask
+    # (and the white flash) lie behind them.
+    text += instance("background", "/levels", "background.kvo", 512, 256, 150)
+    text += instance("background_mask", "/levels", "background_mask.kvo", 512, 256, 149)
     text += locator("player", player[0], player[1], 60)
     for i, (x, y) in enumerate(dragons):
         text += instance("dragon_green%d" % i, "/game", "dragon_green.kvo", x, y, 39)

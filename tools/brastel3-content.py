@@ -198,9 +198,11 @@ def level(name, castles, seed, player, actors=(), level_time=120):
             '\t\t<property key="levelTime" value="%d" />\n'
             '\t</properties>\n\t<instances>\n' % (name, level_time))
     centre = (TEXTURE_WIDTH / 2, HEIGHT - TEXTURE_HEIGHT / 2)
-    text += instance("background", "/levels", "background.kvo", centre[0], centre[1], 95)
-    text += instance("background_mask", "/levels", "background_mask.kvo", centre[0], centre[1], 94)
-    text += instance("whiteFlash", "/levels", "whiteFlash.kvo", centre[0], centre[1], 80)
+    # The lines lie at 85 + 60 (their object's depth plus their points'): the picture, its mask
+    # (and the white flash) lie behind them.
+    text += instance("background", "/levels", "background.kvo", centre[0], centre[1], 150)
+    text += instance("background_mask", "/levels", "background_mask.kvo", centre[0], centre[1], 149)
+    text += instance("whiteFlash", "/levels", "whiteFlash.kvo", centre[0], centre[1], 148)
     # The sparkles' picture: the rules make their hundred sparkles from it.
     text += instance("magicPowder", "/game", "magicPowder.kvo", 40, 400, 21)
     text += locator("player", player[0], player[1], 60)

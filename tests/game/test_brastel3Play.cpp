@@ -104,6 +104,44 @@ TEST_F(Brastel3Play, ALineAcrossTheFieldCapturesTheCastleSideAndWins)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// A click on the field beside the lower edge walks the player along the edge to the edge point
+// straight below the click, where it stops; a drag from there steers it into the field.
+TEST_F(Brastel3Play, AClickWalksThePlayerAlongTheEdgeAndADragSteersIt)
+{
+    cBrastel3 game;
+    game.init("kovrane", engine.perspective, engine.view);
+    engine.passes(2);
+    tPlayer* me = player(game);
+    ASSERT_NE(me, nullptr);
+    // The window's pixels run downwards: the field point (400, 200).
+    me->mouseX = me->prevMouseX = 400.0f;
+    me->mouseY = me->prevMouseY = 600.0f;
+    me->mouseButton0 = 1.0f;
+    engine.passes(1);
+    EXPECT_GT(me->pathPointArray.nElem, 0u);
+    me->mouseButton0 = 0.0f;
+    // Steps of 4 pixels, several a frame: the walk ends short of the point by less than a frame's.
+    for (int i = 0; i < 100 && me->currPathPoint < me->pathPointArray.nElem; ++i)
+        engine.passes(1);
+    EXPECT_LE(me->objectPos[0], 412.0f);
+    EXPECT_GE(me->objectPos[0], 396.0f);
+    EXPECT_FLOAT_EQ(me->objectPos[1], 21.0f);
+    engine.passes(5);
+    EXPECT_EQ(me->currPathPoint >= me->pathPointArray.nElem, true);
+
+    // The button held and the pointer moved up: the player leaves the edge upwards.
+    me->mouseButton0 = 1.0f;
+    engine.passes(1);
+    for (int i = 0; i < 10; ++i) {
+        me->mouseY -= 10.0f;
+        engine.passes(1);
+    }
+    EXPECT_EQ(me->mouseControlState, 1);
+    EXPECT_EQ(me->isCapturing, 1);
+    EXPECT_GT(me->objectPos[1], 21.0f);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 TEST_F(Brastel3Play, TheClockRunningOutLoses)
 {
     cBrastel3 game;

@@ -1,7 +1,8 @@
 // The built program starting the third castle game on a display of its own, as a user runs it:
 // "levels/level0.kvl" comes up with the whole field under fog and the player on its lower edge,
-// the Up key held walks a line across the field, the right part (with the castle) comes out of
-// the fog while the left stays under it, and Alt+F4 ends the program cleanly.
+// the Up key held walks a line across the field (which shows while it is drawn), the right part
+// (with the castle) comes out of the fog while the left stays under it, and Alt+F4 ends the
+// program cleanly.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -24,6 +25,18 @@ int blue(uint32_t pixel) { return pixel & 0xFF; }
 // Grass in the clear, and grass under the grey fog of the field not yet captured.
 bool clearGrass(uint32_t p) { return green(p) > red(p) + 40 && green(p) > blue(p) + 40; }
 bool foggedGrass(uint32_t p) { return green(p) > red(p) + 5 && green(p) < red(p) + 40 && green(p) > blue(p); }
+// The capture line: red, its green pulsing while it is drawn.
+bool lineRed(uint32_t p) { return red(p) > 180 && blue(p) < 110 && red(p) > green(p) + 60; }
+
+// Pixels of the rectangle (window pixels, y down) that pass the test.
+template <class F> int countIn(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1, F test)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += test(shot.at(x, y)) ? 1 : 0;
+    return n;
+}
 
 TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
 {
@@ -46,6 +59,11 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     })) << std::hex << (shot.width ? shot.at(LEFT_X, FIELD_Y) : 0) << " " << program.text;
 
     ASSERT_TRUE(run.display.sendKey(window, XK_Up, true));
+    // On its way the line shows behind the player.
+    EXPECT_TRUE(waitFor([&] {
+        shot = run.display.capture(window);
+        return countIn(shot, 752, HEIGHT - 500, 768, HEIGHT - 25, lineRed) > 40;
+    }));
     const bool captured = waitFor([&] {
         shot = run.display.capture(window);
         return clearGrass(shot.at(RIGHT_X, FIELD_Y));

@@ -46,6 +46,24 @@ bool backdrop(uint32_t p) { return red(p) > green(p) + 10 && green(p) > blue(p) 
 bool parchment(uint32_t p) { return red(p) > 200 && green(p) > 180 && blue(p) > 130 && blue(p) < 170; }
 bool paper(uint32_t p) { return red(p) > 225 && green(p) > 210 && blue(p) > 170 && blue(p) < 200; }
 
+// Dialog words: the light captions of the buttons and the dark red ink of titles and signs.
+bool caption(uint32_t p) { return red(p) > 235 && green(p) > 220 && blue(p) > 170; }
+bool ink(uint32_t p) { return red(p) > 80 && red(p) < 170 && green(p) < 80 && blue(p) < 60; }
+// The capture line's red.
+bool lineRed(uint32_t p) { return red(p) > 180 && green(p) < 110 && blue(p) < 110; }
+// The plain buttons of the menu pages.
+bool button(uint32_t p) { return red(p) > 130 && red(p) < 170 && green(p) > 45 && green(p) < 75 && blue(p) < 55; }
+
+// Pixels of the rectangle (window pixels, y down) that pass the test.
+template <class F> int countIn(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1, F test)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += test(shot.at(x, y)) ? 1 : 0;
+    return n;
+}
+
 // The picture as a binary PPM, for a person to look at.
 void keep(const cXvfbDisplay::tShot& shot, const std::filesystem::path& folder, const char* name)
 {
@@ -112,7 +130,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
 
     // A click on "Play": the map.
     ASSERT_TRUE(display.click(window, 512, HEIGHT - 470));
-    ASSERT_TRUE(showing(parchment, 1010, 10)) << program.text;
+    ASSERT_TRUE(showing(parchment, 1010, 100)) << program.text;
     keep(shot, shots, "2-map");
 
     // Return on the first territory, once the pointer has settled there: its castle, paused
@@ -123,6 +141,9 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
         << program.text;
     ASSERT_TRUE(showing(paper, DIALOG_X, DIALOG_Y)) << program.text;
     keep(shot, shots, "3-monster-description");
+    // Its words: the description beside the monster and the caption of its OK button.
+    EXPECT_GT(countIn(shot, 430, 210, 660, 350, ink), 100);
+    EXPECT_GT(countIn(shot, 410, 410, 620, 445, [](uint32_t p) { return red(p) < 110 && green(p) < 60; }), 30);
 
     // Return closes it, and the green dragon's that follows; the whole field lies under the fog.
     press(XK_Return);
@@ -132,15 +153,39 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     EXPECT_TRUE(foggedGrass(shot.at(RIGHT_X, FIELD_Y)));
     keep(shot, shots, "4-field");
 
+    // Escape pauses: the pause dialog with its title and its three captioned buttons; Escape
+    // again goes back to the game.
+    press(XK_Escape);
+    ASSERT_TRUE(showing(paper, DIALOG_X, DIALOG_Y)) << program.text;
+    keep(shot, shots, "4a-pause");
+    EXPECT_GT(countIn(shot, 400, 205, 620, 240, ink), 50);          // "Paused"
+    for (int y : {298, 354, 410})                                      // the buttons, top down
+        EXPECT_GT(countIn(shot, 410, y - 16, 620, y + 16, caption) +
+                      countIn(shot, 410, y - 16, 620, y + 16, [](uint32_t p) { return red(p) < 110 && green(p) < 60; }),
+                  30) << y;
+    press(XK_Escape);
+    ASSERT_TRUE(showing(foggedGrass, DIALOG_X, DIALOG_Y)) << program.text;
+
     // Up held: the player crosses the field and closes the line at the far edge; the smaller
     // right part, which holds the castle, is captured and shows clear, and the level is won.
+    // On the way the line shows behind the player.
     ASSERT_TRUE(display.sendKey(window, XK_Up, true));
+    const bool drawn = waitFor([&] {
+        shot = display.capture(window);
+        return countIn(shot, 505, HEIGHT - 400, 520, HEIGHT - 150, lineRed) > 40;
+    });
+    keep(shot, shots, "4b-line");
+    EXPECT_TRUE(drawn);
     const bool captured = showing(clearGrass, RIGHT_X, FIELD_Y);
     display.sendKey(window, XK_Up, false);
     ASSERT_TRUE(captured) << program.text;
     EXPECT_TRUE(foggedGrass(shot.at(LEFT_X, FIELD_Y)));
     ASSERT_TRUE(showing(paper, DIALOG_X, DIALOG_Y)) << program.text;
     keep(shot, shots, "5-won");
+    EXPECT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        return countIn(shot, 410, 430, 620, 465, [](uint32_t p) { return red(p) < 110 && green(p) < 60; }) > 30;
+    })) << "the continue button's caption";
     {
         cBrastelProfile saved;
         saved.load("profiles.dat");
@@ -151,7 +196,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
 
     // Return on "Continue": the only castle of the territory is taken, so the map comes back.
     press(XK_Return);
-    ASSERT_TRUE(showing(parchment, 1010, 10)) << program.text;
+    ASSERT_TRUE(showing(parchment, 1010, 100)) << program.text;
     keep(shot, shots, "6-map-after-the-win");
 
     // Alt+F4 closes the window and ends the program.

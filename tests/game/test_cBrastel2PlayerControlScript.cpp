@@ -136,6 +136,34 @@ TEST_F(Brastel2Player, TheCaptureLineKeepsItsRules)
     EXPECT_EQ(rules->paused, 1);
 }
 
+TEST_F(Brastel2Player, APlayerWalledInByItsOwnSpiralWalksBackAlongIt)
+{
+    // Up, right, down, left into the first stretch, then up into the corner under the top one:
+    // the line blocks the way up and the way left.
+    holdKeys({&tPlayer::keyUp}, [](tPlayer& p) { return p.alignedPos[1] >= 400.0f; });
+    holdKeys({&tPlayer::keyRight}, [](tPlayer& p) { return p.alignedPos[0] >= 800.0f; });
+    holdKeys({&tPlayer::keyDown}, [](tPlayer& p) { return p.alignedPos[1] <= 200.0f; });
+    holdKeys({&tPlayer::keyLeft}, [](tPlayer&) { return false; }, 120);
+    holdKeys({&tPlayer::keyUp}, [](tPlayer&) { return false; }, 120);
+    ASSERT_EQ(me->isCapturing, 1);
+    const uint32_t corners = me->capturingLinePointArray.nElem;
+    const float pocketX = x(), pocketY = y();
+    EXPECT_LT(pocketX, 520.0f);
+    EXPECT_GT(pocketY, 380.0f);
+    for (float tPlayer::*key : {&tPlayer::keyUp, &tPlayer::keyLeft}) {
+        holdKeys({key}, [](tPlayer&) { return false; }, 20);
+        EXPECT_FLOAT_EQ(x(), pocketX);
+        EXPECT_FLOAT_EQ(y(), pocketY);
+    }
+    // Back down the last stretch is always free: the line's end goes back with the player,
+    // without a corner.
+    holdKeys({&tPlayer::keyDown}, [](tPlayer& p) { return p.alignedPos[1] <= 300.0f; }, 200);
+    EXPECT_LE(y(), 300.0f);
+    EXPECT_FLOAT_EQ(x(), pocketX);
+    EXPECT_EQ(me->capturingLinePointArray.nElem, corners);
+    EXPECT_EQ(me->isCapturing, 1);
+}
+
 TEST_F(Brastel2Player, WallsStopTheLine)
 {
     holdKeys({&tPlayer::keyRight}, [](tPlayer& p) { return p.alignedPos[0] >= 840.0f; });

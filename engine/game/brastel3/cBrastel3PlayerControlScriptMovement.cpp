@@ -140,7 +140,9 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
         line[0] = p;
         bool crossed = false;
         for (uint32_t i = 1; i < n; ++i) {
-            if (!segmentsIntersect(p + u, q, edge[i], edge[i - 1], nullptr))
+            // The edge segment goes first: a step along it (the two lying on one line) meets it
+            // only when tested this way round, as for the second game's player.
+            if (!segmentsIntersect(edge[i], edge[i - 1], p + u, q, nullptr))
                 continue;
             crossed = true;
             if (pointOnSegment(edge[i - 1], edge[i], q))
