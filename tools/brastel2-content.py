@@ -755,7 +755,7 @@ BUTTON_EVENTS = 'onMouseEnter="setColor(1, 0.85, 0.3)" onMouseLeave="setColor(1,
 # The main menu's options come right after the play button: the first key down reaches them.
 PAGES = {
     "main_menu": """<page id="main_menu" groupName="main_menu" source="%(level)s" script="brastel2MenuMainMenuPageScript">
-	<label font="%(font)s" object="menu_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">MENU_TITLE</label>
+	<label font="%(font)s" object="menu_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">MENU_TITLE</label>
 	<label font="%(font)s" object="menu_greetingText" align="middle">MENU_GREETING</label>
 	<item id="button_new_game" object="menu_newGame" script="brastel2MenuNewGameButtonScript" initItem=""
 		onMouseEnter="select()" onMouseLeave="unselect()" onClick="onClick()">
@@ -783,7 +783,7 @@ PAGES = {
 </page>
 """,
     "profiles": """<page id="profiles" groupName="profiles" source="%(level)s" script="brastel2MenuProfilePageScript">
-	<label font="%(font)s" object="profiles_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">PROFILES_TITLE</label>
+	<label font="%(font)s" object="profiles_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">PROFILES_TITLE</label>
 	<label id="profile_text_sir" font="%(font)s" object="profiles_sirText" align="left">Sir</label>
 	<label id="profile_text_lady" font="%(font)s" object="profiles_ladyText" align="left">Lady</label>
 %(fields)s	<item id="profile_details" object="profile_details" script="brastel2MenuProfileDetailsButtonScript"
@@ -815,7 +815,7 @@ PAGES = {
 </page>
 """,
     "map": """<page id="map" groupName="map" source="%(level)s" script="brastel2MapPageScript">
-	<label font="%(font)s" object="map_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">MAP_TITLE</label>
+	<label font="%(font)s" object="map_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">MAP_TITLE</label>
 %(territories)s	<item id="map_powerupClose" object="map_powerupClose" %(events)s onClick="onCloseClick()" />
 	<item id="map_back" object="map_backButton" backItem="" %(events)s onKey="backButtonOnKey()" onClick="runSequence('backToMenu')">
 		<label font="%(font)s" object="map_backText" align="middle">MAP_BACK</label>
@@ -831,7 +831,7 @@ PAGES = {
 # castle choice and new land, the final victory, achievements and the two score tables.
 MORE_PAGES = {
     "options": """<page id="options" groupName="options" source="%(level)s" script="brastel2MenuOptionsPageScript">
-	<label font="%(font)s" object="options_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">OPTIONS_TITLE</label>
+	<label font="%(font)s" object="options_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">OPTIONS_TITLE</label>
 	<item id="musicVol" object="options_musicRow" initItem="" %(events)s onKey="handleMusicKeyEvent()">
 		<label font="%(font)s" object="options_musicText" align="middle">OPTIONS_MUSIC</label>
 	</item>
@@ -858,7 +858,7 @@ MORE_PAGES = {
 </page>
 """,
     "profile_settings": """<page id="profile_settings" groupName="profile_settings" source="%(level)s" script="brastel2MenuProfileSettingsPageScript">
-	<label font="%(font)s" object="profileSettings_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">SETTINGS_TITLE</label>
+	<label font="%(font)s" object="profileSettings_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">SETTINGS_TITLE</label>
 	<label font="%(font)s" object="profileSettings_stats0" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">SETTINGS_STATS_0</label>
 	<label font="%(font)s" object="profileSettings_stats1" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">SETTINGS_STATS_1</label>
 %(difficulties)s	<item id="profileSettings_back" object="profileSettings_backButton" backItem="" %(events)s onClick="setPage('main_menu')">
@@ -867,7 +867,7 @@ MORE_PAGES = {
 </page>
 """,
     "changeDifficulty": """<page id="changeDifficulty" groupName="changeDifficulty" source="%(level)s" script="brastel2MenuChangeDifficultyPageScript">
-	<label font="%(font)s" object="changeDifficulty_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">CHANGE_DIFFICULTY_TITLE</label>
+	<label font="%(font)s" object="changeDifficulty_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">CHANGE_DIFFICULTY_TITLE</label>
 %(choices)s	<item id="changeDifficulty4" object="changeDifficulty_backButton" backItem="" %(events)s onClick="setPage('profile_settings')">
 		<label font="%(font)s" object="changeDifficulty_backText" align="middle">BACK</label>
 	</item>
@@ -922,7 +922,7 @@ MORE_PAGES = {
 </page>
 """,
     "achievements": """<page id="achievements" groupName="achievements" source="%(level)s" script="brastel2MenuAchievementsPageScript">
-	<label font="%(font)s" object="achievements_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">ACHIEVEMENTS_TITLE</label>
+	<label font="%(font)s" object="achievements_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">ACHIEVEMENTS_TITLE</label>
 	<label font="%(font)s" object="achievements_nameText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">ACHIEVEMENT_NAME</label>
 	<label font="%(font)s" object="achievements_desc0Text" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">ACHIEVEMENT_DESC_0</label>
 	<label font="%(font)s" object="achievements_desc1Text" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">ACHIEVEMENT_DESC_1</label>
@@ -934,7 +934,7 @@ MORE_PAGES = {
 </page>
 """,
     "leaderboard": """<page id="leaderboard" groupName="leaderboard" source="%(level)s" script="brastel2MenuLeaderboardPageScript">
-	<label font="%(font)s" object="leaderboard_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">LEADERBOARD_TITLE</label>
+	<label font="%(font)s" object="leaderboard_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">LEADERBOARD_TITLE</label>
 	<label font="%(font)s" object="leaderboard_emptyText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">LEADERBOARD_OFFLINE</label>
 %(rows)s	<item id="leaderboard_top12" object="leaderboard_top12" %(events)s onClick="tabSelect(0)">
 		<label font="%(font)s" object="leaderboard_top12Text" align="middle">LEADERBOARD_TOP</label>
@@ -951,7 +951,7 @@ MORE_PAGES = {
 </page>
 """,
     "high_scores": """<page id="high_scores" groupName="high_scores" source="%(level)s" script="brastel2MenuHighScoresPageScript">
-	<label font="%(font)s" object="highScores_titleText" align="middle" colorR="0.92" colorG="0.84" colorB="0.25">HIGH_SCORES_TITLE</label>
+	<label font="%(font)s" object="highScores_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">HIGH_SCORES_TITLE</label>
 %(scores)s	<item id="highScores_back" object="highScores_backButton" initItem="" backItem="" %(events)s onClick="onClickBack()">
 		<label font="%(font)s" object="highScores_backText" align="middle">BACK</label>
 	</item>
