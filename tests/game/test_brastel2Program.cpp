@@ -11,9 +11,11 @@
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -67,6 +69,37 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
                bluish(shot.at(RIGHT_X, FIELD_Y));
     })) << shot.width << "x" << shot.height << " " << std::hex
         << (shot.width ? shot.at(LEFT_X, FIELD_Y) : 0) << " " << program.text;
+
+    // Escape pauses: the pause dialog with its title and its three captioned buttons; Escape
+    // again goes back to the game.
+    display.sendKey(window, XK_Escape, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display.sendKey(window, XK_Escape, false);
+    auto count = [&](int x0, int y0, int x1, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(shot.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto caption = [](uint32_t p) { return ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) > 220 && (p & 0xFF) > 170; };
+    auto ink = [](uint32_t p) { return ((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 60; };
+    // Buttons at 420, 480 and 540 (window pixels), the highlighted one in dark ink; the title
+    // at 260, light on red.
+    EXPECT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        return count(540, 245, 740, 275, caption) > 30 && count(540, 405, 740, 435, caption) + count(540, 405, 740, 435, ink) > 30 &&
+               count(540, 465, 740, 495, caption) + count(540, 465, 740, 495, ink) > 30 &&
+               count(540, 525, 740, 555, caption) + count(540, 525, 740, 555, ink) > 30;
+    })) << program.text;
+    run.keep(shot, "pause");
+    display.sendKey(window, XK_Escape, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display.sendKey(window, XK_Escape, false);
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        return bluish(shot.at(RIGHT_X, FIELD_Y)) && count(540, 525, 740, 555, caption) == 0;
+    })) << program.text;
 
     // Up held: the player leaves the edge, crosses the field and closes the line at the far
     // edge; the left part is captured and the ground shows there.

@@ -212,4 +212,81 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 
+// The options page as a player leaves it: Escape, a click on "Back" and Return on "Back" each
+// go back to the main menu.
+TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
+{
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
+        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+    cXvfbDisplay display(1920, 1080);
+    if (!display.display)
+        GTEST_SKIP() << "no virtual framebuffer server";
+    const std::filesystem::path shots = std::filesystem::path(binary) / "screenshots" / "brastel";
+    cFileTestKernel local;
+    cTempFolder& folder = local.tmp;
+    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel", folder.path,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder / "profiles.dat");
+    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
+    folder.write("init", "initBrastel();");
+    {
+        cBrastelProfile profile;
+        profile.load("profiles.dat");
+        profile.createProfile("Tester", cBrastelProfile::GENDER_MALE);
+        profile.setFullScreen(0);
+    }
+    cRunningProgram program(folder.path, display.name);
+    Window window = 0;
+    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel")) != 0 || program.poll(); }))
+        << program.text;
+    cXvfbDisplay::tShot shot;
+    // The options page's first button lies where the main menu shows its greeting.
+    auto page = [&](bool options) {
+        return waitFor([&] {
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && backdrop(shot.at(200, 200)) &&
+                   (countIn(shot, 390, 200, 410, 215, button) > 250) == options;
+        });
+    };
+    auto press = [&](KeySym key) {
+        display.sendKey(window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display.sendKey(window, key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    const int optionsY = HEIGHT - 400, backY = HEIGHT - 210;
+
+    ASSERT_TRUE(page(false)) << program.text;
+    ASSERT_TRUE(display.click(window, 512, optionsY));
+    ASSERT_TRUE(page(true)) << program.text;
+    keep(shot, shots, "7-options");
+    press(XK_Escape);
+    ASSERT_TRUE(page(false)) << "Escape";
+
+    ASSERT_TRUE(display.click(window, 512, optionsY));
+    ASSERT_TRUE(page(true));
+    ASSERT_TRUE(display.click(window, 512, backY));
+    ASSERT_TRUE(page(false)) << "a click on Back";
+
+    // The pointer on "Back" (without a click), and Return.
+    ASSERT_TRUE(display.click(window, 512, optionsY));
+    ASSERT_TRUE(page(true));
+    XWarpPointer(display.display, 0, window, 0, 0, 0, 0, 512, backY);
+    XSync(display.display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press(XK_Return);
+    ASSERT_TRUE(page(false)) << "Return on Back";
+    keep(shot, shots, "8-back-from-options");
+
+    display.sendKey(window, XK_Alt_L, true);
+    display.sendKey(window, XK_F4, true);
+    display.sendKey(window, XK_F4, false);
+    display.sendKey(window, XK_Alt_L, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.count("Invalid function call"), 0) << program.text;
+}
+
 } // namespace
