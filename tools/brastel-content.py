@@ -825,6 +825,7 @@ def main():
     # The tutorial: one fort in the field its first step opens.
     level("tutorial", [(300, 420, 370, 480)], 4, (AREA_MIN[0], 438))
     hud_level()
+    castle.save_words()
     menu()
     write("ini/config/player.ini", "// The knight: four walking frames; the death animation 4 x 4 frames.\n"
           "animationFramesX = 4\nanimationFramesY = 1\nanimationFps = 10\n"

@@ -105,9 +105,25 @@ def glyphs():
     return _glyphs
 
 
+# The pictures of worded objects share one sheet and one material (a level draws a limited
+# number of materials): each object shows its own part of the sheet.
+WORDS_WIDTH, WORDS_HEIGHT = 1024, 2048
+_words = {"sheet": None, "x": 0, "y": 0, "row": 0}
+
+
 def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24):
     """An object "<name>.kvo" of the size showing the words, centred, on a plain ground with a
-    gold edge; its picture and material share the name. Answers the object's file name."""
+    gold edge (none on a clear ground), drawn into the words sheet that save_words writes.
+    Answers the object's file name."""
+    if _words["sheet"] is None:
+        _words["sheet"] = Picture(WORDS_WIDTH, WORDS_HEIGHT, CLEAR)
+    if _words["x"] + width > WORDS_WIDTH:
+        _words["x"], _words["y"], _words["row"] = 0, _words["y"] + _words["row"], 0
+    x0, y0 = _words["x"], _words["y"]
+    if y0 + height > WORDS_HEIGHT:
+        raise ValueError("the words sheet is full at %s" % name)
+    _words["x"] += width
+    _words["row"] = max(_words["row"], height)
     picture = Picture(width, height, colour)
     if colour[3]:
         picture.rect(0, 0, width, 2, GOLD)
@@ -119,10 +135,20 @@ def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24
     top = (height - len(lines) * size * 1.15) / 2.0
     for i, line in enumerate(lines):
         font.draw(picture, (width - font.measure(line, size)) / 2.0, top + i * size * 1.15, line, size, ink)
-    save_picture(name + ".tga", picture)
-    material("/" + name, name + ".tga")
-    obj("/%s.kvo" % name, kvo_quad("/" + name, width, height))
+    sheet = _words["sheet"]
+    for y in range(height):
+        sheet.pixels[(y0 + y) * WORDS_WIDTH + x0:(y0 + y) * WORDS_WIDTH + x0 + width] = \
+            picture.pixels[y * width:(y + 1) * width]
+    obj("/%s.kvo" % name, kvo_quad("/hud/words", width, height, (x0 + width) / WORDS_WIDTH,
+                                   (y0 + height) / WORDS_HEIGHT, u0=x0 / WORDS_WIDTH, v0=y0 / WORDS_HEIGHT))
     return name.split("/")[-1] + ".kvo"
+
+
+def save_words():
+    """The words sheet and its material "/hud/words", once every worded object is made."""
+    if _words["sheet"] is not None:
+        save_picture("hud/words.tga", _words["sheet"])
+        material("/hud/words", "hud/words.tga")
 
 
 GRASS = (74, 152, 58, 255)
@@ -170,11 +196,11 @@ def sheet(frame_w, frame_h, columns, rows, tex_w, tex_h, draw):
 
 # ---- objects ----------------------------------------------------------------------------------
 
-def kvo_quad(material, width, height, u1=1.0, v1=1.0, script=None):
+def kvo_quad(material, width, height, u1=1.0, v1=1.0, script=None, u0=0.0, v0=0.0):
     """A flat quad centred on the object's origin facing the castle camera, its texture
-    coordinates (0, 0) at the top-left corner and (u1, v1) at the bottom-right."""
+    coordinates (u0, v0) at the top-left corner and (u1, v1) at the bottom-right."""
     w, h = width / 2.0, height / 2.0
-    corners = [(-w, -h, 0.0, v1), (w, -h, u1, v1), (-w, h, 0.0, 0.0), (w, h, u1, 0.0)]
+    corners = [(-w, -h, u0, v1), (w, -h, u1, v1), (-w, h, u0, v0), (w, h, u1, v0)]
     lines = ['<?xml version="1.0"?>', '<object version="1.0">']
     if script:
         lines.append('\t<script name="%s" />' % script)
@@ -488,6 +514,7 @@ def main():
     obj("/hud/achiUnlocked_icon.kvo", kvo_quad("/Common/props", 56, 56, 0.1005859375, 0.201171875))
 
     write("levels/hud/hud.kvl", hud_level())
+    save_words()
     write("levels/green/12/green_level_12.kvl", castle_level(
         "green12", player=(500, 96), flags=[(220, 400), (1000, 600)],
         walls={"graph.wall.1": [(800, 300), (880, 300), (880, 380), (800, 380)]}, level_time=180))
