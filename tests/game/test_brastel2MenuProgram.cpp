@@ -46,9 +46,9 @@ bool near(uint32_t pixel, tColour colour)
 // Window pixels (y down) of menu points (y up).
 constexpr int CORNER_X = 60, CORNER_Y = HEIGHT - 760;
 constexpr int CENTRE_X = 640, CENTRE_Y = HEIGHT - 400;
-// The castle's bar along the bottom; the win dialog's continue button.
+// The castle's bar along the bottom; the win dialog's continue button, left of its caption.
 constexpr int BAR_X = 640, BAR_Y = HEIGHT - 70;
-constexpr int CONTINUE_X = 640, CONTINUE_Y = HEIGHT - 260;
+constexpr int CONTINUE_X = 545, CONTINUE_Y = HEIGHT - 260;
 constexpr int TERRITORY0_X = 300, TERRITORY0_Y = HEIGHT - 620;
 // Territory 1's halberd: the territory can be attacked.
 constexpr int HALBERD1_X = 495, HALBERD1_Y = HEIGHT - 595;
