@@ -4,9 +4,12 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/kernelHelpers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,53 @@ void clearBuffer(char* buffer, size_t size)
 {
     if (buffer && size > 0)
         buffer[0] = '\0';
+}
+
+std::string trimmed(const std::string& line)
+{
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return "";
+    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Why the text cannot be what a writer of these files wrote, or empty when it can: every line is
+// blank, a key and its value ("key = value", "name = {"), a brace, or a block's name before the
+// line that opens it.
+std::string damageOf(const std::string& text, size_t zeroAt)
+{
+    if (zeroAt != std::string::npos)
+        return "a zero byte at offset " + std::to_string(zeroAt);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F)
+            return "a byte that is not text at offset " + std::to_string(i);
+    }
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(trimmed(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    bool anyKey = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty() || line.find_first_of("{}") != std::string::npos)
+            continue;
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && equals > 0) {
+            anyKey = true;
+            continue;
+        }
+        size_t next = i + 1;
+        while (next < lines.size() && lines[next].empty())
+            ++next;
+        if (equals == std::string::npos && line.find_first_of(" \t") == std::string::npos && next < lines.size() &&
+            lines[next].front() == '{')
+            continue;
+        return "line " + std::to_string(i + 1) + " is no key with a value";
+    }
+    return anyKey ? "" : "no key in it";
 }
 
 } // namespace
@@ -139,9 +189,16 @@ bool cConfigReader::readFile(bool& scrambled, size_t& sourceLength)
     sourceLength = buffer.size();
     // The text ends at its first zero byte: what follows in a scrambled body is padding.
     const size_t end = buffer.find('\0');
+    const size_t zeroAt = end != std::string::npos && buffer.find_first_not_of('\0', end) != std::string::npos
+                              ? end
+                              : std::string::npos;
     if (end != std::string::npos)
         buffer.resize(end);
     removeComments(buffer);
+    // Zero bytes may pad a scrambled body, never a plain text.
+    const std::string damage = damageOf(buffer, scrambled ? std::string::npos : zeroAt);
+    if (!damage.empty())
+        LOG_WRN(BASE, "Config file <%s> is damaged: %s; what can be read is used.", filename, damage.c_str());
     content = duplicateString(buffer.c_str());
     return content != nullptr;
 }

@@ -40,6 +40,7 @@ void cLocKit::loadLanguageFile(const char* path)
     }
     char line[LINE_LENGTH];
     unsigned lineNumber = 0;
+    unsigned withoutTab = 0;
     bool complete = false;
     while (readChunk(file, line, sizeof(line), &complete)) {
         ++lineNumber;
@@ -55,6 +56,8 @@ void cLocKit::loadLanguageFile(const char* path)
         line[std::strcspn(line, "\r")] = '\0';
         line[std::strcspn(line, "\n")] = '\0';
         const char* tab = std::strchr(line, '\t');
+        if (!tab && line[0] != '\0')
+            ++withoutTab;
         if (!tab || tab[1] == '\0')
             continue;
         const size_t nameLength = static_cast<size_t>(tab - line);
@@ -66,6 +69,9 @@ void cLocKit::loadLanguageFile(const char* path)
         entries.emplace_back(std::string(line, nameLength), std::string(tab + 1));
     }
     files->closeFile(file);
+    if (withoutTab > 0)
+        LOG_WRN(BASE, "Language file <%s>: %u lines without a tab between name and text are ignored.", path,
+                withoutTab);
 }
 
 const char* cLocKit::getLocText(const char* refname)

@@ -48,7 +48,9 @@ void cTextureLoader::releaseTexture(ITexture* texture)
     while (i < loadedTextures.size() && loadedTextures[i].texture != texture)
         ++i;
     if (i == loadedTextures.size()) {
-        LOG_WRN(BASE, "Texture not found in textureLoader!");
+        // Textures of other owners (placeholders, render targets) carry no file name.
+        const auto* file = dynamic_cast<const cFileTexture*>(texture);
+        LOG_WRN(BASE, "Texture not found in textureLoader! <%s>", file ? file->fileName.c_str() : "not read from a file");
         return;
     }
     if (!KV_ASSERT(BASE, loadedTextures[i].referenceCount > 0))

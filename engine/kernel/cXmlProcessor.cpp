@@ -953,6 +953,7 @@ void cXmlProcessor::cParser::run()
 
     // What the text leaves open stays as read: a tag's properties go to its element, an
     // element's name and children to it.
+    document.elementsLeftOpen = static_cast<uint32_t>(openNodes.size());
     if (state == STATE_ELEMENT_NAME)
         commitElementName();
     if (tagNode)
@@ -990,6 +991,7 @@ void cXmlProcessor::parse(const char* text)
 {
     version.clear();
     hasVersion = false;
+    elementsLeftOpen = 0;
     if (!text)
         return;
     cParser(*this, text).run();
@@ -1020,6 +1022,10 @@ void cXmlProcessor::parseFromFile(const char* fileName)
     fileManager->closeFile(file);
     parse(buffer);
     delete[] buffer;
+    // Read all the same, but a file that ends inside an element was cut or damaged.
+    if (elementsLeftOpen > 0)
+        LOG_WRN(BASE, "XML file <%s> ends with %u elements left open: it is cut short or damaged.", fileName,
+                elementsLeftOpen);
 }
 
 void cXmlProcessor::writeNode(cXmlNode* node, std::string& out)

@@ -189,5 +189,7 @@ private:
     cXmlNode* rootNode = nullptr;
     std::string version;
     bool hasVersion = false;
+    // Elements the last text parsed did not close.
+    uint32_t elementsLeftOpen = 0;
     int depth = 0;
 };

@@ -333,3 +333,35 @@ TEST_F(ConfigReader, OverlongOperandsSkipTheirLineOnly)
     EXPECT_STREQ(left, "wide");
     EXPECT_STREQ(right, "v");
 }
+
+namespace {
+
+// Damaged files of every kind are read for what they still hold, and named once with the fault.
+TEST_F(ConfigReader, DamagedFilesAreNamedOnceWithTheirFault)
+{
+    const struct {
+        const char* path;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"ini/options.ini", std::string("verticalSync = 1\n\0\0junk", 23), "a zero byte at offset 17"},
+        {"ini/material/empty.ini", "", "no key in it"},
+        {"ini/material/random.ini", std::string("\x8f\x13\xd2 shader = x\n", 15), "a byte that is not text at offset 1"},
+        {"ini/config/player.ini", "speed = 90\nanimationFr", "line 2 is no key with a value"},
+        {"ini/level.ini", "fog = 1\nfogColor 0.5 0.5\n", "line 2 is no key with a value"},
+        {"ini/camera.ini", "// only a comment\n", "no key in it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.lines.clear();
+        readText(c.path, c.text);
+        EXPECT_EQ(log.count(std::string("Config file <") + c.path + "> is damaged: " + c.fault), 1) << log.all();
+        EXPECT_EQ(log.count("is damaged"), 1) << log.all();
+    }
+    // Keys, blocks opened on their own line or after their name, and comments are all fine.
+    log.lines.clear();
+    readText("ini/good.ini", "// note\na = 1\nlist = {\n  x = y\n}\nblock\n{\n  p = q\n}\nother {\n}\n/* c */\n");
+    EXPECT_FALSE(log.contains("is damaged")) << log.all();
+}
+
+} // namespace

@@ -117,7 +117,9 @@ TEST_F(MaterialConfigResource, AnEmptyFileGivesEveryDefault)
     EXPECT_EQ(resource->getNTexture(), 0);
     // Without "renderState" the material keeps its own: the shader's.
     EXPECT_EQ(material.getRenderState(), 0);
-    EXPECT_TRUE(log.lines.empty()) << log.all();
+    // Said once, naming the file.
+    ASSERT_EQ(log.lines.size(), 1u) << log.all();
+    EXPECT_TRUE(log.contains("Config file <ini/material/empty.ini> is damaged: no key in it")) << log.all();
 }
 
 TEST_F(MaterialConfigResource, RenderStateNamesGiveTheirNumbersAndOthersChangeNothing)

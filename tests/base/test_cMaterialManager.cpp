@@ -181,7 +181,9 @@ TEST_F(MaterialManager, ShaderFromTheIniAndRenderStateFromTheIniOrTheShader)
     EXPECT_FLOAT_EQ(plain->getRimSpecular(), 0.8f);
     // Nothing is loaded here.
     EXPECT_EQ(dynamic_cast<IRenderResource*>(sky->getShader())->getStateFlags(), 0);
-    EXPECT_TRUE(log.lines.empty()) << log.all();
+    // The empty file is named once; the others say nothing.
+    ASSERT_EQ(log.lines.size(), 1u) << log.all();
+    EXPECT_TRUE(log.contains("Config file <ini/material/plain.ini> is damaged: no key in it")) << log.all();
     for (IMaterial* m : {sky, fence, plain})
         manager->releaseMaterial(m);
 }

@@ -81,7 +81,7 @@ TEST_F(TextureLoader, ReleasingATextureItNeverHandedOutChangesNothing)
     loader.getTexture("a.tga");
     cFileTexture stranger("a.tga");
     loader.releaseTexture(&stranger);
-    EXPECT_TRUE(log.contains("BASE WRN Texture not found in textureLoader!")) << log.all();
+    EXPECT_TRUE(log.contains("BASE WRN Texture not found in textureLoader! <a.tga>")) << log.all();
     loader.releaseTexture(nullptr);
     EXPECT_TRUE(log.contains("ASSERT texture != NULL")) << log.all();
     ASSERT_EQ(loader.loadedTextures.size(), 1u);

@@ -159,11 +159,15 @@ void cMenu::loadMenuXml(const char* fileName)
         return;
     documents.push_back(document);
     IXmlProcessor::IXmlNode* root = document->getRootNode();
+    const size_t pagesBefore = pages.size();
     for (uint32_t i = 0; i < root->getNumChildren(); ++i) {
         IXmlProcessor::IXmlNode* child = root->getChild(i);
         if (named(child, "page") && child->getPropertyString("source"))
             loadPageXml(child->getPropertyString("source"));
     }
+    // Nothing to show would leave an empty window: say which file gave nothing.
+    if (pages.size() == pagesBefore)
+        LOG_ERR(BASE, "Menu file <%s> gives no page.", fileName ? fileName : "");
     for (uint32_t i = 0; i < root->getNumChildren(); ++i) {
         IXmlProcessor::IXmlNode* child = root->getChild(i);
         if (named(child, "script") && child->getText())
@@ -185,6 +189,8 @@ void cMenu::loadPageXml(const char* fileName)
     auto page = std::make_unique<tPage>();
     IXmlProcessor::IXmlNode* root = document->getRootNode();
     page->root = root;
+    if (!root->getPropertyString("id"))
+        LOG_WRN(BASE, "Page file <%s> gives its page no id: no command can show it.", fileName);
     page->groupName = root->getPropertyString("groupName");
     readPageItems(*page, root);
     linkTabOrder(*page);

@@ -530,7 +530,7 @@ void cDirectSound8Sound::playMusicFromOggFile(const char* name, bool fade)
         std::lock_guard<std::mutex> guard(oggGuard);
         const platform::cMaskedFloatScope masked;
         if (!memory || ov_open_callbacks(newMemory, newStream, nullptr, 0, callbacks) != 0) {
-            LOG_WRN(SOUND, "Could not read Ogg file from memory!");
+            LOG_WRN(SOUND, "Could not read Ogg file from memory! <%s>", path);
             std::free(memory);
             delete newMemory;
             delete newStream;
