@@ -30,9 +30,11 @@ public:
 
     const cDirectionalLights& getLights() const { return lights; }
 
+    // Hands the file's "materialchanges" pairs to the material manager, in file order.
+    static void applyMaterialChanges(cConfigReader& reader);
+
 private:
     void applyLensFlare(cConfigReader& reader);
-    void applyMaterialChanges(cConfigReader& reader);
 
     cDirectionalLights lights;
     ILevel* level = nullptr;
