@@ -1,11 +1,35 @@
 # Helpers that keep the folder layout and the build in step: every source file under a folder
 # belongs to that folder's library, every test file under tests/<label> to that label's suite.
 
-# kv_library(name folder deps... [EXCLUDE subfolders...]): a library of every .cpp under the
-# folder but the excluded subfolders, which are libraries of their own (an interface library
-# while the folder holds none yet).
+# Unity builds: every library and test program compiles its sources in batches of
+# KV_UNITY_BATCH files, each batch one translation unit, so the common headers (the standard
+# library, GoogleTest, glm, the engine's own) are read and compiled once per batch instead of
+# once per file: a third of the build's time. The rule that comes with it: everything local to
+# a source file (static functions and variables, anything in an unnamed namespace, macros,
+# file-scope using-directives) shares a translation unit with the other files of its library
+# or test program, and which ones changes as files are added. So such a name must be unique
+# within the whole library or test program: name it after what the file is about, or put it
+# in a namespace named after the file; #undef a file's macros at its end. KOVRANE_UNITY=OFF
+# builds file by file (to check a file on its own).
+option(KOVRANE_UNITY "Compile each library and test program in batches of source files" ON)
+set(KV_UNITY_BATCH 8)
+function(kv_unity target)
+  if(KOVRANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+    # A batch includes its sources as if they were headers: GCC would then warn of every test
+    # fixture in an unnamed namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# kv_library(name folder deps... [EXCLUDE subfolders...] [FILE_BY_FILE]): a library of every
+# .cpp under the folder but the excluded subfolders, which are libraries of their own (an
+# interface library while the folder holds none yet). FILE_BY_FILE leaves it out of the unity
+# build.
 function(kv_library name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "FILE_BY_FILE" "" "EXCLUDE")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   foreach(excluded ${arg_EXCLUDE})
     foreach(source ${sources})
@@ -19,6 +43,9 @@ function(kv_library name folder)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${arg_UNPARSED_ARGUMENTS})
+    if(NOT arg_FILE_BY_FILE)
+      kv_unity(${name})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -57,6 +84,10 @@ function(kv_tests label)
   target_link_libraries(${target} PRIVATE kv_launcher GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+  # The game tests build file by file while the racing game's tests grow.
+  if(NOT label STREQUAL "game")
+    kv_unity(${target})
+  endif()
   target_compile_definitions(${target} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${label}")
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}."

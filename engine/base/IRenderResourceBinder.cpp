@@ -8,7 +8,7 @@
 
 namespace {
 
-uint8_t stateFlags(IBase* object)
+uint8_t binderStateFlags(IBase* object)
 {
     auto* resource = dynamic_cast<IRenderResource*>(object);
     return resource ? resource->getStateFlags() : 0;
@@ -29,11 +29,11 @@ void bindMaterialResources(IMaterial* material, IRenderResourceBinder* renderer)
         return;
     for (uint8_t i = 0; i < material->getNTexture(); ++i) {
         ITexture* texture = material->getTexture(i);
-        if (texture && !(stateFlags(texture) & IRenderResource::RESOURCE_BINDED))
+        if (texture && !(binderStateFlags(texture) & IRenderResource::RESOURCE_BINDED))
             renderer->bindTexture(texture);
     }
     IShader* shader = material->getShader();
-    if (shader && !(stateFlags(shader) & IRenderResource::RESOURCE_BINDED))
+    if (shader && !(binderStateFlags(shader) & IRenderResource::RESOURCE_BINDED))
         renderer->bindShader(shader);
 }
 
@@ -43,11 +43,11 @@ void unBindMaterialResources(IMaterial* material, IRenderResourceBinder* rendere
         return;
     for (uint8_t i = 0; i < material->getNTexture(); ++i) {
         ITexture* texture = material->getTexture(i);
-        if (texture && (stateFlags(texture) & IRenderResource::RESOURCE_BINDED) &&
+        if (texture && (binderStateFlags(texture) & IRenderResource::RESOURCE_BINDED) &&
             texture->getFormat() != ITexture::RENDER_TARGET)
             renderer->unBindTexture(texture);
     }
     IShader* shader = material->getShader();
-    if (shader && (stateFlags(shader) & IRenderResource::RESOURCE_BINDED))
+    if (shader && (binderStateFlags(shader) & IRenderResource::RESOURCE_BINDED))
         renderer->unBindShader(shader);
 }

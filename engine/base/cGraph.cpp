@@ -21,7 +21,7 @@ uint32_t indexOf(IGraphNode* const* nodes, uint32_t count, const IGraphNode* nod
 }
 
 // Removes the entry; the last one takes its place.
-void removeSwapLast(std::vector<IGraphNode*>& list, std::vector<IGraphNode*>::iterator entry)
+void removeLinkSwapLast(std::vector<IGraphNode*>& list, std::vector<IGraphNode*>::iterator entry)
 {
     *entry = list.back();
     list.pop_back();
@@ -68,8 +68,8 @@ void cGraphNode::unlink(cGraphNode* node)
         LOG_ASSERT_TEXT(BASE, "i != ntmp->nLinkedNodes");
         return;
     }
-    removeSwapLast(links, link);
-    removeSwapLast(node->linkedNodes, back);
+    removeLinkSwapLast(links, link);
+    removeLinkSwapLast(node->linkedNodes, back);
 }
 
 // ---------------------------------------------------------------------------------------------

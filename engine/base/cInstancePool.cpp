@@ -33,13 +33,13 @@ namespace {
 
 // Render target types (the renderer's numbers) whose presence in the owner level makes a
 // surface carry special levels.
-constexpr int TARGET_FLOAT1 = 2;
-constexpr int TARGET_FLOAT2 = 3;
-constexpr int TARGET_SHADOW_MAP = 4;
-constexpr int TARGET_SHADOW_MAP_V2 = 5;
-constexpr int TARGET_CUBE = 7;
-constexpr int TARGET_CUBE_FACE = 8;
-constexpr int TARGET_WHITE = 14;
+constexpr int POOL_TARGET_FLOAT1 = 2;
+constexpr int POOL_TARGET_FLOAT2 = 3;
+constexpr int POOL_TARGET_SHADOW_MAP = 4;
+constexpr int POOL_TARGET_SHADOW_MAP_V2 = 5;
+constexpr int POOL_TARGET_CUBE = 7;
+constexpr int POOL_TARGET_CUBE_FACE = 8;
+constexpr int POOL_TARGET_WHITE = 14;
 
 
 bool hasTarget(uint32_t flags, int type) { return (flags >> type) & 1u; }
@@ -148,14 +148,14 @@ void cInstancePool::createSurfaceLodData(tSurface& surface, IGeometry* geometry)
         float key;
     };
     const tSpecialLevel specials[] = {
-        {(hasTarget(flags, TARGET_SHADOW_MAP) || hasTarget(flags, TARGET_SHADOW_MAP_V2) ||
-          hasTarget(flags, TARGET_WHITE)) &&
+        {(hasTarget(flags, POOL_TARGET_SHADOW_MAP) || hasTarget(flags, POOL_TARGET_SHADOW_MAP_V2) ||
+          hasTarget(flags, POOL_TARGET_WHITE)) &&
              !isOneOf(state, {NO_ZTEST_NO_ZWRITE, ADDITIVE, FLARE}),
          ILodData::SHADOW_LEVEL},
-        {hasTarget(flags, TARGET_SHADOW_MAP_V2) || hasTarget(flags, TARGET_CUBE) || hasTarget(flags, TARGET_CUBE_FACE),
+        {hasTarget(flags, POOL_TARGET_SHADOW_MAP_V2) || hasTarget(flags, POOL_TARGET_CUBE) || hasTarget(flags, POOL_TARGET_CUBE_FACE),
          ILodData::REFLECTION_LEVEL},
-        {hasTarget(flags, TARGET_FLOAT2) && !additive, ILodData::DEPTH_STENCIL_LEVEL},
-        {hasTarget(flags, TARGET_FLOAT1) && !additive, ILodData::DEPTH_LEVEL},
+        {hasTarget(flags, POOL_TARGET_FLOAT2) && !additive, ILodData::DEPTH_STENCIL_LEVEL},
+        {hasTarget(flags, POOL_TARGET_FLOAT1) && !additive, ILodData::DEPTH_LEVEL},
     };
     for (const tSpecialLevel& special : specials)
         if (special.wanted)

@@ -81,7 +81,7 @@ void cutObjectExtension(char* name)
         *extension = '\0';
 }
 
-bool startsWith(const char* text, const char* prefix)
+bool levelStartsWith(const char* text, const char* prefix)
 {
     return text && prefix && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -1262,7 +1262,7 @@ const char* cLevel::getGraphName(uint32_t index)
 cGraph* cLevel::getGraph(const char* namePrefix)
 {
     for (const tGraphEntry& entry : graphs)
-        if (startsWith(entry.name.c_str(), namePrefix))
+        if (levelStartsWith(entry.name.c_str(), namePrefix))
             return entry.graph;
     return nullptr;
 }
@@ -1475,7 +1475,7 @@ void cLevel::saveToKvl(const char* path, const char* const* exclusions)
             if (exclusions) {
                 bool excluded = false;
                 for (int i = 0; exclusions[i] && !excluded; ++i)
-                    excluded = exclusions[i][0] && startsWith(bracket + 1, exclusions[i]);
+                    excluded = exclusions[i][0] && levelStartsWith(bracket + 1, exclusions[i]);
                 if (excluded)
                     continue;
             }
@@ -1497,7 +1497,7 @@ void cLevel::saveToKvl(const char* path, const char* const* exclusions)
             if (exclusions) {
                 bool excluded = false;
                 for (int i = 0; exclusions[i] && !excluded; ++i)
-                    excluded = exclusions[i][0] && startsWith(templateName, exclusions[i]);
+                    excluded = exclusions[i][0] && levelStartsWith(templateName, exclusions[i]);
                 if (excluded)
                     continue;
             }

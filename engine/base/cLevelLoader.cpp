@@ -23,7 +23,7 @@ cLevel* newLevelObject()
     return gKernel ? dynamic_cast<cLevel*>(gKernel->get(ClassID::LEVEL)) : nullptr;
 }
 
-cDependencyGraph* realGraph()
+cDependencyGraph* levelLoaderGraph()
 {
     return gKernel ? gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH) : nullptr;
 }
@@ -84,7 +84,7 @@ cLevel* cLevelLoader::queueLevel(const char* fileName, cLevel::tLoadedCallback c
         return nullptr;
     levels.push_back(level);
     requests.push_back({0, fileName ? fileName : "", text ? text : "", level});
-    if (cDependencyGraph* graph = realGraph())
+    if (cDependencyGraph* graph = levelLoaderGraph())
         graph->queueLink(this, level, 1, 0);
     level->setLoadedCallback(callback, userWord);
     level->setLevelLoader(this);
@@ -126,7 +126,7 @@ void cLevelLoader::forgetLevel(cLevel* level)
     auto listed = std::find(levels.begin(), levels.end(), level);
     if (listed != levels.end()) {
         // The graph would otherwise go on resolving the deleted level through the loader's link.
-        if (cDependencyGraph* graph = realGraph())
+        if (cDependencyGraph* graph = levelLoaderGraph())
             graph->removeLink(this, level);
         // The last entry moves into the gap.
         *listed = levels.back();

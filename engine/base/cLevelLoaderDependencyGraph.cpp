@@ -12,7 +12,7 @@ bool isHeldBack(IDependencyNode* node)
                     node->classId == ClassID::TIMER);
 }
 
-cDependencyGraph* realGraph()
+cDependencyGraph* kernelDependencyGraph()
 {
     return gKernel ? gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH) : nullptr;
 }
@@ -31,7 +31,7 @@ void cLevelLoaderDependencyGraph::queueLink(IDependencyNode* blocker, IDependenc
         records.push_back({blocker, dependent, word2, static_cast<uint8_t>(word1)});
         return;
     }
-    if (cDependencyGraph* graph = realGraph())
+    if (cDependencyGraph* graph = kernelDependencyGraph())
         graph->queueLink(blocker, dependent, word1, word2);
 }
 
@@ -73,7 +73,7 @@ void cLevelLoaderDependencyGraph::decompress()
 
 void cLevelLoaderDependencyGraph::commitChanges()
 {
-    cDependencyGraph* graph = realGraph();
+    cDependencyGraph* graph = kernelDependencyGraph();
     if (graph)
         for (const tLinkRecord& record : records)
             graph->queueLink(record.blocker, record.dependent, record.word1, record.word2);

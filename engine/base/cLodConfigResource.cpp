@@ -14,7 +14,7 @@
 
 namespace {
 
-cInstancePool* instancePool()
+cInstancePool* lodInstancePool()
 {
     return gKernel ? dynamic_cast<cInstancePool*>(gKernel->instance(ClassID::INSTANCE_POOL)) : nullptr;
 }
@@ -185,7 +185,7 @@ template <class tVisit> void cLodConfigResource::forEachDescribedTemplate(tVisit
 
 void cLodConfigResource::undo()
 {
-    cInstancePool* pool = instancePool();
+    cInstancePool* pool = lodInstancePool();
     if (!pool)
         return;
     forEachDescribedTemplate([&](const tLodDesc& desc, int32_t id) {
@@ -198,7 +198,7 @@ void cLodConfigResource::undo()
 
 void cLodConfigResource::apply()
 {
-    cInstancePool* pool = instancePool();
+    cInstancePool* pool = lodInstancePool();
     forEachDescribedTemplate([&](const tLodDesc& desc, int32_t id) {
         if (pool && desc.offDistance > 0.0f)
             pool->setOffDistance(id, offModifier * desc.offDistance);

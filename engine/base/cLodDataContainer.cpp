@@ -10,7 +10,7 @@
 
 namespace {
 
-uint8_t stateFlags(IBase* object)
+uint8_t containerStateFlags(IBase* object)
 {
     auto* resource = dynamic_cast<IRenderResource*>(object);
     return resource ? resource->getStateFlags() : 0;
@@ -18,7 +18,7 @@ uint8_t stateFlags(IBase* object)
 
 bool loadedNotBound(IBase* object)
 {
-    const uint8_t flags = stateFlags(object);
+    const uint8_t flags = containerStateFlags(object);
     return (flags & IRenderResource::RESOURCE_LOADED) && !(flags & IRenderResource::RESOURCE_BINDED);
 }
 
@@ -26,16 +26,16 @@ bool loadedNotBound(IBase* object)
 bool materialWaitsForBinding(IMaterial* material)
 {
     IShader* shader = material->getShader();
-    if (!shader || !(stateFlags(shader) & IRenderResource::RESOURCE_LOADED))
+    if (!shader || !(containerStateFlags(shader) & IRenderResource::RESOURCE_LOADED))
         return false;
-    bool anyUnbound = !(stateFlags(shader) & IRenderResource::RESOURCE_BINDED);
+    bool anyUnbound = !(containerStateFlags(shader) & IRenderResource::RESOURCE_BINDED);
     for (uint8_t i = 0; i < material->getNTexture(); ++i) {
         ITexture* texture = material->getTexture(i);
         if (!texture)
             continue;
-        if (!(stateFlags(texture) & IRenderResource::RESOURCE_LOADED))
+        if (!(containerStateFlags(texture) & IRenderResource::RESOURCE_LOADED))
             return false;
-        anyUnbound = anyUnbound || !(stateFlags(texture) & IRenderResource::RESOURCE_BINDED);
+        anyUnbound = anyUnbound || !(containerStateFlags(texture) & IRenderResource::RESOURCE_BINDED);
     }
     return anyUnbound;
 }

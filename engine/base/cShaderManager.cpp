@@ -15,7 +15,7 @@
 
 namespace {
 
-bool contains(const char* text, const char* part)
+bool containsText(const char* text, const char* part)
 {
     return std::strstr(text, part) != nullptr;
 }
@@ -50,9 +50,9 @@ int32_t cShaderManager::renderStateForName(const char* name)
 {
     // Each test that matches overrides the ones before it.
     int32_t state = FLAT;
-    if (contains(name, "display"))
+    if (containsText(name, "display"))
         state = 1;
-    if (contains(name, "additive"))
+    if (containsText(name, "additive"))
         state = ADDITIVE;
     if (std::strncmp(name, "flare", 5) == 0)
         state = FLARE;

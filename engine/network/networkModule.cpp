@@ -16,13 +16,13 @@
 
 namespace {
 
-struct tEntry {
+struct tModuleEntry {
     ClassID id;
     tFactory factory;
     bool instance;
 };
 
-const tEntry kNetworkModule[] = {
+const tModuleEntry kNetworkModule[] = {
     {ClassID::STEAM, newSteam, true},
     {ClassID::GAME_SERVER, newGameServer, true},
     {ClassID::NETWORK_NETWORK, newNetwork, true},
@@ -56,7 +56,7 @@ void installNetworkModule()
 {
     if (!gKernel)
         return;
-    for (const tEntry& entry : kNetworkModule)
+    for (const tModuleEntry& entry : kNetworkModule)
         gKernel->install(entry.id, entry.factory, entry.instance);
 }
 

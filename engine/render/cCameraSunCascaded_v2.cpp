@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kSunDegreesToRadians = 0.017453292f;
 constexpr float kDefaultAspect = 1.3333334f;
 constexpr float kDefaultFovDegrees = 70.0f;
 // The slice cameras' fixed perspective: half angle 35 degrees, aspect 1.33.
-constexpr float kSliceHalfAngle = 35.0f * kDegreesToRadians;
+constexpr float kSliceHalfAngle = 35.0f * kSunDegreesToRadians;
 constexpr float kSliceAspectInverse = 0.7518797f;
 // Depths below which a range counts as empty.
 constexpr float kTiny = 1e-6f;
@@ -174,7 +174,7 @@ bool cCameraSunCascaded_v2::resolve()
         if (mainAspect > 0.0f && mainAspect < FLT_MAX)
             aspect = mainAspect;
         if (mainFov > 0.0f && mainFov < 3.1415926f)
-            fovDegrees = mainFov / kDegreesToRadians;
+            fovDegrees = mainFov / kSunDegreesToRadians;
     }
     const glm::vec3 p(viewCopy[3]);
     const glm::vec3 f = glm::normalize(glm::vec3(viewCopy[2]));
@@ -200,7 +200,7 @@ bool cCameraSunCascaded_v2::resolve()
 
     const glm::vec3 r = unitCross(f, glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
     const glm::vec3 u = glm::normalize(glm::cross(r, f));
-    const float t = std::tan(fovDegrees * kDegreesToRadians * 0.5f);
+    const float t = std::tan(fovDegrees * kSunDegreesToRadians * 0.5f);
     auto* manager = gKernel ? dynamic_cast<ISpacePartitionManager*>(gKernel->instance(ClassID::SPACE_PARTITION_MANAGER))
                             : nullptr;
 

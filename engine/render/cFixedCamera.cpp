@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kDegreesToAngle = -0.017453292f;
+constexpr float kFixedDegreesToAngle = -0.017453292f;
 // 50 degrees, the field of view until setFov.
 constexpr float kDefaultFov = 0.8726646f;
 
@@ -167,6 +167,6 @@ void cFixedCamera::setRotation(float x, float y, float z)
 void cFixedCamera::rebuild()
 {
     // Angle x = 90 degrees is the upright pose; angle z turns about y and angle y about z.
-    moveTransform(position, rotationFromAngles(kDegreesToAngle * (angles.x - 90.0f), kDegreesToAngle * angles.z,
-                                               kDegreesToAngle * angles.y));
+    moveTransform(position, rotationFromAngles(kFixedDegreesToAngle * (angles.x - 90.0f), kFixedDegreesToAngle * angles.z,
+                                               kFixedDegreesToAngle * angles.y));
 }

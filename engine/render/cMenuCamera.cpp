@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kDegreesToAngle = -0.017453292f;
+constexpr float kMenuDegreesToAngle = -0.017453292f;
 // The spline's knot times over the eased transition.
 constexpr float KNOTS[cMenuCamera::MAX_QUEUE] = {0.0f, 0.5f, 0.8f, 1.0f};
 
@@ -86,8 +86,8 @@ float* cMenuCamera::getProjectionMatrix(float aspectRatio, float fovValue, float
 
 glm::mat3 cMenuCamera::rotationOf(const glm::vec3& angles)
 {
-    return rotationFromAngles(kDegreesToAngle * (angles.x - 90.0f), kDegreesToAngle * angles.z,
-                              kDegreesToAngle * angles.y);
+    return rotationFromAngles(kMenuDegreesToAngle * (angles.x - 90.0f), kMenuDegreesToAngle * angles.z,
+                              kMenuDegreesToAngle * angles.y);
 }
 
 void cMenuCamera::placeTransform(const glm::vec3& position)

@@ -23,7 +23,7 @@ float clampedCoordinate(float value)
 }
 
 // Engine matrices are rows; glm's column k is row k, so a row vector times M is M * v in glm.
-glm::mat4 rowsOf(const float* values)
+glm::mat4 pickerRowsOf(const float* values)
 {
     return glm::make_mat4(values);
 }
@@ -64,7 +64,7 @@ uint16_t cObjectPicker::select(const float* screenPoint, const float*, IObject**
             continue;
         glm::vec4 minimum, maximum;
         geometry->getMinMax(minimum, maximum);
-        const glm::mat4 world = rowsOf(component->getMatrixPointer());
+        const glm::mat4 world = pickerRowsOf(component->getMatrixPointer());
         const glm::vec3 scale(glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
                               glm::length(glm::vec3(world[2])));
         const glm::vec3 low = glm::vec3(minimum) * scale, high = glm::vec3(maximum) * scale;
@@ -94,7 +94,7 @@ void cObjectPicker::getWorldPositionAtDepth(const float* worldPoint, const float
     const float* viewValues = camera->getViewMatrix();
     if (!viewValues)
         return;
-    const glm::mat4 view = rowsOf(viewValues);
+    const glm::mat4 view = pickerRowsOf(viewValues);
     glm::vec4 q = view * glm::vec4(worldPoint[0], worldPoint[1], worldPoint[2], 1.0f);
     if (q.w != 0.0f)
         q /= q.w;

@@ -28,7 +28,7 @@ namespace {
 
 constexpr uint32_t SORTED_STATES[3] = {ALPHA_BLEND, 5, TEXT_2D};
 
-uint8_t stateFlags(IBase* object)
+uint8_t targetStateFlags(IBase* object)
 {
     auto* resource = dynamic_cast<IRenderResource*>(object);
     return resource ? resource->getStateFlags() : 0;
@@ -38,11 +38,11 @@ uint8_t stateFlags(IBase* object)
 bool materialResourcesHave(IMaterial* material, uint8_t flag)
 {
     IShader* shader = material->getShader();
-    if (shader && !(stateFlags(shader) & flag))
+    if (shader && !(targetStateFlags(shader) & flag))
         return false;
     for (uint8_t i = 0; i < material->getNTexture(); ++i) {
         ITexture* texture = material->getTexture(i);
-        if (texture && !(stateFlags(texture) & flag))
+        if (texture && !(targetStateFlags(texture) & flag))
             return false;
     }
     return true;

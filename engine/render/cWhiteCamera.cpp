@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kWhiteDegreesToRadians = 0.017453292f;
 // The bounds query's limit.
 constexpr float kBoundsLimit = 200.0f;
 
@@ -180,7 +180,7 @@ bool cWhiteCamera::fitFrame(const glm::vec3* corners, const glm::vec3& direction
 
     float best = FLT_MAX;
     for (int i = 0; i < 90; ++i) {
-        const float angle = static_cast<float>(i) * kDegreesToRadians;
+        const float angle = static_cast<float>(i) * kWhiteDegreesToRadians;
         const float c = std::cos(angle), s = std::sin(angle);
         const glm::mat3 turned(c * f + s * g, -s * f + c * g, L);
         glm::vec3 low(FLT_MAX), high(-FLT_MAX);

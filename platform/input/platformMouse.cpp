@@ -22,7 +22,7 @@ tCursor cursor;
 bool mouseAcquired = false;
 std::deque<tMouseEvent> mouseBuffer;
 
-SDL_Window* sdlWindow(tWindow* window)
+SDL_Window* mouseSdlWindow(tWindow* window)
 {
     return reinterpret_cast<SDL_Window*>(window);
 }
@@ -79,7 +79,7 @@ void getCursorPosition(tWindow* window, int& x, int& y)
     const cMaskedFloatScope masked;
     x = cursor.x;
     y = cursor.y;
-    SDL_Window* target = sdlWindow(window);
+    SDL_Window* target = mouseSdlWindow(window);
     SDL_Window* source = SDL_GetWindowFromID(cursor.windowId);
     if (!target || !source || target == source)
         return;
@@ -101,8 +101,8 @@ void setCursorPosition(tWindow* window, int x, int y)
     const cMaskedFloatScope masked;
     if (!window)
         return;
-    SDL_WarpMouseInWindow(sdlWindow(window), x, y);
-    cursor.windowId = SDL_GetWindowID(sdlWindow(window));
+    SDL_WarpMouseInWindow(mouseSdlWindow(window), x, y);
+    cursor.windowId = SDL_GetWindowID(mouseSdlWindow(window));
     cursor.x = x;
     cursor.y = y;
 }
@@ -118,7 +118,7 @@ bool acquireMouse(tWindow* window)
     const cMaskedFloatScope masked;
     if (!window)
         return false;
-    SDL_SetWindowMouseGrab(sdlWindow(window), SDL_TRUE);
+    SDL_SetWindowMouseGrab(mouseSdlWindow(window), SDL_TRUE);
     // Drivers without a relative mode (the off-screen one) still report relative motion with
     // every move event; the grab keeps the cursor in the window where the driver can.
     SDL_SetRelativeMouseMode(SDL_TRUE);

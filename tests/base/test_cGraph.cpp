@@ -24,7 +24,7 @@ public:
     cGraphTestKernel() { kernel.factory(ClassID::GRAPH) = newGraph; }
 };
 
-std::string readFixture(const std::string& name)
+std::string readGraphFixture(const std::string& name)
 {
     std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/fixtures/kvg/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -66,7 +66,7 @@ TEST(GraphLoader, KvgLoadBuildsPointsAndDirectedEdges)
 {
     cCaptureLog log;
     cGraphTestKernel env;
-    env.tmp.write("path.kvg", readFixture("path.kvg"));
+    env.tmp.write("path.kvg", readGraphFixture("path.kvg"));
     cGraphLoader loader;
 
     cGraph* graph = loader.load("path.kvg");
@@ -113,7 +113,7 @@ TEST(GraphLoader, EdgesAddressPointsByIndexNotById)
 
 TEST(GraphLoader, DamagedKvgFilesAreRefused)
 {
-    const std::string full = readFixture("path.kvg");
+    const std::string full = readGraphFixture("path.kvg");
     struct tCase {
         const char* what;
         std::string text;
@@ -158,7 +158,7 @@ TEST(GraphLoader, DamagedKvgFilesAreRefused)
 
 TEST(GraphLoader, EveryTruncationOfAFileLoadsSafely)
 {
-    const std::string full = readFixture("path.kvg");
+    const std::string full = readGraphFixture("path.kvg");
     for (size_t length = 0; length < full.size(); ++length) {
         cCaptureLog log;
         cGraphTestKernel env;
@@ -184,7 +184,7 @@ TEST(GraphLoader, WithoutTheGraphFactoryNothingLoads)
     cCaptureLog log;
     cGraphTestKernel env;
     env.kernel.factory(ClassID::GRAPH) = nullptr;
-    env.tmp.write("path.kvg", readFixture("path.kvg"));
+    env.tmp.write("path.kvg", readGraphFixture("path.kvg"));
     cGraphLoader loader;
     EXPECT_EQ(loader.load("path.kvg"), nullptr);
     EXPECT_TRUE(log.contains("Graph load failed from <path.kvg>"));
@@ -231,7 +231,7 @@ TEST(Graph, KvgRoundTripKeepsPositionsAndDirectedEdges)
 {
     cCaptureLog log;
     cGraphTestKernel env;
-    env.tmp.write("path.kvg", readFixture("path.kvg"));
+    env.tmp.write("path.kvg", readGraphFixture("path.kvg"));
     cGraphLoader loader;
     cGraph* first = loader.load("path.kvg");
     ASSERT_NE(first, nullptr);

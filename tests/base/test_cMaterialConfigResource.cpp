@@ -45,13 +45,13 @@ protected:
 // Every float key, the value the file gives, and the getter that must answer it. A key is
 // found at its first occurrence, also inside a longer key, so "reflection" and "depthBias"
 // come before the keys that contain them.
-struct tKeyCase {
+struct tMaterialKeyCase {
     const char* key;
     float value;
     float defaultValue;
     float (IMaterial::*get)();
 };
-const tKeyCase kKeyCases[] = {
+const tMaterialKeyCase kMaterialKeyCases[] = {
     {"reflection", 0.25f, 1.0f, &IMaterial::getReflection},
     {"depthBias", -0.5f, 0.0f, &IMaterial::getDepthBias},
     {"diffuse_r", 0.125f, 1.0f, &IMaterial::getDiffuseR},
@@ -76,7 +76,7 @@ const tKeyCase kKeyCases[] = {
 TEST_F(MaterialConfigResource, EveryKeyReachesTheMaterialOrTheResource)
 {
     std::string text = "// a full material\n";
-    for (const tKeyCase& c : kKeyCases)
+    for (const tMaterialKeyCase& c : kMaterialKeyCases)
         text += std::string(c.key) + " = " + std::to_string(c.value) + "\n";
     text += "materialID = 42\n"
             "shader = \"car_paint_reflection\"\n"
@@ -88,7 +88,7 @@ TEST_F(MaterialConfigResource, EveryKeyReachesTheMaterialOrTheResource)
             "texture_1_addressmode = mirror\n"
             "texture_2_filename = cars/normal.dds\n";
     load("car", text);
-    for (const tKeyCase& c : kKeyCases)
+    for (const tMaterialKeyCase& c : kMaterialKeyCases)
         EXPECT_FLOAT_EQ((material.*c.get)(), c.value) << c.key;
     EXPECT_EQ(resource->getMaterialId(), 42);
     EXPECT_STREQ(resource->getShaderName(), "\"car_paint_reflection\"");
@@ -110,7 +110,7 @@ TEST_F(MaterialConfigResource, EveryKeyReachesTheMaterialOrTheResource)
 TEST_F(MaterialConfigResource, AnEmptyFileGivesEveryDefault)
 {
     load("empty", "\n");
-    for (const tKeyCase& c : kKeyCases)
+    for (const tMaterialKeyCase& c : kMaterialKeyCases)
         EXPECT_FLOAT_EQ((material.*c.get)(), c.defaultValue) << c.key;
     EXPECT_EQ(resource->getMaterialId(), -1);
     EXPECT_STREQ(resource->getShaderName(), "complex");

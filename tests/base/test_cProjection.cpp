@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float HALF_PI = 1.57079632679f;
+constexpr float PROJECTION_HALF_PI = 1.57079632679f;
 
 // Sixteen floats, row-major; elements not named are zero.
 struct tMatrix {
@@ -32,7 +32,7 @@ TEST(Projection, StartsUnsetAndWritesNothingUntilASetter)
     tMatrix target = filled(-1);
     projection.registerUpdatePointer(cProjection::TARGET_PROJECTION, target.m, 1.0f);
     EXPECT_EQ(target.at(0, 0), -1);
-    projection.setPerspective(HALF_PI, 100, 1);
+    projection.setPerspective(PROJECTION_HALF_PI, 100, 1);
     EXPECT_EQ(projection.getMode(), cProjection::PERSPECTIVE);
     EXPECT_NE(target.at(0, 0), -1);
 
@@ -48,7 +48,7 @@ TEST(Projection, PerspectiveUsesEachTargetsAspect)
     tMatrix wide = filled(-1), square = filled(-1);
     projection.registerUpdatePointer(cProjection::TARGET_PROJECTION, wide.m, 2.0f);
     projection.registerUpdatePointer(cProjection::TARGET_PROJECTION2, square.m, 1.0f);
-    projection.setPerspective(HALF_PI, 100, 1);
+    projection.setPerspective(PROJECTION_HALF_PI, 100, 1);
 
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {

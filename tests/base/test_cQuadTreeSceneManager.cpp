@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float EPS = 1e-5f;
+constexpr float QUAD_EPS = 1e-5f;
 
 std::string nameOf(cSpacePartitionComponent* component)
 {
@@ -58,10 +58,10 @@ void collectVisible(const cQuadTreeLeaf* leaf, const std::vector<tFlatPlane>& pl
 
 void expectBox(const cQuadTreeLeaf* leaf, float cx, float cz, float hx, float hz)
 {
-    EXPECT_NEAR(leaf->centre.x, cx, EPS);
-    EXPECT_NEAR(leaf->centre.z, cz, EPS);
-    EXPECT_NEAR(leaf->halfExtents.x, hx, EPS);
-    EXPECT_NEAR(leaf->halfExtents.z, hz, EPS);
+    EXPECT_NEAR(leaf->centre.x, cx, QUAD_EPS);
+    EXPECT_NEAR(leaf->centre.z, cz, QUAD_EPS);
+    EXPECT_NEAR(leaf->halfExtents.x, hx, QUAD_EPS);
+    EXPECT_NEAR(leaf->halfExtents.z, hz, QUAD_EPS);
 }
 
 size_t countComponents(const cQuadTreeLeaf* leaf)
@@ -127,10 +127,10 @@ TEST(QuadTreeSceneManager, AddedComponentsGrowTheRootToHoldThem)
     expectBox(root, 0, 5.25f, 10.5f, 5.25f);
     manager.addSpacePartitionComponent(scene.add("C", 10, -10, 0.5f), 0);
     expectBox(root, 0, 0, 10.5f, 10.5f);
-    EXPECT_NEAR(root->corners[0].x, 10.5f, EPS);
-    EXPECT_NEAR(root->corners[1].z, -10.5f, EPS);
-    EXPECT_NEAR(root->corners[2].x, -10.5f, EPS);
-    EXPECT_NEAR(root->corners[3].z, -10.5f, EPS);
+    EXPECT_NEAR(root->corners[0].x, 10.5f, QUAD_EPS);
+    EXPECT_NEAR(root->corners[1].z, -10.5f, QUAD_EPS);
+    EXPECT_NEAR(root->corners[2].x, -10.5f, QUAD_EPS);
+    EXPECT_NEAR(root->corners[3].z, -10.5f, QUAD_EPS);
     EXPECT_EQ(root->getNComponents(), 3u);
     EXPECT_EQ(manager.getShadowTree()->root->getNComponents(), 3u);
 }
@@ -201,11 +201,11 @@ TEST(QuadTreeSceneManager, ComponentRecordsHoldTheOrientedBox)
     const cQuadTreeLeaf* root = five.manager.getBoundsTree()->root;
     ASSERT_EQ(root->records.size(), 1u);
     const tQuadTreeComponentRecord& record = root->records[0];
-    EXPECT_NEAR(record.corners[0].x, -3, EPS);
-    EXPECT_NEAR(record.corners[7].z, 3, EPS);
+    EXPECT_NEAR(record.corners[0].x, -3, QUAD_EPS);
+    EXPECT_NEAR(record.corners[7].z, 3, QUAD_EPS);
     EXPECT_EQ(record.corners[7].w, 0.0f);
-    EXPECT_NEAR(record.normals[4].x, 1, EPS);
-    EXPECT_NEAR(record.distances[4], 3, EPS);
+    EXPECT_NEAR(record.normals[4].x, 1, QUAD_EPS);
+    EXPECT_NEAR(record.distances[4], 3, QUAD_EPS);
     EXPECT_EQ(record.renderComponent, five.scene.objects[3]->getComponent(IObject::RENDER_COMPONENT_SLOT));
 }
 
@@ -217,7 +217,7 @@ TEST(QuadTreeSceneManager, GrowthPassesOutwardGrowthToTheParent)
     cQuadTreeSceneManager::growLeaf(quarter, 2, 0);
     expectBox(quarter, 6.0f, 5.0f, 6.5f, 5.5f);
     expectBox(root, 1.0f, 0, 11.5f, 10.5f);
-    EXPECT_NEAR(root->corners[0].x, 12.5f, EPS);
+    EXPECT_NEAR(root->corners[0].x, 12.5f, QUAD_EPS);
 
     // Inward growth of quarter 1 stays in the quarter.
     cQuadTreeSceneManager::growLeaf(quarter, -2, 0);

@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr float EPS = 1e-4f;
+constexpr float PARTITION_EPS = 1e-4f;
 
 void expectVec3(const glm::vec4& actual, float x, float y, float z)
 {
-    EXPECT_NEAR(actual.x, x, EPS);
-    EXPECT_NEAR(actual.y, y, EPS);
-    EXPECT_NEAR(actual.z, z, EPS);
+    EXPECT_NEAR(actual.x, x, PARTITION_EPS);
+    EXPECT_NEAR(actual.y, y, PARTITION_EPS);
+    EXPECT_NEAR(actual.z, z, PARTITION_EPS);
 }
 
 // An object holding a space partition component with a box.
@@ -130,7 +130,7 @@ TEST(SpacePartitionComponent, CornersAndFacePlanesDescribeTheOrientedBox)
     const float distances[6] = {3, 3, 2, 2, 11, -9};
     for (int f = 0; f < 6; ++f) {
         expectVec3(placed.partition->getFacePlanes()[f], normals[f][0], normals[f][1], normals[f][2]);
-        EXPECT_NEAR(placed.partition->getFaceDistances()[f], distances[f], EPS) << "face " << f;
+        EXPECT_NEAR(placed.partition->getFaceDistances()[f], distances[f], PARTITION_EPS) << "face " << f;
     }
 
     auto inside = [&](const glm::vec3& p) {
@@ -158,7 +158,7 @@ TEST(SpacePartitionComponent, ShadowBoundsStayLocal)
     expectVec3(half, 1, 2, 3);
     expectVec3(centre, 1, 2, 3);
     expectVec3(placed.partition->getShadowCorners()[7], 2, 4, 6);
-    EXPECT_NEAR(placed.partition->getShadowFaceDistances()[4], 2, EPS);
+    EXPECT_NEAR(placed.partition->getShadowFaceDistances()[4], 2, PARTITION_EPS);
 }
 
 TEST(SpacePartitionComponent, NearLightCountOnlyGrowsAndSecondCountIsExact)

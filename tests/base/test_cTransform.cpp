@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float HALF_PI = 1.57079632679f;
-constexpr float EPS = 1e-5f;
+constexpr float TRANSFORM_HALF_PI = 1.57079632679f;
+constexpr float TRANSFORM_EPS = 1e-5f;
 
 struct alignas(16) tMatrixTarget {
     float m[16];
@@ -24,14 +24,14 @@ void expectRows(const float* actual, const tRows& rows)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual[r * 4 + c], rows[r][c], EPS) << "row " << r << " column " << c;
+            EXPECT_NEAR(actual[r * 4 + c], rows[r][c], TRANSFORM_EPS) << "row " << r << " column " << c;
 }
 
 void expectFloats(const float* actual, std::initializer_list<float> expected)
 {
     int i = 0;
     for (float value : expected) {
-        EXPECT_NEAR(actual[i], value, EPS) << "float " << i;
+        EXPECT_NEAR(actual[i], value, TRANSFORM_EPS) << "float " << i;
         ++i;
     }
 }
@@ -72,14 +72,14 @@ TEST(Transform, RotationThenTranslationPlacesPointsAsRowVectors)
     cTransform transform;
     tMatrixTarget world;
     transform.registerUpdatePointer(world.m, cTransform::UPDATE_WORLD_MATRIX_ALIGNED);
-    transform.setRotation(glm::vec4(0, 0, HALF_PI, 0));
+    transform.setRotation(glm::vec4(0, 0, TRANSFORM_HALF_PI, 0));
     transform.setPosition(glm::vec4(1, 2, 3, 0));
     // 90 degrees about z takes x to y; the position comes after the rotation.
     expectRows(world.m, {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}});
     const glm::vec4 moved = placePoint(glm::vec4(1, 0, 0, 1), world.m);
-    EXPECT_NEAR(moved.x, 1, EPS);
-    EXPECT_NEAR(moved.y, 3, EPS);
-    EXPECT_NEAR(moved.z, 3, EPS);
+    EXPECT_NEAR(moved.x, 1, TRANSFORM_EPS);
+    EXPECT_NEAR(moved.y, 3, TRANSFORM_EPS);
+    EXPECT_NEAR(moved.z, 3, TRANSFORM_EPS);
 }
 
 TEST(Transform, RotationAboutAllAxesFollowsTheEulerRows)
@@ -88,7 +88,7 @@ TEST(Transform, RotationAboutAllAxesFollowsTheEulerRows)
     cTransform transform;
     float local[16];
     transform.registerUpdatePointer(local, cTransform::UPDATE_LOCAL_MATRIX);
-    transform.setRotation(glm::vec4(HALF_PI, HALF_PI, 0, 7));
+    transform.setRotation(glm::vec4(TRANSFORM_HALF_PI, TRANSFORM_HALF_PI, 0, 7));
     expectRows(local, {{0, 0, -1, 0}, {1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}});
 }
 
@@ -101,7 +101,7 @@ TEST(Transform, WorldIsLocalTimesParentThroughAChain)
     child.registerUpdatePointer(world.m, cTransform::UPDATE_WORLD_MATRIX);
 
     grandparent.setPosition(glm::vec4(10, 0, 0, 0));
-    parent.setRotation(glm::vec4(0, 0, HALF_PI, 0));
+    parent.setRotation(glm::vec4(0, 0, TRANSFORM_HALF_PI, 0));
     child.setPosition(glm::vec4(1, 0, 0, 0));
     // Each level pushes to the next only on its own update.
     parent.update();
@@ -160,7 +160,7 @@ TEST(Transform, UpdateWritesEachTypeToItsTarget)
     cTransform parent, transform;
     parent.setPosition(glm::vec4(10, 0, 0, 0));
     transform.setParent(&parent);
-    transform.setRotation(glm::vec4(0, 0, HALF_PI, 0));
+    transform.setRotation(glm::vec4(0, 0, TRANSFORM_HALF_PI, 0));
     transform.setPosition(glm::vec4(1, 2, 3, 0));
 
     const float sentinel = -42.0f;
@@ -200,8 +200,8 @@ TEST(Transform, SetRotationWritesTheAnglesToTypeSixTargets)
     cTransform transform;
     float angles[3] = {};
     transform.registerUpdatePointer(angles, cTransform::UPDATE_EULER_ANGLES);
-    transform.setRotation(glm::vec4(0, 0, HALF_PI, 0));
-    expectFloats(angles, {0, 0, HALF_PI});
+    transform.setRotation(glm::vec4(0, 0, TRANSFORM_HALF_PI, 0));
+    expectFloats(angles, {0, 0, TRANSFORM_HALF_PI});
     float local[16];
     transform.getMatrix(local);
     expectFloats(local, {0, 1, 0, 0, -1, 0, 0, 0});

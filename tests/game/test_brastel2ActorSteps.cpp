@@ -14,9 +14,8 @@
 #include <cmath>
 #include <set>
 
+namespace brastel2test {
 namespace {
-
-using namespace brastel2test;
 using tActor = cBrastel2ActorScript;
 
 // The environment of one script, deleted with the fixture.
@@ -418,3 +417,4 @@ TEST_F(Brastel2ActorSteps, CatapultWaitsWithItsFlareAndMarkerUntilACaptureHoldsI
 }
 
 } // namespace
+} // namespace brastel2test

@@ -25,9 +25,8 @@
 #include <cmath>
 #include <vector>
 
+namespace brasteltest {
 namespace {
-
-using namespace brasteltest;
 
 constexpr const char* LEVEL_3 = "kovrane -loadLevel levels/level03_1.kvl";
 constexpr float DT = 0.1f;
@@ -425,3 +424,4 @@ TEST_F(BrastelActors, LetsarbCastsEveryFourSecondsAndItsEggHatchesAfterEight)
 }
 
 } // namespace
+} // namespace brasteltest

@@ -19,9 +19,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace brasteltest {
 namespace {
-
-using namespace brasteltest;
 
 constexpr const char* LEVEL_1 = "kovrane -loadLevel \"levels/level01_1.kvl\"";
 // The castle of the first level: x 700 to 859, y 420 to 539.
@@ -34,7 +33,7 @@ uint8_t maskAlpha(tRules* rules, int x, int y)
     return rules->backgroundTexture->getData(0, 0)[((768 - y) * 1024 + x) * 4 + 3];
 }
 
-void createPlayer(int32_t difficulty)
+void playCreatePlayer(int32_t difficulty)
 {
     cBrastelProfile setup;
     setup.load("profiles.dat");
@@ -46,7 +45,7 @@ using BrastelPlay = cBrastelEngineTest;
 
 TEST_F(BrastelPlay, LoadLevelStartsUnpausedWithThePlayerOnTheEdge)
 {
-    createPlayer(0);
+    playCreatePlayer(0);
     cBrastel game;
     game.init(LEVEL_1, engine.perspective, engine.view);
     engine.passes(2);
@@ -76,7 +75,7 @@ TEST_F(BrastelPlay, ALineAcrossTheFieldCapturesTheCastleScoresByDifficultyAndWin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         std::filesystem::remove("profiles.dat");
-        createPlayer(c.difficulty);
+        playCreatePlayer(c.difficulty);
         cBrastel game;
         game.init(LEVEL_1, engine.perspective, engine.view);
         engine.passes(2);
@@ -130,7 +129,7 @@ TEST_F(BrastelPlay, ALineAcrossTheFieldCapturesTheCastleScoresByDifficultyAndWin
 // menu's sequences then end the level and start the next or show the map.
 TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
 {
-    createPlayer(0);
+    playCreatePlayer(0);
     // Territory 5 (numbered 4 from 0) has two castles.
     std::filesystem::copy_file("levels/level01_1.kvl", "levels/level05_1.kvl");
     std::filesystem::copy_file("levels/level01_1.kvl", "levels/level05_2.kvl");
@@ -174,7 +173,7 @@ TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
 // a captured part it is caught, scored and leaves the field.
 TEST_F(BrastelPlay, TheGreenDragonKillsThePlayerOnTheLineAndIsCaughtByACapture)
 {
-    createPlayer(0);
+    playCreatePlayer(0);
     const struct {
         const char* what;
         float dragonX, dragonY;
@@ -227,3 +226,4 @@ TEST_F(BrastelPlay, TheGreenDragonKillsThePlayerOnTheLineAndIsCaughtByACapture)
 }
 
 } // namespace
+} // namespace brasteltest

@@ -17,9 +17,8 @@
 #include <cfloat>
 #include <string>
 
+namespace brasteltest {
 namespace {
-
-using namespace brasteltest;
 using F = cBrastelMenuFinalWinPageScript;
 
 TEST(BrastelScripts, ConstructionRegistersEveryScriptAndTheBuiltStructs)
@@ -178,3 +177,4 @@ TEST(BrastelScripts, TheEdgePathStopsAtItsCapacity)
 }
 
 } // namespace
+} // namespace brasteltest

@@ -19,14 +19,13 @@
 #include <fstream>
 #include <sstream>
 
+namespace brasteltest {
 namespace {
+using tFirstTutorial = tBrastelTutorialScriptData;
 
-using namespace brasteltest;
-using tTutorial = tBrastelTutorialScriptData;
+constexpr const char* FIRST_TUTORIAL_LEVEL = "kovrane -loadLevel \"levels/tutorial.kvl\"";
 
-constexpr const char* TUTORIAL_LEVEL = "kovrane -loadLevel \"levels/tutorial.kvl\"";
-
-tTutorial* tutorial(cBrastel& game)
+tFirstTutorial* tutorial(cBrastel& game)
 {
     tRules* rules = levelRules(game);
     return rules ? cBrastelTutorialScript::dataOf(rules->tutorialScriptEnvironment) : nullptr;
@@ -43,7 +42,7 @@ bool shown(IObject* object)
     return render && !render->isHidden();
 }
 
-uint8_t maskAlpha(tRules* rules, int x, int y)
+uint8_t tutorialMaskAlpha(tRules* rules, int x, int y)
 {
     return rules->backgroundTexture->getData(0, 0)[((768 - y) * 1024 + x) * 4 + 3];
 }
@@ -68,7 +67,7 @@ protected:
     }
 
     // A key of the open dialog for one pass.
-    void press(cBrastel& game, float tTutorial::*key)
+    void press(cBrastel& game, float tFirstTutorial::*key)
     {
         tutorial(game)->*key = 1.0f;
         engine.passes(1);
@@ -85,38 +84,38 @@ protected:
 TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
 {
     cBrastel game;
-    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    game.init(FIRST_TUTORIAL_LEVEL, engine.perspective, engine.view);
     engine.passes(2);
     tRules* rules = levelRules(game);
-    tTutorial* t = tutorial(game);
+    tFirstTutorial* t = tutorial(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
     ASSERT_NE(rules->captureArea, nullptr);
 
     // Step 0: every message place but step 2's filled, keyboard offered first, the game paused,
     // the top strip already conquered and the middle field open.
     EXPECT_EQ(t->currentTutorial, 0);
-    for (int i = 0; i < tTutorial::NUM_TUTORIALS; ++i)
+    for (int i = 0; i < tFirstTutorial::NUM_TUTORIALS; ++i)
         EXPECT_EQ(t->messageObjects[i] == nullptr, i == 2) << i;
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_KEYBOARD);
     EXPECT_EQ(rules->paused, 1);
-    EXPECT_EQ(maskAlpha(rules, 300, 700), 0xFE);
-    EXPECT_NE(maskAlpha(rules, 300, 350), 0xFE);
+    EXPECT_EQ(tutorialMaskAlpha(rules, 300, 700), 0xFE);
+    EXPECT_NE(tutorialMaskAlpha(rules, 300, 350), 0xFE);
     EXPECT_TRUE(edgeHasCorner(rules, 41, 583));
     EXPECT_TRUE(edgeHasCorner(rules, 650, 295));
 
     // Arrows toggle between mouse and keyboard; Return on keyboard leads to step 5.
-    press(game, &tTutorial::keyLeft);
+    press(game, &tFirstTutorial::keyLeft);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_MOUSE);
-    press(game, &tTutorial::keyDown);
+    press(game, &tFirstTutorial::keyDown);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_KEYBOARD);
-    press(game, &tTutorial::keyReturn);
+    press(game, &tFirstTutorial::keyReturn);
     engine.passes(1);
     EXPECT_EQ(t->currentTutorial, 5);
 
     // Arrows do nothing on the OK button; Return resumes the game.
-    press(game, &tTutorial::keyRight);
+    press(game, &tFirstTutorial::keyRight);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_OK);
-    press(game, &tTutorial::keyReturn);
+    press(game, &tFirstTutorial::keyReturn);
     EXPECT_EQ(rules->paused, 0);
     EXPECT_EQ(t->currentTutorial, 5);
 
@@ -142,8 +141,8 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
         if (row.open == 11) {
             EXPECT_FALSE(shown(t->blackPlanes[0]->getObject()));
             EXPECT_TRUE(shown(t->blackPlanes[1]->getObject()));
-            EXPECT_EQ(maskAlpha(rules, 300, 350), 0xFE);
-            EXPECT_EQ(maskAlpha(rules, 510, 200), 0xFE);
+            EXPECT_EQ(tutorialMaskAlpha(rules, 300, 350), 0xFE);
+            EXPECT_EQ(tutorialMaskAlpha(rules, 510, 200), 0xFE);
             EXPECT_TRUE(edgeHasCorner(rules, 500, 278));
             EXPECT_FLOAT_EQ(player(game)->posX, 480.0f);
             EXPECT_FLOAT_EQ(player(game)->posY, 296.0f);
@@ -171,7 +170,7 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
         }
         if (row.event == 0) {
             EXPECT_EQ(rules->paused, 1);
-            press(game, &tTutorial::keyReturn);
+            press(game, &tFirstTutorial::keyReturn);
             // A step that follows the dialog opens in the same frame; one that waits resumes play.
             EXPECT_EQ(rules->paused, t->currentTutorial != row.open ? 1 : 0);
         } else {
@@ -182,7 +181,7 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
     // Step 21: yes highlighted first; Return marks the tutorial completed in the profile.
     ASSERT_EQ(t->currentTutorial, 21);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_YES);
-    press(game, &tTutorial::keyReturn);
+    press(game, &tFirstTutorial::keyReturn);
     cBrastelProfile saved;
     saved.load("profiles.dat");
     EXPECT_TRUE(saved.getTutorialCompleted());
@@ -194,12 +193,12 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
 TEST_F(BrastelTutorial, TheMouseChoiceAndANoAtTheEnd)
 {
     cBrastel game;
-    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    game.init(FIRST_TUTORIAL_LEVEL, engine.perspective, engine.view);
     engine.passes(2);
-    tTutorial* t = tutorial(game);
+    tFirstTutorial* t = tutorial(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
-    press(game, &tTutorial::keyUp);
-    press(game, &tTutorial::keyReturn);
+    press(game, &tFirstTutorial::keyUp);
+    press(game, &tFirstTutorial::keyReturn);
     EXPECT_EQ(t->currentTutorial, 1);
     EXPECT_EQ(levelRules(game)->paused, 1);
     const glm::vec4 ok = worldPositionOf(t->highlightedButtons[cBrastelTutorialScript::BUTTON_OK]);
@@ -207,9 +206,9 @@ TEST_F(BrastelTutorial, TheMouseChoiceAndANoAtTheEnd)
     EXPECT_FLOAT_EQ(ok.y, -117.0f + 438.0f);
 
     announce(game, 21);
-    press(game, &tTutorial::keyLeft);
+    press(game, &tFirstTutorial::keyLeft);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_NO);
-    press(game, &tTutorial::keyReturn);
+    press(game, &tFirstTutorial::keyReturn);
     EXPECT_EQ(levelRules(game)->paused, 0);
     cBrastelProfile saved;
     saved.load("profiles.dat");
@@ -231,9 +230,9 @@ TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
     std::ofstream("levels/game.kvl") << hud;
 
     cBrastel game;
-    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    game.init(FIRST_TUTORIAL_LEVEL, engine.perspective, engine.view);
     engine.passes(2);
-    tTutorial* t = tutorial(game);
+    tFirstTutorial* t = tutorial(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
     EXPECT_EQ(engine.log.count("messageObjectIndex == NUM_MESSAGE_OBJECT_NAMES"), 1) << engine.log.all();
     for (IPlane* plane : t->blackPlanes)
@@ -243,3 +242,4 @@ TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
 }
 
 } // namespace
+} // namespace brasteltest

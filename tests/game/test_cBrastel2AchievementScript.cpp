@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace brastel2test {
 namespace {
-
-using namespace brastel2test;
 using tAchievements = tBrastel2AchievementScriptData;
 
 // A profile that keeps the progress it is shown, as "id value/maximum".
@@ -261,3 +260,4 @@ TEST_F(Brastel2Achievements, MalformedCallTextsAreReportedWithoutHarm)
 }
 
 } // namespace
+} // namespace brastel2test

@@ -10,9 +10,8 @@
 
 #include <string>
 
+namespace brastel2test {
 namespace {
-
-using namespace brastel2test;
 
 class Brastel2MenuScript : public ::testing::Test {
 protected:
@@ -115,3 +114,4 @@ TEST_F(Brastel2MenuScript, TheMapNamesALevelFileForEveryCastle)
 }
 
 } // namespace
+} // namespace brastel2test

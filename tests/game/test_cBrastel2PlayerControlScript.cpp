@@ -9,9 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace brastel2test {
 namespace {
-
-using namespace brastel2test;
 using tPlayer = tBrastel2PlayerControlScriptData;
 
 class Brastel2Player : public cBrastel2EngineTest {
@@ -177,3 +176,4 @@ TEST_F(Brastel2Player, WallsStopTheLine)
 }
 
 } // namespace
+} // namespace brastel2test

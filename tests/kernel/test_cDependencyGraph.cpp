@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -203,12 +204,22 @@ TEST(DependencyGraph, LastLinkRemovedFreesTheRecordForTheNextNode)
 // its pages (several megabytes), and a record is clean when it is taken all the same.
 TEST(DependencyGraph, MakingTheGraphTouchesNoRecordBeforeItIsTaken)
 {
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
-    auto graph = std::make_unique<cDependencyGraph>();
-    getrusage(RUSAGE_SELF, &after);
-    const size_t blockPages = cDependencyGraph::preallocatedMemorySize * sizeof(tDependencyNodeData) / 4096;
-    EXPECT_LT(after.ru_minflt - before.ru_minflt, blockPages / 10);
+    // The allocator's own cost of blocks of the same sizes (the sanitizer's poisons and fills
+    // part of what it hands out) is not the graph's: it must touch no record beyond that.
+    const auto faultsOf = [](const auto& make) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        auto made = make();
+        getrusage(RUSAGE_SELF, &after);
+        return std::make_pair(long(after.ru_minflt - before.ru_minflt), std::move(made));
+    };
+    const auto [allocatorFaults, blocks] = faultsOf([] {
+        return std::make_pair(std::unique_ptr<tDependencyNodeData[]>(new tDependencyNodeData[cDependencyGraph::preallocatedMemorySize]),
+                              std::unique_ptr<uint8_t[]>(new uint8_t[cDependencyGraph::preallocatedMemorySize]));
+    });
+    auto [graphFaults, graph] = faultsOf([] { return std::make_unique<cDependencyGraph>(); });
+    const long blockPages = cDependencyGraph::preallocatedMemorySize * sizeof(tDependencyNodeData) / 4096;
+    EXPECT_LT(graphFaults, allocatorFaults + blockPages / 10) << "the allocator alone: " << allocatorFaults;
 
     cTestNode a, b;
     link(*graph, a, b);

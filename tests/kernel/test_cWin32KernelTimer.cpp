@@ -15,22 +15,22 @@
 
 namespace {
 
-uint64_t gNow = 0;
-uint64_t fakeClock() { return gNow; }
+uint64_t gTimerNow = 0;
+uint64_t timerFakeClock() { return gTimerNow; }
 
 // Every test runs on a clock that only moves when the test moves it.
 class KernelTimer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gNow = 1234567;
-        platform::setMicrosecondClock(fakeClock);
+        gTimerNow = 1234567;
+        platform::setMicrosecondClock(timerFakeClock);
     }
     void TearDown() override { platform::setMicrosecondClock(nullptr); }
 
     static void frame(cWin32KernelTimer& timer, uint64_t microseconds)
     {
-        gNow += microseconds;
+        gTimerNow += microseconds;
         timer.update();
     }
 };
@@ -129,7 +129,7 @@ TEST_F(KernelTimer, MillisecondGoingBackOneIsReportedAndCountsAsOne)
     cCaptureLog log(ILog::FIELD_KIND | ILog::FIELD_FUNCTION | ILog::FIELD_TEXT);
     cWin32KernelTimer timer;
     frame(timer, 5000);
-    gNow -= 1;
+    gTimerNow -= 1;
     timer.update();
     EXPECT_EQ(timer.getMilliseconds(), 4u);
     EXPECT_EQ(timer.getDeltaMilliseconds(), 1u);
@@ -139,7 +139,7 @@ TEST_F(KernelTimer, MillisecondGoingBackOneIsReportedAndCountsAsOne)
 
 TEST_F(KernelTimer, MillisecondTotalWrapsInThirtyTwoBitsWithARightDelta)
 {
-    gNow = 0;
+    gTimerNow = 0;
     cWin32KernelTimer timer;
     frame(timer, 0xFFFFFFFFull * 1000);
     EXPECT_EQ(timer.getMilliseconds(), 0xFFFFFFFFu);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -166,7 +167,7 @@ TEST_F(XmlProcessor, QuotedValuesKeepTheCharacterRulesAtEveryEdge)
             SCOPED_TRACE(c.properties + end);
             log.lines.clear();
             cXmlProcessor doc;
-            const std::string text = "<r " + c.properties + end + (end[std::strlen(end) - 2] == '/' ? "" : "</r>");
+            const std::string text = "<r " + c.properties + end + (std::string_view(end).ends_with("/>") ? "" : "</r>");
             doc.parse(text.c_str());
             IXmlNode* r = doc.getRootNode();
             ASSERT_NE(r, nullptr);

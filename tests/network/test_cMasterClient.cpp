@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<uint8_t> frame(uint8_t channel, const std::string& payload)
+std::vector<uint8_t> masterFrame(uint8_t channel, const std::string& payload)
 {
     return messageFrame(channel, payload);
 }
@@ -74,7 +74,7 @@ TEST_F(MasterClient, RepliesSetTheLoginState)
         connect();
         client->login("ab", "xyz");
         server.read(13, [&] { resolve(); });
-        server.send(frame(1, c.reply));
+        server.send(masterFrame(1, c.reply));
         pumpUntil([&] { return client->getLoginState() != cMasterClient::LOGIN_WAITING || log.contains("ASSERT"); },
                   [&] { resolve(); });
         EXPECT_EQ(client->getLoginState(), c.state) << c.reply;
@@ -110,7 +110,7 @@ TEST_F(MasterClient, MasterServerCannotStartWithoutListenersAndLogsWhatArrives)
     EXPECT_TRUE(log.contains("cMasterServer::removeConnection unimplemented!"));
 
     cNetworkConnection connection;
-    const auto bytes = frame(1, "LOG\x02" "ab");
+    const auto bytes = masterFrame(1, "LOG\x02" "ab");
     ASSERT_TRUE(connection.assemble(bytes.data(), static_cast<int>(bytes.size())));
     server->addConnection(&connection);
     EXPECT_TRUE(server->resolve());

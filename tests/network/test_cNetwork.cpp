@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<uint8_t> frame(uint8_t channel, const std::vector<uint8_t>& payload)
+std::vector<uint8_t> networkFrame(uint8_t channel, const std::vector<uint8_t>& payload)
 {
     return messageFrame(channel, payload);
 }
@@ -93,7 +93,7 @@ TEST_F(NetworkService, QueuedMessagesLeaveOnePerResolveInQueueOrder)
     connection->queueMessage(2, "second", 6);
     connection->queueMessage(3, "third", 5);
     const std::vector<std::vector<uint8_t>> expected = {
-        frame(1, {'f', 'i', 'r', 's', 't'}), frame(2, {'s', 'e', 'c', 'o', 'n', 'd'}), frame(3, {'t', 'h', 'i', 'r', 'd'})};
+        networkFrame(1, {'f', 'i', 'r', 's', 't'}), networkFrame(2, {'s', 'e', 'c', 'o', 'n', 'd'}), networkFrame(3, {'t', 'h', 'i', 'r', 'd'})};
     for (const auto& message : expected) {
         network.resolve();
         EXPECT_EQ(peer.read(message.size(), [] {}), message);
@@ -105,7 +105,7 @@ TEST_F(NetworkService, ATwentyByteMessageIsAssembledOverFourResolves)
 {
     cNetworkConnection* connection = connect();
     ASSERT_NE(connection, nullptr);
-    peer.send(frame(9, std::vector<uint8_t>(17, 'z')));
+    peer.send(networkFrame(9, std::vector<uint8_t>(17, 'z')));
     ASSERT_TRUE(pumpUntil([&] { return platform::socketWaitReadable(connection->socket, 0) == 1; }, [] {}));
     for (int i = 0; i < 3; ++i) {
         network.resolve();
@@ -134,7 +134,7 @@ TEST_F(NetworkService, GarbageSizeDropsTheConnectionWithALine)
 {
     cNetworkConnection* connection = connect();
     ASSERT_NE(connection, nullptr);
-    std::vector<uint8_t> stream = frame(1, {'o', 'k'});
+    std::vector<uint8_t> stream = networkFrame(1, {'o', 'k'});
     stream.insert(stream.end(), {2, 0, 1, 0xAA, 0xBB});
     peer.send(stream);
     ASSERT_TRUE(pumpUntil([&] { return connection->getState() == cNetworkConnection::STATE_FAILED; }, [&] { resolve(); }));
@@ -184,7 +184,7 @@ TEST_F(NetworkService, RandomFramesArriveWholeAndGarbageAfterThemDropsTheLink)
         std::vector<uint8_t> payload(random() % 40);
         for (uint8_t& b : payload)
             b = static_cast<uint8_t>(random());
-        const auto bytes = frame(5, payload);
+        const auto bytes = networkFrame(5, payload);
         stream.insert(stream.end(), bytes.begin(), bytes.end());
         sent.push_back(payload);
     }

@@ -62,6 +62,11 @@ float4 main(VS_OUTPUT input) : COLOR0
 #endif
 )";
 
+inline constexpr D3DCOLOR RED = 0xFFFF0000;
+inline constexpr D3DCOLOR GREEN = 0xFF00FF00;
+inline constexpr D3DCOLOR BLUE = 0xFF0000FF;
+inline constexpr D3DCOLOR BLACK = 0xFF000000;
+
 inline constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The matrix that takes window pixels (x right, y down) to clip space, rows first, with the

@@ -5,11 +5,6 @@
 namespace gfxtest {
 namespace {
 
-constexpr D3DCOLOR RED = 0xFFFF0000;
-constexpr D3DCOLOR GREEN = 0xFF00FF00;
-constexpr D3DCOLOR BLUE = 0xFF0000FF;
-constexpr D3DCOLOR BLACK = 0xFF000000;
-
 using GfxRenderTarget = GfxTest;
 
 // Samples tex0 at the vertices' texture coordinates.

@@ -56,7 +56,7 @@ std::shared_ptr<const tShaderStage> compiledStage(bool pixel, const char* source
     return stage;
 }
 
-std::string readFile(const std::string& path)
+std::string readCacheFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -158,7 +158,7 @@ TEST(GfxShaderDiskCache, ADamagedEntryIsAMissAndStoringAgainMendsIt)
     const std::string key = "vertex";
     ASSERT_TRUE(cache.store(key, *compiled));
     const std::string path = cache.entryPath(key);
-    const std::string whole = readFile(path);
+    const std::string whole = readCacheFile(path);
     ASSERT_GT(whole.size(), 64u);
 
     // Cut anywhere: nothing is read past the end, and no part of a stage is
@@ -187,7 +187,7 @@ TEST(GfxShaderDiskCache, ADamagedEntryIsAMissAndStoringAgainMendsIt)
 
     ASSERT_TRUE(cache.store(key, *compiled));
     ASSERT_NE(cache.load(key), nullptr);
-    EXPECT_EQ(readFile(path), whole);
+    EXPECT_EQ(readCacheFile(path), whole);
 }
 
 TEST(GfxShaderDiskCache, AFolderThatCannotBeMadeStoresNothingAndServesNothing)

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+inline constexpr float kPi = 3.14159265f;
+
 // A graph node that stands in for a singleton (input system, space partition manager).
 class cTestNode : public IDependencyNode {
 public:

@@ -36,6 +36,11 @@ namespace rendertest {
 
 using namespace platform;
 
+// Colours as the readback gives them (ARGB).
+inline constexpr uint32_t BLACK = 0xFF000000;
+inline constexpr uint32_t RED = 0xFFFF0000;
+inline constexpr uint32_t GREEN = 0xFF00FF00;
+
 // A shader whose source the test gives; it keeps the renderer's messages.
 class cTestShader : public IShader, public IRenderResource {
 public:

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 class ThirdPersonCamera : public ::testing::Test {
 protected:
     glm::vec4 position() { return glm::vec4(glm::vec3(matrixAt(camera.getViewMatrix())[3]), 0.0f); }

@@ -15,9 +15,6 @@ namespace {
 
 using namespace rendertest;
 
-constexpr uint32_t BLACK = 0xFF000000;
-constexpr uint32_t RED = 0xFFFF0000;
-
 // Answers one material for "box" and counts nothing.
 class cBoxMaterialManager : public cMaterialManager {
 public:

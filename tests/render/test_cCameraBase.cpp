@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 struct tKind {
     const char* name;
     std::function<ICamera*()> make;

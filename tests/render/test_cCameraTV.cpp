@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint32_t PRESS = IInput::EVENT_PRESS;
-constexpr uint32_t HELD = IInput::EVENT_HELD;
+constexpr uint32_t TV_PRESS = IInput::EVENT_PRESS;
+constexpr uint32_t TV_HELD = IInput::EVENT_HELD;
 
 class CameraTV : public ::testing::Test {
 protected:
@@ -114,17 +114,17 @@ TEST_F(CameraTV, KeepsItsRotationWhenTheTargetGivesNoDirection)
 TEST_F(CameraTV, SpaceSwitchesBetweenWatchingAndFlying)
 {
     EXPECT_FALSE(camera.isFreeMode());
-    input->handleKeyevent(24, PRESS);
+    input->handleKeyevent(24, TV_PRESS);
     EXPECT_TRUE(camera.isFreeMode());
-    input->handleKeyevent(25, HELD);     // held does not switch
+    input->handleKeyevent(25, TV_HELD);     // held does not switch
     EXPECT_TRUE(camera.isFreeMode());
-    input->handleKeyevent(26, PRESS);
+    input->handleKeyevent(26, TV_PRESS);
     EXPECT_FALSE(camera.isFreeMode());
 }
 
 TEST_F(CameraTV, FliesWithTheFlyKeysInFreeMode)
 {
-    input->handleKeyevent(24, PRESS);
+    input->handleKeyevent(24, TV_PRESS);
     struct tCase {
         uint16_t index;
         glm::vec4 move;
@@ -136,7 +136,7 @@ TEST_F(CameraTV, FliesWithTheFlyKeysInFreeMode)
     };
     for (const tCase& c : cases) {
         const glm::vec4 before = camera.getPosition();
-        input->handleKeyevent(c.index, HELD);
+        input->handleKeyevent(c.index, TV_HELD);
         camera.resolve();
         EXPECT_TRUE(nearVector(camera.getPosition() - before, c.move)) << "index " << c.index;
     }
@@ -156,11 +156,11 @@ TEST_F(CameraTV, FliesWithTheFlyKeysInFreeMode)
 TEST_F(CameraTV, WatchModeMovesNotForKeys)
 {
     camera.setPosition(glm::vec4(0, 0, -5, 0));
-    input->handleKeyevent(0, PRESS);
+    input->handleKeyevent(0, TV_PRESS);
     camera.resolve();
     EXPECT_EQ(camera.getPosition(), glm::vec4(0, 0, -5, 0));
     // The gathered move was dropped, not kept for free mode.
-    input->handleKeyevent(24, PRESS);
+    input->handleKeyevent(24, TV_PRESS);
     camera.resolve();
     EXPECT_EQ(camera.getPosition(), glm::vec4(0, 0, -5, 0));
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // The rows a fixed camera's world matrix must have for these angles in degrees: turned about x
 // by -(x - 90), then about y by -z, then about z by -y (in radians).
 glm::mat4 expectedWorld(float x, float y, float z, const glm::vec3& position)

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr uint32_t PRESS = IInput::EVENT_PRESS;
 constexpr uint32_t HELD = IInput::EVENT_HELD;
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 glm::mat4 pose(const glm::mat3& rotation, const glm::vec3& position)
 {
     return glm::mat4(glm::vec4(rotation[0], 0), glm::vec4(rotation[1], 0), glm::vec4(rotation[2], 0), glm::vec4(position, 1));

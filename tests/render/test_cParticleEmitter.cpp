@@ -84,7 +84,7 @@ public:
 };
 
 // The colour of the vertex (texture-coordinate set 1), placed by the matrices.
-const std::string EFFECT_SHADER_TEXT = colorShader("", ", float2 uv : TEXCOORD0, float4 color : TEXCOORD1", "color");
+const std::string EMITTER_SHADER_TEXT = colorShader("", ", float2 uv : TEXCOORD0, float4 color : TEXCOORD1", "color");
 
 class Emitters : public RenderModuleTest {
 protected:
@@ -94,7 +94,7 @@ protected:
         if (HasFatalFailure())
             return;
         for (const char* name : {"particle", "polygonemitter", "sparkemitter"})
-            folder.write(std::string("shaders/") + name + ".shader", EFFECT_SHADER_TEXT);
+            folder.write(std::string("shaders/") + name + ".shader", EMITTER_SHADER_TEXT);
         structs()->registerStruct(new cSmokeNativeStruct, "cSmokeNativeStruct");
     }
     void TearDown() override

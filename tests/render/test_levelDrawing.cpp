@@ -21,10 +21,6 @@ namespace {
 
 using namespace rendertest;
 
-constexpr uint32_t BLACK = 0xFF000000;
-constexpr uint32_t RED = 0xFFFF0000;
-constexpr uint32_t GREEN = 0xFF00FF00;
-
 class LevelDrawing : public RenderTargetTest {
 protected:
     void SetUp() override

@@ -19,8 +19,8 @@ const std::string UV_SHADER_TEXT =
     colorShader("", ", float2 uv : TEXCOORD0, float4 color : TEXCOORD1", "float4(uv.x, uv.y, 0.0, 1.0)");
 const char* const UV_SHADER = UV_SHADER_TEXT.c_str();
 
-constexpr float RED[4] = {1, 0, 0, 1};
-constexpr float GREEN[4] = {0, 1, 0, 1};
+constexpr float RED_RGBA[4] = {1, 0, 0, 1};
+constexpr float GREEN_RGBA[4] = {0, 1, 0, 1};
 
 class RenderEffects : public RenderDeviceTest {
 protected:
@@ -76,8 +76,8 @@ TEST_F(RenderEffects, ParticlesAreQuadsOfTheirSizeAroundTheirPosition)
         SCOPED_TRACE(state);
         clear(0xFF000000);
         cTestGeometry* particles = addEffectGeometry(makeParticleGeometry);
-        setParticle(particles, 0, 16, 16, 10, 12, 8, 1.0f, RED);
-        setParticle(particles, 1, 44, 44, 10, 8, 8, 1.0f, GREEN);
+        setParticle(particles, 0, 16, 16, 10, 12, 8, 1.0f, RED_RGBA);
+        setParticle(particles, 1, 44, 44, 10, 8, 8, 1.0f, GREEN_RGBA);
         particles->indexLength = 2;
         drawEffect(particles, state);
         EXPECT_TRUE(nearColor(worldPixel(16, 16), 0xFFFF0000));
@@ -98,7 +98,7 @@ TEST_F(RenderEffects, AParticleIsRotatedUnlessItsAngleIsExactlyOne)
         SCOPED_TRACE(c.angle);
         clear(0xFF000000);
         cTestGeometry* particles = addEffectGeometry(makeParticleGeometry);
-        setParticle(particles, 0, 32, 32, 10, 30, 4, c.angle, RED);
+        setParticle(particles, 0, 32, 32, 10, 30, 4, c.angle, RED_RGBA);
         particles->indexLength = 1;
         drawEffect(particles, PARTICLE);
         EXPECT_TRUE(nearColor(worldPixel(32, 32), 0xFFFF0000));
@@ -110,7 +110,7 @@ TEST_F(RenderEffects, AParticleIsRotatedUnlessItsAngleIsExactlyOne)
 TEST_F(RenderEffects, ParticleCornersTakeTheirTextureRectangleCorners)
 {
     cTestGeometry* particles = addEffectGeometry(makeParticleGeometry);
-    setParticle(particles, 0, 32, 32, 10, 40, 40, 1.0f, RED);
+    setParticle(particles, 0, 32, 32, 10, 40, 40, 1.0f, RED_RGBA);
     particles->indexLength = 1;
     drawEffect(particles, PARTICLE, UV_SHADER);
     // Corners (+w, +h) (1, 1), (+w, -h) (1, 0), (-w, +h) (0, 1), (-w, -h) (0, 0).
@@ -124,8 +124,8 @@ TEST_F(RenderEffects, ParticlesAreDrawnFarthestFromTheCameraFirst)
 {
     // Listed near first: unsorted, the far one would cover it.
     cTestGeometry* particles = addEffectGeometry(makeParticleGeometry);
-    setParticle(particles, 0, 32, 32, 10, 20, 20, 1.0f, RED);
-    setParticle(particles, 1, 32, 32, 60, 20, 20, 1.0f, GREEN);
+    setParticle(particles, 0, 32, 32, 10, 20, 20, 1.0f, RED_RGBA);
+    setParticle(particles, 1, 32, 32, 60, 20, 20, 1.0f, GREEN_RGBA);
     particles->indexLength = 2;
     drawEffect(particles, PARTICLE);
     EXPECT_TRUE(nearColor(worldPixel(32, 32), 0xFFFF0000));
@@ -145,7 +145,7 @@ TEST_F(RenderEffects, ACountBeyondTheArraysDrawsTheFirstThousandParticles)
 {
     cTestGeometry* particles = addEffectGeometry(makeParticleGeometry);
     for (uint32_t i = 0; i < 1000; ++i)
-        setParticle(particles, i, 32, 32, 10, 8, 8, 1.0f, RED);
+        setParticle(particles, i, 32, 32, 10, 8, 8, 1.0f, RED_RGBA);
     particles->indexLength = 5000;
     drawEffect(particles, PARTICLE);
     EXPECT_TRUE(nearColor(worldPixel(32, 32), 0xFFFF0000));
@@ -154,7 +154,7 @@ TEST_F(RenderEffects, ACountBeyondTheArraysDrawsTheFirstThousandParticles)
 TEST_F(RenderEffects, AnEmitterWithoutParticlesDrawsNothing)
 {
     cTestGeometry* particles = addEffectGeometry(makeParticleGeometry);
-    setParticle(particles, 0, 32, 32, 10, 20, 20, 1.0f, RED);
+    setParticle(particles, 0, 32, 32, 10, 20, 20, 1.0f, RED_RGBA);
     drawEffect(particles, PARTICLE);
     EXPECT_TRUE(nearColor(worldPixel(32, 32), 0xFF000000));
 }
@@ -197,7 +197,7 @@ protected:
         renderer->setProjectionMatrix(top);
         emitter = addEffectGeometry(makeParticleGeometry);
         for (uint32_t i = 0; i < 1000; ++i)
-            std::copy(RED, RED + 4, &emitter->sets[1].data[i * 4]);
+            std::copy(RED_RGBA, RED_RGBA + 4, &emitter->sets[1].data[i * 4]);
     }
 
     void setPoint(uint32_t segment, float x) { emitter->positions.data[segment * 4] = x, setZ(segment); }
@@ -277,7 +277,7 @@ protected:
         renderer->setProjectionMatrix(yUp);
         sparks = addEffectGeometry(makeSparkGeometry);
         for (uint32_t i = 0; i < 1000; ++i) {
-            std::copy(GREEN, GREEN + 4, &sparks->sets[1].data[i * 4]);
+            std::copy(GREEN_RGBA, GREEN_RGBA + 4, &sparks->sets[1].data[i * 4]);
             sparks->sets[2].data[i] = 3.0f;
         }
     }

@@ -18,9 +18,6 @@ namespace {
 
 using namespace rendertest;
 
-constexpr uint32_t BLACK = 0xFF000000;
-constexpr uint32_t RED = 0xFFFF0000;
-
 uint32_t u32At(const std::string& bytes, size_t at)
 {
     uint32_t value = 0;

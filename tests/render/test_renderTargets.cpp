@@ -13,8 +13,6 @@ namespace {
 
 using namespace rendertest;
 
-constexpr uint32_t BLACK = 0xFF000000;
-constexpr uint32_t RED = 0xFFFF0000;
 constexpr glm::vec4 RED_COLOR(1, 0, 0, 1);
 
 class RenderTargets : public RenderTargetTest {

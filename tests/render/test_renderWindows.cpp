@@ -14,9 +14,6 @@ namespace {
 
 using namespace rendertest;
 
-constexpr uint32_t RED = 0xFFFF0000;
-constexpr uint32_t BLACK = 0xFF000000;
-
 // The registry with the window global and the renderer; perspectives made here get real
 // windows (hidden from nobody: the off-screen driver shows them nowhere).
 class RenderWindows : public ::testing::Test {

@@ -20,6 +20,9 @@
 #include <vector>
 
 class IObject;
+class IText;
+class ILevel;
+struct cUvData;
 
 // The record of the test script: one member of every kind the environment tells apart.
 struct tTestScriptRecord {
@@ -169,4 +172,26 @@ protected:
     cKernel* previousKernel;
     cKernel kernel;
     cCaptureLog log;
+};
+
+// A record laid out like the menu button script's: four pointers, a flag, then padding.
+struct tButtonRecord {
+    ILevel* level;
+    IObject* object;
+    IText* text;
+    cUvData* uvData;
+    uint8_t enabled;
+};
+
+class cButtonNativeStruct : public NativeStruct {
+public:
+    cButtonNativeStruct() : NativeStruct("cDefaultButtonScriptNativeStruct", sizeof(tButtonRecord))
+    {
+        NATIVE_STRUCT_MEMBER(tButtonRecord, level, "ILevel*");
+        NATIVE_STRUCT_MEMBER(tButtonRecord, object, "IObject *");
+        NATIVE_STRUCT_MEMBER(tButtonRecord, text, "IText *");
+        NATIVE_STRUCT_MEMBER(tButtonRecord, uvData, "cUvData *");
+        NATIVE_STRUCT_MEMBER(tButtonRecord, enabled, "uint8");
+        addTailPadding();
+    }
 };

@@ -4,32 +4,6 @@
 
 namespace {
 
-class IText;
-class ILevel;
-struct cUvData;
-
-// A record laid out like the menu button script's: four pointers, a flag, then padding.
-struct tButtonRecord {
-    ILevel* level;
-    IObject* object;
-    IText* text;
-    cUvData* uvData;
-    uint8_t enabled;
-};
-
-class cButtonNativeStruct : public NativeStruct {
-public:
-    cButtonNativeStruct() : NativeStruct("cDefaultButtonScriptNativeStruct", sizeof(tButtonRecord))
-    {
-        NATIVE_STRUCT_MEMBER(tButtonRecord, level, "ILevel*");
-        NATIVE_STRUCT_MEMBER(tButtonRecord, object, "IObject *");
-        NATIVE_STRUCT_MEMBER(tButtonRecord, text, "IText *");
-        NATIVE_STRUCT_MEMBER(tButtonRecord, uvData, "cUvData *");
-        NATIVE_STRUCT_MEMBER(tButtonRecord, enabled, "uint8");
-        addTailPadding();
-    }
-};
-
 // A gap inside the record, where this build's alignment puts one.
 struct tGapRecord {
     uint8_t flag;

@@ -7,31 +7,6 @@
 
 namespace {
 
-class IText;
-class ILevel;
-struct cUvData;
-
-struct tButtonRecord {
-    ILevel* level;
-    IObject* object;
-    IText* text;
-    cUvData* uvData;
-    uint8_t enabled;
-};
-
-class cButtonNativeStruct : public NativeStruct {
-public:
-    cButtonNativeStruct() : NativeStruct("cDefaultButtonScriptNativeStruct", sizeof(tButtonRecord))
-    {
-        NATIVE_STRUCT_MEMBER(tButtonRecord, level, "ILevel*");
-        NATIVE_STRUCT_MEMBER(tButtonRecord, object, "IObject *");
-        NATIVE_STRUCT_MEMBER(tButtonRecord, text, "IText *");
-        NATIVE_STRUCT_MEMBER(tButtonRecord, uvData, "cUvData *");
-        NATIVE_STRUCT_MEMBER(tButtonRecord, enabled, "uint8");
-        addTailPadding();
-    }
-};
-
 // Declares 20 bytes but lists only 17.
 class cShortNativeStruct : public NativeStruct {
 public:

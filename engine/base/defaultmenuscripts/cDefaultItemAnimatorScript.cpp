@@ -15,14 +15,14 @@
 
 namespace {
 
-tDefaultItemAnimatorScriptData* recordOf(IScriptEnvironment* environment)
+tDefaultItemAnimatorScriptData* animatorRecordOf(IScriptEnvironment* environment)
 {
     return environment ? static_cast<tDefaultItemAnimatorScriptData*>(
                              environment->getParameter("cDefaultItemAnimatorScriptNativeStruct"))
                        : nullptr;
 }
 
-cRenderComponent* renderComponentOf(IObject* object)
+cRenderComponent* animatorRenderComponentOf(IObject* object)
 {
     return object ? dynamic_cast<cRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
 }
@@ -54,11 +54,11 @@ IScriptEnvironment* cDefaultItemAnimatorScript::createEnvironment()
 
 void cDefaultItemAnimatorScript::init(IScriptEnvironment* environment)
 {
-    tDefaultItemAnimatorScriptData* record = recordOf(environment);
+    tDefaultItemAnimatorScriptData* record = animatorRecordOf(environment);
     if (!record)
         return;
     record->uvData = new cUvData;
-    cRenderComponent* render = renderComponentOf(record->object);
+    cRenderComponent* render = animatorRenderComponentOf(record->object);
     if (render)
         render->setUvData(record->uvData->offset);
 
@@ -87,7 +87,7 @@ void cDefaultItemAnimatorScript::init(IScriptEnvironment* environment)
 
 void cDefaultItemAnimatorScript::step(IScriptEnvironment* environment)
 {
-    tDefaultItemAnimatorScriptData* record = recordOf(environment);
+    tDefaultItemAnimatorScriptData* record = animatorRecordOf(environment);
     if (!record || record->numTotalFrames < 2 || record->animationFps <= 0.0f || !record->uvData)
         return;
     // A sheet without rows or a texture without size would divide by zero: it stays still.
@@ -108,10 +108,10 @@ void cDefaultItemAnimatorScript::step(IScriptEnvironment* environment)
 
 void cDefaultItemAnimatorScript::kill(IScriptEnvironment* environment)
 {
-    tDefaultItemAnimatorScriptData* record = recordOf(environment);
+    tDefaultItemAnimatorScriptData* record = animatorRecordOf(environment);
     if (!record)
         return;
-    if (cRenderComponent* render = renderComponentOf(record->object))
+    if (cRenderComponent* render = animatorRenderComponentOf(record->object))
         render->setUvData(nullptr);
     delete record->uvData;
     record->uvData = nullptr;

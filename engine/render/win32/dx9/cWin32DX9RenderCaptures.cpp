@@ -29,8 +29,8 @@ namespace {
 // Frames saved while the frame dump was on, over the process's life.
 uint32_t gFrameDumpNumber = 0;
 
-constexpr uint32_t QUAD_BYTES = 80;
-constexpr uint32_t QUAD_STRIDE = 20;
+constexpr uint32_t CAPTURE_QUAD_BYTES = 80;
+constexpr uint32_t CAPTURE_QUAD_STRIDE = 20;
 constexpr uint32_t TGA_HEADER_BYTES = 18;
 
 uint32_t powerOfTwoAtLeast(uint32_t value)
@@ -82,11 +82,11 @@ void cWin32DX9Render::createVideoTexture(uint16_t width, uint16_t height)
         0.0f, y0 + g, 1.0f, 0.0f, v,    //
         W,    y0 + g, 1.0f, u,    v,    //
     };
-    if (FAILED(device->createVertexBuffer(QUAD_BYTES, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_MANAGED,
+    if (FAILED(device->createVertexBuffer(CAPTURE_QUAD_BYTES, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1, D3DPOOL_MANAGED,
                                           &videoQuad)))
         return;
     void* out = nullptr;
-    if (SUCCEEDED(videoQuad->lock(0, QUAD_BYTES, &out, 0))) {
+    if (SUCCEEDED(videoQuad->lock(0, CAPTURE_QUAD_BYTES, &out, 0))) {
         std::memcpy(out, quad, sizeof(quad));
         videoQuad->unlock();
     }
@@ -140,7 +140,7 @@ void cWin32DX9Render::drawVideoFrame(const void* pixels)
     activeRenderState = NO_RENDER_STATE;
     setTextureFilter(0, FILTER_LINEAR, FILTER_LINEAR, FILTER_LINEAR);
     setTextureAddressMode(0, ADDRESS_WRAP);
-    device->setStreamSource(0, videoQuad, 0, QUAD_STRIDE);
+    device->setStreamSource(0, videoQuad, 0, CAPTURE_QUAD_STRIDE);
     device->setFVF(D3DFVF_XYZ | D3DFVF_TEX1);
     device->drawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
 

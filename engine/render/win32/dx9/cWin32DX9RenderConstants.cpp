@@ -39,7 +39,7 @@ glm::mat4 toMatrix(const float* values)
     return glm::make_mat4(values);
 }
 
-bool sameMatrix(const glm::mat4& matrix, const float* values)
+bool sameAsValues(const glm::mat4& matrix, const float* values)
 {
     return std::memcmp(glm::value_ptr(matrix), values, 16 * sizeof(float)) == 0;
 }
@@ -87,7 +87,7 @@ void cWin32DX9Render::setViewMatrix(const float* matrix)
         parameters.inverseViewProjection = glm::inverse(parameters.currentViewProjection);
         parameters.motionBlurMatrices[0] = mul(parameters.inverseViewProjection, parameters.previousViewProjection);
     }
-    const bool changed = !sameMatrix(parameters.view, matrix);
+    const bool changed = !sameAsValues(parameters.view, matrix);
     if (changed)
         parameters.view = toMatrix(matrix);
     if (changed) {
@@ -113,7 +113,7 @@ bool cWin32DX9Render::historyAdvances() const
 
 void cWin32DX9Render::setProjectionMatrix(const float* matrix)
 {
-    if (!matrix || sameMatrix(parameters.projection, matrix))
+    if (!matrix || sameAsValues(parameters.projection, matrix))
         return;
     parameters.projection = toMatrix(matrix);
     markDirty(MAT_PROJ);
@@ -123,7 +123,7 @@ void cWin32DX9Render::setShadowSplitMatrix(const float* matrix, uint8_t split)
 {
     if (!matrix || !KV_ASSERT(RENDER, split < MAX_NUM_VIEW_FRUSTUM_SPLIT))
         return;
-    if (sameMatrix(parameters.shadowSplits[split], matrix))
+    if (sameAsValues(parameters.shadowSplits[split], matrix))
         return;
     parameters.shadowSplits[split] = toMatrix(matrix);
     markDirty(MAT_SHADOW_VIEW_PROJ);

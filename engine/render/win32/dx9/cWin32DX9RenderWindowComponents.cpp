@@ -42,7 +42,7 @@ cGfxVertexBuffer* windowQuad(IWindowComponent* component)
     return data ? data->vertexBuffer : nullptr;
 }
 
-uint8_t stateFlags(IRenderResource* resource)
+uint8_t resourceStateFlags(IRenderResource* resource)
 {
     return resource ? resource->getStateFlags() : 0;
 }
@@ -181,12 +181,12 @@ void cWin32DX9Render::drawScreenObject(IScreenObject* object)
     IShader* shader = material->getShader();
     if (!shader)
         return;
-    uint8_t flags = stateFlags(dynamic_cast<IRenderResource*>(shader));
+    uint8_t flags = resourceStateFlags(dynamic_cast<IRenderResource*>(shader));
     for (uint8_t i = 0; i < material->getNTexture(); ++i) {
         ITexture* texture = material->getTexture(i);
         if (!texture)
             continue;
-        const uint8_t textureFlags = stateFlags(dynamic_cast<IRenderResource*>(texture));
+        const uint8_t textureFlags = resourceStateFlags(dynamic_cast<IRenderResource*>(texture));
         if (textureFlags < flags)
             flags &= textureFlags;
     }
