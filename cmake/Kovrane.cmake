@@ -89,8 +89,11 @@ function(kv_tests label)
     kv_unity(${target})
   endif()
   target_compile_definitions(${target} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${label}")
+  # Parameterised tests are named by their name generators: without NO_PRETTY_VALUES the
+  # discovery would append the parameter's bytes as well.
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}."
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${label} TIMEOUT 300)
   # The environment is a list, which the discovered tests' properties would split into words:

@@ -36,6 +36,7 @@
 #include "engine/window/cPersp.h"
 #include "platform/gfx/cGfxShaderCompiler.h"
 #include "platform/system/platformSystem.h"
+#include "platform/window/platformWindow.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,10 @@ cMain::tLayout cMain::computeLayout(uint16_t desktopWidth, uint16_t desktopHeigh
 
 void cMain::run()
 {
+    // The video system starts before any thread of ours: on X11 it may start the desktop bus,
+    // whose library forks a helper, and a fork while another thread holds the allocator's lock
+    // leaves the helper (and the program waiting on it) stuck for good.
+    const bool videoOpen = platform::openVideo();
     descriptor = createDescriptor(gameNumber);
 
     ILog* log = commandLine && std::strstr(commandLine, "-logdaemon") ? static_cast<ILog*>(new cLogDaemonLog)
@@ -176,6 +181,8 @@ void cMain::run()
     uninstallScriptModule();
     uninstallKernelModule();
     freeKernelObjectLists();
+    if (videoOpen)
+        platform::closeVideo();
 
     gLog = nullptr;
     delete log;
