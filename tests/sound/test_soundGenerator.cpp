@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path)
+std::string readGeneratedFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -71,7 +71,7 @@ TEST_F(SoundGenerator, WritesTheRepositorysSoundsAgainByteForByte)
         SCOPED_TRACE(name);
         const fs::path kept = name == "sounds.sha256" ? source / "tools" / name : source / "data" / name;
         ASSERT_TRUE(fs::exists(kept));
-        EXPECT_TRUE(readFile(first / name) == readFile(kept)) << "differs from " << kept;
+        EXPECT_TRUE(readGeneratedFile(first / name) == readGeneratedFile(kept)) << "differs from " << kept;
     }
 
     // The same seed once more, for two of the games: the same bytes.
@@ -80,7 +80,7 @@ TEST_F(SoundGenerator, WritesTheRepositorysSoundsAgainByteForByte)
     for (const std::string& name : written(again)) {
         SCOPED_TRACE(name);
         if (name != "sounds.sha256")
-            EXPECT_TRUE(readFile(again / name) == readFile(first / name));
+            EXPECT_TRUE(readGeneratedFile(again / name) == readGeneratedFile(first / name));
     }
 }
 
@@ -89,9 +89,9 @@ TEST_F(SoundGenerator, AnotherSeedMakesOtherSounds)
     cTempFolder one, two;
     ASSERT_EQ(generate("--seed 1 menudemo", one), 0);
     ASSERT_EQ(generate("--seed 2 menudemo", two), 0);
-    EXPECT_EQ(readFile(one / "sound/sound.xml"), readFile(two / "sound/sound.xml"));
-    EXPECT_NE(readFile(one / "sound/menu_move.wav"), readFile(two / "sound/menu_move.wav"));
-    EXPECT_NE(readFile(one / "sounds.sha256"), readFile(two / "sounds.sha256"));
+    EXPECT_EQ(readGeneratedFile(one / "sound/sound.xml"), readGeneratedFile(two / "sound/sound.xml"));
+    EXPECT_NE(readGeneratedFile(one / "sound/menu_move.wav"), readGeneratedFile(two / "sound/menu_move.wav"));
+    EXPECT_NE(readGeneratedFile(one / "sounds.sha256"), readGeneratedFile(two / "sounds.sha256"));
 }
 
 } // namespace
