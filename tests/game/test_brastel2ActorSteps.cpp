@@ -14,8 +14,9 @@
 #include <cmath>
 #include <set>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tActor = cBrastel2ActorScript;
 
 // The environment of one script, deleted with the fixture.
@@ -417,4 +418,3 @@ TEST_F(Brastel2ActorSteps, CatapultWaitsWithItsFlareAndMarkerUntilACaptureHoldsI
 }
 
 } // namespace
-} // namespace brastel2test

@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tPlayer = tBrastel2PlayerControlScriptData;
 
 constexpr const char* GREEN_02 = "kovrane -loadLevel \"levels/green/02/green_level_02.kvl\"";
@@ -168,4 +169,3 @@ TEST_F(Brastel2Actors, OneCaptureKillsThePatrolWakesTheCaveOpensTheGateAndFiresT
 }
 
 } // namespace
-} // namespace brastel2test

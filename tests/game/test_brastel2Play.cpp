@@ -20,8 +20,9 @@
 #include <string>
 
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tPlayer = tBrastel2PlayerControlScriptData;
 
 constexpr const char* LEVEL_12 = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
@@ -93,14 +94,14 @@ TEST_F(Brastel2Play, CastleTextsKeepSizeAndTurnAndSpeakTheLanguageFile)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-cMenu* playMenuOf()
+cMenu* menuOf()
 {
     return kernelSingleton<cMenu>(ClassID::MENU);
 }
 
-std::string playActivePageId()
+std::string activePageId()
 {
-    cMenu* menu = playMenuOf();
+    cMenu* menu = menuOf();
     const char* id = menu && menu->getActivePage() ? menu->getActivePage()->root->getPropertyString("id") : nullptr;
     return id ? id : "";
 }
@@ -112,16 +113,16 @@ TEST_F(Brastel2Play, WithoutLoadLevelAndWithoutAPlayerTheProfilesPageAsksForOne)
     std::filesystem::remove("profiles.dat");
     cBrastel2 game;
     game.init("kovrane", engine.perspective, engine.view);
-    for (int i = 0; i < 10 && playActivePageId().empty(); ++i)
+    for (int i = 0; i < 10 && activePageId().empty(); ++i)
         engine.passes(1);
     // No player: the profiles page, typing the first name into field 0.
-    ASSERT_EQ(playActivePageId(), "profiles") << engine.log.all();
+    ASSERT_EQ(activePageId(), "profiles") << engine.log.all();
     IScriptEnvironment* page = environmentOf(cBrastel2::findMenuItem("profiles"));
     EXPECT_EQ(valueOf<int32_t>(page, "hasActiveInput"), 1);
     EXPECT_EQ(valueOf<int32_t>(page, "selectedProfile"), 0);
     // Still no player: the main menu sends the player back.
-    EXPECT_EQ(playMenuOf()->runCommand("setPage", "'main_menu'"), 1);
-    EXPECT_EQ(playActivePageId(), "profiles");
+    EXPECT_EQ(menuOf()->runCommand("setPage", "'main_menu'"), 1);
+    EXPECT_EQ(activePageId(), "profiles");
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
@@ -138,24 +139,24 @@ TEST_F(Brastel2Play, WithoutLoadLevelTheMainMenuLeadsOverTheMapToTheNextCastle)
     }
     cBrastel2 game;
     game.init("kovrane", engine.perspective, engine.view);
-    for (int i = 0; i < 10 && playActivePageId().empty(); ++i)
+    for (int i = 0; i < 10 && activePageId().empty(); ++i)
         engine.passes(1);
-    ASSERT_EQ(playActivePageId(), "main_menu") << engine.log.all();
+    ASSERT_EQ(activePageId(), "main_menu") << engine.log.all();
     auto* greeting = cBrastel2MenuMainMenuPageScript::dataOf(environmentOf(cBrastel2::findMenuItem("main_menu")));
     ASSERT_NE(greeting, nullptr);
     EXPECT_STREQ(greeting->playername, "Tester");
     EXPECT_STREQ(greeting->gender, "Lady");
     EXPECT_EQ(valueOf<int32_t>(environmentOf(cBrastel2::findMenuItem("button_new_game")), "isNewGame"), 0);
 
-    EXPECT_EQ(playMenuOf()->runCommand("runSequence", "goToMapSeq"), 1);
-    for (int i = 0; i < 5 && playActivePageId() != "map"; ++i)
+    EXPECT_EQ(menuOf()->runCommand("runSequence", "goToMapSeq"), 1);
+    for (int i = 0; i < 5 && activePageId() != "map"; ++i)
         engine.passes(1);
-    ASSERT_EQ(playActivePageId(), "map");
+    ASSERT_EQ(activePageId(), "map");
     auto* map = cBrastel2MenuMapPageScript::dataOf(environmentOf(cBrastel2::findMenuItem("map")));
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->active, 1);
     EXPECT_EQ(map->territoryId, 1);
-    EXPECT_EQ(playMenuOf()->runCommand("runFunction", "prepareTerritory"), 1);
+    EXPECT_EQ(menuOf()->runCommand("runFunction", "prepareTerritory"), 1);
     for (int i = 0; i < 10 && !levelRules(game); ++i)
         engine.passes(1);
     tBrastel2GameScriptData* rules = levelRules(game);
@@ -232,4 +233,3 @@ TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
 }
 
 } // namespace
-} // namespace brastel2test

@@ -19,21 +19,21 @@
 
 namespace {
 
-constexpr char B2_READY_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
-constexpr int B2_WIDTH = 1280;
-constexpr int B2_HEIGHT = 800;
+constexpr char READY_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 800;
 
 // Window pixels of game points (the game's y grows upwards): inside the field left and right
 // of the line the player walks up from (500, 96).
-constexpr int B2_LEFT_X = 250, B2_RIGHT_X = 900, B2_FIELD_Y = B2_HEIGHT - 400;
+constexpr int LEFT_X = 250, RIGHT_X = 900, FIELD_Y = HEIGHT - 400;
 
-// The cover over the field is b2Bluish; the ground under it b2Green.
-bool b2Green(uint32_t pixel)
+// The cover over the field is bluish; the ground under it green.
+bool green(uint32_t pixel)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return g > r + 30 && g > b + 30;
 }
-bool b2Bluish(uint32_t pixel)
+bool bluish(uint32_t pixel)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return b > r + 15 && b > g + 10;
@@ -55,7 +55,7 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
 
     // The level straight from the command line, past the menu.
     // With the crash report, which unmasks the floating-point exceptions for the engine's code.
-    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl", "-report"}, B2_READY_LINE))
+    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl", "-report"}, READY_LINE))
         << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
@@ -65,10 +65,10 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     cXvfbDisplay::tShot shot;
     ASSERT_TRUE(waitFor([&] {
         shot = display.capture(window);
-        return shot.width == B2_WIDTH && shot.height == B2_HEIGHT && b2Bluish(shot.at(B2_LEFT_X, B2_FIELD_Y)) &&
-               b2Bluish(shot.at(B2_RIGHT_X, B2_FIELD_Y));
+        return shot.width == WIDTH && shot.height == HEIGHT && bluish(shot.at(LEFT_X, FIELD_Y)) &&
+               bluish(shot.at(RIGHT_X, FIELD_Y));
     })) << shot.width << "x" << shot.height << " " << std::hex
-        << (shot.width ? shot.at(B2_LEFT_X, B2_FIELD_Y) : 0) << " " << program.text;
+        << (shot.width ? shot.at(LEFT_X, FIELD_Y) : 0) << " " << program.text;
 
     // Escape pauses: the pause dialog with its title and its three captioned buttons; Escape
     // again goes back to the game.
@@ -106,11 +106,11 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     ASSERT_TRUE(display.sendKey(window, XK_Up, true));
     const bool captured = waitFor([&] {
         shot = display.capture(window);
-        return b2Green(shot.at(B2_LEFT_X, B2_FIELD_Y));
+        return green(shot.at(LEFT_X, FIELD_Y));
     });
     display.sendKey(window, XK_Up, false);
     ASSERT_TRUE(captured) << program.text;
-    EXPECT_TRUE(b2Bluish(shot.at(B2_RIGHT_X, B2_FIELD_Y)));
+    EXPECT_TRUE(bluish(shot.at(RIGHT_X, FIELD_Y)));
 
     // Alt+F4 closes the window and ends the program.
     ASSERT_TRUE(run.closeWithAltF4()) << program.text;

@@ -21,8 +21,9 @@
 #include <memory>
 #include <string>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tTutorial = tBrastel2TutorialScriptData;
 using tPlayer = tBrastel2PlayerControlScriptData;
 using tRules = tBrastel2GameScriptData;
@@ -327,4 +328,3 @@ TEST_F(Brastel2Tutorial, YesToTheTutorialQuestionStartsTheCourse)
 }
 
 } // namespace
-} // namespace brastel2test

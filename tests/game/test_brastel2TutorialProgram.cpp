@@ -1,5 +1,5 @@
 // The built program playing the second castle game's tutorial on a display of its own: the
-// first message on its large tutorialParchment, Return brings the greeting on a small one beside the
+// first message on its large parchment, Return brings the greeting on a small one beside the
 // narrator, and Alt+F4 ends the program cleanly.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr char TUTORIAL_READY_LINE[] = "Level <levels/green/tutorial/tutorial.kvl> started.";
-constexpr int TUTORIAL_WIDTH = 1280;
-constexpr int TUTORIAL_HEIGHT = 800;
+constexpr char READY_LINE[] = "Level <levels/green/tutorial/tutorial.kvl> started.";
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 800;
 
-// Window pixels of game points (the game's y grows upwards), on tutorialParchment beside the words:
+// Window pixels of game points (the game's y grows upwards), on parchment beside the words:
 // the large one of the first message and the tiny one of the greeting.
-constexpr int LARGE_X = 300, LARGE_Y = TUTORIAL_HEIGHT - 200;
-constexpr int TINY_X = 180, TINY_Y = TUTORIAL_HEIGHT - 600;
+constexpr int LARGE_X = 300, LARGE_Y = HEIGHT - 200;
+constexpr int TINY_X = 180, TINY_Y = HEIGHT - 600;
 
-bool tutorialParchment(uint32_t pixel)
+bool parchment(uint32_t pixel)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return r > 200 && g > 180 && b > 120 && b < 200 && r > b + 40;
@@ -40,7 +40,7 @@ TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
         profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
         profile.setFullScreen(0);
     }
-    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/tutorial/tutorial.kvl"}, TUTORIAL_READY_LINE)) << run.program->text;
+    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/tutorial/tutorial.kvl"}, READY_LINE)) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;
@@ -49,18 +49,18 @@ TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
     auto shows = [&](int x, int y) {
         return waitFor([&] {
             shot = display.capture(window);
-            return shot.width == TUTORIAL_WIDTH && shot.height == TUTORIAL_HEIGHT && tutorialParchment(shot.at(x, y));
+            return shot.width == WIDTH && shot.height == HEIGHT && parchment(shot.at(x, y));
         });
     };
     ASSERT_TRUE(shows(LARGE_X, LARGE_Y)) << std::hex << (shot.width ? shot.at(LARGE_X, LARGE_Y) : 0) << program.text;
-    EXPECT_FALSE(tutorialParchment(shot.at(TINY_X, TINY_Y)));
+    EXPECT_FALSE(parchment(shot.at(TINY_X, TINY_Y)));
 
     // Return, held for a few frames as a hand would: the greeting replaces the first message.
     display.sendKey(window, XK_Return, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     display.sendKey(window, XK_Return, false);
     ASSERT_TRUE(shows(TINY_X, TINY_Y)) << std::hex << (shot.width ? shot.at(TINY_X, TINY_Y) : 0) << program.text;
-    EXPECT_FALSE(tutorialParchment(shot.at(LARGE_X, LARGE_Y)));
+    EXPECT_FALSE(parchment(shot.at(LARGE_X, LARGE_Y)));
 
     ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;

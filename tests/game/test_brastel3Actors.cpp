@@ -16,11 +16,12 @@
 #include <memory>
 #include <string>
 
-namespace brastel3test {
 namespace {
 
+using namespace brastel3test;
+
 constexpr float PI = 3.14159265f;
-constexpr const char* B3_LEVEL_1 = "kovrane -loadLevel levels/level1.kvl";
+constexpr const char* LEVEL_1 = "kovrane -loadLevel levels/level1.kvl";
 const char* const COMPASS[8] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
 
 std::string animationName(const tBrastel3GiantScriptData* giant)
@@ -55,7 +56,7 @@ using Brastel3Actors = cBrastel3EngineTest;
 TEST_F(Brastel3Actors, AGiantWalksTurnsAtTheEdgeAndAttacksWhenItsTimerRunsOut)
 {
     cBrastel3 game;
-    game.init(B3_LEVEL_1, engine.perspective, engine.view);
+    game.init(LEVEL_1, engine.perspective, engine.view);
     engine.passes(1);
     tRules* rules = levelRules(game);
     auto* giant = actorOf<cBrastel3GiantScript>(game, "brastel3GiantScript");
@@ -109,7 +110,7 @@ TEST_F(Brastel3Actors, AGiantWalksTurnsAtTheEdgeAndAttacksWhenItsTimerRunsOut)
 TEST_F(Brastel3Actors, ADragonCirclesHomesInOnACapturingPlayerAndKeepsItsHeadingInRange)
 {
     cBrastel3 game;
-    game.init(B3_LEVEL_1, engine.perspective, engine.view);
+    game.init(LEVEL_1, engine.perspective, engine.view);
     engine.passes(1);
     tRules* rules = levelRules(game);
     auto* dragon = actorOf<cBrastel3DragonScript>(game, "brastel3DragonScript");
@@ -164,7 +165,7 @@ TEST_F(Brastel3Actors, ADragonCirclesHomesInOnACapturingPlayerAndKeepsItsHeading
 TEST_F(Brastel3Actors, TowersShootAtACapturingPlayerOneBulletAtATime)
 {
     cBrastel3 game;
-    game.init(B3_LEVEL_1, engine.perspective, engine.view);
+    game.init(LEVEL_1, engine.perspective, engine.view);
     engine.passes(1);
     auto* tower = actorOf<cBrastel3TowerScript>(game, "brastel3TowerScript", 1);
     tPlayer* me = player(game);
@@ -208,7 +209,7 @@ TEST_F(Brastel3Actors, TowersShootAtACapturingPlayerOneBulletAtATime)
 TEST_F(Brastel3Actors, ACapturedCatapultKnocksOutTheNearestFreeTower)
 {
     cBrastel3 game;
-    game.init(B3_LEVEL_1, engine.perspective, engine.view);
+    game.init(LEVEL_1, engine.perspective, engine.view);
     engine.passes(1);
     tRules* rules = levelRules(game);
     auto* catapult = actorOf<cBrastel3CatapultScript>(game, "brastel3CatapultScript");
@@ -305,4 +306,3 @@ TEST(Brastel3Sprite, FrameCountsAndRatesAreAtLeastOne)
 }
 
 } // namespace
-} // namespace brastel3test

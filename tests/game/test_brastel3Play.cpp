@@ -18,12 +18,13 @@
 #include <limits>
 #include <sstream>
 
-namespace brastel3test {
 namespace {
 
+using namespace brastel3test;
+
 // The castle of level0: x 900 to 1079, y 360 to 499; the game area x 138 to 1260, y 21 to 779.
-constexpr uint32_t B3_CASTLE_PIXELS = 180 * 140;
-constexpr uint32_t B3_AREA_PIXELS = 1123 * 759;
+constexpr uint32_t CASTLE_PIXELS = 180 * 140;
+constexpr uint32_t AREA_PIXELS = 1123 * 759;
 
 uint8_t backgroundAlpha(tRules* rules, int x, int y)
 {
@@ -48,8 +49,8 @@ TEST_F(Brastel3Play, BootsLevelZeroWithThePlayerOnTheEdgeAndThePixelsCounted)
     EXPECT_EQ(me->life, 1u);
     EXPECT_EQ(rules->paused, 0);
     EXPECT_FLOAT_EQ(rules->levelTime, 120.0f);
-    EXPECT_EQ(rules->nCastlePixels, B3_CASTLE_PIXELS);
-    EXPECT_EQ(rules->nLevelPixels, B3_AREA_PIXELS - B3_CASTLE_PIXELS);
+    EXPECT_EQ(rules->nCastlePixels, CASTLE_PIXELS);
+    EXPECT_EQ(rules->nLevelPixels, AREA_PIXELS - CASTLE_PIXELS);
     EXPECT_EQ(rules->gameAreaMin[0], 138);
     EXPECT_EQ(rules->gameAreaMax[1], 780);
     EXPECT_EQ(rules->whiteFlashTexture, game.getWhiteFlashTexture());
@@ -81,7 +82,7 @@ TEST_F(Brastel3Play, ALineAcrossTheFieldCapturesTheCastleSideAndWins)
 
     const float area = rules->captureArea->getCapturedArea();
     EXPECT_FLOAT_EQ(area, 501.0f * 759.0f);
-    EXPECT_EQ(rules->nCapturedCastlePixels, B3_CASTLE_PIXELS);
+    EXPECT_EQ(rules->nCapturedCastlePixels, CASTLE_PIXELS);
     EXPECT_NEAR(static_cast<double>(rules->nCapturedLevelPixels + rules->nCapturedCastlePixels), area, 501.0 + 759.0);
     EXPECT_EQ(backgroundAlpha(rules, 950, 400), 0xFE);
     EXPECT_EQ(backgroundAlpha(rules, 800, 300), 0xFE);
@@ -183,7 +184,7 @@ TEST_F(Brastel3Play, ALevelWithoutSparklesCapturesAllTheSame)
     EXPECT_EQ(rules->magicPowderObjects[0], nullptr);
     ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& me) { return me.playerCapturedState != 0; }));
     engine.passes(20);
-    EXPECT_EQ(rules->nCapturedCastlePixels, B3_CASTLE_PIXELS);
+    EXPECT_EQ(rules->nCapturedCastlePixels, CASTLE_PIXELS);
     EXPECT_EQ(rules->isMagicPowderFinished, 1);
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
@@ -267,4 +268,3 @@ TEST(Brastel3Rules, TheFieldIsWonByTheCastleOrAboveNinetySevenPercent)
 }
 
 } // namespace
-} // namespace brastel3test

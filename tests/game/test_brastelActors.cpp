@@ -25,8 +25,9 @@
 #include <cmath>
 #include <vector>
 
-namespace brasteltest {
 namespace {
+
+using namespace brasteltest;
 
 constexpr const char* LEVEL_3 = "kovrane -loadLevel levels/level03_1.kvl";
 constexpr float DT = 0.1f;
@@ -424,4 +425,3 @@ TEST_F(BrastelActors, LetsarbCastsEveryFourSecondsAndItsEggHatchesAfterEight)
 }
 
 } // namespace
-} // namespace brasteltest

@@ -19,8 +19,9 @@
 #include <cmath>
 #include <filesystem>
 
-namespace brasteltest {
 namespace {
+
+using namespace brasteltest;
 
 constexpr const char* LEVEL_1 = "kovrane -loadLevel \"levels/level01_1.kvl\"";
 // The castle of the first level: x 700 to 859, y 420 to 539.
@@ -33,7 +34,7 @@ uint8_t maskAlpha(tRules* rules, int x, int y)
     return rules->backgroundTexture->getData(0, 0)[((768 - y) * 1024 + x) * 4 + 3];
 }
 
-void playCreatePlayer(int32_t difficulty)
+void createPlayer(int32_t difficulty)
 {
     cBrastelProfile setup;
     setup.load("profiles.dat");
@@ -45,7 +46,7 @@ using BrastelPlay = cBrastelEngineTest;
 
 TEST_F(BrastelPlay, LoadLevelStartsUnpausedWithThePlayerOnTheEdge)
 {
-    playCreatePlayer(0);
+    createPlayer(0);
     cBrastel game;
     game.init(LEVEL_1, engine.perspective, engine.view);
     engine.passes(2);
@@ -75,7 +76,7 @@ TEST_F(BrastelPlay, ALineAcrossTheFieldCapturesTheCastleScoresByDifficultyAndWin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         std::filesystem::remove("profiles.dat");
-        playCreatePlayer(c.difficulty);
+        createPlayer(c.difficulty);
         cBrastel game;
         game.init(LEVEL_1, engine.perspective, engine.view);
         engine.passes(2);
@@ -129,7 +130,7 @@ TEST_F(BrastelPlay, ALineAcrossTheFieldCapturesTheCastleScoresByDifficultyAndWin
 // menu's sequences then end the level and start the next or show the map.
 TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
 {
-    playCreatePlayer(0);
+    createPlayer(0);
     // Territory 5 (numbered 4 from 0) has two castles.
     std::filesystem::copy_file("levels/level01_1.kvl", "levels/level05_1.kvl");
     std::filesystem::copy_file("levels/level01_1.kvl", "levels/level05_2.kvl");
@@ -173,7 +174,7 @@ TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
 // a captured part it is caught, scored and leaves the field.
 TEST_F(BrastelPlay, TheGreenDragonKillsThePlayerOnTheLineAndIsCaughtByACapture)
 {
-    playCreatePlayer(0);
+    createPlayer(0);
     const struct {
         const char* what;
         float dragonX, dragonY;
@@ -226,4 +227,3 @@ TEST_F(BrastelPlay, TheGreenDragonKillsThePlayerOnTheLineAndIsCaughtByACapture)
 }
 
 } // namespace
-} // namespace brasteltest

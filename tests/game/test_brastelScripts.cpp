@@ -17,8 +17,9 @@
 #include <cfloat>
 #include <string>
 
-namespace brasteltest {
 namespace {
+
+using namespace brasteltest;
 using F = cBrastelMenuFinalWinPageScript;
 
 TEST(BrastelScripts, ConstructionRegistersEveryScriptAndTheBuiltStructs)
@@ -177,4 +178,3 @@ TEST(BrastelScripts, TheEdgePathStopsAtItsCapacity)
 }
 
 } // namespace
-} // namespace brasteltest

@@ -19,13 +19,14 @@
 #include <fstream>
 #include <sstream>
 
-namespace brasteltest {
 namespace {
-using tFirstTutorial = tBrastelTutorialScriptData;
 
-constexpr const char* FIRST_TUTORIAL_LEVEL = "kovrane -loadLevel \"levels/tutorial.kvl\"";
+using namespace brasteltest;
+using tTutorial = tBrastelTutorialScriptData;
 
-tFirstTutorial* tutorial(cBrastel& game)
+constexpr const char* TUTORIAL_LEVEL = "kovrane -loadLevel \"levels/tutorial.kvl\"";
+
+tTutorial* tutorial(cBrastel& game)
 {
     tRules* rules = levelRules(game);
     return rules ? cBrastelTutorialScript::dataOf(rules->tutorialScriptEnvironment) : nullptr;
@@ -42,7 +43,7 @@ bool shown(IObject* object)
     return render && !render->isHidden();
 }
 
-uint8_t tutorialMaskAlpha(tRules* rules, int x, int y)
+uint8_t maskAlpha(tRules* rules, int x, int y)
 {
     return rules->backgroundTexture->getData(0, 0)[((768 - y) * 1024 + x) * 4 + 3];
 }
@@ -67,7 +68,7 @@ protected:
     }
 
     // A key of the open dialog for one pass.
-    void press(cBrastel& game, float tFirstTutorial::*key)
+    void press(cBrastel& game, float tTutorial::*key)
     {
         tutorial(game)->*key = 1.0f;
         engine.passes(1);
@@ -84,38 +85,38 @@ protected:
 TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
 {
     cBrastel game;
-    game.init(FIRST_TUTORIAL_LEVEL, engine.perspective, engine.view);
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
     engine.passes(2);
     tRules* rules = levelRules(game);
-    tFirstTutorial* t = tutorial(game);
+    tTutorial* t = tutorial(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
     ASSERT_NE(rules->captureArea, nullptr);
 
     // Step 0: every message place but step 2's filled, keyboard offered first, the game paused,
     // the top strip already conquered and the middle field open.
     EXPECT_EQ(t->currentTutorial, 0);
-    for (int i = 0; i < tFirstTutorial::NUM_TUTORIALS; ++i)
+    for (int i = 0; i < tTutorial::NUM_TUTORIALS; ++i)
         EXPECT_EQ(t->messageObjects[i] == nullptr, i == 2) << i;
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_KEYBOARD);
     EXPECT_EQ(rules->paused, 1);
-    EXPECT_EQ(tutorialMaskAlpha(rules, 300, 700), 0xFE);
-    EXPECT_NE(tutorialMaskAlpha(rules, 300, 350), 0xFE);
+    EXPECT_EQ(maskAlpha(rules, 300, 700), 0xFE);
+    EXPECT_NE(maskAlpha(rules, 300, 350), 0xFE);
     EXPECT_TRUE(edgeHasCorner(rules, 41, 583));
     EXPECT_TRUE(edgeHasCorner(rules, 650, 295));
 
     // Arrows toggle between mouse and keyboard; Return on keyboard leads to step 5.
-    press(game, &tFirstTutorial::keyLeft);
+    press(game, &tTutorial::keyLeft);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_MOUSE);
-    press(game, &tFirstTutorial::keyDown);
+    press(game, &tTutorial::keyDown);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_KEYBOARD);
-    press(game, &tFirstTutorial::keyReturn);
+    press(game, &tTutorial::keyReturn);
     engine.passes(1);
     EXPECT_EQ(t->currentTutorial, 5);
 
     // Arrows do nothing on the OK button; Return resumes the game.
-    press(game, &tFirstTutorial::keyRight);
+    press(game, &tTutorial::keyRight);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_OK);
-    press(game, &tFirstTutorial::keyReturn);
+    press(game, &tTutorial::keyReturn);
     EXPECT_EQ(rules->paused, 0);
     EXPECT_EQ(t->currentTutorial, 5);
 
@@ -141,8 +142,8 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
         if (row.open == 11) {
             EXPECT_FALSE(shown(t->blackPlanes[0]->getObject()));
             EXPECT_TRUE(shown(t->blackPlanes[1]->getObject()));
-            EXPECT_EQ(tutorialMaskAlpha(rules, 300, 350), 0xFE);
-            EXPECT_EQ(tutorialMaskAlpha(rules, 510, 200), 0xFE);
+            EXPECT_EQ(maskAlpha(rules, 300, 350), 0xFE);
+            EXPECT_EQ(maskAlpha(rules, 510, 200), 0xFE);
             EXPECT_TRUE(edgeHasCorner(rules, 500, 278));
             EXPECT_FLOAT_EQ(player(game)->posX, 480.0f);
             EXPECT_FLOAT_EQ(player(game)->posY, 296.0f);
@@ -170,7 +171,7 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
         }
         if (row.event == 0) {
             EXPECT_EQ(rules->paused, 1);
-            press(game, &tFirstTutorial::keyReturn);
+            press(game, &tTutorial::keyReturn);
             // A step that follows the dialog opens in the same frame; one that waits resumes play.
             EXPECT_EQ(rules->paused, t->currentTutorial != row.open ? 1 : 0);
         } else {
@@ -181,7 +182,7 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
     // Step 21: yes highlighted first; Return marks the tutorial completed in the profile.
     ASSERT_EQ(t->currentTutorial, 21);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_YES);
-    press(game, &tFirstTutorial::keyReturn);
+    press(game, &tTutorial::keyReturn);
     cBrastelProfile saved;
     saved.load("profiles.dat");
     EXPECT_TRUE(saved.getTutorialCompleted());
@@ -193,12 +194,12 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
 TEST_F(BrastelTutorial, TheMouseChoiceAndANoAtTheEnd)
 {
     cBrastel game;
-    game.init(FIRST_TUTORIAL_LEVEL, engine.perspective, engine.view);
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
     engine.passes(2);
-    tFirstTutorial* t = tutorial(game);
+    tTutorial* t = tutorial(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
-    press(game, &tFirstTutorial::keyUp);
-    press(game, &tFirstTutorial::keyReturn);
+    press(game, &tTutorial::keyUp);
+    press(game, &tTutorial::keyReturn);
     EXPECT_EQ(t->currentTutorial, 1);
     EXPECT_EQ(levelRules(game)->paused, 1);
     const glm::vec4 ok = worldPositionOf(t->highlightedButtons[cBrastelTutorialScript::BUTTON_OK]);
@@ -206,9 +207,9 @@ TEST_F(BrastelTutorial, TheMouseChoiceAndANoAtTheEnd)
     EXPECT_FLOAT_EQ(ok.y, -117.0f + 438.0f);
 
     announce(game, 21);
-    press(game, &tFirstTutorial::keyLeft);
+    press(game, &tTutorial::keyLeft);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_NO);
-    press(game, &tFirstTutorial::keyReturn);
+    press(game, &tTutorial::keyReturn);
     EXPECT_EQ(levelRules(game)->paused, 0);
     cBrastelProfile saved;
     saved.load("profiles.dat");
@@ -230,9 +231,9 @@ TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
     std::ofstream("levels/game.kvl") << hud;
 
     cBrastel game;
-    game.init(FIRST_TUTORIAL_LEVEL, engine.perspective, engine.view);
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
     engine.passes(2);
-    tFirstTutorial* t = tutorial(game);
+    tTutorial* t = tutorial(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
     EXPECT_EQ(engine.log.count("messageObjectIndex == NUM_MESSAGE_OBJECT_NAMES"), 1) << engine.log.all();
     for (IPlane* plane : t->blackPlanes)
@@ -242,4 +243,3 @@ TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
 }
 
 } // namespace
-} // namespace brasteltest

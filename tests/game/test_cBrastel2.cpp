@@ -13,8 +13,9 @@
 #include <set>
 #include <string>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 
 const char* const REGISTERED_NAMES[] = {
     "brastel2MenuScript", "brastel2CatapultScript", "brastel2MenuNewGameButtonScript",
@@ -170,4 +171,3 @@ TEST(Brastel2, CallBacksWithoutAGameReportItAndDoNothing)
 }
 
 } // namespace
-} // namespace brastel2test

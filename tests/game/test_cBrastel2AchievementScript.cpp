@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tAchievements = tBrastel2AchievementScriptData;
 
 // A profile that keeps the progress it is shown, as "id value/maximum".
@@ -260,4 +261,3 @@ TEST_F(Brastel2Achievements, MalformedCallTextsAreReportedWithoutHarm)
 }
 
 } // namespace
-} // namespace brastel2test

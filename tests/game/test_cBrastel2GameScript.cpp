@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tData = tBrastel2GameScriptData;
 
 constexpr float FIELD_AREA = 1224.0f * 676.0f;
@@ -266,4 +267,3 @@ TEST_F(Brastel2GameScript, TheGroundIsCutIntoTrianglesThatCoverIt)
 }
 
 } // namespace
-} // namespace brastel2test

@@ -17,12 +17,13 @@
 #include <memory>
 #include <string>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tHud = tBrastel2HudScriptData;
 using tPlayer = tBrastel2PlayerControlScriptData;
 
-constexpr const char* HUD_LEVEL_12 = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
+constexpr const char* LEVEL_12 = "kovrane -loadLevel \"levels/green/12/green_level_12.kvl\"";
 
 class Brastel2Hud : public cBrastel2GameTest {
 protected:
@@ -39,7 +40,7 @@ protected:
     // The castle started from "-loadLevel": it plays at once, without its first-appearance note.
     void startPlaying()
     {
-        startGame(HUD_LEVEL_12);
+        startGame(LEVEL_12);
         ASSERT_NE(hud(), nullptr) << engine.log.all();
         ASSERT_EQ(levelRules(*game)->paused, 0);
         ASSERT_EQ(hud()->dialogType, tHud::DIALOG_NONE);
@@ -379,4 +380,3 @@ TEST_F(Brastel2Hud, MonsterDescriptionShowsTheKindAndReturnResumesPlay)
 }
 
 } // namespace
-} // namespace brastel2test

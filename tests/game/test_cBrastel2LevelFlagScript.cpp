@@ -7,32 +7,33 @@
 
 #include <gtest/gtest.h>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tFlag = tBrastel2LevelFlagScriptData;
 
-glm::vec4 FLAG_P(float x, float y) { return glm::vec4(x, y, 60.0f, 0.0f); }
+glm::vec4 P(float x, float y) { return glm::vec4(x, y, 60.0f, 0.0f); }
 
 TEST(Brastel2LevelFlag, ACaptureTakesFlagsInsideOrWithinFivePixels)
 {
-    const glm::vec4 captured[] = {FLAG_P(28, 96), FLAG_P(500, 96), FLAG_P(500, 772), FLAG_P(28, 772), FLAG_P(28, 96)};
+    const glm::vec4 captured[] = {P(28, 96), P(500, 96), P(500, 772), P(28, 772), P(28, 96)};
     struct tCase {
         glm::vec4 flag;
         bool taken;
     } cases[] = {
-        {FLAG_P(200, 400), true},      // inside
-        {FLAG_P(500, 400), true},      // on the border
-        {FLAG_P(505, 400), true},      // 5 outside
-        {FLAG_P(505.01f, 400), false},
-        {FLAG_P(200, 777), true},
-        {FLAG_P(200, 777.5f), false},
-        {FLAG_P(900, 400), false},
+        {P(200, 400), true},      // inside
+        {P(500, 400), true},      // on the border
+        {P(505, 400), true},      // 5 outside
+        {P(505.01f, 400), false},
+        {P(200, 777), true},
+        {P(200, 777.5f), false},
+        {P(900, 400), false},
     };
     for (const tCase& c : cases)
         EXPECT_EQ(cBrastel2LevelFlagScript::isCaptured(c.flag, captured, 5), c.taken) << c.flag.x << ", " << c.flag.y;
     // Without edges only the inside test counts.
-    EXPECT_FALSE(cBrastel2LevelFlagScript::isCaptured(FLAG_P(0, 0), captured, 1));
-    EXPECT_FALSE(cBrastel2LevelFlagScript::isCaptured(FLAG_P(0, 0), nullptr, 0));
+    EXPECT_FALSE(cBrastel2LevelFlagScript::isCaptured(P(0, 0), captured, 1));
+    EXPECT_FALSE(cBrastel2LevelFlagScript::isCaptured(P(0, 0), nullptr, 0));
 }
 
 class Brastel2LevelFlagSteps : public ::testing::Test {
@@ -140,4 +141,3 @@ TEST_F(Brastel2LevelFlagSteps, ItWavesTwoSecondsAfterStartAndAgainAfterSixSecond
 }
 
 } // namespace
-} // namespace brastel2test

@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tButton = cBrastel2MenuTerritoryButtonScript;
 
 class Brastel2MenuPages : public ::testing::Test {
@@ -310,4 +311,3 @@ TEST_F(Brastel2MenuPages, AHeldKeyRepeatsAfterTheDelay)
 }
 
 } // namespace
-} // namespace brastel2test

@@ -10,8 +10,9 @@
 
 #include <string>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 
 class Brastel2MenuScript : public ::testing::Test {
 protected:
@@ -114,4 +115,3 @@ TEST_F(Brastel2MenuScript, TheMapNamesALevelFileForEveryCastle)
 }
 
 } // namespace
-} // namespace brastel2test

@@ -28,11 +28,12 @@
 #include <utility>
 #include <vector>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tOptions = cBrastel2MenuOptionsPageScript;
 using tHamster = cBrastel2MenuOptionsHamsterScript;
-using tAchievementsPage = cBrastel2MenuAchievementsPageScript;
+using tAchievements = cBrastel2MenuAchievementsPageScript;
 
 class Brastel2SettingsPages : public ::testing::Test {
 protected:
@@ -319,21 +320,21 @@ TEST_F(Brastel2SettingsPages, AchievementsPagesKeysAndSecrets)
     // Every achievement is on one page, fifteen on the first; the navigation table leads to
     // achievements or the page's buttons only.
     int onFirst = 0;
-    for (int a = 0; a < tAchievementsPage::NUM_ACHIEVEMENTS; ++a) {
-        onFirst += tAchievementsPage::pageOf(a) == 0;
-        for (int d = tAchievementsPage::LEFT; d <= tAchievementsPage::UP; ++d) {
-            const int8_t to = tAchievementsPage::neighbourOf(a, static_cast<tAchievementsPage::tDirection>(d));
-            EXPECT_TRUE(to >= tAchievementsPage::BACK && to < tAchievementsPage::NUM_ACHIEVEMENTS) << a << " " << d;
+    for (int a = 0; a < tAchievements::NUM_ACHIEVEMENTS; ++a) {
+        onFirst += tAchievements::pageOf(a) == 0;
+        for (int d = tAchievements::LEFT; d <= tAchievements::UP; ++d) {
+            const int8_t to = tAchievements::neighbourOf(a, static_cast<tAchievements::tDirection>(d));
+            EXPECT_TRUE(to >= tAchievements::BACK && to < tAchievements::NUM_ACHIEVEMENTS) << a << " " << d;
         }
     }
     EXPECT_EQ(onFirst, 15);
-    EXPECT_EQ(tAchievementsPage::neighbourOf(2, tAchievementsPage::DOWN), tAchievementsPage::BACK);
-    EXPECT_EQ(tAchievementsPage::neighbourOf(10, tAchievementsPage::RIGHT), tAchievementsPage::NEXT);
-    EXPECT_EQ(tAchievementsPage::neighbourOf(21, tAchievementsPage::LEFT), tAchievementsPage::PREV);
-    EXPECT_EQ(tAchievementsPage::neighbourOf(0, tAchievementsPage::LEFT), 17);
+    EXPECT_EQ(tAchievements::neighbourOf(2, tAchievements::DOWN), tAchievements::BACK);
+    EXPECT_EQ(tAchievements::neighbourOf(10, tAchievements::RIGHT), tAchievements::NEXT);
+    EXPECT_EQ(tAchievements::neighbourOf(21, tAchievements::LEFT), tAchievements::PREV);
+    EXPECT_EQ(tAchievements::neighbourOf(0, tAchievements::LEFT), 17);
 
     auto [page, environment] = make("brastel2MenuAchievementsPageScript");
-    tAchievementsPage::tData* stmp = tAchievementsPage::dataOf(environment);
+    tAchievements::tData* stmp = tAchievements::dataOf(environment);
     ASSERT_NE(stmp, nullptr);
     EXPECT_EQ(stmp->achievementId, -1);
     stmp->profile = &profile;
@@ -677,4 +678,3 @@ TEST_F(Brastel2SettingsMenu, ASecondGameInTheSameRunStartsItsMenu)
 }
 
 } // namespace
-} // namespace brastel2test

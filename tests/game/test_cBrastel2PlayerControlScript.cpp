@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-namespace brastel2test {
 namespace {
+
+using namespace brastel2test;
 using tPlayer = tBrastel2PlayerControlScriptData;
 
 class Brastel2Player : public cBrastel2EngineTest {
@@ -176,4 +177,3 @@ TEST_F(Brastel2Player, WallsStopTheLine)
 }
 
 } // namespace
-} // namespace brastel2test

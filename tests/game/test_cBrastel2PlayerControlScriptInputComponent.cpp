@@ -11,10 +11,10 @@
 
 namespace {
 
-using tControlKeys = cBrastel2PlayerControlScriptInputComponent;
+using tKeys = cBrastel2PlayerControlScriptInputComponent;
 
-// The playerControl index of a key code and modifier mask.
-uint16_t playerControl(tControlKeys& keys, uint16_t code, uint8_t mask = 0)
+// The control index of a key code and modifier mask.
+uint16_t control(tKeys& keys, uint16_t code, uint8_t mask = 0)
 {
     for (uint16_t i = 0; i < keys.getNumKeys(); ++i)
         if (keys.getKeymapCode(i) == code && keys.getControlState(i) == mask)
@@ -24,7 +24,7 @@ uint16_t playerControl(tControlKeys& keys, uint16_t code, uint8_t mask = 0)
 
 TEST(Brastel2PlayerKeys, HeldKeysStayAndEscapeAndReturnPulse)
 {
-    tControlKeys keys;
+    tKeys keys;
     float up = -1.0f, escape = -1.0f, enter = -1.0f, running = -1.0f;
     keys.bindControl(200, &up);
     keys.bindControl(17, &up);
@@ -50,7 +50,7 @@ TEST(Brastel2PlayerKeys, HeldKeysStayAndEscapeAndReturnPulse)
         {29, 0, &running, IInput::EVENT_HELD, 1.0f},
     };
     for (const tCase& c : cases) {
-        const uint16_t index = playerControl(keys, c.code, c.mask);
+        const uint16_t index = control(keys, c.code, c.mask);
         ASSERT_LT(index, keys.getNumKeys()) << c.code;
         *c.target = -1.0f;
         keys.handleKeyevent(index, c.event);
@@ -60,14 +60,14 @@ TEST(Brastel2PlayerKeys, HeldKeysStayAndEscapeAndReturnPulse)
     // The mouse axes take their values as given.
     float mouseX = 0.0f;
     keys.bindControl(240, &mouseX);
-    keys.handleAxisEvent(playerControl(keys, 240), 321.0f);
+    keys.handleAxisEvent(control(keys, 240), 321.0f);
     EXPECT_EQ(mouseX, 321.0f);
 }
 
 TEST(Brastel2PlayerKeys, LettersAdvanceTheTypedSequences)
 {
     brastel2test::cBrastel2ScriptKernel registry;   // a completed sequence calls the game
-    tControlKeys keys;
+    tKeys keys;
     keys.addCheat("PLUMTREES", "cheatKillEveryEnemy");
     keys.addCheat("PLUMTREES", "second name");   // the entry is taken over, not doubled
     keys.addCheat("AB1", "never");
@@ -78,11 +78,11 @@ TEST(Brastel2PlayerKeys, LettersAdvanceTheTypedSequences)
         for (const char* c = letters; *c; ++c) {
             uint16_t code = 0;
             for (uint16_t k = 0; k < 240 && !code; ++k)
-                if (tControlKeys::letterOf(k) == *c)
+                if (tKeys::letterOf(k) == *c)
                     code = k;
             if (*c == '^')
                 code = 200;   // an arrow in between
-            keys.handleKeyevent(playerControl(keys, code), IInput::EVENT_PRESS);
+            keys.handleKeyevent(control(keys, code), IInput::EVENT_PRESS);
         }
     };
     struct tCase {

@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr size_t B2_RECORD = 1032;
+constexpr size_t RECORD = 1032;
 
-// A b2Record as the file holds it: the name, lives 5, 4, 3, 2 and the given difficulty.
-std::string b2Record(const char* name, int32_t difficulty = 0)
+// A record as the file holds it: the name, lives 5, 4, 3, 2 and the given difficulty.
+std::string record(const char* name, int32_t difficulty = 0)
 {
-    std::string bytes(B2_RECORD, '\0');
+    std::string bytes(RECORD, '\0');
     std::memcpy(&bytes[8], name, std::min<size_t>(std::strlen(name), 11));
     bytes.replace(20, 4, word(static_cast<uint32_t>(difficulty)));
     for (uint32_t d = 0; d < 4; ++d)
@@ -70,10 +70,10 @@ TEST_F(Brastel2Profile, WithoutAFileThereAreNoPlayersAndTheFirstProfileWritesOne
     EXPECT_EQ(bytes[8 + 19], 1);
     for (uint32_t d = 0; d < 4; ++d)
         EXPECT_EQ(wordAt(bytes, 8 + 872 + 4 * d), 5 - d);
-    EXPECT_EQ(wordAt(bytes, 8 + B2_RECORD), 0u);                 // the new player is current
-    EXPECT_EQ(static_cast<uint8_t>(bytes[12 + B2_RECORD]), 100);
-    EXPECT_EQ(static_cast<uint8_t>(bytes[13 + B2_RECORD]), 60);
-    EXPECT_EQ(static_cast<uint8_t>(bytes[14 + B2_RECORD]), 1);
+    EXPECT_EQ(wordAt(bytes, 8 + RECORD), 0u);                 // the new player is current
+    EXPECT_EQ(static_cast<uint8_t>(bytes[12 + RECORD]), 100);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[13 + RECORD]), 60);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[14 + RECORD]), 1);
     EXPECT_EQ(profile.getLives(), 5);
     EXPECT_STREQ(profile.getName(cBrastel2Profile::CURRENT_PLAYER), "Ariadne th");
     // Nothing is left of the save's temporary file.
@@ -90,8 +90,8 @@ struct tFileCase {
 
 TEST_F(Brastel2Profile, ShortAndDamagedFilesKeepWhatTheyLack)
 {
-    const std::string head = word(1032) + word(2) + b2Record("Bran") + b2Record("Cora");
-    const std::string named3 = word(1032) + word(3) + b2Record("Bran") + b2Record("Cora");
+    const std::string head = word(1032) + word(2) + record("Bran") + record("Cora");
+    const std::string named3 = word(1032) + word(3) + record("Bran") + record("Cora");
     const tFileCase cases[] = {
         {"whole file", head + word(1) + std::string("\x32\x14\x00", 3), 2, 1, 50, 20, 0},
         {"ends after the records", head, 2, 0, 100, 60, 1},
@@ -99,12 +99,12 @@ TEST_F(Brastel2Profile, ShortAndDamagedFilesKeepWhatTheyLack)
         // Two bytes do not hold the current player: they are the two volumes.
         {"ends two bytes after the records", head + "\x07\x08", 2, 0, 7, 8, 1},
         {"four bytes holding 1032", word(1032), 0, 0, 100, 60, 1},
-        {"foreign file", word(1031) + word(2) + b2Record("Bran"), 0, 0, 100, 60, 1},
+        {"foreign file", word(1031) + word(2) + record("Bran"), 0, 0, 100, 60, 1},
         // More players named than the file holds: only whole records count.
         {"names three players, holds two", named3, 2, 0, 100, 60, 1},
-        // What follows the last whole b2Record is read as the trailing fields.
-        {"names three players, holds two and a half", named3 + b2Record("Dara").substr(0, 500), 2, 0, 0, 0, 0},
-        {"names four billion players", word(1032) + word(0xFFFFFFFF) + b2Record("Bran"), 1, 0, 100, 60, 1},
+        // What follows the last whole record is read as the trailing fields.
+        {"names three players, holds two and a half", named3 + record("Dara").substr(0, 500), 2, 0, 0, 0, 0},
+        {"names four billion players", word(1032) + word(0xFFFFFFFF) + record("Bran"), 1, 0, 100, 60, 1},
     };
     for (const tFileCase& c : cases) {
         cFileTestKernel files;
@@ -121,7 +121,7 @@ TEST_F(Brastel2Profile, ShortAndDamagedFilesKeepWhatTheyLack)
 
 TEST_F(Brastel2Profile, NamesAreTerminatedAndAnOutOfRangeCurrentPlayerIsNoPlayer)
 {
-    std::string bad = b2Record("");
+    std::string bad = record("");
     std::memset(&bad[8], 'X', 11);   // no terminator at all
     const std::string bytes = word(1032) + word(1) + bad + word(7) + "\x64\x3c\x01";
     loadFrom(&bytes);
@@ -142,7 +142,7 @@ TEST_F(Brastel2Profile, NamesAreTerminatedAndAnOutOfRangeCurrentPlayerIsNoPlayer
 TEST_F(Brastel2Profile, BestScoresSumTheExistingCastlesOfTheCurrentDifficulty)
 {
     // A stale score in castle 1 of territory 0, which has one castle only.
-    std::string one = b2Record("Bran", 1);
+    std::string one = record("Bran", 1);
     one.replace(40 + 4 * (1 * 51 + 0 * 3 + 1), 4, word(777));
     one.replace(40 + 4 * (1 * 51 + 5 * 3 + 0), 4, word(1000));
     const std::string bytes = word(1032) + word(1) + one + word(0) + "\x64\x3c\x01";
@@ -170,7 +170,7 @@ TEST_F(Brastel2Profile, BestScoresSumTheExistingCastlesOfTheCurrentDifficulty)
 
 TEST_F(Brastel2Profile, HighScoresAreSortedStablyAndFollowDeletedProfiles)
 {
-    std::string first = b2Record("Bran"), second = b2Record("Cora"), third = b2Record("Bran");
+    std::string first = record("Bran"), second = record("Cora"), third = record("Bran");
     first.replace(856, 4, word(500));
     second.replace(856, 4, word(900));
     second.replace(856 + 8, 4, word(500));   // difficulty 2

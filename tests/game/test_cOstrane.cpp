@@ -25,7 +25,7 @@ namespace {
 // Where the ship shows in the main target.
 const glm::ivec4 SHIP_AREA(200, 400, 600, 580);
 
-glm::mat4 ostraneMatrixOf(IObject* object)
+glm::mat4 matrixOf(IObject* object)
 {
     glm::mat4 matrix;
     object->getTransform()->getMatrix(&matrix[0][0]);
@@ -85,7 +85,7 @@ TEST_F(Ostrane, TheShipFliesAheadAndTheFollowCameraShowsItFromBehind)
 {
     engine.run(30);
     // The first pass starts the script; then 29 frames of 1/30 s at 50000 x dt^2 each.
-    const glm::mat4 ship = ostraneMatrixOf(game->getShip());
+    const glm::mat4 ship = matrixOf(game->getShip());
     EXPECT_NEAR(ship[3].z, 29.0f * 50000.0f / 900.0f, 0.5f);
     EXPECT_EQ(ship[3].x, 0.0f);
     const float* camera = game->getFollowCamera()->getViewMatrix();
@@ -117,7 +117,7 @@ TEST_F(Ostrane, UpAndLeftTurnTheShipAndItsPicture)
     sdlEvents::pushKey(window, SDL_SCANCODE_UP, false);
     sdlEvents::pushKey(window, SDL_SCANCODE_LEFT, false);
     engine.run(2);
-    const glm::mat4 ship = ostraneMatrixOf(game->getShip());
+    const glm::mat4 ship = matrixOf(game->getShip());
     EXPECT_GT(ship[2].y, 0.1f) << "the nose came up";
     EXPECT_LT(ship[0].y, -0.1f) << "rolled left";
     EXPECT_GT(ship[3].y, 1.0f) << "climbing";

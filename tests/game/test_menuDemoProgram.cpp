@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr char DEMO_READY_LINE[] = "Menu demo running: 2 pages.";
-constexpr char DEMO_KILLED_LINE[] = "Menu demo unwound.";
+constexpr char READY_LINE[] = "Menu demo running: 2 pages.";
+constexpr char KILLED_LINE[] = "Menu demo unwound.";
 
 // Where the demo's three buttons stand in its 1024 by 768 window (the level's buttons at
 // y = 1.2, 0 and -1.2 seen from 10 units away with a field of view of 50 degrees), and a
@@ -56,7 +56,7 @@ TEST_P(MenuDemoProgram, ClicksThroughItsPagesAndEndsCleanlyOnEscape)
     cProgramOnDisplay run("menuDemo");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    ASSERT_TRUE(run.start(DEMO_READY_LINE, GetParam())) << run.output();
+    ASSERT_TRUE(run.start(READY_LINE, GetParam())) << run.output();
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;
@@ -88,7 +88,7 @@ TEST_P(MenuDemoProgram, ClicksThroughItsPagesAndEndsCleanlyOnEscape)
     ASSERT_TRUE(tap(display, window, XK_Escape));
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
-    EXPECT_EQ(program.count(DEMO_KILLED_LINE), 1) << program.text;
+    EXPECT_EQ(program.count(KILLED_LINE), 1) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;

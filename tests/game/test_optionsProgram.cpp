@@ -15,7 +15,7 @@ namespace {
 
 using programRun::runUntil;
 
-constexpr char OPTIONS_READY_LINE[] = "Minimal game running: 8 boxes.";
+constexpr char READY_LINE[] = "Minimal game running: 8 boxes.";
 
 class OptionsProgram : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
     // The program until its game runs, then stopped as a user stops it.
     programRun::tRun start(const std::string& arguments)
     {
-        return runUntil(folder.path, "./kovrane " + arguments, OPTIONS_READY_LINE, SIGTERM);
+        return runUntil(folder.path, "./kovrane " + arguments, READY_LINE, SIGTERM);
     }
 
     cTempFolder folder;
@@ -45,7 +45,7 @@ TEST_F(OptionsProgram, TheSampleOptionsAreReadAndTurnVerticalSyncOn)
     const programRun::tRun run = start("");
     EXPECT_NE(run.output.find("Options read from <ini/options.ini>."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Vertical sync on."), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(OPTIONS_READY_LINE), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(READY_LINE), std::string::npos) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 

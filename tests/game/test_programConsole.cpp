@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char CONSOLE_READY_LINE[] = "Minimal game running: 8 boxes.";
+constexpr char READY_LINE[] = "Minimal game running: 8 boxes.";
 
 class ProgramConsole : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
     // Runs the minimal game until it is up, then asks it to stop.
     programRun::tRun runGame(const std::string& environment)
     {
-        return programRun::runUntil(folder.path, "env " + environment + " ./kovrane", CONSOLE_READY_LINE, SIGTERM);
+        return programRun::runUntil(folder.path, "env " + environment + " ./kovrane", READY_LINE, SIGTERM);
     }
 
     std::string source;
