@@ -65,7 +65,7 @@ const tCastleScriptRow SCRIPT_ROWS[cBrastel::NUM_SCRIPTS] = {
     {"brastelLetsarbScript", nullptr, makeCastleResource<cBrastelLetsarbScriptResource>},
 };
 
-// The native structs in registration order; those of scripts not built yet have no maker.
+// The native structs in registration order.
 const tCastleStructRow STRUCT_ROWS[cBrastel::NUM_NATIVE_STRUCTS] = {
     {"cBrastelAchievementScriptNativeStruct", makeCastleStruct<cBrastelAchievementScriptNativeStruct>},
     {"cBrastelCatapultScriptNativeStruct", makeCastleStruct<cBrastelCatapultScriptNativeStruct>},
