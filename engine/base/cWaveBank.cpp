@@ -2,11 +2,18 @@
 
 #include "engine/base/cFileWave.h"
 
+#include <algorithm>
 #include <new>
 
 cWaveBank::cWaveBank()
 {
     classId = ClassID::WAVE_BANK;
+}
+
+cWaveBank::~cWaveBank()
+{
+    for (cFileWave* wave : madeWaves)
+        delete wave;
 }
 
 cFileWave* cWaveBank::getWave(const char* name)
@@ -18,6 +25,7 @@ cFileWave* cWaveBank::getWave(const char* name)
             return waves[i];
     cFileWave* wave = new cFileWave;
     wave->setFileName(name);
+    madeWaves.push_back(wave);
     addWave(wave, name);
     return wave;
 }
@@ -37,6 +45,7 @@ void cWaveBank::removeWave(cFileWave* wave)
         names[i] = std::move(names.back());
         waves.pop_back();
         names.pop_back();
+        madeWaves.erase(std::remove(madeWaves.begin(), madeWaves.end(), wave), madeWaves.end());
         return;
     }
 }

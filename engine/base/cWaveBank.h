@@ -12,17 +12,23 @@ class cFileWave;
 class cWaveBank : public IBase {
 public:
     cWaveBank();
-    // The waves are not deleted: their users may still hold them.
-    ~cWaveBank() override = default;
+    // Deletes the waves the bank made itself (getWave) and still holds; waves handed to addWave
+    // stay their giver's.
+    ~cWaveBank() override;
 
-    // The wave of that exact name; without one, a new wave of that file name (not loaded yet).
+    // The wave of that exact name; without one, a new wave of that file name (not loaded yet),
+    // which the bank owns.
     virtual cFileWave* getWave(const char* name);
     virtual void addWave(cFileWave* wave, const char* name);
-    // The last entry takes the removed one's place; the wave is not deleted.
+    // The last entry takes the removed one's place; the wave is not deleted (whoever removes
+    // a wave the bank made takes it).
     virtual void removeWave(cFileWave* wave);
 
     std::vector<cFileWave*> waves;
     std::vector<std::string> names;
+
+private:
+    std::vector<cFileWave*> madeWaves;
 };
 
 // Factory of WAVE_BANK.

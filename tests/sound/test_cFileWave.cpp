@@ -283,15 +283,15 @@ TEST(WaveBank, SameNameGivesTheSameWave)
     cFileWave* upper = bank.getWave("A.wav");
     EXPECT_NE(upper, a);
 
-    // Removing takes the wave out of the bank without deleting it.
+    // Removing takes the wave out of the bank without deleting it: it is the remover's. The
+    // bank deletes the waves it made and still holds (the sanitizer build sees a leak or a
+    // double delete).
     bank.removeWave(a);
     EXPECT_EQ(bank.waves.size(), 1u);
     EXPECT_EQ(bank.names[0], "A.wav");
     cFileWave* again = bank.getWave("a.wav");
     EXPECT_NE(again, nullptr);
     delete a;
-    delete upper;
-    delete again;
 }
 
 TEST(WaveBank, AddedWaveIsFoundByItsName)

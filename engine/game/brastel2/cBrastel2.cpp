@@ -35,8 +35,8 @@ template <class T> NativeStruct* makeStruct()
 }
 
 // One registration: the registry name, the native struct an environment of the script holds,
-// and the resource's maker; scripts this build does not have yet have no maker and are
-// registered as pending scripts.
+// and the resource's maker; the menu pages' scripts have no maker here (the menu pages make
+// them), and a name neither knows is registered as a pending script.
 struct tScriptRow {
     const char* name;
     const char* structName;

@@ -69,6 +69,9 @@ IScriptEnvironment* cBrastel2MenuScript::createEnvironment()
 void cBrastel2MenuScript::deleteEnvironment(IScriptEnvironment* environment)
 {
     if (tData* stmp = dataOf(environment)) {
+        // A game that ends on the menu never kills it: the pop-up's text and icon mapping go here.
+        detachUvData(stmp->achievementUnlockedIcon, stmp->achievementUnlockedIconUvData);
+        destroyCastleText(stmp->achievementUnlockedText);
         std::free(stmp->unlockedAchievementQueue.data);
         stmp->unlockedAchievementQueue.data = nullptr;
         stmp->unlockedAchievementQueue.nAllocatedElem = 0;
