@@ -258,8 +258,8 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::LEVEL, newLevel, false},
 };
 
-// The render module's placeholder textures, installed before the renderer (which takes them at
-// its construction) and uninstalled after it.
+// The render module's placeholder textures stay installed when the module goes: they are
+// listed apart from the rest.
 const tModuleEntry kRenderPlaceholders[] = {
     {ClassID::PLACEHOLDER_TEXTURE1, newPlaceholderTexture, true},
     {ClassID::PLACEHOLDER_TEXTURE2, newPlaceholderTexture, true},
@@ -353,6 +353,5 @@ void installRenderModule()
 void uninstallRenderModule()
 {
     uninstallModule(KV_ENTRIES(kRenderModule));
-    uninstallModule(KV_ENTRIES(kRenderPlaceholders));
     uninstallModule(KV_ENTRIES(kRenderAnimatedCamera));
 }
