@@ -1,5 +1,5 @@
 // The loading test in a real engine: the level of the third castle game loads through the
-// level loader's queue with that game's own scripts, each giant learns its
+// level loader's queue with the stand-ins of that game's scripts, each giant learns its
 // configuration file, and the free camera flies over it.
 
 #include "moduleFixture.h"
@@ -8,7 +8,7 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cTransform.h"
-#include "engine/game/brastel3/cBrastel3ActorScripts.h"
+#include "engine/game/loading/cBrastel3StandInScripts.h"
 #include "engine/game/loading/cLoadingTest.h"
 #include "engine/kernel/cWin32Input.h"
 #include "engine/render/cFreeCamera.h"
@@ -49,7 +49,7 @@ TEST_F(LoadingTest, TheLevelLoadsOverTheNextFramesAndEveryGiantLearnsItsFile)
     ASSERT_EQ(level->getNScriptComponents("cBrastel3GiantScript"), 3u);
     for (uint32_t i = 0; i < 3; ++i) {
         IScriptEnvironment* environment = level->getScriptComponent("cBrastel3GiantScript", i)->getEnvironment();
-        auto* giant = static_cast<tBrastel3GiantScriptData*>(
+        auto* giant = static_cast<brastel3StandIn::tGiantRecord*>(
             environment->getParameter("cBrastel3GiantScriptNativeStruct"));
         ASSERT_NE(giant, nullptr);
         EXPECT_STREQ(giant->iniFileName, cLoadingTest::GIANT_INI);
