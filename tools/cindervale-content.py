@@ -3,7 +3,8 @@
 The content is split into modules in tools/cindervale_content/, each owning one part: common
 (shared writers, borrowed from the castle and module generators), ini (options, environment,
 the shaders of the car and scene variants, the menu, unlock and physics settings), track, cars,
-hud and menu. A module file that does not exist yet is skipped. Run from anywhere:
+glyphs (the glyph levels of the character sets, written for the HUD and the menu by the modules
+that use them), hud and menu. A module file that does not exist yet is skipped. Run from anywhere:
 
     python3 tools/cindervale-content.py
 
@@ -17,7 +18,7 @@ import sys
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 MODULE_FOLDER = os.path.join(TOOLS, "cindervale_content")
 ROOT = os.path.normpath(os.path.join(TOOLS, "..", "data", "cindervale"))
-MODULES = ("common", "ini", "track", "cars", "hud", "menu")
+MODULES = ("common", "ini", "track", "cars", "glyphs", "hud", "menu")
 
 
 def load(name):
