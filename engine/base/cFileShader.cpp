@@ -12,6 +12,16 @@ cFileShader::cFileShader(const char* path) : name(path ? path : ""), renderState
     registerShaderFile(this);
 }
 
+void cFileShader::redefine(const char* path)
+{
+    name = path ? path : "";
+    fitToBuffer(name, NAME_BUFFER_SIZE);
+    renderState = FLAT;
+    source.reset();
+    defines = cShaderDefineList();
+    stateFlags = 0;
+}
+
 cFileShader::~cFileShader()
 {
     unregisterShaderFile(this);

@@ -30,6 +30,9 @@ public:
     void setRenderDebugMessage(const char* text) override;
 
     void setRenderState(int32_t state) { renderState = state; }
+    // Makes this object the shader of another file, as new: materials that hold it draw with
+    // the new one. The renderer's objects for the old one must have been dropped.
+    void redefine(const char* path);
     const std::string& getName() const { return name; }
 
 private:

@@ -146,28 +146,29 @@ void cShaderManager::createShader(const char* name, const char* fileName, const 
             break;
         }
     }
-    if (existing) {
-        deleteShader(existing->shader);
-        existing->shader = nullptr;
-    }
-
-    auto* shader = new (std::nothrow) cFileShader(boundedPathOf(fileName).c_str());
+    // Materials hold the shader they were made with: a shader made again under a taken name
+    // keeps its object, so that they draw with the new one instead of a deleted one.
+    cFileShader* shader = existing ? dynamic_cast<cFileShader*>(existing->shader) : nullptr;
     if (shader) {
-        for (const std::string& define : globalDefines)
-            shader->addDefine(define.c_str());
-        for (const char* const* define = defines; define && *define; ++define)
-            shader->addDefine(*define);
-        if (renderState != 255)
-            shader->setRenderState(renderState);
-    }
-    if (existing) {
-        existing->shader = shader;
-        // Out of memory: the deleted shader's entry must not stay behind empty.
-        if (!shader)
+        if (IRenderResourceBinder* renderer = getRenderResourceBinder())
+            renderer->unBindShader(shader);
+        shader->redefine(boundedPathOf(fileName).c_str());
+    } else {
+        if (existing) {
+            deleteShader(existing->shader);
             entries.erase(entries.begin() + (existing - entries.data()));
-    } else if (shader) {
+        }
+        shader = new (std::nothrow) cFileShader(boundedPathOf(fileName).c_str());
+        if (!shader)
+            return;
         entries.push_back({name, shader});
     }
+    for (const std::string& define : globalDefines)
+        shader->addDefine(define.c_str());
+    for (const char* const* define = defines; define && *define; ++define)
+        shader->addDefine(*define);
+    if (renderState != 255)
+        shader->setRenderState(renderState);
 }
 
 void cShaderManager::setShaderFolder(const char* folder)

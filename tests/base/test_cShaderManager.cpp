@@ -121,20 +121,27 @@ TEST_F(ShaderManager, CreateShaderAddsGlobalDefinesThenItsOwnAndItsRenderState)
     EXPECT_TRUE(log.lines.empty()) << log.all();
 }
 
-TEST_F(ShaderManager, CreateShaderUnderACachedNameReplacesTheShaderInItsEntry)
+// A material made before keeps its shader pointer: the shader made again under that name is
+// the same object, now read from the new file with the new defines and render state.
+TEST_F(ShaderManager, CreateShaderUnderACachedNameRedefinesTheShaderOfItsEntry)
 {
     manager->getShader("first");
-    manager->getShader("sky");
+    IShader* heldByAMaterial = manager->getShader("sky");
     manager->getShader("last");
     ASSERT_EQ(gShaderFileList->count, 3);
-    manager->createShader("sky", "sky_night", nullptr, 9);
+    dynamic_cast<cFileShader*>(heldByAMaterial)->setStateFlags(IRenderResource::RESOURCE_LOADED);
+    const char* defines[] = {"NIGHT", nullptr};
+    manager->createShader("sky", "sky_night", defines, 9);
     EXPECT_EQ(entryNames(), (std::vector<std::string>{"first", "sky", "last"}));
-    // The old shader is gone from the shader-file list: it was deleted.
     EXPECT_EQ(gShaderFileList->count, 3);
     IShader* sky = manager->getShader("sky");
+    EXPECT_EQ(sky, heldByAMaterial);
     EXPECT_EQ(pathOf(sky), "shaders/sky_night");
+    EXPECT_EQ(definesOf(sky), std::vector<std::string>{"NIGHT"});
     EXPECT_EQ(sky->getRenderState(), 9);
-    EXPECT_EQ(gShaderFileList->items[2], sky);
+    // Not loaded any more: the next draw reads the new file.
+    EXPECT_EQ(dynamic_cast<cFileShader*>(sky)->getStateFlags(), 0);
+    EXPECT_EQ(sky->getSource(), nullptr);
 }
 
 TEST_F(ShaderManager, RemovingAShaderDeletesItAndMovesTheLastEntryIn)
