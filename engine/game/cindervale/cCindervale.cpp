@@ -1,4 +1,3 @@
-#include "engine/game/cindervale/cCindervale.h"
 
 #include "engine/base/ICameraContainer.h"
 #include "engine/base/ICursor.h"
@@ -10,12 +9,19 @@
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cVolumeTextureLoader.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/game/cindervale/cCindervale.h"
+#include "engine/game/cindervale/cCindervaleAchievementScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleHelpScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/common/castleSetUp.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/IFileManager.h"
@@ -101,19 +107,19 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleHudScriptNativeStruct", makeStruct<cCindervaleHudScriptNativeStruct>},
     {"cCindervaleSmokeParticleScriptNativeStruct", nullptr},
     {"cCindervalePackageControlScriptNativeStruct", nullptr},
-    {"cCindervaleGameWindowScriptNativeStruct", nullptr},
+    {"cCindervaleGameWindowScriptNativeStruct", makeStruct<cCindervaleGameWindowScriptNativeStruct>},
     {"cCindervaleScoringScriptNativeStruct", nullptr},
-    {"cCindervaleHelpScriptNativeStruct", nullptr},
-    {"cCindervaleCutSceneScriptNativeStruct", nullptr},
-    {"cCindervaleSummaryScreenScriptNativeStruct", nullptr},
+    {"cCindervaleHelpScriptNativeStruct", makeStruct<cCindervaleHelpScriptNativeStruct>},
+    {"cCindervaleCutSceneScriptNativeStruct", makeStruct<cCindervaleCutSceneScriptNativeStruct>},
+    {"cCindervaleSummaryScreenScriptNativeStruct", makeStruct<cCindervaleSummaryScreenScriptNativeStruct>},
     {"cCindervaleSimblockLightScriptNativeStruct", nullptr},
     {"cCindervaleFakePostEffectNativeStruct", nullptr},
     {"cCindervaleLoopScriptTutorialNativeStruct", nullptr},
     {"cCindervaleLanGameScriptNativeStruct", nullptr},
     {"cCindervaleDynamicObjectControlScriptNativeStruct", nullptr},
-    {"cCindervaleAchievementScriptNativeStruct", nullptr},
+    {"cCindervaleAchievementScriptNativeStruct", makeStruct<cCindervaleAchievementScriptNativeStruct>},
     {"cCindervaleFollowCameraNativeStruct", nullptr},
-    {"cCindervaleMessageBoxScriptNativeStruct", nullptr},
+    {"cCindervaleMessageBoxScriptNativeStruct", makeStruct<cCindervaleMessageBoxScriptNativeStruct>},
 };
 
 cCindervale::cCindervale()
