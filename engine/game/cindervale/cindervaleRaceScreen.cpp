@@ -10,6 +10,9 @@
 #include "engine/base/cLocKit.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cTransform.h"
+#include "engine/game/cindervale/cCindervaleGameWindowScript.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cWin32Global.h"
@@ -238,4 +241,25 @@ glm::vec3 mouseScreenPoint(float mouseX, float mouseY, IRenderTarget* target)
     const float width = target && target->getWidth() ? target->getWidth() : 1.0f;
     const float height = target && target->getHeight() ? target->getHeight() : 1.0f;
     return glm::vec3((mouseX - x) / width, (mouseY - y) / height, 0.0f);
+}
+
+tCindervaleLoopCallbacks gCindervaleLoopCallbacks = {nullptr, nullptr, nullptr};
+
+void openRestartQuestion(IScriptEnvironment* loopEnvironment, void (*yes)(void*), void (*no)(void*))
+{
+    auto* loop = loopEnvironment ? static_cast<cCindervaleLoopScriptNativeStruct::tStruct*>(
+                                       loopEnvironment->getParameter(cCindervaleLoopScriptNativeStruct::NAME))
+                                 : nullptr;
+    IScriptEnvironment* window = loop ? environmentOf(loop->yesNoWindowScriptComponent) : nullptr;
+    auto* block = cCindervaleGameWindowScript::blockOf(window);
+    if (!block)
+        return;
+    if (block->buttonCallbacks && block->nButton >= 2) {
+        block->buttonCallbacks[0] = reinterpret_cast<void*>(yes);
+        block->buttonCallbacks[1] = reinterpret_cast<void*>(no);
+    }
+    block->activeButtonId = 1;
+    block->visible = 1;
+    block->restartRaceQuestion = 1;
+    block->escActiveButtonId = 1;
 }

@@ -68,3 +68,18 @@ bool pointInQuad(const float* normals, const float* offsets, const glm::vec3& po
 // The mouse position in screen units of the render target, from view 0 of the active
 // perspective.
 glm::vec3 mouseScreenPoint(float mouseX, float mouseY, IRenderTarget* target);
+
+// The loop script's call-backs that the summary and award screens give the yes/no window's
+// buttons (restart, back to the summary, back to the award screen). The loop script fills
+// them; a NULL entry makes the button only close the window.
+struct tCindervaleLoopCallbacks {
+    void (*onRestartRace)(void* parameter);
+    void (*onReturnToSummary)(void* parameter);
+    void (*onReturnToAwardsScreen)(void* parameter);
+};
+extern tCindervaleLoopCallbacks gCindervaleLoopCallbacks;
+
+// Opens the yes/no window of the loop (its component is the loop block's
+// yesNoWindowScriptComponent) with the two functions, "no" preselected and the Esc choice, as
+// a restart question.
+void openRestartQuestion(IScriptEnvironment* loopEnvironment, void (*yes)(void*), void (*no)(void*));

@@ -1,0 +1,535 @@
+#include "engine/game/cindervale/cCindervaleSummaryScreenScript.h"
+
+#include "engine/base/ICursor.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cLevel.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptInputComponent.h"
+#include "engine/game/cindervale/cindervaleRaceScreen.h"
+#include "engine/game/common/castleScripts.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/sound/ISound.h"
+#include "engine/sound/ISoundInstance.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+using tBlock = cCindervaleSummaryScreenScript::tBlock;
+
+cCindervaleLoopScriptNativeStruct::tStruct* loopOf(tBlock* block)
+{
+    IScriptEnvironment* loop = block->loopScriptEnvironment;
+    if (!loop || !loop->hasParameter(cCindervaleLoopScriptNativeStruct::NAME))
+        return nullptr;
+    return static_cast<cCindervaleLoopScriptNativeStruct::tStruct*>(loop->getParameter(cCindervaleLoopScriptNativeStruct::NAME));
+}
+
+// A member of the entry's scoring block, read by name; 0 without a car or a scoring script.
+float scoringValue(cCindervaleCarControlScriptNativeStruct::tStruct* car, const char* name)
+{
+    return car ? valueOf<float>(car->scoringEnvironment, name, 0.0f) : 0.0f;
+}
+
+void stopSound(tBlock* block)
+{
+    if (block->scoreSound)
+        block->scoreSound->stop();
+}
+
+void activateInput(tBlock* block)
+{
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+        input->setActiveInputComponent(0, static_cast<uint8_t>(block->inputComponentIndex));
+}
+
+void clearPulses(tBlock* block)
+{
+    block->upKeyPressed = block->downKeyPressed = block->returnKeyPressed = 0;
+}
+
+bool finishedEntry(const tBlock* block, int32_t index)
+{
+    return index < block->nPlayerEntry && block->times[index] != FLT_MAX;
+}
+
+char* hudText(tHudBlock* hud, IScriptEnvironment* environment, const char* format, int index, size_t& size)
+{
+    (void)hud;
+    char name[32];
+    std::snprintf(name, sizeof(name), format, index);
+    size = environment ? environment->getParameterSize(name) : 0;
+    return size ? static_cast<char*>(environment->getParameter(name)) : nullptr;
+}
+
+void setHudText(tBlock* block, const char* format, int index, const char* text)
+{
+    size_t size = 0;
+    if (char* field = hudText(hudBlockOf(block->hudScriptEnvironment), block->hudScriptEnvironment, format, index, size))
+        copyText(field, size, text);
+}
+
+} // namespace
+
+tBlock* cCindervaleSummaryScreenScript::blockOf(IScriptEnvironment* environment)
+{
+    if (!environment || !environment->hasParameter(cCindervaleSummaryScreenScriptNativeStruct::NAME))
+        return nullptr;
+    return static_cast<tBlock*>(environment->getParameter(cCindervaleSummaryScreenScriptNativeStruct::NAME));
+}
+
+IScriptEnvironment* cCindervaleSummaryScreenScript::createEnvironment()
+{
+    return createNativeStructEnvironment(cCindervaleSummaryScreenScriptNativeStruct::NAME);
+}
+
+void cCindervaleSummaryScreenScript::init(IScriptEnvironment* environment)
+{
+    tBlock* block = blockOf(environment);
+    if (!block)
+        return;
+    auto* input = new cCindervaleSummaryScreenScriptInputComponent();
+    input->bindInt(0, &block->upKeyPressed);
+    input->bindInt(1, &block->downKeyPressed);
+    input->bindInt(2, &block->returnKeyPressed);
+    input->bindInt(3, &block->returnKeyPressed);
+    input->bindFloat(4, &block->mousePosX);
+    input->bindFloat(5, &block->mousePosY);
+    input->bindInt(6, &block->mouseButton0);
+    block->inputComponent = input;
+    if (auto* system = kernelSingleton<IInput>(ClassID::INPUT))
+        block->inputComponentIndex = system->registerInputComponent(input, 0);
+    auto* sound = kernelSingleton<ISound>(ClassID::SOUND);
+    block->scoreSound = sound ? sound->createSoundInstance("pontszamlalas") : nullptr;
+    if (block->renderTarget && block->level) {
+        putGroupInTarget(block->level, block->level->getGroupIndex("summary_screen"), block->renderTarget, false);
+        putGroupInTarget(block->level, block->level->getGroupIndex("tutorial_finished"), block->renderTarget, false);
+    }
+}
+
+void cCindervaleSummaryScreenScript::kill(IScriptEnvironment* environment)
+{
+    tBlock* block = blockOf(environment);
+    if (!block)
+        return;
+    if (block->inputComponent) {
+        if (auto* system = kernelSingleton<IInput>(ClassID::INPUT))
+            system->unregisterInputComponent(block->inputComponent);
+        delete block->inputComponent;
+        block->inputComponent = nullptr;
+    }
+    if (block->scoreSound)
+        if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
+            sound->releaseSoundInstance(block->scoreSound);
+    block->scoreSound = nullptr;
+}
+
+void cCindervaleSummaryScreenScript::step(IScriptEnvironment* environment)
+{
+    tBlock* block = blockOf(environment);
+    if (!block)
+        return;
+    if (block->tutorialSummaryScreen == 0)
+        stepRaceSummary(block);
+    else if (block->tutorialSummaryScreen == 1)
+        stepTutorialSummary(block);
+}
+
+void cCindervaleSummaryScreenScript::clearSummaryLines(tBlock* block)
+{
+    tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
+    if (!hud)
+        return;
+    hud->sumscrNoWinner[0] = '\0';
+    for (int i = 0; i < NUM_LINES; ++i) {
+        setHudText(block, "summaryName_%d", i, "");
+        setHudText(block, "summaryTime_%d", i, "");
+        setHudText(block, "summaryScore_%d", i, "");
+    }
+    hud->summaryWinnerName[0] = '\0';
+}
+
+void cCindervaleSummaryScreenScript::sortEntriesByTime(tBlock* block)
+{
+    const int32_t n = std::min<int32_t>(block->nPlayerEntry, MAX_ENTRIES);
+    for (int32_t i = 1; i < n; ++i)
+        for (int32_t j = i; j > 0 && block->times[j] < block->times[j - 1]; --j) {
+            std::swap(block->times[j], block->times[j - 1]);
+            std::swap(block->scores[j], block->scores[j - 1]);
+            std::swap(block->playerNames[j], block->playerNames[j - 1]);
+            std::swap(block->playerIDs[j], block->playerIDs[j - 1]);
+            std::swap(block->scoreScales[j], block->scoreScales[j - 1]);
+            std::swap(block->carControlScripts[j], block->carControlScripts[j - 1]);
+        }
+}
+
+void cCindervaleSummaryScreenScript::showLine(tBlock* block, int32_t index)
+{
+    if (!KV_ASSERT_AS(GAME, index < 5 + 1, "idx < 5+1") || index < 0)
+        return;
+    tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
+    if (!hud)
+        return;
+    if (index == NUM_LINES) {
+        bool anyFinished = false;
+        for (int32_t i = 0; i < std::min<int32_t>(block->nPlayerEntry, MAX_ENTRIES); ++i)
+            anyFinished = anyFinished || block->times[i] != FLT_MAX;
+        if (!anyFinished) {
+            hud->sumscrWinner[0] = '\0';
+            copyText(hud->sumscrNoWinner, localText("Draw Game"));
+        } else {
+            copyText(hud->summaryWinnerName, block->playerNames[0]);
+        }
+        return;
+    }
+    const bool finished = finishedEntry(block, index);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d", index + 1);
+    setHudText(block, "sumscrPos%d", index + 1, finished ? text : "-");
+
+    const float* colour =
+        block->playerIDs[index] == 0 && index < block->nPlayer && finished ? hud->yellowColor : hud->defaultColor;
+    static const char* const LINE_LABELS[] = {"posnum.%03u", "position_time.%03u", "points_points.%03u",
+                                              "position_name.%03u"};
+    for (const char* format : LINE_LABELS) {
+        char name[32];
+        std::snprintf(name, sizeof(name), format, static_cast<unsigned>(index));
+        colourHudLabel(hudLabel(hud, name), colour);
+    }
+    char name[12] = "-";
+    if (index < block->nPlayerEntry)
+        std::snprintf(name, sizeof(name), "%.11s", block->playerNames[index] ? block->playerNames[index] : "");
+    setHudText(block, "summaryName_%d", index, name);
+
+    if (finished) {
+        if (block->times[index] < 0.0f)
+            block->times[index] = 0.0f;
+        const float time = block->times[index];
+        const int seconds = static_cast<int>(time);
+        const int hundredths = static_cast<int>((time - static_cast<float>(seconds)) * 100.0f);
+        std::snprintf(text, sizeof(text), "%02d:%02d:%02d", seconds / 60, seconds % 60, hundredths);
+        setHudText(block, "summaryTime_%d", index, text);
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(block->scores[index]));
+        setHudText(block, "summaryScore_%d", index, text);
+    } else {
+        setHudText(block, "summaryTime_%d", index, "--:--:--");
+        setHudText(block, "summaryScore_%d", index, "-");
+    }
+    if (hud->summaryScoreScale[index] == 0.0f) {
+        hud->summaryScoreScale[index] = block->scoreScales[index];
+        block->scoreScales[index] = 0.0f;
+    }
+}
+
+void cCindervaleSummaryScreenScript::calculateButtonBoundingBoxes(tBlock* block)
+{
+    tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
+    if (!hud)
+        return;
+    calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "sumscr_pressakey"), block->continueButtonNormals,
+                       block->continueButtonNormalDotPoints);
+    calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "sumscr_restart"), block->restartButtonNormals,
+                       block->restartButtonNormalDotPoints);
+}
+
+void cCindervaleSummaryScreenScript::setAfterSummary(tBlock* block)
+{
+    setParameter<int32_t>(block->loopScriptEnvironment, "showAfterSummaryScreen", 2);
+}
+
+void cCindervaleSummaryScreenScript::countScores(tBlock* block, float dt)
+{
+    activateInput(block);
+    if (block->scoreSound && block->scoreSound->getState() != ISoundInstance::STATE_PLAYING)
+        block->scoreSound->play(false);
+    const float d = block->summaryScoreDecreasePerMin * dt;
+    const float price = block->summaryOneSecTimePriceInScores;
+    const int32_t n = std::min<int32_t>(block->nPlayerEntry, MAX_ENTRIES);
+    auto refresh = [&]() {
+        sortEntriesByTime(block);
+        for (int32_t i = 0; i < std::min<int32_t>(n, NUM_LINES); ++i)
+            showLine(block, i);
+    };
+    if (tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment)) {
+        bool wait = false;
+        for (int k = 0; k < NUM_LINES; ++k) {
+            const float s = hud->summaryScoreScale[k];
+            const float r = block->scoreScales[k];
+            if (s == 0.0f && r != 0.0f) {
+                wait = true;
+            } else if (s != 0.0f) {
+                if (s >= 1.8f || block->timeBonusAdded != 1) {
+                    wait = true;
+                } else {
+                    // The bonus pulse has gone far enough: the bonus is released.
+                    wait = false;
+                }
+            }
+        }
+        if (wait) {
+            refresh();
+            return;
+        }
+    }
+    bool converted = false;
+    // A price of 0 buys nothing: scores are not converted.
+    if (price > 0.0f)
+        for (int32_t i = 0; i < n; ++i) {
+            if (block->scores[i] <= 0.0f)
+                continue;
+            if (block->scores[i] - d <= 0.0f) {
+                block->times[i] -= block->scores[i] / price;
+                block->scores[i] = 0.0f;
+            } else {
+                block->times[i] -= d / price;
+                block->scores[i] -= d;
+            }
+            converted = true;
+        }
+    if (converted) {
+        refresh();
+        return;
+    }
+    stopSound(block);
+    tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
+    if (block->timeBonusAdded == 0) {
+        for (int32_t i = 0; i < n; ++i) {
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = block->carControlScripts[i];
+            const float bonus = scoringValue(car, "timeBonus");
+            if (!car || scoringValue(car, "score") * bonus == 0.0f)
+                continue;
+            block->scoreScales[i] = 2.0f;
+            if (i < NUM_LINES && hud) {
+                char text[64];
+                std::snprintf(text, sizeof(text), localText("+%d%%"), static_cast<int>(bonus * 100.0f));
+                setHudText(block, "summaryBonus_%d", i, text);
+            }
+        }
+        block->timeBonusAdded = 1;
+    } else if (block->timeBonusAdded == 1) {
+        for (int32_t i = 0; i < n; ++i) {
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = block->carControlScripts[i];
+            const float gain = scoringValue(car, "timeBonus") * scoringValue(car, "score");
+            if (car && gain != 0.0f)
+                block->scores[i] += gain;
+        }
+        block->timeBonusAdded = 2;
+    } else {
+        block->calculateFinalTimeState = 2;
+        showLine(block, NUM_LINES);
+        LOG_TRIGGER(GAME, "Summary Screen Winner shown");
+    }
+}
+
+void cCindervaleSummaryScreenScript::skipCounting(tBlock* block)
+{
+    const float price = block->summaryOneSecTimePriceInScores;
+    const int32_t n = std::min<int32_t>(block->nPlayerEntry, MAX_ENTRIES);
+    for (int32_t i = 0; i < n; ++i) {
+        if (block->scores[i] <= 0.0f || price <= 0.0f)
+            continue;
+        // An entry without a car is converted without a bonus.
+        const float bonus = scoringValue(block->carControlScripts[i], "timeBonus");
+        block->times[i] -= (bonus + 1.0f) * block->scores[i] / price;
+        block->scores[i] = 0.0f;
+    }
+    sortEntriesByTime(block);
+    for (int32_t i = 0; i < std::min<int32_t>(n, NUM_LINES); ++i)
+        showLine(block, i);
+    stopSound(block);
+    showLine(block, NUM_LINES);
+    LOG_TRIGGER(GAME, "Summary Screen Winner shown");
+    block->calculateFinalTimeState = 2;
+}
+
+void cCindervaleSummaryScreenScript::openRestartQuestion(tBlock* block)
+{
+    ::openRestartQuestion(block->loopScriptEnvironment, gCindervaleLoopCallbacks.onRestartRace,
+                          gCindervaleLoopCallbacks.onReturnToSummary);
+}
+
+void cCindervaleSummaryScreenScript::handleKeys(tBlock* block)
+{
+    if (!(block->upKeyPressed || block->downKeyPressed || block->returnKeyPressed) ||
+        block->nPlayerEntry != block->nPlayer)
+        return;
+    playCue("menube");
+    if (block->calculateFinalTimeState == 1) {
+        skipCounting(block);
+    } else if (block->calculateFinalTimeState == 2) {
+        if (block->upKeyPressed || block->downKeyPressed)
+            block->continueSelected = block->continueSelected ? 0 : 1;
+        if (block->returnKeyPressed) {
+            if (block->continueSelected)
+                setAfterSummary(block);
+            else
+                openRestartQuestion(block);
+            block->visible = 0;
+        }
+    }
+}
+
+void cCindervaleSummaryScreenScript::stepRaceSummary(tBlock* block)
+{
+    tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
+    if (block->visible != block->lastVisible) {
+        KV_ASSERT_AS(GAME, block->renderTarget != nullptr, "stmp->renderTarget != NULL");
+        if (block->level)
+            putGroupInTarget(block->level, block->level->getGroupIndex("summary_screen"), block->renderTarget,
+                             block->visible != 0);
+        clearSummaryLines(block);
+        if (hud && !block->visible) {
+            char* headings[] = {hud->sumscrTitle, hud->sumscrWinner, hud->sumscrNoWinner, hud->sumscrPosText,
+                                hud->sumscrName, hud->sumscrPoint, hud->sumscrTime, hud->sumscrContinue,
+                                hud->sumscrRestart};
+            for (char* heading : headings)
+                heading[0] = '\0';
+            for (int i = 0; i < NUM_LINES; ++i) {
+                setHudText(block, "sumscrPos%d", i + 1, "");
+                setHudText(block, "summaryBonus_%d", i, "");
+            }
+            stopSound(block);
+        } else if (block->visible) {
+            if (hud) {
+                copyText(hud->sumscrTitle, localText("SUMMARY"));
+                copyText(hud->sumscrWinner, localText("AND THE WINNER IS..."));
+                copyText(hud->sumscrPosText, localText("Pos"));
+                copyText(hud->sumscrName, localText("Name"));
+                copyText(hud->sumscrPoint, localText("Score"));
+                copyText(hud->sumscrTime, localText("Time"));
+                copyText(hud->sumscrContinue, localText("CONTINUE"));
+                if (!block->restartDisabled)
+                    copyText(hud->sumscrRestart, localText("RESTART"));
+            }
+            activateInput(block);
+            if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+                input->releaseMouse();
+            if (auto* loop = loopOf(block); loop && loop->cursor)
+                loop->cursor->setVisible(1);
+            clearPulses(block);
+            if (block->calculateFinalTimeState == 2) {
+                for (int i = 0; i <= NUM_LINES; ++i)
+                    showLine(block, i);
+            }
+        }
+        block->lastVisible = block->visible;
+    }
+    if (block->nPlayerEntry != block->lastNPlayerEntry) {
+        clearSummaryLines(block);
+        sortEntriesByTime(block);
+        block->showNextLineIdx = 0;
+        block->calculateFinalTimeState = 0;
+        block->showNextLineTime = 0.5f;
+        block->continueSelected = 1;
+        block->lastNPlayerEntry = block->nPlayerEntry;
+    }
+    if (!block->visible)
+        return;
+    const float dt = frameSeconds();
+    bool computed = false;
+    for (float value : block->continueButtonNormals)
+        computed = computed || value != 0.0f;
+    if (!computed && hud)
+        calculateButtonBoundingBoxes(block);
+
+    if (block->showNextLineTime > 0.0f) {
+        block->showNextLineTime -= dt;
+        if (block->showNextLineTime <= 0.0f) {
+            showLine(block, block->showNextLineIdx);
+            ++block->showNextLineIdx;
+            if (block->showNextLineIdx <= 4) {
+                block->showNextLineTime = 0.5f;
+            } else {
+                block->showNextLineTime = 0.0f;
+                block->calculateFinalTimeState = 1;
+            }
+        }
+    }
+    if (block->calculateFinalTimeState == 1 && block->active)
+        countScores(block, dt);
+
+    const glm::vec3 point = mouseScreenPoint(block->mousePosX, block->mousePosY, block->renderTarget);
+    bool hit = false;
+    if (pointInQuad(block->continueButtonNormals, block->continueButtonNormalDotPoints, point)) {
+        block->continueSelected = 1;
+        hit = true;
+    } else if (pointInQuad(block->restartButtonNormals, block->restartButtonNormalDotPoints, point)) {
+        block->continueSelected = 0;
+        hit = true;
+    }
+    if (hit) {
+        clearPulses(block);
+        if (block->mouseButton0)
+            block->returnKeyPressed = 1;
+    }
+    block->mouseButton0 = 0;
+
+    handleKeys(block);
+    clearPulses(block);
+
+    if (hud && !(block->restartDisabled && !block->continueSelected)) {
+        if (block->continueSelected)
+            LOG_TRIGGER(GAME, "Summary screen continue selected");
+        tHudLabel* resume = hudLabel(hud, "sumscr_pressakey");
+        tHudLabel* restart = hudLabel(hud, "sumscr_restart");
+        if (resume) {
+            std::memcpy(resume->color, block->continueSelected ? hud->orangeColor : hud->defaultColor, sizeof(resume->color));
+            resume->redraw = 1;
+        }
+        if (restart) {
+            std::memcpy(restart->color, block->continueSelected ? hud->defaultColor : hud->orangeColor, sizeof(restart->color));
+            restart->redraw = 1;
+        }
+    }
+}
+
+void cCindervaleSummaryScreenScript::stepTutorialSummary(tBlock* block)
+{
+    tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
+    if (block->visible != block->lastVisible) {
+        KV_ASSERT_AS(GAME, block->renderTarget != nullptr, "stmp->renderTarget != NULL");
+        if (block->level) {
+            const uint8_t group = block->level->getGroupIndex("tutorial_finished");
+            if (group != 255)
+                putGroupInTarget(block->level, group, block->renderTarget, block->visible != 0);
+        }
+        if (hud)
+            hud->tutSumscrPressAnyKey[0] = '\0';
+        if (!block->visible) {
+            if (hud)
+                hud->tutSumscrFinished[0] = '\0';
+        } else {
+            activateInput(block);
+            clearPulses(block);
+            if (hud) {
+                char key[128];
+                std::snprintf(key, sizeof(key), "Congratulations! Tutorial%02d completed!", block->tutorialID + 1);
+                copyText(hud->tutSumscrFinished, localText(key));
+            }
+            block->showNextLineTime = 2.0f;
+        }
+        block->lastVisible = block->visible;
+    }
+    if (!block->visible)
+        return;
+    if (block->showNextLineTime > 0.0f) {
+        block->showNextLineTime -= frameSeconds();
+        if (block->showNextLineTime <= 0.0f) {
+            if (hud)
+                copyText(hud->tutSumscrPressAnyKey, localText("Press any key to continue"));
+            block->showNextLineTime = 0.0f;
+        }
+    }
+    if (block->upKeyPressed || block->downKeyPressed || block->returnKeyPressed) {
+        clearPulses(block);
+        if (block->showNextLineTime == 0.0f) {
+            block->visible = 0;
+            setAfterSummary(block);
+        }
+    }
+}
