@@ -7,7 +7,8 @@ that holds one instance of each:
     textures/glyph_<folder>.tga           the glyphs' texture (white, coverage in alpha)
     ini/material/glyph_<folder>.ini       the material the objects name
 
-The instance of a character is named "<folder>_<code>(/levels/<folder>/cNNN)" and its position
+The instance of a character is named "<folder>_<code>" in the level file (the level makes it
+"<folder>_<code>(/levels/<folder>/cNNN)" when it loads) and its position
 carries the glyph's metrics: x the advance (the width it takes on a line), y the shift added
 along the line when it is placed. Its height is the height of its quad (the font's line).
 
@@ -73,8 +74,9 @@ def glyph_name(code):
 
 
 def instance_name(folder, code):
-    """The name the glyph level gives the instance of a character."""
-    return "%s_%d(/levels/%s/%s)" % (folder, code, folder, glyph_name(code))
+    """The name of the character's instance in the glyph level file. The level adds the object
+    it was made from, so that the instance is found as "<folder>_<code>(/levels/<folder>/cNNN)"."""
+    return "%s_%d" % (folder, code)
 
 
 # Characters a character-set line can not carry: a double quote ends the code early and the

@@ -125,8 +125,15 @@ void cCindervaleHudScript::init(IScriptEnvironment* environment)
     updateAchievementPopup(block);
 }
 
-void cCindervaleHudScript::kill(IScriptEnvironment*)
+void cCindervaleHudScript::kill(IScriptEnvironment* environment)
 {
+    // The glyph objects go with their glyph levels: the render target must not keep them.
+    tBlock* block = hudBlockOf(environment);
+    for (tGlyphPools& pools : glyphPools)
+        for (auto& pool : pools)
+            for (tGlyph& glyph : pool)
+                if (IRenderComponent* render = renderComponentIn(glyph.object); render && block && block->renderTarget)
+                    block->renderTarget->removeRenderComponent(render);
     glyphPools.clear();
     lastTexts.clear();
     baseRotations.clear();

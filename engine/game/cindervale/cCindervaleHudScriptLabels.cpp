@@ -301,7 +301,7 @@ void cCindervaleHudScript::stepLabels(IScriptEnvironment* environment)
             const size_t size = std::min<size_t>(environment->getParameterSize(label.text), TEXT_SIZE - 1);
             std::snprintf(text, sizeof(text), "%.*s", static_cast<int>(size), member);
         } else if (label.text) {
-            copyText(text, localText(label.text));
+            copyField(text, localText(label.text));
         }
         char* last = lastTexts[index].data();
         if (!label.visible) {
@@ -365,6 +365,6 @@ void cCindervaleHudScript::stepLabels(IScriptEnvironment* environment)
             }
             cursor += advance / 2.0f;
         }
-        copyText(lastTexts[index].data(), TEXT_SIZE, text);
+        copyField(lastTexts[index].data(), TEXT_SIZE, text);
     }
 }

@@ -123,7 +123,7 @@ void cCindervaleMessageBoxScript::step(IScriptEnvironment* environment)
                 char key[128];
                 const char* enter = IInput::getKeyName(28);
                 std::snprintf(key, sizeof(key), localText("Press %s to continue"), enter ? enter : "ENTER");
-                copyText(hud->tutSumscrPressAnyKey, key);
+                copyField(hud->tutSumscrPressAnyKey, key);
             }
         } else {
             if (hud)

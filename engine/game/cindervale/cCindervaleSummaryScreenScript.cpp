@@ -71,7 +71,7 @@ void setHudText(tBlock* block, const char* format, int index, const char* text)
 {
     size_t size = 0;
     if (char* field = hudText(hudBlockOf(block->hudScriptEnvironment), block->hudScriptEnvironment, format, index, size))
-        copyText(field, size, text);
+        copyField(field, size, text);
 }
 
 } // namespace
@@ -181,9 +181,9 @@ void cCindervaleSummaryScreenScript::showLine(tBlock* block, int32_t index)
             anyFinished = anyFinished || block->times[i] != FLT_MAX;
         if (!anyFinished) {
             hud->sumscrWinner[0] = '\0';
-            copyText(hud->sumscrNoWinner, localText("Draw Game"));
+            copyField(hud->sumscrNoWinner, localText("Draw Game"));
         } else {
-            copyText(hud->summaryWinnerName, block->playerNames[0]);
+            copyField(hud->summaryWinnerName, block->playerNames[0]);
         }
         return;
     }
@@ -396,15 +396,15 @@ void cCindervaleSummaryScreenScript::stepRaceSummary(tBlock* block)
             stopSound(block);
         } else if (block->visible) {
             if (hud) {
-                copyText(hud->sumscrTitle, localText("SUMMARY"));
-                copyText(hud->sumscrWinner, localText("AND THE WINNER IS..."));
-                copyText(hud->sumscrPosText, localText("Pos"));
-                copyText(hud->sumscrName, localText("Name"));
-                copyText(hud->sumscrPoint, localText("Score"));
-                copyText(hud->sumscrTime, localText("Time"));
-                copyText(hud->sumscrContinue, localText("CONTINUE"));
+                copyField(hud->sumscrTitle, localText("SUMMARY"));
+                copyField(hud->sumscrWinner, localText("AND THE WINNER IS..."));
+                copyField(hud->sumscrPosText, localText("Pos"));
+                copyField(hud->sumscrName, localText("Name"));
+                copyField(hud->sumscrPoint, localText("Score"));
+                copyField(hud->sumscrTime, localText("Time"));
+                copyField(hud->sumscrContinue, localText("CONTINUE"));
                 if (!block->restartDisabled)
-                    copyText(hud->sumscrRestart, localText("RESTART"));
+                    copyField(hud->sumscrRestart, localText("RESTART"));
             }
             activateInput(block);
             if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
@@ -509,7 +509,7 @@ void cCindervaleSummaryScreenScript::stepTutorialSummary(tBlock* block)
             if (hud) {
                 char key[128];
                 std::snprintf(key, sizeof(key), "Congratulations! Tutorial%02d completed!", block->tutorialID + 1);
-                copyText(hud->tutSumscrFinished, localText(key));
+                copyField(hud->tutSumscrFinished, localText(key));
             }
             block->showNextLineTime = 2.0f;
         }
@@ -521,7 +521,7 @@ void cCindervaleSummaryScreenScript::stepTutorialSummary(tBlock* block)
         block->showNextLineTime -= frameSeconds();
         if (block->showNextLineTime <= 0.0f) {
             if (hud)
-                copyText(hud->tutSumscrPressAnyKey, localText("Press any key to continue"));
+                copyField(hud->tutSumscrPressAnyKey, localText("Press any key to continue"));
             block->showNextLineTime = 0.0f;
         }
     }

@@ -77,7 +77,7 @@ const char* localText(const char* key)
     return text ? text : key;
 }
 
-void copyText(char* field, size_t size, const char* text)
+void copyField(char* field, size_t size, const char* text)
 {
     if (!field || size == 0)
         return;

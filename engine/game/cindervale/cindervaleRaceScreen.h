@@ -37,8 +37,8 @@ void colourHudLabel(tHudLabel* label, const float* colour);
 // The localised text of the key (the key itself without a translation or a kit).
 const char* localText(const char* key);
 // The text cut to the field (size - 1 characters), always terminated.
-void copyText(char* field, size_t size, const char* text);
-template <size_t N> void copyText(char (&field)[N], const char* text) { copyText(field, N, text); }
+void copyField(char* field, size_t size, const char* text);
+template <size_t N> void copyField(char (&field)[N], const char* text) { copyField(field, N, text); }
 // Plays the cue when there is a sound system.
 void playCue(const char* cue);
 // The diffuse colour of the material (fetched with -1.0 and released); white when missing.
