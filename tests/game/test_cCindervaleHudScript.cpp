@@ -5,6 +5,7 @@
 
 #include "cindervaleTestSupport.h"
 
+#include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cTransform.h"
@@ -259,6 +260,57 @@ TEST_F(CindervaleHudScript, AModifierTurnsItsObjectAboutZFromItsBaseRotation)
         EXPECT_NEAR(matrix[0], std::cos(angle), 1e-5f);
         EXPECT_NEAR(matrix[1], std::sin(angle), 1e-5f);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The game's own layout and HUD scene, as the content generator writes them.
+TEST(CindervaleHudSample, TheSampleLayoutLoadsEveryLabelWithItsGlyphs)
+{
+    cCindervaleEngine engine;
+    if (!engine.ready())
+        GTEST_SKIP() << "no display";
+    auto* structs = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+    if (!structs->findStruct(cCindervaleHudScriptNativeStruct::NAME))
+        structs->registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
+    cCindervaleHudScript script;
+    IScriptEnvironment* environment = script.createEnvironment();
+    auto* block = static_cast<tBlock*>(environment->getParameter(cCindervaleHudScriptNativeStruct::NAME));
+    block->renderTarget = engine.renderTarget;
+    {
+        cCindervaleHudLoader loader;
+        loader.setHudScriptEnvironment(environment);
+        loader.load();
+        engine.run(1);
+        EXPECT_FALSE(engine.log.contains("Invalid characterSet name"));
+        EXPECT_FALSE(engine.log.contains("is not supported"));
+        EXPECT_FALSE(engine.log.contains("Hud load failed"));
+        EXPECT_STREQ(loader.getCameraName(), "hudCamera");
+        ASSERT_NE(block->level, nullptr);
+        EXPECT_NE(block->hudGroupId, 255);
+        EXPECT_GT(block->nLabel, 80);
+        EXPECT_NE(block->level->getObjectByName("black_backline.002"), nullptr);
+        const auto* sets = static_cast<cCindervaleHudLoader::tCharacterSet*>(block->characterSets);
+        ASSERT_EQ(block->nCharacterSet, 2);
+        for (const char c : std::string("AZaz09!?")) {
+            SCOPED_TRACE(c);
+            EXPECT_NE(sets[0].characterObjectIDs[static_cast<uint8_t>(c)], cCindervaleHudLoader::NO_GLYPH);
+            EXPECT_GT(sets[0].characterAdvance[static_cast<uint8_t>(c)], 0.05f);
+            EXPECT_GT(sets[0].characterHeight[static_cast<uint8_t>(c)], 0.3f);
+        }
+        EXPECT_EQ(sets[1].characterAdvance['7'], FLT_MAX);
+        EXPECT_NE(sets[1].characterObjectIDs['7'], cCindervaleHudLoader::NO_GLYPH);
+        script.init(environment);
+        std::strcpy(block->carSpeed, "123");
+        std::strcpy(block->laps, "1/3");
+        script.step(environment);
+        EXPECT_FALSE(engine.log.contains("There is no refValue"));
+        script.kill(environment);
+    }
+    engine.run(1);
+    script.deleteEnvironment(environment);
 }
 
 } // namespace

@@ -1,0 +1,352 @@
+"""The racing game's race screen: "hud.xml" (the layout the HUD loader reads), the HUD scene
+"levels/hud.kvl" with its two cameras, its groups, panels and label frames, the character sets
+(glyph levels from DejaVu fonts, see glyphs.py), the label colours, the achievement icons and the
+English texts the race screen shows.
+
+The HUD scene is seen by a fixed camera at the origin looking along +z with a 60 degree field
+of view; everything lies on the plane z = 10, where the screen spans about -7.7 .. 7.7 (x, 4:3)
+and -5.77 .. 5.77 (y). Labels are written along the x axis of their frame, glyphs upright.
+
+Run by tools/cindervale-content.py (write(root)), or on its own:
+
+    python3 tools/cindervale_content/hud.py
+"""
+
+import importlib.util
+import os
+import sys
+
+TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.normpath(os.path.join(TOOLS, "..", "data", "cindervale"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import glyphs  # noqa: E402
+
+
+def _writers():
+    spec = importlib.util.spec_from_file_location("cindervale_hud_writers", os.path.join(TOOLS, "make-module-content.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+W = _writers()
+W.ROOT = ROOT
+
+Z = 10.0
+FONT = "hudfont"
+DIGITS = "lcdnumbers"
+
+GROUPS = ("hud", "achi", "yes_no", "air_lines", "pause", "wrongway", "summary_screen", "sumscr_contrest",
+          "tutorial_finished", "tutorial_screen", "trophy", "award_header", "award_medal", "award_achi",
+          "award_cars", "award_track", "award_buttons")
+
+# Label colours: "custom/<name>" materials; the HUD takes their diffuse colour.
+COLOURS = {"characterset_RUB_CBI": (1.0, 1.0, 1.0), "characterset_RUB_CBI_yellow": (1.0, 0.85, 0.15),
+           "characterset_RUB_CBI_orange": (1.0, 0.55, 0.1), "characterset_RUB_CBI_grey": (0.6, 0.6, 0.6),
+           "characterset_RUB_CBI_red": (0.95, 0.15, 0.1)}
+WHITE = "characterset_RUB_CBI"
+YELLOW = "characterset_RUB_CBI_yellow"
+GREY = "characterset_RUB_CBI_grey"
+
+# Panel materials: name -> colour.
+PANELS = {"hud_panel": (20, 24, 32), "hud_dark": (8, 10, 14), "hud_sign": (200, 30, 20), "hud_cup_gold": (230, 190, 40),
+          "hud_cup_silver": (200, 200, 210), "hud_cup_bronze": (190, 110, 50), "hud_marker": (240, 120, 20),
+          "hud_thumb": (70, 90, 120)}
+
+
+def write(root):
+    global ROOT
+    ROOT = os.path.normpath(root)
+    W.ROOT = ROOT
+    glyphs.write(root)
+    main()
+
+
+def panel_object(path, material, width, height):
+    """A flat quad facing the camera, centred on its origin."""
+    mesh = W.Mesh()
+    x, y = width / 2.0, height / 2.0
+    a, b, c, d = (-x, -y, 0), (x, -y, 0), (x, y, 0), (-x, y, 0)
+    mesh.flat(material, a, b, c, ((0, 1), (1, 1), (1, 0)), towards=(0, 0, -100))
+    mesh.flat(material, a, c, d, ((0, 1), (1, 0), (0, 0)), towards=(0, 0, -100))
+    W.write("objects/%s.kvo" % path, mesh.kvo())
+
+
+def materials():
+    for name, colour in COLOURS.items():
+        W.write("ini/material/custom/%s.ini" % name,
+                "// Text colour of the race screen's labels.\nshader = hud\ndiffuse_r = %s\ndiffuse_g = %s\n"
+                "diffuse_b = %s\nnTexture = 0\n" % tuple(W.fmt(v) for v in colour))
+    W.write("ini/material/custom/cutscene_plane.ini",
+            "// The cut scene's fade plane: white, faded by the script.\nshader = hud\nrenderState = ALPHA_BLEND\n"
+            "diffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 0\n")
+    for name, colour in PANELS.items():
+        W.tga("textures/%s.tga" % name, 4, 4, lambda x, y, c=colour: c)
+        W.material(name, "hud", "%s.tga" % name, (1.0, 1.0, 1.0), "A panel of the race screen.")
+
+
+def objects():
+    panel_object("hud/speedo", "hud_panel", 3.2, 1.6)
+    panel_object("hud/corner", "hud_panel", 3.4, 1.7)
+    panel_object("hud/backline", "hud_dark", 9.0, 0.8)
+    panel_object("hud/window", "hud_dark", 6.0, 4.0)
+    panel_object("hud/wide", "hud_dark", 12.0, 9.0)
+    panel_object("hud/wrongway", "hud_sign", 4.0, 1.2)
+    panel_object("hud/marker", "hud_marker", 40.0, 40.0)
+    panel_object("hud/line", "hud_marker", 12.0, 0.05)
+    panel_object("hud/needle", "hud_marker", 1.2, 0.08)
+    panel_object("hud/thumb", "hud_thumb", 1.6, 1.0)
+    panel_object("hud/award_line", "hud_dark", 10.0, 1.2)
+    for cup, material in ((28, "hud_cup_bronze"), (29, "hud_cup_silver"), (30, "hud_cup_gold")):
+        panel_object("levels/menu/icon.%03d" % cup, material, 0.8, 0.8)
+    # Thumbnails of opened cars and tracks: one picture each, offset by the award screen.
+    panel_object("levels/menu/unlocked_car_shot.001", "hud_thumb", 1.6, 1.0)
+    panel_object("levels/menu/unlocked_shot_top.001", "hud_thumb", 1.6, 1.0)
+    # Achievement icons: one colour each.
+    for i in range(1, 31):
+        colour = ((i * 83) % 200 + 55, (i * 47) % 200 + 55, (i * 29) % 200 + 55)
+        W.tga("textures/achi_icon_%03d.tga" % i, 4, 4, lambda x, y, c=colour: c)
+        W.material("achi_icon_%03d" % i, "hud", "achi_icon_%03d.tga" % i, (1.0, 1.0, 1.0), "An achievement's icon.")
+        panel_object("sets/misc_c_achi/achi_icon.%03d" % i, "achi_icon_%03d" % i, 0.9, 0.9)
+
+
+# ---- the scene ---------------------------------------------------------------------------------
+
+def frame(name, x, y, group=None):
+    """A label frame: a locator on the HUD plane."""
+    text = W.instance(name, "", "", (x, y, Z - 0.05))
+    text = text.replace('\t\t\t<objectref set="" filename="" />\n', "")
+    return _grouped(text, group)
+
+
+def thing(name, path, x, y, group=None, z=Z):
+    folder, file_name = os.path.split(path)
+    return _grouped(W.instance(name, "/" + folder, file_name + ".kvo", (x, y, z)), group)
+
+
+def _grouped(text, group):
+    return text.replace('">\n', '" group="%s">\n' % group, 1) if group else text
+
+
+# Labels: (name, dynamic, align, fixSize, charset, colour, ("value" or "refValue", text), x, y, group).
+LABELS = []
+
+
+def label(name, x, y, group, text=None, ref=None, align="left", dynamic=False, fix=0.0, charset=FONT, colour=WHITE):
+    LABELS.append((name, dynamic, align, fix, charset, colour, ("refValue", ref) if ref else ("value", text or ""),
+                   x, y, group))
+
+
+def layout():
+    # Race: speed, gear, position, laps, time, score, nitro and messages.
+    label("speed", 6.9, -4.9, "hud", ref="carSpeed", align="right", dynamic=True, fix=0.55, charset=DIGITS)
+    label("gear", 7.0, -4.2, "hud", ref="gear", align="right", charset=DIGITS)
+    label("position", -7.2, 4.9, "hud", ref="playerPos", dynamic=True, charset=DIGITS)
+    label("position_postfix", -6.6, 5.1, "hud", ref="positionPostfix")
+    label("laps", -7.2, 4.1, "hud", ref="laps")
+    label("race_time", 7.2, 5.0, "hud", ref="raceTime", align="right")
+    label("total_score", 7.2, 4.2, "hud", ref="totalScore", align="right", dynamic=True)
+    label("score", 7.2, 3.5, "hud", ref="scorePlus", align="right", dynamic=True)
+    label("score_error", 7.2, 2.9, "hud", ref="scoreMinus", align="right", colour="characterset_RUB_CBI_red")
+    label("score.001", 7.2, 2.3, "hud", ref="scoreBonus", align="right", dynamic=True)
+    label("movingScore", 7.2, 3.5, "hud", ref="movingScorePlus", align="right", dynamic=True)
+    label("drafting", 0.0, -3.4, "hud", ref="scoreDrafting", align="middle", dynamic=True)
+    label("startcount", 0.0, 1.0, "hud", ref="startCount", align="middle", dynamic=True, colour=YELLOW)
+    label("text_encourage", 0.0, 2.6, "hud", ref="encourageText", align="middle", dynamic=True, colour=YELLOW)
+    label("info_output", 0.0, -2.4, "hud", ref="infoText", align="middle", dynamic=True)
+    for i in range(5):
+        label("player%d_name" % i, -7.2, 3.2 - 0.45 * i, "hud", ref="player%dName" % i, colour=GREY)
+        label("player%d_score" % i, -3.6, 3.2 - 0.45 * i, "hud", ref="player%dScore" % i, align="right", colour=GREY)
+    # Achievement popup.
+    label("text_achi_01", -1.5, -3.9, "achi", ref="achievementCompleted", dynamic=True, colour=YELLOW)
+    label("text_achi_02", -1.5, -4.4, "achi", ref="achievementName", dynamic=True)
+    label("text_achi_03", -1.5, -4.85, "achi", ref="achievementLine0", dynamic=True, colour=GREY)
+    # Summary.
+    s = "summary_screen"
+    label("sumscr_title", 0.0, 4.4, s, ref="sumscrTitle", align="middle", colour=YELLOW)
+    label("sumscr_postext", -5.4, 3.4, s, ref="sumscrPosText", colour=GREY)
+    label("sumscr_name", -4.2, 3.4, s, ref="sumscrName", colour=GREY)
+    label("sumscr_time", 2.4, 3.4, s, ref="sumscrTime", align="right", colour=GREY)
+    label("sumscr_point", 4.4, 3.4, s, ref="sumscrPoint", align="right", colour=GREY)
+    for k in range(5):
+        y = 2.6 - 0.7 * k
+        label("posnum.%03d" % k, -5.4, y, s, ref="sumscrPos%d" % (k + 1))
+        label("position_name.%03d" % k, -4.2, y, s, ref="summaryName_%d" % k)
+        label("position_time.%03d" % k, 2.4, y, s, ref="summaryTime_%d" % k, align="right")
+        label("points_points.%03d" % k, 4.4, y, s, ref="summaryScore_%d" % k, align="right", dynamic=True)
+        label("time_bonus.%03d" % k, 5.0, y, s, ref="summaryBonus_%d" % k, dynamic=True, colour=YELLOW)
+    label("sumscr_winner", 0.0, -1.2, s, ref="sumscrWinner", align="middle", colour=GREY)
+    label("sumscr_winnername", 0.0, -1.9, s, ref="summaryWinnerName", align="middle", colour=YELLOW)
+    label("sumscr_nowinner", 0.0, -1.9, s, ref="sumscrNoWinner", align="middle")
+    label("sumscr_pressakey", -2.0, -3.4, s, text="CONTINUE", align="middle")
+    label("sumscr_restart", 2.0, -3.4, s, text="RESTART", align="middle")
+    # Windows.
+    label("pause_pause", 0.0, 1.3, "pause", text="PAUSE", align="middle", colour=YELLOW)
+    label("pause_resume", 0.0, 0.3, "pause", text="RESUME", align="middle")
+    label("pause_restart", 0.0, -0.5, "pause", text="RESTART", align="middle")
+    label("pause_quit", 0.0, -1.3, "pause", text="QUIT", align="middle")
+    label("yesno_question", 0.0, 0.8, "yes_no", text="Are_you_sure_you_want_to_quit?", align="middle")
+    label("yes", -1.5, -0.6, "yes_no", text="YES", align="middle")
+    label("no", 1.5, -0.6, "yes_no", text="NO", align="middle")
+    label("sumscr_contrest_cont", 0.0, 0.8, "sumscr_contrest", text="CONTINUE", align="middle")
+    label("sumscr_contrest_rest", 0.0, 0.0, "sumscr_contrest", text="RESTART", align="middle")
+    label("sumscr_contrest_back", 0.0, -0.8, "sumscr_contrest", text="BACK", align="middle")
+    # Tutorial.
+    for n in range(7):
+        label("tutorial_text.%03d" % (n + 1), 0.0, 2.4 - 0.55 * n, "tutorial_finished", text="", align="middle")
+    label("tut_finished", 0.0, 1.0, "tutorial_screen", ref="tutSumscrFinished", align="middle", colour=YELLOW)
+    label("tut_pressakey", 0.0, -2.0, "tutorial_screen", ref="tutSumscrPressAnyKey", align="middle")
+    # Cut scene.
+    label("pressanykey", 0.0, -4.6, "trophy", text="", align="middle", dynamic=True)
+    label("trophy_time", 0.0, 4.6, "trophy", text="", align="middle", colour=YELLOW)
+    # Award screen.
+    label("award.000", 0.0, 4.6, "award_header", ref="awardsHeader", align="middle", colour=YELLOW)
+    label("award.001", 0.0, 3.6, "award_medal", ref="awardedMedalTextHeader", align="middle")
+    label("award.002", 0.0, 3.0, "award_medal", ref="awardedMedalTextDesc", align="middle", colour=GREY)
+    label("award.003", 0.0, 2.2, "award_achi", ref="achivementsUnlockedHeader", align="middle")
+    label("award.005", -2.5, 1.3, "award_achi", ref="leftAchivementDesc", align="middle", dynamic=True)
+    label("award.027", 2.5, 1.3, "award_achi", ref="rightAchivementDesc", align="middle", dynamic=True)
+    label("award.006", 0.0, 0.4, "award_track", ref="tracksUnlockedHeader", align="middle")
+    label("award.012", 0.0, -1.5, "award_cars", ref="carsUnlockedHeader", align="middle")
+    for i in range(4):
+        label("award_map.%03d" % (i + 1), -4.8 + 3.2 * i, -0.8, "award_track", ref="mapName%02d" % (i + 1),
+              align="middle", colour=GREY)
+        label("award_car.%03d" % (i + 1), -4.8 + 3.2 * i, -2.7, "award_cars", ref="carName%02d" % (i + 1),
+              align="middle", colour=GREY)
+    label("award.015", -2.0, -4.3, "award_buttons", text="CONTINUE", align="middle")
+    label("award.016", 2.0, -4.3, "award_buttons", text="RESTART", align="middle")
+
+
+def scene():
+    parts = []
+    # Label frames.
+    for (name, _, _, _, _, _, _, x, y, group) in LABELS:
+        parts.append(frame(name, x, y, group))
+    # Frames that are no label: thumbnails, achievement places, the popup icon, the cup.
+    for i in range(4):
+        parts.append(frame("award.%03d" % (7 + i), -4.8 + 3.2 * i, -0.2, "award_track"))
+        parts.append(frame("award.%03d" % (23 + i), -4.8 + 3.2 * i, -2.1, "award_cars"))
+    parts.append(frame("award.004", -2.5, 1.3, "award_achi"))
+    parts.append(frame("award.017", 2.5, 1.3, "award_achi"))
+    parts.append(frame("award.028", 4.5, 3.4, "award_medal"))
+    parts.append(frame("icon_achi_03", -2.4, -4.4, "achi"))
+    # Panels.
+    parts.append(thing("speedo", "hud/speedo", 5.9, -4.6, "hud", Z + 0.5))
+    parts.append(thing("corner", "hud/corner", -6.0, 4.6, "hud", Z + 0.5))
+    parts.append(thing("black_backline.002", "hud/backline", 0.0, -2.4, "hud", Z + 0.5))
+    parts.append(thing("black_backline_achi", "hud/backline", 0.0, -4.4, "achi", Z + 0.5))
+    parts.append(thing("rpm_needle", "hud/needle", 5.9, -4.6, "hud", Z + 0.2))
+    parts.append(thing("wrongway_sign", "hud/wrongway", 0.0, 3.0, "wrongway", Z + 0.3))
+    parts.append(thing("summary_back", "hud/wide", 0.0, 0.4, "summary_screen", Z + 0.5))
+    parts.append(thing("pause_back", "hud/window", 0.0, 0.0, "pause", Z + 0.5))
+    parts.append(thing("yes_no_back", "hud/window", 0.0, 0.0, "yes_no", Z + 0.5))
+    parts.append(thing("contrest_back", "hud/window", 0.0, 0.0, "sumscr_contrest", Z + 0.5))
+    parts.append(thing("tutorial_back", "hud/wide", 0.0, 0.0, "tutorial_finished", Z + 0.5))
+    parts.append(thing("tutorial_screen_back", "hud/window", 0.0, 0.0, "tutorial_screen", Z + 0.5))
+    parts.append(thing("trophy_band", "hud/award_line", 0.0, 4.6, "trophy", Z + 0.5))
+    parts.append(thing("air_line", "hud/line", 0.0, 0.0, "air_lines", Z + 0.6))
+    parts.append(thing("award_header_back", "hud/award_line", 0.0, 4.6, "award_header", Z + 0.5))
+    parts.append(thing("back_pause.021", "hud/needle", 0.0, 4.6, "award_header", Z + 0.4))
+    for i, name in enumerate(("back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010")):
+        parts.append(thing(name, "hud/wide", 0.0, 0.0, "award_header", Z + 0.9 + 0.01 * i))
+    parts.append(thing("award_medal_back", "hud/award_line", 0.0, 3.3, "award_medal", Z + 0.5))
+    parts.append(thing("back_pause.019", "hud/thumb", 2.5, 1.3, "award_achi", Z + 0.5))
+    for i in range(4):
+        parts.append(thing("back_pause.0%d" % (15 + i), "hud/thumb", -4.8 + 3.2 * i, -0.2, "award_track", Z + 0.5))
+        parts.append(thing("back_pause.0%d" % (11 + i), "hud/thumb", -4.8 + 3.2 * i, -2.1, "award_cars", Z + 0.5))
+    parts.append(thing("award_buttons_back", "hud/award_line", 0.0, -4.3, "award_buttons", Z + 0.5))
+    for i in range(4):
+        parts.append(thing("opponent_marker.%03d" % (i + 1), "hud/marker", 0.0, 0.0, None, Z))
+
+    cameras = ('\t<cameras>\n'
+               '\t\t<camera name="hudCamera" type="fixed" fov="60">\n\t\t\t<frame time="0">\n'
+               '\t\t\t\t<position x="0" y="0" z="0" />\n\t\t\t\t<rotation x="0" y="0" z="0" />\n'
+               '\t\t\t</frame>\n\t\t</camera>\n'
+               '\t\t<camera name="hudCamera.001" type="fixed" fov="60">\n\t\t\t<frame time="0">\n'
+               '\t\t\t\t<position x="0" y="0" z="0" />\n\t\t\t\t<rotation x="0" y="0" z="0" />\n'
+               '\t\t\t</frame>\n\t\t</camera>\n\t</cameras>\n')
+    W.write("levels/hud.kvl", '<?xml version="1.0"?>\n<!-- The race screen: labels\' frames, panels and '
+            'windows, by group. -->\n<level version="0.1">\n%s\t<instances>\n%s\t</instances>\n</level>\n'
+            % (cameras, "".join(parts)))
+
+
+def hud_xml(font_glyphs, digit_glyphs):
+    lines = ['<?xml version="1.0"?>', '<hud version="1.0">', '\t<loadScene name="hud.kvl" />',
+             '\t<camera name="hudCamera" />', '\t<wideScreen displacementX=0.6 />']
+    lines += glyphs.charset_lines(FONT, FONT, font_glyphs)
+    lines += glyphs.charset_lines(DIGITS, DIGITS, digit_glyphs)
+    for (name, dynamic, align, fix, charset, colour, (kind, text), _, _, _) in LABELS:
+        lines.append('\t<label name="%s" dynamic="%s" align="%s" fixSize=%s charset="%s" material="%s" %s="%s" />'
+                     % (name, "true" if dynamic else "false", align, W.fmt(fix), charset, colour, kind, text))
+    lines += ['\t<object name="rpm_needle">', '\t\t<transform refValue="rpm" type="rotationZ" min=-30 max=210 />',
+              '\t</object>', '</hud>']
+    W.write("hud.xml", "\n".join(lines) + "\n")
+
+
+ACHIEVEMENTS = [
+    ("Racer", "Win a campaign race."), ("Recharger", "Win a run out race."), ("Immortal", "Win a knockout race."),
+    ("Careerist", "Complete every campaign race."), ("Perfectionist", "Win a race with every car."),
+    ("True Fan", "Earn every trophy."), ("Reversi", "Win crossing the line backwards."),
+    ("Spin Along", "Win crossing the line drifting."), ("Collector", "Collect 50000 points in a race."),
+    ("Skimpy", "Win without nitro."), ("Spender", "Win with no points left."), ("Antiscratch", "Win without touching a wall."),
+    ("Friendly", "Win without touching a car."), ("Deviant", "Touch every opponent and win."),
+    ("Dodge Lover", "Win without touching anything."), ("Professional", "Win five campaign races in a row."),
+    ("Last Guy", "Finish last ten times in a row."), ("Cueball", "Hit the walls 500 times."),
+    ("Deficit", "Collect 5000 collision points."), ("Roadblock Hunter", "Collect 2000 item points."),
+    ("Ice Skater", "Collect 4000 drift points."), ("Spinning Wheels", "Drift 100 times."),
+    ("Master of Destruction", "Wreck 100 things."), ("Drift King", "Drift three times in a row."),
+    ("Demolition Man", "Wreck three times in a row."), ("Afterburner", "Drive a lap on nitro."),
+    ("Community", "Race five people on the network."), ("Champion", "Win five network races in a row."),
+    ("Social Work", "Race every network track."), ("Thank You For Playing", "Earn every other achievement."),
+]
+
+TEXTS = [("st", "st"), ("nd", "nd"), ("rd", "rd"), ("th", "th"), ("SUMMARY", "SUMMARY"),
+         ("AND THE WINNER IS...", "AND THE WINNER IS..."), ("Pos", "Pos"), ("Name", "Name"), ("Score", "Score"),
+         ("Time", "Time"), ("CONTINUE", "CONTINUE"), ("RESTART", "RESTART"), ("Draw Game", "Draw Game"),
+         ("+%d%%", "+%d%%"), ("PAUSE", "PAUSE"), ("RESUME", "RESUME"), ("QUIT", "QUIT"), ("YES", "YES"), ("NO", "NO"),
+         ("BACK", "BACK"), ("Are_you_sure_you_want_to_quit?", "Are you sure you want to quit?"),
+         ("Are_you_sure_you_want_to_restart?", "Are you sure you want to restart?"),
+         ("DoYouWantToFinishTheTutorials?", "Do you want to finish the tutorial?"),
+         ("Press %s to continue", "Press %s to continue"), ("Press any key to continue", "Press any key to continue"),
+         ("ACHIEVEMENT_COMPLETED!", "ACHIEVEMENT COMPLETED!"),
+         ("YOU REACHED GOLD TIME TROPHY!", "YOU REACHED GOLD TIME TROPHY!"),
+         ("YOU REACHED SILVER TIME TROPHY!", "YOU REACHED SILVER TIME TROPHY!"),
+         ("YOU REACHED BRONZE TIME TROPHY!", "YOU REACHED BRONZE TIME TROPHY!"),
+         ("GO AHEAD FOR GOLD TIME[%d:%02d:%02d]", "GO AHEAD FOR GOLD TIME %d:%02d:%02d")]
+
+
+def texts():
+    lines = list(TEXTS)
+    for t in range(1, 13):
+        key = "Congratulations! Tutorial%02d completed!" % t
+        lines.append((key, "Congratulations! Tutorial %d completed!" % t))
+    for i, (name, description) in enumerate(ACHIEVEMENTS):
+        lines.append(("achievementName%d" % i, name))
+        lines.append(("achievementDesc%dLine0" % i, description))
+        lines.append(("achievementDesc%dLine1" % i, ""))
+        lines.append(("achievementDesc%dLine2" % i, ""))
+    path = os.path.join(ROOT, "english.lang")
+    existing = open(path).read().splitlines() if os.path.exists(path) else ["__LANG__\teng"]
+    keys = {line.split("\t", 1)[0] for line in existing}
+    for key, text in lines:
+        if key not in keys:
+            existing.append("%s\t%s" % (key, text))
+            keys.add(key)
+    W.write("english.lang", "\n".join(existing) + "\n")
+
+
+def main():
+    LABELS.clear()
+    materials()
+    objects()
+    layout()
+    font_glyphs = glyphs.glyph_level(FONT, "DejaVuSans-Bold.ttf", "ascii", em=0.45)
+    digit_glyphs = glyphs.glyph_level(DIGITS, "DejaVuSansMono-Bold.ttf", "0123456789:.-/", em=0.8, lcd=True)
+    scene()
+    hud_xml(font_glyphs, digit_glyphs)
+    texts()
+
+
+if __name__ == "__main__":
+    main()
