@@ -8,6 +8,7 @@
 #include <vector>
 
 class ICameraContainer;
+class cCindervaleProfile;
 class ICursor;
 class IConfigResource;
 class IInputComponent;
@@ -52,6 +53,11 @@ public:
     static void toggleMenuHidden(void* argument);
     // The running menu script, or NULL.
     static cCindervaleMenuScript* getInstance();
+    // The cars and races a race's result opened that were not reported yet, each marked as
+    // reported: at most four of each go into the lists (from the counts on), the rest are only
+    // marked. The lists are set to 255 first.
+    static void collectNewlyUnlockedItems(cCindervaleProfile* profile, uint8_t* cars, uint8_t* races, uint8_t* nCar,
+                                          uint8_t* nRace);
 
     // What the game hands over: the cursor (NULL takes it back), the camera container the menu
     // level receives, the targets and group names of the menu level (NULL-terminated lists).

@@ -263,3 +263,5 @@ void openRestartQuestion(IScriptEnvironment* loopEnvironment, void (*yes)(void*)
     block->restartRaceQuestion = 1;
     block->escActiveButtonId = 1;
 }
+
+tCindervaleMenuTables gCindervaleMenuTables = {nullptr, nullptr, nullptr};

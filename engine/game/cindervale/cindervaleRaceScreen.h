@@ -83,3 +83,13 @@ extern tCindervaleLoopCallbacks gCindervaleLoopCallbacks;
 // yesNoWindowScriptComponent) with the two functions, "no" preselected and the Esc choice, as
 // a restart question.
 void openRestartQuestion(IScriptEnvironment* loopEnvironment, void (*yes)(void*), void (*no)(void*));
+
+// The menu's tables the award screen names opened races and cars with: race names and picture
+// indices (38 entries) and car display names (15 entries). The menu script points them at its
+// tables when it starts; NULL shows the id instead and the first picture.
+struct tCindervaleMenuTables {
+    char** raceNames;
+    int32_t* raceShotIds;
+    char** carNames;
+};
+extern tCindervaleMenuTables gCindervaleMenuTables;
