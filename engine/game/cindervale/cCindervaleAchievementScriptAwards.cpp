@@ -64,16 +64,6 @@ void placeAtFrame(ILevel* level, IObject* object, const char* name)
     transform->setRotationMatrix(rows);
 }
 
-void show(ILevel* level, IObject* object, bool shown)
-{
-    if (!level || !object)
-        return;
-    if (shown)
-        level->showObject(object);
-    else
-        level->hideObject(object);
-}
-
 IObject* newInstance(ILevel* level, const char* file, const char* name)
 {
     const int32_t key = level ? level->getObject(file) : -1;
@@ -106,7 +96,7 @@ void cCindervaleAchievementScript::loadAwardObjects(tBlock* block)
     const char* const cupNames[] = {"Gold Cup Object", "Silver Cup Object", "Bronze Cup Object"};
     for (int i = 0; i < 3; ++i) {
         cups[i] = newInstance(level, cupFiles[i], cupNames[i]);
-        show(level, cups[i], false);
+        showInLevel(level, cups[i], false);
     }
     for (int g = 0; g < NUM_AWARD_GROUPS; ++g) {
         groups[g].clear();
@@ -123,7 +113,7 @@ void cCindervaleAchievementScript::loadAwardObjects(tBlock* block)
 void cCindervaleAchievementScript::showGroup(tBlock* block, int group, bool shown)
 {
     for (const tGroupEntry& entry : groups[group])
-        show(block->level, entry.object, shown);
+        showInLevel(block->level, entry.object, shown);
 }
 
 void cCindervaleAchievementScript::layoutAwardPanels(tBlock*, bool noMedal, bool noAchievements, bool noTracks,
@@ -170,7 +160,7 @@ void cCindervaleAchievementScript::showMedalPanel(tBlock* block)
             std::snprintf(hud->awardedMedalTextDesc, sizeof(hud->awardedMedalTextDesc),
                           localText("GO AHEAD FOR GOLD TIME[%d:%02d:%02d]"), minutes, seconds, hundredths);
         placeAtFrame(block->level, cups[cup], "award.028");
-        show(block->level, cups[cup], true);
+        showInLevel(block->level, cups[cup], true);
     }
     showGroup(block, MEDAL, true);
 }
@@ -179,9 +169,9 @@ void cCindervaleAchievementScript::showNextAchievementPair(tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     for (IObject* icon : icons)
-        show(block->level, icon, false);
+        showInLevel(block->level, icon, false);
     if (block->level)
-        show(block->level, block->level->getObjectByName("back_pause.019"), block->nAquiredAchievementInQueue >= 2);
+        showInLevel(block->level, block->level->getObjectByName("back_pause.019"), block->nAquiredAchievementInQueue >= 2);
     if (hud) {
         hud->leftAchivementDesc[0] = '\0';
         hud->rightAchivementDesc[0] = '\0';
@@ -195,7 +185,7 @@ void cCindervaleAchievementScript::showNextAchievementPair(tBlock* block)
                       localText(key));
         if (id >= 0 && id < NUM_CINDERVALE_ACHIEVEMENT && icons[id]) {
             placeAtFrame(block->level, icons[id], place == 0 ? "award.004" : "award.017");
-            show(block->level, icons[id], true);
+            showInLevel(block->level, icons[id], true);
         }
         ++block->achivementQueuePos;
     }
@@ -213,7 +203,7 @@ void cCindervaleAchievementScript::showAchievementPanel(tBlock* block)
     }
     showGroup(block, ACHIEVEMENTS, true);
     for (IObject* icon : icons)
-        show(block->level, icon, false);
+        showInLevel(block->level, icon, false);
     block->achivementQueuePos = 0;
     showNextAchievementPair(block);
 }
@@ -236,7 +226,7 @@ void cCindervaleAchievementScript::showTrackPanel(tBlock* block)
         IObject* place = block->level ? block->level->getObjectByName(background) : nullptr;
         const uint8_t race = block->tracksToShow[i];
         if (race == 255) {
-            show(block->level, trackIcons[i], false);
+            showInLevel(block->level, trackIcons[i], false);
             setObjectHidden(place, true);
             continue;
         }
@@ -251,7 +241,7 @@ void cCindervaleAchievementScript::showTrackPanel(tBlock* block)
         char frame[16];
         std::snprintf(frame, sizeof(frame), "award.%03d", 7 + i);
         placeAtFrame(block->level, trackIcons[i], frame);
-        show(block->level, trackIcons[i], true);
+        showInLevel(block->level, trackIcons[i], true);
     }
 }
 
@@ -273,7 +263,7 @@ void cCindervaleAchievementScript::showCarPanel(tBlock* block)
         IObject* place = block->level ? block->level->getObjectByName(background) : nullptr;
         const uint8_t car = block->carsToShow[i];
         if (car == 255) {
-            show(block->level, carIcons[i], false);
+            showInLevel(block->level, carIcons[i], false);
             setObjectHidden(place, true);
             continue;
         }
@@ -287,7 +277,7 @@ void cCindervaleAchievementScript::showCarPanel(tBlock* block)
         char frame[16];
         std::snprintf(frame, sizeof(frame), "award.%03d", 23 + i);
         placeAtFrame(block->level, carIcons[i], frame);
-        show(block->level, carIcons[i], true);
+        showInLevel(block->level, carIcons[i], true);
     }
 }
 
@@ -301,19 +291,19 @@ void cCindervaleAchievementScript::hidePanel(tBlock* block, int group)
         if (hud)
             hud->achivementsUnlockedHeader[0] = hud->leftAchivementDesc[0] = hud->rightAchivementDesc[0] = '\0';
         for (IObject* icon : icons)
-            show(block->level, icon, false);
+            showInLevel(block->level, icon, false);
     } else if (group == TRACKS) {
         if (hud)
             hud->tracksUnlockedHeader[0] = hud->mapName01[0] = hud->mapName02[0] = hud->mapName03[0] =
                 hud->mapName04[0] = '\0';
         for (IObject* icon : trackIcons)
-            show(block->level, icon, false);
+            showInLevel(block->level, icon, false);
     } else if (group == CARS) {
         if (hud)
             hud->carsUnlockedHeader[0] = hud->carName01[0] = hud->carName02[0] = hud->carName03[0] = hud->carName04[0] =
                 '\0';
         for (IObject* icon : carIcons)
-            show(block->level, icon, false);
+            showInLevel(block->level, icon, false);
     }
 }
 
@@ -322,7 +312,7 @@ void cCindervaleAchievementScript::hideAwardScreen(tBlock* block)
     if (tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment))
         hud->awardsHeader[0] = hud->awardContinue[0] = hud->awardRestart[0] = '\0';
     for (IObject* cup : cups)
-        show(block->level, cup, false);
+        showInLevel(block->level, cup, false);
     showGroup(block, HEADER, false);
     showGroup(block, BUTTONS, false);
     for (int group : {MEDAL, ACHIEVEMENTS, TRACKS, CARS})
@@ -398,7 +388,7 @@ void cCindervaleAchievementScript::showAwardScreen(tBlock* block)
     }
     const int background = !noCars ? shownCars - 1 : !noTracks ? shownTracks - 1 : 3;
     for (int i = 0; i < 4; ++i)
-        show(block->level, block->level ? block->level->getObjectByName(BACKGROUNDS[i]) : nullptr, i == background);
+        showInLevel(block->level, block->level ? block->level->getObjectByName(BACKGROUNDS[i]) : nullptr, i == background);
     block->showAwardsScreen = 0;
     block->awardsScreenIsVisible = 1;
     calculateAwardButtonBoundingBoxes(block);

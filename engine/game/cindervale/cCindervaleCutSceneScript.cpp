@@ -133,10 +133,10 @@ void cCindervaleCutSceneScript::init(IScriptEnvironment* environment)
     plane->addTriangle(corners[0], corners[1], corners[2]);
     plane->addTriangle(corners[3], corners[2], corners[1]);
     block->planeObject = createOwnObject("cutscene plane", "custom/cutscene_plane", plane, 0.0f, nullptr);
-    if (IRenderComponent* render = renderComponentIn(block->planeObject)) {
-        block->planeNearData = new cNearData();
+    // The fade value lives in the near data even when the plane could not be made.
+    block->planeNearData = new cNearData();
+    if (IRenderComponent* render = renderComponentIn(block->planeObject))
         render->setLightData(block->planeNearData);
-    }
     setAlpha(block, 0.0f);
     KV_ASSERT_AS(GAME, block->renderTarget != nullptr, "stmp->renderTarget != NULL");
 }
@@ -242,6 +242,8 @@ void cCindervaleCutSceneScript::step(IScriptEnvironment* environment)
         if (animated) {
             block->cameraContainer->switchCamera(camera);
             animated->rewind();
+            // A cut ends with its camera's path.
+            animated->setLoop(0);
             animated->setTime(0.0f);
             animated->setPaused(0);
         }
