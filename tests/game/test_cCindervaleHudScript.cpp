@@ -314,3 +314,4 @@ TEST(CindervaleHudSample, TheSampleLayoutLoadsEveryLabelWithItsGlyphs)
 }
 
 } // namespace
+

@@ -261,10 +261,10 @@ def scene():
 
     cameras = ('\t<cameras>\n'
                '\t\t<camera name="hudCamera" type="fixed" fov="60">\n\t\t\t<frame time="0">\n'
-               '\t\t\t\t<position x="0" y="0" z="0" />\n\t\t\t\t<rotation x="0" y="0" z="0" />\n'
+               '\t\t\t\t<position x="0" y="0" z="0" />\n\t\t\t\t<rotation x="90" y="0" z="0" />\n'
                '\t\t\t</frame>\n\t\t</camera>\n'
                '\t\t<camera name="hudCamera.001" type="fixed" fov="60">\n\t\t\t<frame time="0">\n'
-               '\t\t\t\t<position x="0" y="0" z="0" />\n\t\t\t\t<rotation x="0" y="0" z="0" />\n'
+               '\t\t\t\t<position x="0" y="0" z="0" />\n\t\t\t\t<rotation x="90" y="0" z="0" />\n'
                '\t\t\t</frame>\n\t\t</camera>\n\t</cameras>\n')
     W.write("levels/hud.kvl", '<?xml version="1.0"?>\n<!-- The race screen: labels\' frames, panels and '
             'windows, by group. -->\n<level version="0.1">\n%s\t<instances>\n%s\t</instances>\n</level>\n'
