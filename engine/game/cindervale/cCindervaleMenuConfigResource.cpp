@@ -3,6 +3,7 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -90,6 +91,8 @@ void cCindervaleMenuConfigResource::freeTables(tCindervaleMenuScriptData* menu)
 {
     if (!menu)
         return;
+    if (gCindervaleMenuTables.raceNames == menu->raceNames)
+        gCindervaleMenuTables = {nullptr, nullptr, nullptr};
     if (menu->raceNames) {
         for (size_t i = 0; i < raceTableSize(menu); ++i)
             std::free(menu->raceNames[i]);
@@ -168,4 +171,6 @@ void cCindervaleMenuConfigResource::load()
     }
     releaseObject(reader);
     menu->environmentLoaded = 1;
+    // The award screen names opened races and cars from the same tables.
+    gCindervaleMenuTables = {menu->raceNames, menu->raceShotIds, menu->carNames};
 }
