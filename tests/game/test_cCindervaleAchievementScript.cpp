@@ -7,6 +7,8 @@
 
 #include "engine/game/cindervale/cCindervaleAchievementScript.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleHudScript.h"
+#include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -333,6 +335,49 @@ TEST_F(CindervaleAchievements, OpenedRacesAreReportedOnceAtMostFourAtATime)
     EXPECT_EQ(races[0], 255);
     for (uint8_t race = 5; race <= 10; ++race)
         cindervaleUnlockRaces[race].dependencies.clear();
+}
+
+TEST_F(CindervaleAchievements, NothingToShowLeavesTheAwardScreenClosed)
+{
+    structs.registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
+    cCindervaleHudScript hudScript;
+    IScriptEnvironment* hud = hudScript.createEnvironment();
+    block->hudScriptEnvironment = hud;
+    block->gameType = 1;
+    loop->showAfterSummaryScreen = 2;
+    loop->profileUpdated = 1;
+    loop->carCameraStarted = 2;
+    script.step(environment);
+    EXPECT_EQ(block->awardsScreenIsVisible, 0);
+    EXPECT_EQ(loop->waitForAchievementShowing, 0);
+    hudScript.deleteEnvironment(hud);
+}
+
+TEST_F(CindervaleAchievements, AFirstFinishFasterThanSilverShowsSilverAndTheGoldTime)
+{
+    structs.registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
+    cCindervaleHudScript hudScript;
+    IScriptEnvironment* hudEnvironment = hudScript.createEnvironment();
+    tHudBlock* hud = hudBlockOf(hudEnvironment);
+    block->hudScriptEnvironment = hudEnvironment;
+    block->gameType = 0;
+    block->raceGoldTime = 95.25f;
+    block->raceSilverTime = 100.0f;
+    block->raceBronzeTime = 110.0f;
+    loop->raceTimes[0] = 97.0f;
+    script.showAwardScreen(block);
+    EXPECT_EQ(block->awardsScreenIsVisible, 1);
+    EXPECT_STREQ(hud->awardsHeader, "AWARDS !");
+    EXPECT_STREQ(hud->awardedMedalTextHeader, "YOU REACHED SILVER TIME TROPHY!");
+    EXPECT_STREQ(hud->awardedMedalTextDesc, "GO AHEAD FOR GOLD TIME[1:35:25]");
+    // Slower than the stored best: no medal, and nothing else to show.
+    block->awardsScreenIsVisible = 0;
+    block->playerBestTime = 96.0f;
+    hud->awardedMedalTextHeader[0] = '\0';
+    script.showAwardScreen(block);
+    EXPECT_EQ(block->awardsScreenIsVisible, 0);
+    EXPECT_STREQ(hud->awardedMedalTextHeader, "");
+    hudScript.deleteEnvironment(hudEnvironment);
 }
 
 } // namespace
