@@ -21,6 +21,7 @@
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleRaceModeNativeStructs.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/common/castleSetUp.h"
 #include "engine/kernel/IConfigResource.h"
@@ -95,8 +96,8 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleLoopScriptNeverGiveUpNativeStruct", nullptr},
     {"cCindervaleLoopScriptHitThePolesNativeStruct", nullptr},
     {"cCindervaleLoopScriptSuddenDeathNativeStruct", nullptr},
-    {"cCindervaleLoopScriptRaceNativeStruct", nullptr},
-    {"cCindervaleLoopScriptRunOutNativeStruct", nullptr},
+    {"cCindervaleLoopScriptRaceNativeStruct", makeStruct<cCindervaleLoopScriptRaceNativeStruct>},
+    {"cCindervaleLoopScriptRunOutNativeStruct", makeStruct<cCindervaleLoopScriptRunOutNativeStruct>},
     {"cCindervaleLoopScriptKnockoutNativeStruct", nullptr},
     {"cCindervaleMenuScriptNativeStruct", makeStruct<cCindervaleMenuScriptNativeStruct>},
     {"cCindervaleMenuUpdaterScriptNativeStruct", nullptr},
@@ -355,13 +356,6 @@ void cCindervale::releaseFreeCamera()
     freeCameraInputIndex = NONE;
 }
 
-void cCindervale::initKeyBindings()
-{
-    LOG_DBG(GAME, 1, "<cCindervale::initKeyBindings> is not built: no hot keys.");
-}
-
-void cCindervale::unregisterKeyBindings() {}
-
 void cCindervale::initMenu()
 {
     fillRenderTargetList();
@@ -373,16 +367,6 @@ void cCindervale::initMenu()
     menuActive = 1;
     if (dependencyGraph)
         dependencyGraph->compress();
-}
-
-void cCindervale::initRace(int32_t)
-{
-    LOG_DBG(GAME, 1, "<cCindervale::initRace> is not built: no race.");
-}
-
-void cCindervale::killRace(int32_t)
-{
-    LOG_DBG(GAME, 1, "<cCindervale::killRace> is not built: no race.");
 }
 
 void cCindervale::initCursor()
@@ -412,6 +396,7 @@ void cCindervale::kill()
         return;
     initialised = false;
 
+    releaseRace();
     killCursor();
     std::free(commandLine);
     commandLine = nullptr;

@@ -76,6 +76,7 @@ public:
     // Later parts of the game; each says in the log that it is not built yet.
     void initKeyBindings();
     void unregisterKeyBindings();
+    // The menu level comes with the front end; until then this says so in the log.
     void initMenu();
     void initRace(int32_t raceStart);
     void killRace(int32_t argument);
@@ -110,6 +111,86 @@ public:
     // ---- cCindervaleMenuScriptSetUp.cpp: the menu script component ----
     void initMenuScript();
     void killMenuScript();
+
+    // ---- cCindervaleRaceConfigSetUp.cpp: the race configuration from the menu's choices ----
+    void createRaceConfig();
+    void loadRaceConfig(const char* path);
+    void initFreePlayRaceConfigResource(const char* path);
+    void initLanGameRaceConfigResource(const char* path);
+    // The race type of a race file's mode name (3 when no name matches).
+    static int32_t raceTypeOfMode(const char* mode);
+
+    // ---- cCindervaleRace.cpp: race start, level load and the race's assembly ----
+    void initRaceNew();
+    void loadRaceLevel();
+    // The level loader's completion call-back; game is the game object.
+    static void animatedLevelLoadFinished(ILevel* level, void* game);
+    void initPauseNode();
+    void initLoopScript();
+    void initCountdown();
+    void placePlayerCarOnStartPoint();
+    void placeSplitScreenCarOnStartPoint();
+    void initSplitScreenInput();
+    void initCarNitroAndCamera();
+    void relinkAfterLevelLoad();
+
+    // ---- cCindervaleRaceEnd.cpp: race end, restart and return ----
+    static void killRaceCB();
+    void resetRace();
+    // Everything a race built, gone; nothing when no race was started.
+    void releaseRace();
+
+    // ---- cCindervaleRaceScene.cpp: sun, lens flares, minimap, blocker lights, dynamic objects ----
+    void initSunObject();
+    void initLensFlares();
+    void initMiniMap();
+    void initSimblockLights();
+    void initDynamicObjects();
+    void initFakePostEffectScript();
+
+    // ---- cCindervaleReplay.cpp: what a race records and plays back ----
+    void initAutoReplay();
+    void initReplay();
+    void registerReplayObjects();
+
+    // ---- cCindervaleCameras.cpp: camera switching and the race's own cameras ----
+    void switchCamera(const char* name);
+    void switchCameraBackw(const char* name);
+    void switchCameraFree(const char* direction);
+    void switchCameraTV(const char* direction);
+    void changePlayerCamera(const char* text);
+    void switchToCamera(ICamera* camera);
+    void initAnimatedCameras();
+    void initAnimCurveEditorCamera();
+
+    // ---- cCindervaleKeys.cpp: hot keys and debug operations ----
+    static void onEscape(void* argument);
+    static void unlockEverything(void* argument);
+    static void speedupTime(void* game);
+    static void finishLap(void* argument);
+    static void toggleHud(void* game);
+    static void damageAllCars(void* argument);
+    static void cycleForceReverb(void* argument);
+
+    // ---- cCindervaleRaceScripts.cpp: HUD, summary screen, achievements, cut scene ----
+    void initHud();
+    void initSummaryScreen();
+    void initAchievementScript();
+    void initCutSceneCameras();
+
+    // ---- cCindervaleCarsPending.cpp: the cars of a race (course, cars by kind, teardown) ----
+    void initAiGraph();
+    void initPlayerCar();
+    void initSplitScreenPlayerCar();
+    void initAiCars();
+    void initOnlineCars();
+    void createAllCars();
+    // Start point n's frame: position (4 floats) and rotation (3 rows of 4 floats).
+    void getStartPoint(uint8_t n, float* position, float* rotation);
+    void destroyCar(tCarData* carData, ILevel* level);
+
+    // ---- cCindervaleRaceMode.cpp: the race mode's block ----
+    void setupRaceMode(int32_t type);
 
     // The running game, or NULL.
     static cCindervale* getInstance();
@@ -219,6 +300,12 @@ public:
     uint8_t manyCarsMode = 0;
     uint8_t raceStartedFromMenu = 0;
     uint8_t splitScreenInputIndex = NONE;
+    // Whether the debug set of hot keys was bound (read once, at init).
+    bool debugBindsBound = false;
+    // The race level's active groups, NULL-terminated.
+    static constexpr uint8_t MAX_ACTIVE_GROUPS = 20;
+    const char* activeGroups[MAX_ACTIVE_GROUPS] = {};
+
     IBase* animCurveEditor = nullptr;
     ICamera* animCurveEditorCamera = nullptr;
     // Heap copy of the command text; NULL when empty or consumed.

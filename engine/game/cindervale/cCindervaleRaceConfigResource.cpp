@@ -158,14 +158,7 @@ void cCindervaleRaceConfigResource::loadConfiguration(cConfigReader& reader, cCi
         loadAiOpponent(reader, n);
     }
 
-    const int nActiveGroups = heldCount(reader, filename, "nActiveGroups", cCindervaleRaceConfig::MAX_ACTIVE_GROUPS);
-    for (int i = 0; i < nActiveGroups; ++i)
-        if (const std::string text = textOf(reader, indexedKey("activeGroup%d", i), present); present)
-            c.addActiveGroup(text.c_str());
-    const int nCutSceneCamera = heldCount(reader, filename, "nCutSceneCamera", cCindervaleRaceConfig::MAX_LIST);
-    for (int i = 0; i < nCutSceneCamera; ++i)
-        if (const std::string text = textOf(reader, indexedKey("cutSceneCamera%d", i), present); present)
-            c.addCutSceneCamera(text.c_str());
+    loadGroupsAndCutScenes(reader, c);
     const int nAnimatedCamera = heldCount(reader, filename, "nAnimatedCamera", cCindervaleRaceConfig::MAX_LIST);
     for (int i = 0; i < nAnimatedCamera; ++i) {
         bool hasCurve = false;
@@ -178,6 +171,19 @@ void cCindervaleRaceConfigResource::loadConfiguration(cConfigReader& reader, cCi
         c.setAnimatedCameraToEdit(text.c_str());
 }
 
+void cCindervaleRaceConfigResource::loadGroupsAndCutScenes(cConfigReader& reader, cCindervaleRaceConfig& c)
+{
+    bool present = false;
+    const int nActiveGroups = heldCount(reader, filename, "nActiveGroups", cCindervaleRaceConfig::MAX_ACTIVE_GROUPS);
+    for (int i = 0; i < nActiveGroups; ++i)
+        if (const std::string text = textOf(reader, indexedKey("activeGroup%d", i), present); present)
+            c.addActiveGroup(text.c_str());
+    const int nCutSceneCamera = heldCount(reader, filename, "nCutSceneCamera", cCindervaleRaceConfig::MAX_LIST);
+    for (int i = 0; i < nCutSceneCamera; ++i)
+        if (const std::string text = textOf(reader, indexedKey("cutSceneCamera%d", i), present); present)
+            c.addCutSceneCamera(text.c_str());
+}
+
 void cCindervaleRaceConfigResource::loadAiOpponent(cConfigReader& reader, int n)
 {
     auto value = [&](const char* pattern, float defaultValue) {
@@ -186,19 +192,24 @@ void cCindervaleRaceConfigResource::loadAiOpponent(cConfigReader& reader, int n)
     auto integer = [&](const char* pattern, int defaultValue) {
         return reader.getInt(indexedKey(pattern, n).c_str(), defaultValue);
     };
-    const float distance = value("aiPlayer%dDistanceFromPlayer", 0.0f);
-    const float distanceBackward = value("aiPlayer%dDistanceFromPlayerBackward", 0.0f);
-    const float maxDistance = value("aiPlayer%dMaxDistanceFromPlayer", 40.0f);
-    const float maxDistanceBackward = value("aiPlayer%dMaxDistanceFromPlayerBackward", 40.0f);
-    const float maxDistanceBackwardNitro = value("aiPlayer%dMaxDistanceFromPlayerBackwardNitro", 40.0f);
-    const float distanceBackwardNitro = value("aiPlayer%dDistanceFromPlayerBackwardNitro", 0.0f);
-    const int startElectric = integer("aiPlayer%dStartElectric", 0);
-    const int drivingStyle = integer("aiPlayer%dDrivingStyle", 2);
-    const float scoreMultiplier = value("aiPlayer%dScoreMultiplier", 1.0f);
-    const int chance = integer("aiPlayer%dChanceToGetScoreInPercentage", 100);
+    tAiTuning tuning;
+    tuning.distanceFromPlayer = value("aiPlayer%dDistanceFromPlayer", 0.0f);
+    tuning.distanceFromPlayerBackward = value("aiPlayer%dDistanceFromPlayerBackward", 0.0f);
+    tuning.maxDistanceFromPlayer = value("aiPlayer%dMaxDistanceFromPlayer", 40.0f);
+    tuning.maxDistanceFromPlayerBackward = value("aiPlayer%dMaxDistanceFromPlayerBackward", 40.0f);
+    tuning.maxDistanceFromPlayerBackwardNitro = value("aiPlayer%dMaxDistanceFromPlayerBackwardNitro", 40.0f);
+    tuning.distanceFromPlayerBackwardNitro = value("aiPlayer%dDistanceFromPlayerBackwardNitro", 0.0f);
+    tuning.startElectric = integer("aiPlayer%dStartElectric", 0);
+    tuning.drivingStyle = integer("aiPlayer%dDrivingStyle", 2);
+    tuning.scoreMultiplier = value("aiPlayer%dScoreMultiplier", 1.0f);
+    tuning.chanceToGetScoreInPercentage = integer("aiPlayer%dChanceToGetScoreInPercentage", 100);
+    applyAiTuning(n, tuning);
+}
 
+void cCindervaleRaceConfigResource::applyAiTuning(int n, const tAiTuning& tuning)
+{
     // The AI cars' environments are added in car order: the n-th named base is AI car n's.
-    if (static_cast<size_t>(n) >= namedBases.size())
+    if (n < 0 || static_cast<size_t>(n) >= namedBases.size())
         return;
     const auto& [car, name] = namedBases[n];
     bool isAiCar = false;
@@ -206,18 +217,18 @@ void cCindervaleRaceConfigResource::loadAiOpponent(cConfigReader& reader, int n)
         isAiCar = name == indexedKey("aiCar%dScriptEnvironment", static_cast<int>(k));
     if (!isAiCar || !car)
         return;
-    setFloatMember(car, "desiredDistanceFromPlayerCar", distance);
-    setFloatMember(car, "origDesiredDistanceFromPlayerCar", distance);
-    setFloatMember(car, "desiredDistanceFromPlayerBackward", distanceBackward);
-    setFloatMember(car, "origDesiredDistanceFromPlayerBackward", distanceBackward);
-    setFloatMember(car, "maxDistanceFromPlayerCar", maxDistance);
-    setFloatMember(car, "maxDistanceFromPlayerCarBackward", maxDistanceBackward);
-    setFloatMember(car, "maxDistanceFromPlayerCarBackwardNitro", maxDistanceBackwardNitro);
-    setFloatMember(car, "desiredDistanceFromPlayerBackwardNitro", distanceBackwardNitro);
-    setIntMember(car, "startElectric", startElectric);
-    setIntMember(car, "drivingStyle", drivingStyle);
-    setIntMember(car, "chanceToGetScoreInPercentage", chance);
-    setFloatMember(car, "scoreMultiplier", scoreMultiplier);
+    setFloatMember(car, "desiredDistanceFromPlayerCar", tuning.distanceFromPlayer);
+    setFloatMember(car, "origDesiredDistanceFromPlayerCar", tuning.distanceFromPlayer);
+    setFloatMember(car, "desiredDistanceFromPlayerBackward", tuning.distanceFromPlayerBackward);
+    setFloatMember(car, "origDesiredDistanceFromPlayerBackward", tuning.distanceFromPlayerBackward);
+    setFloatMember(car, "maxDistanceFromPlayerCar", tuning.maxDistanceFromPlayer);
+    setFloatMember(car, "maxDistanceFromPlayerCarBackward", tuning.maxDistanceFromPlayerBackward);
+    setFloatMember(car, "maxDistanceFromPlayerCarBackwardNitro", tuning.maxDistanceFromPlayerBackwardNitro);
+    setFloatMember(car, "desiredDistanceFromPlayerBackwardNitro", tuning.distanceFromPlayerBackwardNitro);
+    setIntMember(car, "startElectric", tuning.startElectric);
+    setIntMember(car, "drivingStyle", tuning.drivingStyle);
+    setIntMember(car, "chanceToGetScoreInPercentage", tuning.chanceToGetScoreInPercentage);
+    setFloatMember(car, "scoreMultiplier", tuning.scoreMultiplier);
 }
 
 void cCindervaleRaceConfigResource::loadLoopTuning(cConfigReader& reader)

@@ -2,6 +2,7 @@
 
 #include "engine/kernel/IConfigResource.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,11 +29,31 @@ public:
     // Forgets every named base holding the object; the loop environment stays.
     void removeBase(IBase* object) override;
 
+protected:
+    // One opponent's tuning as its AI car's block takes it.
+    struct tAiTuning {
+        float distanceFromPlayer = 0.0f;
+        float maxDistanceFromPlayer = 0.0f;
+        int32_t startElectric = 0;
+        int32_t drivingStyle = 0;
+        int32_t chanceToGetScoreInPercentage = 0;
+        float scoreMultiplier = 0.0f;
+        float maxDistanceFromPlayerBackward = 0.0f;
+        float distanceFromPlayerBackward = 0.0f;
+        float maxDistanceFromPlayerBackwardNitro = 0.0f;
+        float distanceFromPlayerBackwardNitro = 0.0f;
+    };
+
+    // Into the n-th named base, when that one is an AI car's ("aiCar<k>ScriptEnvironment").
+    void applyAiTuning(int n, const tAiTuning& tuning);
+    // "nActiveGroups"/"activeGroup%d" and "nCutSceneCamera"/"cutSceneCamera%d".
+    void loadGroupsAndCutScenes(cConfigReader& reader, cCindervaleRaceConfig& config);
+
+    IScriptEnvironment* loopScriptEnvironment = nullptr;
+    std::vector<std::pair<IScriptEnvironment*, std::string>> namedBases;
+
 private:
     void loadConfiguration(cConfigReader& reader, cCindervaleRaceConfig* config);
     void loadAiOpponent(cConfigReader& reader, int n);
     void loadLoopTuning(cConfigReader& reader);
-
-    IScriptEnvironment* loopScriptEnvironment = nullptr;
-    std::vector<std::pair<IScriptEnvironment*, std::string>> namedBases;
 };

@@ -1,0 +1,335 @@
+#include "engine/game/cindervale/cCindervale.h"
+
+#include "engine/base/ICamera.h"
+#include "engine/base/ICameraContainer.h"
+#include "engine/base/ICursor.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/cLevel.h"
+#include "engine/base/cLevelLoader.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cOptions.h"
+#include "engine/base/cReplaySystem.h"
+#include "engine/base/cTextureLoader.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleRaceConfig.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cindervaleRace.h"
+#include "engine/kernel/IConfigResource.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/kvRandom.h"
+#include "engine/render/cCameraBase.h"
+#include "engine/script/IScriptResource.h"
+
+#include <cstring>
+
+using cindervaleRace::loopData;
+using cindervaleRace::loopEnvironment;
+using cindervaleRace::memberOf;
+
+namespace {
+
+tCindervaleMenuScriptData* menuData(IScriptComponent* component)
+{
+    return cindervaleRace::blockOf<tCindervaleMenuScriptData>(component, cCindervaleMenuScript::STRUCT_NAME);
+}
+
+IDependencyNode* rootTimer()
+{
+    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
+}
+
+// The menu's load sequences come with the menu script; until then the request is only logged.
+void runLoadSequence(const char* name)
+{
+    LOG_DBG(GAME, 1, "<cCindervaleMenuScript::runLoadSequence> is not built: <%s> does not run.", name);
+}
+
+// A race script component: its link from its blocker dropped, out of the graph, released with its
+// resource.
+void releaseRaceComponent(cDependencyGraph* graph, IDependencyNode* blocker, IScriptComponent*& component)
+{
+    if (!component)
+        return;
+    IScriptResource* resource = component->getResource();
+    if (graph) {
+        if (blocker)
+            graph->removeLink(blocker, component);
+        component->remove(graph);
+    }
+    releaseObject(component);
+    component = nullptr;
+    delete resource;
+}
+
+template <class T> void zero(void* block, const char* structName, const char* member)
+{
+    uint32_t size = 0;
+    if (auto* at = static_cast<uint8_t*>(cindervaleRace::structMember(block, structName, member, size)))
+        std::memset(at, 0, size);
+}
+
+void emptyArray(tScriptArray& array)
+{
+    array.nElem = 0;
+}
+
+} // namespace
+
+void cCindervale::killRaceCB()
+{
+    cCindervale* game = cindervale;
+    if (!KV_ASSERT_AS(GAME, game != nullptr, "cindervale != NULL"))
+        return;
+    if (game->raceType == 10 && game->loopScript)
+        cindervaleRace::setStructInt(memberOf(loopEnvironment(), "cCindervaleLoopScriptTutorialNativeStruct"),
+                                     "cCindervaleLoopScriptTutorialNativeStruct", "waitingForMessage", 0);
+    if (!game->menuLoaded) {
+        game->killRace(0);
+        return;
+    }
+    tCindervaleMenuScriptData* menu = menuData(game->menuScriptComponent);
+    switch (menu ? menu->gameType : -1) {
+    case 1:
+        runLoadSequence("returnAfterFreePlaySeq");
+        break;
+    case 2:
+        runLoadSequence("returnAfterMultiPlayerSeq");
+        break;
+    case 0: {
+        cCindervaleProfile* profile = game->profile;
+        bool all = profile != nullptr;
+        for (uint8_t race = 0; all && race < NUM_CAMPAIGN_RACES; ++race)
+            all = profile->getCampaignRaceCompleted(race) != 0;
+        if (all && !profile->getCampaignEndingShown()) {
+            runLoadSequence("returnWithCampaignEndingSeq");
+            profile->setCampaignEndingShown();
+        } else {
+            runLoadSequence("returnAfterCampaignRaceSeq");
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void cCindervale::killRace(int32_t)
+{
+    if (profile)
+        profile->save();
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setTimeScale(1.0f);
+    if (options && options->getMenu() && options->getMenuSkip()) {
+        runLoadSequence("quitWithTitleScreenSeq");
+        return;
+    }
+    releaseRace();
+    if (options && !options->getMenu()) {
+        quit();
+        return;
+    }
+    initMenu();
+    if (options && options->getMenuSkip())
+        runLoadSequence("quitWithTitleScreenSeq");
+    else if (tCindervaleMenuScriptData* menu = menuData(menuScriptComponent))
+        menu->lobbyState = 1;
+}
+
+void cCindervale::releaseRace()
+{
+    if (!raceConfig && !cindervaleRaceLevel && !cindervaleLoopScriptComponent)
+        return;
+    auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM);
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (replay)
+        replay->unregisterAllEntries();
+    if (dependencyGraph)
+        dependencyGraph->decompress();
+    if (input) {
+        input->setActiveInputComponent(0, NONE);
+        if (playerInputComponent)
+            input->unregisterInputComponent(playerInputComponent);
+        if (freeCamera && freeCamera->getInputComponent())
+            input->unregisterInputComponent(freeCamera->getInputComponent());
+        for (uint8_t i = 0; cameraContainer && i < cameraContainer->getNumCameras(); ++i)
+            if (ICamera* camera = cameraContainer->getCamera(i); camera && camera->getInputComponent())
+                input->unregisterInputComponent(camera->getInputComponent());
+    }
+    killMiniMapObjects();
+
+    releaseObject(environmentConfig);
+    environmentConfig = nullptr;
+    delete raceConfig;
+    raceConfig = nullptr;
+    releaseObject(raceConfigResource);
+    raceConfigResource = nullptr;
+
+    if (auto* physics = kernelSingleton<IPhysics>(ClassID::PHYSICS)) {
+        if (dependencyGraph)
+            physics->remove(dependencyGraph);
+        physics->unregisterEnvironment(loopEnvironment());
+        if (dynamicObjectScriptComponent)
+            physics->unregisterEnvironment(dynamicObjectScriptComponent->getEnvironment());
+        physics->setDynamicObjectComponent(nullptr);
+        physics->setDynamicObjectEnvironment(nullptr);
+    }
+    releaseObject(physicsConfig);
+    physicsConfig = nullptr;
+
+    IDependencyNode* loop = cindervaleLoopScriptComponent;
+    releaseRaceComponent(dependencyGraph, loop, simblockLightScriptComponent);
+    releaseRaceComponent(dependencyGraph, loop, cutSceneScriptComponent);
+    releaseRaceComponent(dependencyGraph, loop, summaryScreenScriptComponent);
+    releaseObject(summaryGameWindowsConfig);
+    summaryGameWindowsConfig = nullptr;
+
+    if (auto* cameras = replayConfig) {
+        releaseObject(cameras);
+        replayConfig = nullptr;
+    }
+    releaseRaceComponent(dependencyGraph, rootTimer(), achievementScriptComponent);
+    releaseObject(hudGameWindowsConfig);
+    hudGameWindowsConfig = nullptr;
+    releaseRaceComponent(dependencyGraph, loop, hudScriptComponent);
+
+    if (cameraContainer && freeCamera)
+        cameraContainer->switchCamera(freeCamera);
+    // destroyCar takes the car it is given out of the list: always the first one.
+    for (size_t n = cars.size(); n > 0; --n)
+        destroyCar(cars.front(), cindervaleRaceLevel);
+    cars.clear();
+    nCars = 0;
+    playerCar = nullptr;
+    splitScreenPlayerCar = nullptr;
+    playerInputComponent = nullptr;
+
+    releaseRaceComponent(dependencyGraph, rootTimer(), fakePostEffectScriptComponent);
+    releaseRaceComponent(dependencyGraph, nullptr, dynamicObjectScriptComponent);
+    releaseRaceComponent(dependencyGraph, rootTimer(), cindervaleLoopScriptComponent);
+    cindervaleLoopScriptStruct = nullptr;
+    loopScript = nullptr;
+
+    if (auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER)) {
+        if (dependencyGraph) {
+            dependencyGraph->removeLink(rootTimer(), loader);
+            if (auto* level = dynamic_cast<cLevel*>(cindervaleRaceLevel))
+                dependencyGraph->removeLink(loader, level);
+        }
+        if (auto* level = dynamic_cast<cLevel*>(cindervaleRaceLevel))
+            loader->removeLevel(level);
+    }
+    cindervaleRaceLevel = nullptr;
+    for (const char*& group : activeGroups)
+        group = nullptr;
+
+    if (tCindervaleMenuScriptData* menu = menuData(menuScriptComponent))
+        menu->loopScriptEnvironment = nullptr;
+    if (cameraContainer)
+        cameraContainer->setDefaultInputIndex(NONE);
+    echoRenderTargets();
+}
+
+void cCindervale::resetRace()
+{
+    if (auto* physics = kernelSingleton<IPhysics>(ClassID::PHYSICS))
+        physics->reset();
+    if (auto* hud = static_cast<cCindervaleHudScriptNativeStruct::tStruct*>(
+            memberOf(hudScriptComponent, cCindervaleHudScriptNativeStruct::NAME))) {
+        hud->encourageText[0] = '\0';
+        hud->encourageTextVisible = 0.0f;
+        hud->encourageTextVisibleTime = 0.0f;
+    }
+    constexpr const char* SIMBLOCK = "cCindervaleSimblockLightScriptNativeStruct";
+    if (void* simblock = memberOf(simblockLightScriptComponent, SIMBLOCK)) {
+        uint32_t size = 0;
+        auto* active = static_cast<tScriptArray*>(cindervaleRace::structMember(simblock, SIMBLOCK, "simblockLightActive", size));
+        if (active && active->data && active->elemSize == sizeof(int32_t))
+            for (uint32_t i = 0; i < active->nElem; ++i)
+                static_cast<int32_t*>(active->data)[i] = 1;
+    }
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = loopData();
+    if (loop) {
+        emptyArray(loop->collidedObjectArray);
+        emptyArray(loop->objectCollisionTimeArray);
+    }
+    constexpr const char* DYNAMIC = "cCindervaleDynamicObjectControlScriptNativeStruct";
+    if (void* dynamic = memberOf(dynamicObjectScriptComponent, DYNAMIC)) {
+        auto* descriptor = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+        NativeStruct* kind = descriptor ? descriptor->findStruct(DYNAMIC) : nullptr;
+        uint32_t offset = 0;
+        for (uint16_t i = 0; kind && i < kind->getMemberCount(); ++i) {
+            const char* type = kind->getMemberType(i);
+            if (type && std::strstr(type, "tArray"))
+                emptyArray(*reinterpret_cast<tScriptArray*>(static_cast<uint8_t*>(dynamic) + offset));
+            offset += kind->getMemberSize(i);
+        }
+    }
+    if (loop) {
+        loop->carCameraStarted = 0;
+        loop->autoReplayState = 0;
+        loop->initRace = 0;
+        loop->profileUpdated = 0;
+        loop->showAfterSummaryScreen = 0;
+        cindervaleRace::setStructInt(loop->summaryScreenData, "cCindervaleSummaryScreenScriptNativeStruct", "active", 0);
+        cindervaleRace::setStructInt(memberOf(loop->afterSummaryWindowScriptComponent, "cCindervaleGameWindowScriptNativeStruct"),
+                                     "cCindervaleGameWindowScriptNativeStruct", "visible", 0);
+    }
+    constexpr const char* ACHIEVEMENT = "cCindervaleAchievementScriptNativeStruct";
+    if (void* achievement = memberOf(achievementScriptComponent, ACHIEVEMENT))
+        for (const char* member : {"oneTimeAchievementsCheckedAtRaceStart", "stopCheckingAchievements", "carHitTheWall",
+                                   "carHitOtherCar", "carHitObject", "carFinishedStateSaved", "nDriftKingInARow",
+                                   "nDemolitionManInARow", "nAquiredAchievementInQueue", "carHitOtherCarObj"})
+            zero<int32_t>(achievement, ACHIEVEMENT, member);
+
+    for (tCarData* car : cars) {
+        if (!car)
+            continue;
+        float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        float rotation[12] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+        getStartPoint(car->startPoint, position, rotation);
+        if (car->car) {
+            const float raised[4] = {position[0], position[1] + 1.0f, position[2], 1.0f};
+            car->car->setPose(raised, rotation);
+        }
+        cCindervaleCarControlScriptNativeStruct::tStruct* data =
+            car->controlComponent ? car->controlComponent->getCarData() : nullptr;
+        if (!data)
+            continue;
+        data->hideCar = 0;
+        if (auto* style = static_cast<int32_t*>(memberOf(car->controlComponent->getAiEnvironment(), "drivingStyle")))
+            *style = data->drivingStyle == 2 ? kvRand() % 2 : data->drivingStyle;
+        data->currentMapPoint = nullptr;
+        data->nextMapPoint = nullptr;
+        data->laps = 0;
+        data->wrongWayTime = 0.0f;
+        if (auto* nitro = static_cast<float*>(memberOf(car->effectComponent, "nitroLevel")))
+            *nitro = 0.0f;
+        constexpr const char* SCORING = "cCindervaleScoringScriptNativeStruct";
+        if (void* scoring = memberOf(car->scoringComponent, SCORING)) {
+            cindervaleRace::setStructInt(scoring, SCORING, "currEncourageTextIdx", -1);
+            for (const char* member : {"score", "scoreTime", "collisionTime", "tmpDriftScores", "tmpDraftScore",
+                                       "tmpItemScores", "tmpKnockoutScore", "tmpCollisionScores",
+                                       "accumulatedDriftingScore", "accumulatedDraftingScore", "accumulatedItemScore",
+                                       "tmpScore", "movingScore", "flyingStart"})
+                zero<float>(scoring, SCORING, member);
+        }
+    }
+    cindervaleRace::setStructInt(memberOf(lanGameScriptComponent, "cCindervaleLanGameScriptNativeStruct"),
+                                 "cCindervaleLanGameScriptNativeStruct", "summaryCanCountdown", 0);
+    cindervaleRace::setStructInt(memberOf(lanGameScriptComponent, "cCindervaleLanGameScriptNativeStruct"),
+                                 "cCindervaleLanGameScriptNativeStruct", "summaryNeverShown", 1);
+    if (cursor)
+        cursor->setVisible(0);
+    LOG_DBG(GAME, 1, "<cCindervaleCountdown> is not built: no countdown to restart.");
+}
