@@ -4,6 +4,8 @@
 // beside it, the working folder a copy of the game's sample content (data/cindervale), a main
 // loop of a given number of passes. Logs are captured.
 
+#include "engine/base/IShader.h"
+#include "engine/base/cShaderManager.h"
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/kernel/IBase.h"
 #include "engine/kernel/IKernelTimer.h"
@@ -11,6 +13,8 @@
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/outsideModules.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
+#include "engine/script/NativeStruct.h"
+#include "engine/script/cNativeStructContainer.h"
 
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
@@ -21,10 +25,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class cCindervaleEngine : public cEngineSetup {
 public:
-    // extraOptions are appended to the game's "ini/options.ini" before anything reads it.
+    // extraOptions go before the game's "ini/options.ini" before anything reads it: the first line
+    // of a key wins, so they take the place of the file's own ("menu = 1" shows the menu in place
+    // of the sample race).
     explicit cCindervaleEngine(const std::string& extraOptions = "")
     {
         const char* source = std::getenv("KV_SOURCE_DIR");
@@ -32,7 +39,7 @@ public:
             std::filesystem::copy(std::filesystem::path(source) / "data" / "cindervale", folder.path,
                                   std::filesystem::copy_options::recursive);
         if (!extraOptions.empty()) {
-            const std::string text = folder.read("ini/options.ini") + "\n" + extraOptions + "\n";
+            const std::string text = extraOptions + "\n" + folder.read("ini/options.ini");
             folder.write("ini/options.ini", text);
         }
         previousFolder = std::filesystem::current_path();
@@ -58,6 +65,25 @@ public:
     bool ready() const { return renderTarget != nullptr; }
     cWin32DX9Render* renderer() const { return dynamic_cast<cWin32DX9Render*>(gKernel->instance(ClassID::RENDER)); }
     int liveObjects() const { return gLiveObjectList ? gLiveObjectList->count : 0; }
+
+    // The class ids of the objects made since the engine opened that are still alive, leaving out
+    // what the game hands to kernel singletons, which stays with them until they go: the shader
+    // variants (the game never removes the scene's, only replaces the car ones) and the native
+    // struct descriptors.
+    std::vector<int> objectsLeftByGame() const
+    {
+        std::set<IBase*> kept;
+        for (const cShaderManager::tShaderEntry& entry : kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER)->entries)
+            kept.insert(entry.shader);
+        auto* structs = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
+        for (const cCindervale::tNativeStructRow& row : cCindervale::NATIVE_STRUCTS)
+            kept.insert(structs->findStruct(row.name));
+        std::vector<int> left;
+        for (int i = 0; gLiveObjectList && i < gLiveObjectList->count; ++i)
+            if (IBase* object = gLiveObjectList->items[i]; !kept.count(object) && !liveBefore.count(object))
+                left.push_back(static_cast<int>(object->classId));
+        return left;
+    }
 
     // Runs the main loop for that many passes.
     void run(int passes)

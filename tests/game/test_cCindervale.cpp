@@ -56,7 +56,8 @@ class Cindervale : public ::testing::Test {
 protected:
     void start(const std::string& extraOptions = "")
     {
-        engine = std::make_unique<cCindervaleEngine>(extraOptions);
+        // The game's shell with its menu, not the sample race.
+        engine = std::make_unique<cCindervaleEngine>("menu = 1\n" + extraOptions);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
         before = heldTargets(engine->renderer());
@@ -199,19 +200,7 @@ TEST_F(Cindervale, InitThenKillLeavesNoLiveObject)
     ASSERT_GT(engine->liveObjects(), static_cast<int>(engine->liveBefore.size()));
     engine->run(3);
     engine->game.reset();
-    // What the game hands to kernel singletons stays with them until they go: the shader
-    // variants (the game never removes the scene's, only replaces the car ones) and the native
-    // struct descriptors.
-    std::set<IBase*> variants;
-    for (const cShaderManager::tShaderEntry& entry : kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER)->entries)
-        variants.insert(entry.shader);
-    auto* structs = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
-    for (const cCindervale::tNativeStructRow& row : cCindervale::NATIVE_STRUCTS)
-        variants.insert(structs->findStruct(row.name));
-    std::vector<int> left;
-    for (int i = 0; i < gLiveObjectList->count; ++i)
-        if (IBase* object = gLiveObjectList->items[i]; !variants.count(object) && !engine->liveBefore.count(object))
-            left.push_back(static_cast<int>(object->classId));
+    const std::vector<int> left = engine->objectsLeftByGame();
     EXPECT_TRUE(left.empty()) << "class ids " << ::testing::PrintToString(left);
     EXPECT_EQ(cCindervale::getInstance(), nullptr);
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();

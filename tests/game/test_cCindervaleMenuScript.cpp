@@ -61,7 +61,7 @@ protected:
         initialised = true;
     }
 
-    cCindervaleEngine engine;
+    cCindervaleEngine engine{"menu = 1"};
     cCindervaleMenuScriptResource resource;
     cCindervaleProfile profile;
     cCindervaleMenuScript* script = nullptr;

@@ -17,7 +17,6 @@
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
-#include "engine/game/cindervale/cCindervaleStandInScript.h"
 #include "engine/game/cindervale/cindervaleRace.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/IInput.h"
@@ -30,6 +29,7 @@
 #include "engine/base/IFreeCamera.h"
 #include "engine/base/ITexture.h"
 #include "engine/render/cCameraBase.h"
+#include "engine/script/cStandInScript.h"
 #include "engine/sound/ISound.h"
 
 #include <cstdio>
@@ -65,7 +65,7 @@ void progress(const char* function, int line)
 IScriptResource* newLoopScriptResource(int32_t raceType)
 {
     LOG_DBG(GAME, 1, "<cCindervaleLoopScriptResource> is not built: race type %d runs no loop script.", raceType);
-    return new cCindervaleStandInScriptResource(cCindervaleLoopScriptNativeStruct::NAME);
+    return new cStandInScriptResource(cCindervaleLoopScriptNativeStruct::NAME);
 }
 
 } // namespace
@@ -132,6 +132,10 @@ void cCindervale::loadRaceLevel()
         dependencyGraph->queueLink(rootTimer(), loader, 1, 0);
     cLevel* level = loader->queueLevel(levelPath, animatedLevelLoadFinished, this, nullptr);
     cindervaleRaceLevel = level;
+    // The graph's compression keeps nodes behind the root, so the level goes on loading when the
+    // graph is compressed before it has finished (a race started by init).
+    if (dependencyGraph && level)
+        dependencyGraph->queueLink(rootTimer(), level, 1, 0);
     if (environmentConfig) {
         environmentConfig->addBaseNamed("level", level);
         environmentConfig->load();

@@ -121,6 +121,20 @@ void addOpponent(cCindervaleRaceConfigResourceFreePlay& resource, cConfigReader&
                                          stepMaxDistance);
 }
 
+// A free-play or LAN race's resource on the race file, loaded once; every score counts.
+cCindervaleRaceConfigResourceFreePlay* newFreePlayResource(const char* path, cCindervaleRaceConfig& config)
+{
+    auto* resource = new cCindervaleRaceConfigResourceFreePlay;
+    resource->setFilename(path);
+    resource->setBase(&config);
+    resource->load();
+    config.setSpeedScoreEnabled(true);
+    config.setDriftScoreEnabled(true);
+    config.setDraftScoreEnabled(true);
+    config.setItemScoreEnabled(true);
+    return resource;
+}
+
 } // namespace
 
 int32_t cCindervale::raceTypeOfMode(const char* mode)
@@ -167,15 +181,8 @@ void cCindervale::initFreePlayRaceConfigResource(const char* path)
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
     if (!KV_ASSERT_AS(GAME, menu != nullptr && config != nullptr, "menuData != NULL"))
         return;
-    auto* resource = new cCindervaleRaceConfigResourceFreePlay;
+    auto* resource = newFreePlayResource(path, *config);
     raceConfigResource = resource;
-    resource->setFilename(path);
-    resource->setBase(raceConfig);
-    resource->load();
-    config->setSpeedScoreEnabled(true);
-    config->setDriftScoreEnabled(true);
-    config->setDraftScoreEnabled(true);
-    config->setItemScoreEnabled(true);
     KV_ASSERT_AS(GAME, menu->freePlayEnvironment < NUM_ENVIRONMENTS, "menuData->freePlayEnvironment < NUM_ENVIRONMENTS");
     config->setEnvironment(environmentName(menu->freePlayEnvironment));
     const int32_t opponents = checked(menu->freePlayAiPlayers, MAX_AI_OPPONENTS + 1, 0, "AI opponent count");
@@ -208,11 +215,8 @@ void cCindervale::initLanGameRaceConfigResource(const char* path)
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
     if (!KV_ASSERT_AS(GAME, menu != nullptr && config != nullptr, "menuData != NULL"))
         return;
-    auto* resource = new cCindervaleRaceConfigResourceFreePlay;
+    auto* resource = newFreePlayResource(path, *config);
     raceConfigResource = resource;
-    resource->setFilename(path);
-    resource->setBase(raceConfig);
-    resource->load();
     auto* server = gKernel ? dynamic_cast<IGameServer*>(gKernel->instance(ClassID::GAME_SERVER)) : nullptr;
     const uint8_t local = server ? server->getLocalUserId() : 0xFF;
 
@@ -234,10 +238,6 @@ void cCindervale::initLanGameRaceConfigResource(const char* path)
         std::snprintf(material, sizeof(material), "%02d", slotPaint(p));
         config->addOnlinePlayer(name, static_cast<uint8_t>(p), slotCar(p), wheel, material);
     }
-    config->setSpeedScoreEnabled(true);
-    config->setDriftScoreEnabled(true);
-    config->setDraftScoreEnabled(true);
-    config->setItemScoreEnabled(true);
     KV_ASSERT_AS(GAME, menu->lobbyEnvironment < NUM_ENVIRONMENTS, "menuData->lobbyEnvironment < NUM_ENVIRONMENTS");
     config->setEnvironment(environmentName(menu->lobbyEnvironment));
 

@@ -160,10 +160,11 @@ void cCindervale::releaseRace()
         input->setActiveInputComponent(0, NONE);
         if (playerInputComponent)
             input->unregisterInputComponent(playerInputComponent);
-        if (freeCamera && freeCamera->getInputComponent())
-            input->unregisterInputComponent(freeCamera->getInputComponent());
+        // The free camera outlives the race and takes over below: its input stays registered, or
+        // the switch to it would name an input that is gone.
         for (uint8_t i = 0; cameraContainer && i < cameraContainer->getNumCameras(); ++i)
-            if (ICamera* camera = cameraContainer->getCamera(i); camera && camera->getInputComponent())
+            if (ICamera* camera = cameraContainer->getCamera(i);
+                camera && camera != freeCamera && camera->getInputComponent())
                 input->unregisterInputComponent(camera->getInputComponent());
     }
     killMiniMapObjects();
@@ -223,8 +224,10 @@ void cCindervale::releaseRace()
     if (auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER)) {
         if (dependencyGraph) {
             dependencyGraph->removeLink(rootTimer(), loader);
-            if (auto* level = dynamic_cast<cLevel*>(cindervaleRaceLevel))
+            if (auto* level = dynamic_cast<cLevel*>(cindervaleRaceLevel)) {
                 dependencyGraph->removeLink(loader, level);
+                dependencyGraph->removeLink(rootTimer(), level);
+            }
         }
         if (auto* level = dynamic_cast<cLevel*>(cindervaleRaceLevel))
             loader->removeLevel(level);

@@ -28,11 +28,6 @@ cActorNativeStruct::cActorNativeStruct(const char* className) : NativeStruct(cla
     addTailPadding();
 }
 
-cStandInScript::cStandInScript(const char* structName) : structName(structName)
-{
-    blockers = {LINK_TIMER};
-}
-
 NativeStruct* newNativeStruct(const char* structName)
 {
     if (std::strcmp(structName, "cBrastel3GiantScriptNativeStruct") == 0)

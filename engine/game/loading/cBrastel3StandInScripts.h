@@ -2,6 +2,7 @@
 
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
+#include "engine/script/cStandInScript.h"
 #include "engine/script/NativeStruct.h"
 
 #include <cstdint>
@@ -42,24 +43,13 @@ public:
     explicit cActorNativeStruct(const char* className);
 };
 
-// A script whose environment is the native struct of the name, all zero.
-class cStandInScript : public IScript {
+// The level's scripts run nothing and wait for the frame timer.
+class cStandInScriptResource : public ::cStandInScriptResource {
 public:
-    explicit cStandInScript(const char* structName);
-
-    IScriptEnvironment* createEnvironment() override { return createNativeStructEnvironment(structName); }
-    void init(IScriptEnvironment*) override {}
-    void step(IScriptEnvironment*) override {}
-    void kill(IScriptEnvironment*) override {}
-    int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
-
-private:
-    const char* structName;
-};
-
-class cStandInScriptResource : public IScriptResource {
-public:
-    explicit cStandInScriptResource(const char* structName) : IScriptResource(new cStandInScript(structName)) {}
+    explicit cStandInScriptResource(const char* structName)
+        : ::cStandInScriptResource(structName, {IScript::LINK_TIMER})
+    {
+    }
 };
 
 // Registration names of the scripts and their structs, in the loading test's order.

@@ -1,0 +1,356 @@
+// The racing game's race in a real engine: the race configuration from the menu's choices (free
+// play, LAN) with its checked numbers, the race started from the options, its level's active
+// groups, camera switching, hot keys and the race's teardown.
+
+#include "cindervaleTestSupport.h"
+
+#include "engine/base/ICameraContainer.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleRaceConfig.h"
+#include "engine/game/cindervale/cCindervaleRaceConfigResourceFreePlay.h"
+#include "engine/game/cindervale/cindervaleLimits.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
+#include "engine/render/cFreeCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
+
+class CindervaleRace : public ::testing::Test {
+protected:
+    void start(const std::string& extraOptions)
+    {
+        engine = std::make_unique<cCindervaleEngine>(extraOptions);
+        if (!engine->ready())
+            GTEST_SKIP() << "no window and graphics device";
+        game = engine->start();
+    }
+    // Runs passes until the race level has been assembled.
+    bool runUntilAssembled()
+    {
+        for (int i = 0; i < 200 && !engine->log.contains("Race on <"); ++i)
+            engine->run(1);
+        return engine->log.contains("Race on <levels/oval_01.kvl> assembled");
+    }
+    tCindervaleMenuScriptData& menu()
+    {
+        IScriptEnvironment* environment = game->menuScriptComponent->getEnvironment();
+        return *static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+    }
+    cCindervaleRaceConfig& config() { return *dynamic_cast<cCindervaleRaceConfig*>(game->raceConfig); }
+    static tLoop* loop() { return static_cast<tLoop*>(cindervaleLoopScriptStruct); }
+
+    std::unique_ptr<cCindervaleEngine> engine;
+    cCindervale* game = nullptr;
+};
+
+TEST(CindervaleRaceType, ModeNamesGiveTheirRaceTypes)
+{
+    const std::pair<const char*, int32_t> rows[] = {
+        {"race", 0},        {"knockout", 1},        {"knockoutMarathon", 1}, {"runOut", 2},  {"Race", 3},
+        {"timeTrial", 4},   {"neverGiveUp", 5},     {"marathon", 6},         {"timeWindow", 7}, {"delivery", 8},
+        {"hitThePoles", 9}, {"tutorial_2", 10},     {"suddenDeath", 11},     {"NULL", 3},    {nullptr, 3},
+    };
+    for (const auto& [mode, type] : rows)
+        EXPECT_EQ(cCindervale::raceTypeOfMode(mode), type) << (mode ? mode : "NULL");
+}
+
+TEST_F(CindervaleRace, TheOptionsRaceLoadsTheSampleTrackWithoutMenuOrCountdown)
+{
+    start("");
+    ASSERT_TRUE(runUntilAssembled()) << engine->log.all();
+    EXPECT_EQ(game->raceType, 0);
+    EXPECT_EQ(config().getNAiOpponent(), 2);
+    EXPECT_STREQ(game->levelPath, "levels/oval_01.kvl");
+    ASSERT_NE(loop(), nullptr);
+    EXPECT_EQ(loop()->carCameraStarted, 2);
+    EXPECT_EQ(loop()->initRace, 1);
+    EXPECT_EQ(loop()->raceMode, 0);
+    EXPECT_STREQ(loop()->playerNames[1], "Vance");
+    EXPECT_STREQ(loop()->playerNames[3], "AI 3");
+    EXPECT_EQ(loop()->countdown, nullptr);
+    EXPECT_EQ(game->activeGroups[0], nullptr);
+    EXPECT_EQ(game->hitThePolesGroupIndex, cCindervale::NONE);
+    EXPECT_EQ(menu().gameInitFinished, 1);
+    // The race file's laps reach the loop block through its second load.
+    auto* laps = static_cast<int32_t*>(cindervaleLoopScriptComponent->getEnvironment()->getParameter("laps"));
+    if (laps)
+        EXPECT_EQ(*laps, 2);
+}
+
+TEST_F(CindervaleRace, KillAfterARaceLeavesNoLiveObject)
+{
+    start("");
+    ASSERT_TRUE(runUntilAssembled()) << engine->log.all();
+    engine->game.reset();
+    EXPECT_EQ(cindervaleLoopScriptComponent, nullptr);
+    EXPECT_EQ(cindervaleRaceLevel, nullptr);
+    const std::vector<int> left = engine->objectsLeftByGame();
+    EXPECT_TRUE(left.empty()) << "class ids " << ::testing::PrintToString(left);
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+TEST_F(CindervaleRace, ActiveGroupsStayNullTerminatedAndFindThePoles)
+{
+    start("menu = 1");
+    std::string race = "level = oval_01\nraceMode = hitThePoles\nnActiveGroups = 25\n";
+    for (int i = 0; i < 25; ++i)
+        race += "activeGroup" + std::to_string(i) + " = " + (i == 4 ? "hit_the_poles" : "group" + std::to_string(i)) + "\n";
+    engine->folder.write("ini/race/many_groups.ini", race);
+    game->createRaceConfig();
+    game->loadRaceConfig("ini/race/many_groups.ini");
+    game->loadRaceLevel();
+    EXPECT_EQ(game->raceType, 9);
+    EXPECT_EQ(game->hitThePolesGroupIndex, 4);
+    EXPECT_STREQ(game->activeGroups[18], "group18");
+    EXPECT_EQ(game->activeGroups[19], nullptr);
+    EXPECT_TRUE(engine->log.contains("names 25 active groups: only the first 19 are active"));
+
+    // On "level_01" without a known mode the race shows every car: one more place taken.
+    engine->folder.write("ini/race/all_cars.ini", "level = level_01\n" + race.substr(race.find("nActive")));
+    game->releaseRace();
+    game->createRaceConfig();
+    game->loadRaceConfig("ini/race/all_cars.ini");
+    game->raceType = 3;
+    game->loadRaceLevel();
+    EXPECT_EQ(game->manyCarsMode, 1);
+    EXPECT_STREQ(game->activeGroups[17], "group17");
+    EXPECT_STREQ(game->activeGroups[18], "manycars");
+    EXPECT_EQ(game->activeGroups[19], nullptr);
+    game->releaseRace();
+}
+
+TEST_F(CindervaleRace, FreePlayOpponentsTakeTheirTierAndBadNumbersTheirDefaults)
+{
+    start("menu = 1");
+    tCindervaleMenuScriptData& choices = menu();
+    choices.gameType = 1;
+    choices.freePlayAiPlayers = 3;
+    choices.freePlayAiDifficulty = 0;
+    choices.freePlayEnvironment = 7;
+    choices.freePlayRaceType = 2;
+    choices.freePlayLaps = 4;
+    game->createRaceConfig();
+    game->initFreePlayRaceConfigResource(game->raceIniPath);
+    ASSERT_EQ(config().getNAiOpponent(), 3);
+    // The opponents' cars reach the configuration with the resource's next load, as in a race start.
+    game->raceConfigResource->load();
+    EXPECT_STREQ(config().getEnvironment(), "environment_08_midday");
+    EXPECT_EQ(game->raceType, 2);
+    auto tierOf = [&](uint8_t i) {
+        const char* name = config().getAiOpponentCarName(i);
+        for (int car = 0; name && car < NUM_CINDERVALE_CARS; ++car)
+            if (std::strcmp(name, cindervaleCarNames[car]) == 0)
+                return car / 5;
+        return -1;
+    };
+    EXPECT_EQ(tierOf(0), 0);
+    EXPECT_EQ(tierOf(1), 1);
+    EXPECT_EQ(tierOf(2), 1);
+    auto* resource = dynamic_cast<cCindervaleRaceConfigResourceFreePlay*>(game->raceConfigResource);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->getLaps(), 4);
+    EXPECT_FLOAT_EQ(resource->getInitialScore(), 9999.0f);
+    // The sample tuning of opponent 1 at difficulty 0 in a run-out race.
+    EXPECT_FLOAT_EQ(resource->getAiOpponents()[1].tuning.distanceFromPlayer, 20.0f);
+    EXPECT_EQ(resource->getDistanceStep(1).stepSize, 5);
+    game->releaseRace();
+
+    choices.freePlayEnvironment = 26;
+    choices.freePlayAiPlayers = 9;
+    choices.freePlayRaceType = 12;
+    game->createRaceConfig();
+    game->initFreePlayRaceConfigResource(game->raceIniPath);
+    EXPECT_STREQ(config().getEnvironment(), "environment_01_thinlayer");
+    EXPECT_EQ(config().getNAiOpponent(), 0);
+    EXPECT_EQ(game->raceType, 0);
+    for (const char* warning : {"Environment 26 is out of range 0..25", "AI opponent count 9 is out of range 0..4",
+                                "Race type 12 is out of range 0..11"})
+        EXPECT_TRUE(engine->log.contains(warning)) << warning;
+    game->releaseRace();
+}
+
+TEST_F(CindervaleRace, LanClientAddsEveryOtherReadySlotWithCheckedCarAndPaint)
+{
+    start("menu = 1");
+    tCindervaleMenuScriptData& choices = menu();
+    choices.gameType = 2;
+    choices.lobbyEnvironment = 3;
+    choices.lobbyRaceType = 0;
+    choices.lobbyAiNumber = 1;
+    choices.lobbyPlayer0Ready = choices.lobbyPlayer1Ready = choices.lobbyPlayer2Ready = 1;
+    choices.lobbyPlayer0Car = 99;
+    choices.lobbyPlayer0PaintID = 7;
+    choices.lobbyPlayer1Car = 14;
+    choices.lobbyPlayer1PaintID = 4;
+    choices.lobbyPlayer2Car = 3;
+    game->createRaceConfig();
+    game->initLanGameRaceConfigResource(game->raceIniPath);
+    // Without a game server this machine is no slot: every ready slot races, no AI is configured.
+    ASSERT_EQ(config().getNOnlinePlayer(), 3);
+    EXPECT_EQ(config().getNAiOpponent(), 0);
+    EXPECT_STREQ(config().getOnlineCarName(0), "car_DETROIT_Raptor");
+    EXPECT_STREQ(config().getOnlineCarMaterial(0), "01");
+    EXPECT_STREQ(config().getOnlineCarName(1), "car_MODENA_Lampo");
+    EXPECT_STREQ(config().getOnlineWheelName(1), "car_MODENA_Lampo_wheel");
+    EXPECT_STREQ(config().getOnlineCarMaterial(1), "05");
+    EXPECT_STREQ(config().getOnlinePlayerName(2), "player2");
+    EXPECT_TRUE(engine->log.contains("Car 99 is out of range 0..14"));
+    EXPECT_TRUE(engine->log.contains("Paint 7 is out of range 0..4"));
+    EXPECT_STREQ(config().getEnvironment(), "environment_04_redstorm");
+    game->releaseRace();
+}
+
+// Six named cameras beside the free camera, added while a race runs.
+class CindervaleRaceCameras : public CindervaleRace {
+protected:
+    void SetUp() override
+    {
+        start("");
+        if (!engine->ready())
+            return;
+        ASSERT_TRUE(runUntilAssembled());
+        for (const char* name : {"FreeCamera2", "tvCam0", "Player_followCamera0", "Player_followCamera1",
+                                 "Ai0_followCamera0", "Player_BumperCam"}) {
+            auto* camera = kernelNew<cFreeCamera>(ClassID::CAMERA_FREE);
+            cameras.push_back(camera);
+            game->cameraContainer->addCamera(camera, 0xFF, name);
+        }
+        ASSERT_EQ(game->cameraContainer->getNumCameras(), 7);
+    }
+    void TearDown() override
+    {
+        for (cFreeCamera* camera : cameras) {
+            game->cameraContainer->removeCamera(camera);
+            releaseObject(camera);
+        }
+    }
+    std::vector<cFreeCamera*> cameras;
+};
+
+TEST_F(CindervaleRaceCameras, SwitchingWrapsAroundBothWays)
+{
+    loop()->activeCameraIdx = 6;
+    game->switchCamera(nullptr);
+    EXPECT_EQ(loop()->activeCameraIdx, 0);
+    EXPECT_STREQ(loop()->activeCameraName, "freeCamera");
+    game->switchCameraBackw(nullptr);
+    EXPECT_EQ(loop()->activeCameraIdx, 6);
+    EXPECT_STREQ(loop()->activeCameraName, "Player_BumperCam");
+    game->switchCamera("Player_followCamera1");
+    EXPECT_EQ(loop()->activeCameraIdx, 4);
+    game->switchCamera("nobody");
+    EXPECT_EQ(loop()->activeCameraIdx, 4);
+    EXPECT_TRUE(engine->log.contains("No camera with name <nobody>"));
+}
+
+TEST_F(CindervaleRaceCameras, FreeAndTvCamerasAreFoundByTheirPrefixWithoutRegardToCase)
+{
+    loop()->activeCameraIdx = 3;
+    game->switchCameraFree("next");
+    EXPECT_EQ(loop()->activeCameraIdx, 0);
+    game->switchCameraFree("next");
+    EXPECT_EQ(loop()->activeCameraIdx, 1);
+    game->switchCameraTV("prev");
+    EXPECT_EQ(loop()->activeCameraIdx, 2);
+    game->switchCameraTV("next");
+    EXPECT_EQ(loop()->activeCameraIdx, 2);
+    game->switchCameraTV("sideways");
+    EXPECT_EQ(loop()->activeCameraIdx, 2);
+}
+
+TEST_F(CindervaleRaceCameras, PlayerCamerasCycleAndTheProfileKeepsTheChoice)
+{
+    loop()->activeCameraIdx = 0;
+    std::vector<std::string> seen;
+    std::vector<int> stored;
+    for (int i = 0; i < 4; ++i) {
+        game->changePlayerCamera(nullptr);
+        seen.push_back(loop()->activeCameraName);
+        stored.push_back(game->profile->getRaceCamera());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Player_followCamera0", "Player_followCamera1", "Player_BumperCam",
+                                              "Player_followCamera0"}));
+    EXPECT_EQ(stored, (std::vector<int>{0, 1, 2, 0}));
+    game->changePlayerCamera("tvCam");
+    EXPECT_STREQ(loop()->activeCameraName, "tvCam0");
+}
+
+std::set<std::pair<uint16_t, uint8_t>> boundKeys()
+{
+    std::set<std::pair<uint16_t, uint8_t>> keys;
+    if (cInputScope* scope = kernelSingleton<IInput>(ClassID::INPUT)->getScope(0))
+        for (const tHotkey& key : scope->hotkeys)
+            keys.insert({key.keyCode, key.modifierMask});
+    return keys;
+}
+
+TEST_F(CindervaleRace, WithoutDebugBindsOnlyThePauseReplayCrashAndOnlineKeysAreBound)
+{
+    start("debugBindsEnabled = 0\nmenu = 1");
+    const auto keys = boundKeys();
+    for (uint16_t code : {1, 181, 78, 156, 74, 71, 72, 80, 81, 76, 77, 67, 87, 68})
+        EXPECT_TRUE(keys.count({code, 0})) << code;
+    for (uint16_t code : {210, 62, 207, 66, 65, 201, 209, 24, 38, 23, 37, 5, 48, 64, 82, 79, 61})
+        EXPECT_FALSE(keys.count({code, 0})) << code;
+    game->kill();
+    const auto after = boundKeys();
+    EXPECT_FALSE(after.count({1, 0}));
+    EXPECT_FALSE(after.count({68, 0}));
+}
+
+TEST_F(CindervaleRace, DebugKeysCycleReverbAndSpeedTimeUp)
+{
+    start("");
+    ASSERT_TRUE(runUntilAssembled());
+    const auto keys = boundKeys();
+    EXPECT_TRUE(keys.count({65, IInput::MODIFIER_ALT}));
+    EXPECT_TRUE(keys.count({33, IInput::MODIFIER_CTRL}));
+    const int32_t first = loop()->forceReverb;
+    for (int i = 0; i < 3; ++i)
+        cCindervale::cycleForceReverb(nullptr);
+    EXPECT_EQ(loop()->forceReverb, first);
+    cCindervale::cycleForceReverb(nullptr);
+    EXPECT_EQ(loop()->forceReverb, (first + 1) % 3);
+    // Trigger lines show with the automatic user test's filter only; let them through here.
+    gLog->setKindMask(0xFFFFFFFFu);
+    cCindervale::speedupTime(game);
+    EXPECT_TRUE(engine->log.contains("Time multiplier set to 5.0f"));
+}
+
+TEST_F(CindervaleRace, EscapeBeforeAnyMenuQuitsAndResetKeepsTheRace)
+{
+    start("");
+    ASSERT_TRUE(runUntilAssembled());
+    loop()->carCameraStarted = 2;
+    loop()->showAfterSummaryScreen = 1;
+    game->resetRace();
+    EXPECT_EQ(loop()->carCameraStarted, 0);
+    EXPECT_EQ(loop()->showAfterSummaryScreen, 0);
+    EXPECT_NE(cindervaleRaceLevel, nullptr);
+    // ESC in the first pass ends the main loop long before its 500 passes.
+    static int passes = 0;
+    passes = 0;
+    engine->scheduler->addCallbackEvent(0, [] {
+        if (passes++ == 0)
+            cCindervale::onEscape(nullptr);
+    }, true);
+    engine->run(500);
+    EXPECT_LT(passes, 10);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+"""The racing game's races: the default race on the sample track ("ini/race/sample_race.ini":
+the ring "oval_01", a plain race of two laps against two AI opponents), which the options start
+directly (menu = 0) and free play uses for its level; "ini/freePlay.ini" with the AI tuning by
+difficulty and mode; two campaign races on the sample track (the first two slots of the first
+map); and the daylight environment "environment_08_midday" with its sun, sun flare and lens
+flares, whose pictures are generated here.
+
+Run by tools/cindervale-content.py after the ini module (it replaces the options and the two
+campaign race files that module writes)."""
+
+import math
+
+import common
+
+TRACK = "oval_01"
+ENVIRONMENT = "environment_08_midday"
+PLAYER_CAR = "car_DETROIT_Raptor"
+OPPONENTS = (("car_OKINAWA_Taro", "02", "Vance"), ("car_MODENA_Primo", "03", "Petra"))
+WHEEL = "sport"
+CAMPAIGN = (("harbour_1", "race", 2), ("harbour_2", "runOut", 3))
+MODES = ("race", "knockout", "runOut", "suddenDeath")
+
+
+def options():
+    common.ini("ini/options.ini", [
+        ("menu", 0),
+        ("menuSkip", 1),
+        ("raceName", "sample_race"),
+        ("drawDistance", 600.0),
+        ("verticalSync", 1),
+    ], comment="The racing game's options. Without the front end, skipping it, the game starts the named\n"
+               "race at once and ends when it is over. Resolution, motion blur, depth of field,\n"
+               "shadows, reflections, particles and the level of detail come from the profile's video\n"
+               "settings, so they are not here (nor any key that begins with the name of one of them: keys\n"
+               "are found anywhere in the text). Vertical sync keeps the frame rate at the screen's.")
+
+
+def race_pairs(mode, laps, opponents):
+    pairs = [("level", TRACK), ("raceMode", mode), ("environment", ENVIRONMENT), ("laps", laps),
+             ("playerCarName", PLAYER_CAR), ("playerWheelName", WHEEL), ("playerCarMaterial", "01"),
+             ("nAiOpponent", len(opponents))]
+    for i, (car, paint, driver) in enumerate(opponents):
+        pairs += [("aiPlayer%dName" % i, driver), ("aiPlayer%dCarName" % i, car),
+                  ("aiPlayer%dWheelName" % i, WHEEL), ("aiPlayer%dCarMaterial" % i, paint),
+                  ("aiPlayer%dDistanceFromPlayer" % i, 0.0), ("aiPlayer%dMaxDistanceFromPlayer" % i, 60.0),
+                  ("aiPlayer%dDrivingStyle" % i, i % 2)]
+    return pairs
+
+
+def races():
+    common.ini("ini/race/sample_race.ini", race_pairs("race", 2, OPPONENTS),
+               comment="The default race: two laps of the sample ring against two opponents.")
+    for index, (name, mode, laps) in enumerate(CAMPAIGN):
+        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:index + 1]),
+                   comment="Campaign race %d, on the sample ring." % index)
+
+
+def free_play():
+    pairs = []
+    for difficulty in range(3):
+        for mode in MODES:
+            suffix = "%d_%s" % (difficulty, mode)
+            pairs += [("startElectric_" + suffix, 0), ("drivingStyle_" + suffix, min(difficulty, 1)),
+                      ("chanceToGetScoreInPercentage_" + suffix, 40 + 25 * difficulty),
+                      ("scoreMultiplier_" + suffix, 1.0 + 0.25 * difficulty)]
+            for opponent in range(4):
+                tail = "%d_%s" % (opponent, suffix)
+                pairs += [("distanceFromPlayer" + tail, 10.0 * (opponent + 1)),
+                          ("maxDistanceFromPlayer" + tail, 60.0 - 10.0 * difficulty),
+                          ("aiDistanceModifyStepSize" + tail, 5), ("aiDistanceModifyDistanceByStep" + tail, 2)]
+    pairs += [("multiNitroDecreaseFactor%d" % k, 1.0) for k in range(5)]
+    common.ini("ini/freePlay.ini", pairs, comment="Free play's AI tuning by difficulty (0 easy .. 2 hard) and mode.")
+
+
+def environment():
+    def sun_disc(x, y):
+        d = math.hypot(x - 31.5, y - 31.5) / 32.0
+        v = max(0, min(255, int(255 * (1.0 - d * d))))
+        return (255, 250, 220, v)
+
+    def sun_glow(x, y):
+        d = math.hypot(x - 31.5, y - 31.5) / 32.0
+        v = max(0, min(255, int(160 * (1.0 - d) ** 2)))
+        return (255, 220, 160, v)
+
+    def flares(x, y):
+        # Four rings side by side, one per flare.
+        cx = (x // 32) * 32 + 15.5
+        d = abs(math.hypot(x - cx, y % 32 - 15.5) - 9.0)
+        v = max(0, min(255, int(200 * (1.0 - d / 4.0))))
+        return (200, 230, 255, v)
+
+    for name, size, pixel in (("sun_additive.tga", (64, 64), sun_disc), ("sun_flare.tga", (64, 64), sun_glow),
+                              ("lensflares_01.tga", (128, 32), flares)):
+        picture = common.Picture(size[0], size[1])
+        for y in range(size[1]):
+            for x in range(size[0]):
+                picture.set(x, y, pixel(x, y))
+        common.save_picture(name, picture)
+    sky = (0.56, 0.70, 0.88)
+    common.ini("ini/environment/%s.ini" % ENVIRONMENT, [
+        ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
+        ("colorCorrectionTexture_filename", "3d.tga"),
+        ("fogColor_r", sky[0]),
+        ("fogColor_g", sky[1]),
+        ("fogColor_b", sky[2]),
+        ("sun_additive_texture_filename", "sun_additive.tga"),
+        ("sun_flare_filename", "sun_flare.tga"),
+        ("sun_additive_size", 1.0),
+        ("sun_flare_size", 2.5),
+        ("lensFlare_texture", "lensflares_01.tga"),
+    ], comment="Midday: a high sun in a clear sky, with its flare and the lens flares it throws.")
+
+
+def write(root):
+    options()
+    races()
+    free_play()
+    environment()
