@@ -12,7 +12,10 @@
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervaleAchievementScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleDynamicObjectControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleFakePostEffectNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHelpScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
@@ -22,6 +25,10 @@
 #include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceModeNativeStructs.h"
+#include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleSimblockLightScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleSmokeParticleScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleSparkEmitterScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/common/castleSetUp.h"
 #include "engine/kernel/IConfigResource.h"
@@ -103,21 +110,21 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleMenuUpdaterScriptNativeStruct", nullptr},
     {"cCindervaleAiControlScriptNativeStruct", nullptr},
     {"cCindervaleCarControlScriptNativeStruct", makeStruct<cCindervaleCarControlScriptNativeStruct>},
-    {"cCindervaleCarEffectControlScriptNativeStruct", nullptr},
-    {"cCindervaleSparkEmitterScriptNativeStruct", nullptr},
+    {"cCindervaleCarEffectControlScriptNativeStruct", makeStruct<cCindervaleCarEffectControlScriptNativeStruct>},
+    {"cCindervaleSparkEmitterScriptNativeStruct", makeStruct<cCindervaleSparkEmitterScriptNativeStruct>},
     {"cCindervaleHudScriptNativeStruct", makeStruct<cCindervaleHudScriptNativeStruct>},
-    {"cCindervaleSmokeParticleScriptNativeStruct", nullptr},
+    {"cCindervaleSmokeParticleScriptNativeStruct", makeStruct<cCindervaleSmokeParticleScriptNativeStruct>},
     {"cCindervalePackageControlScriptNativeStruct", nullptr},
     {"cCindervaleGameWindowScriptNativeStruct", makeStruct<cCindervaleGameWindowScriptNativeStruct>},
-    {"cCindervaleScoringScriptNativeStruct", nullptr},
+    {"cCindervaleScoringScriptNativeStruct", makeStruct<cCindervaleScoringScriptNativeStruct>},
     {"cCindervaleHelpScriptNativeStruct", makeStruct<cCindervaleHelpScriptNativeStruct>},
     {"cCindervaleCutSceneScriptNativeStruct", makeStruct<cCindervaleCutSceneScriptNativeStruct>},
     {"cCindervaleSummaryScreenScriptNativeStruct", makeStruct<cCindervaleSummaryScreenScriptNativeStruct>},
-    {"cCindervaleSimblockLightScriptNativeStruct", nullptr},
-    {"cCindervaleFakePostEffectNativeStruct", nullptr},
+    {"cCindervaleSimblockLightScriptNativeStruct", makeStruct<cCindervaleSimblockLightScriptNativeStruct>},
+    {"cCindervaleFakePostEffectNativeStruct", makeStruct<cCindervaleFakePostEffectNativeStruct>},
     {"cCindervaleLoopScriptTutorialNativeStruct", nullptr},
     {"cCindervaleLanGameScriptNativeStruct", nullptr},
-    {"cCindervaleDynamicObjectControlScriptNativeStruct", nullptr},
+    {"cCindervaleDynamicObjectControlScriptNativeStruct", makeStruct<cCindervaleDynamicObjectControlScriptNativeStruct>},
     {"cCindervaleAchievementScriptNativeStruct", makeStruct<cCindervaleAchievementScriptNativeStruct>},
     {"cCindervaleFollowCameraNativeStruct", nullptr},
     {"cCindervaleMessageBoxScriptNativeStruct", makeStruct<cCindervaleMessageBoxScriptNativeStruct>},
