@@ -5,7 +5,8 @@ The content is split into modules in tools/cindervale_content/, each owning one 
 the shaders of the car and scene variants, the menu, unlock and physics settings), track, cars,
 race (the default race, free play, two campaign races on the sample track, the race environment),
 glyphs (the glyph levels of the character sets, written for the HUD and the menu by the modules
-that use them), hud and menu. A module file that does not exist yet is skipped. Run from anywhere:
+that use them), hud, menu and effects (the effects' tuning, pictures and emitter shaders). A
+module file that does not exist yet is skipped. Run from anywhere:
 
     python3 tools/cindervale-content.py
 
@@ -19,7 +20,7 @@ import sys
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 MODULE_FOLDER = os.path.join(TOOLS, "cindervale_content")
 ROOT = os.path.normpath(os.path.join(TOOLS, "..", "data", "cindervale"))
-MODULES = ("common", "ini", "track", "cars", "race", "glyphs", "hud", "menu")
+MODULES = ("common", "ini", "track", "cars", "race", "glyphs", "hud", "menu", "effects")
 
 
 def load(name):

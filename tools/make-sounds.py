@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Writes the sample content's sounds: the effects (16-bit mono PCM wave files) and music (Ogg
-Vorbis) of the three castle games, the menu demo's, and the cue files ("sound.xml") of every game
+Vorbis) of the three castle games, the racing game's effects, the menu demo's, and the cue files ("sound.xml") of every game
 that starts the sound system, all synthesised by tools/soundgen.py. Run it again after changing it:
 
     python3 tools/make-sounds.py [--seed N] [--no-encode] [--out FOLDER] [game ...]
 
-Games: brastel, brastel2, brastel3, menudemo, modules (all of them when none is named). The music
+Games: brastel, brastel2, brastel3, cindervale, menudemo, modules (all of them when none is named). The music
 needs Debian's Ogg Vorbis encoder (`oggenc`, package vorbis-tools); without it, or with
 --no-encode, the music files stay as they are. The same seed always gives the same bytes; the
 checksums of every wave file, cue file and piece of music (its samples before encoding) go to
@@ -470,6 +470,210 @@ def walk_swamp(r):
     return steps_loop(r, step_swamp)
 
 
+# ---- the racing game: engine hums, crashes, tyres, nitro and the score's cues ----
+
+def engine_loop(r, base_hz, brightness, seconds=0.5):
+    """A car engine at idle, seamless when looped: a sawtooth and its octave through a low-pass,
+    beating once a cycle. Its period is one cycle of the base tone, so the game's rpm change moves
+    a clear pitch. The loop is a whole number of cycles."""
+    rate = LOOP_RATE
+    n = sg.frames(seconds, rate)
+    tone = [a + 0.5 * b for a, b in zip(sg.osc("saw", base_hz, seconds, rate),
+                                       sg.osc("pulse25", base_hz * 2.0, seconds, rate))]
+    hum = sg.looped(sg.lowpass, tone, brightness, rate)
+    firing = [0.75 + 0.25 * v for v in sg.osc("sine", base_hz, seconds, rate)]
+    grit = sg.shape(sg.looped(sg.bandpass, sg.noise(seconds, r, rate), 900.0, 1.5, rate), [0.05] * n)
+    loop = [0.0] * n
+    sg.add(loop, sg.shape(hum, firing), 0, 1.0, wrap=True)
+    sg.add(loop, grit, 0, 1.0, wrap=True)
+    return sg.normalize(sg.dc_block(loop, rate, loop=True), 0.55), rate
+
+
+# 64 Hz: 32 whole cycles in the half-second loop.
+ENGINE_HZ = 64.0
+
+
+def car_on(r):
+    return engine_loop(r, ENGINE_HZ, 900.0)
+
+
+def car_off(r):
+    return engine_loop(r, ENGINE_HZ, 420.0)
+
+
+def crash(r, seconds, body_hz, ring_hz, darkness):
+    """A hit: a burst of noise through a falling low-pass, a body thump and a metallic ring."""
+    n = sg.frames(seconds)
+    burst = sg.shape(sg.lowpass(sg.noise(seconds, r), 5000.0 - 3500.0 * darkness, cutoff_end=600.0),
+                     sg.decay_env(n, seconds * 0.6))
+    thump = sg.shape(sg.osc("sine", body_hz, seconds, freq_end=body_hz * 0.5), sg.decay_env(n, seconds * 0.5))
+    ring = sg.shape(sg.bell(ring_hz, seconds, ratio=1.41, index=3.0), [0.5] * n)
+    return sg.normalize(sg.mix((burst, 0, 1.0), (thump, 0, 0.9), (ring, 0.005, 0.35)), 0.85)
+
+
+def crash_big(r):
+    return crash(r, 0.9, 70.0, 310.0, 0.6)
+
+
+def crash_med(r):
+    return crash(r, 0.6, 95.0, 420.0, 0.4)
+
+
+def crash_small(r):
+    return crash(r, 0.4, 130.0, 560.0, 0.2)
+
+
+def crash_verysmall(r):
+    return crash(r, 0.25, 170.0, 760.0, 0.0)
+
+
+def crash_extrabig(r):
+    first = crash(r, 1.4, 55.0, 260.0, 0.8)
+    debris_ = debris(r, 1.0, 10, 300.0, 1200.0)
+    return sg.normalize(sg.mix((first, 0, 1.0), (debris_, 0.15, 0.5)), 0.9)
+
+
+def carcar(r, seconds, ring_hz):
+    """Two cars' panels meet: a shorter, brighter clang."""
+    n = sg.frames(seconds)
+    clang = sg.mix((sg.bell(ring_hz, seconds, ratio=2.76, index=4.0), 0, 1.0),
+                   (sg.bell(ring_hz * 1.33, seconds * 0.7, ratio=1.41, index=2.0), 0.004, 0.6))
+    knock = sg.shape(sg.bandpass(sg.noise(seconds, r), 1200.0, 1.0), sg.decay_env(n, seconds * 0.3))
+    return sg.normalize(sg.mix((clang, 0, 0.8), (knock, 0, 1.0)), 0.8)
+
+
+def carcar_big(r):
+    return carcar(r, 0.7, 240.0)
+
+
+def carcar_med(r):
+    return carcar(r, 0.5, 330.0)
+
+
+def carcar_verysmall(r):
+    return carcar(r, 0.3, 480.0)
+
+
+def simblock(r):
+    """A plastic road block knocked over: a hollow thud and a rattle."""
+    thud = sg.shape(sg.bandpass(sg.noise(0.35, r), 420.0, 2.5), sg.decay_env(sg.frames(0.35), 0.25))
+    hollow = sg.shape(sg.osc("sine", 180.0, 0.35, freq_end=140.0), sg.decay_env(sg.frames(0.35), 0.2))
+    rattle = clicks(r, 4, 0.05, 2200.0)
+    return sg.normalize(sg.mix((thud, 0, 1.0), (hollow, 0, 0.8), (rattle, 0.08, 0.3)), 0.75)
+
+
+def roadsign(r):
+    return sg.normalize(sg.mix((sg.bell(720.0, 0.9, ratio=2.4, index=5.0), 0, 1.0),
+                               (sg.shape(sg.highpass(sg.noise(0.05, r), 2500.0), sg.decay_env(sg.frames(0.05), 0.04)),
+                                0, 0.6)), 0.7)
+
+
+def kasztni(r):
+    return sg.normalize(sg.mix((sg.kick(seconds=0.4), 0, 1.0),
+                               (sg.shape(sg.lowpass(sg.noise(0.3, r), 700.0), sg.decay_env(sg.frames(0.3), 0.2)), 0, 0.7)),
+                        0.8)
+
+
+def garbage_container(r):
+    return sg.normalize(sg.mix((sg.bell(150.0, 1.0, ratio=1.7, index=6.0), 0, 1.0),
+                               (crash(r, 0.5, 90.0, 300.0, 0.5), 0, 0.7)), 0.8)
+
+
+def woobox(r):
+    knock = sg.shape(sg.bandpass(sg.noise(0.2, r), 900.0, 4.0), sg.decay_env(sg.frames(0.2), 0.1))
+    body = sg.tom(240.0, seconds=0.25)
+    return sg.normalize(sg.mix((knock, 0, 1.0), (body, 0, 0.7), (clicks(r, 3, 0.04, 1500.0), 0.06, 0.4)), 0.75)
+
+
+def squeal(r, hz, seconds=0.6):
+    """A tyre's squeal, seamless when looped: a wavering high tone over hiss."""
+    rate = LOOP_RATE
+    n = sg.frames(seconds, rate)
+    tone = sg.osc("triangle", hz, seconds, rate, vibrato=0.35, vibrato_hz=1.0 / seconds * 5.0)
+    hiss = sg.looped(sg.bandpass, sg.noise(seconds, r, rate), hz * 2.0, 1.2, rate)
+    loop = [0.0] * n
+    sg.add(loop, tone, 0, 0.7, wrap=True)
+    sg.add(loop, hiss, 0, 0.5, wrap=True)
+    return sg.normalize(loop, 0.5), rate
+
+
+def skid(r):
+    return squeal(r, 880.0)
+
+
+def drift(r):
+    return squeal(r, 560.0)
+
+
+def scrape(r):
+    """Metal grinding along a wall, seamless when looped."""
+    rate, seconds = LOOP_RATE, 0.5
+    n = sg.frames(seconds, rate)
+    grind = sg.looped(sg.bandpass, sg.noise(seconds, r, rate), 2600.0, 2.0, rate)
+    buzz = [0.6 + 0.4 * v for v in sg.osc("square", 40.0, seconds, rate)]
+    loop = [0.0] * n
+    sg.add(loop, sg.shape(grind, buzz), 0, 1.0, wrap=True)
+    sg.add(loop, sg.looped(sg.lowpass, sg.osc("saw", 120.0, seconds, rate), 800.0, rate), 0, 0.3, wrap=True)
+    return sg.normalize(loop, 0.5), rate
+
+
+def nitro(r):
+    """The nitro's roar, seamless when looped."""
+    rate, seconds = LOOP_RATE, 0.5
+    n = sg.frames(seconds, rate)
+    roar = sg.looped(sg.lowpass, sg.noise(seconds, r, rate, color="brown"), 1800.0, rate)
+    hiss = sg.looped(sg.highpass, sg.noise(seconds, r, rate), 5000.0, rate)
+    loop = [0.0] * n
+    sg.add(loop, roar, 0, 1.0, wrap=True)
+    sg.add(loop, hiss, 0, 0.3, wrap=True)
+    return sg.normalize(loop, 0.5), rate
+
+
+def nitro_use(r):
+    return sg.normalize(whoosh(r, 0.6, 400.0, 4000.0, 1.0), 0.6)
+
+
+def nitro_ready(r):
+    return sg.normalize(sg.mix((sg.bell(1046.5, 0.4, ratio=2.0, index=1.5), 0, 1.0),
+                               (sg.bell(1568.0, 0.5, ratio=2.0, index=1.5), 0.08, 0.9)), 0.55)
+
+
+def gear_change(r):
+    click = sg.shape(sg.bandpass(sg.noise(0.03, r), 2500.0, 3.0), sg.decay_env(sg.frames(0.03), 0.02))
+    clunk = sg.shape(sg.osc("sine", 160.0, 0.08, freq_end=110.0), sg.decay_env(sg.frames(0.08), 0.06))
+    return sg.normalize(sg.mix((click, 0, 0.7), (clunk, 0.01, 1.0)), 0.5)
+
+
+def horn(r):
+    """Two tones a major third apart, seamless when looped."""
+    rate, seconds = LOOP_RATE, 0.4
+    tone = [a + b for a, b in zip(sg.osc("square", 400.0, seconds, rate), sg.osc("square", 500.0, seconds, rate))]
+    return sg.normalize(sg.looped(sg.lowpass, tone, 2200.0, rate), 0.45), rate
+
+
+def fanfare(notes, spacing, voice):
+    parts = [(voice(sg.midi_hz(k)), spacing * i, 1.0 - 0.1 * i) for i, k in enumerate(notes)]
+    return sg.normalize(sg.mix(*parts), 0.7)
+
+
+def cool_drift(level):
+    notes = [[72, 76, 79], [72, 76, 79, 84], [72, 76, 79, 84, 88]][level]
+    return lambda r: fanfare(notes, 0.07, lambda f: sg.bell(f, 0.45, ratio=2.0, index=1.8))
+
+
+def item_hit(level):
+    notes = [[60, 67], [60, 67, 72], [60, 67, 72, 79]][level]
+    return lambda r: fanfare(notes, 0.06, lambda f: sg.pluck(f, 0.4, r, brightness=0.8))
+
+
+def wind(level):
+    def make(r):
+        rush = whoosh(r, 0.5 + 0.2 * level, 300.0, 2500.0 + 1000.0 * level, 0.2)
+        chime = sg.bell(sg.midi_hz(84 + 2 * level), 0.4, ratio=2.0, index=1.2)
+        return sg.normalize(sg.mix((rush, 0, 1.0), (chime, 0.1, 0.4)), 0.6)
+    return make
+
+
 EFFECTS = {
     "menu_move": menu_move, "menu_select": menu_select, "countdown": countdown,
     "player_capture": player_capture, "player_die": player_die, "powerup_dissolve": powerup_dissolve,
@@ -487,13 +691,25 @@ EFFECTS = {
     "gopher": gopher, "lineIntersection": line_intersection, "magicOrb_wave": magic_orb_wave,
     "magicOrb_destroyed": magic_orb_destroyed, "shield": shield, "tank": tank,
     "walk_ground": walk_ground, "walk_water": walk_water, "walk_swamp": walk_swamp,
+    "car1_on": car_on, "car1_off": car_off, "crash_big": crash_big, "crash_med": crash_med,
+    "crash_small": crash_small, "crash_verysmall": crash_verysmall, "crash_extrabig": crash_extrabig,
+    "carcar_big": carcar_big, "carcar_med": carcar_med, "carcar_verysmall": carcar_verysmall,
+    "simblock.000": simblock, "roadsign": roadsign, "kasztni": kasztni, "garbage_container": garbage_container,
+    "woobox": woobox, "surlodas": scrape, "skid": skid, "sodrodas_mely": drift, "nitroready": nitro_ready,
+    "nitro": nitro, "NitroUse": nitro_use, "gear_change": gear_change, "horn": horn,
+    "cooldrift01": cool_drift(0), "cooldrift02": cool_drift(1), "cooldrift03": cool_drift(2),
+    "item01": item_hit(0), "item02": item_hit(1), "item03": item_hit(2),
+    "wind01": wind(0), "wind02": wind(1), "wind03": wind(2),
 }
 for _kind in POWERUP_TUNES:
     EFFECTS["powerup_%d" % _kind] = powerup(_kind)
 # Sounds the games play looping: they must not fade out at their ends.
-LOOPS = {"catapult_turn", "ballista_turn", "tank", "walk_ground", "walk_water", "walk_swamp"}
+LOOPS = {"catapult_turn", "ballista_turn", "tank", "walk_ground", "walk_water", "walk_swamp",
+         "car1_on", "car1_off", "surlodas", "skid", "sodrodas_mely", "nitro", "horn"}
 # Names that sound the same in both games: made once, so that the files are the same bytes.
 SAME_AS = {"tower_destroy": "tower_destroyed"}
+# The nine road blocks sound alike.
+SAME_AS.update({"simblock.%03d" % i: "simblock.000" for i in range(1, 9)})
 
 
 # ---- music: each track is a style played by the song sequencer ----
@@ -630,6 +846,24 @@ BRASTEL2_CUES = [
     "walk_swamp", "walk_water", "letsarb_fire", "letsarb_mirrorEffect", "Zombie", "zombie_death",
 ]
 BRASTEL3_CUES = ["countdown", "player_capture", "player_die"]
+# The racing game's car sounds (the engine's two cues are the car files' defaults) and the score's.
+CINDERVALE_CUES = [
+    "car1_on", "car1_off", "crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
+    "carcar_big", "carcar_med", "carcar_verysmall"] + ["simblock.%03d" % i for i in range(9)] + [
+    "roadsign", "kasztni", "garbage_container", "woobox", "surlodas", "skid", "sodrodas_mely", "nitroready",
+    "nitro", "NitroUse", "gear_change", "horn", "cooldrift01", "cooldrift02", "cooldrift03", "item01", "item02",
+    "item03", "wind01", "wind02", "wind03",
+]
+# What the racing game feeds its sound instances: the engine's rpm (0 idle, 1 the top) raises the
+# hum's pitch up to an octave; the tyres' and nitro's fade times lower their volume to nothing; a
+# tyre's slip beyond its threshold raises the squeal's pitch.
+CHANGES = {
+    "car1_on": [("rpm", 0.0, 1.0, "pitch", -0.25, 1.0)],
+    "car1_off": [("rpm", 0.0, 1.0, "pitch", -0.25, 1.0)],
+    "skid": [("time", 0.0, 0.2, "volume", 1.0, 0.0), ("speed", 0.0, 1.0, "pitch", 0.0, 0.25)],
+    "sodrodas_mely": [("time", 0.0, 0.2, "volume", 1.0, 0.0), ("speed", 0.0, 1.0, "pitch", 0.0, 0.25)],
+    "nitro": [("time", 0.0, 0.4, "volume", 1.0, 0.0)],
+}
 VOLUMES = {"walk_ground": 0.45, "walk_water": 0.45, "walk_swamp": 0.45, "tank": 0.45, "catapult_turn": 0.7,
            "ballista_turn": 0.7, "countdown": 0.8}
 
@@ -639,6 +873,7 @@ GAMES = {
                  ["Revozorez1", "Revozorez2", "Oarkland1", "Oarkland2", "Dwarkland1", "Dwarkland2", "ZombieMode",
                   "win", "lose"]),
     "brastel3": ("brastel3/sound", BRASTEL3_CUES, ["game1", "game2", "game3", "win", "lose"]),
+    "cindervale": ("cindervale/sound", CINDERVALE_CUES, []),
     "menudemo": ("sound", ["menu_move", "menu_select"], ["menu"]),
     # The small modules start the sound system on their folder "Sound" but play no cue.
     "modules": ("modules/Sound", [], []),
@@ -680,7 +915,7 @@ class Maker:
         folder, cues, tracks = GAMES[game]
         for cue in cues:
             self.write("%s/%s.wav" % (folder, cue), self.effect(cue))
-        self.write("%s/sound.xml" % folder, sg.cue_file([(cue, VOLUMES.get(cue, 1.0)) for cue in cues]))
+        self.write("%s/sound.xml" % folder, sg.cue_file([(cue, VOLUMES.get(cue, 1.0)) for cue in cues], CHANGES))
         # The sound system prefers its scrambled copy of the cue file: an old one would hide the new file.
         stale = os.path.join(self.out, folder, "sound.xml.bin")
         if os.path.exists(stale):
@@ -707,7 +942,7 @@ def read_sums(path):
 def main():
     parser = argparse.ArgumentParser(description="Writes the sample content's synthesised sounds and music.")
     parser.add_argument("games", nargs="*", metavar="game",
-                        help="brastel, brastel2, brastel3, menudemo or modules (all when none is named)")
+                        help="brastel, brastel2, brastel3, cindervale, menudemo or modules (all when none is named)")
     parser.add_argument("--seed", type=int, default=1, help="the random seed (1 unless given)")
     parser.add_argument("--out", help="the folder to write into instead of data/")
     parser.add_argument("--no-encode", action="store_true", help="leave the music files as they are")

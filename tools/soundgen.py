@@ -555,17 +555,27 @@ def sha256(data):
     return hashlib.sha256(data).hexdigest()
 
 
-def cue_file(cues):
+def cue_file(cues, changes=None):
     """The sound system's cue file ("sound.xml") of (name, volume) cues: each plays the wave file
     named after it ("<name>.wav" in the same folder) at that volume. The loader reads it line by
     line, so every element stands on a line of its own, and the last line ends with a line feed.
     No cue names another wave ("<random name=... />"): the sound instances of such a cue report an
-    assertion every time they play."""
+    assertion every time they play. changes maps a cue to its changes, each (input, input min,
+    input max, output, output min, output max) with input "speed", "force", "rpm" or "time" and
+    output "volume" or "pitch": a game value fed to a sound instance through its input sets the
+    output, linearly between the bounds."""
+    changes = changes or {}
     lines = ['<?xml version="1.0"?>', '<sound version="1.0">']
     for name, volume in cues:
         lines.append('<cue name="%s">' % name)
         if volume != 1.0:
             lines.append("<volume=%g />" % volume)
+        for source, low, high, target, out_low, out_high in changes.get(name, ()):
+            # The loader's element is spelt this way.
+            lines.append('<change funciton="linear">')
+            lines.append("<%s min=%g max=%g />" % (source, low, high))
+            lines.append("<%s min=%g max=%g />" % (target, out_low, out_high))
+            lines.append("</change>")
         lines.append("</cue>")
     lines.append("</sound>")
     return ("\n".join(lines) + "\n").encode("ascii")

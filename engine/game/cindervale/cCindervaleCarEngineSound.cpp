@@ -12,6 +12,10 @@ cCindervaleCarEngineSound::cCindervaleCarEngineSound(ISound* i_sound, const char
         return;
     first = firstCue ? sound->createSoundInstance(firstCue) : nullptr;
     second = secondCue ? sound->createSoundInstance(secondCue) : nullptr;
+    if (first) {
+        rpmIndex = first->getVariableIndex("rpm");
+        loadIndex = first->getVariableIndex("load");
+    }
     // The intermediate-render manager of the debug plot is not part of this engine: no plot.
 }
 
@@ -45,8 +49,12 @@ void cCindervaleCarEngineSound::update(float x, float dt)
     for (ISoundInstance* instance : {first, second}) {
         if (!instance)
             continue;
-        instance->setVariableByName("load", load);
-        instance->setVariableByName("rpm", heard);
+        // Cues without the two variables are driven through their rpm change (its pitch).
+        if (loadIndex != ISoundInstance::NO_VARIABLE)
+            instance->setVariableByIndex(loadIndex, load);
+        if (rpmIndex != ISoundInstance::NO_VARIABLE)
+            instance->setVariableByIndex(rpmIndex, heard);
+        instance->setChangeParameter(ISoundInstance::INPUT_RPM, heard);
     }
 }
 

@@ -6,7 +6,8 @@ class ISound;
 class ISoundInstance;
 
 // A car's engine hum: two looping sound instances whose "rpm" and "load" variables follow the
-// engine's rpm ratio, smoothed, and a load that rises with the rpm's climb and the throttle.
+// engine's rpm ratio, smoothed, and a load that rises with the rpm's climb and the throttle. The
+// heard rpm also goes to each cue's rpm change, which sets the hum's pitch.
 class cCindervaleCarEngineSound {
 public:
     cCindervaleCarEngineSound(ISound* sound, const char* firstCue, const char* secondCue);
@@ -35,4 +36,7 @@ public:
 
 private:
     ISound* sound;
+    // The first instance's variables; the second is set by the same indices.
+    uint16_t rpmIndex = 0xFFFF;
+    uint16_t loadIndex = 0xFFFF;
 };
