@@ -10,6 +10,7 @@
 #include "engine/base/cObject.h"
 #include "engine/base/cTransform.h"
 
+#include "support/cNullPhysicsComponent.h"
 #include "support/cNullSound.h"
 
 #include <glm/glm.hpp>
@@ -20,25 +21,12 @@
 
 namespace cindervaletest {
 
-class cTestBody : public IPhysicsComponent {
+class cTestBody : public cNullPhysicsComponent<IPhysicsComponent> {
 public:
     cTestBody(bool movable, float bodyMass) : dynamic(movable), mass(bodyMass)
     {
         classId = ClassID::PHYSICS_GEOMETRY_COMPONENT;
     }
-    void setObject(IObject*) override {}
-    bool resolve() override { return true; }
-    void setBoxHalfExtents(const glm::vec4&) override {}
-    void setBoxOffset(const glm::vec4&) override {}
-    void setCollisionGeometry(IGeometry*) override {}
-    void setDynamic(uint8_t) override {}
-    void setGround(uint8_t) override {}
-    void setWorld(IPhysics*, int32_t) override {}
-    void setExtraSetting(int32_t) override {}
-    void setPosition(const float*) override {}
-    void setRotation(const float*) override {}
-    void setMass(float) override {}
-    void setMaterial(IPhysicsMaterial*) override {}
     bool isDynamic() override { return dynamic; }
     float getMass() override { return mass; }
     void addForceAtLocalPos(const glm::vec4& force, const glm::vec4& point) override
