@@ -24,8 +24,8 @@ function(kv_unity target)
   endif()
 endfunction()
 
-# kv_library(name folder deps... [EXCLUDE subfolders...] [FILE_BY_FILE]): a library of every
-# .cpp under the folder but the excluded subfolders, which are libraries of their own (an
+# kv_library(name folder deps... [EXCLUDE subfolders or files...] [FILE_BY_FILE]): a library of
+# every .cpp under the folder but the excluded ones, which are libraries of their own (an
 # interface library while the folder holds none yet). FILE_BY_FILE leaves it out of the unity
 # build.
 function(kv_library name folder)
@@ -34,7 +34,7 @@ function(kv_library name folder)
   foreach(excluded ${arg_EXCLUDE})
     foreach(source ${sources})
       string(FIND "${source}" "${PROJECT_SOURCE_DIR}/${excluded}/" position)
-      if(position EQUAL 0)
+      if(position EQUAL 0 OR source STREQUAL "${PROJECT_SOURCE_DIR}/${excluded}")
         list(REMOVE_ITEM sources ${source})
       endif()
     endforeach()
@@ -72,21 +72,35 @@ endif()
 
 include(GoogleTest)
 
-# kv_tests(label): one test program per label from tests/<label>/*.cpp, each test case
-# registered with CTest under the label.
+# kv_tests(label [library]): one test program per label from tests/<label>/*.cpp, linked with
+# the library (the launcher, with every game, unless given), each test case registered with
+# CTest under the label.
 function(kv_tests label)
+  set(engine kv_launcher)
+  if(ARGC GREATER 1)
+    set(engine ${ARGV1})
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${label}/*.cpp)
   if(NOT sources)
     return()
   endif()
   set(target ${label}_tests)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE kv_launcher GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${engine} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  # The game tests build file by file while the racing game's tests grow.
-  if(NOT label STREQUAL "game")
-    kv_unity(${target})
+  # Test code is compiled far more often than it runs: -O1 with line tables (enough for the
+  # call stack's source lines) takes a third less time than the build type's -O2 -g.
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  kv_unity(${target})
+  # The racing game's tests (named after it) build file by file while they grow.
+  if(label STREQUAL "game")
+    foreach(source ${sources})
+      get_filename_component(name ${source} NAME)
+      if(name MATCHES "[Cc]indervale")
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endif()
   target_compile_definitions(${target} PRIVATE KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${label}")
   # Parameterised tests are named by their name generators: without NO_PRETTY_VALUES the

@@ -33,9 +33,9 @@
 #include <string>
 #include <typeinfo>
 
-using namespace gametest;
+namespace IGameTests {
 
-namespace {
+using namespace gametest;
 
 TEST(Letterbox, KeepsTheGameAspectCentredOnTheDesktop)
 {
@@ -247,4 +247,4 @@ TEST(Launcher, RunsTheMinimalGameTwiceInOneProcess)
     EXPECT_EQ(result.out.find("ASSERT"), std::string::npos) << result.out;
 }
 
-} // namespace
+} // namespace IGameTests

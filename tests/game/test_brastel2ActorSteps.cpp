@@ -14,7 +14,7 @@
 #include <cmath>
 #include <set>
 
-namespace {
+namespace brastel2ActorStepsTests {
 
 using namespace brastel2test;
 using tActor = cBrastel2ActorScript;
@@ -417,4 +417,4 @@ TEST_F(Brastel2ActorSteps, CatapultWaitsWithItsFlareAndMarkerUntilACaptureHoldsI
     rules->captureArea = nullptr;
 }
 
-} // namespace
+} // namespace brastel2ActorStepsTests

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace brastel2ActorsTests {
 
 using namespace brastel2test;
 using tPlayer = tBrastel2PlayerControlScriptData;
@@ -168,4 +168,4 @@ TEST_F(Brastel2Actors, OneCaptureKillsThePatrolWakesTheCaveOpensTheGateAndFiresT
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-} // namespace
+} // namespace brastel2ActorsTests

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace brastel2MenuProgramTests {
 
 constexpr char LEVEL_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
 constexpr int WIDTH = 1280;
@@ -240,4 +240,4 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     EXPECT_FALSE(kept.getTerritoryCompleted(1));
 }
 
-} // namespace
+} // namespace brastel2MenuProgramTests

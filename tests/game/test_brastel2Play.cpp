@@ -20,7 +20,7 @@
 #include <string>
 
 
-namespace {
+namespace brastel2PlayTests {
 
 using namespace brastel2test;
 using tPlayer = tBrastel2PlayerControlScriptData;
@@ -232,4 +232,4 @@ TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-} // namespace
+} // namespace brastel2PlayTests

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace brastel2ProgramTests {
 
 constexpr char READY_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
 constexpr int WIDTH = 1280;
@@ -126,4 +126,4 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     EXPECT_TRUE(kept.getTerritoryCompleted(0));
 }
 
-} // namespace
+} // namespace brastel2ProgramTests

@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace brastel2TutorialTests {
 
 using namespace brastel2test;
 using tTutorial = tBrastel2TutorialScriptData;
@@ -327,4 +327,4 @@ TEST_F(Brastel2Tutorial, YesToTheTutorialQuestionStartsTheCourse)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-} // namespace
+} // namespace brastel2TutorialTests

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace brastel2TutorialProgramTests {
 
 constexpr char READY_LINE[] = "Level <levels/green/tutorial/tutorial.kvl> started.";
 constexpr int WIDTH = 1280;
@@ -69,4 +69,4 @@ TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 
-} // namespace
+} // namespace brastel2TutorialProgramTests

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace brastel3ActorsTests {
 
 using namespace brastel3test;
 
@@ -305,4 +305,4 @@ TEST(Brastel3Sprite, FrameCountsAndRatesAreAtLeastOne)
     EXPECT_EQ(brastel3Sprite::atLeastOne(1000), 255);
 }
 
-} // namespace
+} // namespace brastel3ActorsTests

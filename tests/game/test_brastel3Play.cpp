@@ -18,7 +18,7 @@
 #include <limits>
 #include <sstream>
 
-namespace {
+namespace brastel3PlayTests {
 
 using namespace brastel3test;
 
@@ -267,4 +267,4 @@ TEST(Brastel3Rules, TheFieldIsWonByTheCastleOrAboveNinetySevenPercent)
     EXPECT_EQ(castleField::magicPowderCount(std::numeric_limits<float>::quiet_NaN()), 4u);
 }
 
-} // namespace
+} // namespace brastel3PlayTests

@@ -9,7 +9,7 @@
 
 #include "programOnDisplay.h"
 
-namespace {
+namespace brastel3ProgramTests {
 
 constexpr char READY_LINE[] = "Level <levels/level0.kvl> started.";
 constexpr int WIDTH = 1280;
@@ -85,4 +85,4 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 
-} // namespace
+} // namespace brastel3ProgramTests

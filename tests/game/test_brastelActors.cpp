@@ -25,7 +25,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace brastelActorsTests {
 
 using namespace brasteltest;
 
@@ -424,4 +424,4 @@ TEST_F(BrastelActors, LetsarbCastsEveryFourSecondsAndItsEggHatchesAfterEight)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-} // namespace
+} // namespace brastelActorsTests

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace {
+namespace brastelPlayTests {
 
 using namespace brasteltest;
 
@@ -226,4 +226,4 @@ TEST_F(BrastelPlay, TheGreenDragonKillsThePlayerOnTheLineAndIsCaughtByACapture)
     }
 }
 
-} // namespace
+} // namespace brastelPlayTests

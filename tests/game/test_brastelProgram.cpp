@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace brastelProgramTests {
 
 constexpr char READY_LINE[] = "Level <levels/level01_1.kvl> started.";
 constexpr int WIDTH = 1024;
@@ -289,4 +289,4 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
     EXPECT_EQ(program.count("Invalid function call"), 0) << program.text;
 }
 
-} // namespace
+} // namespace brastelProgramTests

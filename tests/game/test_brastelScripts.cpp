@@ -17,7 +17,7 @@
 #include <cfloat>
 #include <string>
 
-namespace {
+namespace brastelScriptsTests {
 
 using namespace brasteltest;
 using F = cBrastelMenuFinalWinPageScript;
@@ -177,4 +177,4 @@ TEST(BrastelScripts, TheEdgePathStopsAtItsCapacity)
         << "a player off the edge has no way round it";
 }
 
-} // namespace
+} // namespace brastelScriptsTests

@@ -19,7 +19,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+namespace brastelTutorialTests {
 
 using namespace brasteltest;
 using tTutorial = tBrastelTutorialScriptData;
@@ -242,4 +242,4 @@ TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
     EXPECT_EQ(t->currentTutorial, 0);
 }
 
-} // namespace
+} // namespace brastelTutorialTests

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace cBrastel2Tests {
 
 using namespace brastel2test;
 
@@ -170,4 +170,4 @@ TEST(Brastel2, CallBacksWithoutAGameReportItAndDoNothing)
     EXPECT_FALSE(cBrastel2::isZombieMode());
 }
 
-} // namespace
+} // namespace cBrastel2Tests

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cBrastel2AchievementScriptTests {
 
 using namespace brastel2test;
 using tAchievements = tBrastel2AchievementScriptData;
@@ -260,4 +260,4 @@ TEST_F(Brastel2Achievements, MalformedCallTextsAreReportedWithoutHarm)
     EXPECT_TRUE(profile.getAchievementCompleted(17));
 }
 
-} // namespace
+} // namespace cBrastel2AchievementScriptTests

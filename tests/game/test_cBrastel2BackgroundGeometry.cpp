@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace {
+namespace cBrastel2BackgroundGeometryTests {
 
 TEST(Brastel2BackgroundGeometry, HoldsAThousandTriangles)
 {
@@ -74,4 +74,4 @@ TEST(Brastel2BackgroundGeometry, ChangesAndLostDeviceDataMarkAnUpload)
     EXPECT_TRUE(log.contains("ASSERT renderData != NULL"));
 }
 
-} // namespace
+} // namespace cBrastel2BackgroundGeometryTests

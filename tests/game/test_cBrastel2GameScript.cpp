@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cBrastel2GameScriptTests {
 
 using namespace brastel2test;
 using tData = tBrastel2GameScriptData;
@@ -266,4 +266,4 @@ TEST_F(Brastel2GameScript, TheGroundIsCutIntoTrianglesThatCoverIt)
     EXPECT_EQ(geometry.getNumVertices(), 3u);
 }
 
-} // namespace
+} // namespace cBrastel2GameScriptTests

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cBrastel2GameWindowInputComponentTests {
 
 using tKeys = cBrastel2GameWindowInputComponent;
 
@@ -124,4 +124,4 @@ TEST(Brastel2DialogKeys, AStickLeaningToOneSidePressesItsDirectionEveryFifthOfAS
     local.kernel.instance(ClassID::KERNEL_TIMER) = nullptr;
 }
 
-} // namespace
+} // namespace cBrastel2GameWindowInputComponentTests

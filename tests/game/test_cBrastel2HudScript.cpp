@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace cBrastel2HudScriptTests {
 
 using namespace brastel2test;
 using tHud = tBrastel2HudScriptData;
@@ -379,4 +379,4 @@ TEST_F(Brastel2Hud, MonsterDescriptionShowsTheKindAndReturnResumesPlay)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-} // namespace
+} // namespace cBrastel2HudScriptTests

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cBrastel2LevelFlagScriptTests {
 
 using namespace brastel2test;
 using tFlag = tBrastel2LevelFlagScriptData;
@@ -140,4 +140,4 @@ TEST_F(Brastel2LevelFlagSteps, ItWavesTwoSecondsAfterStartAndAgainAfterSixSecond
     EXPECT_EQ(flag->transformAnimationTimer, wave);
 }
 
-} // namespace
+} // namespace cBrastel2LevelFlagScriptTests

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cBrastel2MenuPagesTests {
 
 using namespace brastel2test;
 using tButton = cBrastel2MenuTerritoryButtonScript;
@@ -310,4 +310,4 @@ TEST_F(Brastel2MenuPages, AHeldKeyRepeatsAfterTheDelay)
     EXPECT_FLOAT_EQ(valueOf<float>(page, "delayTimer"), 0.0f);
 }
 
-} // namespace
+} // namespace cBrastel2MenuPagesTests

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace {
+namespace cBrastel2MenuScriptTests {
 
 using namespace brastel2test;
 
@@ -114,4 +114,4 @@ TEST_F(Brastel2MenuScript, TheMapNamesALevelFileForEveryCastle)
     EXPECT_EQ(registry.log.count("ASSERT"), 3) << registry.log.all();
 }
 
-} // namespace
+} // namespace cBrastel2MenuScriptTests

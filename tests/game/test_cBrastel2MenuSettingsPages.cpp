@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace cBrastel2MenuSettingsPagesTests {
 
 using namespace brastel2test;
 using tOptions = cBrastel2MenuOptionsPageScript;
@@ -677,4 +677,4 @@ TEST_F(Brastel2SettingsMenu, ASecondGameInTheSameRunStartsItsMenu)
     engine.passes(3);
 }
 
-} // namespace
+} // namespace cBrastel2MenuSettingsPagesTests

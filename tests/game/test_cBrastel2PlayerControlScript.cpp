@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cBrastel2PlayerControlScriptTests {
 
 using namespace brastel2test;
 using tPlayer = tBrastel2PlayerControlScriptData;
@@ -176,4 +176,4 @@ TEST_F(Brastel2Player, WallsStopTheLine)
     EXPECT_EQ(me->lastMovedDir, tPlayer::DIR_NONE);
 }
 
-} // namespace
+} // namespace cBrastel2PlayerControlScriptTests

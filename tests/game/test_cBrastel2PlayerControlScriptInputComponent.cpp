@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 
-namespace {
+namespace cBrastel2PlayerControlScriptInputComponentTests {
 
 using tKeys = cBrastel2PlayerControlScriptInputComponent;
 
@@ -64,6 +64,23 @@ TEST(Brastel2PlayerKeys, HeldKeysStayAndEscapeAndReturnPulse)
     EXPECT_EQ(mouseX, 321.0f);
 }
 
+TEST(Brastel2PlayerKeys, LetterKeysAreTheKeyboardsScanCodes)
+{
+    // Each row's first and last letter, and the codes around the rows.
+    const struct {
+        uint16_t code;
+        char letter;
+    } cases[] = {
+        {16, 'Q'}, {17, 'W'}, {20, 'T'}, {25, 'P'},
+        {30, 'A'}, {31, 'S'}, {35, 'H'}, {38, 'L'},
+        {44, 'Z'}, {46, 'C'}, {50, 'M'},
+        {0, 0}, {1, 0}, {2, 0}, {15, 0}, {26, 0}, {28, 0}, {29, 0}, {39, 0}, {43, 0}, {51, 0},
+        {57, 0}, {200, 0}, {0xFFFF, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tKeys::letterOf(c.code), c.letter) << "code " << c.code;
+}
+
 TEST(Brastel2PlayerKeys, LettersAdvanceTheTypedSequences)
 {
     brastel2test::cBrastel2ScriptKernel registry;   // a completed sequence calls the game
@@ -107,4 +124,4 @@ TEST(Brastel2PlayerKeys, LettersAdvanceTheTypedSequences)
     EXPECT_EQ(keys.getCheat(1).progress, 0);
 }
 
-} // namespace
+} // namespace cBrastel2PlayerControlScriptInputComponentTests

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace cBrastel2ProfileTests {
 
 constexpr size_t RECORD = 1032;
 
@@ -259,4 +259,4 @@ TEST_F(Brastel2Profile, AFailedSaveIsReportedAndKeepsThePreviousFile)
     EXPECT_EQ(profile.getNumPlayers(), 2u);
 }
 
-} // namespace
+} // namespace cBrastel2ProfileTests

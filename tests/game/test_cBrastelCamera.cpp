@@ -12,7 +12,7 @@
 #include <cfloat>
 #include <cstring>
 
-namespace {
+namespace cBrastelCameraTests {
 
 class BrastelCamera : public ::testing::Test {
 protected:
@@ -72,4 +72,4 @@ TEST_F(BrastelCamera, RefusesTimerAndFieldOfViewAndIgnoresProjectionArguments)
     EXPECT_EQ(std::memcmp(before, camera.getProjectionMatrix(2.0f, 2.0f, 1.0f, 10.0f), sizeof(before)), 0);
 }
 
-} // namespace
+} // namespace cBrastelCameraTests

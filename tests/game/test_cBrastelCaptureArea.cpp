@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace {
+namespace cBrastelCaptureAreaTests {
 
 glm::vec4 P(float x, float y) { return glm::vec4(x, y, 60.0f, 0.0f); }
 
@@ -181,4 +181,4 @@ TEST(BrastelCaptureArea, TheFactoryMakesOneOfClassCaptureArea)
     delete made;
 }
 
-} // namespace
+} // namespace cBrastelCaptureAreaTests

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace cBrastelProfileTests {
 
 constexpr size_t RECORD = 336;
 constexpr size_t HEADER = 8;
@@ -181,4 +181,4 @@ TEST_F(BrastelProfile, HighScoresListEveryPlayersTotalsBestFirst)
     EXPECT_EQ(score, 500u);
 }
 
-} // namespace
+} // namespace cBrastelProfileTests

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace cCharacterControlScriptComponentTests {
 
 // Keeps the movement it was last given.
 class cRecordingCharacter : public cNullPhysicsComponent<ICharacterPhysicsComponent> {
@@ -327,4 +327,4 @@ TEST_F(CharacterControl, ThePointLightCirclesWithTheClock)
     light.deleteEnvironment(lightEnvironment);
 }
 
-} // namespace
+} // namespace cCharacterControlScriptComponentTests

@@ -22,7 +22,7 @@
 #include <fstream>
 #include <memory>
 
-namespace {
+namespace cLoadingTestTests {
 
 class LoadingTest : public ::testing::Test {
 protected:
@@ -100,4 +100,4 @@ TEST_F(LoadingTest, TheFreeCameraFliesOverTheLevelWithW)
     EXPECT_GT(cModuleEngine::countDiffering(first, second, width), 10000);
 }
 
-} // namespace
+} // namespace cLoadingTestTests

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace cOstraneTests {
 
 // Where the ship shows in the main target.
 const glm::ivec4 SHIP_AREA(200, 400, 600, 580);
@@ -136,4 +136,4 @@ TEST_F(Ostrane, TheGameLeavesNothingBehindInTheEngine)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
-} // namespace
+} // namespace cOstraneTests

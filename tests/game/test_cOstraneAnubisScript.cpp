@@ -13,7 +13,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace cOstraneAnubisScriptTests {
 
 class OstraneShip : public cScriptTest {
 protected:
@@ -224,4 +224,4 @@ TEST_F(OstraneShip, SceneryScriptsTurnWithTheClock)
     planet.deleteEnvironment(planetEnvironment);
 }
 
-} // namespace
+} // namespace cOstraneAnubisScriptTests

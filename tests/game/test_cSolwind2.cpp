@@ -26,7 +26,7 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace cSolwind2Tests {
 
 glm::mat4 matrixOf(IObject* object)
 {
@@ -170,4 +170,4 @@ TEST_F(Solwind2, TheGameLeavesNothingBehindInTheEngine)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
-} // namespace
+} // namespace cSolwind2Tests

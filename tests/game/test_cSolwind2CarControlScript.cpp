@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace cSolwind2CarControlScriptTests {
 
 std::string wheel(int w, const char* suffix)
 {
@@ -251,4 +251,4 @@ TEST_F(Solwind2Car, TheArrowsRAndXSetTheKeyFloats)
     EXPECT_TRUE(log.contains("ASSERT nBlocker >= index"));
 }
 
-} // namespace
+} // namespace cSolwind2CarControlScriptTests

@@ -25,7 +25,7 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace cVoskTests {
 
 // Where the object stands in the world (its transform's world position).
 glm::vec3 positionOf(IObject* object)
@@ -148,4 +148,4 @@ TEST_F(Vosk, TheGameLeavesNothingBehindInTheEngine)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
-} // namespace
+} // namespace cVoskTests

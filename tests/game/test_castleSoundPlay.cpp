@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <thread>
 
-namespace {
+namespace castleSoundPlayTests {
 
 // Levels measured as the root mean square of the mixed output (full scale 1): music and a
 // capture's sounds above -40 dB, silence below -60 dB.
@@ -185,4 +185,4 @@ TEST_F(Brastel3Sound, TheLevelsMusicAndACaptureAreHeard)
     expectNoSoundFaults(engine.log);
 }
 
-} // namespace
+} // namespace castleSoundPlayTests

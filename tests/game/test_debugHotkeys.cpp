@@ -20,9 +20,9 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace gametest;
+namespace debugHotkeysTests {
 
-namespace {
+using namespace gametest;
 
 class cRecordingScheduler : public cScheduler {
 public:
@@ -256,4 +256,4 @@ TEST_F(DebugHotkeys, AKeyBoundBeforeKeepsItsFirstBinding)
     EXPECT_EQ(input.getScope(0)->nHotkey(), NUM_DEBUG_HOTKEYS);
 }
 
-} // namespace
+} // namespace debugHotkeysTests

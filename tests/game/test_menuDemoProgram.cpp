@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace menuDemoProgramTests {
 
 constexpr char READY_LINE[] = "Menu demo running: 2 pages.";
 constexpr char KILLED_LINE[] = "Menu demo unwound.";
@@ -100,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(Switches, MenuDemoProgram, ::testing::Values(nullptr, "
                              return std::string(info.param ? "WithReport" : "Plain");
                          });
 
-} // namespace
+} // namespace menuDemoProgramTests

@@ -6,7 +6,7 @@
 
 #include "programOnDisplay.h"
 
-namespace {
+namespace minimalProgramTests {
 
 constexpr char READY_LINE[] = "Minimal game running: 8 boxes.";
 constexpr char KILLED_LINE[] = "Minimal game unwound.";
@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(Switches, MinimalProgram, ::testing::Values(nullptr, "-
                              return std::string(info.param ? "WithReport" : "Plain");
                          });
 
-} // namespace
+} // namespace minimalProgramTests

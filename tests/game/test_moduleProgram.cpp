@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace moduleProgramTests {
 
 struct tModuleRun {
     const char* command;      // the start-up command in `init`
@@ -146,4 +146,4 @@ TEST(ModuleProgram, LoadingTestLoadsTheLevelFliesOverItAndEndsWhenClosed)
                true});
 }
 
-} // namespace
+} // namespace moduleProgramTests

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace optionsProgramTests {
 
 using programRun::runUntil;
 
@@ -59,4 +59,4 @@ TEST_F(OptionsProgram, TheFileNamedOnTheCommandLineIsTheOneRead)
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-} // namespace
+} // namespace optionsProgramTests

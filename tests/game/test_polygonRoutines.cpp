@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace polygonRoutinesTests {
 
 glm::vec4 P(float x, float y, float z = 0.0f) { return glm::vec4(x, y, z, 0.0f); }
 
@@ -140,4 +140,4 @@ TEST(PolygonRoutines, TruncationFollowsTheProcessor)
     EXPECT_EQ(truncateCoordinate(1e12f), std::numeric_limits<int32_t>::min());
 }
 
-} // namespace
+} // namespace polygonRoutinesTests

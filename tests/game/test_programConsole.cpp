@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace programConsoleTests {
 
 constexpr char READY_LINE[] = "Minimal game running: 8 boxes.";
 
@@ -83,4 +83,4 @@ TEST_F(ProgramConsole, MissingContentNamesTheWorkingFolder)
     EXPECT_NE(result.output.find(expected), std::string::npos) << result.output;
 }
 
-} // namespace
+} // namespace programConsoleTests

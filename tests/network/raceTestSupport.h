@@ -182,3 +182,19 @@ inline std::vector<uint8_t> damagedPayload(std::mt19937& random, std::vector<uin
         payload.resize(random() % (payload.size() + 1));
     return payload;
 }
+
+// After the fuzz rounds: every line logged but the debug lines complains about the damage (what
+// was dropped or skipped, or a failed check), and there were at least `least` of them.
+inline void expectOnlyComplaints(const cCaptureLog& log, int least)
+{
+    int complaints = 0;
+    for (const std::string& line : log.lines) {
+        if (line.rfind("DBG ", 0) == 0)
+            continue;
+        const bool complaint = line.find("dropped") != std::string::npos ||
+                               line.find("skipped") != std::string::npos || line.find("ASSERT") != std::string::npos;
+        EXPECT_TRUE(complaint) << line;
+        complaints += complaint;
+    }
+    EXPECT_GE(complaints, least);
+}

@@ -591,7 +591,9 @@ TEST_F(Transmitter, RandomPayloadsNeverReadPastTheirEnd)
         putWord(tag, tTransmitter::MESSAGE_TAG);
         server.queue.push_back(damagedPayload(random, tag, pieces, random() % 4));
         frame(0.016f);
+        ASSERT_TRUE(server.queue.empty()) << "round " << round << " left its payload";
     }
+    expectOnlyComplaints(log, 100);
     transmitter->unregisterObject(&anna.object);
     transmitter->unregisterObject(&bob.object);
 }

@@ -219,7 +219,9 @@ TEST_F(Organizer, RandomPayloadsNeverReadPastTheirEnd)
         putWord(head, random() % 4 == 0 ? random() : count);
         server.queue.push_back(damagedPayload(random, head, records, count));
         organizer.resolve();
+        ASSERT_TRUE(server.queue.empty()) << "round " << round << " left its payload";
     }
+    expectOnlyComplaints(log, 100);
 }
 
 } // namespace
