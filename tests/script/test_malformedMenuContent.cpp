@@ -85,8 +85,6 @@ const tCase kCases[] = {
      "XML file <fonts/f.xml> ends with"},
     {"FontWithoutSet", FONT_FILE, {{"fonts/f.xml", "<font><char code=\"H\" objectName=\"wide\" /></font>"}},
      "ASSERT setName != NULL"},
-    {"CharactersWithoutParts", FONT_FILE, {{"fonts/f.xml", "<font name=\"fonts/test\"><char /><char code=\"\" /><char code=\"H\" /><char code=\"i\" objectName=\"\" /></font>"}},
-     nullptr},
     {"BrokenCharacterObject", FONT_FILE, {{"fonts/f.xml", "<font name=\"fonts/f\"><char code=\"H\" objectName=\"broken\" sizeX=\"1\" /></font>"},
                                           {"objects/fonts/f/broken.kvo", "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n\t<mesh>\n\t\t<vertices>\n\t\t\t<vertex id=\"0\">\n"}},
      "Failed to load geometry from <broken>!"},
@@ -149,12 +147,40 @@ TEST_P(MalformedMenuContent, LoadsWithLoggedErrorsAndWithoutACrash)
         break;
     }
     }
-    if (c.logged) {
-        EXPECT_TRUE(log.contains(c.logged)) << log.all();
-    }
+    EXPECT_TRUE(log.contains(c.logged)) << log.all();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedMenuContent, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<tCase>& info) { return std::string(info.param.name); });
+
+class MalformedFontCharacters : public MenuTest {
+protected:
+    MalformedFontCharacters() { loadsMenu = false; }
+};
+
+TEST_F(MalformedFontCharacters, CharactersWithoutACodeAreSkippedAndWithoutAnObjectDrawNothing)
+{
+    folder.write("fonts/f.xml", "<font name=\"fonts/test\"><char /><char code=\"\" /><char code=\"H\" />"
+                                "<char code=\"i\" objectName=\"\" /></font>");
+    const uint8_t id = fonts->getNumFonts();
+    const size_t objects = fonts->getNumLoadedObjects();
+    fonts->loadFont("f");
+    ASSERT_EQ(fonts->getNumFonts(), id + 1) << log.all();
+    // The empty code is the text's end: a record no text reaches.
+    EXPECT_EQ(fonts->getFont(id)->characters.size(), 3u);
+    for (uint8_t code : {'H', 'i'}) {
+        const cFontManager::tCharacter* character = fonts->getFontCharacter(id, code);
+        ASSERT_NE(character, nullptr) << code;
+        EXPECT_TRUE(character->objectName.empty()) << code;
+        EXPECT_EQ(character->templateId, cFontManager::NO_TEMPLATE) << code;
+    }
+    EXPECT_EQ(fonts->getFontCharacter(id, 'x'), nullptr);
+    EXPECT_EQ(fonts->getNumLoadedObjects(), objects) << "no object loaded for characters without one";
+    IText* text = fonts->createText("f");
+    ASSERT_NE(text, nullptr);
+    text->setText("Hi");
+    text->resolve();
+    fonts->destroyText(text);
+}
 
 } // namespace
