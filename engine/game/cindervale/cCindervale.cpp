@@ -363,19 +363,6 @@ void cCindervale::releaseFreeCamera()
     freeCameraInputIndex = NONE;
 }
 
-void cCindervale::initMenu()
-{
-    fillRenderTargetList();
-    carLayersForRace = 0;
-    initCarRenderLayers();
-    if (options)
-        options->setActivateDepthOfFieldSetting(0);
-    LOG_DBG(GAME, 1, "<cCindervale::initMenu> is not built: no menu level.");
-    menuActive = 1;
-    if (dependencyGraph)
-        dependencyGraph->compress();
-}
-
 void cCindervale::initCursor()
 {
     cursor = createCastleCursor("custom/cursor", perspective);
@@ -409,6 +396,8 @@ void cCindervale::kill()
     commandLine = nullptr;
     unlinkGraphAtKill();
     unlinkNetworkNodes();
+    if (menuActive)
+        killMenu();
     killMenuScript();
     // What the main targets' kill leaves goes first, while the targets it links to still exist.
     killSplitScreenAndShadowTargets();

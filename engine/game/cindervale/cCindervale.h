@@ -76,8 +76,6 @@ public:
     // Later parts of the game; each says in the log that it is not built yet.
     void initKeyBindings();
     void unregisterKeyBindings();
-    // The menu level comes with the front end; until then this says so in the log.
-    void initMenu();
     void initRace(int32_t raceStart);
     void killRace(int32_t argument);
     void initCursor();
@@ -191,6 +189,14 @@ public:
 
     // ---- cCindervaleRaceMode.cpp: the race mode's block ----
     void setupRaceMode(int32_t type);
+
+    // ---- cCindervaleMenuStartStop.cpp: the menu brought up and taken down ----
+    // The first call reads the menu and chooses its first load sequence.
+    void initMenu();
+    void killMenu();
+    // "+connect a.b.c.d:port" (address packed a<<24 | b<<16 | c<<8 | d) or "+connect_lobby id";
+    // false when the text holds neither in a readable form.
+    static bool readConnectSwitch(const char* text, uint32_t& ip, uint32_t& port, uint64_t& lobby, bool& byLobby);
 
     // The running game, or NULL.
     static cCindervale* getInstance();

@@ -6,7 +6,11 @@
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cOptions.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/cMaterialManager.h"
 #include "engine/game/cindervale/cCindervaleMenuConfigResource.h"
+#include "engine/game/cindervale/cCindervaleMenuReader.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleUnlockTables.h"
@@ -69,6 +73,37 @@ cCindervaleMenuScript::~cCindervaleMenuScript()
 {
     if (menuScriptInstance == this)
         menuScriptInstance = nullptr;
+    for (cNearData* nearData : ownNearData)
+        delete nearData;
+}
+
+void cCindervaleMenuScript::load(cDependencyGraph* newGraph)
+{
+    KV_ASSERT_AS(GAME, model.characterSets.empty(), "nCharacterSet == 0");
+    KV_ASSERT_AS(GAME, model.pages.empty(), "nPage == 0");
+    KV_ASSERT_AS(GAME, model.loadSequences.empty(), "nLoadSequence == 0");
+    graph = newGraph;
+    std::string text;
+    if (!cCindervaleMenuReader::readMenuText(cCindervaleMenuReader::MENU_FILE, text))
+        return;
+    cCindervaleMenuReader::writeCache(cCindervaleMenuReader::MENU_FILE, text);
+    cCindervaleMenuReader reader([this](const std::string& name) { return getMaterialColour(name); });
+    reader.read(text, model);
+}
+
+tCindervaleMenuColour cCindervaleMenuScript::getMaterialColour(const std::string& materialName)
+{
+    for (const auto& entry : colourCache)
+        if (entry.first == materialName)
+            return entry.second;
+    tCindervaleMenuColour colour;
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    if (IMaterial* material = materials ? materials->getMaterial(materialName.c_str(), -1.0f) : nullptr) {
+        colour = {material->getDiffuseR(), material->getDiffuseG(), material->getDiffuseB(), 1.0f};
+        materials->releaseMaterial(material);
+    }
+    colourCache.emplace_back(materialName, colour);
+    return colour;
 }
 
 cCindervaleMenuScript* cCindervaleMenuScript::getInstance()
@@ -146,9 +181,10 @@ void cCindervaleMenuScript::init(IScriptEnvironment* environment)
     config->load();
     menu->configResource = config;
 
-    // The menu's input component comes with the menu's pages; until then the menu takes no keys.
-    LOG_DBG(GAME, 1, "<cCindervaleMenuScriptInputComponent> is not built: the menu takes no keys.");
-    inputComponentIndex = 0xFF;
+    inputComponent = new cCindervaleMenuScriptInputComponent;
+    inputComponent->setScript(this, environment);
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+        inputComponentIndex = input->registerInputComponent(inputComponent, 0);
 
     loadCindervaleUnlockTables(menu);
 
@@ -173,14 +209,34 @@ void cCindervaleMenuScript::step(IScriptEnvironment* environment)
     if (!cachedLevel)
         cachedLevel = menu->level;
 
-    // Without a load sequence running, the cursor shows while no race runs.
-    if (cursor && !menu->loopScriptEnvironment)
+    if (lingeringPage)
+        stepPageFadeOut(menu, dt);
+    if (menu->activeEventType != 0) {
+        activateInputComponent();
+        stepActiveEvent(menu);
+        return;
+    }
+    if (activeSequence) {
+        if (cursor)
+            cursor->setVisible(0);
+        stepLoadSequence(menu);
+    } else if (cursor && !menu->loopScriptEnvironment) {
         cursor->setVisible(1);
-
-    // Outside the car selection the blinking of new cars and paints rests.
-    minicarBlinkPhase = paintBlinkPhase = 0.0f;
-    minicarBlinkDirection = paintBlinkDirection = 0;
-    advanceTwoSecondTimer(labelBlinkTimer, dt);
+    }
+    if (menu->raceInfoBoxAnimTimer == 1.0f) {
+        if (const char* race = menu->raceAfterRaceSelectAnim) {
+            menu->raceAfterRaceSelectAnim = nullptr;
+            changeRace(menu, race);
+        }
+        if (const char* map = menu->mapAfterRaceSelectAnim) {
+            menu->mapAfterRaceSelectAnim = nullptr;
+            changeMap(menu, map);
+        }
+    }
+    if (activePage)
+        stepPage(environment, menu, dt);
+    else
+        advanceTwoSecondTimer(labelBlinkTimer, dt);
 
     if (menu->environmentLoaded) {
         if (cMenuCamera* camera = menu->menuCamera)
@@ -190,9 +246,43 @@ void cCindervaleMenuScript::step(IScriptEnvironment* environment)
     stepRestart(menu);
 }
 
+void cCindervaleMenuScript::stepPage(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu, float dt)
+{
+    if (menu->currCarID != menu->prevCurrCarID) {
+        if (menu->menuCarData)
+            setMenuCarVisible(menu, false);
+        changeCar(menu);
+    }
+    if (activePage->name == "CarSelect") {
+        stepMiniCars(menu, dt);
+    } else {
+        // Outside the car selection the blinking of new cars and paints rests.
+        minicarBlinkPhase = paintBlinkPhase = 0.0f;
+        minicarBlinkDirection = paintBlinkDirection = 0;
+    }
+    stepPageLabels(environment, activePage);
+    if (activePage && activePage->name == "Campaign")
+        stepCampaignPage(menu, dt);
+    advanceTwoSecondTimer(labelBlinkTimer, dt);
+    if (activePage && arrowHighlightTimer > 0.0f) {
+        arrowHighlightTimer -= dt;
+        if (arrowHighlightTimer <= 0.0f && activePage->activePoint) {
+            arrowHighlightTimer = 0.0f;
+            std::string id = activePage->activePoint->id;
+            size_t at = std::string::npos;
+            for (const char* cut : {"Left", "Right", "Up", "Down"})
+                if ((at = id.find(cut)) != std::string::npos)
+                    break;
+            if (KV_ASSERT_AS(GAME, at != std::string::npos, "ch != NULL"))
+                setActivePagePoint(menu, id.substr(0, at).c_str());
+        }
+    }
+}
+
 void cCindervaleMenuScript::stepRestart(tCindervaleMenuScriptData* menu)
 {
-    if (!restartPending || previousPageName != "MessageBox2")
+    const std::string before = previousPage ? previousPage->name : previousPageName;
+    if (!restartPending || before != "MessageBox2")
         return;
     // Tried once: a restart that cannot start is reported and the menu goes on.
     restartPending = false;
@@ -216,6 +306,7 @@ void cCindervaleMenuScript::kill(IScriptEnvironment* environment)
     auto* input = kernelSingleton<IInput>(ClassID::INPUT);
     if (input && inputComponent)
         input->unregisterInputComponent(inputComponent);
+    inputComponentIndex = 0xFF;
     if (menu) {
         for (IFunctor** functor : {&menu->applicationInitGameFunctor, &menu->applicationKillGameFunctor}) {
             delete *functor;
@@ -226,7 +317,7 @@ void cCindervaleMenuScript::kill(IScriptEnvironment* environment)
         cCindervaleMenuConfigResource::freeTables(menu);
         freeCindervaleUnlockTables(menu);
     }
-    releaseObject(inputComponent);
+    delete inputComponent;
     inputComponent = nullptr;
     if (input)
         input->unregisterHotkey(0, HIDE_KEY, 0);

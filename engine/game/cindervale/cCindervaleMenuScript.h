@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/game/cindervale/cCindervaleMenuModel.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 
@@ -10,6 +11,12 @@
 class ICameraContainer;
 class cCindervaleProfile;
 class ICursor;
+class IMaterial;
+class IObject;
+class IRenderComponent;
+class cCindervaleMenuScriptInputComponent;
+class cDependencyGraph;
+class cLodData;
 class IConfigResource;
 class IInputComponent;
 class ILevel;
@@ -74,11 +81,192 @@ public:
     bool isMenuHidden() const { return hidden != 0; }
     uint8_t getInputComponentIndex() const { return inputComponentIndex; }
     float getLabelBlinkTimer() const { return labelBlinkTimer; }
+    cCindervaleMenuScriptInputComponent* getInputComponent() const { return inputComponent; }
+
+    // ---- cCindervaleMenuScript.cpp: the menu description ----
+    // Reads "menu.xml" (or its cache) once; the graph takes the menu's screen objects.
+    void load(cDependencyGraph* graph);
+    tCindervaleMenuModel& getModel() { return model; }
+    // The colour of a material by its full name, from the cache (fetched once).
+    tCindervaleMenuColour getMaterialColour(const std::string& materialName);
+
+    // ---- cCindervaleMenuLoadSequence.cpp: load sequences and timed events ----
+    // NULL runs the first unnamed sequence.
+    void runLoadSequence(const char* name);
+    // Stops the running sequence where it stands, without a log line.
+    void stopLoadSequence() { activeSequence = nullptr; }
+    const tCindervaleLoadSequence* getActiveSequence() const { return activeSequence; }
+    uint8_t getNextEventIndex() const { return nextEvent; }
+    void stepLoadSequence(tCindervaleMenuScriptData* menu);
+    void stepActiveEvent(tCindervaleMenuScriptData* menu);
+
+    // ---- cCindervaleMenuLoadingScreens.cpp: pictures and loading screens ----
+    void createImageObject(tCindervaleMenuScriptData* menu, const char* materialName);
+    void deleteImageObject(tCindervaleMenuScriptData* menu);
+    void createRaceLoadingScreen(tCindervaleMenuScriptData* menu, const char* pictureMaterial);
+    void deleteRaceLoadingScreen(tCindervaleMenuScriptData* menu);
+    void createGameLoadingScreen(tCindervaleMenuScriptData* menu);
+    void deleteGameLoadingScreen(tCindervaleMenuScriptData* menu);
+    void createMenuLoadingScreen(tCindervaleMenuScriptData* menu);
+    void deleteMenuLoadingScreen(tCindervaleMenuScriptData* menu);
+    IObject* getImageObject() const { return imageObject; }
+
+    // ---- cCindervaleMenuPages.cpp: pages, points, labels and groups ----
+    void setActivePage(tCindervaleMenuScriptData* menu, const char* pageName);
+    void setActivePagePoint(tCindervaleMenuScriptData* menu, tCindervaleMenuPoint* point);
+    void setActivePagePoint(tCindervaleMenuScriptData* menu, const char* pointName);
+    void restorePreviousPagePoint(tCindervaleMenuScriptData* menu);
+    void returnToPreviousPage(tCindervaleMenuScriptData* menu);
+    void stepPageLabels(IScriptEnvironment* environment, tCindervaleMenuPage* page);
+    // On the named page (the active one for NULL); NULL text: none.
+    void setLabelText(const char* pageName, const char* labelName, const char* text);
+    void setLabelColor(const char* labelName, const tCindervaleMenuColour& colour);
+    static void setObjectColor(ILevel* level, const char* objectName, const tCindervaleMenuColour& colour);
+    static void setObjectVisible(IObject* object, bool visible);
+    void setObjectVisible(tCindervaleMenuScriptData* menu, const char* objectName, bool visible);
+    void setGroupVisible(tCindervaleMenuScriptData* menu, const char* groupName, bool visible);
+    void stepPageFadeOut(tCindervaleMenuScriptData* menu, float dt);
+    void initCharactersets(tCindervaleMenuScriptData* menu);
+    void unloadCharacterSets();
+    void resetLobbyMembers(tCindervaleMenuScriptData* menu);
+    tCindervaleMenuPage* getActivePage() const { return activePage; }
+    tCindervaleMenuPage* getPreviousPage() const { return previousPage; }
+    tCindervaleMenuPage* getLingeringPage() const { return lingeringPage; }
+
+    // ---- cCindervaleMenuKeys.cpp: key dispatch and page rules ----
+    void handleKeyEvent(IScriptEnvironment* environment, uint16_t key, float value);
+    void handleMouseMove(IScriptEnvironment* environment, int32_t x, int32_t y);
+    void handleMouseButton(IScriptEnvironment* environment, int32_t x, int32_t y, uint16_t button);
+
+    // ---- cCindervaleMenuCarChoice.cpp: car choice commands and the car page ----
+    static bool isCarAvailable(tCindervaleMenuScriptData* menu, int32_t car);
+    void changeCarCommand(tCindervaleMenuScriptData* menu, const char* parameter);
+    void changeTypeCommand(tCindervaleMenuScriptData* menu, const char* parameter);
+    void changeModelCommand(tCindervaleMenuScriptData* menu, const char* parameter);
+    void changePaintCommand(tCindervaleMenuScriptData* menu, const char* parameter);
+    // Applies currCarID: builds, replaces or removes the menu car.
+    void changeCar(tCindervaleMenuScriptData* menu);
+    void refreshCarPaint(tCindervaleMenuScriptData* menu);
+    void setMenuCarVisible(tCindervaleMenuScriptData* menu, bool visible);
+    void enterCarSelectPage(tCindervaleMenuScriptData* menu);
+    bool isMenuCarVisible() const { return menuCarVisible; }
+
+    // ---- cCindervaleMenuCampaign.cpp: campaign map and race selection ----
+    static bool isRaceAvailable(tCindervaleMenuScriptData* menu, int32_t race);
+    void changeMap(tCindervaleMenuScriptData* menu, const char* direction);
+    void changeRace(tCindervaleMenuScriptData* menu, const char* direction);
+    void refreshRaceLock(tCindervaleMenuScriptData* menu);
+    void findNextCampaignRace(tCindervaleMenuScriptData* menu);
+    void stepCampaignPage(tCindervaleMenuScriptData* menu, float dt);
+
+    // ---- cCindervaleMenuLevel.cpp: the menu level and the separate render target ----
+    void loadMenuLevel(tCindervaleMenuScriptData* menu);
+    static void animatedLevelLoadFinished(ILevel* level, void* script);
+    void unloadMenu(tCindervaleMenuScriptData* menu);
+    void moveObjectToSeparateRenderTarget(tCindervaleMenuScriptData* menu, IObject* object);
+    void moveGroupToSeparateRenderTarget(tCindervaleMenuScriptData* menu, uint8_t group);
+    void removeObjectFromSeparateRenderTarget(tCindervaleMenuScriptData* menu, IObject* object);
+    void removeGroupFromSeparateRenderTarget(tCindervaleMenuScriptData* menu, uint8_t group);
+    bool isMenuLevelLoaded() const { return menuLevelLoaded != 0; }
+    bool isLevelLoadRequested() const { return levelLoadRequested != 0; }
 
 private:
     void stepRestart(tCindervaleMenuScriptData* menu);
+    void stepPage(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu, float dt);
+    void activateInputComponent();
 
-    IInputComponent* inputComponent = nullptr;
+    // Load sequences.
+    void runEvent(tCindervaleMenuScriptData* menu, const tCindervaleMenuEvent& event, bool& advance);
+    void stepLoadingAnimation(tCindervaleMenuScriptData* menu);
+    void updateFrameRateEstimate();
+    void makeRandomMusicList();
+    bool performanceCheck(tCindervaleMenuScriptData* menu);
+
+    // Labels.
+    void releaseLabelGlyphs(tCindervaleMenuScriptData* menu, tCindervaleMenuLabel& label);
+    tCindervaleMenuLabel::tGlyph* takeGlyph(tCindervaleMenuScriptData* menu, tCindervaleMenuLabel& label, uint8_t c);
+    float blinkOpacity(tCindervaleMenuScriptData* menu, const tCindervaleMenuLabel& label) const;
+
+    // Key dispatch.
+    bool applyPageRules(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu,
+                        const tCindervaleMenuAction*& action, uint16_t key, bool& doubleStep);
+    bool startRaceGate(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction*& action);
+    bool nextPageRules(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action, uint16_t key,
+                       bool& doubleStep);
+    void runCommand(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action);
+    void changeNumber(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu,
+                      const tCindervaleMenuAction& action, bool increase);
+    void playCue(const char* cue);
+
+    // Campaign.
+    void refreshCampaignBoxes(tCindervaleMenuScriptData* menu);
+    void showRaceInfoBox(tCindervaleMenuScriptData* menu);
+    void hideRaceInfoBox(tCindervaleMenuScriptData* menu);
+    void updateRaceInfoBox(tCindervaleMenuScriptData* menu);
+    IObject* levelObject(tCindervaleMenuScriptData* menu, const char* name);
+
+    // Car page.
+    void createMenuCar(tCindervaleMenuScriptData* menu);
+    void refreshCarGrid(tCindervaleMenuScriptData* menu);
+    void stepMiniCars(tCindervaleMenuScriptData* menu, float dt);
+
+    // Loading screens.
+    static constexpr uint8_t NUM_FLAME_PICTURES = 16;
+    IObject* makeScreenPart(tCindervaleMenuScriptData* menu, const char* materialName, const float* size,
+                            const float* uvStart, const float* uvEnd, float x, float y, float z, bool draw,
+                            class IGeometry* sharedQuad = nullptr);
+    void releaseScreenPart(tCindervaleMenuScriptData* menu, IObject*& part, bool keepQuad);
+    void releaseLoadingScreen(tCindervaleMenuScriptData* menu);
+
+    tCindervaleMenuModel model;
+    std::vector<std::pair<std::string, tCindervaleMenuColour>> colourCache;
+    cDependencyGraph* graph = nullptr;
+
+    // Load sequences.
+    tCindervaleLoadSequence* activeSequence = nullptr;
+    uint8_t nextEvent = 0;
+    bool gameInitCalled = false;
+    bool measuring = false;
+    bool performanceFailed = false;
+    float frameRateEstimate = 0.0f;
+    float loadingAnimationTimer = 0.0f;
+
+    // Loading screens.
+    IObject* imageObject = nullptr;
+    IObject* background = nullptr;
+    IObject* elements = nullptr;
+    IObject* scrollBar = nullptr;
+    IObject* strip = nullptr;
+    IObject* flames[NUM_FLAME_PICTURES] = {};
+    // The flames share one quad (the picture tiles theirs).
+    bool flamesShareQuad = true;
+    struct cUvData* progressUv = nullptr;
+    struct cUvData* tileUv[3] = {};
+    float* progressRecord = nullptr;
+
+    // Pages.
+    tCindervaleMenuPage* activePage = nullptr;
+    tCindervaleMenuPage* previousPage = nullptr;
+    tCindervaleMenuPage* lingeringPage = nullptr;
+    float lingeringTimer = 0.0f;
+    tCindervaleMenuPoint* prevActivePagePoint = nullptr;
+    tCindervaleMenuPoint* hoveredPoint = nullptr;
+    tCindervaleMenuInputField* activeInputField = nullptr;
+    float arrowHighlightTimer = 0.0f;
+    bool pointBoxesValid = false;
+    float raceShotPulseTimer = 0.0f;
+
+    // Menu level.
+    uint8_t levelLoadRequested = 0;
+    uint8_t levelLoadFinished = 0;
+    uint8_t menuLevelLoaded = 0;
+    tCindervaleMenuScriptData* loadingFor = nullptr;
+    tCindervaleMenuColour minimapColour, minimapSelectedColour, orangeColour;
+    bool menuCarVisible = false;
+    // The fade records the menu gave its objects; freed when the menu level goes.
+    std::vector<struct cNearData*> ownNearData;
+
+    cCindervaleMenuScriptInputComponent* inputComponent = nullptr;
     uint8_t inputComponentIndex = 0xFF;
     ICursor* cursor = nullptr;
     ICameraContainer* cameraContainer = nullptr;

@@ -83,6 +83,9 @@ void cCindervale::killMenuScript()
     }
     if (menuScript)
         menuScript->setCursor(nullptr);
+    // The menu level and its glyphs go before the script that made them.
+    if (tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent); menu && menuScript)
+        menuScript->unloadMenu(menu);
     // Gone even when the script never ran its own kill.
     if (tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent))
         for (IFunctor** functor : {&menu->applicationInitGameFunctor, &menu->applicationKillGameFunctor}) {

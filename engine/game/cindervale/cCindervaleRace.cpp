@@ -73,11 +73,8 @@ IScriptResource* newLoopScriptResource(int32_t raceType)
 void cCindervale::initRace(int32_t)
 {
     raceStartedFromMenu = menuActive;
-    if (menuActive) {
-        // The menu level and its objects go with the menu's own teardown.
-        LOG_DBG(GAME, 1, "<cCindervale::killMenu> is not built: the menu stays loaded.");
-        menuActive = 0;
-    }
+    if (menuActive)
+        killMenu();
     initRaceNew();
 }
 

@@ -49,10 +49,11 @@ IDependencyNode* rootTimer()
     return kernelSingleton<IDependencyNode>(ClassID::TIMER);
 }
 
-// The menu's load sequences come with the menu script; until then the request is only logged.
+// The menu's load sequence of that name (the menu script runs it from its next step).
 void runLoadSequence(const char* name)
 {
-    LOG_DBG(GAME, 1, "<cCindervaleMenuScript::runLoadSequence> is not built: <%s> does not run.", name);
+    if (cindervale && cindervale->menuScript)
+        cindervale->menuScript->runLoadSequence(name);
 }
 
 // A race script component: its link from its blocker dropped, out of the graph, released with its

@@ -1,0 +1,455 @@
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+
+#include "engine/base/ICameraContainer.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/cLocKit.h"
+#include "engine/base/cOptions.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleUnlockTables.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/render/cMenuCamera.h"
+#include "engine/sound/ISound.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t NUM_MAPS = 8;
+constexpr int32_t NUM_SLOTS = 5;
+
+// The campaign layout: race ids, race shot objects, map shot objects and map cameras by map.
+const int32_t RACE_IDS[NUM_MAPS][NUM_SLOTS] = {
+    {0, 1, 2, 0, 0},     {3, 4, 5, 24, 25},   {18, 19, 20, 26, 27}, {12, 13, 14, 28, 29},
+    {15, 16, 17, 30, 31}, {21, 22, 23, 32, 33}, {6, 7, 8, 34, 35},    {9, 10, 11, 36, 37},
+};
+const char* const RACE_SHOTS[NUM_MAPS][NUM_SLOTS] = {
+    {"l02p01", "l02p01", "l02p01", "l02p01", "l02p01"}, {"l10p01", "l10p02", "l10p03", "l10p02", "l10p03"},
+    {"l09p01", "l09p02", "l09p03", "l09p03", "l09p02"}, {"l08p01", "l08p02", "l08p03", "l08p01", "l08p03"},
+    {"l05p01", "l05p02", "l05p03", "l05p01", "l05p02"}, {"l06p01", "l06p02", "l06p02", "l06p02", "l06p01"},
+    {"l07p01", "l07p02", "l07p03", "l07p02", "l07p03"}, {"l03p01", "l03p02", "l03p03", "l03p01", "l03p03"},
+};
+const char* const MAP_SHOTS[NUM_MAPS] = {"levelshot_02", "levelshot_10", "levelshot_09", "levelshot_08",
+                                         "levelshot_05", "levelshot_06", "levelshot_07", "levelshot_03"};
+const char* const MAP_CAMERAS[NUM_MAPS] = {"mapcam.002", "mapcam.010", "mapcam.009", "mapcam.008",
+                                           "mapcam.005", "mapcam.006", "mapcam.007", "mapcam.003"};
+const int32_t MAP_OF_BUTTON[NUM_MAPS] = {0, 7, 4, 5, 6, 3, 2, 1};
+
+const char* locText(const char* text)
+{
+    auto* kit = kernelSingleton<cLocKit>(ClassID::LOC_KIT);
+    const char* translated = kit ? kit->getLocText(text) : nullptr;
+    return translated ? translated : text;
+}
+
+// The race's text key, "NULL" beyond the table.
+const char* raceName(tCindervaleMenuScriptData* menu, int32_t race)
+{
+    if (!menu->raceNames || race < 0 || race >= menu->nRaceProperty || !menu->raceNames[race])
+        return "NULL";
+    return menu->raceNames[race];
+}
+
+int32_t raceType(tCindervaleMenuScriptData* menu, int32_t race)
+{
+    return menu->raceTypes && race >= 0 && race < menu->nRaceProperty ? menu->raceTypes[race] : 0;
+}
+
+const char* typeWord(int32_t type)
+{
+    switch (type) {
+    case 0: return "RACE";
+    case 1: return "KNOCKOUT";
+    case 2: return "RUN OUT";
+    case 10: return "TUTORIAL";
+    case 11: return "SUDDEN DEATH";
+    default: return nullptr;
+    }
+}
+
+void copyText(char* to, size_t size, const char* text)
+{
+    std::snprintf(to, size, "%s", text ? text : "");
+}
+
+bool completed(tCindervaleMenuScriptData* menu, int32_t race)
+{
+    return menu->profile && race >= 0 && race < NUM_CAMPAIGN_RACES &&
+           menu->profile->getCampaignRaceCompleted(static_cast<uint8_t>(race));
+}
+
+bool used(tCindervaleMenuScriptData* menu, int32_t race)
+{
+    return menu->profile && race >= 0 && race < NUM_CAMPAIGN_RACES &&
+           menu->profile->getCampaignRaceUsed(static_cast<uint8_t>(race));
+}
+
+char* nameField(tCindervaleMenuScriptData* menu, int box)
+{
+    char* fields[NUM_SLOTS] = {menu->raceName1, menu->raceName2, menu->raceName3, menu->raceName4, menu->raceName5};
+    return fields[box];
+}
+
+} // namespace
+
+bool cCindervaleMenuScript::isRaceAvailable(tCindervaleMenuScriptData* menu, int32_t race)
+{
+    if (race < 0 || race >= NUM_CAMPAIGN_RACES)
+        return false;
+    cCindervaleProfile* profile = menu ? menu->profile : nullptr;
+    if (!profile)
+        return true;
+    if (profile->getCampaignRaceCompleted(static_cast<uint8_t>(race)) ||
+        profile->getRaceUnlockedByCheat(static_cast<uint8_t>(race)))
+        return true;
+    for (const int32_t dependency : cindervaleUnlockRaces[race].dependencies)
+        if (!completed(menu, dependency))
+            return false;
+    return true;
+}
+
+void cCindervaleMenuScript::changeMap(tCindervaleMenuScriptData* menu, const char* direction)
+{
+    if (menu->raceInfoBoxAnimTimer < 1.0f) {
+        menu->mapAfterRaceSelectAnim = direction && *direction == '\0' ? "" : direction;
+        return;
+    }
+    if (menu->selectedLevelID < 0 || menu->selectedLevelID >= NUM_MAPS)
+        menu->selectedLevelID = 0;
+    const int32_t oldMap = menu->selectedLevelID;
+    std::string text = direction ? direction : "";
+    if (text == "prev" || text == "next") {
+        int32_t map = menu->selectedLevelID;
+        // Map 0's first race needs nothing, so the search ends there at the latest.
+        for (int32_t tries = 0; tries < NUM_MAPS; ++tries) {
+            map = text == "prev" ? (map == 0 ? NUM_MAPS - 1 : map - 1) : (map + 1) % NUM_MAPS;
+            menu->selectedLevelID = map;
+            menu->selectedRaceID = 0;
+            menu->currRaceID = RACE_IDS[map][0];
+            menu->currRaceUnlocked = isRaceAvailable(menu, menu->currRaceID) ? 1 : 0;
+            if (menu->currRaceUnlocked)
+                break;
+        }
+    } else if (!text.empty()) {
+        int32_t button = -1;
+        if (std::sscanf(text.c_str(), "%d", &button) != 1 || button < 0 || button >= NUM_MAPS)
+            return;
+        const int32_t map = MAP_OF_BUTTON[button];
+        if (!isRaceAvailable(menu, RACE_IDS[map][0])) {
+            playCue("menu_closedmap");
+            return;
+        }
+        menu->currRaceID = RACE_IDS[map][0];
+        menu->selectedLevelID = map;
+        menu->selectedRaceID = 0;
+    }
+    const int32_t map = menu->selectedLevelID;
+    const bool campaign = activePage && activePage->name == "Campaign";
+    if (campaign) {
+        menu->selectedRaceID = 0;
+        for (int32_t slot = 0; slot < NUM_SLOTS; ++slot) {
+            const int32_t race = RACE_IDS[map][slot];
+            if (isRaceAvailable(menu, race) && !completed(menu, race)) {
+                menu->selectedRaceID = slot;
+                break;
+            }
+        }
+        menu->currRaceID = RACE_IDS[map][menu->selectedRaceID];
+    }
+    if (!previousPage || previousPage->name != "MessageBox2") {
+        if (menu->menuCarData)
+            setMenuCarVisible(menu, false);
+        if (cMenuCamera* camera = menu->menuCamera; camera && menu->cameraContainer) {
+            camera->finishTransition();
+            const char* prefix = campaign ? "c_" : "";
+            char name[64];
+            std::snprintf(name, sizeof(name), "%s%s_hi", prefix, MAP_CAMERAS[oldMap]);
+            ICamera* high = menu->cameraContainer->getCameraByName(name);
+            std::snprintf(name, sizeof(name), "%s%s_hi", prefix, MAP_CAMERAS[map]);
+            ICamera* newHigh = menu->cameraContainer->getCameraByName(name);
+            std::snprintf(name, sizeof(name), "%s%s", prefix, MAP_CAMERAS[map]);
+            ICamera* low = menu->cameraContainer->getCameraByName(name);
+            for (ICamera* camera2 : {high, newHigh, low})
+                if (camera2)
+                    camera->addCameraToQueue(camera2);
+        }
+        pointBoxesValid = false;
+    }
+    char key[32];
+    std::snprintf(key, sizeof(key), "LevelName_%02d", map);
+    copyText(menu->currMapName, sizeof(menu->currMapName), locText(key));
+    LOG_TRIGGER(GAME, "Select map: %s", menu->currMapName);
+    for (int32_t m = 0; m < NUM_MAPS; ++m) {
+        for (int32_t slot = 0; slot < NUM_SLOTS; ++slot)
+            setObjectVisible(menu, RACE_SHOTS[m][slot], false);
+        setObjectVisible(menu, MAP_SHOTS[m], false);
+    }
+    raceShotPulseTimer = 0.0f;
+    if (!activeSequence && map != oldMap)
+        playCue("terkepsuhog");
+    if (campaign)
+        refreshCampaignBoxes(menu);
+    changeRace(menu, "");
+}
+
+void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const char* direction)
+{
+    if (!activePage)
+        return;
+    if (menu->raceInfoBoxAnimTimer < 1.0f) {
+        menu->raceAfterRaceSelectAnim = direction;
+        return;
+    }
+    if (auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS))
+        options->setActivateDepthOfFieldSetting(1);
+    const int32_t map = menu->selectedLevelID >= 0 && menu->selectedLevelID < NUM_MAPS ? menu->selectedLevelID : 0;
+    menu->selectedLevelID = map;
+    int32_t slot = menu->selectedRaceID >= 0 && menu->selectedRaceID < NUM_SLOTS ? menu->selectedRaceID : 0;
+    setObjectVisible(menu, RACE_SHOTS[map][slot], false);
+    const bool campaign = activePage->name == "Campaign";
+    const int32_t last = campaign ? NUM_SLOTS - 1 : 2;
+    if (slot > last)
+        slot = 0;
+    const std::string text = direction ? direction : "";
+    int32_t n = 0;
+    if (text == "prev") {
+        slot = slot == 0 ? last : slot - 1;
+    } else if (text == "next") {
+        slot = slot == last ? 0 : slot + 1;
+    } else if (std::sscanf(text.c_str(), "race%d", &n) == 1) {
+        if (n - 1 == slot) {
+            if (menu->currRaceUnlocked) {
+                menu->isRaceInfoBoxShowing = 1;
+                menu->raceInfoBoxAnimTimer = 0.0f;
+                setObjectVisible(menu, RACE_SHOTS[map][slot], true);
+            } else {
+                playCue("menutilt");
+            }
+            return;
+        }
+        if (n >= 1 && n <= last + 1)
+            slot = n - 1;
+    }
+    if (map == 0)
+        slot = 0;
+    menu->selectedRaceID = slot;
+    raceShotPulseTimer = 0.0f;
+    setObjectVisible(menu, RACE_SHOTS[map][slot], true);
+    menu->currRaceID = RACE_IDS[map][slot];
+    KV_ASSERT_AS(GAME, menu->currRaceID < NUM_CAMPAIGN_RACES, "stmp->currRaceID < NUM_CAMPAIGN_RACES");
+    KV_ASSERT_AS(GAME, menu->currRaceID < menu->nRaceProperty, "stmp->currRaceID < stmp->nRaceProperty");
+    refreshRaceLock(menu);
+    LOG_TRIGGER(GAME, "Select race: %s", raceName(menu, menu->currRaceID));
+    if (!campaign) {
+        copyText(menu->raceName1, sizeof(menu->raceName1), locText(raceName(menu, menu->currRaceID)));
+        if (const char* word = typeWord(raceType(menu, menu->currRaceID)))
+            copyText(menu->currRaceType, sizeof(menu->currRaceType), locText(word));
+        else
+            LOG_ASSERT_TEXT(GAME, "FAILED");
+        return;
+    }
+    if (activePage->activePoint && activePage->activePoint->id == "back")
+        setActivePagePoint(menu, "mapSelect");
+    menu->campaignBoxAnimTimer = 0.0f;
+    menu->racePrice[0] = '\0';
+    if (!completed(menu, menu->currRaceID) && menu->currRaceID >= 0 && menu->currRaceID < NUM_CAMPAIGN_RACES) {
+        std::string price;
+        for (const int32_t dependency : cindervaleUnlockRaces[menu->currRaceID].dependencies) {
+            if (completed(menu, dependency))
+                continue;
+            price += price.empty() ? locText("Price: ") : ", ";
+            price += locText(raceName(menu, dependency));
+        }
+        copyText(menu->racePrice, sizeof(menu->racePrice), price.c_str());
+    }
+}
+
+void cCindervaleMenuScript::refreshRaceLock(tCindervaleMenuScriptData* menu)
+{
+    const bool available = isRaceAvailable(menu, menu->currRaceID);
+    menu->currRaceUnlocked = available ? 1 : 0;
+    const char* label = !activePage ? nullptr
+                        : activePage->name == "FreePlay"            ? "freeplay_17"
+                        : activePage->name == "MultiplayerCreateGame" ? "gamesettings_17"
+                                                                      : nullptr;
+    if (!label)
+        return;
+    setLabelText(nullptr, label, "");
+    if (!available) {
+        setLabelColor(label, orangeColour);
+        setLabelText(nullptr, label, "LOCKED");
+    }
+    labelBlinkTimer = 0.0f;
+}
+
+void cCindervaleMenuScript::refreshCampaignBoxes(tCindervaleMenuScriptData* menu)
+{
+    const int32_t map = menu->selectedLevelID;
+    hideRaceInfoBox(menu);
+    setObjectVisible(menu, MAP_SHOTS[map], false);
+    const int boxes = map == 0 ? 1 : NUM_SLOTS;
+    char name[48];
+    for (int b = 1; b <= NUM_SLOTS; ++b) {
+        const bool shown = b <= boxes;
+        const int32_t race = RACE_IDS[map][b - 1];
+        std::snprintf(name, sizeof(name), "campaign_back.%03d", b);
+        setObjectVisible(menu, name, shown);
+        std::snprintf(name, sizeof(name), "track_shot.%03d", b);
+        setObjectVisible(menu, name, shown);
+        copyText(nameField(menu, b - 1), 32, shown ? locText(raceName(menu, race)) : "");
+        bool locked = false, isNew = false;
+        int trophy = 255;
+        if (shown) {
+            if (completed(menu, race))
+                trophy = menu->profile ? menu->profile->getCampaignRaceTrophy(static_cast<uint8_t>(race)) : 0;
+            else
+                locked = !isRaceAvailable(menu, race);
+            if (isRaceAvailable(menu, race))
+                isNew = !used(menu, race);
+        }
+        std::snprintf(name, sizeof(name), "camp_lock_%d", b);
+        setObjectVisible(menu, name, locked);
+        std::snprintf(name, sizeof(name), "camp_locktext_%d", b);
+        setLabelText(nullptr, name, locked ? "LOCKED" : "");
+        std::snprintf(name, sizeof(name), "header_n.01.%03d", b);
+        setLabelText(nullptr, name, isNew ? "NEW" : "");
+        std::snprintf(name, sizeof(name), "levsel_done.%02d", b);
+        setObjectVisible(menu, name, trophy == 0);
+        for (int award = 1; award <= 3; ++award) {
+            std::snprintf(name, sizeof(name), "levsel_award_%d.%d", 4 - award, b);
+            setObjectVisible(menu, name, trophy == award);
+        }
+        std::snprintf(name, sizeof(name), "track_shot.%03d", b);
+        setObjectColor(menu->level, name, locked ? tCindervaleMenuColour{0.0f, 0.0f, 0.0f, 1.0f} : tCindervaleMenuColour{});
+    }
+    if (menu->profile)
+        menu->profile->setLastCampaignMap(static_cast<uint8_t>(map));
+}
+
+void cCindervaleMenuScript::updateRaceInfoBox(tCindervaleMenuScriptData* menu)
+{
+    const int32_t race = menu->currRaceID;
+    if (const char* word = typeWord(raceType(menu, race)))
+        copyText(menu->currRaceType, sizeof(menu->currRaceType), locText(word));
+    else
+        LOG_ASSERT_TEXT(GAME, "FAILED");
+    static const char* const DIFFICULTIES[] = {"EASY", "NORMAL", "HARD"};
+    const int32_t difficulty = menu->raceDifficulties && race >= 0 && race < menu->nRaceProperty ? menu->raceDifficulties[race] : -1;
+    if (difficulty >= 0 && difficulty <= 2)
+        copyText(menu->currRaceDifficulty, sizeof(menu->currRaceDifficulty), locText(DIFFICULTIES[difficulty]));
+    else
+        LOG_ASSERT_TEXT(GAME, "FAILED");
+    const bool known = race >= 0 && race < NUM_CAMPAIGN_RACES;
+    if (raceType(menu, race) == 10)
+        copyText(menu->currRaceLaps, sizeof(menu->currRaceLaps), "-");
+    else
+        std::snprintf(menu->currRaceLaps, sizeof(menu->currRaceLaps), "%u", known ? cindervaleUnlockRaces[race].laps : 0u);
+    std::snprintf(menu->currRaceOpponents, sizeof(menu->currRaceOpponents), "%u",
+                  known ? cindervaleUnlockRaces[race].nAiOpponent : 0u);
+    const float best = known && menu->profile ? menu->profile->getCampaignRaceBestTime(static_cast<uint8_t>(race)) : 0.0f;
+    if (best == 0.0f) {
+        copyText(menu->currRaceBestTime, sizeof(menu->currRaceBestTime), "--:--:--");
+    } else {
+        const int whole = static_cast<int>(best);
+        std::snprintf(menu->currRaceBestTime, sizeof(menu->currRaceBestTime), "%02d:%02d:%02d", whole / 60, whole % 60,
+                      static_cast<int>((best - whole) * 100.0f));
+    }
+}
+
+void cCindervaleMenuScript::showRaceInfoBox(tCindervaleMenuScriptData* menu)
+{
+    updateRaceInfoBox(menu);
+    setObjectVisible(menu, "flippage_mesh", true);
+    setLabelText(nullptr, "envent_type_text.01", "TYPE");
+    setLabelText(nullptr, "laps_text.01", "LAPS");
+    setLabelText(nullptr, "best_time_text.01", "BEST_TIME");
+    setLabelText(nullptr, "opponents_text.01", "OPPONENTS");
+    setLabelText(nullptr, "difficulty_text.01", "DIFFICULTY");
+    const int b = menu->selectedRaceID + 1;
+    char name[32];
+    for (const char* format : {"campaign_back.%03d", "track_shot.%03d", "award.%03d"}) {
+        std::snprintf(name, sizeof(name), format, b);
+        setObjectVisible(menu, name, false);
+    }
+    copyText(nameField(menu, b - 1), 32, "");
+    std::snprintf(name, sizeof(name), "header_n.01.%03d", b);
+    setLabelText(nullptr, name, "");
+    menu->isRaceInfoBoxVisible = 1;
+}
+
+void cCindervaleMenuScript::hideRaceInfoBox(tCindervaleMenuScriptData* menu)
+{
+    setObjectVisible(menu, "flippage_mesh", false);
+    for (const char* label : {"envent_type_text.01", "laps_text.01", "best_time_text.01", "opponents_text.01",
+                              "difficulty_text.01"})
+        setLabelText(nullptr, label, "");
+    menu->currRaceType[0] = menu->currRaceLaps[0] = menu->currRaceBestTime[0] = '\0';
+    menu->currRaceOpponents[0] = menu->currRaceDifficulty[0] = '\0';
+    const int32_t slot = menu->selectedRaceID >= 0 && menu->selectedRaceID < NUM_SLOTS ? menu->selectedRaceID : 0;
+    const int b = slot + 1;
+    char name[32];
+    for (const char* format : {"campaign_back.%03d", "track_shot.%03d", "award.%03d"}) {
+        std::snprintf(name, sizeof(name), format, b);
+        setObjectVisible(menu, name, true);
+    }
+    const int32_t map = menu->selectedLevelID >= 0 && menu->selectedLevelID < NUM_MAPS ? menu->selectedLevelID : 0;
+    const int32_t race = RACE_IDS[map][slot];
+    copyText(nameField(menu, slot), 32, locText(raceName(menu, race)));
+    std::snprintf(name, sizeof(name), "header_n.01.%03d", b);
+    if (!used(menu, race))
+        setLabelText(nullptr, name, "NEW");
+    menu->isRaceInfoBoxVisible = 0;
+}
+
+void cCindervaleMenuScript::findNextCampaignRace(tCindervaleMenuScriptData* menu)
+{
+    int32_t map = menu->profile ? menu->profile->getLastCampaignMap() : 0;
+    if (map < 0 || map >= NUM_MAPS)
+        map = 0;
+    auto choose = [&](int32_t m, int32_t slot) {
+        menu->selectedLevelID = m;
+        menu->selectedRaceID = slot;
+        menu->currRaceID = RACE_IDS[m][slot];
+    };
+    for (int32_t slot = 0; slot < NUM_SLOTS; ++slot) {
+        const int32_t race = RACE_IDS[map][slot];
+        if (!used(menu, race) && isRaceAvailable(menu, race) && !completed(menu, race))
+            return choose(map, slot);
+    }
+    for (int32_t slot = 0; slot < NUM_SLOTS; ++slot) {
+        const int32_t race = RACE_IDS[map][slot];
+        const bool won = menu->profile && menu->profile->getCampaignRaceBestPosition(static_cast<uint8_t>(race)) == 1;
+        if (!used(menu, race) && isRaceAvailable(menu, race) && !won)
+            return choose(map, slot);
+    }
+    for (int32_t race = 3; race < NUM_CAMPAIGN_RACES; ++race) {
+        if (used(menu, race) || !isRaceAvailable(menu, race) || completed(menu, race))
+            continue;
+        for (int32_t m = 0; m < NUM_MAPS; ++m)
+            for (int32_t slot = 0; slot < NUM_SLOTS; ++slot)
+                if (RACE_IDS[m][slot] == race)
+                    return choose(m, slot);
+    }
+    choose(map, 0);
+}
+
+void cCindervaleMenuScript::stepCampaignPage(tCindervaleMenuScriptData* menu, float dt)
+{
+    if (menu->campaignBoxAnimTimer < 1.0f)
+        menu->campaignBoxAnimTimer = std::min(1.0f, menu->campaignBoxAnimTimer + 2.0f * dt);
+    if (menu->raceInfoBoxAnimTimer < 1.0f) {
+        const float before = menu->raceInfoBoxAnimTimer;
+        menu->raceInfoBoxAnimTimer = std::min(1.0f, before + 2.0f * dt);
+        if (before < 0.5f && menu->raceInfoBoxAnimTimer >= 0.5f) {
+            if (menu->isRaceInfoBoxShowing)
+                showRaceInfoBox(menu);
+            else
+                hideRaceInfoBox(menu);
+        }
+        if (menu->raceInfoBoxAnimTimer == 1.0f && menu->isRaceInfoBoxShowing)
+            setActivePagePoint(menu, "raceInfo");
+    }
+}

@@ -1,0 +1,152 @@
+#include "engine/game/cindervale/cCindervale.h"
+
+#include "engine/base/IPhysics.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cOptions.h"
+#include "engine/base/cReplaySystem.h"
+#include "engine/base/cTextureLoader.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/kernel/IConfigResource.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The menu level's groups, in the order they are activated (NULL-terminated).
+const char* const MENU_GROUP_NAMES[] = {
+    "mainmenu", "options", "controls", "level", "campaing_map_select", "multiplayer", "freeplay", "credits",
+    "carsel", "trophy", "achi", "profile", "video", "audio", "gamesettings", "lobby", "icons", "yesno",
+    "unlock", "mapshot_names", "message2", nullptr,
+};
+
+tCindervaleMenuScriptData* menuBlockOf(IScriptComponent* component)
+{
+    IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
+    if (!environment || !environment->hasParameter(cCindervaleMenuScript::STRUCT_NAME))
+        return nullptr;
+    return static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+}
+
+} // namespace
+
+bool cCindervale::readConnectSwitch(const char* text, uint32_t& ip, uint32_t& port, uint64_t& lobby, bool& byLobby)
+{
+    byLobby = false;
+    if (!text)
+        return false;
+    if (const char* at = std::strstr(text, "+connect_lobby")) {
+        unsigned long long id = 0;
+        if (std::sscanf(at, "+connect_lobby %llu", &id) != 1)
+            return false;
+        lobby = id;
+        byLobby = true;
+        return true;
+    }
+    const char* at = std::strstr(text, "+connect");
+    int a = 0, b = 0, c = 0, d = 0, p = 0;
+    if (!at || std::sscanf(at, "+connect %d.%d.%d.%d:%d", &a, &b, &c, &d, &p) != 5)
+        return false;
+    // Each part of the address a byte, the port 16 bits: anything else is no address.
+    for (int part : {a, b, c, d})
+        if (part < 0 || part > 255)
+            return false;
+    if (p < 0 || p > 0xFFFF)
+        return false;
+    ip = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(c) << 8 |
+         static_cast<uint32_t>(d);
+    port = static_cast<uint32_t>(p);
+    return true;
+}
+
+void cCindervale::initMenu()
+{
+    fillRenderTargetList();
+    carLayersForRace = 0;
+    initCarRenderLayers();
+    if (options)
+        options->setActivateDepthOfFieldSetting(0);
+    LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
+    tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent);
+    if (menuScript) {
+        menuScript->setActiveGroupNames(MENU_GROUP_NAMES);
+        menuScript->setRenderTargetList(renderTargetList);
+        menuScript->setCameraContainer(cameraContainer);
+    }
+    if (!menuLoaded && menuScript && menu) {
+        menuScript->load(dependencyGraph);
+        menuLoaded = 1;
+        const bool skip = options && options->getMenuSkip();
+        if (profile && profile->takeOptionsChangedRestart()) {
+            profile->save();
+            menuScript->runLoadSequence("optionsChanged");
+        } else if (commandLine && std::strstr(commandLine, "+connect")) {
+            uint32_t ip = 0, port = 0;
+            uint64_t lobby = 0;
+            bool byLobby = false;
+            if (readConnectSwitch(commandLine, ip, port, lobby, byLobby)) {
+                if (byLobby)
+                    LOG_MSG(GAME, "connect to %lld", static_cast<long long>(lobby));
+                else
+                    LOG_MSG(GAME, "connect to %u.%u.%u.%u:%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF, port);
+                menuScript->runLoadSequence("joinToServerFromSteam");
+                if (byLobby) {
+                    menu->lobbyToConnect = lobby;
+                } else {
+                    menu->serverToConnectIP = ip;
+                    menu->serverToConnectPort = port;
+                }
+            } else {
+                menuScript->runLoadSequence(nullptr);
+            }
+            // The switch acts once.
+            std::free(commandLine);
+            commandLine = nullptr;
+        } else if (const char* at = commandLine ? std::strstr(commandLine, "-loadSequence=") : nullptr) {
+            char sequence[129] = {};
+            if (skip)
+                menuScript->runLoadSequence("demoSeq");
+            else if (std::sscanf(at, "-loadSequence=%128s", sequence) == 1)
+                menuScript->runLoadSequence(sequence);
+            else
+                menuScript->runLoadSequence(nullptr);
+        } else {
+            menuScript->runLoadSequence(skip ? "demoSeq" : nullptr);
+        }
+    }
+    LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
+    // The menu environment's settings and the colour display of the menu come with the race's
+    // screen composition.
+    LOG_DBG(GAME, 1, "<cCindervale::initMenu> builds no colour display: the menu draws through its own target.");
+    menuActive = 1;
+    if (dependencyGraph)
+        dependencyGraph->compress();
+    if (menu)
+        menu->component = menuScriptComponent;
+    if (IPhysics* physics = getPhysics())
+        physics->setPaused(0);
+}
+
+void cCindervale::killMenu()
+{
+    if (profile)
+        profile->save();
+    if (auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM))
+        replay->unregisterAllEntries();
+    releaseObject(environmentConfig);
+    environmentConfig = nullptr;
+    if (motionBlurMaskTexture) {
+        if (textureLoader)
+            textureLoader->releaseTexture(motionBlurMaskTexture);
+        motionBlurMaskTexture = nullptr;
+    }
+    menuActive = 0;
+    echoRenderTargets();
+}
