@@ -68,11 +68,23 @@ void cCindervaleMenuScript::moveObjectToSeparateRenderTarget(tCindervaleMenuScri
             target->removeRenderComponent(drawn);
     if (menu->view3dRenderTarget)
         menu->view3dRenderTarget->addRenderComponent(drawn);
-    auto* nearData = new cNearData;
-    ownNearData.push_back(nearData);
-    drawn->setLightData(nearData);
-    if (auto* partition = dynamic_cast<cSpacePartitionComponent*>(object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT)))
-        partition->setNearData(nearData);
+    giveNearData(object, new cNearData);
+}
+
+void cCindervaleMenuScript::giveNearData(IObject* object, cNearData* nearData)
+{
+    if (IRenderComponent* drawn = renderComponentOf(object))
+        drawn->setLightData(nearData);
+    auto* partition = object ? dynamic_cast<cSpacePartitionComponent*>(object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT)) : nullptr;
+    if (!partition) {
+        ownNearData.push_back(nearData);
+        return;
+    }
+    // The space partition component owns its record and deletes it with itself.
+    cNearData* previous = partition->getNearData();
+    partition->setNearData(nearData);
+    if (previous && previous != gDefaultNearData && previous != nearData)
+        delete previous;
 }
 
 void cCindervaleMenuScript::moveGroupToSeparateRenderTarget(tCindervaleMenuScriptData* menu, uint8_t group)
@@ -250,7 +262,7 @@ void cCindervaleMenuScript::unloadMenu(tCindervaleMenuScriptData* menu)
             materials->releaseMaterial(*material);
         *material = nullptr;
     }
-    // The records of the glyphs and moved objects went with their objects' components.
+    // The records of objects without a space partition component are the menu's own.
     for (cNearData* nearData : ownNearData)
         delete nearData;
     ownNearData.clear();

@@ -441,15 +441,12 @@ tCindervaleMenuLabel::tGlyph* cCindervaleMenuScript::takeGlyph(tCindervaleMenuSc
     tCindervaleMenuLabel::tGlyph glyph;
     glyph.object = object;
     glyph.nearData = new cNearData;
-    ownNearData.push_back(glyph.nearData);
+    giveNearData(object, glyph.nearData);
     if (IRenderComponent* drawn = renderComponentOf(object)) {
-        drawn->setLightData(glyph.nearData);
         drawn->setColor(colour.r, colour.g, colour.b, colour.a);
         if (IRenderTarget* target = separateTarget(menu))
             target->addRenderComponent(drawn);
     }
-    if (auto* partition = dynamic_cast<cSpacePartitionComponent*>(object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT)))
-        partition->setNearData(glyph.nearData);
     pool.push_back(glyph);
     return &pool.back();
 }

@@ -308,6 +308,9 @@ void cCindervaleMenuScript::kill(IScriptEnvironment* environment)
         input->unregisterInputComponent(inputComponent);
     inputComponentIndex = 0xFF;
     if (menu) {
+        // Pictures and loading screens of a sequence cut short go with the menu.
+        deleteImageObject(menu);
+        releaseLoadingScreen(menu);
         for (IFunctor** functor : {&menu->applicationInitGameFunctor, &menu->applicationKillGameFunctor}) {
             delete *functor;
             *functor = nullptr;

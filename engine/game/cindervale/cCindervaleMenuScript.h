@@ -167,6 +167,8 @@ public:
     void moveGroupToSeparateRenderTarget(tCindervaleMenuScriptData* menu, uint8_t group);
     void removeObjectFromSeparateRenderTarget(tCindervaleMenuScriptData* menu, IObject* object);
     void removeGroupFromSeparateRenderTarget(tCindervaleMenuScriptData* menu, uint8_t group);
+    // The object's render and space partition components share the fade record from now on.
+    void giveNearData(IObject* object, struct cNearData* nearData);
     bool isMenuLevelLoaded() const { return menuLevelLoaded != 0; }
     bool isLevelLoadRequested() const { return levelLoadRequested != 0; }
 

@@ -1,0 +1,342 @@
+// The racing game's menu in a real engine on its sample content: the start-up sequence event by
+// event, the connect switch, the keys through the main menu, campaign map and car selection,
+// the race start gate, the car page's menu car and paints, the page rules that refuse, and an
+// unloaded menu that leaves no object behind.
+
+#include "cindervaleTestSupport.h"
+
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleFunctor.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
+
+// Counts the race starts the menu asks for and reports the race ready at once.
+class cCountingFunctor : public IFunctor {
+public:
+    explicit cCountingFunctor(tCindervaleMenuScriptData* menu) : menu(menu) {}
+    void call(int32_t) override
+    {
+        ++calls;
+        menu->gameInitFinished = 1;
+    }
+    tCindervaleMenuScriptData* menu;
+    int calls = 0;
+};
+
+class CindervaleMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine.ready())
+            GTEST_SKIP() << "no window and graphics device";
+    }
+    void start(const char* commandLine = "-autousertest")
+    {
+        game = engine.start(commandLine);
+        script = game->menuScript;
+        environment = game->menuScriptComponent ? game->menuScriptComponent->getEnvironment() : nullptr;
+        ASSERT_NE(environment, nullptr);
+        menu = static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+    }
+    // Runs passes until the condition holds; false after the limit.
+    bool runUntil(const std::function<bool()>& condition, int limit = 600)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (condition())
+                return true;
+            engine.run(1);
+        }
+        return condition();
+    }
+    bool idle() { return !script->getActiveSequence() && menu->activeEventType == 0; }
+    // Starts the game and waits for the main menu.
+    void startOnMainMenu()
+    {
+        start();
+        ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; })) << engine.log.all();
+    }
+    std::string page() { return script->getActivePage() ? script->getActivePage()->name : std::string(); }
+    std::string point()
+    {
+        const tCindervaleMenuPage* active = script->getActivePage();
+        return active && active->activePoint ? active->activePoint->id : std::string();
+    }
+    // A key as the input component hands it over, then the menu settles.
+    void key(uint16_t code)
+    {
+        script->handleKeyEvent(environment, code, FLT_MAX);
+        ASSERT_TRUE(runUntil([&] { return idle(); })) << engine.log.all();
+        engine.run(1);
+    }
+
+    cCindervaleEngine engine;
+    cCindervale* game = nullptr;
+    cCindervaleMenuScript* script = nullptr;
+    IScriptEnvironment* environment = nullptr;
+    tCindervaleMenuScriptData* menu = nullptr;
+};
+
+TEST_F(CindervaleMenu, TheStartUpSequenceRunsOneEventPerFrame)
+{
+    start();
+    ASSERT_NE(script->getActiveSequence(), nullptr);
+    EXPECT_FALSE(script->getActiveSequence()->named);
+    EXPECT_EQ(script->getNextEventIndex(), 0);
+    // The menu's component joins the graph with the first pass.
+    ASSERT_TRUE(runUntil([&] { return script->getNextEventIndex() > 0; }, 5));
+    // loadImage: the picture, and the next event waits for the next frame.
+    EXPECT_NE(script->getImageObject(), nullptr);
+    EXPECT_EQ(script->getNextEventIndex(), 1);
+    EXPECT_EQ(menu->activeEventType, 0);
+    engine.run(1);
+    EXPECT_EQ(menu->activeEventType, EVENT_FADEIN);
+    EXPECT_EQ(script->getNextEventIndex(), 2);
+    ASSERT_TRUE(runUntil([&] { return page() == "MainMenu"; }));
+    const std::string log = engine.log.all();
+    const size_t fadeIn = log.find("Event <EVENT_FADEIN> finished");
+    const size_t sleep = log.find("Event <EVENT_SLEEP> finished");
+    const size_t mainMenu = log.find("Active page: MainMenu");
+    ASSERT_NE(fadeIn, std::string::npos);
+    EXPECT_LT(fadeIn, sleep);
+    EXPECT_LT(sleep, mainMenu);
+    EXPECT_EQ(script->getImageObject(), nullptr);
+    EXPECT_TRUE(script->isMenuLevelLoaded());
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    EXPECT_TRUE(engine.log.contains("Load finished: NULL"));
+    EXPECT_EQ(point(), "main_campaign");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST(CindervaleConnectSwitch, PacksTheAddressAndTakesTheLobby)
+{
+    uint32_t ip = 0, port = 0;
+    uint64_t lobby = 0;
+    bool byLobby = true;
+    ASSERT_TRUE(cCindervale::readConnectSwitch("-x +connect 10.0.0.5:27753", ip, port, lobby, byLobby));
+    EXPECT_FALSE(byLobby);
+    EXPECT_EQ(ip >> 24, 10u);
+    EXPECT_EQ(ip & 0xFF, 5u);
+    EXPECT_EQ(ip, 0x0A000005u);
+    EXPECT_EQ(port, 27753u);
+    ASSERT_TRUE(cCindervale::readConnectSwitch("+connect_lobby 123", ip, port, lobby, byLobby));
+    EXPECT_TRUE(byLobby);
+    EXPECT_EQ(lobby, 123u);
+    for (const char* bad : {"+connect", "+connect 10.0.0:5", "+connect 300.0.0.5:1", "+connect 1.2.3.4:70000"})
+        EXPECT_FALSE(cCindervale::readConnectSwitch(bad, ip, port, lobby, byLobby)) << bad;
+}
+
+TEST_F(CindervaleMenu, TheConnectSwitchRunsTheJoinSequenceOnceAndIsConsumed)
+{
+    start("-autousertest +connect 10.0.0.5:27753");
+    EXPECT_EQ(menu->serverToConnectIP, 0x0A000005u);
+    EXPECT_EQ(menu->serverToConnectPort, 27753u);
+    ASSERT_NE(script->getActiveSequence(), nullptr);
+    EXPECT_EQ(script->getActiveSequence()->name, "joinToServerFromSteam");
+    EXPECT_EQ(game->commandLine, nullptr);
+}
+
+TEST_F(CindervaleMenu, KeysMoveThroughTheMainMenuCampaignMapAndCarSelectionAndBack)
+{
+    startOnMainMenu();
+    key(DOWN);
+    EXPECT_EQ(point(), "main_freeplay");
+    key(UP);
+    EXPECT_EQ(point(), "main_campaign");
+    key(UP);
+    EXPECT_EQ(point(), "main_quit");
+    key(DOWN);
+    key(ENTER);
+    EXPECT_EQ(page(), "Campaign");
+    EXPECT_EQ(menu->gameType, 0);
+    EXPECT_EQ(point(), "mapSelect");
+    EXPECT_EQ(menu->selectedLevelID, 0);
+    // The next map's first race is locked in a new profile: the map stays.
+    key(RIGHT);
+    EXPECT_EQ(menu->selectedLevelID, 0);
+    key(DOWN);
+    EXPECT_EQ(point(), "raceSelect");
+    key(ESC);
+    EXPECT_EQ(page(), "MainMenu");
+
+    key(DOWN);
+    key(ENTER);
+    EXPECT_EQ(page(), "FreePlay");
+    EXPECT_EQ(menu->gameType, 1);
+    key(DOWN);
+    // The first map has one race: the slot stays.
+    key(RIGHT);
+    EXPECT_EQ(menu->selectedRaceID, 0);
+    key(DOWN);
+    key(DOWN);
+    EXPECT_EQ(point(), "fp_start");
+    key(ENTER);
+    EXPECT_EQ(page(), "CarSelect");
+    EXPECT_EQ(menu->carSelectFromFreePlay, 1);
+    key(ESC);
+    EXPECT_EQ(page(), "FreePlay");
+    key(ESC);
+    EXPECT_EQ(page(), "MainMenu");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(CindervaleMenu, TheCarPageChangesTheMenuCarWithLeftAndRightAndItsPaintWithUpAndDown)
+{
+    startOnMainMenu();
+    key(DOWN);
+    key(ENTER);
+    key(DOWN);
+    key(DOWN);
+    key(DOWN);
+    key(ENTER);
+    ASSERT_EQ(page(), "CarSelect");
+    EXPECT_EQ(menu->currCarID, 0);
+    EXPECT_EQ(menu->loadedCarID, 0);
+    EXPECT_STREQ(menu->playerCarName, "car_DETROIT_Raptor");
+    // Cars 1 to 4 are locked in a new profile.
+    key(RIGHT);
+    EXPECT_EQ(menu->currCarID, 5);
+    EXPECT_EQ(menu->loadedCarID, 5);
+    EXPECT_STREQ(menu->playerCarName, "car_OKINAWA_Raiden");
+    key(LEFT);
+    EXPECT_EQ(menu->currCarID, 0);
+    EXPECT_EQ(menu->loadedCarID, 0);
+    key(UP);
+    EXPECT_EQ(menu->currCarPaintID, 1);
+    EXPECT_STREQ(menu->playerMaterialName, "02");
+    key(DOWN);
+    key(DOWN);
+    EXPECT_EQ(menu->currCarPaintID, 4);
+    EXPECT_STREQ(menu->playerMaterialName, "05");
+}
+
+TEST_F(CindervaleMenu, TheStartGateStartsARaceOnlyWithAnUnlockedCarPaintAndRace)
+{
+    startOnMainMenu();
+    cCountingFunctor starts(menu);
+    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
+    menu->applicationInitGameFunctor = &starts;
+    key(DOWN);
+    key(ENTER);
+    key(DOWN);
+    key(DOWN);
+    key(DOWN);
+    key(ENTER);
+    ASSERT_EQ(page(), "CarSelect");
+    // A locked paint: refused.
+    key(UP);
+    key(ENTER);
+    EXPECT_EQ(starts.calls, 0);
+    EXPECT_EQ(page(), "CarSelect");
+    key(DOWN);
+    key(ENTER);
+    EXPECT_EQ(starts.calls, 1);
+    EXPECT_TRUE(engine.log.contains("Load finished: startRaceSeq")) << engine.log.all();
+    // The menu went for the race.
+    EXPECT_FALSE(script->isMenuLevelLoaded());
+    EXPECT_EQ(menu->level, nullptr);
+    EXPECT_STREQ(menu->playerMaterialName, "01");
+    menu->applicationInitGameFunctor = gameFunctor;
+}
+
+TEST_F(CindervaleMenu, ALockedRaceCannotBeStarted)
+{
+    startOnMainMenu();
+    cCountingFunctor starts(menu);
+    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
+    menu->applicationInitGameFunctor = &starts;
+    key(DOWN);
+    key(ENTER);
+    ASSERT_EQ(page(), "FreePlay");
+    // The second map's races wait for the first map's.
+    menu->selectedLevelID = 1;
+    menu->selectedRaceID = 0;
+    script->changeRace(menu, "");
+    EXPECT_EQ(menu->currRaceID, 3);
+    EXPECT_EQ(menu->currRaceUnlocked, 0);
+    key(DOWN);
+    key(DOWN);
+    key(DOWN);
+    key(ENTER);
+    EXPECT_EQ(page(), "FreePlay");
+    EXPECT_EQ(starts.calls, 0);
+    menu->applicationInitGameFunctor = gameFunctor;
+}
+
+TEST_F(CindervaleMenu, UnloadingTheMenuLeavesNoObjectOfItsLevel)
+{
+    start();
+    // The script's own objects (its input component, its configuration) come with its first step.
+    engine.run(1);
+    const std::set<IBase*> beforeLevel(gLiveObjectList->items, gLiveObjectList->items + gLiveObjectList->count);
+    ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; }));
+    key(DOWN);
+    key(ENTER);
+    key(DOWN);
+    key(DOWN);
+    key(DOWN);
+    key(ENTER);
+    ASSERT_EQ(page(), "CarSelect");
+    script->unloadMenu(menu);
+    // Shaders stay compiled in the shader manager's cache.
+    std::vector<int> left;
+    for (int i = 0; i < gLiveObjectList->count; ++i)
+        if (IBase* object = gLiveObjectList->items[i]; !beforeLevel.count(object) && object->classId != ClassID::SHADER)
+            left.push_back(static_cast<int>(object->classId));
+    EXPECT_TRUE(left.empty()) << "class ids " << ::testing::PrintToString(left);
+}
+
+TEST_F(CindervaleMenu, LobbyResetClearsEveryPlaceOfTheFiveUpToTheLastHumanFlag)
+{
+    start();
+    menu->lobbyPlayer4Human = 1;
+    menu->lobbyPlayer0Car = 3;
+    menu->lobbyPlayer2Ready = 1;
+    menu->lobbyAiNumber = 2;
+    menu->lobbyHumanNumber = 4;
+    script->resetLobbyMembers(menu);
+    EXPECT_EQ(menu->lobbyPlayer4Human, 0);
+    EXPECT_EQ(menu->lobbyPlayer0Car, 0);
+    EXPECT_EQ(menu->lobbyPlayer2Ready, 0);
+    EXPECT_EQ(menu->lobbyAiNumber, 0);
+    EXPECT_EQ(menu->lobbyLapNumber, 1);
+    EXPECT_EQ(menu->lobbyHumanNumber, 4);
+}
+
+TEST_F(CindervaleMenu, NumbersOutsideTheirRangesAreIgnored)
+{
+    start();
+    menu->currCarID = 0;
+    menu->currTypeID = 0;
+    menu->currModelID = 0;
+    for (const char* number : {"15", "-1", "99"})
+        script->changeCarCommand(menu, number);
+    EXPECT_EQ(menu->currCarID, 0);
+    script->changeTypeCommand(menu, "7");
+    EXPECT_EQ(menu->currTypeID, 0);
+    script->changeModelCommand(menu, "9");
+    EXPECT_EQ(menu->currModelID, 0);
+    menu->currCarPaintID = 2;
+    script->changePaintCommand(menu, "7");
+    EXPECT_EQ(menu->currCarPaintID, 2);
+    // Map buttons beyond the eight maps choose nothing.
+    menu->raceInfoBoxAnimTimer = 1.0f;
+    menu->selectedLevelID = 0;
+    script->changeMap(menu, "8");
+    script->changeMap(menu, "-1");
+    EXPECT_EQ(menu->selectedLevelID, 0);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+} // namespace

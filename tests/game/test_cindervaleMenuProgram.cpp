@@ -1,0 +1,92 @@
+// The built program starting the racing game on its sample content, as the README says, on a
+// display of its own: the start-up picture fades into the main menu, keys walk through the
+// campaign map, free play and the car selection and back, and "QUIT" ends the program with
+// exit code 0. Each step's picture is kept beside the run (KV_SHOT_DIR names another folder).
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "pngFile.h"
+#include "programOnDisplay.h"
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+class cMenuRun {
+public:
+    explicit cMenuRun(cProgramOnDisplay& run) : run(run), program(*run.program) {}
+
+    // Presses and releases the key, then waits until the output holds the line once more.
+    bool press(KeySym key, const std::string& line)
+    {
+        const int before = program.count(line);
+        // Held and released over several frames of a slow software renderer: a release and the
+        // next press within one frame would read as a key still held.
+        run.display.sendKey(run.window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        run.display.sendKey(run.window, key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
+    }
+    // The window's picture, kept as <name>.png; the number of distinct colours in it.
+    size_t shot(const std::string& name)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const cXvfbDisplay::tShot picture = run.display.capture(run.window);
+        const char* folder = std::getenv("KV_SHOT_DIR");
+        writePngFile((folder ? std::string(folder) : run.folder.path) + "/menu_" + name + ".png", picture.width,
+                     picture.height, picture.pixels.data(), picture.pixels.size());
+        return std::set<uint32_t>(picture.pixels.begin(), picture.pixels.end()).size();
+    }
+
+    cProgramOnDisplay& run;
+    cRunningProgram& program;
+};
+
+TEST(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
+{
+    cProgramOnDisplay run("initCindervale", "data/cindervale");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(run.start("Load finished: NULL", "-autousertest", "Torvex")) << run.output();
+    cMenuRun menu(run);
+    cRunningProgram& program = *run.program;
+    EXPECT_GE(program.count("Active page: MainMenu"), 1) << program.text;
+    EXPECT_GT(menu.shot("1_main"), 4u);
+
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Up, "Active page point: main_campaign")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    EXPECT_GE(program.count("Active page: Campaign"), 1) << program.text;
+    EXPECT_GT(menu.shot("2_campaign"), 4u);
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: raceSelect")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
+
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    EXPECT_GE(program.count("Active page: FreePlay"), 1) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: fp_race")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: fp_laps")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: fp_start")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    EXPECT_GE(program.count("Active page: CarSelect"), 1) << program.text;
+    EXPECT_GT(menu.shot("3_carselect"), 4u);
+    ASSERT_TRUE(menu.press(XK_Right, "Select car: ")) << program.text;
+    EXPECT_GT(menu.shot("4_car_changed"), 4u);
+    ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
+
+    ASSERT_TRUE(menu.press(XK_Up, "Active page point: main_quit")) << program.text;
+    run.display.sendKey(run.window, XK_Return, true);
+    run.display.sendKey(run.window, XK_Return, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
+}
+
+} // namespace

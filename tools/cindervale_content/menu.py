@@ -1,0 +1,494 @@
+"""The racing game's menu: "menu.xml" (pages, points, actions, labels and the load sequences that
+open the menu, start a race and bring the player back), the menu level "levels/menu.kvl" with a
+group of objects per page and a fixed camera in front of each, the menu's character set (a glyph
+level from the DejaVu font, through glyphs.py), the loading screens' and pictures' materials, and
+the menu music "sound/menu.ogg" (synthesised by tools/soundgen.py).
+
+The menu camera looks along +z; every page stands 10 units in front of its camera, its buttons
+and labels on the page's plane, one page every 40 units along x. Points select their button
+plate ("<page>_btn_<n>") and their label by colour.
+
+Run by tools/cindervale-content.py (write(root)), or on its own:
+
+    python3 tools/cindervale_content/menu.py
+"""
+
+import importlib.util
+import math
+import os
+import sys
+
+TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.normpath(os.path.join(TOOLS, "..", "data", "cindervale"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+
+def _load(name, path):
+    spec = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+W = _load("cindervale_menu_writers", os.path.join(TOOLS, "make-module-content.py"))
+glyphs = sys.modules.get("glyphs") or _load("glyphs", os.path.join(os.path.dirname(os.path.abspath(__file__)), "glyphs.py"))
+soundgen = _load("soundgen", os.path.join(TOOLS, "soundgen.py"))
+
+FONT = "menufont"
+EM = 0.55
+PAGE_DISTANCE = 10.0
+PAGE_SPACING = 40.0
+
+# Shaders: page objects and glyphs in the menu's 3-D view (the object's fade in the alpha), and
+# the flat screen parts of pictures and loading screens (0..1 across the screen).
+MENU_FLAT_SHADER = """// Menu pages and their glyphs: texture times colour, faded by the object's visibility.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 texCoord0 : TEXCOORD0;
+    float4 colour : TEXCOORD1;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+float visibility;
+
+VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.texCoord0 = texCoord0;
+    output.colour = float4(materialDiffuse.rgb, materialDiffuse.a * visibility);
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+
+float4 main(float2 texCoord0 : TEXCOORD0, float4 colour : TEXCOORD1) : COLOR0
+{
+    return tex2D(tex0, texCoord0) * colour;
+}
+#endif
+"""
+
+SCREEN_SHADER = """// Pictures and loading screens: flat on the screen, x and y from 0 to 1, the depth their layer.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 texCoord0 : TEXCOORD0;
+    float4 colour : TEXCOORD1;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4 materialDiffuse;
+
+VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    float4 world = mul(position, matWorld);
+    output.position = float4(world.x * 2.0 - 1.0, 1.0 - world.y * 2.0, 0.5 - world.z * 0.05, 1.0);
+    output.texCoord0 = texCoord0;
+    output.colour = materialDiffuse;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+float4 uvOffset;
+
+float4 main(float2 texCoord0 : TEXCOORD0, float4 colour : TEXCOORD1) : COLOR0
+{
+    return tex2D(tex0, texCoord0 + uvOffset.xy) * colour;
+}
+#endif
+"""
+
+
+# ---- pages ------------------------------------------------------------------------------------
+
+class Page:
+    """A page: its name, level group and camera, its points (id, label name, text or member,
+    actions) and its plain labels."""
+
+    def __init__(self, name, group, index, camera):
+        self.name = name
+        self.group = group
+        self.camera = camera
+        self.x = index * PAGE_SPACING
+        self.points = []
+        self.labels = []
+        self.init_point = None
+        self.extra_actions = []
+
+    def point(self, pid, text=None, ref=None, fmt=None, actions=(), row=None, x=-3.0, width=6.0):
+        row = len(self.points) if row is None else row
+        label = "%s_%02d" % (self.group[:6], len(self.points) + 1)
+        self.points.append({"id": pid, "label": label, "text": text, "ref": ref, "format": fmt,
+                            "actions": list(actions), "row": row, "x": x, "width": width})
+        if self.init_point is None:
+            self.init_point = pid
+        return label
+
+    def label(self, name, x, y, text=None, ref=None, fmt=None, material="menu_text", align="left", dynamic=False):
+        self.labels.append({"name": name, "x": x, "y": y, "text": text, "ref": ref, "format": fmt,
+                            "material": material, "align": align, "dynamic": dynamic})
+
+    def row_y(self, row):
+        return 1.6 - row * 1.1
+
+
+def action(key, command, argument=None, sound="menu_move", extra=""):
+    return (key, command, argument, sound, extra)
+
+
+def pages():
+    main = Page("MainMenu", "mainmenu", 0, "menucam_mainmenu")
+    main.label("mainmenu_title", 0.0, 3.2, text="TORVEX", material="menu_title", align="middle")
+    main.point("main_campaign", text="CAMPAIGN", actions=[action("down", "nextPoint", "main_freeplay"),
+                                                         action("up", "nextPoint", "main_quit"),
+                                                         action("enter", "nextPage", "Campaign", "menu_select")])
+    main.point("main_freeplay", text="FREE_PLAY", actions=[action("down", "nextPoint", "main_options"),
+                                                          action("up", "nextPoint", "main_campaign"),
+                                                          action("enter", "nextPage", "FreePlay", "menu_select")])
+    main.point("main_options", text="OPTIONS", actions=[action("down", "nextPoint", "main_quit"),
+                                                       action("up", "nextPoint", "main_freeplay"),
+                                                       action("enter", "nextPage", "Options", "menu_select")])
+    main.point("main_quit", text="QUIT", actions=[action("down", "nextPoint", "main_campaign"),
+                                                 action("up", "nextPoint", "main_options"),
+                                                 action("enter", "nextLoadSequence", "quitSeq", "menu_select")])
+
+    campaign = Page("Campaign", "campaing_map_select", 1, "menucam_newcampaign")
+    campaign.label("campaign_title", 0.0, 3.2, text="CAMPAIGN", material="menu_title", align="middle")
+    # Esc leaves from any point; the first nextPage MainMenu is also where "up" to the map goes
+    # while no race box is open.
+    back = action("esc", "nextPage", "MainMenu", "menu_back")
+    campaign.point("mapSelect", ref="currMapName", actions=[action("left", "changeMap", "prev"),
+                                                            action("right", "changeMap", "next"),
+                                                            action("down", "nextPoint", "raceSelect"),
+                                                            action("enter", "nextPoint", "raceSelect"), back])
+    campaign.point("raceSelect", ref="raceName1", actions=[action("left", "changeRace", "prev"),
+                                                           action("right", "changeRace", "next"),
+                                                           action("up", "nextPoint", "mapSelect"),
+                                                           action("down", "nextPoint", "raceInfo"),
+                                                           action("enter", "nextPage", "CarSelect", "menu_select"),
+                                                           back])
+    campaign.point("raceInfo", ref="currRaceType", actions=[action("up", "nextPoint", "raceSelect"),
+                                                            action("enter", "nextPage", "CarSelect", "menu_select"),
+                                                            action("esc", "nextPoint", "mapSelect", "menu_back")])
+    campaign.label("campaign_price", -6.5, -2.3, ref="racePrice", dynamic=True)
+    campaign.label("campaign_15", -6.5, -3.2, ref="currRaceLaps", dynamic=True)
+
+    freeplay = Page("FreePlay", "freeplay", 2, "menucam_freeplay")
+    freeplay.label("freeplay_title", 0.0, 3.2, text="FREE_PLAY", material="menu_title", align="middle")
+    freeplay.point("fp_map", ref="currMapName", actions=[action("left", "changeMap", "prev"),
+                                                        action("right", "changeMap", "next"),
+                                                        action("down", "nextPoint", "fp_race"),
+                                                        action("esc", "nextPage", "MainMenu", "menu_back")])
+    freeplay.point("fp_race", ref="raceName1", actions=[action("left", "changeRace", "prev"),
+                                                       action("right", "changeRace", "next"),
+                                                       action("up", "nextPoint", "fp_map"),
+                                                       action("down", "nextPoint", "fp_laps"),
+                                                       action("esc", "nextPage", "MainMenu", "menu_back")])
+    freeplay.point("fp_laps", ref="freePlayLaps", fmt="%d", actions=[
+        ("left", "decrease amount=1 limit=1", "freePlayLaps", "menu_move", ""),
+        ("right", "increase amount=1 limit=5", "freePlayLaps", "menu_move", ""),
+        action("up", "nextPoint", "fp_race"), action("down", "nextPoint", "fp_start"),
+        action("esc", "nextPage", "MainMenu", "menu_back")])
+    freeplay.point("fp_start", text="START", actions=[action("up", "nextPoint", "fp_laps"),
+                                                     action("enter", "nextPage", "CarSelect", "menu_select"),
+                                                     action("esc", "nextPage", "MainMenu", "menu_back")])
+    freeplay.label("freeplay_17", 3.5, -3.0, text="", material="menu_highlight")
+
+    carsel = Page("CarSelect", "carsel", 3, "menucam_carsel")
+    carsel.label("carsel_title", 0.0, 3.2, text="CAR", material="menu_title", align="middle")
+    carsel.point("carsel_car", ref="currCarName", row=3, x=-4.0, width=8.0, actions=[
+        action("left", "changeCar", "prev"), action("right", "changeCar", "next"),
+        action("up", "changePaint", "next"), action("down", "changePaint", "prev"),
+        action("enter", "nextLoadSequence", "startRaceSeq", "menu_racestart"),
+        action("esc", "nextPage", "Campaign", "menu_back")])
+    carsel.label("carsel_paint", -4.0, -2.6, ref="playerMaterialName", dynamic=True)
+    carsel.label("carsel_13", 1.5, -2.6, text="", material="menu_highlight")
+    carsel.label("carsel_11", 0.0, -3.4, text="START", material="menu_title", align="middle")
+
+    options = Page("Options", "options", 4, "menucam_options")
+    options.label("options_title", 0.0, 3.2, text="OPTIONS", material="menu_title", align="middle")
+    options.point("opt_sound", ref="audioSoundVol", fmt="%d", actions=[
+        ("left", "decrease amount=10 limit=0", "audioSoundVol", "menu_move", ""),
+        ("right", "increase amount=10 limit=100", "audioSoundVol", "menu_move", ""),
+        action("down", "nextPoint", "opt_music"), action("esc", "nextPage", "MainMenu", "menu_back")])
+    options.point("opt_music", ref="audioMusicVol", fmt="%d", actions=[
+        ("left", "decrease amount=10 limit=0", "audioMusicVol", "menu_move", ""),
+        ("right", "increase amount=10 limit=100", "audioMusicVol", "menu_move", ""),
+        action("up", "nextPoint", "opt_sound"), action("down", "nextPoint", "opt_back"),
+        action("esc", "nextPage", "MainMenu", "menu_back")])
+    options.point("opt_back", text="BACK", actions=[action("up", "nextPoint", "opt_music"),
+                                                   action("enter", "nextPage", "MainMenu", "menu_back"),
+                                                   action("esc", "nextPage", "MainMenu", "menu_back")])
+    options.label("options_sound", -6.5, options.row_y(0), text="SOUND")
+    options.label("options_music", -6.5, options.row_y(1), text="MUSIC")
+    return [main, campaign, freeplay, carsel, options]
+
+
+# ---- menu.xml ---------------------------------------------------------------------------------
+
+def label_line(name, text=None, ref=None, fmt=None, material="menu_text", align="left", dynamic=False, indent="\t\t"):
+    head = '%s<label name="%s" dynamic="%s" align="%s" fixSize=0 charset="%s" material="%s"' % (
+        indent, name, "true" if dynamic else "false", align, FONT, material)
+    if ref:
+        return head + ' refValue="%s"%s />' % (ref, ' format="%s"' % fmt if fmt else "")
+    return head + ' value="%s" />' % (text or "")
+
+
+def action_lines(page, point_id, act):
+    key, command, argument, sound, _ = act
+    lines = ['\t\t<action key="%s" pointId="%s">' % (key, point_id)]
+    if sound:
+        lines.append("\t\t\t<playSound>%s</playSound>" % sound)
+    word = command.split(" ")[0]
+    attributes = command[len(word):]
+    lines.append("\t\t\t<%s%s>%s</%s>" % (word, attributes, argument, word))
+    lines.append("\t\t</action>")
+    return lines
+
+
+def page_lines(page):
+    lines = ['\t<page name="%s" groupName="%s">' % (page.name, page.group),
+             "\t\t<init>", "\t\t\t<setPoint>%s</setPoint>" % page.init_point, "\t\t</init>"]
+    for label in page.labels:
+        lines.append(label_line(label["name"], label["text"], label["ref"], label["format"], label["material"],
+                                label["align"], label["dynamic"]))
+    for point in page.points:
+        lines.append(label_line(point["label"], point["text"], point["ref"], point["format"],
+                                dynamic=bool(point["ref"])))
+    for n, point in enumerate(page.points):
+        lines.append('\t\t<point id="%s" objectName="%s">' % (point["id"], point["label"]))
+        lines.append('\t\t\t<movecamera target="%s" />' % page.camera)
+        for m, other in enumerate(page.points):
+            chosen = m == n
+            lines.append('\t\t\t<changeMaterial name="%s" type="label" newmaterial="%s" />'
+                         % (other["label"], "menu_highlight" if chosen else "menu_text"))
+            lines.append('\t\t\t<changeMaterial name="%s_btn_%d" type="object" newmaterial="%s" />'
+                         % (page.group, m + 1, "menu_button_on" if chosen else "menu_button"))
+        lines.append("\t\t</point>")
+    for point in page.points:
+        for act in point["actions"]:
+            lines.extend(action_lines(page, point["id"], act))
+    lines.append("\t</page>")
+    return lines
+
+
+SEQUENCES = [
+    (None, ["<loadImage>custom/menu_logo</loadImage>", '<fadeIn time=1 volumeChange="false" />',
+            '<sleep time=1.5 canSkip="true" />', '<fadeOut time=0.6 volumeChange="false" />',
+            "<deleteImage> </deleteImage>", "<createMenuLoading> </createMenuLoading>",
+            "<loadPage>MainMenu</loadPage>", "<deleteMenuLoading> </deleteMenuLoading>",
+            "<playMusic>sound/menu.ogg</playMusic>", '<fadeIn time=1 volumeChange="true" />']),
+    ("mapFadeSeq", ['<fadeOut time=0.4 volumeChange="false" />', '<sleep time=0.05 canSkip="false" />',
+                    '<fadeIn time=0.4 volumeChange="false" />']),
+    ("startRaceSeq", ['<fadeOut time=1 volumeChange="true" />', "<createRaceLoaing> </createRaceLoaing>",
+                      "<killMenu> </killMenu>", '<fadeIn time=0.2 volumeChange="false" />',
+                      "<loadRace> </loadRace>", '<fadeOut time=0.2 volumeChange="false" />',
+                      "<deleteRaceLoaing> </deleteRaceLoaing>", '<fadeIn time=1 volumeChange="true" />']),
+    ("returnAfterCampaignRaceSeq", ['<fadeOut time=1 volumeChange="true" />', "<killRace> </killRace>",
+                                    "<createMenuLoading> </createMenuLoading>", "<loadPage>Campaign</loadPage>",
+                                    "<deleteMenuLoading> </deleteMenuLoading>",
+                                    "<playMusic>sound/menu.ogg</playMusic>", '<fadeIn time=1 volumeChange="true" />']),
+    ("returnAfterFreePlaySeq", ['<fadeOut time=1 volumeChange="true" />', "<killRace> </killRace>",
+                                "<createMenuLoading> </createMenuLoading>", "<loadPage>FreePlay</loadPage>",
+                                "<deleteMenuLoading> </deleteMenuLoading>",
+                                "<playMusic>sound/menu.ogg</playMusic>", '<fadeIn time=1 volumeChange="true" />']),
+    ("returnWithCampaignEndingSeq", ['<fadeOut time=1 volumeChange="true" />', "<killRace> </killRace>",
+                                     "<loadPage>MainMenu</loadPage>", "<playMusic>sound/menu.ogg</playMusic>",
+                                     '<fadeIn time=1 volumeChange="true" />']),
+    ("returnAfterMultiPlayerSeq", ['<fadeOut time=1 volumeChange="true" />', "<killRace> </killRace>",
+                                   "<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
+    ("quitWithTitleScreenSeq", ['<fadeOut time=1 volumeChange="true" />', "<exit>"]),
+    ("quitSeq", ['<fadeOut time=0.6 volumeChange="true" />', "<exit>"]),
+    ("optionsChanged", ["<loadPage>Options</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
+    ("startInLowGraphics", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
+    ("demoSeq", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
+    ("joinToServerFromSteam", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
+]
+# Every first race of a race type starts the same way as any other race.
+for _tutorial in ("tutorSeq_IntroRun", "tutorSeq_Knockout", "tutorSeq_RunOut", "tutorSeq_SuddenDeath"):
+    SEQUENCES.append((_tutorial, SEQUENCES[2][1]))
+
+
+def menu_xml(all_pages, codes):
+    lines = ['<?xml version="1.0"?>', '<menu version="1.0">', "\t<environment>menu</environment>",
+             '\t<level filename="menu.kvl" />']
+    lines.extend(glyphs.charset_lines(FONT, FONT, codes))
+    for page in all_pages:
+        lines.extend(page_lines(page))
+    for name, events in SEQUENCES:
+        lines.append('\t<loadSequence name="%s">' % name if name else "\t<loadSequence>")
+        lines.extend("\t\t" + event for event in events)
+        lines.append("\t</loadSequence>")
+    lines.append("</menu>")
+    W.write("menu.xml", "\n".join(lines) + "\n")
+
+
+# ---- the menu level ---------------------------------------------------------------------------
+
+def panel(name, width, height, material, depth):
+    mesh = W.Mesh()
+    w, h = width / 2.0, height / 2.0
+    mesh.quad(material, (-w, -h, 0), (w, -h, 0), (w, h, 0), (-w, h, 0), inside=(0, 0, 1))
+    W.write("objects/levels/menu/%s.kvo" % name, mesh.kvo())
+
+
+def grouped(instance_text, group):
+    return instance_text.replace('<instance name=', '<instance group="%s" name=' % group, 1)
+
+
+def locator(name, position, group=None):
+    attrs = ' group="%s"' % group if group else ""
+    return ('\t\t<instance%s name="%s">\n\t\t\t<frame time="0">\n\t\t\t\t<position x="%s" y="%s" z="%s" />\n'
+            '\t\t\t\t<rotation _11="1" _12="0" _13="0" _21="0" _22="1" _23="0" _31="0" _32="0" _33="1" />\n'
+            '\t\t\t</frame>\n\t\t</instance>\n') % ((attrs, name) + tuple(W.fmt(v) for v in position))
+
+
+def camera(name, position):
+    return ('\t\t<camera name="%s" type="fixed" fov="50">\n\t\t\t<frame time="0">\n'
+            '\t\t\t\t<position x="%s" y="%s" z="%s" />\n\t\t\t\t<rotation x="90" y="0" z="0" />\n'
+            '\t\t\t</frame>\n\t\t</camera>\n') % ((name,) + tuple(W.fmt(v) for v in position))
+
+
+def level(all_pages):
+    panel("backplane", 16.0, 8.6, "custom/menu_panel", 0.0)
+    panel("button", 1.0, 0.9, "custom/menu_button", 0.0)
+    panel("road", 12.0, 3.0, "custom/menu_road", 0.0)
+    cameras, items = [], []
+    for page in all_pages:
+        x = page.x
+        cameras.append(camera(page.camera, (x, 0.0, -PAGE_DISTANCE)))
+        items.append(grouped(W.instance("%s_back" % page.group, "/levels/menu", "backplane.kvo", (x, 0.0, 0.3)),
+                             page.group))
+        for n, point in enumerate(page.points):
+            y = page.row_y(point["row"])
+            rows = ((point["width"], 0, 0), (0, 1, 0), (0, 0, 1))
+            items.append(grouped(W.instance("%s_btn_%d" % (page.group, n + 1), "/levels/menu", "button.kvo",
+                                            (x + point["x"] + point["width"] / 2.0, y + 0.25, 0.15), rows), page.group))
+            items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0)))
+        for label in page.labels:
+            items.append(locator(label["name"], (x + label["x"], label["y"], 0.0)))
+    # The menu car stands on a strip of road below the car page.
+    carsel = all_pages[3]
+    items.append(grouped(W.instance("carsel_road", "/levels/menu", "road.kvo", (carsel.x, -1.8, 2.0),
+                                    ((1, 0, 0), (0, 0, -1), (0, 1, 0))), "carsel"))
+    items.append(locator("car_on_road", (carsel.x, -2.7, 4.0)))
+    W.write("levels/menu.kvl", '<?xml version="1.0"?>\n<!-- The racing menu: a page per group, each in front of its '
+            'camera. -->\n<level version="0.1">\n\t<cameras>\n%s\t</cameras>\n\t<instances>\n%s\t</instances>\n</level>\n'
+            % ("".join(cameras), "".join(items)))
+
+
+# ---- pictures, materials, music ---------------------------------------------------------------
+
+def pictures():
+    def logo(x, y):
+        stripe = (x // 16 + y // 16) % 2
+        glow = max(0, 255 - abs(y - 64) * 4)
+        return (40 + glow // 2, 60 + glow // 3 + stripe * 10, 120 + glow // 2)
+    W.tga("textures/menu_logo.tga", 128, 128, logo)
+    W.tga("textures/menu_panel.tga", 16, 16, lambda x, y: (30, 40, 60))
+    W.tga("textures/menu_white.tga", 8, 8, lambda x, y: (255, 255, 255))
+    W.tga("textures/menu_road.tga", 32, 32, lambda x, y: (240, 240, 240) if 14 <= y <= 17 and x % 8 < 4 else (70, 70, 74))
+    W.tga("textures/loading_race.tga", 64, 64, lambda x, y: (20, 25 + y // 2, 40 + y))
+    W.tga("textures/loading_elems.tga", 64, 64, lambda x, y: (230, 120 + y, 40))
+
+    def flame(frame):
+        def pixel(x, y):
+            a = 2 * math.pi * frame / 16.0
+            dx, dy = x - 32 - 18 * math.cos(a), y - 32 - 18 * math.sin(a)
+            return (255, 140, 30) if dx * dx + dy * dy < 60 else (20, 25, 40)
+        return pixel
+    for frame in range(1, 17):
+        W.tga("textures/animflame_%02d.tga" % frame, 64, 64, flame(frame))
+
+
+# The label colours "characterset_RUB_CBI" and its orange are the race screen's (hud.py).
+def materials():
+    W.write("shaders/menuflat.shader", MENU_FLAT_SHADER)
+    W.write("shaders/screen.shader", SCREEN_SHADER)
+    blend = "renderState = ALPHA_BLEND\n"
+    W.material("custom/menu_logo", "screen", "menu_logo.tga", (1, 1, 1), "The start-up picture.")
+    W.material("custom/performance_test_failed", "screen", "menu_logo.tga", (1, 0.4, 0.4), "Too slow for the settings.")
+    W.material("custom/copyright_info", "screen", "menu_logo.tga", (0.6, 0.6, 0.6), "The game loading screen.")
+    W.material("custom/loading_race", "screen", "loading_race.tga", (1, 1, 1), "Loading screens' background.")
+    W.material("custom/loading_elems", "screen", "loading_elems.tga", (1, 1, 1), "Loading screens' bar and strip.")
+    W.material("custom/loading_elems_scroll", "screen", "loading_elems.tga", (1, 1, 0.4), "Loading progress.")
+    for frame in range(1, 17):
+        W.material("custom/animflame_tiled_loading_frame_%02d" % frame, "screen", "animflame_%02d.tga" % frame,
+                   (1, 1, 1), "Frame %d of the loading animation." % frame)
+    W.material("custom/menu_panel", "menuflat", "menu_panel.tga", (1, 1, 1), "A page's backplane.", blend)
+    W.material("custom/menu_button", "menuflat", "menu_white.tga", (0.25, 0.3, 0.45), "A button.", blend)
+    W.material("custom/menu_road", "menuflat", "menu_road.tga", (1, 1, 1), "The menu car's road.")
+    # Colours only: labels and buttons take them by name.
+    for name, colour in (("menu_text", (0.85, 0.88, 0.95)), ("menu_title", (1.0, 0.8, 0.25)),
+                         ("menu_highlight", (1.0, 0.55, 0.1)), ("menu_button_on", (0.9, 0.5, 0.15)),
+                         ("minimap", (0.5, 0.5, 0.5)), ("minimap_selected", (1.0, 0.8, 0.2))):
+        W.material("custom/" + name, "menuflat", "menu_white.tga", colour, "A colour of the menu.")
+
+
+def music():
+    if soundgen.encoder() is None:
+        print("menu: no Ogg Vorbis encoder; sound/menu.ogg is left as it is")
+        return
+    r = soundgen.rng(4501)
+    song = soundgen.Song(bpm=104, bars=8)
+    progression = [0, 5, 3, 4, 0, 5, 3, 4]
+    for bar, degree in enumerate(progression):
+        for note in soundgen.chord(50, "dorian", degree):
+            song.note(bar * 4, note, 4, 0.18, soundgen.pad)
+        song.note(bar * 4, soundgen.scale_note(38, "dorian", degree), 2, 0.35, soundgen.bass)
+        song.note(bar * 4 + 2, soundgen.scale_note(38, "dorian", degree), 2, 0.3, soundgen.bass)
+        for beat in range(4):
+            song.drum(bar * 4 + beat, soundgen.kick(), 0.5 if beat % 2 == 0 else 0.0)
+            song.drum(bar * 4 + beat + 0.5, soundgen.hat(r), 0.25)
+    for beat, degree, beats in soundgen.melody(r, 8, 4, progression):
+        song.note(beat, soundgen.scale_note(62, "dorian", degree), beats, 0.25, soundgen.lead)
+    data = soundgen.ogg_bytes(song.render(0.5))
+    soundgen.write_bytes(os.path.join(ROOT, "sound", "menu.ogg"), data)
+
+
+# Texts of the menu's own refnames in the language file.
+TEXTS = [("FREE_PLAY", "FREE PLAY"), ("BEST_TIME", "BEST TIME"), ("LevelName_00", "HARBOUR"),
+         ("LevelName_01", "CANYON"), ("LevelName_02", "FOREST"), ("LevelName_03", "CITY"),
+         ("LevelName_04", "DESERT"), ("LevelName_05", "COAST"), ("LevelName_06", "MOUNTAINS"),
+         ("LevelName_07", "AIRFIELD"), ("Price: ", "Win first: ")]
+
+
+def language():
+    path = os.path.join(ROOT, "english.lang")
+    text = open(path).read() if os.path.exists(path) else "__LANG__\teng\n"
+    known = {line.split("\t")[0] for line in text.splitlines()}
+    for key, value in TEXTS:
+        if key not in known:
+            text += "%s\t%s\n" % (key, value)
+    W.write("english.lang", text)
+
+
+def write(root):
+    global ROOT
+    ROOT = os.path.normpath(root)
+    W.ROOT = ROOT
+    glyphs.write(ROOT)
+    codes = glyphs.glyph_level(FONT, "DejaVuSans-Bold.ttf", "ascii", em=EM, shader="menuflat")
+    all_pages = pages()
+    menu_xml(all_pages, codes)
+    level(all_pages)
+    pictures()
+    materials()
+    music()
+    language()
+
+
+if __name__ == "__main__":
+    write(ROOT)
