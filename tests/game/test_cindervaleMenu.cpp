@@ -67,6 +67,12 @@ protected:
         start();
         ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; })) << engine.log.all();
     }
+    // Main menu, free play, down to its start point, and on to the car page.
+    void openCarPageFromFreePlay()
+    {
+        for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
+            key(code);
+    }
     std::string page() { return script->getActivePage() ? script->getActivePage()->name : std::string(); }
     std::string point()
     {
@@ -194,12 +200,7 @@ TEST_F(CindervaleMenu, KeysMoveThroughTheMainMenuCampaignMapAndCarSelectionAndBa
 TEST_F(CindervaleMenu, TheCarPageChangesTheMenuCarWithLeftAndRightAndItsPaintWithUpAndDown)
 {
     startOnMainMenu();
-    key(DOWN);
-    key(ENTER);
-    key(DOWN);
-    key(DOWN);
-    key(DOWN);
-    key(ENTER);
+    openCarPageFromFreePlay();
     ASSERT_EQ(page(), "CarSelect");
     EXPECT_EQ(menu->currCarID, 0);
     EXPECT_EQ(menu->loadedCarID, 0);
@@ -227,12 +228,7 @@ TEST_F(CindervaleMenu, TheStartGateStartsARaceOnlyWithAnUnlockedCarPaintAndRace)
     cCountingFunctor starts(menu);
     IFunctor* gameFunctor = menu->applicationInitGameFunctor;
     menu->applicationInitGameFunctor = &starts;
-    key(DOWN);
-    key(ENTER);
-    key(DOWN);
-    key(DOWN);
-    key(DOWN);
-    key(ENTER);
+    openCarPageFromFreePlay();
     ASSERT_EQ(page(), "CarSelect");
     // A locked paint: refused.
     key(UP);
@@ -281,12 +277,7 @@ TEST_F(CindervaleMenu, UnloadingTheMenuLeavesNoObjectOfItsLevel)
     engine.run(1);
     const std::set<IBase*> beforeLevel(gLiveObjectList->items, gLiveObjectList->items + gLiveObjectList->count);
     ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; }));
-    key(DOWN);
-    key(ENTER);
-    key(DOWN);
-    key(DOWN);
-    key(DOWN);
-    key(ENTER);
+    openCarPageFromFreePlay();
     ASSERT_EQ(page(), "CarSelect");
     script->unloadMenu(menu);
     // Shaders stay compiled in the shader manager's cache.

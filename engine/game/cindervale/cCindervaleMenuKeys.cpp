@@ -377,15 +377,8 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
             if (options && raceKnown)
                 options->setRaceName(menu->raceNames[menu->currRaceID]);
         }
-    } else if (target == "Video" && menu->profile) {
-        cCindervaleProfile* profile = menu->profile;
-        menu->videoResolution = profile->getVideoResolution();
-        menu->videoMotionBlur = profile->getVideoMotionBlur();
-        menu->videoDOF = profile->getVideoDOF();
-        menu->videoShadowDetail = profile->getVideoShadowDetail();
-        menu->videoReflectionDetail = profile->getVideoReflectionDetail();
-        menu->videoParticleDetail = profile->getVideoParticleDetail();
-        menu->videoDrawDistance = profile->getVideoDrawDistance();
+    } else if (target == "Video") {
+        loadVideoMembers(menu);
     } else if (target == "Options" && from == "Video" && menu->profile) {
         cCindervaleProfile* profile = menu->profile;
         bool changed = false;

@@ -161,15 +161,7 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
         if (menu->profile)
             menu->selectedProfileID = static_cast<uint32_t>(menu->profile->getActiveProfile());
     } else if (name == "Video") {
-        if (cCindervaleProfile* profile = menu->profile) {
-            menu->videoResolution = profile->getVideoResolution();
-            menu->videoMotionBlur = profile->getVideoMotionBlur();
-            menu->videoDOF = profile->getVideoDOF();
-            menu->videoShadowDetail = profile->getVideoShadowDetail();
-            menu->videoReflectionDetail = profile->getVideoReflectionDetail();
-            menu->videoParticleDetail = profile->getVideoParticleDetail();
-            menu->videoDrawDistance = profile->getVideoDrawDistance();
-        }
+        loadVideoMembers(menu);
     } else if (name == "TrophyRoom") {
         menu->trophyListStartIdx = 3;
     } else if (name == "Achivements") {
@@ -187,6 +179,20 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
         previousPage = page;
         activePage = nullptr;
     }
+}
+
+void cCindervaleMenuScript::loadVideoMembers(tCindervaleMenuScriptData* menu)
+{
+    cCindervaleProfile* profile = menu->profile;
+    if (!profile)
+        return;
+    menu->videoResolution = profile->getVideoResolution();
+    menu->videoMotionBlur = profile->getVideoMotionBlur();
+    menu->videoDOF = profile->getVideoDOF();
+    menu->videoShadowDetail = profile->getVideoShadowDetail();
+    menu->videoReflectionDetail = profile->getVideoReflectionDetail();
+    menu->videoParticleDetail = profile->getVideoParticleDetail();
+    menu->videoDrawDistance = profile->getVideoDrawDistance();
 }
 
 void cCindervaleMenuScript::setActivePagePoint(tCindervaleMenuScriptData* menu, const char* pointName)

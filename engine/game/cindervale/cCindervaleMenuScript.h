@@ -129,6 +129,8 @@ public:
     void initCharactersets(tCindervaleMenuScriptData* menu);
     void unloadCharacterSets();
     void resetLobbyMembers(tCindervaleMenuScriptData* menu);
+    // The seven video members from the profile's option bytes.
+    void loadVideoMembers(tCindervaleMenuScriptData* menu);
     tCindervaleMenuPage* getActivePage() const { return activePage; }
     tCindervaleMenuPage* getPreviousPage() const { return previousPage; }
     tCindervaleMenuPage* getLingeringPage() const { return lingeringPage; }
