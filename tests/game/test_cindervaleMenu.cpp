@@ -17,10 +17,20 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
 constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
+
+// The sample options with the menu on and its skip off.
+std::string menuOptions(std::string text)
+{
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"menu = 0", "menu = 1"}, {"menuSkip = 1", "menuSkip = 0"}})
+        if (const size_t at = text.find(from); at != std::string::npos)
+            text.replace(at, from.size(), to);
+    return text;
+}
 
 // Counts the race starts the menu asks for and reports the race ready at once.
 class cCountingFunctor : public IFunctor {
@@ -41,6 +51,7 @@ protected:
     {
         if (!engine.ready())
             GTEST_SKIP() << "no window and graphics device";
+        engine.folder.write("ini/options.ini", menuOptions(engine.folder.read("ini/options.ini")));
     }
     void start(const char* commandLine = "-autousertest")
     {

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -52,6 +54,12 @@ TEST(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     cProgramOnDisplay run("initCindervale", "data/cindervale");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
+    // The menu on, its skip off, whatever the sample options say.
+    std::string options = run.folder.read("ini/options.ini");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"menu = 0", "menu = 1"}, {"menuSkip = 1", "menuSkip = 0"}})
+        if (const size_t at = options.find(from); at != std::string::npos)
+            options.replace(at, from.size(), to);
+    run.folder.write("ini/options.ini", options);
     ASSERT_TRUE(run.start("Load finished: NULL", "-autousertest", "Torvex")) << run.output();
     cMenuRun menu(run);
     cRunningProgram& program = *run.program;
