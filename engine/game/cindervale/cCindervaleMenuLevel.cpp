@@ -218,8 +218,20 @@ void cCindervaleMenuScript::animatedLevelLoadFinished(ILevel*, void* user)
 
 void cCindervaleMenuScript::unloadMenu(tCindervaleMenuScriptData* menu)
 {
-    if (!menuLevelLoaded)
+    if (!menuLevelLoaded) {
+        // A level still loading goes too: left behind it would outlive the targets it draws into.
+        if (levelLoadRequested && menu->level) {
+            auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
+            if (graph && loader && menu->component)
+                graph->removeLink(loader, menu->component);
+            if (loader)
+                loader->removeLevel(static_cast<cLevel*>(menu->level));
+            menu->level = nullptr;
+        }
+        levelLoadRequested = levelLoadFinished = 0;
+        loadingFor = nullptr;
         return;
+    }
     if (graph)
         graph->decompress();
     menu->currCarID = -1;
