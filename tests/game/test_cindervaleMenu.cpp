@@ -299,6 +299,38 @@ TEST_F(CindervaleMenu, UnloadingTheMenuLeavesNoObjectOfItsLevel)
     EXPECT_TRUE(left.empty()) << "class ids " << ::testing::PrintToString(left);
 }
 
+TEST_F(CindervaleMenu, SkippingEmptyEntriesStopsAfterAsManySkipsAsThePageHasPoints)
+{
+    startOnMainMenu();
+    // Two entries whose labels show nothing, each sending "down" to the other.
+    tCindervaleMenuPage loop;
+    loop.name = "Loop";
+    loop.groupName = "none";
+    for (const char* id : {"a", "b"}) {
+        tCindervaleMenuPoint point;
+        point.id = id;
+        point.objectName = std::string("label_") + id;
+        loop.points.push_back(point);
+        tCindervaleMenuLabel label;
+        label.name = point.objectName;
+        loop.labels.push_back(std::move(label));
+        tCindervaleMenuAction action;
+        action.pointId = id;
+        action.key = DOWN;
+        action.command = COMMAND_NEXT_POINT;
+        action.parameter = std::string(id) == "a" ? "b" : "a";
+        loop.actions.push_back(action);
+    }
+    loop.initialPoint = "a";
+    loop.hasInitialPoint = true;
+    script->getModel().pages.push_back(std::move(loop));
+    script->setActivePage(menu, "Loop");
+    ASSERT_EQ(page(), "Loop");
+    script->handleKeyEvent(environment, DOWN, FLT_MAX);
+    // It came back: two skips for the page's two points (to b, back to a), then the dispatch gave up.
+    EXPECT_EQ(point(), "a");
+}
+
 TEST_F(CindervaleMenu, LobbyResetClearsEveryPlaceOfTheFiveUpToTheLastHumanFlag)
 {
     start();
