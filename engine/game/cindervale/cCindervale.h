@@ -26,6 +26,7 @@ class NativeStruct;
 class cCameraBase;
 class cCameraSunCascaded_v2;
 class cCindervaleMenuScript;
+class cCindervaleMiniMap;
 class cCindervaleProfile;
 class cCubemapCamera;
 class cDependencyGraph;
@@ -254,7 +255,7 @@ public:
     IBase* pauseNode = nullptr;
     IBase* countdown = nullptr;
     IBase* gps = nullptr;
-    IBase* minimap = nullptr;
+    cCindervaleMiniMap* minimap = nullptr;
     IBase* minimapCamera = nullptr;
     IConfigResource* minimapCameraConfig = nullptr;
     IBase* lensFlareEmitter = nullptr;

@@ -1,22 +1,43 @@
 #include "engine/game/cindervale/cCindervale.h"
 
+#include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
+#include "engine/base/cOptions.h"
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleDynamicObjectControlScript.h"
+#include "engine/game/cindervale/cCindervaleFakePostEffectScript.h"
+#include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMiniMap.h"
+#include "engine/game/cindervale/cCindervaleMiniMapCamera.h"
+#include "engine/game/cindervale/cCindervaleSimblockLightScript.h"
 #include "engine/game/cindervale/cindervaleRace.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 
-// The race scene's scripts (sun and flares, blocker lights, loose objects, the screen's air lines,
-// the minimap's markers) come with the effects; until then each builder says so once per race and
-// builds only what needs no script.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// The race scene's objects that the level file does not hold: the minimap with its camera and car
+// markers, the blocker lights, the loose objects' script and the screen's air lines and border.
+// The sun and its flares come with the sun's own scripts; until then their builders say so.
 
 namespace {
+
+IDependencyNode* rootTimer()
+{
+    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
+}
 
 IRenderComponent* renderComponentOf(IObject* object)
 {
@@ -62,18 +83,124 @@ void cCindervale::initMiniMap()
         if (minimapRenderTarget && render)
             minimapRenderTarget->addRenderComponent(render);
     }
-    LOG_DBG(GAME, 1, "<cCindervaleMiniMap> is not built: no minimap camera or markers.");
+
+    minimap = new cCindervaleMiniMap();
+    auto* camera = new cCindervaleMiniMapCamera();
+    minimapCamera = camera;
+    if (options)
+        camera->setFov(options->getMinimapFov());
+    if (minimapRenderTarget) {
+        minimapRenderTarget->setCamera(camera);
+        if (dependencyGraph)
+            dependencyGraph->queueLink(camera, minimapRenderTarget, 1, 0);
+    }
+    if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER))
+        minimapCameraConfig = loader->load("ini\\camera_follow_minimap.ini");
+    if (minimapCameraConfig) {
+        minimapCameraConfig->setBase(camera);
+        minimapCameraConfig->load();
+    }
+
+    minimapLevel = kernelNew<ILevel>(ClassID::LEVEL);
+    int32_t playerTemplate = -1, opponentTemplate = -1;
+    if (minimapLevel) {
+        IRenderTarget* targets[2] = {minimapRenderTarget, nullptr};
+        minimapLevel->setRenderTargets(targets);
+        playerTemplate = minimapLevel->getObject("/levels/hud/minimap_minicar.kvo");
+        opponentTemplate = minimapLevel->getObject("/levels/hud/minimap_minicar_opp.kvo");
+    }
+    for (size_t i = 0; i < cars.size(); ++i) {
+        IObject* chassis = cars[i] && cars[i]->car ? cars[i]->car->getChassisObject() : nullptr;
+        if (!chassis)
+            continue;
+        if (i == 0) {
+            camera->setObject(chassis);
+            if (dependencyGraph)
+                dependencyGraph->queueLink(chassis, camera, 1, 0);
+        }
+        IObject* marker = nullptr;
+        if (minimapLevel) {
+            const int32_t key = i == 0 ? playerTemplate : opponentTemplate;
+            marker = key >= 0 ? minimapLevel->createInstanceAutoId(key, i == 0 ? "playerCursor" : "opponnentCursor", 0, nullptr)
+                              : nullptr;
+        }
+        if (marker)
+            minimap->addMarker(chassis, marker);
+    }
+    if (dependencyGraph)
+        camera->insert(dependencyGraph, 1);
+    if (minimapLevel)
+        minimapLevel->finishLoading();
+    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleRace::loopData())
+        loop->minimap = minimap;
 }
 
 void cCindervale::initSimblockLights()
 {
-    LOG_DBG(GAME, 1, "<cCindervaleSimblockLightScriptResource> is not built: no blocker lights.");
+    simblockLightScriptComponent = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (!simblockLightScriptComponent)
+        return;
+    simblockLightScriptComponent->setResource(new cCindervaleSimblockLightScriptResource());
+    auto* data = cCindervaleSimblockLightScript::dataOf(simblockLightScriptComponent->getEnvironment());
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleRace::loopData();
+    if (data && loop) {
+        data->activeCameraPtr = &loop->prevActiveCamera;
+        loop->simblockLightScriptData = data;
+    }
+    ILevel* level = cindervaleRaceLevel;
+    const int32_t light = level ? level->getObject("/sets/misc_a_lightobjs/blockerlight.kvo") : -1;
+    std::vector<IObject*> blocks, lights;
+    for (uint8_t g = 0; data && level && light >= 0 && g < level->getNumActiveGroups(); ++g) {
+        for (uint32_t i = 0; i < level->getNObjectsInGroup(g); ++i) {
+            IObject* block = level->getObjectFromGroup(g, i);
+            const char* name = block ? block->getObjectName() : nullptr;
+            const char* open = name ? std::strchr(name, '(') : nullptr;
+            if (!open || !std::strstr(open, "simblock.004"))
+                continue;
+            char lightName[32];
+            std::snprintf(lightName, sizeof(lightName), "blockerlight.%03u", static_cast<unsigned>(blocks.size()));
+            if (IObject* made = level->createInstanceAutoId(light, lightName, 1, block)) {
+                blocks.push_back(block);
+                lights.push_back(made);
+            }
+        }
+    }
+    if (data && !blocks.empty()) {
+        // The script frees both lists in its kill.
+        data->nSimblock = static_cast<uint32_t>(blocks.size());
+        data->simblockObjects = static_cast<IObject**>(std::malloc(blocks.size() * sizeof(IObject*)));
+        data->simblockLightObjects = static_cast<IObject**>(std::malloc(lights.size() * sizeof(IObject*)));
+        if (data->simblockObjects && data->simblockLightObjects) {
+            std::memcpy(data->simblockObjects, blocks.data(), blocks.size() * sizeof(IObject*));
+            std::memcpy(data->simblockLightObjects, lights.data(), lights.size() * sizeof(IObject*));
+        } else {
+            data->nSimblock = 0;
+        }
+    }
+    // Inserted once the block is filled: the script's init lights the blocks it finds.
+    if (dependencyGraph) {
+        if (cindervaleLoopScriptComponent)
+            dependencyGraph->queueLink(cindervaleLoopScriptComponent, simblockLightScriptComponent, 1, 0);
+        simblockLightScriptComponent->insert(dependencyGraph, 1);
+    }
 }
 
 void cCindervale::initDynamicObjects()
 {
-    LOG_DBG(GAME, 1, "<cCindervaleDynamicObjectControlScriptResource> is not built: loose objects are not pushed.");
-    // The race's physics settings apply to the loop block all the same.
+    dynamicObjectScriptComponent = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    IScriptEnvironment* environment = nullptr;
+    if (dynamicObjectScriptComponent) {
+        dynamicObjectScriptComponent->setResource(new cCindervaleDynamicObjectControlScriptResource());
+        environment = dynamicObjectScriptComponent->getEnvironment();
+        if (cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleRace::loopData())
+            loop->dynamicObjectNativeStruct = cCindervaleDynamicObjectControlScript::dataOf(environment);
+    }
+    if (auto* physics = kernelSingleton<IPhysics>(ClassID::PHYSICS); physics && environment) {
+        physics->setDynamicObjectEnvironment(environment);
+        physics->registerEnvironment(cindervaleRace::loopEnvironment(), 128);
+        physics->registerEnvironment(environment, 128);
+        physics->setDynamicObjectComponent(dynamicObjectScriptComponent);
+    }
     auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER);
     physicsConfig = loader ? loader->load("ini\\physics.ini") : nullptr;
     if (physicsConfig) {
@@ -84,5 +211,27 @@ void cCindervale::initDynamicObjects()
 
 void cCindervale::initFakePostEffectScript()
 {
-    LOG_DBG(GAME, 1, "<cCindervaleFakePostEffectScriptResource> is not built: no air lines.");
+    using tHud = cCindervaleHudScriptNativeStruct::tStruct;
+    auto* hud = cindervaleRace::blockOf<tHud>(hudScriptComponent, cCindervaleHudScriptNativeStruct::NAME);
+    ILevel* hudLevel = hud ? hud->level : nullptr;
+    const uint8_t group = hudLevel ? hudLevel->getGroupIndex("air_lines") : 255;
+    const uint32_t nAirLineObjects = group != 255 ? hudLevel->getNObjectsInGroup(group) : 0;
+    if (nAirLineObjects == 0)
+        return;
+    KV_ASSERT_AS(GAME, nAirLineObjects == 1, "nAirLineObjects == 1");
+    fakePostEffectScriptComponent = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (!fakePostEffectScriptComponent)
+        return;
+    fakePostEffectScriptComponent->setResource(new cCindervaleFakePostEffectScriptResource());
+    IScriptEnvironment* environment = fakePostEffectScriptComponent->getEnvironment();
+    if (auto* data = cCindervaleFakePostEffectScript::dataOf(environment)) {
+        data->airLineObject = hudLevel->getObjectFromGroup(group, 0);
+        data->borderObject = hudLevel->getObjectByName("border");
+    }
+    if (dependencyGraph) {
+        dependencyGraph->queueLink(rootTimer(), fakePostEffectScriptComponent, 1, 0);
+        fakePostEffectScriptComponent->insert(dependencyGraph, 1);
+    }
+    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleRace::loopData())
+        loop->fakePostEffectScriptEnvironemt = environment;
 }

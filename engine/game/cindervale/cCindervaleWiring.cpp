@@ -9,6 +9,10 @@
 #include "engine/base/cLevel.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMiniMap.h"
+#include "engine/game/cindervale/cCindervaleMiniMapCamera.h"
+#include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/IDependencySolver.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
@@ -318,6 +322,29 @@ void cCindervale::killMiniMapObjects()
     if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER); materials && minimapMaskMaterial)
         materials->releaseMaterial(minimapMaskMaterial);
     minimapMaskMaterial = nullptr;
+    // The markers let go of the cars' transforms while the cars still exist.
+    if (auto* loop = cindervaleLoopScriptStruct ? static_cast<cCindervaleLoopScriptNativeStruct::tStruct*>(cindervaleLoopScriptStruct)
+                                                : nullptr)
+        loop->minimap = nullptr;
+    delete minimap;
+    minimap = nullptr;
+    releaseObject(minimapCameraConfig);
+    minimapCameraConfig = nullptr;
+    if (auto* camera = dynamic_cast<cCindervaleMiniMapCamera*>(minimapCamera)) {
+        if (minimapRenderTarget)
+            minimapRenderTarget->setCamera(nullptr);
+        if (dependencyGraph) {
+            if (minimapRenderTarget)
+                dependencyGraph->removeLink(camera, minimapRenderTarget);
+            if (IObject* chassis = camera->getObject())
+                dependencyGraph->removeLink(chassis, camera);
+            camera->remove(dependencyGraph);
+        }
+        delete camera;
+    }
+    minimapCamera = nullptr;
+    releaseObject(minimapLevel);
+    minimapLevel = nullptr;
     auto* level = dynamic_cast<cLevel*>(cindervaleRaceLevel);
     if (!level || !minimapRenderTarget)
         return;
