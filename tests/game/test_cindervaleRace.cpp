@@ -215,7 +215,7 @@ TEST_F(CindervaleRace, LanClientAddsEveryOtherReadySlotWithCheckedCarAndPaint)
     game->releaseRace();
 }
 
-// Six named cameras beside the free camera, added while a race runs.
+// Six named cameras beside the free camera and the HUD scene's two, added while a race runs.
 class CindervaleRaceCameras : public CindervaleRace {
 protected:
     void SetUp() override
@@ -230,7 +230,8 @@ protected:
             cameras.push_back(camera);
             game->cameraContainer->addCamera(camera, 0xFF, name);
         }
-        ASSERT_EQ(game->cameraContainer->getNumCameras(), 7);
+        // freeCamera, hudCamera, hudCamera.001, then these six from index 3.
+        ASSERT_EQ(game->cameraContainer->getNumCameras(), 9);
     }
     void TearDown() override
     {
@@ -244,33 +245,33 @@ protected:
 
 TEST_F(CindervaleRaceCameras, SwitchingWrapsAroundBothWays)
 {
-    loop()->activeCameraIdx = 6;
+    loop()->activeCameraIdx = 8;
     game->switchCamera(nullptr);
     EXPECT_EQ(loop()->activeCameraIdx, 0);
     EXPECT_STREQ(loop()->activeCameraName, "freeCamera");
     game->switchCameraBackw(nullptr);
-    EXPECT_EQ(loop()->activeCameraIdx, 6);
+    EXPECT_EQ(loop()->activeCameraIdx, 8);
     EXPECT_STREQ(loop()->activeCameraName, "Player_BumperCam");
     game->switchCamera("Player_followCamera1");
-    EXPECT_EQ(loop()->activeCameraIdx, 4);
+    EXPECT_EQ(loop()->activeCameraIdx, 6);
     game->switchCamera("nobody");
-    EXPECT_EQ(loop()->activeCameraIdx, 4);
+    EXPECT_EQ(loop()->activeCameraIdx, 6);
     EXPECT_TRUE(engine->log.contains("No camera with name <nobody>"));
 }
 
 TEST_F(CindervaleRaceCameras, FreeAndTvCamerasAreFoundByTheirPrefixWithoutRegardToCase)
 {
-    loop()->activeCameraIdx = 3;
+    loop()->activeCameraIdx = 5;
     game->switchCameraFree("next");
     EXPECT_EQ(loop()->activeCameraIdx, 0);
     game->switchCameraFree("next");
-    EXPECT_EQ(loop()->activeCameraIdx, 1);
+    EXPECT_EQ(loop()->activeCameraIdx, 3);
     game->switchCameraTV("prev");
-    EXPECT_EQ(loop()->activeCameraIdx, 2);
+    EXPECT_EQ(loop()->activeCameraIdx, 4);
     game->switchCameraTV("next");
-    EXPECT_EQ(loop()->activeCameraIdx, 2);
+    EXPECT_EQ(loop()->activeCameraIdx, 4);
     game->switchCameraTV("sideways");
-    EXPECT_EQ(loop()->activeCameraIdx, 2);
+    EXPECT_EQ(loop()->activeCameraIdx, 4);
 }
 
 TEST_F(CindervaleRaceCameras, PlayerCamerasCycleAndTheProfileKeepsTheChoice)

@@ -25,6 +25,7 @@ class ITexture;
 class NativeStruct;
 class cCameraBase;
 class cCameraSunCascaded_v2;
+class cCindervaleHudLoader;
 class cCindervaleMenuScript;
 class cCindervaleMiniMap;
 class cCindervaleProfile;
@@ -259,7 +260,7 @@ public:
     IBase* minimapCamera = nullptr;
     IConfigResource* minimapCameraConfig = nullptr;
     IBase* lensFlareEmitter = nullptr;
-    IBase* hudLoader = nullptr;
+    cCindervaleHudLoader* hudLoader = nullptr;
     ICamera* hudCamera = nullptr;
 
     IScriptComponent* lanGameScriptComponent = nullptr;

@@ -1,4 +1,5 @@
 #include "engine/game/cindervale/cCindervale.h"
+#include "engine/game/cindervale/cCindervaleHudLoader.h"
 
 #include "engine/base/ICamera.h"
 #include "engine/base/ICameraContainer.h"
@@ -204,6 +205,12 @@ void cCindervale::releaseRace()
     releaseObject(hudGameWindowsConfig);
     hudGameWindowsConfig = nullptr;
     releaseRaceComponent(dependencyGraph, loop, hudScriptComponent);
+    // The HUD camera goes with the HUD scene, which goes with its loader.
+    if (hudCamera && view3dRenderTarget)
+        view3dRenderTarget->setCamera(nullptr);
+    hudCamera = nullptr;
+    delete hudLoader;
+    hudLoader = nullptr;
 
     if (cameraContainer && freeCamera)
         cameraContainer->switchCamera(freeCamera);
