@@ -19,12 +19,13 @@
 #include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHelpScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptModeNativeStructs.h"
+#include "engine/game/cindervale/cCindervalePackageControlScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
-#include "engine/game/cindervale/cCindervaleRaceModeNativeStructs.h"
 #include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleSimblockLightScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleSmokeParticleScriptNativeStruct.h"
@@ -96,16 +97,16 @@ IDependencyNode* rootTimer()
 // of the game: one line each, so that the part that brings the script fills in its maker.
 const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUCTS] = {
     {"cCindervaleLoopScriptStruct", makeStruct<cCindervaleLoopScriptNativeStruct>},
-    {"cCindervaleLoopScriptTimeTrialNativeStruct", nullptr},
-    {"cCindervaleLoopScriptMarathonNativeStruct", nullptr},
-    {"cCindervaleLoopScriptTimeWindowNativeStruct", nullptr},
-    {"cCindervaleLoopScriptDeliveryNativeStruct", nullptr},
-    {"cCindervaleLoopScriptNeverGiveUpNativeStruct", nullptr},
-    {"cCindervaleLoopScriptHitThePolesNativeStruct", nullptr},
-    {"cCindervaleLoopScriptSuddenDeathNativeStruct", nullptr},
+    {"cCindervaleLoopScriptTimeTrialNativeStruct", makeStruct<cCindervaleLoopScriptTimeTrialNativeStruct>},
+    {"cCindervaleLoopScriptMarathonNativeStruct", makeStruct<cCindervaleLoopScriptMarathonNativeStruct>},
+    {"cCindervaleLoopScriptTimeWindowNativeStruct", makeStruct<cCindervaleLoopScriptTimeWindowNativeStruct>},
+    {"cCindervaleLoopScriptDeliveryNativeStruct", makeStruct<cCindervaleLoopScriptDeliveryNativeStruct>},
+    {"cCindervaleLoopScriptNeverGiveUpNativeStruct", makeStruct<cCindervaleLoopScriptNeverGiveUpNativeStruct>},
+    {"cCindervaleLoopScriptHitThePolesNativeStruct", makeStruct<cCindervaleLoopScriptHitThePolesNativeStruct>},
+    {"cCindervaleLoopScriptSuddenDeathNativeStruct", makeStruct<cCindervaleLoopScriptSuddenDeathNativeStruct>},
     {"cCindervaleLoopScriptRaceNativeStruct", makeStruct<cCindervaleLoopScriptRaceNativeStruct>},
     {"cCindervaleLoopScriptRunOutNativeStruct", makeStruct<cCindervaleLoopScriptRunOutNativeStruct>},
-    {"cCindervaleLoopScriptKnockoutNativeStruct", nullptr},
+    {"cCindervaleLoopScriptKnockoutNativeStruct", makeStruct<cCindervaleLoopScriptKnockoutNativeStruct>},
     {"cCindervaleMenuScriptNativeStruct", makeStruct<cCindervaleMenuScriptNativeStruct>},
     {"cCindervaleMenuUpdaterScriptNativeStruct", nullptr},
     {"cCindervaleAiControlScriptNativeStruct", nullptr},
@@ -114,7 +115,7 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleSparkEmitterScriptNativeStruct", makeStruct<cCindervaleSparkEmitterScriptNativeStruct>},
     {"cCindervaleHudScriptNativeStruct", makeStruct<cCindervaleHudScriptNativeStruct>},
     {"cCindervaleSmokeParticleScriptNativeStruct", makeStruct<cCindervaleSmokeParticleScriptNativeStruct>},
-    {"cCindervalePackageControlScriptNativeStruct", nullptr},
+    {"cCindervalePackageControlScriptNativeStruct", makeStruct<cCindervalePackageControlScriptNativeStruct>},
     {"cCindervaleGameWindowScriptNativeStruct", makeStruct<cCindervaleGameWindowScriptNativeStruct>},
     {"cCindervaleScoringScriptNativeStruct", makeStruct<cCindervaleScoringScriptNativeStruct>},
     {"cCindervaleHelpScriptNativeStruct", makeStruct<cCindervaleHelpScriptNativeStruct>},
@@ -122,7 +123,7 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleSummaryScreenScriptNativeStruct", makeStruct<cCindervaleSummaryScreenScriptNativeStruct>},
     {"cCindervaleSimblockLightScriptNativeStruct", makeStruct<cCindervaleSimblockLightScriptNativeStruct>},
     {"cCindervaleFakePostEffectNativeStruct", makeStruct<cCindervaleFakePostEffectNativeStruct>},
-    {"cCindervaleLoopScriptTutorialNativeStruct", nullptr},
+    {"cCindervaleLoopScriptTutorialNativeStruct", makeStruct<cCindervaleLoopScriptTutorialNativeStruct>},
     {"cCindervaleLanGameScriptNativeStruct", nullptr},
     {"cCindervaleDynamicObjectControlScriptNativeStruct", makeStruct<cCindervaleDynamicObjectControlScriptNativeStruct>},
     {"cCindervaleAchievementScriptNativeStruct", makeStruct<cCindervaleAchievementScriptNativeStruct>},

@@ -1,0 +1,164 @@
+#include "engine/game/cindervale/cCindervaleCountdown.h"
+
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLoopScript.h"
+#include "engine/game/cindervale/cindervaleBlocks.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cDependencyGraph.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/sound/ISound.h"
+#include "engine/sound/ISoundInstance.h"
+
+#include <cstdio>
+
+namespace {
+
+using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
+
+tCar* carOf(IScriptEnvironment* environment)
+{
+    return cindervaleParameter<tCar>(environment, cCindervaleLoopScript::CAR_STRUCT_NAME);
+}
+
+void play(ISoundInstance* sound)
+{
+    if (sound)
+        sound->play(false);
+}
+
+} // namespace
+
+cCindervaleCountdown::cCindervaleCountdown()
+{
+    classId = ClassID::DEPENDENCYNODE;
+    setName("");
+    kernelTimer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND)) {
+        countdownSound = sound->createSoundInstance("countdown");
+        goSound = sound->createSoundInstance("countdown_go");
+    }
+}
+
+cCindervaleCountdown::~cCindervaleCountdown()
+{
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
+        for (ISoundInstance* instance : {countdownSound, goSound})
+            if (instance)
+                sound->releaseSoundInstance(instance);
+}
+
+void cCindervaleCountdown::insert(cDependencyGraph* graph, int)
+{
+    if (auto* timer = kernelSingleton<IDependencyNode>(ClassID::TIMER); graph && timer)
+        graph->queueLink(timer, this, 1, 0);
+}
+
+void cCindervaleCountdown::remove(cDependencyGraph* graph)
+{
+    if (auto* timer = kernelSingleton<IDependencyNode>(ClassID::TIMER); graph && timer)
+        graph->removeLink(timer, this);
+}
+
+void cCindervaleCountdown::setLoopScriptEnvironment(IScriptEnvironment* environment)
+{
+    KV_ASSERT_AS(GAME, environment != nullptr, "environment != NULL");
+    loopScriptEnvironment = environment;
+}
+
+void cCindervaleCountdown::addCarEnvironment(IScriptEnvironment* environment)
+{
+    carEnvironments.push_back(environment);
+}
+
+char* cCindervaleCountdown::startCountText()
+{
+    auto** hud = cindervaleParameter<IScriptEnvironment*>(loopScriptEnvironment, "hudEnvironment");
+    return hud ? cindervaleParameter<char>(*hud, "startCount") : nullptr;
+}
+
+void cCindervaleCountdown::setStartCountTime(float seconds)
+{
+    if (auto** hud = cindervaleParameter<IScriptEnvironment*>(loopScriptEnvironment, "hudEnvironment"))
+        cindervaleSetNumber(*hud, "startCountTime", seconds);
+}
+
+void cCindervaleCountdown::start()
+{
+    countdownState = RUNNING;
+    countdownTime = LEAD_IN_SECONDS;
+    for (IScriptEnvironment* environment : carEnvironments) {
+        auto* haveControl = cindervaleParameter<int32_t>(environment, "haveControl");
+        if (KV_ASSERT_AS(GAME, haveControl != nullptr, "haveControl != NULL"))
+            *haveControl = 0;
+    }
+    if (char* text = startCountText())
+        text[0] = '\0';
+}
+
+void cCindervaleCountdown::showNumber(int32_t state, int number)
+{
+    if (countdownState == state)
+        return;
+    countdownState = state;
+    if (char* text = startCountText())
+        std::snprintf(text, 16, "%d", number);
+    play(countdownSound);
+}
+
+void cCindervaleCountdown::showStart()
+{
+    if (countdownState == SHOWING_START)
+        return;
+    countdownState = SHOWING_START;
+    if (char* text = startCountText())
+        std::snprintf(text, 16, "%s", cindervaleLocText("START"));
+    play(goSound);
+    if (KV_ASSERT_AS(GAME, loopScriptEnvironment != nullptr, "loopScriptEnvironment != NULL"))
+        cindervaleSetNumber(loopScriptEnvironment, "startRace", 1.0f);
+    for (IScriptEnvironment* environment : carEnvironments)
+        if (tCar* car = carOf(environment)) {
+            car->haveControl = 1;
+            cindervaleSetNumber(car->scoringEnvironment, "flyingStart", 0.0f);
+        }
+}
+
+bool cCindervaleCountdown::resolve()
+{
+    if (countdownState != IDLE && !paused) {
+        countdownTime += kernelTimer ? kernelTimer->getDeltaSeconds() : 0.0f;
+        if (!engineSoundStarted) {
+            for (IScriptEnvironment* environment : carEnvironments)
+                if (tCar* car = carOf(environment)) {
+                    cindervaleSetNumber(car->effectScriptEnvironment, "startEngineSound", 1.0f);
+                    cindervaleSetNumber(car->scoringEnvironment, "flyingStart", 1.0f);
+                }
+            engineSoundStarted = 1;
+        }
+        const float t = countdownTime;
+        if (t >= 0.0f) {
+            if (t < 1.0f) {
+                setStartCountTime(t);
+                showNumber(SHOWING_3, 3);
+            } else if (t < 2.0f) {
+                setStartCountTime(t - 1.0f);
+                showNumber(SHOWING_2, 2);
+            } else if (t < 3.0f) {
+                setStartCountTime(t - 2.0f);
+                showNumber(SHOWING_1, 1);
+            } else if (t < 4.0f) {
+                setStartCountTime(t - 3.0f);
+                showStart();
+            } else {
+                // A long frame can carry the clock past the whole "START" second: the race
+                // still starts, once, before the text goes.
+                showStart();
+                countdownState = IDLE;
+                if (char* text = startCountText())
+                    text[0] = '\0';
+            }
+        }
+    }
+    valid = 1;
+    return true;
+}

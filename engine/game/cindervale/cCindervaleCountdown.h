@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/kernel/IDependencyNode.h"
+
+#include <cstdint>
+#include <vector>
+
+class IKernelTimer;
+class IScriptEnvironment;
+class ISoundInstance;
+
+// The start sequence of a race: a 3-second lead-in with the engines started, then 3, 2 and 1 on
+// the HUD one second each, then "START", when the cars get control and the loop hears that the
+// race has started. It counts only while the race is not paused, so it begins when the pause
+// node first releases the race.
+class cCindervaleCountdown : public IDependencyNode {
+public:
+    enum tState : int32_t { IDLE = 0, RUNNING = 1, SHOWING_3 = 2, SHOWING_2 = 3, SHOWING_1 = 4, SHOWING_START = 5 };
+    static constexpr float LEAD_IN_SECONDS = -3.0f;
+
+    cCindervaleCountdown();
+    ~cCindervaleCountdown() override;
+
+    void insert(cDependencyGraph* graph, int word) override;
+    void remove(cDependencyGraph* graph) override;
+    bool resolve() override;
+
+    void setLoopScriptEnvironment(IScriptEnvironment* environment);
+    void addCarEnvironment(IScriptEnvironment* environment);
+    // Starts (or restarts) the sequence: the cars lose control until "START".
+    void start();
+
+    IScriptEnvironment* loopScriptEnvironment = nullptr;
+    std::vector<IScriptEnvironment*> carEnvironments;
+    IKernelTimer* kernelTimer = nullptr;
+    ISoundInstance* countdownSound = nullptr;
+    ISoundInstance* goSound = nullptr;
+    float countdownTime = LEAD_IN_SECONDS;
+    int32_t countdownState = IDLE;
+    uint8_t engineSoundStarted = 0;
+    uint8_t paused = 1;
+
+private:
+    // The HUD's startCount and startCountTime, NULL without a HUD.
+    char* startCountText();
+    void setStartCountTime(float seconds);
+    void showNumber(int32_t state, int number);
+    void showStart();
+};

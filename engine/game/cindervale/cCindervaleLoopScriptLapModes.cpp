@@ -1,0 +1,768 @@
+#include "engine/game/cindervale/cCindervaleLoopScriptLapModes.h"
+
+#include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/game/cindervale/cCindervaleAiControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
+#include "engine/game/cindervale/cindervaleBlocks.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/kvRandom.h"
+#include "engine/script/cScriptSystem.h"
+#include "engine/sound/ISound.h"
+#include "engine/sound/ISoundInstance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
+using tLoop = cCindervaleLoopScript::tStruct;
+using tAi = cCindervaleAiControlScriptNativeStruct::tStruct;
+
+constexpr const char* HUD = cCindervaleLoopScript::HUD_STRUCT_NAME;
+constexpr const char* SUMMARY = cCindervaleLoopScript::SUMMARY_STRUCT_NAME;
+constexpr float FELL_OUT = cCindervaleLoopScript::FELL_OUT_TIME;
+
+tCar* carAt(void** cars, int c)
+{
+    return cars ? static_cast<tCar*>(cars[c]) : nullptr;
+}
+
+float scoreOf(tCar* car)
+{
+    return cindervaleGetNumber(car ? car->scoringEnvironment : nullptr, "score");
+}
+
+void setScore(tCar* car, float score)
+{
+    cindervaleSetNumber(car ? car->scoringEnvironment : nullptr, "score", score);
+}
+
+char* hudText(tLoop* loop, const char* name)
+{
+    return cindervaleMember<char>(HUD, cCindervaleLoopScript::hudOf(loop), name);
+}
+
+void setInfo(tLoop* loop, const char* text)
+{
+    if (char* info = hudText(loop, "infoText"))
+        cindervaleSetText(info, 128, text);
+}
+
+bool infoEmpty(tLoop* loop)
+{
+    const char* info = hudText(loop, "infoText");
+    return info && info[0] == '\0';
+}
+
+void playCue(const char* cue)
+{
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
+        sound->playSound(cue);
+}
+
+void setPhysicsMode(tCar* car, int32_t mode)
+{
+    if (car && car->car)
+        car->car->setMode(mode);
+}
+
+int32_t lanIdOf(tLoop* loop, int c)
+{
+    if (!loop->lanGameScriptData)
+        return c;
+    const int32_t* ids = cindervaleMember<int32_t>("cCindervaleLanGameScriptNativeStruct", loop->lanGameScriptData, "playerUserIDs");
+    return ids ? ids[c] : c;
+}
+
+void updateScore(tCar* car)
+{
+    auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    if (system && car && car->scoringComponent)
+        system->callFunction(car->scoringComponent, "updateScore", "f");
+}
+
+// Between -20 % and +19 % of the score; a result of 0 or less keeps it.
+float variedScore(float score)
+{
+    const float varied = score + static_cast<float>(kvRand() % 40 - 20) * score * 0.01f;
+    return varied > 0.0f ? varied : score;
+}
+
+} // namespace
+
+const char* cCindervaleLoopScriptLapMode::structName() const
+{
+    switch (kind) {
+    case KNOCKOUT: return cCindervaleLoopScriptKnockoutNativeStruct::NAME;
+    case RUN_OUT: return cCindervaleLoopScriptRunOutNativeStruct::NAME;
+    case SUDDEN_DEATH: return cCindervaleLoopScriptSuddenDeathNativeStruct::NAME;
+    default: return cCindervaleLoopScriptRaceNativeStruct::NAME;
+    }
+}
+
+cCindervaleLoopScriptLapMode::tView cCindervaleLoopScriptLapMode::viewOf(IScriptEnvironment* environment)
+{
+    tView view;
+    void* block = cindervaleParameter<void>(environment, structName());
+    if (!block)
+        return view;
+    auto fill = [&view](auto* mode) {
+        view.lastCarLaps = mode->lastCarLaps;
+        view.currLapTime = mode->currLapTime;
+        view.cars = mode->carControlScriptNativeStructs;
+        view.hudScriptEnvironment = &mode->hudScriptEnvironment;
+        view.laps = &mode->laps;
+        view.raceStarted = &mode->raceStarted;
+    };
+    switch (kind) {
+    case RACE:
+        fill(static_cast<cCindervaleLoopScriptRaceNativeStruct::tStruct*>(block));
+        break;
+    case KNOCKOUT: {
+        auto* mode = static_cast<cCindervaleLoopScriptKnockoutNativeStruct::tStruct*>(block);
+        fill(mode);
+        view.playerFellOut = &mode->playerFellOut;
+        view.knockout = mode;
+        break;
+    }
+    case RUN_OUT: {
+        auto* mode = static_cast<cCindervaleLoopScriptRunOutNativeStruct::tStruct*>(block);
+        fill(mode);
+        view.playerFellOut = &mode->playerFellOut;
+        view.initialScore = &mode->initialScore;
+        view.currScoreDecrease = mode->currScoreDecrease;
+        view.runOutScoreDecreasePercentage = &mode->runOutScoreDecreasePercentage;
+        view.aiEnvironment = mode->aiEnvironment;
+        break;
+    }
+    case SUDDEN_DEATH: {
+        auto* mode = static_cast<cCindervaleLoopScriptSuddenDeathNativeStruct::tStruct*>(block);
+        fill(mode);
+        view.playerFellOut = &mode->playerFellOut;
+        view.initialScore = &mode->initialScore;
+        break;
+    }
+    }
+    return view;
+}
+
+void cCindervaleLoopScriptLapMode::registerGameModeStruct(IScriptEnvironment* environment)
+{
+    if (!environment)
+        return;
+    environment->addParameter(SCRIPT_PARAMETER_STRUCT, structName());
+    // The environment zeroes a new block; nothing else to clear.
+}
+
+int32_t cCindervaleLoopScriptLapMode::findSummaryRow(tStruct* loop, const char* name)
+{
+    const int32_t* count = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "nPlayerEntry");
+    const char** names = cindervaleMember<const char*>(SUMMARY, loop->summaryScreenData, "playerNames");
+    if (!count || !names || !name)
+        return -1;
+    for (int32_t row = 0; row < std::min(*count, MAX_SUMMARY_ROWS); ++row)
+        if (names[row] && std::strcmp(names[row], name) == 0)
+            return row;
+    return -1;
+}
+
+void cCindervaleLoopScriptLapMode::addSummaryRow(tStruct* loop, float score, float time, const char* name, int32_t id,
+                                                 void* car, bool always)
+{
+    (void)always;
+    void* summary = loop->summaryScreenData;
+    int32_t* count = cindervaleMember<int32_t>(SUMMARY, summary, "nPlayerEntry");
+    if (!count)
+        return;
+    ++*count;
+    // The table has eight rows: a row past them is dropped, never written beyond the table.
+    if (*count > MAX_SUMMARY_ROWS || *count < 1)
+        return;
+    const int32_t row = *count - 1;
+    if (float* times = cindervaleMember<float>(SUMMARY, summary, "times"))
+        times[row] = time;
+    if (float* scores = cindervaleMember<float>(SUMMARY, summary, "scores"))
+        scores[row] = score;
+    if (const char** names = cindervaleMember<const char*>(SUMMARY, summary, "playerNames"))
+        names[row] = name;
+    if (int32_t* ids = cindervaleMember<int32_t>(SUMMARY, summary, "playerIDs"))
+        ids[row] = id;
+    if (void** cars = cindervaleMember<void*>(SUMMARY, summary, "carControlScripts"))
+        cars[row] = car;
+}
+
+void cCindervaleLoopScriptLapMode::finishRace(IScriptEnvironment* environment, int32_t fellOut)
+{
+    tStruct* loop = structOf(environment);
+    if (!loop)
+        return;
+    tView view = viewOf(environment);
+    if (int32_t* visible = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "visible"))
+        *visible = 1;
+    cindervaleSetNumber(loop->hudEnvironment, "visible", 0.0f);
+    if (loop->lanGameScriptData)
+        return;
+    if (int32_t* active = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "active"))
+        *active = 1;
+    if (view.playerFellOut)
+        *view.playerFellOut = fellOut;
+    addRemainingCarsToSummary(environment);
+    if (kind == KNOCKOUT && fellOut)
+        addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[0], 0, carAt(view.cars, 0));
+}
+
+void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
+{
+    tStruct* loop = structOf(environment);
+    tView view = viewOf(environment);
+    if (!loop || !view.cars)
+        return;
+    const float dt = cindervaleFrameSeconds();
+    if (kind == RUN_OUT) {
+        tCar* player = carAt(view.cars, 0);
+        if (player && scoreOf(player) < 2000.0f && infoEmpty(loop))
+            setInfo(loop, cindervaleLocText("You are running out of points!"));
+        for (int c = 0; c < MAX_CARS; ++c)
+            if (auto* ai = cindervaleParameter<tAi>(view.aiEnvironment[c], cCindervaleAiControlScriptNativeStruct::NAME);
+                ai && !loop->paused)
+                ai->elapsedTime += dt;
+    }
+    int n = 0;
+    for (int c = 0; c < MAX_CARS; ++c) {
+        if (!carAt(view.cars, c))
+            continue;
+        ++n;
+        stepCar(environment, loop, view, c, dt);
+    }
+    if (kind == KNOCKOUT && view.knockout) {
+        int racing = 0;
+        for (int c = 0; c < MAX_CARS; ++c)
+            if (tCar* car = carAt(view.cars, c); car && !car->finished)
+                ++racing;
+        tCar* player = carAt(view.cars, 0);
+        if (player && racing == player->playerPos) {
+            view.knockout->knockoutSoundTimer += dt;
+            if (view.knockout->knockoutSoundTimer > 5.0f) {
+                view.knockout->knockoutSoundTimer -= 5.0f;
+                if (view.knockout->knockoutSound)
+                    view.knockout->knockoutSound->play(false);
+                LOG_DBG(GAME, 1, "Knockout: %f", static_cast<double>(loop->raceTimes[0]));
+            }
+        }
+    }
+    if (void* hud = hudOf(loop)) {
+        if (char* time = cindervaleMember<char>(HUD, hud, "raceTime"))
+            cindervaleFormatRaceTime(time, 12, loop->raceTimes[0]);
+        char text[32];
+        std::snprintf(text, sizeof(text), "%d/%d", std::max(view.lastCarLaps[0], 1), *view.laps);
+        cindervaleSetText(cindervaleMember<char>(HUD, hud, "laps"), 12, text);
+        if (tCar* player = carAt(view.cars, 0)) {
+            std::snprintf(text, sizeof(text), "%d", player->playerPos);
+            cindervaleSetText(cindervaleMember<char>(HUD, hud, "playerPos"), 4, text);
+        }
+    }
+    if (loop->lanGameScriptData)
+        return;
+    stepStandings(loop, view, n);
+}
+
+void cCindervaleLoopScriptLapMode::stepCar(IScriptEnvironment* environment, tStruct* loop, tView& view, int c, float dt)
+{
+    tCar* car = carAt(view.cars, c);
+    if (!*view.raceStarted)
+        return;
+    if (car->finished) {
+        if (kind != RACE && car->hideCar) {
+            setCarVisible(loop, static_cast<uint32_t>(c), false, true);
+            setPhysicsMode(car, 0);
+            cindervaleSetNumber(car->effectScriptEnvironment, "carFlashingVisible", 1.0f);
+        }
+        return;
+    }
+    if (car->wrongWayTime > 5.0f && (car->aiControl == 1 || !loop->lanGameScriptData)) {
+        car->resetCar = 1;
+        cindervaleSetNumber(car->effectScriptEnvironment, "carFlashingTime", 0.0f);
+    }
+    if (view.lastCarLaps[c] < car->laps) {
+        if (kind == SUDDEN_DEATH && c == 0)
+            loop->currentAiDistanceDecreaseFactor =
+                std::min(loop->currentAiDistanceDecreaseFactor + loop->aiDistanceDecreaseFactor, loop->maxDistanceDecreaseFactor);
+        if (view.lastCarLaps[c] > 0) {
+            if (kind == KNOCKOUT) {
+                knockoutLap(environment, loop, view, c);
+                if (car->finished)
+                    return;
+            }
+            if (view.lastCarLaps[c] == *view.laps) {
+                finishCar(environment, loop, view, c);
+                return;
+            }
+            completeLap(environment, loop, view, c);
+        }
+        view.lastCarLaps[c] = car->laps;
+    }
+    view.currLapTime[c] += dt;
+    loop->raceTimes[c] += dt;
+    if (kind == RUN_OUT) {
+        const float modifier = cindervaleGetNumber(car->scoringEnvironment, "runOutScroreDecreaseModifier", 1.0f);
+        const float score = std::max(0.0f, scoreOf(car) - view.currScoreDecrease[c] * modifier * dt);
+        setScore(car, score);
+        if (score <= 0.0f)
+            takeOut(environment, loop, view, c, false, false);
+    } else if (kind == SUDDEN_DEATH && car->scoringEnvironment && scoreOf(car) <= 0.0f) {
+        takeOut(environment, loop, view, c, false, false);
+    }
+}
+
+void cCindervaleLoopScriptLapMode::completeLap(IScriptEnvironment*, tStruct* loop, tView& view, int c)
+{
+    tCar* car = carAt(view.cars, c);
+    if (kind == RUN_OUT || kind == SUDDEN_DEATH) {
+        const float initial = *view.initialScore;
+        if (scoreOf(car) < initial)
+            setScore(car, std::min(scoreOf(car) + initial, initial));
+        if (kind == RUN_OUT)
+            view.currScoreDecrease[c] = *view.runOutScoreDecreasePercentage * initial * 0.01f;
+    }
+    if (c == 0) {
+        if (infoEmpty(loop)) {
+            const int32_t remaining = *view.laps - view.lastCarLaps[0];
+            char text[128];
+            if (remaining < 2)
+                std::snprintf(text, sizeof(text), "%s", cindervaleLocText("Final Lap!"));
+            else
+                std::snprintf(text, sizeof(text), cindervaleLocText("%d laps to go"), remaining);
+            setInfo(loop, text);
+        }
+        playCue("lap");
+        if (kind != SUDDEN_DEATH)
+            loop->currentAiDistanceDecreaseFactor = std::min(
+                loop->currentAiDistanceDecreaseFactor + loop->aiDistanceDecreaseFactor, loop->maxDistanceDecreaseFactor);
+    }
+    if (kind != KNOCKOUT)
+        view.currLapTime[c] = 0.0f;
+}
+
+void cCindervaleLoopScriptLapMode::finishCar(IScriptEnvironment* environment, tStruct* loop, tView& view, int c)
+{
+    if (kind == KNOCKOUT && view.playerFellOut && *view.playerFellOut)
+        return;
+    tCar* car = carAt(view.cars, c);
+    if (c == 0)
+        playCue("versenyvege");
+    car->aiDrive = 1;
+    car->aiControl = 1;
+    car->finished = 1;
+    if (kind != SUDDEN_DEATH)
+        updateScore(car);
+    const int32_t id = kind == KNOCKOUT ? c : lanIdOf(loop, c);
+    addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], id, car);
+    if (c == 0)
+        finishRace(environment, 0);
+}
+
+void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStruct* loop, tView& view, int c,
+                                           bool scoreToZero, bool callUpdateScore)
+{
+    tCar* car = carAt(view.cars, c);
+    if (scoreToZero)
+        setScore(car, 0.0f);
+    car->haveControl = 0;
+    car->finished = 1;
+    loop->raceTimes[c] = FELL_OUT;
+    char text[128];
+    std::snprintf(text, sizeof(text), cindervaleLocText("%s fell out from the race!"),
+                  loop->playerNames[c] ? loop->playerNames[c] : "");
+    setInfo(loop, text);
+    if (c == 0) {
+        finishRace(environment, 1);
+        return;
+    }
+    setCarVisible(loop, static_cast<uint32_t>(c), false, true);
+    setPhysicsMode(car, 0);
+    if (callUpdateScore)
+        updateScore(car);
+    const int32_t id = kind == KNOCKOUT && !callUpdateScore ? lanIdOf(loop, c) : c;
+    addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[c], id, car);
+}
+
+void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, tStruct* loop, tView& view, int c)
+{
+    auto* mode = view.knockout;
+    tCar* car = carAt(view.cars, c);
+    const int32_t h = view.lastCarLaps[c];
+    const int32_t j = car->playerPos;
+    const int32_t last = *view.laps - h + 2;
+    const float points[5] = {mode->pointsForCompleOneLap1, mode->pointsForCompleOneLap2, mode->pointsForCompleOneLap3,
+                             mode->pointsForCompleOneLap4, mode->pointsForCompleOneLap5};
+    const float placePoints = j >= 1 && j <= 5 ? points[j - 1] : 0.0f;
+    IScriptEnvironment* scoring = car->scoringEnvironment;
+    if (j + 1 == last) {
+        for (int k = 0; k < MAX_CARS; ++k)
+            if (tCar* other = carAt(view.cars, k); other && !other->finished && other->playerPos == j + 1)
+                takeOut(environment, loop, view, k, true, false);
+        const float modifier = cindervaleGetNumber(scoring, "knockoutLapScoreModifier", 1.0f);
+        cindervaleSetNumber(scoring, "tmpKnockoutScore", modifier * placePoints);
+        cindervaleSetNumber(scoring, "knockoutScoreTime", 0.0f);
+    } else if (j == last) {
+        takeOut(environment, loop, view, c, true, true);
+    } else {
+        cindervaleSetNumber(scoring, "tmpKnockoutScore", placePoints);
+        cindervaleSetNumber(scoring, "knockoutScoreTime", 0.0f);
+    }
+    tCar* player = carAt(view.cars, 0);
+    if (c == 0 && player && player->playerPos == *view.laps - player->laps + 2)
+        setInfo(loop, cindervaleLocText("You are the last!"));
+}
+
+void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int n)
+{
+    void* hud = hudOf(loop);
+    int32_t position[MAX_CARS] = {};
+    for (int c = 0; c < n && c < MAX_CARS; ++c)
+        position[c] = carAt(view.cars, c) ? carAt(view.cars, c)->playerPos : 0;
+    auto isOut = [&](int c) {
+        tCar* car = carAt(view.cars, c);
+        if (!car)
+            return false;
+        return kind == KNOCKOUT ? car->finished != 0 : (kind != RACE && scoreOf(car) <= 0.0f);
+    };
+    if (kind == RUN_OUT || kind == SUDDEN_DEATH)
+        for (int c = 0; c < n; ++c) {
+            if (!isOut(c))
+                continue;
+            for (int k = 0; k < n; ++k)
+                if (k != c && position[k] > position[c])
+                    --position[k];
+            position[c] = n;
+        }
+    const float* yellow = cindervaleMember<float>(HUD, hud, "yellowColor");
+    const float* grey = cindervaleMember<float>(HUD, hud, "greyColor");
+    const float* plain = cindervaleMember<float>(HUD, hud, "defaultColor");
+    for (int c = 0; c < n; ++c) {
+        const int32_t p = position[c];
+        if (p < 1 || p > MAX_CARS)
+            continue;
+        tCar* car = carAt(view.cars, c);
+        char name[32];
+        std::snprintf(name, sizeof(name), "player%dName", p - 1);
+        if (char* text = cindervaleMember<char>(HUD, hud, name))
+            std::snprintf(text, 32, "%s", loop->playerNames[c] ? loop->playerNames[c] : "");
+        std::snprintf(name, sizeof(name), "player%dScore", p - 1);
+        if (char* text = cindervaleMember<char>(HUD, hud, name))
+            std::snprintf(text, 12, "%d", static_cast<int>(scoreOf(car)));
+        const float* colour = c == 0 ? yellow : isOut(c) ? grey : plain;
+        if (!colour)
+            continue;
+        for (void* entry : loop->statusLabels[p - 1]) {
+            auto* label = static_cast<tCindervaleHudLabel*>(entry);
+            if (!label || std::memcmp(label->color, colour, sizeof(label->color)) == 0)
+                continue;
+            std::memcpy(label->color, colour, sizeof(label->color));
+            label->redraw = 1;
+        }
+    }
+    if (kind == KNOCKOUT) {
+        int racing = 0;
+        for (int c = 0; c < MAX_CARS; ++c)
+            if (tCar* car = carAt(view.cars, c); car && !car->finished)
+                ++racing;
+        tCar* player = carAt(view.cars, 0);
+        const bool playerLast = player && racing == player->playerPos;
+        if (playerLast && infoEmpty(loop))
+            setInfo(loop, cindervaleLocText("Last position text"));
+        cindervaleSetNumber(loop->hudEnvironment, "lastPosition", playerLast ? 1.0f : 0.0f);
+    }
+}
+
+void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment* environment)
+{
+    tStruct* loop = structOf(environment);
+    tView view = viewOf(environment);
+    if (!loop || !view.cars)
+        return;
+    auto extrapolated = [&](tCar* car, int c) {
+        return car->raceCompletedInPercentage != 0.0f ? loop->raceTimes[c] / car->raceCompletedInPercentage * 100.0f
+                                                      : loop->raceTimes[c];
+    };
+    auto addOnce = [&](tCar* car, int c) {
+        if (findSummaryRow(loop, loop->playerNames[c]) < 0)
+            addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], c, car);
+    };
+    switch (kind) {
+    case RACE:
+        for (int c = 1; c < MAX_CARS; ++c) {
+            tCar* car = carAt(view.cars, c);
+            if (!car || car->finished)
+                continue;
+            car->finished = 1;
+            if (car->distanceFromPlayerCar < 0.0f)
+                loop->raceTimes[c] += std::fabs(car->distanceFromPlayerCar) / 30.0f;
+            const int32_t row = findSummaryRow(loop, loop->playerNames[c]);
+            if (row < 0) {
+                addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], c, car);
+                continue;
+            }
+            void* summary = loop->summaryScreenData;
+            float* times = cindervaleMember<float>(SUMMARY, summary, "times");
+            if (float* scores = cindervaleMember<float>(SUMMARY, summary, "scores"))
+                scores[row] = scoreOf(car);
+            if (times && times[row] != FELL_OUT)
+                times[row] = loop->raceTimes[c];
+            if (int32_t* ids = cindervaleMember<int32_t>(SUMMARY, summary, "playerIDs"))
+                ids[row] = c;
+            if (void** cars = cindervaleMember<void*>(SUMMARY, summary, "carControlScripts"))
+                cars[row] = car;
+        }
+        break;
+    case KNOCKOUT:
+        for (int c = 1; c < MAX_CARS; ++c) {
+            tCar* car = carAt(view.cars, c);
+            if (!car || car->playerPos == 1)
+                continue;
+            if (!car->finished) {
+                loop->raceTimes[c] = FELL_OUT;
+                setScore(car, 0.0f);
+            }
+            addOnce(car, c);
+        }
+        for (int c = 1; c < MAX_CARS; ++c) {
+            tCar* car = carAt(view.cars, c);
+            if (!car || car->playerPos != 1)
+                continue;
+            if (!car->finished) {
+                loop->raceTimes[c] = extrapolated(car, c);
+                setScore(car, variedScore(scoreOf(car)));
+            }
+            addOnce(car, c);
+        }
+        break;
+    case RUN_OUT:
+    case SUDDEN_DEATH:
+        for (int c = 1; c < MAX_CARS; ++c) {
+            tCar* car = carAt(view.cars, c);
+            if (!car)
+                continue;
+            if (!car->finished) {
+                loop->raceTimes[c] = extrapolated(car, c);
+                setScore(car, variedScore(scoreOf(car)));
+            }
+            car->finished = 1;
+            addOnce(car, c);
+        }
+        break;
+    }
+}
+
+void cCindervaleLoopScriptLapMode::resetSlots(tStruct* loop, tView& view, bool clearRaceTimes)
+{
+    for (int c = 0; c < MAX_CARS; ++c) {
+        view.lastCarLaps[c] = -1;
+        view.currLapTime[c] = 0.0f;
+        if (clearRaceTimes)
+            loop->raceTimes[c] = 0.0f;
+        if (view.currScoreDecrease)
+            view.currScoreDecrease[c] = *view.runOutScoreDecreasePercentage * *view.initialScore * 0.01f;
+    }
+}
+
+void cCindervaleLoopScriptLapMode::clearSummary(tStruct* loop)
+{
+    for (const char* name : {"visible", "nPlayerEntry", "calculateFinalTimeState", "timeBonusAdded"})
+        if (int32_t* member = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, name))
+            *member = 0;
+}
+
+void cCindervaleLoopScriptLapMode::showStandingLines(tStruct* loop, int n)
+{
+    const int32_t* enabled = cindervaleMember<int32_t>(HUD, hudOf(loop), "hudEnabled");
+    if (!enabled || !*enabled)
+        return;
+    for (int line = 0; line < n && line < MAX_CARS; ++line) {
+        for (void* entry : loop->statusLabels[line])
+            if (auto* label = static_cast<tCindervaleHudLabel*>(entry))
+                label->visible = 1;
+        if (IObject* bar = loop->statusLabelsBckObj[line])
+            if (auto* render = dynamic_cast<IRenderComponent*>(bar->getComponent(IObject::RENDER_COMPONENT_SLOT)))
+                render->setHidden(false);
+    }
+}
+
+void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
+{
+    tStruct* loop = structOf(environment);
+    tView view = viewOf(environment);
+    if (!loop || !view.cars)
+        return;
+    int n = 0;
+    for (int c = 0; c < MAX_CARS; ++c)
+        if (carAt(view.cars, c))
+            ++n;
+    resetSlots(loop, view, kind != KNOCKOUT && kind != RUN_OUT);
+    if (view.playerFellOut && kind == KNOCKOUT)
+        *view.playerFellOut = 0;
+    if (kind == RUN_OUT) {
+        // The flying start: cars side by side, half the gap between the two start columns apart.
+        const int first = n <= 2 ? 0 : 1;
+        tCar* odd = nullptr;
+        tCar* even = nullptr;
+        for (int c = first; c < MAX_CARS; ++c) {
+            tCar* car = carAt(view.cars, c);
+            if (!car || (car->worldPosition[0] == 0.0f && car->worldPosition[1] == 0.0f && car->worldPosition[2] == 0.0f))
+                continue;
+            if (car->startPointId % 2 != 0 && !odd)
+                odd = car;
+            if (car->startPointId % 2 == 0 && !even)
+                even = car;
+        }
+        float d = 4.0f;
+        if (n > 1 && odd && even) {
+            const float dx = odd->worldPosition[0] - even->worldPosition[0];
+            const float dy = odd->worldPosition[1] - even->worldPosition[1];
+            const float dz = odd->worldPosition[2] - even->worldPosition[2];
+            d = std::sqrt(dx * dx + dy * dy + dz * dz) * 0.5f;
+        }
+        for (int c = 0; c < MAX_CARS; ++c) {
+            tCar* car = carAt(view.cars, c);
+            if (!car)
+                continue;
+            setScore(car, *view.initialScore);
+            cindervaleSetNumber(car->scoringEnvironment, "paused", 1.0f);
+            setCarVisible(loop, static_cast<uint32_t>(c), true, true);
+            setPhysicsMode(car, c == 0 ? 2 : 3);
+            if (auto* ai = cindervaleParameter<tAi>(view.aiEnvironment[c], cCindervaleAiControlScriptNativeStruct::NAME)) {
+                ai->isFlyingStartActive = 1;
+                ai->elapsedTime = 0.0f;
+                ai->offset = car->startPointId % 2 == 0 ? -d : d;
+            }
+            if (c == 0) {
+                car->aiDrive = 1;
+                car->aiControl = 1;
+                if (char* total = hudText(loop, "totalScore"))
+                    std::snprintf(total, 12, "%d", static_cast<int>(scoreOf(car)));
+            }
+            car->haveControl = 1;
+            cindervaleSetNumber(car->effectScriptEnvironment, "flyingStartEnabled", 1.0f);
+        }
+        // The pause node's next change overwrites this.
+        loop->paused = 1;
+    } else {
+        for (int c = 0; c < MAX_CARS; ++c) {
+            tCar* car = carAt(view.cars, c);
+            if (!car || kind == RACE)
+                continue;
+            IScriptEnvironment* scoring = car->scoringEnvironment;
+            if (kind == KNOCKOUT) {
+                setScore(car, 0.0f);
+            } else {
+                cindervaleSetNumber(scoring, "isSpeedScoreEnabled", 0.0f);
+                cindervaleSetNumber(scoring, "isDriftScoreEnabled", 1.0f);
+                cindervaleSetNumber(scoring, "isItemScoreEnabled", 1.0f);
+                cindervaleSetNumber(scoring, "isDynamicItemsDecreaseScore", 1.0f);
+                setScore(car, *view.initialScore);
+            }
+            setCarVisible(loop, static_cast<uint32_t>(c), true, true);
+            setPhysicsMode(car, c == 0 ? 2 : 3);
+        }
+        if (kind == KNOCKOUT && view.knockout)
+            if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
+                view.knockout->knockoutSound = sound->createSoundInstance("knockout");
+    }
+    if (kind != KNOCKOUT)
+        clearSummary(loop);
+    showStandingLines(loop, n);
+}
+
+void cCindervaleLoopScriptLapMode::startGameMode(IScriptEnvironment* environment)
+{
+    tView view = viewOf(environment);
+    if (!view.cars)
+        return;
+    *view.raceStarted = 1;
+    if (kind != RUN_OUT)
+        return;
+    for (int c = 0; c < MAX_CARS; ++c) {
+        tCar* car = carAt(view.cars, c);
+        if (!car)
+            continue;
+        if (auto* ai = cindervaleParameter<tAi>(view.aiEnvironment[c], cCindervaleAiControlScriptNativeStruct::NAME))
+            ai->isFlyingStartActive = 0;
+        cindervaleSetNumber(car->scoringEnvironment, "paused", 0.0f);
+        if (c == 0) {
+            car->aiDrive = 0;
+            car->aiControl = 0;
+        }
+    }
+}
+
+void cCindervaleLoopScriptLapMode::restartGameMode(IScriptEnvironment* environment)
+{
+    tStruct* loop = structOf(environment);
+    tView view = viewOf(environment);
+    if (!loop || !view.cars)
+        return;
+    resetSlots(loop, view, true);
+    for (int c = 0; c < MAX_CARS; ++c) {
+        tCar* car = carAt(view.cars, c);
+        if (!car)
+            continue;
+        car->aiDrive = 0;
+        if (!(kind == RACE && car->finished == 100))
+            car->finished = 0;
+        cindervaleSetNumber(car->effectScriptEnvironment, "damageCar", 2.0f);
+        if (c == 0)
+            car->aiControl = 0;
+        cindervaleSetNumber(car->scoringEnvironment, "nitroUsed", 0.0f);
+        if (kind == RACE)
+            continue;
+        setScore(car, kind == KNOCKOUT ? 0.0f : *view.initialScore);
+        setCarVisible(loop, static_cast<uint32_t>(c), true, true);
+        setPhysicsMode(car, c == 0 ? 2 : 3);
+        if (kind == RUN_OUT) {
+            if (auto* ai = cindervaleParameter<tAi>(view.aiEnvironment[c], cCindervaleAiControlScriptNativeStruct::NAME)) {
+                ai->isFlyingStartActive = 1;
+                ai->elapsedTime = 0.0f;
+            }
+            if (c == 0) {
+                car->aiDrive = 1;
+                car->aiControl = 1;
+                if (char* total = hudText(loop, "totalScore"))
+                    std::snprintf(total, 12, "%d", static_cast<int>(scoreOf(car)));
+                for (const char* name : {"scorePlus", "scoreMinus", "scoreDrafting"})
+                    if (char* text = hudText(loop, name))
+                        text[0] = '\0';
+            }
+            car->haveControl = 1;
+            cindervaleSetNumber(car->scoringEnvironment, "paused", 1.0f);
+        }
+    }
+    clearSummary(loop);
+    *view.raceStarted = 0;
+    if (view.playerFellOut && kind != RUN_OUT)
+        *view.playerFellOut = 0;
+    if (view.knockout)
+        view.knockout->knockoutSoundTimer = 0.0f;
+    for (const char* name : {"infoText", "encourageText"})
+        if (char* text = hudText(loop, name))
+            text[0] = '\0';
+}
+
+void cCindervaleLoopScriptLapMode::killGameMode(IScriptEnvironment* environment)
+{
+    if (kind != KNOCKOUT)
+        return;
+    tView view = viewOf(environment);
+    if (!view.knockout || !view.knockout->knockoutSound)
+        return;
+    if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
+        sound->releaseSoundInstance(view.knockout->knockoutSound);
+    view.knockout->knockoutSound = nullptr;
+}
