@@ -1,0 +1,289 @@
+// The race loop: its resource by race type, the record it makes, the cut scene and race start,
+// pause, restart, quit and the profile at the race end.
+
+#include "cindervaleRaceTestSupport.h"
+
+#include "engine/game/cindervale/cCindervaleLoopScriptLapModes.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptTrackModes.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptTutorial.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/sound/ISound.h"
+
+#include "support/cNullSound.h"
+#include "support/cTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <typeinfo>
+
+namespace {
+
+using namespace racetest;
+
+struct tTypeCase {
+    int32_t raceType;
+    const std::type_info& type;
+    const char* modeStruct;
+};
+
+const tTypeCase TYPES[] = {
+    {0, typeid(cCindervaleLoopScriptRace), "cCindervaleLoopScriptRaceNativeStruct"},
+    {1, typeid(cCindervaleLoopScriptKnockout), "cCindervaleLoopScriptKnockoutNativeStruct"},
+    {2, typeid(cCindervaleLoopScriptRunOut), "cCindervaleLoopScriptRunOutNativeStruct"},
+    {3, typeid(cCindervaleLoopScript), nullptr},
+    {4, typeid(cCindervaleLoopScriptTimeTrial), "cCindervaleLoopScriptTimeTrialNativeStruct"},
+    {5, typeid(cCindervaleLoopScriptNeverGiveUp), "cCindervaleLoopScriptNeverGiveUpNativeStruct"},
+    {6, typeid(cCindervaleLoopScriptMarathon), "cCindervaleLoopScriptMarathonNativeStruct"},
+    {7, typeid(cCindervaleLoopScriptTimeWindow), "cCindervaleLoopScriptTimeWindowNativeStruct"},
+    {8, typeid(cCindervaleLoopScriptDelivery), "cCindervaleLoopScriptDeliveryNativeStruct"},
+    {9, typeid(cCindervaleLoopScriptHitThePoles), "cCindervaleLoopScriptHitThePolesNativeStruct"},
+    {10, typeid(cCindervaleLoopScriptTutorial), "cCindervaleLoopScriptTutorialNativeStruct"},
+    {11, typeid(cCindervaleLoopScriptSuddenDeath), "cCindervaleLoopScriptSuddenDeathNativeStruct"},
+};
+
+class CindervaleLoopScript : public cRaceTest {};
+
+TEST_F(CindervaleLoopScript, EachRaceTypeGetsItsModeAndItsModeBlockBesideTheRecord)
+{
+    for (const tTypeCase& row : TYPES) {
+        SCOPED_TRACE(row.raceType);
+        startRace(row.raceType);
+        cCindervaleLoopScript* made = script();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(typeid(*made), row.type);
+        if (row.modeStruct) {
+            EXPECT_NE(environment()->getParameter(row.modeStruct), nullptr);
+        }
+        EXPECT_EQ(loop->activeCameraIdx, -1);
+        EXPECT_EQ(loop->lastHiddenCar, cCindervaleLoopScript::NO_CAR);
+        EXPECT_EQ(loop->splitScreenInputComponentIndex, -1);
+        EXPECT_EQ(loop->collidedObjectArray.nAllocatedElem, 500u);
+        EXPECT_EQ(loop->objectCollisionTimeArray.elemSize, 4u);
+        EXPECT_NE(loop->collidedObjectArray.data, nullptr);
+        for (int32_t visible : loop->carVisible)
+            EXPECT_EQ(visible, 1);
+    }
+    // Only the tutorial's teardown reports its message box, which no front end made here.
+    EXPECT_EQ(log.count("ASSERT"), log.count("messageBoxScriptComponent != NULL")) << log.all();
+}
+
+TEST_F(CindervaleLoopScript, RaceTypesOutsideTheTableMakeNoScript)
+{
+    cCindervaleLoopScriptResource count(12);
+    EXPECT_EQ(count.getScript(), nullptr);
+    EXPECT_TRUE(log.contains("ASSERT FAILED")) << log.all();
+    EXPECT_TRUE(log.contains("ASSERT script != NULL")) << log.all();
+    cCindervaleLoopScriptResource negative(-1);
+    EXPECT_EQ(negative.getScript(), nullptr);
+    EXPECT_EQ(log.count("ASSERT script != NULL"), 2);
+}
+
+TEST_F(CindervaleLoopScript, WithoutACutSceneTheHudShowsAndTheModeStartsOnce)
+{
+    startRace(0);
+    frame();
+    EXPECT_EQ(loop->initRace, 1) << "init leaves the race for the first step";
+    frame();
+    EXPECT_EQ(loop->initRace, 0);
+    EXPECT_EQ(loop->perfectLap, 1);
+    auto* race = mode<cCindervaleLoopScriptRaceNativeStruct::tStruct>(cCindervaleLoopScriptRaceNativeStruct::NAME);
+    EXPECT_EQ(race->lastCarLaps[0], -1);
+    frame();
+    EXPECT_EQ(hud.data->visible, 1);
+    EXPECT_EQ(loop->cutSceneStarted, 2);
+    loop->startRace = 1;
+    frame();
+    EXPECT_EQ(race->raceStarted, 1);
+    EXPECT_EQ(loop->startRace, 0);
+}
+
+TEST_F(CindervaleLoopScript, APauseRequestOpensThePauseWindowAndTheResumeClosesIt)
+{
+    cCindervaleLoopScript::gameWindowResourceMaker = makeWindowResource;
+    cCindervalePause pause;
+    startRace(0);
+    loop->pauseNode = &pause;
+    begin();
+    auto* window = cindervaleParameter<tWindow>(loop->pauseWindowScriptComponent->getEnvironment(),
+                                                "cCindervaleGameWindowScriptNativeStruct");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->nButton, 3);
+    EXPECT_STREQ(window->buttonNames[1], "pause_restart");
+    EXPECT_EQ(window->buttonCallbacksParameter[0], environment());
+
+    loop->doPause = 1;
+    frame();
+    EXPECT_EQ(window->visible, 1);
+    EXPECT_EQ(hud.data->visible, 0);
+    EXPECT_EQ(pause.pauseRequested, 1);
+    EXPECT_EQ(loop->doPause, 0);
+
+    // The node applies it; the loop hears it through its "paused" member.
+    loop->paused = 1;
+    reinterpret_cast<cCindervaleLoopScript::tCallback>(window->buttonCallbacks[0])(environment());
+    frame();
+    EXPECT_EQ(window->visible, 0);
+    EXPECT_EQ(hud.data->visible, 1);
+    EXPECT_EQ(pause.pauseRequested, 0);
+}
+
+TEST_F(CindervaleLoopScript, PausingDuringTheIntroCameraOnlyShowsTheCursor)
+{
+    cCindervaleLoopScript::gameWindowResourceMaker = makeWindowResource;
+    cCindervalePause pause;
+    startRace(0);
+    loop->pauseNode = &pause;
+    begin();
+    loop->carCameraStarted = 1;
+    loop->doPause = 1;
+    frame();
+    auto* window = cindervaleParameter<tWindow>(loop->pauseWindowScriptComponent->getEnvironment(),
+                                                "cCindervaleGameWindowScriptNativeStruct");
+    EXPECT_EQ(window->visible, 0);
+    EXPECT_EQ(pause.pauseRequested, 0);
+    EXPECT_EQ(loop->doPause, 0);
+}
+
+TEST_F(CindervaleLoopScript, TheRestartAndQuitButtonsAskFirst)
+{
+    cCindervaleLoopScript::gameWindowResourceMaker = makeWindowResource;
+    startRace(0);
+    begin();
+    auto* question = cindervaleParameter<tWindow>(loop->yesNoWindowScriptComponent->getEnvironment(),
+                                                  "cCindervaleGameWindowScriptNativeStruct");
+    cCindervaleLoopScript::onPauseWindowRestartRace(environment());
+    EXPECT_EQ(question->visible, 1);
+    EXPECT_EQ(question->restartRaceQuestion, 1);
+    EXPECT_EQ(question->activeButtonId, 1);
+    using tCallback = cCindervaleLoopScript::tCallback;
+    EXPECT_EQ(reinterpret_cast<tCallback>(question->buttonCallbacks[1]), &cCindervaleLoopScript::showPauseWindow);
+    reinterpret_cast<tCallback>(question->buttonCallbacks[0])(environment());
+    EXPECT_EQ(loop->restartRace, 1);
+
+    cCindervaleLoopScript::onPauseWindowQuit(environment());
+    EXPECT_EQ(reinterpret_cast<tCallback>(question->buttonCallbacks[0]), &cCindervaleLoopScript::onQuitRace);
+    cCindervaleLoopScript::onQuitRace(nullptr);
+    EXPECT_TRUE(log.contains("ASSERT param != NULL"));
+}
+
+// A sound system that only keeps the global volume.
+class cVolumeSound : public cNullSound {
+public:
+    void setVolume(float value, int32_t, const char*) override { volume = value; }
+    float getVolume(int32_t, const char*) override { return volume; }
+    float volume = 0.8f;
+};
+
+TEST_F(CindervaleLoopScript, TheRestartFadesOutAndInOverFourSecondsAndGivesTheVolumeBack)
+{
+    cVolumeSound sound;
+    kernel.instance(ClassID::SOUND) = &sound;
+    startRace(0);
+    begin();
+    ASSERT_FLOAT_EQ(loop->origGlobalVolume, 0.8f);
+    cars[1].data->finished = 1;
+    loop->restartRace = 1;
+    frame(1.0f);
+    EXPECT_FLOAT_EQ(sound.volume, 0.4f);
+    frame(1.0f);
+    EXPECT_EQ(loop->restartRace, 2);
+    EXPECT_EQ(loop->carCameraStarted, 0) << "the intro camera plays again";
+    EXPECT_EQ(cars[1].data->finished, 0) << "the mode's restart ran";
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(sound.volume, 0.2f);
+    frame(0.75f);
+    frame(0.75f);
+    EXPECT_EQ(loop->restartRace, 0);
+    EXPECT_EQ(sound.volume, 0.8f) << "exactly the volume the race began with";
+    kernel.instance(ClassID::SOUND) = nullptr;
+}
+
+class CindervaleRaceEnd : public cRaceTest {
+protected:
+    CindervaleRaceEnd()
+    {
+        std::filesystem::current_path(folder.path);
+        profile.createProfile(0, "tester");
+        profile.setActiveProfile(0);
+        menu.data->profile = &profile;
+        menu.data->gameType = 0;
+        menu.data->raceBronzeTrophyTimeMin = bronzeMin;
+        menu.data->raceBronzeTrophyTimeSec = bronzeSec;
+        menu.data->raceBronzeTrophyTimeMiliSec = bronzeRest;
+    }
+    ~CindervaleRaceEnd() override { std::filesystem::current_path(previous); }
+
+    std::filesystem::path previous = std::filesystem::current_path();
+    cTempFolder folder;
+    cCindervaleProfile profile;
+    int32_t bronzeMin[40] = {};
+    int32_t bronzeSec[40] = {};
+    int32_t bronzeRest[40] = {};
+};
+
+TEST_F(CindervaleRaceEnd, TheResultReachesTheProfileOnceWithTheBetterValuesOnly)
+{
+    menu.data->currRaceID = 5;
+    startRace(0);
+    begin();
+    const uint8_t car = profile.getCurrentCar();
+    const uint8_t paints = profile.getCarNumUnlockedPaint(car);
+    summary.data->nPlayerEntry = 2;
+    summary.data->playerIDs[0] = 3;
+    summary.data->times[0] = 50.0f;
+    summary.data->playerIDs[1] = 0;
+    summary.data->times[1] = 61.5f;
+    summary.data->calculateFinalTimeState = 2;
+    frame();
+    EXPECT_EQ(loop->profileUpdated, 1);
+    EXPECT_EQ(profile.getCampaignRaceBestPosition(5), 2);
+    EXPECT_FLOAT_EQ(profile.getCampaignRaceBestTime(5), 61.5f);
+    EXPECT_EQ(profile.getCampaignRaceCompleted(5), 0);
+
+    // Later frames store nothing more, whatever the summary says.
+    summary.data->playerIDs[0] = 0;
+    summary.data->times[0] = 40.0f;
+    frame();
+    EXPECT_EQ(profile.getCampaignRaceBestPosition(5), 2);
+
+    // A second race: first place unlocks one paint; a slower time leaves the best time.
+    loop->profileUpdated = 0;
+    summary.data->times[0] = 70.0f;
+    frame();
+    EXPECT_EQ(profile.getCampaignRaceBestPosition(5), 1);
+    EXPECT_FLOAT_EQ(profile.getCampaignRaceBestTime(5), 61.5f);
+    EXPECT_NE(profile.getCampaignRaceCompleted(5), 0);
+    EXPECT_EQ(profile.getCarNumUnlockedPaint(car), std::min<int>(paints + 1, 5));
+}
+
+TEST_F(CindervaleRaceEnd, EarlyCampaignRacesCountAsFirstPlaceWithTheRaceTime)
+{
+    menu.data->currRaceID = 1;
+    startRace(10);
+    begin();
+    loop->raceTimes[0] = 95.0f;
+    loop->quitRace = 2;
+    frame();
+    EXPECT_EQ(loop->profileUpdated, 1);
+    EXPECT_EQ(profile.getCampaignRaceBestPosition(1), 1);
+    EXPECT_FLOAT_EQ(profile.getCampaignRaceBestTime(1), 95.0f);
+}
+
+TEST_F(CindervaleRaceEnd, APlayerWithoutASummaryRowStoresNothing)
+{
+    menu.data->currRaceID = 7;
+    startRace(0);
+    begin();
+    summary.data->nPlayerEntry = 1;
+    summary.data->playerIDs[0] = 2;
+    summary.data->calculateFinalTimeState = 2;
+    frame();
+    EXPECT_EQ(loop->profileUpdated, 1);
+    EXPECT_EQ(profile.getCampaignRaceBestPosition(7), 0);
+    EXPECT_TRUE(log.contains("ASSERT playerPos != 0"));
+}
+
+} // namespace
