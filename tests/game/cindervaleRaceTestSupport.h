@@ -11,7 +11,9 @@
 #include "engine/game/cindervale/cCindervaleAiControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCountdown.h"
+#include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptModeNativeStructs.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
@@ -33,41 +35,8 @@ using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
 using tHud = cCindervaleHudScriptNativeStruct::tStruct;
 using tAi = cCindervaleAiControlScriptNativeStruct::tStruct;
 
-struct tSummary {
-    int32_t lastNPlayerEntry;
-    int32_t nPlayerEntry;
-    float times[8];
-    float scores[8];
-    const char* playerNames[8];
-    int32_t playerIDs[8];
-    void* carControlScripts[8];
-    int32_t calculateFinalTimeState;
-    int32_t returnKeyPressed;
-    int32_t visible;
-    int32_t active;
-    int32_t timeBonusAdded;
-};
-
-class cSummaryBlock : public NativeStruct {
-public:
-    cSummaryBlock() : NativeStruct("cCindervaleSummaryScreenScriptNativeStruct", sizeof(tSummary))
-    {
-        using T = tSummary;
-        NATIVE_STRUCT_MEMBER(T, lastNPlayerEntry, "int32");
-        NATIVE_STRUCT_MEMBER(T, nPlayerEntry, "int32");
-        NATIVE_STRUCT_MEMBER(T, times, "float[8]");
-        NATIVE_STRUCT_MEMBER(T, scores, "float[8]");
-        NATIVE_STRUCT_MEMBER(T, playerNames, "const char*[8]");
-        NATIVE_STRUCT_MEMBER(T, playerIDs, "int32[8]");
-        NATIVE_STRUCT_MEMBER(T, carControlScripts, "cCindervaleCarControlScriptNativeStruct::tStruct*[8]");
-        NATIVE_STRUCT_MEMBER(T, calculateFinalTimeState, "int32");
-        NATIVE_STRUCT_MEMBER(T, returnKeyPressed, "int32");
-        NATIVE_STRUCT_MEMBER(T, visible, "int32");
-        NATIVE_STRUCT_MEMBER(T, active, "int32");
-        NATIVE_STRUCT_MEMBER(T, timeBonusAdded, "int32");
-        addTailPadding();
-    }
-};
+using tSummary = cCindervaleSummaryScreenScriptNativeStruct::tStruct;
+using tWindow = cCindervaleGameWindowScriptNativeStruct::tStruct;
 
 struct tScoring {
     float score;
@@ -155,54 +124,6 @@ public:
     }
 };
 
-struct tWindow {
-    int32_t groupIdx;
-    int32_t nButton;
-    char** buttonNames;
-    void** buttonCallbacks;
-    void** buttonCallbacksParameter;
-    int32_t activeButtonId;
-    int32_t nLabel;
-    char** labelNames;
-    int32_t visible;
-    IScriptEnvironment* hudEnvironment;
-    IRenderTarget* renderTarget;
-    ICamera* camera;
-    int32_t restartDisabled;
-    int32_t restartRaceQuestion;
-    int32_t escActiveButtonId;
-    int32_t tutorialRaceQuestion;
-    ICursor* cursor;
-    ILevel* level;
-};
-
-class cWindowBlock : public NativeStruct {
-public:
-    cWindowBlock() : NativeStruct("cCindervaleGameWindowScriptNativeStruct", sizeof(tWindow))
-    {
-        using T = tWindow;
-        NATIVE_STRUCT_MEMBER(T, groupIdx, "int32");
-        NATIVE_STRUCT_MEMBER(T, nButton, "int32");
-        NATIVE_STRUCT_MEMBER(T, buttonNames, "char**");
-        NATIVE_STRUCT_MEMBER(T, buttonCallbacks, "void**");
-        NATIVE_STRUCT_MEMBER(T, buttonCallbacksParameter, "void**");
-        NATIVE_STRUCT_MEMBER(T, activeButtonId, "int32");
-        NATIVE_STRUCT_MEMBER(T, nLabel, "int32");
-        NATIVE_STRUCT_MEMBER(T, labelNames, "char**");
-        NATIVE_STRUCT_MEMBER(T, visible, "int32");
-        NATIVE_STRUCT_MEMBER(T, hudEnvironment, "class IScriptEnvironment *");
-        NATIVE_STRUCT_MEMBER(T, renderTarget, "class IRenderTarget *");
-        NATIVE_STRUCT_MEMBER(T, camera, "class ICamera *");
-        NATIVE_STRUCT_MEMBER(T, restartDisabled, "int32");
-        NATIVE_STRUCT_MEMBER(T, restartRaceQuestion, "int32");
-        NATIVE_STRUCT_MEMBER(T, escActiveButtonId, "int32");
-        NATIVE_STRUCT_MEMBER(T, tutorialRaceQuestion, "int32");
-        NATIVE_STRUCT_MEMBER(T, cursor, "class ICursor *");
-        NATIVE_STRUCT_MEMBER(T, level, "ILevel *");
-        addTailPadding();
-    }
-};
-
 // The game window's stand-in script: an environment with the window block, nothing per frame.
 class cWindowScript : public IScript {
 public:
@@ -260,10 +181,10 @@ protected:
         structs.registerStruct(new cCindervaleAiControlScriptNativeStruct, cCindervaleAiControlScriptNativeStruct::NAME);
         structs.registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
         structs.registerStruct(new cCindervaleMenuScriptNativeStruct, "cCindervaleMenuScriptNativeStruct");
-        structs.registerStruct(new cSummaryBlock, "cCindervaleSummaryScreenScriptNativeStruct");
+        structs.registerStruct(new cCindervaleSummaryScreenScriptNativeStruct, cCindervaleSummaryScreenScriptNativeStruct::NAME);
         structs.registerStruct(new cScoringBlock, "cCindervaleScoringScriptNativeStruct");
         structs.registerStruct(new cEffectBlock, "cCindervaleCarEffectControlScriptNativeStruct");
-        structs.registerStruct(new cWindowBlock, "cCindervaleGameWindowScriptNativeStruct");
+        structs.registerStruct(new cCindervaleGameWindowScriptNativeStruct, cCindervaleGameWindowScriptNativeStruct::NAME);
         hud.add(cCindervaleHudScriptNativeStruct::NAME);
         summary.add("cCindervaleSummaryScreenScriptNativeStruct");
         menu.add("cCindervaleMenuScriptNativeStruct");
@@ -351,14 +272,15 @@ protected:
     }
     // The car crosses the line once more.
     void lap(int c) { ++cars[c].data->laps; }
-    // Runs frames until the race has begun (cut scene skipped, modes initialised and started).
+    // Runs frames until the race has begun: init, the modes' set-up, the cut scene (none
+    // here), then the countdown's "START".
     void begin()
     {
         frame();
         frame();
-        frame();
-        // What the pause node writes when the race is first released.
+        // What the pause node writes when it first releases the race.
         loop->paused = 0;
+        frame();
         loop->startRace = 1;
         frame();
     }

@@ -266,7 +266,7 @@ TEST_F(CindervaleRaceEnd, EarlyCampaignRacesCountAsFirstPlaceWithTheRaceTime)
     begin();
     loop->raceTimes[0] = 95.0f;
     loop->quitRace = 2;
-    frame();
+    frame(0.0f);
     EXPECT_EQ(loop->profileUpdated, 1);
     EXPECT_EQ(profile.getCampaignRaceBestPosition(1), 1);
     EXPECT_FLOAT_EQ(profile.getCampaignRaceBestTime(1), 95.0f);

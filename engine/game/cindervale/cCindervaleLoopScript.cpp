@@ -22,6 +22,7 @@
 #include "engine/game/cindervale/cCindervaleLoopScriptTrackModes.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTutorial.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleHudLoader.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
@@ -145,7 +146,7 @@ void cCindervaleLoopScript::init(IScriptEnvironment* environment)
         for (int j = 0; j < cCindervaleLoopScriptNativeStruct::NUM_STATUS_LABEL_PER_LINE; ++j) {
             char name[32];
             std::snprintf(name, sizeof(name), LABELS[j], line);
-            auto* label = static_cast<tCindervaleHudLabel*>(findHudLabel(loop, name));
+            auto* label = static_cast<cCindervaleHudLoader::tLabel*>(findHudLabel(loop, name));
             loop->statusLabels[line - 1][j] = label;
             if (KV_ASSERT_AS(GAME, label != nullptr, "stmp->statusLabels[i][j] != NULL"))
                 label->visible = 0;
@@ -518,7 +519,7 @@ void cCindervaleLoopScript::setHudVisible(tStruct* loop, bool visible)
 void* cCindervaleLoopScript::findHudLabel(tStruct* loop, const char* name)
 {
     void* hud = hudOf(loop);
-    auto** labels = cindervaleMember<tCindervaleHudLabel*>(HUD_STRUCT_NAME, hud, "labels");
+    auto** labels = cindervaleMember<cCindervaleHudLoader::tLabel*>(HUD_STRUCT_NAME, hud, "labels");
     int32_t* count = cindervaleMember<int32_t>(HUD_STRUCT_NAME, hud, "nLabel");
     if (!labels || !*labels || !count || !name)
         return nullptr;

@@ -10,6 +10,7 @@
 
 class ICamera;
 class ICameraContainer;
+class IObject;
 class IScriptComponent;
 class IScriptEnvironment;
 class cDependencyGraph;
@@ -105,6 +106,8 @@ public:
     static void askQuestion(tStruct* loop, tCallback yes, tCallback no, const char* questionFlag);
 
     // ---- cCindervaleLoopScriptServices.cpp: per-frame services ----
+    // Every car's scoring forgets that the object was touched, so it scores again.
+    static void clearTouchedMarks(tStruct* loop, IObject* object);
     void selectPlayerCamera(tStruct* loop);
     void updateCameraAndSound(tStruct* loop);
     void checkPlayerCarStucked(tStruct* loop);

@@ -7,6 +7,7 @@
 #include "engine/game/cindervale/cCindervaleAiControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
+#include "engine/game/cindervale/cCindervaleHudLoader.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -463,7 +464,7 @@ void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int
         if (!colour)
             continue;
         for (void* entry : loop->statusLabels[p - 1]) {
-            auto* label = static_cast<tCindervaleHudLabel*>(entry);
+            auto* label = static_cast<cCindervaleHudLoader::tLabel*>(entry);
             if (!label || std::memcmp(label->color, colour, sizeof(label->color)) == 0)
                 continue;
             std::memcpy(label->color, colour, sizeof(label->color));
@@ -588,7 +589,7 @@ void cCindervaleLoopScriptLapMode::showStandingLines(tStruct* loop, int n)
         return;
     for (int line = 0; line < n && line < MAX_CARS; ++line) {
         for (void* entry : loop->statusLabels[line])
-            if (auto* label = static_cast<tCindervaleHudLabel*>(entry))
+            if (auto* label = static_cast<cCindervaleHudLoader::tLabel*>(entry))
                 label->visible = 1;
         if (IObject* bar = loop->statusLabelsBckObj[line])
             if (auto* render = dynamic_cast<IRenderComponent*>(bar->getComponent(IObject::RENDER_COMPONENT_SLOT)))

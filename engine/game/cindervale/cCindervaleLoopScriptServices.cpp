@@ -54,23 +54,6 @@ float distance3(const float* a, const float* b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The track item lists of every car's scoring forget the object's "touched" mark.
-void clearTouched(tLoop* loop, IObject* object)
-{
-    for (int c = 0; c < cCindervaleLoopScript::MAX_CARS; ++c) {
-        tCar* car = carOf(loop, c);
-        IScriptEnvironment* scoring = car ? car->scoringEnvironment : nullptr;
-        auto* count = cindervaleParameter<int32_t>(scoring, "nItemInstances");
-        auto* items = cindervaleParameter<IObject**>(scoring, "itemInstances");
-        auto* touched = cindervaleParameter<uint8_t*>(scoring, "itemTouched");
-        if (!count || !items || !*items || !touched || !*touched)
-            continue;
-        for (int32_t i = 0; i < *count; ++i)
-            if ((*items)[i] == object)
-                (*touched)[i] = 0;
-    }
-}
-
 // Removes entry i of an array: the last entry takes its place.
 void removeEntry(IScript::tArray* array, uint32_t i)
 {
@@ -90,6 +73,25 @@ IObject* objectAt(IScript::tArray& array, uint32_t i)
 }
 
 } // namespace
+
+void cCindervaleLoopScript::clearTouchedMarks(tStruct* loop, IObject* object)
+{
+    // The scoring's item tables: per kind the number of objects, the objects and their marks.
+    for (int c = 0; c < MAX_CARS; ++c) {
+        tCar* car = carOf(loop, c);
+        IScriptEnvironment* scoring = car ? car->scoringEnvironment : nullptr;
+        auto* kinds = cindervaleParameter<int32_t>(scoring, "nItem");
+        auto* counts = cindervaleParameter<int32_t*>(scoring, "nItemInstances");
+        auto* items = cindervaleParameter<IObject***>(scoring, "itemInstances");
+        auto* touched = cindervaleParameter<bool**>(scoring, "itemTouched");
+        if (!kinds || !counts || !*counts || !items || !*items || !touched || !*touched)
+            continue;
+        for (int32_t kind = 0; kind < *kinds; ++kind)
+            for (int32_t i = 0; (*items)[kind] && (*touched)[kind] && i < (*counts)[kind]; ++i)
+                if ((*items)[kind][i] == object)
+                    (*touched)[kind][i] = false;
+    }
+}
 
 void cCindervaleLoopScript::selectPlayerCamera(tStruct* loop)
 {
@@ -318,7 +320,7 @@ void cCindervaleLoopScript::updateCollidedObjects(tStruct* loop)
             ++i;
             continue;
         }
-        clearTouched(loop, object);
+        clearTouchedMarks(loop, object);
         physics->setMode(physics->isDynamic() ? 7 : 1);
         if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)))
             render->setHidden(false);

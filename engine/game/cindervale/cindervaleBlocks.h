@@ -45,17 +45,3 @@ template <class T> T* cindervaleParameter(IScriptEnvironment* environment, const
 void cindervaleSetNumber(IScriptEnvironment* environment, const char* name, float value);
 float cindervaleGetNumber(IScriptEnvironment* environment, const char* name, float fallback = 0.0f);
 
-// One label of the HUD layout, as the race reads and recolours it (the layout loader owns the
-// table; the HUD record's labels and nLabel point at it).
-struct tCindervaleHudLabel {
-    char* name;
-    char* text;
-    int32_t alignment;
-    float fixSize;
-    float color[3];
-    uint8_t characterSet;
-    uint8_t refValueFromEnvironment;
-    uint8_t dynamic;
-    uint8_t redraw;
-    uint8_t visible;
-};
