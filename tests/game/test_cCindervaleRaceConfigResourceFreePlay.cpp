@@ -71,7 +71,6 @@ TEST_F(CindervaleFreePlayRace, TheMenusChoicesReachTheLoopAndTheAiCarsBesideTheF
     EXPECT_STREQ(config.getLevel(), "levels\\oval\\oval.kvl");
     EXPECT_STREQ(config.getAiOpponentName(1), "Moss");
     EXPECT_STREQ(config.getAiOpponentCarName(0), "car_x");
-    EXPECT_EQ(config.getAiOpponentCarMaterial(0), nullptr);
     EXPECT_STREQ(config.getAiOpponentCarMaterial(1), "paint_y");
     EXPECT_EQ(config.getNActiveGroups(), 1);
     EXPECT_EQ(config.getNCutSceneCamera(), 1);

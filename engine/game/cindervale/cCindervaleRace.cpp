@@ -12,6 +12,9 @@
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleCountdown.h"
+#include "engine/game/cindervale/cCindervaleLoopScript.h"
+#include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -29,7 +32,6 @@
 #include "engine/base/IFreeCamera.h"
 #include "engine/base/ITexture.h"
 #include "engine/render/cCameraBase.h"
-#include "engine/script/cStandInScript.h"
 #include "engine/sound/ISound.h"
 
 #include <cstdio>
@@ -60,12 +62,10 @@ void progress(const char* function, int line)
     LOG_DBG(GAME, 1, "%s:%d", function, line);
 }
 
-// The race's loop script. Its class comes with the race rules; until then the loop block stands
-// in an environment of its own, so that the race is assembled and published all the same.
+// The race's loop script of the race type.
 IScriptResource* newLoopScriptResource(int32_t raceType)
 {
-    LOG_DBG(GAME, 1, "<cCindervaleLoopScriptResource> is not built: race type %d runs no loop script.", raceType);
-    return new cStandInScriptResource(cCindervaleLoopScriptNativeStruct::NAME);
+    return new cCindervaleLoopScriptResource(raceType);
 }
 
 } // namespace
@@ -254,8 +254,10 @@ void cCindervale::animatedLevelLoadFinished(ILevel* level, void* argument)
 
 void cCindervale::initPauseNode()
 {
-    LOG_DBG(GAME, 1, "<cCindervalePause> is not built: the race has no pause node.");
-    pauseNode = nullptr;
+    auto* node = new cCindervalePause;
+    if (dependencyGraph)
+        node->insert(dependencyGraph, 1);
+    pauseNode = node;
 }
 
 void cCindervale::initLoopScript()
@@ -267,6 +269,10 @@ void cCindervale::initLoopScript()
         return;
     }
     cindervaleLoopScriptComponent->setName("cindervaleLoopScriptComponent");
+    if (auto* script = dynamic_cast<cCindervaleLoopScript*>(resource->getScript())) {
+        script->dependencyGraph = dependencyGraph;
+        script->bindCameraContainer(cameraContainer);
+    }
     cindervaleLoopScriptComponent->setResource(resource);
     loopScript = resource->getScript();
     if (dependencyGraph) {
@@ -287,7 +293,9 @@ void cCindervale::initLoopScript()
     loop->depthRenderTarget = depthRenderTarget;
     loop->shadowRenderTarget = nullptr;
     loop->menuScriptEnvironment = menuScriptComponent ? menuScriptComponent->getEnvironment() : nullptr;
-    loop->pauseNode = nullptr;
+    loop->pauseNode = dynamic_cast<cCindervalePause*>(pauseNode);
+    loop->raceMode = raceType;
+    cCindervalePause::registerBase(environment, loop->pauseNode);
     loop->carCameraStarted = menuLoaded ? 0 : 2;
 
     // Names live as long as the race: the profile's and the configuration's own texts.
@@ -310,7 +318,19 @@ void cCindervale::initLoopScript()
 
 void cCindervale::initCountdown()
 {
-    LOG_DBG(GAME, 1, "<cCindervaleCountdown> is not built: the race starts without a countdown.");
+    auto* node = new cCindervaleCountdown;
+    node->setLoopScriptEnvironment(cindervaleRace::loopEnvironment());
+    for (tCarData* car : cars)
+        if (car && car->controlComponent)
+            node->addCarEnvironment(car->controlComponent->getEnvironment());
+    if (dependencyGraph)
+        node->insert(dependencyGraph, 1);
+    if (auto* pause = dynamic_cast<cCindervalePause*>(pauseNode))
+        pause->countdown = node;
+    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = loopData())
+        loop->countdown = node;
+    countdown = node;
+    node->start();
 }
 
 namespace {

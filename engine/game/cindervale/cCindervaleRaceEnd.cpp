@@ -21,6 +21,7 @@
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cCindervaleCountdown.h"
 #include "engine/game/cindervale/cindervaleRace.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/IInput.h"
@@ -228,6 +229,13 @@ void cCindervale::releaseRace()
     releaseRaceComponent(dependencyGraph, rootTimer(), cindervaleLoopScriptComponent);
     cindervaleLoopScriptStruct = nullptr;
     loopScript = nullptr;
+    // The nodes outlive the loop, which asks them for pauses until its end.
+    for (IBase** node : {&countdown, &pauseNode}) {
+        if (auto* dependencyNode = dynamic_cast<IDependencyNode*>(*node); dependencyNode && dependencyGraph)
+            dependencyNode->remove(dependencyGraph);
+        delete *node;
+        *node = nullptr;
+    }
 
     if (auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER)) {
         if (dependencyGraph) {
@@ -342,5 +350,6 @@ void cCindervale::resetRace()
                                  "cCindervaleLanGameScriptNativeStruct", "summaryNeverShown", 1);
     if (cursor)
         cursor->setVisible(0);
-    LOG_DBG(GAME, 1, "<cCindervaleCountdown> is not built: no countdown to restart.");
+    if (auto* node = dynamic_cast<cCindervaleCountdown*>(countdown))
+        node->start();
 }

@@ -1,27 +1,17 @@
 #include "engine/game/cindervale/cindervaleBlocks.h"
 
+#include "engine/game/cindervale/cindervaleRace.h"
+
 #include "engine/base/cLocKit.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cKernel.h"
-#include "engine/script/NativeStruct.h"
-#include "engine/script/cNativeStructContainer.h"
 
 #include <cstring>
 
 void* cindervaleStructMember(const char* structName, void* block, const char* member)
 {
-    auto* container = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
-    NativeStruct* descriptor = container && block && member ? container->findStruct(structName) : nullptr;
-    if (!descriptor)
-        return nullptr;
-    uint32_t offset = 0;
-    for (uint16_t i = 0; i < descriptor->getMemberCount(); ++i) {
-        const char* name = descriptor->getMemberName(i);
-        if (name && std::strcmp(name, member) == 0)
-            return static_cast<char*>(block) + offset;
-        offset += descriptor->getMemberSize(i);
-    }
-    return nullptr;
+    uint32_t size = 0;
+    return cindervaleRace::structMember(block, structName, member, size);
 }
 
 float cindervaleFrameSeconds()
@@ -39,10 +29,8 @@ const char* cindervaleLocText(const char* refname)
 
 void cindervaleSetText(char* member, uint32_t size, const char* text)
 {
-    if (!member || size == 0)
-        return;
-    std::strncpy(member, text ? text : "", size - 1);
-    member[size - 1] = '\0';
+    if (member)
+        cindervaleRace::copyBounded(member, size, text);
 }
 
 void cindervaleSetNumber(IScriptEnvironment* environment, const char* name, float value)
