@@ -8,6 +8,7 @@
 #include "engine/base/cGraph.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleGPS.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
 #include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
@@ -127,11 +128,8 @@ void cCindervaleLoopScriptTutorial::stepGameMode(IScriptEnvironment* environment
         loop->raceTimes[c] += dt;
     }
     if (void* hud = hudOf(loop)) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%02d:%02d:%02d", static_cast<int>(loop->raceTimes[0] / 60.0f),
-                      static_cast<int>(loop->raceTimes[0]) % 60,
-                      static_cast<int>((loop->raceTimes[0] - static_cast<float>(static_cast<int>(loop->raceTimes[0]))) * 100.0f));
-        cindervaleSetText(cindervaleMember<char>(HUD, hud, "raceTime"), 12, text);
+        if (char* time = cindervaleMember<char>(HUD, hud, "raceTime"))
+            cindervaleFormatRaceTime(time, 12, loop->raceTimes[0]);
         cindervaleSetText(cindervaleMember<char>(HUD, hud, "laps"), 12, "-/-");
         cindervaleSetText(cindervaleMember<char>(HUD, hud, "playerPos"), 4, "-");
     }
