@@ -3,7 +3,6 @@
 #include "engine/game/cindervale/cindervaleRace.h"
 
 #include "engine/base/cLocKit.h"
-#include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cKernel.h"
 
 #include <cstring>
@@ -12,12 +11,6 @@ void* cindervaleStructMember(const char* structName, void* block, const char* me
 {
     uint32_t size = 0;
     return cindervaleRace::structMember(block, structName, member, size);
-}
-
-float cindervaleFrameSeconds()
-{
-    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
-    return timer ? timer->getDeltaSeconds() : 0.0f;
 }
 
 const char* cindervaleLocText(const char* refname)
@@ -33,14 +26,18 @@ void cindervaleSetText(char* member, uint32_t size, const char* text)
         cindervaleRace::copyBounded(member, size, text);
 }
 
+// Members are written by their size: a byte flag, a float or an int32; other sizes are left.
 void cindervaleSetNumber(IScriptEnvironment* environment, const char* name, float value)
 {
     void* member = environment ? environment->getParameter(name) : nullptr;
     if (!member)
         return;
-    if (environment->getParameterType(name) == 7)
+    const uint32_t size = environment->getParameterSize(name);
+    if (size == 1)
+        *static_cast<uint8_t*>(member) = static_cast<uint8_t>(value);
+    else if (size == 4 && environment->getParameterType(name) == 7)
         *static_cast<float*>(member) = value;
-    else
+    else if (size == 4)
         *static_cast<int32_t*>(member) = static_cast<int32_t>(value);
 }
 
@@ -49,7 +46,12 @@ float cindervaleGetNumber(IScriptEnvironment* environment, const char* name, flo
     void* member = environment ? environment->getParameter(name) : nullptr;
     if (!member)
         return fallback;
-    if (environment->getParameterType(name) == 7)
+    const uint32_t size = environment->getParameterSize(name);
+    if (size == 1)
+        return static_cast<float>(*static_cast<uint8_t*>(member));
+    if (size == 4 && environment->getParameterType(name) == 7)
         return *static_cast<float*>(member);
-    return static_cast<float>(*static_cast<int32_t*>(member));
+    if (size == 4)
+        return static_cast<float>(*static_cast<int32_t*>(member));
+    return fallback;
 }

@@ -20,8 +20,8 @@ template <class T> T* cindervaleMember(const char* structName, void* block, cons
 // A parameter of an environment (a native struct's member by its name), NULL when absent.
 template <class T> T* cindervaleParameter(IScriptEnvironment* environment, const char* name);
 
-// The kernel timer's frame time in seconds (0 without a timer).
-float cindervaleFrameSeconds();
+// The kernel timer's frame time in seconds (cindervaleFrameSeconds).
+#include "engine/game/cindervale/cindervaleScriptHelpers.h"
 
 // The localised text of a refname (the refname itself without a language kit).
 const char* cindervaleLocText(const char* refname);
