@@ -51,6 +51,25 @@ class Picture:
                 if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
                     self.set(x, y, colour)
 
+    def polygon(self, points, colour):
+        """Fills the convex or concave polygon of (x, y) corners, pixel centres inside."""
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        for y in range(max(0, int(min(ys))), min(self.height, int(max(ys)) + 1)):
+            for x in range(max(0, int(min(xs))), min(self.width, int(max(xs)) + 1)):
+                px, py, inside = x + 0.5, y + 0.5, False
+                for i in range(len(points)):
+                    (x0, y0), (x1, y1) = points[i], points[i - 1]
+                    if (y0 > py) != (y1 > py) and px < x0 + (py - y0) * (x1 - x0) / (y1 - y0):
+                        inside = not inside
+                if inside:
+                    self.pixels[y * self.width + x] = colour
+
+    def arrow(self, x0, y0, size, colour, right=True):
+        """An arrow in the size by size square at (x0, y0), pointing right or left."""
+        s = size / 40.0
+        shape = [(4, 15), (20, 15), (20, 5), (37, 20), (20, 35), (20, 25), (4, 25)]
+        self.polygon([(x0 + (x if right else 40 - x) * s, y0 + y * s) for x, y in shape], colour)
+
     def ring(self, cx, cy, r, width, colour):
         for y in range(cy - r, cy + r + 1):
             for x in range(cx - r, cx + r + 1):
@@ -358,7 +377,8 @@ def top_texture(edge):
             if border < 2:
                 picture.set(x, y, edge)
             elif border < 4:
-                picture.set(x, y, (edge[0], edge[1], edge[2], 120))
+                # Opaque too: clouds drifting out of the window pass under the frame.
+                picture.set(x, y, (edge[0] + 40, edge[1] + 30, edge[2] + 20, 255))
     return picture
 
 
@@ -783,7 +803,7 @@ BUTTON_EVENTS = 'onMouseEnter="setColor(1, 0.85, 0.3)" onMouseLeave="setColor(1,
 PAGES = {
     "main_menu": """<page id="main_menu" groupName="main_menu" source="%(level)s" script="brastel2MenuMainMenuPageScript">
 	<label font="%(font)s" object="menu_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">MENU_TITLE</label>
-	<label font="%(font)s" object="menu_greetingText" align="middle">MENU_GREETING</label>
+	<label font="%(font)s" object="menu_greetingText" align="middle" colorR="0.1" colorG="0.16" colorB="0.4">MENU_GREETING</label>
 	<item id="button_new_game" object="menu_newGame" script="brastel2MenuNewGameButtonScript" initItem=""
 		onMouseEnter="select()" onMouseLeave="unselect()" onClick="onClick()">
 		<label font="%(font)s" object="menu_newGameText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">MENU_PLAY</label>
@@ -813,7 +833,7 @@ PAGES = {
 	<label font="%(font)s" object="profiles_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">PROFILES_TITLE</label>
 	<label id="profile_text_sir" font="%(font)s" object="profiles_sirText" align="left">Sir</label>
 	<label id="profile_text_lady" font="%(font)s" object="profiles_ladyText" align="left">Lady</label>
-%(fields)s	<item id="profile_details" object="profile_details" script="brastel2MenuProfileDetailsButtonScript"
+%(fields)s	<item id="profile_details" object="profile_details" script="brastel2MenuProfileDetailsButtonScript" dynamic="true"
 		onMouseEnter="highlight()" onMouseLeave="unhighlight()" onKey="handleKeyEvent()" onClick="onProfilesOK()" />
 	<item id="profiles_sir" object="genderSir" script="brastel2MenuGenderCheckboxScript"
 		onMouseEnter="highlight()" onMouseLeave="unhighlight()" onKey="handleKeyEvent()" onClick="setGender(0)" />
@@ -859,24 +879,24 @@ PAGES = {
 MORE_PAGES = {
     "options": """<page id="options" groupName="options" source="%(level)s" script="brastel2MenuOptionsPageScript">
 	<label font="%(font)s" object="options_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">OPTIONS_TITLE</label>
-	<item id="musicVol" object="options_musicRow" initItem="" %(events)s onKey="handleMusicKeyEvent()">
+	<item id="musicVol" object="options_musicRow" initItem="" tabPrev="options_back" tabNext="soundVol" %(events)s onKey="handleMusicKeyEvent()">
 		<label font="%(font)s" object="options_musicText" align="middle">OPTIONS_MUSIC</label>
 	</item>
 	<item id="musicVolDec" object="musicVol_minus" onClick="modifyMusicVol(-10)" />
 	<item id="musicVolInc" object="musicVol_plus" onClick="modifyMusicVol(10)" />
-	<item id="soundVol" object="options_soundRow" %(events)s onKey="handleSoundKeyEvent()">
+	<item id="soundVol" object="options_soundRow" tabPrev="musicVol" tabNext="avatar" %(events)s onKey="handleSoundKeyEvent()">
 		<label font="%(font)s" object="options_soundText" align="middle">OPTIONS_SOUND</label>
 	</item>
 	<item id="soundVolDec" object="soundVol_minus" onClick="modifySoundVol(-10)" />
 	<item id="soundVolInc" object="soundVol_plus" onClick="modifySoundVol(10)" />
-	<item id="avatar" object="options_avatarFrame" onMouseEnter="mouseEnterAvatar()" onMouseLeave="mouseLeaveAvatar()" onKey="handleAvatarKeyEvent()" />
+	<item id="avatar" object="options_avatarFrame" tabPrev="soundVol" tabNext="fullscreenOnOff" onMouseEnter="mouseEnterAvatar()" onMouseLeave="mouseLeaveAvatar()" onKey="handleAvatarKeyEvent()" />
 	<item id="avatar_previous" object="avatar_previous" onClick="changeAvatar(-1)" />
 	<item id="avatar_next" object="avatar_next" onClick="changeAvatar(1)" />
-	<item id="fullscreenOnOff" object="fullscreen_box" script="brastel2MenuFullScreenButtonScript"
+	<item id="fullscreenOnOff" object="fullscreen_box" script="brastel2MenuFullScreenButtonScript" tabPrev="avatar" tabNext="options_back"
 		onMouseEnter="select()" onMouseLeave="unselect()" onClick="fullscreenOnOff()">
 		<label font="%(font)s" object="options_fullscreenText" align="left">OPTIONS_FULLSCREEN</label>
 	</item>
-%(hamsters)s	<item id="options_back" object="options_backButton" backItem="" %(events)s onClick="runFunction('leaveOptions')">
+%(hamsters)s	<item id="options_back" object="options_backButton" backItem="" tabPrev="fullscreenOnOff" tabNext="musicVol" %(events)s onClick="runFunction('leaveOptions')">
 		<label font="%(font)s" object="options_backText" align="middle">BACK</label>
 	</item>
 	<script>
@@ -1002,7 +1022,7 @@ def more_pages_values(font):
     """The repeated parts of the pages above."""
     label = '\t\t<label font="%s" object="%%s" align="%%s" colorR="0.24" colorG="0.09" colorB="0.01">%%s</label>\n' % font
     hamsters = "".join('\t<item id="menu_hamster%d" object="menu_hamster%d" script="brastel2MenuOptionsHamsterScript" '
-                       'onClick="mouseClick()" />\n' % (i, i) for i in range(3))
+                       'dynamic="true" onClick="mouseClick()" />\n' % (i, i) for i in range(3))
     difficulties = ""
     for d in range(4):
         difficulties += ('\t<item id="profileSettings_difficulty%d" object="profileSettings_difficulty%dButton" '
@@ -1048,11 +1068,14 @@ def more_pages_content(add, spot, button, parchment, brown):
 
     small = rect_quad("smallButton", (112, 72, 40, 255), 200, 44, border=GOLD)
     row = rect_quad("optionsRow", (200, 170, 120, 255), 420, 56, border=brown)
-    arrow = Picture(256, 16, (90, 60, 30, 255))
-    arrow.rect(5, 0, 10, 16, GOLD)
-    save_picture("menu/arrow.tga", arrow)
-    material("/menu/arrow", "menu/arrow.tga", address="repeat")
-    obj("/menu/arrow.kvo", kvo_quad("/menu/arrow", 40, 40, 5.0 / 256, 1.0))
+    # Arrows: the plain picture, then the flashed one a frame offset (5/256 of the width) on.
+    for side, right in (("Left", False), ("Right", True)):
+        arrow = Picture(2048, 40, CLEAR)
+        arrow.arrow(0, 0, 40, (110, 60, 20, 255), right)
+        arrow.arrow(40, 0, 40, GOLD, right)
+        save_picture("menu/arrow%s.tga" % side, arrow)
+        material("/menu/arrow%s" % side, "menu/arrow%s.tga" % side, address="repeat")
+        obj("/menu/arrow%s.kvo" % side, kvo_quad("/menu/arrow%s" % side, 40, 40, 5.0 / 256, 1.0))
 
     # Options: two volume rows with their arrows, the avatar with its neighbours, lock and glow,
     # the full-screen box with its mark, and three hamsters under the bottom edge.
@@ -1061,16 +1084,16 @@ def more_pages_content(add, spot, button, parchment, brown):
     for name, y in (("music", 600), ("sound", 510)):
         add("options_%sRow" % name, row, 640, y, 50, "options")
         spot("options_%sText" % name, 640, y)
-        add("%sVol_minus" % name, "arrow.kvo", 390, y, 45, "options")
-        add("%sVol_plus" % name, "arrow.kvo", 890, y, 45, "options")
+        add("%sVol_minus" % name, "arrowLeft.kvo", 390, y, 45, "options")
+        add("%sVol_plus" % name, "arrowRight.kvo", 890, y, 45, "options")
     add("options_avatarGlow", rect_quad("avatarGlow", (255, 240, 150, 255), 136, 136), 640, 370, 48, "options")
     add("options_avatarFrame", rect_quad("avatarFrame", brown, 124, 124), 640, 370, 47, "options")
     for i, colour in enumerate(((200, 60, 60, 255), (60, 120, 200, 255), (80, 170, 80, 255), (170, 90, 200, 255),
                                 (230, 160, 40, 255))):
         add("options_avatar%02d" % i, rect_quad("avatar%d" % i, colour, 110, 110), 640, 370, 46, "options")
     add("options_lock", rect_quad("lock", (50, 50, 60, 255), 40, 48, border=GOLD), 640, 370, 40, "options")
-    add("avatar_previous", "arrow.kvo", 540, 370, 45, "options")
-    add("avatar_next", "arrow.kvo", 740, 370, 45, "options")
+    add("avatar_previous", "arrowLeft.kvo", 540, 370, 45, "options")
+    add("avatar_next", "arrowRight.kvo", 740, 370, 45, "options")
     tick = rows_quad("fullscreenBox", [(0.0, WHITE), (0.12109375, GOLD)], 32, 32, 0.12)
     add("fullscreen_box", tick, 520, 240, 45, "options")
     add("fullscreen_marked", rect_quad("fullscreenMark", (60, 140, 40, 255), 20, 20), 520, 240, 40, "options")
@@ -1082,7 +1105,7 @@ def more_pages_content(add, spot, button, parchment, brown):
     save_picture("menu/hamster.tga", hamster)
     material("/menu/hamster", "menu/hamster.tga")
     obj("/menu/hamster.kvo", kvo_quad("/menu/hamster", 48, 48))
-    for i, x in enumerate((110, 210, 1180)):
+    for i, x in enumerate((110, 210, 880)):
         add("menu_hamster%d" % i, "hamster.kvo", x, 30, 30, "options")
     back("options_back", "options")
 
@@ -1168,12 +1191,20 @@ def more_pages_content(add, spot, button, parchment, brown):
     # arrows.
     background("achievements")
     spot("achievements_titleText", 640, 720)
+    # A page's icons not yet earned show as empty, locked slots where the icons will sit.
     for page, members in enumerate(ACHIEVEMENT_PAGES):
-        slots = Picture(16, 16, (190, 170, 130, 255))
-        save_picture("menu/notEarned.tga", slots)
-        material("/menu/notEarned", "menu/notEarned.tga")
-        obj("/menu/notEarned%02d.kvo" % page, kvo_quad("/menu/notEarned", 740, 110 * ((len(members) + 4) // 5) + 20))
         rows_used = (len(members) + 4) // 5
+        height = 110 * rows_used + 20
+        slots = Picture(740, height, (190, 170, 130, 255))
+        for slot in range(len(members)):
+            x, y = 70 + 150 * (slot % 5), 65 + 110 * (slot // 5)
+            slots.rect(x - 40, y - 40, x + 40, y + 40, (120, 96, 64, 255))
+            slots.rect(x - 36, y - 36, x + 36, y + 36, (160, 136, 96, 255))
+            slots.ring(x, y - 6, 12, 4, (90, 70, 45, 255))
+            slots.rect(x - 16, y - 2, x + 16, y + 20, (90, 70, 45, 255))
+        save_picture("menu/notEarned%02d.tga" % page, slots)
+        material("/menu/notEarned%02d" % page, "menu/notEarned%02d.tga" % page)
+        obj("/menu/notEarned%02d.kvo" % page, kvo_quad("/menu/notEarned%02d" % page, 740, height))
         add("achievement_notearned%02d" % page, "notEarned%02d.kvo" % page, 640, 560 - 55 * (rows_used - 1), 60,
             "achievements")
     for a in range(25):
@@ -1181,8 +1212,8 @@ def more_pages_content(add, spot, button, parchment, brown):
         shade = (60 + 7 * a, 200 - 5 * a, 120 + 4 * a, 255)
         add("achi_%02d" % a, rect_quad("achievement%02d" % a, shade, 80, 80, border=GOLD), x, y, 50, "achievements")
     add("achi_hlight", rect_quad("achievementHighlight", (255, 240, 150, 255), 96, 96), 340, 560, 7, "achievements")
-    add("achievements_prevPage", "arrow.kvo", 200, 450, 45, "achievements")
-    add("achievements_nextPage", "arrow.kvo", 1080, 450, 45, "achievements")
+    add("achievements_prevPage", "arrowLeft.kvo", 200, 450, 45, "achievements")
+    add("achievements_nextPage", "arrowRight.kvo", 1080, 450, 45, "achievements")
     spot("achievements_nameText", 640, 240)
     spot("achievements_desc0Text", 640, 195, size=24)
     spot("achievements_desc1Text", 640, 160, size=24)
@@ -1260,9 +1291,36 @@ ACHIEVEMENT_NAMES = {10: "Land Lord", 11: "Orb Breaker", 12: "Clean Sweep", 13: 
                      15: "Hooligan", 16: "Let There Be Light", 17: "Wanderer", 18: "Night of the Dead",
                      19: "Untouchable", 20: "Dragon Slayer", 21: "Veteran", 22: "Merry-Go-Round",
                      23: "Conqueror", 24: "Legend"}
+ACHIEVEMENT_DESCRIPTIONS = {
+    0: ("Win every castle of every land", "perfectly, at one difficulty."),
+    1: ("On Impossible, conquer every land", "and set a score in every castle."),
+    2: ("On Impossible, win every castle", "perfectly."),
+    3: ("Take 45 percent of a castle's ground", "in a single capture."),
+    4: ("Capture a green, a bone, a black and a red", "dragon, a blood bat and an ogre."),
+    5: ("Capture a hundred dragons:", "green, bone and black ones count."),
+    6: ("Capture three hundred dragons:", "green, bone and black ones count."),
+    7: ("Capture three catapults", "in a single capture."),
+    8: ("Chain captures of monsters", "into a super combo."),
+    9: ("Capture a catapult", "before it has fired."),
+    10: ("Capture exactly three Letsarbs", "in a single capture."),
+    11: ("Destroy a magic orb.", ""),
+    12: ("Collect every kind of powerup.", ""),
+    13: ("Win a castle of a late land", "with fewer than ten captures."),
+    14: ("Capture twenty orc towers.", ""),
+    15: ("Catch the three hamsters", "that hide in the options."),
+    16: ("Light up every land", "on the map."),
+    17: ("Walk a thousand miles", "along the lines you draw."),
+    18: ("A secret of the bird", "on the main menu."),
+    19: ("Win a castle without", "harming a dragon."),
+    20: ("A secret no one has found yet.", ""),
+    21: ("Capture a perfect square.", ""),
+    22: ("Let a dark tower's shot circle you", "while you draw a line."),
+    23: ("Win a castle of the ninth, eleventh, thirteenth", "or fifteenth land without a catapult."),
+    24: ("Take every flag of a castle", "in a single capture."),
+}
 ACHIEVEMENT_TEXTS = "".join("achiName%d\t%s\n" % item for item in sorted(ACHIEVEMENT_NAMES.items())) + "".join(
-    "achiDesc%d_0\tEarned on the way through the campaign:\nachiDesc%d_1\tsee how in the game's help (no. %d).\n"
-    % (a, a, a) for a in range(25))
+    "achiDesc%d_0\t%s\nachiDesc%d_1\t%s\n" % (a, ACHIEVEMENT_DESCRIPTIONS[a][0], a, ACHIEVEMENT_DESCRIPTIONS[a][1])
+    for a in range(25))
 
 
 MAP_TERRITORIES = {
@@ -1353,17 +1411,22 @@ def menu_content():
     # The profiles page: six fields (idle, highlighted and selected rows), the arrow to the
     # player's settings, the leaf beside the selected field and the gender tick boxes.
     add("profiles_background", rect_quad("parchment", parchment, 1280, 800), 640, 400, 95, "profiles")
+    # The leaf and the arrow take their places right of the selected field (x 447.5 and 501.5):
+    # the fields end before them, so that the arrow is no part of a field under the mouse.
     field = rows_quad("profileField", [(0.0, (180, 150, 100, 255)), (0.12890625, (120, 84, 50, 255)),
-                                       (0.2578125, (240, 220, 160, 255))], 420, 52, 0.12)
+                                       (0.2578125, (240, 220, 160, 255))], 330, 52, 0.12)
     for i in range(6):
         y = 620 - 70 * i
-        add("profile_field_%d" % i, field, 640, y, 50, "profiles")
-        spot("profile_field_text_%d" % i, 640, y)
-    details = Picture(128, 16, (90, 160, 60, 255))
-    details.rect(84, 0, 128, 16, GOLD)
+        add("profile_field_%d" % i, field, 265, y, 50, "profiles")
+        spot("profile_field_text_%d" % i, 265, y, size=21)
+    # The arrow's pictures side by side: one per difficulty, then the highlighted one.
+    details = Picture(512, 64, CLEAR)
+    for k, colour in enumerate(((90, 160, 60, 255), (200, 170, 50, 255), (220, 110, 40, 255), (180, 40, 40, 255),
+                                GOLD)):
+        details.arrow(k * 84 + 6, 0, 64, colour)
     save_picture("menu/details.tga", details)
     material("/menu/details", "menu/details.tga", address="repeat")
-    obj("/menu/details.kvo", kvo_quad("/menu/details", 40, 40, 0.15, 1.0))
+    obj("/menu/details.kvo", kvo_quad("/menu/details", 48, 48, 0.15, 1.0))
     add("profile_details", "details.kvo", 880, 620, 45, "profiles")
     add("profile_leaf", rect_quad("leaf", (70, 150, 50, 255), 24, 24), 400, 620, 45, "profiles")
     tick = rows_quad("tick", [(0.0, WHITE), (0.12109375, GOLD), (0.24609375, (60, 140, 40, 255))], 24, 24, 0.12)
