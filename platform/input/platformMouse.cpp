@@ -19,6 +19,9 @@ struct tCursor {
 };
 
 tCursor cursor;
+// Buttons pressed since the last read: a click that starts and ends between two reads of a slow
+// frame still reaches the game.
+uint8_t pressedSinceRead = 0;
 bool mouseAcquired = false;
 std::deque<tMouseEvent> mouseBuffer;
 
@@ -64,6 +67,8 @@ void handleMouseEvent(const SDL_Event& event)
         cursor.x = event.button.x;
         cursor.y = event.button.y;
         cursor.buttons = down ? (cursor.buttons | bit) : (cursor.buttons & ~bit);
+        if (down)
+            pressedSinceRead |= bit;
         buffer({tMouseEvent::BUTTON, bit, down, 0});
     }
 }
@@ -71,6 +76,7 @@ void handleMouseEvent(const SDL_Event& event)
 void clearMouseState()
 {
     cursor = tCursor{};
+    pressedSinceRead = 0;
     mouseBuffer.clear();
 }
 
@@ -93,7 +99,9 @@ void getCursorPosition(tWindow* window, int& x, int& y)
 
 uint8_t getMouseButtons()
 {
-    return cursor.buttons;
+    const uint8_t buttons = cursor.buttons | pressedSinceRead;
+    pressedSinceRead = 0;
+    return buttons;
 }
 
 void setCursorPosition(tWindow* window, int x, int y)

@@ -10,7 +10,8 @@ struct tWindow;
 enum tMouseButton : uint8_t { MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 4 };
 
 // The system cursor, as the last mouse events left it: its position relative to the client
-// area of the given window, and the buttons held.
+// area of the given window, and the buttons held; a button pressed since the previous read
+// counts as held for this read, even when it was let go again.
 void getCursorPosition(tWindow* window, int& x, int& y);
 uint8_t getMouseButtons();
 // Moves the system cursor to a point of the window's client area.
