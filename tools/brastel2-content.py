@@ -1094,8 +1094,15 @@ def more_pages_content(add, spot, button, parchment, brown):
     add("options_lock", rect_quad("lock", (50, 50, 60, 255), 40, 48, border=GOLD), 640, 370, 40, "options")
     add("avatar_previous", "arrowLeft.kvo", 540, 370, 45, "options")
     add("avatar_next", "arrowRight.kvo", 740, 370, 45, "options")
-    tick = rows_quad("fullscreenBox", [(0.0, WHITE), (0.12109375, GOLD)], 32, 32, 0.12)
-    add("fullscreen_box", tick, 520, 240, 45, "options")
+    # The full-screen box: plain, then lit under the mouse a frame offset (5/256) on.
+    box = Picture(2048, 40, CLEAR)
+    for x0, edge in ((0, (110, 60, 20, 255)), (40, GOLD)):
+        box.rect(x0 + 2, 2, x0 + 38, 38, edge)
+        box.rect(x0 + 6, 6, x0 + 34, 34, WHITE)
+    save_picture("menu/fullscreenBox.tga", box)
+    material("/menu/fullscreenBox", "menu/fullscreenBox.tga", address="repeat")
+    obj("/menu/fullscreenBox.kvo", kvo_quad("/menu/fullscreenBox", 36, 36, 5.0 / 256, 1.0))
+    add("fullscreen_box", "fullscreenBox.kvo", 520, 240, 45, "options")
     add("fullscreen_marked", rect_quad("fullscreenMark", (60, 140, 40, 255), 20, 20), 520, 240, 40, "options")
     spot("options_fullscreenText", 550, 240)
     hamster = Picture(48, 48, CLEAR)
@@ -1106,7 +1113,8 @@ def more_pages_content(add, spot, button, parchment, brown):
     material("/menu/hamster", "menu/hamster.tga")
     obj("/menu/hamster.kvo", kvo_quad("/menu/hamster", 48, 48))
     for i, x in enumerate((110, 210, 880)):
-        add("menu_hamster%d" % i, "hamster.kvo", x, 30, 30, "options")
+        # Fully up above the frame's edge, hidden under it.
+        add("menu_hamster%d" % i, "hamster.kvo", x, 44, 30, "options")
     back("options_back", "options")
 
     # The player's settings: a row per difficulty with its highlight, mark and delete button,

@@ -21,7 +21,7 @@ struct tCursor {
 tCursor cursor;
 // Buttons pressed since the last read: a click that starts and ends between two reads of a slow
 // frame still reaches the game.
-uint8_t pressedSinceRead = 0;
+uint8_t buttonsPressedSinceRead = 0;
 bool mouseAcquired = false;
 std::deque<tMouseEvent> mouseBuffer;
 
@@ -68,7 +68,7 @@ void handleMouseEvent(const SDL_Event& event)
         cursor.y = event.button.y;
         cursor.buttons = down ? (cursor.buttons | bit) : (cursor.buttons & ~bit);
         if (down)
-            pressedSinceRead |= bit;
+            buttonsPressedSinceRead |= bit;
         buffer({tMouseEvent::BUTTON, bit, down, 0});
     }
 }
@@ -76,7 +76,7 @@ void handleMouseEvent(const SDL_Event& event)
 void clearMouseState()
 {
     cursor = tCursor{};
-    pressedSinceRead = 0;
+    buttonsPressedSinceRead = 0;
     mouseBuffer.clear();
 }
 
@@ -99,8 +99,8 @@ void getCursorPosition(tWindow* window, int& x, int& y)
 
 uint8_t getMouseButtons()
 {
-    const uint8_t buttons = cursor.buttons | pressedSinceRead;
-    pressedSinceRead = 0;
+    const uint8_t buttons = cursor.buttons | buttonsPressedSinceRead;
+    buttonsPressedSinceRead = 0;
     return buttons;
 }
 
