@@ -240,4 +240,77 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     EXPECT_FALSE(kept.getTerritoryCompleted(1));
 }
 
+// The mouse reaches what the pages draw: the arrow beside the chosen player leads on to the
+// player's settings, and a hamster on the options page ducks when clicked.
+TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrowAndTheHamsters)
+{
+    cBrastel2OnDisplay run;
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    {
+        cBrastel2Profile profile;
+        profile.load("profiles.dat");
+        profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
+        profile.setFullScreen(0);
+    }
+    ASSERT_TRUE(run.start()) << run.program->text;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
+    auto shows = [&](const char* what, auto looksRight) {
+        cXvfbDisplay::tShot shot;
+        const bool seen = waitFor([&] {
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
+        });
+        run.keep(shot, what);
+        program.poll();
+        EXPECT_TRUE(seen) << what << "\n" << program.text;
+        return seen;
+    };
+    // Clicks until the picture changes as asked: a page takes the mouse once it has come up.
+    auto clickUntil = [&](const char* what, int x, int y, auto looksRight) {
+        int tries = 0;
+        return shows(what, [&](auto& s) {
+            if (tries++ % 20 == 0)
+                display.click(window, x, y);
+            return looksRight(s);
+        });
+    };
+    auto mainMenu = [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); };
+    ASSERT_TRUE(shows("main menu with a player", mainMenu));
+    // The players page: the fields on the left, the leaf and the arrow beside the chosen one.
+    constexpr int PLAYERS_X = 640, PLAYERS_Y = HEIGHT - 330;
+    constexpr int ARROW_X = 501, ARROW_Y = HEIGHT - 620;
+    constexpr int SETTINGS_ROW_X = 700, SETTINGS_ROW_Y = HEIGHT - 600;
+    ASSERT_TRUE(clickUntil("players", PLAYERS_X, PLAYERS_Y, [&](auto& s) {
+        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && !near(s.at(ARROW_X, ARROW_Y), PARCHMENT);
+    }));
+    ASSERT_TRUE(clickUntil("player's settings", ARROW_X, ARROW_Y, [&](auto& s) {
+        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && !near(s.at(SETTINGS_ROW_X, SETTINGS_ROW_Y), PARCHMENT);
+    }));
+    // Back to the main menu, then the options with the hamsters along the bottom.
+    ASSERT_TRUE(clickUntil("main menu again", 1100, HEIGHT - 60, mainMenu));
+    constexpr int OPTIONS_X = 205, OPTIONS_Y = HEIGHT - 110;
+    constexpr tColour HAMSTER = {170, 120, 70};
+    constexpr int HAMSTER_X = 880, HAMSTER_Y = HEIGHT - 50;
+    ASSERT_TRUE(clickUntil("options", OPTIONS_X, OPTIONS_Y, [&](auto& s) {
+        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && near(s.at(640, HEIGHT - 370), FIRST_AVATAR);
+    }));
+    // The third hamster pops up within a few seconds; a click makes it duck at once.
+    ASSERT_TRUE(shows("hamster up", [&](auto& s) { return near(s.at(HAMSTER_X, HAMSTER_Y), HAMSTER); }));
+    display.click(window, HAMSTER_X, HAMSTER_Y);
+    bool ducked = false;
+    for (int i = 0; i < 20 && !ducked; ++i) {
+        const cXvfbDisplay::tShot shot = display.capture(window);
+        ducked = shot.width == WIDTH && !near(shot.at(HAMSTER_X, HAMSTER_Y), HAMSTER);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ducked);
+
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+}
+
 } // namespace brastel2MenuProgramTests
