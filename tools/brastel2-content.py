@@ -541,7 +541,9 @@ def main():
     write("levels/green/13/green_level_13.kvl", castle_level(
         "green13", player=(1252, 400), flags=[(400, 300), (900, 500), (640, 700)],
         walls={"graph.wall.1": [(300, 500), (380, 500), (380, 560), (300, 560)]},
-        water={"graph.water.1": [(600, 200), (760, 200), (760, 320), (600, 320)]}, level_time=150))
+        water={"graph.water.1": [(600, 200), (760, 200), (760, 320), (600, 320)]}, level_time=150,
+        # The second land's castle meets the player with the green dragon its first page describes.
+        actors=[("dragon1", "/characters/green_dragon", "dragon_green.kvo", 900, 560)]))
 
     write("ini/config/powerup.ini", "powerupFrames = 13\npowerupAnimationFps = 13\npowerupPopTime = 10\nradius = 6\n")
     write("ini/config/player.ini", "\n".join([
@@ -586,7 +588,7 @@ def graph_file(points):
     return "\n".join(lines) + "\n"
 
 
-def castle_level(name, player, flags, walls=None, water=None, level_time=180):
+def castle_level(name, player, flags, walls=None, water=None, level_time=180, actors=()):
     body = ['<?xml version="1.0"?>', '<level version="0.1">', "\t<properties>",
             '\t\t<property key="backgroundMaterial" value="/levels/%s" />' % name,
             '\t\t<property key="levelTime" value="%d" />' % level_time,
@@ -612,6 +614,8 @@ def castle_level(name, player, flags, walls=None, water=None, level_time=180):
             obj_name = "%s_%s.kvo" % (look, file_name)
             obj("/levels/%s/%s" % (name, obj_name), kvo_quad("/levels/%s" % look, w, h))
             text += instance("%s_%s" % (look, file_name), "/levels/%s" % name, obj_name, cx, cy, 86)
+    for actor_name, set_name, file_name, x, y in actors:
+        text += instance(actor_name, set_name, file_name, x, y, 70)
     text += "\t</instances>\n</level>\n"
     if not os.path.exists(os.path.join(ROOT, "textures/levels/wall.tga")):
         wall = Picture(16, 16, STONE)
@@ -628,11 +632,16 @@ def hud_level():
     # The bar lies under the field: above it the window's frame would cover it.
     text += instance("hudBar", "/hud", "bar.kvo", 640, 52, 5)
     text += locator("score", 640, 52, 4)
-    text += locator("time_remaining", 60, 52, 4)
+    text += locator("time_remaining", 120, 52, 4)
     text += locator("level", 330, 52, 4)
-    text += locator("lives", 950, 52, 4)
-    text += locator("toDo_shields", 1100, 52, 4)
-    text += locator("toDo_towers", 1200, 52, 4)
+    text += locator("lives", 930, 52, 4)
+    text += locator("toDo_shields", 1080, 52, 4)
+    text += locator("toDo_towers", 1210, 52, 4)
+    # Each number's caption before it.
+    for name, words, x in (("time", "Time", 75), ("level", "Castle", 270), ("score", "Score", 515),
+                           ("lives", "Lives", 880), ("flags", "Flags", 1045), ("towers", "Towers", 1165)):
+        text += instance("hudCaption_%s" % name, "/hud/words",
+                         worded("hud/words/hudCaption_%s" % name, words, 80, 28, CLEAR, size=18), x, 52, 4)
     text += instance("achiUnlocked.bck", "/hud", "achiUnlocked_bck.kvo", 640, 700, 3, group="achievement")
     text += instance("achiUnlocked.title", "/hud", "achiUnlocked_title.kvo", 640, 726, 2.5, group="achievement")
     text += instance("achiUnlocked.icon", "/hud", "achiUnlocked_icon.kvo", 500, 694, 2.5, group="achievement")
@@ -735,7 +744,9 @@ def hud_dialogs():
     text += instance("playerWin.line", "/hud", "line.kvo", 640, 340, 3, group="player_win")
     for j in range(4):
         text += locator("win_stats_%d_description" % j, 400, 500 - 40 * j, 2.5)
-        text += locator("win_stats_%d_score" % j, 840, 500 - 40 * j, 2.5)
+        # The total starts at its place (left-aligned, larger): it starts further left so that it
+        # ends within the column of the other values.
+        text += locator("win_stats_%d_score" % j, 840 if j < 3 else 730, 500 - 40 * j, 2.5)
     dialog("monster_description", "monsterPanel.kvo", ("monsterDescription_OK",),
            (("monsterDescription_newMonster", 640, 580), ("monsterDescription_newBuilding", 640, 580)))
     text = text.replace('name="monster_description.panel"', 'name="monsterDescription_background"')
