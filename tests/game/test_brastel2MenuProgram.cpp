@@ -282,7 +282,8 @@ TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrowAndTheHamsters)
     // The players page: the fields on the left, the leaf and the arrow beside the chosen one.
     constexpr int PLAYERS_X = 640, PLAYERS_Y = HEIGHT - 330;
     constexpr int ARROW_X = 501, ARROW_Y = HEIGHT - 620;
-    constexpr int SETTINGS_ROW_X = 700, SETTINGS_ROW_Y = HEIGHT - 600;
+    // The second difficulty's row: the first one, lit, looks too much like the paper.
+    constexpr int SETTINGS_ROW_X = 700, SETTINGS_ROW_Y = HEIGHT - 520;
     ASSERT_TRUE(clickUntil("players", PLAYERS_X, PLAYERS_Y, [&](auto& s) {
         return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && !near(s.at(ARROW_X, ARROW_Y), PARCHMENT);
     }));
