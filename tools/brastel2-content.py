@@ -124,18 +124,22 @@ def glyphs():
     return _glyphs
 
 
-# The pictures of worded objects share one sheet and one material (a level draws a limited
-# number of materials): each object shows its own part of the sheet.
-WORDS_WIDTH, WORDS_HEIGHT = 1024, 2048
-_words = {"sheet": None, "x": 0, "y": 0, "row": 0}
+# The pictures of worded objects share one sheet and one material per level (a level draws a
+# limited number of materials): each object shows its own part of its sheet. The HUD level's
+# sheet is "hud", the menu level's "menu".
+WORDS_WIDTH = 1024
+WORDS_HEIGHTS = {"hud": 2048, "menu": 512}
+_sheets = {}
 
 
-def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24):
+def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24, sheet_name="hud"):
     """An object "<name>.kvo" of the size showing the words, centred, on a plain ground with a
     gold edge (none on a clear ground), drawn into the words sheet that save_words writes.
     Answers the object's file name."""
-    if _words["sheet"] is None:
-        _words["sheet"] = Picture(WORDS_WIDTH, WORDS_HEIGHT, CLEAR)
+    WORDS_HEIGHT = WORDS_HEIGHTS[sheet_name]
+    if sheet_name not in _sheets:
+        _sheets[sheet_name] = {"sheet": Picture(WORDS_WIDTH, WORDS_HEIGHT, CLEAR), "x": 0, "y": 0, "row": 0}
+    _words = _sheets[sheet_name]
     if _words["x"] + width > WORDS_WIDTH:
         _words["x"], _words["y"], _words["row"] = 0, _words["y"] + _words["row"], 0
     x0, y0 = _words["x"], _words["y"]
@@ -158,16 +162,17 @@ def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24
     for y in range(height):
         sheet.pixels[(y0 + y) * WORDS_WIDTH + x0:(y0 + y) * WORDS_WIDTH + x0 + width] = \
             picture.pixels[y * width:(y + 1) * width]
-    obj("/%s.kvo" % name, kvo_quad("/hud/words", width, height, (x0 + width) / WORDS_WIDTH,
+    obj("/%s.kvo" % name, kvo_quad("/%s/words" % sheet_name, width, height, (x0 + width) / WORDS_WIDTH,
                                    (y0 + height) / WORDS_HEIGHT, u0=x0 / WORDS_WIDTH, v0=y0 / WORDS_HEIGHT))
     return name.split("/")[-1] + ".kvo"
 
 
-def save_words():
-    """The words sheet and its material "/hud/words", once every worded object is made."""
-    if _words["sheet"] is not None:
-        save_picture("hud/words.tga", _words["sheet"])
-        material("/hud/words", "hud/words.tga")
+def save_words(sheet_name="hud"):
+    """A words sheet and its material ("/hud/words", "/menu/words"), once every worded object
+    of it is made."""
+    if sheet_name in _sheets:
+        save_picture("%s/words.tga" % sheet_name, _sheets[sheet_name]["sheet"])
+        material("/%s/words" % sheet_name, "%s/words.tga" % sheet_name)
 
 
 GRASS = (74, 152, 58, 255)
@@ -625,6 +630,19 @@ def castle_level(name, player, flags, walls=None, water=None, level_time=180, ac
         save_picture("levels/water.tga", Picture(16, 16, WATER))
         material("/levels/water", "levels/water.tga", address="repeat")
     return text
+
+
+POWERUP_WORDS = (
+    "Swift boots: castles may now hold a powerup that makes you run faster for 10 seconds.",
+    "Castles may now hold an extra life.",
+    "Castles may now hold a spell that banishes one enemy.",
+    "Castles may now hold an hourglass that stops the clock for 8 seconds.",
+    "Castles may now hold a spell that silences the towers for 12 seconds.",
+    "Castles may now hold a spell that freezes the monsters for 12 seconds.",
+    "Castles may now hold a minute more on the clock.",
+    "Castles may now hold a shield: nothing can hurt you for 7 seconds.",
+    "Castles may now hold wings: fly over walls and water for 10 seconds.",
+)
 
 
 def hud_level():
@@ -1490,11 +1508,15 @@ def menu_content():
         text += ('\t\t<instance name="graph.%04d">\n\t\t\t<graphref set="/menu" filename="%s" />\n\t\t</instance>\n'
                  % (territory, graph))
     add("map_powerupBackground", rect_quad("powerupPanel", parchment, 400, 200, border=brown), 900, 200, 30, "map")
-    add("map_powerupUnlocked", rect_quad("powerupTitle", GOLD, 300, 30), 900, 270, 25, "map")
-    add("map_powerupClose", rect_quad("powerupClose", (160, 40, 30, 255), 30, 30), 1080, 280, 25, "map")
-    for i in range(9):
-        add("map_powerupDescription%02d" % i, rect_quad("powerupDescription%d" % i, (40 + 20 * i, 120, 200 - 15 * i, 255),
-                                                        300, 100), 900, 180, 25, "map")
+    # The panel's title, close box and descriptions carry their words (description i tells of
+    # powerup type i + 1).
+    def words(name, said, width, height, colour, x, y, ink=(60, 24, 2, 255)):
+        return instance(name, "/menu/words", worded("menu/words/%s" % name, said, width, height, colour, ink=ink,
+                                                     size=20, sheet_name="menu"), x, y, 25, group="map")
+    text += words("map_powerupUnlocked", "A new powerup!", 300, 30, GOLD, 900, 270)
+    text += words("map_powerupClose", "X", 30, 30, (160, 40, 30, 255), 1080, 280, ink=(255, 240, 200, 255))
+    for i, said in enumerate(POWERUP_WORDS):
+        text += words("map_powerupDescription%02d" % i, said, 340, 100, CLEAR, 900, 180)
     add("map_backButton", button, 1100, 60, 50, "map")
     spot("map_backText", 1100, 60)
     spot("map_titleText", 640, 760)
@@ -1573,6 +1595,7 @@ TOTAL SCORE:\tTOTAL SCORE:
 if __name__ == "__main__":
     main()
     menu_content()
+    save_words("menu")
     write("menu.xml", MENU)
     write("language.lang", LANGUAGE + MORE_LANGUAGE + ACHIEVEMENT_TEXTS)
     write("ini/options.ini", "// The second castle game's options: vertical sync keeps the frame rate at the screen's.\n"
