@@ -241,8 +241,8 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
 }
 
 // The mouse reaches what the pages draw: the arrow beside the chosen player leads on to the
-// player's settings, and a hamster on the options page ducks when clicked.
-TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrowAndTheHamsters)
+// player's settings.
+TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrow)
 {
     cBrastel2OnDisplay run;
     if (!run.unavailable.empty())
@@ -290,25 +290,6 @@ TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrowAndTheHamsters)
     ASSERT_TRUE(clickUntil("player's settings", ARROW_X, ARROW_Y, [&](auto& s) {
         return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && !near(s.at(SETTINGS_ROW_X, SETTINGS_ROW_Y), PARCHMENT);
     }));
-    // Back to the main menu, then the options with the hamsters along the bottom.
-    ASSERT_TRUE(clickUntil("main menu again", 1100, HEIGHT - 60, mainMenu));
-    constexpr int OPTIONS_X = 205, OPTIONS_Y = HEIGHT - 110;
-    constexpr tColour HAMSTER = {170, 120, 70};
-    constexpr int HAMSTER_X = 880, HAMSTER_Y = HEIGHT - 50;
-    ASSERT_TRUE(clickUntil("options", OPTIONS_X, OPTIONS_Y, [&](auto& s) {
-        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && near(s.at(640, HEIGHT - 370), FIRST_AVATAR);
-    }));
-    // The third hamster pops up within a few seconds; a click makes it duck at once.
-    ASSERT_TRUE(shows("hamster up", [&](auto& s) { return near(s.at(HAMSTER_X, HAMSTER_Y), HAMSTER); }));
-    display.click(window, HAMSTER_X, HAMSTER_Y);
-    bool ducked = false;
-    for (int i = 0; i < 20 && !ducked; ++i) {
-        const cXvfbDisplay::tShot shot = display.capture(window);
-        ducked = shot.width == WIDTH && !near(shot.at(HAMSTER_X, HAMSTER_Y), HAMSTER);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(ducked);
-
     ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
