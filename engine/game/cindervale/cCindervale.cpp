@@ -11,11 +11,13 @@
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervaleAchievementScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleAiControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleDynamicObjectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleFakePostEffectNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHelpScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
@@ -27,6 +29,7 @@
 #include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/game/cindervale/cCindervaleSimblockLightScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleSmokeParticleScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleSparkEmitterScriptNativeStruct.h"
@@ -109,7 +112,7 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleLoopScriptKnockoutNativeStruct", makeStruct<cCindervaleLoopScriptKnockoutNativeStruct>},
     {"cCindervaleMenuScriptNativeStruct", makeStruct<cCindervaleMenuScriptNativeStruct>},
     {"cCindervaleMenuUpdaterScriptNativeStruct", nullptr},
-    {"cCindervaleAiControlScriptNativeStruct", nullptr},
+    {"cCindervaleAiControlScriptNativeStruct", makeStruct<cCindervaleAiControlScriptNativeStruct>},
     {"cCindervaleCarControlScriptNativeStruct", makeStruct<cCindervaleCarControlScriptNativeStruct>},
     {"cCindervaleCarEffectControlScriptNativeStruct", makeStruct<cCindervaleCarEffectControlScriptNativeStruct>},
     {"cCindervaleSparkEmitterScriptNativeStruct", makeStruct<cCindervaleSparkEmitterScriptNativeStruct>},
@@ -127,7 +130,7 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleLanGameScriptNativeStruct", nullptr},
     {"cCindervaleDynamicObjectControlScriptNativeStruct", makeStruct<cCindervaleDynamicObjectControlScriptNativeStruct>},
     {"cCindervaleAchievementScriptNativeStruct", makeStruct<cCindervaleAchievementScriptNativeStruct>},
-    {"cCindervaleFollowCameraNativeStruct", nullptr},
+    {"cCindervaleFollowCameraNativeStruct", makeStruct<cCindervaleFollowCameraNativeStruct>},
     {"cCindervaleMessageBoxScriptNativeStruct", makeStruct<cCindervaleMessageBoxScriptNativeStruct>},
 };
 
@@ -186,8 +189,7 @@ void cCindervale::installFactories()
 {
     if (!gKernel)
         return;
-    // The car script component comes with the cars; until then a car gets none.
-    LOG_DBG(GAME, 1, "<cCindervaleScriptComponent> is not built: no car script components.");
+    gKernel->factory(ClassID::CAR_SCRIPT_COMPONENT) = kernelFactory<cCindervaleScriptComponent>;
     // Every object made from now on can be recorded and played back.
     useReplayTransforms();
     useReplayScriptEnvironments();

@@ -23,14 +23,18 @@ class IScriptResource;
 class ISunObject;
 class ITexture;
 class NativeStruct;
+class IObject;
 class cCameraBase;
 class cCameraSunCascaded_v2;
+class cCindervaleGPS;
 class cCindervaleHudLoader;
 class cCindervaleMenuScript;
 class cCindervaleMiniMap;
 class cCindervaleProfile;
 class cCubemapCamera;
 class cDependencyGraph;
+class cGraph;
+class IGeometry;
 class cKvoCarLoader;
 class cMenuCamera;
 class cOptions;
@@ -107,6 +111,34 @@ public:
     void initShaders();
     void initCarRenderLayers();
     static void setDraftingLineColours(const char* carName, uint8_t paint);
+
+    // ---- cCindervaleCars.cpp: the cars of a race ----
+    // Builds one complete car (physics car, control, AI, cameras, effects, replay entries) and
+    // appends its record to `cars`. inputComponentOut may be NULL.
+    tCarData* createCar(const char* carName, const char* wheelName, uint8_t isAi, cDependencyGraph* graph,
+                        IInputComponent** inputComponentOut, uint8_t isOnline, ILevel* level, uint8_t attachCarCamera);
+    // Takes apart a car that createCar built and frees its record.
+    void destroyCar(tCarData* carData, ILevel* level);
+    // The root and, depth first in child order, its descendants whose name contains the text,
+    // appended to the heap list (the caller frees it with std::free).
+    static void findAllObjectsByName(IObject* root, const char* name, uint32_t* count, IObject*** list);
+    // The cars by kind, in the order that fixes their indices.
+    void initPlayerCar();
+    void initSplitScreenPlayerCar();
+    void initAiCars();
+    void initOnlineCars();
+    void createAllCars();
+    // Empties the drafting-line geometry cache (race start and end, menu end).
+    void clearDraftingPivotCache();
+
+    // ---- cCindervaleAiPath.cpp: the AI path, checkpoints and start points ----
+    // The race tracker and its map for the loaded race level.
+    void initAiGraph();
+    // Rewires the graph into a one-way ring in the race direction. startPosition holds x, y, z;
+    // startRotation three rows of four floats.
+    static void correctAiPathDirection(cGraph* graph, const float* startPosition, const float* startRotation);
+    // Position (4 floats) and rotation (three rows of four floats) of start point n.
+    void getStartPoint(uint8_t n, float* position, float* rotation);
 
     // ---- cCindervaleMenuScriptSetUp.cpp: the menu script component ----
     void initMenuScript();
@@ -255,7 +287,7 @@ public:
 
     IBase* pauseNode = nullptr;
     IBase* countdown = nullptr;
-    IBase* gps = nullptr;
+    cCindervaleGPS* gps = nullptr;
     cCindervaleMiniMap* minimap = nullptr;
     IBase* minimapCamera = nullptr;
     IConfigResource* minimapCameraConfig = nullptr;
@@ -330,6 +362,13 @@ public:
     IMaterial* minimapMaskMaterial = nullptr;
 
     ICameraContainer* cameraContainer = nullptr;
+
+    // A drafting-line geometry re-centred once, however many cars share it.
+    struct tDraftingPivot {
+        IGeometry* geometry;
+        float pivot[3];
+    };
+    std::vector<tDraftingPivot> draftingPivotCache;
 
 private:
     // Makes a new camera of the container the sun cameras' view camera.

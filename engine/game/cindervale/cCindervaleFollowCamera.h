@@ -81,6 +81,11 @@ public:
     void suppressShake() { suppressTimer = 1.5f; }
     void setHoldStruct(bool value) { holdStruct = value; }
     IScriptEnvironment* getEnvironment() { return environment; }
+    // An AI car's camera; the race's camera keys reach the car through its input component.
+    void setAi(uint8_t value) { ai = value; }
+    uint8_t isAi() const { return ai; }
+    void setInputComponent(IInputComponent* component) { inputComponent = component; }
+    IInputComponent* getInputComponent() override { return inputComponent; }
 
     // The speed or nitro curve at a key (no points: the empty value in every field).
     static tCurvePoint lookUp(const std::vector<tCurvePoint>& curve, float key, float empty);
@@ -93,6 +98,8 @@ private:
 
     IScriptEnvironment* environment = nullptr;
     cCindervaleFollowCameraNativeStruct::tStruct* block = nullptr;
+    IInputComponent* inputComponent = nullptr;
+    uint8_t ai = 0;
     float usedFov = 0.0f;
     float aspect = 0.0f;
     glm::vec3 displacementVector{0.0f, 0.3f, -1.0f};

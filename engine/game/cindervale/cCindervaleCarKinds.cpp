@@ -1,0 +1,381 @@
+#include "engine/game/cindervale/cCindervaleCarData.h"
+
+#include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cOptions.h"
+#include "engine/base/cReplaySystem.h"
+#include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/game/cindervale/cCindervaleCarEffects.h"
+#include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleRaceConfig.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cindervaleLimits.h"
+#include "engine/kernel/IConfigResource.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/cWin32Joystick.h"
+#include "engine/network/IGameServer.h"
+#include "engine/network/ITransmitter.h"
+#include "engine/render/cCameraSunCascaded_v2.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using tStruct = cCindervaleCarControlScriptNativeStruct::tStruct;
+using tCarData = cCindervale::tCarData;
+using tMenu = tCindervaleMenuScriptData;
+
+constexpr int32_t RACE_TYPE_TUTORIAL = 10;
+constexpr int32_t GAME_TYPE_LAN = 2;
+constexpr uint8_t MAX_LOBBY_PLAYERS = 5;
+
+tMenu* menuOf(cCindervale& game)
+{
+    IScriptEnvironment* environment = game.menuScriptEnvironment;
+    if (!environment ||
+        environment->getParameterType("cCindervaleMenuScriptNativeStruct") != IScript::SCRIPT_PARAMETER_STRUCT)
+        return nullptr;
+    return static_cast<tMenu*>(environment->getParameter("cCindervaleMenuScriptNativeStruct"));
+}
+
+cCindervaleLoopScriptNativeStruct::tStruct* loopOf()
+{
+    return static_cast<cCindervaleLoopScriptNativeStruct::tStruct*>(cindervaleLoopScriptStruct);
+}
+
+bool isLanRace(cCindervale& game)
+{
+    const tMenu* menu = menuOf(game);
+    return menu && menu->gameType == GAME_TYPE_LAN;
+}
+
+bool given(const char* text)
+{
+    return text && *text;
+}
+
+int32_t paintNumber(const char* paint)
+{
+    return paint ? std::atoi(paint) : 0;
+}
+
+// The paint of a car for the time of its build: its body and glass materials and its drafting
+// lines in the paint's colours.
+class cPaintFrame {
+public:
+    cPaintFrame(const char* carName, const char* paint, bool custom)
+    {
+        materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+        if (materials && given(paint) && carName) {
+            const char* prefix = custom ? "custom/" : "";
+            std::snprintf(glass, sizeof(glass), "%s%s_glass_01", prefix, carName);
+            std::snprintf(body, sizeof(body), "%s%s_body_01", prefix, carName);
+            char to[160];
+            std::snprintf(to, sizeof(to), "%s%s_glass_%s", prefix, carName, paint);
+            materials->addMaterialReplacement(glass, to);
+            std::snprintf(to, sizeof(to), "%s%s_body_%s", prefix, carName, paint);
+            materials->addMaterialReplacement(body, to);
+            substituted = true;
+        }
+        const int32_t number = paintNumber(paint);
+        cCindervale::setDraftingLineColours(carName, static_cast<uint8_t>(number >= 0 && number < 255 ? number : 0));
+    }
+    // The drafting colours go as soon as the car is built.
+    void built() { cCindervale::setDraftingLineColours(nullptr, 255); }
+    // The paint substitutes go after the kind's own settings.
+    ~cPaintFrame()
+    {
+        if (!substituted)
+            return;
+        materials->removeMaterialReplacement(glass);
+        materials->removeMaterialReplacement(body);
+    }
+
+private:
+    cMaterialManager* materials = nullptr;
+    char glass[160] = {};
+    char body[160] = {};
+    bool substituted = false;
+};
+
+tStruct* dataOf(tCarData* record)
+{
+    return record && record->controlComponent ? record->controlComponent->getCarData() : nullptr;
+}
+
+IScriptEnvironment* effectOf(tCarData* record)
+{
+    const tStruct* data = dataOf(record);
+    return data ? data->effectScriptEnvironment : nullptr;
+}
+
+void setReplayHeader(cCindervale& game, const char* carName)
+{
+    if (game.options && game.options->getReplaySystemAutoPlayReplay())
+        return;
+    if (auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM))
+        replay->setHeaderData(carName, static_cast<int32_t>(std::strlen(carName) + 1));
+}
+
+// The joystick of the options drives the car, with force feedback when that is on.
+void setJoystick(cCindervale& game, tCarData* record)
+{
+    tStruct* data = dataOf(record);
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    const char* joystickName = game.options ? game.options->getJoystickName() : nullptr;
+    if (!data || !input || !given(joystickName) || input->getNumJoysticks() == 0)
+        return;
+    data->joyControl = 1;
+    if (!game.options->getForceFeedback())
+        return;
+    IScriptEnvironment* effect = effectOf(record);
+    setEnvironmentFloat(effect, "forceFeedbackForce", game.options->getForceFeedbackStrength());
+    for (uint8_t j = 0; j < input->getNumJoysticks(); ++j) {
+        cWin32Joystick* joystick = input->getJoystick(j);
+        if (joystick && std::strcmp(joystick->getName(), joystickName) == 0) {
+            setEnvironmentPointer(effect, "forceFeedbackJoystick", joystick);
+            break;
+        }
+    }
+}
+
+void setPlayerEffects(cCindervale& game, tCarData* record)
+{
+    IScriptEnvironment* effect = effectOf(record);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = loopOf();
+    setEnvironmentPointer(effect, "hudScriptEnvironment", loop ? loop->hudEnvironment : nullptr);
+    setEnvironmentInt(effect, "isPlayerCar", 1);
+    setEnvironmentPointer(effect, "forceFeedbackJoystick", nullptr);
+    setJoystick(game, record);
+}
+
+void registerWithTransmitter(const char* format, const char* name, tCarData* record, int32_t userId)
+{
+    auto* transmitter = kernelSingleton<ITransmitter>(ClassID::TRANSMITTER);
+    IObject* chassis = record && record->car ? record->car->getChassisObject() : nullptr;
+    if (!transmitter || !chassis)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof(text), format, name);
+    transmitter->registerObject(text, chassis, 1, userId);
+}
+
+// A lobby seat's name: "player0" .. "player4".
+void lobbyName(char* name, size_t size, int32_t seat, const char* otherwise)
+{
+    if (seat >= 0 && seat < MAX_LOBBY_PLAYERS)
+        std::snprintf(name, size, "player%d", seat);
+    else
+        std::snprintf(name, size, "%s", otherwise);
+}
+
+int32_t lobbyStartPoint(const tMenu& menu, int32_t seat)
+{
+    const int32_t* seats[MAX_LOBBY_PLAYERS] = {&menu.lobbyPlayer0Startpoint, &menu.lobbyPlayer1Startpoint,
+                                               &menu.lobbyPlayer2Startpoint, &menu.lobbyPlayer3Startpoint,
+                                               &menu.lobbyPlayer4Startpoint};
+    return *seats[seat];
+}
+
+// The car on its grid place, a unit above the marker.
+void placeOnStartPoint(cCindervale& game, tCarData* record)
+{
+    float position[4], rotation[12];
+    game.getStartPoint(record->startPoint, position, rotation);
+    tStruct* data = dataOf(record);
+    if (data)
+        data->startPointId = record->startPoint;
+    const float raised[4] = {position[0], position[1] + 1.0f, position[2], 1.0f};
+    record->car->setPose(raised, rotation);
+    if (data)
+        for (int k = 0; k < 3; ++k)
+            data->worldPosition[k] = position[k];
+}
+
+} // namespace
+
+void cCindervale::initPlayerCar()
+{
+    auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
+    const tMenu* menu = menuOf(*this);
+    const char* carName = menu ? menu->playerCarName : nullptr;
+    const char* wheelName = menu ? menu->playerWheelName : nullptr;
+    const char* paint = menu ? menu->playerMaterialName : nullptr;
+    if (raceType == RACE_TYPE_TUTORIAL || !given(carName) || !given(wheelName) || !given(paint)) {
+        carName = config ? config->getPlayerCarName() : nullptr;
+        wheelName = config ? config->getPlayerWheelName() : nullptr;
+        paint = config ? config->getPlayerCarMaterial() : nullptr;
+    }
+    if (!given(carName) || !given(wheelName)) {
+        LOG_WRN(GAME, "The race names no car for the player: no player car.");
+        return;
+    }
+    setReplayHeader(*this, carName);
+
+    cPaintFrame frame(carName, paint, true);
+    playerCar = createCar(carName, wheelName, 0, dependencyGraph, &playerInputComponent, 0, cindervaleRaceLevel, 1);
+    frame.built();
+    if (!playerCar)
+        return;
+    if (tStruct* data = dataOf(playerCar))
+        data->configurationID = paintNumber(paint) - 1;
+
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (input && playerInputComponent)
+        playerCameraInputIndex = input->registerInputComponent(playerInputComponent, 0);
+    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = loopOf()) {
+        loop->playerInputComponentIndex = playerCameraInputIndex;
+        loop->playerCar = playerCar->car;
+    }
+    if (auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER)) {
+        const uint8_t localUser = server->getLocalUserId();
+        char name[16] = {};
+        lobbyName(name, sizeof(name), localUser, "");
+        registerWithTransmitter("CAR (PLAYER): %s", name, playerCar, localUser);
+    }
+    setPlayerEffects(*this, playerCar);
+}
+
+void cCindervale::initSplitScreenPlayerCar()
+{
+    auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
+    const tMenu* menu = menuOf(*this);
+    const char* carName = menu ? menu->playerCarName : nullptr;
+    const char* wheelName = menu ? menu->playerWheelName : nullptr;
+    const char* paint = menu ? menu->playerMaterialName : nullptr;
+    if (raceType == RACE_TYPE_TUTORIAL || !given(carName) || !given(wheelName) || !given(paint)) {
+        carName = config ? config->getSplitScreenPlayerTwoCarName() : nullptr;
+        wheelName = config ? config->getSplitScreenPlayerTwoWheelName() : nullptr;
+        paint = config ? config->getSplitScreenPlayerTwoCarMaterial() : nullptr;
+    }
+    if (!given(carName) || !given(wheelName) || !given(paint))
+        return;
+    setReplayHeader(*this, carName);
+
+    cPaintFrame frame(carName, paint, true);
+    splitScreenPlayerCar = createCar(carName, wheelName, 0, dependencyGraph, &splitScreenPlayerInputComponent, 0,
+                                     cindervaleRaceLevel, 1);
+    frame.built();
+    if (!splitScreenPlayerCar)
+        return;
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (input && splitScreenPlayerInputComponent)
+        playerCameraInputIndex = input->registerInputComponent(splitScreenPlayerInputComponent, 0);
+
+    IScriptEnvironment* effect = effectOf(splitScreenPlayerCar);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = loopOf();
+    setEnvironmentPointer(effect, "hudScriptEnvironment", loop ? loop->hudEnvironment : nullptr);
+    setEnvironmentInt(effect, "isPlayerCar", 1);
+    cCindervaleFollowCamera* secondCamera = splitScreenPlayerCar->followCameras[0];
+    if (splitScreenSunCamera)
+        splitScreenSunCamera->setMainCamera(secondCamera);
+    setEnvironmentPointer(effect, "forceFeedbackJoystick", nullptr);
+    setJoystick(*this, splitScreenPlayerCar);
+
+    // Each half of the screen sees the world from its own player's camera.
+    cCindervaleFollowCamera* firstCamera = playerCar ? playerCar->followCameras[0] : nullptr;
+    auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    if (scene && firstCamera && splitScreenPlayerOneMainRenderTarget)
+        scene->addCamera(firstCamera, splitScreenPlayerOneMainRenderTarget);
+    if (scene && secondCamera && splitScreenPlayerTwoMainRenderTarget)
+        scene->addCamera(secondCamera, splitScreenPlayerTwoMainRenderTarget);
+    if (splitScreenPlayerOneMainRenderTarget && firstCamera)
+        splitScreenPlayerOneMainRenderTarget->setCamera(firstCamera);
+    if (splitScreenPlayerTwoMainRenderTarget && secondCamera)
+        splitScreenPlayerTwoMainRenderTarget->setCamera(secondCamera);
+}
+
+void cCindervale::initAiCars()
+{
+    auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
+    if (!config)
+        return;
+    const tMenu* menu = menuOf(*this);
+    const bool lan = isLanRace(*this);
+    const uint8_t nAiOpponent = config->getNAiOpponent();
+    for (uint8_t i = 0; i < nAiOpponent; ++i) {
+        const char* carName = config->getAiOpponentCarName(i);
+        const char* paint = config->getAiOpponentCarMaterial(i);
+        cPaintFrame frame(carName, paint, false);
+        IInputComponent* discarded = nullptr;
+        tCarData* record = createCar(carName, config->getAiOpponentWheelName(i), 1, dependencyGraph, &discarded, 0,
+                                     cindervaleRaceLevel, 0);
+        frame.built();
+        tStruct* data = dataOf(record);
+        if (!data)
+            continue;
+        data->aiControl = 1;
+
+        int32_t target = 0;
+        if (lan && menu) {
+            // Car 0 is this machine's player; the LAN players' cars follow the AI cars.
+            const int32_t humans = menu->nLobbyPlayer - nAiOpponent;
+            target = humans > 0 ? i % humans : 0;
+            if (nAiOpponent != 0)
+                target += nAiOpponent;
+            LOG_DBG(GAME, 1, "%d--%d", i, target);
+        }
+        data->targetCarID = static_cast<uint32_t>(target);
+        if (auto* ai = record->controlComponent->getAiData())
+            ai->raceMode = raceType;
+        char name[40];
+        std::snprintf(name, sizeof(name), "aiCar%dScriptEnvironment", i);
+        if (raceConfigResource)
+            raceConfigResource->addBaseNamed(name, record->controlComponent->getEnvironment());
+
+        record->startPoint = static_cast<uint8_t>(i + 1);
+        const int32_t seat = menu ? menu->lobbyHumanNumber + i : -1;
+        if (lan && menu && seat >= 1 && seat <= 4)
+            record->startPoint = static_cast<uint8_t>(lobbyStartPoint(*menu, seat) + 1);
+        placeOnStartPoint(*this, record);
+        if (lan) {
+            lobbyName(name, sizeof(name), seat, "unnamed");
+            registerWithTransmitter("CAR (PLAYER): %s", name, record, seat);
+        }
+    }
+}
+
+void cCindervale::initOnlineCars()
+{
+    auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
+    if (!config)
+        return;
+    const tMenu* menu = menuOf(*this);
+    const bool lan = isLanRace(*this);
+    for (uint8_t i = 0; i < config->getNOnlinePlayer(); ++i) {
+        const char* carName = config->getOnlineCarName(i);
+        cPaintFrame frame(carName, config->getOnlineCarMaterial(i), false);
+        IInputComponent* discarded = nullptr;
+        tCarData* record = createCar(carName, config->getOnlineWheelName(i), 0, dependencyGraph, &discarded, 1,
+                                     cindervaleRaceLevel, 0);
+        frame.built();
+        tStruct* data = dataOf(record);
+        if (!data)
+            continue;
+        const uint8_t userId = config->getOnlinePlayerUserID(i);
+        const char* playerName = config->getOnlinePlayerName(i);
+        registerWithTransmitter("CAR (LAN PLAYER): %s ", playerName ? playerName : "", record, userId);
+        data->aiControl = 0;
+        data->onlineCar = 1;
+
+        record->startPoint = static_cast<uint8_t>(i + 1);
+        if (lan && menu && userId < MAX_LOBBY_PLAYERS)
+            record->startPoint = static_cast<uint8_t>(lobbyStartPoint(*menu, userId) + 1);
+        LOG_DBG(GAME, 1, "Online car start point: %d", record->startPoint);
+        placeOnStartPoint(*this, record);
+    }
+}
+
+void cCindervale::createAllCars()
+{
+    LOG_DBG(GAME, 1, "<cCindervale::createAllCars> is not built: no row of all cars.");
+}
