@@ -143,10 +143,16 @@ def level():
         W.write("objects/oval_01/%s_coll.kvo" % name, text)
         instance_name = name + "_ground" if name in ("ground", "road") else name
         items.append(W.instance(instance_name, "/oval_01", name + ".kvo", (0, 0, 0)))
+        # The body the physics knows: ground under the wheels, and the barriers as the sides
+        # that the AI drivers' rays look for.
+        body_name = "coll_" + (instance_name if name in ("ground", "road") else name + "_side")
+        items.append(W.instance(body_name, "/oval_01", name + "_coll.kvo", (0, 0, 0)))
     ai_path()
     items.append('\t\t<instance name="ai_path">\n\t\t\t<graphref set="/oval_01" filename="ai_path.kvg" />\n'
                  '\t\t</instance>\n')
-    items.append(locator("startline", on_ring(0.0), race_rows(0.0)))
+    # The start line's first row points back against the race, as race markers do.
+    forward, up, side = race_rows(0.0)
+    items.append(locator("startline", on_ring(0.0), (W.mul(forward, -1.0), up, W.mul(side, -1.0))))
     items.append(locator("race_midpoint_01", on_ring(math.pi), race_rows(math.pi)))
     items.append(locator("checkpoint.01", on_ring(math.pi / 2), race_rows(math.pi / 2)))
     items.append(locator("checkpoint.02", on_ring(3 * math.pi / 2), race_rows(3 * math.pi / 2)))

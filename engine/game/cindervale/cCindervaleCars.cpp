@@ -597,6 +597,11 @@ void cCindervale::destroyCar(tCarData* carData, ILevel* level)
         for (uint8_t w = 0; w < tCarData::NUM_WHEELS; ++w)
             if (IObject* wheel = car->getWheelObject(w); wheel && level)
                 level->deleteInstance(wheel);
+        // The other cars forget last step's touches: they may name this car's objects.
+        for (tCarData* other : cars)
+            if (other != carData && other->controlComponent)
+                if (tStruct* otherData = other->controlComponent->getCarData())
+                    otherData->nContactObjets = 0;
     }
 
     // 14, 15: the chassis.

@@ -1,0 +1,258 @@
+// The AI driver on a fake ray cast: the car stands at the origin facing +x (left is +z); walls
+// stand across the road at a distance the test gives for each flank.
+
+#include "cindervaleCarTestSupport.h"
+
+#include "engine/base/IPhysics.h"
+#include "engine/base/cGraph.h"
+#include "engine/game/cindervale/cCindervaleAiControlScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <functional>
+#include <set>
+
+namespace {
+
+using tAi = cCindervaleAiControlScript::tStruct;
+
+// Answers each cast from a rule; records the masks asked for.
+class cFakeRayPhysics : public IPhysics {
+public:
+    using tRule = std::function<bool(const glm::vec3& origin, const glm::vec3& direction, uint32_t mask, glm::vec3& hit,
+                                     IComponent** component)>;
+    bool resolve() override { return true; }
+    void registerComponent(IComponent*) override {}
+    void unregisterComponent(IComponent*) override {}
+    void setReplay(bool) override {}
+    IPhysicsMaterial* getMaterial(const char*) override { return nullptr; }
+    bool raycast(const glm::vec4& origin, const glm::vec4& direction, glm::vec4* hitPoint, IComponent** hitComponent,
+                 uint32_t groupMask) override
+    {
+        masks.push_back(groupMask);
+        if (hitComponent)
+            *hitComponent = nullptr;
+        glm::vec3 hit(0.0f);
+        if (!rule || !rule(glm::vec3(origin), glm::vec3(direction), groupMask, hit, hitComponent))
+            return false;
+        *hitPoint = glm::vec4(hit, 1.0f);
+        return true;
+    }
+    tRule rule;
+    std::vector<uint32_t> masks;
+};
+
+// Walls straight ahead of each flank: the left (plus) ray meets one at x = left, the right one
+// at x = right.
+cFakeRayPhysics::tRule walls(float left, float right)
+{
+    return [left, right](const glm::vec3& origin, const glm::vec3&, uint32_t, glm::vec3& hit, IComponent**) {
+        hit = glm::vec3(origin.z > 0.0f ? left : right, origin.y, origin.z);
+        return true;
+    };
+}
+
+class CindervaleAiControlScript : public ::testing::Test {
+protected:
+    CindervaleAiControlScript()
+    {
+        ai.carRotation[0] = ai.carRotation[4] = ai.carRotation[8] = 1.0f;
+        ai.brakeDistance = 30.0f;
+        ai.acceleration = 1.0f;
+        ai.steerDistance = 12.0f;
+        ai.maxSpeed = 200.0f;
+        ai.carSpeed = 20.0f;
+        ai.drivemodifier = 1.0f;
+        ai.carData = &car;
+        car.drivemodifier = 1.0f;
+    }
+    void step(float dt = 0.1f) { script.step(ai, &physics, dt); }
+
+    cCindervaleAiControlScript script;
+    cFakeRayPhysics physics;
+    tAi ai{};
+    cCindervaleCarControlScriptNativeStruct::tStruct car{};
+};
+
+TEST_F(CindervaleAiControlScript, AtStandstillTheAiGivesFullGasAndNoBrake)
+{
+    ai.carSpeed = 5.0f;
+    physics.rule = walls(8.0f, 8.0f);
+    step();
+    EXPECT_FLOAT_EQ(ai.aiGasPedal, 1.0f);
+    EXPECT_FLOAT_EQ(ai.aiBrakePedal, 0.0f);
+    EXPECT_EQ(physics.masks, (std::vector<uint32_t>{108, 108}));
+    EXPECT_FLOAT_EQ(car.newDriveModifier, FLT_MAX);
+}
+
+TEST_F(CindervaleAiControlScript, SteeringFollowsTheRoomAheadBeforeSmoothing)
+{
+    struct tCase {
+        float left, right;
+        float smoothed;  // steeringWheel: the raw steer averaged with last frame's 0
+    };
+    // Both walls at the steer distance: 0.1 x 0.5; nothing within twice it: 0; a wall closer on
+    // the right turns the car left (negative).
+    const tCase cases[] = {{12.0f, 12.0f, 0.025f}, {24.5f, 30.0f, 0.0f}, {11.0f, 6.0f, -0.5f * (1.0f - 0.25f)}};
+    for (const tCase& c : cases) {
+        cCindervaleAiControlScript fresh;
+        tAi copy = ai;
+        physics.rule = walls(c.left, c.right);
+        fresh.step(copy, &physics, 0.1f);
+        EXPECT_NEAR(copy.steeringWheel, c.smoothed, 1e-5f) << c.left << " " << c.right;
+        const float room = std::min(c.left, c.right) / copy.steerDistance;
+        EXPECT_NEAR(copy.aiSteeringWheel, c.smoothed * (1.0f - std::min(1.0f, room)), 1e-5f);
+    }
+}
+
+TEST_F(CindervaleAiControlScript, AMissedRayChangesNothing)
+{
+    ai.aiGasPedal = 0.3f;
+    ai.aiSteeringWheel = -0.2f;
+    ai.carPosition[0] = 5.0f;
+    physics.rule = [](const glm::vec3& origin, const glm::vec3&, uint32_t, glm::vec3& hit, IComponent**) {
+        hit = origin + glm::vec3(20.0f, 0.0f, 0.0f);
+        return origin.z > 0.0f;
+    };
+    step();
+    EXPECT_FLOAT_EQ(ai.aiGasPedal, 0.3f);
+    EXPECT_FLOAT_EQ(ai.aiSteeringWheel, -0.2f);
+    EXPECT_EQ(script.getPrevPosition(), glm::vec3(0.0f));
+    EXPECT_FLOAT_EQ(script.getPrevMinDistance(), 0.0f);
+}
+
+TEST_F(CindervaleAiControlScript, TheDeathCornerIncludesItsBoundsAndNarrowsTheRays)
+{
+    ai.deathCornerOnMap = 1;
+    physics.rule = walls(50.0f, 50.0f);
+    ai.carPosition[0] = -327.0f;
+    ai.carPosition[1] = 149.0f;
+    step();
+    EXPECT_EQ(ai.inDeathCorner, 1);
+    EXPECT_EQ(physics.masks.front(), 100u);
+    ai.carPosition[1] = 149.01f;
+    step();
+    EXPECT_EQ(ai.inDeathCorner, 0);
+}
+
+TEST_F(CindervaleAiControlScript, ACarAheadCountsOnlyWhileItWouldStillBeThere)
+{
+    // A real car body stands 10 ahead on the left ray; a wall stands 40 ahead on both.
+    cindervaletest::cCindervaleTrackWorld world;
+    cindervaletest::cCindervaleTrackWorld::tCar& other = world.addCar(0.0f);
+    const float at[4] = {10.0f, 0.0f, 0.8f, 1.0f};
+    const float rows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    other.physics->setPose(at, rows);
+    struct tCase {
+        float otherSpeed;
+        float expectedLeft;
+    };
+    // This car at 20: 40 / 20 = 2 s to the wall. The other at 1 needs 30 / 1 x 1.1 = 33 s: it
+    // stays in the way (10). At 100 it needs 0.33 s: it is gone, the wall counts (40).
+    for (const tCase& c : {tCase{1.0f, 10.0f}, tCase{100.0f, 40.0f}}) {
+        const float velocity[4] = {c.otherSpeed, 0.0f, 0.0f, 0.0f};
+        other.physics->setLinearVelocity(velocity);
+        physics.rule = [&](const glm::vec3& origin, const glm::vec3&, uint32_t mask, glm::vec3& hit,
+                           IComponent** component) {
+            if (origin.z > 0.0f && mask == 108) {
+                hit = glm::vec3(10.0f, 0.0f, origin.z);
+                if (component)
+                    *component = other.physics;
+                return true;
+            }
+            hit = glm::vec3(40.0f, 0.0f, origin.z);
+            return true;
+        };
+        cCindervaleAiControlScript fresh;
+        tAi copy = ai;
+        fresh.step(copy, &physics, 0.1f);
+        EXPECT_NEAR(fresh.getPrevMinDistance(), std::min(c.expectedLeft, 40.0f), 1e-4f) << c.otherSpeed;
+    }
+}
+
+TEST_F(CindervaleAiControlScript, InRunOutNitroNeedsMoreThan3000AndThePlayersScore)
+{
+    cScriptEnvironment playerScoring;
+    playerScoring.addParameter(IScript::SCRIPT_PARAMETER_FLOAT, "score");
+    *static_cast<float*>(playerScoring.getParameter("score")) = 2000.0f;
+    cCindervaleCarControlScriptNativeStruct::tStruct player{};
+    player.scoringEnvironment = &playerScoring;
+    ai.playerCarData = &player;
+    ai.drivingStyle = 1;
+    ai.canUseNitro = 1;
+    ai.raceMode = 2;
+    physics.rule = walls(100.0f, 100.0f);
+
+    ai.score = 3000;
+    step();
+    EXPECT_FLOAT_EQ(ai.nitroUseTime, 0.0f);
+    EXPECT_FLOAT_EQ(ai.aiNitroKey, 0.0f);
+
+    ai.score = 3001;
+    step(0.0f);
+    const float burst = ai.nitroUseTime;
+    EXPECT_TRUE(burst == 3.0f || burst == 4.0f || burst == 5.0f) << burst;
+    // Every frame of the burst holds the key; then it is released.
+    int frames = 0;
+    ai.score = 0;
+    while (ai.nitroUseTime > 0.0f && frames < 100) {
+        EXPECT_FLOAT_EQ(ai.aiNitroKey, 1.0f);
+        step(0.1f);
+        ++frames;
+    }
+    EXPECT_NEAR(frames * 0.1f, burst, 0.11f);
+    step(0.1f);
+    EXPECT_FLOAT_EQ(ai.aiNitroKey, 0.0f);
+}
+
+TEST_F(CindervaleAiControlScript, FlyingStartHoldsARisingSpeedAndSteersTowardsTheNextPoint)
+{
+    cGraph path;
+    for (float x : {0.0f, 10.0f, 20.0f})
+        path.addNode(glm::vec4(x, 0.0f, 0.0f, 0.0f));
+    path.linkNodes(0, 1);
+    path.linkNodes(1, 2);
+    car.currentMapPoint = path.getNodes()[0];
+    car.nextMapPoint = path.getNodes()[1];
+    car.drivemodifier = 0.5f;
+    ai.isFlyingStartActive = 1;
+    ai.carPosition[2] = 2.0f;
+    ai.carSpeed = 20.0f;
+    struct tCase {
+        float elapsed, target;
+    };
+    for (const tCase& c : {tCase{2.0f, 5.135f}, tCase{4.0f, 10.27f}, tCase{9.0f, 10.27f}}) {
+        ai.elapsedTime = c.elapsed;
+        ai.carSpeed = 20.0f;
+        step();
+        EXPECT_NEAR(ai.carSpeed, c.target, 1e-4f);
+        EXPECT_FLOAT_EQ(ai.aiGasPedal, 0.0f);
+    }
+    ai.carSpeed = 1.0f;
+    step();
+    EXPECT_FLOAT_EQ(ai.aiGasPedal, 1.0f);
+    EXPECT_FLOAT_EQ(ai.aiBrakePedal, 0.0f);
+    EXPECT_FLOAT_EQ(car.newDriveModifier, 1.0f);
+    // Two to the left of the line: it steers right (positive), sqrt(2 / |aim|) x |aim| / 10.
+    const float aim = std::sqrt(104.0f);
+    EXPECT_NEAR(ai.aiSteeringWheel, std::sqrt(2.0f / aim) * aim / 10.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(ai.steeringWheel, ai.aiSteeringWheel);
+    EXPECT_TRUE(physics.masks.empty());
+}
+
+TEST_F(CindervaleAiControlScript, FlyingStartWithoutACarOrAThirdPointDoesNotSteer)
+{
+    ai.isFlyingStartActive = 1;
+    ai.aiSteeringWheel = 0.3f;
+    ai.elapsedTime = 1.0f;
+    ai.carData = nullptr;
+    step();
+    EXPECT_FLOAT_EQ(ai.aiGasPedal, 0.0f);
+    ai.carData = &car;
+    step();
+    EXPECT_FLOAT_EQ(ai.aiGasPedal, 0.0f);
+    EXPECT_FLOAT_EQ(ai.aiSteeringWheel, 0.3f);
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+// Cars of a race built by the game in a real engine on the sample track: their cameras, places,
+// physics and AI drivers, a lap driven on real physics, and their teardown.
+
+#include "cindervaleTestSupport.h"
+
+#include "engine/base/ICameraContainer.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
+#include "engine/base/cGraph.h"
+#include "engine/base/cLevel.h"
+#include "engine/base/cLevelLoader.h"
+#include "engine/base/cReplaySystem.h"
+#include "engine/base/cTransform.h"
+#include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cindervale/cCindervaleGPS.h"
+#include "engine/game/cindervale/cCindervaleRaceConfig.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+using tStruct = cCindervaleCarControlScriptNativeStruct::tStruct;
+
+const char* const CAR_NAMES[] = {"car_DETROIT_Raptor", "car_OKINAWA_Taro", "car_MODENA_Primo"};
+
+glm::vec3 worldPositionOf(IObject* object)
+{
+    float matrix[16];
+    object->getTransform()->getMatrix(matrix);
+    return glm::vec3(matrix[12], matrix[13], matrix[14]);
+}
+
+class CindervaleRaceCars : public ::testing::Test {
+protected:
+    // The game started to its menu; the sample track loaded as the race level by hand.
+    void loadTrack(const std::string& extraOptions = "", const char* levelFile = "levels/oval_01.kvl",
+                   const std::string& levelText = "")
+    {
+        engine = std::make_unique<cCindervaleEngine>(extraOptions);
+        if (!engine->ready())
+            GTEST_SKIP() << "no window and graphics device";
+        if (!levelText.empty())
+            engine->folder.write(levelFile, levelText);
+        game = engine->start();
+        auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
+        ASSERT_NE(loader, nullptr);
+        level = loader->loadLevelNow(levelFile, nullptr, nullptr);
+        ASSERT_NE(level, nullptr);
+        level->setKvoDirectory("objects");
+        level->setKvbDirectory("objects");
+        level->setRenderTargets(game->renderTargetList);
+        level->setCameraContainer(game->cameraContainer);
+        level->finishLoading();
+        cindervaleRaceLevel = level;
+        // The physics steps with the frame clock, as the race start has it.
+        if (auto* physics = kernelSingleton<IPhysics>(ClassID::PHYSICS)) {
+            physics->setTimer(kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER));
+            physics->insert(game->dependencyGraph, 1);
+        }
+        std::strncpy(game->levelPath, levelFile, sizeof(game->levelPath) - 1);
+    }
+
+    // The player and two AI opponents, as the race start makes them.
+    void makeCars(uint8_t nAi = 2)
+    {
+        config = new cCindervaleRaceConfig();
+        game->raceConfig = config;
+        config->setPlayerCarName(CAR_NAMES[0]);
+        config->setPlayerWheelName("sport");
+        config->setPlayerCarMaterial("01");
+        config->setNAiOpponent(nAi);
+        for (uint8_t i = 0; i < nAi; ++i) {
+            config->setAiOpponentCarName(CAR_NAMES[(i + 1) % 3], i);
+            config->setAiOpponentWheelName("sport", i);
+            config->setAiOpponentCarMaterial("02", i);
+        }
+        game->raceType = 0;
+        game->initAiGraph();
+        game->initPlayerCar();
+        ASSERT_NE(game->playerCar, nullptr);
+        game->playerCar->startPoint = static_cast<uint8_t>(nAi + 1);
+        float position[4], rotation[12];
+        game->getStartPoint(game->playerCar->startPoint, position, rotation);
+        const float raised[4] = {position[0], position[1] + 1.0f, position[2], 1.0f};
+        game->playerCar->car->setPose(raised, rotation);
+        game->initAiCars();
+    }
+
+    void TearDown() override
+    {
+        if (!game)
+            return;
+        if (auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM))
+            replay->unregisterAllEntries();
+        // The race's cameras go with their cars: the screen goes back to the free camera.
+        if (game->mainRenderTarget)
+            game->mainRenderTarget->setCamera(game->freeCamera);
+        while (!game->cars.empty())
+            game->destroyCar(game->cars.back(), level);
+        delete game->gps;
+        game->gps = nullptr;
+        if (level)
+            kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER)->removeLevel(level);
+        cindervaleRaceLevel = nullptr;
+        game->raceConfig = nullptr;
+        delete config;
+    }
+
+    static tStruct& dataOf(cCindervale::tCarData* car) { return *car->controlComponent->getCarData(); }
+
+    // Frames of the main loop, with the GPS following the cars as the loop script has it.
+    void drive(int frames)
+    {
+        current = this;
+        if (!updating)
+            engine->scheduler->addCallbackEvent(0, updateGps, true);
+        updating = true;
+        engine->run(frames);
+    }
+    static void updateGps()
+    {
+        if (current && current->game && current->game->gps)
+            current->game->gps->update();
+    }
+
+    std::unique_ptr<cCindervaleEngine> engine;
+    cCindervale* game = nullptr;
+    cLevel* level = nullptr;
+    cCindervaleRaceConfig* config = nullptr;
+    bool updating = false;
+    static inline CindervaleRaceCars* current = nullptr;
+};
+
+TEST_F(CindervaleRaceCars, ThreeCarsGetTheirCamerasPlacesBitsAndBlocks)
+{
+    loadTrack();
+    makeCars();
+    ASSERT_EQ(game->nCars, 3);
+    ASSERT_EQ(game->cars.size(), 3u);
+    const char* const names[3][2] = {{"Player_followCamera0", "Player_followCamera1"},
+                                     {"Ai0_followCamera0", "Ai0_followCamera1"},
+                                     {"Ai1_followCamera0", "Ai1_followCamera1"}};
+    for (int n = 0; n < 3; ++n) {
+        cCindervale::tCarData* car = game->cars[n];
+        tStruct& data = dataOf(car);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(game->cameraContainer->getCameraByName(names[n][i]), car->followCameras[i]) << names[n][i];
+            EXPECT_EQ(data.followCameras[i], car->followCameras[i]);
+            EXPECT_EQ(car->followCameras[i]->isAi(), n > 0 ? 1 : 0);
+        }
+        EXPECT_EQ(data.collisionGroupMask, 1u << (n + 1));
+        EXPECT_EQ(data.car, car->car);
+        EXPECT_EQ(data.aiControl, n > 0 ? 1 : 0);
+        // The car's ini reached its block.
+        EXPECT_FLOAT_EQ(data.steerDistance, 12.0f) << n;
+        auto* ai = car->controlComponent->getAiData();
+        ASSERT_NE(ai, nullptr);
+        EXPECT_EQ(ai->carData, &data);
+        EXPECT_EQ(ai->playerCarData, n > 0 ? &dataOf(game->cars[0]) : nullptr);
+        EXPECT_FLOAT_EQ(ai->steerDistance, 12.0f);
+    }
+    EXPECT_EQ(game->cars[0]->car->getCarKind(), 1);
+    EXPECT_EQ(game->cars[1]->car->getCarKind(), 2);
+    EXPECT_EQ(game->playerCar, game->cars[0]);
+    EXPECT_NE(game->playerInputComponent, nullptr);
+    EXPECT_EQ(game->cars[0]->followCameras[0]->getInputComponent(), game->playerInputComponent);
+    EXPECT_EQ(dataOf(game->cars[0]).configurationID, 0);
+
+    // AI car i stands a unit above start point i + 1.
+    for (int i = 0; i < 2; ++i) {
+        cCindervale::tCarData* car = game->cars[i + 1];
+        EXPECT_EQ(car->startPoint, i + 1);
+        EXPECT_EQ(dataOf(car).startPointId, i + 1);
+        float position[4], rotation[12];
+        game->getStartPoint(car->startPoint, position, rotation);
+        float at[4];
+        car->car->getPosition(at);
+        EXPECT_NEAR(at[0], position[0], 0.01f);
+        EXPECT_NEAR(at[1], position[1] + 1.0f, 0.01f);
+        EXPECT_NEAR(at[2], position[2], 0.01f);
+    }
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
+{
+    loadTrack();
+    makeCars();
+    ASSERT_EQ(game->nCars, 3);
+    // The player's car is handed to the AI too.
+    dataOf(game->playerCar).aiControl = 1;
+    game->mainRenderTarget->setCamera(game->playerCar->followCameras[0]);
+
+    // The cars start from their grid places, not put back onto the path.
+    for (cCindervale::tCarData* car : game->cars)
+        dataOf(car).resetCar = 0;
+    int frames = 0;
+    // The grid lies behind the start line: crossing it begins lap 1, the next crossing ends it.
+    auto lapsDone = [&] {
+        for (cCindervale::tCarData* car : game->cars)
+            if (dataOf(car).laps < 2)
+                return false;
+        return true;
+    };
+    while (!lapsDone() && frames < 3000) {
+        drive(100);
+        frames += 100;
+    }
+    for (cCindervale::tCarData* car : game->cars)
+        EXPECT_GE(dataOf(car).laps, 2) << car->followCameras[0]->getObject()->getObjectName();
+    std::set<int32_t> positions;
+    for (cCindervale::tCarData* car : game->cars)
+        positions.insert(dataOf(car).playerPos);
+    EXPECT_EQ(positions, (std::set<int32_t>{1, 2, 3}));
+
+    // The camera trails its car within a few metres.
+    IObject* chassis = game->playerCar->car->getChassisObject();
+    const glm::vec3 car = worldPositionOf(chassis);
+    float cameraMatrix[16];
+    game->playerCar->followCameras[0]->getTransform()->getMatrix(cameraMatrix);
+    const glm::vec3 cameraPosition(cameraMatrix[12], cameraMatrix[13], cameraMatrix[14]);
+    EXPECT_LT(glm::length(cameraPosition - car), 15.0f);
+    EXPECT_GT(glm::length(cameraPosition - car), 1.0f);
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+TEST_F(CindervaleRaceCars, DestroyCarTakesEveryPieceApart)
+{
+    loadTrack();
+    makeCars(1);
+    ASSERT_EQ(game->nCars, 2);
+    drive(5);
+    // The race end takes the tracker away before the cars.
+    delete game->gps;
+    game->gps = nullptr;
+    cCindervale::tCarData* ai = game->cars[1];
+    game->destroyCar(ai, level);
+    EXPECT_EQ(game->nCars, 1);
+    EXPECT_EQ(game->cameraContainer->getCameraByName("Ai0_followCamera0"), nullptr);
+    EXPECT_EQ(game->cameraContainer->getCameraByName("Ai0_followCamera1"), nullptr);
+    drive(5);
+
+    // A record not in the list is taken apart all the same, the list left alone.
+    cCindervale::tCarData* player = game->cars[0];
+    game->cars.clear();
+    game->nCars = 0;
+    game->destroyCar(player, level);
+    EXPECT_EQ(game->nCars, 0);
+    EXPECT_EQ(game->playerCar, nullptr);
+    EXPECT_EQ(game->cameraContainer->getCameraByName("Player_followCamera0"), nullptr);
+    drive(5);
+    game->destroyCar(nullptr, level);
+    EXPECT_TRUE(engine->log.contains("ASSERT carData != NULL"));
+}
+
+TEST_F(CindervaleRaceCars, StartPointsFallBackToTheOrdinaryOnesAndTheOrigin)
+{
+    auto locator = [](const char* name, float x) {
+        return std::string("<instance name=\"") + name + "\"><frame time=\"0\"><position x=\"" + std::to_string(x) +
+               "\" y=\"0\" z=\"0\" /><rotation _11=\"0\" _12=\"0\" _13=\"1\" _21=\"0\" _22=\"1\" _23=\"0\" "
+               "_31=\"-1\" _32=\"0\" _33=\"0\" /></frame></instance>\n";
+    };
+    const std::string text = "<?xml version=\"1.0\"?>\n<level version=\"0.1\">\n<instances>\n" +
+                             locator("startpoint.1", 5.0f) + locator("startpoint.ro.1", 7.0f) +
+                             locator("startpoint.3", 3.0f) + locator("startpoint.ro.3", 0.0f) +
+                             "</instances>\n</level>\n";
+    loadTrack("", "levels/startpoints.kvl", text);
+    struct tCase {
+        int32_t raceType;
+        uint8_t n;
+        float x;
+    };
+    // The fixture: startpoint.1 at x 5, startpoint.ro.1 at x 7, startpoint.3 at x 3,
+    // startpoint.ro.3 at the origin, nothing for 4.
+    const tCase cases[] = {{0, 1, 5.0f}, {2, 1, 7.0f}, {2, 3, 3.0f}, {0, 3, 3.0f}, {2, 4, 0.0f}, {0, 4, 0.0f}};
+    for (const tCase& c : cases) {
+        game->raceType = c.raceType;
+        float position[4] = {9, 9, 9, 9}, rotation[12] = {};
+        game->getStartPoint(c.n, position, rotation);
+        EXPECT_FLOAT_EQ(position[0], c.x) << c.raceType << " " << int(c.n);
+        if (c.x == 0.0f)
+            EXPECT_FLOAT_EQ(rotation[0], 1.0f);
+    }
+}
+
+} // namespace
