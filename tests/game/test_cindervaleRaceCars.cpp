@@ -14,9 +14,14 @@
 #include "engine/base/cTransform.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cModuleScript.h"
 #include "engine/game/cindervale/cCindervaleGPS.h"
+#include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/script/IScriptResource.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +35,21 @@ namespace {
 using tStruct = cCindervaleCarControlScriptNativeStruct::tStruct;
 
 const char* const CAR_NAMES[] = {"car_DETROIT_Raptor", "car_OKINAWA_Taro", "car_MODENA_Primo"};
+
+// A HUD that only holds its block, for the cars to fill.
+class cHudBlockScript : public cModuleScript {
+public:
+    IScriptEnvironment* createEnvironment() override
+    {
+        auto* environment = gKernel->create<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+        environment->addParameter(SCRIPT_PARAMETER_STRUCT, "cCindervaleHudScriptNativeStruct");
+        std::memset(environment->getParameter("cCindervaleHudScriptNativeStruct"), 0,
+                    sizeof(cCindervaleHudScriptNativeStruct::tStruct));
+        return environment;
+    }
+    void init(IScriptEnvironment*) override {}
+    void step(IScriptEnvironment*) override {}
+};
 
 glm::vec3 worldPositionOf(IObject* object)
 {
@@ -188,6 +208,57 @@ TEST_F(CindervaleRaceCars, ThreeCarsGetTheirCamerasPlacesBitsAndBlocks)
         EXPECT_NEAR(at[2], position[2], 0.01f);
     }
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+TEST_F(CindervaleRaceCars, JoystickAxesMakeAnalogPedalsAndTheDeathCornerLevelIsSeen)
+{
+    loadTrack();
+    // Axes run from 300 to 307; the steering key 4 decides over key 3.
+    game->profile->setControlKey(0, 300);
+    game->profile->setControlKey(1, 299);
+    game->profile->setControlKey(3, 307);
+    game->profile->setControlKey(4, 308);
+    std::strcpy(game->levelPath, "levels/level_06.kvl");
+    cCindervale::tCarData* car = game->createCar(CAR_NAMES[1], "sport", 1, game->dependencyGraph, nullptr, 0, level, 0);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(dataOf(car).joyAnalogAccelerate, 1);
+    EXPECT_EQ(dataOf(car).joyAnalogBrake, 0);
+    EXPECT_EQ(dataOf(car).joyAnalogSteering, 0);
+    EXPECT_EQ(car->controlComponent->getAiData()->deathCornerOnMap, 1);
+    // Made first, it is car 0 even though an AI car: its cameras carry -1.
+    EXPECT_NE(game->cameraContainer->getCameraByName("Ai-1_followCamera0"), nullptr);
+}
+
+TEST_F(CindervaleRaceCars, TheHudHoldsFiveCarsAndASixthIsLeftOut)
+{
+    loadTrack();
+    IScriptResource hudResource(new cHudBlockScript);
+    IScriptComponent* hud = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    ASSERT_NE(hud, nullptr);
+    hud->setResource(&hudResource);
+    game->hudScriptComponent = hud;
+    auto* block = static_cast<cCindervaleHudScriptNativeStruct::tStruct*>(
+        hud->getEnvironment()->getParameter("cCindervaleHudScriptNativeStruct"));
+    ASSERT_NE(block, nullptr);
+    for (int n = 0; n < 6; ++n) {
+        cCindervale::tCarData* car =
+            game->createCar(CAR_NAMES[n % 3], "sport", n > 0, game->dependencyGraph, nullptr, 0, level, 0);
+        ASSERT_NE(car, nullptr);
+        const float at[4] = {10.0f * n, 2.0f, 5.0f, 1.0f};
+        const float rows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+        car->car->setPose(at, rows);
+    }
+    drive(2);
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ(block->carNativeStructs[n], &dataOf(game->cars[n])) << n;
+        EXPECT_NEAR(block->carTransforms[n][0], 10.0f * n, 1.0f) << n;
+    }
+    EXPECT_TRUE(engine->log.contains("The HUD shows 5 cars: car 5 is not shown.")) << engine->log.all();
+    EXPECT_EQ(game->cameraContainer->getCameraByName("Ai4_followCamera1"), game->cars[5]->followCameras[1]);
+    while (!game->cars.empty())
+        game->destroyCar(game->cars.back(), level);
+    game->hudScriptComponent = nullptr;
+    releaseObject(hud);
 }
 
 TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
