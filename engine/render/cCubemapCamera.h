@@ -49,6 +49,7 @@ public:
 
     // NULL: the faces stay where they are.
     virtual void setObject(IObject* object);
+    IObject* getObject() const { return object; }
     // NULL for a face number above 5.
     virtual ICamera* getFaceCamera(uint8_t faceId);
 

@@ -7,6 +7,8 @@
 #include "engine/base/ICameraContainer.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
@@ -215,7 +217,8 @@ TEST_F(CindervaleRace, LanClientAddsEveryOtherReadySlotWithCheckedCarAndPaint)
     game->releaseRace();
 }
 
-// Six named cameras beside the free camera and the HUD scene's two, added while a race runs.
+// Six named cameras beside the free camera and the HUD scene's two, added while a race runs, in place
+// of the cars' own.
 class CindervaleRaceCameras : public CindervaleRace {
 protected:
     void SetUp() override
@@ -224,6 +227,11 @@ protected:
         if (!engine->ready())
             return;
         ASSERT_TRUE(runUntilAssembled());
+        // The cars' own cameras leave the container, so that it holds a known list.
+        for (cCindervale::tCarData* car : game->cars)
+            for (cCindervaleFollowCamera* camera : car->followCameras)
+                game->cameraContainer->removeCamera(camera);
+        ASSERT_EQ(game->cameraContainer->getNumCameras(), 3);
         for (const char* name : {"FreeCamera2", "tvCam0", "Player_followCamera0", "Player_followCamera1",
                                  "Ai0_followCamera0", "Player_BumperCam"}) {
             auto* camera = kernelNew<cFreeCamera>(ClassID::CAMERA_FREE);

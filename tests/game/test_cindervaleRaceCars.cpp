@@ -69,6 +69,11 @@ protected:
             GTEST_SKIP() << "no window and graphics device";
         if (!levelText.empty())
             engine->folder.write(levelFile, levelText);
+        // The game starts to its menu: the test builds the race itself.
+        std::string options = engine->folder.read("ini/options.ini");
+        for (size_t at = options.find("menu = 0"); at != std::string::npos; at = options.find("menu = 0"))
+            options.replace(at, 8, "menu = 1");
+        engine->folder.write("ini/options.ini", options);
         game = engine->start();
         auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
         ASSERT_NE(loader, nullptr);

@@ -210,17 +210,6 @@ public:
     void initAchievementScript();
     void initCutSceneCameras();
 
-    // ---- cCindervaleCarsPending.cpp: the cars of a race (course, cars by kind, teardown) ----
-    void initAiGraph();
-    void initPlayerCar();
-    void initSplitScreenPlayerCar();
-    void initAiCars();
-    void initOnlineCars();
-    void createAllCars();
-    // Start point n's frame: position (4 floats) and rotation (3 rows of 4 floats).
-    void getStartPoint(uint8_t n, float* position, float* rotation);
-    void destroyCar(tCarData* carData, ILevel* level);
-
     // ---- cCindervaleRaceMode.cpp: the race mode's block ----
     void setupRaceMode(int32_t type);
 

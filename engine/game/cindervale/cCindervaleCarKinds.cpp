@@ -37,6 +37,7 @@ using tMenu = tCindervaleMenuScriptData;
 constexpr int32_t RACE_TYPE_TUTORIAL = 10;
 constexpr int32_t GAME_TYPE_LAN = 2;
 constexpr uint8_t MAX_LOBBY_PLAYERS = 5;
+constexpr float ALL_CARS_SPACING = 3.0f;
 
 tMenu* menuOf(cCindervale& game)
 {
@@ -377,5 +378,23 @@ void cCindervale::initOnlineCars()
 
 void cCindervale::createAllCars()
 {
-    LOG_DBG(GAME, 1, "<cCindervale::createAllCars> is not built: no row of all cars.");
+    // A row along -x from the origin, facing +x.
+    float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (const char* carName : cindervaleCarNames) {
+        char wheelName[64];
+        std::snprintf(wheelName, sizeof(wheelName), "%s_wheel", carName);
+        char paint[8];
+        std::snprintf(paint, sizeof(paint), "%02d", 1);
+        cPaintFrame frame(carName, paint, false);
+        tCarData* record = createCar(carName, wheelName, 0, dependencyGraph, nullptr, 0, cindervaleRaceLevel, 0);
+        frame.built();
+        tStruct* data = dataOf(record);
+        if (!data)
+            continue;
+        data->haveControl = 0;
+        const float raised[4] = {position[0], position[1] + 1.0f, position[2], 1.0f};
+        record->car->setPose(raised, rotation);
+        position[0] -= ALL_CARS_SPACING;
+    }
 }

@@ -611,8 +611,10 @@ void cCindervale::destroyCar(tCarData* carData, ILevel* level)
         if (options && options->getParticles() == 1 && depthRenderTarget)
             graph->removeLink(chassis, depthRenderTarget);
     }
-    if (cubeMapCamera && nCars <= 1)
-        cubeMapCamera->setObject(nullptr);
+    // A reflection camera stops following the chassis before it goes, whichever car goes first.
+    for (cCubemapCamera* cube : {cubeMapCamera, splitScreenCubeMapCamera})
+        if (cube && chassis && cube->getObject() == chassis)
+            cube->setObject(nullptr);
     if (chassis && level)
         level->deleteInstance(chassis);
 

@@ -15,6 +15,7 @@
 #include "engine/base/cTextureLoader.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleGPS.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
@@ -215,6 +216,10 @@ void cCindervale::releaseRace()
 
     if (cameraContainer && freeCamera)
         cameraContainer->switchCamera(freeCamera);
+    // The tracker goes before the cars it follows.
+    delete gps;
+    gps = nullptr;
+    clearDraftingPivotCache();
     // destroyCar takes the car it is given out of the list: always the first one.
     for (size_t n = cars.size(); n > 0; --n)
         destroyCar(cars.front(), cindervaleRaceLevel);
