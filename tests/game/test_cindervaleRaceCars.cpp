@@ -20,6 +20,7 @@
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/script/IScriptResource.h"
 
@@ -125,6 +126,9 @@ protected:
             return;
         if (auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM))
             replay->unregisterAllEntries();
+        // As the race's teardown: the graph's recorded changes are settled before the cars go.
+        if (game->dependencyGraph)
+            game->dependencyGraph->decompress();
         // The race's cameras go with their cars: the screen goes back to the free camera.
         if (game->mainRenderTarget)
             game->mainRenderTarget->setCamera(game->freeCamera);
@@ -260,6 +264,7 @@ TEST_F(CindervaleRaceCars, TheHudHoldsFiveCarsAndASixthIsLeftOut)
     }
     EXPECT_TRUE(engine->log.contains("The HUD shows 5 cars: car 5 is not shown.")) << engine->log.all();
     EXPECT_EQ(game->cameraContainer->getCameraByName("Ai4_followCamera1"), game->cars[5]->followCameras[1]);
+    game->dependencyGraph->decompress();
     while (!game->cars.empty())
         game->destroyCar(game->cars.back(), level);
     game->hudScriptComponent = nullptr;
@@ -314,9 +319,10 @@ TEST_F(CindervaleRaceCars, DestroyCarTakesEveryPieceApart)
     makeCars(1);
     ASSERT_EQ(game->nCars, 2);
     drive(5);
-    // The race end takes the tracker away before the cars.
+    // The race end takes the tracker away before the cars and settles the graph's changes.
     delete game->gps;
     game->gps = nullptr;
+    game->dependencyGraph->decompress();
     cCindervale::tCarData* ai = game->cars[1];
     game->destroyCar(ai, level);
     EXPECT_EQ(game->nCars, 1);
