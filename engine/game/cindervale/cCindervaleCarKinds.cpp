@@ -64,6 +64,23 @@ bool given(const char* text)
     return text && *text;
 }
 
+struct tCarChoice {
+    const char* carName;
+    const char* wheelName;
+    const char* paint;
+};
+
+// The menu's car, wheels and paint; the race file's own in the tutorial or where the menu
+// names no whole car.
+tCarChoice chooseCar(const tMenu* menu, bool tutorial, const tCarChoice& fromRace)
+{
+    const tCarChoice fromMenu{menu ? menu->playerCarName : nullptr, menu ? menu->playerWheelName : nullptr,
+                              menu ? menu->playerMaterialName : nullptr};
+    if (tutorial || !given(fromMenu.carName) || !given(fromMenu.wheelName) || !given(fromMenu.paint))
+        return fromRace;
+    return fromMenu;
+}
+
 int32_t paintNumber(const char* paint)
 {
     return paint ? std::atoi(paint) : 0;
@@ -207,15 +224,10 @@ void placeOnStartPoint(cCindervale& game, tCarData* record)
 void cCindervale::initPlayerCar()
 {
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
-    const tMenu* menu = menuOf(*this);
-    const char* carName = menu ? menu->playerCarName : nullptr;
-    const char* wheelName = menu ? menu->playerWheelName : nullptr;
-    const char* paint = menu ? menu->playerMaterialName : nullptr;
-    if (raceType == RACE_TYPE_TUTORIAL || !given(carName) || !given(wheelName) || !given(paint)) {
-        carName = config ? config->getPlayerCarName() : nullptr;
-        wheelName = config ? config->getPlayerWheelName() : nullptr;
-        paint = config ? config->getPlayerCarMaterial() : nullptr;
-    }
+    const auto [carName, wheelName, paint] =
+        chooseCar(menuOf(*this), raceType == RACE_TYPE_TUTORIAL,
+                  {config ? config->getPlayerCarName() : nullptr, config ? config->getPlayerWheelName() : nullptr,
+                   config ? config->getPlayerCarMaterial() : nullptr});
     if (!given(carName) || !given(wheelName)) {
         LOG_WRN(GAME, "The race names no car for the player: no player car.");
         return;
@@ -249,15 +261,11 @@ void cCindervale::initPlayerCar()
 void cCindervale::initSplitScreenPlayerCar()
 {
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
-    const tMenu* menu = menuOf(*this);
-    const char* carName = menu ? menu->playerCarName : nullptr;
-    const char* wheelName = menu ? menu->playerWheelName : nullptr;
-    const char* paint = menu ? menu->playerMaterialName : nullptr;
-    if (raceType == RACE_TYPE_TUTORIAL || !given(carName) || !given(wheelName) || !given(paint)) {
-        carName = config ? config->getSplitScreenPlayerTwoCarName() : nullptr;
-        wheelName = config ? config->getSplitScreenPlayerTwoWheelName() : nullptr;
-        paint = config ? config->getSplitScreenPlayerTwoCarMaterial() : nullptr;
-    }
+    const auto [carName, wheelName, paint] =
+        chooseCar(menuOf(*this), raceType == RACE_TYPE_TUTORIAL,
+                  {config ? config->getSplitScreenPlayerTwoCarName() : nullptr,
+                   config ? config->getSplitScreenPlayerTwoWheelName() : nullptr,
+                   config ? config->getSplitScreenPlayerTwoCarMaterial() : nullptr});
     if (!given(carName) || !given(wheelName) || !given(paint))
         return;
     setReplayHeader(*this, carName);
