@@ -5,6 +5,7 @@
 // so that a test writes and reads "profiles.dat" there. Started by "initBrastel2();".
 
 #include "runningProgram.h"
+#include "programOnDisplay.h"
 #include "xvfbDisplay.h"
 
 #include "support/cLocalKernel.h"
@@ -66,22 +67,8 @@ public:
         return waitFor([&] { return program->poll(); });
     }
 
-    // The picture as a binary PPM under the build folder ("screenshots/brastel2"), for a person
-    // to look at.
-    void keep(const cXvfbDisplay::tShot& shot, const char* name) const
-    {
-        const char* binary = std::getenv("KV_BINARY_DIR");
-        if (!binary)
-            return;
-        const std::filesystem::path folder = std::filesystem::path(binary) / "screenshots" / "brastel2";
-        std::filesystem::create_directories(folder);
-        std::ofstream out(folder / (std::string(name) + ".ppm"), std::ios::binary);
-        out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
-        for (uint32_t pixel : shot.pixels) {
-            const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
-            out.write(rgb, 3);
-        }
-    }
+    // The picture under the build folder ("screenshots/brastel2"), for a person to look at.
+    void keep(const cXvfbDisplay::tShot& shot, const char* name) const { keepShot(shot, "brastel2", name); }
 
     cXvfbDisplay display;
     cFileTestKernel local;

@@ -5,7 +5,9 @@
 // loop of a given number of passes. Logs are captured.
 
 #include "engine/base/IShader.h"
+#include "engine/base/ITexture.h"
 #include "engine/base/cShaderManager.h"
+#include "engine/base/cVolumeTextureLoader.h"
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/kernel/IBase.h"
 #include "engine/kernel/IKernelTimer.h"
@@ -78,6 +80,9 @@ public:
         auto* structs = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
         for (const cCindervale::tNativeStructRow& row : cCindervale::NATIVE_STRUCTS)
             kept.insert(structs->findStruct(row.name));
+        // The volume textures stay with their loader until it goes; the race's colour correction.
+        if (auto* volumes = kernelSingleton<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER))
+            kept.insert(volumes->getTexture("textures\\3d.tga"));
         std::vector<int> left;
         for (int i = 0; gLiveObjectList && i < gLiveObjectList->count; ++i)
             if (IBase* object = gLiveObjectList->items[i]; !kept.count(object) && !liveBefore.count(object))

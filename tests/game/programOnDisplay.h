@@ -10,8 +10,26 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+
+// The picture as a binary PPM under the build folder ("screenshots/<game>/<name>.ppm"), for a
+// person to look at.
+inline void keepShot(const cXvfbDisplay::tShot& shot, const char* game, const char* name)
+{
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    if (!binary)
+        return;
+    const std::filesystem::path folder = std::filesystem::path(binary) / "screenshots" / game;
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / (std::string(name) + ".ppm"), std::ios::binary);
+    out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+    for (uint32_t pixel : shot.pixels) {
+        const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+        out.write(rgb, 3);
+    }
+}
 
 class cProgramOnDisplay {
 public:

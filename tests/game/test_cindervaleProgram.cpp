@@ -1,6 +1,7 @@
 // The built program starting the racing game on a display of its own, as a user starts it: the
 // window "Torvex" opens at the profile's resolution, a fresh "profiles.dat" is written with the
-// default settings, and closing the window ends the program cleanly.
+// default settings, the sample race starts on the ring, Escape (no menu) or closing the window
+// ends the program cleanly.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -39,6 +40,30 @@ TEST(CindervaleProgram, OpensTorvexAtTheProfilesResolutionWritesTheProfileAndEnd
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
+}
+
+TEST(CindervaleProgram, TheSampleRaceDrawsItsFinalPictureAndEscapeEndsTheProgram)
+{
+    cProgramOnDisplay run("initCindervale", "data/cindervale");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(run.start(READY_LINE, nullptr, "Torvex")) << run.output();
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled") > 0 || program.poll(); }))
+        << program.text;
+    cXvfbDisplay::tShot shot;
+    // The race's colour display fills the view: its middle is no longer the black of an empty view.
+    EXPECT_TRUE(waitFor([&] {
+        shot = run.display.capture(run.window);
+        return shot.width > 0 && (shot.at(shot.width / 2, shot.height / 2) & 0xFFFFFFu) != 0;
+    }));
+    keepShot(shot, "cindervale", "race");
+
+    ASSERT_TRUE(run.display.sendKey(run.window, XK_Escape, true));
+    run.display.sendKey(run.window, XK_Escape, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
 
 } // namespace

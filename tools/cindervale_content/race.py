@@ -9,6 +9,7 @@ Run by tools/cindervale-content.py after the ini module (it replaces the options
 campaign race files that module writes)."""
 
 import math
+import struct
 
 import common
 
@@ -97,6 +98,7 @@ def environment():
             for x in range(size[0]):
                 picture.set(x, y, pixel(x, y))
         common.save_picture(name, picture)
+    colour_volume()
     sky = (0.56, 0.70, 0.88)
     common.ini("ini/environment/%s.ini" % ENVIRONMENT, [
         ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
@@ -110,6 +112,19 @@ def environment():
         ("sun_flare_size", 2.5),
         ("lensFlare_texture", "lensflares_01.tga"),
     ], comment="Midday: a high sun in a clear sky, with its flare and the lens flares it throws.")
+
+
+def colour_volume(n=16):
+    """"textures/3d.tga": the races' colour correction, a 16 x 16 x 16 volume laid out as 16
+    slices side by side (n wide, n x n high), a little warmer than neutral."""
+    data = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, n, n * n, 24, 0))
+    for row in reversed(range(n * n)):
+        blue, green = divmod(row, n)
+        for red in range(n):
+            r, g, b = red / (n - 1.0), green / (n - 1.0), blue / (n - 1.0)
+            # TGA stores blue, green, red.
+            data += bytes((int(b * 0.96 * 255 + 0.5), int(g * 255 + 0.5), int(min(1.0, r * 1.03) * 255 + 0.5)))
+    common.write_file("textures/3d.tga", bytes(data), binary=True)
 
 
 def write(root):

@@ -172,6 +172,10 @@ public:
     // Everything a race built, gone; nothing when no race was started.
     void releaseRace();
 
+    // ---- cCindervaleColorDisplay.cpp: the final display of a race's picture ----
+    void initColorDisplay();
+    void killColorDisplay();
+
     // ---- cCindervaleRaceScene.cpp: sun, lens flares, minimap, blocker lights, dynamic objects ----
     void initSunObject();
     void initLensFlares();

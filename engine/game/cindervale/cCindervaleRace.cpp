@@ -180,6 +180,7 @@ void cCindervale::animatedLevelLoadFinished(ILevel* level, void* argument)
     game->initLoopScript();
     game->initDynamicObjects();
     game->initSunObject();
+    game->initColorDisplay();
     progress(__FUNCTION__, __LINE__);
     game->initSimblockLights();
     game->initHud();

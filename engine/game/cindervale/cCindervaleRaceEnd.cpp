@@ -172,6 +172,7 @@ void cCindervale::releaseRace()
                 input->unregisterInputComponent(camera->getInputComponent());
     }
     killMiniMapObjects();
+    killColorDisplay();
 
     releaseObject(environmentConfig);
     environmentConfig = nullptr;
@@ -259,6 +260,9 @@ void cCindervale::releaseRace()
 
     if (tCindervaleMenuScriptData* menu = menuData(menuScriptComponent))
         menu->loopScriptEnvironment = nullptr;
+    if (motionBlurMaskTexture && textureLoader)
+        textureLoader->releaseTexture(motionBlurMaskTexture);
+    motionBlurMaskTexture = nullptr;
     if (cameraContainer)
         cameraContainer->setDefaultInputIndex(NONE);
     echoRenderTargets();
