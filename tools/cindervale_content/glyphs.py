@@ -102,18 +102,22 @@ def _scaled_kvo(text, em, material):
 
 
 def glyph_level(folder, font="DejaVuSans-Bold.ttf", characters="ascii", em=1.0, shader="hud", lcd=False,
-                shift=0.0):
+                shift=0.0, render_state="ALPHA_BLEND"):
     """Writes the glyph level of the character set in the folder from the DejaVu font (a file
-    name in the DejaVu folder, or a path), em world units per em. Answers {code: (object name,
-    advance, height)} of the characters written; {} when the font generator is missing (the
-    files already written stay)."""
+    name in the DejaVu folder, or a path), em world units per em, and the glyphs' material with
+    the render state. Answers {code: (object name, advance, height)} of the characters written;
+    the glyphs already written when the font generator is missing (the files stay)."""
+    font_file = font if os.path.isabs(font) else os.path.join(FONT_FOLDER, font)
+    material = "glyph_" + folder
+    W.write("ini/material/%s.ini" % material,
+            "// The glyphs of the character set %s (%s).\nshader = %s\nrenderState = %s\n"
+            "diffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 1\ntexture_0_filename = %s.tga\n"
+            "texture_0_addressmode = clamp\n" % (folder, os.path.basename(font_file), shader, render_state, material))
     program = fontgen()
     if program is None:
         print("glyphs: no font generator (build kovrane-fontgen); the glyph level %s is left as it is" % folder)
         return read_back(folder)
-    font_file = font if os.path.isabs(font) else os.path.join(FONT_FOLDER, font)
     codes = _codes(characters)
-    material = "glyph_" + folder
     glyphs = {}
     with tempfile.TemporaryDirectory() as scratch:
         subprocess.run([program, font_file, str(PIXELS), "".join(chr(c) for c in codes), scratch, folder],
@@ -128,10 +132,6 @@ def glyph_level(folder, font="DejaVuSans-Bold.ttf", characters="ascii", em=1.0, 
         os.makedirs(os.path.join(ROOT, "textures"), exist_ok=True)
         shutil.copyfile(os.path.join(scratch, "textures", "font_%s.tga" % folder),
                         os.path.join(ROOT, "textures", material + ".tga"))
-    W.write("ini/material/%s.ini" % material,
-            "// The glyphs of the character set %s (%s).\nshader = %s\nrenderState = ALPHA_BLEND\n"
-            "diffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 1\ntexture_0_filename = %s.tga\n"
-            "texture_0_addressmode = clamp\n" % (folder, os.path.basename(font_file), shader, material))
     if lcd:
         W.level("levels/%s.kvl" % folder, [], "The character set %s: its glyphs are measured when first drawn." % folder)
     else:

@@ -38,10 +38,13 @@ FONT = "menufont"
 EM = 0.55
 PAGE_DISTANCE = 10.0
 PAGE_SPACING = 40.0
+BACK_DEPTH = 4.0
+BACK_SCALE = (PAGE_DISTANCE + BACK_DEPTH) / PAGE_DISTANCE
 
 # Shaders: page objects and glyphs in the menu's 3-D view (the object's fade in the alpha), and
 # the flat screen parts of pictures and loading screens (0..1 across the screen).
-MENU_FLAT_SHADER = """// Menu pages and their glyphs: texture times colour, faded by the object's visibility.
+MENU_FLAT_SHADER = """// Menu pages and their glyphs: texture times colour, faded by the object's visibility (a
+// constant of the pixel stage only).
 struct VS_OUTPUT
 {
     float4 position : POSITION;
@@ -54,24 +57,25 @@ float4x4 matWorld;
 float4x4 matView;
 float4x4 matProj;
 float4 materialDiffuse;
-float visibility;
 
 VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
 {
     VS_OUTPUT output;
     output.position = mul(mul(mul(position, matWorld), matView), matProj);
     output.texCoord0 = texCoord0;
-    output.colour = float4(materialDiffuse.rgb, materialDiffuse.a * visibility);
+    output.colour = materialDiffuse;
     return output;
 }
 #endif
 
 #ifdef PIXEL_SHADER
 sampler2D tex0;
+float visibility;
 
 float4 main(float2 texCoord0 : TEXCOORD0, float4 colour : TEXCOORD1) : COLOR0
 {
-    return tex2D(tex0, texCoord0) * colour;
+    float4 texel = tex2D(tex0, texCoord0) * colour;
+    return float4(texel.rgb, texel.a * visibility);
 }
 #endif
 """
@@ -369,13 +373,15 @@ def level(all_pages):
     for page in all_pages:
         x = page.x
         cameras.append(camera(page.camera, (x, 0.0, -PAGE_DISTANCE)))
-        items.append(grouped(W.instance("%s_back" % page.group, "/levels/menu", "backplane.kvo", (x, 0.0, 0.3)),
-                             page.group))
+        # Blended objects are drawn farthest first: the backplane stands well behind the buttons
+        # (farther than any of them from the camera), scaled to fill the view all the same.
+        items.append(grouped(W.instance("%s_back" % page.group, "/levels/menu", "backplane.kvo", (x, 0.0, BACK_DEPTH),
+                                        ((BACK_SCALE, 0, 0), (0, BACK_SCALE, 0), (0, 0, 1))), page.group))
         for n, point in enumerate(page.points):
             y = page.row_y(point["row"])
             rows = ((point["width"], 0, 0), (0, 1, 0), (0, 0, 1))
             items.append(grouped(W.instance("%s_btn_%d" % (page.group, n + 1), "/levels/menu", "button.kvo",
-                                            (x + point["x"] + point["width"] / 2.0, y + 0.25, 0.15), rows), page.group))
+                                            (x + point["x"] + point["width"] / 2.0, y + 0.05, 0.15), rows), page.group))
             items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0)))
         for label in page.labels:
             items.append(locator(label["name"], (x + label["x"], label["y"], 0.0)))
@@ -480,7 +486,9 @@ def write(root):
     ROOT = os.path.normpath(root)
     W.ROOT = ROOT
     glyphs.write(ROOT)
-    codes = glyphs.glyph_level(FONT, "DejaVuSans-Bold.ttf", "ascii", em=EM, shader="menuflat")
+    # The glyphs are drawn after the pages' panels and buttons (their render state comes later in
+    # the separate target's lists), whatever their distances to the camera.
+    codes = glyphs.glyph_level(FONT, "DejaVuSans-Bold.ttf", "ascii", em=EM, shader="menuflat", render_state="TEXT_2D")
     all_pages = pages()
     menu_xml(all_pages, codes)
     level(all_pages)

@@ -1,4 +1,5 @@
-// Menu pages and their glyphs: texture times colour, faded by the object's visibility.
+// Menu pages and their glyphs: texture times colour, faded by the object's visibility (a
+// constant of the pixel stage only).
 struct VS_OUTPUT
 {
     float4 position : POSITION;
@@ -11,23 +12,24 @@ float4x4 matWorld;
 float4x4 matView;
 float4x4 matProj;
 float4 materialDiffuse;
-float visibility;
 
 VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
 {
     VS_OUTPUT output;
     output.position = mul(mul(mul(position, matWorld), matView), matProj);
     output.texCoord0 = texCoord0;
-    output.colour = float4(materialDiffuse.rgb, materialDiffuse.a * visibility);
+    output.colour = materialDiffuse;
     return output;
 }
 #endif
 
 #ifdef PIXEL_SHADER
 sampler2D tex0;
+float visibility;
 
 float4 main(float2 texCoord0 : TEXCOORD0, float4 colour : TEXCOORD1) : COLOR0
 {
-    return tex2D(tex0, texCoord0) * colour;
+    float4 texel = tex2D(tex0, texCoord0) * colour;
+    return float4(texel.rgb, texel.a * visibility);
 }
 #endif
