@@ -21,6 +21,7 @@
 #include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHelpScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLanGameScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptModeNativeStructs.h"
 #include "engine/game/cindervale/cCindervalePackageControlScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
@@ -127,7 +128,7 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleSimblockLightScriptNativeStruct", makeStruct<cCindervaleSimblockLightScriptNativeStruct>},
     {"cCindervaleFakePostEffectNativeStruct", makeStruct<cCindervaleFakePostEffectNativeStruct>},
     {"cCindervaleLoopScriptTutorialNativeStruct", makeStruct<cCindervaleLoopScriptTutorialNativeStruct>},
-    {"cCindervaleLanGameScriptNativeStruct", nullptr},
+    {"cCindervaleLanGameScriptNativeStruct", makeStruct<cCindervaleLanGameScriptNativeStruct>},
     {"cCindervaleDynamicObjectControlScriptNativeStruct", makeStruct<cCindervaleDynamicObjectControlScriptNativeStruct>},
     {"cCindervaleAchievementScriptNativeStruct", makeStruct<cCindervaleAchievementScriptNativeStruct>},
     {"cCindervaleFollowCameraNativeStruct", makeStruct<cCindervaleFollowCameraNativeStruct>},

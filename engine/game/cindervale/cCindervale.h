@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 class ICamera;
@@ -28,6 +30,7 @@ class cCameraBase;
 class cCameraSunCascaded_v2;
 class cCindervaleGPS;
 class cCindervaleHudLoader;
+class cCindervaleRaceConfig;
 class cCindervaleMenuScript;
 class cCindervaleMiniMap;
 class cCindervaleProfile;
@@ -151,6 +154,17 @@ public:
     void initLanGameRaceConfigResource(const char* path);
     // The race type of a race file's mode name (3 when no name matches).
     static int32_t raceTypeOfMode(const char* mode);
+
+    // ---- cCindervaleLanGame.cpp: the LAN race's script and network members ----
+    void initLanGame();
+    void unregisterLanGameMembers();
+    // The user id of each car of a LAN race (car 0 the local player, then the AI cars, then the
+    // online players of the race configuration), by car index. Entries no car takes stay as the
+    // server fills them.
+    static void fillLanPlayerUserIds(uint8_t ids[5], uint8_t localUser, cCindervaleRaceConfig* config);
+    // The identifiers the LAN script's members are registered under, in registration order; true
+    // for those that go to the organizer, false for the transmitter's.
+    static std::vector<std::pair<std::string, bool>> lanNetworkMembers();
 
     // ---- cCindervaleRace.cpp: race start, level load and the race's assembly ----
     void initRaceNew();

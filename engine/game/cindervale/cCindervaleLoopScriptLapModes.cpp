@@ -79,8 +79,9 @@ int32_t lanIdOf(tLoop* loop, int c)
 {
     if (!loop->lanGameScriptData)
         return c;
-    const int32_t* ids = cindervaleMember<int32_t>("cCindervaleLanGameScriptNativeStruct", loop->lanGameScriptData, "playerUserIDs");
-    return ids ? ids[c] : c;
+    // Five one-byte user ids, by car index.
+    const uint8_t* ids = cindervaleMember<uint8_t>("cCindervaleLanGameScriptNativeStruct", loop->lanGameScriptData, "playerUserIDs");
+    return ids && c >= 0 && c < 5 ? ids[c] : c;
 }
 
 void updateScore(tCar* car)

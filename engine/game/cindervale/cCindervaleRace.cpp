@@ -231,7 +231,7 @@ void cCindervale::animatedLevelLoadFinished(ILevel* level, void* argument)
     game->initSummaryScreen();
     game->switchCamera("Player_followCamera0");
     if (tCindervaleMenuScriptData* menu = menuData(game->menuScriptComponent); menu && menu->gameType == 2)
-        LOG_DBG(GAME, 1, "<cCindervale::initLanGame> is not built: no LAN synchronisation.");
+        game->initLanGame();
     if (!game->options || !game->options->getMenuSkip())
         game->initAchievementScript();
     progress(__FUNCTION__, __LINE__);

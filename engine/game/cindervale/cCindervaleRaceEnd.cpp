@@ -31,6 +31,7 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/network/ITransmitter.h"
 #include "engine/render/cCameraBase.h"
 #include "engine/script/IScriptResource.h"
 
@@ -222,13 +223,22 @@ void cCindervale::releaseRace()
     gps = nullptr;
     clearDraftingPivotCache();
     // destroyCar takes the car it is given out of the list: always the first one.
-    for (size_t n = cars.size(); n > 0; --n)
-        destroyCar(cars.front(), cindervaleRaceLevel);
+    // The transmitter lets go of each chassis first: it would send the state of a freed car.
+    auto* transmitter = kernelSingleton<ITransmitter>(ClassID::TRANSMITTER);
+    for (size_t n = cars.size(); n > 0; --n) {
+        tCarData* car = cars.front();
+        if (transmitter && car && car->car)
+            if (IObject* chassis = car->car->getChassisObject())
+                transmitter->unregisterObject(chassis);
+        destroyCar(car, cindervaleRaceLevel);
+    }
     cars.clear();
     nCars = 0;
     playerCar = nullptr;
     splitScreenPlayerCar = nullptr;
     playerInputComponent = nullptr;
+    if (lanGameScriptComponent)
+        unregisterLanGameMembers();
 
     releaseRaceComponent(dependencyGraph, rootTimer(), fakePostEffectScriptComponent);
     releaseRaceComponent(dependencyGraph, nullptr, dynamicObjectScriptComponent);

@@ -1,0 +1,496 @@
+#include "engine/game/cindervale/cCindervaleLanGameScript.h"
+
+#include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervale.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cindervale/cCindervaleLoopScript.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
+#include "engine/game/cindervale/cindervaleBlocks.h"
+#include "engine/game/cindervale/cindervaleRaceScreen.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
+#include "engine/network/IGameServer.h"
+#include "engine/network/IOnlineGameOrganizer.h"
+#include "engine/network/ITransmitter.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using tLan = cCindervaleLanGameScript::tStruct;
+using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
+using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
+using tCut = cCindervaleCutSceneScriptNativeStruct::tStruct;
+using tSummary = cCindervaleSummaryScreenScriptNativeStruct::tStruct;
+
+constexpr int MAX_PLAYERS = cCindervaleLanGameScript::MAX_PLAYERS;
+constexpr int32_t OUT = cCindervaleLanGameScriptNativeStruct::OUT_OF_RACE;
+
+bool isPlayerId(int32_t id)
+{
+    return id >= 0 && id < MAX_PLAYERS;
+}
+
+tLoop* loopOf(tLan* lan)
+{
+    return static_cast<tLoop*>(lan->loopData);
+}
+
+tSummary* summaryOf(tLan* lan)
+{
+    tLoop* loop = loopOf(lan);
+    return loop ? static_cast<tSummary*>(loop->summaryScreenData) : nullptr;
+}
+
+// The cars of the race: nPlayer as the struct says, never more than the loop's slots.
+int carCount(const tLan* lan)
+{
+    return std::clamp(lan->nPlayer, 0, static_cast<int32_t>(cCindervaleLoopScriptNativeStruct::MAX_CARS));
+}
+
+tCar* carAt(tLan* lan, int index)
+{
+    tLoop* loop = loopOf(lan);
+    if (!loop || index < 0 || index >= cCindervaleLoopScriptNativeStruct::MAX_CARS)
+        return nullptr;
+    return static_cast<tCar*>(loop->carControlScriptNativeStructs[index]);
+}
+
+float scoreOf(tCar* car)
+{
+    return cindervaleGetNumber(car->scoringEnvironment, "score");
+}
+
+float flashingOf(tCar* car)
+{
+    return cindervaleGetNumber(car->effectScriptEnvironment, "carFlashingTime");
+}
+
+// Scores are shared as whole numbers.
+int32_t wholeScore(float score)
+{
+    if (!(score > -2.0e9f && score < 2.0e9f))
+        return 0;
+    return static_cast<int32_t>(score);
+}
+
+void setLabel(void* record, const char* text)
+{
+    auto* label = static_cast<tHudLabel*>(record);
+    if (!label || (label->text && std::strcmp(label->text, text) == 0))
+        return;
+    std::free(label->text);
+    label->text = duplicateString(text);
+    label->redraw = 1;
+}
+
+// A text member of the HUD environment, cut to its size.
+void setHudText(IScriptEnvironment* hud, const char* format, int line, const char* text)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), format, line);
+    auto* field = cindervaleParameter<char>(hud, name);
+    if (field)
+        copyField(field, hud->getParameterSize(name), text);
+}
+
+void colourLine(tLoop* loop, int line, const float* colour)
+{
+    for (void* entry : loop->statusLabels[line])
+        if (auto* label = static_cast<tHudLabel*>(entry))
+            colourHudLabel(label, colour);
+}
+
+} // namespace
+
+cCindervaleLanGameScript::cCindervaleLanGameScript()
+{
+    classId = ClassID::SCRIPT;
+}
+
+IScriptEnvironment* cCindervaleLanGameScript::createEnvironment()
+{
+    IScriptEnvironment* environment = createNativeStructEnvironment(cCindervaleLanGameScriptNativeStruct::NAME);
+    if (tStruct* lan = blockOf(environment)) {
+        std::memset(lan, 0, sizeof(*lan));
+        std::fill(std::begin(lan->playerReset), std::end(lan->playerReset), FLT_MAX);
+        lan->summaryNeverShown = 1;
+    }
+    return environment;
+}
+
+cCindervaleLanGameScript::tStruct* cCindervaleLanGameScript::blockOf(IScriptEnvironment* environment)
+{
+    return cindervaleParameter<tStruct>(environment, cCindervaleLanGameScriptNativeStruct::NAME);
+}
+
+uint8_t cCindervaleLanGameScript::localUserId()
+{
+    auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER);
+    return server ? server->getLocalUserId() : 255;
+}
+
+void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
+{
+    tStruct* lan = blockOf(environment);
+    if (!lan)
+        return;
+    const uint8_t user = localUserId();
+    takeTimeouts(lan);
+    if (!lan->running) {
+        stepHandshake(lan, user);
+        return;
+    }
+    tLoop* loop = loopOf(lan);
+    if (user != 0) {
+        if (lan->restartRace && loop && loop->restartRace == 0) {
+            loop->doUnPause = 1;
+            loop->restartRace = 1;
+            lan->restartRace = 0;
+            return;
+        }
+        if (lan->restartRace)
+            lan->numSummaryLines = 0;
+    } else {
+        lan->restartRace = loop && loop->restartRace == 1 ? 1 : 0;
+        if (lan->restartRace) {
+            for (int n = 0; n < MAX_PLAYERS; ++n)
+                lan->playerPosition[n] = lan->playerFinished[n] == OUT ? 0 : lan->playerStartPoint[n];
+            lan->numSummaryLines = 0;
+        }
+    }
+    if (user == 0)
+        syncHost(lan);
+    else
+        syncClient(lan, user);
+    applyNitroFactors(lan);
+    applyRemoteEffects(lan, user);
+    fillHudLines(lan);
+    shareSummary(lan, user);
+    stepSpectatorCamera(lan);
+}
+
+void cCindervaleLanGameScript::takeTimeouts(tStruct* lan)
+{
+    const int32_t count = lan->nTimeoutUsers;
+    if (count < 0 || count > MAX_PLAYERS)
+        LOG_WRN(GAME, "%d timed-out users listed: only the first %d are read.", count, MAX_PLAYERS);
+    tSummary* summary = summaryOf(lan);
+    for (int e = 0; e < std::clamp(count, 0, MAX_PLAYERS); ++e) {
+        const int32_t h = lan->timeoutUser[e];
+        if (!isPlayerId(h)) {
+            LOG_WRN(GAME, "Timed-out user %d is no player: skipped.", h);
+            continue;
+        }
+        lan->playerLoadFinishedConfirmed[h] = 1;
+        lan->playerFinished[h] = OUT;
+        if (summary && summary->nPlayerEntry >= 0 && summary->nPlayerEntry < MAX_SUMMARY_ROWS) {
+            const int32_t row = summary->nPlayerEntry++;
+            summary->scores[row] = 0.0f;
+            summary->times[row] = FLT_MAX;
+            summary->carControlScripts[row] = nullptr;
+            lan->playerName[h][cCindervaleLanGameScriptNativeStruct::NAME_SIZE - 1] = '\0';
+            summary->playerNames[row] = lan->playerName[h];
+            summary->playerIDs[row] = h;
+        } else if (summary) {
+            LOG_WRN(GAME, "The summary holds %d rows: timed-out user %d gets none.", MAX_SUMMARY_ROWS, h);
+        }
+        if (h == 0)
+            lan->startRace = 1;
+    }
+    lan->nTimeoutUsers = 0;
+}
+
+void cCindervaleLanGameScript::stepHandshake(tStruct* lan, uint8_t user)
+{
+    auto* cut = static_cast<tCut*>(lan->cutsceneData);
+    tLoop* loop = loopOf(lan);
+    const bool player = isPlayerId(user);
+    if (user == 0)
+        for (int n = 0; n < MAX_PLAYERS; ++n)
+            if (lan->playerLoadFinished[n])
+                lan->playerLoadFinishedConfirmed[n] = 1;
+
+    bool ready = player && lan->playerLoadFinishedConfirmed[user] == 1;
+    void* prompt = cut ? cut->pressAnyKeyLabel : nullptr;
+    if (ready) {
+        setLabel(prompt, "Waiting for other players...");
+    } else {
+        if (lan->readyPressed)
+            setLabel(prompt, "Waiting for the host...");
+        ready = cut && cut->keyPressed != 0;
+    }
+    if (ready)
+        lan->readyPressed = 1;
+
+    if (lan->startRace) {
+        if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER))
+            organizer->stop();
+        if (auto* transmitter = kernelSingleton<ITransmitter>(ClassID::TRANSMITTER))
+            transmitter->start();
+        if (cut) {
+            cut->running = 1;
+            cut->keyPressed = 1;
+        }
+        if (loop)
+            loop->carCameraStarted = 0;
+        lan->running = 1;
+        for (int j = 0; loop && j < carCount(lan); ++j) {
+            for (void* entry : loop->statusLabels[j])
+                if (auto* label = static_cast<tHudLabel*>(entry))
+                    label->visible = 1;
+            if (IRenderComponent* render = renderComponentIn(loop->statusLabelsBckObj[j]))
+                render->setHidden(false);
+            tCar* car = carAt(lan, j);
+            const uint8_t id = lan->playerUserIDs[j];
+            // The host drives its AI cars itself; every other car but its own comes from the network.
+            const bool hostAi = user == 0 && j != 0 && isPlayerId(id) && !lan->playerHuman[id];
+            if (car && car->car && !hostAi)
+                car->car->startLanCar(j == 0 ? 1 : 0);
+        }
+    } else {
+        if (cut)
+            cut->keyPressed = 0;
+        if (loop)
+            loop->carCameraStarted = 5;
+    }
+    if (player)
+        lan->playerLoadFinished[user] = ready || lan->readyPressed ? 1 : 0;
+
+    int32_t confirmed = 0;
+    for (int32_t flag : lan->playerLoadFinishedConfirmed)
+        confirmed += flag ? 1 : 0;
+    if (confirmed == lan->nPlayer - lan->nAiPlayer) {
+        lan->startRace = 1;
+        if (cut)
+            cut->keyPressed = 1;
+    }
+}
+
+void cCindervaleLanGameScript::syncHost(tStruct* lan)
+{
+    tLoop* loop = loopOf(lan);
+    if (!loop)
+        return;
+    int32_t done = 0;
+    for (int i = 0; i < carCount(lan); ++i) {
+        tCar* car = carAt(lan, i);
+        const uint8_t p = lan->playerUserIDs[i];
+        if (!car || !isPlayerId(p))
+            continue;
+        const float flashing = flashingOf(car);
+        bool out = false;
+        if (p == 0) {
+            lan->playerPosition[0] = car->playerPos;
+            lan->playerTime[0] = loop->raceTimes[i];
+            lan->playerUseNitro[0] = car->nitroLevel;
+            lan->playerScore[0] = wholeScore(scoreOf(car));
+            lan->playerFinished[0] = car->finished;
+            lan->playerReset[0] = flashing;
+        } else if (lan->playerFinished[p] == OUT) {
+            car->hideCar = 1;
+            car->finished = OUT;
+            out = true;
+        } else {
+            lan->playerPosition[p] = car->playerPos;
+            lan->playerTime[p] = loop->raceTimes[i];
+            lan->playerFinished[p] = car->finished;
+            if (!lan->playerHuman[p]) {
+                lan->playerScore[p] = wholeScore(scoreOf(car));
+                lan->playerFinished[p] = car->finished;
+                lan->playerReset[p] = flashing;
+            } else {
+                cindervaleSetNumber(car->scoringEnvironment, "score", static_cast<float>(lan->playerScore[p]));
+                car->finished = lan->playerFinished[p];
+            }
+        }
+        if (out || car->finished != 0)
+            ++done;
+    }
+    if (done == lan->nPlayer - lan->nAiPlayer) {
+        if (lan->loopScript)
+            lan->loopScript->addRemainingCarsToSummary(lan->loopEnvironment);
+        if (tSummary* summary = summaryOf(lan))
+            summary->active = 1;
+    }
+}
+
+void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user)
+{
+    if (!isPlayerId(user))
+        return;
+    tCar* local = carAt(lan, 0);
+    if (local && lan->playerFinished[user] != OUT) {
+        lan->playerScore[user] = wholeScore(scoreOf(local));
+        lan->playerLaps[user] = local->laps;
+        lan->playerFinished[user] = local->finished;
+        lan->playerUseNitro[user] = local->nitroLevel;
+        lan->playerReset[user] = flashingOf(local);
+        if (local->finished != 0 && lan->summaryNeverShown == 1) {
+            lan->summaryNeverShown = 0;
+            if (tSummary* summary = summaryOf(lan))
+                summary->visible = 1;
+        }
+    }
+    for (int b = 1; b < carCount(lan); ++b) {
+        tCar* car = carAt(lan, b);
+        const uint8_t p = lan->playerUserIDs[b];
+        if (!car || !isPlayerId(p))
+            continue;
+        car->playerPos = lan->playerPosition[p];
+        cindervaleSetNumber(car->scoringEnvironment, "score", static_cast<float>(lan->playerScore[p]));
+        car->finished = lan->playerFinished[p];
+    }
+}
+
+void cCindervaleLanGameScript::applyNitroFactors(tStruct* lan)
+{
+    for (int i = 0; i < carCount(lan); ++i) {
+        tCar* car = carAt(lan, i);
+        if (!car || !car->scoringEnvironment || !car->scoringEnvironment->hasParameter("nitroDecreaseFactor"))
+            continue;
+        // Position k + 1 drains by factor k.
+        if (car->playerPos >= 1 && car->playerPos <= MAX_PLAYERS)
+            cindervaleSetNumber(car->scoringEnvironment, "nitroDecreaseFactor",
+                                lan->nitroDecreaseFactor[car->playerPos - 1]);
+    }
+}
+
+void cCindervaleLanGameScript::applyRemoteEffects(tStruct* lan, uint8_t user)
+{
+    for (int i = 0; i < carCount(lan); ++i) {
+        tCar* car = carAt(lan, i);
+        const uint8_t p = lan->playerUserIDs[i];
+        if (!car || p == user || !isPlayerId(p))
+            continue;
+        cindervaleSetNumber(car->effectScriptEnvironment, "aiNitroOverride", lan->playerUseNitro[p]);
+        cindervaleSetNumber(car->effectScriptEnvironment, "carFlashingTime", lan->playerReset[p]);
+    }
+}
+
+void cCindervaleLanGameScript::fillHudLines(tStruct* lan)
+{
+    tLoop* loop = loopOf(lan);
+    IScriptEnvironment* hud = loop ? loop->hudEnvironment : nullptr;
+    tHudBlock* block = hudBlockOf(hud);
+    if (!block)
+        return;
+    const int lines = carCount(lan);
+    for (int l = 0; l < lines; ++l) {
+        setHudText(hud, "player%dName", l, "-");
+        setHudText(hud, "player%dScore", l, "-");
+        colourLine(loop, l, block->defaultColor);
+    }
+    const int32_t own = isPlayerId(lan->userID) ? lan->playerPosition[lan->userID] : 0;
+    for (int i = 0; i < MAX_PLAYERS; ++i) {
+        const int32_t m = lan->playerPosition[i];
+        // Positions come from the host: one past the lines has no line to show.
+        if (m < 1 || m > lines)
+            continue;
+        if (lan->playerFinished[i] == OUT) {
+            setHudText(hud, "player%dName", m - 1, "-");
+            setHudText(hud, "player%dScore", m - 1, "-");
+        } else {
+            char name[cCindervaleLanGameScriptNativeStruct::NAME_SIZE];
+            copyField(name, lan->playerName[i]);
+            char score[16];
+            std::snprintf(score, sizeof(score), "%d", lan->playerScore[i]);
+            setHudText(hud, "player%dName", m - 1, name);
+            setHudText(hud, "player%dScore", m - 1, score);
+        }
+        colourLine(loop, m - 1, m == own ? block->yellowColor : block->defaultColor);
+    }
+}
+
+void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
+{
+    tSummary* summary = summaryOf(lan);
+    if (!summary)
+        return;
+    if (!lan->summaryCanCountdown) {
+        if (user == 0) {
+            const int32_t rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(MAX_PLAYERS));
+            lan->numSummaryLines = rows;
+            for (int j = 0; j < rows; ++j) {
+                lan->summaryScore[j] = summary->scores[j];
+                lan->summaryTime[j] = summary->times[j];
+                lan->summaryUserId[j] = summary->playerIDs[j];
+                copyField(lan->summaryName[j], summary->playerNames[j] ? summary->playerNames[j] : "");
+            }
+        } else if (lan->playerFinished[0] != OUT) {
+            const int32_t lines = lan->numSummaryLines;
+            if (lines < 0 || lines > MAX_PLAYERS) {
+                LOG_WRN(GAME, "Shared summary of %d lines: dropped.", lines);
+            } else {
+                int32_t rows = 0;
+                for (int j = 0; j < lines; ++j) {
+                    int32_t id = lan->summaryUserId[j];
+                    if (!isPlayerId(id) || !isPlayerId(user)) {
+                        LOG_WRN(GAME, "Shared summary line %d names user %d: dropped.", j, id);
+                        continue;
+                    }
+                    // On every machine car 0 is the local car.
+                    if (id == 0)
+                        id = user;
+                    else if (id == user)
+                        id = 0;
+                    lan->summaryName[j][cCindervaleLanGameScriptNativeStruct::SUMMARY_NAME_SIZE - 1] = '\0';
+                    summary->scores[rows] = lan->summaryScore[j];
+                    summary->times[rows] = lan->summaryTime[j];
+                    summary->playerNames[rows] = lan->summaryName[j];
+                    summary->playerIDs[rows] = id;
+                    summary->carControlScripts[rows] = carAt(lan, id);
+                    ++rows;
+                }
+                summary->nPlayerEntry = rows;
+            }
+        }
+    }
+    if (summary->nPlayerEntry == lan->nPlayer) {
+        if (lan->summaryCanCountdown)
+            summary->active = 1;
+        lan->summaryCanCountdown = 1;
+    }
+}
+
+void cCindervaleLanGameScript::stepSpectatorCamera(tStruct* lan)
+{
+    tCar* local = carAt(lan, 0);
+    if (!local || !local->finished) {
+        lan->timeToSwitchCamera = 0.0f;
+        return;
+    }
+    lan->timeToSwitchCamera += cindervaleFrameSeconds();
+    if (lan->timeToSwitchCamera < CAMERA_SWITCH_TIME)
+        return;
+    lan->timeToSwitchCamera = 0.0f;
+    int32_t best = 10;
+    for (int c = 1; c < MAX_PLAYERS; ++c) {
+        tCar* car = carAt(lan, c);
+        if (!car)
+            continue;
+        if (scoreOf(car) < 0.0f)
+            car->hideCar = 1;
+        if (car->playerPos < best && !car->finished && c < lan->nPlayer - lan->nAiPlayer) {
+            cCindervaleFollowCamera* camera = car->followCameras[0];
+            if (camera) {
+                camera->setCollisionShake(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+                camera->setShakeFactor(0.0f, 0.0f);
+                if (cCindervale* game = cCindervale::getInstance())
+                    game->switchToCamera(camera);
+            }
+            best = car->playerPos;
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/game/cindervale/cCindervaleLanGameScriptNativeStruct.h"
+#include "engine/script/IScript.h"
+#include "engine/script/IScriptResource.h"
+
+#include <cstdint>
+
+// Runs a LAN race between up to five machines. Every machine runs its own race with its car as
+// car 0; the shared LAN struct holds each player's position, score, time, laps, nitro, finished
+// state and reset flashing in a slot per network user id. The script runs the ready handshake
+// during the cut scene, starts the race everywhere at once, then every frame moves values between
+// the struct and the local cars, orders the HUD's player lines and fills the summary. Values
+// that came from other machines are checked before they index or count anything.
+class cCindervaleLanGameScript : public IScript {
+public:
+    using tStruct = cCindervaleLanGameScriptNativeStruct::tStruct;
+    static constexpr int MAX_PLAYERS = cCindervaleLanGameScriptNativeStruct::MAX_PLAYERS;
+    // The summary screen's rows.
+    static constexpr int MAX_SUMMARY_ROWS = 8;
+    // Seconds between spectator camera changes once the local player has finished.
+    static constexpr float CAMERA_SWITCH_TIME = 5.0f;
+
+    cCindervaleLanGameScript();
+
+    IScriptEnvironment* createEnvironment() override;
+    void init(IScriptEnvironment*) override {}
+    void step(IScriptEnvironment* environment) override;
+    void kill(IScriptEnvironment*) override {}
+    int callFunction(IScriptEnvironment*, const char*, const char*) override { return 0; }
+
+    static tStruct* blockOf(IScriptEnvironment* environment);
+    // This machine's user id as the game server tells it (255 without one).
+    static uint8_t localUserId();
+
+    // The steps of a frame, in the order step runs them.
+    static void takeTimeouts(tStruct* lan);
+    static void stepHandshake(tStruct* lan, uint8_t user);
+    static void syncHost(tStruct* lan);
+    static void syncClient(tStruct* lan, uint8_t user);
+    static void applyNitroFactors(tStruct* lan);
+    static void applyRemoteEffects(tStruct* lan, uint8_t user);
+    static void fillHudLines(tStruct* lan);
+    static void shareSummary(tStruct* lan, uint8_t user);
+    static void stepSpectatorCamera(tStruct* lan);
+};
+
+class cCindervaleLanGameScriptResource : public IScriptResource {
+public:
+    cCindervaleLanGameScriptResource() : IScriptResource(new cCindervaleLanGameScript) {}
+};

@@ -1,0 +1,515 @@
+// The LAN race's script on blocks the test fills: its shared block's layout, the ready handshake
+// and the start everywhere, players who time out, the race sync between the shared slots and
+// the local cars, the HUD lines, the summary shared by the host, and the values from other
+// machines that must not index or count past their tables.
+
+#include "lanTestSupport.h"
+#include "nativeStructTable.h"
+#include "scriptTestSupport.h"
+
+#include "engine/game/cindervale/cCindervale.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleHudScript.h"
+#include "engine/game/cindervale/cCindervaleLanGameScript.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleRaceConfig.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
+#include "engine/game/cindervale/cindervaleRaceScreen.h"
+
+#include "support/cNullPhysicsComponent.h"
+
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tLan = cCindervaleLanGameScript::tStruct;
+using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
+using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
+using tCut = cCindervaleCutSceneScriptNativeStruct::tStruct;
+using tSummary = cCindervaleSummaryScreenScriptNativeStruct::tStruct;
+
+class cStartRecordingCar : public cNullPhysicsComponent<ICarPhysicsComponent> {
+public:
+    void setWheel(uint8_t, IObject*) override {}
+    void startLanCar(uint8_t local) override { started.push_back(local); }
+    std::vector<int> started;
+};
+
+// One race car as the LAN script sees it: its block, its scoring and effect values.
+struct tTestCar {
+    tCar data{};
+    IScriptEnvironment* scoring = nullptr;
+    IScriptEnvironment* effects = nullptr;
+    cStartRecordingCar body;
+};
+
+class CindervaleLanGameScript : public cScriptTest {
+protected:
+    CindervaleLanGameScript()
+    {
+        structs.registerStruct(new cCindervaleLanGameScriptNativeStruct, cCindervaleLanGameScriptNativeStruct::NAME);
+        structs.registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
+        kernel.instance(ClassID::GAME_SERVER) = &server;
+        kernel.instance(ClassID::ONLINE_GAME_ORGANIZER) = &organizer;
+        kernel.instance(ClassID::TRANSMITTER) = &transmitter;
+        environment = script.createEnvironment();
+        lan = cCindervaleLanGameScript::blockOf(environment);
+        hudEnvironment = hudScript.createEnvironment();
+        hud = hudBlockOf(hudEnvironment);
+        hud->yellowColor[0] = 1.0f;
+        hud->defaultColor[2] = 1.0f;
+        loop.hudEnvironment = hudEnvironment;
+        loop.summaryScreenData = &summary;
+        loop.cutSceneData = &cut;
+        cut.pressAnyKeyLabel = &prompt;
+        for (int i = 0; i < 5; ++i) {
+            for (int k = 0; k < 4; ++k)
+                loop.statusLabels[i][k] = &lineLabels[i][k];
+            auto car = std::make_unique<tTestCar>();
+            car->scoring = kernelNew<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+            car->scoring->addParameter(7, "score");
+            car->scoring->addParameter(7, "nitroDecreaseFactor");
+            car->effects = kernelNew<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+            car->effects->addParameter(7, "carFlashingTime");
+            car->effects->addParameter(7, "aiNitroOverride");
+            car->data.scoringEnvironment = car->scoring;
+            car->data.effectScriptEnvironment = car->effects;
+            car->data.car = &car->body;
+            loop.carControlScriptNativeStructs[i] = &car->data;
+            cars.push_back(std::move(car));
+        }
+        lan->loopData = &loop;
+        lan->cutsceneData = &cut;
+    }
+    ~CindervaleLanGameScript() override
+    {
+        for (auto& car : cars) {
+            releaseObject(car->scoring);
+            releaseObject(car->effects);
+        }
+        script.deleteEnvironment(environment);
+        hudScript.deleteEnvironment(hudEnvironment);
+        std::free(prompt.text);
+        kernel.instance(ClassID::GAME_SERVER) = nullptr;
+        kernel.instance(ClassID::ONLINE_GAME_ORGANIZER) = nullptr;
+        kernel.instance(ClassID::TRANSMITTER) = nullptr;
+    }
+
+    // A race of n cars: car k belongs to user ids[k].
+    void race(int n, int ai, std::vector<uint8_t> ids)
+    {
+        lan->nPlayer = n;
+        lan->nAiPlayer = ai;
+        for (size_t k = 0; k < ids.size(); ++k)
+            lan->playerUserIDs[k] = ids[k];
+    }
+    void stepAs(uint8_t user)
+    {
+        server.localUserId = user;
+        lan->userID = user;
+        script.step(environment);
+    }
+    float score(int car) { return floatOf(cars[car]->scoring, "score"); }
+    std::string hudText(const char* format, int line)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), format, line);
+        return static_cast<const char*>(hudEnvironment->getParameter(name));
+    }
+    std::string promptText() { return prompt.text ? prompt.text : ""; }
+
+    cCindervaleLanGameScript script;
+    cCindervaleHudScript hudScript;
+    cLanTestServer server;
+    cLanTestOrganizer organizer;
+    cLanTestTransmitter transmitter;
+    IScriptEnvironment* environment = nullptr;
+    IScriptEnvironment* hudEnvironment = nullptr;
+    tLan* lan = nullptr;
+    tHudBlock* hud = nullptr;
+    tLoop loop{};
+    tCut cut{};
+    tSummary summary{};
+    tHudLabel prompt{};
+    tHudLabel lineLabels[5][4]{};
+    std::vector<std::unique_ptr<tTestCar>> cars;
+};
+
+std::vector<tExpectedMember> expectedMembers()
+{
+    static std::vector<std::string> names;
+    std::vector<tExpectedMember> table;
+    names.clear();
+    names.reserve(200);
+    auto add = [&](const std::string& name, const char* type, uint32_t bytes) {
+        names.push_back(name);
+        table.push_back({names.back().c_str(), type, bytes});
+    };
+    auto family = [&](const std::string& prefix, const std::string& suffix, const char* type, uint32_t bytes) {
+        for (int n = 0; n < 5; ++n)
+            add(prefix + std::to_string(n) + suffix, type, bytes);
+    };
+    family("player", "Human", "int32", 4);
+    family("player", "StartPoint", "int32", 4);
+    family("player", "LoadFinished", "int32", 4);
+    family("player", "LoadFinishedConfirmed", "int32", 4);
+    family("player", "Position", "int32", 4);
+    family("player", "Score", "int32", 4);
+    family("player", "Finished", "int32", 4);
+    family("player", "Laps", "int32", 4);
+    family("player", "UseNitro", "float", 4);
+    family("player", "Time", "float", 4);
+    family("player", "Name", "char[32]", 32);
+    family("player", "Reset", "float", 4);
+    add("playerUserIDs", "uint8[5]", 5);
+    // "padding" (char[3]) is left to the table check.
+    for (const char* name : {"nPlayer", "nAiPlayer", "startRace", "running", "summaryCanCountdown"})
+        add(name, "int32", 4);
+    add("pause", "class cCindervalePause*", 4);
+    add("loopEnvironment", "class IScriptEnvironment *", 4);
+    add("loopData", "cCindervaleLoopScriptNativeStruct::tStruct *", 4);
+    add("loopScript", "cCindervaleLoopScript*", 4);
+    add("cutsceneData", "cCindervaleCutSceneScriptNativeStruct::tStruct *", 4);
+    for (const char* name : {"summaryNeverShown", "restartRace", "raceMode"})
+        add(name, "int32", 4);
+    add("timeToSwitchCamera", "float", 4);
+    family("nitroDecreaseFactor", "", "float", 4);
+    add("readyPressed", "int32", 4);
+    add("numSummaryLines", "int32", 4);
+    family("summaryScore", "", "float", 4);
+    family("summaryTime", "", "float", 4);
+    family("summaryUserId", "", "int32", 4);
+    family("summaryName", "", "char[10]", 10);
+    add("padding2", "char[2]", 2);
+    add("nTimeoutUsers", "int32", 4);
+    family("timeoutUser", "", "int32", 4);
+    add("userID", "int32", 4);
+    return table;
+}
+
+TEST_F(CindervaleLanGameScript, SharedBlockListsEveryMemberInOrder)
+{
+    cCindervaleLanGameScriptNativeStruct descriptor;
+    const std::vector<tExpectedMember> table = expectedMembers();
+    EXPECT_EQ(table.size() + 1, 111u);
+    EXPECT_EQ(tableBytes32(table) + 3, 612u);
+    expectMembersAreTheTable(descriptor, table);
+}
+
+TEST_F(CindervaleLanGameScript, NewBlockIsClearedWithResetsAtTheLargestFloat)
+{
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(lan->playerReset[n], FLT_MAX);
+    EXPECT_EQ(lan->summaryNeverShown, 1);
+    EXPECT_EQ(lan->startRace, 0);
+    EXPECT_EQ(lan->nTimeoutUsers, 0);
+}
+
+TEST_F(CindervaleLanGameScript, OneHumanAndFourAiStartAsSoonAsTheHostIsConfirmed)
+{
+    race(5, 4, {0, 1, 2, 3, 4});
+    cut.keyPressed = 1;
+    stepAs(0);
+    EXPECT_EQ(lan->readyPressed, 1);
+    EXPECT_EQ(lan->playerLoadFinished[0], 1);
+    EXPECT_EQ(lan->startRace, 0);
+    stepAs(0);
+    EXPECT_EQ(lan->playerLoadFinishedConfirmed[0], 1);
+    EXPECT_EQ(promptText(), "Waiting for other players...");
+    EXPECT_EQ(lan->startRace, 1);
+
+    organizer.started = true;
+    stepAs(0);
+    EXPECT_EQ(lan->running, 1);
+    EXPECT_FALSE(organizer.started);
+    EXPECT_TRUE(transmitter.started);
+    EXPECT_EQ(cut.running, 1);
+    EXPECT_EQ(loop.carCameraStarted, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(lineLabels[4][k].visible, 1);
+    // The host's own car is its player; its AI cars stay as they are.
+    EXPECT_EQ(cars[0]->body.started, std::vector<int>{1});
+    for (int k = 1; k < 5; ++k)
+        EXPECT_TRUE(cars[k]->body.started.empty()) << k;
+}
+
+TEST_F(CindervaleLanGameScript, ClientWaitsForTheHostsConfirmationThenStartsWithRemoteCars)
+{
+    race(2, 0, {1, 0});
+    cut.keyPressed = 1;
+    stepAs(1);
+    EXPECT_EQ(lan->playerLoadFinished[1], 1);
+    stepAs(1);
+    EXPECT_EQ(promptText(), "Waiting for the host...");
+    EXPECT_EQ(lan->startRace, 0);
+    EXPECT_EQ(loop.carCameraStarted, 5);
+
+    // The host's confirmations and its start arrive.
+    lan->playerLoadFinishedConfirmed[0] = lan->playerLoadFinishedConfirmed[1] = 1;
+    lan->startRace = 1;
+    stepAs(1);
+    EXPECT_EQ(lan->running, 1);
+    EXPECT_EQ(cars[0]->body.started, std::vector<int>{1});
+    EXPECT_EQ(cars[1]->body.started, std::vector<int>{0});
+}
+
+TEST_F(CindervaleLanGameScript, TimedOutPlayersAreConfirmedOutAndListed)
+{
+    race(3, 0, {0, 1, 2});
+    std::strcpy(lan->playerName[2], "Bob");
+    lan->nTimeoutUsers = 1;
+    lan->timeoutUser[0] = 2;
+    stepAs(0);
+    EXPECT_EQ(lan->playerLoadFinishedConfirmed[2], 1);
+    EXPECT_EQ(lan->playerFinished[2], 100);
+    ASSERT_EQ(summary.nPlayerEntry, 1);
+    EXPECT_STREQ(summary.playerNames[0], "Bob");
+    EXPECT_EQ(summary.playerIDs[0], 2);
+    EXPECT_EQ(summary.scores[0], 0.0f);
+    EXPECT_EQ(summary.times[0], FLT_MAX);
+    EXPECT_EQ(lan->nTimeoutUsers, 0);
+    EXPECT_EQ(lan->startRace, 0);
+
+    // The host dropping out starts the race at once.
+    lan->nTimeoutUsers = 1;
+    lan->timeoutUser[0] = 0;
+    stepAs(1);
+    EXPECT_EQ(lan->startRace, 1);
+}
+
+TEST_F(CindervaleLanGameScript, TimeoutListIsBoundedAndForeignIdsAreSkipped)
+{
+    race(5, 0, {0, 1, 2, 3, 4});
+    summary.nPlayerEntry = 6;
+    lan->nTimeoutUsers = 40;
+    const int32_t ids[] = {9, -1, 1, 3, 4};
+    std::memcpy(lan->timeoutUser, ids, sizeof(ids));
+    stepAs(0);
+    // Ids 9 and -1 are no players; the summary has room for two more rows only.
+    EXPECT_EQ(summary.nPlayerEntry, 8);
+    EXPECT_EQ(summary.playerIDs[6], 1);
+    EXPECT_EQ(summary.playerIDs[7], 3);
+    EXPECT_EQ(lan->playerFinished[4], 100);
+    EXPECT_EQ(lan->nTimeoutUsers, 0);
+    EXPECT_TRUE(log.contains("40 timed-out users listed"));
+    EXPECT_TRUE(log.contains("Timed-out user 9 is no player"));
+    EXPECT_TRUE(log.contains("timed-out user 4 gets none"));
+}
+
+TEST_F(CindervaleLanGameScript, HostSharesItsCarAndTakesTheHumansScores)
+{
+    race(2, 0, {0, 1});
+    lan->running = 1;
+    lan->playerHuman[1] = 1;
+    cars[0]->data.playerPos = 2;
+    cars[0]->data.nitroLevel = 0.5f;
+    setFloat(cars[0]->scoring, "score", 1234.7f);
+    cars[1]->data.playerPos = 1;
+    loop.raceTimes[0] = 12.5f;
+    lan->playerScore[1] = 777;
+    stepAs(0);
+    EXPECT_EQ(lan->playerPosition[0], 2);
+    EXPECT_EQ(lan->playerScore[0], 1234);
+    EXPECT_EQ(lan->playerTime[0], 12.5f);
+    EXPECT_EQ(lan->playerUseNitro[0], 0.5f);
+    EXPECT_EQ(lan->playerPosition[1], 1);
+    EXPECT_EQ(score(1), 777.0f);
+
+    // A player out of the race: its car is hidden and out.
+    lan->playerFinished[1] = 100;
+    stepAs(0);
+    EXPECT_EQ(cars[1]->data.hideCar, 1);
+    EXPECT_EQ(cars[1]->data.finished, 100);
+}
+
+TEST_F(CindervaleLanGameScript, ClientSharesItsOwnSlotAndFollowsTheOthers)
+{
+    race(3, 0, {2, 0, 1});
+    lan->running = 1;
+    cars[0]->data.laps = 2;
+    cars[0]->data.finished = 1;
+    lan->playerPosition[0] = 1;
+    lan->playerScore[0] = 50;
+    lan->playerPosition[1] = 3;
+    lan->playerFinished[1] = 1;
+    stepAs(2);
+    EXPECT_EQ(lan->playerLaps[2], 2);
+    EXPECT_EQ(lan->playerFinished[2], 1);
+    EXPECT_EQ(summary.visible, 1);
+    EXPECT_EQ(lan->summaryNeverShown, 0);
+    EXPECT_EQ(cars[1]->data.playerPos, 1);
+    EXPECT_EQ(score(1), 50.0f);
+    EXPECT_EQ(cars[2]->data.playerPos, 3);
+    EXPECT_EQ(cars[2]->data.finished, 1);
+}
+
+TEST_F(CindervaleLanGameScript, HudLinesFollowPositionsAndIgnoreOnesPastTheLines)
+{
+    race(3, 0, {0, 1, 2});
+    lan->running = 1;
+    std::strcpy(lan->playerName[0], "Anna");
+    std::strcpy(lan->playerName[1], "Bob");
+    // A name that fills its field without a terminator.
+    std::memset(lan->playerName[2], 'x', sizeof(lan->playerName[2]));
+    cars[0]->data.playerPos = 2;
+    cars[1]->data.playerPos = 1;
+    lan->playerHuman[1] = lan->playerHuman[2] = 1;
+    lan->playerScore[1] = 321;
+    lan->playerFinished[2] = 100;
+    lan->playerPosition[2] = 3;
+    lan->playerPosition[3] = 9;
+    lan->playerPosition[4] = -4;
+    stepAs(0);
+    EXPECT_EQ(hudText("player%dName", 0), "Bob");
+    EXPECT_EQ(hudText("player%dScore", 0), "321");
+    EXPECT_EQ(hudText("player%dName", 1), "Anna");
+    EXPECT_EQ(hudText("player%dName", 2), "-");
+    EXPECT_EQ(lineLabels[1][0].color[0], 1.0f) << "the local player's line is yellow";
+    EXPECT_EQ(lineLabels[0][0].color[2], 1.0f);
+    EXPECT_EQ(lineLabels[0][0].color[0], 0.0f);
+
+    lan->playerFinished[2] = 0;
+    lan->playerPosition[2] = 3;
+    cars[2]->data.playerPos = 3;
+    cars[2]->data.finished = 0;
+    lan->playerHuman[2] = 0;
+    stepAs(0);
+    EXPECT_EQ(hudText("player%dName", 2), std::string(31, 'x'));
+}
+
+TEST_F(CindervaleLanGameScript, HostSharesSummaryRowsAndClientSwapsItsIdWithTheHosts)
+{
+    race(2, 0, {0, 1});
+    lan->running = 1;
+    summary.nPlayerEntry = 2;
+    const char* names[] = {"Anna", "Bob"};
+    for (int j = 0; j < 2; ++j) {
+        summary.playerNames[j] = names[j];
+        summary.playerIDs[j] = j;
+        summary.scores[j] = 100.0f * (j + 1);
+        summary.times[j] = 60.0f + j;
+    }
+    stepAs(0);
+    EXPECT_EQ(lan->numSummaryLines, 2);
+    EXPECT_STREQ(lan->summaryName[1], "Bob");
+    EXPECT_EQ(lan->summaryUserId[1], 1);
+    EXPECT_EQ(lan->summaryCanCountdown, 1);
+
+    // The same lines reach a client (user 1): the host becomes its user id, it becomes car 0.
+    tSummary onClient{};
+    loop.summaryScreenData = &onClient;
+    lan->summaryCanCountdown = 0;
+    race(2, 0, {1, 0});
+    stepAs(1);
+    ASSERT_EQ(onClient.nPlayerEntry, 2);
+    EXPECT_STREQ(onClient.playerNames[0], "Anna");
+    EXPECT_EQ(onClient.playerIDs[0], 1);
+    EXPECT_EQ(onClient.playerIDs[1], 0);
+    EXPECT_EQ(onClient.carControlScripts[1], &cars[0]->data);
+    EXPECT_EQ(onClient.scores[1], 200.0f);
+}
+
+TEST_F(CindervaleLanGameScript, SharedSummaryFromAPeerIsCheckedBeforeUse)
+{
+    race(2, 0, {1, 0});
+    lan->running = 1;
+    lan->numSummaryLines = 300;
+    stepAs(1);
+    EXPECT_EQ(summary.nPlayerEntry, 0);
+    EXPECT_TRUE(log.contains("Shared summary of 300 lines: dropped."));
+
+    lan->numSummaryLines = 2;
+    lan->summaryUserId[0] = 77;
+    lan->summaryUserId[1] = 0;
+    std::memset(lan->summaryName[1], 'y', sizeof(lan->summaryName[1]));
+    stepAs(1);
+    ASSERT_EQ(summary.nPlayerEntry, 1);
+    EXPECT_EQ(summary.playerIDs[0], 1);
+    EXPECT_EQ(std::string(summary.playerNames[0]), std::string(9, 'y'));
+    EXPECT_TRUE(log.contains("names user 77: dropped."));
+}
+
+TEST_F(CindervaleLanGameScript, HostRestartPutsPlayersBackOnTheirStartPoints)
+{
+    race(2, 0, {0, 1});
+    lan->running = 1;
+    loop.restartRace = 1;
+    lan->playerStartPoint[1] = 4;
+    lan->playerPosition[1] = 1;
+    lan->numSummaryLines = 2;
+    lan->playerFinished[2] = 100;
+    lan->playerPosition[2] = 2;
+    lan->playerHuman[1] = 1;
+    cars[1]->data.playerPos = 4;
+    stepAs(0);
+    EXPECT_EQ(lan->restartRace, 1);
+    EXPECT_EQ(lan->playerPosition[1], 4);
+    EXPECT_EQ(lan->playerPosition[2], 0);
+}
+
+TEST_F(CindervaleLanGameScript, SpectatorTimerRunsOnlyAfterTheLocalPlayerFinished)
+{
+    race(4, 1, {0, 1, 2, 3});
+    lan->running = 1;
+    cars[0]->data.finished = 1;
+    timer.delta = 2.0f;
+    stepAs(0);
+    stepAs(0);
+    EXPECT_EQ(lan->timeToSwitchCamera, 4.0f);
+    stepAs(0);
+    EXPECT_EQ(lan->timeToSwitchCamera, 0.0f);
+    cars[0]->data.finished = 0;
+    stepAs(0);
+    EXPECT_EQ(lan->timeToSwitchCamera, 0.0f);
+}
+
+TEST(CindervaleLanUserIds, CarsTakeTheUserIdsOfTheirPlayers)
+{
+    struct tCase {
+        const char* name;
+        uint8_t local;
+        int ai;
+        std::vector<uint8_t> online;
+        std::vector<uint8_t> expected;
+    };
+    const tCase cases[] = {
+        {"server with two online players and one AI", 0, 1, {1, 2}, {0, 3, 1, 2, 6}},
+        {"client with the server and one other human", 2, 0, {0, 1}, {2, 0, 1, 0, 0}},
+        {"server alone with four AI", 0, 4, {}, {0, 1, 2, 3, 4}},
+    };
+    for (const tCase& c : cases) {
+        cCindervaleRaceConfig config;
+        config.setNAiOpponent(static_cast<uint8_t>(c.ai));
+        for (uint8_t id : c.online)
+            config.addOnlinePlayer(("player" + std::to_string(id)).c_str(), id, "car", "car_wheel", "01");
+        uint8_t ids[5] = {};
+        cCindervale::fillLanPlayerUserIds(ids, c.local, &config);
+        EXPECT_EQ(std::vector<uint8_t>(ids, ids + 5), c.expected) << c.name;
+    }
+}
+
+TEST(CindervaleLanMembers, TwelveRowsInRegistrationOrder)
+{
+    const auto rows = cCindervale::lanNetworkMembers();
+    ASSERT_EQ(rows.size(), 68u);
+    EXPECT_EQ(rows[0], std::make_pair(std::string("player<USERID>0</>LoadFinished"), true));
+    EXPECT_EQ(rows[9], std::make_pair(std::string("player4LoadFinishedConfirmed"), true));
+    EXPECT_EQ(rows[10], std::make_pair(std::string("player0Position"), false));
+    EXPECT_EQ(rows[17], std::make_pair(std::string("player<USERID>2</>Score"), false));
+    EXPECT_EQ(rows[45], std::make_pair(std::string("restartRace"), false));
+    EXPECT_EQ(rows[46], std::make_pair(std::string("numSummaryLines"), false));
+    EXPECT_EQ(rows[66], std::make_pair(std::string("summaryName4"), false));
+    EXPECT_EQ(rows[67], std::make_pair(std::string("startRace"), true));
+    int organizer = 0;
+    for (const auto& row : rows)
+        organizer += row.second ? 1 : 0;
+    EXPECT_EQ(organizer, 11);
+}
+
+} // namespace
