@@ -41,6 +41,8 @@ public:
     float getGlowFactor() const { return nearData[GLOW].factor; }
     IObject* getChildObject(int child) const { return children[child]; }
     IMaterial* getChildMaterial(int child) const { return materials[child]; }
+    // The sun's world matrix as its transform last wrote it (16 floats, row 3 the position).
+    float* getWorldMatrix() { return worldMatrix; }
 
 private:
     IObject* children[NUM_CHILDS] = {};

@@ -10,6 +10,7 @@
 
 #include "engine/game/cindervale/cCindervaleAiControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCountdown.h"
 #include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
@@ -19,6 +20,7 @@
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervalePackageControlScript.h"
 #include "engine/game/cindervale/cCindervalePause.h"
+#include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 #include "engine/script/cScriptComponent.h"
 
@@ -38,91 +40,8 @@ using tAi = cCindervaleAiControlScriptNativeStruct::tStruct;
 using tSummary = cCindervaleSummaryScreenScriptNativeStruct::tStruct;
 using tWindow = cCindervaleGameWindowScriptNativeStruct::tStruct;
 
-struct tScoring {
-    float score;
-    float tmpDraftScore;
-    float tmpDriftScores;
-    float tmpItemScores;
-    float tmpKnockoutScore;
-    float knockoutScoreTime;
-    float knockoutLapScoreModifier;
-    float runOutScroreDecreaseModifier;
-    float accumulatedDriftingScore;
-    float accumulatedDraftingScore;
-    float accumulatedItemScore;
-    float scoringDrift;
-    float scoringDraft;
-    float encourageTextTime;
-    int32_t movingScore;
-    int32_t currEncourageTextIdx;
-    int32_t paused;
-    int32_t flyingStart;
-    int32_t nitroUsed;
-    int32_t isSpeedScoreEnabled;
-    int32_t isDriftScoreEnabled;
-    int32_t isDraftScoreEnabled;
-    int32_t isItemScoreEnabled;
-    int32_t isDynamicItemsDecreaseScore;
-    int32_t carCollidedWithWall;
-    uint32_t nitroKeyCode;
-};
-
-class cScoringBlock : public NativeStruct {
-public:
-    cScoringBlock() : NativeStruct("cCindervaleScoringScriptNativeStruct", sizeof(tScoring))
-    {
-        using T = tScoring;
-        for (auto [name, offset] : {std::pair{"score", offsetof(T, score)}, {"tmpDraftScore", offsetof(T, tmpDraftScore)},
-                                    {"tmpDriftScores", offsetof(T, tmpDriftScores)},
-                                    {"tmpItemScores", offsetof(T, tmpItemScores)},
-                                    {"tmpKnockoutScore", offsetof(T, tmpKnockoutScore)},
-                                    {"knockoutScoreTime", offsetof(T, knockoutScoreTime)},
-                                    {"knockoutLapScoreModifier", offsetof(T, knockoutLapScoreModifier)},
-                                    {"runOutScroreDecreaseModifier", offsetof(T, runOutScroreDecreaseModifier)},
-                                    {"accumulatedDriftingScore", offsetof(T, accumulatedDriftingScore)},
-                                    {"accumulatedDraftingScore", offsetof(T, accumulatedDraftingScore)},
-                                    {"accumulatedItemScore", offsetof(T, accumulatedItemScore)},
-                                    {"scoringDrift", offsetof(T, scoringDrift)},
-                                    {"scoringDraft", offsetof(T, scoringDraft)},
-                                    {"encourageTextTime", offsetof(T, encourageTextTime)}})
-            addMember(name, "float", offset, 4);
-        for (auto [name, offset] :
-             {std::pair{"movingScore", offsetof(T, movingScore)}, {"currEncourageTextIdx", offsetof(T, currEncourageTextIdx)},
-              {"paused", offsetof(T, paused)}, {"flyingStart", offsetof(T, flyingStart)}, {"nitroUsed", offsetof(T, nitroUsed)},
-              {"isSpeedScoreEnabled", offsetof(T, isSpeedScoreEnabled)},
-              {"isDriftScoreEnabled", offsetof(T, isDriftScoreEnabled)},
-              {"isDraftScoreEnabled", offsetof(T, isDraftScoreEnabled)},
-              {"isItemScoreEnabled", offsetof(T, isItemScoreEnabled)},
-              {"isDynamicItemsDecreaseScore", offsetof(T, isDynamicItemsDecreaseScore)},
-              {"carCollidedWithWall", offsetof(T, carCollidedWithWall)}, {"nitroKeyCode", offsetof(T, nitroKeyCode)}})
-            addMember(name, "int32", offset, 4);
-        addTailPadding();
-    }
-};
-
-struct tEffect {
-    float carFlashingTime;
-    int32_t carFlashingVisible;
-    int32_t damageCar;
-    int32_t startEngineSound;
-    int32_t flyingStartEnabled;
-    int32_t paused;
-};
-
-class cEffectBlock : public NativeStruct {
-public:
-    cEffectBlock() : NativeStruct("cCindervaleCarEffectControlScriptNativeStruct", sizeof(tEffect))
-    {
-        using T = tEffect;
-        NATIVE_STRUCT_MEMBER(T, carFlashingTime, "float");
-        NATIVE_STRUCT_MEMBER(T, carFlashingVisible, "int32");
-        NATIVE_STRUCT_MEMBER(T, damageCar, "int32");
-        NATIVE_STRUCT_MEMBER(T, startEngineSound, "int32");
-        NATIVE_STRUCT_MEMBER(T, flyingStartEnabled, "int32");
-        NATIVE_STRUCT_MEMBER(T, paused, "int32");
-        addTailPadding();
-    }
-};
+using tScoring = cCindervaleScoringScriptNativeStruct::tStruct;
+using tEffect = cCindervaleCarEffectControlScriptNativeStruct::tStruct;
 
 // The game window's stand-in script: an environment with the window block, nothing per frame.
 class cWindowScript : public IScript {
@@ -182,8 +101,9 @@ protected:
         structs.registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
         structs.registerStruct(new cCindervaleMenuScriptNativeStruct, "cCindervaleMenuScriptNativeStruct");
         structs.registerStruct(new cCindervaleSummaryScreenScriptNativeStruct, cCindervaleSummaryScreenScriptNativeStruct::NAME);
-        structs.registerStruct(new cScoringBlock, "cCindervaleScoringScriptNativeStruct");
-        structs.registerStruct(new cEffectBlock, "cCindervaleCarEffectControlScriptNativeStruct");
+        structs.registerStruct(new cCindervaleScoringScriptNativeStruct, cCindervaleScoringScriptNativeStruct::NAME);
+        structs.registerStruct(new cCindervaleCarEffectControlScriptNativeStruct,
+                               cCindervaleCarEffectControlScriptNativeStruct::NAME);
         structs.registerStruct(new cCindervaleGameWindowScriptNativeStruct, cCindervaleGameWindowScriptNativeStruct::NAME);
         hud.add(cCindervaleHudScriptNativeStruct::NAME);
         summary.add("cCindervaleSummaryScreenScriptNativeStruct");
@@ -200,12 +120,17 @@ protected:
             effects[c].data->carFlashingTime = 100.0f;
             names[c] = "driver" + std::to_string(c);
         }
+        // These blocks have no HUD level or render target for the front end's windows: a race
+        // here has none unless a test gives its own.
+        cCindervaleLoopScript::gameWindowResourceMaker = nullptr;
+        cCindervaleLoopScript::messageBoxResourceMaker = nullptr;
     }
     ~cRaceTest() override
     {
         component.reset();
         resource.reset();
-        cCindervaleLoopScript::gameWindowResourceMaker = nullptr;
+        cCindervaleLoopScript::gameWindowResourceMaker = cCindervaleLoopScript::newGameWindowResource;
+        cCindervaleLoopScript::messageBoxResourceMaker = cCindervaleLoopScript::newMessageBoxResource;
     }
 
     // The loop of a race type with nCars cars (slot 0 the player, the others computer-driven).

@@ -367,7 +367,6 @@ protected:
         cCindervaleLoopScript::messageBoxResourceMaker = makeBox;
         cCindervaleLoopScript::gameWindowResourceMaker = makeWindowResource;
     }
-    ~CindervaleTutorial() override { cCindervaleLoopScript::messageBoxResourceMaker = nullptr; }
 
     using tMode = cCindervaleLoopScriptTutorialNativeStruct::tStruct;
     tMode* tutorial() { return mode<tMode>(cCindervaleLoopScriptTutorialNativeStruct::NAME); }

@@ -326,8 +326,53 @@ def language():
     common.write_file("english.lang", "__LANG__\teng\n")
 
 
+def game_windows():
+    common.ini("ini/gameWindows.ini", [
+        ("hudMovingTimeWhenNitroOn", 0.6),
+        ("hudMovingTimeWhenNitroOff", 0.4),
+        ("hudPosModifierWhenNitroX", 0.01),
+        ("hudPosModifierWhenNitroY", 0.01),
+        ("hudScaleModifierWhenNitro", 1.05),
+        ("hudPositionScaleIfFirst", 1.0),
+        ("hudInfoTextVisibleTime", 1.0),
+        ("summaryScoreDecreasePerMin", 1000.0),
+        ("summaryOneSecTimePriceInScores", 100.0),
+    ], comment="The race screen's tuning: how the HUD sways under nitro, how long an info text stays, and\n"
+               "how fast the summary turns score into time (score per second of counting, score per second\n"
+               "of race time).")
+
+
+def replay():
+    # Two TV cameras watch the sample ring (radius 60) from its middle and from beside the start;
+    # a free camera looks down on it.
+    pairs = [
+        ("nTVCamera", 2),
+        ("tvCam0Name", "replay_tv_centre"), ("tvCam0PosX", 0.0), ("tvCam0PosY", 12.0), ("tvCam0PosZ", 0.0),
+        ("tvCam1Name", "replay_tv_start"), ("tvCam1PosX", 80.0), ("tvCam1PosY", 6.0), ("tvCam1PosZ", 10.0),
+        ("nFreeCamera", 1),
+        ("freeCamera0Name", "replay_free_above"),
+        ("freeCamera0PosX", 0.0), ("freeCamera0PosY", 90.0), ("freeCamera0PosZ", 0.0),
+    ]
+    # Looking straight down: forward (the third row) is -y.
+    rows = ((1.0, 0.0, 0.0), (0.0, 0.0, 1.0), (0.0, -1.0, 0.0))
+    for row in range(3):
+        for column in range(3):
+            pairs.append(("freeCamera0Rot%d%d" % (row, column), rows[row][column]))
+    pairs += [
+        ("nCameraToRecord", 2),
+        ("cameraToRecord0", "Player_followCamera0"),
+        ("cameraToRecord1", "Player_followCamera1"),
+        ("recordCameraSwitch", 1),
+    ]
+    common.ini("ini/replay.ini", pairs,
+               comment="The cameras a replay is watched through, the cameras whose moves a race records and\n"
+                       "whether it records the switches between them.")
+
+
 def write(root):
     options()
+    game_windows()
+    replay()
     language()
     environments()
     menu_tables()

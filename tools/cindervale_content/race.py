@@ -56,6 +56,29 @@ def races():
                    comment="Campaign race %d, on the sample ring." % index)
 
 
+# One race of every other mode on the sample ring ("sample_race" is the plain race): the mode's name, its laps, its opponents and the
+# keys of its own.
+MODE_RACES = (
+    ("knockout", 2, 2, ()),
+    ("runOut", 3, 2, ()),
+    ("suddenDeath", 2, 2, ()),
+    ("timeTrial", 2, 0, (("bestRaceMin", 1), ("bestRaceSec", 30), ("bestRaceMiliSec", 0))),
+    ("neverGiveUp", 4, 2, (("neverGiveUpLapsToWin", 2),)),
+    ("marathon", 4, 2, ()),
+    ("timeWindow", 4, 2, (("timeWindowLapsToWin", 2), ("timeDecreasePercentage", 10.0))),
+    ("delivery", 2, 2, ()),
+    ("hitThePoles", 2, 2, ()),
+    ("tutorial_intro", 1, 1, ()),
+    ("free", 2, 2, ()),
+)
+
+
+def mode_races():
+    for mode, laps, opponents, extra in MODE_RACES:
+        common.ini("ini/race/sample_%s.ini" % mode, race_pairs(mode, laps, OPPONENTS[:opponents]) + list(extra),
+                   comment="The sample ring as a \"%s\" race (raceName = sample_%s in the options)." % (mode, mode))
+
+
 def free_play():
     pairs = []
     for difficulty in range(3):
@@ -111,6 +134,10 @@ def environment():
         ("sun_additive_size", 1.0),
         ("sun_flare_size", 2.5),
         ("lensFlare_texture", "lensflares_01.tga"),
+        # High in the south-west of the ring, in view of the start line's cars.
+        ("sun_posX", 300.0),
+        ("sun_posY", 400.0),
+        ("sun_posZ", -200.0),
     ], comment="Midday: a high sun in a clear sky, with its flare and the lens flares it throws.")
 
 
@@ -130,5 +157,6 @@ def colour_volume(n=16):
 def write(root):
     options()
     races()
+    mode_races()
     free_play()
     environment()

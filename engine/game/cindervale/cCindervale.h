@@ -192,7 +192,9 @@ public:
 
     // ---- cCindervaleRaceScene.cpp: sun, lens flares, minimap, blocker lights, dynamic objects ----
     void initSunObject();
+    void killSunObject();
     void initLensFlares();
+    void killLensFlares();
     void initMiniMap();
     void initSimblockLights();
     void initDynamicObjects();

@@ -11,19 +11,31 @@
 #include "engine/base/cReplaySystem.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/cModuleScript.h"
+#include "engine/base/cConfigReader.h"
+#include "engine/game/cindervale/cCindervaleCarEffectControlScript.h"
+#include "engine/game/cindervale/cCindervaleCarEngineSound.h"
+#include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
+#include "engine/game/cindervale/cCindervaleScoringScript.h"
+#include "engine/game/cindervale/cCindervaleSkidmarkScript.h"
+#include "engine/game/cindervale/cCindervaleSmokeParticleScript.h"
+#include "engine/game/cindervale/cCindervaleSparkEmitterScript.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/render/IRender.h"
 #include "engine/render/cParticleEmitter.h"
+#include "engine/sound/ISoundInstance.h"
 #include "engine/script/IScriptResource.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -47,18 +59,44 @@ constexpr const char* EFFECT_REPLAY_MEMBERS[] = {
 constexpr const char* SPARK_REPLAY_MEMBERS[] = {"contactPosition", "contactNormal", "sparkWidthModifier",
                                                 "spartSpeedModifier", "generate"};
 
-// The effect scripts come with the car's effects; until they are built each kind is reported
-// and its part of the car left out.
-IScriptResource* standIn(const char* script)
+constexpr const char* LIGHT_OBJECT_NAMES[] = {"flare_elso",  "additive_elso",  "flare_fek",
+                                              "additive_fek", "flare_tolato", "additive_tolato"};
+constexpr uint32_t NUM_LIGHT_SLOTS =
+    cCindervaleCarEffectControlScript::NUM_LIGHT_TYPES * cCindervaleCarEffectControlScript::MAX_CARLIGHT_PER_TYPE;
+
+cCindervaleCarEffectControlScript* effectScriptOf(IScriptComponent* component)
 {
-    LOG_DBG(GAME, 1, "<%s> is not built: the car has none.", script);
-    return nullptr;
+    IScriptResource* resource = component ? component->getResource() : nullptr;
+    return resource ? dynamic_cast<cCindervaleCarEffectControlScript*>(resource->getScript()) : nullptr;
 }
-IScriptResource* newCarEffectScriptResource() { return standIn("cCindervaleCarEffectControlScript"); }
-IScriptResource* newScoringScriptResource() { return standIn("cCindervaleScoringScript"); }
-IScriptResource* newSparkEmitterScriptResource() { return standIn("cCindervaleSparkEmitterScript"); }
-IScriptResource* newSmokeParticleScriptResource() { return standIn("cCindervaleSmokeParticleScript"); }
-IScriptResource* newSkidmarkScriptResource() { return standIn("cCindervaleSkidmarkScript"); }
+
+IRender* renderer()
+{
+    return kernelSingleton<IRender>(ClassID::RENDER);
+}
+
+void registerWithPause(cCindervale& game, IScriptComponent* component)
+{
+    if (auto* pause = dynamic_cast<cCindervalePause*>(game.pauseNode); pause && component && component->getEnvironment())
+        cCindervalePause::registerBase(component->getEnvironment(), pause);
+}
+
+// The effect resource with its engine sound, whose two cues the car ini may name.
+IScriptResource* newCarEffectScriptResource(const tCarData& record)
+{
+    auto* resource = new cCindervaleCarEffectControlScriptResource();
+    std::string onCue = "car1_on";
+    std::string offCue = "car1_off";
+    if (record.carConfigResource && record.carConfigResource->filename)
+        if (auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER)) {
+            reader->load(record.carConfigResource->filename, false);
+            onCue = reader->getText("engineSoundOnCueName", "car1_on");
+            offCue = reader->getText("engineSoundOffCueName", "car1_off");
+            releaseObject(reader);
+        }
+    resource->setCarEngineSoundCueNames(onCue.c_str(), offCue.c_str());
+    return resource;
+}
 
 void* structOf(IScriptEnvironment* environment, const char* name)
 {
@@ -104,8 +142,9 @@ void buildWheelEffects(tCarEffectsSetUp& s, uint8_t w, IScriptEnvironment* effec
     char name[64];
 
     // Sparks where the car scrapes.
-    if (IScriptComponent* spark = newComponent(newSparkEmitterScriptResource(), "sparkScriptComponent")) {
+    if (IScriptComponent* spark = newComponent(new cCindervaleSparkEmitterScriptResource(), "sparkScriptComponent")) {
         record.sparkComponents[w] = spark;
+        registerWithPause(game, spark);
         std::snprintf(name, sizeof(name), "spark%dScriptEnvironment", w);
         setEnvironmentPointer(carEnvironment, name, spark->getEnvironment());
         if (auto* emitter = kernelNew<cSparkEmitter>(ClassID::SPARK_EMITTER)) {
@@ -124,8 +163,9 @@ void buildWheelEffects(tCarEffectsSetUp& s, uint8_t w, IScriptEnvironment* effec
     }
 
     // Smoke from the tyre.
-    if (IScriptComponent* smoke = newComponent(newSmokeParticleScriptResource(), "smokeScriptComponent")) {
+    if (IScriptComponent* smoke = newComponent(new cCindervaleSmokeParticleScriptResource(), "smokeScriptComponent")) {
         record.smokeComponents[w] = smoke;
+        registerWithPause(game, smoke);
         if (auto* emitter = kernelNew<cParticleEmitter>(ClassID::PARTICLE_EMITTER)) {
             record.smokeEmitters[w] = emitter;
             emitter->setControlScript(smoke);
@@ -156,8 +196,9 @@ void buildWheelEffects(tCarEffectsSetUp& s, uint8_t w, IScriptEnvironment* effec
     }
 
     // Skid marks behind the wheel.
-    if (IScriptComponent* skid = newComponent(newSkidmarkScriptResource(), "Skidmark ScriptComponent")) {
+    if (IScriptComponent* skid = newComponent(new cCindervaleSkidmarkScriptResource(), "Skidmark ScriptComponent")) {
         record.skidmarkComponents[w] = skid;
+        registerWithPause(game, skid);
         IObject* wheel = car->getWheelObject(w);
         KV_ASSERT(GAME, wheel != NULL);
         if (auto* emitter = kernelNew<cParticleEmitter>(ClassID::POLYGON_EMITTER)) {
@@ -223,8 +264,8 @@ void initCarEffects(tCarEffectsSetUp& s)
     char name[96];
 
     // 15: the effect and scoring components, effect before scoring, both after the car.
-    record.effectComponent = newComponent(newCarEffectScriptResource(), "carEffectControlScriptComponent");
-    record.scoringComponent = newComponent(newScoringScriptResource(), "scoringControlScriptComponent");
+    record.effectComponent = newComponent(newCarEffectScriptResource(record), "carEffectControlScriptComponent");
+    record.scoringComponent = newComponent(new cCindervaleScoringScriptResource(), "scoringControlScriptComponent");
     IScriptEnvironment* effect = record.effectComponent ? record.effectComponent->getEnvironment() : nullptr;
     IScriptEnvironment* scoring = record.scoringComponent ? record.scoringComponent->getEnvironment() : nullptr;
     if (graph) {
@@ -237,7 +278,9 @@ void initCarEffects(tCarEffectsSetUp& s)
             graph->queueLink(record.effectComponent, record.scoringComponent, 1, 0);
     }
 
-    // 16: the two blocks.
+    // 16: the two blocks; both stop with the race's pause.
+    registerWithPause(game, record.effectComponent);
+    registerWithPause(game, record.scoringComponent);
     if (effect) {
         setEnvironmentFloat(effect, "soundVolumeFactor", s.n == 0 ? 1.0f : (game.options ? game.options->getAiVolumeFactor() : 1.0f));
         setEnvironmentInt(effect, "startEngineSound", game.options && !game.options->getMenu() ? 1 : 0);
@@ -271,6 +314,12 @@ void initCarEffects(tCarEffectsSetUp& s)
                     record.effectConfigResource->setBase(effect);
                     record.effectConfigResource->load();
                 }
+        }
+        // The dents: the collision mesh's vertices weight the body's and the glass's.
+        if (cCindervaleCarEffectControlScript* script = effectScriptOf(record.effectComponent)) {
+            script->setDamageMesh(car->getCollisionGeometry());
+            script->createBodyDamageData(renderOf(s.body));
+            script->createGlassDamageData(renderOf(s.glass));
         }
         setEnvironmentPointer(effect, "carControlScriptEnvironment", carEnvironment);
         setEnvironmentPointer(effect, "scoringEnvironment", scoring);
@@ -311,9 +360,38 @@ void initCarEffects(tCarEffectsSetUp& s)
             }
     }
 
-    // 20, 21: lights and engine sound belong to the effect script.
-    if (effect)
-        LOG_DBG(GAME, 1, "<cCindervaleCarEffectControlScript> is not built: no lights, engine sound or damage.");
+    // 20: the head, brake and reverse lights, each with an occlusion query of its own.
+    if (cCindervaleCarEffectControlScript* script = effectScriptOf(record.effectComponent); script && chassis) {
+        IRender* render = renderer();
+        for (uint32_t j = 0; j < std::size(LIGHT_OBJECT_NAMES); ++j) {
+            uint32_t nFoundObj = 0;
+            IObject** found = nullptr;
+            cCindervale::findAllObjectsByName(chassis, LIGHT_OBJECT_NAMES[j], &nFoundObj, &found);
+            for (uint32_t i = 0; i < nFoundObj; ++i) {
+                const float origin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                const uint8_t query = render ? render->addVertexToQuery(origin, game.mainRenderTarget)
+                                             : cCindervaleCarEffectControlScript::NO_QUERY;
+                if (script->addCarLightObject(found[i], j / 2, query) < 0) {
+                    if (render && query != cCindervaleCarEffectControlScript::NO_QUERY)
+                        render->removeQueryVertex(query, game.mainRenderTarget);
+                    continue;
+                }
+                if (graph)
+                    graph->queueLink(found[i], record.effectComponent, 1, 0);
+            }
+            std::free(found);
+        }
+    }
+
+    // 21: the engine sound follows the car.
+    if (cCindervaleCarEffectControlScript* script = effectScriptOf(record.effectComponent))
+        if (cCindervaleCarEngineSound* engine = script->getEngineSound())
+            for (ISoundInstance* instance : {engine->first, engine->second})
+                if (instance) {
+                    if (graph)
+                        graph->queueLink(car, instance, 1, 0);
+                    instance->setVolume(0.01f);
+                }
 
     // 22: the wheels' particles.
     if (game.options && game.options->getParticles()) {
@@ -356,6 +434,26 @@ void killCarEffects(cCindervale& game, tCarData& record)
                 graph->removeLink(record.effectComponent, record.scoringComponent);
             record.scoringComponent->remove(graph);
         }
+    }
+
+    // 7: the lights and their queries.
+    if (cCindervaleCarEffectControlScript* script = effectScriptOf(record.effectComponent)) {
+        IRender* render = renderer();
+        for (uint32_t slot = 0; slot < NUM_LIGHT_SLOTS; ++slot) {
+            uint8_t query = cCindervaleCarEffectControlScript::NO_QUERY;
+            IObject* light = script->removeCarLightObject(slot, &query);
+            if (!light)
+                continue;
+            if (render && query != cCindervaleCarEffectControlScript::NO_QUERY)
+                render->removeQueryVertex(query, main);
+            if (graph)
+                graph->removeLink(light, record.effectComponent);
+        }
+        // 8: the engine sound.
+        if (cCindervaleCarEngineSound* engine = script->getEngineSound(); engine && graph && car)
+            for (ISoundInstance* instance : {engine->first, engine->second})
+                if (instance)
+                    graph->removeLink(car, instance);
     }
 
     // 9: the wheels' particles.

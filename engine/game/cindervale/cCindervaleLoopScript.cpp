@@ -16,6 +16,9 @@
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleGPS.h"
+#include "engine/game/cindervale/cCindervaleMiniMap.h"
+#include "engine/game/cindervale/cCindervaleGameWindowScript.h"
+#include "engine/game/cindervale/cCindervaleMessageBoxScript.h"
 #include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptLapModes.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
@@ -59,8 +62,18 @@ void setObjectShown(IObject* object, bool shown)
 
 } // namespace
 
-cCindervaleLoopScript::tResourceMaker cCindervaleLoopScript::gameWindowResourceMaker = nullptr;
-cCindervaleLoopScript::tResourceMaker cCindervaleLoopScript::messageBoxResourceMaker = nullptr;
+IScriptResource* cCindervaleLoopScript::newGameWindowResource()
+{
+    return new cCindervaleGameWindowScriptResource;
+}
+
+IScriptResource* cCindervaleLoopScript::newMessageBoxResource()
+{
+    return new cCindervaleMessageBoxScriptResource;
+}
+
+cCindervaleLoopScript::tResourceMaker cCindervaleLoopScript::gameWindowResourceMaker = newGameWindowResource;
+cCindervaleLoopScript::tResourceMaker cCindervaleLoopScript::messageBoxResourceMaker = newMessageBoxResource;
 
 cCindervaleLoopScript::cCindervaleLoopScript() = default;
 cCindervaleLoopScript::~cCindervaleLoopScript() = default;
@@ -209,6 +222,8 @@ void cCindervaleLoopScript::step(IScriptEnvironment* environment)
             loop->cursor->setVisible(0);
         loop->initRace = 0;
     }
+    if (loop->minimap)
+        loop->minimap->update();
     stepPlayerHints(loop);
     stepGameMode(environment);
     updateCarCollisions(loop);
@@ -480,8 +495,8 @@ void cCindervaleLoopScript::setCarVisible(tStruct* loop, uint32_t carIndex, bool
     tCar* car = carOf(loop, static_cast<int>(carIndex));
     if (!car || (loop->carVisible[carIndex] != 0) == visible)
         return;
-    // The minimap keeps its own markers; the flag only says whether they follow.
-    (void)alsoMinimap;
+    if (alsoMinimap && loop->minimap && car->car)
+        loop->minimap->setCarVisible(car->car->getChassisObject(), visible);
     if (car->car) {
         if (IObject* body = car->car->getChassisObject()) {
             if (loop->level)

@@ -45,9 +45,12 @@ public:
     // The largest float: the race time of a car that fell out.
     static constexpr float FELL_OUT_TIME = 3.4028235e38f;
 
-    // Makers of the front end's game window and message box resources (NULL: none).
+    // Makers of the game window and message box resources; the front end's own unless a test
+    // puts others in (NULL: the race has none).
     static tResourceMaker gameWindowResourceMaker;
     static tResourceMaker messageBoxResourceMaker;
+    static IScriptResource* newGameWindowResource();
+    static IScriptResource* newMessageBoxResource();
 
     cCindervaleLoopScript();
     ~cCindervaleLoopScript() override;

@@ -6,6 +6,7 @@
 #include "engine/base/ICursor.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
+#include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cLevelLoader.h"
@@ -33,6 +34,7 @@
 #include "engine/kernel/kvRandom.h"
 #include "engine/network/ITransmitter.h"
 #include "engine/render/cCameraBase.h"
+#include "engine/render/cLensFlareParticleEmitter.h"
 #include "engine/script/IScriptResource.h"
 
 #include <cstring>
@@ -136,6 +138,11 @@ void cCindervale::killRace(int32_t)
     if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
         timer->setTimeScale(1.0f);
     if (options && options->getMenu() && options->getMenuSkip()) {
+        if (auto* flares = dynamic_cast<cLensFlareParticleEmitter*>(lensFlareEmitter); flares && view3dRenderTarget)
+            if (auto* render = flares->getObject() ? dynamic_cast<IRenderComponent*>(
+                                   flares->getObject()->getComponent(IObject::RENDER_COMPONENT_SLOT))
+                                                   : nullptr)
+                view3dRenderTarget->removeRenderComponent(render);
         runLoadSequence("quitWithTitleScreenSeq");
         return;
     }
@@ -174,6 +181,8 @@ void cCindervale::releaseRace()
     }
     killMiniMapObjects();
     killColorDisplay();
+    killSunObject();
+    killLensFlares();
 
     releaseObject(environmentConfig);
     environmentConfig = nullptr;

@@ -7,6 +7,18 @@
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cConfigLoader.h"
+#include "engine/base/cConfigReader.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/base/cTextureLoader.h"
+#include "engine/base/ICameraContainer.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/game/cindervale/cCindervaleCarEffects.h"
+#include "engine/game/cModuleScript.h"
+#include "engine/render/IRender.h"
+#include "engine/render/cCameraSunCascaded_v2.h"
+#include "engine/render/cLensFlareParticleEmitter.h"
+#include "engine/render/cSunObject.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
@@ -26,11 +38,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // The race scene's objects that the level file does not hold: the minimap with its camera and car
 // markers, the blocker lights, the loose objects' script and the screen's air lines and border.
-// The sun and its flares come with the sun's own scripts; until then their builders say so.
+// The sun with its flare and the lens flares it throws.
 
 namespace {
 
@@ -44,16 +57,176 @@ IRenderComponent* renderComponentOf(IObject* object)
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
 }
 
+// A reader of the race's environment file (NULL without one); the caller releases it.
+cConfigReader* environmentReader(IConfigResource* environment)
+{
+    if (!environment || !environment->filename)
+        return nullptr;
+    auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER);
+    if (reader)
+        reader->load(environment->filename, false);
+    return reader;
+}
+
+std::string texturePath(const std::string& name)
+{
+    return "textures\\" + name;
+}
+
 } // namespace
 
 void cCindervale::initSunObject()
 {
-    LOG_DBG(GAME, 1, "<cCindervale::initSunObject> is not built: the race has no sun.");
+    auto* sun = new cSunObject();
+    sunObject = sun;
+    // The environment places the sun and gives its light to the sun cameras.
+    if (environmentConfig) {
+        environmentConfig->addBaseNamed("sunObject", sun);
+        if (sunCamera)
+            environmentConfig->addBaseNamed("sunCamera", sunCamera);
+        if (splitScreenSunCamera)
+            environmentConfig->addBaseNamed("sunCamera", splitScreenSunCamera);
+        environmentConfig->addBaseNamed("whiteCamera", nullptr);
+        environmentConfig->load();
+    }
+
+    std::string cubeMap = "cubemap_01.dds";
+    std::string additive = "sun_additive.dds";
+    std::string flare = "sun_flare.dds";
+    float additiveSize = 1.0f;
+    float flareSize = 1.0f;
+    if (auto* reader = environmentReader(environmentConfig)) {
+        cubeMap = reader->getText("reflection_cubemap_texture_filename", "cubemap_01.dds");
+        additive = reader->getText("sun_additive_texture_filename", "sun_additive.dds");
+        flare = reader->getText("sun_flare_filename", "sun_flare.dds");
+        additiveSize = reader->getFloat("sun_additive_size", 1.0f);
+        flareSize = reader->getFloat("sun_flare_size", 1.0f);
+        releaseObject(reader);
+    }
+    if (auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER))
+        materials->setReflectionTextureName(texturePath(cubeMap).c_str());
+    if (textureLoader) {
+        sunAdditiveTexture = textureLoader->getTexture(texturePath(additive).c_str());
+        sunFlareTexture = textureLoader->getTexture(texturePath(flare).c_str());
+    }
+    if (sunAdditiveTexture)
+        sun->addTexture(sunAdditiveTexture, cSunObject::DISC);
+    if (sunFlareTexture)
+        sun->addTexture(sunFlareTexture, cSunObject::GLOW);
+    sun->scaleChildGeometry(cSunObject::DISC, additiveSize);
+    sun->scaleChildGeometry(cSunObject::GLOW, flareSize);
+    LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
+
+    for (int child = 0; child < cSunObject::NUM_CHILDS; ++child) {
+        IRenderComponent* render = renderComponentOf(sun->getChildObject(child));
+        if (mainRenderTarget && render)
+            mainRenderTarget->addRenderComponent(render);
+        if (child == cSunObject::GLOW)
+            sun->setQueryRenderTarget(mainRenderTarget);
+    }
+    if (dependencyGraph) {
+        dependencyGraph->queueLink(rootTimer(), sun, 1, 0);
+        sun->insert(dependencyGraph, 1);
+    }
+}
+
+void cCindervale::killSunObject()
+{
+    auto* sun = dynamic_cast<cSunObject*>(sunObject);
+    if (sun) {
+        if (dependencyGraph) {
+            dependencyGraph->removeLink(rootTimer(), sun);
+            sun->remove(dependencyGraph);
+        }
+        for (int child = 0; child < cSunObject::NUM_CHILDS; ++child)
+            if (IRenderComponent* render = renderComponentOf(sun->getChildObject(child)); render && mainRenderTarget)
+                mainRenderTarget->removeRenderComponent(render);
+        releaseObject(sun);
+    }
+    sunObject = nullptr;
+    for (ITexture** texture : {&sunAdditiveTexture, &sunFlareTexture}) {
+        if (*texture && textureLoader)
+            textureLoader->releaseTexture(*texture);
+        *texture = nullptr;
+    }
 }
 
 void cCindervale::initLensFlares()
 {
-    LOG_DBG(GAME, 1, "<cCindervale::initLensFlares> is not built: no lens flares.");
+    auto* emitter = new cLensFlareParticleEmitter();
+    lensFlareEmitter = emitter;
+    std::string texture = "lensflares_01.dds";
+    if (auto* reader = environmentReader(environmentConfig)) {
+        texture = reader->getText("lensFlare_texture", "lensflares_01.dds");
+        releaseObject(reader);
+    }
+    emitter->setTexture(texture.c_str());
+
+    IObject* object = emitter->getObject();
+    IScriptComponent* script = emitter->getScriptComponent();
+    if (IRenderComponent* render = renderComponentOf(object); render && view3dRenderTarget)
+        view3dRenderTarget->addRenderComponent(render);
+    if (dependencyGraph) {
+        if (script)
+            script->insert(dependencyGraph, 1);
+        if (object)
+            object->insert(dependencyGraph, 1);
+    }
+    IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr;
+    if (!environment)
+        return;
+    if (environmentConfig) {
+        environmentConfig->addBaseNamed("lensFlareScriptEnvironment", environment);
+        environmentConfig->load();
+    }
+
+    auto* sun = dynamic_cast<cSunObject*>(sunObject);
+    setEnvironmentPointer(environment, "sunWorldMatrix", sun ? sun->getWorldMatrix() : nullptr);
+    int32_t query = ISunObject::NO_QUERY;
+    if (auto* render = kernelSingleton<IRender>(ClassID::RENDER); render && sun) {
+        const float* world = sun->getWorldMatrix();
+        const float position[4] = {world[12], world[13], world[14], 0.0f};
+        query = render->addVertexToQuery(position, mainRenderTarget);
+    }
+    setEnvironmentInt(environment, "queryID", query);
+    setEnvironmentPointer(environment, "camera", freeCamera);
+    setEnvironmentPointer(environment, "hudCamera", hudCamera);
+    // The flares are laid out after every camera has moved.
+    for (uint8_t i = 0; dependencyGraph && cameraContainer && i < cameraContainer->getNumCameras(); ++i)
+        if (auto* camera = dynamic_cast<IDependencyNode*>(cameraContainer->getCamera(i)))
+            dependencyGraph->queueLink(camera, script, 1, 0);
+    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleRace::loopData())
+        loop->lensFlareScriptEnvironment = environment;
+}
+
+void cCindervale::killLensFlares()
+{
+    auto* emitter = dynamic_cast<cLensFlareParticleEmitter*>(lensFlareEmitter);
+    lensFlareEmitter = nullptr;
+    if (!emitter)
+        return;
+    IObject* object = emitter->getObject();
+    IScriptComponent* script = emitter->getScriptComponent();
+    if (IRenderComponent* render = renderComponentOf(object); render && view3dRenderTarget)
+        view3dRenderTarget->removeRenderComponent(render);
+    if (dependencyGraph) {
+        if (script)
+            script->remove(dependencyGraph);
+        if (object)
+            object->remove(dependencyGraph);
+    }
+    if (IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr) {
+        if (int32_t* query = intParameter(environment, "queryID"); query && *query != ISunObject::NO_QUERY)
+            if (auto* render = kernelSingleton<IRender>(ClassID::RENDER))
+                render->removeQueryVertex(static_cast<uint8_t>(*query), mainRenderTarget);
+        setEnvironmentPointer(environment, "camera", nullptr);
+    }
+    for (uint8_t i = 0; dependencyGraph && script && cameraContainer && i < cameraContainer->getNumCameras(); ++i)
+        if (auto* camera = dynamic_cast<IDependencyNode*>(cameraContainer->getCamera(i)))
+            dependencyGraph->removeLink(camera, script);
+    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleRace::loopData())
+        loop->lensFlareScriptEnvironment = nullptr;
+    delete emitter;
 }
 
 void cCindervale::initMiniMap()

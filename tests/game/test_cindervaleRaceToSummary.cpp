@@ -1,0 +1,197 @@
+// The racing game's sample race from its start to its end in a real engine: the cars with their
+// effect and scoring scripts, the race's windows, the laps driven by the AI, the summary, the
+// after-summary step that ends the race, and the profile that keeps the result.
+
+#include "cindervaleTestSupport.h"
+
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleCarEffectControlScript.h"
+#include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
+#include "engine/render/cSunObject.h"
+#include "engine/script/IScriptResource.h"
+
+#include "support/sdlEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
+using tSummary = cCindervaleSummaryScreenScriptNativeStruct::tStruct;
+using tWindow = cCindervaleGameWindowScriptNativeStruct::tStruct;
+
+class CindervaleRaceToSummary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<cCindervaleEngine>("");
+        if (!engine->ready())
+            GTEST_SKIP() << "no window and graphics device";
+        game = engine->start();
+        for (int i = 0; i < 200 && !engine->log.contains("Race on <"); ++i)
+            engine->run(1);
+        ASSERT_TRUE(engine->log.contains("Race on <levels/oval_01.kvl> assembled")) << engine->log.all();
+        ASSERT_NE(loop(), nullptr);
+    }
+
+    static tLoop* loop() { return static_cast<tLoop*>(cindervaleLoopScriptStruct); }
+    tSummary* summary() { return loop() ? static_cast<tSummary*>(loop()->summaryScreenData) : nullptr; }
+    static tWindow* windowBlock(IScriptComponent* component)
+    {
+        IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
+        return environment ? static_cast<tWindow*>(environment->getParameter(cCindervaleGameWindowScriptNativeStruct::NAME))
+                           : nullptr;
+    }
+    platform::tWindow* window() const
+    {
+        const tPerspectiveWindowData* data = engine->perspective->getWindowData();
+        return data && data->renderWindowData ? data->renderWindowData->hwnd : nullptr;
+    }
+    std::vector<uint8_t> profileBytes()
+    {
+        const std::string text = engine->folder.read("profiles.dat");
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+
+    std::unique_ptr<cCindervaleEngine> engine;
+    cCindervale* game = nullptr;
+};
+
+TEST_F(CindervaleRaceToSummary, EveryCarHasItsEffectScriptsAndTheRaceItsWindowsAndSun)
+{
+    ASSERT_EQ(game->cars.size(), 3u);
+    for (cCindervale::tCarData* car : game->cars) {
+        ASSERT_NE(car->effectComponent, nullptr);
+        ASSERT_NE(car->scoringComponent, nullptr);
+        auto* effect = dynamic_cast<cCindervaleCarEffectControlScript*>(car->effectComponent->getResource()->getScript());
+        ASSERT_NE(effect, nullptr);
+        // The engine sound and the dents of the body.
+        EXPECT_NE(effect->getEngineSound(), nullptr);
+        EXPECT_NE(effect->getBodyDamageData(), nullptr);
+        // The car's block reaches both scripts' blocks; the scoring block reaches the effect's.
+        cCindervaleCarControlScriptNativeStruct::tStruct* data = car->controlComponent->getCarData();
+        EXPECT_EQ(data->effectScriptEnvironment, car->effectComponent->getEnvironment());
+        EXPECT_EQ(data->scoringEnvironment, car->scoringComponent->getEnvironment());
+        auto* scoring = static_cast<cCindervaleScoringScriptNativeStruct::tStruct*>(
+            car->scoringComponent->getEnvironment()->getParameter(cCindervaleScoringScriptNativeStruct::NAME));
+        ASSERT_NE(scoring, nullptr);
+        EXPECT_EQ(static_cast<void*>(scoring->carEffectScriptData),
+                  car->effectComponent->getEnvironment()->getParameter(cCindervaleCarEffectControlScriptNativeStruct::NAME));
+    }
+    // The particle setting of the sample profile makes every wheel's emitters.
+    for (cCindervale::tCarData* car : game->cars)
+        for (int w = 0; w < cCindervale::tCarData::NUM_WHEELS; ++w)
+            if (car->sparkComponents[w]) {
+                EXPECT_NE(car->smokeComponents[w], nullptr);
+                EXPECT_NE(car->skidmarkComponents[w], nullptr);
+            }
+
+    // The pause, question and after-summary windows with their buttons.
+    const std::pair<IScriptComponent*, std::vector<const char*>> windows[] = {
+        {loop()->pauseWindowScriptComponent, {"pause_resume", "pause_restart", "pause_quit"}},
+        {loop()->yesNoWindowScriptComponent, {"yes", "no"}},
+        {loop()->afterSummaryWindowScriptComponent, {"sumscr_contrest_cont", "sumscr_contrest_rest", "sumscr_contrest_back"}},
+    };
+    for (const auto& [component, buttons] : windows) {
+        tWindow* block = windowBlock(component);
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(block->nButton, static_cast<int32_t>(buttons.size()));
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_STREQ(block->buttonNames[i], buttons[i]);
+        EXPECT_EQ(block->visible, 0);
+    }
+
+    // The sun stands where the environment puts it, its flare in the main scene.
+    auto* sun = dynamic_cast<cSunObject*>(game->sunObject);
+    ASSERT_NE(sun, nullptr);
+    engine->run(2);
+    const float* world = sun->getWorldMatrix();
+    EXPECT_FLOAT_EQ(world[12], 300.0f);
+    EXPECT_FLOAT_EQ(world[13], 400.0f);
+    EXPECT_FLOAT_EQ(world[14], -200.0f);
+    EXPECT_NE(game->sunAdditiveTexture, nullptr);
+    EXPECT_NE(game->sunFlareTexture, nullptr);
+    for (const char* gone : {"is not built: the car has none", "No game window script", "the race has no sun"})
+        EXPECT_FALSE(engine->log.contains(gone)) << gone;
+}
+
+TEST_F(CindervaleRaceToSummary, TheSampleRaceRunsToItsSummaryAndTheProfileKeepsItsResult)
+{
+    const std::vector<uint8_t> before = profileBytes();
+    ASSERT_EQ(before.size(), cCindervaleProfile::FILE_SIZE);
+    // The player's car drives itself, as F2 makes it.
+    game->playerCar->controlComponent->getCarData()->aiControl = 1;
+
+    int frames = 0;
+    while (frames < 4000 && !(summary() && summary()->visible)) {
+        engine->run(50);
+        frames += 50;
+    }
+    ASSERT_NE(summary(), nullptr);
+    ASSERT_EQ(summary()->visible, 1) << "after " << frames << " frames\n" << engine->log.all();
+    EXPECT_EQ(summary()->nPlayerEntry, 3);
+    std::set<int32_t> ids;
+    for (int row = 0; row < summary()->nPlayerEntry && row < 8; ++row) {
+        ids.insert(summary()->playerIDs[row]);
+        EXPECT_GT(summary()->times[row], 10.0f) << "row " << row;
+        EXPECT_LT(summary()->times[row], 600.0f) << "row " << row;
+    }
+    EXPECT_EQ(ids, (std::set<int32_t>{0, 1, 2}));
+    const float playerTime = loop()->raceTimes[0];
+    EXPECT_GT(playerTime, 10.0f);
+
+    // Enter goes through the counting and the award screen to the after-summary step, which
+    // ends the race; without the menu the game then quits.
+    for (int i = 0; i < 60 && loop(); ++i) {
+        sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, true);
+        engine->run(5);
+        sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, false);
+        engine->run(5);
+    }
+    EXPECT_EQ(loop(), nullptr) << engine->log.all();
+    EXPECT_EQ(cindervaleRaceLevel, nullptr);
+
+    // The first campaign slot holds the race: first place (the race has no campaign standing),
+    // the player's time, completed; the car earns a paint. Nothing else of the file changes
+    // but the achievement counters.
+    const std::vector<uint8_t> after = profileBytes();
+    ASSERT_EQ(after.size(), before.size());
+    int32_t activeProfile = 0;
+    std::memcpy(&activeProfile, after.data() + 4, 4);
+    ASSERT_GE(activeProfile, 0);
+    ASSERT_LT(activeProfile, 5);
+    const size_t record = cCindervaleProfile::HEADER_SIZE + cCindervaleProfile::RECORD_SIZE * activeProfile;
+    const size_t race = record + offsetof(cCindervaleProfile::tProfile, races);
+    float bestTime = 0.0f;
+    std::memcpy(&bestTime, after.data() + race, 4);
+    EXPECT_FLOAT_EQ(bestTime, playerTime);
+    EXPECT_EQ(after[race + 4], 1) << "best position";
+    EXPECT_EQ(after[race + 6] & 4, 4) << "completed";
+    const uint8_t car = after[record + offsetof(cCindervaleProfile::tProfile, currentCar)];
+    const size_t paints = record + offsetof(cCindervaleProfile::tProfile, cars) +
+                          car * sizeof(cCindervaleProfile::tCarRecord) +
+                          offsetof(cCindervaleProfile::tCarRecord, numUnlockedPaint);
+    EXPECT_EQ(after[paints], before[paints] + 1);
+    const size_t achievements = record + offsetof(cCindervaleProfile::tProfile, achievementStatus);
+    const size_t achievementsEnd = record + offsetof(cCindervaleProfile::tProfile, races);
+    for (size_t at = 0; at < after.size(); ++at) {
+        const bool expected = (at >= race && at < race + 8) || at == paints || (at >= achievements && at < achievementsEnd);
+        if (!expected)
+            EXPECT_EQ(after[at], before[at]) << "byte " << at;
+    }
+}
+
+} // namespace
