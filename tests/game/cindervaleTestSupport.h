@@ -71,7 +71,7 @@ public:
     // The class ids of the objects made since the engine opened that are still alive, leaving out
     // what the game hands to kernel singletons, which stays with them until they go: the shader
     // variants (the game never removes the scene's, only replaces the car ones) and the native
-    // struct descriptors.
+    // struct descriptors (the game's and the lens flare's).
     std::vector<int> objectsLeftByGame() const
     {
         std::set<IBase*> kept;
@@ -83,6 +83,8 @@ public:
         // The volume textures stay with their loader until it goes; the race's colour correction.
         if (auto* volumes = kernelSingleton<cVolumeTextureLoader>(ClassID::VOLUME_TEXTURE_LOADER))
             kept.insert(volumes->getTexture("textures\\3d.tga"));
+        // The lens flare's emitter registers its block's descriptor the first time one is made.
+        kept.insert(structs->findStruct("cLensFlareScriptNativeStruct"));
         std::vector<int> left;
         for (int i = 0; gLiveObjectList && i < gLiveObjectList->count; ++i)
             if (IBase* object = gLiveObjectList->items[i]; !kept.count(object) && !liveBefore.count(object))

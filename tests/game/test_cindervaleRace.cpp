@@ -7,6 +7,7 @@
 #include "engine/base/ICameraContainer.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cReplayConfigResource.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
@@ -71,7 +72,7 @@ TEST(CindervaleRaceType, ModeNamesGiveTheirRaceTypes)
         EXPECT_EQ(cCindervale::raceTypeOfMode(mode), type) << (mode ? mode : "NULL");
 }
 
-TEST_F(CindervaleRace, TheOptionsRaceLoadsTheSampleTrackWithoutMenuOrCountdown)
+TEST_F(CindervaleRace, TheOptionsRaceLoadsTheSampleTrackWithoutMenuAndCountsDown)
 {
     start("");
     ASSERT_TRUE(runUntilAssembled()) << engine->log.all();
@@ -84,7 +85,8 @@ TEST_F(CindervaleRace, TheOptionsRaceLoadsTheSampleTrackWithoutMenuOrCountdown)
     EXPECT_EQ(loop()->raceMode, 0);
     EXPECT_STREQ(loop()->playerNames[1], "Vance");
     EXPECT_STREQ(loop()->playerNames[3], "AI 3");
-    EXPECT_EQ(loop()->countdown, nullptr);
+    // Without the menu the race still counts down: its START begins the race.
+    EXPECT_NE(loop()->countdown, nullptr);
     EXPECT_EQ(game->activeGroups[0], nullptr);
     EXPECT_EQ(game->hitThePolesGroupIndex, cCindervale::NONE);
     EXPECT_EQ(menu().gameInitFinished, 1);
@@ -227,10 +229,13 @@ protected:
         if (!engine->ready())
             return;
         ASSERT_TRUE(runUntilAssembled());
-        // The cars' own cameras leave the container, so that it holds a known list.
+        // The cars' own cameras and the replay's leave the container, so that it holds a known list.
         for (cCindervale::tCarData* car : game->cars)
             for (cCindervaleFollowCamera* camera : car->followCameras)
                 game->cameraContainer->removeCamera(camera);
+        if (auto* replay = dynamic_cast<cReplayConfigResource*>(game->replayConfig))
+            for (int32_t i = 0; i < replay->getNumCameras(); ++i)
+                game->cameraContainer->removeCamera(replay->getCamera(i));
         ASSERT_EQ(game->cameraContainer->getNumCameras(), 3);
         for (const char* name : {"FreeCamera2", "tvCam0", "Player_followCamera0", "Player_followCamera1",
                                  "Ai0_followCamera0", "Player_BumperCam"}) {

@@ -344,13 +344,13 @@ def game_windows():
 
 def replay():
     # Two TV cameras watch the sample ring (radius 60) from its middle and from beside the start;
-    # a free camera looks down on it.
+    # a free camera looks down on it. The hot keys find them by the "tvCam" and "freeCamera" names.
     pairs = [
         ("nTVCamera", 2),
-        ("tvCam0Name", "replay_tv_centre"), ("tvCam0PosX", 0.0), ("tvCam0PosY", 12.0), ("tvCam0PosZ", 0.0),
-        ("tvCam1Name", "replay_tv_start"), ("tvCam1PosX", 80.0), ("tvCam1PosY", 6.0), ("tvCam1PosZ", 10.0),
+        ("tvCam0Name", "tvCam0"), ("tvCam0PosX", 0.0), ("tvCam0PosY", 12.0), ("tvCam0PosZ", 0.0),
+        ("tvCam1Name", "tvCam1"), ("tvCam1PosX", 80.0), ("tvCam1PosY", 6.0), ("tvCam1PosZ", 10.0),
         ("nFreeCamera", 1),
-        ("freeCamera0Name", "replay_free_above"),
+        ("freeCamera0Name", "freeCamera1"),
         ("freeCamera0PosX", 0.0), ("freeCamera0PosY", 90.0), ("freeCamera0PosZ", 0.0),
     ]
     # Looking straight down: forward (the third row) is -y.

@@ -195,6 +195,8 @@ public:
     void killSunObject();
     void initLensFlares();
     void killLensFlares();
+    // The replay cameras out of the container, the input and the graph, before their resource goes.
+    void killReplayCameras();
     void initMiniMap();
     void initSimblockLights();
     void initDynamicObjects();

@@ -1,5 +1,6 @@
 #include "engine/game/cindervale/cCindervale.h"
 
+#include "engine/base/ICamera.h"
 #include "engine/base/ICameraContainer.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/cConfigLoader.h"
@@ -218,8 +219,15 @@ void cCindervale::animatedLevelLoadFinished(ILevel* level, void* argument)
         game->placeSplitScreenCarOnStartPoint();
         game->initSplitScreenInput();
     }
-    if (game->raceStartedFromMenu)
+    // A race the options start directly counts down as well: without the countdown's START the
+    // race mode never begins and no finish is ever recorded.
+    if (game->raceStartedFromMenu || (game->options && !game->options->getMenu()))
         game->initCountdown();
+    // The cameras fixed to the cars stop with the race's pause.
+    if (auto* pause = dynamic_cast<cCindervalePause*>(game->pauseNode); pause && game->cameraContainer)
+        for (uint8_t i = 0; i < game->cameraContainer->getNumCameras(); ++i)
+            if (ICamera* camera = game->cameraContainer->getCamera(i); camera && camera->classId == ClassID::CAMERA_ATTACHED)
+                cCindervalePause::registerBase(camera, pause);
     game->initMiniMap();
     if (game->options && game->options->getLensFlare())
         game->initLensFlares();

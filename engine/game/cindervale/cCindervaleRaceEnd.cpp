@@ -211,6 +211,7 @@ void cCindervale::releaseRace()
     summaryGameWindowsConfig = nullptr;
 
     if (auto* cameras = replayConfig) {
+        killReplayCameras();
         releaseObject(cameras);
         replayConfig = nullptr;
     }

@@ -28,6 +28,7 @@
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMiniMap.h"
 #include "engine/game/cindervale/cCindervaleMiniMapCamera.h"
+#include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleSimblockLightScript.h"
 #include "engine/game/cindervale/cindervaleRace.h"
 #include "engine/kernel/IConfigResource.h"
@@ -262,6 +263,9 @@ void cCindervale::initMiniMap()
     minimapCamera = camera;
     if (options)
         camera->setFov(options->getMinimapFov());
+    // The minimap stands still while the race is paused.
+    if (auto* pause = dynamic_cast<cCindervalePause*>(pauseNode))
+        pause->minimapCamera = camera;
     if (minimapRenderTarget) {
         minimapRenderTarget->setCamera(camera);
         if (dependencyGraph)
@@ -314,6 +318,8 @@ void cCindervale::initSimblockLights()
     if (!simblockLightScriptComponent)
         return;
     simblockLightScriptComponent->setResource(new cCindervaleSimblockLightScriptResource());
+    if (auto* pause = dynamic_cast<cCindervalePause*>(pauseNode))
+        cCindervalePause::registerBase(simblockLightScriptComponent->getEnvironment(), pause);
     auto* data = cCindervaleSimblockLightScript::dataOf(simblockLightScriptComponent->getEnvironment());
     cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleRace::loopData();
     if (data && loop) {

@@ -92,6 +92,31 @@ void cCindervale::initReplay()
     }
 }
 
+void cCindervale::killReplayCameras()
+{
+    auto* cameras = dynamic_cast<cReplayConfigResource*>(replayConfig);
+    if (!cameras)
+        return;
+    // The resource owns its cameras: they leave the container, the input and the graph first.
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    IObject* chassis = cars.empty() ? nullptr : chassisOf(cars[0]);
+    for (int32_t i = 0; i < cameras->getNumCameras(); ++i) {
+        ICamera* camera = cameras->getCamera(i);
+        if (!camera)
+            continue;
+        if (cameraContainer)
+            cameraContainer->removeCamera(camera);
+        if (input && camera->getInputComponent())
+            input->unregisterInputComponent(camera->getInputComponent());
+        auto* node = dynamic_cast<IDependencyNode*>(camera);
+        if (!node || !dependencyGraph)
+            continue;
+        if (auto* blocker = dynamic_cast<IDependencyNode*>(chassis); blocker && camera->classId == ClassID::CAMERA_TV)
+            dependencyGraph->removeLink(blocker, node);
+        node->remove(dependencyGraph);
+    }
+}
+
 void cCindervale::registerReplayObjects()
 {
     auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM);
