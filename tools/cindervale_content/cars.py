@@ -54,18 +54,33 @@ def car_texture(paint):
     return pixel
 
 
+def material(name, shader, texture, comment):
+    """A car surface's material. Its first key is "reflection": the reader takes a key wherever
+    its name first occurs, and the shader names of the car passes hold that word."""
+    W.write("ini/material/%s.ini" % name,
+            "// %s\nreflection = 1\nshader = %s\ndiffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 1\n"
+            "texture_0_filename = %s\ntexture_0_addressmode = repeat\n" % (comment, shader, texture))
+
+
+def chassis_material():
+    """"ini\\physics_material\\chasis.ini" (spelled as the race asks for it): the car bodies slide
+    along walls and other cars with little grip and bounce."""
+    W.write("ini/physics_material/chasis.ini", "// Car bodies against walls and other cars.\n"
+            "dynamicFriction = 0.2\nstaticFriction = 0.3\nrestitution = 0.1\n")
+
+
 def shared_materials():
     W.tga("textures/car_glass.tga", 16, 16, lambda x, y: (40, 60, 80) if (x + y) % 7 else (120, 150, 180))
-    W.material("car_glass", "lit", "car_glass.tga", (1.0, 1.0, 1.0), "Car windows: dark blue glass.")
+    material("car_glass", "glass_reflection", "car_glass.tga", "Car windows: dark blue glass.")
     W.tga("textures/car_shadow.tga", 16, 16, lambda x, y: (10, 10, 10))
-    W.material("car_shadow", "simple", "car_shadow.tga", (0.3, 0.3, 0.3), "The dark patch under a car.")
+    W.material("car_shadow", "spotShadow", "car_shadow.tga", (0.3, 0.3, 0.3), "The dark patch under a car.")
     W.tga("textures/car_drafting.tga", 32, 8, lambda x, y: (200, 220, 255) if y in (3, 4) else (90, 110, 160))
-    W.material("car_drafting", "simple", "car_drafting.tga", (1.0, 1.0, 1.0), "Drafting lines behind a car.")
+    W.material("car_drafting", "draftlines", "car_drafting.tga", (1.0, 1.0, 1.0), "Drafting lines behind a car.")
     W.tga("textures/car_lamp.tga", 8, 8, lambda x, y: (255, 245, 190))
-    W.material("car_lamp", "simple", "car_lamp.tga", (1.0, 1.0, 1.0), "Head and tail lamps.")
+    W.material("car_lamp", "complex_detail", "car_lamp.tga", (1.0, 1.0, 1.0), "Head and tail lamps.")
     W.tga("textures/wheel.tga", 32, 32,
           lambda x, y: (25, 25, 25) if y < 16 else ((190, 190, 200) if (x // 4) % 2 else (120, 120, 130)))
-    W.material("wheel", "lit", "wheel.tga", (1.0, 1.0, 1.0), "Wheels: tyre above, rim below.")
+    material("wheel", "wheel_reflection", "wheel.tga", "Wheels: tyre above, rim below.")
 
 
 def body_mesh(name, spec):
@@ -112,7 +127,7 @@ def wheels():
             for z in (-w, w):
                 wheel.flat("wheel_rim", p(a0, z), p(a1, z), (0, 0, z), inside=(0, 0, 0))
         W.write("objects/cars/wheels/%s_%s.kvo" % (WHEEL_NAME, side), wheel.kvo())
-    W.material("wheel_rim", "lit", "wheel.tga", (0.9, 0.9, 0.95), "Wheel rims.")
+    material("wheel_rim", "wheel_reflection", "wheel.tga", "Wheel rims.")
 
 
 def handling(spec):
@@ -173,11 +188,12 @@ def camera_follow():
 
 def cars():
     shared_materials()
+    chassis_material()
     wheels()
     for name, spec in CARS.items():
         folder = name[4:].lower()
         W.tga("textures/%s.tga" % name, 32, 32, car_texture(spec["paint"]))
-        W.material(name + "_paint", "lit", name + ".tga", (1.0, 1.0, 1.0), "The paint of " + name + ".")
+        material(name + "_paint", "car_reflection", name + ".tga", "The paint of " + name + ".")
         W.write("objects/cars/%s/%s.kvo" % (folder, name), body_mesh(name, spec).kvo())
         W.write("objects/cars/%s/%s_coll.kvo" % (folder, name), hull_mesh(spec).kvo())
         W.write("ini/cars/%s.ini" % name[4:], "// The handling of %s: its block's members by name.\n" % name +

@@ -86,14 +86,28 @@ def materials():
         W.material(name, "hud", "%s.tga" % name, (1.0, 1.0, 1.0), "A panel of the race screen.")
 
 
+def car_markers():
+    """The car markers: flat arrows lying on the ground, pointing along the car (x), seen from
+    above by the minimap camera; the race instances the opponents' one on the race screen too."""
+    for name in ("minimap_minicar", "minimap_minicar_opp"):
+        W.material(name, "hud", "hud/%s.tga" % name, (1.0, 1.0, 1.0), "A car marker of the minimap.",
+                   "renderState = ALPHA_BLEND\n")
+        mesh = W.Mesh()
+        half = 3.0
+        a, b, c, d = (-half, 0, -half), (half, 0, -half), (half, 0, half), (-half, 0, half)
+        mesh.flat(name, a, b, c, ((1, 1), (1, 0), (0, 0)), towards=(0, 100, 0))
+        mesh.flat(name, a, c, d, ((1, 1), (0, 0), (0, 1)), towards=(0, 100, 0))
+        W.write("objects/levels/hud/%s.kvo" % name, mesh.kvo())
+
+
 def objects():
+    car_markers()
     panel_object("hud/speedo", "hud_panel", 3.2, 1.6)
     panel_object("hud/corner", "hud_panel", 3.4, 1.7)
     panel_object("hud/backline", "hud_dark", 9.0, 0.8)
     panel_object("hud/window", "hud_dark", 6.0, 4.0)
     panel_object("hud/wide", "hud_dark", 12.0, 9.0)
     panel_object("hud/wrongway", "hud_sign", 4.0, 1.2)
-    panel_object("hud/marker", "hud_marker", 40.0, 40.0)
     panel_object("hud/line", "hud_marker", 12.0, 0.05)
     panel_object("hud/needle", "hud_marker", 1.2, 0.08)
     panel_object("hud/thumb", "hud_thumb", 1.6, 1.0)
@@ -256,8 +270,6 @@ def scene():
         parts.append(thing("back_pause.0%d" % (15 + i), "hud/thumb", -4.8 + 3.2 * i, -0.2, "award_track", Z + 0.5))
         parts.append(thing("back_pause.0%d" % (11 + i), "hud/thumb", -4.8 + 3.2 * i, -2.1, "award_cars", Z + 0.5))
     parts.append(thing("award_buttons_back", "hud/award_line", 0.0, -4.3, "award_buttons", Z + 0.5))
-    for i in range(4):
-        parts.append(thing("opponent_marker.%03d" % (i + 1), "hud/marker", 0.0, 0.0, None, Z))
 
     cameras = ('\t<cameras>\n'
                '\t\t<camera name="hudCamera" type="fixed" fov="60">\n\t\t\t<frame time="0">\n'

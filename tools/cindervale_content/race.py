@@ -122,6 +122,7 @@ def environment():
                 picture.set(x, y, pixel(x, y))
         common.save_picture(name, picture)
     colour_volume()
+    motion_blur_mask()
     sky = (0.56, 0.70, 0.88)
     common.ini("ini/environment/%s.ini" % ENVIRONMENT, [
         ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
@@ -152,6 +153,20 @@ def colour_volume(n=16):
             # TGA stores blue, green, red.
             data += bytes((int(b * 0.96 * 255 + 0.5), int(g * 255 + 0.5), int(min(1.0, r * 1.03) * 255 + 0.5)))
     common.write_file("textures/3d.tga", bytes(data), binary=True)
+
+
+def motion_blur_mask(size=64):
+    """"textures/sets/common/motionblur_screenmask.kvt" (a TGA): where the screen blurs with
+    speed: white in the middle, where the picture stays as it is, darker towards the edges, which
+    the colour display shades."""
+    picture = common.Picture(size, size)
+    c = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            d = min(1.0, math.hypot((x - c) / c, (y - c) / c) / math.sqrt(2.0))
+            v = int(255 * (1.0 - min(1.0, max(0.0, (d - 0.35) / 0.5))) + 0.5)
+            picture.set(x, y, (v, v, v, 255))
+    common.write_file("textures/sets/common/motionblur_screenmask.kvt", picture.tga(), binary=True)
 
 
 def write(root):

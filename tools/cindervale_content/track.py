@@ -64,7 +64,7 @@ def textures():
             return (220, 40, 30) if (x // 8 + y // 8) % 2 else (235, 235, 235)
         return (240, 240, 240) if (x // 4) % 2 else (30, 30, 30)  # start line chequers
     W.tga("textures/oval_01.tga", 64, 64, track_texture)
-    W.material("oval_01", "lit", "oval_01.tga", (1.0, 1.0, 1.0), "The sample track: asphalt, grass, barriers, start line.")
+    W.material("oval_01", "complex_detail", "oval_01.tga", (1.0, 1.0, 1.0), "The sample track: asphalt, grass, barriers, start line.")
 
 
 ASPHALT = (0.02, 0.02, 0.48, 0.48)
@@ -133,8 +133,19 @@ def ai_path():
     W.write("objects/oval_01/ai_path.kvg", "\n".join(lines) + "\n")
 
 
+def blocker_light():
+    """The running light the race puts on road blocks: "/sets/misc_a_lightobjs/blockerlight", an
+    amber glow on a small upright quad."""
+    W.material("blockerlight", "additive", "misc/blockerlight.tga", (1.0, 1.0, 1.0), "A road block's running light.",
+               "renderState = ALPHA_BLEND\n")
+    mesh = W.Mesh()
+    mesh.quad("blockerlight", (-0.3, -0.3, 0), (0.3, -0.3, 0), (0.3, 0.3, 0), (-0.3, 0.3, 0), inside=(0, 0, 1))
+    W.write("objects/sets/misc_a_lightobjs/blockerlight.kvo", mesh.kvo())
+
+
 def level():
     textures()
+    blocker_light()
     items = []
     for name, mesh in (("ground", ground()), ("road", road()), ("barriers", barriers())):
         text = mesh.kvo()

@@ -42,7 +42,9 @@ PS_OUTPUT main(VS_OUTPUT input)
 {
     PS_OUTPUT output;
     float4 color = tex2D(tex0, input.texCoord0) * input.color;
-#if defined(DEPTH) || defined(DEPTH_STENCIL) || defined(SHADOW)
+// The shader compiler names the depth output DEPTH in every pixel stage: the pass's define is
+// the one whose value is 1.
+#if DEPTH == 1 || defined(DEPTH_STENCIL) || defined(SHADOW)
     color = float4(input.depth, input.depth, input.depth, 1.0);
 #endif
 #ifdef REFLECTION
