@@ -309,6 +309,16 @@ TEST_F(SoundSystem, UserDefinedChannelIsNotSupported)
     EXPECT_EQ(env.log.count("ASSERT FAILED"), 5);
 }
 
+// A race hands the camera to the listener every frame: the unimplemented setter is reported
+// once, not once a frame.
+TEST_F(SoundSystem, TheListenerSetterIsReportedOnce)
+{
+    start();
+    for (int frame = 0; frame < 100; ++frame)
+        sound->setListener(nullptr);
+    EXPECT_EQ(env.log.count("ASSERT FAILED"), 1);
+}
+
 TEST_F(SoundSystem, VolumeSetBeforeInitIsLost)
 {
     sound->setVolume(0.3f, ISound::VOLUME_FX, nullptr);

@@ -172,6 +172,13 @@ def layout():
     for i in range(5):
         label("player%d_name" % i, -7.2, 3.2 - 0.45 * i, "hud", ref="player%dName" % i, colour=GREY)
         label("player%d_score" % i, -3.6, 3.2 - 0.45 * i, "hud", ref="player%dScore" % i, align="right", colour=GREY)
+    # The standings the race loop fills: number, name, score and the second number of each line.
+    for n in range(1, 6):
+        y = 0.8 - 0.45 * (n - 1)
+        label("ai_name_num.%03d" % n, -7.2, y, "hud", text="", dynamic=True, colour=YELLOW)
+        label("ai_name.%03d" % n, -6.7, y, "hud", text="", dynamic=True)
+        label("ai_score.%03d" % n, -3.6, y, "hud", text="", align="right", dynamic=True, colour=GREY)
+        label("ai2_name_num.%03d" % n, -3.2, y, "hud", text="", dynamic=True, colour=GREY)
     # Achievement popup.
     label("text_achi_01", -1.5, -3.9, "achi", ref="achievementCompleted", dynamic=True, colour=YELLOW)
     label("text_achi_02", -1.5, -4.4, "achi", ref="achievementName", dynamic=True)

@@ -293,7 +293,9 @@ float cDirectSound8Sound::getVolume(int32_t channel, const char* userDefinedName
 void cDirectSound8Sound::setListener(IBase* listener)
 {
     (void)listener;
-    LOG_ASSERT_TEXT(SOUND, "FAILED");
+    if (!listenerAsserted)
+        LOG_ASSERT_TEXT(SOUND, "FAILED");
+    listenerAsserted = true;
 }
 
 bool cDirectSound8Sound::createSoundBuffer(platform::tSoundBuffer** soundBuffer, const char* name)

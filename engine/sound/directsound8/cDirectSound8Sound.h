@@ -98,6 +98,9 @@ public:
     std::vector<uint8_t> decodeBuffer;
     std::string soundDirectory;
     bool hasSoundDirectory = false;
+    // The listener setter is not implemented; a game hands it the camera every frame, so it says
+    // so once.
+    bool listenerAsserted = false;
     std::atomic<float> globalVolume{1.0f};
     std::atomic<float> fxVolume{1.0f};
     std::atomic<float> musicVolume{1.0f};
