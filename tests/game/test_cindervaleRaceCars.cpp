@@ -271,6 +271,34 @@ TEST_F(CindervaleRaceCars, TheHudHoldsFiveCarsAndASixthIsLeftOut)
     releaseObject(hud);
 }
 
+// The scoring block's nitro threshold is an int32: an AI driver may use the nitro only once the
+// score has passed it.
+TEST_F(CindervaleRaceCars, AnAiDriverMayUseTheNitroOnlyPastTheScoringThreshold)
+{
+    loadTrack();
+    makeCars();
+    ASSERT_EQ(game->nCars, 3);
+    cCindervale::tCarData* car = game->cars[1];
+    IScriptEnvironment* scoring = dataOf(car).scoringEnvironment;
+    if (!scoring)
+        GTEST_SKIP() << "the cars carry no scoring script";
+    auto* score = static_cast<float*>(scoring->getParameter("score"));
+    auto* needed = static_cast<int32_t*>(scoring->getParameter("pointsNeededToChargeNitro"));
+    ASSERT_NE(score, nullptr);
+    ASSERT_NE(needed, nullptr);
+    *needed = 1000;
+    const struct {
+        float score;
+        int32_t canUseNitro;
+    } cases[] = {{500.0f, 0}, {1500.0f, 1}};
+    for (const auto& c : cases) {
+        *score = c.score;
+        car->controlComponent->getAiData()->aiNitroKey = 0.0f;
+        car->controlComponent->resolve();
+        EXPECT_EQ(car->controlComponent->getAiData()->canUseNitro, c.canUseNitro) << c.score;
+    }
+}
+
 TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
 {
     loadTrack();

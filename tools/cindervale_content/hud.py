@@ -258,7 +258,7 @@ def scene():
     parts.append(thing("black_backline.002", "hud/backline", 0.0, -2.4, "hud", Z + 0.5))
     parts.append(thing("black_backline_achi", "hud/backline", 0.0, -4.4, "achi", Z + 0.5))
     parts.append(thing("rpm_needle", "hud/needle", 5.9, -4.6, "hud", Z + 0.2))
-    parts.append(thing("wrongway_sign", "hud/wrongway", 0.0, 3.0, "wrongway", Z + 0.3))
+    parts.append(thing("wrongway", "hud/wrongway", 0.0, 3.0, "wrongway", Z + 0.3))
     parts.append(thing("summary_back", "hud/wide", 0.0, 0.4, "summary_screen", Z + 0.5))
     parts.append(thing("pause_back", "hud/window", 0.0, 0.0, "pause", Z + 0.5))
     parts.append(thing("yes_no_back", "hud/window", 0.0, 0.0, "yes_no", Z + 0.5))

@@ -196,7 +196,6 @@ SCENE_SHADERS = (
     ("flare", "Lens flares: unlit, glowing.", "1.0", "1.0"),
     ("flat", "Flat level decals: unlit.", "1.0", "0.0"),
     ("menu", "Menu objects and the start countdown: lit softly.", "0.6 + 0.4 * saturate(worldNormal.y)", "0.1"),
-    ("hud", "HUD pieces and texts: unlit.", "1.0", "0.0"),
     ("menu_grayscale", "Locked menu pieces: unlit.", "0.8", "0.0"),
     ("animflame", "Animated flames: unlit, glowing.", "1.0", "0.8"),
     ("additive", "Air lines and other additive streaks: unlit.", "1.0", "0.5"),
@@ -206,6 +205,58 @@ SCENE_SHADERS = (
     ("spotShadow", "The dark spot under a car.", "0.2", "0.0"),
     ("draftlines", "Drafting lines behind a car: unlit, glowing.", "1.0", "0.6"),
 )
+
+# The race screen's pieces and glyphs: texture times colour, see-through where the texture is,
+# faded by the object's visibility (a constant of the pixel stage: the fade of its near data).
+HUD_SHADER = """// HUD pieces and texts: unlit, faded by their visibility.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 texCoord0 : TEXCOORD0;
+    float4 color : TEXCOORD1;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+float4 materialDiffuse;
+
+VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.texCoord0 = texCoord0;
+    output.color = float4(materialDiffuse.rgb, 1.0);
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+float visibility;
+
+struct PS_OUTPUT
+{
+    float4 color : COLOR0;
+#ifdef MULTI_RENDER_TARGET
+    float4 glow : COLOR1;
+#endif
+};
+
+PS_OUTPUT main(VS_OUTPUT input)
+{
+    PS_OUTPUT output;
+    float4 color = tex2D(tex0, input.texCoord0) * input.color;
+    color.a *= visibility;
+    output.color = color;
+#ifdef MULTI_RENDER_TARGET
+    output.glow = float4(0.0, 0.0, 0.0, color.a);
+#endif
+    return output;
+}
+#endif
+"""
 
 DISPLAY_VERTEX = """struct VS_OUTPUT
 {
@@ -309,6 +360,7 @@ def color_shader(name, motion_blur, depth_of_field, split_screen):
 def shaders():
     for name, comment, light, glow in SCENE_SHADERS:
         common.write_file("shaders/%s.shader" % name, SCENE_SHADER % {"comment": comment, "light": light, "glow": glow})
+    common.write_file("shaders/hud.shader", HUD_SHADER)
     common.write_file("shaders/horizontalBlur.shader", BLUR_SHADER % {
         "direction": "horizontal", "axis": "x", "extra": ", with a little of the scene (second target)",
         "samplers": "sampler2D tex1;\n", "step": "1.0 / 256.0, 0.0",

@@ -108,6 +108,9 @@ void cCindervaleAchievementScript::loadAwardObjects(tBlock* block)
             groups[g].push_back({worldPositionIn(object), object});
         }
     }
+    // The award screen starts closed: its panels would otherwise cover the race from its start.
+    for (int g = 0; g < NUM_AWARD_GROUPS; ++g)
+        showGroup(block, g, false);
 }
 
 void cCindervaleAchievementScript::showGroup(tBlock* block, int group, bool shown)

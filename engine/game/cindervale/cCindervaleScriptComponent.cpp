@@ -174,9 +174,12 @@ void cCindervaleScriptComponent::runAiControl()
         ai->aiNitroKey = 0.0f;
     if (d->nitroLevel == 0.0f)
         ai->nitroUseTime = 0.0f;
-    const float* pointsNeeded =
-        d->scoringEnvironment ? floatParameter(d->scoringEnvironment, "pointsNeededToChargeNitro") : nullptr;
-    const bool charged = (pointsNeeded && score && *pointsNeeded < *score) || ai->aiNitroKey != 0.0f;
+    // An int32 member: read as a float it is a denormal, which traps.
+    const auto* pointsNeeded = d->scoringEnvironment ? static_cast<const int32_t*>(d->scoringEnvironment->getParameter(
+                                                           "pointsNeededToChargeNitro"))
+                                                     : nullptr;
+    const bool charged =
+        (pointsNeeded && score && static_cast<float>(*pointsNeeded) < *score) || ai->aiNitroKey != 0.0f;
     ai->canUseNitro = charged && (!ai->playerCarData || ai->playerCarData->drivemodifier == 1.0f) ? 1 : 0;
     ai->score = score ? static_cast<int32_t>(*score) : 0;
     if (d->nitroLevel == 0.0f)
