@@ -34,11 +34,26 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
     }
+    // Pixels of the last shot within a few steps of the colour in each channel.
+    size_t pixelsNear(uint32_t colour) const
+    {
+        size_t n = 0;
+        for (const uint32_t pixel : last.pixels) {
+            bool near = true;
+            for (int shift : {16, 8, 0}) {
+                const int a = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((colour >> shift) & 0xFF);
+                near = near && a - b <= 24 && b - a <= 24;
+            }
+            n += near ? 1 : 0;
+        }
+        return n;
+    }
     // The window's picture, kept as <name>.png; the number of distinct colours in it.
     size_t shot(const std::string& name)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        const cXvfbDisplay::tShot picture = run.display.capture(run.window);
+        last = run.display.capture(run.window);
+        const cXvfbDisplay::tShot& picture = last;
         const char* folder = std::getenv("KV_SHOT_DIR");
         writePngFile((folder ? std::string(folder) : run.folder.path) + "/menu_" + name + ".png", picture.width,
                      picture.height, picture.pixels.data(), picture.pixels.size());
@@ -47,24 +62,43 @@ public:
 
     cProgramOnDisplay& run;
     cRunningProgram& program;
+    cXvfbDisplay::tShot last;
 };
 
-TEST(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
+// The sample menu's colours of a chosen point's label and of the other labels.
+constexpr uint32_t HIGHLIGHT = 0xFF8C19;
+constexpr uint32_t TEXT = 0xD9E0F2;
+
+// The program started with its menu on and its skip off, whatever the sample options say; true
+// once the start-up sequence has run.
+bool startOnTheMenu(cProgramOnDisplay& run)
 {
-    cProgramOnDisplay run("initCindervale", "data/cindervale");
-    if (!run.unavailable.empty())
-        GTEST_SKIP() << run.unavailable;
-    // The menu on, its skip off, whatever the sample options say.
     std::string options = run.folder.read("ini/options.ini");
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"menu = 0", "menu = 1"}, {"menuSkip = 1", "menuSkip = 0"}})
         if (const size_t at = options.find(from); at != std::string::npos)
             options.replace(at, from.size(), to);
     run.folder.write("ini/options.ini", options);
-    ASSERT_TRUE(run.start("Load finished: NULL", "-autousertest", "Torvex")) << run.output();
+    return run.start("Load finished: NULL", "-autousertest", "Torvex");
+}
+
+// Each run in a folder and on a display of its own.
+class CindervaleMenuProgram : public ::testing::Test {
+protected:
+    cProgramOnDisplay run{"initCindervale", "data/cindervale"};
+};
+
+TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
+{
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(startOnTheMenu(run)) << run.output();
     cMenuRun menu(run);
     cRunningProgram& program = *run.program;
     EXPECT_GE(program.count("Active page: MainMenu"), 1) << program.text;
     EXPECT_GT(menu.shot("1_main"), 4u);
+    // The labels are drawn: the chosen point's orange and the other points' pale text.
+    EXPECT_GT(menu.pixelsNear(HIGHLIGHT), 200u);
+    EXPECT_GT(menu.pixelsNear(TEXT), 600u);
 
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
     ASSERT_TRUE(menu.press(XK_Up, "Active page point: main_campaign")) << program.text;
@@ -94,6 +128,27 @@ TEST(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
+}
+
+TEST_F(CindervaleMenuProgram, KeysStartTheFirstCampaignRaceWhichLoads)
+{
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(startOnTheMenu(run)) << run.output();
+    cMenuRun menu(run);
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    EXPECT_GT(menu.shot("race_1_campaign"), 4u);
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: raceSelect")) << program.text;
+    // The first map's races start with the profile's car, without the car page; the sequence
+    // ends only once the game says the race is assembled.
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: startRaceSeq")) << program.text;
+    // The race's own picture is the race's to check; it is kept here for a person to look at.
+    menu.shot("race_2_race");
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 

@@ -187,7 +187,8 @@ public:
     void releaseRace();
 
     // ---- cCindervaleColorDisplay.cpp: the final display of a race's picture ----
-    void initColorDisplay();
+    // The race's, or the menu's with the environment "menu.xml" names.
+    void initColorDisplay(const char* menuEnvironment = nullptr);
     void killColorDisplay();
 
     // ---- cCindervaleRaceScene.cpp: sun, lens flares, minimap, blocker lights, dynamic objects ----
@@ -238,6 +239,8 @@ public:
     // ---- cCindervaleMenuStartStop.cpp: the menu brought up and taken down ----
     // The first call reads the menu and chooses its first load sequence.
     void initMenu();
+    // The menu environment's scene settings, reflection cube map and colour volume.
+    void initMenuEnvironment();
     void killMenu();
     // "+connect a.b.c.d:port" (address packed a<<24 | b<<16 | c<<8 | d) or "+connect_lobby id";
     // false when the text holds neither in a readable form.

@@ -28,17 +28,21 @@ IRenderComponent* quadOfDisplay(IDisplay* display)
 
 } // namespace
 
-void cCindervale::initColorDisplay()
+void cCindervale::initColorDisplay(const char* menuEnvironment)
 {
+    // The race's picture comes from its environment; the menu's from the one "menu.xml" names,
+    // with no second player's half.
+    const bool forMenu = menuEnvironment != nullptr;
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
+    const char* environment = forMenu ? menuEnvironment : config && config->getEnvironment() ? config->getEnvironment() : "NULL";
+    const char* fallback = forMenu ? "3d.kvt" : "3d.tga";
     char path[160];
-    std::snprintf(path, sizeof(path), "ini\\environment\\%s.ini",
-                  config && config->getEnvironment() ? config->getEnvironment() : "NULL");
+    std::snprintf(path, sizeof(path), "ini\\environment\\%s.ini", environment);
     auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER);
-    std::string correction = "3d.tga";
+    std::string correction = fallback;
     if (reader) {
         reader->load(path, false);
-        correction = reader->getText("colorCorrectionTexture_filename", "3d.tga");
+        correction = reader->getText("colorCorrectionTexture_filename", fallback);
     }
     char texturePath[128];
     std::snprintf(texturePath, sizeof(texturePath), "textures\\%s", correction.c_str());
@@ -46,7 +50,7 @@ void cCindervale::initColorDisplay()
     colorDisplay = kernelNew<IDisplay>(ClassID::DISPLAY);
     if (colorDisplay) {
         colorDisplay->addRenderTarget(renderTarget3D);
-        if (splitScreenPlayerTwoRenderTarget3D)
+        if (splitScreenPlayerTwoRenderTarget3D && !forMenu)
             colorDisplay->addRenderTarget(splitScreenPlayerTwoRenderTarget3D);
         colorDisplay->addRenderTarget(verticalRenderTarget);
         if (volumeTextureLoader)

@@ -3,9 +3,16 @@
 #include "engine/base/IPhysics.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/base/ITexture.h"
+#include "engine/base/cConfigLoader.h"
+#include "engine/base/cConfigReader.h"
+#include "engine/base/cMaterialManager.h"
 #include "engine/base/cOptions.h"
 #include "engine/base/cReplaySystem.h"
 #include "engine/base/cTextureLoader.h"
+#include "engine/base/cVolumeTextureLoader.h"
+#include "engine/render/cCameraSunCascaded_v2.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -66,6 +73,45 @@ bool cCindervale::readConnectSwitch(const char* text, uint32_t& ip, uint32_t& po
     return true;
 }
 
+void cCindervale::initMenuEnvironment()
+{
+    char path[160];
+    std::snprintf(path, sizeof(path), "ini\\environment\\%s.ini",
+                  menuScript ? menuScript->getModel().environmentName.c_str() : "NULL");
+    releaseObject(environmentConfig);
+    environmentConfig = nullptr;
+    if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER))
+        environmentConfig = loader->load(path);
+    if (environmentConfig) {
+        if (sunCamera)
+            environmentConfig->addBaseNamed("sunCamera", dynamic_cast<IBase*>(sunCamera));
+        if (splitScreenSunCamera)
+            environmentConfig->addBaseNamed("sunCamera", dynamic_cast<IBase*>(splitScreenSunCamera));
+        environmentConfig->load();
+    }
+    auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER);
+    if (!reader)
+        return;
+    reader->load(path, false);
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    char texturePath[160];
+    std::snprintf(texturePath, sizeof(texturePath), "textures\\%s",
+                  reader->getText("reflection_cubemap_texture_filename", "cubemap_01.kvt").c_str());
+    if (materials)
+        materials->setReflectionTextureName(texturePath);
+    if (cubeRenderTarget) {
+        if (materials)
+            materials->setReflectionTexture(kernelSingleton<ITexture>(ClassID::PLACEHOLDER_TEXTURE1));
+        if (mainRenderTarget)
+            mainRenderTarget->setSubstituteTexture(cubeRenderTarget->getTexture());
+    }
+    std::snprintf(texturePath, sizeof(texturePath), "textures\\%s",
+                  reader->getText("colorCorrectionTexture_filename", "3d.kvt").c_str());
+    if (volumeTextureLoader)
+        volumeTextureLoader->getTexture(texturePath);
+    releaseObject(reader);
+}
+
 void cCindervale::initMenu()
 {
     fillRenderTargetList();
@@ -122,9 +168,8 @@ void cCindervale::initMenu()
         }
     }
     LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
-    // The menu environment's settings and the colour display of the menu come with the race's
-    // screen composition.
-    LOG_DBG(GAME, 1, "<cCindervale::initMenu> builds no colour display: the menu draws through its own target.");
+    initMenuEnvironment();
+    initColorDisplay(menuScript ? menuScript->getModel().environmentName.c_str() : "NULL");
     menuActive = 1;
     if (dependencyGraph)
         dependencyGraph->compress();
@@ -140,6 +185,7 @@ void cCindervale::killMenu()
         profile->save();
     if (auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM))
         replay->unregisterAllEntries();
+    killColorDisplay();
     releaseObject(environmentConfig);
     environmentConfig = nullptr;
     if (motionBlurMaskTexture) {
