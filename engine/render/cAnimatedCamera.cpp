@@ -132,7 +132,7 @@ bool cAnimatedCamera::resolve()
         valid = 1;
         return false;
     }
-    if (!paused)
+    if (!paused && !followCurve)
         if (auto* clock = gKernel ? gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER) : nullptr)
             time += clock->getDeltaSeconds();
     const float length = curve->getMaxTime();

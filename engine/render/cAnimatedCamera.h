@@ -62,8 +62,9 @@ public:
     cAnimCurve* getCurve() override { return curve; }
     // The camera plays the curve; it deletes only a curve it made itself.
     virtual void setCurve(cAnimCurve* value);
-    virtual void setTime(float seconds) { time = seconds; }
+    void setTime(float seconds) override { time = seconds; }
     virtual void setPaused(uint8_t value) { paused = value; }
+    void setFollowCurve(uint8_t value) override { followCurve = value; }
 
     float getTime() const { return time; }
     IDependencyNode* getTimer() const { return timer; }
@@ -80,5 +81,6 @@ private:
     uint8_t loop = 1;
     uint8_t finished = 0;
     uint8_t paused = 0;
+    uint8_t followCurve = 0;
     cAnimatedCameraInputComponent* inputComponent;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/base/cAction.h"
 #include "engine/base/cActionQueue.h"
+#include "engine/base/cAnimCurveEditor.h"
 #include "engine/base/cAnimCurve.h"
 #include "engine/base/cBone.h"
 #include "engine/base/cBoxObject.h"
@@ -241,7 +242,7 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::ONLINE_GAME_ORGANIZER, newOnlineGameOrganizer, true},
     {ClassID::CURSOR, kernelFactory<cCursor>, false},
     {ClassID::ANIM_CURVE, newAnimCurve, false},
-    {ClassID::ANIM_CURVE_EDITOR, nullptr, false},     // cAnimCurveEditor
+    {ClassID::ANIM_CURVE_EDITOR, kernelFactory<cAnimCurveEditor>, false},
     {ClassID::LINE_GEOMETRY, newLineGeometry, false},
     {ClassID::MENU, kernelFactory<cMenu>, true},
     {ClassID::FONT_MANAGER, kernelFactory<cFontManager>, true},
