@@ -217,6 +217,8 @@ public:
     void switchToCamera(ICamera* camera);
     void initAnimatedCameras();
     void initAnimCurveEditorCamera();
+    // Unbinds and deletes the curve editor and its camera; nothing when there is none.
+    void releaseAnimCurveEditor();
 
     // ---- cCindervaleKeys.cpp: hot keys and debug operations ----
     static void onEscape(void* argument);

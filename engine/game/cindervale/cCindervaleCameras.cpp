@@ -3,7 +3,10 @@
 #include "engine/base/ICamera.h"
 #include "engine/base/ICameraContainer.h"
 #include "engine/base/ICursor.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
 #include "engine/base/cAnimCurve.h"
+#include "engine/base/cAnimCurveEditor.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
@@ -224,7 +227,127 @@ void cCindervale::initAnimatedCameras()
     }
 }
 
+namespace {
+
+constexpr uint16_t CURVE_EDITOR_INPUT_KEY = 2, CURVE_EDITOR_CAMERA_KEY = 3, CURVE_EDITOR_FREE_CAMERA_KEY = 4;
+
+// Key "1": the mouse and keys go to the curve editor.
+void curveEditorTakesInput(void* argument)
+{
+    auto* game = static_cast<cCindervale*>(argument);
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (!game || !input)
+        return;
+    input->releaseMouse();
+    input->setActiveInputComponent(0, game->animCurveEditorInputIndex);
+    if (game->cursor)
+        game->cursor->setVisible(1);
+}
+
+// Key "2": look through the edited camera.
+void curveEditorCameraShown(void* argument)
+{
+    auto* game = static_cast<cCindervale*>(argument);
+    if (game && game->cameraContainer && game->animCurveEditorCamera)
+        game->cameraContainer->switchCamera(game->animCurveEditorCamera);
+}
+
+// Key "3": back to the free camera.
+void curveEditorFreeCameraShown(void* argument)
+{
+    auto* game = static_cast<cCindervale*>(argument);
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (!game)
+        return;
+    if (game->cameraContainer && game->freeCamera)
+        game->cameraContainer->switchCamera(game->freeCamera);
+    if (input) {
+        input->captureMouse();
+        input->setActiveInputComponent(0, game->freeCameraInputIndex);
+    }
+    if (game->cursor)
+        game->cursor->setVisible(0);
+}
+
+} // namespace
+
 void cCindervale::initAnimCurveEditorCamera()
 {
-    LOG_DBG(GAME, 1, "<cAnimCurveEditor> is not built: no curve editor camera.");
+    auto* editor = kernelNew<cAnimCurveEditor>(ClassID::ANIM_CURVE_EDITOR);
+    auto* camera = kernelNew<cAnimatedCamera>(ClassID::ANIMATED_CAMERA);
+    if (!editor || !camera) {
+        LOG_WRN(GAME, "No animation-curve editor: its classes are not installed.");
+        delete editor;
+        delete camera;
+        return;
+    }
+    animCurveEditor = editor;
+    animCurveEditorCamera = camera;
+    auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
+    if (cAnimCurve* curve = camera->getCurve()) {
+        // The editor writes its points' rotations as quaternions.
+        curve->setRotationKind(cAnimCurve::ROTATION_QUATERNION);
+        if (const char* name = config ? config->getAnimatedCameraToEdit() : nullptr; name && *name)
+            curve->load(name);
+    }
+    editor->setCamera(camera);
+    editor->setCurve(camera->getCurve());
+    editor->setViewCamera(freeCamera);
+
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    uint8_t cameraInputIndex = NONE;
+    if (input && camera->getInputComponent())
+        cameraInputIndex = input->registerInputComponent(camera->getInputComponent(), 0);
+    if (cameraContainer)
+        cameraContainer->addCamera(camera, cameraInputIndex, "animCurveEditorCamera");
+    if (dependencyGraph) {
+        if (auto* inputNode = dynamic_cast<IDependencyNode*>(input))
+            dependencyGraph->queueLink(inputNode, editor, 1, 0);
+        dependencyGraph->queueLink(kernelSingleton<IDependencyNode>(ClassID::TIMER), editor, 1, 0);
+        dependencyGraph->queueLink(editor, camera, 1, 0);
+        for (tCarData* car : cars)
+            if (IObject* chassis = car && car->car ? car->car->getChassisObject() : nullptr)
+                dependencyGraph->queueLink(chassis, camera, 1, 0);
+    }
+    if (input) {
+        animCurveEditorInputIndex = input->registerInputComponent(editor, 0);
+        input->registerHotkey(0, curveEditorTakesInput, CURVE_EDITOR_INPUT_KEY, 0, IInput::EVENT_PRESS, this);
+        input->registerHotkey(0, curveEditorCameraShown, CURVE_EDITOR_CAMERA_KEY, 0, IInput::EVENT_PRESS, this);
+        input->registerHotkey(0, curveEditorFreeCameraShown, CURVE_EDITOR_FREE_CAMERA_KEY, 0, IInput::EVENT_PRESS,
+                              this);
+    }
+}
+
+void cCindervale::releaseAnimCurveEditor()
+{
+    if (!animCurveEditor && !animCurveEditorCamera)
+        return;
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (input) {
+        for (uint16_t key : {CURVE_EDITOR_INPUT_KEY, CURVE_EDITOR_CAMERA_KEY, CURVE_EDITOR_FREE_CAMERA_KEY})
+            input->unregisterHotkey(0, key, 0);
+        if (auto* editor = dynamic_cast<IInputComponent*>(animCurveEditor))
+            input->unregisterInputComponent(editor);
+    }
+    animCurveEditorInputIndex = NONE;
+    if (cameraContainer && animCurveEditorCamera) {
+        if (freeCamera)
+            cameraContainer->switchCamera(freeCamera);
+        cameraContainer->removeCamera(animCurveEditorCamera);
+    }
+    auto* editor = dynamic_cast<IDependencyNode*>(animCurveEditor);
+    if (dependencyGraph && editor && animCurveEditorCamera) {
+        if (auto* inputNode = dynamic_cast<IDependencyNode*>(input))
+            dependencyGraph->removeLink(inputNode, editor);
+        dependencyGraph->removeLink(kernelSingleton<IDependencyNode>(ClassID::TIMER), editor);
+        dependencyGraph->removeLink(editor, animCurveEditorCamera);
+        for (tCarData* car : cars)
+            if (IObject* chassis = car && car->car ? car->car->getChassisObject() : nullptr)
+                dependencyGraph->removeLink(chassis, animCurveEditorCamera);
+    }
+    // The editor first: it takes the camera out of the replay's listeners.
+    delete animCurveEditor;
+    animCurveEditor = nullptr;
+    delete animCurveEditorCamera;
+    animCurveEditorCamera = nullptr;
 }

@@ -183,6 +183,7 @@ void cCindervale::releaseRace()
     killColorDisplay();
     killSunObject();
     killLensFlares();
+    releaseAnimCurveEditor();
 
     releaseObject(environmentConfig);
     environmentConfig = nullptr;
