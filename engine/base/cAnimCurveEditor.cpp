@@ -556,16 +556,18 @@ cAnimCurveEditor::tPointFrame cAnimCurveEditor::pointFrame(uint32_t id) const
 
 float cAnimCurveEditor::windowWidth() const
 {
-    uint16_t width = 0, height = 0;
-    if (auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS))
-        options->getResolution(&width, &height);
-    return width ? width : 1280.0f;
+    return windowSize().x;
 }
 
 float cAnimCurveEditor::windowHeight() const
 {
+    return windowSize().y;
+}
+
+glm::vec2 cAnimCurveEditor::windowSize() const
+{
     uint16_t width = 0, height = 0;
     if (auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS))
         options->getResolution(&width, &height);
-    return height ? height : 800.0f;
+    return glm::vec2(width ? width : 1280.0f, height ? height : 800.0f);
 }

@@ -108,6 +108,8 @@ private:
     uint32_t pointCount() const;
     float pointTime(uint32_t id) const;
     tPointFrame pointFrame(uint32_t id) const;
+    // The options' resolution in pixels (1280 x 800 without options).
+    glm::vec2 windowSize() const;
     float windowWidth() const;
     float windowHeight() const;
     void setStatus(const std::string& text) { statusText = text; }

@@ -295,4 +295,69 @@ TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrow)
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
 
+// The options page's hamsters pop up out of the bottom edge and stay up for at least ten seconds;
+// one clicked while up ducks at once.
+TEST(Brastel2MenuProgram, AHamsterClickedOnTheOptionsPageDucks)
+{
+    cBrastel2OnDisplay run;
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    {
+        cBrastel2Profile profile;
+        profile.load("profiles.dat");
+        profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
+        profile.setFullScreen(0);
+    }
+    ASSERT_TRUE(run.start()) << run.program->text;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
+    cXvfbDisplay::tShot shot;
+    auto shows = [&](const char* what, auto looksRight) {
+        const bool seen = waitFor([&] {
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
+        });
+        run.keep(shot, what);
+        program.poll();
+        EXPECT_TRUE(seen) << what << "\n" << program.text;
+        return seen;
+    };
+    ASSERT_TRUE(shows("main menu with a player", [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); }));
+    constexpr int OPTIONS_X = 205, OPTIONS_Y = HEIGHT - 110;
+    int tries = 0;
+    ASSERT_TRUE(shows("options", [&](auto& s) {
+        if (tries++ % 20 == 0)
+            display.click(window, OPTIONS_X, OPTIONS_Y);
+        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && near(s.at(640, HEIGHT - 370), FIRST_AVATAR);
+    }));
+
+    // The third hamster, right of the back button: up within a few seconds of the page.
+    constexpr tColour HAMSTER = {170, 120, 70};
+    constexpr int HAMSTER_X = 880, HAMSTER_Y = HEIGHT - 50;
+    auto hamsterUp = [&](const cXvfbDisplay::tShot& s) {
+        return s.width == WIDTH && s.height == HEIGHT && near(s.at(HAMSTER_X, HAMSTER_Y), HAMSTER);
+    };
+    // A click as it rises may come before the page takes the mouse: a few tries, each while it is
+    // up and far from ducking by itself.
+    bool ducked = false;
+    for (int attempt = 0; attempt < 3 && !ducked; ++attempt) {
+        ASSERT_TRUE(shows("hamster up", hamsterUp));
+        display.click(window, HAMSTER_X, HAMSTER_Y);
+        const auto clicked = std::chrono::steady_clock::now();
+        while (!ducked && std::chrono::steady_clock::now() - clicked < std::chrono::seconds(4)) {
+            shot = display.capture(window);
+            ducked = shot.width == WIDTH && !hamsterUp(shot);
+            if (!ducked)
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    }
+    run.keep(shot, "hamster ducked");
+    EXPECT_TRUE(ducked) << program.text;
+
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+}
+
 } // namespace brastel2MenuProgramTests
