@@ -130,10 +130,11 @@ class Page:
         self.labels = []
         self.init_point = None
         self.extra_actions = []
+        self.input_fields = []
 
-    def point(self, pid, text=None, ref=None, fmt=None, actions=(), row=None, x=-3.0, width=6.0):
+    def point(self, pid, text=None, ref=None, fmt=None, actions=(), row=None, x=-3.0, width=6.0, label=None):
         row = len(self.points) if row is None else row
-        label = "%s_%02d" % (self.group[:6], len(self.points) + 1)
+        label = label or "%s_%02d" % (self.group[:6], len(self.points) + 1)
         self.points.append({"id": pid, "label": label, "text": text, "ref": ref, "format": fmt,
                             "actions": list(actions), "row": row, "x": x, "width": width})
         if self.init_point is None:
@@ -158,11 +159,14 @@ def pages():
     main.point("main_campaign", text="CAMPAIGN", actions=[action("down", "nextPoint", "main_freeplay"),
                                                          action("up", "nextPoint", "main_quit"),
                                                          action("enter", "nextPage", "Campaign", "menu_select")])
-    main.point("main_freeplay", text="FREE_PLAY", actions=[action("down", "nextPoint", "main_options"),
+    main.point("main_freeplay", text="FREE_PLAY", actions=[action("down", "nextPoint", "main_lan"),
                                                           action("up", "nextPoint", "main_campaign"),
                                                           action("enter", "nextPage", "FreePlay", "menu_select")])
+    main.point("main_lan", text="LAN GAME", actions=[action("down", "nextPoint", "main_options"),
+                                                    action("up", "nextPoint", "main_freeplay"),
+                                                    action("enter", "nextPage", "Multiplayer", "menu_select")])
     main.point("main_options", text="OPTIONS", actions=[action("down", "nextPoint", "main_quit"),
-                                                       action("up", "nextPoint", "main_freeplay"),
+                                                       action("up", "nextPoint", "main_lan"),
                                                        action("enter", "nextPage", "Options", "menu_select")])
     main.point("main_quit", text="QUIT", actions=[action("down", "nextPoint", "main_campaign"),
                                                  action("up", "nextPoint", "main_options"),
@@ -237,7 +241,53 @@ def pages():
                                                    action("esc", "nextPage", "MainMenu", "menu_back")])
     options.label("options_sound", -6.5, options.row_y(0), text="SOUND")
     options.label("options_music", -6.5, options.row_y(1), text="MUSIC")
-    return [main, campaign, freeplay, carsel, options]
+    return [main, campaign, freeplay, carsel, options] + lan_pages()
+
+
+def lan_pages():
+    """The LAN pages: the list of games heard on the network with host and join, and the lobby
+    with its players, chat, host settings, ready and start."""
+    servers = Page("Multiplayer", "multiplayer", 5, "menucam_multiplayer")
+    servers.label("multiplayer_title", 0.0, 3.2, text="LAN GAME", material="menu_title", align="middle")
+    back = action("esc", "nextPage", "MainMenu", "menu_back")
+    for n in range(3):
+        servers.point("server%d" % n, ref="server%d_Name" % n, actions=[
+            action("up", "nextPoint", "server%d" % (n - 1) if n else "host"),
+            action("down", "nextPoint", "server%d" % (n + 1) if n < 2 else "join"),
+            action("enter", "nextPage", "MultiplayerLobby", "menu_select"), back])
+    servers.point("join", text="JOIN", actions=[action("up", "nextPoint", "server2"), action("down", "nextPoint", "host"),
+                                               action("enter", "nextPage", "MultiplayerLobby", "menu_select"), back])
+    servers.point("host", text="HOST", actions=[action("up", "nextPoint", "join"), action("down", "nextPoint", "server0"),
+                                               action("enter", "nextPage", "MultiplayerLobby", "menu_select"), back])
+    servers.init_point = "host"
+
+    lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby")
+    lobby.label("lobby_title", 0.0, 3.6, text="LOBBY", material="menu_title", align="middle")
+    leave = action("esc", "nextPage", "Multiplayer", "menu_back")
+    settings = [("lobby_01b", "lobbyLocation", 37), ("lobby_02b", "lobbyAiNumber", 4), ("lobby_04b", "lobbyLapNumber", 9)]
+    order = ["lobby_start", "lobby_ready", "lobby_car", "chat"] + [name for name, _, _ in settings]
+    def around(pid):
+        i = order.index(pid)
+        return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
+    lobby.point("lobby_start", text="START", label="lobby_15", x=1.0, width=5.0, actions=around("lobby_start") + [
+        action("enter", "nextLoadSequence", "startRaceSeq", "menu_racestart"), leave])
+    lobby.point("lobby_ready", text="", label="lobby_14", x=1.0, width=5.0, actions=around("lobby_ready") + [
+        action("enter", "setReadyFlag", "switch", "menu_select"), leave])
+    lobby.point("lobby_car", text="CAR", x=1.0, width=5.0, actions=around("lobby_car") + [
+        action("enter", "nextPage", "CarSelect", "menu_select"), leave])
+    lobby.point("chat", ref="lobbyChatInputField", label="lobbychat_08", x=1.0, width=5.0, actions=around("chat") + [
+        action("enter", "sendChatMessage", " ", "menu_select"), leave])
+    for name, member, limit in settings:
+        lobby.point(name, ref=member, fmt="%d", label=name, x=1.0, width=5.0, actions=around(name) + [
+            ("left", "decrease amount=1 limit=%d" % (1 if member == "lobbyLapNumber" else 0), member, "menu_move", ""),
+            ("right", "increase amount=1 limit=%d" % limit, member, "menu_move", ""), leave])
+    lobby.input_fields.append(("lobbychat_08", "lobbyChatInputField"))
+    lobby.label("lobbychat_09", 1.3, -4.0, text="SEND")
+    for n in range(5):
+        lobby.label("lobby_player%d" % n, -7.0, 2.6 - n * 0.8, ref="lobbyPlayer%dNameText" % n, dynamic=True)
+    for n in range(6):
+        lobby.label("lobby_chat%d" % n, -7.0, -1.6 - n * 0.6, ref="chatLine%d" % n, dynamic=True)
+    return [servers, lobby]
 
 
 # ---- menu.xml ---------------------------------------------------------------------------------
@@ -284,6 +334,8 @@ def page_lines(page):
     for point in page.points:
         for act in point["actions"]:
             lines.extend(action_lines(page, point["id"], act))
+    for field, member in page.input_fields:
+        lines.append("\t\t<inputField id=%s refValue=%s />" % (field, member))
     lines.append("\t</page>")
     return lines
 
@@ -318,7 +370,7 @@ SEQUENCES = [
     ("optionsChanged", ["<loadPage>Options</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
     ("startInLowGraphics", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
     ("demoSeq", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
-    ("joinToServerFromSteam", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
+    ("joinToServerFromSteam", ["<loadPage>MultiplayerLobby</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
 ]
 # Every first race of a race type starts the same way as any other race.
 for _tutorial in ("tutorSeq_IntroRun", "tutorSeq_Knockout", "tutorSeq_RunOut", "tutorSeq_SuddenDeath"):

@@ -111,6 +111,16 @@ bool cCindervaleMenuScript::isRaceAvailable(tCindervaleMenuScriptData* menu, int
     return true;
 }
 
+bool cCindervaleMenuScript::findCampaignSlot(int32_t race, int32_t& map, int32_t& slot)
+{
+    for (map = 0; map < NUM_MAPS; ++map)
+        for (slot = 0; slot < NUM_SLOTS; ++slot)
+            if (RACE_IDS[map][slot] == race)
+                return true;
+    map = slot = 0;
+    return false;
+}
+
 void cCindervaleMenuScript::changeMap(tCindervaleMenuScriptData* menu, const char* direction)
 {
     if (menu->raceInfoBoxAnimTimer < 1.0f) {

@@ -205,7 +205,7 @@ bool cCindervaleMenuScript::startRaceGate(tCindervaleMenuScriptData* menu, const
         return true;
     }
     if (activePage->name == "MultiplayerLobby" && menu->lobbyStartRace == 0) {
-        LOG_DBG(GAME, 1, "The LAN lobby is not part of this menu yet: no race starts from it.");
+        lobbyStartGate(menu);
         playCue(action->playSound.c_str());
         return false;
     }
@@ -282,6 +282,8 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
 
     if (target == "MultiplayerLobby")
         resetLobbyMembers(menu);
+    if (!lobbyPageRules(menu, action, target, from))
+        return false;
     if (target == "_PREVPAGE_") {
         playCue(action.playSound.c_str());
         const std::string point = activePage->activePoint ? activePage->activePoint->id : std::string();
@@ -324,8 +326,7 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
 
     if (target == "Campaign" && from == "CarSelect") {
         if (menu->carSelectFromLobbyScreen) {
-            LOG_DBG(GAME, 1, "The LAN lobby is not part of this menu yet.");
-            stopLoadSequence();
+            returnToLobbyWithCar(menu, action);
             return false;
         }
         // The choice is dropped: the profile's car again.
@@ -468,11 +469,19 @@ void cCindervaleMenuScript::runCommand(IScriptEnvironment* environment, tCinderv
             menu->selectedMusicTrackID = std::atoi(parameter);
         }
         break;
-    case COMMAND_SELECT_PROFILE:
     case COMMAND_ENTER_CHAT_MESSAGE:
+        startChatInput(menu);
+        break;
     case COMMAND_CANCEL_CHAT_MESSAGE:
+        restorePreviousPagePoint(menu);
+        break;
     case COMMAND_SEND_CHAT_MESSAGE:
+        sendChatMessage(menu);
+        break;
     case COMMAND_SET_READY_FLAG:
+        setReadyFlag(environment, parameter);
+        break;
+    case COMMAND_SELECT_PROFILE:
     case COMMAND_DEFAULT_SETTINGS:
     case COMMAND_REBIND_CONTROL:
     case COMMAND_CHANGE_INPUT_DEVICE:
@@ -550,6 +559,8 @@ void cCindervaleMenuScript::changeNumber(IScriptEnvironment* environment, tCinde
                 label->colour.r = label->colour.g = label->colour.b = 0.5f;
                 label->colourChanged = true;
             }
+    } else if (name == "lobbyAiNumber") {
+        setupLobbyAiPlayers(environment);
     } else if (name == "lobbyRaceType") {
         if (menu->lobbyRaceType == 1)
             menu->lobbyLapNumber = menu->lobbyAiNumber + 1;

@@ -121,7 +121,7 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
     previousPage = activePage;
     activePage = page;
     if (page->name == "MultiplayerLobby")
-        LOG_DBG(GAME, 1, "No chat prompt: the LAN lobby is not part of this menu yet.");
+        refreshChatPrompt(menu);
     LOG_TRIGGER(GAME, "Active page: %s", page->name.c_str());
     menu->campaignBoxAnimTimer = 1.0f;
     menu->raceInfoBoxAnimTimer = 1.0f;

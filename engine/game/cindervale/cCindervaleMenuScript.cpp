@@ -237,6 +237,8 @@ void cCindervaleMenuScript::step(IScriptEnvironment* environment)
         stepPage(environment, menu, dt);
     else
         advanceTwoSecondTimer(labelBlinkTimer, dt);
+    stepLobbyPages(environment, menu);
+    stepLobbyStartRace(menu);
 
     if (menu->environmentLoaded) {
         if (cMenuCamera* camera = menu->menuCamera)
@@ -244,6 +246,7 @@ void cCindervaleMenuScript::step(IScriptEnvironment* environment)
         menu->environmentLoaded = 0;
     }
     stepRestart(menu);
+    stepMultiplayerLobbyReturn(environment);
 }
 
 void cCindervaleMenuScript::stepPage(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu, float dt)

@@ -5,6 +5,8 @@
 #include "engine/script/IScriptResource.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,34 @@ public:
     bool isMenuLevelLoaded() const { return menuLevelLoaded != 0; }
     bool isLevelLoadRequested() const { return levelLoadRequested != 0; }
 
+    // ---- cCindervaleMenuLobby.cpp: the LAN lobby ----
+    // The lobby members shared through the online game organizer, in registration order.
+    static std::vector<std::string> lobbySharedMembers();
+    void hostLobby(tCindervaleMenuScriptData* menu);
+    void joinLobby(tCindervaleMenuScriptData* menu, const char* serverName);
+    void joinServerByAddress(tCindervaleMenuScriptData* menu, uint32_t address, uint16_t port);
+    void joinLobbyById(tCindervaleMenuScriptData* menu, uint32_t low, uint32_t high);
+    void leaveLobby(tCindervaleMenuScriptData* menu);
+    void createOnlineServer(tCindervaleMenuScriptData* menu);
+    void setupLobbyAiPlayers(IScriptEnvironment* environment);
+    void stepLobby(IScriptEnvironment* environment);
+    void stepLobbyStartRace(tCindervaleMenuScriptData* menu);
+    void stepMultiplayerLobbyReturn(IScriptEnvironment* environment);
+    void startChatInput(tCindervaleMenuScriptData* menu);
+    void sendChatMessage(tCindervaleMenuScriptData* menu);
+    void refreshChatPrompt(tCindervaleMenuScriptData* menu);
+    static void addChatLine(tCindervaleMenuScriptData* menu, const char* line);
+    // The host's start: once more players than the host and its AI drivers are ready.
+    void lobbyStartGate(tCindervaleMenuScriptData* menu);
+    // "switch" toggles this machine's ready flag, a number sets it; the host only tells the
+    // online services.
+    void setReadyFlag(IScriptEnvironment* environment, const char* parameter);
+    // Lobby values arrive from other machines: each out of its range falls back to its default
+    // (reported once per member and value), and texts end inside their members.
+    void validateLobbyMembers(tCindervaleMenuScriptData* menu);
+    // The campaign map and slot of a race id; false when no slot holds it.
+    static bool findCampaignSlot(int32_t race, int32_t& map, int32_t& slot);
+
 private:
     void stepRestart(tCindervaleMenuScriptData* menu);
     void stepPage(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu, float dt);
@@ -190,6 +220,20 @@ private:
     void releaseLabelGlyphs(tCindervaleMenuScriptData* menu, tCindervaleMenuLabel& label);
     tCindervaleMenuLabel::tGlyph* takeGlyph(tCindervaleMenuScriptData* menu, tCindervaleMenuLabel& label, uint8_t c);
     float blinkOpacity(tCindervaleMenuScriptData* menu, const tCindervaleMenuLabel& label) const;
+
+    // Lobby.
+    void joinCommon(tCindervaleMenuScriptData* menu);
+    // The key dispatch's lobby rules: the pages into and out of the lobby (false: the command
+    // stops there), the car chosen from the lobby.
+    bool lobbyPageRules(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action, const std::string& target,
+                        const std::string& from);
+    void returnToLobbyWithCar(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action);
+    // The lobby's work of the frame step by the active page.
+    void stepLobbyPages(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu);
+    void collectChat(tCindervaleMenuScriptData* menu);
+    void checkLobbyValue(const char* member, int32_t& value, int32_t low, int32_t high, int32_t fallback);
+    std::map<std::string, int32_t> reportedLobbyValues;
+    std::set<std::string> reportedLobbyValuesSeen;
 
     // Key dispatch.
     bool applyPageRules(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu,

@@ -8,6 +8,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/network/IOnlineGameOrganizer.h"
 #include "engine/render/cMenuCamera.h"
 
 void cCindervaleFunctor::call(int32_t argument)
@@ -72,6 +73,9 @@ void cCindervale::initMenuScript()
         menu->applicationKillGameFunctor = new cCindervaleFunctor(&cCindervale::killRace, this);
     }
     LOG_DBG(GAME, 1, "<cCindervaleMenuUpdaterScript> is not built: no menu updater.");
+    if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER); organizer && menuScriptComponent)
+        for (const std::string& name : cCindervaleMenuScript::lobbySharedMembers())
+            organizer->registerValue(menuScriptComponent->getEnvironment(), name.c_str());
 }
 
 void cCindervale::killMenuScript()
@@ -81,6 +85,9 @@ void cCindervale::killMenuScript()
         menuScriptResource = nullptr;
         return;
     }
+    if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER))
+        for (const std::string& name : cCindervaleMenuScript::lobbySharedMembers())
+            organizer->unregisterValue(menuScriptComponent->getEnvironment(), name.c_str());
     if (menuScript)
         menuScript->setCursor(nullptr);
     // The menu level and its glyphs go before the script that made them.

@@ -20,6 +20,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/network/IGameServer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +171,13 @@ void cCindervale::initMenu()
     LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
     initMenuEnvironment();
     initColorDisplay(menuScript ? menuScript->getModel().environmentName.c_str() : "NULL");
+    if (auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER); server && menuScriptComponent) {
+        IScriptEnvironment* environment = menuScriptComponent->getEnvironment();
+        server->setServerListEnvironment(environment, 6);
+        server->setDisconnectedUsersEnvironment(environment);
+        server->setConnectedUsersEnvironment(environment);
+        server->setTimeoutUsersEnvironment(environment);
+    }
     menuActive = 1;
     if (dependencyGraph)
         dependencyGraph->compress();
@@ -192,6 +200,12 @@ void cCindervale::killMenu()
         if (textureLoader)
             textureLoader->releaseTexture(motionBlurMaskTexture);
         motionBlurMaskTexture = nullptr;
+    }
+    if (auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER)) {
+        server->setServerListEnvironment(nullptr, 6);
+        server->setDisconnectedUsersEnvironment(nullptr);
+        server->setConnectedUsersEnvironment(nullptr);
+        server->setTimeoutUsersEnvironment(nullptr);
     }
     menuActive = 0;
     echoRenderTargets();

@@ -1,0 +1,829 @@
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cConfigReader.h"
+#include "engine/base/cOptions.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cindervaleBlocks.h"
+#include "engine/game/cindervale/cindervaleLimits.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
+#include "engine/kernel/kvRandom.h"
+#include "engine/network/IGameServer.h"
+#include "engine/network/IOnlineGameOrganizer.h"
+#include "engine/network/ISteam.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using tMenu = tCindervaleMenuScriptData;
+
+constexpr int MAX_PLACES = 5;
+constexpr int NUM_CHAT_LINES = 6;
+constexpr float LOBBY_TIMEOUT = 15.0f;
+constexpr float WAITING_TIMEOUT = 20.0f;
+constexpr uint8_t NO_USER = 255;
+constexpr int32_t MAX_LAPS = 99;
+
+IGameServer* gameServer()
+{
+    return kernelSingleton<IGameServer>(ClassID::GAME_SERVER);
+}
+
+IOnlineGameOrganizer* organizer()
+{
+    return kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER);
+}
+
+ISteam* steam()
+{
+    return kernelSingleton<ISteam>(ClassID::STEAM);
+}
+
+uint8_t localUser()
+{
+    IGameServer* server = gameServer();
+    return server ? server->getLocalUserId() : NO_USER;
+}
+
+bool isPlace(int32_t n)
+{
+    return n >= 0 && n < MAX_PLACES;
+}
+
+float timeoutValue(const tMenu* menu)
+{
+    return menu->lobbyState == 3 ? LOBBY_TIMEOUT : WAITING_TIMEOUT;
+}
+
+// The per-place members: five of each, one after the other in the block.
+int32_t& placeInt(int32_t& first, int n)
+{
+    return (&first)[n];
+}
+float& placeTimeout(tMenu* menu, int n)
+{
+    return (&menu->lobbyPlayer0Timeout)[n];
+}
+char* placeName(tMenu* menu, int n)
+{
+    char* names[MAX_PLACES] = {menu->lobbyPlayer0Name, menu->lobbyPlayer1Name, menu->lobbyPlayer2Name,
+                               menu->lobbyPlayer3Name, menu->lobbyPlayer4Name};
+    return names[n];
+}
+char* placeNameText(tMenu* menu, int n)
+{
+    char* names[MAX_PLACES] = {menu->lobbyPlayer0NameText, menu->lobbyPlayer1NameText, menu->lobbyPlayer2NameText,
+                               menu->lobbyPlayer3NameText, menu->lobbyPlayer4NameText};
+    return names[n];
+}
+char* placeChat(tMenu* menu, int n)
+{
+    char* messages[MAX_PLACES] = {menu->lobbyPlayer0ChatMessage, menu->lobbyPlayer1ChatMessage,
+                                  menu->lobbyPlayer2ChatMessage, menu->lobbyPlayer3ChatMessage,
+                                  menu->lobbyPlayer4ChatMessage};
+    return messages[n];
+}
+char* chatLine(tMenu* menu, int i)
+{
+    char* lines[NUM_CHAT_LINES] = {menu->chatLine0, menu->chatLine1, menu->chatLine2,
+                                   menu->chatLine3, menu->chatLine4, menu->chatLine5};
+    return lines[i];
+}
+char* receivedLine(tMenu* menu, int i)
+{
+    char* lines[NUM_CHAT_LINES] = {menu->recvChatLine0, menu->recvChatLine1, menu->recvChatLine2,
+                                   menu->recvChatLine3, menu->recvChatLine4, menu->recvChatLine5};
+    return lines[i];
+}
+
+// Copies a text into a fixed member, cut to its size and always terminated.
+template <size_t N> void setText(char (&member)[N], const char* text)
+{
+    cindervaleSetText(member, static_cast<uint32_t>(N), text ? text : "");
+}
+void setText(char* member, size_t size, const char* text)
+{
+    cindervaleSetText(member, static_cast<uint32_t>(size), text ? text : "");
+}
+
+tMenu* blockOf(IScriptEnvironment* environment)
+{
+    return cindervaleParameter<tMenu>(environment, cCindervaleMenuScript::STRUCT_NAME);
+}
+
+const char* playerName(const tMenu* menu)
+{
+    const char* name = menu->profile ? menu->profile->getProfileName(cCindervaleProfile::ACTIVE) : nullptr;
+    return name ? name : "";
+}
+
+// A text member that came from the network ends inside its field.
+void terminate(char* member, size_t size)
+{
+    member[size - 1] = '\0';
+}
+
+} // namespace
+
+std::vector<std::string> cCindervaleMenuScript::lobbySharedMembers()
+{
+    std::vector<std::string> names = {"lobbyLocation",    "lobbyAiNumber",   "lobbyAiDifficulty", "lobbyLapNumber",
+                                      "lobbyEnvironment", "lobbyRaceType",   "lobbyStartRace",    "nLobbyPlayer"};
+    auto family = [&names](const char* format) {
+        for (int n = 0; n < MAX_PLACES; ++n) {
+            char name[64];
+            std::snprintf(name, sizeof(name), format, n);
+            names.emplace_back(name);
+        }
+    };
+    family("lobbyPlayer<USERID>%d</>Car");
+    family("lobbyPlayer%dHuman");
+    family("lobbyPlayer<USERID>%d</>Ready");
+    family("lobbyPlayer<USERID>%d</>PaintID");
+    family("lobbyPlayer<USERID>%d</>Timeout");
+    family("lobbyPlayer<USERID>%d</>Name");
+    family("lobbyPlayer<USERID>%d</>ChatMessage");
+    family("lobbyPlayer%dStartpoint");
+    for (int i = 0; i < NUM_CHAT_LINES; ++i)
+        names.push_back("chatLine" + std::to_string(i));
+    return names;
+}
+
+void cCindervaleMenuScript::checkLobbyValue(const char* member, int32_t& value, int32_t low, int32_t high,
+                                            int32_t fallback)
+{
+    if (value >= low && value <= high)
+        return;
+    // Peers send their values every frame: one line per member and value, not one per frame.
+    int32_t& reported = reportedLobbyValues[member];
+    if (reported != value || !reportedLobbyValuesSeen.count(member)) {
+        LOG_WRN(GAME, "Lobby value <%s> %d is out of range %d..%d: %d used.", member, value, low, high, fallback);
+        reported = value;
+        reportedLobbyValuesSeen.insert(member);
+    }
+    value = fallback;
+}
+
+void cCindervaleMenuScript::validateLobbyMembers(tCindervaleMenuScriptData* menu)
+{
+    checkLobbyValue("lobbyLocation", menu->lobbyLocation, 0, NUM_CAMPAIGN_RACES - 1, 0);
+    checkLobbyValue("lobbyAiNumber", menu->lobbyAiNumber, 0, MAX_AI_OPPONENTS, 0);
+    checkLobbyValue("lobbyAiDifficulty", menu->lobbyAiDifficulty, 0, 2, 0);
+    checkLobbyValue("lobbyEnvironment", menu->lobbyEnvironment, 0, NUM_ENVIRONMENTS - 1, 0);
+    checkLobbyValue("lobbyRaceType", menu->lobbyRaceType, 0, NUM_RACE_TYPES - 1, 0);
+    checkLobbyValue("lobbyLapNumber", menu->lobbyLapNumber, 1, MAX_LAPS, 1);
+    checkLobbyValue("nLobbyPlayer", menu->nLobbyPlayer, 0, MAX_PLACES, 1);
+    static const char* const CARS[] = {"lobbyPlayer0Car", "lobbyPlayer1Car", "lobbyPlayer2Car", "lobbyPlayer3Car",
+                                       "lobbyPlayer4Car"};
+    static const char* const PAINTS[] = {"lobbyPlayer0PaintID", "lobbyPlayer1PaintID", "lobbyPlayer2PaintID",
+                                         "lobbyPlayer3PaintID", "lobbyPlayer4PaintID"};
+    static const char* const STARTS[] = {"lobbyPlayer0Startpoint", "lobbyPlayer1Startpoint", "lobbyPlayer2Startpoint",
+                                         "lobbyPlayer3Startpoint", "lobbyPlayer4Startpoint"};
+    for (int n = 0; n < MAX_PLACES; ++n) {
+        checkLobbyValue(CARS[n], placeInt(menu->lobbyPlayer0Car, n), 0, NUM_CINDERVALE_CARS - 1, 0);
+        checkLobbyValue(PAINTS[n], placeInt(menu->lobbyPlayer0PaintID, n), 0, NUM_CINDERVALE_PAINTS_PER_CAR - 1, 0);
+        checkLobbyValue(STARTS[n], placeInt(menu->lobbyPlayer0Startpoint, n), 0, MAX_PLACES - 1, n);
+        float& timeout = placeTimeout(menu, n);
+        if (!(timeout >= 0.0f && timeout <= WAITING_TIMEOUT))
+            timeout = timeout > WAITING_TIMEOUT ? WAITING_TIMEOUT : 0.0f;
+        terminate(placeName(menu, n), sizeof(menu->lobbyPlayer0Name));
+        terminate(placeChat(menu, n), sizeof(menu->lobbyPlayer0ChatMessage));
+    }
+    for (int i = 0; i < NUM_CHAT_LINES; ++i)
+        terminate(chatLine(menu, i), sizeof(menu->chatLine0));
+}
+
+void cCindervaleMenuScript::hostLobby(tCindervaleMenuScriptData* menu)
+{
+    IGameServer* server = gameServer();
+    if (server)
+        server->disconnectUser("255.255.255.255");
+    if (ISteam* service = steam())
+        service->leaveLobby();
+    setLabelText("MultiplayerLobby", "lobby_14", "");
+    setLabelText("MultiplayerLobby", "lobby_15", "START");
+    if (server)
+        server->hostLanServer(playerName(menu));
+    if (IOnlineGameOrganizer* shared = organizer()) {
+        shared->start();
+        shared->setServer();
+    }
+    menu->lobbyStartRace = menu->prevNLobbyPlayer = menu->prevLobbyLocation = 0;
+    menu->lobbyAiNumber = menu->lobbyHumanNumber = menu->lobbyAiDifficulty = 0;
+    menu->lobbyEnvironment = menu->lobbyRaceType = 0;
+    menu->lobbyLapNumber = 1;
+    for (int n = 0; n < MAX_PLACES; ++n) {
+        placeName(menu, n)[0] = '\0';
+        placeNameText(menu, n)[0] = '\0';
+        placeInt(menu->lobbyPlayer0Car, n) = n == 0 ? menu->loadedCarID : 0;
+        placeTimeout(menu, n) = 0.0f;
+        placeInt(menu->lobbyPlayer0PaintID, n) = 0;
+        placeInt(menu->lobbyPlayer0Ready, n) = n == 0 ? 1 : 0;
+        placeInt(menu->lobbyPlayer0Startpoint, n) = 0;
+        placeInt(menu->lobbyPlayer0Human, n) = 0;
+    }
+    menu->lobbyLocation = menu->currRaceID;
+    menu->nLobbyPlayer = menu->lobbyAiNumber + 1;
+    setText(menu->lobbyPlayer0Name, playerName(menu));
+    createOnlineServer(menu);
+    menu->lobbyPlayer0Timeout = timeoutValue(menu);
+    menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_HOST_CANDIDATE;
+    menu->lobbyState = 3;
+}
+
+void cCindervaleMenuScript::joinLobby(tCindervaleMenuScriptData* menu, const char* serverName)
+{
+    if (IGameServer* server = gameServer()) {
+        server->disconnectUser("255.255.255.255");
+        server->connectToServer(serverName ? serverName : "");
+    }
+    joinCommon(menu);
+    if (ISteam* service = steam())
+        service->joinServer(serverName ? serverName : "");
+    menu->lobbyPlayer0Timeout = timeoutValue(menu);
+    menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE;
+    menu->lobbyState = 3;
+}
+
+void cCindervaleMenuScript::joinCommon(tCindervaleMenuScriptData*)
+{
+    if (ISteam* service = steam())
+        service->leaveLobby();
+    if (IOnlineGameOrganizer* shared = organizer()) {
+        shared->start();
+        shared->clearServer();
+    }
+    setLabelText("MultiplayerLobby", "lobby_15", "");
+    setLabelText("MultiplayerLobby", "lobby_14", "READY");
+}
+
+void cCindervaleMenuScript::joinServerByAddress(tCindervaleMenuScriptData* menu, uint32_t address, uint16_t port)
+{
+    IGameServer* server = gameServer();
+    if (server)
+        server->disconnectUser("255.255.255.255");
+    joinCommon(menu);
+    if (ISteam* service = steam())
+        service->joinServerByAddress(address, port);
+    // Without an online service the LAN game server joins the host at that address itself.
+    if (server) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                      address & 0xFF);
+        server->connectToHost(text);
+    }
+    menu->lobbyPlayer0Timeout = timeoutValue(menu);
+    menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE;
+}
+
+void cCindervaleMenuScript::joinLobbyById(tCindervaleMenuScriptData* menu, uint32_t low, uint32_t high)
+{
+    if (IGameServer* server = gameServer())
+        server->disconnectUser("255.255.255.255");
+    joinCommon(menu);
+    if (ISteam* service = steam())
+        service->joinLobbyById(low, high);
+    menu->lobbyPlayer0Timeout = timeoutValue(menu);
+}
+
+void cCindervaleMenuScript::leaveLobby(tCindervaleMenuScriptData* menu)
+{
+    IGameServer* server = gameServer();
+    if (server) {
+        if (server->isServer())
+            server->killServer();
+        else
+            server->disconnect(menu->lobbyServerName);
+    }
+    if (IOnlineGameOrganizer* shared = organizer())
+        shared->stop();
+    menu->nDisconnectedUsers = 0;
+    // Listen for announcements again.
+    if (server)
+        server->connectToHost("255.255.255.255");
+    menu->lobbyState = 0;
+}
+
+void cCindervaleMenuScript::createOnlineServer(tCindervaleMenuScriptData* menu)
+{
+    const bool known = menu->raceNames && menu->lobbyLocation >= 0 && menu->lobbyLocation < NUM_CAMPAIGN_RACES;
+    const char* location = cindervaleLocText(known && menu->raceNames[menu->lobbyLocation] ? menu->raceNames[menu->lobbyLocation] : "");
+    const char* type = "Race";
+    switch (menu->lobbyRaceType) {
+    case 11: type = "SuddenDeath"; break;
+    case 2: type = "RunOut"; break;
+    case 1: type = "Knockout"; break;
+    default: break;
+    }
+    char serverName[1024];
+    char description[1024];
+    std::snprintf(serverName, sizeof(serverName), "%s's server", playerName(menu));
+    std::snprintf(description, sizeof(description), "%s - %s", location, type);
+    ISteam* service = steam();
+    if (!service)
+        return;
+    service->prepareServer();
+    service->setGameDescription("Torvex", description);
+    service->hostGame(serverName, description, 8766, 27015, 0, 27016);
+}
+
+void cCindervaleMenuScript::setupLobbyAiPlayers(IScriptEnvironment* environment)
+{
+    tMenu* menu = blockOf(environment);
+    if (!menu)
+        return;
+    validateLobbyMembers(menu);
+    if (IGameServer* server = gameServer())
+        server->setNumberOfLocalUsers(static_cast<uint8_t>(menu->lobbyAiNumber));
+    auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER);
+    if (reader && menu->raceNames && menu->raceNames[menu->lobbyLocation]) {
+        char path[160];
+        std::snprintf(path, sizeof(path), "ini\\race\\%s.ini", menu->raceNames[menu->lobbyLocation]);
+        reader->load(path, false);
+    }
+    menu->lobbyHumanNumber = 1;
+    for (int p = 1; p < MAX_PLACES; ++p) {
+        if (placeInt(menu->lobbyPlayer0Human, p)) {
+            ++menu->lobbyHumanNumber;
+            continue;
+        }
+        placeName(menu, p)[0] = '\0';
+        placeInt(menu->lobbyPlayer0Ready, p) = 0;
+        placeTimeout(menu, p) = 0.0f;
+    }
+    const int32_t ai = menu->lobbyAiNumber;
+    const int32_t half = ai / 2;
+    for (int32_t e = 0; e < ai; ++e) {
+        const int32_t p = menu->lobbyHumanNumber + e;
+        if (!isPlace(p)) {
+            LOG_WRN(GAME, "AI driver %d has no lobby place: %d humans are in the lobby.", e, menu->lobbyHumanNumber);
+            break;
+        }
+        char key[32];
+        std::snprintf(key, sizeof(key), "aiPlayer%dName", e);
+        std::string name = reader ? reader->getText(key, "NULL") : "NULL";
+        if (name == "NULL") {
+            char fallback[16];
+            std::snprintf(fallback, sizeof(fallback), "AI %d", e);
+            name = fallback;
+        }
+        int32_t row = 2;
+        if (menu->lobbyAiDifficulty == 0)
+            row = e < half ? 0 : 1;
+        else if (menu->lobbyAiDifficulty == 1)
+            row = e < half ? 1 : 2;
+        setText(placeName(menu, p), sizeof(menu->lobbyPlayer0Name), name.c_str());
+        placeInt(menu->lobbyPlayer0Car, p) = kvRand() % 5 + 5 * row;
+        placeInt(menu->lobbyPlayer0PaintID, p) = kvRand() % 5;
+    }
+    releaseObject(reader);
+}
+
+void cCindervaleMenuScript::addChatLine(tCindervaleMenuScriptData* menu, const char* line)
+{
+    for (int i = 0; i < NUM_CHAT_LINES; ++i)
+        if (chatLine(menu, i)[0] == '\0') {
+            setText(chatLine(menu, i), sizeof(menu->chatLine0), line);
+            return;
+        }
+    for (int i = 0; i + 1 < NUM_CHAT_LINES; ++i)
+        std::memcpy(chatLine(menu, i), chatLine(menu, i + 1), sizeof(menu->chatLine0));
+    setText(menu->chatLine5, line);
+}
+
+void cCindervaleMenuScript::collectChat(tCindervaleMenuScriptData* menu)
+{
+    for (int n = 0; n < MAX_PLACES; ++n) {
+        const char* message = placeChat(menu, n);
+        if (message[0] == '\0')
+            continue;
+        bool seen = false;
+        for (int i = 0; i < NUM_CHAT_LINES && !seen; ++i)
+            seen = std::strncmp(receivedLine(menu, i), message, sizeof(menu->chatLine0)) == 0;
+        if (seen)
+            continue;
+        const char* blank = std::strchr(message, ' ');
+        addChatLine(menu, blank ? blank + 1 : message);
+        for (int i = 0; i + 1 < NUM_CHAT_LINES; ++i)
+            std::memcpy(receivedLine(menu, i), receivedLine(menu, i + 1), sizeof(menu->chatLine0));
+        setText(menu->recvChatLine5, message);
+    }
+}
+
+void cCindervaleMenuScript::startChatInput(tCindervaleMenuScriptData* menu)
+{
+    setActivePagePoint(menu, "chat");
+    activeInputField = nullptr;
+    if (activePage)
+        for (tCindervaleMenuInputField& field : activePage->inputFields)
+            if (field.id == "lobbychat_08")
+                activeInputField = &field;
+}
+
+void cCindervaleMenuScript::sendChatMessage(tCindervaleMenuScriptData* menu)
+{
+    terminate(menu->lobbyChatInputField, sizeof(menu->lobbyChatInputField));
+    if (menu->lobbyChatInputField[0] == '\0')
+        return;
+    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
+    const float t = timer ? timer->getSeconds() : 0.0f;
+    IGameServer* server = gameServer();
+    const uint8_t user = localUser();
+    // Both texts are cut to their 64-byte members.
+    char line[64];
+    if (server && server->isServer()) {
+        std::snprintf(line, sizeof(line), "%s: %s", playerName(menu), menu->lobbyChatInputField);
+        addChatLine(menu, line);
+    } else if (isPlace(user)) {
+        std::snprintf(line, sizeof(line), "%d %s: %s", static_cast<int>(t * 10.0f) % 1000, playerName(menu),
+                      menu->lobbyChatInputField);
+        setText(placeChat(menu, user), sizeof(menu->lobbyPlayer0ChatMessage), line);
+    }
+    std::memset(menu->lobbyChatInputField, 0, sizeof(menu->lobbyChatInputField));
+    refreshChatPrompt(menu);
+    playCue("menu_select");
+}
+
+void cCindervaleMenuScript::refreshChatPrompt(tCindervaleMenuScriptData* menu)
+{
+    if (std::strlen(menu->lobbyChatInputField) > 1)
+        return;
+    tCindervaleMenuPage* page = model.findPage("MultiplayerLobby");
+    tCindervaleMenuLabel* label = page ? page->findLabel("lobbychat_09") : nullptr;
+    if (!label)
+        return;
+    label->disabled = menu->lobbyChatInputField[0] == '\0';
+    label->colourChanged = true;
+}
+
+void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
+{
+    tMenu* menu = blockOf(environment);
+    if (!menu)
+        return;
+    validateLobbyMembers(menu);
+    IGameServer* server = gameServer();
+    const uint8_t user = localUser();
+
+    if (menu->serverToConnectIP != 0xFFFFFFFFu) {
+        joinServerByAddress(menu, menu->serverToConnectIP, static_cast<uint16_t>(menu->serverToConnectPort));
+        menu->serverToConnectIP = 0xFFFFFFFFu;
+        menu->serverToConnectPort = 0xFFFFFFFFu;
+    } else if (menu->lobbyToConnect != 0) {
+        joinLobbyById(menu, static_cast<uint32_t>(menu->lobbyToConnect), static_cast<uint32_t>(menu->lobbyToConnect >> 32));
+        menu->lobbyToConnect = 0;
+    }
+    if (ISteam* service = steam(); service && service->getConnectionState() == 0) {
+        const char* text = cindervaleLocText("Connecting to server...");
+        const bool shown = activePage && activePage->name == "MessageBox2" && std::strcmp(menu->messageBoxLine0, text) == 0;
+        if (!shown) {
+            setText(menu->messageBoxLine0, text);
+            if (model.findPage("MessageBox2"))
+                setActivePage(menu, "MessageBox2");
+        }
+        menu->lobbyState = 0;
+    }
+
+    const bool changed = menu->nConnectedUsers != 0 || menu->nDisconnectedUsers != 0;
+    std::snprintf(menu->lobbyUserName, sizeof(menu->lobbyUserName), "%s:", playerName(menu));
+    const int32_t* connected = &menu->connectedUser0;
+    for (int i = 0; i < std::clamp(menu->nConnectedUsers, 0, MAX_PLACES); ++i)
+        if (isPlace(connected[i]))
+            placeInt(menu->lobbyPlayer0Human, connected[i]) = 1;
+    const int32_t* disconnected = &menu->disconnectedUser0;
+    for (int i = 0; i < std::clamp(menu->nDisconnectedUsers, 0, MAX_PLACES); ++i) {
+        // The game server's own id: the list is read again next frame.
+        if (disconnected[i] == NO_USER)
+            return;
+        if (isPlace(disconnected[i])) {
+            placeInt(menu->lobbyPlayer0Human, disconnected[i]) = 0;
+            placeTimeout(menu, disconnected[i]) = 0.0f;
+        }
+    }
+    menu->nConnectedUsers = menu->nDisconnectedUsers = 0;
+
+    if (user == 0) {
+        collectChat(menu);
+        menu->lobbyPlayer0Timeout = timeoutValue(menu);
+        if (changed)
+            setupLobbyAiPlayers(environment);
+        for (int e = 0; e < menu->lobbyAiNumber; ++e) {
+            const int32_t p = menu->lobbyHumanNumber + e;
+            if (!isPlace(p))
+                break;
+            placeTimeout(menu, p) = menu->lobbyPlayer0Timeout;
+            placeInt(menu->lobbyPlayer0Ready, p) = 1;
+        }
+    } else if (isPlace(user)) {
+        placeTimeout(menu, user) = timeoutValue(menu);
+        placeInt(menu->lobbyPlayer0Car, user) = std::clamp(menu->currCarID, 0, NUM_CINDERVALE_CARS - 1);
+        placeInt(menu->lobbyPlayer0PaintID, user) = std::clamp(menu->currCarPaintID, 0, NUM_CINDERVALE_PAINTS_PER_CAR - 1);
+    }
+
+    float dt = cindervaleFrameSeconds();
+    if (dt > 2.0f)
+        dt = 0.01f;
+    for (int n = 0; n < MAX_PLACES; ++n)
+        placeTimeout(menu, n) = std::max(placeTimeout(menu, n) - dt, 0.0f);
+
+    if (menu->lobbyPlayer0Timeout == 0.0f) {
+        LOG_MSG(GAME, "The host of the lobby is gone.");
+        if (model.findPage("Multiplayer"))
+            setActivePage(menu, "Multiplayer");
+        if (auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS))
+            options->setActivateDepthOfFieldSetting(0);
+        if (IOnlineGameOrganizer* shared = organizer())
+            shared->stop();
+        menu->nDisconnectedUsers = 0;
+        if (server)
+            server->connectToHost("255.255.255.255");
+        if (ISteam* service = steam())
+            service->requestLobbyList();
+        menu->lobbyState = 0;
+        return;
+    }
+
+    menu->nLobbyPlayer = 1;
+    for (int n = 1; n < MAX_PLACES; ++n)
+        if (placeTimeout(menu, n) > 0.0f)
+            ++menu->nLobbyPlayer;
+    if (server && server->isServer())
+        if (ISteam* service = steam())
+            for (int n = 0; n < MAX_PLACES; ++n)
+                if (placeName(menu, n)[0])
+                    service->setLobbyMemberName(n, placeName(menu, n), 0);
+
+    const float before = menu->lobbyPlayerFlashTime;
+    float after = before + dt;
+    if (after > menu->lobbyPlayerNameVisibleTime + menu->lobbyPlayerCarVisibleTime)
+        after = 0.0f;
+    menu->lobbyPlayerFlashTime = after;
+    for (int n = 0; n < MAX_PLACES; ++n) {
+        char* shown = placeNameText(menu, n);
+        if (n >= menu->nLobbyPlayer) {
+            shown[0] = '\0';
+        } else if (before == 0.0f || after == 0.0f) {
+            setText(shown, sizeof(menu->lobbyPlayer0NameText), placeName(menu, n));
+        } else if (before < menu->lobbyPlayerNameVisibleTime && after >= menu->lobbyPlayerNameVisibleTime) {
+            const int32_t car = placeInt(menu->lobbyPlayer0Car, n);
+            const char* carName = menu->carNames ? menu->carNames[car] : cindervaleCarNames[car];
+            setText(shown, sizeof(menu->lobbyPlayer0NameText), carName);
+        }
+    }
+    if (menu->nLobbyPlayer != menu->prevNLobbyPlayer)
+        menu->lobbyPlayerFlashTime = 0.0f;
+
+    if (user == 0 && menu->nLobbyPlayer != menu->prevNLobbyPlayer) {
+        bool drawn[MAX_PLACES] = {};
+        for (int i = 0; i < menu->nLobbyPlayer; ++i) {
+            int32_t value = 0;
+            do
+                value = kvRand() % menu->nLobbyPlayer;
+            while (drawn[value]);
+            drawn[value] = true;
+            placeInt(menu->lobbyPlayer0Startpoint, i) = value;
+        }
+    } else if (isPlace(user) && user != 0) {
+        setText(placeName(menu, user), sizeof(menu->lobbyPlayer0Name), playerName(menu));
+    }
+    menu->prevNLobbyPlayer = menu->nLobbyPlayer;
+
+    if (menu->lobbyLocation != menu->prevLobbyLocation) {
+        int32_t map = 0, slot = 0;
+        if (KV_ASSERT_AS(GAME, findCampaignSlot(menu->lobbyLocation, map, slot), "raceFound")) {
+            menu->selectedLevelID = map;
+            menu->selectedRaceID = slot;
+            changeMap(menu, "");
+        }
+        menu->prevLobbyLocation = menu->lobbyLocation;
+    }
+    for (int n = 0; n < MAX_PLACES; ++n) {
+        char object[16];
+        std::snprintf(object, sizeof(object), "lobby_%02da", n + 8);
+        setObjectVisible(menu, object, n < menu->nLobbyPlayer && placeInt(menu->lobbyPlayer0Ready, n) != 0);
+    }
+    const bool host = server && server->isServer();
+    if (tCindervaleMenuPage* page = model.findPage("MultiplayerLobby"))
+        for (int i = 1; i <= 7; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof(name), "lobby_%02db", i);
+            if (tCindervaleMenuLabel* label = page->findLabel(name); label && label->disabled == host) {
+                label->disabled = !host;
+                label->colourChanged = true;
+            }
+        }
+    if (menu->lobbyRaceType == 1)
+        menu->lobbyLapNumber = std::max(menu->nLobbyPlayer, 1);
+}
+
+void cCindervaleMenuScript::stepLobbyStartRace(tCindervaleMenuScriptData* menu)
+{
+    if (!menu->lobbyStartRace || menu->loopScriptEnvironment)
+        return;
+    if (activeSequence && activeSequence->name == "startRaceSeq")
+        return;
+    validateLobbyMembers(menu);
+    menu->gameType = 2;
+    const uint8_t user = localUser();
+    switch (menu->playerRole) {
+    case cCindervaleMenuScriptNativeStruct::LOBBY_HOST_CANDIDATE:
+        menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_HOST;
+        break;
+    case cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE:
+        menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER;
+        if (std::strncmp(menu->lastServerName, menu->lobbyServerName, sizeof(menu->lastServerName)) != 0)
+            setText(menu->lastServerName, menu->lobbyServerName);
+        break;
+    case cCindervaleMenuScriptNativeStruct::LOBBY_HOST:
+    case cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER:
+        break;
+    default:
+        LOG_ASSERT_TEXT(GAME, "stmp->playerRole == cCindervaleMenuScriptNativeStruct::LOBBY_HOST_CANDIDATE || "
+                              "stmp->playerRole == cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE");
+        break;
+    }
+    if (isPlace(user)) {
+        const char* car = cindervaleCarNames[placeInt(menu->lobbyPlayer0Car, user)];
+        setText(menu->playerCarName, car);
+        std::snprintf(menu->playerWheelName, sizeof(menu->playerWheelName), "%s_wheel", car);
+        std::snprintf(menu->playerMaterialName, sizeof(menu->playerMaterialName), "%.2d",
+                      placeInt(menu->lobbyPlayer0PaintID, user) + 1);
+    }
+    auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS);
+    if (options && menu->raceNames && menu->raceNames[menu->lobbyLocation])
+        options->setRaceName(menu->raceNames[menu->lobbyLocation]);
+    LOG_MSG(GAME, "LAN race starts on race %d.", menu->lobbyLocation);
+    runLoadSequence("startRaceSeq");
+}
+
+void cCindervaleMenuScript::stepMultiplayerLobbyReturn(IScriptEnvironment* environment)
+{
+    tMenu* menu = blockOf(environment);
+    if (!menu || activeSequence)
+        return;
+    const float dt = cindervaleFrameSeconds();
+    const uint8_t role = menu->playerRole;
+    if (role == cCindervaleMenuScriptNativeStruct::LOBBY_HOST && menu->lobbyState == 1) {
+        if (model.findPage("MultiplayerLobby"))
+            setActivePage(menu, "MultiplayerLobby");
+        hostLobby(menu);
+        LOG_DBG(GAME, 0, "LOBBY HOST CONNECTED");
+    } else if (role == cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER && menu->lobbyState == 1) {
+        if (model.findPage("MultiplayerLobby"))
+            setActivePage(menu, "MultiplayerLobby");
+        if (IGameServer* server = gameServer())
+            server->connectToHost("255.255.255.255");
+        menu->lobbyState = 2;
+        menu->timer = 0.0f;
+        for (int n = 0; n < MAX_PLACES; ++n)
+            if (placeTimeout(menu, n) != 0.0f)
+                placeTimeout(menu, n) = WAITING_TIMEOUT;
+    } else if (role == cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER && menu->lobbyState == 2) {
+        if (menu->timer >= WAITING_TIMEOUT) {
+            if (std::strncmp(menu->lobbyServerName, menu->lastServerName, sizeof(menu->lobbyServerName)) != 0)
+                setText(menu->lobbyServerName, menu->lastServerName);
+            joinLobby(menu, menu->lobbyServerName);
+            LOG_DBG(GAME, 0, "LOBBY CLIENT CONNECTED");
+            return;
+        }
+        menu->timer += dt;
+        const char* servers[] = {menu->server0_Name, menu->server1_Name, menu->server2_Name,
+                                 menu->server3_Name, menu->server4_Name, menu->server5_Name};
+        for (int i = 0; i < std::clamp(menu->nMultiplayerServer, 0, 6); ++i)
+            if (std::strncmp(servers[i], menu->lobbyServerName, sizeof(menu->lobbyServerName)) == 0)
+                menu->timer = WAITING_TIMEOUT;
+    }
+}
+
+void cCindervaleMenuScript::stepLobbyPages(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu)
+{
+    if (!activePage)
+        return;
+    if (activePage->name == "MultiplayerLobby") {
+        stepLobby(environment);
+    } else if (activePage->name == "MessageBox2") {
+        if (menu->lobbyState == 2)
+            stepLobby(environment);
+        else if (menu->lobbyState == 3 && model.findPage("MultiplayerLobby"))
+            setActivePage(menu, "MultiplayerLobby");
+    }
+}
+
+void cCindervaleMenuScript::lobbyStartGate(tCindervaleMenuScriptData* menu)
+{
+    int32_t ready = 0;
+    for (int n = 0; n < MAX_PLACES; ++n)
+        ready += placeInt(menu->lobbyPlayer0Ready, n) ? 1 : 0;
+    // The host and its AI drivers are always ready: at least one player more must be.
+    if (ready <= menu->lobbyAiNumber + 1)
+        return;
+    menu->lobbyStartRace = 1;
+    if (IGameServer* server = gameServer())
+        server->disconnectUser("255.255.255.255");
+    if (ISteam* service = steam())
+        service->leaveLobby();
+}
+
+bool cCindervaleMenuScript::lobbyPageRules(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action,
+                                           const std::string& target, const std::string& from)
+{
+    if (target == "Multiplayer") {
+        if (from == "MainMenu") {
+            if (IGameServer* server = gameServer())
+                server->connectToHost("255.255.255.255");
+            if (ISteam* service = steam())
+                service->requestLobbyList();
+            menu->lobbyPlayer0Car = menu->loadedCarID;
+            menu->lobbyPlayer1Ready = 0;
+            menu->currMultiplayerServerID = -1;
+        } else if (from == "MultiplayerLobby") {
+            leaveLobby(menu);
+        }
+        return true;
+    }
+    if (target != "MultiplayerLobby" || from != "Multiplayer")
+        return true;
+    const std::string point = activePage && activePage->activePoint ? activePage->activePoint->id : std::string();
+    if (point == "host") {
+        hostLobby(menu);
+        return true;
+    }
+    auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS);
+    if (point == "join") {
+        const char* servers[] = {menu->server0_Name, menu->server1_Name, menu->server2_Name,
+                                 menu->server3_Name, menu->server4_Name, menu->server5_Name};
+        const int32_t id = menu->currMultiplayerServerID;
+        if (id >= 0 && id < 6 && servers[id][0]) {
+            setText(menu->lobbyServerName, servers[id]);
+            joinLobby(menu, menu->lobbyServerName);
+            return true;
+        }
+        if (options)
+            options->setActivateDepthOfFieldSetting(0);
+        playCue("menutilt");
+        stopLoadSequence();
+        return false;
+    }
+    // A server entry: it is marked and the join button selected.
+    int32_t id = -1;
+    if (std::sscanf(point.c_str(), "server%d", &id) != 1 || id < 0 || id >= 6)
+        id = -1;
+    menu->currMultiplayerServerID = id;
+    setActivePagePoint(menu, "join");
+    playCue(action.playSound.c_str());
+    if (options)
+        options->setActivateDepthOfFieldSetting(0);
+    stopLoadSequence();
+    return false;
+}
+
+void cCindervaleMenuScript::returnToLobbyWithCar(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action)
+{
+    if (!menu->currCarUnlocked) {
+        playCue("menutilt");
+        stopLoadSequence();
+        return;
+    }
+    const int32_t car = std::clamp(menu->currCarID, 0, NUM_CINDERVALE_CARS - 1);
+    const int32_t paint = std::clamp(menu->currCarPaintID, 0, NUM_CINDERVALE_PAINTS_PER_CAR - 1);
+    if (menu->profile)
+        menu->profile->setCurrentCar(static_cast<uint8_t>(car), static_cast<uint8_t>(paint));
+    const uint8_t user = localUser();
+    if (isPlace(user)) {
+        placeInt(menu->lobbyPlayer0Car, user) = car;
+        placeInt(menu->lobbyPlayer0PaintID, user) = paint;
+    } else {
+        LOG_ASSERT_TEXT(GAME, "FAILED");
+    }
+    playCue(action.playSound.c_str());
+    setActivePage(menu, "MultiplayerLobby");
+}
+
+void cCindervaleMenuScript::setReadyFlag(IScriptEnvironment* environment, const char* parameter)
+{
+    IGameServer* server = gameServer();
+    const uint8_t user = localUser();
+    if (server && server->isServer()) {
+        if (ISteam* service = steam())
+            service->lobbyReady();
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "lobbyPlayer%dReady", user);
+    auto* ready = cindervaleParameter<int32_t>(environment, name);
+    if (!KV_ASSERT_AS(GAME, ready != nullptr, "ready != NULL"))
+        return;
+    if (parameter && std::strcmp(parameter, "switch") == 0)
+        *ready = (*ready + 1) % 2;
+    else
+        *ready = parameter ? std::atoi(parameter) : 0;
+}

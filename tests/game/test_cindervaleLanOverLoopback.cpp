@@ -1,0 +1,299 @@
+// Two machines of a LAN game in one process, each with its own game server, online game
+// organizer and transmitter over loopback (announcements to the loopback broadcast address):
+// the lobby (host, discovery, join, chat, cars, ready, start, a player who leaves) and the LAN
+// race script (handshake, start everywhere, shared scores, a player who quits and is timed
+// out into the results). Each frame the registry is switched to the machine that runs.
+
+#include "scriptTestSupport.h"
+
+#include "engine/game/cindervale/cCindervale.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLanGameScript.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
+#include "engine/game/cindervale/cindervaleLimits.h"
+#include "engine/network/cCarRacingGameTransmitter.h"
+#include "engine/network/cGameServer.h"
+#include "engine/network/cOnlineGameOrganizer.h"
+#include "platform/net/platformSocket.h"
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using tMenu = tCindervaleMenuScriptData;
+using tLan = cCindervaleLanGameScript::tStruct;
+
+// One machine: its network services and its menu and LAN race blocks.
+struct tMachine {
+    cGameServer server;
+    cOnlineGameOrganizer organizer;
+    std::unique_ptr<cCarRacingGameTransmitter> transmitter;
+    cCindervaleMenuScript menuScript;
+    IScriptEnvironment* menuEnvironment = nullptr;
+    tMenu* menu = nullptr;
+    cCindervaleProfile profile;
+    cCindervaleLanGameScript lanScript;
+    IScriptEnvironment* lanEnvironment = nullptr;
+    tLan* lan = nullptr;
+    cCindervaleLoopScriptNativeStruct::tStruct loop{};
+    cCindervaleCutSceneScriptNativeStruct::tStruct cut{};
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct summary{};
+    cCindervaleCarControlScriptNativeStruct::tStruct cars[2]{};
+    IScriptEnvironment* scoring[2] = {};
+    bool inLobby = false;
+    bool racing = false;
+};
+
+class CindervaleLanOverLoopback : public cScriptTest {
+protected:
+    CindervaleLanOverLoopback() : broadcastBefore(platform::socketBroadcastAddress())
+    {
+        platform::socketSetBroadcastAddress(0x7FFFFFFF);
+        structs.registerStruct(new cCindervaleMenuScriptNativeStruct, cCindervaleMenuScript::STRUCT_NAME);
+        structs.registerStruct(new cCindervaleLanGameScriptNativeStruct, cCindervaleLanGameScriptNativeStruct::NAME);
+        setUp(host, "Anna");
+        setUp(client, "Bob");
+        client.server.setPorts(0, 0, 0);
+        use(client);
+        client.server.connectToHost("255.255.255.255");
+        host.server.setPorts(client.server.getDiscoveryPort(), 0, 0);
+        timer.seconds = 100.0f;
+    }
+    ~CindervaleLanOverLoopback() override
+    {
+        for (tMachine* machine : {&host, &client}) {
+            use(*machine);
+            for (IScriptEnvironment*& scoring : machine->scoring)
+                releaseObject(scoring);
+            if (machine->lanEnvironment)
+                machine->lanScript.deleteEnvironment(machine->lanEnvironment);
+            machine->menuScript.deleteEnvironment(machine->menuEnvironment);
+            machine->transmitter.reset();
+        }
+        kernel.instance(ClassID::GAME_SERVER) = nullptr;
+        kernel.instance(ClassID::ONLINE_GAME_ORGANIZER) = nullptr;
+        kernel.instance(ClassID::TRANSMITTER) = nullptr;
+        platform::socketSetBroadcastAddress(broadcastBefore);
+    }
+
+    void use(tMachine& machine)
+    {
+        kernel.instance(ClassID::GAME_SERVER) = &machine.server;
+        kernel.instance(ClassID::ONLINE_GAME_ORGANIZER) = &machine.organizer;
+        kernel.instance(ClassID::TRANSMITTER) = machine.transmitter.get();
+    }
+
+    void setUp(tMachine& machine, const char* name)
+    {
+        use(machine);
+        machine.transmitter = std::make_unique<cCarRacingGameTransmitter>();
+        use(machine);
+        machine.menuEnvironment = machine.menuScript.createEnvironment();
+        machine.menu = static_cast<tMenu*>(machine.menuEnvironment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+        machine.profile.createProfile(0, name);
+        machine.profile.setActiveProfile(0);
+        machine.menu->profile = &machine.profile;
+        machine.menu->lobbyPlayerNameVisibleTime = 3.0f;
+        machine.menu->lobbyPlayerCarVisibleTime = 1.0f;
+        machine.menu->serverToConnectIP = 0xFFFFFFFFu;
+        for (const std::string& member : cCindervaleMenuScript::lobbySharedMembers())
+            machine.organizer.registerValue(machine.menuEnvironment, member.c_str());
+        machine.server.setServerListEnvironment(machine.menuEnvironment, 6);
+        machine.server.setConnectedUsersEnvironment(machine.menuEnvironment);
+        machine.server.setDisconnectedUsersEnvironment(machine.menuEnvironment);
+    }
+
+    // The race blocks of a machine whose car 0 is its own and car 1 the other machine's.
+    void buildRace(tMachine& machine, uint8_t ownId, uint8_t otherId)
+    {
+        use(machine);
+        machine.lanEnvironment = machine.lanScript.createEnvironment();
+        tLan* lan = machine.lan = cCindervaleLanGameScript::blockOf(machine.lanEnvironment);
+        lan->loopData = &machine.loop;
+        lan->cutsceneData = &machine.cut;
+        machine.loop.summaryScreenData = &machine.summary;
+        lan->nPlayer = 2;
+        lan->nAiPlayer = 0;
+        lan->playerUserIDs[0] = ownId;
+        lan->playerUserIDs[1] = otherId;
+        lan->userID = ownId;
+        lan->playerHuman[0] = lan->playerHuman[1] = 1;
+        std::strcpy(lan->playerName[0], "Anna");
+        std::strcpy(lan->playerName[1], "Bob");
+        for (int k = 0; k < 2; ++k) {
+            machine.scoring[k] = kernelNew<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+            machine.scoring[k]->addParameter(7, "score");
+            machine.cars[k].scoringEnvironment = machine.scoring[k];
+            machine.loop.carControlScriptNativeStructs[k] = &machine.cars[k];
+        }
+        for (const auto& [identifier, toOrganizer] : cCindervale::lanNetworkMembers()) {
+            if (toOrganizer)
+                machine.organizer.registerValue(machine.lanEnvironment, identifier.c_str());
+            else
+                machine.transmitter->registerScriptEnvironment(machine.lanEnvironment, identifier.c_str());
+        }
+        machine.server.setTimeoutUsersEnvironment(machine.lanEnvironment);
+        machine.racing = true;
+    }
+
+    // One frame of one machine: its server, its shared values, then its scripts.
+    void step(tMachine& machine)
+    {
+        use(machine);
+        machine.server.resolve();
+        machine.organizer.resolve();
+        machine.transmitter->resolve();
+        if (machine.inLobby) {
+            machine.menuScript.stepLobby(machine.menuEnvironment);
+            machine.menuScript.stepLobbyStartRace(machine.menu);
+        }
+        if (machine.racing)
+            machine.lanScript.step(machine.lanEnvironment);
+    }
+    void frame(float dt = 0.05f, bool withClient = true)
+    {
+        timer.delta = dt;
+        timer.seconds += dt;
+        step(host);
+        if (withClient)
+            step(client);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    bool frameUntil(const std::function<bool()>& condition, int frames = 400)
+    {
+        for (int i = 0; i < frames; ++i) {
+            if (condition())
+                return true;
+            frame();
+        }
+        return condition();
+    }
+
+    // The host opens its lobby; the client hears it and joins.
+    void hostAndJoin()
+    {
+        use(host);
+        host.menu->currRaceID = 5;
+        host.menu->loadedCarID = 3;
+        host.menuScript.hostLobby(host.menu);
+        host.inLobby = true;
+        ASSERT_TRUE(frameUntil([&] { return client.menu->nMultiplayerServer == 1; })) << log.all();
+        EXPECT_STREQ(client.menu->server0_Name, "Anna");
+        use(client);
+        client.server.setPorts(client.server.getDiscoveryPort(), host.server.getTcpPort(), host.server.getUdpPort());
+        std::strcpy(client.menu->lobbyServerName, client.menu->server0_Name);
+        client.menuScript.joinLobby(client.menu, client.menu->lobbyServerName);
+        client.inLobby = true;
+        ASSERT_TRUE(frameUntil([&] { return client.server.getLocalUserId() == 1 && host.menu->nLobbyPlayer == 2; }))
+            << log.all();
+    }
+
+    uint32_t broadcastBefore;
+    tMachine host, client;
+};
+
+TEST_F(CindervaleLanOverLoopback, PlayersMeetChatChooseCarsAndStartTheSameRace)
+{
+    hostAndJoin();
+    EXPECT_EQ(host.menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_HOST_CANDIDATE);
+    EXPECT_EQ(client.menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE);
+    EXPECT_EQ(host.menu->lobbyPlayer1Human, 1);
+    ASSERT_TRUE(frameUntil([&] { return client.menu->nLobbyPlayer == 2 && client.menu->lobbyLocation == 5; }));
+    EXPECT_STREQ(host.menu->lobbyPlayer1Name, "Bob");
+    EXPECT_STREQ(client.menu->lobbyPlayer0Name, "Anna");
+
+    // Chat from both sides reaches both, once each.
+    use(client);
+    std::strcpy(client.menu->lobbyChatInputField, "hello");
+    client.menuScript.sendChatMessage(client.menu);
+    EXPECT_EQ(client.menu->lobbyChatInputField[0], '\0');
+    ASSERT_TRUE(frameUntil([&] { return std::strcmp(client.menu->chatLine0, "Bob: hello") == 0; })) << log.all();
+    use(host);
+    std::strcpy(host.menu->lobbyChatInputField, "hi Bob");
+    host.menuScript.sendChatMessage(host.menu);
+    ASSERT_TRUE(frameUntil([&] { return std::strcmp(client.menu->chatLine1, "Anna: hi Bob") == 0; }));
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_STREQ(host.menu->chatLine0, "Bob: hello");
+    EXPECT_EQ(host.menu->chatLine2[0], '\0') << "a message that stays in its member is shown once";
+
+    // The client picks a car and paint, says it is ready; the host starts.
+    client.menu->currCarID = 7;
+    client.menu->currCarPaintID = 2;
+    use(client);
+    client.menuScript.setReadyFlag(client.menuEnvironment, "switch");
+    ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer1Ready == 1 && host.menu->lobbyPlayer1Car == 7; }));
+    EXPECT_EQ(host.menu->lobbyPlayer1PaintID, 2);
+    host.menuScript.lobbyStartGate(host.menu);
+    EXPECT_EQ(host.menu->lobbyStartRace, 1);
+    ASSERT_TRUE(frameUntil([&] { return client.menu->gameType == 2 && host.menu->gameType == 2; })) << log.all();
+    EXPECT_EQ(host.menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_HOST);
+    EXPECT_EQ(client.menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER);
+    EXPECT_STREQ(client.menu->playerCarName, cindervaleCarNames[7]);
+    EXPECT_STREQ(client.menu->playerMaterialName, "03");
+    EXPECT_STREQ(host.menu->playerCarName, cindervaleCarNames[3]);
+    EXPECT_EQ(client.menu->lobbyLocation, host.menu->lobbyLocation);
+    EXPECT_EQ(client.menu->lobbyPlayer1Startpoint, host.menu->lobbyPlayer1Startpoint);
+    EXPECT_NE(host.menu->lobbyPlayer0Startpoint, host.menu->lobbyPlayer1Startpoint);
+}
+
+TEST_F(CindervaleLanOverLoopback, APlayerWhoLeavesTheLobbyRunsOutOfTime)
+{
+    hostAndJoin();
+    // The client stops sending: its place empties once its heartbeat runs out.
+    client.inLobby = false;
+    for (int i = 0; i < 20 && host.menu->nLobbyPlayer == 2; ++i)
+        frame(1.0f, false);
+    EXPECT_EQ(host.menu->nLobbyPlayer, 1);
+    EXPECT_EQ(host.menu->lobbyPlayer1Timeout, 0.0f);
+}
+
+TEST_F(CindervaleLanOverLoopback, RaceStartsEverywhereSharesScoresAndTimesOutAPlayerWhoQuits)
+{
+    hostAndJoin();
+    host.inLobby = client.inLobby = false;
+    buildRace(host, 0, 1);
+    buildRace(client, 1, 0);
+    host.cut.keyPressed = client.cut.keyPressed = 1;
+    ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
+    EXPECT_TRUE(host.transmitter->isStarted());
+    EXPECT_TRUE(client.transmitter->isStarted());
+
+    // Each side's score reaches the other's copy of its car.
+    *static_cast<float*>(host.scoring[0]->getParameter("score")) = 500.0f;
+    *static_cast<float*>(client.scoring[0]->getParameter("score")) = 300.0f;
+    host.cars[0].playerPos = 2;
+    host.cars[1].playerPos = 1;
+    ASSERT_TRUE(frameUntil([&] {
+        return *static_cast<float*>(client.scoring[1]->getParameter("score")) == 500.0f &&
+               *static_cast<float*>(host.scoring[1]->getParameter("score")) == 300.0f;
+    })) << log.all();
+    ASSERT_TRUE(frameUntil([&] { return client.cars[1].playerPos == 2 && client.cars[0].playerPos == 0; }));
+
+    // The client quits: the host's server times it out, the race shows it out with its row.
+    client.racing = false;
+    use(client);
+    client.server.clearUsers();
+    bool listed = false;
+    for (int i = 0; i < 40 && !listed; ++i) {
+        frame(1.0f, false);
+        listed = host.lan->playerFinished[1] == 100;
+    }
+    ASSERT_TRUE(listed) << log.all();
+    ASSERT_GE(host.summary.nPlayerEntry, 1);
+    EXPECT_STREQ(host.summary.playerNames[0], "Bob");
+    EXPECT_EQ(host.summary.playerIDs[0], 1);
+    EXPECT_EQ(host.cars[1].hideCar, 1);
+}
+
+} // namespace
