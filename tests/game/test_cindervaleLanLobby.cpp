@@ -1,0 +1,239 @@
+// The LAN lobby's logic on a menu block the test fills, with doubles of the game server and the
+// organizer: values from other machines checked, chat lines bounded and scrolled, AI places,
+// heartbeats and the host's loss, the knockout laps, the returning player.
+
+#include "lanTestSupport.h"
+#include "scriptTestSupport.h"
+
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/kernel/kvRandom.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using tMenu = tCindervaleMenuScriptData;
+
+class CindervaleLanLobby : public cScriptTest {
+protected:
+    CindervaleLanLobby()
+    {
+        structs.registerStruct(new cCindervaleMenuScriptNativeStruct, cCindervaleMenuScript::STRUCT_NAME);
+        kernel.instance(ClassID::GAME_SERVER) = &server;
+        kernel.instance(ClassID::ONLINE_GAME_ORGANIZER) = &organizer;
+        environment = script.createEnvironment();
+        menu = static_cast<tMenu*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+        profile.createProfile(0, "Anna");
+        profile.setActiveProfile(0);
+        menu->profile = &profile;
+        menu->serverToConnectIP = 0xFFFFFFFFu;
+        menu->lobbyPlayerNameVisibleTime = 3.0f;
+        menu->lobbyPlayerCarVisibleTime = 1.0f;
+        timer.delta = 0.05f;
+    }
+    ~CindervaleLanLobby() override
+    {
+        script.deleteEnvironment(environment);
+        kernel.instance(ClassID::GAME_SERVER) = nullptr;
+        kernel.instance(ClassID::ONLINE_GAME_ORGANIZER) = nullptr;
+    }
+
+    cCindervaleMenuScript script;
+    cLanTestServer server;
+    cLanTestOrganizer organizer;
+    cCindervaleProfile profile;
+    IScriptEnvironment* environment = nullptr;
+    tMenu* menu = nullptr;
+};
+
+TEST_F(CindervaleLanLobby, ValuesFromPeersOutOfRangeFallBackToDefaults)
+{
+    struct tCase {
+        const char* member;
+        int32_t sent;
+        int32_t used;
+    };
+    const tCase cases[] = {
+        {"lobbyPlayer2Car", 15, 0},        {"lobbyPlayer1Car", -1, 0},       {"lobbyPlayer3Car", 14, 14},
+        {"lobbyPlayer4PaintID", 5, 0},     {"lobbyPlayer0PaintID", 4, 4},    {"lobbyEnvironment", 26, 0},
+        {"lobbyEnvironment", 25, 25},      {"lobbyLocation", 38, 0},         {"lobbyLocation", 37, 37},
+        {"lobbyRaceType", 12, 0},          {"lobbyRaceType", 11, 11},        {"lobbyAiNumber", 5, 0},
+        {"lobbyAiNumber", -3, 0},          {"lobbyAiDifficulty", 3, 0},      {"lobbyPlayer2Startpoint", 9, 2},
+        {"nLobbyPlayer", 6, 1},            {"lobbyLapNumber", 0, 1},
+    };
+    for (const tCase& c : cases) {
+        *static_cast<int32_t*>(environment->getParameter(c.member)) = c.sent;
+        script.validateLobbyMembers(menu);
+        EXPECT_EQ(intOf(environment, c.member), c.used) << c.member << " " << c.sent;
+    }
+    EXPECT_TRUE(log.contains("Lobby value <lobbyPlayer2Car> 15 is out of range 0..14: 0 used."));
+    // The same bad value arriving every frame is reported once.
+    const int lines = log.count("lobbyEnvironment");
+    for (int i = 0; i < 3; ++i) {
+        menu->lobbyEnvironment = 26;
+        script.validateLobbyMembers(menu);
+    }
+    EXPECT_EQ(log.count("lobbyEnvironment"), lines);
+}
+
+TEST_F(CindervaleLanLobby, TextsFromPeersEndInsideTheirMembers)
+{
+    std::memset(menu->lobbyPlayer3Name, 'n', sizeof(menu->lobbyPlayer3Name));
+    std::memset(menu->lobbyPlayer2ChatMessage, 'c', sizeof(menu->lobbyPlayer2ChatMessage));
+    std::memset(menu->chatLine5, 'l', sizeof(menu->chatLine5));
+    script.validateLobbyMembers(menu);
+    EXPECT_EQ(std::strlen(menu->lobbyPlayer3Name), 63u);
+    EXPECT_EQ(std::strlen(menu->lobbyPlayer2ChatMessage), 63u);
+    EXPECT_EQ(std::strlen(menu->chatLine5), 63u);
+}
+
+TEST_F(CindervaleLanLobby, ChatLinesAreCutToTheirMembersAndTheSeventhScrolls)
+{
+    server.server = true;
+    server.localUserId = 0;
+    const std::string longText(60, 'x');
+    std::strcpy(menu->lobbyChatInputField, longText.c_str());
+    script.sendChatMessage(menu);
+    EXPECT_EQ(std::string(menu->chatLine0), ("Anna: " + longText).substr(0, 63));
+    EXPECT_EQ(menu->lobbyChatInputField[0], '\0');
+
+    for (int i = 1; i <= 6; ++i)
+        cCindervaleMenuScript::addChatLine(menu, ("line " + std::to_string(i)).c_str());
+    EXPECT_STREQ(menu->chatLine0, "line 1");
+    EXPECT_STREQ(menu->chatLine5, "line 6");
+
+    // A client's message carries a number in front and is cut the same way.
+    server.server = false;
+    server.localUserId = 2;
+    timer.seconds = 12.34f;
+    std::strcpy(menu->lobbyChatInputField, longText.c_str());
+    script.sendChatMessage(menu);
+    EXPECT_EQ(std::string(menu->lobbyPlayer2ChatMessage), ("123 Anna: " + longText).substr(0, 63));
+}
+
+TEST_F(CindervaleLanLobby, HostSeatsAiDriversAfterTheHumans)
+{
+    server.localUserId = 0;
+    menu->lobbyPlayer1Human = menu->lobbyPlayer2Human = 1;
+    menu->lobbyAiNumber = 2;
+    menu->lobbyAiDifficulty = 0;
+    kvSrand(7);
+    script.setupLobbyAiPlayers(environment);
+    EXPECT_EQ(server.localUsers, 2);
+    EXPECT_EQ(menu->lobbyHumanNumber, 3);
+    EXPECT_STREQ(menu->lobbyPlayer3Name, "AI 0");
+    EXPECT_STREQ(menu->lobbyPlayer4Name, "AI 1");
+    EXPECT_GE(menu->lobbyPlayer3Car, 0);
+    EXPECT_LT(menu->lobbyPlayer3Car, 5);
+    EXPECT_GE(menu->lobbyPlayer4Car, 5);
+    EXPECT_LT(menu->lobbyPlayer4Car, 10);
+
+    // Every human place is taken: an AI driver has no place left.
+    menu->lobbyPlayer3Human = menu->lobbyPlayer4Human = 1;
+    script.setupLobbyAiPlayers(environment);
+    EXPECT_TRUE(log.contains("AI driver 0 has no lobby place"));
+}
+
+TEST_F(CindervaleLanLobby, HeartbeatsCountPlayersAndTheHostsLossLeavesTheLobby)
+{
+    server.localUserId = 1;
+    menu->lobbyState = 3;
+    menu->lobbyPlayer0Timeout = 1.0f;
+    menu->currCarID = 99;
+    script.stepLobby(environment);
+    EXPECT_EQ(menu->lobbyPlayer1Timeout, 15.0f - 0.05f);
+    EXPECT_EQ(menu->lobbyPlayer1Car, 14) << "the local car is kept in range too";
+    EXPECT_EQ(menu->nLobbyPlayer, 2);
+
+    // A frame longer than 2 s counts as 0.01 s.
+    timer.delta = 5.0f;
+    script.stepLobby(environment);
+    EXPECT_FLOAT_EQ(menu->lobbyPlayer0Timeout, 1.0f - 0.05f - 0.01f);
+
+    organizer.started = true;
+    timer.delta = 1.0f;
+    script.stepLobby(environment);
+    EXPECT_EQ(menu->lobbyState, 0);
+    EXPECT_FALSE(organizer.started);
+    EXPECT_EQ(server.calls.back(), "connectToHost 255.255.255.255");
+}
+
+TEST_F(CindervaleLanLobby, DisconnectReportsClearPlacesAndTheServersOwnIdWaits)
+{
+    server.localUserId = 0;
+    server.server = true;
+    menu->lobbyState = 3;
+    menu->lobbyPlayer2Human = 1;
+    menu->lobbyPlayer2Timeout = 10.0f;
+    menu->nDisconnectedUsers = 2;
+    menu->disconnectedUser0 = 255;
+    menu->disconnectedUser1 = 2;
+    script.stepLobby(environment);
+    EXPECT_EQ(menu->nDisconnectedUsers, 2) << "read again next frame";
+    menu->disconnectedUser0 = 2;
+    menu->disconnectedUser1 = 77;
+    script.stepLobby(environment);
+    EXPECT_EQ(menu->nDisconnectedUsers, 0);
+    EXPECT_EQ(menu->lobbyPlayer2Human, 0);
+    EXPECT_EQ(menu->lobbyPlayer2Timeout, 0.0f);
+}
+
+TEST_F(CindervaleLanLobby, KnockoutRunsOneLapPerPlayer)
+{
+    server.localUserId = 0;
+    server.server = true;
+    menu->lobbyState = 3;
+    menu->lobbyRaceType = 1;
+    menu->lobbyPlayer1Timeout = menu->lobbyPlayer2Timeout = 5.0f;
+    script.stepLobby(environment);
+    EXPECT_EQ(menu->nLobbyPlayer, 3);
+    EXPECT_EQ(menu->lobbyLapNumber, 3);
+}
+
+TEST_F(CindervaleLanLobby, ReturningPlayerJoinsItsHostAfterTwentySecondsAtTheLatest)
+{
+    menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER;
+    menu->lobbyState = 1;
+    menu->lobbyPlayer0Timeout = 3.0f;
+    std::strcpy(menu->lastServerName, "Anna");
+    script.stepMultiplayerLobbyReturn(environment);
+    EXPECT_EQ(menu->lobbyState, 2);
+    EXPECT_EQ(menu->lobbyPlayer0Timeout, 20.0f);
+    timer.delta = 1.0f;
+    for (int i = 0; i < 20; ++i)
+        script.stepMultiplayerLobbyReturn(environment);
+    EXPECT_EQ(menu->lobbyState, 2);
+    script.stepMultiplayerLobbyReturn(environment);
+    EXPECT_EQ(menu->lobbyState, 3);
+    EXPECT_STREQ(menu->lobbyServerName, "Anna");
+    EXPECT_EQ(server.calls.back(), "connectToServer Anna");
+
+    // Announced again: it joins at once.
+    EXPECT_EQ(menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE);
+    menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER;
+    menu->lobbyState = 2;
+    menu->timer = 0.0f;
+    menu->nMultiplayerServer = 1;
+    std::strcpy(menu->server0_Name, "Anna");
+    script.stepMultiplayerLobbyReturn(environment);
+    script.stepMultiplayerLobbyReturn(environment);
+    EXPECT_EQ(menu->lobbyState, 3);
+}
+
+TEST(CindervaleLanLobbyMembers, FiftyFourSharedMembersInRegistrationOrder)
+{
+    const auto names = cCindervaleMenuScript::lobbySharedMembers();
+    ASSERT_EQ(names.size(), 54u);
+    EXPECT_EQ(names[0], "lobbyLocation");
+    EXPECT_EQ(names[7], "nLobbyPlayer");
+    EXPECT_EQ(names[8], "lobbyPlayer<USERID>0</>Car");
+    EXPECT_EQ(names[13], "lobbyPlayer0Human");
+    EXPECT_EQ(names[42], "lobbyPlayer<USERID>4</>ChatMessage");
+    EXPECT_EQ(names[43], "lobbyPlayer0Startpoint");
+    EXPECT_EQ(names[53], "chatLine5");
+}
+
+} // namespace
