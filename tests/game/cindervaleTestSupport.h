@@ -33,17 +33,15 @@ class cCindervaleEngine : public cEngineSetup {
 public:
     // extraOptions go before the game's "ini/options.ini" before anything reads it: the first line
     // of a key wins, so they take the place of the file's own ("menu = 1" shows the menu in place
-    // of the sample race).
+    // of the sample race). Without them the sample race starts at once, whatever the file says.
     explicit cCindervaleEngine(const std::string& extraOptions = "")
     {
         const char* source = std::getenv("KV_SOURCE_DIR");
         if (source)
             std::filesystem::copy(std::filesystem::path(source) / "data" / "cindervale", folder.path,
                                   std::filesystem::copy_options::recursive);
-        if (!extraOptions.empty()) {
-            const std::string text = extraOptions + "\n" + folder.read("ini/options.ini");
-            folder.write("ini/options.ini", text);
-        }
+        const std::string text = extraOptions + "\nmenu = 0\nmenuSkip = 1\n" + folder.read("ini/options.ini");
+        folder.write("ini/options.ini", text);
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(folder.path);
         if (!open(1024, 768))

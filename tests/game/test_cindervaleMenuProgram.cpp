@@ -105,6 +105,7 @@ TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GE(program.count("Active page: Campaign"), 1) << program.text;
     EXPECT_GT(menu.shot("2_campaign"), 4u);
+    EXPECT_GT(menu.pixelsNear(HIGHLIGHT), 200u) << "the map's name";
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: raceSelect")) << program.text;
     ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
 
@@ -117,6 +118,7 @@ TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GE(program.count("Active page: CarSelect"), 1) << program.text;
     EXPECT_GT(menu.shot("3_carselect"), 4u);
+    EXPECT_GT(menu.pixelsNear(HIGHLIGHT), 200u) << "the car's name";
     ASSERT_TRUE(menu.press(XK_Right, "Select car: ")) << program.text;
     EXPECT_GT(menu.shot("4_car_changed"), 4u);
     ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;

@@ -1,6 +1,6 @@
 // The built program starting the racing game on a display of its own, as a user starts it: the
 // window "Torvex" opens at the profile's resolution, a fresh "profiles.dat" is written with the
-// default settings, the sample race starts on the ring, Escape (no menu) or closing the window
+// default settings, the sample race starts on the ring when the options skip the menu, Escape (no menu) or closing the window
 // ends the program cleanly.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
@@ -47,6 +47,8 @@ TEST(CindervaleProgram, TheSampleRaceDrawsItsFinalPictureAndEscapeEndsTheProgram
     cProgramOnDisplay run("initCindervale", "data/cindervale");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
+    // The sample race at once, without the menu (the first line of a key wins).
+    run.folder.write("ini/options.ini", "menu = 0\nmenuSkip = 1\n" + run.folder.read("ini/options.ini"));
     ASSERT_TRUE(run.start(READY_LINE, nullptr, "Torvex")) << run.output();
     cRunningProgram& program = *run.program;
     ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled") > 0 || program.poll(); }))

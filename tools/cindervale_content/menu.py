@@ -38,6 +38,9 @@ FONT = "menufont"
 EM = 0.55
 PAGE_DISTANCE = 10.0
 PAGE_SPACING = 40.0
+# The cameras of the eight maps, as the campaign and free play pages name them.
+MAP_CAMERAS = ("mapcam.002", "mapcam.010", "mapcam.009", "mapcam.008", "mapcam.005", "mapcam.006", "mapcam.007",
+               "mapcam.003")
 BACK_DEPTH = 4.0
 BACK_SCALE = (PAGE_DISTANCE + BACK_DEPTH) / PAGE_DISTANCE
 
@@ -425,6 +428,13 @@ def level(all_pages):
     for page in all_pages:
         x = page.x
         cameras.append(camera(page.camera, (x, 0.0, -PAGE_DISTANCE)))
+        # A map change flies the camera over the map's high camera down to its own; in the sample
+        # every map of the campaign and of free play ends in front of that page.
+        prefix = {"Campaign": "c_", "FreePlay": ""}.get(page.name)
+        if prefix is not None:
+            for map_camera in MAP_CAMERAS:
+                cameras.append(camera("%s%s_hi" % (prefix, map_camera), (x, 1.0, -PAGE_DISTANCE - 3.0)))
+                cameras.append(camera(prefix + map_camera, (x, 0.0, -PAGE_DISTANCE)))
         # Blended objects are drawn farthest first: the backplane stands well behind the buttons
         # (farther than any of them from the camera), scaled to fill the view all the same.
         items.append(grouped(W.instance("%s_back" % page.group, "/levels/menu", "backplane.kvo", (x, 0.0, BACK_DEPTH),

@@ -24,16 +24,17 @@ MODES = ("race", "knockout", "runOut", "suddenDeath")
 
 def options():
     common.ini("ini/options.ini", [
-        ("menu", 0),
-        ("menuSkip", 1),
+        ("menu", 1),
+        ("menuSkip", 0),
         ("raceName", "sample_race"),
         ("drawDistance", 600.0),
         ("verticalSync", 1),
-    ], comment="The racing game's options. Without the front end, skipping it, the game starts the named\n"
-               "race at once and ends when it is over. Resolution, motion blur, depth of field,\n"
-               "shadows, reflections, particles and the level of detail come from the profile's video\n"
-               "settings, so they are not here (nor any key that begins with the name of one of them: keys\n"
-               "are found anywhere in the text). Vertical sync keeps the frame rate at the screen's.")
+    ], comment="The racing game's options. The game opens on its front end; with the front end off and\n"
+               "skipped it starts the named race at once and ends when it is over. Resolution, motion\n"
+               "blur, depth of field, shadows, reflections, particles and the level of detail come from the\n"
+               "profile's video settings, so they are not here (nor any key that begins with the name of\n"
+               "one of them: keys are found anywhere in the text, this comment too). Vertical sync keeps\n"
+               "the frame rate at the screen's.")
 
 
 def race_pairs(mode, laps, opponents):
