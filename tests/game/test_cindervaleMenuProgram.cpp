@@ -34,26 +34,29 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
     }
-    // Pixels of the last shot within a few steps of the colour in each channel.
-    size_t pixelsNear(uint32_t colour) const
+    // True once a picture of the window holds at least that many pixels within a few steps of
+    // the colour in each channel (the camera may still be flying to the page).
+    bool shows(uint32_t colour, size_t atLeast)
     {
-        size_t n = 0;
-        for (const uint32_t pixel : last.pixels) {
-            bool near = true;
-            for (int shift : {16, 8, 0}) {
-                const int a = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((colour >> shift) & 0xFF);
-                near = near && a - b <= 24 && b - a <= 24;
+        return waitFor([&] {
+            const cXvfbDisplay::tShot picture = run.display.capture(run.window);
+            size_t n = 0;
+            for (const uint32_t pixel : picture.pixels) {
+                bool near = true;
+                for (int shift : {16, 8, 0}) {
+                    const int a = static_cast<int>((pixel >> shift) & 0xFF), b = static_cast<int>((colour >> shift) & 0xFF);
+                    near = near && a - b <= 24 && b - a <= 24;
+                }
+                n += near ? 1 : 0;
             }
-            n += near ? 1 : 0;
-        }
-        return n;
+            return n >= atLeast;
+        });
     }
     // The window's picture, kept as <name>.png; the number of distinct colours in it.
     size_t shot(const std::string& name)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        last = run.display.capture(run.window);
-        const cXvfbDisplay::tShot& picture = last;
+        const cXvfbDisplay::tShot picture = run.display.capture(run.window);
         const char* folder = std::getenv("KV_SHOT_DIR");
         writePngFile((folder ? std::string(folder) : run.folder.path) + "/menu_" + name + ".png", picture.width,
                      picture.height, picture.pixels.data(), picture.pixels.size());
@@ -62,7 +65,6 @@ public:
 
     cProgramOnDisplay& run;
     cRunningProgram& program;
-    cXvfbDisplay::tShot last;
 };
 
 // The sample menu's colours of a chosen point's label and of the other labels.
@@ -95,17 +97,17 @@ TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     cMenuRun menu(run);
     cRunningProgram& program = *run.program;
     EXPECT_GE(program.count("Active page: MainMenu"), 1) << program.text;
-    EXPECT_GT(menu.shot("1_main"), 4u);
     // The labels are drawn: the chosen point's orange and the other points' pale text.
-    EXPECT_GT(menu.pixelsNear(HIGHLIGHT), 200u);
-    EXPECT_GT(menu.pixelsNear(TEXT), 600u);
+    EXPECT_TRUE(menu.shows(HIGHLIGHT, 200));
+    EXPECT_TRUE(menu.shows(TEXT, 600));
+    EXPECT_GT(menu.shot("1_main"), 4u);
 
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
     ASSERT_TRUE(menu.press(XK_Up, "Active page point: main_campaign")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GE(program.count("Active page: Campaign"), 1) << program.text;
+    EXPECT_TRUE(menu.shows(HIGHLIGHT, 200)) << "the map's name";
     EXPECT_GT(menu.shot("2_campaign"), 4u);
-    EXPECT_GT(menu.pixelsNear(HIGHLIGHT), 200u) << "the map's name";
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: raceSelect")) << program.text;
     ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
 
@@ -117,8 +119,8 @@ TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: fp_start")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GE(program.count("Active page: CarSelect"), 1) << program.text;
+    EXPECT_TRUE(menu.shows(HIGHLIGHT, 200)) << "the car's name";
     EXPECT_GT(menu.shot("3_carselect"), 4u);
-    EXPECT_GT(menu.pixelsNear(HIGHLIGHT), 200u) << "the car's name";
     ASSERT_TRUE(menu.press(XK_Right, "Select car: ")) << program.text;
     EXPECT_GT(menu.shot("4_car_changed"), 4u);
     ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
