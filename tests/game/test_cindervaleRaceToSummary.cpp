@@ -17,6 +17,7 @@
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/render/cSunObject.h"
 #include "engine/script/IScriptResource.h"
+#include "engine/kernel/IInput.h"
 
 #include "support/sdlEvents.h"
 
@@ -129,20 +130,29 @@ TEST_F(CindervaleRaceToSummary, EveryCarHasItsEffectScriptsAndTheRaceItsWindowsA
         EXPECT_FALSE(engine->log.contains(gone)) << gone;
 }
 
-TEST_F(CindervaleRaceToSummary, DISABLED_TheSampleRaceRunsToItsSummaryAndTheProfileKeepsItsResult)
+TEST_F(CindervaleRaceToSummary, TheSampleRaceRunsToItsSummaryAndTheProfileKeepsItsResult)
 {
     const std::vector<uint8_t> before = profileBytes();
     ASSERT_EQ(before.size(), cCindervaleProfile::FILE_SIZE);
     // The player's car drives itself, as F2 makes it.
     game->playerCar->controlComponent->getCarData()->aiControl = 1;
+    // Longer frames for a shorter run: the physics still steps at its own 50 Hz within them.
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(12.5f);
 
     int frames = 0;
-    while (frames < 4000 && !(summary() && summary()->visible)) {
+    while (frames < 1600 && !(summary() && summary()->visible)) {
         engine->run(50);
         frames += 50;
     }
     ASSERT_NE(summary(), nullptr);
-    ASSERT_EQ(summary()->visible, 1) << "after " << frames << " frames\n" << engine->log.all();
+    std::string cars;
+    for (cCindervale::tCarData* car : game->cars) {
+        const auto* data = car->controlComponent->getCarData();
+        cars += " laps " + std::to_string(data->laps) + " finished " + std::to_string(data->finished) + " control " +
+                std::to_string(data->haveControl) + ";";
+    }
+    ASSERT_EQ(summary()->visible, 1) << "after " << frames << " frames:" << cars << "\n" << engine->log.all();
     EXPECT_EQ(summary()->nPlayerEntry, 3);
     std::set<int32_t> ids;
     for (int row = 0; row < summary()->nPlayerEntry && row < 8; ++row) {
@@ -156,13 +166,24 @@ TEST_F(CindervaleRaceToSummary, DISABLED_TheSampleRaceRunsToItsSummaryAndTheProf
 
     // Enter goes through the counting and the award screen to the after-summary step, which
     // ends the race; without the menu the game then quits.
+    sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    engine->run(1);
     for (int i = 0; i < 60 && loop(); ++i) {
         sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, true);
         engine->run(5);
         sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, false);
         engine->run(5);
     }
-    EXPECT_EQ(loop(), nullptr) << engine->log.all();
+    if (loop() && summary())
+        ADD_FAILURE() << "summary visible " << summary()->visible << " state " << summary()->calculateFinalTimeState
+                      << " nPlayer " << summary()->nPlayer << " rows " << summary()->nPlayerEntry << " active "
+                      << summary()->active << " continue " << summary()->continueSelected << "; loop after "
+                      << loop()->showAfterSummaryScreen << " profile " << loop()->profileUpdated << " wait "
+                      << loop()->waitForAchievementShowing << " quit " << loop()->quitRace << " input "
+                      << summary()->inputComponentIndex << " active input "
+                      << int(kernelSingleton<IInput>(ClassID::INPUT)->getScope(0)->activeInputComponent)
+                      << " player input " << loop()->playerInputComponentIndex;
+    EXPECT_EQ(loop(), nullptr);
     EXPECT_EQ(cindervaleRaceLevel, nullptr);
 
     // The first campaign slot holds the race: first place (the race has no campaign standing),
@@ -189,7 +210,10 @@ TEST_F(CindervaleRaceToSummary, DISABLED_TheSampleRaceRunsToItsSummaryAndTheProf
     const size_t achievements = record + offsetof(cCindervaleProfile::tProfile, achievementStatus);
     const size_t achievementsEnd = record + offsetof(cCindervaleProfile::tProfile, races);
     for (size_t at = 0; at < after.size(); ++at) {
-        const bool expected = (at >= race && at < race + 8) || at == paints || (at >= achievements && at < achievementsEnd);
+        // The speed-match hint shown during the race counts in the profile too.
+        const bool hint = at == record + offsetof(cCindervaleProfile::tProfile, speedMatchHintCount);
+        const bool expected = (at >= race && at < race + 8) || at == paints || hint ||
+                              (at >= achievements && at < achievementsEnd);
         if (!expected)
             EXPECT_EQ(after[at], before[at]) << "byte " << at;
     }

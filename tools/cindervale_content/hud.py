@@ -335,8 +335,30 @@ TEXTS = [("st", "st"), ("nd", "nd"), ("rd", "rd"), ("th", "th"), ("SUMMARY", "SU
          ("GO AHEAD FOR GOLD TIME[%d:%02d:%02d]", "GO AHEAD FOR GOLD TIME %d:%02d:%02d")]
 
 
+# What the race says while it runs: the countdown, the race-type banner, hints, lap and
+# position messages and the scoring's encouragements.
+RACE_TEXTS = [("START", "START"), ("Race type:", "Race type:"), ("RACE", "RACE"), ("KNOCKOUT", "KNOCKOUT"),
+              ("RUN OUT", "RUN OUT"), ("TUTORIAL", "TUTORIAL"), ("SUDDEN DEATH", "SUDDEN DEATH"),
+              ("Final Lap!", "Final Lap!"), ("%d laps to go", "%d laps to go"),
+              ("%s fell out from the race!", "%s fell out of the race!"), ("You are the last!", "You are the last!"),
+              ("Last position text", "Last place!"), ("You are running out of points!", "You are running out of points!"),
+              ("Press '%s' to reset your car!", "Press '%s' to reset your car!"),
+              ("Hold '%s' to use nitro!", "Hold '%s' to use nitro!"),
+              ("Hold '%s' to use speed match!", "Hold '%s' to use speed match!"),
+              ("Drafter behind!", "Drafter behind!"), ("Drafting!", "Drafting!"),
+              ("Try to avoid collission with the wall.", "Try to avoid hitting the wall."),
+              ("Cool Drift", "Cool Drift"), ("Stylish Spin", "Stylish Spin"), ("Excellent Swing", "Excellent Swing"),
+              ("Drift King", "Drift King"), ("Good Hit", "Good Hit"), ("Wreak Havoc", "Wreak Havoc"),
+              ("Awesome Destruction", "Awesome Destruction"), ("Demolition Man", "Demolition Man"),
+              ("Perfect Lap", "Perfect Lap"), ("drafting 0", "Drafting"), ("drafting 1", "Good Drafting"),
+              ("drafting 2", "Great Drafting"), ("drafting 3", "Slipstream Master"),
+              ("Double Drift King", "Double Drift King"), ("Triple Drift King", "Triple Drift King"),
+              ("Double Demolition Man", "Double Demolition Man"), ("Triple Demolition Man", "Triple Demolition Man"),
+              ("Double drafting 3", "Double Slipstream"), ("Triple drafting 3", "Triple Slipstream")]
+
+
 def texts():
-    lines = list(TEXTS)
+    lines = list(TEXTS) + RACE_TEXTS
     for t in range(1, 13):
         key = "Congratulations! Tutorial%02d completed!" % t
         lines.append((key, "Congratulations! Tutorial %d completed!" % t))

@@ -399,6 +399,8 @@ def game_windows():
 def replay():
     # Two TV cameras watch the sample ring (radius 60) from its middle and from beside the start;
     # a free camera looks down on it. The hot keys find them by the "tvCam" and "freeCamera" names.
+    # The TV cameras turn after the car, so the replay keeps their moves (the cars' own cameras
+    # are recorded with the cars).
     pairs = [
         ("nTVCamera", 2),
         ("tvCam0Name", "tvCam0"), ("tvCam0PosX", 0.0), ("tvCam0PosY", 12.0), ("tvCam0PosZ", 0.0),
@@ -414,8 +416,8 @@ def replay():
             pairs.append(("freeCamera0Rot%d%d" % (row, column), rows[row][column]))
     pairs += [
         ("nCameraToRecord", 2),
-        ("cameraToRecord0", "Player_followCamera0"),
-        ("cameraToRecord1", "Player_followCamera1"),
+        ("cameraToRecord0", "tvCam0"),
+        ("cameraToRecord1", "tvCam1"),
         ("recordCameraSwitch", 1),
     ]
     common.ini("ini/replay.ini", pairs,

@@ -340,6 +340,10 @@ void cCindervale::initCountdown()
         loop->countdown = node;
     countdown = node;
     node->start();
+    // The race from the menu counts once its cut scene releases the pause; a race the options
+    // start directly has no cut scene, so its countdown runs at once.
+    if (!raceStartedFromMenu)
+        node->paused = 0;
 }
 
 namespace {
