@@ -542,7 +542,10 @@ def main():
     save_words()
     write("levels/green/12/green_level_12.kvl", castle_level(
         "green12", player=(500, 96), flags=[(220, 400), (1000, 600)],
-        walls={"graph.wall.1": [(800, 300), (880, 300), (880, 380), (800, 380)]}, level_time=180))
+        walls={"graph.wall.1": [(800, 300), (880, 300), (880, 380), (800, 380)]}, level_time=180,
+        # The first land's castle holds the tower its first page describes, in the far corner
+        # with the second flag: its balls need seconds to reach a line drawn up from the start.
+        actors=[("tower1", "/sets/Green/tower", "tower.kvo", 1100, 660)]))
     write("levels/green/13/green_level_13.kvl", castle_level(
         "green13", player=(1252, 400), flags=[(400, 300), (900, 500), (640, 700)],
         walls={"graph.wall.1": [(300, 500), (380, 500), (380, 560), (300, 560)]},

@@ -4,12 +4,15 @@
 // 1280 x 800, the working folder a copy of the game's sample content, frames of a fixed 1/60 s,
 // and the logs captured. Tests make the game, start a level and drive frames one pass at a time.
 
+#include "engine/base/ILevel.h"
+#include "engine/base/IScriptComponent.h"
 #include "engine/base/IText.h"
 #include "engine/base/cText.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/brastel2/cBrastel2Profile.h"
+#include "engine/game/brastel2/cBrastel2TowerScript.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/render/cRenderComponent.h"
 #include "engine/render/cRenderTarget.h"
@@ -98,6 +101,20 @@ inline tBrastel2GameScriptData* levelRules(cBrastel2& game)
 {
     IScriptComponent* component = game.getLevelScriptComponent();
     return component ? cBrastel2GameScript::dataOf(component->getEnvironment()) : nullptr;
+}
+
+// The level's towers shoot no more, for tests of long lines that a tower's ball would cut at a
+// moment of its own drawing. Answers how many were silenced.
+inline uint32_t silenceTowers(cBrastel2& game)
+{
+    auto* level = dynamic_cast<ILevel*>(game.getLevel());
+    const uint32_t count = level ? level->getNScriptComponents("brastel2TowerScript") : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        IScriptComponent* component = level->getScriptComponent("brastel2TowerScript", i);
+        if (auto* tower = component ? cBrastel2TowerScript::dataOf(component->getEnvironment()) : nullptr)
+            tower->shootingEnabled = 0;
+    }
+    return count;
 }
 
 } // namespace brastel2test

@@ -45,7 +45,8 @@ TEST_F(Brastel2Play, LoadLevelStartsTheLevelWithThePlayerOnTheEdge)
     EXPECT_EQ(rules->paused, 0);
     EXPECT_EQ(rules->nLevelFlag, 2u);
     EXPECT_EQ(rules->numRemainingLevelFlags, 2u);
-    EXPECT_EQ(rules->numActiveTowers, 0u);
+    // The castle's tower, which its first page describes.
+    EXPECT_EQ(rules->numActiveTowers, 1u);
     EXPECT_EQ(rules->nWalls, 1u);
     EXPECT_FLOAT_EQ(rules->levelTime, 180.0f);
     EXPECT_STREQ(rules->backgroundMaterialName, "/levels/green12_b");
@@ -177,6 +178,7 @@ TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
     game.init(LEVEL_12, engine.perspective, engine.view);
     engine.passes(2);
     engine.stopDrawing(game);
+    EXPECT_EQ(silenceTowers(game), 1u);
     tBrastel2GameScriptData* rules = levelRules(game);
     ASSERT_NE(rules, nullptr);
     ASSERT_NE(player(game), nullptr);
@@ -200,13 +202,14 @@ TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
     EXPECT_EQ(player(game)->capturingLinePointArray.nElem, 0u);
 
     // Right along the far edge, down into the field, right again to the right edge: the corner
-    // with the second flag is captured, and with it the level.
+    // with the second flag and the tower is captured, and with it the level.
     ASSERT_TRUE(engine.hold(game, &tPlayer::keyRight, [](tPlayer& me) { return me.alignedPos[0] >= 900.0f; }));
     ASSERT_TRUE(engine.hold(game, &tPlayer::keyDown, [](tPlayer& me) { return me.alignedPos[1] <= 500.0f; }));
     EXPECT_EQ(player(game)->isCapturing, 1);
     ASSERT_TRUE(engine.hold(game, &tPlayer::keyRight, [](tPlayer& me) { return me.playerCapturedState != 0; }));
     engine.passes(2);
     EXPECT_EQ(rules->numRemainingLevelFlags, 0u);
+    EXPECT_EQ(rules->numActiveTowers, 0u);
     EXPECT_NE(rules->playerWinPostCaptureState, 0);
     EXPECT_EQ(rules->paused, 1);
 

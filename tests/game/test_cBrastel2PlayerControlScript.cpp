@@ -24,6 +24,8 @@ protected:
         game.init("kovrane -loadLevel levels/green/12/green_level_12.kvl", engine.perspective, engine.view);
         engine.stopDrawing(game);
         engine.passes(2);
+        // The castle's tower would cut these long lines at a moment of its own.
+        silenceTowers(game);
         me = player(game);
         ASSERT_NE(me, nullptr) << engine.log.all();
     }

@@ -152,6 +152,8 @@ TEST_F(Brastel2Sound, TheLevelsMusicAndACaptureAreHeard)
         game.init(level, engine.perspective, engine.view);
         engine.passes(2);
         engine.stopDrawing(game);
+        // The castle's tower is heard when it shoots at the line.
+        silenceTowers(game);
         ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
         expectOnlyTheCaptureHeard<tPlayer>(engine, game, output);
     }
