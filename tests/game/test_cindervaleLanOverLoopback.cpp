@@ -19,11 +19,13 @@
 #include "engine/network/cCarRacingGameTransmitter.h"
 #include "engine/network/cGameServer.h"
 #include "engine/network/cOnlineGameOrganizer.h"
+#include "engine/network/sharedValues.h"
 #include "platform/net/platformSocket.h"
 
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <memory>
 #include <string>
 #include <thread>
@@ -294,6 +296,111 @@ TEST_F(CindervaleLanOverLoopback, RaceStartsEverywhereSharesScoresAndTimesOutAPl
     EXPECT_STREQ(host.summary.playerNames[0], "Bob");
     EXPECT_EQ(host.summary.playerIDs[0], 1);
     EXPECT_EQ(host.cars[1].hideCar, 1);
+}
+
+// Random and damaged lobby and race messages from a joined client: the host drops what does not
+// hold together, keeps its values in range, and serves the same client once it behaves.
+TEST_F(CindervaleLanOverLoopback, HostSurvivesHostileLobbyAndRaceMessages)
+{
+    hostAndJoin();
+    client.inLobby = false;
+    buildRace(host, 0, 1);
+    host.lan->running = 1;
+    std::mt19937 random(20261213);
+    auto number = [&](uint32_t below) { return static_cast<uint32_t>(random() % below); };
+    std::vector<std::string> names = cCindervaleMenuScript::lobbySharedMembers();
+    for (const auto& row : cCindervale::lanNetworkMembers())
+        names.push_back(row.first);
+    for (std::string& name : names) {
+        int32_t user = 0;
+        sharedValue::parseIdentifier(name.c_str(), name, user);
+    }
+    names.push_back("");
+    names.push_back(std::string(300, 'n'));
+
+    // One shared value, right or wrong in each of its parts.
+    auto record = [&](std::vector<uint8_t>& out) {
+        std::vector<uint8_t> data(number(4) == 0 ? number(80) : (number(2) ? 4 : 64));
+        for (uint8_t& byte : data)
+            byte = static_cast<uint8_t>(number(3) == 0 ? 0xFF : random());
+        sharedValue::appendUpdate(out, number(3) == 0 ? number(300) : 1, names[number(static_cast<uint32_t>(names.size()))],
+                                  data.data(), static_cast<uint32_t>(data.size()), false);
+    };
+    auto message = [&](uint32_t tag) {
+        std::vector<uint8_t> bytes;
+        sharedValue::appendWord(bytes, tag);
+        if (tag == cOnlineGameOrganizer::MESSAGE_TAG) {
+            const uint32_t count = number(6);
+            sharedValue::appendWord(bytes, number(5) == 0 ? 0xFFFFFFFFu : count);
+            for (uint32_t i = 0; i < count; ++i)
+                record(bytes);
+        } else {
+            static const uint8_t TYPES[] = {0x11, 0x44, 0xAA, 0xFF, 0x00};
+            for (uint32_t i = number(4); i > 0; --i) {
+                bytes.insert(bytes.end(), {0xAD, TYPES[number(5)], 0xDA});
+                if (bytes[bytes.size() - 2] == 0xFF) {
+                    record(bytes);
+                } else {
+                    for (uint32_t k = number(300); k > 0; --k)
+                        bytes.push_back(static_cast<uint8_t>(random()));
+                }
+            }
+        }
+        // Damage: bytes flipped, or the message cut anywhere.
+        if (number(3) == 0)
+            for (uint32_t k = number(4) + 1; k > 0 && !bytes.empty(); --k)
+                bytes[number(static_cast<uint32_t>(bytes.size()))] ^= static_cast<uint8_t>(1u << number(8));
+        if (number(4) == 0)
+            bytes.resize(number(static_cast<uint32_t>(bytes.size()) + 1));
+        return bytes;
+    };
+
+    // Lobby and handshake messages go to the organizer, race messages to the transmitter.
+    for (int phase = 0; phase < 2; ++phase) {
+        use(host);
+        if (phase == 1) {
+            host.organizer.stop();
+            host.transmitter->start();
+        }
+        for (int i = 0; i < 250; ++i) {
+            std::vector<uint8_t> bytes = message(phase == 0 ? cOnlineGameOrganizer::MESSAGE_TAG
+                                                            : cCarRacingGameTransmitter::MESSAGE_TAG);
+            use(client);
+            client.server.sendToAllUsers(bytes.data(), static_cast<int>(bytes.size()), 1);
+            client.server.resolve();
+            host.inLobby = phase == 0;
+            frame(0.02f, false);
+            for (int n = 0; n < 5; ++n) {
+                ASSERT_GE(host.menu->lobbyPlayer1Car, 0);
+                ASSERT_LT(host.menu->lobbyPlayer1Car, 15);
+                ASSERT_GE(host.menu->nLobbyPlayer, 0);
+                ASSERT_LE(host.menu->nLobbyPlayer, 5);
+            }
+        }
+    }
+    EXPECT_TRUE(log.contains("dropped")) << "damaged messages are reported";
+
+    // Back to the lobby: a well-behaved message from the same client is taken and shown.
+    use(host);
+    host.transmitter->stop();
+    host.organizer.start();
+    host.racing = false;
+    host.inLobby = client.inLobby = true;
+    use(client);
+    std::strcpy(client.menu->lobbyChatInputField, "sorry");
+    client.menuScript.sendChatMessage(client.menu);
+    client.menu->currCarID = 9;
+    ASSERT_TRUE(frameUntil([&] {
+        for (const char* line : {host.menu->chatLine0, host.menu->chatLine1, host.menu->chatLine2,
+                                 host.menu->chatLine3, host.menu->chatLine4, host.menu->chatLine5})
+            if (std::strcmp(line, "Bob: sorry") == 0)
+                return host.menu->lobbyPlayer1Car == 9;
+        return false;
+    })) << log.all();
+    // Places the hostile client made up run out of time with no heartbeat behind them.
+    for (int i = 0; i < 25; ++i)
+        frame(1.0f);
+    EXPECT_EQ(host.menu->nLobbyPlayer, 2);
 }
 
 } // namespace
