@@ -11,6 +11,9 @@
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/kernel/cKernel.h"
+#include "engine/network/cGameServer.h"
+#include "platform/net/platformSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +373,63 @@ TEST_F(CindervaleMenu, NumbersOutsideTheirRangesAreIgnored)
     script->changeMap(menu, "8");
     script->changeMap(menu, "-1");
     EXPECT_EQ(menu->selectedLevelID, 0);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(CindervaleMenu, TheLanPagesHostALobbyWhoseChatFieldTypesAndSends)
+{
+    startOnMainMenu();
+    // The host's announcements stay on this machine, its sockets on ports the system chooses.
+    const uint32_t broadcast = platform::socketBroadcastAddress();
+    platform::socketSetBroadcastAddress(0x7FFFFFFF);
+    // A game server of the test's own when the engine has none; it leaves the registry with the test.
+    cGameServer ownServer;
+    cGameServer* server = dynamic_cast<cGameServer*>(gKernel->instance(ClassID::GAME_SERVER));
+    const bool installed = server != nullptr;
+    if (!installed)
+        gKernel->instance(ClassID::GAME_SERVER) = server = &ownServer;
+    struct tRestore {
+        bool installed;
+        uint32_t broadcast;
+        ~tRestore()
+        {
+            if (!installed)
+                gKernel->instance(ClassID::GAME_SERVER) = nullptr;
+            platform::socketSetBroadcastAddress(broadcast);
+        }
+    } restore{installed, broadcast};
+    server->setPorts(0, 0, 0);
+    key(DOWN);
+    key(DOWN);
+    EXPECT_EQ(point(), "main_lan");
+    key(ENTER);
+    EXPECT_EQ(page(), "Multiplayer");
+    EXPECT_EQ(point(), "host");
+    key(ENTER);
+    EXPECT_EQ(page(), "MultiplayerLobby");
+    EXPECT_EQ(menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_HOST_CANDIDATE);
+    EXPECT_EQ(menu->lobbyState, 3);
+    EXPECT_TRUE(server->isServer());
+
+    // The host's empty READY entry is skipped on the way.
+    for (int i = 0; i < 8 && point() != "chat"; ++i)
+        key(DOWN);
+    ASSERT_EQ(point(), "chat");
+    key(ENTER);
+    // "h", "i", Backspace, "i", "1".
+    for (uint16_t code : {35, 23, 14, 23, 2})
+        key(code);
+    EXPECT_STREQ(menu->lobbyChatInputField, "hi1");
+    key(ENTER);
+    EXPECT_EQ(menu->lobbyChatInputField[0], '\0');
+    EXPECT_EQ(std::string(menu->chatLine0).substr(std::strlen(menu->chatLine0) - 5), ": hi1") << menu->chatLine0;
+    key(ESC);
+    key(ESC);
+    EXPECT_EQ(page(), "Multiplayer");
+    EXPECT_EQ(menu->lobbyState, 0);
+    EXPECT_FALSE(server->isServer());
+    server->clearUsers();
+    server->disconnectUser("255.255.255.255");
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 

@@ -278,14 +278,15 @@ def lan_pages():
         action("enter", "setReadyFlag", "switch", "menu_select"), leave])
     lobby.point("lobby_car", text="CAR", x=1.0, width=5.0, actions=around("lobby_car") + [
         action("enter", "nextPage", "CarSelect", "menu_select"), leave])
-    lobby.point("chat", ref="lobbyChatInputField", label="lobbychat_08", x=1.0, width=5.0, actions=around("chat") + [
-        action("enter", "sendChatMessage", " ", "menu_select"), leave])
+    lobby.point("chat", text="CHAT", x=1.0, width=5.0, actions=around("chat") + [
+        action("enter", "enterChatMessage", " ", "menu_select"), leave])
     for name, member, limit in settings:
         lobby.point(name, ref=member, fmt="%d", label=name, x=1.0, width=5.0, actions=around(name) + [
             ("left", "decrease amount=1 limit=%d" % (1 if member == "lobbyLapNumber" else 0), member, "menu_move", ""),
             ("right", "increase amount=1 limit=%d" % limit, member, "menu_move", ""), leave])
     lobby.input_fields.append(("lobbychat_08", "lobbyChatInputField"))
-    lobby.label("lobbychat_09", 1.3, -4.0, text="SEND")
+    lobby.label("lobbychat_08", -7.0, -5.3, ref="lobbyChatInputField", dynamic=True)
+    lobby.label("lobbychat_09", 1.3, -5.3, text="SEND")
     for n in range(5):
         lobby.label("lobby_player%d" % n, -7.0, 2.6 - n * 0.8, ref="lobbyPlayer%dNameText" % n, dynamic=True)
     for n in range(6):

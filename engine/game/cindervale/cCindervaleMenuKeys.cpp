@@ -95,6 +95,8 @@ void cCindervaleMenuScript::handleKeyEvent(IScriptEnvironment* environment, uint
         if (!activePage)
             return;
         if (activeInputField) {
+            if (typeIntoChat(menu, key))
+                return;
             // Text fields come with the controls and profile pages: Enter and Esc leave one.
             if (key == KEY_ENTER || key == KEY_ESC)
                 restorePreviousPagePoint(menu);

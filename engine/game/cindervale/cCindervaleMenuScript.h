@@ -192,6 +192,10 @@ public:
     void startChatInput(tCindervaleMenuScriptData* menu);
     void sendChatMessage(tCindervaleMenuScriptData* menu);
     void refreshChatPrompt(tCindervaleMenuScriptData* menu);
+    // A key while the chat field is active: letters, digits and a few signs are typed, Backspace
+    // takes one back, Enter sends the line, Esc leaves the field. False when the chat field is not
+    // the active one.
+    bool typeIntoChat(tCindervaleMenuScriptData* menu, uint16_t key);
     static void addChatLine(tCindervaleMenuScriptData* menu, const char* line);
     // The host's start: once more players than the host and its AI drivers are ready.
     void lobbyStartGate(tCindervaleMenuScriptData* menu);
