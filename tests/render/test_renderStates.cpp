@@ -230,6 +230,24 @@ TEST_F(RenderStates, ShadowAndGrayTargetsOverrideCullDepthBiasAndZWrite)
     }
 }
 
+TEST_F(RenderStates, MaterialDepthBiasesAreDividedByTheObjectDistanceAndKeptAtDistanceZero)
+{
+    const float white[4] = {1, 1, 1, 1};
+    cGeometry* quad = addQuad(16);
+    cMaterial* material = tinted(FLAT);
+    material->setDepthBias(0.5f);
+    material->setDepthBiasSlopeScaled(2.0f);
+    const struct {
+        float distance, bias, slope;
+    } table[] = {{4.0f, 0.125f, 0.5f}, {0.0f, 0.5f, 2.0f}, {1.0f, 0.5f, 2.0f}};
+    for (const auto& row : table) {
+        renderer->setObjectDistance(row.distance);
+        drawTinted(material, quad, 0, 0, white);
+        EXPECT_EQ(renderState(D3DRS_DEPTHBIAS), bits(row.bias)) << "distance " << row.distance;
+        EXPECT_EQ(renderState(D3DRS_SLOPESCALEDEPTHBIAS), bits(row.slope)) << "distance " << row.distance;
+    }
+}
+
 TEST_F(RenderStates, ColorWriteChannelsMaskEveryLaterWriteMask)
 {
     const float green[4] = {0, 1, 0, 1};

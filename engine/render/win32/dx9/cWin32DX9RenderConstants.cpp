@@ -516,8 +516,11 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
 void cWin32DX9Render::prepareDraw()
 {
     if (activeMaterial) {
-        setDepthBias(activeMaterial->getDepthBias() / parameters.objectDistance);
-        setSlopeScaleDepthBias(activeMaterial->getDepthBiasSlopeScaled() / parameters.objectDistance);
+        // An object at the eye (distance 0, e.g. a menu panel sorted by its distance) keeps its
+        // material's biases as they are: dividing would give infinity or NaN.
+        const float distance = parameters.objectDistance > 0.0f ? parameters.objectDistance : 1.0f;
+        setDepthBias(activeMaterial->getDepthBias() / distance);
+        setSlopeScaleDepthBias(activeMaterial->getDepthBiasSlopeScaled() / distance);
     }
     cShaderConstantTable* record = activeShaderRecord;
     if (!activeShader || !record)
