@@ -83,7 +83,8 @@ def materials():
             "diffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 0\n")
     for name, colour in PANELS.items():
         W.tga("textures/%s.tga" % name, 4, 4, lambda x, y, c=colour: c)
-        W.material(name, "hud", "%s.tga" % name, (1.0, 1.0, 1.0), "A panel of the race screen.")
+        W.material(name, "hud", "%s.tga" % name, (1.0, 1.0, 1.0), "A panel of the race screen.",
+                   "renderState = ALPHA_BLEND\n")
 
 
 def car_markers():
@@ -121,7 +122,8 @@ def objects():
     for i in range(1, 31):
         colour = ((i * 83) % 200 + 55, (i * 47) % 200 + 55, (i * 29) % 200 + 55)
         W.tga("textures/achi_icon_%03d.tga" % i, 4, 4, lambda x, y, c=colour: c)
-        W.material("achi_icon_%03d" % i, "hud", "achi_icon_%03d.tga" % i, (1.0, 1.0, 1.0), "An achievement's icon.")
+        W.material("achi_icon_%03d" % i, "hud", "achi_icon_%03d.tga" % i, (1.0, 1.0, 1.0), "An achievement's icon.",
+                   "renderState = ALPHA_BLEND\n")
         panel_object("sets/misc_c_achi/achi_icon.%03d" % i, "achi_icon_%03d" % i, 0.9, 0.9)
 
 
@@ -200,8 +202,8 @@ def layout():
     label("sumscr_winner", 0.0, -1.2, s, ref="sumscrWinner", align="middle", colour=GREY)
     label("sumscr_winnername", 0.0, -1.9, s, ref="summaryWinnerName", align="middle", colour=YELLOW)
     label("sumscr_nowinner", 0.0, -1.9, s, ref="sumscrNoWinner", align="middle")
-    label("sumscr_pressakey", -2.0, -3.4, s, text="CONTINUE", align="middle")
-    label("sumscr_restart", 2.0, -3.4, s, text="RESTART", align="middle")
+    label("sumscr_pressakey", -2.0, -3.4, s, ref="sumscrContinue", align="middle")
+    label("sumscr_restart", 2.0, -3.4, s, ref="sumscrRestart", align="middle")
     # Windows.
     label("pause_pause", 0.0, 1.3, "pause", text="PAUSE", align="middle", colour=YELLOW)
     label("pause_resume", 0.0, 0.3, "pause", text="RESUME", align="middle")
@@ -235,8 +237,8 @@ def layout():
               align="middle", colour=GREY)
         label("award_car.%03d" % (i + 1), -4.8 + 3.2 * i, -2.7, "award_cars", ref="carName%02d" % (i + 1),
               align="middle", colour=GREY)
-    label("award.015", -2.0, -4.3, "award_buttons", text="CONTINUE", align="middle")
-    label("award.016", 2.0, -4.3, "award_buttons", text="RESTART", align="middle")
+    label("award.015", -2.0, -4.3, "award_buttons", ref="awardContinue", align="middle")
+    label("award.016", 2.0, -4.3, "award_buttons", ref="awardRestart", align="middle")
 
 
 def scene():
@@ -264,7 +266,6 @@ def scene():
     parts.append(thing("yes_no_back", "hud/window", 0.0, 0.0, "yes_no", Z + 0.5))
     parts.append(thing("contrest_back", "hud/window", 0.0, 0.0, "sumscr_contrest", Z + 0.5))
     parts.append(thing("tutorial_back", "hud/wide", 0.0, 0.0, "tutorial_finished", Z + 0.5))
-    parts.append(thing("tutorial_screen_back", "hud/window", 0.0, 0.0, "tutorial_screen", Z + 0.5))
     parts.append(thing("trophy_band", "hud/award_line", 0.0, 4.6, "trophy", Z + 0.5))
     parts.append(thing("air_line", "hud/line", 0.0, 0.0, "air_lines", Z + 0.6))
     parts.append(thing("award_header_back", "hud/award_line", 0.0, 4.6, "award_header", Z + 0.5))

@@ -302,7 +302,7 @@ float4 main(VS_OUTPUT input) : COLOR0
 # variants add depth of field (a blur by depth), motion blur (the screen mask darkens the
 # smear's edge) and the second half of split screen.
 COLOR_SHADER = """// The racing game's final picture%(what)s: the scene, the blurred glow added, graded through
-// the colour volume, faded by the renderer's fade.
+// the colour volume, faded by the renderer's fade (1 shows the picture, 0 is black).
 """ + DISPLAY_VERTEX + """
 #ifdef PIXEL_SHADER
 sampler2D tex0;
@@ -314,7 +314,7 @@ float4 main(VS_OUTPUT input) : COLOR0
     float3 scene = tex2D(tex0, input.uv0).rgb;
 %(scene)s    float3 color = saturate(scene + tex2D(%(glow)s, input.uv1).rgb * 0.35);
 %(effects)s    float3 graded = tex3D(%(volume)s, color * (15.0 / 16.0) + 0.5 / 16.0).rgb;
-    return float4(lerp(color, graded, 0.5) * (1.0 - fade), 1.0);
+    return float4(lerp(color, graded, 0.5) * fade, 1.0);
 }
 #endif
 """

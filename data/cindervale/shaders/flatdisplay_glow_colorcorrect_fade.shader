@@ -1,5 +1,5 @@
 // The racing game's final picture: the scene, the blurred glow added, graded through
-// the colour volume, faded by the renderer's fade.
+// the colour volume, faded by the renderer's fade (1 shows the picture, 0 is black).
 struct VS_OUTPUT
 {
     float4 position : POSITION;
@@ -32,6 +32,6 @@ float4 main(VS_OUTPUT input) : COLOR0
     float3 scene = tex2D(tex0, input.uv0).rgb;
     float3 color = saturate(scene + tex2D(tex1, input.uv1).rgb * 0.35);
     float3 graded = tex3D(tex2, color * (15.0 / 16.0) + 0.5 / 16.0).rgb;
-    return float4(lerp(color, graded, 0.5) * (1.0 - fade), 1.0);
+    return float4(lerp(color, graded, 0.5) * fade, 1.0);
 }
 #endif

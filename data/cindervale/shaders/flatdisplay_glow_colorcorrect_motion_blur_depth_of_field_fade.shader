@@ -1,5 +1,5 @@
 // The racing game's final picture with motion blur and depth of field: the scene, the blurred glow added, graded through
-// the colour volume, faded by the renderer's fade.
+// the colour volume, faded by the renderer's fade (1 shows the picture, 0 is black).
 struct VS_OUTPUT
 {
     float4 position : POSITION;
@@ -36,6 +36,6 @@ float4 main(VS_OUTPUT input) : COLOR0
     color = lerp(color, tex2D(tex1, input.uv1).rgb, saturate(distance / 400.0) * 0.5);
     color *= lerp(0.85, 1.0, tex2D(tex4, input.uv0).r);
     float3 graded = tex3D(tex2, color * (15.0 / 16.0) + 0.5 / 16.0).rgb;
-    return float4(lerp(color, graded, 0.5) * (1.0 - fade), 1.0);
+    return float4(lerp(color, graded, 0.5) * fade, 1.0);
 }
 #endif

@@ -114,6 +114,10 @@ void cCindervaleHudScript::init(IScriptEnvironment* environment)
     block->visible = block->lastVisible = 1;
     if (!block->hudEnabled)
         hideAll(block);
+    // The award screen and the air lines are shown by their scripts when they are needed; a race
+    // without the menu has no award script to take them out of view.
+    for (const char* group : AWARD_GROUPS)
+        showGroupInLevel(level, group, false);
 
     flameObject = level ? level->getObjectByName("animflame") : nullptr;
     flameNearData = nullptr;
