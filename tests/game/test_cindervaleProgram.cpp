@@ -8,8 +8,11 @@
 
 #include "programOnDisplay.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,18 +57,51 @@ TEST(CindervaleProgram, TheSampleRaceDrawsItsFinalPictureAndEscapeEndsTheProgram
     ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled") > 0 || program.poll(); }))
         << program.text;
     cXvfbDisplay::tShot shot;
-    // The race's colour display fills the view: its middle is no longer the black of an empty view.
+    // The race's colour display fills the view: the grey road fills the lower part of the
+    // picture, and the race screen's glyphs (laps and standings) stand bright in its upper left.
+    const auto roadShare = [](const cXvfbDisplay::tShot& s) {
+        int road = 0, all = 0;
+        for (int y = s.height * 6 / 10; y < s.height * 95 / 100; y += 4)
+            for (int x = 0; x < s.width; x += 4, ++all) {
+                const uint32_t p = s.at(x, y);
+                const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+                road += r > 40 && r < 170 && std::abs(r - g) < 20 && std::abs(g - b) < 25 ? 1 : 0;
+            }
+        return all > 0 ? static_cast<double>(road) / all : 0.0;
+    };
+    const auto glyphPixels = [](const cXvfbDisplay::tShot& s) {
+        int bright = 0;
+        for (int y = 0; y < s.height * 3 / 10; ++y)
+            for (int x = 0; x < s.width * 3 / 10; ++x) {
+                const uint32_t p = s.at(x, y);
+                bright += ((p >> 16) & 255) > 170 && ((p >> 8) & 255) > 170 && (p & 255) > 170 ? 1 : 0;
+            }
+        return bright;
+    };
     EXPECT_TRUE(waitFor([&] {
         shot = run.display.capture(run.window);
-        return shot.width > 0 && (shot.at(shot.width / 2, shot.height / 2) & 0xFFFFFFu) != 0;
-    }));
+        return shot.width > 0 && roadShare(shot) > 0.5 && glyphPixels(shot) > 30;
+    })) << "road " << (shot.width > 0 ? roadShare(shot) : 0.0) << ", glyph pixels "
+        << (shot.width > 0 ? glyphPixels(shot) : 0);
     keepShot(shot, "cindervale", "race");
+
+    // The player's keys reach the race: Up held keeps the program running and drawing.
+    ASSERT_TRUE(run.display.sendKey(run.window, XK_Up, true));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    run.display.sendKey(run.window, XK_Up, false);
+    EXPECT_FALSE(program.poll()) << program.text;
+    shot = run.display.capture(run.window);
+    EXPECT_GT(shot.width > 0 ? roadShare(shot) : 0.0, 0.5);
+    keepShot(shot, "cindervale", "race_up");
 
     ASSERT_TRUE(run.display.sendKey(run.window, XK_Escape, true));
     run.display.sendKey(run.window, XK_Escape, false);
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
-    // The race loop's asserts about a race without cars are expected until the cars come.
+    // Every shader compiles and every file of the race's content is there.
+    for (const char* missing : {"shader compile failed", "Failed to open file", "Failed to load geometry",
+                                "File load failed", "crash report"})
+        EXPECT_EQ(program.count(missing), 0) << missing << "\n" << program.text;
 }
 
 } // namespace

@@ -136,7 +136,7 @@ def ai_path():
 def blocker_light():
     """The running light the race puts on road blocks: "/sets/misc_a_lightobjs/blockerlight", an
     amber glow on a small upright quad."""
-    W.material("blockerlight", "additive", "misc/blockerlight.tga", (1.0, 1.0, 1.0), "A road block's running light.",
+    W.material("blockerlight", "animflame_noshadow", "misc/blockerlight.tga", (1.0, 1.0, 1.0), "A road block's running light.",
                "renderState = ALPHA_BLEND\n")
     mesh = W.Mesh()
     mesh.quad("blockerlight", (-0.3, -0.3, 0), (0.3, -0.3, 0), (0.3, 0.3, 0), (-0.3, 0.3, 0), inside=(0, 0, 1))
