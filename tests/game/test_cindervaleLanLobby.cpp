@@ -223,6 +223,25 @@ TEST_F(CindervaleLanLobby, ReturningPlayerJoinsItsHostAfterTwentySecondsAtTheLat
     EXPECT_EQ(menu->lobbyState, 3);
 }
 
+TEST_F(CindervaleLanLobby, ConnectSwitchJoinsTheHostAtItsAddressOnce)
+{
+    menu->serverToConnectIP = 0x7F000001u;
+    menu->serverToConnectPort = 27753;
+    script.stepLobby(environment);
+    EXPECT_EQ(menu->serverToConnectIP, 0xFFFFFFFFu);
+    EXPECT_EQ(menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE);
+    EXPECT_TRUE(organizer.started);
+    int joins = 0;
+    for (const std::string& call : server.calls)
+        joins += call == "connectToHost 127.0.0.1" ? 1 : 0;
+    EXPECT_EQ(joins, 1);
+    script.stepLobby(environment);
+    joins = 0;
+    for (const std::string& call : server.calls)
+        joins += call == "connectToHost 127.0.0.1" ? 1 : 0;
+    EXPECT_EQ(joins, 1);
+}
+
 TEST(CindervaleLanLobbyMembers, FiftyFourSharedMembersInRegistrationOrder)
 {
     const auto names = cCindervaleMenuScript::lobbySharedMembers();
