@@ -10,6 +10,7 @@
 #include "engine/base/cReplayConfigResource.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cindervale/cCindervaleLanGameScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
@@ -217,6 +218,42 @@ TEST_F(CindervaleRace, LanClientAddsEveryOtherReadySlotWithCheckedCarAndPaint)
     EXPECT_TRUE(engine->log.contains("Paint 7 is out of range 0..4"));
     EXPECT_STREQ(config().getEnvironment(), "environment_04_redstorm");
     game->releaseRace();
+}
+
+TEST_F(CindervaleRace, LanMembersJoinTheRaceAndLeaveWithIt)
+{
+    start("");
+    ASSERT_NE(game->menuScriptComponent, nullptr);
+    ASSERT_TRUE(runUntilAssembled()) << engine->log.all();
+    tCindervaleMenuScriptData& choices = menu();
+    choices.gameType = 2;
+    choices.nLobbyPlayer = 3;
+    choices.lobbyAiNumber = 2;
+    std::strcpy(choices.lobbyPlayer0Name, "Anna");
+    // A name longer than the race's field is cut to it.
+    std::memset(choices.lobbyPlayer1Name, 'b', sizeof(choices.lobbyPlayer1Name) - 1);
+    choices.lobbyPlayer2Startpoint = 2;
+    game->multiNitroDecreaseFactor[4] = 0.25f;
+    game->initLanGame();
+    ASSERT_NE(game->lanGameScriptComponent, nullptr);
+    auto* lan = cCindervaleLanGameScript::blockOf(game->lanGameScriptComponent->getEnvironment());
+    ASSERT_NE(lan, nullptr);
+    EXPECT_EQ(loop()->lanGameScriptData, lan);
+    EXPECT_EQ(lan->loopData, loop());
+    EXPECT_EQ(lan->nPlayer, 3);
+    EXPECT_EQ(lan->nAiPlayer, 2);
+    EXPECT_STREQ(lan->playerName[0], "Anna");
+    EXPECT_EQ(std::strlen(lan->playerName[1]), 31u);
+    EXPECT_EQ(lan->playerStartPoint[2], 2);
+    EXPECT_EQ(lan->playerPosition[2], 2);
+    EXPECT_EQ(lan->nitroDecreaseFactor[4], 0.25f);
+    // Without a game server this machine has no user id: no car takes a player's name.
+    EXPECT_EQ(lan->userID, 255);
+    engine->run(5);
+    game->releaseRace();
+    EXPECT_EQ(game->lanGameScriptComponent, nullptr);
+    EXPECT_EQ(game->lanGameScriptResource, nullptr);
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
 }
 
 // Six named cameras beside the free camera and the HUD scene's two, added while a race runs, in place
