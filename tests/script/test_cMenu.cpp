@@ -193,4 +193,35 @@ TEST_F(MenuTest, UnloadDropsScriptsTextsAndTheLevel)
     EXPECT_FALSE(log.contains("ASSERT")) << log.all();
 }
 
+// A sequence can start the menu again while it is loaded: the second load takes the place of the
+// first, whose scripts and texts would otherwise run on unseen and never be freed.
+TEST_F(MenuTest, LoadingAgainReplacesTheScriptsAndTextsOfTheFirstLoad)
+{
+    auto liveScripts = [] {
+        int count = 0;
+        for (int i = 0; i < gLiveObjectList->count; ++i)
+            count += gLiveObjectList->items[i]->classId == ClassID::SCRIPT_COMPONENT ? 1 : 0;
+        return count;
+    };
+    ASSERT_NE(gLiveObjectList, nullptr);
+    const int scripts = liveScripts();
+    const int objects = gLiveObjectList->count;
+    ASSERT_GT(scripts, 0);
+    run("setPage", "main");
+    pass();
+
+    menu->load();
+    EXPECT_EQ(liveScripts(), scripts);
+    EXPECT_EQ(gLiveObjectList->count, objects);
+    // The new scripts have their elements, and the pages work as after the first load.
+    cMenu::tPage* page = menu->getPage(0);
+    ASSERT_NE(page->script, nullptr);
+    EXPECT_NE(static_cast<tRecordingRecord*>(page->script->getEnvironment()->getParameter("cRecordingNativeStruct"))->node,
+              nullptr);
+    run("setPage", "main");
+    pass();
+    EXPECT_NE(menu->getActivePage(), nullptr);
+    EXPECT_FALSE(log.contains("ASSERT")) << log.all();
+}
+
 } // namespace

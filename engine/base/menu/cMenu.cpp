@@ -332,6 +332,20 @@ void cMenu::load()
     }
     groupNames.push_back(nullptr);
 
+    // Loaded again without an unload between (a sequence that starts the menu from the menu):
+    // the scripts and texts of the first load go, or they would run on unseen and never be freed.
+    bool loaded = false;
+    for (const std::unique_ptr<tPage>& page : pages) {
+        loaded = loaded || page->script;
+        for (const tItem& item : page->items)
+            loaded = loaded || item.script;
+        for (const tLabel& label : page->labels)
+            loaded = loaded || label.text;
+    }
+    if (loaded) {
+        graph->decompress();
+        releasePages();
+    }
     for (const std::unique_ptr<tPage>& page : pages) {
         if (const char* source = page->root->getPropertyString("source"))
             loadLevelOf(source);
@@ -464,11 +478,8 @@ void cMenu::createPageScript(tPage& page)
     setPointerParameter(environment, "level", menuLevel);
 }
 
-void cMenu::unload()
+void cMenu::releasePages()
 {
-    if (!graph)
-        return;
-    graph->decompress();
     auto* fonts = kernelSingleton<cFontManager>(ClassID::FONT_MANAGER);
     for (const std::unique_ptr<tPage>& page : pages) {
         for (tItem& item : page->items)
@@ -491,6 +502,14 @@ void cMenu::unload()
         }
         page->activeItem = NONE;
     }
+}
+
+void cMenu::unload()
+{
+    if (!graph)
+        return;
+    graph->decompress();
+    releasePages();
     if (auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER))
         for (const tLoadedLevel& loaded : loadedLevels)
             loader->removeLevel(static_cast<cLevel*>(loaded.level));

@@ -217,6 +217,8 @@ private:
     void createPageScript(tPage& page);
     // Takes a script component the menu made out of the graph and deletes it.
     void destroyScriptComponent(IScriptComponent*& component);
+    // Frees the pages' scripts and label texts (the pages themselves stay, to be loaded again).
+    void releasePages();
     void showPage(tPage& page, bool show, bool notify);
     void refreshLabelText(tLabel* label);
 

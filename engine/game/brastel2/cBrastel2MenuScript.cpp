@@ -175,6 +175,9 @@ void cBrastel2MenuScript::initMenu(tData* stmp)
 
 void cBrastel2MenuScript::initAchievementPopup(tData* stmp)
 {
+    // The menu started again from the menu (the final victory's way) finds the pop-up made.
+    detachUvData(stmp->achievementUnlockedIcon, stmp->achievementUnlockedIconUvData);
+    destroyCastleText(stmp->achievementUnlockedText);
     ILevel* level = stmp->level;
     const char* frameNames[2] = {"achiUnlocked.bck", "achiUnlocked.title"};
     for (int i = 0; i < 2; ++i) {
