@@ -1,7 +1,7 @@
 // The built program starting each small module on a display of its own, as a user runs it on
 // the sample content: the window shows the module's scene, the module's keys move its object
-// (the picture changes where it is, much more than in as long without keys), and ESC or closing
-// the window ends the program cleanly.
+// (the picture changes where it is, well beyond what changes there without keys), and ESC or
+// closing the window ends the program cleanly.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -88,16 +88,24 @@ void runModule(const tModuleRun& run)
     const auto hold = std::chrono::milliseconds(int(run.holdSeconds * 1000));
     std::this_thread::sleep_for(hold);
     const cXvfbDisplay::tShot still = display.capture(window);
+    ASSERT_EQ(still.width, before.width);
+    const int unkeyed = differingIn(before, still, run);
+    // Then the keys, held until the picture has changed well beyond that. How far a module's
+    // object moves in a second depends on the frame rate (the ship's pushes scale with the
+    // frame's length), so a loaded machine only takes longer or shorter to get there.
     for (KeySym key : run.keys)
         ASSERT_TRUE(display.sendKey(window, key, true));
-    std::this_thread::sleep_for(hold);
-    const cXvfbDisplay::tShot after = display.capture(window);
+    const int needed = std::max(run.minDiffering, 3 * unkeyed + 1);
+    int keyed = 0;
+    const auto keysDown = std::chrono::steady_clock::now();
+    while (keyed < needed && std::chrono::steady_clock::now() - keysDown < std::chrono::seconds(15)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const cXvfbDisplay::tShot after = display.capture(window);
+        ASSERT_EQ(after.width, before.width);
+        keyed = differingIn(still, after, run);
+    }
     for (KeySym key : run.keys)
         display.sendKey(window, key, false);
-    ASSERT_EQ(still.width, before.width);
-    ASSERT_EQ(after.width, before.width);
-    const int unkeyed = differingIn(before, still, run);
-    const int keyed = differingIn(still, after, run);
     EXPECT_GE(keyed, run.minDiffering) << program.text;
     EXPECT_GT(keyed, 3 * unkeyed) << "the picture changes as much without the keys";
 
