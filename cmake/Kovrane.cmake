@@ -93,12 +93,17 @@ function(kv_tests label)
   # call stack's source lines) takes a third less time than the build type's -O2 -g.
   target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   kv_unity(${target})
-  # The racing game's tests (named after it) build file by file while they grow.
+  # The racing game's tests (named after it) keep what is their own in a namespace named after
+  # the file, as the castle tests do. One still in an unnamed namespace (a new one, say) builds
+  # file by file, so that it cannot clash with another racing test in its batch.
   if(label STREQUAL "game")
     foreach(source ${sources})
       get_filename_component(name ${source} NAME)
       if(name MATCHES "[Cc]indervale")
-        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        file(STRINGS ${source} unnamed REGEX "^namespace {")
+        if(unnamed)
+          set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
       endif()
     endforeach()
   endif()

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cCindervaleTests {
 
 struct tTargetRow {
     IRenderTarget* cCindervale::*field;
@@ -325,4 +325,4 @@ TEST(CindervaleCommandLine, ActiveProfileSwitch)
     EXPECT_EQ(cCindervale::readActiveProfile("-activeProfile="), 0);
 }
 
-} // namespace
+} // namespace cCindervaleTests

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cCindervaleAchievementScriptTests {
 
 using tBlock = cCindervaleAchievementScript::tBlock;
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
@@ -380,4 +380,4 @@ TEST_F(CindervaleAchievements, AFirstFinishFasterThanSilverShowsSilverAndTheGold
     hudScript.deleteEnvironment(hudEnvironment);
 }
 
-} // namespace
+} // namespace cCindervaleAchievementScriptTests

@@ -13,7 +13,7 @@
 #include <functional>
 #include <set>
 
-namespace {
+namespace cCindervaleAiControlScriptTests {
 
 using tAi = cCindervaleAiControlScript::tStruct;
 
@@ -255,4 +255,4 @@ TEST_F(CindervaleAiControlScript, FlyingStartWithoutACarOrAThirdPointDoesNotStee
     EXPECT_FLOAT_EQ(ai.aiSteeringWheel, 0.3f);
 }
 
-} // namespace
+} // namespace cCindervaleAiControlScriptTests

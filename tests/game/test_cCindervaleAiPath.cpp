@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace cCindervaleAiPathTests {
 
 constexpr float PI = 3.14159265f;
 
@@ -73,7 +73,7 @@ TEST_P(CindervaleAiPath, ARingComesOutOneWayInTheRaceDirectionHoweverItWasDrawn)
     expectOneWayRing(graph, 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawn, CindervaleAiPath, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Drawn, CindervaleAiPath, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "AgainstTheRace" : "WithTheRace";
                          });
@@ -143,4 +143,4 @@ TEST(CindervaleAiPathFork, ADeadEndIsReportedAndEndsTheWalk)
     EXPECT_TRUE(log.contains("ASSERT closestNode != NULL"));
 }
 
-} // namespace
+} // namespace cCindervaleAiPathTests

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cCindervaleCarControlScriptTests {
 
 using C = cCindervaleCarControlScriptInputComponent;
 using cindervaletest::setDrivableCar;
@@ -398,4 +398,4 @@ TEST_F(CindervaleScoring, ItemFactorsGoToTheScoringBlock)
     }
 }
 
-} // namespace
+} // namespace cCindervaleCarControlScriptTests

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cCindervaleCarControlScriptInputComponentTests {
 
 using C = cCindervaleCarControlScriptInputComponent;
 
@@ -112,4 +112,4 @@ TEST(CindervaleCarInput, SplitScreenRoutesEachKeyToItsOwner)
     EXPECT_FLOAT_EQ(second.values[C::JOY_STEERING], 0.3f);
 }
 
-} // namespace
+} // namespace cCindervaleCarControlScriptInputComponentTests

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace cCindervaleCarControlScriptNativeStructTests {
 
 using S = cCindervaleCarControlScriptNativeStruct;
 using T = S::tStruct;
@@ -482,4 +482,4 @@ TEST(CindervaleCarControlScriptNativeStruct, IndexPastTheLastMemberIsReported)
     EXPECT_EQ(log.count("cCindervaleCarControlScriptNativeStruct::getMemberName ASSERT idx < nMember"), 1) << log.all();
 }
 
-} // namespace
+} // namespace cCindervaleCarControlScriptNativeStructTests

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace {
+namespace cCindervaleCarEngineTests {
 
 constexpr float TWO_PI = 6.2831853f;
 
@@ -264,4 +264,4 @@ TEST(CindervaleCarEngine, UnevenRearWheelsShareTheTorqueWithinTheLock)
     EXPECT_NEAR(engine.getRearRightShare(), 1.0f - 0.1f / 3.0f, 1e-4f);
 }
 
-} // namespace
+} // namespace cCindervaleCarEngineTests

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cCindervaleCountdownTests {
 
 using namespace racetest;
 
@@ -171,4 +171,4 @@ TEST_F(CindervalePause, OtherKindsOfObjectAreRefusedWithAWarning)
     EXPECT_TRUE(pause.attachedCameras.empty());
 }
 
-} // namespace
+} // namespace cCindervaleCountdownTests

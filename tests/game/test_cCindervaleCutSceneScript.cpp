@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cCindervaleCutSceneScriptTests {
 
 class CindervaleCutScene : public cScriptTest {
 protected:
@@ -162,4 +162,4 @@ TEST_F(CindervaleCutScene, WithoutCamerasThePlaneShowsAndFadesAtOnce)
     block->nCamera = 3;
 }
 
-} // namespace
+} // namespace cCindervaleCutSceneScriptTests

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cCindervaleDynamicObjectControlScriptTests {
 
 using namespace cindervaletest;
 using S = cCindervaleDynamicObjectControlScript;
@@ -106,4 +106,4 @@ TEST_F(cCindervaleDynamicObjectControlScriptTest, DynamicObjectsNearTheCarAreTin
     EXPECT_NEAR(hitRender->getColor()[3], 0.5f, 1e-5f) << "a hit object fades its alpha as well";
 }
 
-} // namespace
+} // namespace cCindervaleDynamicObjectControlScriptTests

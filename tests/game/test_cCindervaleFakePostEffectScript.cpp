@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cCindervaleFakePostEffectScriptTests {
 
 using namespace cindervaletest;
 using S = cCindervaleFakePostEffectScript;
@@ -148,4 +148,4 @@ TEST_F(cCindervaleFakePostEffectScriptTest, AirLinesTurnAndFadeAndThreeNumbersAr
     EXPECT_NEAR(m[6], -1.0f, 1e-6f);
 }
 
-} // namespace
+} // namespace cCindervaleFakePostEffectScriptTests

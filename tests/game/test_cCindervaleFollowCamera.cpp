@@ -7,7 +7,7 @@
 
 #include <cfloat>
 
-namespace {
+namespace cCindervaleFollowCameraTests {
 
 const float IDENTITY_ROWS[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
@@ -104,4 +104,4 @@ TEST_F(CindervaleFollowCamera, TheCameraStandsBehindTheCarAndLooksAlongIt)
     EXPECT_LT(view[9], 0.0f);
 }
 
-} // namespace
+} // namespace cCindervaleFollowCameraTests

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace cCindervaleGPSTests {
 
 // A closed ring of points around the origin, counter-clockwise seen from above (+y), point 0
 // at (radius, 0, 0).
@@ -192,4 +192,4 @@ TEST_F(CindervaleGPS, ACarInTheWakeOfAnotherSetsTheDraftingState)
     EXPECT_GT(player.drafting, 0.5f);
 }
 
-} // namespace
+} // namespace cCindervaleGPSTests

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cCindervaleGeometryTests {
 
 TEST(CindervaleGeometry, AnEmptyMeshHasAnInsideOutBoxAndNoBuffers)
 {
@@ -63,4 +63,4 @@ TEST(CindervaleGeometry, VerticesTrianglesAndTextureCoordinatesFillTheirBuffers)
     EXPECT_TRUE(log.contains("ASSERT !(stateFlags & RESOURCE_LOADED)"));
 }
 
-} // namespace
+} // namespace cCindervaleGeometryTests

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace cCindervaleHudLoaderTests {
 
 using L = cCindervaleHudLoader;
 
@@ -192,4 +192,4 @@ TEST_F(CindervaleHudLoader, NeitherFileLogsAndHandsNothingOver)
     EXPECT_EQ(loader.getNLabel(), 0);
 }
 
-} // namespace
+} // namespace cCindervaleHudLoaderTests

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace cCindervaleHudScriptTests {
 
 using tBlock = cCindervaleHudScriptNativeStruct::tStruct;
 
@@ -262,9 +262,9 @@ TEST_F(CindervaleHudScript, AModifierTurnsItsObjectAboutZFromItsBaseRotation)
     }
 }
 
-} // namespace
+} // namespace cCindervaleHudScriptTests
 
-namespace {
+namespace cCindervaleHudScriptTests {
 
 // The game's own layout and HUD scene, as the content generator writes them.
 TEST(CindervaleHudSample, TheSampleLayoutLoadsEveryLabelWithItsGlyphs)
@@ -313,5 +313,5 @@ TEST(CindervaleHudSample, TheSampleLayoutLoadsEveryLabelWithItsGlyphs)
     script.deleteEnvironment(environment);
 }
 
-} // namespace
+} // namespace cCindervaleHudScriptTests
 

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace {
+namespace cCindervaleHudScriptNativeStructTests {
 
 using S = cCindervaleHudScriptNativeStruct;
 using T = S::tStruct;
@@ -222,4 +222,4 @@ TEST(CindervaleHudScriptNativeStruct, IndexPastTheLastMemberIsReported)
     EXPECT_EQ(log.count("cCindervaleHudScriptNativeStruct::getMemberType ASSERT idx < nMember"), 1) << log.all();
 }
 
-} // namespace
+} // namespace cCindervaleHudScriptNativeStructTests

@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <typeinfo>
 
-namespace {
+namespace cCindervaleLoopScriptTests {
 
 using namespace racetest;
 
@@ -286,4 +286,4 @@ TEST_F(CindervaleRaceEnd, APlayerWithoutASummaryRowStoresNothing)
     EXPECT_TRUE(log.contains("ASSERT playerPos != 0"));
 }
 
-} // namespace
+} // namespace cCindervaleLoopScriptTests

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace {
+namespace cCindervaleLoopScriptNativeStructTests {
 
 using S = cCindervaleLoopScriptNativeStruct;
 using T = S::tStruct;
@@ -180,4 +180,4 @@ TEST(CindervaleLoopScriptNativeStruct, IndexPastTheLastMemberIsReported)
     EXPECT_EQ(log.count("cCindervaleLoopScriptNativeStruct::getMemberSize ASSERT idx < nMember"), 1) << log.all();
 }
 
-} // namespace
+} // namespace cCindervaleLoopScriptNativeStructTests

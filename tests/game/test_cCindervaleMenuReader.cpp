@@ -16,7 +16,7 @@
 #include <iterator>
 #include <utility>
 
-namespace {
+namespace cCindervaleMenuReaderTests {
 
 std::string fixture()
 {
@@ -300,4 +300,4 @@ TEST_F(MenuCacheFiles, TheWrittenCacheEqualsTheExclusiveOrOfTheText)
         ASSERT_EQ(cache[i], char(text[i] ^ cCindervaleMenuReader::CACHE_KEY[i % 16])) << i;
 }
 
-} // namespace
+} // namespace cCindervaleMenuReaderTests

@@ -17,7 +17,7 @@
 #include <cfloat>
 #include <cstring>
 
-namespace {
+namespace cCindervaleMenuScriptTests {
 
 int restarts = 0;
 bool restartWorks = false;
@@ -196,4 +196,4 @@ TEST_F(CindervaleMenuScript, KillFreesTheTablesOfTheBlock)
     EXPECT_EQ(cCindervaleMenuScript::getInstance(), nullptr);
 }
 
-} // namespace
+} // namespace cCindervaleMenuScriptTests

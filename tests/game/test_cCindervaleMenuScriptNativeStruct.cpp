@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace cCindervaleMenuScriptNativeStructTests {
 
 struct tExpectedMember {
     const char* name;
@@ -307,8 +307,6 @@ bool isPointerType(const char* type)
     return std::strchr(type, '*') != nullptr;
 }
 
-} // namespace
-
 TEST(CindervaleMenuScriptNativeStruct, MembersComeInOrderWithTheirTypeTexts)
 {
     cCindervaleMenuScriptNativeStruct descriptor;
@@ -358,3 +356,5 @@ TEST(CindervaleMenuScriptNativeStruct, IndexPastTheCountIsReportedAndAnswersNoth
         EXPECT_EQ(log.count(std::string("cCindervaleMenuScriptNativeStruct::") + operation + " ASSERT idx < nMember"), 1)
             << operation;
 }
+
+} // namespace cCindervaleMenuScriptNativeStructTests

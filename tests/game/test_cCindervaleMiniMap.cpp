@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace cCindervaleMiniMapTests {
 
 using namespace cindervaletest;
 
@@ -97,4 +97,4 @@ TEST_F(cCindervaleMiniMapTest, TheCameraHoversAtTheDisplacementInItsCarsFrameAnd
     EXPECT_LT(view[9], -0.99f) << "looking down at the car";
 }
 
-} // namespace
+} // namespace cCindervaleMiniMapTests

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cCindervaleProfileTests {
 
 constexpr size_t RECORD = 864;
 constexpr size_t HEADER = 20;
@@ -278,4 +278,4 @@ TEST_F(CindervaleProfile, AControllerNameIsCutToItsFieldAndAMissingControllerFal
     EXPECT_EQ(profile.getControlKey(4), 57);
 }
 
-} // namespace
+} // namespace cCindervaleProfileTests

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace cCindervaleRaceConfigResourceTests {
 
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
 using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
@@ -191,4 +191,4 @@ TEST(CindervaleRaceConfig, ListsKeepEachNameOnceAndNewOpponentCountsDropTheCars)
     EXPECT_TRUE(log.contains("idx < nAiOpponent")) << log.all();
 }
 
-} // namespace
+} // namespace cCindervaleRaceConfigResourceTests

@@ -18,7 +18,7 @@
 
 #include <filesystem>
 
-namespace {
+namespace cCindervaleRaceConfigResourceFreePlayTests {
 
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
 using tRunOut = cCindervaleLoopScriptRunOutNativeStruct::tStruct;
@@ -115,4 +115,4 @@ TEST_F(CindervaleFreePlayRace, TheMenusChoicesReachTheLoopAndTheAiCarsBesideTheF
     EXPECT_EQ(log.count("ASSERT"), 0) << log.all();
 }
 
-} // namespace
+} // namespace cCindervaleRaceConfigResourceFreePlayTests

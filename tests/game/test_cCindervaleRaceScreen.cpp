@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cCindervaleRaceScreenTests {
 
 std::vector<std::string> calls;
 
@@ -446,4 +446,4 @@ TEST_F(CindervaleRaceScreen, TheMessageBoxShowsItsSevenLinesAndEnterClosesIt)
     script.deleteEnvironment(environment);
 }
 
-} // namespace
+} // namespace cCindervaleRaceScreenTests

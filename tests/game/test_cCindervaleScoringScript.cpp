@@ -13,7 +13,7 @@
 #include <cstring>
 #include <functional>
 
-namespace {
+namespace cCindervaleScoringScriptTests {
 
 using namespace cindervaletest;
 using tScore = cCindervaleScoringScript::tStruct;
@@ -273,4 +273,4 @@ TEST_F(cCindervaleScoringScriptTest, TheHudShowsTheTotalThePendingComboAndPulses
     EXPECT_FLOAT_EQ(data->score, 99999.0f);
 }
 
-} // namespace
+} // namespace cCindervaleScoringScriptTests

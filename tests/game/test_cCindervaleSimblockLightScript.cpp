@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace cCindervaleSimblockLightScriptTests {
 
 using namespace cindervaletest;
 using S = cCindervaleSimblockLightScript;
@@ -162,4 +162,4 @@ TEST_F(cCindervaleSimblockLightScriptTest, MoreBlocksThanFlagsLightOnlyTheFirstE
     EXPECT_FLOAT_EQ(lightY(80), 0.0f) << "beyond the flags: untouched";
 }
 
-} // namespace
+} // namespace cCindervaleSimblockLightScriptTests

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace {
+namespace cCindervaleSkidmarkScriptTests {
 
 using S = cCindervaleSkidmarkScript;
 
@@ -130,4 +130,4 @@ TEST_F(cCindervaleSkidmarkScriptTest, WhilePausedPointsNeitherAgeNorAppear)
     EXPECT_FLOAT_EQ(static_cast<float*>(environment->getParameter("worldPos"))[1], 0.0f);
 }
 
-} // namespace
+} // namespace cCindervaleSkidmarkScriptTests

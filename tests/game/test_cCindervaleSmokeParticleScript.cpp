@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace cCindervaleSmokeParticleScriptTests {
 
 using S = cCindervaleSmokeParticleScript;
 
@@ -124,4 +124,4 @@ TEST_F(cCindervaleSmokeParticleScriptTest, AParticleWhoseLifeRunsOutIsRemovedAnd
     EXPECT_EQ(count, 0u) << "a life of exactly 0 ends";
 }
 
-} // namespace
+} // namespace cCindervaleSmokeParticleScriptTests

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace cCindervaleSparkEmitterScriptTests {
 
 using tSpark = cCindervaleSparkEmitterScript::tSpark;
 constexpr uint32_t POINTS = cCindervaleSparkEmitterScript::MAX_SPARKS * cCindervaleSparkEmitterScript::TRAIL_POINTS;
@@ -159,4 +159,4 @@ TEST_F(cCindervaleSparkEmitterScriptTest, NothingMovesWhilePaused)
     EXPECT_EQ(count, 12345u);
 }
 
-} // namespace
+} // namespace cCindervaleSparkEmitterScriptTests

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace cindervaleCarOnTrackTests {
 
 using namespace cindervaletest;
 
@@ -229,4 +229,4 @@ TEST(CindervaleSampleTrack, TheAiPathIsAClosedRingFromTheStartLine)
     track.world.kernel.instance(ClassID::FILE_MANAGER) = nullptr;
 }
 
-} // namespace
+} // namespace cindervaleCarOnTrackTests

@@ -17,7 +17,7 @@
 #include <span>
 #include <string>
 
-namespace {
+namespace cindervaleEffectStructsTests {
 
 const tExpectedMember CAREFFECTCONTROLSCRIPT[] = {
     {"engineSoundRpmMin", "float", 4},
@@ -389,4 +389,4 @@ TEST_P(cindervaleEffectStructTest, MemberSizesAddUpToTheOriginalRecordSize)
 INSTANTIATE_TEST_SUITE_P(Records, cindervaleEffectStructTest, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<tStructCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace cindervaleEffectStructsTests

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace cindervaleLoopServicesTests {
 
 using namespace racetest;
 
@@ -187,4 +187,4 @@ TEST_F(CindervaleLoopServices, AResetCarDrivesThroughOthersUntilItIsClearOfThem)
     EXPECT_EQ(loop->carCollisionDisabled[1], 0);
 }
 
-} // namespace
+} // namespace cindervaleLoopServicesTests

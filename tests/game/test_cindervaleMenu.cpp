@@ -22,7 +22,7 @@
 #include <functional>
 #include <utility>
 
-namespace {
+namespace cindervaleMenuTests {
 
 constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
 
@@ -433,4 +433,4 @@ TEST_F(CindervaleMenu, TheLanPagesHostALobbyWhoseChatFieldTypesAndSends)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
-} // namespace
+} // namespace cindervaleMenuTests

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-namespace {
+namespace cindervaleMenuProgramTests {
 
 class cMenuRun {
 public:
@@ -156,4 +156,4 @@ TEST_F(CindervaleMenuProgram, KeysStartTheFirstCampaignRaceWhichLoads)
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 
-} // namespace
+} // namespace cindervaleMenuProgramTests

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace cindervaleProgramTests {
 
 constexpr char READY_LINE[] = "Cindervale started at 1024 x 576.";
 
@@ -104,4 +104,4 @@ TEST(CindervaleProgram, TheSampleRaceDrawsItsFinalPictureAndEscapeEndsTheProgram
         EXPECT_EQ(program.count(missing), 0) << missing << "\n" << program.text;
 }
 
-} // namespace
+} // namespace cindervaleProgramTests

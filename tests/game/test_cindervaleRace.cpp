@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace cindervaleRaceTests {
 
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
 
@@ -404,4 +404,4 @@ TEST_F(CindervaleRace, EscapeBeforeAnyMenuQuitsAndResetKeepsTheRace)
     EXPECT_LT(passes, 10);
 }
 
-} // namespace
+} // namespace cindervaleRaceTests

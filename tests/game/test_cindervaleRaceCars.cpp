@@ -31,7 +31,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace cindervaleRaceCarsTests {
 
 using tStruct = cCindervaleCarControlScriptNativeStruct::tStruct;
 
@@ -52,7 +52,7 @@ public:
     void step(IScriptEnvironment*) override {}
 };
 
-glm::vec3 worldPositionOf(IObject* object)
+glm::vec3 positionInTheWorld(IObject* object)
 {
     float matrix[16];
     object->getTransform()->getMatrix(matrix);
@@ -332,7 +332,7 @@ TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
 
     // The camera trails its car within a few metres.
     IObject* chassis = game->playerCar->car->getChassisObject();
-    const glm::vec3 car = worldPositionOf(chassis);
+    const glm::vec3 car = positionInTheWorld(chassis);
     float cameraMatrix[16];
     game->playerCar->followCameras[0]->getTransform()->getMatrix(cameraMatrix);
     const glm::vec3 cameraPosition(cameraMatrix[12], cameraMatrix[13], cameraMatrix[14]);
@@ -401,4 +401,4 @@ TEST_F(CindervaleRaceCars, StartPointsFallBackToTheOrdinaryOnesAndTheOrigin)
     }
 }
 
-} // namespace
+} // namespace cindervaleRaceCarsTests

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace cindervaleRaceModesTests {
 
 using namespace racetest;
 
@@ -429,4 +429,4 @@ TEST_F(CindervaleTutorial, AHintComesAfterTenIdleSeconds)
     EXPECT_EQ(tutorial()->idleTimer, 0.0f);
 }
 
-} // namespace
+} // namespace cindervaleRaceModesTests

@@ -19,7 +19,7 @@
 #include <fstream>
 #include <vector>
 
-namespace {
+namespace cindervaleRaceScreenTests {
 
 TEST(CindervaleRaceHud, TheRaceSetsUpItsHudFromTheLayout)
 {
@@ -56,4 +56,4 @@ TEST(CindervaleRaceHud, TheRaceSetsUpItsHudFromTheLayout)
     EXPECT_FALSE(engine.log.contains("Hud load failed"));
 }
 
-} // namespace
+} // namespace cindervaleRaceScreenTests
