@@ -75,13 +75,13 @@ void runModule(const tModuleRun& run)
         return before.width >= 64 && showsSomething(before, run.area);
     })) << program.text;
     // Until the scene comes to rest: a camera that comes into place or a fall is not the keys' doing.
-    for (int i = 0; i < 40; ++i) {
+    // At rest for a whole second: on a loaded machine two pictures a moment apart can be one frame.
+    for (int i = 0, quiet = 0; i < 80 && quiet < 4; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const cXvfbDisplay::tShot next = display.capture(window);
         const bool resting = next.width == before.width && differingIn(before, next, run) < run.minDiffering / 4;
+        quiet = resting ? quiet + 1 : 0;
         before = next;
-        if (resting)
-            break;
     }
 
     // As long without keys first: what changes then (animation, passing scenery) is not the keys'.
