@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cCindervaleLanGameScriptTests {
 
 using tLan = cCindervaleLanGameScript::tStruct;
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
@@ -512,4 +512,4 @@ TEST(CindervaleLanMembers, TwelveRowsInRegistrationOrder)
     EXPECT_EQ(organizer, 11);
 }
 
-} // namespace
+} // namespace cCindervaleLanGameScriptTests

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cindervaleCurveEditorTests {
 
 class CindervaleCurveEditor : public ::testing::Test {
 protected:
@@ -90,4 +90,4 @@ TEST_F(CindervaleCurveEditor, KeysHandInputToTheEditorWhoseTwoSavesAreAnims0And1
     EXPECT_TRUE(left.empty()) << "class ids " << ::testing::PrintToString(left);
 }
 
-} // namespace
+} // namespace cindervaleCurveEditorTests

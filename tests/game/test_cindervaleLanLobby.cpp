@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace cindervaleLanLobbyTests {
 
 using tMenu = tCindervaleMenuScriptData;
 
@@ -255,4 +255,4 @@ TEST(CindervaleLanLobbyMembers, FiftyFourSharedMembersInRegistrationOrder)
     EXPECT_EQ(names[53], "chatLine5");
 }
 
-} // namespace
+} // namespace cindervaleLanLobbyTests

@@ -30,7 +30,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace cindervaleLanOverLoopbackTests {
 
 using tMenu = tCindervaleMenuScriptData;
 using tLan = cCindervaleLanGameScript::tStruct;
@@ -403,4 +403,4 @@ TEST_F(CindervaleLanOverLoopback, HostSurvivesHostileLobbyAndRaceMessages)
     EXPECT_EQ(host.menu->nLobbyPlayer, 2);
 }
 
-} // namespace
+} // namespace cindervaleLanOverLoopbackTests

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace cindervaleRaceToSummaryTests {
 
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
 using tSummary = cCindervaleSummaryScreenScriptNativeStruct::tStruct;
@@ -219,4 +219,4 @@ TEST_F(CindervaleRaceToSummary, TheSampleRaceRunsToItsSummaryAndTheProfileKeepsI
     }
 }
 
-} // namespace
+} // namespace cindervaleRaceToSummaryTests
