@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -128,6 +129,36 @@ TEST_F(CindervaleRaceToSummary, EveryCarHasItsEffectScriptsAndTheRaceItsWindowsA
     EXPECT_NE(game->sunFlareTexture, nullptr);
     for (const char* gone : {"is not built: the car has none", "No game window script", "the race has no sun"})
         EXPECT_FALSE(engine->log.contains(gone)) << gone;
+}
+
+TEST_F(CindervaleRaceToSummary, ACarDrivenStraightIntoTheBarrierSparksSoundsACrashAndCountsTheCollision)
+{
+    // Full throttle, no steering: the ring bends away and the outer barrier stops the car.
+    cCindervale::tCarData* player = game->playerCar;
+    auto* effect = static_cast<cCindervaleCarEffectControlScriptNativeStruct::tStruct*>(
+        player->effectComponent->getEnvironment()->getParameter(cCindervaleCarEffectControlScriptNativeStruct::NAME));
+    auto* scoring = static_cast<cCindervaleScoringScriptNativeStruct::tStruct*>(
+        player->scoringComponent->getEnvironment()->getParameter(cCindervaleScoringScriptNativeStruct::NAME));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(scoring, nullptr);
+    sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    sdlEvents::pushKey(window(), SDL_SCANCODE_UP, true);
+    bool sparked = false, crashed = false, wall = false;
+    float collisionScore = 0.0f;
+    for (int frame = 0; frame < 900 && !(sparked && crashed && wall && collisionScore > 0.0f); ++frame) {
+        engine->run(1);
+        sparked = sparked || effect->haveSpark;
+        for (int32_t play : effect->crashSoundPlay)
+            crashed = crashed || play;
+        wall = wall || scoring->carCollidedWithWall;
+        collisionScore = std::max(collisionScore, scoring->tmpCollisionScores);
+    }
+    sdlEvents::pushKey(window(), SDL_SCANCODE_UP, false);
+    EXPECT_TRUE(sparked);
+    EXPECT_TRUE(crashed);
+    EXPECT_TRUE(wall);
+    // The scrape counts against the player (a score of 0 cannot fall further).
+    EXPECT_GT(collisionScore, 0.0f);
 }
 
 TEST_F(CindervaleRaceToSummary, TheSampleRaceRunsToItsSummaryAndTheProfileKeepsItsResult)

@@ -146,7 +146,9 @@ void buildWheelEffects(tCarEffectsSetUp& s, uint8_t w, IScriptEnvironment* effec
         record.sparkComponents[w] = spark;
         registerWithPause(game, spark);
         std::snprintf(name, sizeof(name), "spark%dScriptEnvironment", w);
+        // The effect script drives the emitter through its own block's member of that name.
         setEnvironmentPointer(carEnvironment, name, spark->getEnvironment());
+        setEnvironmentPointer(effectEnvironment, name, spark->getEnvironment());
         if (auto* emitter = kernelNew<cSparkEmitter>(ClassID::SPARK_EMITTER)) {
             record.sparkEmitters[w] = emitter;
             if (main && emitter->getRenderComponent())
