@@ -1,9 +1,11 @@
-// Loading a generated level of 10,000 object instances of four one-surface templates (kvo
-// files of two triangles), each with a name, a group and a frame, through the base and script
-// modules: the kvl file is parsed and the level reads it to the end (the templates load once,
-// every instance is made by the instance pool with its LOD data and components and recorded in
-// the proxies, which are committed into the dependency graph and the quad-tree scene), and the
-// same without the parse. Reports the time per instance; deleting the level is not timed.
+// Loading a generated level of 1,000, 10,000 and 100,000 object instances of four one-surface
+// templates (kvo files of two triangles), each with a name, a group and a frame, through the
+// base and script modules: the kvl file is parsed and the level reads it to the end (the
+// templates load once, every instance is made by the instance pool with its LOD data and
+// components and recorded in the proxies, which are committed into the dependency graph and the
+// quad-tree scene), the same without the parse, and deleting a loaded level (what a race
+// ending does to its track). Reports the time per instance, which should not grow with the
+// count.
 
 #include "engine/base/cLevel.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
@@ -23,7 +25,6 @@
 
 namespace {
 
-constexpr int INSTANCES = 10000;
 constexpr int TEMPLATES = 4;
 
 const char* const KVO = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n<material id=\"0\" name=\"stone\" />\n"
@@ -39,11 +40,11 @@ const char* const KVO = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n<mat
                         "<index id=\"2\">\n<uv id=\"1\" u=\"0\" v=\"1\">\n</index>\n<index id=\"3\">\n<uv id=\"1\" u=\"1\" v=\"1\">\n</index>\n</triangle>\n"
                         "</polygons>\n</mesh>\n</object>\n";
 
-std::string generateKvl()
+std::string generateKvl(int instances)
 {
     std::string text = "<?xml version=\"1.0\"?>\n<level version=\"0.1\">\n<instances>\n";
     char element[512];
-    for (int i = 0; i < INSTANCES; ++i) {
+    for (int i = 0; i < instances; ++i) {
         std::snprintf(element, sizeof(element),
                       "<instance name=\"rock%05d\" group=\"%s\">\n<objectref set=\"/rocks\" filename=\"rock%d.kvo\" />\n"
                       "<frame time=\"0\">\n<position x=\"%d\" y=\"0\" z=\"%d\" />\n"
@@ -56,11 +57,11 @@ std::string generateKvl()
 }
 
 struct tLevelFiles {
-    tLevelFiles() : previous(gKernel)
+    explicit tLevelFiles(int instances) : previous(gKernel), instances(instances)
     {
         for (int t = 0; t < TEMPLATES; ++t)
             folder.write("objects/rocks/rock" + std::to_string(t) + ".kvo", KVO);
-        folder.write("level.kvl", generateKvl());
+        folder.write("level.kvl", generateKvl(instances));
 
         gKernel = &kernel;
         initKernelObjectLists();
@@ -82,6 +83,7 @@ struct tLevelFiles {
     }
 
     cKernel* previous;
+    int instances;
     cTempFolder folder;
     cKernel kernel;
     cWin32FileManager manager;
@@ -101,52 +103,84 @@ cLevel* newLevel(ISpacePartitionManager* scene, cXmlProcessor*& document)
     return level;
 }
 
-// Reads the parsed document into the level, then deletes the level outside the timing.
-void readLevel(benchmark::State& state, cLevel* level, cXmlProcessor* document)
+// Reads the parsed document into the level.
+void loadLevel(benchmark::State& state, cLevel* level, cXmlProcessor* document, int instances)
 {
     level->load(document);
     level->finishLoading();
-    if (level->getNumInstances() != INSTANCES)
+    if (level->getNumInstances() != static_cast<uint32_t>(instances))
         state.SkipWithError("the level did not load every instance");
+}
+
+// Reads the parsed document into the level, then deletes the level outside the timing.
+void readLevel(benchmark::State& state, cLevel* level, cXmlProcessor* document, int instances)
+{
+    loadLevel(state, level, document, instances);
     state.PauseTiming();
     delete level;
     state.ResumeTiming();
 }
 
-void countPerInstance(benchmark::State& state)
+void countPerInstance(benchmark::State& state, int instances)
 {
     state.counters["per_instance"] =
-        benchmark::Counter(static_cast<double>(INSTANCES), benchmark::Counter::kIsIterationInvariantRate |
+        benchmark::Counter(static_cast<double>(instances), benchmark::Counter::kIsIterationInvariantRate |
                                                                benchmark::Counter::kInvert);
+}
+
+void levelSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
 
 void BM_LoadLevel(benchmark::State& state)
 {
-    tLevelFiles files;
+    const int instances = static_cast<int>(state.range(0));
+    tLevelFiles files(instances);
     auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
     for (auto _ : state) {
         cXmlProcessor* document = nullptr;
         cLevel* level = newLevel(scene, document);
-        readLevel(state, level, document);
+        readLevel(state, level, document, instances);
     }
-    countPerInstance(state);
+    countPerInstance(state, instances);
 }
-BENCHMARK(BM_LoadLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevel)->Apply(levelSizes);
 
 // The same without the XML parse: the level reads an already parsed document.
 void BM_ReadParsedLevel(benchmark::State& state)
 {
-    tLevelFiles files;
+    const int instances = static_cast<int>(state.range(0));
+    tLevelFiles files(instances);
     auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
     for (auto _ : state) {
         state.PauseTiming();
         cXmlProcessor* document = nullptr;
         cLevel* level = newLevel(scene, document);
         state.ResumeTiming();
-        readLevel(state, level, document);
+        readLevel(state, level, document, instances);
     }
-    countPerInstance(state);
+    countPerInstance(state, instances);
 }
-BENCHMARK(BM_ReadParsedLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadParsedLevel)->Apply(levelSizes);
+
+// Deleting a loaded level: its instances, templates, proxies and their links leave the pool,
+// the graph and the scene.
+void BM_UnloadLevel(benchmark::State& state)
+{
+    const int instances = static_cast<int>(state.range(0));
+    tLevelFiles files(instances);
+    auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    for (auto _ : state) {
+        state.PauseTiming();
+        cXmlProcessor* document = nullptr;
+        cLevel* level = newLevel(scene, document);
+        loadLevel(state, level, document, instances);
+        state.ResumeTiming();
+        delete level;
+    }
+    countPerInstance(state, instances);
+}
+BENCHMARK(BM_UnloadLevel)->Apply(levelSizes);
 
 } // namespace

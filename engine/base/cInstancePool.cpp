@@ -393,7 +393,7 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
                 render->setLodData(lodData);
                 if (spacePartition)
                     render->setLightData(spacePartition->getNearData());
-                surface.renderComponents.push_back(render);
+                surface.renderComponents.insert(render);
                 part->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
             }
             if (spacePartition) {
@@ -461,7 +461,7 @@ bool cInstancePool::releaseInstance(IObject* object)
     if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT))) {
         for (tTemplate& candidate : templates) {
             for (tSurface& surface : candidate.surfaces) {
-                auto found = std::find(surface.renderComponents.begin(), surface.renderComponents.end(), render);
+                auto found = surface.renderComponents.find(render);
                 if (found == surface.renderComponents.end())
                     continue;
                 surface.renderComponents.erase(found);

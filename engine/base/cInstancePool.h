@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class IComponent;
@@ -82,7 +83,8 @@ private:
         IGeometry* geometry = nullptr;
         // The last one is the current one.
         std::vector<cLodData*> lodData;
-        std::vector<IRenderComponent*> renderComponents;
+        // Only asked whether it holds a component and whether it is empty: no order to keep.
+        std::unordered_multiset<IRenderComponent*> renderComponents;
         uint32_t flags = 0;
     };
     struct tTemplate {

@@ -1353,7 +1353,7 @@ void cLevel::clear()
 
     while (!instances.empty()) {
         std::unique_ptr<tInstance> node = std::move(instances.front());
-        instances.erase(instances.begin());
+        instances.pop_front();
         detachInstance(node->object);
         if (pool)
             pool->destroyInstance(node->object);

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,7 +235,8 @@ private:
     IScriptComponent* levelScriptComponent = nullptr;
     std::vector<std::unique_ptr<tGroup>> groups;
     glm::vec4 lightDirection{0.0f, -1.0f, 0.0f, 0.0f};
-    std::vector<std::unique_ptr<tInstance>> instances;
+    // A deque: clearing a level takes its instances from the front, in the order they came.
+    std::deque<std::unique_ptr<tInstance>> instances;
     std::vector<std::unique_ptr<tLocator>> locators;
     std::vector<tTemplate> templates;
     ICameraContainer* cameraContainer = nullptr;

@@ -4,6 +4,8 @@
 #include "engine/kernel/kernelHelpers.h"
 #include "platform/system/platformSystem.h"
 
+#include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,31 +26,70 @@ IBase::~IBase()
 void registerLiveObject(IBase* object)
 {
     tLiveObjectList* list = gLiveObjectList;
-    // The array always holds exactly count items: grow by one.
-    auto** items = static_cast<IBase**>(std::realloc(list->items, sizeof(IBase*) * (list->count + 1)));
-    if (!items)
-        return;
-    items[list->count] = object;
-    list->items = items;
-    list->count++;
+    const ptrdiff_t front = list->items - list->block;
+    if (!list->items || front + list->count == list->capacity) {
+        // Full at the back: slide down when over half of the block lies free in front,
+        // otherwise double it. Either way the cost per object stays constant.
+        if (list->items && front >= list->capacity / 2) {
+            std::memmove(list->block, list->items, sizeof(IBase*) * list->count);
+        } else {
+            if (list->capacity > INT_MAX / 2)
+                return;
+            const int capacity = list->capacity ? 2 * list->capacity : 64;
+            auto* block = static_cast<IBase**>(std::malloc(sizeof(IBase*) * capacity));
+            if (!block)
+                return;
+            if (list->count)
+                std::memcpy(block, list->items, sizeof(IBase*) * list->count);
+            std::free(list->block);
+            list->block = block;
+            list->capacity = capacity;
+        }
+        list->items = list->block;
+    }
+    list->items[list->count++] = object;
 }
 
 void unregisterLiveObject(IBase* object)
 {
     tLiveObjectList* list = gLiveObjectList;
-    int i = 0;
-    while (i < list->count && list->items[i] != object)
-        ++i;
-    if (i == list->count)
-        return;
-    std::memmove(list->items + i, list->items + i + 1, sizeof(IBase*) * (list->count - i - 1));
-    list->count--;
-    if (list->count == 0) {
-        std::free(list->items);
-        list->items = nullptr;
-    } else if (auto** items = static_cast<IBase**>(std::realloc(list->items, sizeof(IBase*) * list->count))) {
-        list->items = items;
+    // Objects usually go in or against the order they came: look from both ends at once. A
+    // live object is listed once, so whichever end finds it finds the only entry.
+    int low = 0, high = list->count - 1, at = -1;
+    while (low <= high) {
+        if (list->items[low] == object) {
+            at = low;
+            break;
+        }
+        if (list->items[high] == object) {
+            at = high;
+            break;
+        }
+        ++low;
+        --high;
     }
+    if (at < 0)
+        return;
+    // The shorter side moves over the gap; the order of the others is kept.
+    const int after = list->count - at - 1;
+    if (at < after) {
+        std::memmove(list->items + 1, list->items, sizeof(IBase*) * at);
+        list->items++;
+    } else {
+        std::memmove(list->items + at, list->items + at + 1, sizeof(IBase*) * after);
+    }
+    list->count--;
+    if (list->count == 0)
+        freeLiveObjectItems(list);
+}
+
+void freeLiveObjectItems(tLiveObjectList* list)
+{
+    std::free(list->block);
+    list->block = nullptr;
+    list->items = nullptr;
+    list->capacity = 0;
+    list->count = 0;
 }
 
 void initKernelObjectLists()
@@ -62,7 +103,7 @@ void initKernelObjectLists()
 void freeKernelObjectLists()
 {
     if (gLiveObjectList) {
-        std::free(gLiveObjectList->items);
+        freeLiveObjectItems(gLiveObjectList);
         delete gLiveObjectList;
         gLiveObjectList = nullptr;
     }

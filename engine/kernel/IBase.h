@@ -14,16 +14,24 @@ public:
     ClassID classId;
 };
 
-// The live-object list: a record of which engine objects exist while the launcher runs.
-// Nothing walks it; it only exists between initKernelObjectLists and freeKernelObjectLists.
+// The live-object list: a record of which engine objects exist while the launcher runs, in the
+// order they were made. Nothing walks it; it only exists between initKernelObjectLists and
+// freeKernelObjectLists. items[0] to items[count - 1] are the objects; they lie inside one heap
+// block with room on both sides, so that adding an object and removing one near either end
+// cost the same at any count (a level of many objects comes and goes as a whole).
 struct tLiveObjectList {
     int count = 0;
     IBase** items = nullptr;
+    // The heap block and its size in items; items points into it.
+    IBase** block = nullptr;
+    int capacity = 0;
 };
 extern tLiveObjectList* gLiveObjectList;
 
 void registerLiveObject(IBase* object);
 void unregisterLiveObject(IBase* object);
+// Frees the list's block and leaves it empty.
+void freeLiveObjectItems(tLiveObjectList* list);
 
 // Creates (and frees) the live-object list, the config-resource registry and the shader-file list.
 void initKernelObjectLists();

@@ -4,9 +4,11 @@
 #include "engine/kernel/IXmlProcessor.h"
 #include "engine/kernel/cKernel.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -153,6 +155,65 @@ void cDependencyGraph::queueLink(IDependencyNode* blocker, IDependencyNode* depe
     if (!KV_ASSERT(KERNEL, blocker != NULL && dependent != NULL))
         return;
     linkRequests.push_back({blocker, dependent, word1, word2});
+    if (requestsIndexed)
+        requestPositions[{blocker, dependent}].push_back(static_cast<uint32_t>(linkRequests.size() - 1));
+}
+
+size_t cDependencyGraph::tLinkKeyHash::operator()(const tLinkKey& key) const
+{
+    const auto a = reinterpret_cast<uintptr_t>(key.blocker);
+    const auto b = reinterpret_cast<uintptr_t>(key.dependent);
+    return std::hash<uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ (b + (a >> 7)));
+}
+
+void cDependencyGraph::indexRequests()
+{
+    requestPositions.clear();
+    requestPositions.reserve(linkRequests.size());
+    for (size_t i = 0; i < linkRequests.size(); ++i)
+        requestPositions[{linkRequests[i].blocker, linkRequests[i].dependent}].push_back(static_cast<uint32_t>(i));
+    requestsIndexed = true;
+}
+
+void cDependencyGraph::dropRequests(IDependencyNode* blocker, IDependencyNode* dependent)
+{
+    // A short queue is scanned. Each matching request takes the last one in its place, and
+    // that one is looked at again.
+    constexpr size_t INDEX_FROM = 64;
+    if (!requestsIndexed && linkRequests.size() < INDEX_FROM) {
+        for (size_t i = 0; i < linkRequests.size();) {
+            if (linkRequests[i].blocker == blocker && linkRequests[i].dependent == dependent) {
+                linkRequests[i] = linkRequests.back();
+                linkRequests.pop_back();
+            } else {
+                ++i;
+            }
+        }
+        return;
+    }
+    if (!requestsIndexed)
+        indexRequests();
+    // The same moves as the scan: the matches go from the first in the queue on, each
+    // replaced by whatever is last at that moment.
+    const auto found = requestPositions.find({blocker, dependent});
+    if (found == requestPositions.end())
+        return;
+    std::vector<uint32_t>& positions = found->second;
+    while (!positions.empty()) {
+        const auto first = std::min_element(positions.begin(), positions.end());
+        const uint32_t at = *first;
+        *first = positions.back();
+        positions.pop_back();
+        const auto last = static_cast<uint32_t>(linkRequests.size() - 1);
+        if (at != last) {
+            const tLinkRequest moved = linkRequests[last];
+            std::vector<uint32_t>& movedPositions = requestPositions[{moved.blocker, moved.dependent}];
+            *std::find(movedPositions.begin(), movedPositions.end(), last) = at;
+            linkRequests[at] = moved;
+        }
+        linkRequests.pop_back();
+    }
+    requestPositions.erase(found);
 }
 
 void cDependencyGraph::addLinkInternal(IDependencyNode* blocker, IDependencyNode* dependent)
@@ -208,14 +269,7 @@ void cDependencyGraph::updateValidity(tDependencyNodeData* record)
 
 void cDependencyGraph::removeLink(IDependencyNode* blocker, IDependencyNode* dependent)
 {
-    for (size_t i = 0; i < linkRequests.size();) {
-        if (linkRequests[i].blocker == blocker && linkRequests[i].dependent == dependent) {
-            linkRequests[i] = linkRequests.back();
-            linkRequests.pop_back();
-        } else {
-            ++i;
-        }
-    }
+    dropRequests(blocker, dependent);
     if (!blocker || !dependent)
         return;
     tDependencyNodeData* node1data = blocker->getGraphData();
@@ -301,6 +355,10 @@ void cDependencyGraph::applyLinkRequests()
         addLinkInternal(request.blocker, request.dependent);
     }
     linkRequests.clear();
+    if (requestsIndexed) {
+        requestPositions = {};
+        requestsIndexed = false;
+    }
     if (compressionRequested)
         compressInternal();
 }

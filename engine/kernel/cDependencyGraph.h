@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class IXmlProcessor;
@@ -85,10 +86,25 @@ private:
     void updateValidity(tDependencyNodeData* record);
     void compressRecord(tDependencyNodeData* record);
     bool isLinkedOrRequested(IDependencyNode* blocker, IDependencyNode* dependent) const;
+    void dropRequests(IDependencyNode* blocker, IDependencyNode* dependent);
+    void indexRequests();
+
+    struct tLinkKey {
+        IDependencyNode* blocker;
+        IDependencyNode* dependent;
+        bool operator==(const tLinkKey&) const = default;
+    };
+    struct tLinkKeyHash {
+        size_t operator()(const tLinkKey& key) const;
+    };
 
     IDependencyNode* rootNode = nullptr;
     std::vector<std::vector<tHistoryEntry>> history;
     std::vector<tLinkRequest> linkRequests;
+    // Where each pair's requests stand in the queue, kept only while the queue is long (a level
+    // coming or going), so that dropping a pair's requests does not scan the whole queue.
+    std::unordered_map<tLinkKey, std::vector<uint32_t>, tLinkKeyHash> requestPositions;
+    bool requestsIndexed = false;
     tDependencyNodeData* preallocatedMemory;
     uint32_t currentPositionInPreallocatedMemory = 0;
     // One in-use byte per slot; slot i holds record i of the block.

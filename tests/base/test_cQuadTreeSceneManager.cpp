@@ -306,6 +306,103 @@ TEST(QuadTreeSceneManager, RemovedComponentsLeaveTheirNodes)
     EXPECT_EQ(countComponents(five.manager.getShadowTree()->root), 3u);
 }
 
+namespace {
+
+// Every component in the tree, checking on the way that each record still belongs to the
+// component beside it.
+std::multiset<cSpacePartitionComponent*> collectPaired(const cQuadTreeLeaf* leaf)
+{
+    std::multiset<cSpacePartitionComponent*> out;
+    EXPECT_EQ(leaf->components.size(), leaf->records.size());
+    for (size_t i = 0; i < leaf->components.size() && i < leaf->records.size(); ++i) {
+        out.insert(leaf->components[i]);
+        EXPECT_EQ(leaf->records[i].renderComponent, leaf->components[i]->getRenderComponent()) << "entry " << i;
+    }
+    for (const cQuadTreeLeaf* child : leaf->leaf)
+        if (child)
+            out.merge(collectPaired(child));
+    return out;
+}
+
+struct tRemovalCase {
+    const char* name;
+    bool built;
+    // Position in the list of what is still in the tree of the next one to go.
+    size_t (*next)(size_t left);
+};
+
+const tRemovalCase kRemovalCases[] = {
+    {"OldestFirstInTheRoot", false, [](size_t) -> size_t { return 0; }},
+    {"NewestFirstInTheRoot", false, [](size_t left) { return left - 1; }},
+    {"MiddleFirstInTheRoot", false, [](size_t left) { return left / 2; }},
+    {"OldestFirstInTheBuiltTree", true, [](size_t) -> size_t { return 0; }},
+    {"MiddleFirstInTheBuiltTree", true, [](size_t left) { return left / 2; }},
+};
+
+class QuadTreeRemoval : public ::testing::TestWithParam<tRemovalCase> {};
+
+} // namespace
+
+TEST_P(QuadTreeRemoval, EachComponentLeavesItsNodeAndTheRestStay)
+{
+    const tRemovalCase& removal = GetParam();
+    cSceneTestKernel kernel;
+    cGroundScene scene;
+    cQuadTreeSceneManager manager;
+    std::vector<cSpacePartitionComponent*> left;
+    for (int i = 0; i < 150; ++i) {
+        left.push_back(scene.add("N" + std::to_string(i), static_cast<float>(i % 15) * 4.0f,
+                                 static_cast<float>(i / 15) * 4.0f, 0.5f + static_cast<float>(i % 4)));
+        manager.addSpacePartitionComponent(left.back(), 0);
+    }
+    if (removal.built)
+        manager.resolve();
+    // Before the build the root holds them all, in the order the removals leave.
+    std::vector<cSpacePartitionComponent*> rootOrder = left;
+    cQuadTreeLeaf* root = manager.getBoundsTree()->root;
+    ASSERT_EQ(removal.built, root->leaf[0] || root->leaf[1] || root->leaf[2] || root->leaf[3]);
+
+    while (!left.empty()) {
+        cSpacePartitionComponent* gone = left[removal.next(left.size())];
+        left.erase(std::find(left.begin(), left.end(), gone));
+        manager.removeSpacePartitionComponent(gone);
+        const std::multiset<cSpacePartitionComponent*> expected(left.begin(), left.end());
+        ASSERT_EQ(collectPaired(root), expected) << nameOf(gone) << " left the bounds tree";
+        ASSERT_EQ(collectPaired(manager.getShadowTree()->root), expected) << nameOf(gone) << " left the shadow tree";
+        if (!removal.built) {
+            auto at = std::find(rootOrder.begin(), rootOrder.end(), gone);
+            *at = rootOrder.back();
+            rootOrder.pop_back();
+            ASSERT_EQ(root->components, rootOrder);
+        }
+        // Taking it away again changes nothing.
+        manager.removeSpacePartitionComponent(gone);
+        ASSERT_EQ(countComponents(root), left.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, QuadTreeRemoval, ::testing::ValuesIn(kRemovalCases),
+                         [](const ::testing::TestParamInfo<tRemovalCase>& info) { return std::string(info.param.name); });
+
+TEST(QuadTreeSceneManager, ComponentAddedTwiceLeavesOnceForEachRemoval)
+{
+    tFiveObjects five;
+    auto* a = static_cast<cSpacePartitionComponent*>(five.scene.objects[0]->getComponent(2));
+    five.manager.addSpacePartitionComponent(a, 0);
+    const cQuadTreeLeaf* root = five.manager.getBoundsTree()->root;
+    ASSERT_EQ(countComponents(root), 6u);
+    five.manager.removeSpacePartitionComponent(a);
+    EXPECT_EQ(collectPaired(root).count(a), 1u);
+    five.manager.removeSpacePartitionComponent(a);
+    EXPECT_EQ(collectPaired(root).count(a), 0u);
+    EXPECT_EQ(countComponents(root), 4u);
+    // Cleared and filled again, the tree finds its components by their places once more.
+    five.manager.clear();
+    five.manager.addSpacePartitionComponent(a, 0);
+    five.manager.removeSpacePartitionComponent(a);
+    EXPECT_EQ(countComponents(root), 0u);
+}
+
 TEST(QuadTreeSceneManager, LaterComponentsStayInTheRootAndClearBuildsAgain)
 {
     tFiveObjects five;

@@ -269,7 +269,7 @@ struct cLocalLiveObjects : tLiveObjectList {
     cLocalLiveObjects() : previous(gLiveObjectList) { gLiveObjectList = this; }
     ~cLocalLiveObjects()
     {
-        std::free(items);
+        freeLiveObjectItems(this);
         gLiveObjectList = previous;
     }
     cLocalLiveObjects(const cLocalLiveObjects&) = delete;

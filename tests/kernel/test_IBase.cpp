@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 // Runs each test between initKernelObjectLists and freeKernelObjectLists, as the launcher does.
@@ -55,6 +61,88 @@ TEST(LiveObjectList, ObjectBuiltBeforeTheListIsNotFoundLater)
     unregisterLiveObject(&later);
     freeKernelObjectLists();
     EXPECT_EQ(gLiveObjectList, nullptr);
+}
+
+namespace {
+
+// How objects leave a list of many: the list must keep the order of the rest, whichever end
+// the removals start from and whatever is added in between.
+struct tChurnCase {
+    const char* name;
+    int made;
+    // Which of the objects still listed goes next, by its position in the list.
+    int (*next)(int listed, uint32_t& seed);
+    // After every this many removals one new object joins (0: none).
+    int addEvery;
+};
+
+uint32_t step(uint32_t& seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+}
+
+const tChurnCase kChurnCases[] = {
+    {"OldestFirst", 3000, [](int, uint32_t&) { return 0; }, 0},
+    {"NewestFirst", 3000, [](int listed, uint32_t&) { return listed - 1; }, 0},
+    {"MiddleFirst", 1000, [](int listed, uint32_t&) { return listed / 2; }, 0},
+    {"OldestFirstWhileNewOnesCome", 3000, [](int, uint32_t&) { return 0; }, 3},
+    {"NewestFirstWhileNewOnesCome", 3000, [](int listed, uint32_t&) { return listed - 1; }, 3},
+    {"AnywhereWhileNewOnesCome", 2000, [](int listed, uint32_t& seed) { return static_cast<int>(step(seed) % listed); }, 2},
+};
+
+class LiveObjectChurn : public KernelLists, public ::testing::WithParamInterface<tChurnCase> {};
+
+} // namespace
+
+TEST_P(LiveObjectChurn, KeepsTheOrderOfTheOthers)
+{
+    const tChurnCase& churn = GetParam();
+    std::vector<std::unique_ptr<IBase>> owned;
+    std::vector<IBase*> expected;
+    auto make = [&] {
+        owned.push_back(std::make_unique<IBase>());
+        expected.push_back(owned.back().get());
+    };
+    for (int i = 0; i < churn.made; ++i)
+        make();
+    ASSERT_EQ(live(), expected);
+
+    uint32_t seed = 7;
+    int removed = 0;
+    while (!expected.empty()) {
+        IBase* gone = expected[churn.next(static_cast<int>(expected.size()), seed)];
+        expected.erase(std::find(expected.begin(), expected.end(), gone));
+        for (auto& object : owned)
+            if (object.get() == gone)
+                object.reset();
+        ++removed;
+        if (churn.addEvery && removed % churn.addEvery == 0 && removed < 2 * churn.made)
+            make();
+        if (removed % 97 == 0)
+            ASSERT_EQ(live(), expected) << "after " << removed << " removals";
+    }
+    EXPECT_EQ(gLiveObjectList->count, 0);
+    // Empty again, the list takes objects as at the start.
+    IBase again;
+    EXPECT_EQ(live(), std::vector<IBase*>{&again});
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, LiveObjectChurn, ::testing::ValuesIn(kChurnCases),
+                         [](const ::testing::TestParamInfo<tChurnCase>& info) { return std::string(info.param.name); });
+
+TEST_F(KernelLists, ObjectsKeepTheirClassIdsAcrossGrowth)
+{
+    std::vector<std::unique_ptr<IBase>> objects;
+    for (int i = 0; i < 5000; ++i) {
+        objects.push_back(std::make_unique<IBase>());
+        objects.back()->classId = i % 2 ? ClassID::DEPENDENCY_GRAPH : ClassID::BASE;
+    }
+    ASSERT_EQ(gLiveObjectList->count, 5000);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(gLiveObjectList->items[i], objects[i].get());
+        EXPECT_EQ(gLiveObjectList->items[i]->classId, i % 2 ? ClassID::DEPENDENCY_GRAPH : ClassID::BASE);
+    }
 }
 
 TEST_F(KernelLists, ConfigRegistryRemovalMovesTheLastIntoPlace)

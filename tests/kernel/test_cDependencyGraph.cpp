@@ -549,3 +549,117 @@ TEST(DependencyGraphDump, WithoutRootIsReported)
     EXPECT_TRUE(log.contains("ASSERT rootNode != NULL"));
     gKernel = previous;
 }
+
+namespace {
+
+// The queue as a plain list: removing a pair scans it from the front, each match taking the
+// last request in its place (and that one looked at again). The graph must end up as if its
+// requests had been dropped this way, however long the queue.
+struct tPlainQueue {
+    std::vector<std::pair<IDependencyNode*, IDependencyNode*>> requests;
+
+    void remove(IDependencyNode* blocker, IDependencyNode* dependent)
+    {
+        for (size_t i = 0; i < requests.size();) {
+            if (requests[i] == std::make_pair(blocker, dependent)) {
+                requests[i] = requests.back();
+                requests.pop_back();
+            } else {
+                ++i;
+            }
+        }
+    }
+};
+
+// Every node's dependents and blockers, in their array order, by node position.
+std::vector<std::vector<int>> shape(std::deque<cTestNode>& nodes)
+{
+    std::vector<std::vector<int>> out;
+    auto indexOf = [&](const tDependencyNodeData* record) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (&nodes[i] == record->node)
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (cTestNode& node : nodes) {
+        std::vector<int>& entry = out.emplace_back();
+        if (const tDependencyNodeData* record = node.getGraphData()) {
+            for (int i = 0; i < record->nDependent; ++i)
+                entry.push_back(indexOf(record->dependents[i]));
+            entry.push_back(-2);
+            for (int i = 0; i < record->nBlocker; ++i)
+                entry.push_back(indexOf(record->blockers[i]));
+        }
+    }
+    return out;
+}
+
+class DependencyGraphPendingRemoval : public ::testing::TestWithParam<int> {};
+
+} // namespace
+
+TEST_P(DependencyGraphPendingRemoval, GivesTheSameGraphAsDroppingFromAPlainQueue)
+{
+    const int operations = GetParam();
+    constexpr int NODES = 24;
+    std::deque<cTestNode> nodes(NODES), replayNodes(NODES);
+    cDependencyGraph graph, replay;
+    tPlainQueue plain;
+
+    // Some links exist before the queue fills; removals take them away too.
+    for (int i = 1; i < NODES; i += 3) {
+        graph.queueLink(&nodes[i - 1], &nodes[i], 1, 0);
+        replay.queueLink(&replayNodes[i - 1], &replayNodes[i], 1, 0);
+    }
+    graph.applyLinkRequests();
+    replay.applyLinkRequests();
+
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    std::vector<std::pair<int, int>> removedExisting;
+    for (int op = 0; op < operations; ++op) {
+        // Few distinct pairs, so that most pairs are requested several times.
+        const int blocker = static_cast<int>(next(NODES / 2));
+        const int dependent = NODES / 2 + static_cast<int>(next(NODES / 2));
+        if (next(10) < 7) {
+            graph.queueLink(&nodes[blocker], &nodes[dependent], 1, 0);
+            plain.requests.emplace_back(&nodes[blocker], &nodes[dependent]);
+        } else {
+            graph.removeLink(&nodes[blocker], &nodes[dependent]);
+            plain.remove(&nodes[blocker], &nodes[dependent]);
+        }
+        if (op == operations / 2) {
+            graph.removeLink(&nodes[0], &nodes[1]);
+            removedExisting.emplace_back(0, 1);
+        }
+        ASSERT_EQ(graph.getNumLinkRequests(), plain.requests.size()) << "after operation " << op;
+    }
+
+    for (auto [blocker, dependent] : removedExisting)
+        replay.removeLink(&replayNodes[blocker], &replayNodes[dependent]);
+    auto at = [&](IDependencyNode* node) {
+        for (int i = 0; i < NODES; ++i)
+            if (&nodes[i] == node)
+                return &replayNodes[i];
+        return static_cast<cTestNode*>(nullptr);
+    };
+    for (auto [blocker, dependent] : plain.requests)
+        replay.queueLink(at(blocker), at(dependent), 1, 0);
+    graph.applyLinkRequests();
+    replay.applyLinkRequests();
+    EXPECT_EQ(shape(nodes), shape(replayNodes));
+    EXPECT_EQ(graph.getNumLinkRequests(), 0u);
+
+    // The graph works on as before once the queue is applied.
+    graph.queueLink(&nodes[0], &nodes[NODES - 1], 1, 0);
+    graph.removeLink(&nodes[0], &nodes[NODES - 1]);
+    EXPECT_EQ(graph.getNumLinkRequests(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(QueueLengths, DependencyGraphPendingRemoval, ::testing::Values(40, 400, 6000),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Operations";
+                         });

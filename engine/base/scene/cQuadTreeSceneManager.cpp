@@ -109,8 +109,13 @@ void cQuadTreeSceneManager::addSpacePartitionComponent(cSpacePartitionComponent*
                 record.renderTarget->setRenderComponentVisible(render, 1, 0.0f);
         }
     } else {
-        insertComponent(boundsTree->root, component, true);
-        insertComponent(shadowTree->root, component, true);
+        for (cQuadTree* tree : {boundsTree, shadowTree}) {
+            if (tree->placesExact && tree->places.count(component)) {
+                tree->placesExact = 0;
+                tree->places.clear();
+            }
+            insertComponent(tree->root, component, true);
+        }
     }
     if (!lights.empty())
         copyLights(lights, component->getNearData());
@@ -131,8 +136,36 @@ void cQuadTreeSceneManager::removeSpacePartitionComponent(cSpacePartitionCompone
             }
         return;
     }
-    removeComponent(boundsTree->root, component);
-    removeComponent(shadowTree->root, component);
+    removeFromTree(boundsTree, component);
+    removeFromTree(shadowTree, component);
+}
+
+bool cQuadTreeSceneManager::removeFromTree(cQuadTree* tree, cSpacePartitionComponent* component)
+{
+    if (!tree->placesExact)
+        return removeComponent(tree->root, component);
+    const auto found = tree->places.find(component);
+    if (found == tree->places.end())
+        return false;
+    takeOut(found->second.leaf, found->second.index, true);
+    return true;
+}
+
+void cQuadTreeSceneManager::takeOut(cQuadTreeLeaf* leaf, size_t j, bool forget)
+{
+    cSpacePartitionComponent* gone = leaf->components[j];
+    cSpacePartitionComponent* moved = leaf->components.back();
+    leaf->components[j] = moved;
+    leaf->components.pop_back();
+    leaf->records[j] = leaf->records.back();
+    leaf->records.pop_back();
+    cQuadTree* tree = leaf->tree;
+    if (!tree->placesExact)
+        return;
+    if (forget)
+        tree->places.erase(gone);
+    if (j < leaf->components.size())
+        tree->places[moved] = {leaf, static_cast<uint32_t>(j)};
 }
 
 void cQuadTreeSceneManager::addLight(ILightComponent* light)
@@ -179,6 +212,8 @@ void cQuadTreeSceneManager::clearTree(cQuadTree* tree)
     }
     root->components.clear();
     root->records.clear();
+    tree->places.clear();
+    tree->placesExact = 1;
     root->centre = root->baseHalfExtents = root->halfExtents = glm::vec4(0.0f);
     root->updateCorners();
     std::memset(root->state, cQuadTreeLeaf::NOT_TESTED, sizeof(root->state));
@@ -226,6 +261,8 @@ bool cQuadTreeSceneManager::insertComponent(cQuadTreeLeaf* leaf, cSpacePartition
     record.renderComponent = component->getRenderComponent();
     leaf->components.push_back(component);
     leaf->records.push_back(record);
+    if (leaf->tree->placesExact)
+        leaf->tree->places[component] = {leaf, static_cast<uint32_t>(leaf->components.size() - 1)};
     return true;
 }
 
@@ -296,10 +333,7 @@ void cQuadTreeSceneManager::subdivide(cQuadTreeLeaf* node)
             continue;
         }
         // The last component and record take its place; j is examined again.
-        node->components[j] = node->components.back();
-        node->components.pop_back();
-        node->records[j] = node->records.back();
-        node->records.pop_back();
+        takeOut(node, j, false);
     }
     // What moved down is not coming back: give the memory to the children's lists.
     node->components.shrink_to_fit();
@@ -318,10 +352,7 @@ bool cQuadTreeSceneManager::removeComponent(cQuadTreeLeaf* leaf, cSpacePartition
 {
     for (size_t i = 0; i < leaf->components.size(); ++i)
         if (leaf->components[i] == component) {
-            leaf->components[i] = leaf->components.back();
-            leaf->components.pop_back();
-            leaf->records[i] = leaf->records.back();
-            leaf->records.pop_back();
+            takeOut(leaf, i, true);
             return true;
         }
     for (cQuadTreeLeaf* child : leaf->leaf)

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class IRenderComponent;
@@ -64,6 +65,16 @@ struct cQuadTree {
     cQuadTreeLeaf* root;
     // 0: world bounds (getWorldBounds), 1: shadow bounds (getShadowBounds).
     uint8_t useShadowBounds;
+
+    // Where each component stands (its node and its place in the node's lists), so that a
+    // component leaves without a search of the tree. A component entered twice turns this off
+    // until the tree is cleared; removal then searches the tree.
+    struct tPlace {
+        cQuadTreeLeaf* leaf;
+        uint32_t index;
+    };
+    std::unordered_map<cSpacePartitionComponent*, tPlace> places;
+    uint8_t placesExact = 1;
 };
 
 // A camera's view frustum flattened onto the ground: a vertical plane (normal with y = 0) and
@@ -152,6 +163,11 @@ private:
     bool insertComponent(cQuadTreeLeaf* leaf, cSpacePartitionComponent* component, bool force);
     void subdivide(cQuadTreeLeaf* leaf);
     bool removeComponent(cQuadTreeLeaf* leaf, cSpacePartitionComponent* component);
+    // Finds the component by its recorded place, or by a search when the places are off.
+    bool removeFromTree(cQuadTree* tree, cSpacePartitionComponent* component);
+    // Entry j leaves the node's lists and the last entry takes its place; forget: the component
+    // leaves the tree too (not only this node).
+    static void takeOut(cQuadTreeLeaf* leaf, size_t j, bool forget);
     // Grows the root to hold all its components, then subdivides it.
     void updateTree(cQuadTree* tree);
     void clearTree(cQuadTree* tree);

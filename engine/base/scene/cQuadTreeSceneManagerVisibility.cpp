@@ -302,10 +302,7 @@ void cQuadTreeSceneManager::dropComponentsWithoutShadow(cQuadTreeLeaf* leaf)
             ++j;
             continue;
         }
-        leaf->components[j] = leaf->components.back();
-        leaf->components.pop_back();
-        leaf->records[j] = leaf->records.back();
-        leaf->records.pop_back();
+        takeOut(leaf, j, true);
     }
 }
 
