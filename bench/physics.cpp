@@ -1,45 +1,56 @@
-// Step time of the physics world: 1,000 dynamic boxes piled on a static mesh ground (beside the
-// same boxes in a bare Bullet world, the reference for what our layer adds), and 8 cars driving
-// on a 10,082-triangle track mesh. One iteration is one 0.02 s step.
+// Step time of the physics world: 100, 1,000 and 3,000 dynamic boxes piled in columns of ten on
+// a static mesh ground (beside the same boxes in a bare Bullet world, the reference for what our
+// layer adds), and 8, 16 and 32 cars driving on a 10,082-triangle track mesh. One iteration is
+// one 0.02 s step.
 
 #include "physics/physicsTestWorld.h"
 #include "physics/physicsConvert.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int COLUMNS = 10;
 constexpr int LAYERS = 10;
 constexpr float HALF = 0.5f;
 
-glm::vec3 boxPlace(int i)
+// Columns of ten boxes on a square grid, 2.5 apart.
+glm::vec3 boxPlace(int i, int boxes)
 {
+    const int columns = boxes / LAYERS;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(columns))));
     const int column = i / LAYERS;
-    return glm::vec3(static_cast<float>(column % COLUMNS) * 2.5f, HALF + 1.01f * static_cast<float>(i % LAYERS),
-                     static_cast<float>(column / COLUMNS) * 2.5f);
+    return glm::vec3(static_cast<float>(column % side) * 2.5f, HALF + 1.01f * static_cast<float>(i % LAYERS),
+                     static_cast<float>(column / side) * 2.5f);
 }
 
-void BM_ThousandBoxesOnAMesh(benchmark::State& state)
+void boxCounts(benchmark::internal::Benchmark* bench)
 {
+    bench->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+}
+
+void BM_BoxesOnAMesh(benchmark::State& state)
+{
+    const int boxes = static_cast<int>(state.range(0));
     cPhysicsTestWorld world;
     world.body(world.grid(200.0f, 32), false, 1, glm::vec3(0.0f));
-    for (int i = 0; i < COLUMNS * COLUMNS * LAYERS; ++i)
+    for (int i = 0; i < boxes; ++i)
         // Never asleep: every box costs its full share each step.
-        world.dynamicBox(glm::vec3(HALF), boxPlace(i))->setExtraSetting(4);
+        world.dynamicBox(glm::vec3(HALF), boxPlace(i, boxes))->setExtraSetting(4);
     world.run(1.0f);
     for (auto _ : state)
         world.physics->step();
-    state.counters["bodies"] = COLUMNS * COLUMNS * LAYERS;
+    state.counters["bodies"] = boxes;
 }
-BENCHMARK(BM_ThousandBoxesOnAMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesOnAMesh)->Apply(boxCounts);
 
 // The reference: the same boxes and ground straight on Bullet, without components or objects.
-void BM_ThousandBoxesOnAMeshBareBullet(benchmark::State& state)
+void BM_BoxesOnAMeshBareBullet(benchmark::State& state)
 {
+    const int boxes = static_cast<int>(state.range(0));
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
@@ -59,41 +70,47 @@ void BM_ThousandBoxesOnAMeshBareBullet(benchmark::State& state)
     btBoxShape boxShape(btVector3(HALF, HALF, HALF));
     btVector3 inertia;
     boxShape.calculateLocalInertia(1.0f, inertia);
-    std::vector<std::unique_ptr<btRigidBody>> boxes;
-    for (int i = 0; i < COLUMNS * COLUMNS * LAYERS; ++i) {
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < boxes; ++i) {
         btRigidBody::btRigidBodyConstructionInfo construction(1.0f, nullptr, &boxShape, inertia);
-        const glm::vec3 at = boxPlace(i);
+        const glm::vec3 at = boxPlace(i, boxes);
         construction.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
-        boxes.push_back(std::make_unique<btRigidBody>(construction));
-        boxes.back()->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(boxes.back().get());
+        bodies.push_back(std::make_unique<btRigidBody>(construction));
+        bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(bodies.back().get());
     }
     for (int i = 0; i < 50; ++i)
         world.stepSimulation(cPhysics::TIME_STEP, 0);
     for (auto _ : state)
         world.stepSimulation(cPhysics::TIME_STEP, 0);
-    for (auto& box : boxes)
+    for (auto& box : bodies)
         world.removeRigidBody(box.get());
     world.removeRigidBody(&ground);
+    state.counters["bodies"] = boxes;
 }
-BENCHMARK(BM_ThousandBoxesOnAMeshBareBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxesOnAMeshBareBullet)->Apply(boxCounts);
 
-void BM_EightCarsOnATrackMesh(benchmark::State& state)
+void BM_CarsOnATrackMesh(benchmark::State& state)
 {
+    const int cars = static_cast<int>(state.range(0));
     cPhysicsTestWorld world;
     // 71 x 71 cells, two triangles each: 10,082 triangles.
     world.body(world.grid(1000.0f, 71), false, 1, glm::vec3(0.0f));
-    for (int c = 0; c < 8; ++c) {
-        cPhysicsTestWorld::tTestCar& car = world.car(glm::vec3(-300.0f, 0.5f, -40.0f + 10.0f * static_cast<float>(c)));
+    // Side by side in rows of eight, each row 20 behind the one before.
+    for (int c = 0; c < cars; ++c) {
+        cPhysicsTestWorld::tTestCar& car = world.car(glm::vec3(-300.0f - 20.0f * static_cast<float>(c / 8), 0.5f,
+                                                               -40.0f + 10.0f * static_cast<float>(c % 8)));
         car.carStruct().setWheels("wheel%sTorque", 0.0f, 0.0f, 500.0f, 500.0f);
-        car.carStruct().f("wheelFrontLeftSteer") = 0.02f * static_cast<float>(c - 4);
-        car.carStruct().f("wheelFrontRightSteer") = 0.02f * static_cast<float>(c - 4);
+        car.carStruct().f("wheelFrontLeftSteer") = 0.02f * static_cast<float>(c % 8 - 4);
+        car.carStruct().f("wheelFrontRightSteer") = 0.02f * static_cast<float>(c % 8 - 4);
     }
     world.run(0.5f);
     for (auto _ : state)
         world.physics->step();
-    state.counters["cars"] = 8;
+    state.counters["cars"] = cars;
+    state.counters["per_car"] = benchmark::Counter(static_cast<double>(cars), benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EightCarsOnATrackMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarsOnATrackMesh)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
