@@ -103,24 +103,6 @@ cLevel* newLevel(ISpacePartitionManager* scene, cXmlProcessor*& document)
     return level;
 }
 
-// Reads the parsed document into the level.
-void loadLevel(benchmark::State& state, cLevel* level, cXmlProcessor* document, int instances)
-{
-    level->load(document);
-    level->finishLoading();
-    if (level->getNumInstances() != static_cast<uint32_t>(instances))
-        state.SkipWithError("the level did not load every instance");
-}
-
-// Reads the parsed document into the level, then deletes the level outside the timing.
-void readLevel(benchmark::State& state, cLevel* level, cXmlProcessor* document, int instances)
-{
-    loadLevel(state, level, document, instances);
-    state.PauseTiming();
-    delete level;
-    state.ResumeTiming();
-}
-
 void countPerInstance(benchmark::State& state, int instances)
 {
     state.counters["per_instance"] =
@@ -133,34 +115,47 @@ void levelSizes(benchmark::internal::Benchmark* bench)
     bench->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
 
-void BM_LoadLevel(benchmark::State& state)
+// What one iteration times of parsing the file, reading it into a new level and deleting the
+// level; the rest runs with the timer paused.
+enum tTimed { PARSE_AND_LOAD, LOAD, UNLOAD };
+
+void measureLevel(benchmark::State& state, tTimed timed)
 {
     const int instances = static_cast<int>(state.range(0));
     tLevelFiles files(instances);
     auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
     for (auto _ : state) {
+        if (timed != PARSE_AND_LOAD)
+            state.PauseTiming();
         cXmlProcessor* document = nullptr;
         cLevel* level = newLevel(scene, document);
-        readLevel(state, level, document, instances);
+        if (timed == LOAD)
+            state.ResumeTiming();
+        level->load(document);
+        level->finishLoading();
+        if (level->getNumInstances() != static_cast<uint32_t>(instances))
+            state.SkipWithError("the level did not load every instance");
+        if (timed == UNLOAD)
+            state.ResumeTiming();
+        else
+            state.PauseTiming();
+        delete level;
+        if (timed != UNLOAD)
+            state.ResumeTiming();
     }
     countPerInstance(state, instances);
+}
+
+void BM_LoadLevel(benchmark::State& state)
+{
+    measureLevel(state, PARSE_AND_LOAD);
 }
 BENCHMARK(BM_LoadLevel)->Apply(levelSizes);
 
 // The same without the XML parse: the level reads an already parsed document.
 void BM_ReadParsedLevel(benchmark::State& state)
 {
-    const int instances = static_cast<int>(state.range(0));
-    tLevelFiles files(instances);
-    auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
-    for (auto _ : state) {
-        state.PauseTiming();
-        cXmlProcessor* document = nullptr;
-        cLevel* level = newLevel(scene, document);
-        state.ResumeTiming();
-        readLevel(state, level, document, instances);
-    }
-    countPerInstance(state, instances);
+    measureLevel(state, LOAD);
 }
 BENCHMARK(BM_ReadParsedLevel)->Apply(levelSizes);
 
@@ -168,18 +163,7 @@ BENCHMARK(BM_ReadParsedLevel)->Apply(levelSizes);
 // the graph and the scene.
 void BM_UnloadLevel(benchmark::State& state)
 {
-    const int instances = static_cast<int>(state.range(0));
-    tLevelFiles files(instances);
-    auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
-    for (auto _ : state) {
-        state.PauseTiming();
-        cXmlProcessor* document = nullptr;
-        cLevel* level = newLevel(scene, document);
-        loadLevel(state, level, document, instances);
-        state.ResumeTiming();
-        delete level;
-    }
-    countPerInstance(state, instances);
+    measureLevel(state, UNLOAD);
 }
 BENCHMARK(BM_UnloadLevel)->Apply(levelSizes);
 
