@@ -14,6 +14,14 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/network/cGameServer.h"
 #include "platform/net/platformSocket.h"
+#include "engine/base/ICameraContainer.h"
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/cTransform.h"
+#include "engine/render/cMenuCamera.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace cindervaleMenuTests {
 
@@ -430,6 +439,57 @@ TEST_F(CindervaleMenu, TheLanPagesHostALobbyWhoseChatFieldTypesAndSends)
     EXPECT_FALSE(server->isServer());
     server->clearUsers();
     server->disconnectUser("255.255.255.255");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// The poses of a group's objects relative to the menu camera (glm's column order).
+std::vector<glm::mat4> posesSeenFromTheCamera(tCindervaleMenuScriptData* menu, const char* groupName)
+{
+    std::vector<glm::mat4> poses;
+    const uint8_t group = menu->level ? menu->level->getGroupIndex(groupName) : 255;
+    const glm::mat4 toCamera = glm::inverse(glm::make_mat4(menu->menuCamera->getViewMatrix()));
+    for (uint32_t i = 0; group != 255 && i < menu->level->getNObjectsInGroup(group); ++i) {
+        float world[16];
+        menu->level->getObjectFromGroup(group, i)->getTransform()->getMatrix(world);
+        poses.push_back(toCamera * glm::make_mat4(world));
+    }
+    return poses;
+}
+
+bool samePoses(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            if (glm::any(glm::greaterThan(glm::abs(a[i][c] - b[i][c]), glm::vec4(1e-3f))))
+                return false;
+    return true;
+}
+
+TEST_F(CindervaleMenu, TheCampaignPageStaysInFrontOfTheMovingCameraAndTheMainPageStaysPut)
+{
+    startOnMainMenu();
+    EXPECT_GE(script->getNTransformGroups(), 3u) << "campaign, free play and lobby captured";
+    const std::vector<glm::mat4> mainSeen = posesSeenFromTheCamera(menu, "mainmenu");
+    key(ENTER);
+    ASSERT_EQ(page(), "Campaign");
+    // Seen from the page's own camera, where the camera came to rest.
+    const std::vector<glm::mat4> captured = posesSeenFromTheCamera(menu, "campaing_map_select");
+    ASSERT_FALSE(captured.empty());
+    ICamera* away = menu->cameraContainer->getCameraByName("menucam_options");
+    ASSERT_NE(away, nullptr);
+    menu->menuCamera->setNextCamera(away);
+    const glm::vec3 before(glm::make_mat4(menu->menuCamera->getViewMatrix())[3]);
+    bool moved = false;
+    for (int frame = 0; frame < 10; ++frame) {
+        engine.run(1);
+        moved = moved || glm::distance(before, glm::vec3(glm::make_mat4(menu->menuCamera->getViewMatrix())[3])) > 1.0f;
+        EXPECT_TRUE(samePoses(captured, posesSeenFromTheCamera(menu, "campaing_map_select"))) << "frame " << frame;
+    }
+    EXPECT_TRUE(moved);
+    // The main page is placed once: seen from the moved camera it is elsewhere.
+    EXPECT_FALSE(samePoses(mainSeen, posesSeenFromTheCamera(menu, "mainmenu")));
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 

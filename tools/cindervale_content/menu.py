@@ -41,6 +41,9 @@ PAGE_SPACING = 40.0
 # The cameras of the eight maps, as the campaign and free play pages name them.
 MAP_CAMERAS = ("mapcam.002", "mapcam.010", "mapcam.009", "mapcam.008", "mapcam.005", "mapcam.006", "mapcam.007",
                "mapcam.003")
+# The pages the menu places once, by their cameras' names after "menucam_".
+PLACED_PAGES = ("mainmenu", "options", "controls", "credits", "carsel", "trophy", "achi", "profile", "video", "audio",
+                "multiplayer")
 BACK_DEPTH = 4.0
 BACK_SCALE = (PAGE_DISTANCE + BACK_DEPTH) / PAGE_DISTANCE
 
@@ -431,6 +434,11 @@ def level(all_pages):
         cameras.append(camera(page.camera, (x, 0.0, -PAGE_DISTANCE)))
         # A map change flies the camera over the map's high camera down to its own; in the sample
         # every map of the campaign and of free play ends in front of that page.
+        # Pages placed once move from their start camera to this one: in the sample both stand
+        # at the same place, so nothing moves.
+        placed = page.camera[len("menucam_"):]
+        if placed in PLACED_PAGES:
+            cameras.append(camera("ccam_%s_t" % placed + ("" if placed == "multiplayer" else "1"), (x, 0.0, -PAGE_DISTANCE)))
         prefix = {"Campaign": "c_", "FreePlay": ""}.get(page.name)
         if prefix is not None:
             for map_camera in MAP_CAMERAS:

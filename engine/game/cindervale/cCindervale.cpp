@@ -12,6 +12,7 @@
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervaleAchievementScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleAiControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuUpdaterScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
@@ -112,7 +113,7 @@ const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUC
     {"cCindervaleLoopScriptRunOutNativeStruct", makeStruct<cCindervaleLoopScriptRunOutNativeStruct>},
     {"cCindervaleLoopScriptKnockoutNativeStruct", makeStruct<cCindervaleLoopScriptKnockoutNativeStruct>},
     {"cCindervaleMenuScriptNativeStruct", makeStruct<cCindervaleMenuScriptNativeStruct>},
-    {"cCindervaleMenuUpdaterScriptNativeStruct", nullptr},
+    {"cCindervaleMenuUpdaterScriptNativeStruct", makeStruct<cCindervaleMenuUpdaterScriptNativeStruct>},
     {"cCindervaleAiControlScriptNativeStruct", makeStruct<cCindervaleAiControlScriptNativeStruct>},
     {"cCindervaleCarControlScriptNativeStruct", makeStruct<cCindervaleCarControlScriptNativeStruct>},
     {"cCindervaleCarEffectControlScriptNativeStruct", makeStruct<cCindervaleCarEffectControlScriptNativeStruct>},

@@ -146,6 +146,9 @@ public:
     // ---- cCindervaleMenuScriptSetUp.cpp: the menu script component ----
     void initMenuScript();
     void killMenuScript();
+    // The menu updater's component, after the timer and the menu camera every frame.
+    void initMenuUpdaterScript();
+    void killMenuUpdaterScript();
 
     // ---- cCindervaleRaceConfigSetUp.cpp: the race configuration from the menu's choices ----
     void createRaceConfig();

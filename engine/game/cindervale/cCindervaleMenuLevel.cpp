@@ -185,6 +185,7 @@ void cCindervaleMenuScript::animatedLevelLoadFinished(ILevel*, void* user)
         for (const char* name : SEPARATE_GROUPS)
             script->moveGroupToSeparateRenderTarget(menu, level->getGroupIndex(name));
     }
+    script->setupMenuGroups(menu);
     for (const char* group : HIDDEN_GROUPS)
         script->setGroupVisible(menu, group, false);
     script->minimapSelectedColour = diffuseOf("custom/minimap_selected");
@@ -280,6 +281,7 @@ void cCindervaleMenuScript::unloadMenu(tCindervaleMenuScriptData* menu)
     ownNearData.clear();
     for (int i = 0; i < NUM_ARROW_OBJECT; ++i)
         menu->arrowObjects[i] = menu->arrowObjectTargets[i] = nullptr;
+    clearTransformGroups();
     menuLevelLoaded = 0;
     if (KV_ASSERT_AS(GAME, menu->cameraContainer != nullptr, "stmp->cameraContainer != NULL") && menu->menuCamera) {
         menu->cameraContainer->nextCamera();

@@ -23,6 +23,9 @@
 #include "engine/kernel/cWin32Global.h"
 #include "engine/render/cMenuCamera.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -644,4 +647,202 @@ void cCindervaleMenuScript::resetLobbyMembers(tCindervaleMenuScriptData* menu)
     menu->nDisconnectedUsers = 0;
     menu->disconnectedUser0 = menu->disconnectedUser1 = menu->disconnectedUser2 = 0;
     menu->disconnectedUser3 = menu->disconnectedUser4 = 0;
+}
+
+// ---- camera-relative page groups ---------------------------------------------------------------
+
+namespace {
+
+// The pages kept in front of the moving camera.
+const char* const FOLLOWING_PAGES[] = {"Campaign",     "FreePlay",      "MultiplayerCreateGame", "MultiplayerLobby",
+                                       "Unlock",       "AreYouSureBox", "MessageBox2"};
+// Groups placed once: each moves from its start camera to the camera the level places it for.
+const char* const PLACED_GROUPS[][3] = {
+    {"mainmenu", "ccam_mainmenu_t1", "menucam_mainmenu"}, {"options", "ccam_options_t1", "menucam_options"},
+    {"controls", "ccam_controls_t1", "menucam_controls"}, {"credits", "ccam_credits_t1", "menucam_credits"},
+    {"carsel", "ccam_carsel_t1", "menucam_carsel"},       {"trophy", "ccam_trophy_t1", "menucam_trophy"},
+    {"achi", "ccam_achi_t1", "menucam_achi"},             {"profile", "ccam_profile_t1", "menucam_profile"},
+    {"video", "ccam_video_t1", "menucam_video"},          {"audio", "ccam_audio_t1", "menucam_audio"},
+    {"multiplayer", "ccam_multiplayer_t", "menucam_multiplayer"}};
+// Groups whose poses relative to their camera are captured, in this order.
+const char* const FOLLOWING_GROUPS[][2] = {
+    {"gamesettings", "menucam_gamesettings"}, {"campaing_map_select", "menucam_newcampaign"},
+    {"freeplay", "menucam_freeplay"},         {"lobby", "menucam_lobby"},
+    {"unlock", "menucam_unlocked"},           {"yesno", "menucam_yesno"},
+    {"message2", "menucam_message2"}};
+const char* const CAMPAIGN_SLOT_PREFIXES[] = {"campaign_back.", "track_shot.",      "header.01.",       "header_n.01.",
+                                              "camp_lock_",     "camp_locktext_",   "levsel_done.",     "levsel_award_1.",
+                                              "levsel_award_2.", "levsel_award_3.", "award."};
+const char* const INFO_PAGE_OBJECTS[] = {"flippage_mesh",     "envent_type_text.01", "envent_type.01",
+                                         "laps_text.01",      "laps.01",             "best_time_text.01",
+                                         "best_time.01",      "opponents_text.01",   "opponents.01",
+                                         "difficulty_text.01", "difficulty.01"};
+
+// A camera's matrix as the engine keeps it (rows), in glm's column order: the row-major product
+// A x B is then B * A.
+glm::mat4 cameraMatrix(ICamera* camera)
+{
+    return glm::make_mat4(camera->getViewMatrix());
+}
+
+bool worldMatrix(IObject* object, glm::mat4& matrix)
+{
+    glm::vec4 position, rows[3];
+    if (!worldPose(object, position, rows))
+        return false;
+    matrix = glm::mat4(rows[0], rows[1], rows[2], position);
+    return true;
+}
+
+void placeAtMatrix(IObject* object, const glm::mat4& matrix)
+{
+    const glm::vec4 rows[3] = {glm::vec4(glm::vec3(matrix[0]), 0.0f), glm::vec4(glm::vec3(matrix[1]), 0.0f),
+                               glm::vec4(glm::vec3(matrix[2]), 0.0f)};
+    placeObject(object, glm::vec4(glm::vec3(matrix[3]), 1.0f), rows);
+}
+
+} // namespace
+
+void cCindervaleMenuScript::setupMenuGroups(tCindervaleMenuScriptData* menu)
+{
+    ILevel* level = menu->level;
+    if (!level)
+        return;
+    for (const auto& placed : PLACED_GROUPS) {
+        const uint8_t group = level->getGroupIndex(placed[0]);
+        if (group != 255)
+            moveTransformGroupObjects(menu, placed[1], group, placed[2]);
+    }
+    for (const auto& following : FOLLOWING_GROUPS)
+        saveInitialTransforms(menu, level->getGroupIndex(following[0]), following[1]);
+    // The race info page stands where the middle race box stands.
+    const tGroupSlot& middle = campaignSlots[2][0];
+    const tGroupSlot& flipPage = infoPageSlots[0];
+    if (middle.record >= 0 && flipPage.record >= 0) {
+        const glm::vec3 shift = glm::vec3(middle.home[3]) - glm::vec3(flipPage.home[3]);
+        for (tGroupSlot& slot : infoPageSlots)
+            if (slot.record >= 0)
+                slot.home[3] += glm::vec4(shift, 0.0f);
+    }
+}
+
+int32_t cCindervaleMenuScript::saveInitialTransforms(tCindervaleMenuScriptData* menu, uint8_t group, const char* cameraName)
+{
+    if (group == 255 || !menu->level)
+        return -1;
+    ICamera* camera = menu->cameraContainer ? menu->cameraContainer->getCameraByName(cameraName) : nullptr;
+    if (!KV_ASSERT_AS(GAME, camera != nullptr, "cam != NULL"))
+        return -1;
+    const glm::mat4 toCamera = glm::inverse(cameraMatrix(camera));
+    tTransformGroup record;
+    record.group = group;
+    const bool campaign = std::strcmp(cameraName, "menucam_newcampaign") == 0;
+    const int32_t recordIndex = static_cast<int32_t>(transformGroups.size());
+    for (uint32_t i = 0; i < menu->level->getNObjectsInGroup(group); ++i) {
+        IObject* object = menu->level->getObjectFromGroup(group, i);
+        glm::mat4 world(1.0f);
+        worldMatrix(object, world);
+        const glm::mat4 relative = toCamera * world;
+        record.matrices.push_back(relative);
+        const char* name = object ? object->getName() : nullptr;
+        if (!name)
+            continue;
+        if (std::strstr(name, "sideshot_frame"))
+            menu->mapSelectorTransformID = i;
+        if (!campaign)
+            continue;
+        const tGroupSlot slot{recordIndex, static_cast<int32_t>(i), relative};
+        bool prefixed = false;
+        for (int s = 0; s < NUM_CAMPAIGN_PREFIXES; ++s) {
+            const size_t length = std::strlen(CAMPAIGN_SLOT_PREFIXES[s]);
+            if (std::strncmp(name, CAMPAIGN_SLOT_PREFIXES[s], length) != 0)
+                continue;
+            prefixed = true;
+            int box = 0;
+            if (std::sscanf(name + length, "%d", &box) == 1 && box >= 1 &&
+                KV_ASSERT_AS(GAME, box <= NUM_CAMPAIGN_BOX, "boxId <= NUM_CAMPAIGN_BOX"))
+                campaignSlots[box - 1][s] = slot;
+            break;
+        }
+        int box = 0, icon = 0;
+        if (!prefixed && std::strncmp(name, "iii", 3) == 0 && std::strlen(name) > 4 && name[4] == '_' &&
+            std::sscanf(name, "iii%d_%d", &box, &icon) == 2 && box >= 1 && box <= NUM_CAMPAIGN_BOX && icon >= 1 &&
+            icon <= NUM_CAMPAIGN_SLOTS - NUM_CAMPAIGN_PREFIXES)
+            campaignSlots[box - 1][NUM_CAMPAIGN_PREFIXES - 1 + icon] = slot;
+        for (int k = 0; k < NUM_INFO_PAGE_OBJECTS; ++k)
+            if (std::strcmp(name, INFO_PAGE_OBJECTS[k]) == 0)
+                infoPageSlots[k] = slot;
+    }
+    transformGroups.push_back(std::move(record));
+    return recordIndex;
+}
+
+void cCindervaleMenuScript::moveTransformGroupObjects(tCindervaleMenuScriptData* menu, const char* cameraName,
+                                                      uint8_t group, const char* startCameraName)
+{
+    ICamera* camera = menu->cameraContainer ? menu->cameraContainer->getCameraByName(cameraName) : nullptr;
+    ICamera* start = menu->cameraContainer ? menu->cameraContainer->getCameraByName(startCameraName) : nullptr;
+    const bool found = KV_ASSERT_AS(GAME, camera != nullptr, "cam != NULL");
+    if (!KV_ASSERT_AS(GAME, start != nullptr, "camStart != NULL") || !found || !menu->level)
+        return;
+    const glm::mat4 move = cameraMatrix(camera) * glm::inverse(cameraMatrix(start));
+    for (uint32_t i = 0; i < menu->level->getNObjectsInGroup(group); ++i) {
+        IObject* object = menu->level->getObjectFromGroup(group, i);
+        glm::mat4 world;
+        if (worldMatrix(object, world))
+            placeAtMatrix(object, move * world);
+    }
+}
+
+void cCindervaleMenuScript::updateActivePageGroup(IScriptEnvironment* environment)
+{
+    if (!activePage || !environment || !environment->hasParameter(STRUCT_NAME))
+        return;
+    auto* menu = static_cast<tCindervaleMenuScriptData*>(environment->getParameter(STRUCT_NAME));
+    if (menu->activeEventType == EVENT_SLEEP)
+        return;
+    uint8_t group = 255;
+    for (const char* name : FOLLOWING_PAGES)
+        if (activePage->name == name && !activePage->groupName.empty() && menu->level)
+            group = menu->level->getGroupIndex(activePage->groupName.c_str());
+    refreshActiveGroupPoisition(menu, group);
+    stepPageLabels(environment, activePage);
+}
+
+void cCindervaleMenuScript::refreshActiveGroupPoisition(tCindervaleMenuScriptData* menu, uint8_t group)
+{
+    if (group == 255 || !menu->level || !menu->menuCamera)
+        return;
+    const tTransformGroup* record = nullptr;
+    for (const tTransformGroup& each : transformGroups)
+        if (each.group == group)
+            record = &each;
+    if (!KV_ASSERT_AS(GAME, record != nullptr, "initTransforms != NULL"))
+        return;
+    const glm::mat4 camera = cameraMatrix(menu->menuCamera);
+    const uint32_t n = std::min<uint32_t>(menu->level->getNObjectsInGroup(group), static_cast<uint32_t>(record->matrices.size()));
+    for (uint32_t i = 0; i < n; ++i)
+        placeAtMatrix(menu->level->getObjectFromGroup(group, i), camera * record->matrices[i]);
+}
+
+void cCindervaleMenuScript::copyArrowTransforms(IScriptEnvironment* environment)
+{
+    if (!activePage || !environment || !environment->hasParameter(STRUCT_NAME))
+        return;
+    auto* menu = static_cast<tCindervaleMenuScriptData*>(environment->getParameter(STRUCT_NAME));
+    for (int i = 0; i < NUM_ARROW_OBJECT; ++i) {
+        glm::vec4 position, rows[3];
+        if (menu->arrowObjects[i] && menu->arrowObjectTargets[i] && worldPose(menu->arrowObjectTargets[i], position, rows))
+            placeObject(menu->arrowObjects[i], position, rows);
+    }
+}
+
+void cCindervaleMenuScript::clearTransformGroups()
+{
+    transformGroups.clear();
+    for (auto& box : campaignSlots)
+        for (tGroupSlot& slot : box)
+            slot = tGroupSlot{};
+    for (tGroupSlot& slot : infoPageSlots)
+        slot = tGroupSlot{};
 }

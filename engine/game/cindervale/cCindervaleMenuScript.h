@@ -4,6 +4,8 @@
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 
+#include <glm/glm.hpp>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -128,6 +130,20 @@ public:
     void setObjectVisible(tCindervaleMenuScriptData* menu, const char* objectName, bool visible);
     void setGroupVisible(tCindervaleMenuScriptData* menu, const char* groupName, bool visible);
     void stepPageFadeOut(tCindervaleMenuScriptData* menu, float dt);
+    // Page groups placed once the menu level has loaded (after they moved into the separate
+    // target); the following pages' poses relative to their cameras captured.
+    void setupMenuGroups(tCindervaleMenuScriptData* menu);
+    // The new record's index; -1 for an absent group or camera.
+    int32_t saveInitialTransforms(tCindervaleMenuScriptData* menu, uint8_t group, const char* cameraName);
+    void moveTransformGroupObjects(tCindervaleMenuScriptData* menu, const char* cameraName, uint8_t group,
+                                   const char* startCameraName);
+    // The menu updater's frame: the active following page in front of the menu camera, then the
+    // page's labels; the arrows on their targets.
+    void updateActivePageGroup(IScriptEnvironment* environment);
+    void refreshActiveGroupPoisition(tCindervaleMenuScriptData* menu, uint8_t group);
+    void copyArrowTransforms(IScriptEnvironment* environment);
+    void clearTransformGroups();
+    size_t getNTransformGroups() const { return transformGroups.size(); }
     void initCharactersets(tCindervaleMenuScriptData* menu);
     void unloadCharacterSets();
     void resetLobbyMembers(tCindervaleMenuScriptData* menu);
@@ -317,6 +333,25 @@ private:
     bool menuCarVisible = false;
     // The fade records the menu gave its objects; freed when the menu level goes.
     std::vector<struct cNearData*> ownNearData;
+
+    // Captured poses of the following pages' objects relative to their cameras, a record per
+    // group; the named slots of the campaign boxes and the race info page point into them.
+    struct tTransformGroup {
+        std::vector<glm::mat4> matrices;
+        uint8_t group = 255;
+    };
+    struct tGroupSlot {
+        int32_t record = -1;
+        int32_t index = -1;
+        glm::mat4 home{1.0f};
+    };
+    static constexpr int NUM_CAMPAIGN_BOX = 5;
+    static constexpr int NUM_CAMPAIGN_PREFIXES = 11;
+    static constexpr int NUM_CAMPAIGN_SLOTS = 14;
+    static constexpr int NUM_INFO_PAGE_OBJECTS = 11;
+    std::vector<tTransformGroup> transformGroups;
+    tGroupSlot campaignSlots[NUM_CAMPAIGN_BOX][NUM_CAMPAIGN_SLOTS];
+    tGroupSlot infoPageSlots[NUM_INFO_PAGE_OBJECTS];
 
     cCindervaleMenuScriptInputComponent* inputComponent = nullptr;
     uint8_t inputComponentIndex = 0xFF;

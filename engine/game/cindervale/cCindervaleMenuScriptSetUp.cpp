@@ -5,6 +5,7 @@
 #include "engine/game/cindervale/cCindervaleFunctor.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuUpdaterScript.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -72,10 +73,48 @@ void cCindervale::initMenuScript()
         menu->applicationInitGameFunctor = new cCindervaleFunctor(&cCindervale::initRace, this);
         menu->applicationKillGameFunctor = new cCindervaleFunctor(&cCindervale::killRace, this);
     }
-    LOG_DBG(GAME, 1, "<cCindervaleMenuUpdaterScript> is not built: no menu updater.");
+    initMenuUpdaterScript();
     if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER); organizer && menuScriptComponent)
         for (const std::string& name : cCindervaleMenuScript::lobbySharedMembers())
             organizer->registerValue(menuScriptComponent->getEnvironment(), name.c_str());
+}
+
+void cCindervale::initMenuUpdaterScript()
+{
+    menuUpdaterScriptResource = new cCindervaleMenuUpdaterScriptResource;
+    menuUpdaterScriptComponent = kernelNew<IScriptComponent>(ClassID::SCRIPT_COMPONENT);
+    if (!menuUpdaterScriptComponent)
+        return;
+    menuUpdaterScriptComponent->setName("menuUpdaterScriptComponent");
+    IScriptEnvironment* environment = menuUpdaterScriptComponent->setResource(menuUpdaterScriptResource);
+    if (auto* data = cCindervaleMenuUpdaterScript::dataOf(environment)) {
+        data->menuScript = menuScript;
+        data->menuScriptEnvironment = menuScriptComponent ? menuScriptComponent->getEnvironment() : nullptr;
+    }
+    if (dependencyGraph) {
+        if (IDependencyNode* timer = kernelNode(ClassID::TIMER))
+            dependencyGraph->queueLink(timer, menuUpdaterScriptComponent, 1, 0);
+        if (menuCamera)
+            dependencyGraph->queueLink(menuCamera, menuUpdaterScriptComponent, 1, 0);
+        menuUpdaterScriptComponent->insert(dependencyGraph, 1);
+    }
+}
+
+void cCindervale::killMenuUpdaterScript()
+{
+    if (menuUpdaterScriptComponent) {
+        if (dependencyGraph) {
+            if (IDependencyNode* timer = kernelNode(ClassID::TIMER))
+                dependencyGraph->removeLink(timer, menuUpdaterScriptComponent);
+            if (menuCamera)
+                dependencyGraph->removeLink(menuCamera, menuUpdaterScriptComponent);
+            menuUpdaterScriptComponent->remove(dependencyGraph);
+        }
+        releaseObject(menuUpdaterScriptComponent);
+        menuUpdaterScriptComponent = nullptr;
+    }
+    delete menuUpdaterScriptResource;
+    menuUpdaterScriptResource = nullptr;
 }
 
 void cCindervale::killMenuScript()
@@ -85,6 +124,8 @@ void cCindervale::killMenuScript()
         menuScriptResource = nullptr;
         return;
     }
+    // The updater reaches the menu script every frame: it goes first.
+    killMenuUpdaterScript();
     if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER))
         for (const std::string& name : cCindervaleMenuScript::lobbySharedMembers())
             organizer->unregisterValue(menuScriptComponent->getEnvironment(), name.c_str());
