@@ -708,13 +708,24 @@ void cCindervaleMenuScript::setupMenuGroups(tCindervaleMenuScriptData* menu)
     ILevel* level = menu->level;
     if (!level)
         return;
+    // Without the menu level's cameras in the container (another level took its place) no page
+    // can be placed by them.
+    if (!menu->cameraContainer || !menu->cameraContainer->getCameraByName("menucam_mainmenu")) {
+        LOG_WRN(GAME, "The menu level's cameras are not in the camera container: its pages stay where the level put them.");
+        return;
+    }
+    // A group without objects in this level counts as absent: it needs no camera.
+    auto present = [level](const char* name) {
+        const uint8_t group = level->getGroupIndex(name);
+        return group != 255 && level->getNObjectsInGroup(group) > 0 ? group : uint8_t{255};
+    };
     for (const auto& placed : PLACED_GROUPS) {
-        const uint8_t group = level->getGroupIndex(placed[0]);
+        const uint8_t group = present(placed[0]);
         if (group != 255)
             moveTransformGroupObjects(menu, placed[1], group, placed[2]);
     }
     for (const auto& following : FOLLOWING_GROUPS)
-        saveInitialTransforms(menu, level->getGroupIndex(following[0]), following[1]);
+        saveInitialTransforms(menu, present(following[0]), following[1]);
     // The race info page stands where the middle race box stands.
     const tGroupSlot& middle = campaignSlots[2][0];
     const tGroupSlot& flipPage = infoPageSlots[0];
