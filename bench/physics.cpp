@@ -16,6 +16,8 @@ namespace {
 
 constexpr int LAYERS = 10;
 constexpr float HALF = 0.5f;
+// Steps a car drives before it is put back at its start: 3 s.
+constexpr int DRIVE_STEPS = 150;
 
 // Columns of ten boxes on a square grid, 2.5 apart.
 glm::vec3 boxPlace(int i, int boxes)
@@ -97,16 +99,38 @@ void BM_CarsOnATrackMesh(benchmark::State& state)
     // 71 x 71 cells, two triangles each: 10,082 triangles.
     world.body(world.grid(1000.0f, 71), false, 1, glm::vec3(0.0f));
     // Side by side in rows of eight, each row 20 behind the one before.
+    std::vector<glm::vec3> starts;
     for (int c = 0; c < cars; ++c) {
-        cPhysicsTestWorld::tTestCar& car = world.car(glm::vec3(-300.0f - 20.0f * static_cast<float>(c / 8), 0.5f,
-                                                               -40.0f + 10.0f * static_cast<float>(c % 8)));
+        starts.push_back(glm::vec3(-20.0f * static_cast<float>(c / 8), 0.5f, -40.0f + 10.0f * static_cast<float>(c % 8)));
+        cPhysicsTestWorld::tTestCar& car = world.car(starts.back());
         car.carStruct().setWheels("wheel%sTorque", 0.0f, 0.0f, 500.0f, 500.0f);
         car.carStruct().f("wheelFrontLeftSteer") = 0.02f * static_cast<float>(c % 8 - 4);
         car.carStruct().f("wheelFrontRightSteer") = 0.02f * static_cast<float>(c % 8 - 4);
     }
-    world.run(0.5f);
-    for (auto _ : state)
+    // Every few seconds of driving the cars go back to their places (untimed), so that every
+    // count measures cars on the track: left alone they leave the mesh and fall, and a falling
+    // car casts its wheel rays at nothing.
+    auto backToStart = [&] {
+        for (int c = 0; c < cars; ++c) {
+            const float p[4] = {starts[c].x, starts[c].y, starts[c].z, 1.0f};
+            world.cars[c]->car->setPose(p, cPhysicsTestWorld::IDENTITY);
+        }
+        world.run(0.5f);
+    };
+    backToStart();
+    int steps = 0;
+    for (auto _ : state) {
+        if (++steps % DRIVE_STEPS == 0) {
+            state.PauseTiming();
+            backToStart();
+            state.ResumeTiming();
+        }
         world.physics->step();
+    }
+    int onTrack = 0;
+    for (const auto& car : world.cars)
+        onTrack += cPhysicsTestWorld::positionOf(car->chassis).y > -1.0f ? 1 : 0;
+    state.counters["on_track"] = onTrack;
     state.counters["cars"] = cars;
     state.counters["per_car"] = benchmark::Counter(static_cast<double>(cars), benchmark::Counter::kIsIterationInvariantRate |
                                                                               benchmark::Counter::kInvert);

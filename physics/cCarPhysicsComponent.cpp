@@ -93,6 +93,7 @@ cCarPhysicsComponent::cCarPhysicsComponent()
 {
     classId = ClassID::PHYSICS_CAR_COMPONENT;
     info.component = this;
+    info.car = this;
     info.group = cPhysics::GROUP_CAR;
 }
 
@@ -384,6 +385,7 @@ void cCarPhysicsComponent::detach()
         physics->getWorld()->removeRigidBody(body.get());
     }
     inWorld = false;
+    manifolds.clear();
     vehicle.reset();
     raycaster.reset();
     body.reset();
@@ -746,10 +748,8 @@ void cCarPhysicsComponent::gatherContacts(float seconds)
     stepContacts.clear();
     contactForces.clear();
     touched.clear();
-    btDispatcher* dispatcher = physics->getWorld()->getDispatcher();
     const btTransform& own = body->getWorldTransform();
-    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
-        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    for (btPersistentManifold* manifold : manifolds) {
         const bool first = manifold->getBody0() == body.get();
         if (!first && manifold->getBody1() != body.get())
             continue;

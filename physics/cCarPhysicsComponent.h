@@ -121,6 +121,9 @@ public:
     void detach();
     void beforeStep(float seconds);
     void afterStep(float seconds);
+    // The manifolds of this step that hold the chassis, in the dispatcher's order.
+    void clearManifolds() { manifolds.clear(); }
+    void noteManifold(btPersistentManifold* manifold) { manifolds.push_back(manifold); }
     void refilter();
     // The registry flags, or what a car that was only added has.
     uint32_t flags() const;
@@ -230,6 +233,7 @@ private:
     IGeometry* collisionGeometry = nullptr;
     cPhysics* physics = nullptr;
     tBodyInfo info;
+    std::vector<btPersistentManifold*> manifolds;
     uint32_t collisionWords[4] = {0xFFFFFFFFu, 0, 0, 0};
     cPhysicsMaterial ownMaterial{"chassis"};
     cPhysicsMaterial* chassisMaterial = &ownMaterial;

@@ -161,6 +161,7 @@ void cPhysics::step()
         world->stepSimulation(TIME_STEP, 0);
     }
     ++stepCount;
+    handCarsTheirManifolds();
     for (cPhysicsComponent* body : bodies)
         body->writeBack();
     touchedDynamicObjects.clear();
@@ -172,6 +173,24 @@ void cPhysics::step()
     tellDynamicTouches();
     runDynamicObjectScript();
     tellEnvironments();
+}
+
+// One walk over the manifolds for all cars: each car walking all of them grew with the square of
+// the number of cars. Each car's list keeps the dispatcher's order.
+void cPhysics::handCarsTheirManifolds()
+{
+    if (cars.empty())
+        return;
+    for (cCarPhysicsComponent* car : cars)
+        car->clearManifolds();
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        for (const btCollisionObject* body : {manifold->getBody0(), manifold->getBody1()}) {
+            const auto* info = static_cast<const tBodyInfo*>(body->getUserPointer());
+            if (info && info->car && info->physics == this)
+                info->car->noteManifold(manifold);
+        }
+    }
 }
 
 void cPhysics::registerComponent(IComponent* component)

@@ -25,6 +25,8 @@ struct tBodyInfo {
     int32_t group = 0;
     // The world it is in, NULL while it is in none.
     cPhysics* physics = nullptr;
+    // Set when the body is a car's chassis: the step hands the car its contact manifolds.
+    cCarPhysicsComponent* car = nullptr;
 };
 
 // The cars a game handed over, with their flags; registering a car also adds it to the world.
@@ -140,6 +142,7 @@ private:
     void setPairBit(int32_t groupA, int32_t groupB, bool collide);
     void refilterAll();
     void tellEnvironments();
+    void handCarsTheirManifolds();
     void tellDynamicTouches();
     void runDynamicObjectScript();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -169,6 +170,46 @@ TEST_F(CarPhysics, ItReportsWhatItHitsAndTheDynamicObjectScriptRunsForIt)
     EXPECT_LT(car->car->getContact(0)->normal[0], 0.0f);
     car->car->releaseContacts();
     EXPECT_EQ(car->car->getNumContacts(), 0);
+}
+
+// Each car hears of its own contacts only, whatever other cars touch in the same step, and a car
+// taken out of the world leaves nothing behind in the others' lists.
+TEST_F(CarPhysics, CarsHearOfTheirOwnContactsOnly)
+{
+    cPhysicsTestWorld::tTestCar& ahead = world.car(glm::vec3(7.0f, 0.5f, 0.0f));
+    cPhysicsTestWorld::tTestCar& apart = world.car(glm::vec3(0.0f, 0.5f, 40.0f));
+    cPhysicsComponent* crate = world.dynamicBox(glm::vec3(0.5f), glm::vec3(6.0f, 0.5f, 40.0f));
+    world.run(0.5f);
+    car->carStruct().setWheels("wheel%sTorque", 0.0f, 0.0f, 900.0f, 900.0f);
+    apart.carStruct().setWheels("wheel%sTorque", 0.0f, 0.0f, 800.0f, 800.0f);
+    auto contactObjects = [](cPhysicsTestWorld::tTestCar& c) {
+        const int n = c.carStruct().i("nContactObjets");
+        auto** objects = *static_cast<IObject***>(c.carStruct().getParameter("contactObjects"));
+        return std::vector<IObject*>(objects, objects + n);
+    };
+    bool bumped = false, crated = false;
+    for (int i = 0; i < 300 && !(bumped && crated); ++i) {
+        world.physics->step();
+        const std::vector<IObject*> behind = contactObjects(*car), front = contactObjects(ahead),
+                                    side = contactObjects(apart);
+        for (IObject* object : behind)
+            EXPECT_EQ(object, ahead.chassis);
+        for (IObject* object : front)
+            EXPECT_EQ(object, car->chassis);
+        for (IObject* object : side)
+            EXPECT_EQ(object, crate->getObject());
+        EXPECT_EQ(behind.empty(), front.empty()) << "step " << i;
+        bumped = bumped || !behind.empty();
+        crated = crated || !side.empty();
+    }
+    EXPECT_TRUE(bumped);
+    EXPECT_TRUE(crated);
+    world.physics->removeCar(ahead.car);
+    for (int i = 0; i < 10; ++i) {
+        world.physics->step();
+        for (IObject* object : contactObjects(*car))
+            EXPECT_NE(object, ahead.chassis);
+    }
 }
 
 // A wheel passes at most longitudinal grip x its load to the road, divided by its divider: a
