@@ -19,6 +19,11 @@
 #include "engine/base/IObject.h"
 #include "engine/base/cTransform.h"
 #include "engine/render/cMenuCamera.h"
+#include "engine/base/IRenderTarget.h"
+#include "engine/game/cindervale/cindervaleRaceScreen.h"
+#include "engine/kernel/IInput.h"
+#include "engine/kernel/cWin32Global.h"
+#include "engine/window/cPersp.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -491,6 +496,198 @@ TEST_F(CindervaleMenu, TheCampaignPageStaysInFrontOfTheMovingCameraAndTheMainPag
     // The main page is placed once: seen from the moved camera it is elsewhere.
     EXPECT_FALSE(samePoses(mainSeen, posesSeenFromTheCamera(menu, "mainmenu")));
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// ---- the mouse ----------------------------------------------------------------------------------
+
+// Where the menu camera shows a world point, across its view from 0 to 1 (y downwards).
+glm::vec2 screenOf(tCindervaleMenuScriptData* menu, const glm::vec3& world)
+{
+    const glm::mat4 view = glm::inverse(glm::make_mat4(menu->menuCamera->getViewMatrix()));
+    const glm::mat4 projection = glm::make_mat4(menu->menuCamera->getProjectionMatrix(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX));
+    const glm::vec4 clip = projection * view * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {(ndc.x + 1.0f) * 0.5f, (1.0f - ndc.y) * 0.5f};
+}
+
+// The window pixel of a world point.
+glm::vec2 pixelOf(tCindervaleMenuScriptData* menu, const glm::vec3& world)
+{
+    int16_t viewX = 0, viewY = 0;
+    auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
+    if (auto* perspective = global ? dynamic_cast<cPerspective*>(global->getActivePerspective()) : nullptr)
+        perspective->getViewPosition(static_cast<uint8_t>(0), viewX, viewY);
+    const glm::vec2 size(menu->view3dRenderTarget->getWidth(), menu->view3dRenderTarget->getHeight());
+    return glm::vec2(viewX, viewY) + screenOf(menu, world) * size;
+}
+
+// A place on a label: its anchor moved along the anchor's x axis.
+glm::vec3 besideAnchor(tCindervaleMenuScriptData* menu, const char* label, float along)
+{
+    float position[4] = {}, rotation[12] = {};
+    EXPECT_TRUE(menu->level->getCameraFrame(label, position, rotation, nullptr)) << label;
+    return glm::vec3(position[0], position[1], position[2]) + along * glm::vec3(rotation[0], rotation[1], rotation[2]);
+}
+
+class CindervaleMenuMouse : public CindervaleMenu {
+protected:
+    void moveTo(const glm::vec2& pixel)
+    {
+        script->handleMouseMove(environment, static_cast<int32_t>(pixel.x), static_cast<int32_t>(pixel.y));
+    }
+    // Over the start of a left-aligned label's text.
+    void moveOnto(const char* label) { moveTo(pixelOf(menu, besideAnchor(menu, label, 0.4f))); }
+    void click(const char* label, uint16_t button)
+    {
+        const glm::vec2 pixel = pixelOf(menu, besideAnchor(menu, label, 0.4f));
+        script->handleMouseButton(environment, static_cast<int32_t>(pixel.x), static_cast<int32_t>(pixel.y), button);
+    }
+    tCindervaleMenuPoint& pointNamed(const char* id)
+    {
+        tCindervaleMenuPoint* found = script->getActivePage()->findPoint(id);
+        EXPECT_NE(found, nullptr) << id;
+        return *found;
+    }
+};
+
+TEST_F(CindervaleMenuMouse, TheMouseOverALabelChoosesItsPointAndAClickInsideItPicksIt)
+{
+    startOnMainMenu();
+    ASSERT_EQ(point(), "main_campaign");
+    moveOnto("mainme_02");
+    EXPECT_EQ(point(), "main_freeplay");
+    EXPECT_EQ(script->getHoveredPoint(), script->getActivePage()->activePoint);
+    EXPECT_EQ(menu->cursorPosX, static_cast<int32_t>(pixelOf(menu, besideAnchor(menu, "mainme_02", 0.4f)).x));
+    moveOnto("mainme_04");
+    EXPECT_EQ(point(), "main_options");
+    // Off every point an ordinary point stays chosen.
+    moveTo({1.0f, 1.0f});
+    EXPECT_EQ(point(), "main_options");
+    EXPECT_EQ(script->getHoveredPoint(), nullptr);
+    // The right button only chooses; the left one also presses Enter.
+    click("mainme_02", IInput::KEY_MOUSE_RIGHT);
+    engine.run(1);
+    EXPECT_EQ(point(), "main_freeplay");
+    EXPECT_EQ(page(), "MainMenu");
+    click("mainme_01", IInput::KEY_MOUSE_LEFT);
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    EXPECT_EQ(page(), "Campaign");
+    // A click beside every point picks nothing.
+    script->handleMouseButton(environment, 1, 1, IInput::KEY_MOUSE_LEFT);
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    EXPECT_EQ(page(), "Campaign");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(CindervaleMenuMouse, TheMouseDoesNothingWhileALoadSequenceRuns)
+{
+    startOnMainMenu();
+    const int32_t x = menu->cursorPosX;
+    script->runLoadSequence("mapFadeSeq");
+    ASSERT_NE(script->getActiveSequence(), nullptr);
+    moveOnto("mainme_03");
+    click("mainme_03", IInput::KEY_MOUSE_LEFT);
+    EXPECT_EQ(menu->cursorPosX, x);
+    EXPECT_EQ(point(), "main_campaign");
+    EXPECT_EQ(page(), "MainMenu");
+}
+
+// A label of fixed size 0.5 with six characters is 3 units wide, laid out by its alignment from
+// its anchor.
+struct tLabelExtentCase {
+    const char* name;
+    int32_t align;
+    float along;
+    bool inside;
+};
+
+TEST_F(CindervaleMenuMouse, ALabelsAreaFollowsItsFixedSizeAndAlignment)
+{
+    startOnMainMenu();
+    const tLabelExtentCase cases[] = {
+        {"left, near the anchor", tCindervaleMenuLabel::ALIGN_LEFT, 0.1f, true},
+        {"left, near the end", tCindervaleMenuLabel::ALIGN_LEFT, 2.9f, true},
+        {"left, past the end", tCindervaleMenuLabel::ALIGN_LEFT, 3.1f, false},
+        {"left, before the anchor", tCindervaleMenuLabel::ALIGN_LEFT, -0.1f, false},
+        {"right, near the start", tCindervaleMenuLabel::ALIGN_RIGHT, -2.9f, true},
+        {"right, before the start", tCindervaleMenuLabel::ALIGN_RIGHT, -3.1f, false},
+        {"right, past the anchor", tCindervaleMenuLabel::ALIGN_RIGHT, 0.1f, false},
+        {"middle, left end", tCindervaleMenuLabel::ALIGN_MIDDLE, -1.4f, true},
+        {"middle, right end", tCindervaleMenuLabel::ALIGN_MIDDLE, 1.4f, true},
+        {"middle, beyond the right end", tCindervaleMenuLabel::ALIGN_MIDDLE, 1.6f, false},
+    };
+    tCindervaleMenuLabel* label = script->getActivePage()->findLabel("mainme_02");
+    ASSERT_NE(label, nullptr);
+    tCindervaleMenuPoint& freePlay = pointNamed("main_freeplay");
+    for (const tLabelExtentCase& c : cases) {
+        label->fixSize = 0.5f;
+        label->currentText = "ABCDEF";
+        label->align = c.align;
+        script->calculatePagePointBoundingBoxes(menu);
+        const glm::vec3 screen(screenOf(menu, besideAnchor(menu, "mainme_02", c.along)), 0.0f);
+        EXPECT_EQ(pointInQuad(&freePlay.hitNormals[0][0], freePlay.hitDistances, screen), c.inside) << c.name;
+    }
+}
+
+TEST_F(CindervaleMenuMouse, APointWithoutLabelOrObjectIsNeverHit)
+{
+    startOnMainMenu();
+    tCindervaleMenuPoint& lan = pointNamed("main_lan");
+    lan.objectName = "no_such_object";
+    moveOnto("mainme_03");
+    EXPECT_EQ(point(), "main_campaign");
+    for (const float distance : lan.hitDistances)
+        EXPECT_EQ(distance, 0.0f);
+    // The others are still found.
+    moveOnto("mainme_05");
+    EXPECT_EQ(point(), "main_quit");
+}
+
+// Two race boxes where the campaign's carousel overlaps them: the box of the selected slot is
+// tried first, then its neighbours; with no slot selected the page's order holds.
+TEST_F(CindervaleMenuMouse, OnTheCampaignTheSelectedRaceBoxWinsWhereBoxesOverlap)
+{
+    startOnMainMenu();
+    key(ENTER);
+    ASSERT_EQ(page(), "Campaign");
+    tCindervaleMenuPoint& third = pointNamed("raceSelect");
+    tCindervaleMenuPoint& fourth = pointNamed("raceInfo");
+    third.id = "mapSelect03";
+    fourth.id = "mapSelect04";
+    fourth.objectName = third.objectName;
+    const struct {
+        int32_t slot;
+        const char* chosen;
+    } cases[] = {{3, "mapSelect04"}, {2, "mapSelect03"}, {4, "mapSelect04"}, {7, "mapSelect03"}};
+    for (const auto& c : cases) {
+        script->setActivePagePoint(menu, "mapSelect");
+        menu->selectedRaceID = c.slot;
+        moveOnto(third.objectName.c_str());
+        EXPECT_EQ(point(), c.chosen) << "slot " << c.slot;
+    }
+}
+
+// Off an arrow the choice returns to the setting the arrow belongs to.
+TEST_F(CindervaleMenuMouse, LeavingAnArrowReturnsToItsBasePoint)
+{
+    startOnMainMenu();
+    const struct {
+        const char* id;
+        const char* objectName;
+        const char* base;
+    } cases[] = {{"main_freeplayRight", "arrow_r", "main_freeplay"},
+                 {"main_freeplayLeft", "arrow_l", "main_freeplay"},
+                 {"main_lanX", "audio_11a", "main_lan"},
+                 // No direction word in the name: the choice stays.
+                 {"main_quitish", "arrow_u", "main_quitish"}};
+    tCindervaleMenuPoint& arrow = pointNamed("main_options");
+    for (const auto& c : cases) {
+        arrow.id = c.id;
+        arrow.objectName = c.objectName;
+        script->setActivePagePoint(menu, &arrow);
+        moveTo({1.0f, 1.0f});
+        EXPECT_EQ(point(), c.base) << c.id;
+    }
 }
 
 } // namespace cindervaleMenuTests

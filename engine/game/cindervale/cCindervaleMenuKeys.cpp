@@ -584,31 +584,3 @@ void cCindervaleMenuScript::changeNumber(IScriptEnvironment* environment, tCinde
         }
     }
 }
-
-void cCindervaleMenuScript::handleMouseMove(IScriptEnvironment* environment, int32_t x, int32_t y)
-{
-    tCindervaleMenuScriptData* menu = blockOf(environment);
-    if (!menu)
-        return;
-    menu->cursorPosX = x;
-    menu->cursorPosY = y;
-}
-
-void cCindervaleMenuScript::handleMouseButton(IScriptEnvironment* environment, int32_t x, int32_t y, uint16_t button)
-{
-    if (activeSequence || !activePage)
-        return;
-    if (activeInputField) {
-        handleKeyEvent(environment, KEY_ESC, FLT_MAX);
-        return;
-    }
-    handleMouseMove(environment, x, y);
-    // The points' screen areas come with the mouse hover; until they are known a click
-    // selects nothing.
-    if (!pointBoxesValid)
-        return;
-    tCindervaleMenuPoint* point = hoveredPoint ? hoveredPoint : activePage->activePoint;
-    if (!point)
-        return;
-    (void)button;
-}

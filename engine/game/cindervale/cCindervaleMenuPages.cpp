@@ -217,8 +217,11 @@ void cCindervaleMenuScript::setActivePagePoint(tCindervaleMenuScriptData* menu, 
     LOG_TRIGGER(GAME, "Active page point: %s", point->id.c_str());
 
     if (point->hasCameraTarget && menu->cameraContainer && menu->menuCamera) {
-        if (ICamera* camera = menu->cameraContainer->getCameraByName(point->cameraTarget.c_str()))
+        if (ICamera* camera = menu->cameraContainer->getCameraByName(point->cameraTarget.c_str())) {
             menu->menuCamera->setNextCamera(camera);
+            // The points move on screen with the camera.
+            pointBoxesValid = false;
+        }
     }
     for (const tCindervaleMenuPoint::tRecolour& recolour : point->recolours) {
         if (recolour.kind == 0)

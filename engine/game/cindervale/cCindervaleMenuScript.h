@@ -155,8 +155,15 @@ public:
 
     // ---- cCindervaleMenuKeys.cpp: key dispatch and page rules ----
     void handleKeyEvent(IScriptEnvironment* environment, uint16_t key, float value);
+
+    // ---- cCindervaleMenuMouse.cpp: hover and clicks ----
+    // The cursor at (x, y) window pixels chooses the point under it.
     void handleMouseMove(IScriptEnvironment* environment, int32_t x, int32_t y);
+    // A click inside the point under the cursor chooses it; the left button also presses Enter.
     void handleMouseButton(IScriptEnvironment* environment, int32_t x, int32_t y, uint16_t button);
+    // The screen quads of the active page's points, from the menu camera's present view.
+    void calculatePagePointBoundingBoxes(tCindervaleMenuScriptData* menu);
+    tCindervaleMenuPoint* getHoveredPoint() const { return hoveredPoint; }
 
     // ---- cCindervaleMenuCarChoice.cpp: car choice commands and the car page ----
     static bool isCarAvailable(tCindervaleMenuScriptData* menu, int32_t car);
@@ -254,6 +261,9 @@ private:
     void checkLobbyValue(const char* member, int32_t& value, int32_t low, int32_t high, int32_t fallback);
     std::map<std::string, int32_t> reportedLobbyValues;
     std::set<std::string> reportedLobbyValuesSeen;
+
+    // The first point of the active page whose quad holds the screen point, in the page's order.
+    tCindervaleMenuPoint* pointUnderCursor(tCindervaleMenuScriptData* menu, const glm::vec3& screen);
 
     // Key dispatch.
     bool applyPageRules(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu,

@@ -200,13 +200,21 @@ void calculateLabelQuad(ICamera* camera, const tHudBlock* block, const tHudLabel
         centre = frame - a * x;
     const float corners[4][2] = {{-a, h}, {a, h}, {a, -h}, {-a, -h}};
     glm::vec3 screen[4];
-    for (int i = 0; i < 4; ++i) {
-        const glm::vec3 world = centre + corners[i][0] * x + corners[i][1] * y;
-        glm::vec4 clip = projection * (view * glm::vec4(world, 1.0f));
-        if (clip.w != 0.0f)
-            clip /= 2.0f * clip.w;
-        screen[i] = glm::vec3(clip.x + 0.5f, -clip.y + 0.5f, 0.0f);
-    }
+    for (int i = 0; i < 4; ++i)
+        screen[i] = screenPointOf(view, projection, centre + corners[i][0] * x + corners[i][1] * y);
+    quadEdges(screen, normals, offsets);
+}
+
+glm::vec3 screenPointOf(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& world)
+{
+    glm::vec4 clip = projection * (view * glm::vec4(world, 1.0f));
+    if (clip.w != 0.0f)
+        clip /= 2.0f * clip.w;
+    return glm::vec3(clip.x + 0.5f, -clip.y + 0.5f, 0.0f);
+}
+
+void quadEdges(const glm::vec3* screen, float* normals, float* offsets)
+{
     for (int i = 0; i < 4; ++i) {
         const glm::vec3 d = screen[(i + 1) % 4] - screen[i];
         const float len = glm::length(d);

@@ -65,6 +65,10 @@ struct tButtonQuad {
 void calculateLabelQuad(ICamera* camera, const tHudBlock* block, const tHudLabel* label, float* normals,
                         float* offsets);
 bool pointInQuad(const float* normals, const float* offsets, const glm::vec3& point);
+// A world point as the camera's view and projection show it, in screen units.
+glm::vec3 screenPointOf(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& world);
+// The four edges of a screen quad (corners in order) as calculateLabelQuad keeps them.
+void quadEdges(const glm::vec3* screen, float* normals, float* offsets);
 // The mouse position in screen units of the render target, from view 0 of the active
 // perspective.
 glm::vec3 mouseScreenPoint(float mouseX, float mouseY, IRenderTarget* target);
