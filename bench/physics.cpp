@@ -1,7 +1,7 @@
 // Step time of the physics world: 100, 1,000 and 3,000 dynamic boxes piled in columns of ten on
 // a static mesh ground (beside the same boxes in a bare Bullet world, the reference for what our
-// layer adds), and 8, 16 and 32 cars driving on a 10,082-triangle track mesh. One iteration is
-// one 0.02 s step.
+// layer adds: separately, and both in one run stepping in turn), and 8, 16 and 32 cars driving
+// on a 10,082-triangle track mesh. One iteration is one 0.02 s step (of each world, in turn).
 
 #include "physics/physicsTestWorld.h"
 #include "physics/physicsConvert.h"
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -34,63 +35,121 @@ void boxCounts(benchmark::internal::Benchmark* bench)
     bench->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 }
 
+// The engine's boxes: components of objects in a physics world.
+struct tEngineBoxes {
+    explicit tEngineBoxes(int boxes)
+    {
+        world.body(world.grid(200.0f, 32), false, 1, glm::vec3(0.0f));
+        for (int i = 0; i < boxes; ++i)
+            // Never asleep: every box costs its full share each step.
+            world.dynamicBox(glm::vec3(HALF), boxPlace(i, boxes))->setExtraSetting(4);
+        world.run(1.0f);
+    }
+    void step() { world.physics->step(); }
+
+    cPhysicsTestWorld world;
+};
+
+// The reference: the same boxes and ground straight on Bullet, without components or objects.
+struct tBareBoxes {
+    explicit tBareBoxes(int boxes)
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
+          boxShape(btVector3(HALF, HALF, HALF))
+    {
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        cPhysicsTestWorld builder;
+        readTriangles(builder.grid(200.0f, 32), positions, indices);
+        mesh = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(indices.size() / 3), indices.data(),
+                                                            3 * sizeof(int), static_cast<int>(positions.size() / 3),
+                                                            positions.data(), 3 * sizeof(float));
+        groundShape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+        ground = std::make_unique<btRigidBody>(0.0f, nullptr, groundShape.get());
+        world.addRigidBody(ground.get());
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1.0f, inertia);
+        for (int i = 0; i < boxes; ++i) {
+            btRigidBody::btRigidBodyConstructionInfo construction(1.0f, nullptr, &boxShape, inertia);
+            const glm::vec3 at = boxPlace(i, boxes);
+            construction.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
+            bodies.push_back(std::make_unique<btRigidBody>(construction));
+            bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(bodies.back().get());
+        }
+        for (int i = 0; i < 50; ++i)
+            step();
+    }
+    ~tBareBoxes()
+    {
+        for (auto& box : bodies)
+            world.removeRigidBody(box.get());
+        world.removeRigidBody(ground.get());
+    }
+    void step() { world.stepSimulation(cPhysics::TIME_STEP, 0); }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    std::vector<float> positions;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::unique_ptr<btBvhTriangleMeshShape> groundShape;
+    std::unique_ptr<btRigidBody> ground;
+    btBoxShape boxShape;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
+
 void BM_BoxesOnAMesh(benchmark::State& state)
 {
     const int boxes = static_cast<int>(state.range(0));
-    cPhysicsTestWorld world;
-    world.body(world.grid(200.0f, 32), false, 1, glm::vec3(0.0f));
-    for (int i = 0; i < boxes; ++i)
-        // Never asleep: every box costs its full share each step.
-        world.dynamicBox(glm::vec3(HALF), boxPlace(i, boxes))->setExtraSetting(4);
-    world.run(1.0f);
+    tEngineBoxes engine(boxes);
     for (auto _ : state)
-        world.physics->step();
+        engine.step();
     state.counters["bodies"] = boxes;
 }
 BENCHMARK(BM_BoxesOnAMesh)->Apply(boxCounts);
 
-// The reference: the same boxes and ground straight on Bullet, without components or objects.
 void BM_BoxesOnAMeshBareBullet(benchmark::State& state)
 {
     const int boxes = static_cast<int>(state.range(0));
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-
-    cPhysicsTestWorld builder;
-    std::vector<float> positions;
-    std::vector<int> indices;
-    readTriangles(builder.grid(200.0f, 32), positions, indices);
-    btTriangleIndexVertexArray mesh(static_cast<int>(indices.size() / 3), indices.data(), 3 * sizeof(int),
-                                    static_cast<int>(positions.size() / 3), positions.data(), 3 * sizeof(float));
-    btBvhTriangleMeshShape groundShape(&mesh, true);
-    btRigidBody ground(0.0f, nullptr, &groundShape);
-    world.addRigidBody(&ground);
-    btBoxShape boxShape(btVector3(HALF, HALF, HALF));
-    btVector3 inertia;
-    boxShape.calculateLocalInertia(1.0f, inertia);
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < boxes; ++i) {
-        btRigidBody::btRigidBodyConstructionInfo construction(1.0f, nullptr, &boxShape, inertia);
-        const glm::vec3 at = boxPlace(i, boxes);
-        construction.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
-        bodies.push_back(std::make_unique<btRigidBody>(construction));
-        bodies.back()->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(bodies.back().get());
-    }
-    for (int i = 0; i < 50; ++i)
-        world.stepSimulation(cPhysics::TIME_STEP, 0);
+    tBareBoxes bare(boxes);
     for (auto _ : state)
-        world.stepSimulation(cPhysics::TIME_STEP, 0);
-    for (auto& box : bodies)
-        world.removeRigidBody(box.get());
-    world.removeRigidBody(&ground);
+        bare.step();
     state.counters["bodies"] = boxes;
 }
 BENCHMARK(BM_BoxesOnAMeshBareBullet)->Apply(boxCounts);
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Both worlds in one run, stepping in turn, each step timed in this thread's CPU time: on a
+// machine whose load comes and goes, the ratio of the two holds where separate runs spread.
+void BM_BoxesBesideBareBullet(benchmark::State& state)
+{
+    const int boxes = static_cast<int>(state.range(0));
+    tEngineBoxes engine(boxes);
+    tBareBoxes bare(boxes);
+    double engineSeconds = 0.0, bareSeconds = 0.0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        engine.step();
+        const double between = threadSeconds();
+        bare.step();
+        engineSeconds += between - start;
+        bareSeconds += threadSeconds() - between;
+    }
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["bodies"] = boxes;
+    state.counters["engine_ms"] = 1e3 * engineSeconds / steps;
+    state.counters["bare_ms"] = 1e3 * bareSeconds / steps;
+    state.counters["time_vs_bare"] = bareSeconds > 0.0 ? engineSeconds / bareSeconds : 0.0;
+}
+BENCHMARK(BM_BoxesBesideBareBullet)->Apply(boxCounts);
 
 void BM_CarsOnATrackMesh(benchmark::State& state)
 {

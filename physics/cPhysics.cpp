@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -69,6 +70,35 @@ void cCarRegistry::forget(ICarPhysicsComponent* car)
 {
     cars.erase(std::remove_if(cars.begin(), cars.end(), [car](const auto& entry) { return entry.first == car; }),
                cars.end());
+}
+
+void tBodyDeleter::operator()(btRigidBody* body) const
+{
+    if (physics)
+        physics->freeBody(body);
+    else
+        delete body;
+}
+
+tBodyPtr cPhysics::makeBody(const btRigidBody::btRigidBodyConstructionInfo& construction)
+{
+    if (freeBodySlots.empty()) {
+        bodyBlocks.push_back(std::make_unique<tBodySlot[]>(BODY_BLOCK));
+        // Handed out from the block's start: bodies made in a row lie in a row.
+        for (size_t i = BODY_BLOCK; i-- > 0;)
+            freeBodySlots.push_back(&bodyBlocks.back()[i]);
+    }
+    tBodySlot* slot = freeBodySlots.back();
+    freeBodySlots.pop_back();
+    return tBodyPtr(new (slot->bytes) btRigidBody(construction), tBodyDeleter{this});
+}
+
+void cPhysics::freeBody(btRigidBody* body)
+{
+    if (!body)
+        return;
+    body->~btRigidBody();
+    freeBodySlots.push_back(reinterpret_cast<tBodySlot*>(body));
 }
 
 cPhysics* physicsWorld()
@@ -336,7 +366,7 @@ void cPhysics::setGroupPairResponse(int32_t groupA, int32_t groupB, float fricti
 {
     if (groupA < 0 || groupA >= NUM_GROUPS || groupB < 0 || groupB >= NUM_GROUPS)
         return;
-    pairResponses[{std::min(groupA, groupB), std::max(groupA, groupB)}] = {friction, restitution};
+    pairResponses[groupA][groupB] = pairResponses[groupB][groupA] = {true, friction, restitution};
 }
 
 void cPhysics::resetGroups(int32_t first, int32_t last, uint32_t what)
@@ -358,9 +388,8 @@ void cPhysics::resetGroups(int32_t first, int32_t last, uint32_t what)
             groupAngularDamping[group] = 0.0f;
         }
         if (what & RESET_PAIR_RESPONSES)
-            for (auto found = pairResponses.begin(); found != pairResponses.end();)
-                found = found->first.first == group || found->first.second == group ? pairResponses.erase(found)
-                                                                                     : std::next(found);
+            for (int32_t other = 0; other < NUM_GROUPS; ++other)
+                pairResponses[group][other] = pairResponses[other][group] = tPairResponse{};
     }
     if (what & RESET_PAIR_SWITCHES)
         refilterAll();
@@ -450,12 +479,14 @@ void cPhysics::combineContact(const tBodyInfo* a, const tBodyInfo* b, float& fri
                                          mb->getFrictionCombineMode());
     restitution = cPhysicsMaterial::combine(ma->getRestitution(), ma->getRestitutionCombineMode(),
                                             mb->getRestitution(), mb->getRestitutionCombineMode());
-    auto found = pairResponses.find({std::min(a->group, b->group), std::max(a->group, b->group)});
-    if (found != pairResponses.end()) {
-        if (found->second.friction >= 0.0f)
-            friction *= found->second.friction;
-        if (found->second.restitution >= 0.0f)
-            restitution *= found->second.restitution;
+    if (a->group < 0 || a->group >= NUM_GROUPS || b->group < 0 || b->group >= NUM_GROUPS)
+        return;
+    const tPairResponse& response = pairResponses[a->group][b->group];
+    if (response.set) {
+        if (response.friction >= 0.0f)
+            friction *= response.friction;
+        if (response.restitution >= 0.0f)
+            restitution *= response.restitution;
     }
 }
 

@@ -29,6 +29,13 @@ struct tBodyInfo {
     cCarPhysicsComponent* car = nullptr;
 };
 
+// Gives a body made by cPhysics::makeBody back to its world's store.
+struct tBodyDeleter {
+    cPhysics* physics = nullptr;
+    void operator()(btRigidBody* body) const;
+};
+using tBodyPtr = std::unique_ptr<btRigidBody, tBodyDeleter>;
+
 // The cars a game handed over, with their flags; registering a car also adds it to the world.
 class cCarRegistry : public ICarRegistry {
 public:
@@ -117,6 +124,10 @@ public:
 
     // For the components.
     btDiscreteDynamicsWorld* getWorld() { return world.get(); }
+    // A rigid body from the world's store, which keeps the bodies made one after another (a
+    // level's) side by side: the collision and the solver walk all of them every step, and
+    // bodies spread among the objects' other data cost a step a tenth more at a few thousand.
+    tBodyPtr makeBody(const btRigidBody::btRigidBodyConstructionInfo& construction);
     cPhysicsMaterial* getDefaultMaterial() { return defaultMaterial.get(); }
     // The broadphase words of a body of the group: its group's bit, and the bits of the groups
     // it collides with.
@@ -134,8 +145,9 @@ public:
 
 private:
     struct tPairResponse {
-        float friction;
-        float restitution;
+        bool set = false;
+        float friction = 0.0f;
+        float restitution = 0.0f;
     };
 
     void resetAllGroups();
@@ -145,6 +157,17 @@ private:
     void handCarsTheirManifolds();
     void tellDynamicTouches();
     void runDynamicObjectScript();
+
+    friend struct tBodyDeleter;
+    static constexpr size_t BODY_BLOCK = 256;
+    struct alignas(btRigidBody) tBodySlot {
+        unsigned char bytes[sizeof(btRigidBody)];
+    };
+    void freeBody(btRigidBody* body);
+
+    // Blocks of body slots, and the free slots (the latest freed first).
+    std::vector<std::unique_ptr<tBodySlot[]>> bodyBlocks;
+    std::vector<tBodySlot*> freeBodySlots;
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -171,7 +194,8 @@ private:
     uint32_t pairCollides[NUM_GROUPS];
     float groupLinearDamping[NUM_GROUPS];
     float groupAngularDamping[NUM_GROUPS];
-    std::map<std::pair<int32_t, int32_t>, tPairResponse> pairResponses;
+    // By both groups, kept symmetric: every new contact point looks here.
+    tPairResponse pairResponses[NUM_GROUPS][NUM_GROUPS];
 
     std::vector<std::pair<IScriptEnvironment*, uint32_t>> environments;
     IScriptComponent* dynamicObjectComponent = nullptr;

@@ -346,7 +346,7 @@ void cPhysicsComponent::rebuild()
         shape->calculateLocalInertia(bodyMass, inertia);
     btRigidBody::btRigidBodyConstructionInfo construction(bodyMass, nullptr, shape.get(), inertia);
     construction.m_startWorldTransform = bodyPlacement();
-    body = std::make_unique<btRigidBody>(construction);
+    body = physics->makeBody(construction);
     body->setUserPointer(&info);
     body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     if (dynamic && extraSetting != EXTRA_MAY_SLEEP)

@@ -96,6 +96,6 @@ private:
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
     std::unique_ptr<btCollisionShape> shape;
     btVector3 centre{0.0f, 0.0f, 0.0f};
-    std::unique_ptr<btRigidBody> body;
+    tBodyPtr body;
     bool inWorld = false;
 };

@@ -145,10 +145,13 @@ TEST_F(GroupCalls, ACarsGroupDampingSteadiesItInTheAirAndNeverSlowsItOnTheRoad)
 // Pair responses are factors on what the materials give: 0 friction lets a box slide on.
 TEST_F(GroupCalls, PairResponsesScaleTheMaterialsFriction)
 {
-    auto slid = [](float friction) {
+    // resetGroup: the group whose pair responses are reset before the box moves, -1 none.
+    auto slid = [](float friction, int32_t resetGroup = -1) {
         cPhysicsTestWorld w;
         if (friction >= 0.0f)
             w.physics->setGroupPairResponse(1, 7, friction, 1.0f);
+        if (resetGroup >= 0)
+            w.physics->resetGroups(resetGroup, resetGroup, cPhysics::RESET_PAIR_RESPONSES);
         w.body(w.grid(200.0f, 4), false, 1, glm::vec3(0.0f));
         cPhysicsComponent* box = w.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 0.5f, 0.0f));
         w.run(0.5f);
@@ -159,6 +162,10 @@ TEST_F(GroupCalls, PairResponsesScaleTheMaterialsFriction)
     EXPECT_NEAR(slid(0.0f), 10.0f, 0.3f);
     EXPECT_LT(slid(1.0f), 5.0f);
     EXPECT_NEAR(slid(1.0f), slid(-1.0f), 1e-4f);
+    // Resetting either group of the pair forgets the response; another group keeps it.
+    EXPECT_NEAR(slid(0.0f, 7), slid(-1.0f), 1e-4f);
+    EXPECT_NEAR(slid(0.0f, 1), slid(-1.0f), 1e-4f);
+    EXPECT_NEAR(slid(0.0f, 5), 10.0f, 0.3f);
 }
 
 TEST_F(GroupCalls, SleepModeThreeLetsAKeptAwakeBodyFallAsleepOnceItRests)
