@@ -52,6 +52,36 @@ TEST_F(PhysicsWorld, MoreContactsThanThePoolsHoldStillKeepTheBodiesUp)
     EXPECT_EQ(resting, SIDE * SIDE);
 }
 
+// Bodies made one after another lie side by side, however often each was rebuilt while its
+// component was set up; a body rebuilt later takes a freed place, and a deleted component's
+// place serves the next body.
+TEST_F(PhysicsWorld, BodiesMadeInARowLieSideBySide)
+{
+    std::vector<cPhysicsComponent*> boxes;
+    for (int i = 0; i < 300; ++i)
+        boxes.push_back(world.dynamicBox(glm::vec3(0.5f), glm::vec3(2.0f * static_cast<float>(i), 0.5f, 0.0f)));
+    auto address = [](cPhysicsComponent* box) { return reinterpret_cast<uintptr_t>(box->getBody()); };
+    const uintptr_t stride = address(boxes[1]) - address(boxes[0]);
+    EXPECT_GE(stride, sizeof(btRigidBody));
+    EXPECT_LT(stride, sizeof(btRigidBody) + 16);
+    int inARow = 0;
+    for (size_t i = 1; i < boxes.size(); ++i)
+        inARow += address(boxes[i]) - address(boxes[i - 1]) == stride;
+    // One step between two blocks of places at most.
+    EXPECT_GE(inARow, static_cast<int>(boxes.size()) - 2);
+
+    const uintptr_t freed = address(boxes[7]);
+    boxes[7]->setMass(2.0f);
+    boxes[7]->setDynamic(0);
+    const uintptr_t rebuilt = address(boxes[7]);
+    EXPECT_EQ(rebuilt, freed);
+    world.physics->unregisterComponent(boxes[7]);
+    cPhysicsComponent* next = world.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 5.0f, 9.0f));
+    EXPECT_EQ(address(next), freed);
+    world.run(0.2f);
+    EXPECT_LT(cPhysicsTestWorld::positionOf(next->getObject()).y, 5.0f);
+}
+
 TEST_F(PhysicsWorld, AForceAtALocalPointPushesAndTurnsTheBody)
 {
     struct tCase {
