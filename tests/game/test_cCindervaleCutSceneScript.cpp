@@ -6,6 +6,7 @@
 #include "engine/base/cAnimCurve.h"
 #include "engine/base/cCameraContainer.h"
 #include "engine/game/cindervale/cCindervaleCutSceneScript.h"
+#include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -48,6 +49,7 @@ protected:
         block = cCindervaleCutSceneScript::blockOf(environment);
         block->hudEnvironment = hudEnvironment;
         block->cameraContainer = &container;
+        block->pauseNode = &pause;
         block->nCamera = 3;
         block->cameraNames = static_cast<char**>(std::calloc(3, sizeof(char*)));
         for (int i = 0; i < 3; ++i)
@@ -96,6 +98,7 @@ protected:
     std::vector<tHudLabel> labels;
     cCameraContainer container;
     std::vector<cAnimatedCamera*> cameras;
+    cCindervalePause pause;
     cCindervaleCutSceneScript script;
     IScriptEnvironment* environment = nullptr;
     cCindervaleCutSceneScript::tBlock* block = nullptr;
@@ -132,12 +135,16 @@ TEST_F(CindervaleCutScene, CutsFollowTheRandomStartAndTheTrophyTextsTakeTurns)
 
 TEST_F(CindervaleCutScene, AKeyEndsItAndThePlaneFadesOut)
 {
+    // The race waits behind the pause while the cut scene plays; the key lets it go.
+    pause.pauseRequested = 1;
     block->running = 1;
     script.step(environment);
+    EXPECT_EQ(pause.pauseRequested, 1);
     block->keyPressed = 1;
     script.step(environment);
     EXPECT_EQ(block->running, 0);
     EXPECT_EQ(block->keyPressed, 0);
+    EXPECT_EQ(pause.pauseRequested, 0);
     EXPECT_EQ(prompt().text, nullptr);
     EXPECT_EQ(trophy().text, nullptr);
     EXPECT_FLOAT_EQ(cCindervaleCutSceneScript::planeAlpha(block), 1.0f);
@@ -154,9 +161,11 @@ TEST_F(CindervaleCutScene, AKeyEndsItAndThePlaneFadesOut)
 TEST_F(CindervaleCutScene, WithoutCamerasThePlaneShowsAndFadesAtOnce)
 {
     block->nCamera = 0;
+    pause.pauseRequested = 1;
     block->running = 1;
     script.step(environment);
     EXPECT_EQ(block->running, 0);
+    EXPECT_EQ(pause.pauseRequested, 0);
     EXPECT_FLOAT_EQ(cCindervaleCutSceneScript::planeAlpha(block), 1.0f);
     EXPECT_EQ(prompt().text, nullptr);
     block->nCamera = 3;

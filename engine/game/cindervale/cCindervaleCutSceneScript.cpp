@@ -8,6 +8,7 @@
 #include "engine/base/cLevel.h"
 #include "engine/base/cNearData.h"
 #include "engine/game/brastel2/cBrastel2BackgroundGeometry.h"
+#include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
@@ -54,6 +55,13 @@ void setAlpha(tBlock* block, float alpha)
     if (block->planeNearData)
         block->planeNearData->factor = alpha;
     colourObject(block->planeObject, 1.0f, 1.0f, 1.0f, alpha);
+}
+
+// The race waits behind the pause node while the cut scene plays; its end lets the race go on.
+void releasePause(tBlock* block)
+{
+    if (block->pauseNode)
+        block->pauseNode->pauseRequested = 0;
 }
 
 void putPlane(tBlock* block, bool in)
@@ -181,6 +189,7 @@ void cCindervaleCutSceneScript::step(IScriptEnvironment* environment)
     if (block->running != block->lastRunning) {
         if (block->running && block->nCamera == 0) {
             setAlpha(block, 1.0f);
+            releasePause(block);
             block->lastRunning = 1;
             block->running = 0;
             putPlane(block, true);
@@ -259,6 +268,7 @@ void cCindervaleCutSceneScript::step(IScriptEnvironment* environment)
         setAlpha(block, 1.0f);
         block->keyPressed = 0;
         block->running = 0;
+        releasePause(block);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/game/cindervale/cCindervaleMiniMap.h"
 #include "engine/game/cindervale/cCindervaleGameWindowScript.h"
 #include "engine/game/cindervale/cCindervaleMessageBoxScript.h"
+#include "engine/game/cindervale/cCindervaleCountdown.h"
 #include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptLapModes.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
@@ -271,6 +272,10 @@ void cCindervaleLoopScript::stepCutSceneAndHelp(IScriptEnvironment* environment,
             setHudVisible(loop, false);
             cindervaleSetNumber(loop->hudEnvironment, "visible", 0.0f);
             loop->cutSceneStarted = 2;
+            // A cut scene that asked for the pause and let it go within one frame never changed the
+            // pause node's applied state, so the countdown, which starts paused, would wait forever.
+            if (loop->countdown && loop->pauseNode && !loop->pauseNode->pauseRequested && !loop->pauseNode->pauseApplied)
+                loop->countdown->paused = 0;
         }
     }
 }
@@ -324,6 +329,9 @@ void cCindervaleLoopScript::stepIntroCamera(tStruct* loop)
         } else {
             selectPlayerCamera(loop);
             loop->carCameraStarted = 2;
+            // The intro camera brings the race screen back as the cut scene fades; without one the
+            // race screen, hidden at the cut scene's end, would stay hidden for the whole race.
+            setHudVisible(loop, true);
         }
         loop->showRaceTypeTimer = 8.0f;
     }

@@ -96,7 +96,11 @@ void cCindervaleLoopScript::clearTouchedMarks(tStruct* loop, IObject* object)
 void cCindervaleLoopScript::selectPlayerCamera(tStruct* loop)
 {
     const uint8_t preference = loop->profile ? loop->profile->getRaceCamera() : 0;
-    const char* name = preference == 1 ? "followCamera1" : preference == 2 ? "BumperCam" : "followCamera0";
+    // The player's own camera of that kind: the opponents' cameras carry the same endings, and the
+    // search begins after the active camera, so a bare ending would pass on to an opponent's.
+    const char* name = preference == 1   ? "Player_followCamera1"
+                       : preference == 2 ? "Player_BumperCam"
+                                         : "Player_followCamera0";
     if (cindervale)
         cindervale->changePlayerCamera(name);
 }

@@ -1,0 +1,106 @@
+// The racing game's race started from its menu in a real engine: the first campaign race chosen
+// with the menu's keys is the same race as one the options start directly (cars, HUD, countdown,
+// driving), and its end leads through the summary back to the menu.
+
+#include "cindervaleTestSupport.h"
+
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleCountdown.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervalePause.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cindervaleBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace cindervaleRaceFromMenuTests {
+
+using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
+constexpr uint16_t ENTER = 28, DOWN = 208;
+
+class CindervaleRaceFromMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine.ready())
+            GTEST_SKIP() << "no window and graphics device";
+        std::string options = engine.folder.read("ini/options.ini");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"menu = 0", "menu = 1"}, {"menuSkip = 1", "menuSkip = 0"}})
+            if (const size_t at = options.find(from); at != std::string::npos)
+                options.replace(at, from.size(), to);
+        engine.folder.write("ini/options.ini", options);
+        game = engine.start("");
+        script = game->menuScript;
+        environment = game->menuScriptComponent->getEnvironment();
+        menu = static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+        ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; })) << engine.log.all();
+    }
+    bool runUntil(const std::function<bool()>& condition, int limit = 600)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (condition())
+                return true;
+            engine.run(1);
+        }
+        return condition();
+    }
+    bool idle() { return !script->getActiveSequence() && menu->activeEventType == 0; }
+    std::string page() { return script->getActivePage() ? script->getActivePage()->name : std::string(); }
+    void key(uint16_t code)
+    {
+        script->handleKeyEvent(environment, code, FLT_MAX);
+        ASSERT_TRUE(runUntil([&] { return idle(); }, 2000)) << engine.log.all();
+        engine.run(1);
+    }
+    static tLoop* loop() { return static_cast<tLoop*>(cindervaleLoopScriptStruct); }
+
+    cCindervaleEngine engine;
+    cCindervale* game = nullptr;
+    cCindervaleMenuScript* script = nullptr;
+    IScriptEnvironment* environment = nullptr;
+    tCindervaleMenuScriptData* menu = nullptr;
+};
+
+TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownAndGivesControl)
+{
+    // Main menu, campaign, its first race: the first map's races start with the profile's car.
+    key(ENTER);
+    key(DOWN);
+    key(ENTER);
+    ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
+    ASSERT_EQ(game->menuActive, 0);
+    ASSERT_NE(loop(), nullptr);
+    ASSERT_NE(loop()->cutSceneData, nullptr) << "a race from the menu has its cut scene";
+    auto* countdown = dynamic_cast<cCindervaleCountdown*>(game->countdown);
+    ASSERT_NE(countdown, nullptr);
+    const auto* player = game->playerCar->controlComponent->getCarData();
+
+    // The cut scene (the race file names no cameras) ends at once and lets the race go: the race
+    // screen shows, the player's own camera looks on, the countdown runs to START.
+    int32_t startedRace = 0;
+    for (int frame = 0; frame < 400 && !player->haveControl; ++frame) {
+        engine.run(1);
+        startedRace = startedRace || countdown->countdownState == cCindervaleCountdown::SHOWING_START;
+    }
+    EXPECT_EQ(loop()->cutSceneStarted, 2);
+    EXPECT_EQ(loop()->paused, 0);
+    EXPECT_EQ(loop()->carCameraStarted, 2);
+    EXPECT_STREQ(loop()->activeCameraName, "Player_followCamera0");
+    EXPECT_EQ(cindervaleGetNumber(loop()->hudEnvironment, "visible"), 1.0f);
+    EXPECT_TRUE(startedRace);
+    EXPECT_EQ(player->haveControl, 1);
+    EXPECT_EQ(player->hideCar, 0);
+    EXPECT_EQ(loop()->carVisible[0], 1);
+}
+
+} // namespace cindervaleRaceFromMenuTests
