@@ -37,6 +37,9 @@ public:
     virtual bool hasPackage() = 0;
     virtual int getPackageSize() = 0;
     virtual void popPackage(void* buffer) = 0;
+    // The user id of the peer the oldest package came from, as this machine knows its link (the
+    // package itself does not say); 255 when it is not known.
+    virtual uint8_t getPackageSender() { return 255; }
     virtual bool isServer() = 0;
     // The script environments the server writes its lists into (NULL: none).
     virtual void setServerListEnvironment(IScriptEnvironment* environment, uint8_t serversPerPage) = 0;

@@ -641,7 +641,7 @@ bool cGameServer::handlePackage(size_t i, const uint8_t* bytes, int size)
         }
         return false;
     case PACKAGE_USER_DATA:
-        receivedPackages.emplace_back(payload, payload + payloadSize);
+        receivedPackages.push_back({user.userId, std::vector<uint8_t>(payload, payload + payloadSize)});
         GAME_SERVER_LOG(2, "userData recieved <%d> Queue length <%d>", payloadSize,
                         static_cast<int>(receivedPackages.size()));
         break;
@@ -785,15 +785,21 @@ int cGameServer::getPackageSize()
     const size_t packageQueueLength = receivedPackages.size();
     if (!KV_ASSERT(NETWORK, packageQueueLength != 0))
         return 0;
-    return static_cast<int>(receivedPackages.front().size());
+    return static_cast<int>(receivedPackages.front().bytes.size());
+}
+
+uint8_t cGameServer::getPackageSender()
+{
+    return receivedPackages.empty() ? NO_USER_ID : receivedPackages.front().sender;
 }
 
 void cGameServer::popPackage(void* buffer)
 {
     if (receivedPackages.empty())
         return;
-    if (buffer && !receivedPackages.front().empty())
-        std::memcpy(buffer, receivedPackages.front().data(), receivedPackages.front().size());
+    const std::vector<uint8_t>& bytes = receivedPackages.front().bytes;
+    if (buffer && !bytes.empty())
+        std::memcpy(buffer, bytes.data(), bytes.size());
     receivedPackages.erase(receivedPackages.begin());
 }
 

@@ -62,6 +62,7 @@ public:
     bool hasPackage() override { return !receivedPackages.empty(); }
     int getPackageSize() override;
     void popPackage(void* buffer) override;
+    uint8_t getPackageSender() override;
     bool isServer() override { return isServerFlag; }
     void setServerListEnvironment(IScriptEnvironment* environment, uint8_t perPage) override;
     void setServerListPage(int* page) override;
@@ -188,7 +189,12 @@ private:
     IScriptEnvironment* timeoutUsersEnvironment = nullptr;
     std::vector<tServer> servers;
     IKernelTimer* timer;
-    std::vector<std::vector<uint8_t>> receivedPackages;
+    // User data as it came, with the user id of the link it came over.
+    struct tReceived {
+        uint8_t sender;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<tReceived> receivedPackages;
     int serverListPage = 0;
     std::vector<tUserSlot> slots;
     uint8_t localUserId = NO_USER_ID;

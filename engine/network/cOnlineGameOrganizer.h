@@ -4,6 +4,9 @@
 #include "engine/network/sharedValues.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 class IGameServer;
@@ -13,7 +16,9 @@ class IGameServer;
 // client sees every other client's values.
 //
 // A message (little-endian): the tag 0xFAB00001, the record count N (u32), then N shared values
-// (sharedValues.h). Records are read only as far as the payload holds them.
+// (sharedValues.h). Records are read only as far as the payload holds them. The host takes from
+// a client only the values that client owns (by the link the message came over, whatever the
+// records say); the host's own values and other users' are its to send.
 class cOnlineGameOrganizer : public IOnlineGameOrganizer {
 public:
     static constexpr uint32_t MESSAGE_TAG = 0xFAB00001;
@@ -38,11 +43,16 @@ public:
 private:
     IGameServer* gameServer();
     void receiveUpdates(IGameServer* server, uint8_t localUserId);
+    // Whether the peer of that user id may write the value: always on a client (it hears only
+    // the host), on the host only a value the sender owns. A refusal is logged once per value and
+    // sender.
+    bool mayWrite(const sharedValue::tUpdate& update, uint8_t sender);
     void sendUpdates(IGameServer* server, uint8_t localUserId);
 
     std::vector<uint8_t> outgoing;
     std::vector<uint8_t> received;
     std::vector<sharedValue::tEntry> entries;
+    std::set<std::pair<std::string, uint8_t>> reportedRefusals;
     bool host = false;
     bool endMarkers = false;
     bool started = false;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The picture as a binary PPM under the build folder ("screenshots/<game>/<name>.ppm"), for a
 // person to look at.
@@ -58,7 +59,8 @@ public:
     // come (its output says why).
     bool start(const char* readyLine, const char* argument = nullptr, const char* title = "Kovrane")
     {
-        program = std::make_unique<cRunningProgram>(folder.path, display.name, argument);
+        program = std::make_unique<cRunningProgram>(
+            folder.path, display.name, argument ? std::vector<std::string>{argument} : std::vector<std::string>{}, launcher);
         if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) || program->exitCode != -2)
             return false;
         waitFor([&] { return (window = display.findWindow(title)) != 0 || program->poll(); });
@@ -67,6 +69,8 @@ public:
     const std::string& output() const { return program->text; }
 
     std::string unavailable;
+    // The command the program is started through, when it is not started directly.
+    std::vector<std::string> launcher;
     cXvfbDisplay display;
     cTempFolder folder;
     std::unique_ptr<cRunningProgram> program;

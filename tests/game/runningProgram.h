@@ -25,8 +25,10 @@ public:
                           argument ? std::vector<std::string>{argument} : std::vector<std::string>{})
     {
     }
-    // The arguments make the program's command line.
-    cRunningProgram(const std::string& folder, const std::string& display, std::vector<std::string> arguments = {})
+    // The arguments make the program's command line; a launcher (a command and its arguments)
+    // runs the program when one is given.
+    cRunningProgram(const std::string& folder, const std::string& display, std::vector<std::string> arguments = {},
+                    std::vector<std::string> launcher = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -41,11 +43,17 @@ public:
             setenv("SDL_VIDEODRIVER", "x11", 1);
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
-            std::vector<char*> argv{const_cast<char*>("kovrane")};
+            std::vector<char*> argv;
+            for (std::string& part : launcher)
+                argv.push_back(part.data());
+            argv.push_back(const_cast<char*>(launcher.empty() ? "kovrane" : "./kovrane"));
             for (std::string& argument : arguments)
                 argv.push_back(argument.data());
             argv.push_back(nullptr);
-            execv("./kovrane", argv.data());
+            if (launcher.empty())
+                execv("./kovrane", argv.data());
+            else
+                execvp(argv[0], argv.data());
             _exit(127);
         }
         close(fds[1]);

@@ -298,6 +298,38 @@ TEST_F(CindervaleLanOverLoopback, RaceStartsEverywhereSharesScoresAndTimesOutAPl
     EXPECT_EQ(host.cars[1].hideCar, 1);
 }
 
+// A client that writes values of the host or of another player in its messages changes nothing
+// of them on the host, which still takes the client's own.
+TEST_F(CindervaleLanOverLoopback, TheHostTakesFromAClientOnlyTheLobbyValuesItOwns)
+{
+    hostAndJoin();
+    ASSERT_TRUE(frameUntil([&] { return std::strcmp(host.menu->lobbyPlayer1Name, "Bob") == 0; })) << log.all();
+    client.inLobby = false;
+    const std::string chat = host.menu->chatLine0;
+    std::vector<uint8_t> bytes;
+    sharedValue::appendWord(bytes, cOnlineGameOrganizer::MESSAGE_TAG);
+    sharedValue::appendWord(bytes, 6);
+    const char forged[64] = "Mallory";
+    const int32_t one = 1, car = 6, otherCar = 4;
+    // Each record claims the sender's own user id; the names say whose the values are.
+    sharedValue::appendUpdate(bytes, 1, "lobbyPlayer0Name", forged, sizeof(forged), false);
+    sharedValue::appendUpdate(bytes, 1, "lobbyStartRace", &one, 4, false);
+    sharedValue::appendUpdate(bytes, 1, "lobbyPlayer2Car", &otherCar, 4, false);
+    sharedValue::appendUpdate(bytes, 1, "chatLine0", forged, sizeof(forged), false);
+    sharedValue::appendUpdate(bytes, 1, "lobbyPlayer1Car", &car, 4, false);
+    sharedValue::appendUpdate(bytes, 1, "lobbyPlayer0Ready", &one, 4, false);
+    use(client);
+    client.server.sendToAllUsers(bytes.data(), static_cast<int>(bytes.size()), 1);
+    client.server.resolve();
+    ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer1Car == car; }, 100)) << log.all();
+    EXPECT_STREQ(host.menu->lobbyPlayer0Name, "Anna");
+    EXPECT_EQ(host.menu->lobbyStartRace, 0);
+    EXPECT_EQ(host.menu->lobbyPlayer2Car, 0);
+    EXPECT_EQ(host.menu->chatLine0, chat);
+    EXPECT_TRUE(log.contains("Shared value <lobbyStartRace> of user 255 came from user 1")) << log.all();
+    EXPECT_TRUE(log.contains("Shared value <lobbyPlayer0Name> of user 0 came from user 1")) << log.all();
+}
+
 // Random and damaged lobby and race messages from a joined client: the host drops what does not
 // hold together, keeps its values in range, and serves the same client once it behaves.
 TEST_F(CindervaleLanOverLoopback, HostSurvivesHostileLobbyAndRaceMessages)

@@ -53,6 +53,7 @@ public:
             std::memcpy(buffer, queue.front().data(), queue.front().size());
         queue.pop_front();
     }
+    uint8_t getPackageSender() override { return forward ? forward->getPackageSender() : sender; }
     bool isServer() override { return forward ? forward->isServer() : host; }
     void setServerListEnvironment(IScriptEnvironment*, uint8_t) override {}
     void setServerListPage(int*) override {}
@@ -65,6 +66,8 @@ public:
     uint8_t localUserId = 0;
     bool host = true;
     std::deque<std::vector<uint8_t>> queue;
+    // The user every queued package came from (255: not known).
+    uint8_t sender = 255;
     std::vector<std::vector<uint8_t>> sent;
     std::vector<uint8_t> sentViaTcp;
 };

@@ -141,6 +141,48 @@ TEST_F(Organizer, ReceivedValuesChangeOthersButNeverThisMachinesOwn)
     EXPECT_EQ(lobby.intValue("player0Ready"), 1);
 }
 
+// The host knows which client a message came from; a client's records of values the host or
+// another user owns are dropped, whatever user id they claim, and said once each.
+TEST_F(Organizer, TheHostTakesFromAClientOnlyTheValuesThatClientOwns)
+{
+    organizer.registerValue(&lobby, "track");
+    organizer.setServer();
+    organizer.start();
+    const std::vector<uint8_t> bytes = message(4, {record(1, "player0Ready", 9), record(1, "player1Ready", 1),
+                                                   record(1, "player2Ready", 5), record(1, "track", 3)});
+    struct tCase {
+        uint8_t sender;
+        int32_t player0, player1, player2, track;
+    };
+    const tCase cases[] = {{1, 0, 1, 0, 0}, {2, 0, 0, 5, 0}, {255, 0, 0, 0, 0}};
+    for (const tCase& c : cases) {
+        for (const char* name : {"player0Ready", "player1Ready", "player2Ready", "track"})
+            lobby.setInt(name, 0);
+        server.sender = c.sender;
+        for (int i = 0; i < 2; ++i) {
+            server.queue.push_back(bytes);
+            organizer.resolve();
+        }
+        EXPECT_EQ(lobby.intValue("player0Ready"), c.player0) << "from user " << int(c.sender);
+        EXPECT_EQ(lobby.intValue("player1Ready"), c.player1) << "from user " << int(c.sender);
+        EXPECT_EQ(lobby.intValue("player2Ready"), c.player2) << "from user " << int(c.sender);
+        EXPECT_EQ(lobby.intValue("track"), c.track) << "from user " << int(c.sender);
+    }
+    EXPECT_EQ(log.count("Shared value <track> of user 255 came from user 1: only its owner writes it, dropped."), 1)
+        << log.all();
+    EXPECT_TRUE(log.contains("Shared value <player2Ready> of user 2 came from user 1")) << log.all();
+    EXPECT_TRUE(log.contains("Shared value <player1Ready> of user 1 came from user 255")) << log.all();
+
+    // A client takes what the host relays of anyone but itself.
+    organizer.clearServer();
+    server.localUserId = 1;
+    server.sender = 0;
+    server.queue.push_back(message(2, {record(2, "player2Ready", 5), record(255, "track", 3)}));
+    organizer.resolve();
+    EXPECT_EQ(lobby.intValue("player2Ready"), 5);
+    EXPECT_EQ(lobby.intValue("track"), 3);
+}
+
 TEST_F(Organizer, DamagedMessagesAreReadOnlyAsFarAsTheyHold)
 {
     server.localUserId = 1;
@@ -181,7 +223,8 @@ TEST_F(Organizer, EndMarkersFramePartsOfARecord)
                                         'y', 0, 0x87, 4, 0, 0, 0, 0x07, 1, 0, 0, 0, 0x24, 0xB0};
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 8 + static_cast<long>(first.size())), first);
 
-    // The same markers are expected in what arrives.
+    // The same markers are expected in what arrives: the host's message as a client reads it.
+    organizer.clearServer();
     server.localUserId = 2;
     server.queue.push_back(bytes);
     lobby.setInt("player0Ready", 0);

@@ -204,6 +204,14 @@ int32_t lobbyStartPoint(const tMenu& menu, int32_t seat)
     return *seats[seat];
 }
 
+// The name a lobby seat's player goes by, or "" for a seat past the lobby's.
+const char* lobbyPlayerName(const tMenu& menu, int32_t seat)
+{
+    const char* names[MAX_LOBBY_PLAYERS] = {menu.lobbyPlayer0Name, menu.lobbyPlayer1Name, menu.lobbyPlayer2Name,
+                                            menu.lobbyPlayer3Name, menu.lobbyPlayer4Name};
+    return seat >= 0 && seat < MAX_LOBBY_PLAYERS ? names[seat] : "";
+}
+
 // The car on its grid place, a unit above the marker.
 void placeOnStartPoint(cCindervale& game, tCarData* record)
 {
@@ -380,6 +388,8 @@ void cCindervale::initOnlineCars()
         if (lan && menu && userId < MAX_LOBBY_PLAYERS)
             record->startPoint = static_cast<uint8_t>(lobbyStartPoint(*menu, userId) + 1);
         LOG_DBG(GAME, 1, "Online car start point: %d", record->startPoint);
+        const char* driver = lan && menu ? lobbyPlayerName(*menu, userId) : (playerName ? playerName : "");
+        LOG_TRIGGER(GAME, "LAN car of <%s> (user %d): %s", driver, static_cast<int>(userId), carName ? carName : "NULL");
         placeOnStartPoint(*this, record);
     }
 }

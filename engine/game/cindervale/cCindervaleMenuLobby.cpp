@@ -202,6 +202,24 @@ void cCindervaleMenuScript::validateLobbyMembers(tCindervaleMenuScriptData* menu
         terminate(chatLine(menu, i), sizeof(menu->chatLine0));
 }
 
+void cCindervaleMenuScript::reportLobbyPlaces(tCindervaleMenuScriptData* menu)
+{
+    for (int n = 0; n < MAX_PLACES; ++n) {
+        const bool present = n < menu->nLobbyPlayer && placeName(menu, n)[0] != '\0';
+        const std::string name = present ? placeName(menu, n) : "";
+        if (name != reportedLobbyNames[n]) {
+            reportedLobbyNames[n] = name;
+            if (present)
+                LOG_TRIGGER(GAME, "Lobby player %d: %s", n, name.c_str());
+        }
+        const int32_t ready = present && placeInt(menu->lobbyPlayer0Ready, n) ? 1 : 0;
+        if (ready != reportedLobbyReady[n]) {
+            reportedLobbyReady[n] = ready;
+            LOG_TRIGGER(GAME, "Lobby player %d is %s.", n, ready ? "ready" : "not ready");
+        }
+    }
+}
+
 void cCindervaleMenuScript::hostLobby(tCindervaleMenuScriptData* menu)
 {
     IGameServer* server = gameServer();
@@ -633,6 +651,7 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
         setText(placeName(menu, user), sizeof(menu->lobbyPlayer0Name), playerName(menu));
     }
     menu->prevNLobbyPlayer = menu->nLobbyPlayer;
+    reportLobbyPlaces(menu);
 
     if (menu->lobbyLocation != menu->prevLobbyLocation) {
         int32_t map = 0, slot = 0;

@@ -261,6 +261,10 @@ private:
     void checkLobbyValue(const char* member, int32_t& value, int32_t low, int32_t high, int32_t fallback);
     std::map<std::string, int32_t> reportedLobbyValues;
     std::set<std::string> reportedLobbyValuesSeen;
+    // What the log has said of each lobby place: a line when a player's name or ready mark changes.
+    void reportLobbyPlaces(tCindervaleMenuScriptData* menu);
+    std::string reportedLobbyNames[5];
+    int32_t reportedLobbyReady[5] = {};
 
     // The first point of the active page whose quad holds the screen point, in the page's order.
     tCindervaleMenuPoint* pointUnderCursor(tCindervaleMenuScriptData* menu, const glm::vec3& screen);

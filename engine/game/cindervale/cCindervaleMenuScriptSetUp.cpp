@@ -56,6 +56,8 @@ void cCindervale::initMenuScript()
         }
     }
     menuScript = static_cast<cCindervaleMenuScript*>(menuScriptResource->getScript());
+    // The race reads the menu's choices (car, paint, the LAN lobby) through it.
+    menuScriptEnvironment = menuScriptComponent ? menuScriptComponent->getEnvironment() : nullptr;
 
     menuCamera = kernelNew<cMenuCamera>(ClassID::CAMERA_MENU);
     if (menuCamera && dependencyGraph)
@@ -150,6 +152,7 @@ void cCindervale::killMenuScript()
     // The component's end runs the script's kill, which frees the block's tables and functors.
     releaseObject(menuScriptComponent);
     menuScriptComponent = nullptr;
+    menuScriptEnvironment = nullptr;
     delete menuScriptResource;
     menuScriptResource = nullptr;
     menuScript = nullptr;

@@ -1,0 +1,238 @@
+// Two copies of the built racing game race each other over the LAN, as two players on one
+// machine would: each is the program with the racing trailer on a copy of the sample content and
+// a display of its own. One hosts a LAN game from the menu, the other hears its announcement,
+// joins and says it is ready; the host starts, both load the race, each builds the other's car,
+// and both end cleanly when their windows close. The host announces to 255.255.255.255, so both
+// run inside a private network that has only loopback: nothing leaves the machine.
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "pngFile.h"
+#include "programOnDisplay.h"
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cindervaleLanProgramTests {
+
+// A network namespace with loopback only, held open by a sleeping process that the programs
+// join. Broadcasts to 255.255.255.255 are delivered on loopback there and go nowhere else.
+class cLoopbackOnlyNetwork {
+public:
+    cLoopbackOnlyNetwork()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            unavailable = "no pipe";
+            return;
+        }
+        holder = fork();
+        if (holder == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            execlp("unshare", "unshare", "-rn", "sh", "-c",
+                   "ip link set lo up && ip route add broadcast 255.255.255.255 dev lo table local && echo ready && "
+                   "exec sleep 600",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string said;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            said += c;
+        close(fds[0]);
+        if (said != "ready")
+            unavailable = "no private network with loopback only (unshare -rn): " + said;
+    }
+    ~cLoopbackOnlyNetwork()
+    {
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+        }
+    }
+    cLoopbackOnlyNetwork(const cLoopbackOnlyNetwork&) = delete;
+    cLoopbackOnlyNetwork& operator=(const cLoopbackOnlyNetwork&) = delete;
+
+    // The command that runs a program inside the network.
+    std::vector<std::string> launcher() const
+    {
+        return {"nsenter", "-t", std::to_string(holder), "-U", "-n", "--preserve-credentials"};
+    }
+
+    pid_t holder = -1;
+    std::string unavailable;
+};
+
+// One player's copy of the game: the program with the racing trailer in place of the plain one,
+// the menu on, and a profile of its own name.
+class cPlayer {
+public:
+    explicit cPlayer(const char* profileName) : name(profileName)
+    {
+        if (!run.unavailable.empty())
+            return;
+        const std::string binary = std::getenv("KV_BINARY_DIR");
+        std::filesystem::remove(run.folder / "kovrane");
+        std::filesystem::remove(run.folder / "init");
+        const std::string command = "'" + binary + "/append-trailer' '" + binary + "/kovrane' '" + (run.folder / "kovrane") +
+                                    "' initCindervale > /dev/null";
+        if (std::system(command.c_str()) != 0) {
+            run.unavailable = "append-trailer failed";
+            return;
+        }
+        std::string options = run.folder.read("ini/options.ini");
+        run.folder.write("ini/options.ini", "menu = 1\nmenuSkip = 0\n" + options);
+    }
+
+    // A first start writes the fresh profiles; the active one then gets the player's name.
+    bool makeProfile()
+    {
+        if (!run.start("Load finished: NULL", "-autousertest", "Torvex"))
+            return false;
+        run.display.closeWindow(run.window);
+        if (!waitFor([&] { return run.program->poll(); }) || run.program->exitCode != 0)
+            return false;
+        std::string bytes = run.folder.read("profiles.dat");
+        // The header's 20 bytes, then the records of 864 bytes with the name at 627; the fresh
+        // file's active record is the first.
+        constexpr size_t NAME = 20 + 627;
+        if (bytes.size() != 4340)
+            return false;
+        bytes.replace(NAME, name.size() + 1, std::string(name) + '\0');
+        run.folder.write("profiles.dat", bytes);
+        return true;
+    }
+
+    bool start(const cLoopbackOnlyNetwork& network)
+    {
+        run.launcher = network.launcher();
+        return run.start("Load finished: NULL", "-autousertest", "Torvex");
+    }
+
+    // Presses and releases the key, then waits until the output holds the line once more.
+    bool press(KeySym key, const std::string& line)
+    {
+        cRunningProgram& program = *run.program;
+        const int before = program.count(line);
+        // Held and released over several frames of a slow software renderer.
+        run.display.sendKey(run.window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        run.display.sendKey(run.window, key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
+    }
+    bool says(const std::string& line)
+    {
+        return waitFor([&] { return run.program->poll() || run.program->count(line) > 0; }) &&
+               run.program->exitCode == -2;
+    }
+
+    // The window's picture, kept as lan_<name>.png beside the build's other pictures; the number
+    // of distinct colours in it.
+    size_t shot(const std::string& what)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const cXvfbDisplay::tShot picture = run.display.capture(run.window);
+        const char* folder = std::getenv("KV_SHOT_DIR");
+        const std::string where = folder ? folder : std::string(std::getenv("KV_BINARY_DIR")) + "/screenshots/cindervale";
+        std::filesystem::create_directories(where);
+        writePngFile(where + "/lan_" + what + ".png", picture.width, picture.height, picture.pixels.data(),
+                     picture.pixels.size());
+        return std::set<uint32_t>(picture.pixels.begin(), picture.pixels.end()).size();
+    }
+
+    bool endsCleanly()
+    {
+        run.display.closeWindow(run.window);
+        return waitFor([&] { return run.program->poll(); }) && run.program->exitCode == 0;
+    }
+
+    const std::string& output() const { return run.program->text; }
+
+    std::string name;
+    cProgramOnDisplay run{"initCindervale", "data/cindervale"};
+};
+
+TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCar)
+{
+    cLoopbackOnlyNetwork network;
+    if (!network.unavailable.empty())
+        GTEST_SKIP() << network.unavailable;
+    cPlayer host("ALDER"), guest("BIRCH");
+    if (!host.run.unavailable.empty() || !guest.run.unavailable.empty())
+        GTEST_SKIP() << host.run.unavailable << guest.run.unavailable;
+    ASSERT_TRUE(host.makeProfile()) << host.run.output();
+    ASSERT_TRUE(guest.makeProfile()) << guest.run.output();
+
+    ASSERT_TRUE(host.start(network)) << host.run.output();
+    ASSERT_TRUE(guest.start(network)) << guest.run.output();
+
+    // The host: LAN GAME, then HOST (the page's first point).
+    ASSERT_TRUE(host.press(XK_Down, "Active page point: main_freeplay")) << host.output();
+    ASSERT_TRUE(host.press(XK_Down, "Active page point: main_lan")) << host.output();
+    ASSERT_TRUE(host.press(XK_Return, "Active page: Multiplayer")) << host.output();
+    ASSERT_TRUE(host.press(XK_Return, "Active page: MultiplayerLobby")) << host.output();
+    ASSERT_TRUE(host.says("Lobby player 0: ALDER")) << host.output();
+
+    // The guest: LAN GAME; the host's game is heard within a few announcements, chosen, joined.
+    ASSERT_TRUE(guest.press(XK_Down, "Active page point: main_freeplay")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Down, "Active page point: main_lan")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Return, "Active page: Multiplayer")) << guest.output();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    guest.shot("1_games_heard");
+    ASSERT_TRUE(guest.press(XK_Down, "Active page point: server0")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Return, "Active page point: join")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Return, "Active page: MultiplayerLobby")) << guest.output();
+
+    // Both lobbies list both players.
+    EXPECT_TRUE(host.says("Lobby player 1: BIRCH")) << host.output();
+    EXPECT_TRUE(guest.says("Lobby player 0: ALDER")) << guest.output();
+    EXPECT_TRUE(guest.says("Lobby player 1: BIRCH")) << guest.output();
+    EXPECT_GT(host.shot("2_host_lobby"), 4u);
+    EXPECT_GT(guest.shot("2_guest_lobby"), 4u);
+
+    // The guest is ready; the host starts and both load the same race.
+    ASSERT_TRUE(guest.press(XK_Down, "Active page point: lobby_ready")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Return, "Lobby player 1 is ready.")) << guest.output();
+    ASSERT_TRUE(host.says("Lobby player 1 is ready.")) << host.output();
+    ASSERT_TRUE(host.press(XK_Return, "Load finished: startRaceSeq")) << host.output();
+    ASSERT_TRUE(guest.says("Load finished: startRaceSeq")) << guest.output();
+
+    // Each has built the other's car.
+    EXPECT_TRUE(host.says("LAN car of <BIRCH> (user 1)")) << host.output();
+    EXPECT_TRUE(guest.says("LAN car of <ALDER> (user 0)")) << guest.output();
+
+    // Both drive for a while; the pictures are kept for a person to look at.
+    for (cPlayer* player : {&host, &guest})
+        player->run.display.sendKey(player->run.window, XK_Up, true);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_GT(host.shot("3_host_race"), 4u);
+    EXPECT_GT(guest.shot("3_guest_race"), 4u);
+    for (cPlayer* player : {&host, &guest})
+        player->run.display.sendKey(player->run.window, XK_Up, false);
+
+    EXPECT_TRUE(guest.endsCleanly()) << guest.output();
+    EXPECT_TRUE(host.endsCleanly()) << host.output();
+    for (cPlayer* player : {&host, &guest}) {
+        EXPECT_EQ(player->run.program->count("crash report"), 0) << player->output();
+        EXPECT_EQ(player->run.program->count("ASSERT"), 0) << player->output();
+    }
+}
+
+} // namespace cindervaleLanProgramTests
