@@ -8,11 +8,13 @@
 
 #include "support/cTempFolder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The picture as a binary PPM under the build folder ("screenshots/<game>/<name>.ppm"), for a
@@ -67,6 +69,20 @@ public:
         return window != 0;
     }
     const std::string& output() const { return program->text; }
+
+    // Presses and releases the key, then waits until the output holds the line once more; false
+    // when it does not come or the program ends. The key is held and released over several
+    // frames of a slow software renderer: a release and the next press within one frame would
+    // read as a key still held.
+    bool pressUntil(KeySym key, const std::string& line)
+    {
+        const int before = program->count(line);
+        display.sendKey(window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        display.sendKey(window, key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return waitFor([&] { return program->poll() || program->count(line) > before; }) && program->exitCode == -2;
+    }
 
     std::string unavailable;
     // The command the program is started through, when it is not started directly.

@@ -125,18 +125,7 @@ public:
         return run.start("Load finished: NULL", "-autousertest", "Torvex");
     }
 
-    // Presses and releases the key, then waits until the output holds the line once more.
-    bool press(KeySym key, const std::string& line)
-    {
-        cRunningProgram& program = *run.program;
-        const int before = program.count(line);
-        // Held and released over several frames of a slow software renderer.
-        run.display.sendKey(run.window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        run.display.sendKey(run.window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
-    }
+    bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line); }
     bool says(const std::string& line)
     {
         return waitFor([&] { return run.program->poll() || run.program->count(line) > 0; }) &&
