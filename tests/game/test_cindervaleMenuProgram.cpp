@@ -1,7 +1,8 @@
 // The built program starting the racing game on its sample content, as the README says, on a
 // display of its own: the start-up picture fades into the main menu, keys walk through the
-// campaign map, free play and the car selection and back, and "QUIT" ends the program with
-// exit code 0. Each step's picture is kept beside the run (KV_SHOT_DIR names another folder).
+// campaign map, free play and the car selection and back, a typed cheat's message box, the
+// trophy room, and "QUIT" asks and ends the program with exit code 0. Each step's picture is
+// kept beside the run (KV_SHOT_DIR names another folder).
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -26,13 +27,24 @@ public:
     bool press(KeySym key, const std::string& line)
     {
         const int before = program.count(line);
-        // Held and released over several frames of a slow software renderer: a release and the
-        // next press within one frame would read as a key still held.
+        tap(key);
+        return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
+    }
+    // Held and released over several frames of a slow software renderer: a release and the next
+    // press within one frame would read as a key still held.
+    void tap(KeySym key)
+    {
         run.display.sendKey(run.window, key, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         run.display.sendKey(run.window, key, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
+    }
+    // Types the capital letters but the last, then the last waiting for the line.
+    bool type(const std::string& letters, const std::string& line)
+    {
+        for (size_t i = 0; i + 1 < letters.size(); ++i)
+            tap(XK_a + (letters[i] - 'A'));
+        return press(XK_a + (letters.back() - 'A'), line);
     }
     // True once a picture of the window holds at least that many pixels within a few steps of
     // the colour in each channel (the camera may still be flying to the page).
@@ -127,12 +139,55 @@ TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
 
     ASSERT_TRUE(menu.press(XK_Up, "Active page point: main_quit")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: AreYouSureBox")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Left, "Active page point: yes")) << program.text;
     run.display.sendKey(run.window, XK_Return, true);
     run.display.sendKey(run.window, XK_Return, false);
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
+}
+
+TEST_F(CindervaleMenuProgram, ACheatOpensItsMessageBoxTheTrophyRoomScrollsAndQuitAsks)
+{
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(startOnTheMenu(run)) << run.output();
+    cMenuRun menu(run);
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(menu.type("BRIGHTFERNOWL", "Active page: MessageBox2")) << program.text;
+    // The title colour of the box's first line and the chosen button's orange.
+    EXPECT_TRUE(menu.shows(0xFFCC40, 200)) << "the box's line";
+    EXPECT_TRUE(menu.shows(HIGHLIGHT, 100)) << "the OK button";
+    EXPECT_GT(menu.shot("box_1_cheat"), 4u);
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
+
+    for (const char* point : {"main_freeplay", "main_lan", "main_options"})
+        ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + point)) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: Options")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: opt_music")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: opt_trophy")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Trophy room: races 3 to 8")) << program.text;
+    EXPECT_TRUE(menu.shows(TEXT, 600)) << "the rows";
+    EXPECT_GT(menu.shot("box_2_trophy_room"), 4u);
+    ASSERT_TRUE(menu.press(XK_Down, "Trophy room: races 4 to 9")) << program.text;
+    EXPECT_GT(menu.shot("box_3_trophy_room_scrolled"), 4u);
+    ASSERT_TRUE(menu.press(XK_Escape, "Active page: Options")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Escape, "Active page: MainMenu")) << program.text;
+
+    ASSERT_TRUE(menu.press(XK_Up, "Active page point: main_quit")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: AreYouSureBox")) << program.text;
+    EXPECT_GT(menu.shot("box_4_quit_question"), 4u);
+    // "no" goes back; "yes" quits.
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: AreYouSureBox")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Left, "Active page point: yes")) << program.text;
+    run.display.sendKey(run.window, XK_Return, true);
+    run.display.sendKey(run.window, XK_Return, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
 
 TEST_F(CindervaleMenuProgram, KeysStartTheFirstCampaignRaceWhichLoads)

@@ -127,10 +127,12 @@ class Page:
     """A page: its name, level group and camera, its points (id, label name, text or member,
     actions) and its plain labels."""
 
-    def __init__(self, name, group, index, camera):
+    def __init__(self, name, group, index, camera, distance=PAGE_DISTANCE):
         self.name = name
         self.group = group
         self.camera = camera
+        # A page with more on it is seen from farther away.
+        self.distance = distance
         self.x = index * PAGE_SPACING
         self.points = []
         self.labels = []
@@ -176,7 +178,8 @@ def pages():
                                                        action("enter", "nextPage", "Options", "menu_select")])
     main.point("main_quit", text="QUIT", actions=[action("down", "nextPoint", "main_campaign"),
                                                  action("up", "nextPoint", "main_options"),
-                                                 action("enter", "nextLoadSequence", "quitSeq", "menu_select")])
+                                                 action("enter", "showAreYouSureBox", "ReallyQuit",
+                                                        "menu_select")])
 
     campaign = Page("Campaign", "campaing_map_select", 1, "menucam_newcampaign")
     campaign.label("campaign_title", 0.0, 3.2, text="CAMPAIGN", material="menu_title", align="middle")
@@ -240,14 +243,78 @@ def pages():
     options.point("opt_music", ref="audioMusicVol", fmt="%d", actions=[
         ("left", "decrease amount=10 limit=0", "audioMusicVol", "menu_move", ""),
         ("right", "increase amount=10 limit=100", "audioMusicVol", "menu_move", ""),
-        action("up", "nextPoint", "opt_sound"), action("down", "nextPoint", "opt_back"),
+        action("up", "nextPoint", "opt_sound"), action("down", "nextPoint", "opt_trophy"),
         action("esc", "nextPage", "MainMenu", "menu_back")])
-    options.point("opt_back", text="BACK", actions=[action("up", "nextPoint", "opt_music"),
+    options.point("opt_trophy", text="TROPHY_ROOM", actions=[action("up", "nextPoint", "opt_music"),
+                                                            action("down", "nextPoint", "opt_back"),
+                                                            action("enter", "nextPage", "TrophyRoom", "menu_select"),
+                                                            action("esc", "nextPage", "MainMenu", "menu_back")])
+    options.point("opt_back", text="BACK", actions=[action("up", "nextPoint", "opt_trophy"),
                                                    action("enter", "nextPage", "MainMenu", "menu_back"),
                                                    action("esc", "nextPage", "MainMenu", "menu_back")])
     options.label("options_sound", -6.5, options.row_y(0), text="SOUND")
     options.label("options_music", -6.5, options.row_y(1), text="MUSIC")
-    return [main, campaign, freeplay, carsel, options] + lan_pages()
+    return [main, campaign, freeplay, carsel, options] + lan_pages() + box_pages() + [trophy_room()]
+
+
+def box_pages():
+    """The notice box with its two lines and one button, and the yes-or-no question; both go back
+    to the page that opened them. They stand far from the other pages: the camera flies to them."""
+    message = Page("MessageBox2", "message2", 20, "menucam_message2", distance=14.0)
+    message.label("message2_01", 0.0, 1.2, ref="messageBoxLine0", material="menu_title", align="middle", dynamic=True)
+    message.label("message2_02", 0.0, 0.2, ref="messageBoxLine1", align="middle", dynamic=True)
+    back = action("enter", "nextPage", "_PREVPAGE_", "menu_back")
+    message.point("ok", text="OK", label="message2_03", row=3, x=-1.5, width=3.0,
+                  actions=[back, action("esc", "nextPage", "_PREVPAGE_", "menu_back")])
+
+    question = Page("AreYouSureBox", "yesno", 21, "menucam_yesno", distance=14.0)
+    question.label("yesno_01", 0.0, 1.2, ref="areYouSureBoxMessage", material="menu_title", align="middle",
+                   dynamic=True)
+    question.point("yes", text="YES", label="yesno_02", row=3, x=-3.5, width=3.0, actions=[
+        action("right", "nextPoint", "no"), action("down", "nextPoint", "no"),
+        action("enter", "nextPage", "_PREVPAGE_", "menu_select"), action("esc", "nextPage", "_PREVPAGE_", "menu_back")])
+    question.point("no", text="NO", label="yesno_03", row=3, x=0.5, width=3.0, actions=[
+        action("left", "nextPoint", "yes"), action("up", "nextPoint", "yes"),
+        action("enter", "nextPage", "_PREVPAGE_", "menu_back"), action("esc", "nextPage", "_PREVPAGE_", "menu_back")])
+    # Asked to quit or to delete, the player must choose "yes" on purpose.
+    question.init_point = "no"
+    return [message, question]
+
+
+# The trophy room's rows: the race ids 3 to 37 six at a time.
+TROPHY_ROWS = 6
+TROPHY_LAST_START = 38 - TROPHY_ROWS
+
+
+def trophy_room():
+    """Six campaign races at a time with their best time, position and trophy (an icon of three
+    per row, the menu script shows one), the totals below; up and down scroll, Enter or Esc
+    go back to the options."""
+    room = Page("TrophyRoom", "trophy", 22, "menucam_trophy", distance=16.0)
+    room.label("trophy_title", 0.0, 3.5, text="TROPHY_ROOM", material="menu_title", align="middle")
+    for i in range(TROPHY_ROWS):
+        y = trophy_row_y(i)
+        room.label("trophy_name_%d" % i, -7.0, y, ref="trophyRaceName%d" % i, dynamic=True)
+        room.label("trophy_time_%d" % i, -1.4, y, ref="trophyBestTime%d" % i, dynamic=True)
+        room.label("trophy_pos_%d" % i, 2.0, y, ref="trophyPos%d" % i, dynamic=True)
+        room.label("trophy_trophy_%d" % i, 2.9, y, ref="trophyTrophy%d" % i, dynamic=True)
+    room.label("trophy_firstpos", -7.0, -2.1, ref="trophyNumFirstPos", material="menu_highlight", dynamic=True)
+    room.label("trophy_gold", 1.0, -2.1, ref="trophyNumGoldTrophy", material="menu_highlight", dynamic=True)
+    back = action("esc", "nextPage", "Options", "menu_back")
+    room.point("trophy_back", text="BACK", label="trophy_back", row=4.7, x=-1.5, width=3.0, actions=[
+        ("up", "decrease amount=1 limit=3", "trophyListStartIdx", "menu_move", ""),
+        ("down", "increase amount=1 limit=%d" % TROPHY_LAST_START, "trophyListStartIdx", "menu_move", ""),
+        action("enter", "nextPage", "Options", "menu_back"), back])
+    return room
+
+
+def trophy_row_y(row):
+    return 2.5 - row * 0.72
+
+
+# The trophy icons' colours: bronze, silver, gold.
+TROPHY_COLOURS = (("a", "trophy_bronze", (0.8, 0.5, 0.25)), ("b", "trophy_silver", (0.78, 0.8, 0.85)),
+                  ("c", "trophy_gold", (1.0, 0.78, 0.1)))
 
 
 def lan_pages():
@@ -374,6 +441,7 @@ SEQUENCES = [
                                    "<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
     ("quitWithTitleScreenSeq", ['<fadeOut time=1 volumeChange="true" />', "<exit>"]),
     ("quitSeq", ['<fadeOut time=0.6 volumeChange="true" />', "<exit>"]),
+    ("quitGameSeq", ['<fadeOut time=0.6 volumeChange="true" />', "<exit>"]),
     ("optionsChanged", ["<loadPage>Options</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
     ("startInLowGraphics", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
     ("demoSeq", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
@@ -428,17 +496,19 @@ def level(all_pages):
     panel("backplane", 16.0, 8.6, "custom/menu_panel", 0.0)
     panel("button", 1.0, 0.9, "custom/menu_button", 0.0)
     panel("road", 12.0, 3.0, "custom/menu_road", 0.0)
+    for _, kind, _ in TROPHY_COLOURS:
+        panel(kind, 0.4, 0.4, "custom/" + kind, 0.0)
     cameras, items = [], []
     for page in all_pages:
         x = page.x
-        cameras.append(camera(page.camera, (x, 0.0, -PAGE_DISTANCE)))
+        cameras.append(camera(page.camera, (x, 0.0, -page.distance)))
         # A map change flies the camera over the map's high camera down to its own; in the sample
         # every map of the campaign and of free play ends in front of that page.
         # Pages placed once move from their start camera to this one: in the sample both stand
         # at the same place, so nothing moves.
         placed = page.camera[len("menucam_"):]
         if placed in PLACED_PAGES:
-            cameras.append(camera("ccam_%s_t" % placed + ("" if placed == "multiplayer" else "1"), (x, 0.0, -PAGE_DISTANCE)))
+            cameras.append(camera("ccam_%s_t" % placed + ("" if placed == "multiplayer" else "1"), (x, 0.0, -page.distance)))
         prefix = {"Campaign": "c_", "FreePlay": ""}.get(page.name)
         if prefix is not None:
             for map_camera in MAP_CAMERAS:
@@ -446,8 +516,9 @@ def level(all_pages):
                 cameras.append(camera(prefix + map_camera, (x, 0.0, -PAGE_DISTANCE)))
         # Blended objects are drawn farthest first: the backplane stands well behind the buttons
         # (farther than any of them from the camera), scaled to fill the view all the same.
+        back_scale = BACK_SCALE * (page.distance + BACK_DEPTH) / (PAGE_DISTANCE + BACK_DEPTH)
         items.append(grouped(W.instance("%s_back" % page.group, "/levels/menu", "backplane.kvo", (x, 0.0, BACK_DEPTH),
-                                        ((BACK_SCALE, 0, 0), (0, BACK_SCALE, 0), (0, 0, 1))), page.group))
+                                        ((back_scale, 0, 0), (0, back_scale, 0), (0, 0, 1))), page.group))
         for n, point in enumerate(page.points):
             y = page.row_y(point["row"])
             rows = ((point["width"], 0, 0), (0, 1, 0), (0, 0, 1))
@@ -456,6 +527,13 @@ def level(all_pages):
             items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0)))
         for label in page.labels:
             items.append(locator(label["name"], (x + label["x"], label["y"], 0.0)))
+    # Each trophy row's three icons, side by side at the row's end; the menu shows one at most.
+    room = next(page for page in all_pages if page.name == "TrophyRoom")
+    for i in range(TROPHY_ROWS):
+        for k, (letter, kind, _) in enumerate(TROPHY_COLOURS):
+            items.append(grouped(W.instance("trophy_icon_%02d%s" % (i + 1, letter), "/levels/menu", kind + ".kvo",
+                                            (room.x + 5.8 + 0.5 * k, trophy_row_y(i) + 0.2, 0.1),
+                                            ((1, 0, 0), (0, 1, 0), (0, 0, 1))), room.group))
     # The menu car stands on a strip of road below the car page.
     carsel = all_pages[3]
     items.append(grouped(W.instance("carsel_road", "/levels/menu", "road.kvo", (carsel.x, -1.8, 2.0),
@@ -512,6 +590,8 @@ def materials():
                          ("menu_highlight", (1.0, 0.55, 0.1)), ("menu_button_on", (0.9, 0.5, 0.15)),
                          ("minimap", (0.5, 0.5, 0.5)), ("minimap_selected", (1.0, 0.8, 0.2))):
         W.material("custom/" + name, "menuflat", "menu_white.tga", colour, "A colour of the menu.")
+    for _, kind, colour in TROPHY_COLOURS:
+        W.material("custom/" + kind, "menuflat", "menu_white.tga", colour, "A trophy icon of the trophy room.")
 
 
 def music():
@@ -539,7 +619,9 @@ def music():
 TEXTS = [("FREE_PLAY", "FREE PLAY"), ("BEST_TIME", "BEST TIME"), ("LevelName_00", "HARBOUR"),
          ("LevelName_01", "CANYON"), ("LevelName_02", "FOREST"), ("LevelName_03", "CITY"),
          ("LevelName_04", "DESERT"), ("LevelName_05", "COAST"), ("LevelName_06", "MOUNTAINS"),
-         ("LevelName_07", "AIRFIELD"), ("Price: ", "Win first: ")]
+         ("LevelName_07", "AIRFIELD"), ("Price: ", "Win first: "),
+         ("ReallyQuit", "DO YOU REALLY WANT TO QUIT?"), ("%d FIRST POS.", "%d FIRST PLACES"),
+         ("%d GOLD", "%d GOLD TROPHIES"), ("TROPHY_ROOM", "TROPHY ROOM")]
 
 
 def language():

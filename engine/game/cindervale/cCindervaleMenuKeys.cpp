@@ -84,6 +84,7 @@ void cCindervaleMenuScript::handleKeyEvent(IScriptEnvironment* environment, uint
     tCindervaleMenuScriptData* menu = blockOf(environment);
     if (!menu)
         return;
+    processCheatKey(key);
     const tCindervaleMenuAction* action = nullptr;
     // A skip moves past one point; a page has no more points than that to move past.
     uint32_t skips = 0;
@@ -289,6 +290,8 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
     if (target == "_PREVPAGE_") {
         playCue(action.playSound.c_str());
         const std::string point = activePage->activePoint ? activePage->activePoint->id : std::string();
+        if (point == "yes" && action.key == KEY_ENTER)
+            onAreYouSureYes(menu);
         if (point == "ok" && before == "Video" && previousPage->activePoint && previousPage->activePoint->id == "back") {
             setActivePage(menu, "Options");
             return false;
@@ -405,11 +408,8 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
                 changed = true;
             }
         if (changed) {
-            std::snprintf(menu->messageBoxLine0, sizeof(menu->messageBoxLine0), "%s", locText("You have to restart the game"));
-            std::snprintf(menu->messageBoxLine1, sizeof(menu->messageBoxLine1), "%s", locText("for changes to take effect!"));
+            showMessageBox(menu, locText("You have to restart the game"), locText("for changes to take effect!"));
             setRestartPending(true);
-            if (model.findPage("MessageBox2"))
-                setActivePage(menu, "MessageBox2");
             return false;
         }
     } else if (from == "Profile" && menu->profile) {
@@ -483,11 +483,23 @@ void cCindervaleMenuScript::runCommand(IScriptEnvironment* environment, tCinderv
     case COMMAND_SET_READY_FLAG:
         setReadyFlag(environment, parameter);
         break;
+    case COMMAND_SHOW_ARE_YOU_SURE_BOX: {
+        // Nothing to delete in an empty slot: say so instead of asking.
+        const bool deleting = activePage && activePage->name == "Profile" && activePage->activePoint &&
+                              activePage->activePoint->id == "delete";
+        const char* name = deleting && menu->profile
+                               ? menu->profile->getProfileName(static_cast<uint8_t>(menu->selectedProfileID))
+                               : nullptr;
+        if (deleting && (!name || !*name))
+            showMessageBox(menu, locText("This is an empty profile!"), "");
+        else
+            showAreYouSureBox(menu, locText(parameter));
+        break;
+    }
     case COMMAND_SELECT_PROFILE:
     case COMMAND_DEFAULT_SETTINGS:
     case COMMAND_REBIND_CONTROL:
     case COMMAND_CHANGE_INPUT_DEVICE:
-    case COMMAND_SHOW_ARE_YOU_SURE_BOX:
         // The profile, controls, lobby and message-box pages come with their own parts.
         LOG_DBG(GAME, 1, "Menu command %d is not built yet.", action.command);
         break;
@@ -554,7 +566,9 @@ void cCindervaleMenuScript::changeNumber(IScriptEnvironment* environment, tCinde
     }
 
     const std::string& name = action.parameter;
-    if (name == "freePlayRaceType" && *number == 1) {
+    if (name == "trophyListStartIdx") {
+        refreshTrophyScreen(menu);
+    } else if (name == "freePlayRaceType" && *number == 1) {
         menu->freePlayLaps = menu->freePlayAiPlayers + 1;
         if (increase)
             if (tCindervaleMenuLabel* label = activePage ? activePage->findLabel("freePlayLaps") : nullptr) {

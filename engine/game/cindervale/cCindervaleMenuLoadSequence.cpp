@@ -157,7 +157,7 @@ void cCindervaleMenuScript::runEvent(tCindervaleMenuScriptData* menu, const tCin
         if (activePage && activePage->name == "Campaign") {
             findNextCampaignRace(menu);
             changeMap(menu, "");
-            LOG_DBG(GAME, 1, "No more unlock text");
+            checkNewUnlockedItems();
         } else if (activePage && activePage->name == "Profile") {
             setLabelText("Profile", "profile_10", "");
             setObjectVisible(menu, "menubackplane.064", false);

@@ -542,8 +542,7 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
         const bool shown = activePage && activePage->name == "MessageBox2" && std::strcmp(menu->messageBoxLine0, text) == 0;
         if (!shown) {
             setText(menu->messageBoxLine0, text);
-            if (model.findPage("MessageBox2"))
-                setActivePage(menu, "MessageBox2");
+            showCancelPopup(menu);
         }
         menu->lobbyState = 0;
     }
@@ -752,6 +751,7 @@ void cCindervaleMenuScript::stepMultiplayerLobbyReturn(IScriptEnvironment* envir
             return;
         }
         menu->timer += dt;
+        showWaitingForHostPopup(menu);
         const char* servers[] = {menu->server0_Name, menu->server1_Name, menu->server2_Name,
                                  menu->server3_Name, menu->server4_Name, menu->server5_Name};
         for (int i = 0; i < std::clamp(menu->nMultiplayerServer, 0, 6); ++i)

@@ -167,6 +167,7 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
         loadVideoMembers(menu);
     } else if (name == "TrophyRoom") {
         menu->trophyListStartIdx = 3;
+        refreshTrophyScreen(menu);
     } else if (name == "Achivements") {
         menu->achievementListStartIdx = 0;
     } else if (name == "Audio") {

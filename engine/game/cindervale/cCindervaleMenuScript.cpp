@@ -157,7 +157,9 @@ void cCindervaleMenuScript::init(IScriptEnvironment* environment)
     tCindervaleMenuScriptData* menu = blockOf(environment);
     if (!KV_ASSERT_AS(SCRIPT, menu != nullptr, "menuStruct != NULL"))
         return;
-    LOG_DBG(GAME, 1, "<cCindervaleMenuScript::addCheat> is not built: no typed cheats.");
+    // A menu started again after a race types its cheats from their start.
+    cheats.clear();
+    initCheats(menu);
     menu->campaignBoxAnimTimer = FLT_MAX;
     menu->raceInfoBoxAnimTimer = FLT_MAX;
     menu->loadedCarID = -1;
@@ -325,6 +327,7 @@ void cCindervaleMenuScript::kill(IScriptEnvironment* environment)
     }
     delete inputComponent;
     inputComponent = nullptr;
+    cheats.clear();
     if (input)
         input->unregisterHotkey(0, HIDE_KEY, 0);
     cindervaleMenuRaceNames = nullptr;

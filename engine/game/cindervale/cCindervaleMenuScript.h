@@ -165,6 +165,44 @@ public:
     void calculatePagePointBoundingBoxes(tCindervaleMenuScriptData* menu);
     tCindervaleMenuPoint* getHoveredPoint() const { return hoveredPoint; }
 
+    // ---- cCindervaleMenuMessageBoxes.cpp: message boxes, typed cheats ----
+    // The notice box "MessageBox2" with the button "OK"; lines past 63 characters are cut.
+    void showMessageBox(tCindervaleMenuScriptData* menu, const char* line0, const char* line1);
+    // The notice box with the button "CANCEL" and its lines as they stand.
+    void showCancelPopup(tCindervaleMenuScriptData* menu);
+    // The countdown box of a LAN player waiting for the host: the seconds left of the wait.
+    void showWaitingForHostPopup(tCindervaleMenuScriptData* menu);
+    // The question "AreYouSureBox", answered with yes or no.
+    void showAreYouSureBox(tCindervaleMenuScriptData* menu, const char* question);
+    // "yes" of the question box, by the page that asked and its point.
+    void onAreYouSureYes(tCindervaleMenuScriptData* menu);
+    // The menu pages show no unlock notice of their own: only the award screen reports.
+    bool checkNewUnlockedItems();
+    using tCheatCallback = void (*)(void* userData, void* parameter);
+    struct tCheat {
+        // Characters of the code typed correctly so far.
+        uint8_t position = 0;
+        std::string code;
+        void* userData = nullptr;
+        void* parameter = nullptr;
+        tCheatCallback callback = nullptr;
+    };
+    // A NULL code stores none (and never matches).
+    void addCheat(const char* code, tCheatCallback callback, void* userData, void* parameter);
+    // The three cheats of the menu: every car, every campaign race, every paint.
+    void initCheats(tCindervaleMenuScriptData* menu);
+    // Every key the menu receives, before anything else; letters and digits move the codes on.
+    void processCheatKey(uint16_t key);
+    const std::vector<tCheat>& getCheats() const { return cheats; }
+    static void cheatGrantCars(void* script, void* menu);
+    static void cheatGrantTracks(void* script, void* menu);
+    static void cheatGrantPaints(void* script, void* menu);
+
+    // ---- cCindervaleMenuTrophyRoom.cpp: the trophy room ----
+    // Fills the six rows from trophyListStartIdx (kept within the races that exist) and the
+    // totals, and shows each row's trophy icon.
+    void refreshTrophyScreen(tCindervaleMenuScriptData* menu);
+
     // ---- cCindervaleMenuCarChoice.cpp: car choice commands and the car page ----
     static bool isCarAvailable(tCindervaleMenuScriptData* menu, int32_t car);
     void changeCarCommand(tCindervaleMenuScriptData* menu, const char* parameter);
@@ -279,6 +317,11 @@ private:
     void changeNumber(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu,
                       const tCindervaleMenuAction& action, bool increase);
     void playCue(const char* cue);
+
+    // Message boxes: switches to a box page; a box opened over a box keeps the page that opened
+    // the first as the page to return to.
+    void openBoxPage(tCindervaleMenuScriptData* menu, const char* pageName);
+    std::vector<tCheat> cheats;
 
     // Campaign.
     void refreshCampaignBoxes(tCindervaleMenuScriptData* menu);

@@ -1,0 +1,407 @@
+// The racing menu's message boxes, question box, typed cheats, unlock report and trophy room, in
+// a real engine on the sample content, driven by keys as the menu's input component hands them
+// over.
+
+#include "cindervaleTestSupport.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleUnlockTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cindervaleMenuBoxTests {
+
+constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
+
+// The scan code of a capital letter or digit as typed on the keyboard.
+uint16_t scanCode(char c)
+{
+    static const std::pair<uint16_t, const char*> ROWS[] = {
+        {2, "1234567890"}, {16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}};
+    for (const auto& [first, characters] : ROWS)
+        if (const char* at = std::strchr(characters, c))
+            return static_cast<uint16_t>(first + (at - characters));
+    ADD_FAILURE() << "no key for " << c;
+    return 0;
+}
+
+class CindervaleMenuBoxes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!engine.ready())
+            GTEST_SKIP() << "no window and graphics device";
+        std::string options = engine.folder.read("ini/options.ini");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"menu = 0", "menu = 1"}, {"menuSkip = 1", "menuSkip = 0"}})
+            if (const size_t at = options.find(from); at != std::string::npos)
+                options.replace(at, from.size(), to);
+        engine.folder.write("ini/options.ini", options);
+        game = engine.start("-autousertest");
+        script = game->menuScript;
+        environment = game->menuScriptComponent ? game->menuScriptComponent->getEnvironment() : nullptr;
+        ASSERT_NE(environment, nullptr);
+        menu = static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+        profile = menu->profile;
+        ASSERT_NE(profile, nullptr);
+        ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; })) << engine.log.all();
+    }
+    bool runUntil(const std::function<bool()>& condition, int limit = 600)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (condition())
+                return true;
+            engine.run(1);
+        }
+        return condition();
+    }
+    bool idle() { return !script->getActiveSequence() && menu->activeEventType == 0; }
+    std::string page() { return script->getActivePage() ? script->getActivePage()->name : std::string(); }
+    std::string point()
+    {
+        const tCindervaleMenuPage* active = script->getActivePage();
+        return active && active->activePoint ? active->activePoint->id : std::string();
+    }
+    void key(uint16_t code)
+    {
+        script->handleKeyEvent(environment, code, FLT_MAX);
+        ASSERT_TRUE(runUntil([&] { return idle(); })) << engine.log.all();
+        engine.run(1);
+    }
+    void type(const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            script->handleKeyEvent(environment, scanCode(*c), FLT_MAX);
+        engine.run(1);
+    }
+    // Main menu, options, down to the trophy room and in.
+    void openTrophyRoom()
+    {
+        for (uint16_t code : {DOWN, DOWN, DOWN, ENTER, DOWN, DOWN})
+            key(code);
+        ASSERT_EQ(point(), "opt_trophy");
+        key(ENTER);
+        ASSERT_EQ(page(), "TrophyRoom");
+    }
+    bool iconShown(const char* name)
+    {
+        IObject* object = menu->level ? menu->level->getObjectByName(name) : nullptr;
+        auto* drawn = object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+        EXPECT_NE(drawn, nullptr) << name;
+        return drawn && !drawn->isHidden();
+    }
+    // The profile as the file holds it now.
+    cCindervaleProfile stored()
+    {
+        cCindervaleProfile file;
+        file.load();
+        return file;
+    }
+
+    cCindervaleEngine engine;
+    cCindervale* game = nullptr;
+    cCindervaleMenuScript* script = nullptr;
+    IScriptEnvironment* environment = nullptr;
+    tCindervaleMenuScriptData* menu = nullptr;
+    cCindervaleProfile* profile = nullptr;
+};
+
+// ---- typed cheats -------------------------------------------------------------------------------
+
+struct tCheatCase {
+    const char* name;
+    const char* code;
+    const char* message;
+    // Whether the stored profile holds what the cheat opened.
+    std::function<bool(cCindervaleProfile&)> opened;
+};
+
+class CindervaleMenuCheat : public CindervaleMenuBoxes, public ::testing::WithParamInterface<tCheatCase> {};
+
+const tCheatCase CHEATS[] = {
+    {"Cars", "BRIGHTFERNOWL", "ALL CARS UNLOCKED!",
+     [](cCindervaleProfile& p) {
+         for (uint8_t car = 0; car < NUM_CINDERVALE_CARS; ++car)
+             if (!p.getCarUnlockedByCheat(car))
+                 return false;
+         return true;
+     }},
+    {"Tracks", "QUIETMAPLEMISTS", "ALL TRACKS UNLOCKED!",
+     [](cCindervaleProfile& p) {
+         for (uint8_t race = 0; race < NUM_CAMPAIGN_RACES; ++race)
+             if (!p.getRaceUnlockedByCheat(race))
+                 return false;
+         return true;
+     }},
+    {"Paints", "SILVERPEBBLESUNDERMOONS", "ALL CONFIGURATIONS UNLOCKED!",
+     [](cCindervaleProfile& p) {
+         for (uint8_t car = 0; car < NUM_CINDERVALE_CARS; ++car)
+             if (p.getCarNumUnlockedPaint(car) != NUM_CINDERVALE_PAINTS_PER_CAR)
+                 return false;
+         return true;
+     }},
+};
+
+TEST_P(CindervaleMenuCheat, TypedOnAMenuPageOpensItsContentSavesItAndSaysSoInTheBox)
+{
+    const tCheatCase& c = GetParam();
+    key(DOWN);
+    {
+        cCindervaleProfile before = stored();
+        EXPECT_FALSE(c.opened(before));
+    }
+    type(c.code);
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_STREQ(menu->messageBoxLine0, c.message);
+    EXPECT_STREQ(menu->messageBoxLine1, "");
+    EXPECT_TRUE(c.opened(*profile));
+    cCindervaleProfile after = stored();
+    EXPECT_TRUE(c.opened(after));
+    // The button confirms and goes back to the page and point the player typed on.
+    EXPECT_EQ(point(), "ok");
+    key(ENTER);
+    EXPECT_EQ(page(), "MainMenu");
+    EXPECT_EQ(point(), "main_freeplay");
+    // Typed again it does the same again.
+    type(c.code);
+    EXPECT_EQ(page(), "MessageBox2");
+    key(ESC);
+    EXPECT_EQ(page(), "MainMenu");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CindervaleMenuCheat, ::testing::ValuesIn(CHEATS),
+                         [](const ::testing::TestParamInfo<tCheatCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CindervaleMenuBoxes, TheCarCheatOpensTheCarsOfTheCarPage)
+{
+    type("BRIGHTFERNOWL");
+    key(ENTER);
+    // Free play, down to its start, on to the car page: the next car is no longer skipped.
+    for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
+        key(code);
+    ASSERT_EQ(page(), "CarSelect");
+    key(RIGHT);
+    EXPECT_EQ(menu->currCarID, 1);
+}
+
+TEST_F(CindervaleMenuBoxes, ACheatMatchesOnlyWhenTypedWholeAndFromItsFirstLetter)
+{
+    // A wrong letter starts the code over, and a wrong letter that is the code's first one does
+    // not count as its new start.
+    type("BRIGHTFERNB");
+    type("RIGHTFERNOWL");
+    EXPECT_EQ(page(), "MainMenu");
+    EXPECT_EQ(profile->getCarUnlockedByCheat(14), 0);
+    // Keys that are neither letters nor digits leave the match where it is.
+    type("BRIGHT");
+    for (uint16_t code : {DOWN, UP, LEFT, uint16_t{57}, uint16_t{156}})
+        script->processCheatKey(code);
+    type("FERNOWL");
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_EQ(profile->getCarUnlockedByCheat(14), 1);
+}
+
+TEST_F(CindervaleMenuBoxes, AddedCheatsKeepTheirOwnPositionsAndANullCodeNeverMatches)
+{
+    int calls[2] = {};
+    auto count = [](void* counter, void*) { ++*static_cast<int*>(counter); };
+    script->addCheat("A1", count, &calls[0], nullptr);
+    script->addCheat(nullptr, count, &calls[1], nullptr);
+    ASSERT_EQ(script->getCheats().size(), 5u);
+    EXPECT_EQ(script->getCheats()[4].code, "");
+    for (uint16_t code : {scanCode('A'), scanCode('1'), scanCode('A'), scanCode('A'), scanCode('1')})
+        script->processCheatKey(code);
+    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[1], 0);
+}
+
+// ---- message boxes ------------------------------------------------------------------------------
+
+TEST_F(CindervaleMenuBoxes, TheNoticeBoxCutsItsLinesAndNamesItsButton)
+{
+    const std::string seventy(70, 'x');
+    script->showMessageBox(menu, seventy.c_str(), "second");
+    engine.run(1);
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_EQ(std::string(menu->messageBoxLine0), seventy.substr(0, 63));
+    EXPECT_STREQ(menu->messageBoxLine1, "second");
+    const tCindervaleMenuLabel* button = script->getActivePage()->findLabel("message2_03");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->value, "OK");
+    // The cancel box keeps the lines as they stand.
+    key(ENTER);
+    script->showCancelPopup(menu);
+    EXPECT_EQ(button->value, "CANCEL");
+    EXPECT_STREQ(menu->messageBoxLine1, "second");
+}
+
+TEST_F(CindervaleMenuBoxes, TheWaitingBoxCountsTheSecondsLeft)
+{
+    for (const auto& [timer, shown] : {std::pair<float, const char*>{0.0f, "20"}, {12.3f, "7"}, {19.99f, "0"}, {25.0f, "0"}}) {
+        menu->timer = timer;
+        script->showWaitingForHostPopup(menu);
+        EXPECT_EQ(page(), "MessageBox2");
+        EXPECT_STREQ(menu->messageBoxLine1, shown) << timer;
+    }
+    EXPECT_STREQ(menu->messageBoxLine0, "Waiting for the host ...");
+}
+
+TEST_F(CindervaleMenuBoxes, ABoxOpenedOverABoxStillReturnsToThePageThatOpenedTheFirst)
+{
+    key(DOWN);
+    script->showMessageBox(menu, "one", "");
+    script->showMessageBox(menu, "two", "");
+    EXPECT_STREQ(menu->messageBoxLine0, "two");
+    key(ENTER);
+    EXPECT_EQ(page(), "MainMenu");
+    script->showAreYouSureBox(menu, "sure?");
+    script->showMessageBox(menu, "notice", "");
+    key(ENTER);
+    EXPECT_EQ(page(), "MainMenu");
+    EXPECT_EQ(point(), "main_freeplay");
+}
+
+TEST_F(CindervaleMenuBoxes, QuitAsksAndOnlyYesQuits)
+{
+    key(UP);
+    ASSERT_EQ(point(), "main_quit");
+    key(ENTER);
+    EXPECT_EQ(page(), "AreYouSureBox");
+    EXPECT_STREQ(menu->areYouSureBoxMessage, "DO YOU REALLY WANT TO QUIT?");
+    // "no" first: Enter or Esc go back to the question's page and point.
+    EXPECT_EQ(point(), "no");
+    key(ENTER);
+    EXPECT_EQ(page(), "MainMenu");
+    EXPECT_EQ(point(), "main_quit");
+    key(ENTER);
+    key(LEFT);
+    EXPECT_EQ(point(), "yes");
+    key(ESC);
+    EXPECT_EQ(page(), "MainMenu");
+    EXPECT_EQ(script->getActiveSequence(), nullptr);
+    key(ENTER);
+    key(LEFT);
+    script->handleKeyEvent(environment, ENTER, FLT_MAX);
+    ASSERT_NE(script->getActiveSequence(), nullptr);
+    EXPECT_EQ(script->getActiveSequence()->name, "quitGameSeq");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// ---- unlock report ------------------------------------------------------------------------------
+
+TEST_F(CindervaleMenuBoxes, TheUnlockReportListsWhatTheSampleRulesOpenOnce)
+{
+    // The races of the first map done: the sample rules open race 3 after race 2, 4 after 3 and
+    // 5 after 4, and car 1 after race 4.
+    for (uint8_t race = 0; race <= 4; ++race)
+        profile->setCampaignRaceCompleted(race);
+    uint8_t cars[4], races[4], nCar = 0, nRace = 0;
+    cCindervaleMenuScript::collectNewlyUnlockedItems(profile, cars, races, &nCar, &nRace);
+    EXPECT_EQ(std::vector<uint8_t>(races, races + nRace), std::vector<uint8_t>({3, 4, 5}));
+    EXPECT_EQ(std::vector<uint8_t>(cars, cars + nCar), std::vector<uint8_t>({1}));
+    EXPECT_EQ(races[3], 255);
+    // Reported once: saved with the profile.
+    cCindervaleProfile file = stored();
+    EXPECT_TRUE(file.getCampaignRaceUnlockedMessageShown(5));
+    nCar = nRace = 0;
+    cCindervaleMenuScript::collectNewlyUnlockedItems(profile, cars, races, &nCar, &nRace);
+    EXPECT_EQ(nRace, 0);
+    EXPECT_EQ(nCar, 0);
+
+    // Races opened by the cheat are reported (four now, the rest marked); cars opened by it are not.
+    type("QUIETMAPLEMISTS");
+    type("BRIGHTFERNOWL");
+    cCindervaleMenuScript::collectNewlyUnlockedItems(profile, cars, races, &nCar, &nRace);
+    EXPECT_EQ(std::vector<uint8_t>(races, races + nRace), std::vector<uint8_t>({6, 7, 8, 9}));
+    EXPECT_EQ(nCar, 0);
+    EXPECT_TRUE(profile->getCampaignRaceUnlockedMessageShown(37));
+}
+
+// ---- trophy room --------------------------------------------------------------------------------
+
+TEST_F(CindervaleMenuBoxes, TheTrophyRoomListsTheRacesWithTheirResultsAndTotals)
+{
+    // Race 3 won with gold, race 4 driven but never finished, race 20 won with bronze, race 2
+    // (never listed) won with gold: the totals count it all the same.
+    profile->setCampaignRaceBestTime(3, 83.456f, 0.0f);
+    profile->setCampaignRaceBestPosition(3, 1);
+    profile->active().races[3].trophy = 3;
+    profile->setCampaignRaceUsed(4);
+    profile->setCampaignRaceBestPosition(20, 1);
+    profile->active().races[20].trophy = 1;
+    profile->setCampaignRaceBestPosition(2, 1);
+    profile->active().races[2].trophy = 3;
+    openTrophyRoom();
+    EXPECT_EQ(menu->trophyListStartIdx, 3);
+    EXPECT_STREQ(menu->trophyRaceName0, menu->raceNames[3]);
+    EXPECT_STREQ(menu->trophyBestTime0, "01:23:45");
+    EXPECT_STREQ(menu->trophyPos0, "1");
+    EXPECT_STREQ(menu->trophyTrophy0, "GOLD");
+    EXPECT_STREQ(menu->trophyBestTime1, "--:--:--");
+    EXPECT_STREQ(menu->trophyPos1, "-");
+    EXPECT_STREQ(menu->trophyTrophy1, "");
+    EXPECT_STREQ(menu->trophyRaceName5, menu->raceNames[8]);
+    EXPECT_STREQ(menu->trophyNumFirstPos, "3 FIRST PLACES");
+    EXPECT_STREQ(menu->trophyNumGoldTrophy, "2 GOLD TROPHIES");
+    EXPECT_FALSE(iconShown("trophy_icon_01a"));
+    EXPECT_FALSE(iconShown("trophy_icon_01b"));
+    EXPECT_TRUE(iconShown("trophy_icon_01c"));
+    for (const char* hidden : {"trophy_icon_02a", "trophy_icon_02b", "trophy_icon_02c"})
+        EXPECT_FALSE(iconShown(hidden)) << hidden;
+    key(ESC);
+    EXPECT_EQ(page(), "Options");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(CindervaleMenuBoxes, TheTrophyListScrollsWithinTheRacesThatExist)
+{
+    profile->active().races[37].trophy = 2;
+    openTrophyRoom();
+    key(UP);
+    EXPECT_EQ(menu->trophyListStartIdx, 3);
+    for (int i = 0; i < 40; ++i)
+        key(DOWN);
+    EXPECT_EQ(menu->trophyListStartIdx, 32);
+    EXPECT_STREQ(menu->trophyRaceName5, menu->raceNames[37]);
+    EXPECT_STREQ(menu->trophyTrophy5, "SILVER");
+    EXPECT_TRUE(iconShown("trophy_icon_06b"));
+    key(UP);
+    EXPECT_EQ(menu->trophyListStartIdx, 31);
+    EXPECT_STREQ(menu->trophyRaceName0, menu->raceNames[31]);
+    EXPECT_FALSE(iconShown("trophy_icon_06b"));
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(CindervaleMenuBoxes, AListStartPastTheRacesIsBroughtBackAndMissingRacesLeaveEmptyRows)
+{
+    openTrophyRoom();
+    menu->trophyListStartIdx = 1000;
+    script->refreshTrophyScreen(menu);
+    EXPECT_EQ(menu->trophyListStartIdx, 32);
+    // A race table shorter than the rows: the rows past its end are empty.
+    const int32_t races = menu->nRaceProperty;
+    menu->nRaceProperty = 7;
+    script->refreshTrophyScreen(menu);
+    menu->nRaceProperty = races;
+    EXPECT_EQ(menu->trophyListStartIdx, 3);
+    EXPECT_STREQ(menu->trophyRaceName3, menu->raceNames[6]);
+    EXPECT_STREQ(menu->trophyRaceName4, "");
+    EXPECT_STREQ(menu->trophyBestTime5, "");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+} // namespace cindervaleMenuBoxTests
