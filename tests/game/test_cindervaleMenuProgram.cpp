@@ -39,6 +39,16 @@ public:
         run.display.sendKey(run.window, key, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
+    // From the point "QUIT" of the main menu: the question, "yes", and the program ends; true
+    // when it ends with exit code 0.
+    bool quitThroughTheQuestion()
+    {
+        if (!press(XK_Return, "Active page: AreYouSureBox") || !press(XK_Left, "Active page point: yes"))
+            return false;
+        run.display.sendKey(run.window, XK_Return, true);
+        run.display.sendKey(run.window, XK_Return, false);
+        return waitFor([&] { return program.poll(); }) && program.exitCode == 0;
+    }
     // Types the capital letters but the last, then the last waiting for the line.
     bool type(const std::string& letters, const std::string& line)
     {
@@ -139,12 +149,7 @@ TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
 
     ASSERT_TRUE(menu.press(XK_Up, "Active page point: main_quit")) << program.text;
-    ASSERT_TRUE(menu.press(XK_Return, "Active page: AreYouSureBox")) << program.text;
-    ASSERT_TRUE(menu.press(XK_Left, "Active page point: yes")) << program.text;
-    run.display.sendKey(run.window, XK_Return, true);
-    run.display.sendKey(run.window, XK_Return, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
-    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_TRUE(menu.quitThroughTheQuestion()) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
@@ -181,12 +186,7 @@ TEST_F(CindervaleMenuProgram, ACheatOpensItsMessageBoxTheTrophyRoomScrollsAndQui
     EXPECT_GT(menu.shot("box_4_quit_question"), 4u);
     // "no" goes back; "yes" quits.
     ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
-    ASSERT_TRUE(menu.press(XK_Return, "Active page: AreYouSureBox")) << program.text;
-    ASSERT_TRUE(menu.press(XK_Left, "Active page point: yes")) << program.text;
-    run.display.sendKey(run.window, XK_Return, true);
-    run.display.sendKey(run.window, XK_Return, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
-    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_TRUE(menu.quitThroughTheQuestion()) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
 
