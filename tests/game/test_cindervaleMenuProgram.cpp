@@ -30,14 +30,15 @@ public:
         tap(key);
         return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
     }
-    // Held and released over several frames of a slow software renderer: a release and the next
-    // press within one frame would read as a key still held.
+    // Held and released over several frames of a slow software renderer on a busy machine: a
+    // release and the next press within one frame would read as a key still held. Held for less
+    // than the display's key repeat.
     void tap(KeySym key)
     {
         run.display.sendKey(run.window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         run.display.sendKey(run.window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     // From the point "QUIT" of the main menu: the question, "yes", and the program ends; true
     // when it ends with exit code 0.
