@@ -23,16 +23,8 @@ class cMenuRun {
 public:
     explicit cMenuRun(cProgramOnDisplay& run) : run(run), program(*run.program) {}
 
-    // Presses and releases the key, then waits until the output holds the line once more.
-    bool press(KeySym key, const std::string& line)
-    {
-        const int before = program.count(line);
-        tap(key);
-        return waitFor([&] { return program.poll() || program.count(line) > before; }) && program.exitCode == -2;
-    }
-    // Held and released over several frames of a slow software renderer on a busy machine: a
-    // release and the next press within one frame would read as a key still held. Held for less
-    // than the display's key repeat.
+    bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line); }
+    // A key held and released as pressUntil does, without waiting for the output.
     void tap(KeySym key)
     {
         run.display.sendKey(run.window, key, true);
