@@ -22,6 +22,7 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/kernel/IInput.h"
+#include "engine/base/ICursor.h"
 #include "engine/kernel/cWin32Global.h"
 #include "engine/window/cPersp.h"
 
@@ -557,7 +558,14 @@ TEST_F(CindervaleMenuMouse, TheMouseOverALabelChoosesItsPointAndAClickInsideItPi
     moveOnto("mainme_02");
     EXPECT_EQ(point(), "main_freeplay");
     EXPECT_EQ(script->getHoveredPoint(), script->getActivePage()->activePoint);
-    EXPECT_EQ(menu->cursorPosX, static_cast<int32_t>(pixelOf(menu, besideAnchor(menu, "mainme_02", 0.4f)).x));
+    const glm::vec2 pixel = pixelOf(menu, besideAnchor(menu, "mainme_02", 0.4f));
+    EXPECT_EQ(menu->cursorPosX, static_cast<int32_t>(pixel.x));
+    // The drawn cursor follows the mouse the game holds exclusively.
+    ICursor* cursor = script->getCursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->isVisible(), 1);
+    EXPECT_EQ(cursor->getMatrix()[12], static_cast<float>(static_cast<int32_t>(pixel.x)));
+    EXPECT_EQ(cursor->getMatrix()[13], static_cast<float>(static_cast<int32_t>(pixel.y)));
     moveOnto("mainme_04");
     EXPECT_EQ(point(), "main_options");
     // Off every point an ordinary point stays chosen.

@@ -173,8 +173,11 @@ void cCindervaleMenuScript::handleMouseMove(IScriptEnvironment* environment, int
     tCindervaleMenuScriptData* menu = cindervaleMenuMouse::blockOf(environment);
     if (!menu || activeSequence || !activePage)
         return;
-    if (cursor)
+    // The game holds the mouse exclusively, so nothing else moves the drawn cursor to it.
+    if (cursor) {
         cursor->setVisible(1);
+        cursor->setPosition(glm::vec4(static_cast<float>(x), static_cast<float>(y), 1.0f, 0.0f));
+    }
     menu->cursorPosX = x;
     menu->cursorPosY = y;
     calculatePagePointBoundingBoxes(menu);
