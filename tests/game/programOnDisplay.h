@@ -70,18 +70,24 @@ public:
     }
     const std::string& output() const { return program->text; }
 
-    // Presses and releases the key, then waits until the output holds the line once more; false
-    // when it does not come or the program ends. The key is held and released over several
-    // frames of a slow software renderer: a release and the next press within one frame would
-    // read as a key still held.
-    bool pressUntil(KeySym key, const std::string& line)
+    // Presses the key and holds it until the output holds the line once more (for at most that
+    // many seconds), then releases it; false when the line does not come or the program ends. A
+    // slow frame of a busy machine would miss a short press; the display does not repeat the held
+    // key. The release is held long enough for the next press to be a new one.
+    bool pressUntil(KeySym key, const std::string& line, int seconds = 60)
     {
         const int before = program->count(line);
+        XAutoRepeatOff(display.display);
         display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        bool seen = false;
+        for (int i = 0; i < seconds * 20 && !seen; ++i) {
+            seen = program->poll() || program->count(line) > before;
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         display.sendKey(window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return waitFor([&] { return program->poll() || program->count(line) > before; }) && program->exitCode == -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return seen && !program->poll();
     }
 
     std::string unavailable;

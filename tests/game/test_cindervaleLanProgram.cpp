@@ -187,7 +187,11 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     guest.shot("1_games_heard");
     ASSERT_TRUE(guest.press(XK_Down, "Active page point: server0")) << guest.output();
     ASSERT_TRUE(guest.press(XK_Return, "Active page point: join")) << guest.output();
-    ASSERT_TRUE(guest.press(XK_Return, "Active page: MultiplayerLobby")) << guest.output();
+    // JOIN refuses while the list is still empty: a busy machine may take longer to hear the host.
+    bool joined = false;
+    for (int i = 0; i < 12 && !joined; ++i)
+        joined = guest.run.pressUntil(XK_Return, "Active page: MultiplayerLobby", 4);
+    ASSERT_TRUE(joined) << guest.output() << "\n---- the host\n" << host.output();
 
     // Both lobbies list both players.
     EXPECT_TRUE(host.says("Lobby player 1: BIRCH")) << host.output();
@@ -200,7 +204,9 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     ASSERT_TRUE(guest.press(XK_Down, "Active page point: lobby_ready")) << guest.output();
     ASSERT_TRUE(guest.press(XK_Return, "Lobby player 1 is ready.")) << guest.output();
     ASSERT_TRUE(host.says("Lobby player 1 is ready.")) << host.output();
-    ASSERT_TRUE(host.press(XK_Return, "Load finished: startRaceSeq")) << host.output();
+    ASSERT_TRUE(host.press(XK_Return, "LAN race starts on race")) << host.output();
+    ASSERT_TRUE(guest.says("LAN race starts on race")) << guest.output();
+    ASSERT_TRUE(host.says("Load finished: startRaceSeq")) << host.output();
     ASSERT_TRUE(guest.says("Load finished: startRaceSeq")) << guest.output();
 
     // Each has built the other's car.

@@ -717,6 +717,7 @@ void cCindervaleMenuScript::stepLobbyStartRace(tCindervaleMenuScriptData* menu)
     if (options && menu->raceNames && menu->raceNames[menu->lobbyLocation])
         options->setRaceName(menu->raceNames[menu->lobbyLocation]);
     LOG_MSG(GAME, "LAN race starts on race %d.", menu->lobbyLocation);
+    LOG_TRIGGER(GAME, "LAN race starts on race %d.", menu->lobbyLocation);
     runLoadSequence("startRaceSeq");
 }
 
