@@ -24,7 +24,7 @@ public:
     explicit cMenuRun(cProgramOnDisplay& run) : run(run), program(*run.program) {}
 
     bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line); }
-    // A key held and released as pressUntil does, without waiting for the output.
+    // A key held and released over several frames, without waiting for the output.
     void tap(KeySym key)
     {
         run.display.sendKey(run.window, key, true);
