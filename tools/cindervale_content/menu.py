@@ -527,12 +527,12 @@ def level(all_pages):
             items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0)))
         for label in page.labels:
             items.append(locator(label["name"], (x + label["x"], label["y"], 0.0)))
-    # Each trophy row's three icons, side by side at the row's end; the menu shows one at most.
+    # Each trophy row's three icons, in one place at the row's end: the menu shows one at most.
     room = next(page for page in all_pages if page.name == "TrophyRoom")
     for i in range(TROPHY_ROWS):
-        for k, (letter, kind, _) in enumerate(TROPHY_COLOURS):
+        for letter, kind, _ in TROPHY_COLOURS:
             items.append(grouped(W.instance("trophy_icon_%02d%s" % (i + 1, letter), "/levels/menu", kind + ".kvo",
-                                            (room.x + 5.8 + 0.5 * k, trophy_row_y(i) + 0.2, 0.1),
+                                            (room.x + 6.3, trophy_row_y(i) + 0.12, 0.1),
                                             ((1, 0, 0), (0, 1, 0), (0, 0, 1))), room.group))
     # The menu car stands on a strip of road below the car page.
     carsel = all_pages[3]
