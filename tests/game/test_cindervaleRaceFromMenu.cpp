@@ -101,6 +101,8 @@ TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownA
     EXPECT_EQ(player->haveControl, 1);
     EXPECT_EQ(player->hideCar, 0);
     EXPECT_EQ(loop()->carVisible[0], 1);
+    // Every part of the race screen is found (its status lines among them).
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
 } // namespace cindervaleRaceFromMenuTests

@@ -1,0 +1,157 @@
+// The built program from its menu through a whole race and back, as a user plays it, on a display
+// of its own: the first campaign race is started with the menu's keys, the race screen shows, the
+// debug key that finishes the player's lap ends the race, the summary shows, Enter leads back to
+// the campaign map, and the menu's QUIT ends the program; the profile then holds the race. Each
+// step's picture is kept beside the run (KV_SHOT_DIR names another folder).
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "pngFile.h"
+#include "programOnDisplay.h"
+
+#include "engine/game/cindervale/cCindervaleProfile.h"
+
+#include <X11/keysym.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cindervaleRaceFromMenuProgramTests {
+
+// The share of the sampled pixels of the region (fractions of the picture) that pass the test.
+double share(const cXvfbDisplay::tShot& shot, double x0, double y0, double x1, double y1,
+             const std::function<bool(int, int, int)>& test)
+{
+    int hits = 0, all = 0;
+    for (int y = static_cast<int>(shot.height * y0); y < static_cast<int>(shot.height * y1); y += 3)
+        for (int x = static_cast<int>(shot.width * x0); x < static_cast<int>(shot.width * x1); x += 3, ++all) {
+            const uint32_t p = shot.at(x, y);
+            hits += test((p >> 16) & 255, (p >> 8) & 255, p & 255) ? 1 : 0;
+        }
+    return all > 0 ? static_cast<double>(hits) / all : 0.0;
+}
+
+bool white(int r, int g, int b) { return r > 170 && g > 170 && b > 170; }
+bool grey(int r, int g, int b) { return r > 40 && r < 170 && std::abs(r - g) < 20 && std::abs(g - b) < 25; }
+bool dark(int r, int g, int b) { return r < 30 && g < 30 && b < 30; }
+// The menu's highlight (orange) and the summary's winner (yellow).
+bool orange(int r, int g, int b) { return r > 220 && g > 110 && g < 170 && b < 60; }
+bool yellow(int r, int g, int b) { return r > 220 && g > 190 && b < 90; }
+
+class CindervaleRaceFromMenuProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!run.unavailable.empty())
+            GTEST_SKIP() << run.unavailable;
+        std::string options = run.folder.read("ini/options.ini");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"menu = 0", "menu = 1"}, {"menuSkip = 1", "menuSkip = 0"}})
+            if (const size_t at = options.find(from); at != std::string::npos)
+                options.replace(at, from.size(), to);
+        // The debug keys (the one that finishes the player's lap among them) are on.
+        run.folder.write("ini/options.ini", "debugBindsEnabled = 1\n" + options);
+        ASSERT_TRUE(run.start("Load finished: NULL", "-autousertest", "Torvex")) << run.output();
+        program = run.program.get();
+    }
+    // A key held over a few frames of the software renderer, then released.
+    void press(KeySym key)
+    {
+        run.display.sendKey(run.window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        run.display.sendKey(run.window, key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    // Presses the key and waits until the output holds the line once more.
+    bool pressFor(KeySym key, const std::string& line)
+    {
+        const int before = program->count(line);
+        press(key);
+        return waitFor([&] { return program->poll() || program->count(line) > before; }) && program->exitCode == -2;
+    }
+    // Waits until a picture of the window passes the check; keeps the last one as <name>.png.
+    bool showsAs(const std::string& name, const std::function<bool(const cXvfbDisplay::tShot&)>& check)
+    {
+        const bool seen = waitFor([&] {
+            last = run.display.capture(run.window);
+            return last.width > 0 && check(last);
+        });
+        const char* folder = std::getenv("KV_SHOT_DIR");
+        if (last.width > 0)
+            writePngFile((folder ? std::string(folder) : run.folder.path) + "/race_from_menu_" + name + ".png",
+                         last.width, last.height, last.pixels.data(), last.pixels.size());
+        return seen;
+    }
+
+    cProgramOnDisplay run{"initCindervale", "data/cindervale"};
+    cRunningProgram* program = nullptr;
+    cXvfbDisplay::tShot last;
+};
+
+TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBackToTheMenuAndIsKept)
+{
+    const std::string freshProfile = run.folder.read("profiles.dat");
+    ASSERT_EQ(freshProfile.size(), cCindervaleProfile::FILE_SIZE);
+
+    // Campaign, its first race, Enter: the race loads and the loading sequence ends on it.
+    ASSERT_TRUE(pressFor(XK_Return, "Load finished: mapFadeSeq")) << program->text;
+    ASSERT_TRUE(pressFor(XK_Down, "Active page point: raceSelect")) << program->text;
+    ASSERT_TRUE(pressFor(XK_Return, "Load finished: startRaceSeq")) << program->text;
+
+    // The race: the grey road fills the lower part, the race screen's glyphs (laps, standings)
+    // stand bright in the upper left.
+    EXPECT_TRUE(showsAs("1_race", [](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.0, 0.6, 1.0, 0.95, grey) > 0.5 && share(s, 0.0, 0.0, 0.3, 0.3, white) > 0.005;
+    })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey) << ", glyphs " << share(last, 0.0, 0.0, 0.3, 0.3, white);
+    // After the countdown, the player's lap finishes at once.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    press(XK_End);
+
+    // The summary: a dark panel over the middle of the picture with the winner's name in yellow.
+    EXPECT_TRUE(showsAs("2_summary", [](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.3, 0.3, 0.7, 0.7, dark) > 0.5 && share(s, 0.2, 0.2, 0.8, 0.8, yellow) > 0.002;
+    })) << "dark " << share(last, 0.3, 0.3, 0.7, 0.7, dark) << ", yellow " << share(last, 0.2, 0.2, 0.8, 0.8, yellow);
+    EXPECT_EQ(program->exitCode, -2) << program->text;
+
+    // Enter through the summary (and the awards, when there are any) back to the campaign map.
+    const int campaign = program->count("Active page: Campaign");
+    for (int i = 0; i < 6 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
+        press(XK_Return);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Active page: Campaign") > campaign; }))
+        << program->text;
+    EXPECT_TRUE(showsAs("3_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.0, 0.0, 1.0, 1.0, orange) > 0.003;
+    })) << "highlight " << share(last, 0.0, 0.0, 1.0, 1.0, orange);
+
+    // The map, the main menu, QUIT.
+    ASSERT_TRUE(pressFor(XK_Escape, "Load finished: mapFadeSeq")) << program->text;
+    ASSERT_TRUE(pressFor(XK_Up, "Active page point: main_quit")) << program->text;
+    run.display.sendKey(run.window, XK_Return, true);
+    run.display.sendKey(run.window, XK_Return, false);
+    ASSERT_TRUE(waitFor([&] { return program->poll(); })) << program->text;
+    EXPECT_EQ(program->exitCode, 0) << program->text;
+    EXPECT_EQ(program->count("crash report"), 0) << program->text;
+
+    // The profile holds the race: the first campaign slot has the player's time.
+    const std::string kept = run.folder.read("profiles.dat");
+    ASSERT_EQ(kept.size(), cCindervaleProfile::FILE_SIZE);
+    int32_t activeProfile = 0;
+    std::memcpy(&activeProfile, kept.data() + 4, 4);
+    ASSERT_GE(activeProfile, 0);
+    ASSERT_LT(activeProfile, 5);
+    const size_t race = cCindervaleProfile::HEADER_SIZE + cCindervaleProfile::RECORD_SIZE * activeProfile +
+                        offsetof(cCindervaleProfile::tProfile, races);
+    float bestTime = 0.0f;
+    std::memcpy(&bestTime, kept.data() + race, 4);
+    EXPECT_GT(bestTime, 0.0f);
+    EXPECT_NE(kept, freshProfile);
+}
+
+} // namespace cindervaleRaceFromMenuProgramTests
