@@ -103,6 +103,8 @@ TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownA
     EXPECT_EQ(loop()->carVisible[0], 1);
     // Every part of the race screen is found (its status lines among them).
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    // The car the menu names rolls on its own wheels.
+    EXPECT_FALSE(engine.log.contains("Failed to load geometry")) << engine.log.all();
 }
 
 } // namespace cindervaleRaceFromMenuTests

@@ -127,6 +127,9 @@ def wheels():
             for z in (-w, w):
                 wheel.flat("wheel_rim", p(a0, z), p(a1, z), (0, 0, z), inside=(0, 0, 0))
         W.write("objects/cars/wheels/%s_%s.kvo" % (WHEEL_NAME, side), wheel.kvo())
+        # A car chosen in the menu rolls on the wheels named after it ("<car>_wheel").
+        for name in CARS:
+            W.write("objects/cars/wheels/%s_wheel_%s.kvo" % (name, side), wheel.kvo())
     material("wheel_rim", "wheel_reflection", "wheel.tga", "Wheel rims.")
 
 
