@@ -1,8 +1,8 @@
 // The built program from its menu through a whole race and back, as a user plays it, on a display
 // of its own: the first campaign race is started with the menu's keys, the race screen shows, the
 // debug key that finishes the player's lap ends the race, the summary shows, Enter leads back to
-// the campaign map, and the menu's QUIT ends the program; the profile then holds the race. Each
-// step's picture is kept beside the run (KV_SHOT_DIR names another folder).
+// the campaign map, and the menu's QUIT (answered yes) ends the program; the profile then holds
+// the race. Each step's picture is kept beside the run (KV_SHOT_DIR names another folder).
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -63,16 +63,9 @@ protected:
     void press(KeySym key)
     {
         run.display.sendKey(run.window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         run.display.sendKey(run.window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    // Presses the key and waits until the output holds the line once more.
-    bool pressFor(KeySym key, const std::string& line)
-    {
-        const int before = program->count(line);
-        press(key);
-        return waitFor([&] { return program->poll() || program->count(line) > before; }) && program->exitCode == -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     // Waits until a picture of the window passes the check; keeps the last one as <name>.png.
     bool showsAs(const std::string& name, const std::function<bool(const cXvfbDisplay::tShot&)>& check)
@@ -99,9 +92,9 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     ASSERT_EQ(freshProfile.size(), cCindervaleProfile::FILE_SIZE);
 
     // Campaign, its first race, Enter: the race loads and the loading sequence ends on it.
-    ASSERT_TRUE(pressFor(XK_Return, "Load finished: mapFadeSeq")) << program->text;
-    ASSERT_TRUE(pressFor(XK_Down, "Active page point: raceSelect")) << program->text;
-    ASSERT_TRUE(pressFor(XK_Return, "Load finished: startRaceSeq")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: mapFadeSeq")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Down, "Active page point: raceSelect")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: startRaceSeq")) << program->text;
 
     // The race: the grey road fills the lower part, the race screen's glyphs (laps, standings)
     // stand bright in the upper left.
@@ -130,9 +123,11 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
         return share(s, 0.0, 0.0, 1.0, 1.0, orange) > 0.003;
     })) << "highlight " << share(last, 0.0, 0.0, 1.0, 1.0, orange);
 
-    // The map, the main menu, QUIT.
-    ASSERT_TRUE(pressFor(XK_Escape, "Load finished: mapFadeSeq")) << program->text;
-    ASSERT_TRUE(pressFor(XK_Up, "Active page point: main_quit")) << program->text;
+    // The map, the main menu, QUIT and its question's "yes".
+    ASSERT_TRUE(run.pressUntil(XK_Escape, "Load finished: mapFadeSeq")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Up, "Active page point: main_quit")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Return, "Active page: AreYouSureBox")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Left, "Active page point: yes")) << program->text;
     run.display.sendKey(run.window, XK_Return, true);
     run.display.sendKey(run.window, XK_Return, false);
     ASSERT_TRUE(waitFor([&] { return program->poll(); })) << program->text;
