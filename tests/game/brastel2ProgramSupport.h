@@ -10,6 +10,8 @@
 
 #include "support/cLocalKernel.h"
 
+#include "engine/game/brastel2/cBrastel2Profile.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,18 @@ public:
             unavailable = "no virtual framebuffer server";
         else if (!prepareBrastel2Folder(local.tmp))
             unavailable = "kovrane is not built (KV_BINARY_DIR)";
+    }
+
+    // "profiles.dat" in the folder with one player, "Tester", who plays in a window; with
+    // `firstTerritoryMet`, the first territory's monster has been met, so its level starts at once.
+    void addWindowedTester(bool firstTerritoryMet = false)
+    {
+        cBrastel2Profile profile;
+        profile.load("profiles.dat");
+        profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
+        if (firstTerritoryMet)
+            profile.setTerritoryCompleted(0);
+        profile.setFullScreen(0);
     }
 
     // Starts the program; true once its output holds the ready line (when one is given) and

@@ -247,12 +247,7 @@ TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrow)
     cBrastel2OnDisplay run;
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    {
-        cBrastel2Profile profile;
-        profile.load("profiles.dat");
-        profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
-        profile.setFullScreen(0);
-    }
+    run.addWindowedTester();
     ASSERT_TRUE(run.start()) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
@@ -302,12 +297,7 @@ TEST(Brastel2MenuProgram, AHamsterClickedOnTheOptionsPageDucks)
     cBrastel2OnDisplay run;
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    {
-        cBrastel2Profile profile;
-        profile.load("profiles.dat");
-        profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
-        profile.setFullScreen(0);
-    }
+    run.addWindowedTester();
     ASSERT_TRUE(run.start()) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;

@@ -45,13 +45,7 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     // A player in a window who has met the first territory's monster: play starts at once.
-    {
-        cBrastel2Profile profile;
-        profile.load("profiles.dat");
-        profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
-        profile.setTerritoryCompleted(0);
-        profile.setFullScreen(0);
-    }
+    run.addWindowedTester(true);
 
     // The level straight from the command line, past the menu.
     // With the crash report, which unmasks the floating-point exceptions for the engine's code.

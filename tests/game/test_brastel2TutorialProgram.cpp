@@ -7,8 +7,6 @@
 
 #include "brastel2ProgramSupport.h"
 
-#include "engine/game/brastel2/cBrastel2Profile.h"
-
 #include <chrono>
 #include <thread>
 
@@ -34,12 +32,7 @@ TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
     cBrastel2OnDisplay run;
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    {
-        cBrastel2Profile profile;
-        profile.load("profiles.dat");
-        profile.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
-        profile.setFullScreen(0);
-    }
+    run.addWindowedTester();
     ASSERT_TRUE(run.start({"-loadLevel", "levels/green/tutorial/tutorial.kvl"}, READY_LINE)) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
