@@ -26,9 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ClassID id : {ClassID::PLACEHOLDER_TEXTURE1, ClassID::PLACEHOLDER_TEXTURE2, ClassID::PLACEHOLDER_TEXTURE3,
-                           ClassID::PLACEHOLDER_TEXTURE4})
-            kernel.uninstall(id);
+        uninstallRenderPlaceholders();
         gKernel = previous;
         freeKernelObjectLists();
     }
@@ -70,6 +68,12 @@ TEST_F(RenderModule, InstallsARendererWithoutADeviceAndPlaceholdersThatOutliveIt
     uninstallRenderModule();
     EXPECT_EQ(kernel.instance(ClassID::RENDER), nullptr);
     EXPECT_EQ(kernel.instance(ClassID::PLACEHOLDER_TEXTURE3), placeholder);
+
+    // They go on their own once the other modules are gone.
+    uninstallRenderPlaceholders();
+    for (ClassID id : {ClassID::PLACEHOLDER_TEXTURE1, ClassID::PLACEHOLDER_TEXTURE2, ClassID::PLACEHOLDER_TEXTURE3,
+                       ClassID::PLACEHOLDER_TEXTURE4})
+        EXPECT_EQ(kernel.instance(id), nullptr);
 }
 
 TEST_F(RenderModule, MakesRenderComponentsLightComponentsAndTargetsOfTheRenderer)

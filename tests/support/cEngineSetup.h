@@ -35,6 +35,7 @@ inline void uninstallEngineModules()
     uninstallRenderModule();
     uninstallBaseModule();
     uninstallScriptModule();
+    uninstallRenderPlaceholders();
     uninstallKernelModule();
     freeKernelObjectLists();
 }

@@ -179,6 +179,7 @@ void cMain::run()
     uninstallRenderModule();
     uninstallBaseModule();
     uninstallScriptModule();
+    uninstallRenderPlaceholders();
     uninstallKernelModule();
     freeKernelObjectLists();
     if (videoOpen)

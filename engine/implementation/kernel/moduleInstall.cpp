@@ -259,8 +259,8 @@ const tModuleEntry kBaseModule[] = {
     {ClassID::LEVEL, newLevel, false},
 };
 
-// The render module's placeholder textures stay installed when the module goes: they are
-// listed apart from the rest.
+// The render module's placeholder textures stay installed when the module goes (materials may
+// still name them): they go once every module is gone.
 const tModuleEntry kRenderPlaceholders[] = {
     {ClassID::PLACEHOLDER_TEXTURE1, newPlaceholderTexture, true},
     {ClassID::PLACEHOLDER_TEXTURE2, newPlaceholderTexture, true},
@@ -356,3 +356,5 @@ void uninstallRenderModule()
     uninstallModule(KV_ENTRIES(kRenderModule));
     uninstallModule(KV_ENTRIES(kRenderAnimatedCamera));
 }
+
+void uninstallRenderPlaceholders() { uninstallModule(KV_ENTRIES(kRenderPlaceholders)); }

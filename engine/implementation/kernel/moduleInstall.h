@@ -27,3 +27,5 @@ void installWindowModule();
 void uninstallWindowModule();
 void installRenderModule();
 void uninstallRenderModule();
+// The render module's placeholder textures, after every module but the kernel's.
+void uninstallRenderPlaceholders();
