@@ -10,7 +10,6 @@
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +36,38 @@ bool bluish(uint32_t pixel)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return b > r + 15 && b > g + 10;
+}
+
+// The dialogs' words: light captions, and the highlighted button's in dark ink.
+bool caption(uint32_t p) { return ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) > 220 && (p & 0xFF) > 170; }
+bool ink(uint32_t p)
+{
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > 45 && r < 110 && g < 60 && b < 30;
+}
+
+// Pixels of the rectangle (window pixels, y down) that pass the test.
+template <class F> int countIn(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1, F test)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += test(shot.at(x, y)) ? 1 : 0;
+    return n;
+}
+// Words on the dialog's row centred at window y (the pause and lose dialogs' buttons sit at
+// 420, 480 and 540).
+bool wordsOnRow(const cXvfbDisplay::tShot& shot, int y)
+{
+    return countIn(shot, 540, y - 15, 740, y + 15, caption) + countIn(shot, 540, y - 15, 740, y + 15, ink) > 30;
+}
+
+// A key held for a few frames, as a hand would.
+void press(cXvfbDisplay& display, Window window, KeySym key)
+{
+    display.sendKey(window, key, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    display.sendKey(window, key, false);
 }
 
 TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
@@ -66,33 +97,18 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
 
     // Escape pauses: the pause dialog with its title and its three captioned buttons; Escape
     // again goes back to the game.
-    display.sendKey(window, XK_Escape, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    display.sendKey(window, XK_Escape, false);
-    auto count = [&](int x0, int y0, int x1, int y1, auto test) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += test(shot.at(x, y)) ? 1 : 0;
-        return n;
-    };
-    auto caption = [](uint32_t p) { return ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) > 220 && (p & 0xFF) > 170; };
-    auto ink = [](uint32_t p) { return ((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 60; };
-    // Buttons at 420, 480 and 540 (window pixels), the highlighted one in dark ink; the title
-    // at 260, light on red.
+    press(display, window, XK_Escape);
+    // The title at 260, light on red.
     EXPECT_TRUE(waitFor([&] {
         shot = display.capture(window);
-        return count(540, 245, 740, 275, caption) > 30 && count(540, 405, 740, 435, caption) + count(540, 405, 740, 435, ink) > 30 &&
-               count(540, 465, 740, 495, caption) + count(540, 465, 740, 495, ink) > 30 &&
-               count(540, 525, 740, 555, caption) + count(540, 525, 740, 555, ink) > 30;
+        return countIn(shot, 540, 245, 740, 275, caption) > 30 && wordsOnRow(shot, 420) && wordsOnRow(shot, 480) &&
+               wordsOnRow(shot, 540);
     })) << program.text;
     run.keep(shot, "pause");
-    display.sendKey(window, XK_Escape, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    display.sendKey(window, XK_Escape, false);
+    press(display, window, XK_Escape);
     ASSERT_TRUE(waitFor([&] {
         shot = display.capture(window);
-        return bluish(shot.at(RIGHT_X, FIELD_Y)) && count(540, 525, 740, 555, caption) == 0;
+        return bluish(shot.at(RIGHT_X, FIELD_Y)) && countIn(shot, 540, 525, 740, 555, caption) == 0;
     })) << program.text;
 
     // Up held: the player leaves the edge, crosses the field and closes the line at the far
@@ -118,6 +134,65 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     kept.load("profiles.dat");
     EXPECT_EQ(kept.getNumPlayers(), 1u);
     EXPECT_TRUE(kept.getTerritoryCompleted(0));
+}
+
+// The clock of a castle on the second difficulty runs out: the lose dialog says so above its
+// three captioned buttons, and Return on the first ("Retry") starts the castle again.
+TEST(Brastel2Program, TheClockRunsOutAndTheLoseDialogRetriesTheCastle)
+{
+    cBrastel2OnDisplay run;
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    run.addWindowedTester(true);
+    {
+        cBrastel2Profile profile;
+        profile.load("profiles.dat");
+        profile.setDifficulty(1);
+    }
+    // The castle's clock cut to a few seconds in this copy of the content.
+    const char* level = "levels/green/12/green_level_12.kvl";
+    std::string text = run.local.tmp.read(level);
+    const std::string clock = "key=\"levelTime\" value=\"180\"";
+    ASSERT_NE(text.find(clock), std::string::npos);
+    text.replace(text.find(clock), clock.size(), "key=\"levelTime\" value=\"6\"");
+    run.local.tmp.write(level, text);
+
+    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl"}, READY_LINE)) << run.program->text;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
+
+    // The dialog over the field: what happened on its title row (280), then the buttons.
+    cXvfbDisplay::tShot shot;
+    const bool lost = waitFor([&] {
+        shot = display.capture(window);
+        return shot.width == WIDTH && shot.height == HEIGHT && bluish(shot.at(LEFT_X, FIELD_Y)) &&
+               wordsOnRow(shot, 280) && wordsOnRow(shot, 420) && wordsOnRow(shot, 480) && wordsOnRow(shot, 540);
+    });
+    run.keep(shot, "lose");
+    ASSERT_TRUE(lost) << program.text;
+
+    // Return (now and then, until it is taken) on "Retry": the castle starts again, without the
+    // dialog.
+    int tries = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (tries++ % 40 == 0)
+            press(display, window, XK_Return);
+        program.poll();
+        return program.count(READY_LINE) == 2;
+    })) << program.text;
+    const bool retried = waitFor([&] {
+        shot = display.capture(window);
+        return bluish(shot.at(RIGHT_X, FIELD_Y)) && !wordsOnRow(shot, 420) && !wordsOnRow(shot, 540);
+    });
+    run.keep(shot, "retried");
+    ASSERT_TRUE(retried) << program.text;
+
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
+    EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 
 } // namespace brastel2ProgramTests

@@ -9,6 +9,10 @@
 
 #include "programOnDisplay.h"
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 namespace brastel3ProgramTests {
 
 constexpr char READY_LINE[] = "Level <levels/level0.kvl> started.";
@@ -27,6 +31,9 @@ bool clearGrass(uint32_t p) { return green(p) > red(p) + 40 && green(p) > blue(p
 bool foggedGrass(uint32_t p) { return green(p) > red(p) + 5 && green(p) < red(p) + 40 && green(p) > blue(p); }
 // The capture line: red, its green pulsing while it is drawn.
 bool lineRed(uint32_t p) { return red(p) > 180 && blue(p) < 110 && red(p) > green(p) + 60; }
+
+// The strip the line takes up from the player, above the player's own (red) figure.
+constexpr int LINE_X0 = 752, LINE_X1 = 768, LINE_Y0 = HEIGHT - 500, LINE_Y1 = HEIGHT - 40;
 
 // Pixels of the rectangle (window pixels, y down) that pass the test.
 template <class F> int countIn(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1, F test)
@@ -62,7 +69,7 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     // On its way the line shows behind the player.
     EXPECT_TRUE(waitFor([&] {
         shot = run.display.capture(window);
-        return countIn(shot, 752, HEIGHT - 500, 768, HEIGHT - 25, lineRed) > 40;
+        return countIn(shot, LINE_X0, LINE_Y0, LINE_X1, LINE_Y1, lineRed) > 40;
     }));
     const bool captured = waitFor([&] {
         shot = run.display.capture(window);
@@ -80,6 +87,51 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
     EXPECT_EQ(program.count("Level won."), 1) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
+    EXPECT_EQ(program.count("ERR"), 0) << program.text;
+}
+
+// The clock runs out: the level is lost with nothing drawn over it (this game has no dialogs)
+// and the player no longer moves: Up held draws no line.
+TEST(Brastel3Program, WhenTheClockRunsOutTheFieldStopsAndTheProgramStillEnds)
+{
+    cProgramOnDisplay run("initBrastel3();", "data/brastel3");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    // The level's clock cut to a few seconds in this copy of the content.
+    std::string level = run.folder.read("levels/level0.kvl");
+    const std::string clock = "key=\"levelTime\" value=\"120\"";
+    ASSERT_NE(level.find(clock), std::string::npos);
+    level.replace(level.find(clock), clock.size(), "key=\"levelTime\" value=\"3\"");
+    run.folder.write("levels/level0.kvl", level);
+
+    ASSERT_TRUE(run.start(READY_LINE, nullptr, "Brastel 2")) << run.output();
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("Level lost.") > 0; })) << program.text;
+
+    cXvfbDisplay::tShot shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = run.display.capture(run.window);
+        return shot.width == WIDTH && shot.height == HEIGHT && foggedGrass(shot.at(LEFT_X, FIELD_Y)) &&
+               foggedGrass(shot.at(RIGHT_X, FIELD_Y));
+    })) << std::hex << (shot.width ? shot.at(LEFT_X, FIELD_Y) : 0) << " " << program.text;
+    keepShot(shot, "brastel3", "lost");
+    run.display.sendKey(run.window, XK_Up, true);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    shot = run.display.capture(run.window);
+    run.display.sendKey(run.window, XK_Up, false);
+    EXPECT_LT(countIn(shot, LINE_X0, LINE_Y0, LINE_X1, LINE_Y1, lineRed), 10);
+    EXPECT_TRUE(foggedGrass(shot.at(RIGHT_X, FIELD_Y)));
+
+    run.display.sendKey(run.window, XK_Alt_L, true);
+    run.display.sendKey(run.window, XK_F4, true);
+    run.display.sendKey(run.window, XK_F4, false);
+    run.display.sendKey(run.window, XK_Alt_L, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("Level lost."), 1) << program.text;
+    EXPECT_EQ(program.count("Level won."), 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
