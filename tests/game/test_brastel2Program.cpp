@@ -173,7 +173,7 @@ TEST(Brastel2Program, TheClockRunsOutAndTheLoseDialogRetriesTheCastle)
     ASSERT_TRUE(lost) << program.text;
 
     // Return (now and then, until it is taken) on "Retry": the castle starts again, without the
-    // dialog.
+    // dialog (its building's description may come up first, lower on the window).
     int tries = 0;
     ASSERT_TRUE(waitFor([&] {
         if (tries++ % 40 == 0)
@@ -183,7 +183,7 @@ TEST(Brastel2Program, TheClockRunsOutAndTheLoseDialogRetriesTheCastle)
     })) << program.text;
     const bool retried = waitFor([&] {
         shot = display.capture(window);
-        return bluish(shot.at(RIGHT_X, FIELD_Y)) && !wordsOnRow(shot, 420) && !wordsOnRow(shot, 540);
+        return bluish(shot.at(LEFT_X, FIELD_Y)) && !wordsOnRow(shot, 280);
     });
     run.keep(shot, "retried");
     ASSERT_TRUE(retried) << program.text;
