@@ -46,15 +46,6 @@ bool ink(uint32_t p)
     return r > 45 && r < 110 && g < 60 && b < 30;
 }
 
-// Pixels of the rectangle (window pixels, y down) that pass the test.
-template <class F> int countIn(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1, F test)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            n += test(shot.at(x, y)) ? 1 : 0;
-    return n;
-}
 // Words on the dialog's row centred at window y (the pause and lose dialogs' buttons sit at
 // 420, 480 and 540).
 bool wordsOnRow(const cXvfbDisplay::tShot& shot, int y)

@@ -35,14 +35,18 @@ bool lineRed(uint32_t p) { return red(p) > 180 && blue(p) < 110 && red(p) > gree
 // The strip the line takes up from the player, above the player's own (red) figure.
 constexpr int LINE_X0 = 752, LINE_X1 = 768, LINE_Y0 = HEIGHT - 500, LINE_Y1 = HEIGHT - 40;
 
-// Pixels of the rectangle (window pixels, y down) that pass the test.
-template <class F> int countIn(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1, F test)
+// Alt+F4 ends the program, with no assertion, missing sound or error on the way.
+void closeCleanly(cXvfbDisplay& display, Window window, cRunningProgram& program)
 {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            n += test(shot.at(x, y)) ? 1 : 0;
-    return n;
+    display.sendKey(window, XK_Alt_L, true);
+    display.sendKey(window, XK_F4, true);
+    display.sendKey(window, XK_F4, false);
+    display.sendKey(window, XK_Alt_L, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
+    EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 
 TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
@@ -79,17 +83,9 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     ASSERT_TRUE(captured) << std::hex << shot.at(RIGHT_X, FIELD_Y) << " " << program.text;
     EXPECT_TRUE(foggedGrass(shot.at(LEFT_X, FIELD_Y)));
 
-    run.display.sendKey(window, XK_Alt_L, true);
-    run.display.sendKey(window, XK_F4, true);
-    run.display.sendKey(window, XK_F4, false);
-    run.display.sendKey(window, XK_Alt_L, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
-    EXPECT_EQ(program.exitCode, 0) << program.text;
+    closeCleanly(run.display, window, program);
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
     EXPECT_EQ(program.count("Level won."), 1) << program.text;
-    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
-    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
-    EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 
 // The clock runs out: the level is lost with nothing drawn over it (this game has no dialogs)
@@ -124,17 +120,9 @@ TEST(Brastel3Program, WhenTheClockRunsOutTheFieldStopsAndTheProgramStillEnds)
     EXPECT_LT(countIn(shot, LINE_X0, LINE_Y0, LINE_X1, LINE_Y1, lineRed), 10);
     EXPECT_TRUE(foggedGrass(shot.at(RIGHT_X, FIELD_Y)));
 
-    run.display.sendKey(run.window, XK_Alt_L, true);
-    run.display.sendKey(run.window, XK_F4, true);
-    run.display.sendKey(run.window, XK_F4, false);
-    run.display.sendKey(run.window, XK_Alt_L, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
-    EXPECT_EQ(program.exitCode, 0) << program.text;
+    closeCleanly(run.display, run.window, program);
     EXPECT_EQ(program.count("Level lost."), 1) << program.text;
     EXPECT_EQ(program.count("Level won."), 0) << program.text;
-    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
-    EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
-    EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 
 } // namespace brastel3ProgramTests

@@ -54,16 +54,6 @@ bool lineRed(uint32_t p) { return red(p) > 180 && green(p) < 110 && blue(p) < 11
 // The plain buttons of the menu pages.
 bool button(uint32_t p) { return red(p) > 130 && red(p) < 170 && green(p) > 45 && green(p) < 75 && blue(p) < 55; }
 
-// Pixels of the rectangle (window pixels, y down) that pass the test.
-template <class F> int countIn(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1, F test)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            n += test(shot.at(x, y)) ? 1 : 0;
-    return n;
-}
-
 // The picture as a binary PPM, for a person to look at.
 void keep(const cXvfbDisplay::tShot& shot, const std::filesystem::path& folder, const char* name)
 {

@@ -190,3 +190,13 @@ private:
         return found;
     }
 };
+
+// Pixels of the rectangle (window pixels, y down) of the picture that pass the test.
+template <class F> int countIn(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1, F test)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += test(shot.at(x, y)) ? 1 : 0;
+    return n;
+}
