@@ -5,7 +5,7 @@
 // components and recorded in the proxies, which are committed into the dependency graph and the
 // quad-tree scene), the same without the parse, and deleting a loaded level (what a race
 // ending does to its track). Reports the time per instance, which should not grow with the
-// count.
+// count, and apart from it the time per instance of the process's first load (or unload).
 
 #include "engine/base/cLevel.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -117,13 +118,39 @@ void levelSizes(benchmark::internal::Benchmark* bench)
 
 // What one iteration times of parsing the file, reading it into a new level and deleting the
 // level; the rest runs with the timer paused.
-enum tTimed { PARSE_AND_LOAD, LOAD, UNLOAD };
+// UNLOAD_AFTER_A_FRAME deletes the level once the graph has applied its queued links, as the
+// first frame after a load does; UNLOAD deletes it with every link still queued.
+enum tTimed { PARSE_AND_LOAD, LOAD, UNLOAD, UNLOAD_AFTER_A_FRAME };
+
+// The CPU time of the calling thread.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 void measureLevel(benchmark::State& state, tTimed timed)
 {
     const int instances = static_cast<int>(state.range(0));
     tLevelFiles files(instances);
     auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    // The first level of a process also pays for the memory it is the first to touch (the
+    // page faults of a few KB per instance): that load runs before the timed ones and is
+    // reported apart, so that the timed figure compares like with like at every count.
+    {
+        cXmlProcessor* document = nullptr;
+        cLevel* level = newLevel(scene, document);
+        const double start = threadSeconds();
+        level->load(document);
+        level->finishLoading();
+        if (timed == UNLOAD_AFTER_A_FRAME)
+            files.graph.applyLinkRequests();
+        const double loaded = threadSeconds();
+        delete level;
+        const double first = timed >= UNLOAD ? threadSeconds() - loaded : loaded - start;
+        state.counters["first_per_instance_us"] = 1e6 * first / static_cast<double>(instances);
+    }
     for (auto _ : state) {
         if (timed != PARSE_AND_LOAD)
             state.PauseTiming();
@@ -135,12 +162,14 @@ void measureLevel(benchmark::State& state, tTimed timed)
         level->finishLoading();
         if (level->getNumInstances() != static_cast<uint32_t>(instances))
             state.SkipWithError("the level did not load every instance");
-        if (timed == UNLOAD)
+        if (timed == UNLOAD_AFTER_A_FRAME)
+            files.graph.applyLinkRequests();
+        if (timed >= UNLOAD)
             state.ResumeTiming();
         else
             state.PauseTiming();
         delete level;
-        if (timed != UNLOAD)
+        if (timed < UNLOAD)
             state.ResumeTiming();
     }
     countPerInstance(state, instances);
@@ -166,5 +195,12 @@ void BM_UnloadLevel(benchmark::State& state)
     measureLevel(state, UNLOAD);
 }
 BENCHMARK(BM_UnloadLevel)->Apply(levelSizes);
+
+// The same once a frame has applied the links: what a race ending does to its track.
+void BM_UnloadLevelAfterAFrame(benchmark::State& state)
+{
+    measureLevel(state, UNLOAD_AFTER_A_FRAME);
+}
+BENCHMARK(BM_UnloadLevelAfterAFrame)->Apply(levelSizes);
 
 } // namespace
