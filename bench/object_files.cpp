@@ -130,24 +130,48 @@ void BM_ReadKvbBytes(benchmark::State& state)
 }
 BENCHMARK(BM_ReadKvbBytes)->Unit(benchmark::kMillisecond);
 
-// The kvb load against reading the same bytes, timed side by side in each iteration.
+// The file's bytes with a plain fread into a buffer of its size.
+size_t freadBytes(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    const size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    benchmark::DoNotOptimize(bytes.data());
+    return read;
+}
+
+// The kvb load against reading the same bytes (through the engine's file layer, and with a plain
+// fread), timed side by side in each iteration.
 void BM_KvbLoadOverRead(benchmark::State& state)
 {
     tFiles& f = files();
+    const std::string path = f.folder + "/grid.kvb";
     using tClock = std::chrono::steady_clock;
     tClock::duration loading{};
     tClock::duration reading{};
+    tClock::duration freading{};
     for (auto _ : state) {
         const auto start = tClock::now();
         benchmark::DoNotOptimize(readBytes("grid.kvb"));
         const auto read = tClock::now();
         tKvoObjectData* data = f.kvbLoader.load("grid.kvb");
         const auto loaded = tClock::now();
+        benchmark::DoNotOptimize(freadBytes(path));
+        const auto freadDone = tClock::now();
         destroyKvoObjectData(data);
         reading += read - start;
         loading += loaded - read;
+        freading += freadDone - loaded;
     }
     state.counters["ratio"] = double(loading.count()) / double(reading.count());
+    // How fast the load reads the file, as a share of fread's speed.
+    state.counters["speed_vs_fread"] = double(freading.count()) / double(loading.count());
 }
 BENCHMARK(BM_KvbLoadOverRead)->Unit(benchmark::kMillisecond);
 

@@ -101,6 +101,23 @@ void cPhysics::freeBody(btRigidBody* body)
     freeBodySlots.push_back(reinterpret_cast<tBodySlot*>(body));
 }
 
+std::shared_ptr<btCollisionShape> cPhysics::sharedBox(const btVector3& half, const btVector3& scale)
+{
+    const std::array<float, 6> key = {half.x(), half.y(), half.z(), scale.x(), scale.y(), scale.z()};
+    auto found = boxShapes.find(key);
+    if (found != boxShapes.end())
+        if (std::shared_ptr<btCollisionShape> shared = found->second.lock())
+            return shared;
+    if (boxShapes.size() >= sweepBoxShapesAt) {
+        std::erase_if(boxShapes, [](const auto& entry) { return entry.second.expired(); });
+        sweepBoxShapesAt = 2 * boxShapes.size() + 16;
+    }
+    auto made = std::make_shared<btBoxShape>(half);
+    made->setLocalScaling(scale);
+    boxShapes[key] = made;
+    return made;
+}
+
 cPhysics* physicsWorld()
 {
     return kernelSingleton<cPhysics>(ClassID::PHYSICS);

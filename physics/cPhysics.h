@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -128,6 +129,10 @@ public:
     // level's) side by side: the collision and the solver walk all of them every step, and
     // bodies spread among the objects' other data cost a step a tenth more at a few thousand.
     tBodyPtr makeBody(const btRigidBody::btRigidBodyConstructionInfo& construction);
+    // The box shape of these half extents at this scale, shared by every body that asks for the
+    // same: the collision reads a body's shape at each of its contacts, and one shape for all of
+    // a level's crates stays in the cache where thousands of copies would not.
+    std::shared_ptr<btCollisionShape> sharedBox(const btVector3& half, const btVector3& scale);
     cPhysicsMaterial* getDefaultMaterial() { return defaultMaterial.get(); }
     // The broadphase words of a body of the group: its group's bit, and the bits of the groups
     // it collides with.
@@ -168,6 +173,10 @@ private:
     // Blocks of body slots, and the free slots (the latest freed first).
     std::vector<std::unique_ptr<tBodySlot[]>> bodyBlocks;
     std::vector<tBodySlot*> freeBodySlots;
+    // The shared box shapes by half extents and scale; entries whose last body went are swept
+    // when the map has doubled.
+    std::map<std::array<float, 6>, std::weak_ptr<btCollisionShape>> boxShapes;
+    size_t sweepBoxShapesAt = 16;
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;

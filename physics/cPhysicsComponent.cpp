@@ -277,8 +277,9 @@ bool cPhysicsComponent::makeShape()
     if (hasBox) {
         const btVector3 half(std::max(halfExtents.x, 0.01f), std::max(halfExtents.y, 0.01f),
                              std::max(halfExtents.z, 0.01f));
-        shape = std::make_unique<btBoxShape>(half);
+        shape = physics->sharedBox(half, scale);
         centre = -toBullet(boxOffset);
+        return true;
     } else if (readTriangles(geometry, positions, indices)) {
         if (dynamic) {
             btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
@@ -302,10 +303,11 @@ bool cPhysicsComponent::makeShape()
                     return btFabs(btFabs(p.x()) - half.x()) < 1e-5f && btFabs(btFabs(p.y()) - half.y()) < 1e-5f &&
                            btFabs(btFabs(p.z()) - half.z()) < 1e-5f;
                 });
-            if (boxShaped && half.x() > 0.0f && half.y() > 0.0f && half.z() > 0.0f)
-                shape = std::make_unique<btBoxShape>(half);
-            else
-                shape = std::move(hull);
+            if (boxShaped && half.x() > 0.0f && half.y() > 0.0f && half.z() > 0.0f) {
+                shape = physics->sharedBox(half, scale);
+                return true;
+            }
+            shape = std::move(hull);
         } else {
             if (indices.empty())
                 return false;
@@ -316,7 +318,8 @@ bool cPhysicsComponent::makeShape()
         }
     } else if (dynamic) {
         // Nothing to go by: a small box keeps the object in the world.
-        shape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+        shape = physics->sharedBox(btVector3(0.5f, 0.5f, 0.5f), scale);
+        return true;
     } else {
         return false;
     }

@@ -94,7 +94,8 @@ private:
     std::vector<float> positions;
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
-    std::unique_ptr<btCollisionShape> shape;
+    // Boxes share theirs with the world's other boxes of the same size and scale.
+    std::shared_ptr<btCollisionShape> shape;
     btVector3 centre{0.0f, 0.0f, 0.0f};
     tBodyPtr body;
     bool inWorld = false;

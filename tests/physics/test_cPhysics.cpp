@@ -82,6 +82,29 @@ TEST_F(PhysicsWorld, BodiesMadeInARowLieSideBySide)
     EXPECT_LT(cPhysicsTestWorld::positionOf(next->getObject()).y, 5.0f);
 }
 
+// Boxes of one size and scale share one shape; another size or scale has its own, and a shape
+// outlives the box it was made for while others still use it.
+TEST_F(PhysicsWorld, BoxesOfOneSizeShareTheirShape)
+{
+    cPhysicsComponent* first = world.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 0.5f, 0.0f));
+    cPhysicsComponent* same = world.dynamicBox(glm::vec3(0.5f), glm::vec3(3.0f, 0.5f, 0.0f));
+    cPhysicsComponent* larger = world.dynamicBox(glm::vec3(0.5f, 1.0f, 0.5f), glm::vec3(6.0f, 1.0f, 0.0f));
+    cPhysicsComponent* scaled = world.dynamicBox(glm::vec3(0.5f), glm::vec3(9.0f, 1.0f, 0.0f));
+    const float doubled[12] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0};
+    scaled->setRotation(doubled);
+    auto shapeOf = [](cPhysicsComponent* box) { return box->getBody()->getCollisionShape(); };
+    EXPECT_EQ(shapeOf(first), shapeOf(same));
+    EXPECT_NE(shapeOf(first), shapeOf(larger));
+    EXPECT_NE(shapeOf(first), shapeOf(scaled));
+    EXPECT_FLOAT_EQ(shapeOf(scaled)->getLocalScaling().x(), 2.0f);
+    EXPECT_FLOAT_EQ(shapeOf(first)->getLocalScaling().x(), 1.0f);
+
+    world.physics->unregisterComponent(first);
+    world.body(world.grid(40.0f, 4), false, 1, glm::vec3(0.0f));
+    world.run(0.5f);
+    EXPECT_NEAR(cPhysicsTestWorld::positionOf(same->getObject()).y, 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsWorld, AForceAtALocalPointPushesAndTurnsTheBody)
 {
     struct tCase {
