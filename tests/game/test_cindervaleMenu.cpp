@@ -22,6 +22,8 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/kernel/IInput.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTarget.h"
 #include "engine/base/ICursor.h"
 #include "engine/kernel/cWin32Global.h"
 #include "engine/window/cPersp.h"
@@ -249,6 +251,42 @@ TEST_F(CindervaleMenu, TheCarPageChangesTheMenuCarWithLeftAndRightAndItsPaintWit
     key(DOWN);
     EXPECT_EQ(menu->currCarPaintID, 4);
     EXPECT_STREQ(menu->playerMaterialName, "05");
+}
+
+// How often the render target lists the render component.
+int entriesOf(IRenderTarget* target, const IComponent* drawn)
+{
+    auto* listed = dynamic_cast<cRenderTarget*>(target);
+    int n = 0;
+    for (uint32_t i = 0; listed && drawn && i < listed->getNumRenderComponentEntries(); ++i)
+        n += static_cast<const IComponent*>(listed->getEntry(i).component) == drawn ? 1 : 0;
+    return n;
+}
+
+const IComponent* drawnPart(IObject* object)
+{
+    return object ? object->getComponent(IObject::RENDER_COMPONENT_SLOT) : nullptr;
+}
+
+// The car page's backplane is drawn in the menu's own target: the car is drawn there too, and
+// a replaced car leaves it. (The sample's car 5 has no model of its own: it is one drawn part.)
+TEST_F(CindervaleMenu, TheMenuCarIsDrawnWithTheCarPageAndAReplacedCarLeavesItsTarget)
+{
+    startOnMainMenu();
+    openCarPageFromFreePlay();
+    ASSERT_EQ(page(), "CarSelect");
+    key(RIGHT);
+    ASSERT_EQ(menu->loadedCarID, 5);
+    const IComponent* shown = drawnPart(cCindervaleMenuScript::getMenuCarBody(menu));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GE(entriesOf(menu->view3dRenderTarget, shown), 1);
+    EXPECT_EQ(entriesOf(menu->mainRenderTarget, shown), 0);
+    key(LEFT);
+    ASSERT_EQ(menu->loadedCarID, 0);
+    // Only the address is compared: the old car is gone.
+    if (drawnPart(cCindervaleMenuScript::getMenuCarBody(menu)) != shown)
+        EXPECT_EQ(entriesOf(menu->view3dRenderTarget, shown), 0);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
 TEST_F(CindervaleMenu, TheStartGateStartsARaceOnlyWithAnUnlockedCarPaintAndRace)

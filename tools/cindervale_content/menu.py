@@ -536,9 +536,10 @@ def level(all_pages):
                                             ((1, 0, 0), (0, 1, 0), (0, 0, 1))), room.group))
     # The menu car stands on a strip of road below the car page.
     carsel = all_pages[3]
-    items.append(grouped(W.instance("carsel_road", "/levels/menu", "road.kvo", (carsel.x, -1.8, 2.0),
+    # Both in front of the page's backplane, which is drawn in the same target.
+    items.append(grouped(W.instance("carsel_road", "/levels/menu", "road.kvo", (carsel.x, -0.2, 1.0),
                                     ((1, 0, 0), (0, 0, -1), (0, 1, 0))), "carsel"))
-    items.append(locator("car_on_road", (carsel.x, -2.7, 4.0)))
+    items.append(locator("car_on_road", (carsel.x, -1.2, 1.0)))
     W.write("levels/menu.kvl", '<?xml version="1.0"?>\n<!-- The racing menu: a page per group, each in front of its '
             'camera. -->\n<level version="0.1">\n\t<cameras>\n%s\t</cameras>\n\t<instances>\n%s\t</instances>\n</level>\n'
             % ("".join(cameras), "".join(items)))

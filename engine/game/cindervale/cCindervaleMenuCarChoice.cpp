@@ -199,8 +199,10 @@ void cCindervaleMenuScript::changeCar(tCindervaleMenuScriptData* menu)
             setMenuCarVisible(menu, true);
         } else {
             if (auto* old = static_cast<tMenuCar*>(menu->menuCarData)) {
-                if (old->body && menu->level)
+                if (old->body && menu->level) {
+                    removeObjectFromSeparateRenderTarget(menu, old->body);
                     menu->level->deleteInstance(old->body);
+                }
                 delete old;
                 menu->menuCarData = nullptr;
                 menuCarVisible = false;
@@ -265,6 +267,15 @@ void cCindervaleMenuScript::createMenuCar(tCindervaleMenuScriptData* menu)
         car->body->getTransform()->setRotationMatrix(rows);
         car->body->getTransform()->setPosition(glm::vec4(position[0], position[1] + 1.0f, position[2], 1.0f));
     }
+    // Drawn with the page around it, which would cover it from the main target.
+    if (car->body)
+        moveObjectToSeparateRenderTarget(menu, car->body);
+}
+
+IObject* cCindervaleMenuScript::getMenuCarBody(tCindervaleMenuScriptData* menu)
+{
+    auto* car = menu ? static_cast<tMenuCar*>(menu->menuCarData) : nullptr;
+    return car ? car->body : nullptr;
 }
 
 void cCindervaleMenuScript::setMenuCarVisible(tCindervaleMenuScriptData* menu, bool visible)

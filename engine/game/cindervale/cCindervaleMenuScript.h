@@ -215,6 +215,8 @@ public:
     void setMenuCarVisible(tCindervaleMenuScriptData* menu, bool visible);
     void enterCarSelectPage(tCindervaleMenuScriptData* menu);
     bool isMenuCarVisible() const { return menuCarVisible; }
+    // The menu car's body, or NULL.
+    static IObject* getMenuCarBody(tCindervaleMenuScriptData* menu);
 
     // ---- cCindervaleMenuCampaign.cpp: campaign map and race selection ----
     static bool isRaceAvailable(tCindervaleMenuScriptData* menu, int32_t race);
