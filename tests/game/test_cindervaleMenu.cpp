@@ -3,7 +3,7 @@
 // the race start gate, the car page's menu car and paints, the page rules that refuse, and an
 // unloaded menu that leaves no object behind.
 
-#include "cindervaleTestSupport.h"
+#include "cindervaleMenuFixture.h"
 
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
@@ -41,17 +41,6 @@
 
 namespace cindervaleMenuTests {
 
-constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
-
-// The sample options with the menu on and its skip off.
-std::string menuOptions(std::string text)
-{
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"menu = 0", "menu = 1"}, {"menuSkip = 1", "menuSkip = 0"}})
-        if (const size_t at = text.find(from); at != std::string::npos)
-            text.replace(at, from.size(), to);
-    return text;
-}
-
 // Counts the race starts the menu asks for and reports the race ready at once.
 class cCountingFunctor : public IFunctor {
 public:
@@ -63,66 +52,6 @@ public:
     }
     tCindervaleMenuScriptData* menu;
     int calls = 0;
-};
-
-class CindervaleMenu : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!engine.ready())
-            GTEST_SKIP() << "no window and graphics device";
-        engine.folder.write("ini/options.ini", menuOptions(engine.folder.read("ini/options.ini")));
-    }
-    void start(const char* commandLine = "-autousertest")
-    {
-        game = engine.start(commandLine);
-        script = game->menuScript;
-        environment = game->menuScriptComponent ? game->menuScriptComponent->getEnvironment() : nullptr;
-        ASSERT_NE(environment, nullptr);
-        menu = static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
-    }
-    // Runs passes until the condition holds; false after the limit.
-    bool runUntil(const std::function<bool()>& condition, int limit = 600)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (condition())
-                return true;
-            engine.run(1);
-        }
-        return condition();
-    }
-    bool idle() { return !script->getActiveSequence() && menu->activeEventType == 0; }
-    // Starts the game and waits for the main menu.
-    void startOnMainMenu()
-    {
-        start();
-        ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; })) << engine.log.all();
-    }
-    // Main menu, free play, down to its start point, and on to the car page.
-    void openCarPageFromFreePlay()
-    {
-        for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
-            key(code);
-    }
-    std::string page() { return script->getActivePage() ? script->getActivePage()->name : std::string(); }
-    std::string point()
-    {
-        const tCindervaleMenuPage* active = script->getActivePage();
-        return active && active->activePoint ? active->activePoint->id : std::string();
-    }
-    // A key as the input component hands it over, then the menu settles.
-    void key(uint16_t code)
-    {
-        script->handleKeyEvent(environment, code, FLT_MAX);
-        ASSERT_TRUE(runUntil([&] { return idle(); })) << engine.log.all();
-        engine.run(1);
-    }
-
-    cCindervaleEngine engine;
-    cCindervale* game = nullptr;
-    cCindervaleMenuScript* script = nullptr;
-    IScriptEnvironment* environment = nullptr;
-    tCindervaleMenuScriptData* menu = nullptr;
 };
 
 TEST_F(CindervaleMenu, TheStartUpSequenceRunsOneEventPerFrame)
@@ -469,13 +398,13 @@ TEST_F(CindervaleMenu, TheLanPagesHostALobbyWhoseChatFieldTypesAndSends)
         key(DOWN);
     ASSERT_EQ(point(), "chat");
     key(ENTER);
-    // "h", "i", Backspace, "i", "1".
-    for (uint16_t code : {35, 23, 14, 23, 2})
+    // "H", "I", Backspace, "I", "1"; a space is not typed.
+    for (uint16_t code : {35, 23, 14, 23, 57, 2})
         key(code);
-    EXPECT_STREQ(menu->lobbyChatInputField, "hi1");
+    EXPECT_EQ(typed(menu->lobbyChatInputField), "HI1");
     key(ENTER);
-    EXPECT_EQ(menu->lobbyChatInputField[0], '\0');
-    EXPECT_EQ(std::string(menu->chatLine0).substr(std::strlen(menu->chatLine0) - 5), ": hi1") << menu->chatLine0;
+    EXPECT_EQ(typed(menu->lobbyChatInputField), "");
+    EXPECT_EQ(std::string(menu->chatLine0).substr(std::strlen(menu->chatLine0) - 5), ": HI1") << menu->chatLine0;
     key(ESC);
     key(ESC);
     EXPECT_EQ(page(), "Multiplayer");

@@ -10,8 +10,11 @@
 #include "pngFile.h"
 #include "programOnDisplay.h"
 
+#include "engine/game/cindervale/cCindervaleProfile.h"
+
 #include <X11/keysym.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -23,7 +26,24 @@ class cMenuRun {
 public:
     explicit cMenuRun(cProgramOnDisplay& run) : run(run), program(*run.program) {}
 
-    bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line); }
+    // Presses and releases the key, then waits until the output holds the line once more. A
+    // busy machine may draw no frame while the key is down: a press that no frame read (no line
+    // after 15 s) is made again, at most three times.
+    bool press(KeySym key, const std::string& line)
+    {
+        const int before = program.count(line);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            tap(key);
+            for (int i = 0; i < 300; ++i) {
+                if (program.poll())
+                    return false;
+                if (program.count(line) > before)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
+    }
     // A key held and released over several frames, without waiting for the output.
     void tap(KeySym key)
     {
@@ -202,6 +222,65 @@ TEST_F(CindervaleMenuProgram, KeysStartTheFirstCampaignRaceWhichLoads)
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
+}
+
+TEST_F(CindervaleMenuProgram, AProfileTypedOnItsPageThenAControlKeyRebindIsSavedForTheNextStart)
+{
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(startOnTheMenu(run)) << run.output();
+    cMenuRun menu(run);
+    cRunningProgram& program = *run.program;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: Options")) << program.text;
+    for (const char* line : {"opt_music", "opt_trophy", "opt_profile"})
+        ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + line)) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: Profile")) << program.text;
+    EXPECT_TRUE(menu.shows(HIGHLIGHT, 200));
+    EXPECT_GT(menu.shot("profile_1_slots"), 4u);
+
+    // The first slot, "NEW", and the name typed into its field; the box says it is made, and its
+    // "OK" leads to the main menu.
+    ASSERT_TRUE(menu.press(XK_Return, "Active page point: load")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: create")) << program.text;
+    for (KeySym key : {XK_Return, XK_a, XK_b, XK_d})
+        menu.tap(key);
+    EXPECT_GT(menu.shot("profile_2_typed"), 4u);
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: MessageBox2")) << program.text;
+    EXPECT_GT(menu.shot("profile_3_created"), 4u);
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
+
+    // Through the options to the controls: control 2 rebound to F.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: Options")) << program.text;
+    for (const char* line : {"opt_music", "opt_trophy", "opt_profile", "opt_controls"})
+        ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + line)) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: Controls")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: control1")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: control2")) << program.text;
+    EXPECT_GT(menu.shot("profile_4_controls"), 4u);
+    menu.tap(XK_Return);
+    ASSERT_TRUE(menu.press(XK_f, "Control key 2 bound to F")) << program.text;
+    EXPECT_GT(menu.shot("profile_5_rebound"), 4u);
+    ASSERT_TRUE(menu.press(XK_Escape, "Active page: Options")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Escape, "Active page: MainMenu")) << program.text;
+    EXPECT_GT(menu.shot("profile_6_main"), 4u);
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+
+    // "profiles.dat": slot 0 active, named ABD, with F (33) as control key 2.
+    const std::string bytes = run.folder.read("profiles.dat");
+    ASSERT_EQ(bytes.size(), cCindervaleProfile::FILE_SIZE);
+    const size_t record = cCindervaleProfile::HEADER_SIZE;
+    EXPECT_EQ(bytes.substr(4, 4), std::string("\0\0\0\0", 4));
+    EXPECT_STREQ(bytes.c_str() + record + offsetof(cCindervaleProfile::tProfile, name), "ABD");
+    const size_t key2 = record + offsetof(cCindervaleProfile::tProfile, controlKeys) + 2 * 2;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[key2]), 33);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[key2 + 1]), 0);
 }
 
 } // namespace cindervaleMenuProgramTests

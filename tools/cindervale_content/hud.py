@@ -366,8 +366,9 @@ def texts():
     for i, (name, description) in enumerate(ACHIEVEMENTS):
         lines.append(("achievementName%d" % i, name))
         lines.append(("achievementDesc%dLine0" % i, description))
-        lines.append(("achievementDesc%dLine1" % i, ""))
-        lines.append(("achievementDesc%dLine2" % i, ""))
+        # A blank, not an empty text: a line without text is not read, and the refname would show.
+        lines.append(("achievementDesc%dLine1" % i, " "))
+        lines.append(("achievementDesc%dLine2" % i, " "))
     path = os.path.join(ROOT, "english.lang")
     existing = open(path).read().splitlines() if os.path.exists(path) else ["__LANG__\teng"]
     keys = {line.split("\t", 1)[0] for line in existing}

@@ -139,6 +139,9 @@ class Page:
         self.init_point = None
         self.extra_actions = []
         self.input_fields = []
+        # Marker objects (name, x, y) and placing frames (name, position) of the page.
+        self.objects = []
+        self.frames = []
 
     def point(self, pid, text=None, ref=None, fmt=None, actions=(), row=None, x=-3.0, width=6.0, label=None):
         row = len(self.points) if row is None else row
@@ -246,15 +249,28 @@ def pages():
         action("up", "nextPoint", "opt_sound"), action("down", "nextPoint", "opt_trophy"),
         action("esc", "nextPage", "MainMenu", "menu_back")])
     options.point("opt_trophy", text="TROPHY_ROOM", actions=[action("up", "nextPoint", "opt_music"),
-                                                            action("down", "nextPoint", "opt_back"),
+                                                            action("down", "nextPoint", "opt_profile"),
                                                             action("enter", "nextPage", "TrophyRoom", "menu_select"),
                                                             action("esc", "nextPage", "MainMenu", "menu_back")])
-    options.point("opt_back", text="BACK", actions=[action("up", "nextPoint", "opt_trophy"),
+    options.point("opt_back", text="BACK", actions=[action("up", "nextPoint", "opt_achievements"),
+                                                   action("down", "nextPoint", "opt_sound"),
                                                    action("enter", "nextPage", "MainMenu", "menu_back"),
                                                    action("esc", "nextPage", "MainMenu", "menu_back")])
-    options.label("options_sound", -6.5, options.row_y(0), text="SOUND")
-    options.label("options_music", -6.5, options.row_y(1), text="MUSIC")
-    return [main, campaign, freeplay, carsel, options] + lan_pages() + box_pages() + [trophy_room()]
+    # The pages behind the options, between the trophy room and "BACK".
+    below = [("opt_profile", "PROFILE", "Profile"), ("opt_controls", "CONTROLS", "Controls"),
+             ("opt_audio", "AUDIO", "Audio"), ("opt_achievements", "ACHIEVEMENTS", "Achivements")]
+    order = ["opt_trophy"] + [pid for pid, _, _ in below] + ["opt_back"]
+    for n, (pid, text, target) in enumerate(below):
+        options.point(pid, text=text, actions=[
+            action("up", "nextPoint", order[n]), action("down", "nextPoint", order[n + 2]),
+            action("enter", "nextPage", target, "menu_select"), action("esc", "nextPage", "MainMenu", "menu_back")])
+    # Eight rows inside the view, in the order of the up and down moves.
+    rows = ["opt_sound", "opt_music", "opt_trophy"] + [pid for pid, _, _ in below] + ["opt_back"]
+    for point in options.points:
+        point["row"] = at(2.3 - 0.72 * rows.index(point["id"]))
+    options.label("options_sound", -6.5, 2.3, text="SOUND")
+    options.label("options_music", -6.5, 2.3 - 0.72, text="MUSIC")
+    return [main, campaign, freeplay, carsel, options] + lan_pages() + profile_pages() + box_pages() + [trophy_room()]
 
 
 def box_pages():
@@ -315,6 +331,120 @@ def trophy_row_y(row):
 # The trophy icons' colours: bronze, silver, gold.
 TROPHY_COLOURS = (("a", "trophy_bronze", (0.8, 0.5, 0.25)), ("b", "trophy_silver", (0.78, 0.8, 0.85)),
                   ("c", "trophy_gold", (1.0, 0.78, 0.1)))
+
+
+# The controls as the controls page names them, in the profile's order.
+CONTROL_NAMES = ["ACCEL", "BRAKE", "HANDBRAKE", "LEFT", "RIGHT", "NITRO", "LOOK", "CAMERA", "RESET", "MATCH"]
+
+
+def at(y):
+    """The row of a point whose label stands at height y."""
+    return (1.6 - y) / 1.1
+
+
+def profile_pages():
+    """The pages behind the options: the five profile slots with load, create and delete; the ten
+    control keys, the input device and the default keys; the volumes and the music list; the
+    achievements list. Each fits the view: x from -6 to 6, y from -3 to 3."""
+    back = action("esc", "nextPage", "Options", "menu_back")
+
+    profile = Page("Profile", "profile", 7, "menucam_profile")
+    profile.label("profile_title", 0.0, 3.0, text="PROFILE", material="menu_title", align="middle")
+    buttons = ["load", "create", "delete", "profile_back"]
+    for n in range(5):
+        y = 1.9 - n * 0.9
+        profile.point("slot%d" % n, ref="profile%dName" % n, row=at(y), x=-5.4, width=6.0, actions=[
+            action("up", "nextPoint", "slot%d" % (n - 1) if n else "slot4"),
+            action("down", "nextPoint", "slot%d" % (n + 1) if n < 4 else "slot0"),
+            action("right", "nextPoint", "load"),
+            ("enter", "selectProfile", str(n), "menu_select", ""), back])
+        profile.input_fields.append(("input%d" % n, "profile%dName" % n))
+        profile.objects.append(("profile_%02da" % (n + 2), -5.8, y))
+    operations = {"load": ("LOAD", "load"), "create": ("NEW", "create")}
+    for n, pid in enumerate(buttons):
+        moves = [action("up", "nextPoint", buttons[n - 1]), action("down", "nextPoint", buttons[(n + 1) % 4]),
+                 action("left", "nextPoint", "slot0")]
+        y = 1.9 - n * 1.1
+        if pid in operations:
+            text, parameter = operations[pid]
+            profile.point(pid, text=text, row=at(y), x=1.6, width=4.0,
+                          actions=moves + [("enter", "selectProfile", parameter, "menu_select", ""), back])
+        elif pid == "delete":
+            # The question box asks first; its "yes" deletes.
+            profile.point(pid, text="DELETE", row=at(y), x=1.6, width=4.0,
+                          actions=moves + [("enter", "showAreYouSureBox", "ReallyDeleteProfile", "menu_select", ""), back])
+        else:
+            profile.point(pid, text="BACK", row=at(y), x=1.6, width=4.0, label="profile_10",
+                          actions=moves + [action("enter", "nextPage", "Options", "menu_back"), back])
+    profile.init_point = "slot0"
+
+    controls = Page("Controls", "controls", 8, "menucam_controls")
+    controls.label("controls_title", 0.0, 3.0, text="CONTROLS", material="menu_title", align="middle")
+    order = ["control%d" % n for n in range(10)] + ["device", "defaults", "controls_back"]
+    def around(pid):
+        i = order.index(pid)
+        return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
+    for n in range(10):
+        column, row = divmod(n, 5)
+        x = -2.4 if column == 0 else 3.6
+        y = 2.1 - row * 0.75
+        controls.label("controls_%02da" % (n + 1), x - 3.6, y, text=CONTROL_NAMES[n])
+        controls.point("control%d" % n, text="", row=at(y), x=x, width=2.4, label="controls_%02db" % (n + 1),
+                       actions=around("control%d" % n) + [("enter", "rebindControl", str(n), "menu_select", ""), back])
+    controls.point("device", ref="inputDevice", row=at(-1.8), x=-2.4, width=8.4, actions=around("device") + [
+        ("left", "changeInputDevice", "prev", "menu_move", ""), ("right", "changeInputDevice", "next", "menu_move", ""),
+        back])
+    controls.label("controls_device", -6.0, -1.8, text="DEVICE")
+    controls.point("defaults", text="DEFAULTS", row=at(-2.7), x=-5.0, width=4.2, actions=around("defaults") + [
+        ("enter", "showAreYouSureBox", "ReallyRestoreDefaults", "menu_select", ""), back])
+    controls.point("controls_back", text="BACK", row=at(-2.7), x=1.6, width=4.0, actions=around("controls_back") + [
+        action("enter", "nextPage", "Options", "menu_back"), back])
+    controls.input_fields.append(("rebind", "inputDevice"))
+
+    audio = Page("Audio", "audio", 9, "menucam_audio")
+    audio.label("audio_title", 0.0, 3.0, text="AUDIO", material="menu_title", align="middle")
+    audio.point("sound", ref="audioSoundVol", fmt="%d", row=at(2.1), x=-0.5, width=3.0, actions=[
+        ("left", "decrease amount=10 limit=0", "audioSoundVol", "menu_move", ""),
+        ("right", "increase amount=10 limit=100", "audioSoundVol", "menu_move", ""),
+        action("up", "nextPoint", "audio_back"), action("down", "nextPoint", "music"), back])
+    audio.point("music", ref="audioMusicVol", fmt="%d", row=at(1.3), x=-0.5, width=3.0, actions=[
+        ("left", "decrease amount=10 limit=0", "audioMusicVol", "menu_move", ""),
+        ("right", "increase amount=10 limit=100", "audioMusicVol", "menu_move", ""),
+        action("up", "nextPoint", "sound"), action("down", "nextPoint", "tracks"), back])
+    audio.label("audio_sound", -6.0, 2.1, text="EFFECTS")
+    audio.label("audio_music", -6.0, 1.3, text="MUSIC")
+    # The list scrolls with up and down; left leaves it upwards, right downwards.
+    audio.point("tracks", text="PLAY", row=at(0.5), x=-6.0, width=2.4, actions=[
+        ("up", "decrease amount=1 limit=-1", "selectedMusicTrackID", "menu_move", ""),
+        ("down", "increase amount=1 limit=5", "selectedMusicTrackID", "menu_move", ""),
+        action("left", "nextPoint", "music"), action("right", "nextPoint", "defaults"),
+        ("enter", "selectMusicTrack", "play", "menu_select", ""), back])
+    for n in range(5):
+        y = 0.5 - n * 0.6
+        audio.label("audio_track%d" % n, -2.8, y, ref="musicTrack%d" % n, dynamic=True)
+        audio.objects.append(("audio_%02da" % (n + 6), -3.2, y))
+    audio.point("defaults", text="DEFAULTS", row=at(-2.7), x=-5.0, width=4.2, actions=[
+        action("up", "nextPoint", "tracks"), action("down", "nextPoint", "audio_back"),
+        ("enter", "showAreYouSureBox", "ReallyRestoreDefaults", "menu_select", ""), back])
+    audio.point("audio_back", text="BACK", row=at(-2.7), x=1.6, width=4.0, actions=[
+        action("up", "nextPoint", "defaults"), action("down", "nextPoint", "sound"),
+        action("enter", "nextPage", "Options", "menu_back"), back])
+
+    achievements = Page("Achivements", "achi", 10, "menucam_achi")
+    achievements.label("achi_title", 0.0, 3.0, text="ACHIEVEMENTS", material="menu_title", align="middle")
+    achievements.label("achi_completed", 3.8, 3.0, ref="achievementCompleted", dynamic=True)
+    # Five rows of icons, the selected achievement in the middle one beside its name and lines.
+    for r in range(1, 6):
+        y = 2.0 - (r - 1) * 0.95
+        achievements.frames.append(("achi_i_%02d" % r, (achievements.x - 5.3, y + 0.2, -0.1)))
+        achievements.objects.append(("achi_i_%02dch" % r, -4.4, y))
+    achievements.point("achi_list", ref="achievementName", row=at(0.1), x=-3.9, width=9.8, actions=[
+        ("up", "decrease amount=1 limit=0", "achievementListStartIdx", "menu_move", ""),
+        ("down", "increase amount=1 limit=29", "achievementListStartIdx", "menu_move", ""),
+        action("enter", "nextPage", "Options", "menu_back"), back])
+    for n in range(3):
+        achievements.label("achi_desc%d" % n, -3.6, -0.8 - n * 0.6, ref="achievementDescLine%d" % n, dynamic=True)
+    return [profile, controls, audio, achievements]
 
 
 def lan_pages():
@@ -498,6 +628,7 @@ def level(all_pages):
     panel("road", 12.0, 3.0, "custom/menu_road", 0.0)
     for _, kind, _ in TROPHY_COLOURS:
         panel(kind, 0.4, 0.4, "custom/" + kind, 0.0)
+    panel("marker", 0.4, 0.4, "custom/menu_marker", 0.0)
     cameras, items = [], []
     for page in all_pages:
         x = page.x
@@ -527,6 +658,11 @@ def level(all_pages):
             items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0)))
         for label in page.labels:
             items.append(locator(label["name"], (x + label["x"], label["y"], 0.0)))
+        for name, ox, oy in page.objects:
+            items.append(grouped(W.instance(name, "/levels/menu", "marker.kvo", (x + ox, oy + 0.2, 0.1),
+                                            ((1, 0, 0), (0, 1, 0), (0, 0, 1))), page.group))
+        for name, position in page.frames:
+            items.append(locator(name, position))
     # Each trophy row's three icons, in one place at the row's end: the menu shows one at most.
     room = next(page for page in all_pages if page.name == "TrophyRoom")
     for i in range(TROPHY_ROWS):
@@ -585,6 +721,7 @@ def materials():
                    (1, 1, 1), "Frame %d of the loading animation." % frame)
     W.material("custom/menu_panel", "menuflat", "menu_panel.tga", (1, 1, 1), "A page's backplane.", blend)
     W.material("custom/menu_button", "menuflat", "menu_white.tga", (0.25, 0.3, 0.45), "A button.", blend)
+    W.material("custom/menu_marker", "menuflat", "menu_white.tga", (1.0, 0.55, 0.1), "A chosen row's mark.", blend)
     W.material("custom/menu_road", "menuflat", "menu_road.tga", (1, 1, 1), "The menu car's road.")
     # Colours only: labels and buttons take them by name.
     for name, colour in (("menu_text", (0.85, 0.88, 0.95)), ("menu_title", (1.0, 0.8, 0.25)),
@@ -623,6 +760,11 @@ TEXTS = [("FREE_PLAY", "FREE PLAY"), ("BEST_TIME", "BEST TIME"), ("LevelName_00"
          ("LevelName_07", "AIRFIELD"), ("Price: ", "Win first: "),
          ("ReallyQuit", "DO YOU REALLY WANT TO QUIT?"), ("%d FIRST POS.", "%d FIRST PLACES"),
          ("%d GOLD", "%d GOLD TROPHIES"), ("TROPHY_ROOM", "TROPHY ROOM")]
+# The profile, controls, audio and achievements pages.
+TEXTS += [("(empty)", "(EMPTY)"), ("Keyboard Only", "KEYBOARD ONLY"), ("ReallyDeleteProfile", "DELETE THIS PROFILE?"),
+          ("ReallyRestoreDefaults", "RESTORE THE DEFAULTS?")]
+TEXTS += [("musicTrack%d" % n, name) for n, name in enumerate(
+    ["MENU THEME", "HARBOUR RUN", "CANYON HEAT", "FOREST DRIFT", "CITY LIGHTS", "DESERT WIND", "COAST LINE", "SUMMIT"])]
 
 
 def language():

@@ -96,11 +96,7 @@ void cCindervaleMenuScript::handleKeyEvent(IScriptEnvironment* environment, uint
         if (!activePage)
             return;
         if (activeInputField) {
-            if (typeIntoChat(menu, key))
-                return;
-            // Text fields come with the controls and profile pages: Enter and Esc leave one.
-            if (key == KEY_ENTER || key == KEY_ESC)
-                restorePreviousPagePoint(menu);
+            inputFieldHandleKeyEvent(environment, key);
             return;
         }
         const std::string current = activePage->activePoint ? activePage->activePoint->id : std::string();
@@ -296,6 +292,17 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
             setActivePage(menu, "Options");
             return false;
         }
+        // Confirmed a profile loaded or created: on to the main menu.
+        if (point == "ok" && before == "Profile" && previousPage->activePoint) {
+            const std::string& profilePoint = previousPage->activePoint->id;
+            if ((profilePoint == "load" && std::strcmp(menu->messageBoxLine0, locText("Profile loaded:")) == 0) ||
+                (profilePoint == "create" && std::strcmp(menu->messageBoxLine0, locText("New profile created:")) == 0)) {
+                setActivePage(menu, "MainMenu");
+                checkNewUnlockedItems();
+                playCue("fomenusuhog");
+                return false;
+            }
+        }
         if (point == "ok" && before == "Campaign") {
             findNextCampaignRace(menu);
             setActivePage(menu, "Campaign");
@@ -314,6 +321,9 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
         (void)key;
         return false;
     }
+
+    if (from == "Achivements")
+        hideAchievementIcons();
 
     const bool fade = from == "Campaign" || target == "Campaign" || from == "FreePlay" || target == "FreePlay" ||
                       (from == "Multiplayer" && target != "MainMenu") ||
@@ -469,6 +479,7 @@ void cCindervaleMenuScript::runCommand(IScriptEnvironment* environment, tCinderv
                 sound->playMusic(MUSIC_TRACKS[index], true);
         } else {
             menu->selectedMusicTrackID = std::atoi(parameter);
+            refreshAudioScreen(menu);
         }
         break;
     case COMMAND_ENTER_CHAT_MESSAGE:
@@ -497,11 +508,16 @@ void cCindervaleMenuScript::runCommand(IScriptEnvironment* environment, tCinderv
         break;
     }
     case COMMAND_SELECT_PROFILE:
+        selectProfile(menu, parameter);
+        break;
     case COMMAND_DEFAULT_SETTINGS:
+        restoreDefaults(menu, parameter);
+        break;
     case COMMAND_REBIND_CONTROL:
+        startKeyRebind(menu, parameter);
+        break;
     case COMMAND_CHANGE_INPUT_DEVICE:
-        // The profile, controls, lobby and message-box pages come with their own parts.
-        LOG_DBG(GAME, 1, "Menu command %d is not built yet.", action.command);
+        changeInputDevice(menu, parameter);
         break;
     default:
         break;
@@ -596,5 +612,8 @@ void cCindervaleMenuScript::changeNumber(IScriptEnvironment* environment, tCinde
             if (menu->musicTrackListStartIdx < 3)
                 ++menu->musicTrackListStartIdx;
         }
+        refreshAudioScreen(menu);
+    } else if (name == "achievementListStartIdx") {
+        refreshAchievementScreen(menu);
     }
 }

@@ -192,6 +192,7 @@ void cCindervaleMenuScript::animatedLevelLoadFinished(ILevel*, void* user)
     script->minimapColour = diffuseOf("custom/minimap");
     script->orangeColour = diffuseOf("custom/characterset_RUB_CBI_orange");
     script->initCharactersets(menu);
+    script->initAchievementIcons(menu);
     menu->prevCurrCarID = -1;
     if (menu->profile) {
         menu->currCarID = menu->profile->getCurrentCar();
@@ -264,6 +265,12 @@ void cCindervaleMenuScript::unloadMenu(tCindervaleMenuScriptData* menu)
         for (int i : {3, 4})
             if (menu->arrowObjects[i])
                 removeObjectFromSeparateRenderTarget(menu, menu->arrowObjects[i]);
+        // The achievement icons belong to the level and go with it.
+        for (IObject*& icon : achievementIcons) {
+            if (icon)
+                removeObjectFromSeparateRenderTarget(menu, icon);
+            icon = nullptr;
+        }
     }
     if (auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER); loader && menu->level)
         loader->removeLevel(static_cast<cLevel*>(menu->level));

@@ -440,48 +440,7 @@ void cCindervaleMenuScript::collectChat(tCindervaleMenuScriptData* menu)
 void cCindervaleMenuScript::startChatInput(tCindervaleMenuScriptData* menu)
 {
     setActivePagePoint(menu, "chat");
-    activeInputField = nullptr;
-    if (activePage)
-        for (tCindervaleMenuInputField& field : activePage->inputFields)
-            if (field.id == "lobbychat_08")
-                activeInputField = &field;
-}
-
-bool cCindervaleMenuScript::typeIntoChat(tCindervaleMenuScriptData* menu, uint16_t key)
-{
-    if (!activeInputField || activeInputField->refValue != "lobbyChatInputField")
-        return false;
-    constexpr uint16_t KEY_ESC = 1, KEY_BACKSPACE = 14, KEY_ENTER = 28, KEY_PAD_ENTER = 156;
-    // Scan codes of the keyboard's rows, as typed without shift.
-    static const struct {
-        uint16_t first;
-        const char* characters;
-    } ROWS[] = {{2, "1234567890-"}, {16, "qwertyuiop"}, {30, "asdfghjkl"}, {44, "zxcvbnm,."}, {57, " "}};
-    char& end = menu->lobbyChatInputField[sizeof(menu->lobbyChatInputField) - 1];
-    end = '\0';
-    const size_t length = std::strlen(menu->lobbyChatInputField);
-    if (key == KEY_ESC) {
-        restorePreviousPagePoint(menu);
-        activeInputField = nullptr;
-    } else if (key == KEY_ENTER || key == KEY_PAD_ENTER) {
-        sendChatMessage(menu);
-    } else if (key == KEY_BACKSPACE) {
-        if (length > 0)
-            menu->lobbyChatInputField[length - 1] = '\0';
-    } else {
-        for (const auto& row : ROWS) {
-            const size_t count = std::strlen(row.characters);
-            if (key < row.first || key >= row.first + count)
-                continue;
-            if (length + 1 < sizeof(menu->lobbyChatInputField)) {
-                menu->lobbyChatInputField[length] = row.characters[key - row.first];
-                menu->lobbyChatInputField[length + 1] = '\0';
-            }
-            break;
-        }
-    }
-    refreshChatPrompt(menu);
-    return true;
+    setActiveInputField("lobbychat_08");
 }
 
 void cCindervaleMenuScript::sendChatMessage(tCindervaleMenuScriptData* menu)

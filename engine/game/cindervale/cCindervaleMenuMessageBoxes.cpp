@@ -128,10 +128,15 @@ void cCindervaleMenuScript::onAreYouSureYes(tCindervaleMenuScriptData* menu)
     if (!menu || !previousPage)
         return;
     const std::string& asked = previousPage->name;
+    const std::string point = previousPage->activePoint ? previousPage->activePoint->id : std::string();
     if (asked == "MainMenu")
         runLoadSequence("quitGameSeq");
-    // The profile page's delete and the defaults of the controls and audio pages come with
-    // those pages.
+    else if (asked == "Profile" && point == "delete")
+        selectProfile(menu, "delete");
+    else if (asked == "Controls" && point == "defaults")
+        restoreDefaults(menu, "Controls");
+    else if (asked == "Audio" && point == "defaults")
+        restoreDefaults(menu, "Audio");
 }
 
 bool cCindervaleMenuScript::checkNewUnlockedItems()

@@ -163,6 +163,9 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
     } else if (name == "Profile") {
         if (menu->profile)
             menu->selectedProfileID = static_cast<uint32_t>(menu->profile->getActiveProfile());
+        refreshProfileScreen(menu);
+    } else if (name == "Controls") {
+        refreshControlsScreen(menu);
     } else if (name == "Video") {
         loadVideoMembers(menu);
     } else if (name == "TrophyRoom") {
@@ -170,9 +173,11 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
         refreshTrophyScreen(menu);
     } else if (name == "Achivements") {
         menu->achievementListStartIdx = 0;
+        refreshAchievementScreen(menu);
     } else if (name == "Audio") {
         menu->selectedMusicTrackID = 0;
         menu->musicTrackListStartIdx = 0;
+        refreshAudioScreen(menu);
     }
     (void)options;
 

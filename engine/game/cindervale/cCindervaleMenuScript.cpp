@@ -265,6 +265,7 @@ void cCindervaleMenuScript::stepPage(IScriptEnvironment* environment, tCinderval
         minicarBlinkPhase = paintBlinkPhase = 0.0f;
         minicarBlinkDirection = paintBlinkDirection = 0;
     }
+    stepActiveInputField(environment, dt);
     stepPageLabels(environment, activePage);
     if (activePage && activePage->name == "Campaign")
         stepCampaignPage(menu, dt);

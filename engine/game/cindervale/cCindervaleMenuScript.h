@@ -255,10 +255,6 @@ public:
     void startChatInput(tCindervaleMenuScriptData* menu);
     void sendChatMessage(tCindervaleMenuScriptData* menu);
     void refreshChatPrompt(tCindervaleMenuScriptData* menu);
-    // A key while the chat field is active: letters, digits and a few signs are typed, Backspace
-    // takes one back, Enter sends the line, Esc leaves the field. False when the chat field is not
-    // the active one.
-    bool typeIntoChat(tCindervaleMenuScriptData* menu, uint16_t key);
     static void addChatLine(tCindervaleMenuScriptData* menu, const char* line);
     // The host's start: once more players than the host and its AI drivers are ready.
     void lobbyStartGate(tCindervaleMenuScriptData* menu);
@@ -270,6 +266,30 @@ public:
     void validateLobbyMembers(tCindervaleMenuScriptData* menu);
     // The campaign map and slot of a race id; false when no slot holds it.
     static bool findCampaignSlot(int32_t race, int32_t& map, int32_t& slot);
+
+    // ---- cCindervaleMenuTextFields.cpp: text fields, key binding and the controls page ----
+    // The longest text a field holds; the chat field leaves room in its member for the cursor
+    // and the terminator.
+    static uint32_t fieldCapacity(const tCindervaleMenuInputField& field);
+    void setActiveInputField(const char* inputFieldId);
+    void stepActiveInputField(IScriptEnvironment* environment, float dt);
+    void hideCursor(char* strContainingCursor);
+    void inputFieldHandleKeyEvent(IScriptEnvironment* environment, uint16_t key);
+    void startKeyRebind(tCindervaleMenuScriptData* menu, const char* parameter);
+    void refreshControlsScreen(tCindervaleMenuScriptData* menu);
+    void restoreDefaults(tCindervaleMenuScriptData* menu, const char* parameter);
+    void changeInputDevice(tCindervaleMenuScriptData* menu, const char* parameter);
+    tCindervaleMenuInputField* getActiveInputField() const { return activeInputField; }
+    bool isCursorShown() const { return cursorShown != 0; }
+
+    // ---- cCindervaleMenuProfilePages.cpp: profile, audio and achievements pages ----
+    void selectProfile(tCindervaleMenuScriptData* menu, const char* parameter);
+    void refreshProfileScreen(tCindervaleMenuScriptData* menu);
+    void refreshAudioScreen(tCindervaleMenuScriptData* menu);
+    void refreshAchievementScreen(tCindervaleMenuScriptData* menu);
+    void initAchievementIcons(tCindervaleMenuScriptData* menu);
+    void hideAchievementIcons();
+    IObject* getAchievementIcon(int index) const { return index >= 0 && index < 30 ? achievementIcons[index] : nullptr; }
 
 private:
     void stepRestart(tCindervaleMenuScriptData* menu);
@@ -332,6 +352,12 @@ private:
     void updateRaceInfoBox(tCindervaleMenuScriptData* menu);
     IObject* levelObject(tCindervaleMenuScriptData* menu, const char* name);
 
+    // Profile pages: the menu takes the car, paint and volumes of the profile made active.
+    void takeActiveProfile(tCindervaleMenuScriptData* menu);
+    // The menu car after a profile change: the page left hidden for a new car, else a changed
+    // paint shown.
+    void showProfileCar(tCindervaleMenuScriptData* menu, int32_t paintBefore);
+
     // Car page.
     void createMenuCar(tCindervaleMenuScriptData* menu);
     void refreshCarGrid(tCindervaleMenuScriptData* menu);
@@ -379,6 +405,9 @@ private:
     tCindervaleMenuPoint* prevActivePagePoint = nullptr;
     tCindervaleMenuPoint* hoveredPoint = nullptr;
     tCindervaleMenuInputField* activeInputField = nullptr;
+    uint8_t cursorShown = 0;
+    float cursorTimer = 0.0f;
+    IObject* achievementIcons[30] = {};
     float arrowHighlightTimer = 0.0f;
     bool pointBoxesValid = false;
     float raceShotPulseTimer = 0.0f;

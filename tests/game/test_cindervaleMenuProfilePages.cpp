@@ -1,0 +1,440 @@
+// The racing menu's pages behind the options on the sample content, driven by keys: profiles
+// created in a text field, loaded and deleted (with the profile file after each step), control
+// keys rebound with their conflicts, the volumes and music list of the audio page, and the
+// achievements list.
+
+#include "cindervaleMenuFixture.h"
+
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/sound/ISound.h"
+#include "engine/kernel/cKernel.h"
+
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace cindervaleMenuTests {
+
+constexpr uint16_t KEY_A = 30, KEY_B = 48, KEY_C = 46, KEY_D = 32, KEY_F = 33, KEY_X = 45, BACKSPACE = 14, SPACE = 57,
+                   COMMA = 51, JOY_X = 300, JOY_BUTTON = 400;
+
+class CindervaleMenuPages : public CindervaleMenu {
+protected:
+    // From the main menu to the options and down to one of the pages behind them.
+    void openFromOptions(const char* pointId, const char* pageName)
+    {
+        startOnMainMenu();
+        openFromMainMenu(pointId, pageName);
+    }
+    void openFromMainMenu(const char* pointId, const char* pageName)
+    {
+        ASSERT_EQ(page(), "MainMenu");
+        for (int i = 0; i < 3; ++i)
+            key(DOWN);
+        ASSERT_EQ(point(), "main_options");
+        key(ENTER);
+        ASSERT_EQ(page(), "Options");
+        for (int i = 0; i < 8 && point() != pointId; ++i)
+            key(DOWN);
+        ASSERT_EQ(point(), pointId);
+        key(ENTER);
+        ASSERT_EQ(page(), pageName) << engine.log.all();
+    }
+    void moveTo(const char* pointId)
+    {
+        for (int i = 0; i < 16 && point() != pointId; ++i)
+            key(DOWN);
+        ASSERT_EQ(point(), pointId);
+    }
+    void type(std::initializer_list<uint16_t> codes)
+    {
+        for (uint16_t code : codes)
+            key(code);
+    }
+    std::vector<uint8_t> profileFile()
+    {
+        std::ifstream in(engine.folder.path + "/profiles.dat", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static int32_t activeIn(const std::vector<uint8_t>& bytes)
+    {
+        int32_t active = -1;
+        std::memcpy(&active, bytes.data() + 4, sizeof(active));
+        return active;
+    }
+    static const uint8_t* recordIn(const std::vector<uint8_t>& bytes, int slot)
+    {
+        return bytes.data() + cCindervaleProfile::HEADER_SIZE + cCindervaleProfile::RECORD_SIZE * slot;
+    }
+    static std::string nameIn(const std::vector<uint8_t>& bytes, int slot)
+    {
+        const char* name = reinterpret_cast<const char*>(recordIn(bytes, slot) + offsetof(cCindervaleProfile::tProfile, name));
+        return std::string(name, strnlen(name, MAX_CINDERVALE_PROFILENAME_LENGTH + 1));
+    }
+    static uint16_t controlKeyIn(const std::vector<uint8_t>& bytes, int slot, int control)
+    {
+        uint16_t code = 0;
+        std::memcpy(&code, recordIn(bytes, slot) + offsetof(cCindervaleProfile::tProfile, controlKeys) + 2 * control, 2);
+        return code;
+    }
+    // Selects the slot with Enter on its row, then the operation's point.
+    void onSlot(int slot, const char* operation)
+    {
+        key(LEFT);
+        const std::string row = "slot" + std::to_string(slot);
+        for (int i = 0; i < 6 && point() != row; ++i)
+            key(DOWN);
+        ASSERT_EQ(point(), row);
+        key(ENTER);
+        ASSERT_EQ(menu->selectedProfileID, static_cast<uint32_t>(slot));
+        ASSERT_EQ(point(), "load");
+        moveTo(operation);
+    }
+    // Creates a profile in the slot by typing its name; the box's "OK" leads to the main menu,
+    // and from there back to the profile page.
+    void create(int slot, std::initializer_list<uint16_t> name)
+    {
+        onSlot(slot, "create");
+        key(ENTER);
+        ASSERT_NE(script->getActiveInputField(), nullptr);
+        type(name);
+        key(ENTER);
+        ASSERT_EQ(page(), "MessageBox2");
+        key(ENTER);
+        ASSERT_EQ(page(), "MainMenu");
+        openFromMainMenu("opt_profile", "Profile");
+    }
+    // The notice box's "OK": back to the page that opened it.
+    void dismiss(const char* backTo)
+    {
+        ASSERT_EQ(page(), "MessageBox2");
+        key(ENTER);
+        ASSERT_EQ(page(), backTo);
+    }
+    // "yes" of the question box.
+    void answerYes(const char* backTo)
+    {
+        ASSERT_EQ(page(), "AreYouSureBox");
+        key(LEFT);
+        ASSERT_EQ(point(), "yes");
+        key(ENTER);
+        ASSERT_EQ(page(), backTo);
+    }
+    std::string label(const char* name)
+    {
+        const tCindervaleMenuLabel* found = script->getActivePage()->findLabel(name);
+        return found ? found->value : std::string("<none>");
+    }
+    cCindervaleProfile* profile() { return menu->profile; }
+};
+
+TEST_F(CindervaleMenuPages, AProfileIsCreatedByTypingItsNameThenLoadedAndDeleted)
+{
+    openFromOptions("opt_profile", "Profile");
+    EXPECT_STREQ(menu->profile1Name, "(EMPTY)");
+    // Without a named profile the page cannot be left.
+    key(ESC);
+    EXPECT_EQ(page(), "Profile");
+    EXPECT_EQ(nameIn(profileFile(), 1), "");
+
+    // A, B, D, a space and a comma (not taken), an F taken back with Backspace.
+    create(1, {KEY_A, KEY_B, KEY_D, SPACE, COMMA, KEY_F, BACKSPACE});
+    EXPECT_EQ(script->getActiveInputField(), nullptr);
+    std::vector<uint8_t> bytes = profileFile();
+    ASSERT_EQ(bytes.size(), cCindervaleProfile::FILE_SIZE);
+    EXPECT_EQ(nameIn(bytes, 1), "ABD");
+    EXPECT_EQ(activeIn(bytes), 1);
+    EXPECT_EQ(nameIn(bytes, 0), "");
+    EXPECT_STREQ(menu->messageBoxLine0, "New profile created:");
+    EXPECT_STREQ(menu->messageBoxLine1, "ABD");
+    EXPECT_EQ(menu->audioSoundVol, 100);
+
+    // A second profile becomes the active one; loading the first brings it back.
+    create(3, {KEY_X});
+    EXPECT_EQ(activeIn(profileFile()), 3);
+    onSlot(1, "load");
+    key(ENTER);
+    bytes = profileFile();
+    EXPECT_EQ(activeIn(bytes), 1);
+    EXPECT_EQ(nameIn(bytes, 1), "ABD");
+    EXPECT_EQ(nameIn(bytes, 3), "X");
+    EXPECT_STREQ(menu->messageBoxLine0, "Profile loaded:");
+    EXPECT_STREQ(menu->messageBoxLine1, "ABD");
+    dismiss("MainMenu");
+    openFromMainMenu("opt_profile", "Profile");
+
+    // The question first; "no" keeps the profile, "yes" deletes it.
+    onSlot(1, "delete");
+    key(ENTER);
+    ASSERT_EQ(page(), "AreYouSureBox");
+    EXPECT_STREQ(menu->areYouSureBoxMessage, "DELETE THIS PROFILE?");
+    key(ENTER);
+    ASSERT_EQ(page(), "Profile");
+    EXPECT_EQ(nameIn(profileFile(), 1), "ABD");
+    key(ENTER);
+    answerYes("Profile");
+    bytes = profileFile();
+    EXPECT_EQ(nameIn(bytes, 1), "");
+    EXPECT_EQ(nameIn(bytes, 3), "X");
+    EXPECT_EQ(activeIn(bytes), 0);
+    EXPECT_STREQ(menu->profile1Name, "(EMPTY)");
+    EXPECT_STREQ(menu->profile3Name, "X - 0%");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(CindervaleMenuPages, SlotOperationsThatDoNotFitTheSlotAreRefused)
+{
+    openFromOptions("opt_profile", "Profile");
+    onSlot(2, "load");
+    key(ENTER);
+    EXPECT_STREQ(menu->messageBoxLine0, "This is an empty profile!");
+    EXPECT_STREQ(menu->messageBoxLine1, "");
+    dismiss("Profile");
+
+    create(2, {KEY_A});
+    // Enter on an empty name ends the entry and brings the slot texts back.
+    onSlot(4, "create");
+    key(ENTER);
+    key(ENTER);
+    EXPECT_EQ(script->getActiveInputField(), nullptr);
+    EXPECT_STREQ(menu->profile4Name, "(EMPTY)");
+    EXPECT_EQ(nameIn(profileFile(), 4), "");
+
+    onSlot(2, "create");
+    key(ENTER);
+    EXPECT_EQ(script->getActiveInputField(), nullptr);
+    EXPECT_STREQ(menu->messageBoxLine0, "This profile slot is already in use!");
+    EXPECT_STREQ(menu->messageBoxLine1, "Choose an empty slot!");
+    dismiss("Profile");
+
+    // Esc while typing drops the name.
+    onSlot(0, "create");
+    key(ENTER);
+    type({KEY_B, KEY_D});
+    key(ESC);
+    EXPECT_EQ(script->getActiveInputField(), nullptr);
+    EXPECT_STREQ(menu->profile0Name, "(EMPTY)");
+    EXPECT_EQ(nameIn(profileFile(), 0), "");
+}
+
+TEST_F(CindervaleMenuPages, ANameFieldKeepsTenCharactersAndItsCursorBlinks)
+{
+    openFromOptions("opt_profile", "Profile");
+    onSlot(0, "create");
+    key(ENTER);
+    // Eleven characters: the eleventh replaces the tenth.
+    type({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, KEY_A});
+    EXPECT_EQ(typed(menu->profile0Name), "123456789A");
+    // The cursor comes back at once after a key, stays 0.6 s and is away 0.6 s.
+    key(BACKSPACE);
+    EXPECT_TRUE(script->isCursorShown());
+    EXPECT_STREQ(menu->profile0Name, "123456789|");
+    // 30 frames a second: 20 frames are more than 0.6 s, 18 more make it above 1.2 s.
+    engine.run(20);
+    EXPECT_FALSE(script->isCursorShown());
+    EXPECT_STREQ(menu->profile0Name, "123456789");
+    engine.run(18);
+    EXPECT_TRUE(script->isCursorShown());
+    for (int i = 0; i < 12; ++i)
+        key(BACKSPACE);
+    EXPECT_EQ(typed(menu->profile0Name), "");
+    key(ENTER);
+    EXPECT_STREQ(menu->profile0Name, "(EMPTY)");
+}
+
+TEST_F(CindervaleMenuPages, AControlKeyTakesOnlyAKeyNoOtherControlHolds)
+{
+    openFromOptions("opt_profile", "Profile");
+    create(0, {KEY_A});
+    key(ESC);
+    ASSERT_EQ(page(), "Options");
+    moveTo("opt_controls");
+    key(ENTER);
+    ASSERT_EQ(page(), "Controls");
+    EXPECT_EQ(label("controls_01b"), "UP");
+    EXPECT_EQ(label("controls_03b"), "A");
+    EXPECT_STREQ(menu->inputDevice, "KEYBOARD ONLY");
+
+    // Control 2 (A) to C, which control 7 holds: refused with a message.
+    moveTo("control2");
+    key(ENTER);
+    EXPECT_EQ(menu->waitingForControlKey, 1);
+    EXPECT_EQ(label("controls_03b"), "");
+    key(KEY_C);
+    EXPECT_EQ(menu->waitingForControlKey, 0);
+    EXPECT_STREQ(menu->messageBoxLine0, "'C' is already binded!");
+    EXPECT_STREQ(menu->messageBoxLine1, "Unbind first, or choose an other key!");
+    EXPECT_EQ(profile()->getControlKey(2), KEY_A);
+    EXPECT_EQ(controlKeyIn(profileFile(), 0, 2), KEY_A);
+    dismiss("Controls");
+    ASSERT_EQ(point(), "control2");
+
+    // A free key is taken and saved.
+    key(ENTER);
+    key(KEY_F);
+    EXPECT_EQ(menu->waitingForControlKey, 0);
+    EXPECT_EQ(controlKeyIn(profileFile(), 0, 2), KEY_F);
+    EXPECT_EQ(label("controls_03b"), "F");
+
+    // Control 7 takes its own key again (the search skips the control being bound).
+    moveTo("control7");
+    key(ENTER);
+    key(KEY_C);
+    EXPECT_EQ(profile()->getControlKey(7), KEY_C);
+    EXPECT_STREQ(menu->messageBoxLine0, "'C' is already binded!");
+
+    // Esc while a key is awaited binds nothing and shows the names again.
+    key(ENTER);
+    key(ESC);
+    EXPECT_EQ(menu->waitingForControlKey, 0);
+    EXPECT_EQ(label("controls_08b"), "C");
+    EXPECT_EQ(page(), "Controls");
+    EXPECT_EQ(controlKeyIn(profileFile(), 0, 7), KEY_C);
+}
+
+TEST_F(CindervaleMenuPages, AxesBindPairsAndOtherControlsWaitForAKey)
+{
+    openFromOptions("opt_profile", "Profile");
+    create(0, {KEY_A});
+    key(ESC);
+    moveTo("opt_controls");
+    key(ENTER);
+    ASSERT_EQ(page(), "Controls");
+    // Control 2 takes no axis: it keeps waiting, and a code without a name is ignored too.
+    moveTo("control2");
+    key(ENTER);
+    script->handleKeyEvent(environment, JOY_X, FLT_MAX);
+    script->handleKeyEvent(environment, 511, FLT_MAX);
+    EXPECT_EQ(menu->waitingForControlKey, 1);
+    script->handleKeyEvent(environment, JOY_BUTTON, FLT_MAX);
+    EXPECT_EQ(menu->waitingForControlKey, 0);
+    EXPECT_EQ(profile()->getControlKey(2), JOY_BUTTON);
+    // Steering left to an axis takes steering right along.
+    moveTo("control3");
+    key(ENTER);
+    script->handleKeyEvent(environment, JOY_X, FLT_MAX);
+    const std::vector<uint8_t> bytes = profileFile();
+    EXPECT_EQ(controlKeyIn(bytes, 0, 3), JOY_X);
+    EXPECT_EQ(controlKeyIn(bytes, 0, 4), JOY_X);
+    // Accelerating may not share the steering's axis.
+    moveTo("control0");
+    key(ENTER);
+    script->handleKeyEvent(environment, JOY_X, FLT_MAX);
+    EXPECT_EQ(profile()->getControlKey(0), 200);
+    EXPECT_STREQ(menu->messageBoxLine0, "'JOY X AXIS' is already binded!");
+    dismiss("Controls");
+    // The defaults come back with the question's "yes".
+    moveTo("defaults");
+    key(ENTER);
+    answerYes("Controls");
+    const std::vector<uint8_t> restored = profileFile();
+    for (int control = 0; control < cCindervaleProfile::NUM_CONTROL_KEY; ++control)
+        EXPECT_EQ(controlKeyIn(restored, 0, control), cCindervaleProfile::DEFAULT_CONTROL_KEYS[control]) << control;
+    EXPECT_EQ(label("controls_04b"), "LEFT");
+}
+
+TEST_F(CindervaleMenuPages, TheVolumesStepByTenReachTheSoundSystemAndTheMusicListScrolls)
+{
+    openFromOptions("opt_profile", "Profile");
+    create(0, {KEY_A});
+    key(ESC);
+    moveTo("opt_audio");
+    key(ENTER);
+    ASSERT_EQ(page(), "Audio");
+    EXPECT_STREQ(menu->musicTrack0, "MENU THEME");
+    auto* sound = kernelSingleton<ISound>(ClassID::SOUND);
+    key(LEFT);
+    key(LEFT);
+    EXPECT_EQ(menu->audioSoundVol, 80);
+    uint8_t effects = 0, music = 0;
+    profile()->getVolumes(&effects, &music);
+    EXPECT_EQ(effects, 80);
+    if (sound)
+        EXPECT_FLOAT_EQ(sound->getVolume(ISound::VOLUME_FX, nullptr), 0.8f);
+    key(DOWN);
+    for (int i = 0; i < 12; ++i)
+        key(LEFT);
+    EXPECT_EQ(menu->audioMusicVol, 0);
+    key(RIGHT);
+    EXPECT_EQ(menu->audioMusicVol, 10);
+    profile()->getVolumes(&effects, &music);
+    EXPECT_EQ(music, 10);
+    if (sound)
+        EXPECT_FLOAT_EQ(sound->getVolume(ISound::VOLUME_MUSIC, nullptr), 0.075f);
+
+    // The list: five rows of eight tracks, the selection scrolls it at its ends.
+    key(DOWN);
+    ASSERT_EQ(point(), "tracks");
+    for (int i = 0; i < 7; ++i)
+        key(DOWN);
+    EXPECT_EQ(menu->selectedMusicTrackID, 4);
+    EXPECT_EQ(menu->musicTrackListStartIdx, 3);
+    EXPECT_STREQ(menu->musicTrack4, "SUMMIT");
+    key(UP);
+    EXPECT_EQ(menu->selectedMusicTrackID, 3);
+
+    // The defaults put both volumes back to 100.
+    key(RIGHT);
+    ASSERT_EQ(point(), "defaults");
+    key(ENTER);
+    answerYes("Audio");
+    EXPECT_EQ(menu->audioSoundVol, 100);
+    EXPECT_EQ(menu->audioMusicVol, 100);
+    profile()->getVolumes(&effects, &music);
+    EXPECT_EQ(effects, 100);
+    EXPECT_EQ(music, 100);
+}
+
+TEST_F(CindervaleMenuPages, TheAchievementsListShowsTheSelectedOneInItsMiddleRow)
+{
+    openFromOptions("opt_profile", "Profile");
+    create(0, {KEY_A});
+    profile()->setAchievementStatus(0, -1);
+    profile()->setAchievementStatus(2, -1);
+    key(ESC);
+    moveTo("opt_achievements");
+    key(ENTER);
+    ASSERT_EQ(page(), "Achivements");
+    EXPECT_STREQ(menu->achievementCompleted, "2/30");
+    EXPECT_STREQ(menu->achievementName, "Racer");
+    EXPECT_STREQ(menu->achievementDescLine0, "Win a campaign race.");
+    // The sample's second and third lines are blanks, never their refnames.
+    EXPECT_STREQ(menu->achievementDescLine1, " ");
+    // Rows 1 and 2 are empty at the top of the list; row 3 shows achievement 0, achieved.
+    ILevel* level = menu->level;
+    ASSERT_NE(level, nullptr);
+    auto shown = [&](IObject* object) {
+        auto* drawn = object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+        return drawn && !drawn->isHidden();
+    };
+    EXPECT_FALSE(shown(level->getObjectByName("achi_i_01ch")));
+    EXPECT_TRUE(shown(level->getObjectByName("achi_i_03ch")));
+    EXPECT_FALSE(shown(level->getObjectByName("achi_i_04ch")));
+    EXPECT_TRUE(shown(level->getObjectByName("achi_i_05ch")));
+    EXPECT_TRUE(shown(script->getAchievementIcon(0)));
+    EXPECT_TRUE(shown(script->getAchievementIcon(2)));
+    EXPECT_FALSE(shown(script->getAchievementIcon(3)));
+
+    for (int i = 0; i < 40; ++i)
+        key(DOWN);
+    EXPECT_EQ(menu->achievementListStartIdx, 29);
+    EXPECT_STREQ(menu->achievementName, "Thank You For Playing");
+    EXPECT_TRUE(shown(script->getAchievementIcon(27)));
+    EXPECT_FALSE(shown(script->getAchievementIcon(0)));
+    EXPECT_FALSE(shown(level->getObjectByName("achi_i_05ch")));
+
+    // Leaving the page takes the icons away.
+    key(ESC);
+    EXPECT_EQ(page(), "Options");
+    for (int i = 0; i < 30; ++i)
+        EXPECT_FALSE(shown(script->getAchievementIcon(i))) << i;
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+} // namespace cindervaleMenuTests
