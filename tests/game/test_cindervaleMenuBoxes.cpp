@@ -386,9 +386,14 @@ TEST_F(CindervaleMenuBoxes, TheTrophyListScrollsWithinTheRacesThatExist)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
-TEST_F(CindervaleMenuBoxes, AListStartPastTheRacesIsBroughtBackAndMissingRacesLeaveEmptyRows)
+TEST_F(CindervaleMenuBoxes, AListStartOutsideTheRacesIsBroughtBackAndMissingRacesLeaveEmptyRows)
 {
     openTrophyRoom();
+    // The first races are never listed.
+    menu->trophyListStartIdx = 0;
+    script->refreshTrophyScreen(menu);
+    EXPECT_EQ(menu->trophyListStartIdx, 3);
+    EXPECT_STREQ(menu->trophyRaceName0, menu->raceNames[3]);
     menu->trophyListStartIdx = 1000;
     script->refreshTrophyScreen(menu);
     EXPECT_EQ(menu->trophyListStartIdx, 32);
