@@ -18,6 +18,7 @@
 #include "engine/script/NativeStruct.h"
 #include "engine/script/cNativeStructContainer.h"
 
+#include "sampleContentCopy.h"
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
 #include "support/cTempFolder.h"
@@ -38,8 +39,7 @@ public:
     {
         const char* source = std::getenv("KV_SOURCE_DIR");
         if (source)
-            std::filesystem::copy(std::filesystem::path(source) / "data" / "cindervale", folder.path,
-                                  std::filesystem::copy_options::recursive);
+            copySampleContent(std::filesystem::path(source) / "data" / "cindervale", folder.path);
         const std::string text = extraOptions + "\nmenu = 0\nmenuSkip = 1\n" + folder.read("ini/options.ini");
         folder.write("ini/options.ini", text);
         previousFolder = std::filesystem::current_path();

@@ -4,6 +4,7 @@
 // of its own, started with a start-up command on a virtual display of its own.
 
 #include "runningProgram.h"
+#include "sampleContentCopy.h"
 #include "xvfbDisplay.h"
 
 #include "support/cTempFolder.h"
@@ -50,8 +51,7 @@ public:
             unavailable = "no virtual framebuffer server";
             return;
         }
-        std::filesystem::copy(std::filesystem::path(source) / content, folder.path,
-                              std::filesystem::copy_options::recursive);
+        copySampleContent(std::filesystem::path(source) / content, folder.path);
         std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
         folder.write("init", command);
     }

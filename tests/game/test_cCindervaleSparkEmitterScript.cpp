@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -148,6 +149,28 @@ TEST_F(cCindervaleSparkEmitterScriptTest, TheTwoChancesAreCumulativeThresholds)
     EXPECT_NEAR(kinds[0] / static_cast<double>(total), 0.3, 0.05);
     EXPECT_NEAR(kinds[1] / static_cast<double>(total), 0.5, 0.05);
     EXPECT_NEAR(kinds[2] / static_cast<double>(total), 0.2, 0.05);
+}
+
+// The game runs with float underflow trapping: a broken spark's curve parameter a hair from 0
+// (its fifth power far below the smallest float) must not underflow.
+TEST_F(cCindervaleSparkEmitterScriptTest, ABrokenSparksCurveNearItsStartDoesNotUnderflow)
+{
+    data->sparkChanceToStraight = 0.0f;
+    data->sparkChanceToCurve = 0.0f;
+    data->sparkLife = 0.003f;
+    data->generate = 1;
+    steps(1);
+    data->generate = 0;
+    ASSERT_GT(data->nSparks, 0u);
+    ASSERT_EQ(spark(0).type, cCindervaleSparkEmitterScript::SPARK_BROKEN);
+    // The middle trail point's parameter is one float step above 0.
+    spark(0).life = std::nextafter(data->sparkLife * 0.33333334f, 0.0f);
+    timer.delta = 0.0f;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    steps(1);
+    EXPECT_FALSE(std::fetestexcept(FE_UNDERFLOW | FE_INVALID | FE_OVERFLOW));
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(spark(0).points[5 * 4 + k], spark(0).controlPoints[0][k], 1e-4f) << "the curve starts at its first control point";
 }
 
 TEST_F(cCindervaleSparkEmitterScriptTest, NothingMovesWhilePaused)

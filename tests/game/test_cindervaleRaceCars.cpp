@@ -341,6 +341,35 @@ TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
 }
 
+// The car's ini tunes its two chase cameras (its keys replace the camera file's): while the car
+// drives, both trail it, behind and above, looking the way it goes and down onto the road.
+TEST_F(CindervaleRaceCars, TheChaseCamerasTrailTheDrivingCarFromBehindAndAbove)
+{
+    loadTrack();
+    makeCars();
+    ASSERT_NE(game->playerCar, nullptr);
+    dataOf(game->playerCar).aiControl = 1;
+    dataOf(game->playerCar).resetCar = 0;
+    game->mainRenderTarget->setCamera(game->playerCar->followCameras[0]);
+    drive(400);
+    const tStruct& data = dataOf(game->playerCar);
+    const glm::vec3 car(data.worldPosition[0], data.worldPosition[1], data.worldPosition[2]);
+    const glm::vec3 forward(data.worldRotation[0], data.worldRotation[1], data.worldRotation[2]);
+    const glm::vec3 side = glm::normalize(glm::cross(forward, glm::vec3(0.0f, 1.0f, 0.0f)));
+    ASSERT_GT(game->playerCar->followCameras[0]->getSpeed(), 30.0f) << "km/h";
+    for (int i = 0; i < 2; ++i) {
+        float matrix[16];
+        game->playerCar->followCameras[i]->getTransform()->getMatrix(matrix);
+        const glm::vec3 offset = glm::vec3(matrix[12], matrix[13], matrix[14]) - car;
+        const glm::vec3 look(matrix[8], matrix[9], matrix[10]);
+        EXPECT_LT(glm::dot(offset, forward), -4.0f) << "camera " << i << " behind the car";
+        EXPECT_LT(std::fabs(glm::dot(offset, side)), 2.5f) << "camera " << i << " not beside it";
+        EXPECT_GT(offset.y, 1.0f) << "camera " << i << " above it";
+        EXPECT_GT(glm::dot(look, forward), 0.8f) << "camera " << i << " looking ahead";
+        EXPECT_LT(look.y, 0.0f) << "camera " << i << " looking down onto the road";
+    }
+}
+
 TEST_F(CindervaleRaceCars, DestroyCarTakesEveryPieceApart)
 {
     loadTrack();

@@ -42,6 +42,13 @@ CARS = {
                          "mass": 1250.0, "maxTorque": 1700.0, "wheelRpmMod": 3.9, "maxSpeed": 200.0},
 }
 
+# The chase cameras' offset behind and above the car, before the speed curve's scale (4 at
+# rest), and the point they look at, above the car so that it sits in the lower middle of the
+# view. The point stays over the car (no x): the camera counts a backward move of that point as
+# the car reversing, so one ahead of it would swing the camera round with every change of ends.
+CHASE_CAMERAS = ((1.8, 0.7), (1.7, 0.95))
+CHASE_VIEW = (0.0, 2.2)
+
 PAINT = (0.02, 0.02, 0.48, 0.48)
 
 
@@ -169,6 +176,14 @@ def handling(spec):
         ("nitroTorqueModifier", 0.5), ("nitroGearRatioModifier", 0.0),
         ("startRpm", 4000.0), ("startRpmLimit", 500.0), ("startRpmTorqueMultiplier", 0.5),
     ]
+    # The car's two chase cameras: the car file's keys replace the camera file's tuning, so they
+    # carry the same offsets in the car's axes (x forward, y up), the second one further back.
+    for index, (disp, height) in enumerate(CHASE_CAMERAS):
+        prefix = "cameraFollow%d_" % index
+        pairs += [(prefix + "disp_x", -disp), (prefix + "disp_y", height), (prefix + "disp_z", 0.0),
+                  (prefix + "reverseDisp_x", 2.6), (prefix + "reverseDisp_y", 1.2), (prefix + "reverseDisp_z", 0.0),
+                  (prefix + "view_x", CHASE_VIEW[0]), (prefix + "view_y", CHASE_VIEW[1]), (prefix + "view_z", 0.0),
+                  (prefix + "lag", 4.0), (prefix + "yLag", 10.0), (prefix + "turn", 2.0)]
     lines = []
     for key, value in pairs:
         lines.append("%s = %s" % (key, W.fmt(value) if isinstance(value, float) else value))
@@ -177,10 +192,12 @@ def handling(spec):
 
 def camera_follow():
     """The chase camera: behind and above the car, wider and further back as the speed grows."""
+    disp, height = CHASE_CAMERAS[0]
     lines = ["// The cars' chase camera. x runs along the car (negative behind it), y up.",
-             "disp_x = -1.8", "disp_y = 0.7", "disp_z = 0", "view_x = 1", "view_y = 0.6", "view_z = 0",
+             "disp_x = %s" % W.fmt(-disp), "disp_y = %s" % W.fmt(height), "disp_z = 0",
+             "view_x = %s" % W.fmt(CHASE_VIEW[0]), "view_y = %s" % W.fmt(CHASE_VIEW[1]), "view_z = 0",
              "turn = 2", "lag = 4", "nCurvePoint = 3"]
-    for i, (speed, fov, blur, disp) in enumerate(((0, 60, 0, 3.0), (100, 66, 300, 3.2), (250, 75, 800, 3.5))):
+    for i, (speed, fov, blur, disp) in enumerate(((0, 60, 0, 4.0), (100, 66, 300, 4.3), (250, 75, 800, 4.7))):
         lines += ["point%d_speed = %d" % (i, speed), "point%d_fov = %d" % (i, fov), "point%d_mb = %d" % (i, blur),
                   "point%d_disp = %s" % (i, W.fmt(disp)), "point%d_Ypos = 1" % i, "point%d_idleMovement = 1" % i]
     lines += ["nNitroCurvePoint = 2", "nitroPoint0_nitro = 0", "nitroPoint0_fov = 1", "nitroPoint1_nitro = 1",

@@ -152,7 +152,7 @@ VS_OUTPUT main(float4 position : POSITION, float3 normal : NORMAL, float2 texCoo
 
 #ifdef PIXEL_SHADER
 sampler2D tex0;
-
+%(uniforms)s
 struct PS_OUTPUT
 {
     float4 color : COLOR0;
@@ -165,7 +165,7 @@ PS_OUTPUT main(VS_OUTPUT input)
 {
     PS_OUTPUT output;
     float4 color = tex2D(tex0, input.texCoord0) * input.color;
-// The shader compiler names the depth output DEPTH in every pixel stage: the pass's define is
+%(fade)s// The shader compiler names the depth output DEPTH in every pixel stage: the pass's define is
 // the one whose value is 1.
 #if DEPTH == 1 || defined(DEPTH_STENCIL) || defined(SHADOW)
     color = float4(input.depth, input.depth, input.depth, 1.0);
@@ -357,9 +357,22 @@ def color_shader(name, motion_blur, depth_of_field, split_screen):
         "effects": effects})
 
 
+# Drawn added onto the picture (their render states blend one to one): the texture's alpha and
+# the object's visibility (the sun's glow and the lens flares fade with the sun's occlusion
+# query) scale the colour, else the whole quad would be added.
+ADDED_SHADERS = ("flare", "additive")
+ADDED_FADE = """    // Added onto the picture: only where the texture is, as far as it is seen.
+    color.rgb *= color.a * visibility;
+    color.a *= visibility;
+"""
+
+
 def shaders():
     for name, comment, light, glow in SCENE_SHADERS:
-        common.write_file("shaders/%s.shader" % name, SCENE_SHADER % {"comment": comment, "light": light, "glow": glow})
+        added = name in ADDED_SHADERS
+        common.write_file("shaders/%s.shader" % name, SCENE_SHADER % {
+            "comment": comment, "light": light, "glow": glow,
+            "uniforms": "float visibility;\n" if added else "", "fade": ADDED_FADE if added else ""})
     common.write_file("shaders/hud.shader", HUD_SHADER)
     common.write_file("shaders/horizontalBlur.shader", BLUR_SHADER % {
         "direction": "horizontal", "axis": "x", "extra": ", with a little of the scene (second target)",

@@ -136,6 +136,12 @@ def environment():
         ("sun_additive_size", 1.0),
         ("sun_flare_size", 2.5),
         ("lensFlare_texture", "lensflares_01.tga"),
+        # The four flares along the line from the middle of the view away from the sun: where
+        # each sits and how large it is (in the HUD's units).
+        ("lensFlare_lengthScale0", 0.15), ("lensFlare_imageScale0", 0.08),
+        ("lensFlare_lengthScale1", 0.35), ("lensFlare_imageScale1", 0.05),
+        ("lensFlare_lengthScale2", 0.6), ("lensFlare_imageScale2", 0.12),
+        ("lensFlare_lengthScale3", 0.9), ("lensFlare_imageScale3", 0.07),
         # High in the south-west of the ring, in view of the start line's cars.
         ("sun_posX", 300.0),
         ("sun_posY", 400.0),

@@ -29,6 +29,7 @@ VS_OUTPUT main(float4 position : POSITION, float3 normal : NORMAL, float2 texCoo
 
 #ifdef PIXEL_SHADER
 sampler2D tex0;
+float visibility;
 
 struct PS_OUTPUT
 {
@@ -42,6 +43,9 @@ PS_OUTPUT main(VS_OUTPUT input)
 {
     PS_OUTPUT output;
     float4 color = tex2D(tex0, input.texCoord0) * input.color;
+    // Added onto the picture: only where the texture is, as far as it is seen.
+    color.rgb *= color.a * visibility;
+    color.a *= visibility;
 // The shader compiler names the depth output DEPTH in every pixel stage: the pass's define is
 // the one whose value is 1.
 #if DEPTH == 1 || defined(DEPTH_STENCIL) || defined(SHADOW)

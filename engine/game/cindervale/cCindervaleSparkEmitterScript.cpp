@@ -85,15 +85,17 @@ void cCindervaleSparkEmitterScript::updateSpark(tStruct& data, tSpark& spark, fl
 {
     if (spark.type == SPARK_BROKEN) {
         for (uint32_t i = 0; i < TRAIL; i++) {
-            const float t = data.sparkLife * 0.33333334f - ((static_cast<float>(i) - 5.0f) * 0.05f + spark.life);
-            const float u = 1.0f - t;
-            const float w[6] = {u * u * u * u * u,         5.0f * t * u * u * u * u, 10.0f * t * t * u * u * u,
-                                10.0f * t * t * t * u * u, 5.0f * t * t * t * t * u, t * t * t * t * t};
+            // The fifth powers of a parameter near 0 or 1 fall below the smallest float, and a
+            // float underflow traps: the curve is summed in double and tiny values become 0.
+            const double t = data.sparkLife * 0.33333334f - ((static_cast<float>(i) - 5.0f) * 0.05f + spark.life);
+            const double u = 1.0 - t;
+            const double w[6] = {u * u * u * u * u,         5.0 * t * u * u * u * u, 10.0 * t * t * u * u * u,
+                                 10.0 * t * t * t * u * u, 5.0 * t * t * t * t * u, t * t * t * t * t};
             for (int k = 0; k < 3; k++) {
-                float value = 0.0f;
+                double value = 0.0;
                 for (int c = 0; c < 6; c++)
                     value += w[c] * spark.controlPoints[c][k];
-                spark.points[i * 4 + k] = value;
+                spark.points[i * 4 + k] = std::fabs(value) < FLT_MIN ? 0.0f : static_cast<float>(value);
             }
             spark.points[i * 4 + 3] = 0.0f;
             spark.sizes[i] = data.sparkBrokenWidth * data.sparkWidthModifier;
