@@ -8,6 +8,7 @@
 
 #include "programOnDisplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -102,6 +103,128 @@ TEST(CindervaleProgram, TheSampleRaceDrawsItsFinalPictureAndEscapeEndsTheProgram
     for (const char* missing : {"shader compile failed", "Failed to open file", "Failed to load geometry",
                                 "File load failed", "crash report"})
         EXPECT_EQ(program.count(missing), 0) << missing << "\n" << program.text;
+}
+
+// Shares of a rectangle of the picture (fractions of its size), every second pixel each way.
+struct tShare {
+    double road = 0.0;  // the road's even grey
+    double other = 0.0; // neither the road's grey nor the grass's green: the cars' paint
+};
+
+tShare shareIn(const cXvfbDisplay::tShot& s, double x0, double y0, double x1, double y1)
+{
+    int road = 0, other = 0, all = 0;
+    for (int y = static_cast<int>(s.height * y0); y < static_cast<int>(s.height * y1); y += 2)
+        for (int x = static_cast<int>(s.width * x0); x < static_cast<int>(s.width * x1); x += 2, ++all) {
+            const uint32_t p = s.at(x, y);
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            const bool grey = r > 40 && r < 170 && std::max({r, g, b}) - std::min({r, g, b}) <= 10;
+            const bool grass = g > r + 20 && g > b + 20;
+            road += grey ? 1 : 0;
+            other += !grey && !grass ? 1 : 0;
+        }
+    return all > 0 ? tShare{static_cast<double>(road) / all, static_cast<double>(other) / all} : tShare{};
+}
+
+// The start banner's yellow letters in the upper middle of the view.
+int bannerPixels(const cXvfbDisplay::tShot& s)
+{
+    int yellow = 0;
+    for (int y = s.height / 10; y < s.height * 55 / 100; ++y)
+        for (int x = s.width * 3 / 10; x < s.width * 7 / 10; ++x) {
+            const uint32_t p = s.at(x, y);
+            yellow += ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 170 && (p & 255) < 90 ? 1 : 0;
+        }
+    return yellow;
+}
+
+// The share of pixels of the view (the HUD's corners left out) that differ clearly.
+double changedShare(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b)
+{
+    if (a.width != b.width || a.height != b.height || a.width == 0)
+        return 0.0;
+    int changed = 0, all = 0;
+    for (int y = a.height * 3 / 10; y < a.height * 85 / 100; y += 2)
+        for (int x = 0; x < a.width; x += 2, ++all) {
+            const uint32_t p = a.at(x, y), q = b.at(x, y);
+            int d = 0;
+            for (int shift : {0, 8, 16})
+                d += std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255));
+            changed += d > 60 ? 1 : 0;
+        }
+    return static_cast<double>(changed) / all;
+}
+
+// The race seen through the player's chase camera: the countdown's banner over the cars on the
+// grid, the player's car in the lower middle with the road around it, then the view following
+// the car as it drives with Up held and turns with Left and Right.
+TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesAndSteers)
+{
+    cProgramOnDisplay run("initCindervale", "data/cindervale");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    run.folder.write("ini/options.ini", "menu = 0\nmenuSkip = 1\n" + run.folder.read("ini/options.ini"));
+    ASSERT_TRUE(run.start(READY_LINE, nullptr, "Torvex")) << run.output();
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled") > 0 || program.poll(); }))
+        << program.text;
+
+    cXvfbDisplay::tShot shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = run.display.capture(run.window);
+        return shot.width > 0 && bannerPixels(shot) > 200;
+    })) << "no start banner\n" << program.text;
+    keepShot(shot, "cindervale", "countdown");
+
+    // The player's car stands in the lower middle of the view, the road on both sides of it.
+    const auto carOnRoad = [](const cXvfbDisplay::tShot& s) {
+        return shareIn(s, 0.4, 0.5, 0.6, 0.75).other > 0.5 && shareIn(s, 0.05, 0.55, 0.3, 0.85).road > 0.4 &&
+               shareIn(s, 0.7, 0.55, 0.95, 0.85).road > 0.4;
+    };
+    EXPECT_TRUE(carOnRoad(shot)) << "car " << shareIn(shot, 0.4, 0.5, 0.6, 0.75).other << ", road "
+                                 << shareIn(shot, 0.05, 0.55, 0.3, 0.85).road << " / "
+                                 << shareIn(shot, 0.7, 0.55, 0.95, 0.85).road;
+    // Nothing is added over the middle of the view as a blank white block (the lens flares and
+    // the sun's glow are drawn only where their pictures are).
+    int white = 0;
+    for (int y = shot.height * 35 / 100; y < shot.height * 65 / 100; ++y)
+        for (int x = shot.width * 4 / 10; x < shot.width * 6 / 10; ++x)
+            white += (shot.at(x, y) & 0xFFFFFFu) == 0xFFFFFFu ? 1 : 0;
+    EXPECT_LT(white, 200);
+    // Once the banner has gone the race is on.
+    ASSERT_TRUE(waitFor([&] {
+        shot = run.display.capture(run.window);
+        return shot.width > 0 && bannerPixels(shot) < 20;
+    }));
+    const cXvfbDisplay::tShot standing = shot;
+    keepShot(standing, "cindervale", "car_on_road");
+
+    ASSERT_TRUE(run.display.sendKey(run.window, XK_Up, true));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const cXvfbDisplay::tShot driving = run.display.capture(run.window);
+    keepShot(driving, "cindervale", "driving");
+    EXPECT_GT(changedShare(standing, driving), 0.1) << "the view does not move with the car";
+    // Faster, the camera falls further back: the car is smaller, still in the lower middle.
+    EXPECT_GT(shareIn(driving, 0.4, 0.45, 0.6, 0.7).other, 0.15) << "the car left the view's lower middle";
+
+    for (KeySym key : {XK_Left, XK_Right}) {
+        const cXvfbDisplay::tShot before = run.display.capture(run.window);
+        ASSERT_TRUE(run.display.sendKey(run.window, key, true));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const cXvfbDisplay::tShot turned = run.display.capture(run.window);
+        run.display.sendKey(run.window, key, false);
+        keepShot(turned, "cindervale", key == XK_Left ? "steer_left" : "steer_right");
+        EXPECT_GT(changedShare(before, turned), 0.1) << (key == XK_Left ? "Left" : "Right");
+        EXPECT_GT(shareIn(turned, 0.35, 0.45, 0.65, 0.8).other, 0.15) << "the camera lost the car";
+    }
+    run.display.sendKey(run.window, XK_Up, false);
+    EXPECT_FALSE(program.poll()) << program.text;
+
+    ASSERT_TRUE(run.display.sendKey(run.window, XK_Escape, true));
+    run.display.sendKey(run.window, XK_Escape, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 
 } // namespace cindervaleProgramTests
