@@ -227,8 +227,10 @@ def shaders():
         "comment": "Skid marks: dark rubber strips on the road, fading with their points' alpha.",
         "result": "float4(0.05, 0.05, 0.05, 0.75 * color.a * texel.a)"})
     common.write_file("shaders/sparkemitter.shader", EMITTER_SHADER % {
-        "comment": "Sparks: glowing trails in the spark texture's colour, whatever colour the points carry.",
-        "result": "float4(texel.rgb * 1.5, texel.a)"})
+        "comment": "Sparks: glowing trails in the spark texture's colour, whatever colour the points carry. They are\n"
+                   "// added onto the picture: only as far as the texture's alpha reaches, else every trail's\n"
+                   "// whole strip would be added.",
+        "result": "float4(texel.rgb * texel.a * 1.5, texel.a)"})
 
 
 def write(root):

@@ -1,4 +1,6 @@
-// Sparks: glowing trails in the spark texture's colour, whatever colour the points carry.
+// Sparks: glowing trails in the spark texture's colour, whatever colour the points carry. They are
+// added onto the picture: only as far as the texture's alpha reaches, else every trail's
+// whole strip would be added.
 struct VS_OUTPUT
 {
     float4 position : POSITION;
@@ -26,6 +28,6 @@ sampler2D tex0;
 float4 main(float2 uv : TEXCOORD0, float4 color : TEXCOORD1) : COLOR0
 {
     float4 texel = tex2D(tex0, uv);
-    return float4(texel.rgb * 1.5, texel.a);
+    return float4(texel.rgb * texel.a * 1.5, texel.a);
 }
 #endif
