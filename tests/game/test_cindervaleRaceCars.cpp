@@ -351,12 +351,15 @@ TEST_F(CindervaleRaceCars, TheChaseCamerasTrailTheDrivingCarFromBehindAndAbove)
     dataOf(game->playerCar).aiControl = 1;
     dataOf(game->playerCar).resetCar = 0;
     game->mainRenderTarget->setCamera(game->playerCar->followCameras[0]);
-    drive(400);
+    // Until the AI driver has the car under way.
+    cCindervaleFollowCamera* first = game->playerCar->followCameras[0];
+    for (int frames = 0; frames < 2000 && first->getSpeed() <= 30.0f; frames += 100)
+        drive(100);
     const tStruct& data = dataOf(game->playerCar);
     const glm::vec3 car(data.worldPosition[0], data.worldPosition[1], data.worldPosition[2]);
     const glm::vec3 forward(data.worldRotation[0], data.worldRotation[1], data.worldRotation[2]);
     const glm::vec3 side = glm::normalize(glm::cross(forward, glm::vec3(0.0f, 1.0f, 0.0f)));
-    ASSERT_GT(game->playerCar->followCameras[0]->getSpeed(), 30.0f) << "km/h";
+    ASSERT_GT(first->getSpeed(), 30.0f) << "km/h";
     for (int i = 0; i < 2; ++i) {
         float matrix[16];
         game->playerCar->followCameras[i]->getTransform()->getMatrix(matrix);
