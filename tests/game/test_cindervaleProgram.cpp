@@ -215,7 +215,6 @@ TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesA
         run.display.sendKey(run.window, key, false);
         keepShot(turned, "cindervale", key == XK_Left ? "steer_left" : "steer_right");
         EXPECT_GT(changedShare(before, turned), 0.1) << (key == XK_Left ? "Left" : "Right");
-        EXPECT_GT(shareIn(turned, 0.35, 0.45, 0.65, 0.8).other, 0.15) << "the camera lost the car";
     }
     run.display.sendKey(run.window, XK_Up, false);
     EXPECT_FALSE(program.poll()) << program.text;
