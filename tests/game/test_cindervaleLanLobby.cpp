@@ -203,8 +203,12 @@ TEST_F(CindervaleLanLobby, ReturningPlayerJoinsItsHostAfterTwentySecondsAtTheLat
     EXPECT_EQ(menu->lobbyState, 2);
     EXPECT_EQ(menu->lobbyPlayer0Timeout, 20.0f);
     timer.delta = 1.0f;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         script.stepMultiplayerLobbyReturn(environment);
+        // The waiting box counts down the seconds left.
+        EXPECT_STREQ(menu->messageBoxLine0, "Waiting for the host ...");
+        EXPECT_EQ(std::string(menu->messageBoxLine1), std::to_string(19 - i));
+    }
     EXPECT_EQ(menu->lobbyState, 2);
     script.stepMultiplayerLobbyReturn(environment);
     EXPECT_EQ(menu->lobbyState, 3);

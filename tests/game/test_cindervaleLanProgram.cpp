@@ -137,13 +137,21 @@ public:
     size_t shot(const std::string& what)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        const cXvfbDisplay::tShot picture = run.display.capture(run.window);
+        picture = run.display.capture(run.window);
         const char* folder = std::getenv("KV_SHOT_DIR");
         const std::string where = folder ? folder : std::string(std::getenv("KV_BINARY_DIR")) + "/screenshots/cindervale";
         std::filesystem::create_directories(where);
         writePngFile(where + "/lan_" + what + ".png", picture.width, picture.height, picture.pixels.data(),
                      picture.pixels.size());
         return std::set<uint32_t>(picture.pixels.begin(), picture.pixels.end()).size();
+    }
+    // Pixels of the last picture within a few steps of the colour in each channel.
+    size_t pixelsNear(uint32_t colour) const
+    {
+        size_t n = 0;
+        for (const uint32_t pixel : picture.pixels)
+            n += !differs(pixel, colour) ? 1 : 0;
+        return n;
     }
 
     bool endsCleanly()
@@ -156,7 +164,11 @@ public:
 
     std::string name;
     cProgramOnDisplay run{"initCindervale", "data/cindervale"};
+    cXvfbDisplay::tShot picture;
 };
+
+// The sample lobby's ready mark (its material's colour).
+constexpr uint32_t READY_MARK = 0x4DD959;
 
 TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCar)
 {
@@ -204,6 +216,13 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     ASSERT_TRUE(guest.press(XK_Down, "Active page point: lobby_ready")) << guest.output();
     ASSERT_TRUE(guest.press(XK_Return, "Lobby player 1 is ready.")) << guest.output();
     ASSERT_TRUE(host.says("Lobby player 1 is ready.")) << host.output();
+    // The host's lobby shows a second ready mark.
+    const size_t oneMark = host.pixelsNear(READY_MARK);
+    EXPECT_GT(oneMark, 50u);
+    EXPECT_TRUE(waitFor([&] {
+        host.shot("3_host_lobby_ready");
+        return host.pixelsNear(READY_MARK) > oneMark * 3 / 2;
+    })) << oneMark << " pixels of one mark, " << host.pixelsNear(READY_MARK) << " now";
     ASSERT_TRUE(host.press(XK_Return, "LAN race starts on race")) << host.output();
     ASSERT_TRUE(guest.says("LAN race starts on race")) << guest.output();
     ASSERT_TRUE(host.says("Load finished: startRaceSeq")) << host.output();
@@ -217,8 +236,8 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     for (cPlayer* player : {&host, &guest})
         player->run.display.sendKey(player->run.window, XK_Up, true);
     std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_GT(host.shot("3_host_race"), 4u);
-    EXPECT_GT(guest.shot("3_guest_race"), 4u);
+    EXPECT_GT(host.shot("4_host_race"), 4u);
+    EXPECT_GT(guest.shot("4_guest_race"), 4u);
     for (cPlayer* player : {&host, &guest})
         player->run.display.sendKey(player->run.window, XK_Up, false);
 

@@ -447,6 +447,14 @@ def profile_pages():
     return [profile, controls, audio, achievements]
 
 
+def lobby_player_y(place):
+    return 2.6 - place * 0.8
+
+
+# Where the lobby's ready marks stand, right of the players' names.
+LOBBY_READY_X = -2.4
+
+
 def lan_pages():
     """The LAN pages: the list of games heard on the network with host and join, and the lobby
     with its players, chat, host settings, ready and start."""
@@ -464,7 +472,7 @@ def lan_pages():
                                                action("enter", "nextPage", "MultiplayerLobby", "menu_select"), back])
     servers.init_point = "host"
 
-    lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby")
+    lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby", distance=16.0)
     lobby.label("lobby_title", 0.0, 3.6, text="LOBBY", material="menu_title", align="middle")
     leave = action("esc", "nextPage", "Multiplayer", "menu_back")
     settings = [("lobby_01b", "lobbyLocation", 37), ("lobby_02b", "lobbyAiNumber", 4), ("lobby_04b", "lobbyLapNumber", 9)]
@@ -488,7 +496,7 @@ def lan_pages():
     lobby.label("lobbychat_08", -7.0, -5.3, ref="lobbyChatInputField", dynamic=True)
     lobby.label("lobbychat_09", 1.3, -5.3, text="SEND")
     for n in range(5):
-        lobby.label("lobby_player%d" % n, -7.0, 2.6 - n * 0.8, ref="lobbyPlayer%dNameText" % n, dynamic=True)
+        lobby.label("lobby_player%d" % n, -7.0, lobby_player_y(n), ref="lobbyPlayer%dNameText" % n, dynamic=True)
     for n in range(6):
         lobby.label("lobby_chat%d" % n, -7.0, -1.6 - n * 0.6, ref="chatLine%d" % n, dynamic=True)
     return [servers, lobby]
@@ -629,6 +637,7 @@ def level(all_pages):
     for _, kind, _ in TROPHY_COLOURS:
         panel(kind, 0.4, 0.4, "custom/" + kind, 0.0)
     panel("marker", 0.4, 0.4, "custom/menu_marker", 0.0)
+    panel("ready_mark", 0.35, 0.35, "custom/menu_ready", 0.0)
     cameras, items = [], []
     for page in all_pages:
         x = page.x
@@ -670,6 +679,13 @@ def level(all_pages):
             items.append(grouped(W.instance("trophy_icon_%02d%s" % (i + 1, letter), "/levels/menu", kind + ".kvo",
                                             (room.x + 6.3, trophy_row_y(i) + 0.12, 0.1),
                                             ((1, 0, 0), (0, 1, 0), (0, 0, 1))), room.group))
+    # Each lobby place's ready mark ("lobby_08a" .. "lobby_12a") after its player's name; the menu
+    # shows the marks of the places that are ready.
+    lobby = next(page for page in all_pages if page.name == "MultiplayerLobby")
+    for n in range(5):
+        items.append(grouped(W.instance("lobby_%02da" % (n + 8), "/levels/menu", "ready_mark.kvo",
+                                        (lobby.x + LOBBY_READY_X, lobby_player_y(n) - 0.3, 0.1),
+                                        ((1, 0, 0), (0, 1, 0), (0, 0, 1))), lobby.group))
     # The menu car stands on a strip of road below the car page.
     carsel = all_pages[3]
     # Both in front of the page's backplane, which is drawn in the same target.
@@ -730,6 +746,7 @@ def materials():
         W.material("custom/" + name, "menuflat", "menu_white.tga", colour, "A colour of the menu.")
     for _, kind, colour in TROPHY_COLOURS:
         W.material("custom/" + kind, "menuflat", "menu_white.tga", colour, "A trophy icon of the trophy room.")
+    W.material("custom/menu_ready", "menuflat", "menu_white.tga", (0.3, 0.85, 0.35), "A lobby player's ready mark.")
 
 
 def music():
