@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace {
 
@@ -175,6 +176,18 @@ void IInput::unregisterHotkey(uint8_t scopeId, uint16_t keyCode, uint8_t modifie
             return;
         }
     }
+}
+
+char IInput::getKeyCharacter(uint16_t keyCode)
+{
+    static const struct {
+        uint16_t first;
+        std::string_view characters;
+    } ROWS[] = {{2, "1234567890"}, {16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}};
+    for (const auto& row : ROWS)
+        if (keyCode >= row.first && keyCode < row.first + row.characters.size())
+            return row.characters[keyCode - row.first];
+    return 0;
 }
 
 const char* IInput::getKeyName(uint32_t keyCode)

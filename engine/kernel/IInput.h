@@ -96,6 +96,8 @@ public:
     void unregisterHotkey(uint8_t scopeId, uint16_t keyCode, uint8_t modifierMask);
     // The name of a key code, NULL for codes without one.
     static const char* getKeyName(uint32_t keyCode);
+    // The digit or capital letter a keyboard key types (by its code on the US layout), else 0.
+    static char getKeyCharacter(uint16_t keyCode);
 
     uint8_t nScope() const { return static_cast<uint8_t>(scopes.size()); }
     uint8_t getActiveScope() const { return activeScopeId; }

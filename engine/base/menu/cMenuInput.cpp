@@ -43,25 +43,6 @@ template <size_t N> bool isOneOf(uint16_t key, const uint16_t (&keys)[N])
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
-// The character a key types into a key sequence, or 0.
-char cheatCharacter(uint16_t key)
-{
-    static const char kRow1[] = "QWERTYUIOP";
-    static const char kRow2[] = "ASDFGHJKL";
-    static const char kRow3[] = "ZXCVBNM";
-    if (key >= 2 && key <= 10)
-        return static_cast<char>('1' + key - 2);
-    if (key == 11)
-        return '0';
-    if (key >= 16 && key <= 25)
-        return kRow1[key - 16];
-    if (key >= 30 && key <= 38)
-        return kRow2[key - 30];
-    if (key >= 44 && key <= 50)
-        return kRow3[key - 44];
-    return 0;
-}
-
 uint32_t modifierOf(uint16_t key)
 {
     switch (key) {
@@ -399,7 +380,7 @@ void cMenu::addCheat(const char* sequence, tCheatCallback callback, void* argume
 
 void cMenu::matchCheats(uint16_t key)
 {
-    const char character = cheatCharacter(key);
+    const char character = IInput::getKeyCharacter(key);
     if (!character)
         return;
     // By index: a callback may register a further sequence.

@@ -6,6 +6,7 @@
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 #include "engine/game/cindervale/cindervaleLimits.h"
+#include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
 
 #include <cstdio>
@@ -24,19 +25,6 @@ constexpr float HOST_WAIT_SECONDS = 20.0f;
 template <size_t N> void copyCut(char (&member)[N], const char* text)
 {
     std::snprintf(member, N, "%s", text ? text : "");
-}
-
-// A key's character by its scan code, as the text fields type it; 0 for any other key.
-char cheatCharacter(uint16_t key)
-{
-    static const struct {
-        uint16_t first;
-        const char* characters;
-    } ROWS[] = {{2, "1234567890"}, {16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}};
-    for (const auto& row : ROWS)
-        if (key >= row.first && key < row.first + std::strlen(row.characters))
-            return row.characters[key - row.first];
-    return 0;
 }
 
 struct tCheatTarget {
@@ -169,7 +157,7 @@ void cCindervaleMenuScript::initCheats(tCindervaleMenuScriptData* menu)
 
 void cCindervaleMenuScript::processCheatKey(uint16_t key)
 {
-    const char c = cheatCharacter(key);
+    const char c = IInput::getKeyCharacter(key);
     if (!c)
         return;
     // By index: a call-back may add cheats.

@@ -26,19 +26,6 @@ constexpr char CURSOR = '|';
 constexpr float CURSOR_SECONDS = 0.6f;
 constexpr const char* CHAT_MEMBER = "lobbyChatInputField";
 
-// The characters a field takes: digits and capitals by scan code; 0 for every other code.
-char fieldCharacter(uint16_t key)
-{
-    static const struct {
-        uint16_t first;
-        const char* characters;
-    } ROWS[] = {{2, "1234567890"}, {16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}};
-    for (const auto& row : ROWS)
-        if (key >= row.first && key < row.first + std::strlen(row.characters))
-            return row.characters[key - row.first];
-    return 0;
-}
-
 // The game pad's character steps run through the same characters in this order.
 constexpr const char* PAD_CHARACTERS = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -255,7 +242,7 @@ void cCindervaleMenuScript::inputFieldHandleKeyEvent(IScriptEnvironment* environ
             text[n - 1] = '\0';
         else
             text[0] = '\0';
-    } else if (const char c = fieldCharacter(key)) {
+    } else if (const char c = IInput::getKeyCharacter(key)) {
         const size_t at = std::min<size_t>(n, capacity - 1);
         text[at] = c;
         text[at + 1] = '\0';
