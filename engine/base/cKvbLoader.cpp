@@ -11,71 +11,134 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Where one surface's parts lie in the file, as the check found them.
-struct tSurfaceLayout {
-    const uint8_t* name = nullptr;
-    uint32_t nameLength = 0;
-    const uint8_t* bounds = nullptr;
+// A std::malloc block of at least one byte (an empty array is not mistaken for a failed one),
+// freed unless handed on.
+struct tFreeBlock {
+    void operator()(void* block) const { std::free(block); }
+};
+using tBlock = std::unique_ptr<void, tFreeBlock>;
+
+// The file read front to back through its buffered stream: the large arrays go straight into
+// the blocks the geometry keeps, and every count is checked against the bytes still unread
+// before anything is allocated for it.
+class cFileCursor {
+public:
+    cFileCursor(cBinaryFile* file, uint64_t size) : file(file), left(size) {}
+
+    uint64_t remaining() const { return left; }
+
+    bool read(void* to, size_t bytes)
+    {
+        if (bytes > left)
+            return false;
+        if (bytes && file->read(to, bytes) != bytes) {
+            left = 0;
+            return false;
+        }
+        left -= bytes;
+        return true;
+    }
+    bool readUInt8(uint8_t& value) { return read(&value, 1); }
+    bool readUInt32(uint32_t& value)
+    {
+        uint8_t bytes[4];
+        if (!read(bytes, 4))
+            return false;
+        value = cByteReader::littleEndian32(bytes);
+        return true;
+    }
+    bool readInt32(int32_t& value)
+    {
+        uint32_t bits;
+        const bool done = readUInt32(bits);
+        if (done)
+            value = static_cast<int32_t>(bits);
+        return done;
+    }
+    // `count` little-endian 32-bit words into a new block in host order; sizes from the file
+    // are multiplied in 64 bits. An empty block when they pass the end of the file.
+    tBlock readWords(uint64_t count)
+    {
+        if (count > left / 4)
+            return nullptr;
+        const size_t bytes = static_cast<size_t>(count) * 4;
+        tBlock block(std::malloc(bytes ? bytes : 1));
+        if (!block) {
+            outOfMemory = true;
+            return nullptr;
+        }
+        if (!read(block.get(), bytes))
+            return nullptr;
+        if constexpr (std::endian::native != std::endian::little) {
+            auto* words = static_cast<uint32_t*>(block.get());
+            for (size_t i = 0; i < count; ++i)
+                words[i] = cByteReader::littleEndian32(reinterpret_cast<const uint8_t*>(words + i));
+        }
+        return block;
+    }
+
+    bool outOfMemory = false;
+
+private:
+    cBinaryFile* file;
+    uint64_t left;
+};
+
+// One surface as read from the file, its arrays in the blocks its geometry will own.
+struct tSurfaceData {
+    bool named = false;
+    std::string name;
+    float bounds[6] = {};
     uint32_t nIndex = 0;
     uint32_t nVertex = 0;
-    const uint8_t* indices = nullptr;
+    tBlock indices;
     // Preloaded: the interleaved block. Plain: positions, normals, then each property's array.
-    std::vector<const uint8_t*> arrays;
+    std::vector<tBlock> arrays;
     std::vector<uint8_t> propertySizes;
-    uint32_t floatsPerVertex = 6;
 };
 
-struct tFileLayout {
+struct tFileData {
     bool preloaded = false;
-    std::vector<tSurfaceLayout> surfaces;
-    const uint8_t* scriptName = nullptr;
-    uint32_t scriptNameLength = 0;
+    std::vector<tSurfaceData> surfaces;
+    bool hasScript = false;
+    std::string scriptName;
 };
 
-// A zero-terminated text of at most `length` bytes from the file; NULL for length 0.
-char* fileText(const uint8_t* bytes, uint32_t length)
-{
-    if (length == 0)
-        return nullptr;
-    const char* text = reinterpret_cast<const char*>(bytes);
-    return duplicateString(std::string(text, strnlen(text, length)).c_str());
-}
-
-bool takeText(cByteReader& in, const uint8_t*& text, uint32_t& length, const char*& fault)
+// A length (with the zero; 0 = none) and at most that many bytes of text, cut at the first zero.
+bool readText(cFileCursor& in, bool& present, std::string& text, const char*& fault)
 {
     int32_t announced;
-    if (!in.readInt32LE(announced)) {
+    if (!in.readInt32(announced)) {
         fault = "text length cut off";
         return false;
     }
-    if (announced < 0 || static_cast<uint32_t>(announced) > in.remaining()) {
+    if (announced < 0 || static_cast<uint64_t>(announced) > in.remaining()) {
         fault = "text length passes the end of the file";
         return false;
     }
-    length = static_cast<uint32_t>(announced);
-    text = in.take(length);
+    text.resize(static_cast<size_t>(announced));
+    in.read(text.data(), text.size());
+    text.resize(strnlen(text.c_str(), text.size()));
+    present = announced != 0;
     return true;
 }
 
-// Takes `count` elements of `size` bytes; sizes from the file are multiplied in 64 bits.
-const uint8_t* takeArray(cByteReader& in, uint64_t count, uint64_t size)
+char* duplicateText(bool present, const std::string& text)
 {
-    const uint64_t bytes = count * size;
-    if (bytes > in.remaining())
-        return nullptr;
-    return in.take(static_cast<size_t>(bytes));
+    return present ? duplicateString(text.c_str()) : nullptr;
 }
 
-bool readPropertySize(cByteReader& in, uint8_t& size, const char*& fault)
+bool readPropertySize(cFileCursor& in, uint8_t& size, const char*& fault)
 {
     int32_t value;
-    if (!in.readInt32LE(value)) {
+    if (!in.readInt32(value)) {
         fault = "property size cut off";
         return false;
     }
@@ -87,22 +150,36 @@ bool readPropertySize(cByteReader& in, uint8_t& size, const char*& fault)
     return true;
 }
 
-bool checkSurface(cByteReader& in, bool preloaded, tSurfaceLayout& surface, const char*& fault)
+bool readArray(cFileCursor& in, uint64_t count, std::vector<tBlock>& arrays, const char* passing, const char*& fault)
 {
-    if (!takeText(in, surface.name, surface.nameLength, fault))
+    tBlock block = in.readWords(count);
+    if (!block) {
+        fault = in.outOfMemory ? "out of memory" : passing;
         return false;
-    surface.bounds = in.take(6 * 4);
+    }
+    arrays.push_back(std::move(block));
+    return true;
+}
+
+bool readSurface(cFileCursor& in, bool preloaded, tSurfaceData& surface, const char*& fault)
+{
+    if (!readText(in, surface.named, surface.name, fault))
+        return false;
+    uint8_t bounds[6 * 4];
     uint8_t nProperty = 0;
-    if (!surface.bounds || !in.readUInt32LE(surface.nIndex) || !in.readUInt32LE(surface.nVertex) ||
+    if (!in.read(bounds, sizeof(bounds)) || !in.readUInt32(surface.nIndex) || !in.readUInt32(surface.nVertex) ||
         !in.readUInt8(nProperty)) {
         fault = "surface header cut off";
         return false;
     }
+    for (int k = 0; k < 6; ++k)
+        surface.bounds[k] = std::bit_cast<float>(cByteReader::littleEndian32(bounds + k * 4));
     if (nProperty > cKvbLoader::MAX_PROPERTIES) {
         fault = "too many properties";
         return false;
     }
 
+    const char* passing = "index or vertex data passes the end of the file";
     if (preloaded) {
         uint32_t floats = 6;
         for (uint8_t j = 0; j < nProperty; ++j) {
@@ -113,7 +190,7 @@ bool checkSurface(cByteReader& in, bool preloaded, tSurfaceLayout& surface, cons
             floats += size;
         }
         int32_t announced;
-        if (!in.readInt32LE(announced)) {
+        if (!in.readInt32(announced)) {
             fault = "floats per vertex cut off";
             return false;
         }
@@ -121,86 +198,74 @@ bool checkSurface(cByteReader& in, bool preloaded, tSurfaceLayout& surface, cons
             fault = "floats per vertex do not match the property sizes";
             return false;
         }
-        surface.floatsPerVertex = floats;
-        surface.indices = takeArray(in, surface.nIndex, 4);
-        const uint8_t* block = surface.indices ? takeArray(in, surface.nVertex, uint64_t(floats) * 4) : nullptr;
-        if (!block) {
-            fault = "index or vertex data passes the end of the file";
+        surface.indices = in.readWords(surface.nIndex);
+        if (!surface.indices) {
+            fault = in.outOfMemory ? "out of memory" : passing;
             return false;
         }
-        surface.arrays.push_back(block);
+        if (!readArray(in, uint64_t(surface.nVertex) * floats, surface.arrays, passing, fault))
+            return false;
     } else {
-        surface.indices = takeArray(in, surface.nIndex, 4);
-        const uint8_t* positions = surface.indices ? takeArray(in, surface.nVertex, 3 * 4) : nullptr;
-        const uint8_t* normals = positions ? takeArray(in, surface.nVertex, 3 * 4) : nullptr;
-        if (!normals) {
-            fault = "index or vertex data passes the end of the file";
+        surface.indices = in.readWords(surface.nIndex);
+        if (!surface.indices) {
+            fault = in.outOfMemory ? "out of memory" : passing;
             return false;
         }
-        surface.arrays = {positions, normals};
+        if (!readArray(in, uint64_t(surface.nVertex) * 3, surface.arrays, passing, fault) ||
+            !readArray(in, uint64_t(surface.nVertex) * 3, surface.arrays, passing, fault))
+            return false;
         for (uint8_t j = 0; j < nProperty; ++j) {
             uint8_t size;
-            if (!readPropertySize(in, size, fault))
+            if (!readPropertySize(in, size, fault) ||
+                !readArray(in, uint64_t(surface.nVertex) * size, surface.arrays,
+                           "property data passes the end of the file", fault))
                 return false;
-            const uint8_t* values = takeArray(in, surface.nVertex, uint64_t(size) * 4);
-            if (!values) {
-                fault = "property data passes the end of the file";
-                return false;
-            }
             surface.propertySizes.push_back(size);
-            surface.arrays.push_back(values);
-            surface.floatsPerVertex += size;
         }
     }
 
     // An index past the vertices would reach into other geometries' data once packed.
+    const auto* indices = static_cast<const uint32_t*>(surface.indices.get());
+    uint32_t largest = 0;
     for (uint32_t i = 0; i < surface.nIndex; ++i)
-        if (cByteReader::littleEndian32(surface.indices + size_t(i) * 4) >= surface.nVertex) {
-            fault = "index not below the vertex count";
-            return false;
-        }
+        largest = std::max(largest, indices[i]);
+    if (surface.nIndex && largest >= surface.nVertex) {
+        fault = "index not below the vertex count";
+        return false;
+    }
     return true;
 }
 
-bool checkFile(const std::vector<uint8_t>& bytes, tFileLayout& layout, const char*& fault)
+void rewindTo(cBinaryFile* file, cFileCursor& in, uint64_t size)
 {
-    cByteReader in(bytes);
-    layout.preloaded = bytes.size() >= cKvbLoader::HEADER_LENGTH &&
-                       std::memcmp(bytes.data(), cKvbLoader::HEADER, cKvbLoader::HEADER_LENGTH) == 0;
-    if (layout.preloaded)
-        in.skip(cKvbLoader::HEADER_LENGTH);
+    file->seek(0, 0);
+    in = cFileCursor(file, size);
+}
+
+bool readFile(cBinaryFile* file, uint64_t size, tFileData& data, const char*& fault)
+{
+    cFileCursor in(file, size);
+    char header[cKvbLoader::HEADER_LENGTH];
+    data.preloaded = in.read(header, sizeof(header)) &&
+                     std::memcmp(header, cKvbLoader::HEADER, cKvbLoader::HEADER_LENGTH) == 0;
+    // The plain layout starts with its surface count.
+    if (!data.preloaded)
+        rewindTo(file, in, size);
     uint8_t nSurface;
     if (!in.readUInt8(nSurface)) {
         fault = "surface count cut off";
         return false;
     }
-    layout.surfaces.resize(nSurface);
-    for (tSurfaceLayout& surface : layout.surfaces)
-        if (!checkSurface(in, layout.preloaded, surface, fault))
+    data.surfaces.resize(nSurface);
+    for (tSurfaceData& surface : data.surfaces)
+        if (!readSurface(in, data.preloaded, surface, fault))
             return false;
-    return takeText(in, layout.scriptName, layout.scriptNameLength, fault);
+    return readText(in, data.hasScript, data.scriptName, fault);
 }
 
-// A std::malloc copy of little-endian 32-bit words in host order (at least one byte, so that
-// an empty array is not mistaken for a failed one).
-void* copyWords(const uint8_t* bytes, uint64_t count)
+void buildSurface(tSurfaceData& read, bool preloaded, tKvoSurface& surface)
 {
-    void* words = std::malloc(count ? static_cast<size_t>(count) * 4 : 1);
-    if (!words || !count)
-        return words;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(words, bytes, static_cast<size_t>(count) * 4);
-    } else {
-        auto* out = static_cast<uint32_t*>(words);
-        for (uint64_t i = 0; i < count; ++i)
-            out[i] = cByteReader::littleEndian32(bytes + i * 4);
-    }
-    return words;
-}
-
-bool buildSurface(const tSurfaceLayout& layout, bool preloaded, tKvoSurface& surface)
-{
-    surface.materialName = fileText(layout.name, layout.nameLength);
+    surface.materialName = duplicateText(read.named, read.name);
     IBase* made = nullptr;
     {
         cTightPackedFactorySwitch tightPacked;
@@ -209,49 +274,29 @@ bool buildSurface(const tSurfaceLayout& layout, bool preloaded, tKvoSurface& sur
     auto* geometry = dynamic_cast<cKvoGeometryTightPacked*>(made);
     if (!geometry) {
         delete made;
-        return true;
+        return;
     }
     surface.geometry = geometry;
 
-    float bounds[6];
-    cByteReader boundsReader(layout.bounds, 6 * 4);
-    for (float& value : bounds)
-        boundsReader.readFloatLE(value);
+    const float* bounds = read.bounds;
     geometry->setMinMax(glm::vec4(bounds[0], bounds[1], bounds[2], 0.0f), glm::vec4(bounds[3], bounds[4], bounds[5], 0.0f));
-
-    void* indices = copyWords(layout.indices, layout.nIndex);
-    if (!indices)
-        return false;
-    geometry->setBuffer(0, layout.nIndex, cKvoGeometryTightPacked::CODE_INDEX, indices, 255);
-    const uint32_t nVertex = layout.nVertex;
+    geometry->setBuffer(0, read.nIndex, cKvoGeometryTightPacked::CODE_INDEX, read.indices.release(), 255);
+    const uint32_t nVertex = read.nVertex;
     if (preloaded) {
         // One block for every vertex buffer: the geometry is interleaved as it stands.
-        void* block = copyWords(layout.arrays[0], uint64_t(nVertex) * layout.floatsPerVertex);
-        if (!block)
-            return false;
+        void* block = read.arrays[0].release();
         geometry->setBuffer(0, nVertex, cKvoGeometryTightPacked::CODE_POSITION, block, 3);
         geometry->setBuffer(0, nVertex, cKvoGeometryTightPacked::CODE_NORMAL, block, 3);
-        for (size_t j = 0; j < layout.propertySizes.size(); ++j)
+        for (size_t j = 0; j < read.propertySizes.size(); ++j)
             geometry->setBuffer(static_cast<uint8_t>(j), nVertex, cKvoGeometryTightPacked::CODE_TANGENT, block,
-                                layout.propertySizes[j]);
-        return true;
+                                read.propertySizes[j]);
+        return;
     }
-    void* positions = copyWords(layout.arrays[0], uint64_t(nVertex) * 3);
-    if (!positions)
-        return false;
-    geometry->setBuffer(0, nVertex, cKvoGeometryTightPacked::CODE_POSITION, positions, 3);
-    void* normals = copyWords(layout.arrays[1], uint64_t(nVertex) * 3);
-    if (!normals)
-        return false;
-    geometry->setBuffer(0, nVertex, cKvoGeometryTightPacked::CODE_NORMAL, normals, 3);
-    for (size_t j = 0; j < layout.propertySizes.size(); ++j) {
-        void* values = copyWords(layout.arrays[2 + j], uint64_t(nVertex) * layout.propertySizes[j]);
-        if (!values)
-            return false;
-        geometry->setBuffer(static_cast<uint8_t>(j), nVertex, cKvoGeometryTightPacked::CODE_TANGENT, values,
-                            layout.propertySizes[j]);
-    }
-    return true;
+    geometry->setBuffer(0, nVertex, cKvoGeometryTightPacked::CODE_POSITION, read.arrays[0].release(), 3);
+    geometry->setBuffer(0, nVertex, cKvoGeometryTightPacked::CODE_NORMAL, read.arrays[1].release(), 3);
+    for (size_t j = 0; j < read.propertySizes.size(); ++j)
+        geometry->setBuffer(static_cast<uint8_t>(j), nVertex, cKvoGeometryTightPacked::CODE_TANGENT,
+                            read.arrays[2 + j].release(), read.propertySizes[j]);
 }
 
 // ---- writing ------------------------------------------------------------------------------
@@ -358,12 +403,13 @@ tKvoObjectData* cKvbLoader::load(const char* fileName)
     cBinaryFile* file = fileManager->openBinaryFile(fileName, IFile::READ);
     if (!file)
         return nullptr;
-    const std::vector<uint8_t> bytes = cByteReader::readWholeFile(file);
-    fileManager->closeFile(file);
-
-    tFileLayout layout;
+    const int64_t size = file->getSize();
+    file->seek(0, 0);
+    tFileData read;
     const char* fault = nullptr;
-    if (!checkFile(bytes, layout, fault)) {
+    const bool whole = readFile(file, size > 0 ? static_cast<uint64_t>(size) : 0, read, fault);
+    fileManager->closeFile(file);
+    if (!whole) {
         LOG_ERR(BASE, "Failed to load geometry from <%s>! (%s)", fileName, fault);
         return nullptr;
     }
@@ -371,15 +417,11 @@ tKvoObjectData* cKvbLoader::load(const char* fileName)
     auto* data = new (std::nothrow) tKvoObjectData();
     if (!data)
         return nullptr;
-    data->scriptName = fileText(layout.scriptName, layout.scriptNameLength);
-    data->surfaces.resize(layout.surfaces.size());
-    data->nSurface = static_cast<uint8_t>(layout.surfaces.size());
-    for (size_t s = 0; s < layout.surfaces.size(); ++s)
-        if (!buildSurface(layout.surfaces[s], layout.preloaded, data->surfaces[s])) {
-            LOG_ERR(BASE, "Failed to load geometry from <%s>! (out of memory)", fileName);
-            destroyKvoObjectData(data);
-            return nullptr;
-        }
+    data->scriptName = duplicateText(read.hasScript, read.scriptName);
+    data->surfaces.resize(read.surfaces.size());
+    data->nSurface = static_cast<uint8_t>(read.surfaces.size());
+    for (size_t s = 0; s < read.surfaces.size(); ++s)
+        buildSurface(read.surfaces[s], read.preloaded, data->surfaces[s]);
     return data;
 }
 
