@@ -194,21 +194,25 @@ void BM_XmlBesidePugixml(benchmark::State& state)
         pugiWarm.load_file(file.path.c_str());
     }
     const double megabytes = static_cast<double>(file.text.size()) / (1 << 20);
-    std::vector<double> engineTimes, pugiTimes;
+    std::vector<double> engineTimes, pugiTimes, engineCpu, pugiCpu;
     int64_t enginePeak = 0, pugiPeak = 0;
     uint64_t engineElements = 0, pugiElements = 0;
     for (auto _ : state) {
         auto* document = new cXmlProcessor;
         double start = benchFrames::wallSeconds();
+        double cpuStart = benchFrames::cpuSeconds();
         enginePeak = std::max(enginePeak, peakOver([&] { document->parseFromFile("level.xml"); }));
         engineTimes.push_back(benchFrames::wallSeconds() - start);
+        engineCpu.push_back(benchFrames::cpuSeconds() - cpuStart);
         engineElements = document->getRootNode() ? countElements(document->getRootNode()) : 0;
         delete document;
 
         pugi::xml_document pugiDocument;
         start = benchFrames::wallSeconds();
+        cpuStart = benchFrames::cpuSeconds();
         pugiPeak = std::max(pugiPeak, peakOver([&] { pugiDocument.load_file(file.path.c_str()); }));
         pugiTimes.push_back(benchFrames::wallSeconds() - start);
+        pugiCpu.push_back(benchFrames::cpuSeconds() - cpuStart);
         pugiElements = static_cast<uint64_t>(pugiDocument.select_nodes("//*").size());
 
         state.SetIterationTime(engineTimes.back());
@@ -222,6 +226,8 @@ void BM_XmlBesidePugixml(benchmark::State& state)
     state.counters["engine_MB_per_s"] = megabytes / engineTime;
     state.counters["pugixml_MB_per_s"] = megabytes / pugiTime;
     state.counters["speed_vs_pugixml"] = pugiTime / engineTime;
+    // On a busy machine the thread waits for a core now and then; its CPU time does not count that.
+    state.counters["cpu_speed_vs_pugixml"] = benchFrames::median(pugiCpu) / benchFrames::median(engineCpu);
     state.counters["engine_peak_MB"] = static_cast<double>(enginePeak) / (1 << 20);
     state.counters["pugixml_peak_MB"] = static_cast<double>(pugiPeak) / (1 << 20);
     state.counters["memory_vs_pugixml"] = static_cast<double>(enginePeak) / static_cast<double>(pugiPeak);

@@ -182,6 +182,14 @@ char* cXmlProcessor::cArena::newBlock(size_t bytes)
     return block;
 }
 
+char* cXmlProcessor::cArena::block(size_t bytes)
+{
+    auto* block = static_cast<char*>(::operator new(bytes, std::nothrow));
+    if (block)
+        blocks.push_back(block);
+    return block;
+}
+
 void* cXmlProcessor::cArena::tRegion::allocateInNewBlock(cArena& arena, size_t bytes, size_t alignment)
 {
     // Blocks double up to a megabyte; a larger request gets a block of twice its size, so that
@@ -406,7 +414,10 @@ const char* cXmlProcessor::cXmlNode::getPropertyType(uint32_t idx)
 
 class cXmlProcessor::cParser {
 public:
-    cParser(cXmlProcessor& document, const char* text) : document(document), text(text), length(std::strlen(text)) {}
+    cParser(cXmlProcessor& document, const char* text, size_t length, char* ownText)
+        : document(document), text(text), length(length), ownText(ownText)
+    {
+    }
 
     void run();
 
@@ -440,6 +451,9 @@ private:
     cXmlProcessor& document;
     const char* text;
     size_t length;
+    // The text again when the document keeps it: a plain name or value then stays where it is,
+    // terminated over the character that ends it, which the parser has passed by then.
+    char* ownText;
     size_t i = 0;
     tState state = STATE_CONTENT;
 
@@ -697,19 +711,27 @@ bool cXmlProcessor::cParser::readPlainProperties()
         if (!blank && !closes && !ends)
             break;
 
-        // Name and value, one after the other in the arena.
         const size_t nameLength = nameEnd - i, valueLength = valueEnd - nameEnd - 2;
-        char* texts = arena->beginText(nameLength + valueLength + 2 + TEXT_SPARE);
-        copyCharacters(texts, text + i, nameLength);
-        texts[nameLength] = '\0';
-        copyCharacters(texts + nameLength + 1, text + nameEnd + 2, valueLength);
-        texts[nameLength + 1 + valueLength] = '\0';
-        arena->endText(texts + nameLength + valueLength + 2);
         tProperty& property = tagProperties[currentProperty];
-        property.name = texts;
+        if (ownText) {
+            // Over the "=" and the closing quote.
+            ownText[nameEnd] = '\0';
+            ownText[valueEnd] = '\0';
+            property.name = text + i;
+            property.value.strValue = text + nameEnd + 2;
+        } else {
+            // Name and value, one after the other in the arena.
+            char* texts = arena->beginText(nameLength + valueLength + 2 + TEXT_SPARE);
+            copyCharacters(texts, text + i, nameLength);
+            texts[nameLength] = '\0';
+            copyCharacters(texts + nameLength + 1, text + nameEnd + 2, valueLength);
+            texts[nameLength + 1 + valueLength] = '\0';
+            arena->endText(texts + nameLength + valueLength + 2);
+            property.name = texts;
+            property.value.strValue = texts + nameLength + 1;
+        }
         property.nameLength = static_cast<uint32_t>(nameLength);
         property.type = TYPE_STRING;
-        property.value.strValue = texts + nameLength + 1;
         any = true;
         if (blank) {
             // As startProperty does after a named property.
@@ -773,8 +795,15 @@ void cXmlProcessor::cParser::run()
                 const size_t end = runEnd<ELEMENT_NAME_STOPS>(text, i, length);
                 const char next = at(end);
                 if (end > i && (next == '>' || (isBlank(next) && at(end + 1) != next && at(end + 1) != '>'))) {
-                    append(elementName, elementNameLength, text + i, end - i, cXmlNode::MAX_NAME_LENGTH);
-                    commitElementName();
+                    if (ownText && end - i <= cXmlNode::MAX_NAME_LENGTH) {
+                        // Nothing was taken for the name in the arena yet.
+                        ownText[end] = '\0';
+                        currentNode->name = text + i;
+                        currentNode->nameLength = static_cast<uint32_t>(end - i);
+                    } else {
+                        append(elementName, elementNameLength, text + i, end - i, cXmlNode::MAX_NAME_LENGTH);
+                        commitElementName();
+                    }
                     tagNode = currentNode;
                     if (next == '>') {
                         endTag(false);
@@ -994,7 +1023,17 @@ void cXmlProcessor::parse(const char* text)
     elementsLeftOpen = 0;
     if (!text)
         return;
-    cParser(*this, text).run();
+    cParser(*this, text, std::strlen(text), nullptr).run();
+}
+
+void cXmlProcessor::parse(char* text, size_t length, bool ownText)
+{
+    version.clear();
+    hasVersion = false;
+    elementsLeftOpen = 0;
+    // Elements read into a document that has a root already are thrown away with their
+    // texts: those cannot stay in a text the document keeps.
+    cParser(*this, text, length, ownText && !rootNode ? text : nullptr).run();
 }
 
 void cXmlProcessor::parseFromFile(const char* fileName)
@@ -1008,7 +1047,10 @@ void cXmlProcessor::parseFromFile(const char* fileName)
     }
     const int64_t size = file->getSize();
     const size_t capacity = size > 0 ? static_cast<size_t>(size) : 0;
-    char* buffer = new (std::nothrow) char[capacity + 1];
+    // The tree's names and values stay in the text it is read from, which the document keeps:
+    // unless it has a root already, when what is read is thrown away.
+    const bool keep = !rootNode;
+    char* buffer = keep ? arena.block(capacity + 1) : new (std::nothrow) char[capacity + 1];
     if (!buffer) {
         fileManager->closeFile(file);
         LOG_WRN(BASE, "Failed to open file <%s>!", fileName);
@@ -1020,8 +1062,9 @@ void cXmlProcessor::parseFromFile(const char* fileName)
     // Terminated after what was actually read: a short read leaves no stale bytes in the text.
     buffer[got] = '\0';
     fileManager->closeFile(file);
-    parse(buffer);
-    delete[] buffer;
+    parse(buffer, std::strlen(buffer), keep);
+    if (!keep)
+        delete[] buffer;
     // Read all the same, but a file that ends inside an element was cut or damaged.
     if (elementsLeftOpen > 0)
         LOG_WRN(BASE, "XML file <%s> ends with %u elements left open: it is cut short or damaged.", fileName,

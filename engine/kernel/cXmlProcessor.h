@@ -62,6 +62,8 @@ public:
             return texts.cursor;
         }
         void endText(char* end) { texts.cursor = end; }
+        // A block of `bytes` the arena frees with the rest (NULL when there is no memory).
+        char* block(size_t bytes);
 
     private:
         struct tRegion {
@@ -184,6 +186,9 @@ private:
     class cParser;
 
     void writeNode(cXmlNode* node, std::string& out);
+    // Parses a text of `length` characters; `ownText` says whether the texts of the tree may
+    // point into it (the document then keeps it) instead of being copied out.
+    void parse(char* text, size_t length, bool ownText);
 
     cArena arena;
     cXmlNode* rootNode = nullptr;

@@ -724,6 +724,101 @@ TEST_F(XmlProcessor, FileIsReadWholeAndParsed)
     EXPECT_TRUE(log.lines.empty()) << log.all();
 }
 
+namespace {
+
+// Everything a reader can ask of a tree, types included.
+std::string describe(IXmlNode* node)
+{
+    if (!node)
+        return "(none)";
+    std::string out = std::string("<") + node->getName();
+    for (uint32_t i = 0; i < node->getNumProperties(); ++i) {
+        const char* name = node->getPropertyName(i);
+        const std::string type = node->getPropertyType(i);
+        out += std::string(" ") + name + ":" + type + "=";
+        if (type == "string")
+            out += std::string("[") + node->getPropertyString(name) + "]";
+        else if (type == "float")
+            out += std::to_string(node->getPropertyFloat(name));
+        else if (type == "integer")
+            out += std::to_string(node->getPropertyInt(name));
+        else
+            out += node->getPropertyBool(name) ? "true" : "false";
+    }
+    out += ">";
+    if (node->getText())
+        out += std::string("text[") + node->getText() + "]";
+    for (uint32_t i = 0; i < node->getNumChildren(); ++i)
+        out += describe(node->getChild(i));
+    return out + "</>";
+}
+
+} // namespace
+
+// A file's names and values stay in the text the document read (terminated where they end);
+// the tree and the reports must be those of the same text parsed from a string.
+TEST_F(XmlProcessor, FileGivesTheTreeOfTheSameText)
+{
+    const std::string longName(63, 'e'), cutName(64, 'k'), longValue(125, 'v'), cutValue(126, 'w');
+    const std::string texts[] = {
+        "<?xml version=\"1.0\"?>\n<level name=\"a\">\n\t<i x=\"1.5\" y='2' z=\"true\" />\n\t<j a=\"q\"/><k b=\"r\">t</k>\n</level>\n",
+        "<r a=1 b=2><c x=3/><d y=\"q\"/></r>",
+        "<r   t=\"a  b >\"  >x</r>",
+        "<r\r\n   first = \"1\"\r\n   second=\t'2'\r\n   third=3\r\n/>",
+        "<r v=\"a&amp;b\" w='a\"b' u=\"a\"x s=\"<b>\"/>",
+        "<r v=\"a\"  w=\"1\"><s>say(\"<x/>\")</s><!-- c --><t/></r>",
+        "<" + longName + " p=\"" + longValue + "\"><" + cutName + " q=\"" + cutValue + "\"/></" + longName + ">",
+        "<" + cutName + " " + std::string(127, 'n') + "=\"a\"></" + cutName + ">",
+        "<r><a>1</a><b c=\"2\"></r>",
+        "<r a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\"><x/></r>",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        log.lines.clear();
+        cXmlProcessor fromText;
+        fromText.parse(text.c_str());
+        const std::string textLog = log.all();
+
+        log.lines.clear();
+        cMemoryFileManager files;
+        files.hasFile = true;
+        files.content = text;
+        files.claimedSize = static_cast<int64_t>(text.size());
+        cLocalKernel local(&files);
+        cXmlProcessor fromFile;
+        fromFile.parseFromFile("t.xml");
+        EXPECT_EQ(describe(fromFile.getRootNode()), describe(fromText.getRootNode()));
+        // Only a file is said to end with elements left open.
+        std::erase_if(log.lines, [](const std::string& line) { return line.find("left open") != std::string::npos; });
+        EXPECT_EQ(log.all(), textLog);
+        char* written = fromFile.write();
+        char* expected = fromText.write();
+        EXPECT_STREQ(written, expected);
+        std::free(written);
+        std::free(expected);
+    }
+}
+
+// What a second file reads into a document with a root is thrown away; the first file's
+// names and values are still there.
+TEST_F(XmlProcessor, SecondFileLeavesTheFirstTree)
+{
+    cMemoryFileManager files;
+    files.hasFile = true;
+    files.content = "<first a=\"1\" b=\"x\"><c d=\"2\"/></first>";
+    files.claimedSize = static_cast<int64_t>(files.content.size());
+    cLocalKernel local(&files);
+    xml.parseFromFile("first.xml");
+    const std::string before = describe(xml.getRootNode());
+
+    files.content = "<second e=\"3\"><f g=\"4\"/></second>";
+    files.claimedSize = static_cast<int64_t>(files.content.size());
+    xml.parseFromFile("second.xml");
+    EXPECT_EQ(describe(xml.getRootNode()), before);
+    EXPECT_EQ(before, "<first a:string=[1] b:string=[x]><c d:string=[2]></></>");
+    EXPECT_EQ(files.openFiles, 0);
+}
+
 TEST_F(XmlProcessor, ShortReadEndsTheTextWhereTheBytesEnd)
 {
     cMemoryFileManager files;
