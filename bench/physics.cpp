@@ -120,6 +120,17 @@ void BM_BoxesOnAMeshBareBullet(benchmark::State& state)
 }
 BENCHMARK(BM_BoxesOnAMeshBareBullet)->Apply(boxCounts);
 
+// Contact points in a world's manifolds now: two worlds that simulate the same scene keep
+// about as many.
+int contactPoints(btDynamicsWorld* world)
+{
+    btDispatcher* dispatcher = world->getDispatcher();
+    int points = 0;
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+        points += dispatcher->getManifoldByIndexInternal(m)->getNumContacts();
+    return points;
+}
+
 double threadSeconds()
 {
     timespec now{};
@@ -148,6 +159,10 @@ void BM_BoxesBesideBareBullet(benchmark::State& state)
     state.counters["engine_ms"] = 1e3 * engineSeconds / steps;
     state.counters["bare_ms"] = 1e3 * bareSeconds / steps;
     state.counters["time_vs_bare"] = bareSeconds > 0.0 ? engineSeconds / bareSeconds : 0.0;
+    state.counters["engine_contacts"] = contactPoints(engine.world.physics->getWorld());
+    state.counters["bare_contacts"] = contactPoints(&bare.world);
+    state.counters["engine_manifolds"] = engine.world.physics->getWorld()->getDispatcher()->getNumManifolds();
+    state.counters["bare_manifolds"] = bare.world.getDispatcher()->getNumManifolds();
 }
 BENCHMARK(BM_BoxesBesideBareBullet)->Apply(boxCounts);
 

@@ -209,8 +209,7 @@ void cPhysics::step()
     }
     ++stepCount;
     handCarsTheirManifolds();
-    for (cPhysicsComponent* body : bodies)
-        body->writeBack();
+    writeBackAll();
     touchedDynamicObjects.clear();
     playerTouchedDynamicObjects.clear();
     for (cCarPhysicsComponent* car : cars)
@@ -220,6 +219,24 @@ void cPhysics::step()
     tellDynamicTouches();
     runDynamicObjectScript();
     tellEnvironments();
+}
+
+// Every pose goes to an object of its own, far from the last one in memory: the components,
+// bodies, objects and transforms ahead are asked for while this one is written, or the walk
+// waits on memory at every body.
+void cPhysics::writeBackAll()
+{
+    constexpr size_t MEMBERS_AHEAD = 8, BODY_AHEAD = 4, TRANSFORM_AHEAD = 2;
+    const size_t count = bodies.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + MEMBERS_AHEAD < count)
+            bodies[i + MEMBERS_AHEAD]->prefetchMembers();
+        if (i + BODY_AHEAD < count)
+            bodies[i + BODY_AHEAD]->prefetchBodyAndObject();
+        if (i + TRANSFORM_AHEAD < count)
+            bodies[i + TRANSFORM_AHEAD]->prefetchTransform();
+        bodies[i]->writeBack();
+    }
 }
 
 // One walk over the manifolds for all cars: each car walking all of them grew with the square of

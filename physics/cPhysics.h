@@ -160,6 +160,7 @@ private:
     void refilterAll();
     void tellEnvironments();
     void handCarsTheirManifolds();
+    void writeBackAll();
     void tellDynamicTouches();
     void runDynamicObjectScript();
 

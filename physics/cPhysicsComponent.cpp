@@ -225,6 +225,33 @@ void cPhysicsComponent::writeBack()
     }
 }
 
+void cPhysicsComponent::prefetchMembers() const
+{
+    __builtin_prefetch(&body);
+    __builtin_prefetch(&object);
+    __builtin_prefetch(&scale);
+    __builtin_prefetch(&centre);
+}
+
+void cPhysicsComponent::prefetchBodyAndObject() const
+{
+    // The pose and the activation state lie in the first lines of a body.
+    if (const char* bytes = reinterpret_cast<const char*>(body.get()))
+        for (size_t line = 0; line < 320; line += 64)
+            __builtin_prefetch(bytes + line);
+    __builtin_prefetch(object);
+}
+
+void cPhysicsComponent::prefetchTransform() const
+{
+    if (!object || !dynamic)
+        return;
+    if (const cTransform* transform = object->getTransform()) {
+        __builtin_prefetch(transform);
+        __builtin_prefetch(reinterpret_cast<const char*>(transform) + 64);
+    }
+}
+
 void cPhysicsComponent::restart()
 {
     const platform::cMaskedFloatScope masked;

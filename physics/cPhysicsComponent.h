@@ -59,6 +59,11 @@ public:
     void detach();
     // The object takes the body's pose (dynamic bodies that moved).
     void writeBack();
+    // What writeBack reads, asked for a few components ahead of a walk over many: each stage
+    // reads only what the one before asked for.
+    void prefetchMembers() const;
+    void prefetchBodyAndObject() const;
+    void prefetchTransform() const;
     // Back to the placed pose, at rest.
     void restart();
     void refilter();
