@@ -686,29 +686,34 @@ void cXmlProcessor::cParser::storeValue()
 }
 
 // Properties written the common way, name="value" (or 'value') with nothing in the value that
-// the state machine treats apart, followed by a blank, ">" or "/>": read whole, one after the
-// other, with exactly the outcome of the state machine. Answers false, having read nothing,
-// when the property at i is not such a one.
+// the state machine treats apart, followed by a blank, ">", "/>" or " />": read whole, one
+// after the other, with exactly the outcome of the state machine. Answers false, having read
+// nothing, when the property at i is not such a one. The text ends in a zero at `length`, so
+// a character up to there is read without a bounds check.
 bool cXmlProcessor::cParser::readPlainProperties()
 {
     bool any = false;
     while (currentProperty >= 0 && propertyNameLength == 0) {
         const size_t nameEnd = runEnd<PROPERTY_NAME_STOPS>(text, i, length);
-        if (nameEnd == i || nameEnd - i > PROPERTY_TEXT_SIZE - 1 || at(nameEnd) != '=')
+        if (nameEnd == i || nameEnd - i > PROPERTY_TEXT_SIZE - 1 || text[nameEnd] != '=')
             break;
-        const char quote = at(nameEnd + 1);
+        const char quote = text[nameEnd + 1];
         if (quote != '"' && quote != '\'')
             break;
         const size_t valueEnd = runEnd<QUOTED_VALUE_STOPS>(text, nameEnd + 2, length, quote);
         // The value as written, both quotes in it, must fit uncut.
         if (valueEnd >= length || text[valueEnd] != quote || valueEnd - nameEnd > PROPERTY_TEXT_SIZE - 1)
             break;
-        const char next = at(valueEnd + 1);
-        const char afterNext = at(valueEnd + 2);
-        const bool blank = isBlank(next) && afterNext != next && afterNext != '>';
+        const char next = text[valueEnd + 1];
+        const char afterNext = next ? text[valueEnd + 2] : '\0';
         const bool closes = next == '>';
         const bool ends = next == '/' && afterNext == '>';
-        if (!blank && !closes && !ends)
+        // A blank and "/>": the property begun at the blank is dropped unnamed as the tag ends
+        // (unless the tag is full, which the state machine reports).
+        const bool blankEnds = isBlank(next) && afterNext == '/' && text[valueEnd + 3] == '>' &&
+                               nTagProperties < cXmlNode::MAX_PROPERTIES;
+        const bool blank = !blankEnds && isBlank(next) && afterNext != next && afterNext != '>';
+        if (!blank && !closes && !ends && !blankEnds)
             break;
 
         const size_t nameLength = nameEnd - i, valueLength = valueEnd - nameEnd - 2;
@@ -743,10 +748,10 @@ bool cXmlProcessor::cParser::readPlainProperties()
             continue;
         }
         endTag(false);
-        if (ends)
+        if (ends || blankEnds)
             closeElement();
         state = STATE_CONTENT;
-        i = valueEnd + (ends ? 3 : 2);
+        i = valueEnd + (blankEnds ? 4 : ends ? 3 : 2);
         break;
     }
     return any;

@@ -418,6 +418,37 @@ TEST_F(XmlProcessor, PropertyCountStopsAtItsWidth)
     EXPECT_EQ(root->getNumProperties(), 0xFFFF);
 }
 
+// A blank before "/>" begins a property that the end of the tag drops; with the tag full, the
+// blank is one property too many and is reported.
+TEST_F(XmlProcessor, BlankBeforeSelfCloseAddsNoProperty)
+{
+    const struct {
+        int properties;
+        int reports;
+    } cases[] = {{1, 0}, {3, 0}, {0xFFFE, 0}, {0xFFFF, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        log.lines.clear();
+        std::string text = "<r><e";
+        for (int p = 0; p < c.properties; ++p)
+            text += " p" + std::to_string(p) + "=\"" + std::to_string(p % 10) + "\"";
+        text += " /><f /></r>";
+        cXmlProcessor doc;
+        doc.parse(text.c_str());
+        IXmlNode* root = doc.getRootNode();
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->getNumChildren(), 2u);
+        IXmlNode* e = root->getChild(0);
+        EXPECT_EQ(e->getNumProperties(), c.properties);
+        EXPECT_STREQ(e->getPropertyName(c.properties - 1), ("p" + std::to_string(c.properties - 1)).c_str());
+        EXPECT_STREQ(e->getPropertyString(("p" + std::to_string(c.properties - 1)).c_str()),
+                     std::to_string((c.properties - 1) % 10).c_str());
+        EXPECT_EQ(e->getNumChildren(), 0u);
+        EXPECT_STREQ(root->getChild(1)->getName(), "f");
+        EXPECT_EQ(log.count("ASSERT nProperties < 0xFFFF"), c.reports);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Documents and roots
 
