@@ -383,6 +383,7 @@ void cCarRacingGameTransmitter::sendEnvironmentUpdates(float delta)
 void cCarRacingGameTransmitter::processReceivedPackages()
 {
     while (server->hasPackage()) {
+        const uint8_t sender = server->getPackageSender();
         const int size = server->getPackageSize();
         received.assign(static_cast<size_t>(std::max(size, 0)), 0);
         server->popPackage(received.data());
@@ -391,11 +392,11 @@ void cCarRacingGameTransmitter::processReceivedPackages()
         // The organizer's messages share the queue: they carry another tag.
         if (!reader.readUInt32LE(tag) || tag != MESSAGE_TAG)
             continue;
-        processPayload(reader);
+        processPayload(reader, sender);
     }
 }
 
-void cCarRacingGameTransmitter::processPayload(cByteReader& reader)
+void cCarRacingGameTransmitter::processPayload(cByteReader& reader, uint8_t sender)
 {
     while (reader.remaining() > 2) {
         const uint8_t* header = reader.take(3);
@@ -415,11 +416,11 @@ void cCarRacingGameTransmitter::processPayload(cByteReader& reader)
             processRemoteControlSync(reader);
             break;
         case CAR_STATE:
-            if (!processCarState(reader))
+            if (!processCarState(reader, sender))
                 return;
             break;
         case ENVIRONMENT_UPDATE:
-            if (!processEnvironmentUpdate(reader))
+            if (!processEnvironmentUpdate(reader, sender))
                 return;
             break;
         default:
@@ -469,7 +470,7 @@ cCarRacingGameTransmitter::tObjectRecord* cCarRacingGameTransmitter::findLocalCa
     return any;
 }
 
-bool cCarRacingGameTransmitter::processCarState(cByteReader& reader)
+bool cCarRacingGameTransmitter::processCarState(cByteReader& reader, uint8_t sender)
 {
     const uint8_t* blockBytes = reader.take(CAR_BLOCK_SIZE);
     if (!blockBytes) {
@@ -490,6 +491,12 @@ bool cCarRacingGameTransmitter::processCarState(cByteReader& reader)
         contacts[c].otherUserId = at[76];
     }
     reader.skip((block.contactCount - kept) * CONTACT_SIZE);
+    if (server->isServer() && (sender == NO_USER_ID || block.userId != sender)) {
+        if (refusedCarStates.insert({block.userId, sender}).second)
+            LOG_WRN(BASE, "Car state of user %u came from user %d: only its owner sends it, dropped.", block.userId,
+                    static_cast<int>(sender));
+        return true;
+    }
 
     const uint8_t localUserId = server->getLocalUserId();
     for (const std::unique_ptr<tObjectRecord>& record : objects) {
@@ -531,11 +538,13 @@ bool cCarRacingGameTransmitter::processCarState(cByteReader& reader)
     return true;
 }
 
-bool cCarRacingGameTransmitter::processEnvironmentUpdate(cByteReader& reader)
+bool cCarRacingGameTransmitter::processEnvironmentUpdate(cByteReader& reader, uint8_t sender)
 {
     tUpdate update;
     if (!readUpdate(reader, endMarkers, update))
         return false;
+    if (server->isServer() && !senderOwns(entries, update, sender, refusedValues))
+        return true;
     applyUpdate(entries, update, server->getLocalUserId());
     return true;
 }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IGameServer;
@@ -30,6 +32,9 @@ class cCarRacingGamePrediction;
 // the contact's first body relative to its second (3), the relative rotation rows (9), the
 // contact point and normal (6), a word not set, and the other car's user id in the low byte of
 // the last word (255: no registered car).
+//
+// The host takes a car's state and a value only from the player who owns it (by the link the
+// message came over, whatever the package says) and passes on only what it took.
 //
 // Every read is bounded by the payload: what runs past it is reported and the rest of that
 // payload dropped. A message grows up to what one game-server package carries; more goes out
@@ -106,10 +111,11 @@ private:
 
     IGameServer* gameServer();
     void processReceivedPackages();
-    void processPayload(cByteReader& reader);
+    // sender: the user id of the link the payload came over.
+    void processPayload(cByteReader& reader, uint8_t sender);
     void processRemoteControlSync(cByteReader& reader);
-    bool processCarState(cByteReader& reader);
-    bool processEnvironmentUpdate(cByteReader& reader);
+    bool processCarState(cByteReader& reader, uint8_t sender);
+    bool processEnvironmentUpdate(cByteReader& reader, uint8_t sender);
     void sendControlSync();
     void sendCarStates();
     void sendEnvironmentUpdates(float delta);
@@ -132,6 +138,9 @@ private:
     cCarRacingGamePrediction* prediction = nullptr;
     std::vector<uint8_t> outgoing;
     std::vector<uint8_t> received;
+    // What the host refused, each said once: values by name, car states by the car's user id.
+    sharedValue::tRefusals refusedValues;
+    std::set<std::pair<uint8_t, uint8_t>> refusedCarStates;
     float syncRequestTimer = 0.0f;
 };
 

@@ -73,25 +73,10 @@ void cOnlineGameOrganizer::receiveUpdates(IGameServer* server, uint8_t localUser
                 LOG_WRN(BASE, "Organizer message announces %u records, %u are whole: the rest is dropped.", count, i);
                 break;
             }
-            if (mayWrite(update, sender))
+            if (!host || senderOwns(entries, update, sender, reportedRefusals))
                 applyUpdate(entries, update, localUserId);
         }
     }
-}
-
-bool cOnlineGameOrganizer::mayWrite(const tUpdate& update, uint8_t sender)
-{
-    if (!host)
-        return true;
-    const auto entry = std::find_if(entries.begin(), entries.end(),
-                                    [&update](const tEntry& candidate) { return candidate.name == update.name; });
-    // A name without an entry changes nothing anyway.
-    if (entry == entries.end() || (sender != NO_USER && entry->userId == sender))
-        return true;
-    if (reportedRefusals.insert({update.name, sender}).second)
-        LOG_WRN(BASE, "Shared value <%s> of user %d came from user %d: only its owner writes it, dropped.",
-                update.name.c_str(), entry->userId, static_cast<int>(sender));
-    return false;
 }
 
 void cOnlineGameOrganizer::sendUpdates(IGameServer* server, uint8_t localUserId)

@@ -4,9 +4,7 @@
 #include "engine/network/sharedValues.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 class IGameServer;
@@ -43,16 +41,13 @@ public:
 private:
     IGameServer* gameServer();
     void receiveUpdates(IGameServer* server, uint8_t localUserId);
-    // Whether the peer of that user id may write the value: always on a client (it hears only
-    // the host), on the host only a value the sender owns. A refusal is logged once per value and
-    // sender.
-    bool mayWrite(const sharedValue::tUpdate& update, uint8_t sender);
     void sendUpdates(IGameServer* server, uint8_t localUserId);
 
     std::vector<uint8_t> outgoing;
     std::vector<uint8_t> received;
     std::vector<sharedValue::tEntry> entries;
-    std::set<std::pair<std::string, uint8_t>> reportedRefusals;
+    // A client hears only the host and takes what it relays; the host checks every sender.
+    sharedValue::tRefusals reportedRefusals;
     bool host = false;
     bool endMarkers = false;
     bool started = false;

@@ -163,4 +163,20 @@ void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t lo
     }
 }
 
+bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8_t sender, tRefusals& reported)
+{
+    const tEntry* owner = nullptr;
+    for (const tEntry& entry : entries)
+        if (entry.name == update.name) {
+            owner = &entry;
+            break;
+        }
+    if (!owner || (sender != NO_USER && owner->userId == sender))
+        return true;
+    if (reported.insert({update.name, sender}).second)
+        LOG_WRN(BASE, "Shared value <%s> of user %d came from user %d: only its owner writes it, dropped.",
+                update.name.c_str(), owner->userId, static_cast<int>(sender));
+    return false;
+}
+
 } // namespace sharedValue

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IScriptEnvironment;
@@ -68,6 +70,13 @@ bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update);
 // Copies the value into the entry of its name unless it is this machine's own (localUserId).
 // A size other than the entry's is reported and skipped; a name without an entry is skipped.
 void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId);
+
+// The (name, sender) pairs already refused, so that each is logged once.
+using tRefusals = std::set<std::pair<std::string, uint8_t>>;
+// On the host: whether the peer of that user id (NO_USER: not known) may write the value, which
+// only its owner may; a name without an entry changes nothing anyway. A refusal is logged once
+// per value and sender.
+bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8_t sender, tRefusals& reported);
 
 // Little-endian words into a buffer.
 void appendWord(std::vector<uint8_t>& out, uint32_t value);

@@ -379,6 +379,7 @@ TEST_F(Transmitter, NewerStatesReachThePredictionAndOlderOnesAreDropped)
     tTestCar anna;
     transmitter->registerObject("CAR (LAN PLAYER): Anna", &anna.object, 0, 2);
     transmitter->start();
+    server.sender = 2;
     tBlock block;
     block.userId = 2;
     block.sequence = 5;
@@ -395,6 +396,7 @@ TEST_F(Transmitter, NewerStatesReachThePredictionAndOlderOnesAreDropped)
     server.queue.push_back(message({carState(block)}));
     block.userId = 3;
     block.sequence = 9;
+    server.sender = 3;
     server.queue.push_back(message({carState(block)}));
     frame(0.016f);
     EXPECT_EQ(anna.body->velocitySets, 1) << "older, or another user's";
@@ -437,6 +439,7 @@ TEST_F(Transmitter, HostPassesStatesOnWithAtMostFourContacts)
     transmitter->registerObject("CAR (LAN PLAYER): Bob", &bob.object, 0, 1);
     transmitter->start();
     frame();
+    server.sender = 1;
     tBlock block;
     block.contacts = 6;
     server.queue.push_back(message({carState(block)}));
@@ -514,8 +517,74 @@ TEST_F(Transmitter, HostSendsEveryValueItHolds)
     EXPECT_EQ(bytes.size(), 4 + lap.size() + lap.size() + 9) << "and the second value";
 }
 
+// The host knows which client a message came over: a car state or a value of another player,
+// of the host or of nobody is dropped (and not passed on), said once per car or value and sender;
+// the sender's own go through.
+TEST_F(Transmitter, TheHostTakesFromAClientOnlyItsOwnCarAndValues)
+{
+    tTestCar own, anna, bob;
+    transmitter->registerObject("CAR (PLAYER): Host", &own.object, 0, 0);
+    transmitter->registerObject("CAR (LAN PLAYER): Anna", &anna.object, 0, 1);
+    transmitter->registerObject("CAR (LAN PLAYER): Bob", &bob.object, 0, 2);
+    cTestEnvironment race;
+    race.addInt("lap").addInt("player1Score").addInt("player2Score");
+    transmitter->registerScriptEnvironment(&race, "lap");
+    transmitter->registerScriptEnvironment(&race, "player<USERID>1</>Score");
+    transmitter->registerScriptEnvironment(&race, "player<USERID>2</>Score");
+    transmitter->start();
+    frame();
+
+    auto state = [](uint8_t userId, uint32_t sequence) {
+        tBlock block;
+        block.userId = userId;
+        block.sequence = sequence;
+        block.linear = glm::vec3(0, 0, 7);
+        return carState(block);
+    };
+    const std::vector<uint8_t> bytes =
+        message({state(0, 900), state(2, 900), state(1, 3), valueUpdate(255, "lap", 9.0f),
+                 valueUpdate(1, "player2Score", 9.0f), valueUpdate(1, "player1Score", 4.0f)});
+    for (uint8_t sender : {uint8_t(255), uint8_t(1)}) {
+        server.sender = sender;
+        for (int i = 0; i < 2; ++i) {
+            server.queue.push_back(bytes);
+            frame(0.016f);
+        }
+        const bool anna1 = sender == 1;
+        EXPECT_EQ(transmitter->getObjectSequence(1), anna1 ? 3u : 0u) << "from user " << int(sender);
+        EXPECT_EQ(anna.body->velocitySets, anna1 ? 1 : 0) << "from user " << int(sender);
+        EXPECT_EQ(race.intValue("player1Score"), anna1 ? floatWord(4.0f) : 0) << "from user " << int(sender);
+        // Only Anna's own state is passed on.
+        int passedOn = 0;
+        for (const tSent& sent : framePackages())
+            if (sent.type == tTransmitter::CAR_STATE && (*sent.bytes)[sent.at + 108] != 0) {
+                EXPECT_EQ((*sent.bytes)[sent.at + 108], 1) << "from user " << int(sender);
+                ++passedOn;
+            }
+        EXPECT_EQ(passedOn, anna1 ? 1 : 0) << "from user " << int(sender);
+    }
+    EXPECT_LT(transmitter->getObjectSequence(0), 900u) << "the host's own car counts on from its own frames";
+    EXPECT_EQ(transmitter->getObjectSequence(2), 0u);
+    EXPECT_EQ(bob.body->velocitySets, 0);
+    EXPECT_EQ(race.intValue("lap"), 0);
+    EXPECT_EQ(race.intValue("player2Score"), 0);
+    EXPECT_EQ(log.count("Car state of user 0 came from user 1: only its owner sends it, dropped."), 1) << log.all();
+    EXPECT_EQ(log.count("Car state of user 2 came from user 1: only its owner sends it, dropped."), 1) << log.all();
+    EXPECT_EQ(log.count("Car state of user 1 came from user 255: only its owner sends it, dropped."), 1) << log.all();
+    EXPECT_EQ(log.count("Shared value <lap> of user 255 came from user 1: only its owner writes it, dropped."), 1)
+        << log.all();
+    EXPECT_EQ(log.count("Shared value <player2Score> of user 2 came from user 1"), 1) << log.all();
+    EXPECT_EQ(log.count("Shared value <player1Score> of user 1 came from user 255"), 1) << log.all();
+    for (tTestCar* car : {&own, &anna, &bob})
+        transmitter->unregisterObject(&car->object);
+}
+
 TEST_F(Transmitter, PayloadsThatDoNotHoldWhatTheyAnnounceAreDroppedWithALine)
 {
+    // A client, which takes the host's values.
+    server.host = false;
+    server.localUserId = 1;
+    server.sender = 0;
     tTestCar anna;
     transmitter->registerObject("CAR (LAN PLAYER): Anna", &anna.object, 0, 2);
     cTestEnvironment race;
@@ -578,6 +647,7 @@ TEST_F(Transmitter, RandomPayloadsNeverReadPastTheirEnd)
     transmitter->registerScriptEnvironment(&race, "name");
     transmitter->start();
     std::mt19937 random(11);
+    server.sender = 2;
     tBlock block;
     block.userId = 2;
     const std::vector<std::vector<uint8_t>> pieces = {carState(block),

@@ -7,6 +7,8 @@
 #include "engine/network/cGameServer.h"
 #include "raceTestSupport.h"
 
+#include <algorithm>
+
 namespace {
 
 using tTransmitter = cCarRacingGameTransmitter;
@@ -159,6 +161,64 @@ TEST_F(RaceOverLoopback, EachMachinesCarIsKeptInStepOnTheOther)
     EXPECT_EQ(fromHost.controlSyncs, 4) << "at start, and the answer";
     EXPECT_EQ(fromHost.carStates[0], 149) << "every frame but the one that answered";
     EXPECT_GE(fromHost.carStates[1], 145) << "Bob's states passed on";
+
+    host->unregisterObject(&annaHere.object);
+    host->unregisterObject(&bobThere.object);
+    client->unregisterObject(&bobHere.object);
+    client->unregisterObject(&annaThere.object);
+}
+
+// A client that sends a state of the host's car and a value of the host's, each claiming to be
+// the owner's, moves and writes nothing on the host and nothing the host passes on; its own car
+// still follows on the host.
+TEST_F(RaceOverLoopback, AClientMovesNoOtherCarAndWritesNoValueOfTheHost)
+{
+    hostGame();
+    host = machine(hostTap, hostPrediction);
+    host->registerObject("CAR (PLAYER): Anna", &annaHere.object, 0, 0);
+    host->registerObject("CAR (LAN PLAYER): Bob", &bobThere.object, 0, 1);
+    cTestEnvironment race;
+    race.addInt("lap");
+    host->registerScriptEnvironment(&race, "lap");
+    host->start();
+    host->resolve();
+    ASSERT_TRUE(join()) << log.all();
+    client = machine(clientTap, clientPrediction);
+    client->registerObject("CAR (PLAYER): Bob", &bobHere.object, 0, 1);
+    client->registerObject("CAR (LAN PLAYER): Anna", &annaThere.object, 0, 0);
+    client->start();
+    annaHere.body->linear[0] = 5.0f;
+    bobHere.body->linear[2] = -3.0f;
+    // The client asks for the list of cars after a second.
+    for (int i = 0; i < 80; ++i)
+        frame();
+    ASSERT_EQ(client->getObjectMode(1), tTransmitter::MODE_REMOTE);
+
+    // Anna 500 units away, a sequence far ahead of hers; the lap 7.
+    std::vector<uint8_t> forged;
+    putWord(forged, tTransmitter::MESSAGE_TAG);
+    forged.insert(forged.end(), {tTransmitter::HEADER_A, tTransmitter::CAR_STATE, tTransmitter::HEADER_B});
+    putWord(forged, 1000000);
+    const float block[26] = {500, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (float value : block)
+        putFloat(forged, value);
+    forged.insert(forged.end(), {0, 0, 0, 0});
+    forged.insert(forged.end(), {tTransmitter::HEADER_A, tTransmitter::ENVIRONMENT_UPDATE, tTransmitter::HEADER_B});
+    const int32_t seven = 7;
+    sharedValue::appendUpdate(forged, sharedValue::NO_USER, "lap", &seven, 4, false);
+    clientServer.sendToAllUsers(forged.data(), static_cast<int>(forged.size()), 1);
+    float farthest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        farthest = std::max(farthest, glm::length(annaThere.position() - annaHere.position()));
+    }
+    EXPECT_LT(farthest, 0.5f) << "Anna's copy on the client never left her";
+    EXPECT_LT(host->getObjectSequence(0), 1000u);
+    EXPECT_EQ(race.intValue("lap"), 0);
+    EXPECT_EQ(log.count("Car state of user 0 came from user 1: only its owner sends it, dropped."), 1) << log.all();
+    EXPECT_EQ(log.count("Shared value <lap> of user 255 came from user 1: only its owner writes it, dropped."), 1)
+        << log.all();
+    EXPECT_LT(glm::length(bobThere.position() - bobHere.position()), 0.5f);
 
     host->unregisterObject(&annaHere.object);
     host->unregisterObject(&bobThere.object);
