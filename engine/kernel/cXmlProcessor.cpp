@@ -434,6 +434,12 @@ private:
 
     // Elements.
     void openElement();
+    char* beginElementName()
+    {
+        if (!elementName)
+            elementName = arena->beginText(cXmlNode::MAX_NAME_LENGTH + 1 + TEXT_SPARE);
+        return elementName;
+    }
     void commitElementName();
     void closeElement();
 
@@ -441,7 +447,7 @@ private:
     void startProperty();
     inline void addTagProperty();
     void appendPropertyName(const char* characters, size_t count);
-    void commitPropertyName();
+    inline void commitPropertyName();
     void endTag(bool dropUnnamed);
     void resetValue();
     void appendValue(const char* characters, size_t count);
@@ -537,14 +543,15 @@ void cXmlProcessor::cParser::openElement()
         openChildren.emplace_back();
     openNodes.push_back(node);
     currentNode = node;
-    elementName = arena->beginText(cXmlNode::MAX_NAME_LENGTH + 1 + TEXT_SPARE);
+    // Begun in the arena at its first character: a name read whole from a kept text needs none.
+    elementName = nullptr;
     elementNameLength = 0;
 }
 
 void cXmlProcessor::cParser::commitElementName()
 {
     currentNode->nameLength = elementNameLength;
-    currentNode->name = terminate(elementName, elementNameLength);
+    currentNode->name = terminate(beginElementName(), elementNameLength);
 }
 
 void cXmlProcessor::cParser::closeElement()
@@ -606,7 +613,7 @@ void cXmlProcessor::cParser::appendPropertyName(const char* characters, size_t c
 }
 
 // A name of a property that is kept (named or valued) is handed out of the arena.
-void cXmlProcessor::cParser::commitPropertyName()
+inline __attribute__((always_inline)) void cXmlProcessor::cParser::commitPropertyName()
 {
     if (currentProperty < 0 || !propertyName)
         return;
@@ -704,17 +711,24 @@ bool cXmlProcessor::cParser::readPlainProperties()
         // The value as written, both quotes in it, must fit uncut.
         if (valueEnd >= length || text[valueEnd] != quote || valueEnd - nameEnd > PROPERTY_TEXT_SIZE - 1)
             break;
+        // What follows: another property, the end of the tag or the end of the element.
         const char next = text[valueEnd + 1];
-        const char afterNext = next ? text[valueEnd + 2] : '\0';
-        const bool closes = next == '>';
-        const bool ends = next == '/' && afterNext == '>';
-        // A blank and "/>": the property begun at the blank is dropped unnamed as the tag ends
-        // (unless the tag is full, which the state machine reports).
-        const bool blankEnds = isBlank(next) && afterNext == '/' && text[valueEnd + 3] == '>' &&
-                               nTagProperties < cXmlNode::MAX_PROPERTIES;
-        const bool blank = !blankEnds && isBlank(next) && afterNext != next && afterNext != '>';
-        if (!blank && !closes && !ends && !blankEnds)
+        bool blank = false, blankEnds = false, ends = false;
+        if (isBlank(next)) {
+            const char afterNext = text[valueEnd + 2];
+            // A blank and "/>": the property begun at the blank is dropped unnamed as the tag
+            // ends (unless the tag is full, which the state machine reports).
+            blankEnds = afterNext == '/' && text[valueEnd + 3] == '>' && nTagProperties < cXmlNode::MAX_PROPERTIES;
+            blank = !blankEnds && afterNext != next && afterNext != '>';
+            if (!blank && !blankEnds)
+                break;
+        } else if (next == '/') {
+            ends = text[valueEnd + 2] == '>';
+            if (!ends)
+                break;
+        } else if (next != '>') {
             break;
+        }
 
         const size_t nameLength = nameEnd - i, valueLength = valueEnd - nameEnd - 2;
         tProperty& property = tagProperties[currentProperty];
@@ -806,7 +820,7 @@ void cXmlProcessor::cParser::run()
                         currentNode->name = text + i;
                         currentNode->nameLength = static_cast<uint32_t>(end - i);
                     } else {
-                        append(elementName, elementNameLength, text + i, end - i, cXmlNode::MAX_NAME_LENGTH);
+                        append(beginElementName(), elementNameLength, text + i, end - i, cXmlNode::MAX_NAME_LENGTH);
                         commitElementName();
                     }
                     tagNode = currentNode;
@@ -869,7 +883,7 @@ void cXmlProcessor::cParser::run()
             } else {
                 // Past 63 characters the name is cut without a word.
                 const size_t end = std::max(runEnd<ELEMENT_NAME_STOPS>(text, i, length), i + 1);
-                append(elementName, elementNameLength, text + i, end - i, cXmlNode::MAX_NAME_LENGTH);
+                append(beginElementName(), elementNameLength, text + i, end - i, cXmlNode::MAX_NAME_LENGTH);
                 i = end;
             }
             break;
