@@ -173,9 +173,7 @@ void cWin32Input::deliverKeyboard(cInputScope* scope, uint8_t modifierMask)
     for (uint16_t i = 0; i < nKey; ++i) {
         const uint16_t code = component->getKeymapCode(i);
         if (code == KEY_ANY_KEYBOARD) {
-            for (uint16_t key = 0; key < NUM_KEYBOARD_CODES; ++key)
-                if (const uint32_t eventType = keyEventType(key))
-                    component->handleKeyevent(key, eventType);
+            deliverAnyKey(component);
         } else if (code < NUM_KEYBOARD_CODES) {
             const uint32_t eventType = keyEventType(code);
             if (eventType == 0)
@@ -185,6 +183,30 @@ void cWin32Input::deliverKeyboard(cInputScope* scope, uint8_t modifierMask)
             if (modifierKey || component->getControlState(i) == modifierMask)
                 component->handleKeyevent(i, eventType);
         }
+    }
+}
+
+void cWin32Input::deliverAnyKey(IInputComponent* component)
+{
+    // By code, except that the keys first pressed in this pass take the places of the presses
+    // in the order they were pressed: two letters typed within one frame reach a text field
+    // as typed.
+    bool inPressOrder[NUM_KEYBOARD_CODES] = {};
+    uint8_t order[NUM_KEYBOARD_CODES];
+    int nOrder = 0;
+    for (int i = 0; i < nPressedKey; ++i) {
+        const uint8_t key = pressedKeys[i];
+        if (key < NUM_KEYBOARD_CODES && !inPressOrder[key] && keyEventType(key) == EVENT_PRESS) {
+            inPressOrder[key] = true;
+            order[nOrder++] = key;
+        }
+    }
+    int next = 0;
+    for (uint16_t key = 0; key < NUM_KEYBOARD_CODES; ++key) {
+        const uint32_t eventType = keyEventType(key);
+        if (eventType == 0)
+            continue;
+        component->handleKeyevent(inPressOrder[key] ? order[next++] : key, eventType);
     }
 }
 
@@ -279,7 +301,7 @@ bool cWin32Input::resolve()
         return true;
 
     uint8_t* keys = keyStates[currentKeyState];
-    platform::readKeyboardState(keys);
+    nPressedKey = platform::readKeyboardState(keys, pressedKeys);
     uint8_t modifierMask = 0;
     if (isDown(keys, KEY_LCONTROL))
         modifierMask |= MODIFIER_CTRL;

@@ -50,6 +50,7 @@ private:
     IInputComponent* activeComponent(cInputScope* scope) const;
     uint32_t keyEventType(int code) const;
     void deliverKeyboard(cInputScope* scope, uint8_t modifierMask);
+    void deliverAnyKey(IInputComponent* component);
     void deliverMouseValues(IInputComponent* component, uint8_t modifierMask, uint8_t changedButtons);
     bool readExclusiveMouse(uint8_t& changedButtons);
     void deliverJoystick(IInputComponent* component);
@@ -58,6 +59,9 @@ private:
     // Key states of this pass and the previous one; currentKeyState is the one the next read fills.
     uint8_t keyStates[2][platform::NUM_KEY_CODES];
     uint8_t currentKeyState = 0;
+    // The keys pressed since the previous read, in the order they were pressed.
+    uint8_t pressedKeys[platform::NUM_KEY_CODES];
+    int nPressedKey = 0;
     IPerspective* perspective = nullptr;
     platform::tWindow* window = nullptr;
     int16_t mouseX = 0;

@@ -90,6 +90,9 @@ const tKeyTables& keyTables()
 uint8_t keyState[NUM_KEY_CODES];
 // KEY_DOWN for each key pressed since the last read of the table.
 uint8_t pressedSinceRead[NUM_KEY_CODES];
+// Those keys in the order of their first press since the last read.
+uint8_t pressOrder[NUM_KEY_CODES];
+int nPressOrder = 0;
 
 } // namespace
 
@@ -105,11 +108,16 @@ int scancodeFromKeyCode(uint8_t code)
     return keyTables().scancodeOfCode[code];
 }
 
-void readKeyboardState(uint8_t state[NUM_KEY_CODES])
+int readKeyboardState(uint8_t state[NUM_KEY_CODES], uint8_t pressed[NUM_KEY_CODES])
 {
     for (int code = 0; code < NUM_KEY_CODES; ++code)
         state[code] = keyState[code] | pressedSinceRead[code];
+    const int nPressed = nPressOrder;
+    if (pressed)
+        std::memcpy(pressed, pressOrder, static_cast<size_t>(nPressed));
     std::memset(pressedSinceRead, 0, sizeof(pressedSinceRead));
+    nPressOrder = 0;
+    return nPressed;
 }
 
 bool isKeyDown(uint8_t code)
@@ -125,14 +133,17 @@ void handleKeyboardEvent(const SDL_Event& event)
     if (code == 0)
         return;
     keyState[code] = event.type == SDL_KEYDOWN ? KEY_DOWN : 0;
-    if (event.type == SDL_KEYDOWN)
+    if (event.type == SDL_KEYDOWN && !pressedSinceRead[code]) {
         pressedSinceRead[code] = KEY_DOWN;
+        pressOrder[nPressOrder++] = code;
+    }
 }
 
 void clearKeyboardState()
 {
     std::memset(keyState, 0, sizeof(keyState));
     std::memset(pressedSinceRead, 0, sizeof(pressedSinceRead));
+    nPressOrder = 0;
 }
 
 } // namespace platform

@@ -136,6 +136,28 @@ TEST_F(InputDevices, AnyKeyBindingHearsEveryKeyByItsCode)
     EXPECT_EQ(component.calls, (std::vector<tCall>{{'k', 57, 1}, {'k', 200, 1}}));
 }
 
+// Two letters typed within one frame reach an any-key binding (a text field) in the order
+// typed, in the places the presses had by code; a release keeps its place by code.
+TEST_F(InputDevices, AnyKeyBindingHearsTheKeysOfOnePassInTheOrderTheyWerePressed)
+{
+    cKeymapComponent component({{255, 0}});
+    activate(component);
+    key(SDL_SCANCODE_E, true);
+    pass();
+    component.calls.clear();
+    key(SDL_SCANCODE_E, false);
+    for (SDL_Scancode typed : {SDL_SCANCODE_S, SDL_SCANCODE_T, SDL_SCANCODE_A}) {
+        key(typed, true);
+        key(typed, false);
+    }
+    pass();
+    // E 0x12 released; S 0x1F, T 0x14 and A 0x1E pressed, in that order.
+    EXPECT_EQ(component.calls, (std::vector<tCall>{{'k', 0x12, 4}, {'k', 0x1F, 1}, {'k', 0x14, 1}, {'k', 0x1E, 1}}));
+    component.calls.clear();
+    pass();
+    EXPECT_EQ(component.calls, (std::vector<tCall>{{'k', 0x14, 4}, {'k', 0x1E, 4}, {'k', 0x1F, 4}}));
+}
+
 TEST_F(InputDevices, HotKeysFireOnTheirEventsAndModifiers)
 {
     tHotkeyCounter press, release, ctrlPress;

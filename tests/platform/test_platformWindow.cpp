@@ -151,6 +151,25 @@ TEST_F(PlatformWindow, KeyEventsMoveTheKeyTable)
     EXPECT_EQ(state[200], 0);
 }
 
+// Keys typed faster than the reads come in one read; their first presses keep their order.
+TEST_F(PlatformWindow, TheKeysPressedSinceTheLastReadComeInTheOrderTheyWerePressed)
+{
+    uint8_t state[platform::NUM_KEY_CODES];
+    uint8_t pressed[platform::NUM_KEY_CODES];
+    platform::readKeyboardState(state);
+    for (SDL_Scancode scancode : {SDL_SCANCODE_T, SDL_SCANCODE_E, SDL_SCANCODE_S, SDL_SCANCODE_T}) {
+        sdlEvents::pushKey(window, scancode, true);
+        sdlEvents::pushKey(window, scancode, false);
+    }
+    sdlEvents::pushKey(window, SDL_SCANCODE_UP, true);
+    drain();
+    ASSERT_EQ(platform::readKeyboardState(state, pressed), 4);
+    EXPECT_EQ(std::vector<int>(pressed, pressed + 4), (std::vector<int>{0x14, 0x12, 0x1F, 200}));
+    // A key still held is no new press.
+    EXPECT_EQ(platform::readKeyboardState(state, pressed), 0);
+    EXPECT_EQ(state[200], 0x80);
+}
+
 TEST_F(PlatformWindow, AKeyTappedBetweenTwoReadsIsDownForTheNextReadOnly)
 {
     uint8_t state[platform::NUM_KEY_CODES];
