@@ -4,6 +4,7 @@
 #include "engine/base/IGeometry.h"
 #include "engine/base/ILodData.h"
 #include "engine/base/IMaterial.h"
+#include "engine/base/IObject.h"
 #include "engine/base/IShader.h"
 #include "engine/base/ITexture.h"
 #include "engine/base/cTransform.h"
@@ -19,6 +20,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +57,9 @@ bool materialResourcesHave(IMaterial* material, uint8_t flag)
 // the component it is about to draw (and of the next) at once: they arrive together instead
 // of one after another.
 constexpr uint32_t SORT_KEY_PREFETCH_AHEAD = 16;
+
+// Three squares of a difference below this stay below the largest float.
+constexpr float FARTHEST_DIFFERENCE = 1e18f;
 
 // Asks for the first bytes of the component, a line at a time.
 void prefetchComponent(const cRenderComponent* component, size_t bytes = sizeof(cRenderComponent))
@@ -203,15 +208,34 @@ void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition)
         if (entry.component->isHidden())
             continue;
         const float* position = entry.component->getWorldPosition();
-        if (sortMode == SORT_BY_DISTANCE) {
-            const float dx = position[0] - cameraPosition.x;
-            const float dy = position[1] - cameraPosition.y;
-            const float dz = position[2] - cameraPosition.z;
-            entry.key = dx * dx + dy * dy + dz * dz;
-        } else if (sortMode == SORT_BY_Z) {
-            entry.key = position[2] - cameraPosition.z;
+        const float dx = position[0] - cameraPosition.x;
+        const float dy = position[1] - cameraPosition.y;
+        const float dz = position[2] - cameraPosition.z;
+        // Squared, a difference this far (or one that is no number) would overflow, and the sort
+        // would compare NaNs: such a component sorts as the farthest and is not drawn.
+        if (!(std::isless(std::fabs(dx), FARTHEST_DIFFERENCE) && std::isless(std::fabs(dy), FARTHEST_DIFFERENCE) &&
+              std::isless(std::fabs(dz), FARTHEST_DIFFERENCE))) {
+            entry.key = FLT_MAX;
+            reportBeyondReach(entry.component);
+            continue;
         }
+        if (sortMode == SORT_BY_DISTANCE)
+            entry.key = dx * dx + dy * dy + dz * dz;
+        else if (sortMode == SORT_BY_Z)
+            entry.key = dz;
     }
+}
+
+void cRenderTarget::reportBeyondReach(cRenderComponent* component)
+{
+    if (reportedBeyondReach)
+        return;
+    reportedBeyondReach = true;
+    IObject* object = component->getObject();
+    const float* position = component->getWorldPosition();
+    LOG_WRN(RENDER, "Render component of <%s> stands at (%g, %g, %g), beyond the reach of any view: not drawn.",
+            object && object->getObjectName() ? object->getObjectName() : "no object", position[0], position[1],
+            position[2]);
 }
 
 void cRenderTarget::sortRegions()

@@ -154,6 +154,8 @@ protected:
     void removeEntry(uint32_t at);
     bool listsItself() const { return targetBit != 0; }
     bool isSortedRenderState(uint32_t renderState) const;
+    // Said once per target: a component too far away to sort, or at no number.
+    void reportBeyondReach(cRenderComponent* component);
 
     IRender* renderer;
     ICamera* camera = nullptr;
@@ -166,6 +168,7 @@ protected:
     uint8_t id = 0;
     int32_t useDefaultDepthSurface = 0;
     uint8_t frameCounter = FRAME_COUNTER_STOPPED;
+    bool reportedBeyondReach = false;
 
     alignas(16) float viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     alignas(16) float projectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

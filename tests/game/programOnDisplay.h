@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The picture as a binary PPM under the build folder ("screenshots/<game>/<name>.ppm"), for a
@@ -61,8 +62,12 @@ public:
     // come (its output says why).
     bool start(const char* readyLine, const char* argument = nullptr, const char* title = "Kovrane")
     {
-        program = std::make_unique<cRunningProgram>(
-            folder.path, display.name, argument ? std::vector<std::string>{argument} : std::vector<std::string>{}, launcher);
+        return start(readyLine, argument ? std::vector<std::string>{argument} : std::vector<std::string>{}, title);
+    }
+    // The same with the arguments given.
+    bool start(const char* readyLine, std::vector<std::string> arguments, const char* title)
+    {
+        program = std::make_unique<cRunningProgram>(folder.path, display.name, std::move(arguments), launcher);
         if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) || program->exitCode != -2)
             return false;
         waitFor([&] { return (window = display.findWindow(title)) != 0 || program->poll(); });

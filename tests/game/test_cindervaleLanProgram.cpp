@@ -103,7 +103,7 @@ public:
     // A first start writes the fresh profiles; the active one then gets the player's name.
     bool makeProfile()
     {
-        if (!run.start("Load finished: NULL", "-autousertest", "Torvex"))
+        if (!run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex"))
             return false;
         run.display.closeWindow(run.window);
         if (!waitFor([&] { return run.program->poll(); }) || run.program->exitCode != 0)
@@ -122,7 +122,7 @@ public:
     bool start(const cLoopbackOnlyNetwork& network)
     {
         run.launcher = network.launcher();
-        return run.start("Load finished: NULL", "-autousertest", "Torvex");
+        return run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex");
     }
 
     bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line); }

@@ -2,7 +2,8 @@
 // display of its own: the start-up picture fades into the main menu, keys walk through the
 // campaign map, free play and the car selection and back, a typed cheat's message box, the
 // trophy room, and "QUIT" asks and ends the program with exit code 0. Each step's picture is
-// kept beside the run (KV_SHOT_DIR names another folder).
+// kept beside the run (KV_SHOT_DIR names another folder). The crash report is on, trapping float
+// exceptions.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ bool startOnTheMenu(cProgramOnDisplay& run)
         if (const size_t at = options.find(from); at != std::string::npos)
             options.replace(at, from.size(), to);
     run.folder.write("ini/options.ini", options);
-    return run.start("Load finished: NULL", "-autousertest", "Torvex");
+    return run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex");
 }
 
 // Each run in a folder and on a display of its own.

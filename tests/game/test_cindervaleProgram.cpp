@@ -1,7 +1,7 @@
 // The built program starting the racing game on a display of its own, as a user starts it: the
 // window "Torvex" opens at the profile's resolution, a fresh "profiles.dat" is written with the
 // default settings, the sample race starts on the ring when the options skip the menu, Escape (no menu) or closing the window
-// ends the program cleanly.
+// ends the program cleanly. Every run has the crash report on, which traps float exceptions.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(CindervaleProgram, OpensTorvexAtTheProfilesResolutionWritesTheProfileAndEnd
     cProgramOnDisplay run("initCindervale", "data/cindervale");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    ASSERT_TRUE(run.start(READY_LINE, nullptr, "Torvex")) << run.output();
+    ASSERT_TRUE(run.start(READY_LINE, "-report", "Torvex")) << run.output();
     cRunningProgram& program = *run.program;
 
     cXvfbDisplay::tShot shot;
@@ -53,7 +53,7 @@ TEST(CindervaleProgram, TheSampleRaceDrawsItsFinalPictureAndEscapeEndsTheProgram
         GTEST_SKIP() << run.unavailable;
     // The sample race at once, without the menu (the first line of a key wins).
     run.folder.write("ini/options.ini", "menu = 0\nmenuSkip = 1\n" + run.folder.read("ini/options.ini"));
-    ASSERT_TRUE(run.start(READY_LINE, nullptr, "Torvex")) << run.output();
+    ASSERT_TRUE(run.start(READY_LINE, "-report", "Torvex")) << run.output();
     cRunningProgram& program = *run.program;
     ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled") > 0 || program.poll(); }))
         << program.text;
@@ -168,7 +168,7 @@ TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesA
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     run.folder.write("ini/options.ini", "menu = 0\nmenuSkip = 1\n" + run.folder.read("ini/options.ini"));
-    ASSERT_TRUE(run.start(READY_LINE, nullptr, "Torvex")) << run.output();
+    ASSERT_TRUE(run.start(READY_LINE, "-report", "Torvex")) << run.output();
     cRunningProgram& program = *run.program;
     ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled") > 0 || program.poll(); }))
         << program.text;

@@ -2,7 +2,7 @@
 // of its own: the first campaign race is started with the menu's keys, the race screen shows, the
 // debug key that finishes the player's lap ends the race, the summary shows, Enter leads back to
 // the campaign map, and the menu's QUIT (answered yes) ends the program; the profile then holds
-// the race. Each step's picture is kept beside the run (KV_SHOT_DIR names another folder).
+// the race. The program runs with the crash report on, which traps float exceptions. Each step's picture is kept beside the run (KV_SHOT_DIR names another folder).
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ protected:
                 options.replace(at, from.size(), to);
         // The debug keys (the one that finishes the player's lap among them) are on.
         run.folder.write("ini/options.ini", "debugBindsEnabled = 1\n" + options);
-        ASSERT_TRUE(run.start("Load finished: NULL", "-autousertest", "Torvex")) << run.output();
+        ASSERT_TRUE(run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex")) << run.output();
         program = run.program.get();
     }
     // A key held over a few frames of the software renderer, then released.

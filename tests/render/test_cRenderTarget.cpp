@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cfloat>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -127,6 +130,40 @@ TEST_F(RenderTargetLists, ABlendedComponentGoesToTheStartOfItsRegionWhichSortsFa
     target.computeSortKeys(glm::vec3(0, 0, 2));
     target.sortRegions();
     EXPECT_EQ(listed(target), (std::vector<cRenderComponent*>{flat, far, near, middle}));
+}
+
+// A crash report runs with float overflow and invalid operations trapping: a component far
+// beyond any view, or at a position that is no number, neither overflows its squared distance nor
+// puts a NaN into the sort; it sorts as the farthest and is said once.
+TEST_F(RenderTargetLists, AComponentBeyondReachOrAtNoNumberSortsFarthestWithoutAFloatException)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const glm::vec3 beyond[] = {{2e19f, 0, 0}, {0, -1e30f, 0}, {0, 0, inf}, {nan, 0, 0}, {0, 0, FLT_MAX}};
+    for (int32_t mode : {IRenderTarget::SORT_BY_DISTANCE, IRenderTarget::SORT_BY_Z})
+        for (const glm::vec3& at : beyond) {
+            log.lines.clear();
+            cRenderTarget target;
+            target.setSortMode(mode);
+            cPlacedComponent* near = component(ALPHA_BLEND, 1);
+            cPlacedComponent* far = component(ALPHA_BLEND, 2);
+            cPlacedComponent* farther = component(ALPHA_BLEND, 3);
+            near->place(0, 0, 3);
+            far->place(at.x, at.y, at.z);
+            farther->place(-at.x, -at.y, -at.z);
+            for (cPlacedComponent* c : {near, far, farther})
+                target.addRenderComponent(c);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            for (int frame = 0; frame < 2; ++frame) {
+                target.computeSortKeys(glm::vec3(0, 0, 1));
+                target.sortRegions();
+            }
+            EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_INVALID)) << at.x << " " << at.y << " " << at.z;
+            EXPECT_EQ(target.getEntry(2).component, near) << at.x << " " << at.y << " " << at.z;
+            EXPECT_FLOAT_EQ(target.getEntry(2).key, mode == IRenderTarget::SORT_BY_Z ? 2.0f : 4.0f);
+            EXPECT_EQ(target.getEntry(0).key, FLT_MAX);
+            EXPECT_EQ(target.getEntry(1).key, FLT_MAX);
+            EXPECT_EQ(log.count("beyond the reach of any view: not drawn."), 1) << log.all();
+        }
 }
 
 TEST_F(RenderTargetLists, VisibilityFollowsTheMaterialAndTheBitAlwaysSaysWhetherItIsListed)
