@@ -7,6 +7,7 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -74,7 +75,10 @@ void cHistoryComponent::remove(cDependencyGraph* graph)
 
 bool cHistoryComponent::resolve()
 {
-    if (entries.empty() || sameMatrix(worldMatrix, entries[0].matrix)) {
+    // A part scaled down to nothing has no inverse: it moves nowhere that a blur could show.
+    const float determinant = glm::determinant(worldMatrix);
+    if (entries.empty() || sameMatrix(worldMatrix, entries[0].matrix) || determinant == 0.0f ||
+        !std::isfinite(determinant)) {
         stencilId = 0;
     } else {
         // With row vectors: inverse(current world) x previous world. glm multiplies the other

@@ -662,21 +662,7 @@ HRESULT cGfxDevice::setRenderTarget(uint32_t index, cGfxSurface* surface)
             surface->attachTo(GL_DRAW_FRAMEBUFFER, attachment);
         else
             glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
-        GLenum buffers[MAX_RENDER_TARGETS];
-        uint32_t count = 0;
-        for (uint32_t i = 0; i < MAX_RENDER_TARGETS; ++i) {
-            buffers[i] = renderTargets[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
-            if (renderTargets[i])
-                count = i + 1;
-        }
-        // One bit per target set, so an equal list is not sent again.
-        uint32_t targets = 0;
-        for (uint32_t i = 0; i < count; ++i)
-            targets |= (renderTargets[i] ? 1u : 0u) << i;
-        if (targets != drawBuffers) {
-            glDrawBuffers(static_cast<GLsizei>(count), buffers);
-            drawBuffers = targets;
-        }
+        useDrawBuffers(boundTargets());
     }
     if (index == 0) {
         viewport = {0, 0, surface->getWidth(), surface->getHeight(), 0.0f, 1.0f};
@@ -872,6 +858,7 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
                 ++pendingClears;
             }
         } else {
+            useDrawBuffers(boundTargets());
             glClear(mask);
         }
         for (uint32_t i = 0; i < nCleared; ++i) {
@@ -895,6 +882,7 @@ HRESULT cGfxDevice::clear(uint32_t count, const D3DRECT* rectangles, uint32_t fl
     // clear set is made first.
     for (uint32_t i = 0; i < nCleared; ++i)
         settleClear(cleared[i]);
+    useDrawBuffers(boundTargets());
     glEnable(GL_SCISSOR_TEST);
     const D3DRECT viewportArea{left, top, right, bottom};
     for (uint32_t i = 0; i < std::max(count, 1u); ++i) {
@@ -950,6 +938,30 @@ void cGfxDevice::settleClear(cGfxSurface* surface)
         glDrawBuffers(1, &first);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+}
+
+uint32_t cGfxDevice::boundTargets() const
+{
+    uint32_t targets = 0;
+    for (uint32_t i = 0; i < MAX_RENDER_TARGETS; ++i)
+        targets |= (renderTargets[i] ? 1u : 0u) << i;
+    return targets;
+}
+
+// One bit per colour target; an equal list is not sent again.
+void cGfxDevice::useDrawBuffers(uint32_t targets)
+{
+    if (targets == drawBuffers)
+        return;
+    GLenum buffers[MAX_RENDER_TARGETS];
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < MAX_RENDER_TARGETS; ++i) {
+        buffers[i] = (targets >> i) & 1u ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        if ((targets >> i) & 1u)
+            count = i + 1;
+    }
+    glDrawBuffers(static_cast<GLsizei>(std::max(count, 1u)), buffers);
+    drawBuffers = targets;
 }
 
 // Draws write within the viewport of every attached surface; noted once until the viewport or
@@ -1497,6 +1509,9 @@ bool cGfxDevice::prepareDraw()
             settleClear(surface);
         settleClear(depthStencil);
     }
+    // A colour target the pixel stage has no output for keeps what it holds: GL would fill it
+    // with undefined values.
+    useDrawBuffers(boundTargets() & (pixel->getStage().writtenTargets | 1u));
     states.apply();
     noteDrawWrites();
     applyVertexInput();

@@ -204,6 +204,8 @@ private:
     void applyVertexInput();
     void applyViewport();
     void noteDrawWrites();
+    uint32_t boundTargets() const;
+    void useDrawBuffers(uint32_t targets);
     void dropPendingClear(cGfxSurface* surface);
     void setFixups(tProgram& program);
     void setGlobals(tPlainGlobals& globals, cGfxConstantTable* table);
@@ -279,7 +281,7 @@ private:
     float appliedClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float appliedClearDepth = 1.0f;
     uint32_t pendingClears = 0;  // pending clears (one released with its surface still counts: a draw looks again)
-    uint32_t drawBuffers = 0;  // which colour targets GL draws into (see setRenderTarget)
+    uint32_t drawBuffers = 0;  // which colour targets GL draws into (see useDrawBuffers)
 
     // By pair of shader ids: the program without the alpha test and the one with it, each
     // linked when first drawn with.

@@ -307,6 +307,7 @@ tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
             compiler.set_name(output.id, "kv_target" + std::to_string(target));
             if (target == 0 && type.vecsize == 4)
                 stage->writesTarget0 = true;
+            stage->writtenTargets |= static_cast<uint8_t>(1u << target);
         }
 
         spirv_cross::CompilerGLSL::Options options;

@@ -70,6 +70,7 @@ struct tShaderStage {
     std::vector<tShaderSampler> samplers;    // those the stage uses
     std::vector<tShaderVarying> varyings;    // vertex: outputs; pixel: inputs
     bool writesTarget0 = false;
+    uint8_t writtenTargets = 0;  // pixel: one bit per colour target the stage writes (COLORn)
 };
 
 // The compiled code of one stage, made into a shader by the device.

@@ -23,7 +23,7 @@ namespace {
 
 constexpr char MAGIC[4] = {'K', 'V', 'S', 'C'};
 // Raised when the layout of a file changes.
-constexpr uint32_t FORMAT = 1;
+constexpr uint32_t FORMAT = 2;
 // No stage comes near this; a larger file is not one of ours.
 constexpr std::uintmax_t MAX_FILE_SIZE = 16u << 20;
 
@@ -227,6 +227,7 @@ std::shared_ptr<const tShaderStage> cGfxShaderDiskCache::load(const std::string&
     stage->pixel = reader.u8() != 0;
     stage->plainGlobals = reader.u8() != 0;
     stage->writesTarget0 = reader.u8() != 0;
+    stage->writtenTargets = reader.u8();
     stage->blockSize = reader.u32();
     stage->glsl = reader.string();
     stage->constants.resize(reader.count(24));
@@ -277,6 +278,7 @@ bool cGfxShaderDiskCache::store(const std::string& key, const tShaderStage& stag
     writer.u8(stage.pixel);
     writer.u8(stage.plainGlobals);
     writer.u8(stage.writesTarget0);
+    writer.u8(stage.writtenTargets);
     writer.u32(stage.blockSize);
     writer.string(stage.glsl);
     writer.u32(static_cast<uint32_t>(stage.constants.size()));

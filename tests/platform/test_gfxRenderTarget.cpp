@@ -142,6 +142,66 @@ PS_OUTPUT main()
     shaders.release();
 }
 
+// A stage with one output over two targets: the second keeps what it holds (GL alone would
+// write undefined values there), and the next clear and two-output draw reach both again.
+TEST_F(GfxRenderTarget, ATargetTheStageDoesNotWriteKeepsItsPixels)
+{
+    const char* both = R"(
+struct PS_OUTPUT
+{
+    float4 first : COLOR0;
+    float4 second : COLOR1;
+};
+#ifdef VERTEX_SHADER
+float4 main(float4 position : POSITION) : POSITION { return position; }
+#endif
+#ifdef PIXEL_SHADER
+PS_OUTPUT main()
+{
+    PS_OUTPUT output;
+    output.first = float4(0, 0, 1, 1);
+    output.second = float4(0, 1, 0, 1);
+    return output;
+}
+#endif
+)";
+    cGfxTexture* textures[2] = {};
+    cGfxSurface* targets[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(device->createTexture(SIZE, SIZE, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &textures[i]),
+                  D3D_OK);
+        textures[i]->getSurfaceLevel(0, &targets[i]);
+        ASSERT_EQ(device->setRenderTarget(static_cast<uint32_t>(i), targets[i]), D3D_OK);
+    }
+    tShaderPair single = passThrough();
+    tShaderPair pair = compilePair(both);
+    useShaders(single);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLUE, 1.0f, 0);
+    drawRectangle(-1, 1, 1, -1, 0.5f, RED);
+    EXPECT_EQ(readSurface(targets[0])[10 * SIZE + 10], RED);
+    EXPECT_EQ(readSurface(targets[1])[10 * SIZE + 10], BLUE);
+
+    device->clear(0, nullptr, D3DCLEAR_TARGET, BLACK, 1.0f, 0);
+    EXPECT_EQ(readSurface(targets[1])[10 * SIZE + 10], BLACK) << "a clear reaches every target";
+    useShaders(pair);
+    drawRectangle(-1, 1, 0, -1, 0.5f, 0);
+    EXPECT_EQ(readSurface(targets[0])[10 * SIZE + 10], BLUE);
+    EXPECT_EQ(readSurface(targets[1])[10 * SIZE + 10], GREEN);
+
+    cGfxSurface* backBuffer = nullptr;
+    device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+    device->setRenderTarget(0, backBuffer);
+    device->setRenderTarget(1, nullptr);
+    backBuffer->release();
+    for (int i = 0; i < 2; ++i) {
+        targets[i]->release();
+        textures[i]->release();
+    }
+    single.release();
+    pair.release();
+}
+
 // A lockable depth texture as the depth surface: its level locks to the depth values.
 TEST_F(GfxRenderTarget, DepthIsWrittenZeroToOneAndTheBiasIsAddedAsIs)
 {

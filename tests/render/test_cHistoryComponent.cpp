@@ -63,6 +63,18 @@ TEST_F(HistoryComponent, MotionMatrixTakesTodaysPointsToYesterdays)
     }
 }
 
+// A part scaled to nothing in one direction (a hidden streak) has no inverse: it gets no blur
+// record instead of a matrix of infinities (or a division trap).
+TEST_F(HistoryComponent, PartScaledToNothingGetsNoMotion)
+{
+    place(object, pose(glm::mat3(1.0f), {0, 0, 0}));
+    scene.historyManager.resolve();
+    const glm::mat3 flat(glm::vec3(20, 0, 0), glm::vec3(0, 0, 0), glm::vec3(0, 0, 0));
+    place(object, pose(flat, {1, 0, 0}));
+    EXPECT_TRUE(history->resolve());
+    EXPECT_EQ(history->getStencilId(), 0);
+}
+
 TEST_F(HistoryComponent, MotionBlurMatrixIsThirdTimesMotionTimesFirst)
 {
     place(object, pose(glm::mat3(1.0f), {0, 0, 0}));

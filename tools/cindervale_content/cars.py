@@ -1,11 +1,19 @@
 """The racing game's three sample cars: "car_DETROIT_Raptor" (a heavy muscle car),
 "car_OKINAWA_Taro" (a light hatchback) and "car_MODENA_Primo" (a low sports car). Each has a
-body of several surfaces (paint, glass, shadow, drafting lines and lamps), a collision hull
+body of several surfaces (paint, glass, shadow, drafting lines and lamps), five paints, a collision hull
 ("_coll"), its handling in "ini\\cars\\<name without 'car_'>.ini" (keys are the car block's
 member names) and shares the two-surface wheels and "ini\\camera_follow.ini".
 
 The car loader finds a body at "objects/cars/<name without 'car_', lower case>/<name>.kvo".
 The car's axes: x forward, y up, z to the left; the origin at the wheel hubs' height.
+
+Each surface of a body becomes a part of the car named after its material, and the race finds
+the parts by those names: "body", "glass", "_shadow" and "drafting_". The body and the glass
+carry their first paint, "custom/<name>_body_01" and "custom/<name>_glass_01"; the player's
+car is drawn with the chosen paint's "custom/<name>_body_<NN>" in their place. Each drafting
+line is a strip one unit long behind the car, of the materials "custom/drafting_type_1" to
+"_3" that the car's paint recolours; the race stretches a line to the drafting distance and
+shows it only while the car drafts.
 
 Run by tools/cindervale-content.py (write(root)), or on its own:
 
@@ -31,16 +39,30 @@ W = _writers()
 
 WHEEL_NAME = "sport"
 
-# name: paint colour, body (half length, half height, half width), cabin (offset x, half
+BLUE, RED, YELLOW, WHITE, BLACK = (40, 70, 170), (200, 30, 30), (230, 200, 40), (225, 225, 230), (35, 35, 40)
+GREEN, ORANGE, SILVER = (40, 150, 60), (235, 120, 20), (160, 165, 175)
+
+# name: paints 01 to 05, body (half length, half height, half width), cabin (offset x, half
 # length, half height), and what sets its handling apart.
 CARS = {
-    "car_DETROIT_Raptor": {"paint": (40, 70, 170), "body": (2.3, 0.34, 0.95), "cabin": (-0.3, 1.0, 0.22),
+    "car_DETROIT_Raptor": {"paints": (BLUE, RED, BLACK, WHITE, YELLOW), "body": (2.3, 0.34, 0.95),
+                           "cabin": (-0.3, 1.0, 0.22),
                            "mass": 1500.0, "maxTorque": 1900.0, "wheelRpmMod": 4.4, "maxSpeed": 170.0},
-    "car_OKINAWA_Taro": {"paint": (230, 200, 40), "body": (1.9, 0.36, 0.85), "cabin": (-0.2, 1.05, 0.3),
+    "car_OKINAWA_Taro": {"paints": (YELLOW, BLUE, GREEN, WHITE, RED), "body": (1.9, 0.36, 0.85),
+                         "cabin": (-0.2, 1.05, 0.3),
                          "mass": 1050.0, "maxTorque": 1300.0, "wheelRpmMod": 4.2, "maxSpeed": 160.0},
-    "car_MODENA_Primo": {"paint": (200, 30, 30), "body": (2.2, 0.28, 0.92), "cabin": (-0.1, 0.8, 0.18),
+    "car_MODENA_Primo": {"paints": (RED, BLUE, SILVER, BLACK, ORANGE), "body": (2.2, 0.28, 0.92),
+                         "cabin": (-0.1, 0.8, 0.18),
                          "mass": 1250.0, "maxTorque": 1700.0, "wheelRpmMod": 3.9, "maxSpeed": 200.0},
 }
+PAINTS = 5
+
+# The drafting lines' own colours and those a paint chooses for them.
+DRAFTING_TYPES = {"drafting_type_1": (0.8, 0.86, 1.0), "drafting_type_2": (0.6, 0.6, 0.62),
+                  "drafting_type_3": (0.9, 0.9, 0.95)}
+DRAFTING_COLOURS = {"orange": (1.0, 0.5, 0.1), "gray": (0.6, 0.6, 0.62), "green": (0.3, 0.9, 0.3),
+                    "yellow": (1.0, 0.9, 0.2), "violet": (0.6, 0.3, 0.9), "blue": (0.25, 0.45, 1.0),
+                    "red": (1.0, 0.15, 0.1), "claret": (0.6, 0.05, 0.2)}
 
 # The chase cameras' offset behind and above the car, before the speed curve's scale (4 at
 # rest), and the point they look at, above the car so that it sits in the lower middle of the
@@ -78,11 +100,12 @@ def chassis_material():
 
 def shared_materials():
     W.tga("textures/car_glass.tga", 16, 16, lambda x, y: (40, 60, 80) if (x + y) % 7 else (120, 150, 180))
-    material("car_glass", "glass_reflection", "car_glass.tga", "Car windows: dark blue glass.")
     W.tga("textures/car_shadow.tga", 16, 16, lambda x, y: (10, 10, 10))
     W.material("car_shadow", "spotShadow", "car_shadow.tga", (0.3, 0.3, 0.3), "The dark patch under a car.")
-    W.tga("textures/car_drafting.tga", 32, 8, lambda x, y: (200, 220, 255) if y in (3, 4) else (90, 110, 160))
-    W.material("car_drafting", "draftlines", "car_drafting.tga", (1.0, 1.0, 1.0), "Drafting lines behind a car.")
+    # Bright along the middle, so that a line reads as a streak in any colour.
+    W.tga("textures/car_drafting.tga", 32, 8, lambda x, y: (255, 255, 255) if y in (3, 4) else (120, 120, 120))
+    for name, colour in list(DRAFTING_TYPES.items()) + [("drafting_" + c, v) for c, v in DRAFTING_COLOURS.items()]:
+        W.material("custom/" + name, "draftlines", "car_drafting.tga", colour, "A drafting line: " + name[9:] + ".")
     W.tga("textures/car_lamp.tga", 8, 8, lambda x, y: (255, 245, 190))
     W.material("car_lamp", "complex_detail", "car_lamp.tga", (1.0, 1.0, 1.0), "Head and tail lamps.")
     W.tga("textures/wheel.tga", 32, 32,
@@ -91,7 +114,7 @@ def shared_materials():
 
 
 def body_mesh(name, spec):
-    material = name + "_paint"
+    material = "custom/%s_body_01" % name
     hx, hy, hz = spec["body"]
     cx, cl, ch = spec["cabin"]
     mesh = W.Mesh()
@@ -100,17 +123,18 @@ def body_mesh(name, spec):
     mesh.box(material, (cx, 0.15 + 2 * hy + ch, 0), (cl, ch, hz * 0.85))
     mesh.uv_area = (0.0, 0.0, 1.0, 1.0)
     # Glass just outside the cabin's sides, front and back.
-    mesh.box("car_glass", (cx, 0.15 + 2 * hy + ch, 0), (cl + 0.02, ch * 0.7, hz * 0.86))
+    mesh.box("custom/%s_glass_01" % name, (cx, 0.15 + 2 * hy + ch, 0), (cl + 0.02, ch * 0.7, hz * 0.86))
     for side in (1, -1):
         mesh.box("car_lamp", (side * (hx + 0.01), 0.15 + hy * 1.2, 0.6 * hz), (0.02, 0.07, 0.15))
         mesh.box("car_lamp", (side * (hx + 0.01), 0.15 + hy * 1.2, -0.6 * hz), (0.02, 0.07, 0.15))
     y = -0.3
     mesh.quad("car_shadow", (-hx - 0.2, y, hz + 0.2), (hx + 0.2, y, hz + 0.2), (hx + 0.2, y, -hz - 0.2),
               (-hx - 0.2, y, -hz - 0.2), inside=(0, -5, 0))
-    # Two drafting lines, flat quads trailing behind the car.
-    for z in (0.5 * hz, -0.5 * hz):
-        mesh.quad("car_drafting", (-hx - 0.1, 0.4, z + 0.05), (-hx - 3.0, 0.4, z + 0.05), (-hx - 3.0, 0.4, z - 0.05),
-                  (-hx - 0.1, 0.4, z - 0.05), inside=(0, -5, 0))
+    # Five drafting lines, flat strips one unit long from the rear: the outer pair of the first
+    # type, the inner pair of the third, the second in the middle.
+    for z, kind in ((0.7 * hz, 1), (-0.7 * hz, 1), (0.35 * hz, 3), (-0.35 * hz, 3), (0.0, 2)):
+        mesh.quad("custom/drafting_type_%d" % kind, (-hx - 0.1, 0.4, z + 0.05), (-hx - 1.1, 0.4, z + 0.05),
+                  (-hx - 1.1, 0.4, z - 0.05), (-hx - 0.1, 0.4, z - 0.05), inside=(0, -5, 0))
     return mesh
 
 
@@ -212,8 +236,13 @@ def cars():
     wheels()
     for name, spec in CARS.items():
         folder = name[4:].lower()
-        W.tga("textures/%s.tga" % name, 32, 32, car_texture(spec["paint"]))
-        material(name + "_paint", "car_reflection", name + ".tga", "The paint of " + name + ".")
+        for number, paint in enumerate(spec["paints"], 1):
+            texture = "%s_%02d.tga" % (name, number)
+            W.tga("textures/" + texture, 32, 32, car_texture(paint))
+            material("custom/%s_body_%02d" % (name, number), "car_reflection", texture,
+                     "Paint %02d of %s." % (number, name))
+            material("custom/%s_glass_%02d" % (name, number), "glass_reflection", "car_glass.tga",
+                     "The windows of %s in paint %02d: dark blue glass." % (name, number))
         W.write("objects/cars/%s/%s.kvo" % (folder, name), body_mesh(name, spec).kvo())
         W.write("objects/cars/%s/%s_coll.kvo" % (folder, name), hull_mesh(spec).kvo())
         W.write("ini/cars/%s.ini" % name[4:], "// The handling of %s: its block's members by name.\n" % name +

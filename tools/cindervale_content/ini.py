@@ -122,7 +122,7 @@ def cursor():
 # pass defines choose what is written: DEPTH and DEPTH_STENCIL the distance from the camera,
 # SHADOW the light's depth, LODLEVEL_CUBE and CUBE a plain lit colour for the reflection cube.
 SCENE_SHADER = """// %(comment)s
-struct VS_OUTPUT
+%(byName)sstruct VS_OUTPUT
 {
     float4 position : POSITION;
     float2 texCoord0 : TEXCOORD0;
@@ -185,6 +185,17 @@ PS_OUTPUT main(VS_OUTPUT input)
 #endif
 """
 
+# Shaders that materials name by their file: they are made without the pass defines, yet draw
+# in the main pass, whose glow target lies beside the colour and must get their glow (a target
+# left unwritten keeps what it held, and the far picture blends with it).
+BY_NAME_SHADERS = ("sky", "draftlines")
+BY_NAME = """// Materials name this file itself, so it comes without the pass defines: it draws in the main
+// pass, beside the glow target.
+#ifndef MULTI_RENDER_TARGET
+#define MULTI_RENDER_TARGET
+#endif
+"""
+
 # File, what it draws, its light term and how much of its colour glows.
 SCENE_SHADERS = (
     ("car", "Car bodies: the paint lit from above, a little shine in the reflection pass.", "0.35 + 0.65 * saturate(dot(worldNormal, normalize(float3(-0.3, 0.9, -0.3))))", "0.1"),
@@ -192,7 +203,7 @@ SCENE_SHADERS = (
     ("wheel", "Car wheels: dark rubber.", "0.3 + 0.5 * saturate(worldNormal.y)", "0.0"),
     ("inner", "Car interiors: unlit dark trim.", "0.4", "0.0"),
     ("complex", "Level objects: textured and lit from above.", "0.3 + 0.7 * saturate(dot(worldNormal, normalize(float3(-0.35, 0.85, -0.4))))", "0.05"),
-    ("sky", "The sky dome: unlit.", "1.0", "0.2"),
+    ("sky", "The sky dome: unlit.", "1.0", "0.6"),
     ("flare", "Lens flares: unlit, glowing.", "1.0", "1.0"),
     ("flat", "Flat level decals: unlit.", "1.0", "0.0"),
     ("menu", "Menu objects and the start countdown: lit softly.", "0.6 + 0.4 * saturate(worldNormal.y)", "0.1"),
@@ -371,7 +382,7 @@ def shaders():
     for name, comment, light, glow in SCENE_SHADERS:
         added = name in ADDED_SHADERS
         common.write_file("shaders/%s.shader" % name, SCENE_SHADER % {
-            "comment": comment, "light": light, "glow": glow,
+            "comment": comment, "light": light, "glow": glow, "byName": BY_NAME if name in BY_NAME_SHADERS else "",
             "uniforms": "float visibility;\n" if added else "", "fade": ADDED_FADE if added else ""})
     common.write_file("shaders/hud.shader", HUD_SHADER)
     common.write_file("shaders/horizontalBlur.shader", BLUR_SHADER % {

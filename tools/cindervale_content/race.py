@@ -157,8 +157,9 @@ def colour_volume(n=16):
         blue, green = divmod(row, n)
         for red in range(n):
             r, g, b = red / (n - 1.0), green / (n - 1.0), blue / (n - 1.0)
-            # TGA stores blue, green, red.
-            data += bytes((int(b * 0.96 * 255 + 0.5), int(g * 255 + 0.5), int(min(1.0, r * 1.03) * 255 + 0.5)))
+            # Red first: the renderer uploads a volume's texels with their three bytes reversed,
+            # so the file holds them in the order the colour display reads them back.
+            data += bytes((int(min(1.0, r * 1.03) * 255 + 0.5), int(g * 255 + 0.5), int(b * 0.96 * 255 + 0.5)))
     common.write_file("textures/3d.tga", bytes(data), binary=True)
 
 

@@ -143,10 +143,45 @@ def blocker_light():
     W.write("objects/sets/misc_a_lightobjs/blockerlight.kvo", mesh.kvo())
 
 
+SKY_RADIUS = 900.0
+
+
+def sky():
+    """The sky dome over the whole field, seen from inside: light blue at the horizon, deeper
+    overhead. Its material's shader is drawn first and without depth, behind everything; the
+    dome's rim lies below the ground, so the sky also fills the view past the field's edge."""
+    W.tga("textures/oval_01_sky.tga", 4, 64, lambda x, y: (int(70 + 80 * y / 63.0), int(120 + 60 * y / 63.0),
+                                                          int(200 + 30 * y / 63.0)))
+    W.write("ini/material/oval_01_sky.ini", "// The sample track's sky: deep blue overhead, pale at the horizon.\n"
+            "shader = sky\ndiffuse_r = 1\ndiffuse_g = 1\ndiffuse_b = 1\nnTexture = 1\n"
+            "texture_0_filename = oval_01_sky.tga\ntexture_0_addressmode = clamp\n")
+    mesh = W.Mesh()
+    rings, segments = 8, 24
+
+    def point(r, i):
+        # Ring 0 is the top; the last ring lies a little below the horizon.
+        theta = 0.55 * math.pi * r / rings
+        phi = 2 * math.pi * i / segments
+        return (SKY_RADIUS * math.sin(theta) * math.cos(phi), SKY_RADIUS * math.cos(theta),
+                SKY_RADIUS * math.sin(theta) * math.sin(phi))
+
+    def uv(r, i):
+        return (i / float(segments), min(1.0, r / float(rings - 1)))
+
+    for r in range(rings):
+        for i in range(segments):
+            a, b, c, d = point(r, i), point(r, i + 1), point(r + 1, i + 1), point(r + 1, i)
+            if r > 0:
+                mesh.flat("oval_01_sky", a, b, c, (uv(r, i), uv(r, i + 1), uv(r + 1, i + 1)), towards=(0, 0, 0))
+            mesh.flat("oval_01_sky", a, c, d, (uv(r, i), uv(r + 1, i + 1), uv(r + 1, i)), towards=(0, 0, 0))
+    W.write("objects/oval_01/sky.kvo", mesh.kvo())
+    return W.instance("sky", "/oval_01", "sky.kvo", (0, 0, 0))
+
+
 def level():
     textures()
     blocker_light()
-    items = []
+    items = [sky()]
     for name, mesh in (("ground", ground()), ("road", road()), ("barriers", barriers())):
         text = mesh.kvo()
         W.write("objects/oval_01/%s.kvo" % name, text)

@@ -1,4 +1,9 @@
 // Drafting lines behind a car: unlit, glowing.
+// Materials name this file itself, so it comes without the pass defines: it draws in the main
+// pass, beside the glow target.
+#ifndef MULTI_RENDER_TARGET
+#define MULTI_RENDER_TARGET
+#endif
 struct VS_OUTPUT
 {
     float4 position : POSITION;

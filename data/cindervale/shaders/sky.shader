@@ -1,4 +1,9 @@
 // The sky dome: unlit.
+// Materials name this file itself, so it comes without the pass defines: it draws in the main
+// pass, beside the glow target.
+#ifndef MULTI_RENDER_TARGET
+#define MULTI_RENDER_TARGET
+#endif
 struct VS_OUTPUT
 {
     float4 position : POSITION;
@@ -55,7 +60,7 @@ PS_OUTPUT main(VS_OUTPUT input)
 #endif
     output.color = color;
 #ifdef MULTI_RENDER_TARGET
-    output.glow = float4(color.rgb * 0.2, color.a);
+    output.glow = float4(color.rgb * 0.6, color.a);
 #endif
     return output;
 }
