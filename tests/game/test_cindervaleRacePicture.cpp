@@ -8,10 +8,10 @@
 
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
+#include "engine/base/IRenderTarget.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
-#include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "platform/gfx/cGfxSurface.h"
@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -106,19 +105,18 @@ protected:
         float values[16];
         game->playerCar->car->getChassisObject()->getTransform()->getMatrix(values);
         chassis = loaded(values);
-        cCindervaleFollowCamera* camera = game->playerCar->followCameras[0];
-        viewProjection = loaded(camera->getProjectionMatrix(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX)) *
-                         loaded(camera->getViewMatrix());
     }
 
     // Where a point given in the car's axes (x forward, y up, z to the left) shows.
     glm::vec2 onScreen(float forward, float up, float left) const
     {
         const glm::vec4 world = chassis * glm::vec4(forward, up, left, 1.0f);
-        const glm::vec4 clip = viewProjection * world;
-        EXPECT_GT(clip.w, 0.0f) << "behind the camera";
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        const glm::vec2 at((ndc.x + 1.0f) * 0.5f * picture.width, (1.0f - ndc.y) * 0.5f * picture.height);
+        // The scene's target, seen through the race camera, shows pixel for pixel in the view's
+        // top left corner.
+        float point[3] = {world.x, world.y, world.z};
+        IRenderTarget* scene = game->mainRenderTarget;
+        scene->project(point);
+        const glm::vec2 at(point[0] * scene->getWidth(), (1.0f - point[1]) * scene->getHeight());
         EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x < picture.width && at.y < picture.height) << at.x << " " << at.y;
         return at;
     }
@@ -127,7 +125,6 @@ protected:
     cCindervale* game = nullptr;
     tPicture picture;
     glm::mat4 chassis{1.0f};
-    glm::mat4 viewProjection{1.0f};
 };
 
 // The sample car's body: half length 2.3, half height 0.34 over a floor 0.15 above the hubs,
@@ -160,12 +157,49 @@ TEST_F(CindervaleRacePicture, DraftingLinesAreFoundAndStayHiddenAtRest)
             ++lines;
         EXPECT_EQ(lines, 5);
     }
-    // Where the outer and the middle line would lie, half a metre behind the car: the road.
+    // Where the outer and the middle line would lie (as long as the way to the nearest car), far
+    // enough behind the car for the road to show past them.
     for (const float left : {0.7f * HALF_WIDTH, 0.0f}) {
-        const tColour road = picture.around(onScreen(-HALF_LENGTH - 0.6f, 0.4f, left), 2);
+        const tColour road = picture.around(onScreen(-HALF_LENGTH - 1.8f, 0.4f, left), 2);
         EXPECT_LT(std::max({road.r, road.g, road.b}) - std::min({road.r, road.g, road.b}), 25) << text(road);
         EXPECT_LT(road.r + road.g + road.b, 3 * 110) << text(road);
     }
+}
+
+// Driven by the AI, the cars come to ride in each other's wake: a car's lines widen while it has
+// drafted for a while at speed, and are as thin as nothing after a while without.
+TEST_F(CindervaleRacePicture, DraftingLinesShowOnlyWhileTheirCarDrafts)
+{
+    game->playerCar->controlComponent->getCarData()->aiControl = 1;
+    // Longer frames for a shorter run: the physics still steps at its own 50 Hz within them.
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(12.5f);
+    std::vector<float> before(game->cars.size(), 0.0f);
+    int shown = 0, wrong = 0;
+    std::string firstWrong;
+    for (int frame = 0; frame < 600 && shown < 5; ++frame) {
+        engine->run(1);
+        for (size_t i = 0; i < game->cars.size(); ++i) {
+            const tStruct* data = game->cars[i]->controlComponent->getCarData();
+            float widest = 0.0f;
+            for (int line = 0; data->drafingLines && data->drafingLines[line]; ++line) {
+                float m[16];
+                data->drafingLines[line]->getTransform()->getMatrix(m);
+                widest = std::max(widest, glm::length(glm::vec3(m[4], m[5], m[6])));
+            }
+            const bool drafting = data->draftingActive > 0.3f && before[i] > 0.3f && data->velocity > 5.0f;
+            const bool notDrafting = data->draftingActive == 0.0f && before[i] == 0.0f;
+            if ((drafting && widest == 0.0f) || (notDrafting && widest != 0.0f)) {
+                if (!wrong++)
+                    firstWrong = "frame " + std::to_string(frame) + " car " + std::to_string(i) + " drafting " +
+                                 std::to_string(data->draftingActive) + " width " + std::to_string(widest);
+            }
+            shown += drafting && widest > 0.0f;
+            before[i] = data->draftingActive;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << firstWrong;
+    EXPECT_GE(shown, 5) << "no car drafted long enough";
 }
 
 } // namespace cindervaleRacePictureTests
