@@ -723,6 +723,13 @@ struct cMemoryFileManager : IFileManager {
         delete file;
     }
     int64_t getFileTime(const char*) override { return -1; }
+    // The one file holds the text, its size told truly.
+    void holds(const std::string& text)
+    {
+        hasFile = true;
+        content = text;
+        claimedSize = static_cast<int64_t>(text.size());
+    }
 
     bool hasFile = false;
     std::string content;
@@ -812,9 +819,7 @@ TEST_F(XmlProcessor, FileGivesTheTreeOfTheSameText)
 
         log.lines.clear();
         cMemoryFileManager files;
-        files.hasFile = true;
-        files.content = text;
-        files.claimedSize = static_cast<int64_t>(text.size());
+        files.holds(text);
         cLocalKernel local(&files);
         cXmlProcessor fromFile;
         fromFile.parseFromFile("t.xml");
@@ -835,15 +840,12 @@ TEST_F(XmlProcessor, FileGivesTheTreeOfTheSameText)
 TEST_F(XmlProcessor, SecondFileLeavesTheFirstTree)
 {
     cMemoryFileManager files;
-    files.hasFile = true;
-    files.content = "<first a=\"1\" b=\"x\"><c d=\"2\"/></first>";
-    files.claimedSize = static_cast<int64_t>(files.content.size());
+    files.holds("<first a=\"1\" b=\"x\"><c d=\"2\"/></first>");
     cLocalKernel local(&files);
     xml.parseFromFile("first.xml");
     const std::string before = describe(xml.getRootNode());
 
-    files.content = "<second e=\"3\"><f g=\"4\"/></second>";
-    files.claimedSize = static_cast<int64_t>(files.content.size());
+    files.holds("<second e=\"3\"><f g=\"4\"/></second>");
     xml.parseFromFile("second.xml");
     EXPECT_EQ(describe(xml.getRootNode()), before);
     EXPECT_EQ(before, "<first a:string=[1] b:string=[x]><c d:string=[2]></></>");
