@@ -95,7 +95,7 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         profile.setFullScreen(0);
     }
 
-    ASSERT_TRUE(run.start()) << run.program->text;
+    ASSERT_TRUE(run.start({"-report"})) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;
@@ -248,7 +248,7 @@ TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrow)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     run.addWindowedTester();
-    ASSERT_TRUE(run.start()) << run.program->text;
+    ASSERT_TRUE(run.start({"-report"})) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;
@@ -298,7 +298,7 @@ TEST(Brastel2MenuProgram, AHamsterClickedOnTheOptionsPageDucks)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     run.addWindowedTester();
-    ASSERT_TRUE(run.start()) << run.program->text;
+    ASSERT_TRUE(run.start({"-report"})) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;

@@ -148,7 +148,7 @@ TEST(Brastel2Program, TheClockRunsOutAndTheLoseDialogRetriesTheCastle)
     text.replace(text.find(clock), clock.size(), "key=\"levelTime\" value=\"6\"");
     run.local.tmp.write(level, text);
 
-    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl"}, READY_LINE)) << run.program->text;
+    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl", "-report"}, READY_LINE)) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;

@@ -33,7 +33,7 @@ TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     run.addWindowedTester();
-    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/tutorial/tutorial.kvl"}, READY_LINE)) << run.program->text;
+    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/tutorial/tutorial.kvl", "-report"}, READY_LINE)) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
     const Window window = run.window;

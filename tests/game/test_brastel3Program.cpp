@@ -102,7 +102,7 @@ TEST(Brastel3Program, WhenTheClockRunsOutTheFieldStopsAndTheProgramStillEnds)
     level.replace(level.find(clock), clock.size(), "key=\"levelTime\" value=\"3\"");
     run.folder.write("levels/level0.kvl", level);
 
-    ASSERT_TRUE(run.start(READY_LINE, nullptr, "Brastel 2")) << run.output();
+    ASSERT_TRUE(run.start(READY_LINE, "-report", "Brastel 2")) << run.output();
     cRunningProgram& program = *run.program;
     ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("Level lost.") > 0; })) << program.text;
 

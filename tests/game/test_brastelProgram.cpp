@@ -227,7 +227,7 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
         profile.createProfile("Tester", cBrastelProfile::GENDER_MALE);
         profile.setFullScreen(0);
     }
-    cRunningProgram program(folder.path, display.name);
+    cRunningProgram program(folder.path, display.name, "-report");
     Window window = 0;
     ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel")) != 0 || program.poll(); }))
         << program.text;

@@ -61,6 +61,33 @@ protected:
         return std::make_unique<tTransmitter>();
     }
 
+    // Anna's machine hosts (with the value of the environment, when one is given) and starts.
+    void startHost(cTestEnvironment* race = nullptr)
+    {
+        hostGame();
+        host = machine(hostTap, hostPrediction);
+        host->registerObject("CAR (PLAYER): Anna", &annaHere.object, 0, 0);
+        host->registerObject("CAR (LAN PLAYER): Bob", &bobThere.object, 0, 1);
+        if (race)
+            host->registerScriptEnvironment(race, "lap");
+        host->start();
+        host->resolve();
+    }
+    // Bob's machine, once joined, registers both cars.
+    void makeClient()
+    {
+        client = machine(clientTap, clientPrediction);
+        client->registerObject("CAR (PLAYER): Bob", &bobHere.object, 0, 1);
+        client->registerObject("CAR (LAN PLAYER): Anna", &annaThere.object, 0, 0);
+    }
+    void unregisterCars()
+    {
+        host->unregisterObject(&annaHere.object);
+        host->unregisterObject(&bobThere.object);
+        client->unregisterObject(&bobHere.object);
+        client->unregisterObject(&annaThere.object);
+    }
+
     // One frame of both machines: the servers move the bytes, the transmitters work, the cars
     // move by their velocities.
     void frame()
@@ -90,16 +117,9 @@ protected:
 TEST_F(RaceOverLoopback, EachMachinesCarIsKeptInStepOnTheOther)
 {
     // The host starts before the client has joined: its first list reaches nobody.
-    hostGame();
-    host = machine(hostTap, hostPrediction);
-    host->registerObject("CAR (PLAYER): Anna", &annaHere.object, 0, 0);
-    host->registerObject("CAR (LAN PLAYER): Bob", &bobThere.object, 0, 1);
-    host->start();
-    host->resolve();
+    startHost();
     ASSERT_TRUE(join()) << log.all();
-    client = machine(clientTap, clientPrediction);
-    client->registerObject("CAR (PLAYER): Bob", &bobHere.object, 0, 1);
-    client->registerObject("CAR (LAN PLAYER): Anna", &annaThere.object, 0, 0);
+    makeClient();
     EXPECT_EQ(host->getObjectMode(1), tTransmitter::MODE_REMOTE);
     EXPECT_EQ(client->getObjectMode(1), tTransmitter::MODE_UNASSIGNED);
     client->start();
@@ -162,10 +182,7 @@ TEST_F(RaceOverLoopback, EachMachinesCarIsKeptInStepOnTheOther)
     EXPECT_EQ(fromHost.carStates[0], 149) << "every frame but the one that answered";
     EXPECT_GE(fromHost.carStates[1], 145) << "Bob's states passed on";
 
-    host->unregisterObject(&annaHere.object);
-    host->unregisterObject(&bobThere.object);
-    client->unregisterObject(&bobHere.object);
-    client->unregisterObject(&annaThere.object);
+    unregisterCars();
 }
 
 // A client that sends a state of the host's car and a value of the host's, each claiming to be
@@ -173,19 +190,11 @@ TEST_F(RaceOverLoopback, EachMachinesCarIsKeptInStepOnTheOther)
 // still follows on the host.
 TEST_F(RaceOverLoopback, AClientMovesNoOtherCarAndWritesNoValueOfTheHost)
 {
-    hostGame();
-    host = machine(hostTap, hostPrediction);
-    host->registerObject("CAR (PLAYER): Anna", &annaHere.object, 0, 0);
-    host->registerObject("CAR (LAN PLAYER): Bob", &bobThere.object, 0, 1);
     cTestEnvironment race;
     race.addInt("lap");
-    host->registerScriptEnvironment(&race, "lap");
-    host->start();
-    host->resolve();
+    startHost(&race);
     ASSERT_TRUE(join()) << log.all();
-    client = machine(clientTap, clientPrediction);
-    client->registerObject("CAR (PLAYER): Bob", &bobHere.object, 0, 1);
-    client->registerObject("CAR (LAN PLAYER): Anna", &annaThere.object, 0, 0);
+    makeClient();
     client->start();
     annaHere.body->linear[0] = 5.0f;
     bobHere.body->linear[2] = -3.0f;
@@ -220,10 +229,7 @@ TEST_F(RaceOverLoopback, AClientMovesNoOtherCarAndWritesNoValueOfTheHost)
         << log.all();
     EXPECT_LT(glm::length(bobThere.position() - bobHere.position()), 0.5f);
 
-    host->unregisterObject(&annaHere.object);
-    host->unregisterObject(&bobThere.object);
-    client->unregisterObject(&bobHere.object);
-    client->unregisterObject(&annaThere.object);
+    unregisterCars();
 }
 
 } // namespace
