@@ -163,6 +163,8 @@ void BM_BoxesBesideBareBullet(benchmark::State& state)
     state.counters["bare_contacts"] = contactPoints(&bare.world);
     state.counters["engine_manifolds"] = engine.world.physics->getWorld()->getDispatcher()->getNumManifolds();
     state.counters["bare_manifolds"] = bare.world.getDispatcher()->getNumManifolds();
+    state.counters["engine_pairs"] = engine.world.physics->getWorld()->getPairCache()->getNumOverlappingPairs();
+    state.counters["bare_pairs"] = bare.world.getPairCache()->getNumOverlappingPairs();
 }
 BENCHMARK(BM_BoxesBesideBareBullet)->Apply(boxCounts);
 

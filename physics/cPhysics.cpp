@@ -15,6 +15,7 @@
 #include "physics/physicsConvert.h"
 #include "platform/crash/platformCrash.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include <algorithm>
@@ -205,6 +206,7 @@ void cPhysics::step()
     // Bullet runs with the floating-point exceptions masked, as every library does.
     {
         const platform::cMaskedFloatScope masked;
+        reorderPairsAfterManyNewBodies();
         world->stepSimulation(TIME_STEP, 0);
     }
     ++stepCount;
@@ -236,6 +238,60 @@ void cPhysics::writeBackAll()
         if (i + TRANSFORM_AHEAD < count)
             bodies[i + TRANSFORM_AHEAD]->prefetchTransform();
         bodies[i]->writeBack();
+    }
+}
+
+// A body enters the world where it was made (the origin, before anything places it) and then
+// moves to its place: its pairs with the bodies at the origin go stale, and removing a pair
+// moves the last one into its slot. After a level's worth of new bodies the pairs lie in no
+// order, and every step's walks over pairs and contacts reach the bodies at random instead
+// of one after the other in memory (a step of 3,000 boxes took a fifth longer). So after
+// many new bodies the stale pairs go and the others are put back in the order the bodies
+// were made, each keeping its collision algorithm and so its contacts.
+void cPhysics::reorderPairsAfterManyNewBodies()
+{
+    constexpr int FEWEST_NEW_BODIES = 64;
+    const int newBodies = broadphase->m_gid - orderedAtBodyCount;
+    if (newBodies < FEWEST_NEW_BODIES || newBodies < world->getNumCollisionObjects() / 4)
+        return;
+    orderedAtBodyCount = broadphase->m_gid;
+    btOverlappingPairCache* cache = broadphase->getOverlappingPairCache();
+    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+    struct tKept {
+        btBroadphaseProxy* first;
+        btBroadphaseProxy* second;
+        btCollisionAlgorithm* algorithm;
+    };
+    std::vector<tKept> kept;
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> stale;
+    kept.reserve(static_cast<size_t>(pairs.size()));
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphasePair& pair = pairs[i];
+        // The broadphase's own test: a pair stays while the two leaves' boxes meet.
+        const auto* first = static_cast<const btDbvtProxy*>(pair.m_pProxy0);
+        const auto* second = static_cast<const btDbvtProxy*>(pair.m_pProxy1);
+        if (Intersect(first->leaf->volume, second->leaf->volume))
+            kept.push_back({pair.m_pProxy0, pair.m_pProxy1, pair.m_algorithm});
+        else
+            stale.emplace_back(pair.m_pProxy0, pair.m_pProxy1);
+    }
+    for (const auto& [first, second] : stale)
+        cache->removeOverlappingPair(first, second, dispatcher.get());
+    // Without the dispatcher the pair's algorithm is left as it is: it goes back on the pair.
+    for (const tKept& pair : kept)
+        cache->removeOverlappingPair(pair.first, pair.second, nullptr);
+    const auto uids = [](const tKept& pair) {
+        const int a = pair.first->m_uniqueId, b = pair.second->m_uniqueId;
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    std::sort(kept.begin(), kept.end(), [&uids](const tKept& a, const tKept& b) { return uids(a) < uids(b); });
+    for (const tKept& pair : kept) {
+        if (btBroadphasePair* added = cache->addOverlappingPair(pair.first, pair.second)) {
+            added->m_algorithm = pair.algorithm;
+        } else if (pair.algorithm) {
+            pair.algorithm->~btCollisionAlgorithm();
+            dispatcher->freeCollisionAlgorithm(pair.algorithm);
+        }
     }
 }
 

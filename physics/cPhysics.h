@@ -161,6 +161,7 @@ private:
     void tellEnvironments();
     void handCarsTheirManifolds();
     void writeBackAll();
+    void reorderPairsAfterManyNewBodies();
     void tellDynamicTouches();
     void runDynamicObjectScript();
 
@@ -185,6 +186,9 @@ private:
     std::unique_ptr<btGhostPairCallback> ghostPairCallback;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    // The broadphase's count of bodies it ever took in, when its pairs were last put in order.
+    int orderedAtBodyCount = 0;
 
     IKernelTimer* timer = nullptr;
     float leftOver = 0.0f;

@@ -52,6 +52,62 @@ TEST_F(PhysicsWorld, MoreContactsThanThePoolsHoldStillKeepTheBodiesUp)
     EXPECT_EQ(resting, SIDE * SIDE);
 }
 
+// Columns of boxes set up as a level sets them up: each body enters the world at the origin
+// and is then placed. After the next step the broadphase holds only pairs whose boxes meet,
+// in the order the bodies were made.
+TEST_F(PhysicsWorld, PairsOfManyNewBodiesFollowTheOrderTheBodiesWereMade)
+{
+    world.body(world.grid(200.0f, 8), false, 1, glm::vec3(0.0f));
+    for (int i = 0; i < 300; ++i)
+        world.dynamicBox(glm::vec3(0.5f), glm::vec3(2.5f * static_cast<float>(i / 10 % 6), 0.5f + 1.01f * static_cast<float>(i % 10),
+                                                    2.5f * static_cast<float>(i / 60)));
+    world.run(0.02f);
+
+    // Nine in each column of ten and each column's lowest on the ground, none with a body that
+    // stood at the origin for a while.
+    btBroadphasePairArray& pairs = world.physics->getWorld()->getPairCache()->getOverlappingPairArray();
+    ASSERT_EQ(pairs.size(), 300);
+    std::pair<int, int> before(0, 0);
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphaseProxy* a = pairs[i].m_pProxy0;
+        const btBroadphaseProxy* b = pairs[i].m_pProxy1;
+        EXPECT_TRUE(TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) << "pair " << i;
+        const std::pair<int, int> ids(std::min(a->m_uniqueId, b->m_uniqueId), std::max(a->m_uniqueId, b->m_uniqueId));
+        EXPECT_LT(before, ids) << "pair " << i;
+        before = ids;
+    }
+}
+
+// Putting the pairs in order keeps each pair's contacts: a resting stack keeps its manifolds
+// (and the bodies stay at rest) when many bodies arrive elsewhere.
+TEST_F(PhysicsWorld, ManyNewBodiesLeaveTheContactsOfOthersInPlace)
+{
+    world.body(world.grid(200.0f, 8), false, 1, glm::vec3(0.0f));
+    std::vector<cPhysicsComponent*> stack;
+    for (int i = 0; i < 5; ++i)
+        stack.push_back(world.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 0.5f + 1.01f * static_cast<float>(i), 0.0f)));
+    world.run(1.0f);
+    btDispatcher* dispatcher = world.physics->getWorld()->getDispatcher();
+    std::vector<btPersistentManifold*> manifolds;
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+        manifolds.push_back(dispatcher->getManifoldByIndexInternal(m));
+    ASSERT_EQ(manifolds.size(), 5u);
+
+    for (int i = 0; i < 200; ++i)
+        world.dynamicBox(glm::vec3(0.5f), glm::vec3(20.0f + 2.5f * static_cast<float>(i % 20), 0.5f, 20.0f + 2.5f * static_cast<float>(i / 20)));
+    world.run(0.02f);
+
+    for (btPersistentManifold* manifold : manifolds) {
+        bool still = false;
+        for (int m = 0; m < dispatcher->getNumManifolds(); ++m)
+            still |= dispatcher->getManifoldByIndexInternal(m) == manifold;
+        EXPECT_TRUE(still);
+        EXPECT_GT(manifold->getNumContacts(), 0);
+    }
+    for (cPhysicsComponent* box : stack)
+        EXPECT_LT(box->getBody()->getLinearVelocity().length(), 0.05f);
+}
+
 // Bodies made one after another lie side by side, however often each was rebuilt while its
 // component was set up; a body rebuilt later takes a freed place, and a deleted component's
 // place serves the next body.
