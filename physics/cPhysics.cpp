@@ -277,9 +277,20 @@ void cPhysics::reorderPairsAfterManyNewBodies()
     }
     for (const auto& [first, second] : stale)
         cache->removeOverlappingPair(first, second, dispatcher.get());
-    // Without the dispatcher the pair's algorithm is left as it is: it goes back on the pair.
-    for (const tKept& pair : kept)
-        cache->removeOverlappingPair(pair.first, pair.second, nullptr);
+    // Without the dispatcher the pair's algorithm is left as it is: it goes back on the pair. A
+    // ghost (a character's) passes the removal on to its own pairs, whose algorithms would be
+    // lost: its pairs start afresh.
+    const auto isGhost = [](const btBroadphaseProxy* proxy) {
+        return btGhostObject::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject)) != nullptr;
+    };
+    for (tKept& pair : kept) {
+        if (isGhost(pair.first) || isGhost(pair.second)) {
+            cache->removeOverlappingPair(pair.first, pair.second, dispatcher.get());
+            pair.algorithm = nullptr;
+        } else {
+            cache->removeOverlappingPair(pair.first, pair.second, nullptr);
+        }
+    }
     const auto uids = [](const tKept& pair) {
         const int a = pair.first->m_uniqueId, b = pair.second->m_uniqueId;
         return std::make_pair(std::min(a, b), std::max(a, b));

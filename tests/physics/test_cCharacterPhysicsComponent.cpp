@@ -53,6 +53,22 @@ TEST_F(CharacterPhysics, AWallStopsIt)
     EXPECT_NEAR(foot().y, 0.0f, 0.05f);
 }
 
+// A level's worth of new bodies puts the world's pairs back in order, the character's among
+// them: it still stands, walks and is stopped by a wall made in that batch.
+TEST_F(CharacterPhysics, ManyNewBodiesAroundItLeaveItWalkingAndStopped)
+{
+    world.body(world.block(glm::vec3(3.0f, 0.0f, -5.0f), glm::vec3(4.0f, 3.0f, 5.0f)), false, 1, glm::vec3(0.0f));
+    for (int i = 0; i < 100; ++i)
+        world.dynamicBox(glm::vec3(0.5f), glm::vec3(-15.0f + 2.5f * static_cast<float>(i % 10), 0.5f, -15.0f - 2.5f * static_cast<float>(i / 10)));
+    world.run(0.02f);
+    EXPECT_TRUE(character->isOnGround());
+    character->setMovement(glm::vec4(2.0f, 0.0f, 0.0f, 0.0f));
+    world.run(4.0f);
+    EXPECT_GT(foot().x, 2.4f);
+    EXPECT_LT(foot().x, 3.0f - cCharacterPhysicsComponent::RADIUS + 0.05f);
+    EXPECT_NEAR(foot().y, 0.0f, 0.05f);
+}
+
 TEST_F(CharacterPhysics, ItClimbsAStepBelowItsStepHeightAndStandsOnIt)
 {
     world.body(world.block(glm::vec3(1.5f, 0.0f, -5.0f), glm::vec3(10.0f, 0.25f, 5.0f)), false, 1, glm::vec3(0.0f));
