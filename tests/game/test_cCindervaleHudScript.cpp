@@ -92,7 +92,7 @@ protected:
         for (const char* align : {"left", "right", "middle"})
             hud += std::string("<label name=\"lab_") + align + "\" dynamic=\"false\" align=\"" + align +
                    "\" fixSize=0 charset=\"t\" material=\"white\" refValue=\"carSpeed\" />\n";
-        hud += "<label name=\"lab_digits\" dynamic=\"false\" align=\"left\" fixSize=0 charset=\"lcdnumbers\" "
+        hud += "<label name=\"lab_digits\" dynamic=\"false\" align=\"right\" fixSize=0 charset=\"lcdnumbers\" "
                "material=\"white\" refValue=\"gear\" />\n<object name=\"needle\">\n"
                "<transform refValue=\"rpm\" type=\"rotationZ\" min=-120 max=120 />\n</object>\n</hud>\n";
         folder.write("hud.xml", hud);
@@ -212,9 +212,10 @@ TEST_F(CindervaleHudScript, DigitsAreMeasuredFromTheirGeometryWhenFirstDrawn)
     const auto* sets = static_cast<cCindervaleHudLoader::tCharacterSet*>(block->characterSets);
     EXPECT_NEAR(sets[1].characterAdvance['0'], 0.6f, 1e-5f);
     EXPECT_NEAR(sets[1].characterHeight['0'], 0.8f, 1e-5f);
+    // Right-aligned on its frame at x = 0: measured before the label's width is summed.
     const std::vector<float> xs = centres(3);
     ASSERT_EQ(xs.size(), 1u);
-    EXPECT_NEAR(xs[0], 0.3f, 1e-5f);
+    EXPECT_NEAR(xs[0], -0.3f, 1e-5f);
 }
 
 TEST_F(CindervaleHudScript, AMissingRefValueWarnsAndLeavesTheLabel)

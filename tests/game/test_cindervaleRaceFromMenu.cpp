@@ -105,6 +105,11 @@ TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownA
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
     // The car the menu names rolls on its own wheels.
     EXPECT_FALSE(engine.log.contains("Failed to load geometry")) << engine.log.all();
+    // Nothing the race's views list stands out of their reach, where its squared distance would
+    // overflow under the crash report: not the menu's objects, not a marker, flare or camera.
+    for (int frame = 0; frame < 120; ++frame)
+        engine.run(1);
+    EXPECT_FALSE(engine.log.contains("beyond the reach of any view")) << engine.log.all();
 }
 
 } // namespace cindervaleRaceFromMenuTests

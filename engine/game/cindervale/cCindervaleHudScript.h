@@ -62,6 +62,10 @@ private:
     void hideAll(cCindervaleHudScriptNativeStruct::tStruct* block);
     void clearLabel(cCindervaleHudScriptNativeStruct::tStruct* block, int32_t label);
     tGlyph* takeGlyph(cCindervaleHudScriptNativeStruct::tStruct* block, int32_t label, uint8_t character);
+    // A character of a set measured when first drawn gets its advance and height from its glyph's
+    // geometry (0 without one), before a label's width is summed: the unmeasured FLT_MAX would
+    // throw the label's glyphs out of any view.
+    void measureCharacter(cCindervaleHudScriptNativeStruct::tStruct* block, int32_t label, uint8_t character);
     bool layoutLabelFrame(IScriptEnvironment* environment, cCindervaleHudScriptNativeStruct::tStruct* block,
                           int32_t label, char* text, tFrame& frame);
     void applyGlyphRules(cCindervaleHudScriptNativeStruct::tStruct* block, const char* text, int32_t label,

@@ -81,6 +81,25 @@ void cCindervaleHudScript::clearLabel(tBlock* block, int32_t label)
     hudLabels(block)[label].redraw = 0;
 }
 
+void cCindervaleHudScript::measureCharacter(tBlock* block, int32_t label, uint8_t character)
+{
+    tHudCharacterSet& set = hudCharacterSets(block)[hudLabels(block)[label].characterSet];
+    if (set.characterAdvance[character] != FLT_MAX || set.characterHeight[character] != FLT_MAX ||
+        set.characterObjectIDs[character] == cCindervaleHudLoader::NO_GLYPH)
+        return;
+    set.characterAdvance[character] = 0.0f;
+    set.characterHeight[character] = 0.0f;
+    // The glyph stays free: the label's layout takes this one again.
+    IRenderComponent* render = renderComponentIn(takeGlyph(block, label, character)->object);
+    ILodData* lod = render ? render->getLodData() : nullptr;
+    if (IGeometry* geometry = lod ? lod->getGeometry(-1.0f) : nullptr) {
+        glm::vec4 low(0.0f), high(0.0f);
+        geometry->getMinMax(low, high);
+        set.characterAdvance[character] = high.x - low.x;
+        set.characterHeight[character] = high.y - low.y;
+    }
+}
+
 cCindervaleHudScript::tGlyph* cCindervaleHudScript::takeGlyph(tBlock* block, int32_t label, uint8_t character)
 {
     const tHudLabel& entry = hudLabels(block)[label];
@@ -318,6 +337,8 @@ void cCindervaleHudScript::stepLabels(IScriptEnvironment* environment)
             continue;
         const tHudCharacterSet& set = sets[label.characterSet];
         const size_t n = std::strlen(text);
+        for (size_t i = 0; i < n; ++i)
+            measureCharacter(block, index, static_cast<uint8_t>(text[i]));
         float width = 0.0f;
         if (label.fixSize != 0.0f)
             width = label.fixSize * static_cast<float>(n);
@@ -339,17 +360,7 @@ void cCindervaleHudScript::stepLabels(IScriptEnvironment* environment)
             glyph->inUse = 1;
             if (glyph->nearData)
                 glyph->nearData->factor = 1.0f;
-            tHudCharacterSet& writable = hudCharacterSets(block)[label.characterSet];
-            if (writable.characterAdvance[ch] == FLT_MAX && writable.characterHeight[ch] == FLT_MAX) {
-                IRenderComponent* render = renderComponentIn(glyph->object);
-                ILodData* lod = render ? render->getLodData() : nullptr;
-                if (IGeometry* geometry = lod ? lod->getGeometry(-1.0f) : nullptr) {
-                    glm::vec4 low(0.0f), high(0.0f);
-                    geometry->getMinMax(low, high);
-                    writable.characterAdvance[ch] = high.x - low.x;
-                    writable.characterHeight[ch] = high.y - low.y;
-                }
-            }
+            const tHudCharacterSet& writable = hudCharacterSets(block)[label.characterSet];
             const float advance = label.fixSize != 0.0f ? label.fixSize : writable.characterAdvance[ch];
             cursor += advance / 2.0f;
             const glm::vec3 at = frame.base + (cursor + writable.characterOffsetX[ch]) * frame.x;

@@ -25,6 +25,16 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// A metric of a character still to be measured (it is when first drawn) counts as 0.
+float measured(float metric)
+{
+    return metric == FLT_MAX ? 0.0f : metric;
+}
+
+} // namespace
+
 tHudBlock* hudBlockOf(IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(cCindervaleHudScriptNativeStruct::NAME))
@@ -190,8 +200,8 @@ void calculateLabelQuad(ICamera* camera, const tHudBlock* block, const tHudLabel
         width = label->fixSize * static_cast<float>(n);
     else
         for (size_t i = 0; i < n; ++i)
-            width += set.characterAdvance[static_cast<uint8_t>(text[i])];
-    const float h = n > 0 ? set.characterHeight[static_cast<uint8_t>(text[0])] * 0.5f : 0.0f;
+            width += measured(set.characterAdvance[static_cast<uint8_t>(text[i])]);
+    const float h = n > 0 ? measured(set.characterHeight[static_cast<uint8_t>(text[0])]) * 0.5f : 0.0f;
     const float a = width * 0.5f;
     glm::vec3 centre = frame;
     if (label->alignment == cCindervaleHudLoader::ALIGN_LEFT)
