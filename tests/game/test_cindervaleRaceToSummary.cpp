@@ -2,6 +2,7 @@
 // effect and scoring scripts, the race's windows, the laps driven by the AI, the summary, the
 // after-summary step that ends the race, and the profile that keeps the result.
 
+#include "cindervaleHudPicture.h"
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/IScriptComponent.h"
@@ -10,6 +11,7 @@
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleCarEffectControlScript.h"
 #include "engine/game/cindervale/cCindervaleGameWindowScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
@@ -66,6 +68,35 @@ protected:
     {
         const std::string text = engine->folder.read("profiles.dat");
         return std::vector<uint8_t>(text.begin(), text.end());
+    }
+
+    // The player's car driven by the computer, in longer frames (the physics still steps at its
+    // own 50 Hz within them), until the summary shows.
+    void driveToSummary()
+    {
+        game->playerCar->controlComponent->getCarData()->aiControl = 1;
+        if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+            timer->setFixedStep(12.5f);
+        for (int frames = 0; frames < 1600 && !(summary() && summary()->visible); frames += 50)
+            engine->run(50);
+    }
+    void pressEnter()
+    {
+        sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, true);
+        engine->run(3);
+        sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, false);
+        engine->run(3);
+    }
+    tHudBlock* hud() const { return hudBlockOf(game->hudScriptComponent->getEnvironment()); }
+    cCindervaleHudScript* hudScript() const
+    {
+        return static_cast<cCindervaleHudScript*>(game->hudScriptComponent->getResource()->getScript());
+    }
+    // What the HUD shows on the label now.
+    std::string shown(const char* labelName) const
+    {
+        const tHudLabel* label = hudLabel(hud(), labelName);
+        return label ? hudScript()->getLastText(static_cast<int32_t>(label - hudLabels(hud()))) : "(no label)";
     }
 
     std::unique_ptr<cCindervaleEngine> engine;
@@ -248,6 +279,57 @@ TEST_F(CindervaleRaceToSummary, TheSampleRaceRunsToItsSummaryAndTheProfileKeepsI
         if (!expected)
             EXPECT_EQ(after[at], before[at]) << "byte " << at;
     }
+}
+
+TEST_F(CindervaleRaceToSummary, TheSummaryShowsEveryCarsNameInFullAndNamesTheWinner)
+{
+    driveToSummary();
+    ASSERT_TRUE(summary() && summary()->visible) << engine->log.all();
+    ASSERT_EQ(summary()->nPlayerEntry, 3);
+    // Enter skips the counting to the final table.
+    sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    engine->run(1);
+    for (int i = 0; i < 40 && summary()->calculateFinalTimeState != 2; ++i)
+        pressEnter();
+    ASSERT_EQ(summary()->calculateFinalTimeState, 2);
+    engine->run(3);
+
+    tHudPicture picture;
+    ASSERT_TRUE(picture.read(game->view3dRenderTarget));
+    picture.save("race_summary.ppm");
+    std::set<std::string> names;
+    for (int row = 0; row < summary()->nPlayerEntry; ++row) {
+        const std::string name = summary()->playerNames[row];
+        names.insert(name);
+        const std::string labelName = "position_name.00" + std::to_string(row);
+        EXPECT_EQ(shown(labelName.c_str()), name) << "row " << row;
+        EXPECT_EQ(missingGlyphs(hud(), hudLabel(hud(), labelName.c_str()), name.c_str(), picture), "")
+            << "row " << row << " " << name;
+        const std::string timeLabel = "position_time.00" + std::to_string(row);
+        EXPECT_EQ(missingGlyphs(hud(), hudLabel(hud(), timeLabel.c_str()), shown(timeLabel.c_str()).c_str(), picture), "")
+            << "row " << row;
+    }
+    // The rows name the three cars of the race, the winner the first of them.
+    EXPECT_EQ(names, (std::set<std::string>{loop()->playerNames[0], loop()->playerNames[1], loop()->playerNames[2]}));
+    EXPECT_EQ(shown("sumscr_winnername"), summary()->playerNames[0]);
+    EXPECT_EQ(missingGlyphs(hud(), hudLabel(hud(), "sumscr_winnername"), summary()->playerNames[0], picture), "");
+    for (const char* heading : {"sumscr_title", "sumscr_name", "sumscr_time", "sumscr_pressakey", "sumscr_restart"})
+        EXPECT_EQ(missingGlyphs(hud(), hudLabel(hud(), heading), shown(heading).c_str(), picture), "") << heading;
+    EXPECT_EQ(shown("sumscr_pressakey"), "CONTINUE");
+    // The buttons are measured without an assertion and every text the screen shows has its
+    // English text.
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+    EXPECT_FALSE(engine->log.contains("No localized text")) << engine->log.all();
+    // The CONTINUE button's quad holds the middle of its label.
+    float position[4] = {0, 0, 0, 0}, rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    hud()->level->getCameraFrame("sumscr_pressakey", position, rotation, nullptr);
+    const glm::vec2 middle =
+        hudPixelOf(hud()->hudCamera, picture, glm::vec3(position[0], position[1], position[2])) /
+        glm::vec2(static_cast<float>(picture.width), static_cast<float>(picture.height));
+    EXPECT_TRUE(pointInQuad(summary()->continueButtonNormals, summary()->continueButtonNormalDotPoints,
+                            glm::vec3(middle, 0.0f)));
+    EXPECT_FALSE(pointInQuad(summary()->restartButtonNormals, summary()->restartButtonNormalDotPoints,
+                             glm::vec3(middle, 0.0f)));
 }
 
 } // namespace cindervaleRaceToSummaryTests

@@ -4,8 +4,14 @@
 English texts the race screen shows.
 
 The HUD scene is seen by a fixed camera at the origin looking along +z with a 60 degree field
-of view; everything lies on the plane z = 10, where the screen spans about -7.7 .. 7.7 (x, 4:3)
-and -5.77 .. 5.77 (y). Labels are written along the x axis of their frame, glyphs upright.
+of view; labels lie on the plane z = 10, where the screen spans -7.7 .. 7.7 (x) on every screen
+and -5.77 .. 5.77 (y) on a 4:3 one, but only -4.33 .. 4.33 on a 16:9 one: the layout keeps to
+|x| <= 7 and |y| <= 4. Labels are written along the x axis of their frame, glyphs upright.
+
+Glyphs and panels are blended, and blended things are drawn farthest first by their distance
+from the camera: a panel on the label plane would be drawn over the glyphs farther from the
+screen's centre than itself. Panels therefore stand well behind the labels (PANEL_Z), scaled so
+that they cover what they would cover on the label plane.
 
 Run by tools/cindervale-content.py (write(root)), or on its own:
 
@@ -21,6 +27,7 @@ ROOT = os.path.normpath(os.path.join(TOOLS, "..", "data", "cindervale"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import glyphs  # noqa: E402
+import ini  # noqa: E402
 
 
 def _writers():
@@ -34,6 +41,7 @@ W = _writers()
 W.ROOT = ROOT
 
 Z = 10.0
+PANEL_Z = 14.0
 FONT = "hudfont"
 DIGITS = "lcdnumbers"
 
@@ -63,13 +71,31 @@ def write(root):
     main()
 
 
-def panel_object(path, material, width, height):
-    """A flat quad facing the camera, centred on its origin."""
-    mesh = W.Mesh()
+def _facing_quad(mesh, material, width, height):
     x, y = width / 2.0, height / 2.0
     a, b, c, d = (-x, -y, 0), (x, -y, 0), (x, y, 0), (-x, y, 0)
     mesh.flat(material, a, b, c, ((0, 1), (1, 1), (1, 0)), towards=(0, 0, -100))
     mesh.flat(material, a, c, d, ((0, 1), (1, 0), (0, 0)), towards=(0, 0, -100))
+
+
+def _lying_quad(mesh, material, width, height):
+    """The quad in the x-z plane facing +y: turned by -pi/2 about x it faces the camera, +z up."""
+    x, z = width / 2.0, height / 2.0
+    a, b, c, d = (-x, 0, -z), (x, 0, -z), (x, 0, z), (-x, 0, z)
+    mesh.flat(material, a, b, c, ((0, 1), (1, 1), (1, 0)), towards=(0, 100, 0))
+    mesh.flat(material, a, c, d, ((0, 1), (1, 0), (0, 0)), towards=(0, 100, 0))
+
+
+def panel_object(path, material, width, height, depth=PANEL_Z, pose="facing"):
+    """A flat quad centred on its origin, sized (width, height on the label plane) for the depth
+    it stands at. pose "facing" faces the camera as it stands; "lying" is for objects the award
+    screen turns by -pi/2 about x; "both" holds the two, for objects shown either way."""
+    mesh = W.Mesh()
+    s = depth / Z
+    if pose in ("facing", "both"):
+        _facing_quad(mesh, material, width * s, height * s)
+    if pose in ("lying", "both"):
+        _lying_quad(mesh, material, width * s, height * s)
     W.write("objects/%s.kvo" % path, mesh.kvo())
 
 
@@ -107,24 +133,29 @@ def objects():
     panel_object("hud/corner", "hud_panel", 3.4, 1.7)
     panel_object("hud/backline", "hud_dark", 9.0, 0.8)
     panel_object("hud/window", "hud_dark", 6.0, 4.0)
-    panel_object("hud/wide", "hud_dark", 12.0, 9.0)
+    panel_object("hud/wide", "hud_dark", 12.0, 8.2)
     panel_object("hud/wrongway", "hud_sign", 4.0, 1.2)
     panel_object("hud/line", "hud_marker", 12.0, 0.05)
-    panel_object("hud/needle", "hud_marker", 1.2, 0.08)
+    panel_object("hud/needle", "hud_marker", 1.0, 0.08)
     panel_object("hud/thumb", "hud_thumb", 1.6, 1.0)
-    panel_object("hud/award_line", "hud_dark", 10.0, 1.2)
+    panel_object("hud/award_line", "hud_dark", 10.0, 0.8)
+    panel_object("hud/award_band", "hud_dark", 10.0, 0.9)
+    panel_object("hud/achi_back", "hud_dark", 9.0, 1.4)
+    panel_object("hud/achi_place", "hud_dark", 7.0, 0.7)
+    # The award screen places cups and thumbnails on label frames, turned to face the camera.
     for cup, material in ((28, "hud_cup_bronze"), (29, "hud_cup_silver"), (30, "hud_cup_gold")):
-        panel_object("levels/menu/icon.%03d" % cup, material, 0.8, 0.8)
+        panel_object("levels/menu/icon.%03d" % cup, material, 0.8, 0.8, Z, "lying")
     # Thumbnails of opened cars and tracks: one picture each, offset by the award screen.
-    panel_object("levels/menu/unlocked_car_shot.001", "hud_thumb", 1.6, 1.0)
-    panel_object("levels/menu/unlocked_shot_top.001", "hud_thumb", 1.6, 1.0)
-    # Achievement icons: one colour each.
+    panel_object("levels/menu/unlocked_car_shot.001", "hud_thumb", 1.5, 0.9, Z, "lying")
+    panel_object("levels/menu/unlocked_shot_top.001", "hud_thumb", 1.5, 0.9, Z, "lying")
+    # Achievement icons: one colour each; the menu and the popup show them as they stand, the
+    # award screen turned.
     for i in range(1, 31):
         colour = ((i * 83) % 200 + 55, (i * 47) % 200 + 55, (i * 29) % 200 + 55)
         W.tga("textures/achi_icon_%03d.tga" % i, 4, 4, lambda x, y, c=colour: c)
         W.material("achi_icon_%03d" % i, "hud", "achi_icon_%03d.tga" % i, (1.0, 1.0, 1.0), "An achievement's icon.",
                    "renderState = ALPHA_BLEND\n")
-        panel_object("sets/misc_c_achi/achi_icon.%03d" % i, "achi_icon_%03d" % i, 0.9, 0.9)
+        panel_object("sets/misc_c_achi/achi_icon.%03d" % i, "achi_icon_%03d" % i, 0.6, 0.6, Z, "both")
 
 
 # ---- the scene ---------------------------------------------------------------------------------
@@ -136,9 +167,13 @@ def frame(name, x, y, group=None):
     return _grouped(text, group)
 
 
-def thing(name, path, x, y, group=None, z=Z):
+def thing(name, path, x, y, group=None, layer=0.0):
+    """A panel behind the labels at (x, y) of the label plane; a larger layer stands farther
+    back, so it is drawn under the panels of smaller layers."""
     folder, file_name = os.path.split(path)
-    return _grouped(W.instance(name, "/" + folder, file_name + ".kvo", (x, y, z)), group)
+    z = PANEL_Z + layer
+    s = z / Z
+    return _grouped(W.instance(name, "/" + folder, file_name + ".kvo", (x * s, y * s, z)), group)
 
 
 def _grouped(text, group):
@@ -155,55 +190,56 @@ def label(name, x, y, group, text=None, ref=None, align="left", dynamic=False, f
 
 
 def layout():
-    # Race: speed, gear, position, laps, time, score, nitro and messages.
-    label("speed", 6.9, -4.9, "hud", ref="carSpeed", align="right", dynamic=True, fix=0.55, charset=DIGITS)
-    label("gear", 7.0, -4.2, "hud", ref="gear", align="right", charset=DIGITS)
-    label("position", -7.2, 4.9, "hud", ref="playerPos", dynamic=True, charset=DIGITS)
-    label("position_postfix", -6.6, 5.1, "hud", ref="positionPostfix")
-    label("laps", -7.2, 4.1, "hud", ref="laps")
-    label("race_time", 7.2, 5.0, "hud", ref="raceTime", align="right")
-    label("total_score", 7.2, 4.2, "hud", ref="totalScore", align="right", dynamic=True)
-    label("score", 7.2, 3.5, "hud", ref="scorePlus", align="right", dynamic=True)
-    label("score_error", 7.2, 2.9, "hud", ref="scoreMinus", align="right", colour="characterset_RUB_CBI_red")
-    label("score.001", 7.2, 2.3, "hud", ref="scoreBonus", align="right", dynamic=True)
-    label("movingScore", 7.2, 3.5, "hud", ref="movingScorePlus", align="right", dynamic=True)
-    label("drafting", 0.0, -3.4, "hud", ref="scoreDrafting", align="middle", dynamic=True)
-    label("startcount", 0.0, 1.0, "hud", ref="startCount", align="middle", dynamic=True, colour=YELLOW)
-    label("text_encourage", 0.0, 2.6, "hud", ref="encourageText", align="middle", dynamic=True, colour=YELLOW)
+    # Race: position and laps top left, times and scores top right, speed and gear bottom right,
+    # the standings down the left, messages in the middle.
+    label("position", -7.0, 3.6, "hud", ref="playerPos", dynamic=True, charset=DIGITS)
+    label("position_postfix", -6.4, 3.8, "hud", ref="positionPostfix")
+    label("laps", -7.0, 2.85, "hud", ref="laps")
+    label("race_time", 7.0, 3.8, "hud", ref="raceTime", align="right")
+    label("total_score", 7.0, 3.2, "hud", ref="totalScore", align="right", dynamic=True)
+    label("score", 7.0, 2.65, "hud", ref="scorePlus", align="right", dynamic=True)
+    label("score_error", 7.0, 2.15, "hud", ref="scoreMinus", align="right", colour="characterset_RUB_CBI_red")
+    label("score.001", 7.0, 1.65, "hud", ref="scoreBonus", align="right", dynamic=True)
+    label("movingScore", 7.0, 2.65, "hud", ref="movingScorePlus", align="right", dynamic=True)
+    label("speed", 7.0, -3.55, "hud", ref="carSpeed", align="right", dynamic=True, fix=0.5, charset=DIGITS)
+    label("gear", 7.0, -2.85, "hud", ref="gear", align="right", charset=DIGITS)
+    label("drafting", 0.0, -3.3, "hud", ref="scoreDrafting", align="middle", dynamic=True)
+    label("startcount", 0.0, 0.4, "hud", ref="startCount", align="middle", dynamic=True, colour=YELLOW)
+    label("text_encourage", 0.0, 1.3, "hud", ref="encourageText", align="middle", dynamic=True, colour=YELLOW)
     label("info_output", 0.0, -2.4, "hud", ref="infoText", align="middle", dynamic=True)
     for i in range(5):
-        label("player%d_name" % i, -7.2, 3.2 - 0.45 * i, "hud", ref="player%dName" % i, colour=GREY)
-        label("player%d_score" % i, -3.6, 3.2 - 0.45 * i, "hud", ref="player%dScore" % i, align="right", colour=GREY)
+        label("player%d_name" % i, -7.0, 2.1 - 0.42 * i, "hud", ref="player%dName" % i, colour=GREY)
+        label("player%d_score" % i, -2.9, 2.1 - 0.42 * i, "hud", ref="player%dScore" % i, align="right", colour=GREY)
     # The standings the race loop fills: number, name, score and the second number of each line.
     for n in range(1, 6):
-        y = 0.8 - 0.45 * (n - 1)
-        label("ai_name_num.%03d" % n, -7.2, y, "hud", text="", dynamic=True, colour=YELLOW)
-        label("ai_name.%03d" % n, -6.7, y, "hud", text="", dynamic=True)
-        label("ai_score.%03d" % n, -3.6, y, "hud", text="", align="right", dynamic=True, colour=GREY)
-        label("ai2_name_num.%03d" % n, -3.2, y, "hud", text="", dynamic=True, colour=GREY)
-    # Achievement popup.
-    label("text_achi_01", -1.5, -3.9, "achi", ref="achievementCompleted", dynamic=True, colour=YELLOW)
-    label("text_achi_02", -1.5, -4.4, "achi", ref="achievementName", dynamic=True)
-    label("text_achi_03", -1.5, -4.85, "achi", ref="achievementLine0", dynamic=True, colour=GREY)
+        y = -0.1 - 0.42 * (n - 1)
+        label("ai_name_num.%03d" % n, -7.0, y, "hud", text="", dynamic=True, colour=YELLOW)
+        label("ai_name.%03d" % n, -6.5, y, "hud", text="", dynamic=True)
+        label("ai_score.%03d" % n, -2.9, y, "hud", text="", align="right", dynamic=True, colour=GREY)
+        label("ai2_name_num.%03d" % n, -2.5, y, "hud", text="", dynamic=True, colour=GREY)
+    # Achievement popup, top centre.
+    label("text_achi_01", -1.5, 3.75, "achi", ref="achievementCompleted", dynamic=True, colour=YELLOW)
+    label("text_achi_02", -1.5, 3.3, "achi", ref="achievementName", dynamic=True)
+    label("text_achi_03", -1.5, 2.85, "achi", ref="achievementLine0", dynamic=True, colour=GREY)
     # Summary.
     s = "summary_screen"
-    label("sumscr_title", 0.0, 4.4, s, ref="sumscrTitle", align="middle", colour=YELLOW)
-    label("sumscr_postext", -5.4, 3.4, s, ref="sumscrPosText", colour=GREY)
-    label("sumscr_name", -4.2, 3.4, s, ref="sumscrName", colour=GREY)
-    label("sumscr_time", 2.4, 3.4, s, ref="sumscrTime", align="right", colour=GREY)
-    label("sumscr_point", 4.4, 3.4, s, ref="sumscrPoint", align="right", colour=GREY)
+    label("sumscr_title", 0.0, 3.5, s, ref="sumscrTitle", align="middle", colour=YELLOW)
+    label("sumscr_postext", -5.4, 2.75, s, ref="sumscrPosText", colour=GREY)
+    label("sumscr_name", -4.2, 2.75, s, ref="sumscrName", colour=GREY)
+    label("sumscr_time", 2.4, 2.75, s, ref="sumscrTime", align="right", colour=GREY)
+    label("sumscr_point", 4.4, 2.75, s, ref="sumscrPoint", align="right", colour=GREY)
     for k in range(5):
-        y = 2.6 - 0.7 * k
+        y = 2.05 - 0.6 * k
         label("posnum.%03d" % k, -5.4, y, s, ref="sumscrPos%d" % (k + 1))
         label("position_name.%03d" % k, -4.2, y, s, ref="summaryName_%d" % k)
         label("position_time.%03d" % k, 2.4, y, s, ref="summaryTime_%d" % k, align="right")
         label("points_points.%03d" % k, 4.4, y, s, ref="summaryScore_%d" % k, align="right", dynamic=True)
-        label("time_bonus.%03d" % k, 5.0, y, s, ref="summaryBonus_%d" % k, dynamic=True, colour=YELLOW)
-    label("sumscr_winner", 0.0, -1.2, s, ref="sumscrWinner", align="middle", colour=GREY)
-    label("sumscr_winnername", 0.0, -1.9, s, ref="summaryWinnerName", align="middle", colour=YELLOW)
-    label("sumscr_nowinner", 0.0, -1.9, s, ref="sumscrNoWinner", align="middle")
-    label("sumscr_pressakey", -2.0, -3.4, s, ref="sumscrContinue", align="middle")
-    label("sumscr_restart", 2.0, -3.4, s, ref="sumscrRestart", align="middle")
+        label("time_bonus.%03d" % k, 4.8, y, s, ref="summaryBonus_%d" % k, dynamic=True, colour=YELLOW)
+    label("sumscr_winner", 0.0, -1.15, s, ref="sumscrWinner", align="middle", colour=GREY)
+    label("sumscr_winnername", 0.0, -1.75, s, ref="summaryWinnerName", align="middle", colour=YELLOW)
+    label("sumscr_nowinner", 0.0, -1.75, s, ref="sumscrNoWinner", align="middle")
+    label("sumscr_pressakey", -2.0, -3.1, s, ref="sumscrContinue", align="middle")
+    label("sumscr_restart", 2.0, -3.1, s, ref="sumscrRestart", align="middle")
     # Windows.
     label("pause_pause", 0.0, 1.3, "pause", text="PAUSE", align="middle", colour=YELLOW)
     label("pause_resume", 0.0, 0.3, "pause", text="RESUME", align="middle")
@@ -221,24 +257,25 @@ def layout():
     label("tut_finished", 0.0, 1.0, "tutorial_screen", ref="tutSumscrFinished", align="middle", colour=YELLOW)
     label("tut_pressakey", 0.0, -2.0, "tutorial_screen", ref="tutSumscrPressAnyKey", align="middle")
     # Cut scene.
-    label("pressanykey", 0.0, -4.6, "trophy", text="", align="middle", dynamic=True)
-    label("trophy_time", 0.0, 4.6, "trophy", text="", align="middle", colour=YELLOW)
-    # Award screen.
-    label("award.000", 0.0, 4.6, "award_header", ref="awardsHeader", align="middle", colour=YELLOW)
-    label("award.001", 0.0, 3.6, "award_medal", ref="awardedMedalTextHeader", align="middle")
-    label("award.002", 0.0, 3.0, "award_medal", ref="awardedMedalTextDesc", align="middle", colour=GREY)
-    label("award.003", 0.0, 2.2, "award_achi", ref="achivementsUnlockedHeader", align="middle")
-    label("award.005", -2.5, 1.3, "award_achi", ref="leftAchivementDesc", align="middle", dynamic=True)
-    label("award.027", 2.5, 1.3, "award_achi", ref="rightAchivementDesc", align="middle", dynamic=True)
-    label("award.006", 0.0, 0.4, "award_track", ref="tracksUnlockedHeader", align="middle")
-    label("award.012", 0.0, -1.5, "award_cars", ref="carsUnlockedHeader", align="middle")
+    label("pressanykey", 0.0, -3.7, "trophy", text="", align="middle", dynamic=True)
+    label("trophy_time", 0.0, 3.7, "trophy", text="", align="middle", colour=YELLOW)
+    # Award screen: header, medal, achievements, tracks, cars and buttons from the top down; the
+    # screen closes up the panels it hides.
+    label("award.000", 0.0, 3.75, "award_header", ref="awardsHeader", align="middle", colour=YELLOW)
+    label("award.001", 0.0, 3.2, "award_medal", ref="awardedMedalTextHeader", align="middle")
+    label("award.002", 0.0, 2.75, "award_medal", ref="awardedMedalTextDesc", align="middle", colour=GREY)
+    label("award.003", 0.0, 2.3, "award_achi", ref="achivementsUnlockedHeader", align="middle")
+    label("award.005", -3.5, 1.75, "award_achi", ref="leftAchivementDesc", align="middle", dynamic=True)
+    label("award.027", 3.5, 1.75, "award_achi", ref="rightAchivementDesc", align="middle", dynamic=True)
+    label("award.006", 0.0, 1.15, "award_track", ref="tracksUnlockedHeader", align="middle")
+    label("award.012", 0.0, -0.75, "award_cars", ref="carsUnlockedHeader", align="middle")
     for i in range(4):
-        label("award_map.%03d" % (i + 1), -4.8 + 3.2 * i, -0.8, "award_track", ref="mapName%02d" % (i + 1),
+        label("award_map.%03d" % (i + 1), -4.8 + 3.2 * i, -0.3, "award_track", ref="mapName%02d" % (i + 1),
               align="middle", colour=GREY)
-        label("award_car.%03d" % (i + 1), -4.8 + 3.2 * i, -2.7, "award_cars", ref="carName%02d" % (i + 1),
+        label("award_car.%03d" % (i + 1), -4.8 + 3.2 * i, -2.2, "award_cars", ref="carName%02d" % (i + 1),
               align="middle", colour=GREY)
-    label("award.015", -2.0, -4.3, "award_buttons", ref="awardContinue", align="middle")
-    label("award.016", 2.0, -4.3, "award_buttons", ref="awardRestart", align="middle")
+    label("award.015", -2.0, -3.0, "award_buttons", ref="awardContinue", align="middle")
+    label("award.016", 2.0, -3.0, "award_buttons", ref="awardRestart", align="middle")
 
 
 def scene():
@@ -248,36 +285,36 @@ def scene():
         parts.append(frame(name, x, y, group))
     # Frames that are no label: thumbnails, achievement places, the popup icon, the cup.
     for i in range(4):
-        parts.append(frame("award.%03d" % (7 + i), -4.8 + 3.2 * i, -0.2, "award_track"))
-        parts.append(frame("award.%03d" % (23 + i), -4.8 + 3.2 * i, -2.1, "award_cars"))
-    parts.append(frame("award.004", -2.5, 1.3, "award_achi"))
-    parts.append(frame("award.017", 2.5, 1.3, "award_achi"))
-    parts.append(frame("award.028", 4.5, 3.4, "award_medal"))
-    parts.append(frame("icon_achi_03", -2.4, -4.4, "achi"))
+        parts.append(frame("award.%03d" % (7 + i), -4.8 + 3.2 * i, 0.4, "award_track"))
+        parts.append(frame("award.%03d" % (23 + i), -4.8 + 3.2 * i, -1.5, "award_cars"))
+    parts.append(frame("award.004", -6.8, 1.75, "award_achi"))
+    parts.append(frame("award.017", 0.2, 1.75, "award_achi"))
+    parts.append(frame("award.028", 5.6, 3.0, "award_medal"))
+    parts.append(frame("icon_achi_03", -2.2, 3.3, "achi"))
     # Panels.
-    parts.append(thing("speedo", "hud/speedo", 5.9, -4.6, "hud", Z + 0.5))
-    parts.append(thing("corner", "hud/corner", -6.0, 4.6, "hud", Z + 0.5))
-    parts.append(thing("black_backline.002", "hud/backline", 0.0, -2.4, "hud", Z + 0.5))
-    parts.append(thing("black_backline_achi", "hud/backline", 0.0, -4.4, "achi", Z + 0.5))
-    parts.append(thing("rpm_needle", "hud/needle", 5.9, -4.6, "hud", Z + 0.2))
-    parts.append(thing("wrongway", "hud/wrongway", 0.0, 3.0, "wrongway", Z + 0.3))
-    parts.append(thing("summary_back", "hud/wide", 0.0, 0.4, "summary_screen", Z + 0.5))
-    parts.append(thing("pause_back", "hud/window", 0.0, 0.0, "pause", Z + 0.5))
-    parts.append(thing("yes_no_back", "hud/window", 0.0, 0.0, "yes_no", Z + 0.5))
-    parts.append(thing("contrest_back", "hud/window", 0.0, 0.0, "sumscr_contrest", Z + 0.5))
-    parts.append(thing("tutorial_back", "hud/wide", 0.0, 0.0, "tutorial_finished", Z + 0.5))
-    parts.append(thing("trophy_band", "hud/award_line", 0.0, 4.6, "trophy", Z + 0.5))
-    parts.append(thing("air_line", "hud/line", 0.0, 0.0, "air_lines", Z + 0.6))
-    parts.append(thing("award_header_back", "hud/award_line", 0.0, 4.6, "award_header", Z + 0.5))
-    parts.append(thing("back_pause.021", "hud/needle", 0.0, 4.6, "award_header", Z + 0.4))
+    parts.append(thing("speedo", "hud/speedo", 5.75, -3.3, "hud"))
+    parts.append(thing("corner", "hud/corner", -5.9, 3.35, "hud"))
+    parts.append(thing("black_backline.002", "hud/backline", 0.0, -2.4, "hud"))
+    parts.append(thing("black_backline_achi", "hud/achi_back", 0.0, 3.3, "achi"))
+    # The needle turns about its middle, left of the speed's digits.
+    parts.append(thing("rpm_needle", "hud/needle", 4.85, -3.3, "hud", -0.3))
+    parts.append(thing("wrongway", "hud/wrongway", 0.0, 2.2, "wrongway"))
+    parts.append(thing("summary_back", "hud/wide", 0.0, 0.0, "summary_screen"))
+    parts.append(thing("pause_back", "hud/window", 0.0, 0.0, "pause"))
+    parts.append(thing("yes_no_back", "hud/window", 0.0, 0.0, "yes_no"))
+    parts.append(thing("contrest_back", "hud/window", 0.0, 0.0, "sumscr_contrest"))
+    parts.append(thing("tutorial_back", "hud/wide", 0.0, 0.0, "tutorial_finished"))
+    parts.append(thing("air_line", "hud/line", 0.0, 0.0, "air_lines", 0.1))
+    parts.append(thing("award_header_back", "hud/award_line", 0.0, 3.75, "award_header"))
+    parts.append(thing("back_pause.021", "hud/needle", 0.0, 3.75, "award_header", -0.1))
     for i, name in enumerate(("back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010")):
-        parts.append(thing(name, "hud/wide", 0.0, 0.0, "award_header", Z + 0.9 + 0.01 * i))
-    parts.append(thing("award_medal_back", "hud/award_line", 0.0, 3.3, "award_medal", Z + 0.5))
-    parts.append(thing("back_pause.019", "hud/thumb", 2.5, 1.3, "award_achi", Z + 0.5))
+        parts.append(thing(name, "hud/wide", 0.0, 0.0, "award_header", 0.4 + 0.01 * i))
+    parts.append(thing("award_medal_back", "hud/award_band", 0.0, 2.98, "award_medal"))
+    parts.append(thing("back_pause.019", "hud/achi_place", 3.2, 1.75, "award_achi"))
     for i in range(4):
-        parts.append(thing("back_pause.0%d" % (15 + i), "hud/thumb", -4.8 + 3.2 * i, -0.2, "award_track", Z + 0.5))
-        parts.append(thing("back_pause.0%d" % (11 + i), "hud/thumb", -4.8 + 3.2 * i, -2.1, "award_cars", Z + 0.5))
-    parts.append(thing("award_buttons_back", "hud/award_line", 0.0, -4.3, "award_buttons", Z + 0.5))
+        parts.append(thing("back_pause.0%d" % (15 + i), "hud/thumb", -4.8 + 3.2 * i, 0.4, "award_track"))
+        parts.append(thing("back_pause.0%d" % (11 + i), "hud/thumb", -4.8 + 3.2 * i, -1.5, "award_cars"))
+    parts.append(thing("award_buttons_back", "hud/award_line", 0.0, -3.0, "award_buttons"))
 
     cameras = ('\t<cameras>\n'
                '\t\t<camera name="hudCamera" type="fixed" fov="60">\n\t\t\t<frame time="0">\n'
@@ -333,7 +370,10 @@ TEXTS = [("st", "st"), ("nd", "nd"), ("rd", "rd"), ("th", "th"), ("SUMMARY", "SU
          ("YOU REACHED GOLD TIME TROPHY!", "YOU REACHED GOLD TIME TROPHY!"),
          ("YOU REACHED SILVER TIME TROPHY!", "YOU REACHED SILVER TIME TROPHY!"),
          ("YOU REACHED BRONZE TIME TROPHY!", "YOU REACHED BRONZE TIME TROPHY!"),
-         ("GO AHEAD FOR GOLD TIME[%d:%02d:%02d]", "GO AHEAD FOR GOLD TIME %d:%02d:%02d")]
+         ("GO AHEAD FOR GOLD TIME[%d:%02d:%02d]", "GO AHEAD FOR GOLD TIME %d:%02d:%02d"),
+         ("Gold time", "Gold time"), ("Silver time", "Silver time"), ("Bronze time", "Bronze time")]
+# The races by the names the menu tables give them, as the award screen lists opened tracks.
+TEXTS += [(name, name.replace("_", " ").upper()) for name in ini.RACE_NAMES]
 
 
 # What the race says while it runs: the countdown, the race-type banner, hints, lap and

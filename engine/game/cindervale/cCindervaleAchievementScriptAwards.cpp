@@ -327,8 +327,9 @@ void cCindervaleAchievementScript::calculateAwardButtonBoundingBoxes(tBlock* blo
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (!hud)
         return;
-    calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "award.015"), continueNormals, continueOffsets);
-    calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "award.016"), restartNormals, restartOffsets);
+    // The buttons show the members showAwardScreen fills.
+    calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "award.015"), continueNormals, continueOffsets, "CONTINUE");
+    calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "award.016"), restartNormals, restartOffsets, "RESTART");
 }
 
 void cCindervaleAchievementScript::showAwardScreen(tBlock* block)

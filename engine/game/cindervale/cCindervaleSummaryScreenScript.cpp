@@ -231,10 +231,12 @@ void cCindervaleSummaryScreenScript::calculateButtonBoundingBoxes(tBlock* block)
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (!hud)
         return;
+    // The buttons show the members this script fills; RESTART keeps its place on a LAN client,
+    // where its member stays empty.
     calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "sumscr_pressakey"), block->continueButtonNormals,
-                       block->continueButtonNormalDotPoints);
+                       block->continueButtonNormalDotPoints, localText("CONTINUE"));
     calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "sumscr_restart"), block->restartButtonNormals,
-                       block->restartButtonNormalDotPoints);
+                       block->restartButtonNormalDotPoints, localText("RESTART"));
 }
 
 void cCindervaleSummaryScreenScript::setAfterSummary(tBlock* block)

@@ -175,7 +175,7 @@ void showGroupInLevel(ILevel* level, const char* groupName, bool shown)
 }
 
 void calculateLabelQuad(ICamera* camera, const tHudBlock* block, const tHudLabel* label, float* normals,
-                        float* offsets)
+                        float* offsets, const char* shownText)
 {
     std::memset(normals, 0, 12 * sizeof(float));
     std::memset(offsets, 0, 4 * sizeof(float));
@@ -188,12 +188,13 @@ void calculateLabelQuad(ICamera* camera, const tHudBlock* block, const tHudLabel
     float rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     uint8_t group = 255;
     block->level->getCameraFrame(label->name, position, rotation, &group);
-    KV_ASSERT_AS(GAME, label->refValueFromEnvironment == 0, "label->refValueFromEnvironment == false");
+    if (!shownText)
+        KV_ASSERT_AS(GAME, label->refValueFromEnvironment == 0, "label->refValueFromEnvironment == false");
     const glm::vec3 frame(position[0], position[1], position[2]);
     const glm::vec3 x(rotation[0], rotation[1], rotation[2]);
     const glm::vec3 y(rotation[4], rotation[5], rotation[6]);
     const tHudCharacterSet& set = sets[label->characterSet];
-    const char* text = localText(label->text);
+    const char* text = shownText ? shownText : localText(label->text);
     const size_t n = std::strlen(text);
     float width = 0.0f;
     if (label->fixSize != 0.0f)

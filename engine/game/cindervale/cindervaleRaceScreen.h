@@ -61,9 +61,11 @@ struct tButtonQuad {
     float normals[12];
     float offsets[4];
 };
-// The quad of a HUD label placed on the HUD scene's frame of its name, seen by the camera.
+// The quad of a HUD label placed on the HUD scene's frame of its name, seen by the camera. The
+// width is that of the label's localised text; a label that shows an environment member has no
+// text of its own, so its owner names the text the member shows (shownText).
 void calculateLabelQuad(ICamera* camera, const tHudBlock* block, const tHudLabel* label, float* normals,
-                        float* offsets);
+                        float* offsets, const char* shownText = nullptr);
 bool pointInQuad(const float* normals, const float* offsets, const glm::vec3& point);
 // A world point as the camera's view and projection show it, in screen units.
 glm::vec3 screenPointOf(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& world);
