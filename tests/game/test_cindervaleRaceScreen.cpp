@@ -2,10 +2,13 @@
 // scene for the race. The race view's picture is kept under the build folder
 // ("screenshots/cindervale/race_hud.ppm") for a person to look at.
 
+#include "cindervaleHudPicture.h"
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cTransform.h"
+#include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
@@ -54,6 +57,55 @@ TEST(CindervaleRaceHud, TheRaceSetsUpItsHudFromTheLayout)
             out << bgra[i + 2] << bgra[i + 1] << bgra[i];
     }
     EXPECT_FALSE(engine.log.contains("Hud load failed"));
+}
+
+TEST(CindervaleRaceHud, AnOpponentBehindThePlayerShowsALegibleMarkerAtTheBottomOfTheScreen)
+{
+    cCindervaleEngine engine;
+    if (!engine.ready())
+        GTEST_SKIP() << "no window and graphics device";
+    cCindervale* game = engine.start();
+    for (int i = 0; i < 200 && !engine.log.contains("Race on <"); ++i)
+        engine.run(1);
+    ASSERT_TRUE(engine.log.contains("assembled"));
+    tHudBlock* hud = hudBlockOf(game->hudScriptComponent ? game->hudScriptComponent->getEnvironment() : nullptr);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->opponentMarkers[0], nullptr);
+    ASSERT_GE(game->cars.size(), 2u);
+    engine.run(5);
+    ASSERT_NE(hud->activeCamera, nullptr);
+
+    // The first opponent stands 12 units behind the camera that follows the player: the HUD
+    // reads its place from the block, so the block is written instead of its chassis.
+    IObject* chassis = game->cars[1]->car->getChassisObject();
+    ASSERT_NE(chassis, nullptr);
+    chassis->getTransform()->unRegisterUpdatePointer(hud->carTransforms[1]);
+    tHudPicture picture;
+    for (int i = 0; i < 4; ++i) {
+        const glm::mat4 camera = glm::make_mat4(hud->activeCamera->getViewMatrix());
+        const glm::vec3 behind = glm::vec3(camera[3]) - 12.0f * glm::normalize(glm::vec3(camera[2]));
+        std::memcpy(hud->carTransforms[1], &behind, sizeof(behind));
+        engine.run(1);
+    }
+    ASSERT_TRUE(picture.read(game->view3dRenderTarget));
+    picture.save("race_marker.ppm");
+
+    // The marker stands low in the middle of the screen (its lower part beyond the edge), and
+    // its red covers at least 120 pixels there (a marker too small to read covers one or two).
+    float marker[16];
+    hud->opponentMarkers[0]->getTransform()->getMatrix(marker);
+    const glm::vec2 at = hudPixelOf(hud->hudCamera, picture, glm::vec3(marker[12], marker[13], marker[14]));
+    EXPECT_GT(at.y, picture.height * 0.85f);
+    EXPECT_NEAR(at.x, picture.width * 0.5f, picture.width * 0.1f);
+    int red = 0;
+    for (int y = static_cast<int>(at.y) - 40; y <= static_cast<int>(at.y) + 40; ++y)
+        for (int x = static_cast<int>(at.x) - 40; x <= static_cast<int>(at.x) + 40; ++x) {
+            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+                continue;
+            const uint8_t* p = picture.pixel(x, y);
+            red += p[2] > p[1] + 50 && p[2] > p[0] + 50;
+        }
+    EXPECT_GE(red, 120) << "at " << at.x << ", " << at.y;
 }
 
 } // namespace cindervaleRaceScreenTests

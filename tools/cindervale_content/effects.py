@@ -79,9 +79,10 @@ def screen():
         ("simblockLightFlashTime", 0.12), ("simblockLightScaleFactor", 0.04), ("simblockLightMaxScale", 5.0),
     ], comment="The road blocks' running lights: seconds a step, scale per unit of camera distance, largest scale.")
     common.ini("ini/camera_follow_minimap.ini", [
-        ("disp_x", -4.0), ("disp_y", 70.0), ("disp_z", 0.0), ("nCurvePoint", 2),
+        ("disp_x", -60.0), ("disp_y", 1050.0), ("disp_z", 0.0), ("nCurvePoint", 2),
         ("point0_speed", 0.0), ("point0_disp", 1.0), ("point1_speed", 200.0), ("point1_disp", 1.6),
-    ], comment="The minimap camera above the player's car, rising with its speed (km/h).")
+    ], comment="The minimap camera above the player's car, rising with its speed (km/h); as high as\n"
+               "the car markers (made large for the race screen) need to show as small arrows.")
 
 
 def crash_speeds():

@@ -113,6 +113,12 @@ def materials():
                    "renderState = ALPHA_BLEND\n")
 
 
+# Half the side of a car marker. The race screen shows the opponents' marker at a two-hundredth
+# of its size on the label plane, so it is made large enough to read there (about 30 pixels on a
+# 576-line screen); the minimap camera stands high enough to see it as a small arrow.
+MARKER_HALF = 45.0
+
+
 def car_markers():
     """The car markers: flat arrows lying on the ground, pointing along the car (x), seen from
     above by the minimap camera; the race instances the opponents' one on the race screen too."""
@@ -120,10 +126,12 @@ def car_markers():
         W.material(name, "hud", "hud/%s.tga" % name, (1.0, 1.0, 1.0), "A car marker of the minimap.",
                    "renderState = ALPHA_BLEND\n")
         mesh = W.Mesh()
-        half = 3.0
+        half = MARKER_HALF
         a, b, c, d = (-half, 0, -half), (half, 0, -half), (half, 0, half), (-half, 0, half)
-        mesh.flat(name, a, b, c, ((1, 1), (1, 0), (0, 0)), towards=(0, 100, 0))
-        mesh.flat(name, a, c, d, ((1, 1), (0, 0), (0, 1)), towards=(0, 100, 0))
+        # Both sides: the race screen turns the marker so that its underside faces the camera.
+        for towards in ((0, 100, 0), (0, -100, 0)):
+            mesh.flat(name, a, b, c, ((1, 1), (1, 0), (0, 0)), towards=towards)
+            mesh.flat(name, a, c, d, ((1, 1), (0, 0), (0, 1)), towards=towards)
         W.write("objects/levels/hud/%s.kvo" % name, mesh.kvo())
 
 
