@@ -57,6 +57,17 @@ struct tHudPicture {
                 n += value(x, y) > threshold;
         return n;
     }
+    // Pixels within r of at (in both directions, clipped to the picture) whose red, green and
+    // blue pass test.
+    template <class tTest> int countAround(const glm::vec2& at, int r, tTest test) const
+    {
+        int n = 0;
+        for (int y = std::max(0, static_cast<int>(at.y) - r); y <= std::min(height - 1, static_cast<int>(at.y) + r); ++y)
+            for (int x = std::max(0, static_cast<int>(at.x) - r); x <= std::min(width - 1, static_cast<int>(at.x) + r);
+                 ++x)
+                n += test(pixel(x, y)[2], pixel(x, y)[1], pixel(x, y)[0]);
+        return n;
+    }
     // A copy under the build folder's "screenshots/cindervale" for a person to look at.
     void save(const char* name) const
     {

@@ -2,10 +2,12 @@
 // with the menu's keys is the same race as one the options start directly (cars, HUD, countdown,
 // driving), and its end leads through the summary back to the menu.
 
+#include "cindervaleHudPicture.h"
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleAchievementScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleCountdown.h"
@@ -13,6 +15,7 @@
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervalePause.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 
@@ -110,6 +113,76 @@ TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownA
     for (int frame = 0; frame < 120; ++frame)
         engine.run(1);
     EXPECT_FALSE(engine.log.contains("beyond the reach of any view")) << engine.log.all();
+}
+
+TEST_F(CindervaleRaceFromMenu, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalHeaderAndButtons)
+{
+    key(ENTER);
+    key(DOWN);
+    key(ENTER);
+    ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
+    ASSERT_NE(loop(), nullptr);
+    // The player's car drives itself, in longer frames (the physics keeps its own 50 Hz).
+    game->playerCar->controlComponent->getCarData()->aiControl = 1;
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(12.5f);
+    auto* summary = static_cast<cCindervaleSummaryScreenScriptNativeStruct::tStruct*>(loop()->summaryScreenData);
+    ASSERT_NE(summary, nullptr);
+    for (int frames = 0; frames < 2400 && !summary->visible; frames += 50)
+        engine.run(50);
+    ASSERT_EQ(summary->visible, 1) << engine.log.all();
+    const float playerTime = loop()->raceTimes[0];
+    auto* awards = static_cast<cCindervaleAchievementScriptNativeStruct::tStruct*>(loop()->achievementScriptData);
+    ASSERT_NE(awards, nullptr);
+    tHudBlock* hud = hudBlockOf(loop()->hudEnvironment);
+    ASSERT_NE(hud, nullptr);
+
+    // Enter skips the counting, then continues from the final table to the award screen.
+    for (int i = 0; i < 60 && awards->awardsScreenIsVisible != 1; ++i) {
+        summary->returnKeyPressed = 1;
+        engine.run(4);
+    }
+    ASSERT_EQ(awards->awardsScreenIsVisible, 1) << "time " << playerTime << "\n" << engine.log.all();
+    EXPECT_EQ(loop()->waitForAchievementShowing, 1);
+    engine.run(3);
+    tHudPicture picture;
+    ASSERT_TRUE(picture.read(game->view3dRenderTarget));
+    picture.save("race_awards.ppm");
+
+    // The first finish of the race, faster than its bronze time: a medal, with its cup, under
+    // the header, and the two buttons, every text drawn in full.
+    EXPECT_STREQ(hud->awardsHeader, "AWARDS !");
+    EXPECT_EQ(std::string(hud->awardedMedalTextHeader).rfind("YOU REACHED ", 0), 0u) << hud->awardedMedalTextHeader;
+    EXPECT_STREQ(hud->awardContinue, "CONTINUE");
+    EXPECT_STREQ(hud->awardRestart, "RESTART");
+    for (const auto& [label, text] : {std::pair<const char*, const char*>{"award.000", hud->awardsHeader},
+                                      {"award.001", hud->awardedMedalTextHeader},
+                                      {"award.015", hud->awardContinue},
+                                      {"award.016", hud->awardRestart}})
+        EXPECT_EQ(missingGlyphs(hud, hudLabel(hud, label), text, picture), "") << label << " " << text;
+    // The cup shows beside the medal's text in its own colour (gold, silver or bronze).
+    const char* const cupNames[] = {"Gold Cup Object", "Silver Cup Object", "Bronze Cup Object"};
+    const int cup = std::strstr(hud->awardedMedalTextHeader, "GOLD")     ? 0
+                    : std::strstr(hud->awardedMedalTextHeader, "SILVER") ? 1
+                                                                          : 2;
+    IObject* cupObject = hud->level->getObjectByName(cupNames[cup]);
+    ASSERT_NE(cupObject, nullptr);
+    float matrix[16];
+    cupObject->getTransform()->getMatrix(matrix);
+    const glm::vec2 at = hudPixelOf(hud->hudCamera, picture, glm::vec3(matrix[12], matrix[13], matrix[14]));
+    const int colours[3][3] = {{230, 190, 40}, {200, 200, 210}, {190, 110, 50}};
+    const int* colour = colours[cup];
+    const int cupPixels = picture.countAround(at, 15, [colour](int r, int g, int b) {
+        return std::abs(r - colour[0]) < 40 && std::abs(g - colour[1]) < 40 && std::abs(b - colour[2]) < 40;
+    });
+    EXPECT_GE(cupPixels, 200) << cupNames[cup] << " at " << at.x << ", " << at.y;
+
+    // CONTINUE closes the screen and lets the race end: the menu comes back.
+    summary->returnKeyPressed = 1;
+    engine.run(2);
+    EXPECT_EQ(awards->awardsScreenIsVisible, -1);
+    ASSERT_TRUE(runUntil([&] { return loop() == nullptr && game->menuActive; }, 1500)) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
 } // namespace cindervaleRaceFromMenuTests

@@ -97,14 +97,7 @@ TEST(CindervaleRaceHud, AnOpponentBehindThePlayerShowsALegibleMarkerAtTheBottomO
     const glm::vec2 at = hudPixelOf(hud->hudCamera, picture, glm::vec3(marker[12], marker[13], marker[14]));
     EXPECT_GT(at.y, picture.height * 0.85f);
     EXPECT_NEAR(at.x, picture.width * 0.5f, picture.width * 0.1f);
-    int red = 0;
-    for (int y = static_cast<int>(at.y) - 40; y <= static_cast<int>(at.y) + 40; ++y)
-        for (int x = static_cast<int>(at.x) - 40; x <= static_cast<int>(at.x) + 40; ++x) {
-            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
-                continue;
-            const uint8_t* p = picture.pixel(x, y);
-            red += p[2] > p[1] + 50 && p[2] > p[0] + 50;
-        }
+    const int red = picture.countAround(at, 40, [](int r, int g, int b) { return r > g + 50 && r > b + 50; });
     EXPECT_GE(red, 120) << "at " << at.x << ", " << at.y;
 }
 
