@@ -22,6 +22,7 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/kernel/IInput.h"
+#include "engine/base/IRenderComponent.h"
 #include "engine/render/cRenderComponent.h"
 #include "engine/render/cRenderTarget.h"
 #include "engine/base/ICursor.h"
@@ -36,6 +37,8 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -197,24 +200,74 @@ const IComponent* drawnPart(IObject* object)
     return object ? object->getComponent(IObject::RENDER_COMPONENT_SLOT) : nullptr;
 }
 
-// The car page's backplane is drawn in the menu's own target: the car is drawn there too, and
-// a replaced car leaves it. (The sample's car 5 has no model of its own: it is one drawn part.)
-TEST_F(CindervaleMenu, TheMenuCarIsDrawnWithTheCarPageAndAReplacedCarLeavesItsTarget)
+// The drawn parts of the menu car: every part with a render component, by its name.
+std::vector<std::pair<std::string, const IComponent*>> drawnCarParts(tCindervaleMenuScriptData* menu)
+{
+    std::vector<std::pair<std::string, const IComponent*>> parts;
+    for (IObject* part : cCindervaleMenuScript::getMenuCarParts(menu))
+        if (const IComponent* drawn = drawnPart(part))
+            parts.emplace_back(part->getObjectName() ? part->getObjectName() : "", drawn);
+    return parts;
+}
+
+bool isHidden(const IComponent* drawn)
+{
+    auto* render = dynamic_cast<IRenderComponent*>(const_cast<IComponent*>(drawn));
+    return render && render->isHidden();
+}
+
+// The car page's backplane is drawn in the menu's own target: the sample car's model is drawn
+// there too, every surface of its body and of its four wheels (the body's instance is only the
+// root of its parts), without the drafting lines of a racing car; Left and Right put another
+// car's model in its place and the replaced car leaves the target.
+TEST_F(CindervaleMenu, TheMenuCarDrawsTheModelsSurfacesWithTheCarPageAndLeftAndRightReplaceIt)
 {
     startOnMainMenu();
     openCarPageFromFreePlay();
     ASSERT_EQ(page(), "CarSelect");
+    ASSERT_EQ(menu->loadedCarID, 0);
+    auto partsOfCar = [&](const char* carName) {
+        const auto parts = drawnCarParts(menu);
+        std::set<std::string> surfaces;
+        int wheelSurfaces = 0;
+        for (const auto& [name, drawn] : parts) {
+            EXPECT_EQ(entriesOf(menu->view3dRenderTarget, drawn), 1) << name;
+            EXPECT_EQ(entriesOf(menu->mainRenderTarget, drawn), 0) << name;
+            EXPECT_EQ(isHidden(drawn), name.find("drafting") != std::string::npos) << name;
+            if (name.find(carName) != std::string::npos && name.find("_wheel_") == std::string::npos)
+                surfaces.insert(name.substr(0, name.find('(')));
+            if (name.find("_wheel_") != std::string::npos)
+                ++wheelSurfaces;
+        }
+        // Paint, glass, lamps, shadow and three drafting lines; tyre and rim on each wheel.
+        EXPECT_EQ(surfaces.size(), 7u) << carName;
+        EXPECT_EQ(wheelSurfaces, 8) << carName;
+        return parts;
+    };
+    partsOfCar("car_DETROIT_Raptor");
     key(RIGHT);
     ASSERT_EQ(menu->loadedCarID, 5);
-    const IComponent* shown = drawnPart(cCindervaleMenuScript::getMenuCarBody(menu));
-    ASSERT_NE(shown, nullptr);
-    EXPECT_GE(entriesOf(menu->view3dRenderTarget, shown), 1);
-    EXPECT_EQ(entriesOf(menu->mainRenderTarget, shown), 0);
+    EXPECT_STREQ(menu->currCarName, "car OKINAWA Raiden");
+    partsOfCar("car_OKINAWA_Raiden");
     key(LEFT);
     ASSERT_EQ(menu->loadedCarID, 0);
-    // Only the address is compared: the old car is gone.
-    if (drawnPart(cCindervaleMenuScript::getMenuCarBody(menu)) != shown)
-        EXPECT_EQ(entriesOf(menu->view3dRenderTarget, shown), 0);
+    EXPECT_STREQ(menu->currCarName, "car DETROIT Raptor");
+    partsOfCar("car_DETROIT_Raptor");
+    // A replaced car leaves the target: another turn there and back lists no more than the
+    // first did (the labels' glyphs have grown for both names by then). Addresses are not
+    // compared, as new glyphs and parts may take the old parts' places.
+    auto* listed = dynamic_cast<cRenderTarget*>(menu->view3dRenderTarget);
+    ASSERT_NE(listed, nullptr);
+    const uint32_t entries = listed->getNumRenderComponentEntries();
+    key(RIGHT);
+    key(LEFT);
+    ASSERT_EQ(menu->loadedCarID, 0);
+    EXPECT_EQ(listed->getNumRenderComponentEntries(), entries);
+    // Hidden on the way back to the campaign and free play, shown again on the car page.
+    key(ESC);
+    ASSERT_EQ(page(), "FreePlay");
+    for (const auto& [name, drawn] : drawnCarParts(menu))
+        EXPECT_TRUE(isHidden(drawn)) << name;
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
@@ -447,6 +500,10 @@ TEST_F(CindervaleMenu, TheCampaignPageStaysInFrontOfTheMovingCameraAndTheMainPag
     const std::vector<glm::mat4> mainSeen = posesSeenFromTheCamera(menu, "mainmenu");
     key(ENTER);
     ASSERT_EQ(page(), "Campaign");
+    // The race boxes' carousel, which turns the chosen race to the middle, has come to rest.
+    ASSERT_TRUE(runUntil([&] { return menu->campaignBoxAnimTimer >= 1.0f; }));
+    // The page's objects take their last move in the frame after.
+    engine.run(1);
     // Seen from the page's own camera, where the camera came to rest.
     const std::vector<glm::mat4> captured = posesSeenFromTheCamera(menu, "campaing_map_select");
     ASSERT_FALSE(captured.empty());
@@ -458,7 +515,13 @@ TEST_F(CindervaleMenu, TheCampaignPageStaysInFrontOfTheMovingCameraAndTheMainPag
     for (int frame = 0; frame < 10; ++frame) {
         engine.run(1);
         moved = moved || glm::distance(before, glm::vec3(glm::make_mat4(menu->menuCamera->getViewMatrix())[3])) > 1.0f;
-        EXPECT_TRUE(samePoses(captured, posesSeenFromTheCamera(menu, "campaing_map_select"))) << "frame " << frame;
+        const std::vector<glm::mat4> seen = posesSeenFromTheCamera(menu, "campaing_map_select");
+        std::string differing;
+        for (size_t i = 0; i < seen.size() && i < captured.size() && differing.empty(); ++i)
+            if (!samePoses({captured[i]}, {seen[i]}))
+                differing = std::string(menu->level->getObjectFromGroup(menu->level->getGroupIndex("campaing_map_select"),
+                                                                        static_cast<uint32_t>(i))->getObjectName());
+        EXPECT_TRUE(samePoses(captured, seen)) << "frame " << frame << ", first moved: " << differing;
     }
     EXPECT_TRUE(moved);
     // The main page is placed once: seen from the moved camera it is elsewhere.

@@ -1,5 +1,7 @@
-"""The racing game's three sample cars: "car_DETROIT_Raptor" (a heavy muscle car),
-"car_OKINAWA_Taro" (a light hatchback) and "car_MODENA_Primo" (a low sports car). Each has a
+"""The racing game's fifteen sample cars, one for every entry of the game's car table: the
+makers' shapes are a heavy muscle car (DETROIT), a light hatchback (OKINAWA), a saloon (HESSEN)
+and a low sports car (MODENA), each car with its own paints, proportions and handling; the sample
+race drives "car_DETROIT_Raptor", "car_OKINAWA_Taro" and "car_MODENA_Primo". Each has a
 body of several surfaces (paint, glass, shadow, drafting lines and lamps), five paints, a collision hull
 ("_coll"), its handling in "ini\\cars\\<name without 'car_'>.ini" (keys are the car block's
 member names) and shares the two-surface wheels and "ini\\camera_follow.ini".
@@ -56,6 +58,36 @@ CARS = {
                          "mass": 1250.0, "maxTorque": 1700.0, "wheelRpmMod": 3.9, "maxSpeed": 200.0},
 }
 PAINTS = 5
+# The makers' shapes, as variations of the three above.
+MAKER_SHAPES = {"DETROIT": "car_DETROIT_Raptor", "OKINAWA": "car_OKINAWA_Taro", "MODENA": "car_MODENA_Primo"}
+# The other cars of the table: their first paint, a stretch of the maker's body (length, height)
+# and the top speed; paints 02 to 05 come from the common colours.
+OTHER_CARS = (
+    ("car_DETROIT_Ingenia", (20, 140, 90), (1.05, 0.95), 175.0),
+    ("car_DETROIT_Tanius", (120, 40, 140), (0.95, 1.05), 165.0),
+    ("car_DETROIT_Belodon", (60, 60, 60), (1.1, 1.0), 185.0),
+    ("car_OKINAWA_Raiden", ORANGE, (1.05, 0.95), 170.0),
+    ("car_OKINAWA_Junko", (230, 120, 170), (0.95, 1.0), 158.0),
+    ("car_OKINAWA_Saburo", (30, 170, 200), (1.1, 0.9), 190.0),
+    ("car_HESSEN_Platinum", (200, 205, 215), (1.1, 1.0), 180.0),
+    ("car_HESSEN_Silver", SILVER, (1.05, 0.95), 178.0),
+    ("car_HESSEN_Rainbow", GREEN, (1.0, 1.05), 182.0),
+    ("car_MODENA_Evoluto", WHITE, (1.05, 1.0), 205.0),
+    ("car_MODENA_Rapido", (30, 30, 150), (0.95, 0.95), 210.0),
+    ("car_MODENA_Lampo", (255, 210, 0), (1.1, 0.9), 215.0),
+)
+_COMMON = (RED, BLUE, BLACK, WHITE, YELLOW, GREEN)
+for _n, (_name, _paint, (_long, _high), _speed) in enumerate(OTHER_CARS):
+    _maker = _name.split("_")[1]
+    _base = CARS[MAKER_SHAPES.get(_maker, "car_DETROIT_Raptor")]
+    _hx, _hy, _hz = _base["body"]
+    _cx, _cl, _ch = _base["cabin"]
+    # A saloon: the muscle car's length on the hatchback's height, its cabin long and flat.
+    if _maker == "HESSEN":
+        _hx, _hy, _cl, _ch = 2.25, 0.33, 1.25, 0.2
+    _others = [c for c in _COMMON[_n % 6:] + _COMMON[:_n % 6] if c != _paint][:PAINTS - 1]
+    CARS[_name] = dict(_base, paints=(_paint,) + tuple(_others), body=(_hx * _long, _hy * _high, _hz),
+                       cabin=(_cx, _cl * _long, _ch * _high), maxSpeed=_speed)
 
 # The drafting lines' own colours and those a paint chooses for them.
 DRAFTING_TYPES = {"drafting_type_1": (0.8, 0.86, 1.0), "drafting_type_2": (0.6, 0.6, 0.62),

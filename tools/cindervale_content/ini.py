@@ -11,10 +11,11 @@ import common
 PLACES = ("harbour", "quarry", "pinewood", "saltflat", "canyon", "riverside", "foundry", "summit")
 RACE_NAMES = ["%s_%d" % (PLACES[i // 5], i % 5 + 1) for i in range(38)]
 RACE_TYPES = (0, 1, 2, 0, 11)
-CAR_NAMES = ("car_DETROIT_Ingenia", "car_DETROIT_Raptor", "car_OKINAWA_Raiden", "car_OKINAWA_Junko",
-             "car_HESSEN_Silver", "car_HESSEN_Platinum", "car_DETROIT_Tanius", "car_HESSEN_Rainbow",
-             "car_MODENA_Rapido", "car_OKINAWA_Taro", "car_MODENA_Evoluto", "car_MODENA_Primo",
-             "car_OKINAWA_Saburo", "car_DETROIT_Belodon", "car_MODENA_Lampo")
+# The cars by id, in the order the game's car table keeps them (the menu's grid: three rows of five).
+CAR_NAMES = ("car_DETROIT_Raptor", "car_DETROIT_Ingenia", "car_OKINAWA_Taro", "car_DETROIT_Tanius", "car_MODENA_Primo",
+             "car_OKINAWA_Raiden", "car_OKINAWA_Junko", "car_HESSEN_Platinum", "car_HESSEN_Silver",
+             "car_MODENA_Evoluto", "car_HESSEN_Rainbow", "car_MODENA_Rapido", "car_OKINAWA_Saburo",
+             "car_DETROIT_Belodon", "car_MODENA_Lampo")
 DIFFICULTIES = ("easy", "normal", "hard")
 
 

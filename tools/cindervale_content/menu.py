@@ -45,6 +45,8 @@ MAP_CAMERAS = ("mapcam.002", "mapcam.010", "mapcam.009", "mapcam.008", "mapcam.0
 PLACED_PAGES = ("mainmenu", "options", "controls", "credits", "carsel", "trophy", "achi", "profile", "video", "audio",
                 "multiplayer")
 BACK_DEPTH = 4.0
+# The height of the menu car's wheel hubs on the car page.
+CAR_HUB_Y = -0.2
 BACK_SCALE = (PAGE_DISTANCE + BACK_DEPTH) / PAGE_DISTANCE
 
 # Shaders: page objects and glyphs in the menu's 3-D view (the object's fade in the alpha), and
@@ -199,11 +201,14 @@ def pages():
                                                            action("down", "nextPoint", "raceInfo"),
                                                            action("enter", "nextPage", "CarSelect", "menu_select"),
                                                            back])
-    campaign.point("raceInfo", ref="currRaceType", actions=[action("up", "nextPoint", "raceSelect"),
+    # Down turns the selected race's box over to its details (a point with text: an empty one
+    # would be skipped).
+    campaign.point("raceInfo", text="DETAILS", actions=[action("up", "nextPoint", "raceSelect"),
                                                             action("enter", "nextPage", "CarSelect", "menu_select"),
                                                             action("esc", "nextPoint", "mapSelect", "menu_back")])
-    campaign.label("campaign_price", -6.5, -2.3, ref="racePrice", dynamic=True)
-    campaign.label("campaign_15", -6.5, -3.2, ref="currRaceLaps", dynamic=True)
+    # Below the race boxes' carousel.
+    campaign.label("campaign_price", -5.8, -3.2, ref="racePrice", dynamic=True)
+    campaign.label("campaign_15", -5.8, -3.9, ref="currRaceLaps", dynamic=True)
 
     freeplay = Page("FreePlay", "freeplay", 2, "menucam_freeplay")
     freeplay.label("freeplay_title", 0.0, 3.2, text="FREE_PLAY", material="menu_title", align="middle")
@@ -630,6 +635,43 @@ def camera(name, position):
             '\t\t\t</frame>\n\t\t</camera>\n') % ((name,) + tuple(W.fmt(v) for v in position))
 
 
+# The campaign's five race boxes stand on a carousel below the page's points: display position
+# p (0 to 4, left to right) is where box p + 1 stands in the level, the middle one nearest the
+# camera, the others further back and turned towards the middle. The menu turns the selected
+# race's box into the middle and flips it over to the race information page.
+BOX_Y = -1.95
+BOX_POSITIONS = ((-5.6, 0.7, 0.5), (-3.0, 0.1, 0.3), (0.0, -0.6, 0.0), (3.0, 0.1, -0.3), (5.6, 0.7, -0.5))
+# A box's parts in its own axes: the track picture, the lock, the trophy marks and the race type
+# icons (a box shows the one of its race's type).
+BOX_PARTS = (("track_shot.%03d", "track_shot.kvo", (0.0, 0.15, -0.02)),
+             ("camp_lock_%d", "race_lock.kvo", (0.0, 0.15, -0.04)),
+             ("levsel_done.%02d", "marker.kvo", (0.85, -0.5, -0.04)),
+             ("levsel_award_1.%d", "trophy_gold.kvo", (0.85, -0.5, -0.05)),
+             ("levsel_award_2.%d", "trophy_silver.kvo", (0.85, -0.5, -0.05)),
+             ("levsel_award_3.%d", "trophy_bronze.kvo", (0.85, -0.5, -0.05)),
+             ("iii%d_1", "race_type_1.kvo", (-0.85, -0.5, -0.04)),
+             ("iii%d_2", "race_type_2.kvo", (-0.85, -0.5, -0.04)),
+             ("iii%d_3", "race_type_3.kvo", (-0.85, -0.5, -0.04)))
+
+
+def race_boxes(page):
+    items = []
+    for p, (x, z, yaw) in enumerate(BOX_POSITIONS):
+        box = p + 1
+        rows = W.yaw_rows(yaw)
+        centre = (page.x + x, BOX_Y, z)
+        items.append(grouped(W.instance("campaign_back.%03d" % box, "/levels/menu", "race_box.kvo", centre, rows),
+                             page.group))
+        for pattern, kvo, (ox, oy, oz) in BOX_PARTS:
+            place = tuple(centre[i] + ox * rows[0][i] + oy * rows[1][i] + oz * rows[2][i] for i in range(3))
+            items.append(grouped(W.instance(pattern % box, "/levels/menu", kvo, place, rows), page.group))
+    # The race information page, the back of the middle box.
+    x, z, _ = BOX_POSITIONS[2]
+    items.append(grouped(W.instance("flippage_mesh", "/levels/menu", "race_info.kvo", (page.x + x, BOX_Y, z - 0.01)),
+                         page.group))
+    return items
+
+
 def level(all_pages):
     panel("backplane", 16.0, 8.6, "custom/menu_panel", 0.0)
     panel("button", 1.0, 0.9, "custom/menu_button", 0.0)
@@ -637,6 +679,12 @@ def level(all_pages):
     for _, kind, _ in TROPHY_COLOURS:
         panel(kind, 0.4, 0.4, "custom/" + kind, 0.0)
     panel("marker", 0.4, 0.4, "custom/menu_marker", 0.0)
+    panel("race_box", 2.4, 1.5, "custom/menu_race_box", 0.0)
+    panel("race_info", 2.4, 1.5, "custom/menu_race_info", 0.0)
+    panel("track_shot", 2.1, 0.95, "custom/menu_track_shot", 0.0)
+    panel("race_lock", 0.8, 0.6, "custom/menu_race_lock", 0.0)
+    for kind in (1, 2, 3):
+        panel("race_type_%d" % kind, 0.35, 0.35, "custom/menu_race_type_%d" % kind, 0.0)
     panel("ready_mark", 0.35, 0.35, "custom/menu_ready", 0.0)
     cameras, items = [], []
     for page in all_pages:
@@ -672,6 +720,7 @@ def level(all_pages):
                                             ((1, 0, 0), (0, 1, 0), (0, 0, 1))), page.group))
         for name, position in page.frames:
             items.append(locator(name, position))
+    items.extend(race_boxes(next(page for page in all_pages if page.name == "Campaign")))
     # Each trophy row's three icons, in one place at the row's end: the menu shows one at most.
     room = next(page for page in all_pages if page.name == "TrophyRoom")
     for i in range(TROPHY_ROWS):
@@ -686,12 +735,14 @@ def level(all_pages):
         items.append(grouped(W.instance("lobby_%02da" % (n + 8), "/levels/menu", "ready_mark.kvo",
                                         (lobby.x + LOBBY_READY_X, lobby_player_y(n) - 0.3, 0.1),
                                         ((1, 0, 0), (0, 1, 0), (0, 0, 1))), lobby.group))
-    # The menu car stands on a strip of road below the car page.
+    # The menu car stands on a strip of road below the car page: the car's wheel hubs 1.0 above
+    # "car_on_road", the road under its tyres (radius 0.35), lying flat and facing up to the
+    # camera, which looks at it from a little above.
     carsel = all_pages[3]
     # Both in front of the page's backplane, which is drawn in the same target.
-    items.append(grouped(W.instance("carsel_road", "/levels/menu", "road.kvo", (carsel.x, -0.2, 1.0),
-                                    ((1, 0, 0), (0, 0, -1), (0, 1, 0))), "carsel"))
-    items.append(locator("car_on_road", (carsel.x, -1.2, 1.0)))
+    items.append(grouped(W.instance("carsel_road", "/levels/menu", "road.kvo", (carsel.x, CAR_HUB_Y - 0.36, 1.0),
+                                    ((1, 0, 0), (0, 0, 1), (0, -1, 0))), "carsel"))
+    items.append(locator("car_on_road", (carsel.x, CAR_HUB_Y - 1.0, 1.0)))
     W.write("levels/menu.kvl", '<?xml version="1.0"?>\n<!-- The racing menu: a page per group, each in front of its '
             'camera. -->\n<level version="0.1">\n\t<cameras>\n%s\t</cameras>\n\t<instances>\n%s\t</instances>\n</level>\n'
             % ("".join(cameras), "".join(items)))
@@ -709,6 +760,14 @@ def pictures():
     W.tga("textures/menu_white.tga", 8, 8, lambda x, y: (255, 255, 255))
     W.tga("textures/menu_road.tga", 32, 32, lambda x, y: (240, 240, 240) if 14 <= y <= 17 and x % 8 < 4 else (70, 70, 74))
     W.tga("textures/loading_race.tga", 64, 64, lambda x, y: (20, 25 + y // 2, 40 + y))
+    # A bend of grey road on grass between striped kerbs.
+    def track_shot(x, y):
+        d = abs(math.hypot(x - 32, y + 24) - 44)
+        return (90, 90, 96) if d < 7 else ((220, 40, 40) if d < 9 and (x // 4) % 2 else (60, 130, 50))
+    W.tga("textures/menu_track_shot.tga", 64, 32, track_shot)
+    # The back of a race box: lined like a card of notes.
+    W.tga("textures/menu_race_info.tga", 32, 32,
+          lambda x, y: (230, 200, 90) if y < 5 else ((60, 70, 100) if y % 6 == 2 and 3 < x < 29 else (235, 235, 225)))
     W.tga("textures/loading_elems.tga", 64, 64, lambda x, y: (230, 120 + y, 40))
 
     def flame(frame):
@@ -739,6 +798,16 @@ def materials():
     W.material("custom/menu_button", "menuflat", "menu_white.tga", (0.25, 0.3, 0.45), "A button.", blend)
     W.material("custom/menu_marker", "menuflat", "menu_white.tga", (1.0, 0.55, 0.1), "A chosen row's mark.", blend)
     W.material("custom/menu_road", "menuflat", "menu_road.tga", (1, 1, 1), "The menu car's road.")
+    W.material("custom/menu_race_box", "menuflat", "menu_white.tga", (0.16, 0.22, 0.38), "A campaign race box.", blend)
+    W.material("custom/menu_race_info", "menuflat", "menu_race_info.tga", (1, 1, 1),
+               "The race information page on the back of a race box.", blend)
+    W.material("custom/menu_track_shot", "menuflat", "menu_track_shot.tga", (1, 1, 1), "A race box's track picture.",
+               blend)
+    W.material("custom/menu_race_lock", "menuflat", "menu_white.tga", (0.55, 0.1, 0.1), "A locked race box's bar.",
+               blend)
+    for kind, colour in ((1, (0.3, 0.8, 0.3)), (2, (0.9, 0.3, 0.2)), (3, (0.3, 0.5, 0.95))):
+        W.material("custom/menu_race_type_%d" % kind, "menuflat", "menu_white.tga", colour,
+                   "The icon of race type %d (race, knockout, run-out)." % kind, blend)
     # Colours only: labels and buttons take them by name.
     for name, colour in (("menu_text", (0.85, 0.88, 0.95)), ("menu_title", (1.0, 0.8, 0.25)),
                          ("menu_highlight", (1.0, 0.55, 0.1)), ("menu_button_on", (0.9, 0.5, 0.15)),

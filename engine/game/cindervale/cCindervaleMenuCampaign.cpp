@@ -12,7 +12,11 @@
 #include "engine/render/cMenuCamera.h"
 #include "engine/sound/ISound.h"
 
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -263,6 +267,14 @@ void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const ch
     }
     if (activePage->activePoint && activePage->activePoint->id == "back")
         setActivePagePoint(menu, "mapSelect");
+    // The carousel turns the selected race into the middle; every box starts from where it is.
+    for (int32_t i = 0; i < NUM_CAMPAIGN_BOX; ++i) {
+        const int32_t j = ((slot + i - 2) % NUM_CAMPAIGN_BOX + NUM_CAMPAIGN_BOX) % NUM_CAMPAIGN_BOX;
+        campaignSlotPosition[j] = static_cast<uint8_t>(i);
+        for (int k = 0; k < NUM_CAMPAIGN_SLOTS; ++k)
+            if (const glm::mat4* matrix = slotMatrix(campaignSlots[j][k]))
+                campaignBoxStart[j][k] = *matrix;
+    }
     menu->campaignBoxAnimTimer = 0.0f;
     menu->racePrice[0] = '\0';
     if (!completed(menu, menu->currRaceID) && menu->currRaceID >= 0 && menu->currRaceID < NUM_CAMPAIGN_RACES) {
@@ -448,8 +460,10 @@ void cCindervaleMenuScript::findNextCampaignRace(tCindervaleMenuScriptData* menu
 
 void cCindervaleMenuScript::stepCampaignPage(tCindervaleMenuScriptData* menu, float dt)
 {
-    if (menu->campaignBoxAnimTimer < 1.0f)
+    if (menu->campaignBoxAnimTimer < 1.0f) {
         menu->campaignBoxAnimTimer = std::min(1.0f, menu->campaignBoxAnimTimer + 2.0f * dt);
+        placeCampaignBoxes(menu);
+    }
     if (menu->raceInfoBoxAnimTimer < 1.0f) {
         const float before = menu->raceInfoBoxAnimTimer;
         menu->raceInfoBoxAnimTimer = std::min(1.0f, before + 2.0f * dt);
@@ -459,7 +473,107 @@ void cCindervaleMenuScript::stepCampaignPage(tCindervaleMenuScriptData* menu, fl
             else
                 hideRaceInfoBox(menu);
         }
+        placeFlippingBoxes(menu);
         if (menu->raceInfoBoxAnimTimer == 1.0f && menu->isRaceInfoBoxShowing)
             setActivePagePoint(menu, "raceInfo");
     }
+}
+
+// ---- the carousel and the flip -----------------------------------------------------------------
+
+glm::mat4* cCindervaleMenuScript::slotMatrix(const tGroupSlot& slot)
+{
+    if (slot.record < 0 || slot.record >= static_cast<int32_t>(transformGroups.size()))
+        return nullptr;
+    std::vector<glm::mat4>& matrices = transformGroups[slot.record].matrices;
+    return slot.index >= 0 && slot.index < static_cast<int32_t>(matrices.size()) ? &matrices[slot.index] : nullptr;
+}
+
+void cCindervaleMenuScript::placeCampaignBoxes(tCindervaleMenuScriptData* menu)
+{
+    // Half a second a move, easing in.
+    const float s = std::min(1.0f, menu->campaignBoxAnimTimer);
+    const float eased = s * s;
+    for (int32_t j = 0; j < NUM_CAMPAIGN_BOX; ++j) {
+        const uint8_t position = std::min<uint8_t>(campaignSlotPosition[j], NUM_CAMPAIGN_BOX - 1);
+        for (int k = 0; k < NUM_CAMPAIGN_SLOTS; ++k)
+            if (glm::mat4* matrix = slotMatrix(campaignSlots[j][k])) {
+                const glm::mat4& start = campaignBoxStart[j][k];
+                *matrix = start + (campaignSlots[position][k].home - start) * eased;
+            }
+    }
+}
+
+namespace {
+
+// A home pose turned by `angle` about the X axis of the info page's frame through `pivot`: its
+// place swings round the axis, the object turns about its own X axis with it.
+glm::mat4 turned(const glm::mat4& home, const glm::mat3& frame, const glm::vec3& pivot, float angle)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    const glm::mat3 turn(glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, c, s), glm::vec3(0.0f, -s, c));
+    const glm::vec3 place = pivot + frame * (turn * (glm::inverse(frame) * (glm::vec3(home[3]) - pivot)));
+    glm::mat4 result = home * glm::mat4(turn);
+    result[3] = glm::vec4(place, 1.0f);
+    return result;
+}
+
+} // namespace
+
+void cCindervaleMenuScript::placeFlippingBoxes(tCindervaleMenuScriptData* menu)
+{
+    const tGroupSlot& page = infoPageSlots[0];
+    if (page.record < 0)
+        return;
+    const float t = std::min(1.0f, menu->raceInfoBoxAnimTimer);
+    const float pi = glm::pi<float>();
+    const bool showing = menu->isRaceInfoBoxShowing != 0;
+    const float pageAngle = showing ? pi / 2.0f - (t - 0.5f) * pi : -t * pi;
+    const float boxAngle = showing ? -t * pi : pi / 2.0f - (t - 0.5f) * pi;
+    const glm::mat3 frame(page.home);
+    const glm::vec3 pagePivot(page.home[3]);
+    for (const tGroupSlot& slot : infoPageSlots)
+        if (glm::mat4* matrix = slotMatrix(slot))
+            *matrix = turned(slot.home, frame, pagePivot, pageAngle);
+    const int32_t selected = menu->selectedRaceID;
+    if (selected < 0 || selected >= NUM_CAMPAIGN_BOX)
+        return;
+    const glm::vec3 boxPivot(campaignSlots[2][0].home[3]);
+    for (int k = 0; k < NUM_CAMPAIGN_SLOTS; ++k)
+        if (glm::mat4* matrix = slotMatrix(campaignSlots[selected][k]))
+            *matrix = turned(campaignSlots[2][k].home, frame, boxPivot, boxAngle);
+}
+
+void cCindervaleMenuScript::homeSelectedRaceBox(tCindervaleMenuScriptData* menu)
+{
+    const int32_t selected = menu->selectedRaceID;
+    if (selected < 0 || selected >= NUM_CAMPAIGN_BOX)
+        return;
+    for (int k = 0; k < NUM_CAMPAIGN_SLOTS; ++k)
+        if (glm::mat4* matrix = slotMatrix(campaignSlots[selected][k]))
+            *matrix = campaignSlots[2][k].home;
+}
+
+glm::mat4 cCindervaleMenuScript::getCampaignBoxMatrix(int32_t slot, int k)
+{
+    const glm::mat4* matrix = slot >= 0 && slot < NUM_CAMPAIGN_BOX && k >= 0 && k < NUM_CAMPAIGN_SLOTS
+                                  ? slotMatrix(campaignSlots[slot][k]) : nullptr;
+    return matrix ? *matrix : glm::mat4(1.0f);
+}
+
+glm::mat4 cCindervaleMenuScript::getCampaignBoxHome(int32_t position, int k)
+{
+    return position >= 0 && position < NUM_CAMPAIGN_BOX && k >= 0 && k < NUM_CAMPAIGN_SLOTS
+               ? campaignSlots[position][k].home : glm::mat4(1.0f);
+}
+
+glm::mat4 cCindervaleMenuScript::getInfoPageMatrix(int k)
+{
+    const glm::mat4* matrix = k >= 0 && k < NUM_INFO_PAGE_OBJECTS ? slotMatrix(infoPageSlots[k]) : nullptr;
+    return matrix ? *matrix : glm::mat4(1.0f);
+}
+
+glm::mat4 cCindervaleMenuScript::getInfoPageHome(int k)
+{
+    return k >= 0 && k < NUM_INFO_PAGE_OBJECTS ? infoPageSlots[k].home : glm::mat4(1.0f);
 }

@@ -6,6 +6,7 @@
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cLocKit.h"
 #include "engine/base/cNearData.h"
+#include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,10 +37,64 @@ const uint8_t CAR_CLASSES[NUM_CINDERVALE_CARS] = {2, 2, 3, 2, 1, 3, 3, 1, 1, 2, 
 constexpr int32_t NUM_TYPES = 3;
 constexpr int32_t NUM_MODELS = 5;
 
-// The menu car: the car's body placed on the menu level's road.
+// The menu car: the car's body and its four wheels placed on the menu level's road.
 struct tMenuCar {
     IObject* body = nullptr;
+    IObject* wheels[4] = {};
 };
+
+// Where the wheels' hubs sit in the car's axes (x forward, y up, z to the left): front right,
+// front left, rear right, rear left; the sample cars' wheelbase and track.
+constexpr float WHEEL_HUBS[4][3] = {{1.3f, 0.0f, -0.75f}, {1.3f, 0.0f, 0.75f}, {-1.3f, 0.0f, -0.75f}, {-1.3f, 0.0f, 0.75f}};
+
+// An instance of a model of several surfaces is a root without a drawing of its own, its
+// surfaces drawn by the parts under it: the object and every object below it.
+void collectParts(IObject* object, std::vector<IObject*>& parts)
+{
+    if (!object)
+        return;
+    parts.push_back(object);
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
+    for (uint16_t i = 0; tree && i < tree->getNChild(); ++i)
+        collectParts(tree->getChild(i), parts);
+}
+
+std::vector<IObject*> partsOf(const tMenuCar* car)
+{
+    std::vector<IObject*> parts;
+    if (!car)
+        return parts;
+    collectParts(car->body, parts);
+    for (IObject* wheel : car->wheels)
+        collectParts(wheel, parts);
+    return parts;
+}
+
+// Places a model's root; its parts, which only follow their root's moves when the root's tree
+// is resolved in a frame, are brought along at once (a part without a parent transform takes
+// the root's pose, being made in the model's own axes).
+void placeModel(IObject* root, const glm::vec4* rows, const glm::vec4& position)
+{
+    std::vector<IObject*> parts;
+    collectParts(root, parts);
+    for (IObject* part : parts) {
+        cTransform* transform = part->getTransform();
+        if (!transform)
+            continue;
+        if (part == root || !transform->getParent()) {
+            transform->setRotationMatrix(rows);
+            transform->setPosition(position);
+        } else {
+            transform->update();
+        }
+    }
+}
+
+bool isDraftingLine(IObject* part)
+{
+    const char* name = part ? part->getObjectName() : nullptr;
+    return name && std::strstr(name, "drafting");
+}
 
 // "prev", "next" or a number (leading digits; none reads 0).
 enum tStep { STEP_NUMBER, STEP_PREV, STEP_NEXT };
@@ -199,9 +256,14 @@ void cCindervaleMenuScript::changeCar(tCindervaleMenuScriptData* menu)
             setMenuCarVisible(menu, true);
         } else {
             if (auto* old = static_cast<tMenuCar*>(menu->menuCarData)) {
-                if (old->body && menu->level) {
-                    removeObjectFromSeparateRenderTarget(menu, old->body);
-                    menu->level->deleteInstance(old->body);
+                if (menu->level) {
+                    for (IObject* part : partsOf(old))
+                        removeObjectFromSeparateRenderTarget(menu, part);
+                    for (IObject* wheel : old->wheels)
+                        if (wheel)
+                            menu->level->deleteInstance(wheel);
+                    if (old->body)
+                        menu->level->deleteInstance(old->body);
                 }
                 delete old;
                 menu->menuCarData = nullptr;
@@ -258,24 +320,41 @@ void cCindervaleMenuScript::createMenuCar(tCindervaleMenuScriptData* menu)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string file = "cars/" + folder + "/" + name + ".kvo";
     const int32_t key = level->getObject(file.c_str());
-    car->body = key >= 0 ? level->createInstanceAutoId(key, "menucar", 0, nullptr) : nullptr;
+    car->body = key >= 0 ? level->createInstanceAutoId(key, "menucar", 1, nullptr) : nullptr;
+    for (int w = 0; w < 4; ++w) {
+        const std::string wheel = std::string("cars/wheels/") + menu->playerWheelName + (w % 2 == 0 ? "_right" : "_left") + ".kvo";
+        const int32_t wheelKey = car->body ? level->getObject(wheel.c_str()) : -1;
+        car->wheels[w] = wheelKey >= 0 ? level->createInstanceAutoId(wheelKey, "menucar wheel", 1, nullptr) : nullptr;
+    }
     float position[4], rotation[12];
     if (car->body && car->body->getTransform() && level->getCameraFrame("car_on_road", position, rotation, nullptr)) {
         const glm::vec4 rows[3] = {glm::vec4(rotation[0], rotation[1], rotation[2], 0.0f),
                                    glm::vec4(rotation[4], rotation[5], rotation[6], 0.0f),
                                    glm::vec4(rotation[8], rotation[9], rotation[10], 0.0f)};
-        car->body->getTransform()->setRotationMatrix(rows);
-        car->body->getTransform()->setPosition(glm::vec4(position[0], position[1] + 1.0f, position[2], 1.0f));
+        const glm::vec4 hub(position[0], position[1] + 1.0f, position[2], 1.0f);
+        placeModel(car->body, rows, hub);
+        for (int w = 0; w < 4; ++w)
+            placeModel(car->wheels[w], rows,
+                       hub + WHEEL_HUBS[w][0] * rows[0] + WHEEL_HUBS[w][1] * rows[1] + WHEEL_HUBS[w][2] * rows[2]);
     }
-    // Drawn with the page around it, which would cover it from the main target.
-    if (car->body)
-        moveObjectToSeparateRenderTarget(menu, car->body);
+    // Drawn with the page around it, which would cover it from the main target. The drafting
+    // lines only show behind a car that races.
+    for (IObject* part : partsOf(car)) {
+        moveObjectToSeparateRenderTarget(menu, part);
+        if (isDraftingLine(part))
+            setObjectVisible(part, false);
+    }
 }
 
 IObject* cCindervaleMenuScript::getMenuCarBody(tCindervaleMenuScriptData* menu)
 {
     auto* car = menu ? static_cast<tMenuCar*>(menu->menuCarData) : nullptr;
     return car ? car->body : nullptr;
+}
+
+std::vector<IObject*> cCindervaleMenuScript::getMenuCarParts(tCindervaleMenuScriptData* menu)
+{
+    return partsOf(menu ? static_cast<tMenuCar*>(menu->menuCarData) : nullptr);
 }
 
 void cCindervaleMenuScript::setMenuCarVisible(tCindervaleMenuScriptData* menu, bool visible)
@@ -285,7 +364,9 @@ void cCindervaleMenuScript::setMenuCarVisible(tCindervaleMenuScriptData* menu, b
     auto* car = static_cast<tMenuCar*>(menu->menuCarData);
     if (!KV_ASSERT_AS(GAME, car != nullptr, "stmp->menuCarData != NULL"))
         return;
-    setObjectVisible(car->body, visible);
+    for (IObject* part : partsOf(car))
+        if (!isDraftingLine(part))
+            setObjectVisible(part, visible);
     menuCarVisible = visible;
 }
 

@@ -357,6 +357,7 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
                 playCue(action.playSound.c_str());
             return false;
         }
+        homeSelectedRaceBox(menu);
     } else if (target == "Campaign") {
         findNextCampaignRace(menu);
     } else if (target == "CarSelect") {

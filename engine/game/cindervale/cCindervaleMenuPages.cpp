@@ -764,7 +764,7 @@ int32_t cCindervaleMenuScript::saveInitialTransforms(tCindervaleMenuScriptData* 
         worldMatrix(object, world);
         const glm::mat4 relative = toCamera * world;
         record.matrices.push_back(relative);
-        const char* name = object ? object->getName() : nullptr;
+        const char* name = object ? object->getObjectName() : nullptr;
         if (!name)
             continue;
         if (std::strstr(name, "sideshot_frame"))
@@ -789,8 +789,11 @@ int32_t cCindervaleMenuScript::saveInitialTransforms(tCindervaleMenuScriptData* 
             std::sscanf(name, "iii%d_%d", &box, &icon) == 2 && box >= 1 && box <= NUM_CAMPAIGN_BOX && icon >= 1 &&
             icon <= NUM_CAMPAIGN_SLOTS - NUM_CAMPAIGN_PREFIXES)
             campaignSlots[box - 1][NUM_CAMPAIGN_PREFIXES - 1 + icon] = slot;
+        // A level object's name carries its model in brackets after the instance's name.
+        const size_t instanceLength = std::strcspn(name, "(");
         for (int k = 0; k < NUM_INFO_PAGE_OBJECTS; ++k)
-            if (std::strcmp(name, INFO_PAGE_OBJECTS[k]) == 0)
+            if (std::strlen(INFO_PAGE_OBJECTS[k]) == instanceLength &&
+                std::strncmp(name, INFO_PAGE_OBJECTS[k], instanceLength) == 0)
                 infoPageSlots[k] = slot;
     }
     transformGroups.push_back(std::move(record));
@@ -865,4 +868,6 @@ void cCindervaleMenuScript::clearTransformGroups()
             slot = tGroupSlot{};
     for (tGroupSlot& slot : infoPageSlots)
         slot = tGroupSlot{};
+    for (uint8_t j = 0; j < NUM_CAMPAIGN_BOX; ++j)
+        campaignSlotPosition[j] = j;
 }

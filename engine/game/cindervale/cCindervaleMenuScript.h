@@ -217,6 +217,8 @@ public:
     bool isMenuCarVisible() const { return menuCarVisible; }
     // The menu car's body, or NULL.
     static IObject* getMenuCarBody(tCindervaleMenuScriptData* menu);
+    // The menu car's body and wheels with every part under them.
+    static std::vector<IObject*> getMenuCarParts(tCindervaleMenuScriptData* menu);
 
     // ---- cCindervaleMenuCampaign.cpp: campaign map and race selection ----
     static bool isRaceAvailable(tCindervaleMenuScriptData* menu, int32_t race);
@@ -225,6 +227,16 @@ public:
     void refreshRaceLock(tCindervaleMenuScriptData* menu);
     void findNextCampaignRace(tCindervaleMenuScriptData* menu);
     void stepCampaignPage(tCindervaleMenuScriptData* menu, float dt);
+    // The display position (0 to 4) of a race slot of the campaign page's carousel.
+    uint8_t getCampaignSlotPosition(int32_t slot) const { return slot >= 0 && slot < 5 ? campaignSlotPosition[slot] : 255; }
+    // The pose of object k (0 to 13) of race box `slot` relative to the campaign camera, and of
+    // object k (0 to 10) of the race info page; the identity when the level lacks the object.
+    glm::mat4 getCampaignBoxMatrix(int32_t slot, int k);
+    glm::mat4 getCampaignBoxHome(int32_t position, int k);
+    glm::mat4 getInfoPageMatrix(int k);
+    glm::mat4 getInfoPageHome(int k);
+    // The selected race's box set back on the middle position (leaving the car page).
+    void homeSelectedRaceBox(tCindervaleMenuScriptData* menu);
 
     // ---- cCindervaleMenuLevel.cpp: the menu level and the separate render target ----
     void loadMenuLevel(tCindervaleMenuScriptData* menu);
@@ -440,6 +452,16 @@ private:
     std::vector<tTransformGroup> transformGroups;
     tGroupSlot campaignSlots[NUM_CAMPAIGN_BOX][NUM_CAMPAIGN_SLOTS];
     tGroupSlot infoPageSlots[NUM_INFO_PAGE_OBJECTS];
+    // The campaign's race boxes as a carousel: the display position of each race slot (the
+    // selected one in the middle, position 2) and where each box's objects started their move.
+    uint8_t campaignSlotPosition[NUM_CAMPAIGN_BOX] = {0, 1, 2, 3, 4};
+    glm::mat4 campaignBoxStart[NUM_CAMPAIGN_BOX][NUM_CAMPAIGN_SLOTS];
+    // The captured matrix that a named slot places, or NULL when the level has no such object.
+    glm::mat4* slotMatrix(const tGroupSlot& slot);
+    // The race boxes towards their display positions, and the race info page and the selected
+    // box turned about the info page's axis, by the two campaign timers.
+    void placeCampaignBoxes(tCindervaleMenuScriptData* menu);
+    void placeFlippingBoxes(tCindervaleMenuScriptData* menu);
 
     cCindervaleMenuScriptInputComponent* inputComponent = nullptr;
     uint8_t inputComponentIndex = 0xFF;
