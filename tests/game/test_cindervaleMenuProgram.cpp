@@ -204,6 +204,63 @@ TEST_F(CindervaleMenuProgram, ACheatOpensItsMessageBoxTheTrophyRoomScrollsAndQui
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
 
+// The share of pixels inside the region (fractions of the picture) that differ between two
+// pictures of the same size.
+double changedShare(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, double x0, double y0, double x1, double y1)
+{
+    if (a.width != b.width || a.height != b.height || a.width == 0)
+        return 0.0;
+    int changed = 0, all = 0;
+    for (int y = static_cast<int>(a.height * y0); y < static_cast<int>(a.height * y1); y += 2)
+        for (int x = static_cast<int>(a.width * x0); x < static_cast<int>(a.width * x1); x += 2, ++all)
+            changed += a.at(x, y) != b.at(x, y) ? 1 : 0;
+    return all > 0 ? static_cast<double>(changed) / all : 0.0;
+}
+
+// With every race open, the campaign's race boxes stand on their carousel, the chosen race's box
+// flips over to its details (the card's yellow head shows), and the car page draws the chosen
+// car's model, another one after Right.
+TEST_F(CindervaleMenuProgram, TheRaceBoxesTurnAndFlipAndTheCarPageDrawsTheCarsModel)
+{
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(startOnTheMenu(run)) << run.output();
+    cMenuRun menu(run);
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(menu.type("QUIETMAPLEMISTS", "Active page: MessageBox2")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    EXPECT_GT(menu.shot("carousel_1_boxes"), 4u);
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: raceSelect")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Right, "Select race: ")) << program.text;
+    EXPECT_GT(menu.shot("carousel_2_turned"), 4u);
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: raceInfo")) << program.text;
+    EXPECT_TRUE(menu.shows(0xE6C85A, 800)) << "the details card";
+    EXPECT_GT(menu.shot("carousel_3_flipped"), 4u);
+    ASSERT_TRUE(menu.press(XK_Up, "Active page point: mapSelect")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Escape, "Load finished: mapFadeSeq")) << program.text;
+
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    for (const char* point : {"fp_race", "fp_laps", "fp_start"})
+        ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + point)) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    EXPECT_GT(menu.shot("car_1_model"), 4u);
+    const cXvfbDisplay::tShot first = run.display.capture(run.window);
+    ASSERT_TRUE(menu.press(XK_Right, "Select car: car OKINAWA Raiden")) << program.text;
+    // Where the car stands, above its name: another model.
+    cXvfbDisplay::tShot second;
+    EXPECT_TRUE(waitFor([&] {
+        second = run.display.capture(run.window);
+        return changedShare(first, second, 0.3, 0.3, 0.7, 0.58) > 0.05;
+    })) << changedShare(first, second, 0.3, 0.3, 0.7, 0.58);
+    EXPECT_GT(menu.shot("car_2_other_model"), 4u);
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+}
+
 TEST_F(CindervaleMenuProgram, KeysStartTheFirstCampaignRaceWhichLoads)
 {
     if (!run.unavailable.empty())
