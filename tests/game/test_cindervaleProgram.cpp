@@ -160,10 +160,6 @@ double changedShare(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b)
 // the car as it drives with Up held and turns with Left and Right.
 TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesAndSteers)
 {
-    // The game pauses while its window is inactive, and on a display without a window manager
-    // the window sometimes loses the input focus during the race and stays paused even when it
-    // is given the focus again: the picture stops and the checks below fail at random.
-    GTEST_SKIP() << "the race stays paused after its window lost the input focus on a display without a window manager";
     cProgramOnDisplay run("initCindervale", "data/cindervale");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;

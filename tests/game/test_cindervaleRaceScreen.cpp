@@ -5,6 +5,8 @@
 #include "cindervaleHudPicture.h"
 #include "cindervaleTestSupport.h"
 
+#include "engine/base/IObject.h"
+#include "engine/base/IPhysics.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cTransform.h"

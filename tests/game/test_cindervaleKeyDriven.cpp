@@ -1,0 +1,301 @@
+// The player's car alone on the sample track, driven by keys pressed as a player presses them:
+// the key events go through the window's message pump to the input system and the car's key map,
+// never to the car's block. A car driven into the barrier sparks where it touches it (the race
+// view is read back and looked at), plays a crash on the sound device and loses points; the race
+// stops while its window is inactive.
+// Pictures are kept under the build folder ("screenshots/cindervale/keys_*.ppm").
+
+#include "cindervaleTestSupport.h"
+
+#include "engine/base/ICamera.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/render/win32/dx9/cWin32DX9RenderData.h"
+#include "engine/sound/ISoundInstance.h"
+#include "engine/sound/directsound8/cDirectSound8Sound.h"
+#include "engine/sound/soundModule.h"
+#include "platform/gfx/cGfxSurface.h"
+
+#include "support/sdlEvents.h"
+#include "support/soundSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cindervaleKeyDrivenTests {
+
+using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
+using tEffect = cCindervaleCarEffectControlScriptNativeStruct::tStruct;
+using tScoring = cCindervaleScoringScriptNativeStruct::tStruct;
+
+// The race view's picture as read back from its render target.
+struct tPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+    int red(int x, int y) const { return bgra[(static_cast<size_t>(y) * width + x) * 4 + 2]; }
+    int green(int x, int y) const { return bgra[(static_cast<size_t>(y) * width + x) * 4 + 1]; }
+    int blue(int x, int y) const { return bgra[(static_cast<size_t>(y) * width + x) * 4]; }
+    // The road's even grey.
+    bool road(int x, int y) const
+    {
+        const int r = red(x, y), g = green(x, y), b = blue(x, y);
+        return r > 40 && r < 170 && std::max({r, g, b}) - std::min({r, g, b}) <= 12;
+    }
+    bool grass(int x, int y) const { return green(x, y) > red(x, y) + 20 && green(x, y) > blue(x, y) + 20; }
+    // The sparks' hot yellow.
+    bool spark(int x, int y) const
+    {
+        const int r = red(x, y), g = green(x, y), b = blue(x, y);
+        return r > 200 && g > 150 && b < 170 && r > b + 60;
+    }
+    // The share of a rectangle (fractions of the picture) whose pixels pass the test.
+    template <class F> double share(double x0, double y0, double x1, double y1, F test) const
+    {
+        int hits = 0, all = 0;
+        for (int y = static_cast<int>(height * y0); y < static_cast<int>(height * y1); y += 2)
+            for (int x = static_cast<int>(width * x0); x < static_cast<int>(width * x1); x += 2, ++all)
+                hits += test(x, y) ? 1 : 0;
+        return all > 0 ? static_cast<double>(hits) / all : 0.0;
+    }
+    void keep(const char* name) const
+    {
+        const char* binary = std::getenv("KV_BINARY_DIR");
+        if (!binary)
+            return;
+        const std::filesystem::path folder = std::filesystem::path(binary) / "screenshots" / "cindervale";
+        std::filesystem::create_directories(folder);
+        std::ofstream out(folder / (std::string(name) + ".ppm"), std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        for (size_t i = 0; i < static_cast<size_t>(width) * height * 4; i += 4)
+            out << bgra[i + 2] << bgra[i + 1] << bgra[i];
+    }
+};
+
+class CindervaleKeyDriven : public ::testing::Test {
+protected:
+    // A race of that name, the sample race with the player's car alone on the ring, assembled;
+    // the window has the focus, as a player's window has.
+    void startRace(const char* raceName, bool withSound = false)
+    {
+        engine = std::make_unique<cCindervaleEngine>(std::string("raceName = ") + raceName + "\n");
+        if (!engine->ready())
+            GTEST_SKIP() << "no window and graphics device";
+        // The sample race without its opponents.
+        std::string race = engine->folder.read("ini/race/sample_race.ini");
+        const size_t count = race.find("nAiOpponent = 2");
+        ASSERT_NE(count, std::string::npos);
+        race.replace(count, 15, "nAiOpponent = 0");
+        engine->folder.write(std::string("ini/race/") + raceName + ".ini", race);
+        if (withSound) {
+            loopback = std::make_unique<soundSignals::cLoopbackOutput>();
+            installSoundModule();
+            soundInstalled = true;
+        }
+        game = engine->start();
+        for (int i = 0; i < 200 && !engine->log.contains("Race on <"); ++i)
+            engine->run(1);
+        ASSERT_TRUE(engine->log.contains("Race on <levels/oval_01.kvl> assembled")) << engine->log.all();
+        ASSERT_EQ(game->cars.size(), 1u);
+        sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    }
+    void TearDown() override
+    {
+        for (auto& [key, down] : keys)
+            if (down)
+                sdlEvents::pushKey(window(), key, false);
+        if (engine)
+            engine->game.reset();
+        if (soundInstalled)
+            uninstallSoundModule();
+        loopback.reset();
+        engine.reset();
+    }
+
+    platform::tWindow* window() const
+    {
+        const tPerspectiveWindowData* data = engine->perspective->getWindowData();
+        return data && data->renderWindowData ? data->renderWindowData->hwnd : nullptr;
+    }
+    tCar& car() const { return *game->playerCar->controlComponent->getCarData(); }
+    template <class T> T* block(IScriptComponent* component, const char* name) const
+    {
+        return static_cast<T*>(component->getEnvironment()->getParameter(name));
+    }
+
+    // A key goes down or up; only a change makes an event, as a keyboard sends it.
+    void press(SDL_Scancode key, bool down)
+    {
+        if (keys[key] == down)
+            return;
+        keys[key] = down;
+        sdlEvents::pushKey(window(), key, down);
+    }
+
+    tPicture picture() const
+    {
+        tPicture shot;
+        auto* data = static_cast<cWin32DX9RenderTargetData*>(game->view3dRenderTarget->getRenderData());
+        if (!data || !data->surface || !data->surface->readPixels(shot.bgra))
+            return shot;
+        shot.width = static_cast<int>(data->surface->getWidth());
+        // The view fills the top of the target, at the window's size.
+        shot.height = std::min(static_cast<int>(shot.bgra.size() / 4 / shot.width),
+                               static_cast<int>(engine->perspective->getWindowHeight()));
+        return shot;
+    }
+
+    // Where a point of the world shows in the picture of the car's follow camera; false when it
+    // is behind the camera.
+    bool project(const float* world, const tPicture& shot, int& x, int& y) const
+    {
+        ICamera* camera = car().followCameras[0];
+        if (!camera)
+            return false;
+        const float* m = camera->getViewMatrix();
+        const float* p = camera->getProjectionMatrix(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX);
+        const glm::vec3 offset(world[0] - m[12], world[1] - m[13], world[2] - m[14]);
+        const glm::vec4 eye(glm::dot(offset, glm::vec3(m[0], m[1], m[2])), glm::dot(offset, glm::vec3(m[4], m[5], m[6])),
+                            glm::dot(offset, glm::vec3(m[8], m[9], m[10])), 1.0f);
+        float clip[4];
+        for (int c = 0; c < 4; ++c)
+            clip[c] = eye.x * p[c] + eye.y * p[4 + c] + eye.z * p[8 + c] + eye.w * p[12 + c];
+        if (clip[3] <= 0.0f)
+            return false;
+        x = static_cast<int>((clip[0] / clip[3] + 1.0f) * 0.5f * shot.width);
+        y = static_cast<int>((1.0f - clip[1] / clip[3]) * 0.5f * shot.height);
+        return true;
+    }
+
+    std::unique_ptr<cCindervaleEngine> engine;
+    cCindervale* game = nullptr;
+    std::unique_ptr<soundSignals::cLoopbackOutput> loopback;
+    bool soundInstalled = false;
+    std::map<SDL_Scancode, bool> keys;
+};
+
+// The race stops while its window is inactive and goes on when the window is active again,
+// however many times the window was told it lost the focus.
+TEST_F(CindervaleKeyDriven, TheRaceStopsWhileTheWindowIsInactiveAndGoesOnWhenItIsActiveAgain)
+{
+    startRace("alone");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    press(SDL_SCANCODE_UP, true);
+    for (int frame = 0; frame < 400 && car().velocity < 5.0f; ++frame)
+        engine->run(1);
+    ASSERT_GT(car().velocity, 5.0f);
+    const auto moved = [&](int frames) {
+        const glm::vec3 before(car().worldPosition[0], car().worldPosition[1], car().worldPosition[2]);
+        engine->run(frames);
+        return glm::length(glm::vec3(car().worldPosition[0], car().worldPosition[1], car().worldPosition[2]) - before);
+    };
+    const std::vector<std::vector<SDL_WindowEventID>> rows = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_GAINED},
+    };
+    for (const std::vector<SDL_WindowEventID>& row : rows) {
+        sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_LOST);
+        engine->run(2);
+        EXPECT_EQ(moved(10), 0.0f) << "inactive, " << row.size() << " events";
+        for (size_t i = 1; i < row.size(); ++i)
+            sdlEvents::pushWindowEvent(window(), row[i]);
+        engine->run(2);
+        EXPECT_GT(moved(10), 1.0f) << "active again, " << row.size() << " events";
+    }
+}
+
+// Up held and no steering: the ring bends away and the car runs into the outer barrier. Sparks
+// fly in the spark texture's yellow where the car touches the barrier, a crash plays on the
+// sound device, and the collision costs the player points.
+TEST_F(CindervaleKeyDriven, ACarDrivenIntoTheBarrierSparksWhereItTouchesPlaysACrashAndLosesPoints)
+{
+    startRace("alone", true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(20.0f);
+    auto* effect = block<tEffect>(game->playerCar->effectComponent, cCindervaleCarEffectControlScriptNativeStruct::NAME);
+    auto* scoring = block<tScoring>(game->playerCar->scoringComponent, cCindervaleScoringScriptNativeStruct::NAME);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(scoring, nullptr);
+    const float scoreBefore = scoring->tmpCollisionScores;
+    press(SDL_SCANCODE_UP, true);
+    int sparkPixels = 0, sparkPixelsAway = 0;
+    bool crashPlaying = false;
+    tPicture sparking;
+    bool scoreChanged = false;
+    std::string trace;
+    int contactShot = 0;
+    for (int frame = 0; frame < 700 && !(sparkPixels > 20 && crashPlaying && scoreChanged); ++frame) {
+        engine->run(1);
+        scoreChanged = scoreChanged || scoring->tmpCollisionScores != scoreBefore;
+        if ((effect->haveSpark || car().nContactPosition > 0) && trace.size() < 4000) {
+            char line[160];
+            std::snprintf(line, sizeof(line), "frame %d: spark %d, contacts %d at %.1f %.1f %.1f, score %.2f\n", frame,
+                          effect->haveSpark, car().nContactPosition, car().contact0Position[0],
+                          car().contact0Position[1], car().contact0Position[2], scoring->tmpCollisionScores);
+            trace += line;
+        }
+        for (int i = 0; i < cCindervaleCarEffectControlScriptNativeStruct::NUM_CRASH_SOUND; ++i)
+            if (effect->crashSounds[i] && effect->crashSounds[i]->getState() == ISoundInstance::STATE_PLAYING)
+                crashPlaying = true;
+        if (!effect->haveSpark || car().nContactPosition <= 0 || sparkPixels > 20)
+            continue;
+        const tPicture shot = picture();
+        int x = 0, y = 0;
+        if (shot.width == 0 || !project(car().contact0Position, shot, x, y))
+            continue;
+        // Near the contact, and for comparison as far off on the other side of the view.
+        int near = 0, away = 0;
+        const int awayX = shot.width - x;
+        // Sparks fly off and fall: more room below the contact than above it.
+        for (int dy = -80; dy <= 160; ++dy)
+            for (int dx = -120; dx <= 120; ++dx) {
+                if (y + dy < 0 || y + dy >= shot.height)
+                    continue;
+                if (x + dx >= 0 && x + dx < shot.width && shot.spark(x + dx, y + dy))
+                    ++near;
+                if (std::abs(awayX - x) > 300 && awayX + dx >= 0 && awayX + dx < shot.width && shot.spark(awayX + dx, y + dy))
+                    ++away;
+            }
+        if (trace.size() < 4000)
+            trace += "  contact seen at " + std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(near) +
+                     " spark pixels near, " + std::to_string(away) + " away\n";
+        if (!contactShot++)
+            shot.keep("keys_barrier_contact");
+        if (near > sparkPixels) {
+            sparkPixels = near;
+            sparkPixelsAway = away;
+            sparking = shot;
+        }
+    }
+    press(SDL_SCANCODE_UP, false);
+    if (sparking.width > 0)
+        sparking.keep("keys_barrier_sparks");
+    EXPECT_GT(sparkPixels, 20) << "spark pixels near the contact\n" << trace;
+    EXPECT_LT(sparkPixelsAway, sparkPixels / 2 + 1) << "spark pixels away from it";
+    EXPECT_TRUE(crashPlaying);
+    EXPECT_TRUE(scoreChanged);
+    EXPECT_TRUE(scoring->carCollidedWithWall);
+}
+
+} // namespace cindervaleKeyDrivenTests
