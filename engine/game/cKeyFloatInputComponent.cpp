@@ -7,7 +7,7 @@
 
 namespace {
 
-IDependencyNode* inputSystem()
+IDependencyNode* inputNode()
 {
     return gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::INPUT)) : nullptr;
 }
@@ -56,12 +56,12 @@ void cKeyFloatInputComponent::bindKey(uint16_t keyCode, float* value)
 
 void linkAfterInputSystem(cDependencyGraph* graph, IDependencyNode* node, int word)
 {
-    if (graph && inputSystem())
-        graph->queueLink(inputSystem(), node, word, 0);
+    if (graph && inputNode())
+        graph->queueLink(inputNode(), node, word, 0);
 }
 
 void unlinkFromInputSystem(cDependencyGraph* graph, IDependencyNode* node)
 {
-    if (graph && inputSystem())
-        graph->removeLink(inputSystem(), node);
+    if (graph && inputNode())
+        graph->removeLink(inputNode(), node);
 }

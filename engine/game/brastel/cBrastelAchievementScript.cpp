@@ -8,13 +8,11 @@
 
 namespace {
 
-using tData = tBrastelAchievementScriptData;
-using tGame = tBrastelGameScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelAchievementScriptNativeStruct";
+constexpr const char* BRASTEL_ACHIEVEMENT_STRUCT_NAME = "cBrastelAchievementScriptNativeStruct";
 
 // Marks the id earned and queues it for the announcement; true when it was not earned before.
-bool unlock(tGame* game, uint8_t id)
+bool unlock(tBrastelGameScriptData* game, uint8_t id)
 {
     cBrastelProfile* profile = game->profile;
     if (!profile || profile->getAchievementStatus(id) == cBrastelAchievementScript::UNLOCKED)
@@ -32,7 +30,7 @@ bool isUnlocked(cBrastelProfile* profile, uint8_t id)
 }
 
 // A progress byte that counts up to 100, then the achievement.
-void addProgress(tGame* game, uint8_t id, uint32_t amount)
+void addProgress(tBrastelGameScriptData* game, uint8_t id, uint32_t amount)
 {
     cBrastelProfile* profile = game->profile;
     if (amount == 0 || isUnlocked(profile, id))
@@ -46,9 +44,9 @@ void addProgress(tGame* game, uint8_t id, uint32_t amount)
 
 } // namespace
 
-cBrastelAchievementScriptNativeStruct::cBrastelAchievementScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelAchievementScriptNativeStruct::cBrastelAchievementScriptNativeStruct() : NativeStruct(BRASTEL_ACHIEVEMENT_STRUCT_NAME, sizeof(tBrastelAchievementScriptData))
 {
-    using T = tData;
+    using T = tBrastelAchievementScriptData;
     NATIVE_STRUCT_MEMBER(T, checkState, "uint32");
     NATIVE_STRUCT_MEMBER(T, area, "float");
     NATIVE_STRUCT_MEMBER(T, numTriggers, "uint8");
@@ -63,17 +61,17 @@ cBrastelAchievementScriptNativeStruct::cBrastelAchievementScriptNativeStruct() :
 
 cBrastelAchievementScript::tData* cBrastelAchievementScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelAchievementScriptData>(environment, BRASTEL_ACHIEVEMENT_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelAchievementScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL_ACHIEVEMENT_STRUCT_NAME);
 }
 
 void cBrastelAchievementScript::init(IScriptEnvironment* environment)
 {
-    if (tData* stmp = dataOf(environment)) {
+    if (tBrastelAchievementScriptData* stmp = dataOf(environment)) {
         stmp->checkState = 0;
         stmp->numTriggers = stmp->numPowerups = stmp->numActivatedCatapults = 0;
     }
@@ -81,7 +79,7 @@ void cBrastelAchievementScript::init(IScriptEnvironment* environment)
 
 void cBrastelAchievementScript::kill(IScriptEnvironment* environment)
 {
-    if (tData* stmp = dataOf(environment)) {
+    if (tBrastelAchievementScriptData* stmp = dataOf(environment)) {
         std::free(stmp->capturedEnemies);
         stmp->capturedEnemies = nullptr;
         stmp->numCapturedEnemies = 0;
@@ -90,25 +88,25 @@ void cBrastelAchievementScript::kill(IScriptEnvironment* environment)
 
 void cBrastelAchievementScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelAchievementScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    if (stmp->checkState & tData::CHECK_CAPTURE) {
+    if (stmp->checkState & tBrastelAchievementScriptData::CHECK_CAPTURE) {
         checkCapture(stmp);
         std::free(stmp->capturedEnemies);
         stmp->capturedEnemies = nullptr;
         stmp->numCapturedEnemies = stmp->numTriggers = stmp->numPowerups = stmp->numActivatedCatapults = 0;
-        stmp->checkState &= ~tData::CHECK_CAPTURE;
+        stmp->checkState &= ~tBrastelAchievementScriptData::CHECK_CAPTURE;
     }
-    if (stmp->checkState & tData::CHECK_WIN) {
+    if (stmp->checkState & tBrastelAchievementScriptData::CHECK_WIN) {
         checkWin(stmp);
-        stmp->checkState &= ~tData::CHECK_WIN;
+        stmp->checkState &= ~tBrastelAchievementScriptData::CHECK_WIN;
     }
 }
 
-void cBrastelAchievementScript::checkCapture(tData* stmp)
+void cBrastelAchievementScript::checkCapture(tBrastelAchievementScriptData* stmp)
 {
-    tGame* game = cBrastelGameScript::dataOf(stmp->gameEnvironment);
+    tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameEnvironment);
     cBrastelProfile* profile = game ? game->profile : nullptr;
     if (!profile || !profile->getCurrentRecord())
         return;
@@ -140,7 +138,7 @@ void cBrastelAchievementScript::checkCapture(tData* stmp)
     addProgress(game, 4, dragons);
     addProgress(game, 5, stmp->numPowerups);
     int active = 0;
-    for (int slot = 0; slot < tGame::MAX_NUM_BRASTEL_POWERUPS; ++slot)
+    for (int slot = 0; slot < tBrastelGameScriptData::MAX_NUM_BRASTEL_POWERUPS; ++slot)
         if (game->powerupTimeLeft[slot] > 0.0f && game->powerupTypes[slot] != 0)
             ++active;
     if (active >= 2)
@@ -155,9 +153,9 @@ void cBrastelAchievementScript::checkCapture(tData* stmp)
         unlock(game, 10);
 }
 
-void cBrastelAchievementScript::checkWin(tData* stmp)
+void cBrastelAchievementScript::checkWin(tBrastelAchievementScriptData* stmp)
 {
-    tGame* game = cBrastelGameScript::dataOf(stmp->gameEnvironment);
+    tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameEnvironment);
     cBrastelProfile* profile = game ? game->profile : nullptr;
     if (!profile || !profile->getCurrentRecord())
         return;

@@ -7,9 +7,8 @@
 
 namespace {
 
-using tData = tBrastelBloodBatScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelBloodBatScriptNativeStruct";
+constexpr const char* BRASTEL_BLOOD_BAT_STRUCT_NAME = "cBrastelBloodBatScriptNativeStruct";
 
 // The distinct corners of the level edge (stored closed: the last point repeats the first).
 uint32_t cornerCount(ICaptureArea* area)
@@ -18,13 +17,13 @@ uint32_t cornerCount(ICaptureArea* area)
     return m > 1 ? m - 1 : 0;
 }
 
-uint32_t cornerAfter(const tData* stmp, uint32_t corner, uint32_t n)
+uint32_t cornerAfter(const tBrastelBloodBatScriptData* stmp, uint32_t corner, uint32_t n)
 {
     return static_cast<uint32_t>((static_cast<int32_t>(corner % n) + stmp->flyingDirection + static_cast<int32_t>(n)) %
                                  static_cast<int32_t>(n));
 }
 
-ICaptureArea* captureAreaOf(const tData* stmp)
+ICaptureArea* captureAreaOf(const tBrastelBloodBatScriptData* stmp)
 {
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     return game ? game->captureArea : nullptr;
@@ -32,9 +31,9 @@ ICaptureArea* captureAreaOf(const tData* stmp)
 
 } // namespace
 
-cBrastelBloodBatScriptNativeStruct::cBrastelBloodBatScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelBloodBatScriptNativeStruct::cBrastelBloodBatScriptNativeStruct() : NativeStruct(BRASTEL_BLOOD_BAT_STRUCT_NAME, sizeof(tBrastelBloodBatScriptData))
 {
-    using T = tData;
+    using T = tBrastelBloodBatScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, playerScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -68,17 +67,17 @@ cBrastelBloodBatScriptNativeStruct::cBrastelBloodBatScriptNativeStruct() : Nativ
 
 cBrastelBloodBatScript::tData* cBrastelBloodBatScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelBloodBatScriptData>(environment, BRASTEL_BLOOD_BAT_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelBloodBatScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL_BLOOD_BAT_STRUCT_NAME);
 }
 
 void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelBloodBatScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     if (!brastelActor::showMovingBody(stmp))
@@ -104,13 +103,13 @@ void cBrastelBloodBatScript::init(IScriptEnvironment* environment)
 
 void cBrastelBloodBatScript::kill(IScriptEnvironment* environment)
 {
-    if (tData* stmp = dataOf(environment))
+    if (tBrastelBloodBatScriptData* stmp = dataOf(environment))
         brastelActor::killBody(stmp);
 }
 
 void cBrastelBloodBatScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelBloodBatScriptData* stmp = dataOf(environment);
     if (!stmp || !stmp->object)
         return;
     if (stmp->active != stmp->lastActive) {
@@ -137,14 +136,14 @@ void cBrastelBloodBatScript::step(IScriptEnvironment* environment)
 
 int cBrastelBloodBatScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelBloodBatScriptData* stmp = dataOf(environment);
     if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     testCapture(stmp);
     return 1;
 }
 
-void cBrastelBloodBatScript::fly(tData* stmp, float dt)
+void cBrastelBloodBatScript::fly(tBrastelBloodBatScriptData* stmp, float dt)
 {
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     ICaptureArea* area = captureAreaOf(stmp);
@@ -177,7 +176,7 @@ void cBrastelBloodBatScript::fly(tData* stmp, float dt)
     stmp->objectPos[1] = q.y;
 }
 
-bool cBrastelBloodBatScript::testCapture(tData* stmp)
+bool cBrastelBloodBatScript::testCapture(tBrastelBloodBatScriptData* stmp)
 {
     if (!stmp->active)
         return false;

@@ -22,9 +22,8 @@
 
 namespace {
 
-using tData = tBrastelCatapultScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelCatapultScriptNativeStruct";
+constexpr const char* BRASTEL_CATAPULT_STRUCT_NAME = "cBrastelCatapultScriptNativeStruct";
 constexpr float TWO_PI = CASTLE_TWO_PI;
 
 void report(ILevel* level, const char* name, const char* text)
@@ -33,7 +32,7 @@ void report(ILevel* level, const char* name, const char* text)
 }
 
 // The chosen tower's position, or NULL.
-const float* targetPosition(const tData* stmp)
+const float* targetPosition(const tBrastelCatapultScriptData* stmp)
 {
     float(*position)[3] = parameterOf<float[3]>(stmp->targetEnvironment, "initPosition");
     return position ? *position : nullptr;
@@ -41,9 +40,9 @@ const float* targetPosition(const tData* stmp)
 
 } // namespace
 
-cBrastelCatapultScriptNativeStruct::cBrastelCatapultScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelCatapultScriptNativeStruct::cBrastelCatapultScriptNativeStruct() : NativeStruct(BRASTEL_CATAPULT_STRUCT_NAME, sizeof(tBrastelCatapultScriptData))
 {
-    using T = tData;
+    using T = tBrastelCatapultScriptData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
     NATIVE_STRUCT_MEMBER(T, object, "IObject*");
     NATIVE_STRUCT_MEMBER(T, uvData, "cUvData*");
@@ -64,23 +63,23 @@ cBrastelCatapultScriptNativeStruct::cBrastelCatapultScriptNativeStruct() : Nativ
 
 cBrastelCatapultScript::tData* cBrastelCatapultScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelCatapultScriptData>(environment, BRASTEL_CATAPULT_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelCatapultScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL_CATAPULT_STRUCT_NAME);
 }
 
 void cBrastelCatapultScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelCatapultScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     stmp->gameScriptEnvironment = environmentOf(stmp->level ? stmp->level->getLevelScript() : nullptr);
     stmp->targetEnvironment = nullptr;
     // A catapult without its object, trigger or projectile never leaves its waiting state.
-    stmp->state = tData::DONE;
+    stmp->state = tBrastelCatapultScriptData::DONE;
     if (!KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL"))
         return;
     stmp->uvData = attachUvData(stmp->object);
@@ -100,12 +99,12 @@ void cBrastelCatapultScript::init(IScriptEnvironment* environment)
         return;
     stmp->level->hideObject(stmp->bullet);
     stmp->turningSound = castleCreateSound("catapult_turn");
-    stmp->state = tData::WAITING;
+    stmp->state = tBrastelCatapultScriptData::WAITING;
 }
 
 void cBrastelCatapultScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelCatapultScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     castleCatapult::kill(stmp);
@@ -113,15 +112,15 @@ void cBrastelCatapultScript::kill(IScriptEnvironment* environment)
 
 int cBrastelCatapultScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelCatapultScriptData* stmp = dataOf(environment);
     if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
-    if (stmp->state == tData::WAITING)
+    if (stmp->state == tBrastelCatapultScriptData::WAITING)
         testTrigger(stmp);
     return 1;
 }
 
-void cBrastelCatapultScript::testTrigger(tData* stmp)
+void cBrastelCatapultScript::testTrigger(tBrastelCatapultScriptData* stmp)
 {
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     ICaptureArea* area = game ? game->captureArea : nullptr;
@@ -152,7 +151,7 @@ void cBrastelCatapultScript::testTrigger(tData* stmp)
     if (chosen) {
         chosen->canBeTargeted = 0;
         stmp->targetEnvironment = chosenEnvironment;
-        stmp->state = tData::TURNING;
+        stmp->state = tBrastelCatapultScriptData::TURNING;
     }
     char text[32];
     std::snprintf(text, sizeof(text), "%f, %f, %d", stmp->initPosition[0], stmp->initPosition[1], chosen ? 1 : 0);
@@ -163,7 +162,7 @@ void cBrastelCatapultScript::testTrigger(tData* stmp)
 
 void cBrastelCatapultScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelCatapultScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
@@ -172,20 +171,20 @@ void cBrastelCatapultScript::step(IScriptEnvironment* environment)
         return;
     }
     const float dt = frameSeconds();
-    if (stmp->state == tData::TURNING)
+    if (stmp->state == tBrastelCatapultScriptData::TURNING)
         turn(stmp, dt);
-    else if (stmp->state == tData::FLYING)
+    else if (stmp->state == tBrastelCatapultScriptData::FLYING)
         fly(stmp, dt);
 }
 
-void cBrastelCatapultScript::turn(tData* stmp, float dt)
+void cBrastelCatapultScript::turn(tBrastelCatapultScriptData* stmp, float dt)
 {
     castleResumeLooping(stmp->turningSound);
     const int8_t* active = parameterOf<int8_t>(stmp->targetEnvironment, "active");
     const float* target = targetPosition(stmp);
     if (!active || !*active || !target) {
         castleStopSound(stmp->turningSound);
-        stmp->state = tData::DONE;
+        stmp->state = tBrastelCatapultScriptData::DONE;
         return;
     }
     const glm::vec2 h(std::cos(stmp->objRot), std::sin(stmp->objRot));
@@ -204,14 +203,14 @@ void cBrastelCatapultScript::turn(tData* stmp, float dt)
         stmp->bulletPos[0] = stmp->initPosition[0];
         stmp->bulletPos[1] = stmp->initPosition[1];
         stmp->bulletPos[2] = stmp->initPosition[2] - 0.5f;
-        stmp->state = tData::FLYING;
+        stmp->state = tBrastelCatapultScriptData::FLYING;
         return;
     }
     stmp->objRot += d <= 0.0f ? TURNING_SPEED * dt : -TURNING_SPEED * dt;
     turnObject(stmp->object, stmp->objRot);
 }
 
-void cBrastelCatapultScript::fly(tData* stmp, float dt)
+void cBrastelCatapultScript::fly(tBrastelCatapultScriptData* stmp, float dt)
 {
     int8_t* active = parameterOf<int8_t>(stmp->targetEnvironment, "active");
     const float* target = targetPosition(stmp);
@@ -227,7 +226,7 @@ void cBrastelCatapultScript::fly(tData* stmp, float dt)
         *active = 0;
         castleReportPosition(stmp->level, "towerDestroyedAtPosition", target[0], target[1]);
     }
-    stmp->state = tData::DONE;
+    stmp->state = tBrastelCatapultScriptData::DONE;
     if (stmp->level && stmp->bullet)
         stmp->level->hideObject(stmp->bullet);
 }

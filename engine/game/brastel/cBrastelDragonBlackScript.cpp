@@ -8,17 +8,16 @@
 
 namespace {
 
-using tData = tBrastelDragonBlackScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelDragonBlackScriptNativeStruct";
+constexpr const char* BRASTEL_DRAGON_BLACK_STRUCT_NAME = "cBrastelDragonBlackScriptNativeStruct";
 constexpr float FIELD_WIDTH = 1024.0f;
 constexpr float FIELD_HEIGHT = 768.0f;
 
 } // namespace
 
-cBrastelDragonBlackScriptNativeStruct::cBrastelDragonBlackScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelDragonBlackScriptNativeStruct::cBrastelDragonBlackScriptNativeStruct() : NativeStruct(BRASTEL_DRAGON_BLACK_STRUCT_NAME, sizeof(tBrastelDragonBlackScriptData))
 {
-    using T = tData;
+    using T = tBrastelDragonBlackScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, playerScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -68,20 +67,20 @@ cBrastelDragonBlackScriptNativeStruct::cBrastelDragonBlackScriptNativeStruct() :
 
 cBrastelDragonBlackScript::tData* cBrastelDragonBlackScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelDragonBlackScriptData>(environment, BRASTEL_DRAGON_BLACK_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelDragonBlackScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL_DRAGON_BLACK_STRUCT_NAME);
 }
 
 void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelDragonBlackScriptData* stmp = dataOf(environment);
     if (!stmp || !brastelActor::initBody(stmp))
         return;
-    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
+    for (int i = 0; i < tBrastelDragonBlackScriptData::NUM_FIREBALLS; ++i) {
         char name[16];
         std::snprintf(name, sizeof(name), "fireball%d", i);
         stmp->fireballObjects[i] = stmp->level ? stmp->level->duplicateInstanceAutoId("game/fireball.kvo", name) : nullptr;
@@ -103,7 +102,7 @@ void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
     castleRandomBodyFrame(stmp);
     if (fireballFrames) {
         tSpriteSize size;
-        if (!readSpriteSize(stmp->fireballObjects[tData::NUM_FIREBALLS - 1], size))
+        if (!readSpriteSize(stmp->fireballObjects[tBrastelDragonBlackScriptData::NUM_FIREBALLS - 1], size))
             KV_ASSERT_AS(GAME, false, "material->getTextureNumber() > 0");
         castleFireball::attachSheets(stmp, size);
     }
@@ -111,11 +110,11 @@ void cBrastelDragonBlackScript::init(IScriptEnvironment* environment)
 
 void cBrastelDragonBlackScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelDragonBlackScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     brastelActor::killBody(stmp);
-    for (int i = 0; i < tData::NUM_FIREBALLS; ++i) {
+    for (int i = 0; i < tBrastelDragonBlackScriptData::NUM_FIREBALLS; ++i) {
         detachUvData(stmp->fireballObjects[i], stmp->fireballUvData[i]);
         if (stmp->level && stmp->fireballObjects[i])
             stmp->level->deleteInstance(stmp->fireballObjects[i]);
@@ -126,7 +125,7 @@ void cBrastelDragonBlackScript::kill(IScriptEnvironment* environment)
 
 void cBrastelDragonBlackScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelDragonBlackScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     brastelActor::hideWhenCaught(stmp);
@@ -148,14 +147,14 @@ void cBrastelDragonBlackScript::step(IScriptEnvironment* environment)
 
 int cBrastelDragonBlackScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelDragonBlackScriptData* stmp = dataOf(environment);
     if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     brastelActor::testCapture(stmp, "dragonBlackCapturedAtPosition");
     return 1;
 }
 
-void cBrastelDragonBlackScript::flyFireballs(tData* stmp, float dt)
+void cBrastelDragonBlackScript::flyFireballs(tBrastelDragonBlackScriptData* stmp, float dt)
 {
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     ICaptureArea* area = game ? game->captureArea : nullptr;
@@ -165,23 +164,23 @@ void cBrastelDragonBlackScript::flyFireballs(tData* stmp, float dt)
                         [](IObject* fireball, bool shown) { setObjectHidden(fireball, !shown); });
 }
 
-void cBrastelDragonBlackScript::breathe(tData* stmp, float dt)
+void cBrastelDragonBlackScript::breathe(tBrastelDragonBlackScriptData* stmp, float dt)
 {
     const float flight = stmp->rot + brastelActor::HALF_PI;
-    const float headings[tData::NUM_FIREBALLS] = {flight, flight - FAN_ANGLE, flight + FAN_ANGLE};
+    const float headings[tBrastelDragonBlackScriptData::NUM_FIREBALLS] = {flight, flight - FAN_ANGLE, flight + FAN_ANGLE};
     if (castleFireball::startFan(stmp, VOLLEY_PERIOD, headings, dt))
         castlePlayOnce(stmp->firingSound);
 }
 
-void cBrastelDragonBlackScript::animateFireballs(tData* stmp, float dt)
+void cBrastelDragonBlackScript::animateFireballs(tBrastelDragonBlackScriptData* stmp, float dt)
 {
     castleFireball::animate(stmp, dt);
 }
 
-void cBrastelDragonBlackScript::testPlayerLine(tData* stmp)
+void cBrastelDragonBlackScript::testPlayerLine(tBrastelDragonBlackScriptData* stmp)
 {
     bool fireballs = false;
-    for (int i = 0; i < tData::NUM_FIREBALLS; ++i)
+    for (int i = 0; i < tBrastelDragonBlackScriptData::NUM_FIREBALLS; ++i)
         fireballs = fireballs || (stmp->fireballActive[i] && stmp->fireballObjects[i]);
     if (!stmp->active && !fireballs)
         return;
@@ -194,7 +193,7 @@ void cBrastelDragonBlackScript::testPlayerLine(tData* stmp)
             player->collidedWithEnemy = 1;
             return;
         }
-        for (int j = 0; j < tData::NUM_FIREBALLS; ++j) {
+        for (int j = 0; j < tBrastelDragonBlackScriptData::NUM_FIREBALLS; ++j) {
             if (!stmp->fireballObjects[j] || !stmp->fireballActive[j])
                 continue;
             if (brastelActor::lineSegmentNear(player, i, castleFireball::positionOf(stmp, j), FIREBALL_RADIUS)) {

@@ -7,16 +7,15 @@
 
 namespace {
 
-using tData = tBrastelDragonGreenScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelDragonGreenScriptNativeStruct";
+constexpr const char* BRASTEL_DRAGON_GREEN_STRUCT_NAME = "cBrastelDragonGreenScriptNativeStruct";
 
 } // namespace
 
 cBrastelDragonGreenScriptNativeStruct::cBrastelDragonGreenScriptNativeStruct(const char* structName)
-    : NativeStruct(structName, sizeof(tData))
+    : NativeStruct(structName, sizeof(tBrastelDragonGreenScriptData))
 {
-    using T = tData;
+    using T = tBrastelDragonGreenScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, playerScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -49,17 +48,17 @@ cBrastelDragonGreenScriptNativeStruct::cBrastelDragonGreenScriptNativeStruct(con
 
 cBrastelDragonGreenScript::tData* cBrastelDragonGreenScript::dataOf(IScriptEnvironment* environment)
 {
-    return ::blockOf<tData>(environment, STRUCT_NAME);
+    return ::blockOf<tBrastelDragonGreenScriptData>(environment, BRASTEL_DRAGON_GREEN_STRUCT_NAME);
 }
 
 cBrastelDragonGreenScript::tData* cBrastelDragonBoneScript::dataOf(IScriptEnvironment* environment)
 {
-    return ::blockOf<tData>(environment, "cBrastelDragonBoneScriptNativeStruct");
+    return ::blockOf<tBrastelDragonGreenScriptData>(environment, "cBrastelDragonBoneScriptNativeStruct");
 }
 
 cBrastelDragonGreenScript::tData* cBrastelDragonGreenScript::blockOf(IScriptEnvironment* environment) const
 {
-    return ::blockOf<tData>(environment, structName);
+    return ::blockOf<tBrastelDragonGreenScriptData>(environment, structName);
 }
 
 float cBrastelDragonGreenScript::speedFactor(int32_t difficulty)
@@ -74,7 +73,7 @@ IScriptEnvironment* cBrastelDragonGreenScript::createEnvironment()
 
 void cBrastelDragonGreenScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = blockOf(environment);
+    tBrastelDragonGreenScriptData* stmp = blockOf(environment);
     if (!stmp || !brastelActor::initBody(stmp))
         return;
     brastelActor::initSprite(stmp);
@@ -90,13 +89,13 @@ void cBrastelDragonGreenScript::init(IScriptEnvironment* environment)
 
 void cBrastelDragonGreenScript::kill(IScriptEnvironment* environment)
 {
-    if (tData* stmp = blockOf(environment))
+    if (tBrastelDragonGreenScriptData* stmp = blockOf(environment))
         brastelActor::killBody(stmp);
 }
 
 void cBrastelDragonGreenScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = blockOf(environment);
+    tBrastelDragonGreenScriptData* stmp = blockOf(environment);
     if (!stmp)
         return;
     brastelActor::hideWhenCaught(stmp);
@@ -119,7 +118,7 @@ void cBrastelDragonGreenScript::step(IScriptEnvironment* environment)
 
 int cBrastelDragonGreenScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    tData* stmp = blockOf(environment);
+    tBrastelDragonGreenScriptData* stmp = blockOf(environment);
     if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     brastelActor::testCapture(stmp, capturedCall);

@@ -1,6 +1,7 @@
 // cBrastelGameScript: the block, the set-up of a level and its clean-up, the frame step.
 
 #include "engine/game/brastel/cBrastelGameScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IMaterial.h"
@@ -45,24 +46,18 @@
 
 namespace {
 
-using tData = tBrastelGameScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelGameScriptNativeStruct";
+constexpr const char* BRASTEL_GAME_STRUCT_NAME = "cBrastelGameScriptNativeStruct";
 constexpr uint32_t ACHIEVEMENT_QUEUE_CAPACITY = 12;
 constexpr float EXTRA_LIFE_GAINED_V = 0.6005859375f;
 
 // Moving-text templates by type; %u is the difficulty.
-constexpr const char* MOVING_TEXT_FILES[tData::NUM_TEXT_TYPES] = {
+constexpr const char* MOVING_TEXT_FILES[tBrastelGameScriptData::NUM_TEXT_TYPES] = {
     "game/textComboBonus2x_%u.kvo",    "game/textComboBonus3x_%u.kvo",  "game/textComboBonus4x_%u.kvo",
     "game/textComboBonus5x_%u.kvo",    "game/textPowerupCaptured_%u.kvo", "game/textTriggerCaptured_%u.kvo",
     "game/textDragonKilled_%u.kvo",    "game/textTurretDestroyed_%u.kvo", "game/textTurretCaptured_%u.kvo",
     "game/textLetsarbCaptured_%u.kvo",
 };
-
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
 
 void hideInLevel(ILevel* level, IObject* object)
 {
@@ -84,7 +79,7 @@ cBrastelGameScript::cBrastelGameScript()
 
 cBrastelGameScript::tData* cBrastelGameScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelGameScriptData>(environment, BRASTEL_GAME_STRUCT_NAME);
 }
 
 float cBrastelGameScript::scoreFactor(int32_t difficulty)
@@ -95,8 +90,8 @@ float cBrastelGameScript::scoreFactor(int32_t difficulty)
 
 IScriptEnvironment* cBrastelGameScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tData* stmp = dataOf(environment)) {
+    IScriptEnvironment* environment = createNativeStructEnvironment(BRASTEL_GAME_STRUCT_NAME);
+    if (tBrastelGameScriptData* stmp = dataOf(environment)) {
         stmp->unlockedAchievementQueue.elemSize = 1;
         stmp->unlockedAchievementQueue.nAllocatedElem = ACHIEVEMENT_QUEUE_CAPACITY;
         stmp->unlockedAchievementQueue.data = std::calloc(ACHIEVEMENT_QUEUE_CAPACITY, 1);
@@ -106,7 +101,7 @@ IScriptEnvironment* cBrastelGameScript::createEnvironment()
 
 void cBrastelGameScript::deleteEnvironment(IScriptEnvironment* environment)
 {
-    if (tData* stmp = dataOf(environment)) {
+    if (tBrastelGameScriptData* stmp = dataOf(environment)) {
         std::free(stmp->unlockedAchievementQueue.data);
         stmp->unlockedAchievementQueue = {};
     }
@@ -136,7 +131,7 @@ int32_t cBrastelGameScript::levelStartMonster(cBrastelProfile* profile, uint8_t 
 
 void cBrastelGameScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelGameScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     const bool tutorial = stmp->tutorialScriptEnvironment != nullptr;
@@ -168,12 +163,12 @@ void cBrastelGameScript::init(IScriptEnvironment* environment)
     ILevel* level = stmp->level;
     const unsigned difficulty = stmp->profile ? static_cast<unsigned>(stmp->profile->getDifficulty()) & 3u : 0u;
     auto* pool = dynamic_cast<cLevel*>(level);
-    for (int type = 0; type < tData::NUM_TEXT_TYPES; ++type) {
+    for (int type = 0; type < tBrastelGameScriptData::NUM_TEXT_TYPES; ++type) {
         char file[64];
         std::snprintf(file, sizeof(file), MOVING_TEXT_FILES[type], difficulty);
         stmp->movingTextObjIds[type] = pool ? static_cast<uint32_t>(pool->getObject(file)) : 0;
     }
-    for (int i = 0; i < tData::NUM_MAX_CUSTOM_TEXTS; ++i) {
+    for (int i = 0; i < tBrastelGameScriptData::NUM_MAX_CUSTOM_TEXTS; ++i) {
         IText* text = createCastleText("BASKVILL", level);
         setCastleTextColor(text, 1.0f, 0.89f, 0.6f, 1.0f);
         scaleCastleText(text, 1.25f);
@@ -208,7 +203,7 @@ void cBrastelGameScript::init(IScriptEnvironment* environment)
     stmp->paused = stmp->unpauseGameAtInit ? 0 : 1;
 }
 
-void cBrastelGameScript::initLevelEdge(tData* stmp)
+void cBrastelGameScript::initLevelEdge(tBrastelGameScriptData* stmp)
 {
     castleField::createFieldOutline(stmp, EDGE_Z, LEVEL_EDGE_Z, 1.0f);
 }
@@ -238,7 +233,7 @@ bool cBrastelGameScript::isLevelMaskUsable(ITexture* mask, uint16_t flashWidth)
            mask->getSize() >= static_cast<uint32_t>(mask->getWidth()) * mask->getHeight() * 4u;
 }
 
-void cBrastelGameScript::initLevelMask(tData* stmp)
+void cBrastelGameScript::initLevelMask(tBrastelGameScriptData* stmp)
 {
     ITexture* mask = levelMaskOf(stmp->level);
     const uint16_t flashWidth = stmp->whiteFlashTexture ? stmp->whiteFlashTexture->getWidth() : FIELD_WIDTH;
@@ -271,11 +266,11 @@ void cBrastelGameScript::initLevelMask(tData* stmp)
     stmp->whiteFlashNearData = attachFadeRecord(flash, 0.0f);
 }
 
-void cBrastelGameScript::initPowerups(tData* stmp)
+void cBrastelGameScript::initPowerups(tBrastelGameScriptData* stmp)
 {
     ILevel* level = stmp->level;
     ISound* sound = soundSystem();
-    for (int i = 0; i < tData::MAX_NUM_BRASTEL_POWERUPS; ++i) {
+    for (int i = 0; i < tBrastelGameScriptData::MAX_NUM_BRASTEL_POWERUPS; ++i) {
         char name[32];
         std::snprintf(name, sizeof(name), "powerup%d", i);
         IObject* object = findOrCreateLevelObject(level, name, "game/powerup.kvo");
@@ -309,7 +304,7 @@ void cBrastelGameScript::initPowerups(tData* stmp)
     }
 }
 
-void cBrastelGameScript::initHudObjects(tData* stmp)
+void cBrastelGameScript::initHudObjects(tBrastelGameScriptData* stmp)
 {
     stmp->showAchievementTimeLeft = 5.0f;
     ILevel* hud = stmp->hudLevel;
@@ -342,15 +337,15 @@ void cBrastelGameScript::initHudObjects(tData* stmp)
     setUvOffset(stmp->extraLifeUvData[1], 0.0f, EXTRA_LIFE_GAINED_V);
 }
 
-void cBrastelGameScript::initMusic(tData* stmp)
+void cBrastelGameScript::initMusic(tBrastelGameScriptData* stmp)
 {
     castleField::startLevelMusic(stmp, true);
 }
 
-void cBrastelGameScript::initMagicPowders(tData* stmp)
+void cBrastelGameScript::initMagicPowders(tBrastelGameScriptData* stmp)
 {
     ILevel* level = stmp->level;
-    for (int i = 0; i < tData::NUM_BRASTEL_MAGIC_POWDERS; ++i) {
+    for (int i = 0; i < tBrastelGameScriptData::NUM_BRASTEL_MAGIC_POWDERS; ++i) {
         char name[32];
         std::snprintf(name, sizeof(name), "magicPowder%d", i);
         IObject* object = findOrCreateLevelObject(level, name, "game/magicPowder.kvo");
@@ -363,12 +358,12 @@ void cBrastelGameScript::initMagicPowders(tData* stmp)
     }
 }
 
-void cBrastelGameScript::getPointsFromLevelGraphs(tData* stmp)
+void cBrastelGameScript::getPointsFromLevelGraphs(tBrastelGameScriptData* stmp)
 {
     readTerrainGraphs(dynamic_cast<cLevel*>(stmp->level), stmp, eBadGraphLog::NAME_SWAMPS_ONLY);
 }
 
-void cBrastelGameScript::collectCapturableObjectScriptComponents(tData* stmp)
+void cBrastelGameScript::collectCapturableObjectScriptComponents(tBrastelGameScriptData* stmp)
 {
     collectLevelScripts(stmp->level, CAPTURABLE_SCRIPT_NAMES, NUM_CAPTURABLE_SCRIPTS,
                         stmp->capturableEntityScriptComponents, stmp->nCapturableEntityScriptComponents);
@@ -376,7 +371,7 @@ void cBrastelGameScript::collectCapturableObjectScriptComponents(tData* stmp)
 
 void cBrastelGameScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelGameScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     const float dt = frameSeconds();
@@ -403,7 +398,7 @@ void cBrastelGameScript::step(IScriptEnvironment* environment)
 
 int cBrastelGameScript::callFunction(IScriptEnvironment* environment, const char* name, const char* parameters)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelGameScriptData* stmp = dataOf(environment);
     if (!stmp || !name)
         return 0;
     if (std::strcmp(name, "setProperty") == 0)
@@ -468,7 +463,7 @@ int cBrastelGameScript::callFunction(IScriptEnvironment* environment, const char
     return 1;
 }
 
-void cBrastelGameScript::appendCapturedEnemy(tData* stmp, int32_t code)
+void cBrastelGameScript::appendCapturedEnemy(tBrastelGameScriptData* stmp, int32_t code)
 {
     IScriptEnvironment* achievements = stmp->achievementScriptEvironment;
     auto** list = parameterOf<int32_t*>(achievements, "capturedEnemies");
@@ -519,7 +514,7 @@ int cBrastelGameScript::setProperty(IScriptEnvironment* environment, const char*
 void cBrastelGameScript::kill(IScriptEnvironment* environment)
 {
     // The level may run this twice: everything is let go the first time.
-    tData* stmp = dataOf(environment);
+    tBrastelGameScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     castleField::releaseField(stmp);
@@ -529,7 +524,7 @@ void cBrastelGameScript::kill(IScriptEnvironment* environment)
     stmp->achievementUnlockedIcon = stmp->achievementUnlockedText = stmp->achievementUnlockedBackgroud = nullptr;
     stmp->achievementUnlockedBackgroundNearData = stmp->achievementUnlockedTextNearData = nullptr;
     stmp->achievementUnlockedIconNearData = nullptr;
-    for (int i = 0; i < tData::NUM_MAX_CUSTOM_TEXTS; ++i) {
+    for (int i = 0; i < tBrastelGameScriptData::NUM_MAX_CUSTOM_TEXTS; ++i) {
         IText* text = stmp->movingTextCustomTexts[i];
         if (cTransform* transform = text ? text->getTransform() : nullptr)
             transform->unRegisterUpdatePointer(stmp->movingTextCustomTextPositions[i]);
@@ -554,11 +549,11 @@ void cBrastelGameScript::kill(IScriptEnvironment* environment)
 
     for (ISoundInstance*& dissolve : stmp->powerupDissolveSounds)
         releaseCastleSound(dissolve);
-    detachUvDataAll(stmp->powerupObjs, stmp->powerupUvData, tData::MAX_NUM_BRASTEL_POWERUPS);
+    detachUvDataAll(stmp->powerupObjs, stmp->powerupUvData, tBrastelGameScriptData::MAX_NUM_BRASTEL_POWERUPS);
     for (IText*& text : stmp->powerupTimeLeftText)
         destroyCastleText(text);
     releaseCastleSound(stmp->countdownSound);
-    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tData::NUM_BRASTEL_MAGIC_POWDERS);
+    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tBrastelGameScriptData::NUM_BRASTEL_MAGIC_POWDERS);
     stmp->levelMaskObj = nullptr;
     stmp->levelMaskNearData = stmp->whiteFlashNearData = stmp->scoreStampNearData = nullptr;
     stmp->scoreStampObject = nullptr;

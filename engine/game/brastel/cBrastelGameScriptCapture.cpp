@@ -34,8 +34,6 @@
 
 namespace {
 
-using tData = tBrastelGameScriptData;
-using tPlayer = tBrastelPlayerControlScriptData;
 
 // Total scores at which a life is won, per difficulty.
 constexpr uint32_t EXTRA_LIFE_THRESHOLDS[cBrastelProfile::NUM_DIFFICULTIES][6] = {
@@ -46,13 +44,13 @@ constexpr uint32_t EXTRA_LIFE_THRESHOLDS[cBrastelProfile::NUM_DIFFICULTIES][6] =
 };
 constexpr uint32_t COMBO_POINTS[4] = {5000, 7500, 10000, 15000};
 
-int32_t difficultyOf(const tData* stmp)
+int32_t difficultyOf(const tBrastelGameScriptData* stmp)
 {
     return stmp->profile ? stmp->profile->getDifficulty() : 0;
 }
 
 // Grows the four entry arrays by one; false when memory runs out (nothing changed then).
-bool growMovingTexts(tData* stmp)
+bool growMovingTexts(tBrastelGameScriptData* stmp)
 {
     const size_t n = static_cast<size_t>(stmp->nMovingTexts) + 1;
     auto* objects = static_cast<IObject**>(std::realloc(stmp->movingTextObjs, n * sizeof(IObject*)));
@@ -72,20 +70,20 @@ bool growMovingTexts(tData* stmp)
 
 } // namespace
 
-void cBrastelGameScript::addStatistic(tData* stmp, int type, uint32_t points)
+void cBrastelGameScript::addStatistic(tBrastelGameScriptData* stmp, int type, uint32_t points)
 {
-    if (type < 0 || type >= tData::NUM_BRASTEL_STAT_TYPES)
+    if (type < 0 || type >= tBrastelGameScriptData::NUM_BRASTEL_STAT_TYPES)
         return;
     stmp->statAmounts[type] += 1;
     stmp->statPoints[type] += points;
 }
 
-bool cBrastelGameScript::isWon(const tData* stmp)
+bool cBrastelGameScript::isWon(const tBrastelGameScriptData* stmp)
 {
     return castleField::isFieldWon(stmp);
 }
 
-void cBrastelGameScript::handlePlayerCapture(tData* stmp)
+void cBrastelGameScript::handlePlayerCapture(tBrastelGameScriptData* stmp)
 {
     auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     const float captured = castleField::captureClosedLine(stmp, player, stmp->capturableEntityScriptComponents,
@@ -109,7 +107,7 @@ void cBrastelGameScript::handlePlayerCapture(tData* stmp)
         const uint32_t p = addScore(stmp, a);
         char text[16];
         std::snprintf(text, sizeof(text), "+%u", p);
-        addMovingText(stmp, tData::TEXT_TYPE_CUSTOM, player->objectPos[0], player->objectPos[1], text);
+        addMovingText(stmp, tBrastelGameScriptData::TEXT_TYPE_CUSTOM, player->objectPos[0], player->objectPos[1], text);
         addStatistic(stmp, 0, p);
         if (p > stmp->statPoints[4]) {
             stmp->statPoints[4] = p;
@@ -119,7 +117,7 @@ void cBrastelGameScript::handlePlayerCapture(tData* stmp)
 
     const glm::vec4* polygon = area->getCapturedPoints();
     const uint32_t corners = area->getNumCapturedPoints();
-    for (int slot = 0; slot < tData::MAX_NUM_BRASTEL_POWERUPS; ++slot) {
+    for (int slot = 0; slot < tBrastelGameScriptData::MAX_NUM_BRASTEL_POWERUPS; ++slot) {
         if (stmp->powerupTypes[slot] != 0 || !(stmp->powerupTimeLeft[slot] > 0.0f))
             continue;
         const glm::vec4 at(stmp->powerupPos[slot][0], stmp->powerupPos[slot][1], 0.0f, 0.0f);
@@ -151,12 +149,12 @@ void cBrastelGameScript::handlePlayerCapture(tData* stmp)
         setParameter<uint8_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 21);
 }
 
-void cBrastelGameScript::handleCapturedArea(tData* stmp, const glm::vec4* points, uint32_t n)
+void cBrastelGameScript::handleCapturedArea(tBrastelGameScriptData* stmp, const glm::vec4* points, uint32_t n)
 {
     castleField::paintCapturedArea(stmp, points, n, FIELD_HEIGHT);
 }
 
-uint32_t cBrastelGameScript::addScore(tData* stmp, uint32_t points)
+uint32_t cBrastelGameScript::addScore(tBrastelGameScriptData* stmp, uint32_t points)
 {
     const int32_t difficulty = difficultyOf(stmp);
     const auto scored = static_cast<uint32_t>(roundFloat(static_cast<float>(points) * scoreFactor(difficulty)));
@@ -190,15 +188,15 @@ uint32_t cBrastelGameScript::addScore(tData* stmp, uint32_t points)
     return scored;
 }
 
-void cBrastelGameScript::addMovingText(tData* stmp, int32_t type, float x, float y, const char* customText)
+void cBrastelGameScript::addMovingText(tBrastelGameScriptData* stmp, int32_t type, float x, float y, const char* customText)
 {
-    if (type < 0 || type > tData::TEXT_TYPE_CUSTOM)
+    if (type < 0 || type > tBrastelGameScriptData::TEXT_TYPE_CUSTOM)
         return;
-    if (type == tData::TEXT_TYPE_CUSTOM) {
+    if (type == tBrastelGameScriptData::TEXT_TYPE_CUSTOM) {
         if (!KV_ASSERT(GAME, customText != NULL))
             return;
         int free = -1;
-        for (int i = 0; i < tData::NUM_MAX_CUSTOM_TEXTS && free < 0; ++i)
+        for (int i = 0; i < tBrastelGameScriptData::NUM_MAX_CUSTOM_TEXTS && free < 0; ++i)
             if (!(stmp->movingTextCustomTextsMask & (1u << i)))
                 free = i;
         if (free < 0) {
@@ -275,12 +273,12 @@ void cBrastelGameScript::addMovingText(tData* stmp, int32_t type, float x, float
     }
 }
 
-void cBrastelGameScript::removeMovingText(tData* stmp, int32_t index)
+void cBrastelGameScript::removeMovingText(tBrastelGameScriptData* stmp, int32_t index)
 {
     if (index < 0 || index >= stmp->nMovingTexts)
         return;
     const int8_t custom = stmp->movingTextCustomTextIndices[index];
-    if (custom >= 0 && custom < tData::NUM_MAX_CUSTOM_TEXTS) {
+    if (custom >= 0 && custom < tBrastelGameScriptData::NUM_MAX_CUSTOM_TEXTS) {
         setCastleText(stmp->movingTextCustomTexts[custom], "");
         stmp->movingTextCustomTextsMask &= ~(1u << custom);
     }
@@ -295,7 +293,7 @@ void cBrastelGameScript::removeMovingText(tData* stmp, int32_t index)
     --stmp->nMovingTexts;
 }
 
-void cBrastelGameScript::stepMovingTexts(tData* stmp, float dt)
+void cBrastelGameScript::stepMovingTexts(tBrastelGameScriptData* stmp, float dt)
 {
     if (stmp->extraLifeTextTime > 0.0f) {
         stmp->extraLifeTextTime -= dt;
@@ -325,7 +323,7 @@ void cBrastelGameScript::stepMovingTexts(tData* stmp, float dt)
         const float fade = clampFloat(stmp->movingTextTimers[e], 0.0f, 1.0f);
         const int32_t type = stmp->movingTextTypes[e];
         const int8_t custom = stmp->movingTextCustomTextIndices[e];
-        IText* text = custom >= 0 && custom < tData::NUM_MAX_CUSTOM_TEXTS ? stmp->movingTextCustomTexts[custom] : nullptr;
+        IText* text = custom >= 0 && custom < tBrastelGameScriptData::NUM_MAX_CUSTOM_TEXTS ? stmp->movingTextCustomTexts[custom] : nullptr;
         IObject* object = stmp->movingTextObjs[e];
         glm::vec4 at(0.0f);
         if (text)

@@ -2,6 +2,7 @@
 // achievement announcement, winning and losing.
 
 #include "engine/game/brastel/cBrastelGameScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
@@ -32,17 +33,10 @@
 
 namespace {
 
-using tData = tBrastelGameScriptData;
-using tPlayer = tBrastelPlayerControlScriptData;
 
 // Seconds a power-up of each type stays in its slot.
 constexpr float POWERUP_TIMES[9] = {20.0f, 10.0f, 5.0f, 5.0f, 8.0f, 12.0f, 12.0f, 5.0f, 7.0f};
 constexpr int MAX_KILL_CANDIDATES = 10;
-
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
 
 void setFade(cNearData* record, float value)
 {
@@ -52,9 +46,9 @@ void setFade(cNearData* record, float value)
 
 } // namespace
 
-void cBrastelGameScript::popPowerup(tData* stmp, const glm::vec4& position)
+void cBrastelGameScript::popPowerup(tBrastelGameScriptData* stmp, const glm::vec4& position)
 {
-    for (int slot = 0; slot < tData::MAX_NUM_BRASTEL_POWERUPS; ++slot) {
+    for (int slot = 0; slot < tBrastelGameScriptData::MAX_NUM_BRASTEL_POWERUPS; ++slot) {
         if (stmp->powerupTimeLeft[slot] > 0.0f)
             continue;
         stmp->powerupTimeLeft[slot] = POWERUP_TIMES[0];
@@ -74,7 +68,7 @@ void cBrastelGameScript::popPowerup(tData* stmp, const glm::vec4& position)
     }
 }
 
-void cBrastelGameScript::capturePowerup(tData* stmp, int slot)
+void cBrastelGameScript::capturePowerup(tBrastelGameScriptData* stmp, int slot)
 {
     addStatistic(stmp, 6, addScore(stmp, 1000));
     addMovingText(stmp, 4, stmp->powerupPos[slot][0], stmp->powerupPos[slot][1], nullptr);
@@ -119,7 +113,7 @@ void cBrastelGameScript::capturePowerup(tData* stmp, int slot)
     }
 }
 
-void cBrastelGameScript::stepPowerups(tData* stmp, float dt)
+void cBrastelGameScript::stepPowerups(tBrastelGameScriptData* stmp, float dt)
 {
     const bool tutorial = stmp->tutorialScriptEnvironment != nullptr;
     if (tutorial && !(stmp->powerupPopTime > 0.0f))
@@ -135,7 +129,7 @@ void cBrastelGameScript::stepPowerups(tData* stmp, float dt)
         player->speed = PLAYER_SPEED;
     }
 
-    for (int slot = 0; slot < tData::MAX_NUM_BRASTEL_POWERUPS; ++slot) {
+    for (int slot = 0; slot < tBrastelGameScriptData::MAX_NUM_BRASTEL_POWERUPS; ++slot) {
         if (!(stmp->powerupTimeLeft[slot] > 0.0f))
             continue;
         const int32_t type = stmp->powerupTypes[slot];
@@ -184,7 +178,7 @@ void cBrastelGameScript::stepPowerups(tData* stmp, float dt)
         }
     }
 
-    for (int slot = 0; slot < tData::MAX_NUM_BRASTEL_POWERUPS; ++slot) {
+    for (int slot = 0; slot < tBrastelGameScriptData::MAX_NUM_BRASTEL_POWERUPS; ++slot) {
         if (stmp->powerupTypes[slot] != 0 || !(stmp->powerupTimeLeft[slot] > 0.0f))
             continue;
         if (!(stmp->powerupAnimationFps > 0.0f) || stmp->powerupFrames == 0)
@@ -203,7 +197,7 @@ void cBrastelGameScript::stepPowerups(tData* stmp, float dt)
     }
 }
 
-void cBrastelGameScript::stepLevelTimer(tData* stmp, float dt)
+void cBrastelGameScript::stepLevelTimer(tBrastelGameScriptData* stmp, float dt)
 {
     if (stmp->paused || stmp->timeStopped || stmp->tutorialScriptEnvironment)
         return;
@@ -223,17 +217,17 @@ void cBrastelGameScript::stepLevelTimer(tData* stmp, float dt)
     castleClock::fadeMusicOut(stmp->originalMusicVolume, dt);
 }
 
-void cBrastelGameScript::stepMaskFlash(tData* stmp, float dt)
+void cBrastelGameScript::stepMaskFlash(tBrastelGameScriptData* stmp, float dt)
 {
     castleField::stepMaskFlash(stmp, dt);
 }
 
-void cBrastelGameScript::stepMagicPowder(tData* stmp, float dt)
+void cBrastelGameScript::stepMagicPowder(tBrastelGameScriptData* stmp, float dt)
 {
     castleField::stepMagicPowder(stmp, dt);
 }
 
-void cBrastelGameScript::stepAchievementAnnouncement(tData* stmp, float dt)
+void cBrastelGameScript::stepAchievementAnnouncement(tBrastelGameScriptData* stmp, float dt)
 {
     ILevel* hud = stmp->hudLevel;
     IObject* objects[3] = {stmp->achievementUnlockedBackgroud, stmp->achievementUnlockedIcon, stmp->achievementUnlockedText};
@@ -271,7 +265,7 @@ void cBrastelGameScript::stepAchievementAnnouncement(tData* stmp, float dt)
     }
 }
 
-void cBrastelGameScript::playerWin(tData* stmp)
+void cBrastelGameScript::playerWin(tBrastelGameScriptData* stmp)
 {
     cBrastelProfile* profile = stmp->profile;
     if (stmp->tutorialScriptEnvironment) {
@@ -319,7 +313,7 @@ void cBrastelGameScript::playerWin(tData* stmp)
         *dialogType = 2;
 }
 
-void cBrastelGameScript::playerLose(tData* stmp)
+void cBrastelGameScript::playerLose(tBrastelGameScriptData* stmp)
 {
     if (ISound* sound = soundSystem()) {
         sound->setVolume(stmp->originalMusicVolume, ISound::VOLUME_MUSIC, nullptr);

@@ -1,6 +1,7 @@
 // cBrastelHudScript: the block, the life cycle and the HUD texts.
 
 #include "engine/game/brastel/cBrastelHudScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
@@ -24,24 +25,18 @@
 
 namespace {
 
-using tData = tBrastelHudScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelHudScriptNativeStruct";
+constexpr const char* BRASTEL_HUD_STRUCT_NAME = "cBrastelHudScriptNativeStruct";
 constexpr float LINE_Z = 2.5f;
 
 struct tHudTextFrame {
     const char* frame;
     int32_t alignment;
 };
-constexpr tHudTextFrame HUD_TEXT_FRAMES[tData::NUM_HUD_TEXTS] = {
+constexpr tHudTextFrame HUD_TEXT_FRAMES[tBrastelHudScriptData::NUM_HUD_TEXTS] = {
     {"time_remaining", IText::ALIGN_LEFT}, {"level", IText::ALIGN_MIDDLE}, {"score", IText::ALIGN_MIDDLE},
     {"lives", IText::ALIGN_MIDDLE},        {"conquering_percentage", IText::ALIGN_MIDDLE},
 };
-
-IInput* inputSystem()
-{
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
 
 // A text at the HUD level's camera frame of the name, turned as the frame is.
 void placeAtFrame(IText* text, ILevel* hud, const char* frame)
@@ -56,9 +51,9 @@ void placeAtFrame(IText* text, ILevel* hud, const char* frame)
 
 } // namespace
 
-cBrastelHudScriptNativeStruct::cBrastelHudScriptNativeStruct() : cCastleHudNativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelHudScriptNativeStruct::cBrastelHudScriptNativeStruct() : cCastleHudNativeStruct(BRASTEL_HUD_STRUCT_NAME, sizeof(tBrastelHudScriptData))
 {
-    using T = tData;
+    using T = tBrastelHudScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, playerControlScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, renderTarget, "IRenderTarget*");
@@ -88,15 +83,15 @@ cBrastelHudScriptNativeStruct::cBrastelHudScriptNativeStruct() : cCastleHudNativ
 
 cBrastelHudScript::tData* cBrastelHudScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelHudScriptData>(environment, BRASTEL_HUD_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelHudScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL_HUD_STRUCT_NAME);
 }
 
-void cBrastelHudScript::setGroupObjectsVisible(tData* stmp, const char* groupName, bool show)
+void cBrastelHudScript::setGroupObjectsVisible(tBrastelHudScriptData* stmp, const char* groupName, bool show)
 {
     ILevel* hud = stmp->hudLevel;
     if (!hud)
@@ -117,7 +112,7 @@ void cBrastelHudScript::setGroupObjectsVisible(tData* stmp, const char* groupNam
 
 void cBrastelHudScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelHudScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     KV_ASSERT_AS(GAME, stmp->renderTarget != nullptr, "stmp->renderTarget != NULL");
@@ -141,13 +136,13 @@ void cBrastelHudScript::init(IScriptEnvironment* environment)
         stmp->inputComponentIndex = input->registerInputComponent(keys, 0);
 
     ILevel* hud = stmp->hudLevel;
-    for (int i = 0; i < tData::NUM_HUD_TEXTS; ++i) {
+    for (int i = 0; i < tBrastelHudScriptData::NUM_HUD_TEXTS; ++i) {
         IText* text = createCastleText(FONT, hud);
         alignCastleText(text, HUD_TEXT_FRAMES[i].alignment);
         placeAtFrame(text, hud, HUD_TEXT_FRAMES[i].frame);
         stmp->hudTexts[i] = text;
     }
-    if (KV_ASSERT_AS(GAME, stmp->hudTexts[tData::HUD_TEXT_SCORE] != nullptr,
+    if (KV_ASSERT_AS(GAME, stmp->hudTexts[tBrastelHudScriptData::HUD_TEXT_SCORE] != nullptr,
                      "stmp->hudTexts[cBrastelHudScriptNativeStruct::HUD_TEXT_SCORE] != NULL")) {
         float position[4], rotation[12];
         hud->getCameraFrame("score", position, rotation, nullptr);
@@ -156,7 +151,7 @@ void cBrastelHudScript::init(IScriptEnvironment* environment)
                 stmp->scoreTextOriginalRotation[r * 3 + c] = rotation[r * 4 + c];
     }
 
-    for (int row = 0; row < tData::MAX_STAT_TEXTS; ++row)
+    for (int row = 0; row < tBrastelHudScriptData::MAX_STAT_TEXTS; ++row)
         for (int column = 0; column < 4; ++column) {
             IText* text = createCastleText(FONT, hud);
             const bool outer = column == 0 || column == 3;
@@ -178,7 +173,7 @@ void cBrastelHudScript::init(IScriptEnvironment* environment)
 
 void cBrastelHudScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelHudScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     destroyOwnObject(stmp->monstDescCapturingLineObject, stmp->renderTarget);
@@ -197,7 +192,7 @@ void cBrastelHudScript::kill(IScriptEnvironment* environment)
     stmp->nButtons = 0;
 }
 
-void cBrastelHudScript::updateHudTexts(tData* stmp)
+void cBrastelHudScript::updateHudTexts(tBrastelHudScriptData* stmp)
 {
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     const tBrastelPlayerControlScriptData* player = cBrastelPlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
@@ -206,32 +201,32 @@ void cBrastelHudScript::updateHudTexts(tData* stmp)
     char text[32];
     const auto seconds = static_cast<int32_t>(std::max(0.0f, game->levelTimeRemaining));
     std::snprintf(text, sizeof(text), "%02d:%02d", seconds / 60, seconds % 60);
-    setCastleText(stmp->hudTexts[tData::HUD_TEXT_TIME], text);
+    setCastleText(stmp->hudTexts[tBrastelHudScriptData::HUD_TEXT_TIME], text);
     const float c = 1.0f - 2.0f * game->timeFlashTime;
-    setCastleTextColor(stmp->hudTexts[tData::HUD_TEXT_TIME], 1.0f, 0.72f * c, 0.89f * c, 1.0f);
+    setCastleTextColor(stmp->hudTexts[tBrastelHudScriptData::HUD_TEXT_TIME], 1.0f, 0.72f * c, 0.89f * c, 1.0f);
 
     if (game->currTerritory == cBrastelProfile::TUTORIAL_TERRITORY || game->currTerritory >= cBrastelProfile::NUM_BRASTEL_TERRITORIES)
         std::snprintf(text, sizeof(text), "-");
     else
         std::snprintf(text, sizeof(text), "%d/%d", game->currCastle + 1,
                       cBrastelProfile::getNumTerritoryCastles(game->currTerritory));
-    setCastleText(stmp->hudTexts[tData::HUD_TEXT_LEVEL], text);
+    setCastleText(stmp->hudTexts[tBrastelHudScriptData::HUD_TEXT_LEVEL], text);
 
     std::snprintf(text, sizeof(text), "%u", player->score + player->totalScoreOnLevelStart);
-    setCastleText(stmp->hudTexts[tData::HUD_TEXT_SCORE], text);
+    setCastleText(stmp->hudTexts[tBrastelHudScriptData::HUD_TEXT_SCORE], text);
     std::snprintf(text, sizeof(text), "%d", static_cast<int32_t>(player->life));
-    setCastleText(stmp->hudTexts[tData::HUD_TEXT_LIVES], text);
+    setCastleText(stmp->hudTexts[tBrastelHudScriptData::HUD_TEXT_LIVES], text);
 
     // A level without ground to capture shows nothing captured.
     const double share = game->nLevelPixels ? static_cast<double>(game->nCapturedLevelPixels) / game->nLevelPixels : 0.0;
     const double shown = std::min(100.0, std::trunc(share * 1000.0) * 0.1);
     std::snprintf(text, sizeof(text), "%.1f%%", shown);
-    setCastleText(stmp->hudTexts[tData::HUD_TEXT_PERCENTAGE], text);
+    setCastleText(stmp->hudTexts[tBrastelHudScriptData::HUD_TEXT_PERCENTAGE], text);
 }
 
 void cBrastelHudScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelHudScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     updateHudTexts(stmp);
@@ -248,10 +243,10 @@ void cBrastelHudScript::step(IScriptEnvironment* environment)
     }
     stmp->lastMouseButton0 = stmp->mouseButton0;
     switch (stmp->dialogType) {
-    case tData::DIALOG_PAUSE: stepPauseDialog(stmp); break;
-    case tData::DIALOG_WIN: stepWinDialog(stmp); break;
-    case tData::DIALOG_LOSE: stepLoseDialog(stmp); break;
-    case tData::DIALOG_MONSTER: stepMonsterDescription(stmp, frameSeconds()); break;
+    case tBrastelHudScriptData::DIALOG_PAUSE: stepPauseDialog(stmp); break;
+    case tBrastelHudScriptData::DIALOG_WIN: stepWinDialog(stmp); break;
+    case tBrastelHudScriptData::DIALOG_LOSE: stepLoseDialog(stmp); break;
+    case tBrastelHudScriptData::DIALOG_MONSTER: stepMonsterDescription(stmp, frameSeconds()); break;
     default: break;
     }
 }

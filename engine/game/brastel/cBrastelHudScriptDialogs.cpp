@@ -31,7 +31,6 @@
 
 namespace {
 
-using tData = tBrastelHudScriptData;
 constexpr uint8_t NO_BUTTON = 255;
 
 struct tButtonNames {
@@ -66,18 +65,18 @@ constexpr const char* STAT_KEYS[tBrastelGameScriptData::NUM_BRASTEL_STAT_TYPES] 
     "Dragons captured:", "Powerups captured:", "Triggers captured:", "Turrets destroyed:",
 };
 
-void playCue(const char* cue)
+void brastelHudDialogsPlayCue(const char* cue)
 {
     if (ISound* sound = kernelSingleton<ISound>(ClassID::SOUND))
         sound->playSound(cue);
 }
 
-IObject* hudObject(tData* stmp, const char* name)
+IObject* hudObject(tBrastelHudScriptData* stmp, const char* name)
 {
     return stmp->hudLevel && name ? stmp->hudLevel->getObjectByName(name) : nullptr;
 }
 
-void showHudObject(tData* stmp, IObject* object, bool show)
+void showHudObject(tBrastelHudScriptData* stmp, IObject* object, bool show)
 {
     if (!stmp->hudLevel || !object)
         return;
@@ -93,10 +92,10 @@ void runMenuSequence(const char* sequence)
         menu->runCommand("runSequence", sequence);
 }
 
-void setupButtons(tData* stmp, const tButtonNames* names, uint8_t count)
+void setupButtons(tBrastelHudScriptData* stmp, const tButtonNames* names, uint8_t count)
 {
     stmp->nButtons = count;
-    for (uint8_t i = 0; i < tData::MAX_BRASTEL_DIALOG_BUTTONS; ++i) {
+    for (uint8_t i = 0; i < tBrastelHudScriptData::MAX_BRASTEL_DIALOG_BUTTONS; ++i) {
         stmp->buttons[i] = i < count ? hudObject(stmp, names[i].plain) : nullptr;
         stmp->highlightedButtons[i] = i < count ? hudObject(stmp, names[i].highlighted) : nullptr;
     }
@@ -117,11 +116,11 @@ void amountText(int type, uint32_t amount, char* text, size_t size)
 
 } // namespace
 
-uint8_t cBrastelHudScript::findButtonUnderMouse(tData* stmp)
+uint8_t cBrastelHudScript::findButtonUnderMouse(tBrastelHudScriptData* stmp)
 {
     const glm::vec2 at = layoutPointAtPixel(stmp->view, stmp->mousePosX, stmp->mousePosY, HUD_WIDTH, HUD_HEIGHT);
     const float x = at.x, y = at.y;
-    for (uint8_t i = 0; i < stmp->nButtons && i < tData::MAX_BRASTEL_DIALOG_BUTTONS; ++i) {
+    for (uint8_t i = 0; i < stmp->nButtons && i < tBrastelHudScriptData::MAX_BRASTEL_DIALOG_BUTTONS; ++i) {
         const float* box = stmp->buttonBoundingBoxes[i];
         if (x >= box[0] && y >= box[1] && x <= box[2] && y <= box[3])
             return i;
@@ -129,13 +128,13 @@ uint8_t cBrastelHudScript::findButtonUnderMouse(tData* stmp)
     return NO_BUTTON;
 }
 
-void cBrastelHudScript::computeButtonBoundingBoxes(tData* stmp)
+void cBrastelHudScript::computeButtonBoundingBoxes(tBrastelHudScriptData* stmp)
 {
-    for (uint8_t i = 0; i < stmp->nButtons && i < tData::MAX_BRASTEL_DIALOG_BUTTONS; ++i)
+    for (uint8_t i = 0; i < stmp->nButtons && i < tBrastelHudScriptData::MAX_BRASTEL_DIALOG_BUTTONS; ++i)
         worldBoundingBox(stmp->highlightedButtons[i], stmp->buttonBoundingBoxes[i]);
 }
 
-void cBrastelHudScript::changeActiveButton(tData* stmp, int delta)
+void cBrastelHudScript::changeActiveButton(tBrastelHudScriptData* stmp, int delta)
 {
     const int n = stmp->nButtons;
     if (stmp->activeButtonIndex >= 0 && stmp->activeButtonIndex < n) {
@@ -150,10 +149,10 @@ void cBrastelHudScript::changeActiveButton(tData* stmp, int delta)
     showHudObject(stmp, stmp->buttons[stmp->activeButtonIndex], false);
     showHudObject(stmp, stmp->highlightedButtons[stmp->activeButtonIndex], true);
     if (stmp->visible == stmp->lastVisible)
-        playCue("menu_move");
+        brastelHudDialogsPlayCue("menu_move");
 }
 
-void cBrastelHudScript::onMouseMove(tData* stmp)
+void cBrastelHudScript::onMouseMove(tBrastelHudScriptData* stmp)
 {
     stmp->lastMousePosX = stmp->mousePosX;
     stmp->lastMousePosY = stmp->mousePosY;
@@ -162,7 +161,7 @@ void cBrastelHudScript::onMouseMove(tData* stmp)
         changeActiveButton(stmp, button - stmp->activeButtonIndex);
 }
 
-void cBrastelHudScript::activateDialogInput(tData* stmp)
+void cBrastelHudScript::activateDialogInput(tBrastelHudScriptData* stmp)
 {
     if (IInput* input = kernelSingleton<IInput>(ClassID::INPUT)) {
         input->setActiveInputComponent(0, stmp->inputComponentIndex);
@@ -181,7 +180,7 @@ void cBrastelHudScript::activateDialogInput(tData* stmp)
         changeActiveButton(stmp, button - stmp->activeButtonIndex);
 }
 
-void cBrastelHudScript::stepKeyNavigation(tData* stmp)
+void cBrastelHudScript::stepKeyNavigation(tBrastelHudScriptData* stmp)
 {
     if (stmp->keyLeft != 0.0f || stmp->keyUp != 0.0f) {
         if (stmp->nButtons >= 2)
@@ -191,7 +190,7 @@ void cBrastelHudScript::stepKeyNavigation(tData* stmp)
     }
 }
 
-void cBrastelHudScript::stepPauseDialog(tData* stmp)
+void cBrastelHudScript::stepPauseDialog(tBrastelHudScriptData* stmp)
 {
     if (stmp->visible != stmp->lastVisible) {
         setGroupObjectsVisible(stmp, "pause", true);
@@ -210,7 +209,7 @@ void cBrastelHudScript::stepPauseDialog(tData* stmp)
         stmp->keyReturn = 0.0f;
         stmp->visible = stmp->lastVisible = 0;
         stmp->lastActivePauseButtonIndex = stmp->activeButtonIndex;
-        playCue("menu_select");
+        brastelHudDialogsPlayCue("menu_select");
         switch (stmp->activeButtonIndex) {
         case 0: backToGame(stmp); break;
         case 1: retryLevel(stmp); break;
@@ -219,13 +218,13 @@ void cBrastelHudScript::stepPauseDialog(tData* stmp)
     } else if (stmp->keyEsc != 0.0f) {
         stmp->visible = stmp->lastVisible = 0;
         stmp->keyEsc = 0.0f;
-        playCue("menu_select");
+        brastelHudDialogsPlayCue("menu_select");
         backToGame(stmp);
     }
     stmp->keyUp = stmp->keyDown = stmp->keyLeft = stmp->keyRight = 0.0f;
 }
 
-void cBrastelHudScript::stepLoseDialog(tData* stmp)
+void cBrastelHudScript::stepLoseDialog(tBrastelHudScriptData* stmp)
 {
     if (stmp->visible != stmp->lastVisible) {
         setGroupObjectsVisible(stmp, "player_lose", true);
@@ -244,7 +243,7 @@ void cBrastelHudScript::stepLoseDialog(tData* stmp)
     if (stmp->keyReturn != 0.0f && stmp->activeButtonIndex >= 0) {
         stmp->keyReturn = 0.0f;
         stmp->visible = stmp->lastVisible = 0;
-        playCue("menu_select");
+        brastelHudDialogsPlayCue("menu_select");
         if (stmp->activeButtonIndex == 0)
             retryLevel(stmp);
         else
@@ -253,7 +252,7 @@ void cBrastelHudScript::stepLoseDialog(tData* stmp)
     stmp->keyUp = stmp->keyDown = stmp->keyLeft = stmp->keyRight = 0.0f;
 }
 
-void cBrastelHudScript::stepWinDialog(tData* stmp)
+void cBrastelHudScript::stepWinDialog(tBrastelHudScriptData* stmp)
 {
     if (stmp->visible != stmp->lastVisible) {
         setGroupObjectsVisible(stmp, "player_win", true);
@@ -267,7 +266,7 @@ void cBrastelHudScript::stepWinDialog(tData* stmp)
             showHudObject(stmp, hudObject(stmp, "win.perfect"), false);
         // The statistics with points, in type order, five rows at most.
         int row = 0;
-        for (int type = 0; game && type < tBrastelGameScriptData::NUM_BRASTEL_STAT_TYPES && row < tData::MAX_STAT_TEXTS;
+        for (int type = 0; game && type < tBrastelGameScriptData::NUM_BRASTEL_STAT_TYPES && row < tBrastelHudScriptData::MAX_STAT_TEXTS;
              ++type) {
             if (game->statPoints[type] == 0)
                 continue;
@@ -280,7 +279,7 @@ void cBrastelHudScript::stepWinDialog(tData* stmp)
             setCastleText(stmp->statTexts[row][3], localizedText("points"));
             ++row;
         }
-        for (; row < tData::MAX_STAT_TEXTS; ++row)
+        for (; row < tBrastelHudScriptData::MAX_STAT_TEXTS; ++row)
             for (IText* text : stmp->statTexts[row])
                 setCastleText(text, "");
         activateDialogInput(stmp);
@@ -290,12 +289,12 @@ void cBrastelHudScript::stepWinDialog(tData* stmp)
     if (stmp->keyReturn != 0.0f) {
         stmp->keyReturn = 0.0f;
         stmp->visible = stmp->lastVisible = 0;
-        playCue("menu_select");
+        brastelHudDialogsPlayCue("menu_select");
         continueAfterWin(stmp);
     }
 }
 
-void cBrastelHudScript::stepMonsterDescription(tData* stmp, float dt)
+void cBrastelHudScript::stepMonsterDescription(tBrastelHudScriptData* stmp, float dt)
 {
     if (stmp->visible != stmp->lastVisible) {
         for (const char* name : {"monsterDescription_iconBackground", "monsterDescription_background",
@@ -329,7 +328,7 @@ void cBrastelHudScript::stepMonsterDescription(tData* stmp, float dt)
         return;
     stmp->keyReturn = 0.0f;
     stmp->visible = stmp->lastVisible = 0;
-    playCue("menu_select");
+    brastelHudDialogsPlayCue("menu_select");
     if (stmp->monster && stmp->level)
         stmp->level->deleteInstance(stmp->monster);
     stmp->monster = nullptr;
@@ -346,7 +345,7 @@ void cBrastelHudScript::stepMonsterDescription(tData* stmp, float dt)
     backToGame(stmp);
 }
 
-void cBrastelHudScript::animateMonsterIcon(tData* stmp, float dt)
+void cBrastelHudScript::animateMonsterIcon(tBrastelHudScriptData* stmp, float dt)
 {
     auto* script = stmp->monster ? dynamic_cast<IScriptComponent*>(
                                        stmp->monster->getComponent(IObject::SCRIPT_COMPONENT_SLOT))
@@ -393,16 +392,16 @@ void cBrastelHudScript::animateMonsterIcon(tData* stmp, float dt)
     }
 }
 
-void cBrastelHudScript::backToGame(tData* stmp)
+void cBrastelHudScript::backToGame(tBrastelHudScriptData* stmp)
 {
-    if (stmp->dialogType == tData::DIALOG_PAUSE)
+    if (stmp->dialogType == tBrastelHudScriptData::DIALOG_PAUSE)
         setGroupObjectsVisible(stmp, "pause", false);
-    else if (stmp->dialogType == tData::DIALOG_MONSTER)
+    else if (stmp->dialogType == tBrastelHudScriptData::DIALOG_MONSTER)
         setGroupObjectsVisible(stmp, "monster_description", false);
     else
         LOG_ASSERT_TEXT(GAME, "FAILED");
     stmp->nButtons = 0;
-    stmp->dialogType = tData::DIALOG_NONE;
+    stmp->dialogType = tBrastelHudScriptData::DIALOG_NONE;
     setParameter<int8_t>(stmp->gameScriptEnvironment, "paused", 0);
     auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     if (player) {
@@ -414,27 +413,27 @@ void cBrastelHudScript::backToGame(tData* stmp)
     }
 }
 
-void cBrastelHudScript::retryLevel(tData* stmp)
+void cBrastelHudScript::retryLevel(tBrastelHudScriptData* stmp)
 {
     stmp->nButtons = 0;
-    stmp->dialogType = tData::DIALOG_NONE;
+    stmp->dialogType = tBrastelHudScriptData::DIALOG_NONE;
     runMenuSequence("retryAndContinue");
 }
 
-void cBrastelHudScript::quitToMenu(tData* stmp)
+void cBrastelHudScript::quitToMenu(tBrastelHudScriptData* stmp)
 {
     const auto* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     if (ISound* sound = kernelSingleton<ISound>(ClassID::SOUND); sound && game)
         sound->setVolume(game->originalMusicVolume, ISound::VOLUME_MUSIC, nullptr);
     stmp->nButtons = 0;
-    stmp->dialogType = tData::DIALOG_NONE;
+    stmp->dialogType = tBrastelHudScriptData::DIALOG_NONE;
     runMenuSequence("backToMenuFromGame");
 }
 
-void cBrastelHudScript::continueAfterWin(tData* stmp)
+void cBrastelHudScript::continueAfterWin(tBrastelHudScriptData* stmp)
 {
     stmp->nButtons = 0;
-    stmp->dialogType = tData::DIALOG_NONE;
+    stmp->dialogType = tBrastelHudScriptData::DIALOG_NONE;
     if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
         scheduler->addCallbackEvent(0, cBrastel::gameContinueCB, false);
 }

@@ -1,6 +1,7 @@
 // cBrastel: init and kill, and what lives for the whole run.
 
 #include "engine/game/brastel/cBrastel.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
@@ -64,16 +65,6 @@ const tHotkeyRow HOTKEYS[] = {
     {65, IInput::MODIFIER_ALT, IInput::EVENT_PRESS, reloadTexturesKey},
     {57, 0, IInput::EVENT_HELD, cBrastel::setInvulnerability},
 };
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
-
-cMenu* menuSystem()
-{
-    return kernelSingleton<cMenu>(ClassID::MENU);
-}
 
 } // namespace
 

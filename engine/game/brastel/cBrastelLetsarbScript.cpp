@@ -10,17 +10,16 @@
 
 namespace {
 
-using tData = tBrastelLetsarbScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelLetsarbScriptNativeStruct";
+constexpr const char* BRASTEL_LETSARB_STRUCT_NAME = "cBrastelLetsarbScriptNativeStruct";
 constexpr float FIELD_WIDTH = 1024.0f;
 constexpr float FIELD_HEIGHT = 768.0f;
 
 } // namespace
 
-cBrastelLetsarbScriptNativeStruct::cBrastelLetsarbScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelLetsarbScriptNativeStruct::cBrastelLetsarbScriptNativeStruct() : NativeStruct(BRASTEL_LETSARB_STRUCT_NAME, sizeof(tBrastelLetsarbScriptData))
 {
-    using T = tData;
+    using T = tBrastelLetsarbScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, playerScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -73,17 +72,17 @@ cBrastelLetsarbScriptNativeStruct::cBrastelLetsarbScriptNativeStruct() : NativeS
 
 cBrastelLetsarbScript::tData* cBrastelLetsarbScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelLetsarbScriptData>(environment, BRASTEL_LETSARB_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelLetsarbScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL_LETSARB_STRUCT_NAME);
 }
 
 void cBrastelLetsarbScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelLetsarbScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     stmp->rot = 0.0f;
@@ -128,7 +127,7 @@ void cBrastelLetsarbScript::init(IScriptEnvironment* environment)
 
 void cBrastelLetsarbScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelLetsarbScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     brastelActor::killBody(stmp);
@@ -144,7 +143,7 @@ void cBrastelLetsarbScript::kill(IScriptEnvironment* environment)
 
 void cBrastelLetsarbScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelLetsarbScriptData* stmp = dataOf(environment);
     if (!stmp || !stmp->object)
         return;
     if (stmp->active != stmp->lastActive) {
@@ -168,14 +167,14 @@ void cBrastelLetsarbScript::step(IScriptEnvironment* environment)
 
 int cBrastelLetsarbScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelLetsarbScriptData* stmp = dataOf(environment);
     if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     testCapture(stmp);
     return 1;
 }
 
-void cBrastelLetsarbScript::stepEgg(tData* stmp, float dt)
+void cBrastelLetsarbScript::stepEgg(tBrastelLetsarbScriptData* stmp, float dt)
 {
     if (stmp->eggHatchTimer <= HATCH_TIME) {
         stmp->eggHatchTimer += dt;
@@ -208,7 +207,7 @@ void cBrastelLetsarbScript::stepEgg(tData* stmp, float dt)
     }
 }
 
-void cBrastelLetsarbScript::flyBolt(tData* stmp, float dt)
+void cBrastelLetsarbScript::flyBolt(tBrastelLetsarbScriptData* stmp, float dt)
 {
     if (!stmp->lightningActive)
         return;
@@ -245,7 +244,7 @@ void cBrastelLetsarbScript::flyBolt(tData* stmp, float dt)
     showInLevel(stmp->level, stmp->lightningObject, stmp->lightningActive != 0);
 }
 
-void cBrastelLetsarbScript::layAndCast(tData* stmp, float dt)
+void cBrastelLetsarbScript::layAndCast(tBrastelLetsarbScriptData* stmp, float dt)
 {
     stmp->eggLayTimer -= dt;
     if (stmp->eggLayTimer < 0.0f) {
@@ -271,7 +270,7 @@ void cBrastelLetsarbScript::layAndCast(tData* stmp, float dt)
     }
 }
 
-void cBrastelLetsarbScript::testPlayerLine(tData* stmp)
+void cBrastelLetsarbScript::testPlayerLine(tBrastelLetsarbScriptData* stmp)
 {
     const bool bolt = stmp->lightningActive && stmp->lightningObject;
     if (!stmp->active && !bolt)
@@ -296,7 +295,7 @@ void cBrastelLetsarbScript::testPlayerLine(tData* stmp)
     }
 }
 
-void cBrastelLetsarbScript::testCapture(tData* stmp)
+void cBrastelLetsarbScript::testCapture(tBrastelLetsarbScriptData* stmp)
 {
     brastelActor::testCapture(stmp, "letsarbCapturedAtPosition");
     if (!(stmp->eggHatchTimer < HATCH_TIME))

@@ -1,6 +1,7 @@
 // cBrastel: what the menu's pages and items get when the menu starts.
 
 #include "engine/game/brastel/cBrastel.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cLodDataContainer.h"
@@ -14,11 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-cMenu* menuSystem()
-{
-    return kernelSingleton<cMenu>(ClassID::MENU);
-}
 
 // The environment of the menu's page or item of that id; NULL (and so skipped) when missing.
 IScriptEnvironment* itemEnvironment(const char* id)

@@ -2,6 +2,7 @@
 // animation, and the cursor.
 
 #include "engine/game/brastel/cBrastelMenuMapPageScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
@@ -32,17 +33,11 @@
 
 namespace {
 
-using tData = tBrastelMenuTerritoryButtonScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelMenuTerritoryButtonScriptNativeStruct";
-constexpr int NUM_SPRITES = tData::NUM_BRASTEL_MAP_MAGIC_POWDERS;
+constexpr const char* BRASTEL_MENU_MAP_PAGE_STRUCT_NAME = "cBrastelMenuTerritoryButtonScriptNativeStruct";
+constexpr int NUM_SPRITES = tBrastelMenuTerritoryButtonScriptData::NUM_BRASTEL_MAP_MAGIC_POWDERS;
 // A respawning sprite gives up after this many draws outside the outline (next frame again).
 constexpr int MAX_SPRITE_DRAWS = 200;
-
-cMenu* menuSystem()
-{
-    return kernelSingleton<cMenu>(ClassID::MENU);
-}
 
 IScriptEnvironment* menuEnvironment(const char* id)
 {
@@ -64,14 +59,14 @@ bool completed(cBrastelProfile* profile, int territory)
            profile->getTerritoryCompleted(static_cast<uint8_t>(territory));
 }
 
-IObject* marker(tData* stmp, const char* prefix, int number)
+IObject* marker(tBrastelMenuTerritoryButtonScriptData* stmp, const char* prefix, int number)
 {
     char name[48];
     std::snprintf(name, sizeof(name), "%s%d_%d", prefix, stmp->territoryId, number);
     return stmp->level ? stmp->level->getObjectByName(name) : nullptr;
 }
 
-void show(tData* stmp, IObject* object, bool visible)
+void show(tBrastelMenuTerritoryButtonScriptData* stmp, IObject* object, bool visible)
 {
     if (!stmp->level || !object)
         return;
@@ -81,7 +76,7 @@ void show(tData* stmp, IObject* object, bool visible)
         stmp->level->hideObject(object);
 }
 
-void playCue(const char* cue)
+void brastelMenuMapPagePlayCue(const char* cue)
 {
     if (ISound* sound = kernelSingleton<ISound>(ClassID::SOUND))
         sound->playSound(cue);
@@ -89,7 +84,7 @@ void playCue(const char* cue)
 
 // Shows each castle's plain or perfect crown: the perfect ones take the highest numbers.
 // Answers the crowns now shown, in castle order.
-int showCrowns(tData* stmp, IObject** shown)
+int showCrowns(tBrastelMenuTerritoryButtonScriptData* stmp, IObject** shown)
 {
     const uint8_t castles = cBrastelProfile::getNumTerritoryCastles(stmp->territoryId);
     int perfect = 0;
@@ -310,9 +305,9 @@ int cBrastelMenuMapPageScript::callFunction(IScriptEnvironment* environment, con
 // ---- the territory buttons -------------------------------------------------------------------
 
 cBrastelMenuTerritoryButtonScriptNativeStruct::cBrastelMenuTerritoryButtonScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tData))
+    : NativeStruct(BRASTEL_MENU_MAP_PAGE_STRUCT_NAME, sizeof(tBrastelMenuTerritoryButtonScriptData))
 {
-    using T = tData;
+    using T = tBrastelMenuTerritoryButtonScriptData;
     NATIVE_STRUCT_MEMBER(T, view, "IView *");
     NATIVE_STRUCT_MEMBER(T, mainRenderTarget, "IRenderTarget *");
     NATIVE_STRUCT_MEMBER(T, profile, "cBrastelProfile *");
@@ -333,15 +328,15 @@ cBrastelMenuTerritoryButtonScriptNativeStruct::cBrastelMenuTerritoryButtonScript
 
 cBrastelMenuTerritoryButtonScript::tData* cBrastelMenuTerritoryButtonScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelMenuTerritoryButtonScriptData>(environment, BRASTEL_MENU_MAP_PAGE_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelMenuTerritoryButtonScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tData* stmp = dataOf(environment)) {
-        stmp->fadeInNearData.data = std::calloc(tData::MAX_FADE_RECORDS, sizeof(cNearData*));
-        stmp->fadeInNearData.nAllocatedElem = tData::MAX_FADE_RECORDS;
+    IScriptEnvironment* environment = createNativeStructEnvironment(BRASTEL_MENU_MAP_PAGE_STRUCT_NAME);
+    if (tBrastelMenuTerritoryButtonScriptData* stmp = dataOf(environment)) {
+        stmp->fadeInNearData.data = std::calloc(tBrastelMenuTerritoryButtonScriptData::MAX_FADE_RECORDS, sizeof(cNearData*));
+        stmp->fadeInNearData.nAllocatedElem = tBrastelMenuTerritoryButtonScriptData::MAX_FADE_RECORDS;
         stmp->fadeInNearData.elemSize = sizeof(cNearData*);
     }
     return environment;
@@ -349,7 +344,7 @@ IScriptEnvironment* cBrastelMenuTerritoryButtonScript::createEnvironment()
 
 void cBrastelMenuTerritoryButtonScript::deleteEnvironment(IScriptEnvironment* environment)
 {
-    if (tData* stmp = dataOf(environment)) {
+    if (tBrastelMenuTerritoryButtonScriptData* stmp = dataOf(environment)) {
         std::free(stmp->fadeInNearData.data);
         stmp->fadeInNearData.data = nullptr;
         stmp->fadeInNearData.nAllocatedElem = 0;
@@ -359,7 +354,7 @@ void cBrastelMenuTerritoryButtonScript::deleteEnvironment(IScriptEnvironment* en
 
 void cBrastelMenuTerritoryButtonScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelMenuTerritoryButtonScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     glm::vec4 outline[tBrastelMap::MAX_OUTLINE_POINTS];
@@ -390,7 +385,7 @@ void cBrastelMenuTerritoryButtonScript::init(IScriptEnvironment* environment)
 
 void cBrastelMenuTerritoryButtonScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelMenuTerritoryButtonScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     for (int j = 0; j < NUM_SPRITES; ++j) {
@@ -402,7 +397,7 @@ void cBrastelMenuTerritoryButtonScript::kill(IScriptEnvironment* environment)
     stmp->fadeInNearData.nElem = 0;
 }
 
-void cBrastelMenuTerritoryButtonScript::refreshMarkers(tData* stmp)
+void cBrastelMenuTerritoryButtonScript::refreshMarkers(tBrastelMenuTerritoryButtonScriptData* stmp)
 {
     const uint8_t castles = cBrastelProfile::getNumTerritoryCastles(stmp->territoryId);
     IObject* overlay = marker(stmp, "map_territory", 0);
@@ -433,7 +428,7 @@ void cBrastelMenuTerritoryButtonScript::refreshMarkers(tData* stmp)
     show(stmp, halberd, tBrastelMap::isAvailable(stmp->profile, stmp->territoryId));
 }
 
-bool cBrastelMenuTerritoryButtonScript::hitTest(tData* stmp, float x, float y)
+bool cBrastelMenuTerritoryButtonScript::hitTest(tBrastelMenuTerritoryButtonScriptData* stmp, float x, float y)
 {
     if (!tBrastelMap::isAvailable(stmp->profile, stmp->territoryId))
         return false;
@@ -445,7 +440,7 @@ bool cBrastelMenuTerritoryButtonScript::hitTest(tData* stmp, float x, float y)
     return pointInPolygon(glm::vec4(point[0], point[1], 0.0f, 0.0f), outline, n, false);
 }
 
-void cBrastelMenuTerritoryButtonScript::alignMouseToTerritory(tData* stmp, int territory)
+void cBrastelMenuTerritoryButtonScript::alignMouseToTerritory(tBrastelMenuTerritoryButtonScriptData* stmp, int territory)
 {
     if (territory >= 0 && territory < tBrastelMap::NUM_TERRITORIES) {
         const glm::vec4 anchor(tBrastelMap::CURSOR_ANCHORS[territory][0] + 32.0f,
@@ -455,7 +450,7 @@ void cBrastelMenuTerritoryButtonScript::alignMouseToTerritory(tData* stmp, int t
     setParameter<int32_t>(menuEnvironment("map"), "territoryId", stmp->territoryId);
 }
 
-void cBrastelMenuTerritoryButtonScript::stepSprites(tData* stmp, float dt)
+void cBrastelMenuTerritoryButtonScript::stepSprites(tBrastelMenuTerritoryButtonScriptData* stmp, float dt)
 {
     glm::vec4 outline[tBrastelMap::MAX_OUTLINE_POINTS];
     const uint32_t n = tBrastelMap::outlineOf(stmp->territoryId, outline);
@@ -500,7 +495,7 @@ void cBrastelMenuTerritoryButtonScript::stepSprites(tData* stmp, float dt)
 
 void cBrastelMenuTerritoryButtonScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelMenuTerritoryButtonScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     const float dt = frameSeconds();
@@ -519,7 +514,7 @@ void cBrastelMenuTerritoryButtonScript::step(IScriptEnvironment* environment)
             for (int c = 0; c < castles && stmp->fadeInNearData.nElem < stmp->fadeInNearData.nAllocatedElem; ++c)
                 if (cNearData* record = attachFadeRecord(shown[c], 0.0f))
                     records[stmp->fadeInNearData.nElem++] = record;
-            playCue("magicPowder");
+            brastelMenuMapPagePlayCue("magicPowder");
         }
         const float brightness = clampFloat(1.0f - stmp->fadeInTimer, 0.0f, 1.0f);
         for (uint32_t i = 0; records && i < stmp->fadeInNearData.nElem; ++i)
@@ -533,7 +528,7 @@ void cBrastelMenuTerritoryButtonScript::step(IScriptEnvironment* environment)
     }
 }
 
-int cBrastelMenuTerritoryButtonScript::handleKeyEvent(tData* stmp, const char* parameters)
+int cBrastelMenuTerritoryButtonScript::handleKeyEvent(tBrastelMenuTerritoryButtonScriptData* stmp, const char* parameters)
 {
     int key = 0, type = 0;
     const int read = parameters ? std::sscanf(parameters, "%d, %d", &key, &type) : 0;
@@ -557,7 +552,7 @@ int cBrastelMenuTerritoryButtonScript::handleKeyEvent(tData* stmp, const char* p
             return 1;
         alignMouseToTerritory(stmp, target);
         if (target != stmp->territoryId)
-            playCue("menu_move");
+            brastelMenuMapPagePlayCue("menu_move");
         return 1;
     }
     default:
@@ -568,7 +563,7 @@ int cBrastelMenuTerritoryButtonScript::handleKeyEvent(tData* stmp, const char* p
 int cBrastelMenuTerritoryButtonScript::callFunction(IScriptEnvironment* environment, const char* name,
                                                      const char* parameters)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelMenuTerritoryButtonScriptData* stmp = dataOf(environment);
     if (!stmp || !name)
         return 0;
     if (std::strcmp(name, "onShow") == 0) {

@@ -1,6 +1,7 @@
 #include "engine/game/brastel/cBrastelMenuScript.h"
 
 #include "engine/base/IScriptComponent.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/menu/cMenu.h"
 #include "engine/game/brastel/brastelMenuPages.h"
 #include "engine/game/brastel/cBrastel.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr int32_t MINIMUM_LIVES[cBrastelProfile::NUM_DIFFICULTIES] = {5, 4, 3, 2};
 // Carried into the next castle of a territory, the lives rise only on the two easy levels.
 constexpr int32_t MINIMUM_CONTINUED_LIVES[cBrastelProfile::NUM_DIFFICULTIES] = {5, 4, 0, 0};
-
-cMenu* menuSystem()
-{
-    return kernelSingleton<cMenu>(ClassID::MENU);
-}
 
 bool completed(cBrastelProfile* profile, int32_t territory)
 {

@@ -26,9 +26,8 @@
 
 namespace {
 
-using tData = tBrastelPlayerControlScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelPlayerControlScriptNativeStruct";
+constexpr const char* BRASTEL_PLAYER_CONTROL_STRUCT_NAME = "cBrastelPlayerControlScriptNativeStruct";
 // A frame count below one would divide by zero, a rate not above zero never advance: both
 // take the default with a warning.
 uint8_t atLeastOneFrame(int value, const char* key)
@@ -51,9 +50,9 @@ float positiveRate(float value, float fallback, const char* key)
 } // namespace
 
 cBrastelPlayerControlScriptNativeStruct::cBrastelPlayerControlScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tData))
+    : NativeStruct(BRASTEL_PLAYER_CONTROL_STRUCT_NAME, sizeof(tBrastelPlayerControlScriptData))
 {
-    using T = tData;
+    using T = tBrastelPlayerControlScriptData;
     NATIVE_STRUCT_MEMBER(T, cursor, "ICursor *");
     NATIVE_STRUCT_MEMBER(T, view, "IView *");
     NATIVE_STRUCT_MEMBER(T, mainRenderTarget, "IRenderTarget *");
@@ -130,14 +129,14 @@ cBrastelPlayerControlScriptNativeStruct::cBrastelPlayerControlScriptNativeStruct
     addTailPadding();
 }
 
-cBrastelPlayerControlScript::cBrastelPlayerControlScript() : cCastleEdgePlayerScript(STRUCT_NAME) {}
+cBrastelPlayerControlScript::cBrastelPlayerControlScript() : cCastleEdgePlayerScript(BRASTEL_PLAYER_CONTROL_STRUCT_NAME) {}
 
 cBrastelPlayerControlScript::tData* cBrastelPlayerControlScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelPlayerControlScriptData>(environment, BRASTEL_PLAYER_CONTROL_STRUCT_NAME);
 }
 
-void cBrastelPlayerControlScript::bindKeys(tData* stmp)
+void cBrastelPlayerControlScript::bindKeys(tBrastelPlayerControlScriptData* stmp)
 {
     const struct {
         uint16_t keyCode;
@@ -151,7 +150,7 @@ void cBrastelPlayerControlScript::bindKeys(tData* stmp)
         inputComponent->bindKey(binding.keyCode, binding.target);
 }
 
-void cBrastelPlayerControlScript::readConfig(tData* stmp)
+void cBrastelPlayerControlScript::readConfig(tBrastelPlayerControlScriptData* stmp)
 {
     auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER);
     if (!reader)
@@ -168,15 +167,15 @@ void cBrastelPlayerControlScript::readConfig(tData* stmp)
 
 void cBrastelPlayerControlScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelPlayerControlScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     bindKeys(stmp);
     startFigure(stmp);
     placePlayer(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
 
-    stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tData::DIR_NONE;
-    stmp->overrideDirection = tData::DIR_NONE;
+    stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tBrastelPlayerControlScriptData::DIR_NONE;
+    stmp->overrideDirection = tBrastelPlayerControlScriptData::DIR_NONE;
     stmp->speed = cBrastelGameScript::PLAYER_SPEED;
     stmp->isCapturing = 0;
 
@@ -203,14 +202,14 @@ void cBrastelPlayerControlScript::init(IScriptEnvironment* environment)
 
 void cBrastelPlayerControlScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelPlayerControlScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     releaseFigure(stmp, stmp->mainRenderTarget);
     detachUvData(stmp->deathAnimationObject, stmp->deathAnimationUvData);
 }
 
-castlePlayer::tRules cBrastelPlayerControlScript::rulesOf(const tData* stmp)
+castlePlayer::tRules cBrastelPlayerControlScript::rulesOf(const tBrastelPlayerControlScriptData* stmp)
 {
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     return game ? castlePlayer::tRules{game->paused != 0, game->captureArea} : castlePlayer::tRules{};

@@ -17,7 +17,6 @@
 
 namespace {
 
-using tData = tBrastelPlayerControlScriptData;
 
 } // namespace
 
@@ -27,11 +26,11 @@ uint32_t cBrastelPlayerControlScript::findNearestEdgeCrossing(const glm::vec4* e
     return nearestEdgeCrossing(edge, n, from, to, out);
 }
 
-void cBrastelPlayerControlScript::stepInputHandling(tData* stmp)
+void cBrastelPlayerControlScript::stepInputHandling(tBrastelPlayerControlScriptData* stmp)
 {
     // The first key pressed of left, right, up, down.
     stmp->movingDir = castlePlayer::keyDirection(stmp);
-    if (stmp->movingDir != tData::DIR_NONE) {
+    if (stmp->movingDir != tBrastelPlayerControlScriptData::DIR_NONE) {
         stmp->currPathPoint = stmp->pathPointArray.nElem;
         castlePlayer::showCursor(stmp->cursor, false);
     }

@@ -24,8 +24,6 @@
 
 namespace {
 
-using tData = tBrastelPlayerControlScriptData;
-using tGame = tBrastelGameScriptData;
 
 // Approximately normalised, as the game's direction vectors are.
 glm::vec4 approximatelyNormalised(const glm::vec4& v)
@@ -56,11 +54,11 @@ void setUvFrame(cUvData* uvData, uint32_t frame, uint32_t framesX, uint16_t widt
 
 } // namespace
 
-void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
+void cBrastelPlayerControlScript::stepMoving(tBrastelPlayerControlScriptData* stmp, float dt)
 {
     if (stmp->collidedWithEnemy)
         return;
-    tGame* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
+    tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     ICaptureArea* area = game ? game->captureArea : nullptr;
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
     const uint32_t n = area ? area->getNumLevelEdgePoints() : 0;
@@ -98,15 +96,15 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
         }
         d = approximatelyNormalised(glm::vec4(dx, dy, 0.0f, 0.0f));
         stmp->movingDir = castlePlayer::pathDirection(d);
-        if (stmp->movingDir == tData::DIR_NONE)
+        if (stmp->movingDir == tBrastelPlayerControlScriptData::DIR_NONE)
             return;
     } else {
         if (castlePlayer::stepCornerHold(stmp, dt))
             sameDir = false;
-        if (stmp->movingDir == tData::DIR_NONE) {
+        if (stmp->movingDir == tBrastelPlayerControlScriptData::DIR_NONE) {
             if (stmp->textureWidth)
                 setUvOffset(stmp->uvData, static_cast<float>(stmp->width * STANDING_FRAME) / stmp->textureWidth, 0.0f);
-            stmp->lastMovedDir = tData::DIR_NONE;
+            stmp->lastMovedDir = tBrastelPlayerControlScriptData::DIR_NONE;
             stmp->activeFrameId = STANDING_FRAME;
             return;
         }
@@ -253,10 +251,10 @@ void cBrastelPlayerControlScript::stepMoving(tData* stmp, float dt)
         stmp->lastMovedDir = stmp->movingDir;
     }
     stmp->prevMovingDir = stmp->movingDir;
-    stmp->movingDir = tData::DIR_NONE;
+    stmp->movingDir = tBrastelPlayerControlScriptData::DIR_NONE;
 }
 
-void cBrastelPlayerControlScript::stepAnimations(tData* stmp, float dt)
+void cBrastelPlayerControlScript::stepAnimations(tBrastelPlayerControlScriptData* stmp, float dt)
 {
     castlePlayer::stepLineFlash(stmp, dt);
 
@@ -280,7 +278,7 @@ void cBrastelPlayerControlScript::stepAnimations(tData* stmp, float dt)
                 // The end of the death: one life fewer (not in the tutorial), back to the start
                 // of the line, two seconds of protection.
                 KV_ASSERT_AS(GAME, stmp->life > 0, "stmp->life > 0");
-                tGame* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
+                tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
                 if (!game || !game->tutorialScriptEnvironment) {
                     if (stmp->life > 0)
                         --stmp->life;

@@ -23,18 +23,17 @@
 
 namespace {
 
-using tData = tBrastelTowerScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelTowerScriptNativeStruct";
+constexpr const char* BRASTEL_TOWER_STRUCT_NAME = "cBrastelTowerScriptNativeStruct";
 constexpr float TWO_PI = CASTLE_TWO_PI;
 // The tutorial's step after a tower's explosion.
 constexpr uint8_t TUTORIAL_TOWER_GONE = 16;
 
 } // namespace
 
-cBrastelTowerScriptNativeStruct::cBrastelTowerScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelTowerScriptNativeStruct::cBrastelTowerScriptNativeStruct() : NativeStruct(BRASTEL_TOWER_STRUCT_NAME, sizeof(tBrastelTowerScriptData))
 {
-    using T = tData;
+    using T = tBrastelTowerScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, playerScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -76,17 +75,17 @@ cBrastelTowerScriptNativeStruct::cBrastelTowerScriptNativeStruct() : NativeStruc
 
 cBrastelTowerScript::tData* cBrastelTowerScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelTowerScriptData>(environment, BRASTEL_TOWER_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelTowerScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL_TOWER_STRUCT_NAME);
 }
 
 void cBrastelTowerScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelTowerScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     if (!brastelActor::showBody(stmp))
@@ -130,7 +129,7 @@ void cBrastelTowerScript::init(IScriptEnvironment* environment)
 
 void cBrastelTowerScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelTowerScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     detachUvData(stmp->turretExplosionObject, stmp->turretExplosionUvData);
@@ -146,7 +145,7 @@ void cBrastelTowerScript::kill(IScriptEnvironment* environment)
 
 void cBrastelTowerScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelTowerScriptData* stmp = dataOf(environment);
     if (!stmp || !stmp->object)
         return;
     const tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
@@ -175,14 +174,14 @@ void cBrastelTowerScript::step(IScriptEnvironment* environment)
 
 int cBrastelTowerScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelTowerScriptData* stmp = dataOf(environment);
     if (!stmp || !name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
     testCapture(stmp);
     return 1;
 }
 
-void cBrastelTowerScript::explode(tData* stmp, const tBrastelGameScriptData* game, float dt)
+void cBrastelTowerScript::explode(tBrastelTowerScriptData* stmp, const tBrastelGameScriptData* game, float dt)
 {
     const uint32_t frames = static_cast<uint32_t>(stmp->turretExplosionFramesX) * stmp->turretExplosionFramesY;
     if (!castleStepSheetOnce(stmp->activeTurretExplosionFrameId, stmp->turretExplosionTimer, stmp->turretExplosionFps,
@@ -197,7 +196,7 @@ void cBrastelTowerScript::explode(tData* stmp, const tBrastelGameScriptData* gam
         setParameter<uint8_t>(game->tutorialScriptEnvironment, "nextTutorial", TUTORIAL_TOWER_GONE);
 }
 
-void cBrastelTowerScript::flyBullet(tData* stmp, const tBrastelGameScriptData* game, float dt)
+void cBrastelTowerScript::flyBullet(tBrastelTowerScriptData* stmp, const tBrastelGameScriptData* game, float dt)
 {
     if (stmp->bulletActive != 1 || (game && (game->timeStopped || game->towerStop)))
         return;
@@ -221,7 +220,7 @@ void cBrastelTowerScript::flyBullet(tData* stmp, const tBrastelGameScriptData* g
     setObjectHidden(stmp->bulletObject, !stmp->bulletActive);
 }
 
-void cBrastelTowerScript::shoot(tData* stmp, const tBrastelGameScriptData* game, float dt)
+void cBrastelTowerScript::shoot(tBrastelTowerScriptData* stmp, const tBrastelGameScriptData* game, float dt)
 {
     const auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerScriptEnvironment);
     if (!castleTower::stepShooting(stmp, stmp->active != 1 || (game && (game->towerStop || game->timeStopped)),
@@ -236,7 +235,7 @@ void cBrastelTowerScript::shoot(tData* stmp, const tBrastelGameScriptData* game,
     turnObject(stmp->bulletObject, stmp->bulletRot);
 }
 
-void cBrastelTowerScript::testPlayerLine(tData* stmp)
+void cBrastelTowerScript::testPlayerLine(tBrastelTowerScriptData* stmp)
 {
     auto* player = cBrastelPlayerControlScript::dataOf(stmp->playerScriptEnvironment);
     if (!player || player->isInvulnerable || player->playerInvulnerableAfterDieTime > 0.0f || !player->isCapturing)
@@ -260,7 +259,7 @@ void cBrastelTowerScript::testPlayerLine(tData* stmp)
     }
 }
 
-bool cBrastelTowerScript::testCapture(tData* stmp)
+bool cBrastelTowerScript::testCapture(tBrastelTowerScriptData* stmp)
 {
     if (stmp->active != 1)
         return false;

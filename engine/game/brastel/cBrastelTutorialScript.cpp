@@ -37,12 +37,11 @@
 
 namespace {
 
-using tData = tBrastelTutorialScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastelTutorialScriptNativeStruct";
+constexpr const char* BRASTEL_TUTORIAL_STRUCT_NAME = "cBrastelTutorialScriptNativeStruct";
 constexpr const char* GROUP_NAME = "tutorial";
 // Message places, the skipped step 2 included.
-constexpr int NUM_MESSAGE_OBJECT_NAMES = tData::NUM_TUTORIALS;
+constexpr int NUM_MESSAGE_OBJECT_NAMES = tBrastelTutorialScriptData::NUM_TUTORIALS;
 constexpr float FIELD_HEIGHT = 768.0f;
 constexpr float HUD_WIDTH = 1024.0f;
 constexpr float HUD_HEIGHT = 768.0f;
@@ -53,7 +52,7 @@ constexpr float PLANE_Z = 65.0f;
 constexpr float BLINK_CYCLE = 2.0f;
 constexpr int32_t PLAYER_CAPTURED_RESET = 2;
 
-void playCue(const char* cue)
+void brastelTutorialPlayCue(const char* cue)
 {
     if (ISound* sound = kernelSingleton<ISound>(ClassID::SOUND))
         sound->playSound(cue);
@@ -65,14 +64,14 @@ void queueCallback(void (*callback)())
         scheduler->addCallbackEvent(0, callback, false);
 }
 
-tBrastelGameScriptData* gameOf(tData* stmp)
+tBrastelGameScriptData* brastelTutorialGameOf(tBrastelTutorialScriptData* stmp)
 {
     return cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
 }
 
-tBrastelPlayerControlScriptData* playerOf(tData* stmp)
+tBrastelPlayerControlScriptData* brastelTutorialPlayerOf(tBrastelTutorialScriptData* stmp)
 {
-    tBrastelGameScriptData* game = gameOf(stmp);
+    tBrastelGameScriptData* game = brastelTutorialGameOf(stmp);
     return game ? cBrastelPlayerControlScript::dataOf(game->playerControlScriptEnvironment) : nullptr;
 }
 
@@ -83,9 +82,9 @@ glm::vec4 point(float x, float y)
 
 } // namespace
 
-cBrastelTutorialScriptNativeStruct::cBrastelTutorialScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastelTutorialScriptNativeStruct::cBrastelTutorialScriptNativeStruct() : NativeStruct(BRASTEL_TUTORIAL_STRUCT_NAME, sizeof(tBrastelTutorialScriptData))
 {
-    using T = tData;
+    using T = tBrastelTutorialScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, blinkingPathTimer, "float");
     NATIVE_STRUCT_MEMBER(T, blinkingPathNearData, "cNearData*");
@@ -123,15 +122,15 @@ cBrastelTutorialScriptNativeStruct::cBrastelTutorialScriptNativeStruct() : Nativ
 
 cBrastelTutorialScript::tData* cBrastelTutorialScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastelTutorialScriptData>(environment, BRASTEL_TUTORIAL_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastelTutorialScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL_TUTORIAL_STRUCT_NAME);
 }
 
-void cBrastelTutorialScript::showLevelObject(tData* stmp, IObject* object, bool show)
+void cBrastelTutorialScript::showLevelObject(tBrastelTutorialScriptData* stmp, IObject* object, bool show)
 {
     if (!stmp->level || !object)
         return;
@@ -141,7 +140,7 @@ void cBrastelTutorialScript::showLevelObject(tData* stmp, IObject* object, bool 
         stmp->level->hideObject(object);
 }
 
-void cBrastelTutorialScript::sortGroupObjects(tData* stmp)
+void cBrastelTutorialScript::sortGroupObjects(tBrastelTutorialScriptData* stmp)
 {
     ILevel* hud = stmp->level;
     const uint8_t group = hud ? hud->getGroupIndex(GROUP_NAME) : 0xFF;
@@ -226,9 +225,9 @@ void cBrastelTutorialScript::paintConquered(tBrastelGameScriptData* game, const 
     castleField::markChanged(mask);
 }
 
-void cBrastelTutorialScript::openField(tData* stmp, const glm::vec4* points, uint32_t n)
+void cBrastelTutorialScript::openField(tBrastelTutorialScriptData* stmp, const glm::vec4* points, uint32_t n)
 {
-    tBrastelGameScriptData* game = gameOf(stmp);
+    tBrastelGameScriptData* game = brastelTutorialGameOf(stmp);
     if (!game || !game->captureArea || n == 0)
         return;
     std::vector<glm::vec4> closed(points, points + n);
@@ -245,9 +244,9 @@ static void paintCurrentField(tBrastelGameScriptData* game)
                                                game->captureArea->getNumLevelEdgePoints());
 }
 
-void cBrastelTutorialScript::startPlayerAt(tData* stmp, float x, float y)
+void cBrastelTutorialScript::startPlayerAt(tBrastelTutorialScriptData* stmp, float x, float y)
 {
-    tBrastelPlayerControlScriptData* player = playerOf(stmp);
+    tBrastelPlayerControlScriptData* player = brastelTutorialPlayerOf(stmp);
     if (!player)
         return;
     player->posX = x;
@@ -256,7 +255,7 @@ void cBrastelTutorialScript::startPlayerAt(tData* stmp, float x, float y)
     player->playerCapturedState = PLAYER_CAPTURED_RESET;
 }
 
-void cBrastelTutorialScript::setBlinkingPath(tData* stmp, const glm::vec4* points, uint32_t n)
+void cBrastelTutorialScript::setBlinkingPath(tBrastelTutorialScriptData* stmp, const glm::vec4* points, uint32_t n)
 {
     ILineGeometry* lines = stmp->blinkingPathLineGeometry;
     if (!lines)
@@ -266,16 +265,16 @@ void cBrastelTutorialScript::setBlinkingPath(tData* stmp, const glm::vec4* point
         lines->addLine(points[i - 1], points[i]);
 }
 
-void cBrastelTutorialScript::setUpStep(tData* stmp, uint8_t step, float ok[2])
+void cBrastelTutorialScript::setUpStep(tBrastelTutorialScriptData* stmp, uint8_t step, float ok[2])
 {
-    tBrastelGameScriptData* game = gameOf(stmp);
-    tBrastelPlayerControlScriptData* player = playerOf(stmp);
+    tBrastelGameScriptData* game = brastelTutorialGameOf(stmp);
+    tBrastelPlayerControlScriptData* player = brastelTutorialPlayerOf(stmp);
     if (!game)
         return;
     const float minX = game->gameAreaMin[0], minY = game->gameAreaMin[1];
     const float maxX = game->gameAreaMax[0], maxY = game->gameAreaMax[1];
     const float px = player ? player->posX : 0.0f, py = player ? player->posY : 0.0f;
-    static constexpr float OK_POSITIONS[tData::NUM_TUTORIALS][2] = {
+    static constexpr float OK_POSITIONS[tBrastelTutorialScriptData::NUM_TUTORIALS][2] = {
         {0, 0},     {0, 0},     {0, 0},     {320, 375}, {310, 411}, {305, 384}, {0, 0},     {0, 0},
         {362, 396}, {400, 408}, {358, 332}, {378, 328}, {287, 218}, {296, 171}, {566, 356}, {440, 362},
         {610, 335}, {427, 168}, {482, 203}, {512, 324}, {495, 153}, {0, 0},
@@ -380,15 +379,15 @@ void cBrastelTutorialScript::setUpStep(tData* stmp, uint8_t step, float ok[2])
     }
 }
 
-void cBrastelTutorialScript::computeButtonBoundingBoxes(tData* stmp)
+void cBrastelTutorialScript::computeButtonBoundingBoxes(tBrastelTutorialScriptData* stmp)
 {
-    for (int i = 0; i < tData::NUM_BUTTON_TYPES; ++i)
+    for (int i = 0; i < tBrastelTutorialScriptData::NUM_BUTTON_TYPES; ++i)
         worldBoundingBox(stmp->highlightedButtons[i], stmp->buttonBoundingBoxes[i]);
 }
 
-void cBrastelTutorialScript::showTutorial(tData* stmp, uint8_t step)
+void cBrastelTutorialScript::showTutorial(tBrastelTutorialScriptData* stmp, uint8_t step)
 {
-    if (step >= tData::NUM_TUTORIALS)
+    if (step >= tBrastelTutorialScriptData::NUM_TUTORIALS)
         return;
     stmp->currentTutorial = step;
     stmp->nextTutorial = NO_TUTORIAL;
@@ -397,12 +396,12 @@ void cBrastelTutorialScript::showTutorial(tData* stmp, uint8_t step)
     if (step == 2 || step == 6)
         return;
 
-    tBrastelGameScriptData* game = gameOf(stmp);
+    tBrastelGameScriptData* game = brastelTutorialGameOf(stmp);
     if (game)
         game->paused = 1;
     if (stmp->cursor)
         stmp->cursor->setVisible(1);
-    if (const tBrastelPlayerControlScriptData* player = playerOf(stmp)) {
+    if (const tBrastelPlayerControlScriptData* player = brastelTutorialPlayerOf(stmp)) {
         stmp->mousePosX = stmp->lastMousePosX = player->mouseX;
         stmp->mousePosY = stmp->lastMousePosY = player->mouseY;
     }
@@ -415,11 +414,11 @@ void cBrastelTutorialScript::showTutorial(tData* stmp, uint8_t step)
         showLevelObject(stmp, stmp->buttons[BUTTON_NO], true);
         showLevelObject(stmp, stmp->highlightedButtons[BUTTON_YES], true);
         stmp->activeButtonIndex = stmp->selectedButtonIndex = BUTTON_YES;
-        playCue("menu_move");
+        brastelTutorialPlayCue("menu_move");
     } else if (step == 0) {
         showLevelObject(stmp, stmp->highlightedButtons[BUTTON_KEYBOARD], true);
         stmp->activeButtonIndex = stmp->selectedButtonIndex = BUTTON_KEYBOARD;
-        playCue("menu_move");
+        brastelTutorialPlayCue("menu_move");
     } else {
         placeObject(stmp->buttons[BUTTON_OK], ok[0], ok[1], OK_Z);
         placeObject(stmp->highlightedButtons[BUTTON_OK], ok[0], ok[1], OK_Z);
@@ -428,33 +427,33 @@ void cBrastelTutorialScript::showTutorial(tData* stmp, uint8_t step)
     computeButtonBoundingBoxes(stmp);
 }
 
-void cBrastelTutorialScript::unselectLastActiveButton(tData* stmp)
+void cBrastelTutorialScript::unselectLastActiveButton(tBrastelTutorialScriptData* stmp)
 {
     KV_ASSERT_AS(GAME, stmp->selectedButtonIndex == stmp->activeButtonIndex,
                  "stmp->selectedButtonIndex == stmp->activeButtonIndex");
     const uint8_t button = stmp->selectedButtonIndex;
-    if (button < tData::NUM_BUTTON_TYPES) {
+    if (button < tBrastelTutorialScriptData::NUM_BUTTON_TYPES) {
         showLevelObject(stmp, stmp->highlightedButtons[button], false);
-        if (button < tData::NUM_BUTTON_TYPES - 2)
+        if (button < tBrastelTutorialScriptData::NUM_BUTTON_TYPES - 2)
             showLevelObject(stmp, stmp->buttons[button], true);
     }
     stmp->selectedButtonIndex = NO_BUTTON;
 }
 
-void cBrastelTutorialScript::selectButton(tData* stmp, uint8_t button)
+void cBrastelTutorialScript::selectButton(tBrastelTutorialScriptData* stmp, uint8_t button)
 {
-    if (button == stmp->selectedButtonIndex || button >= tData::NUM_BUTTON_TYPES)
+    if (button == stmp->selectedButtonIndex || button >= tBrastelTutorialScriptData::NUM_BUTTON_TYPES)
         return;
     if (stmp->selectedButtonIndex != NO_BUTTON)
         unselectLastActiveButton(stmp);
     stmp->activeButtonIndex = stmp->selectedButtonIndex = button;
-    if (button < tData::NUM_BUTTON_TYPES - 2)
+    if (button < tBrastelTutorialScriptData::NUM_BUTTON_TYPES - 2)
         showLevelObject(stmp, stmp->buttons[button], false);
     showLevelObject(stmp, stmp->highlightedButtons[button], true);
-    playCue("menu_move");
+    brastelTutorialPlayCue("menu_move");
 }
 
-uint8_t cBrastelTutorialScript::findButtonUnderMouse(tData* stmp)
+uint8_t cBrastelTutorialScript::findButtonUnderMouse(tBrastelTutorialScriptData* stmp)
 {
     const glm::vec2 at = layoutPointAtPixel(stmp->view, stmp->mousePosX, stmp->mousePosY, HUD_WIDTH, HUD_HEIGHT);
     const float x = at.x, y = at.y;
@@ -476,7 +475,7 @@ uint8_t cBrastelTutorialScript::findButtonUnderMouse(tData* stmp)
     return NO_BUTTON;
 }
 
-void cBrastelTutorialScript::onMouseMove(tData* stmp)
+void cBrastelTutorialScript::onMouseMove(tBrastelTutorialScriptData* stmp)
 {
     stmp->lastMousePosX = stmp->mousePosX;
     stmp->lastMousePosY = stmp->mousePosY;
@@ -487,7 +486,7 @@ void cBrastelTutorialScript::onMouseMove(tData* stmp)
         unselectLastActiveButton(stmp);
 }
 
-void cBrastelTutorialScript::onClick(tData* stmp)
+void cBrastelTutorialScript::onClick(tBrastelTutorialScriptData* stmp)
 {
     const uint8_t button = findButtonUnderMouse(stmp);
     if (button == NO_BUTTON)
@@ -496,7 +495,7 @@ void cBrastelTutorialScript::onClick(tData* stmp)
     stmp->keyReturn = 1.0f;
 }
 
-void cBrastelTutorialScript::handleDialogKeys(tData* stmp)
+void cBrastelTutorialScript::handleDialogKeys(tBrastelTutorialScriptData* stmp)
 {
     if (stmp->keyLeft != 0.0f || stmp->keyUp != 0.0f || stmp->keyRight != 0.0f || stmp->keyDown != 0.0f) {
         uint8_t next = BUTTON_OK;
@@ -514,11 +513,11 @@ void cBrastelTutorialScript::handleDialogKeys(tData* stmp)
     if (stmp->keyReturn != 0.0f) {
         stmp->keyReturn = 0.0f;
         closeDialog(stmp);
-        playCue("menu_select");
+        brastelTutorialPlayCue("menu_select");
     }
 }
 
-void cBrastelTutorialScript::closeDialog(tData* stmp)
+void cBrastelTutorialScript::closeDialog(tBrastelTutorialScriptData* stmp)
 {
     showLevelObject(stmp, stmp->messageObjects[stmp->currentTutorial], false);
     for (IObject* object : stmp->buttons)
@@ -526,7 +525,7 @@ void cBrastelTutorialScript::closeDialog(tData* stmp)
     for (IObject* object : stmp->highlightedButtons)
         showLevelObject(stmp, object, false);
 
-    tBrastelGameScriptData* game = gameOf(stmp);
+    tBrastelGameScriptData* game = brastelTutorialGameOf(stmp);
     switch (stmp->currentTutorial) {
     case 0:
         if (stmp->activeButtonIndex == BUTTON_KEYBOARD)
@@ -563,7 +562,7 @@ void cBrastelTutorialScript::closeDialog(tData* stmp)
 
     if (game)
         game->paused = 0;
-    if (tBrastelPlayerControlScriptData* player = playerOf(stmp)) {
+    if (tBrastelPlayerControlScriptData* player = brastelTutorialPlayerOf(stmp)) {
         player->mouseX = player->prevMouseX = stmp->mousePosX;
         player->mouseY = player->prevMouseY = stmp->mousePosY;
         if (IInput* input = kernelSingleton<IInput>(ClassID::INPUT))
@@ -576,7 +575,7 @@ void cBrastelTutorialScript::closeDialog(tData* stmp)
 
 void cBrastelTutorialScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelTutorialScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     auto* keys = new cBrastelGameWindowInputComponent();
@@ -604,7 +603,7 @@ void cBrastelTutorialScript::init(IScriptEnvironment* environment)
         showLevelObject(stmp, stmp->highlightedButtons[BUTTON_OK], false);
     }
 
-    tBrastelGameScriptData* game = gameOf(stmp);
+    tBrastelGameScriptData* game = brastelTutorialGameOf(stmp);
     if (game) {
         KV_ASSERT_AS(GAME, game->mainRenderTarget != nullptr, "gameData->mainRenderTarget != NULL");
         stmp->blinkingPathLineObject =
@@ -645,8 +644,8 @@ void cBrastelTutorialScript::init(IScriptEnvironment* environment)
 
 void cBrastelTutorialScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
-    tBrastelGameScriptData* game = stmp ? gameOf(stmp) : nullptr;
+    tBrastelTutorialScriptData* stmp = dataOf(environment);
+    tBrastelGameScriptData* game = stmp ? brastelTutorialGameOf(stmp) : nullptr;
     if (!game)
         return;
     const auto* hud = cBrastelHudScript::dataOf(game->hudScriptEnvironment);
@@ -668,7 +667,7 @@ void cBrastelTutorialScript::step(IScriptEnvironment* environment)
     if (stmp->nextTutorial != NO_TUTORIAL)
         showTutorial(stmp, stmp->nextTutorial);
 
-    const tBrastelPlayerControlScriptData* player = playerOf(stmp);
+    const tBrastelPlayerControlScriptData* player = brastelTutorialPlayerOf(stmp);
     if (player) {
         if (stmp->currentTutorial == 1 && player->currPathPoint < player->pathPointArray.nElem)
             showTutorial(stmp, 2);
@@ -687,10 +686,10 @@ void cBrastelTutorialScript::step(IScriptEnvironment* environment)
 
 void cBrastelTutorialScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastelTutorialScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
-    tBrastelGameScriptData* game = gameOf(stmp);
+    tBrastelGameScriptData* game = brastelTutorialGameOf(stmp);
     IRenderTarget* target = game ? game->mainRenderTarget : nullptr;
     for (IPlane*& plane : stmp->blackPlanes) {
         if (cRenderComponent* render = plane ? renderComponentOf(plane->getObject()) : nullptr; render && target)

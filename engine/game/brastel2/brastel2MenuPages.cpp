@@ -16,11 +16,11 @@
 
 namespace {
 
-template <class T> IScriptResource* makeResource()
+template <class T> IScriptResource* brastel2MenuPagesMakeResource()
 {
     return new T();
 }
-template <class T> NativeStruct* makeStruct()
+template <class T> NativeStruct* brastel2MenuPagesMakeStruct()
 {
     return new T();
 }
@@ -31,47 +31,47 @@ struct tResourceRow {
 };
 
 const tResourceRow RESOURCES[] = {
-    {"brastel2MenuProfilePageScript", makeResource<cBrastel2MenuProfilePageScriptResource>},
-    {"brastel2MenuProfileFieldScript", makeResource<cBrastel2MenuProfileFieldScriptResource>},
-    {"brastel2MenuProfileDetailsButtonScript", makeResource<cBrastel2MenuProfileDetailsButtonScriptResource>},
-    {"brastel2MenuGenderCheckboxScript", makeResource<cBrastel2MenuGenderCheckboxScriptResource>},
-    {"brastel2MenuMsgBoxSelectTutorialScript", makeResource<cBrastel2MenuMsgBoxSelectTutorialScriptResource>},
-    {"brastel2MenuMsgBoxDeleteProgressScript", makeResource<cBrastel2MenuMsgBoxDeleteProgressScriptResource>},
-    {"brastel2MenuMsgBoxDeleteProfileScript", makeResource<cBrastel2MenuMsgBoxDeleteProfileScriptResource>},
-    {"brastel2MapPageScript", makeResource<cBrastel2MenuMapPageScriptResource>},
-    {"brastel2MenuTerritoryButtonScript", makeResource<cBrastel2MenuTerritoryButtonScriptResource>},
-    {"brastel2MenuMainMenuPageScript", makeResource<cBrastel2MenuMainMenuPageScriptResource>},
-    {"brastel2MenuBirdScript", makeResource<cBrastel2MenuBirdScriptResource>},
-    {"brastel2MenuNewGameButtonScript", makeResource<cBrastel2MenuNewGameButtonScriptResource>},
-    {"brastel2MenuOptionsPageScript", makeResource<cBrastel2MenuOptionsPageScriptResource>},
-    {"brastel2MenuOptionsHamsterScript", makeResource<cBrastel2MenuOptionsHamsterScriptResource>},
-    {"brastel2MenuFullScreenButtonScript", makeResource<cBrastel2MenuFullScreenButtonScriptResource>},
-    {"brastel2MenuProfileSettingsPageScript", makeResource<cBrastel2MenuProfileSettingsPageScriptResource>},
-    {"brastel2MenuDifficultyButtonScript", makeResource<cBrastel2MenuDifficultyButtonScriptResource>},
-    {"brastel2MenuChangeDifficultyPageScript", makeResource<cBrastel2MenuChangeDifficultyPageScriptResource>},
-    {"brastel2MenuCastleSelectPageScript", makeResource<cBrastel2MenuCastleSelectPageScriptResource>},
-    {"brastel2NewLandTypePageScript", makeResource<cBrastel2MenuNewLandTypePageScriptResource>},
-    {"brastel2MenuFinalWinPageScript", makeResource<cBrastel2MenuFinalWinPageScriptResource>},
-    {"brastel2MenuAchievementsPageScript", makeResource<cBrastel2MenuAchievementsPageScriptResource>},
-    {"brastel2MenuLeaderboardPageScript", makeResource<cBrastel2MenuLeaderboardPageScriptResource>},
-    {"brastel2MenuHighScoresPageScript", makeResource<cBrastel2MenuHighScoresPageScriptResource>},
+    {"brastel2MenuProfilePageScript", brastel2MenuPagesMakeResource<cBrastel2MenuProfilePageScriptResource>},
+    {"brastel2MenuProfileFieldScript", brastel2MenuPagesMakeResource<cBrastel2MenuProfileFieldScriptResource>},
+    {"brastel2MenuProfileDetailsButtonScript", brastel2MenuPagesMakeResource<cBrastel2MenuProfileDetailsButtonScriptResource>},
+    {"brastel2MenuGenderCheckboxScript", brastel2MenuPagesMakeResource<cBrastel2MenuGenderCheckboxScriptResource>},
+    {"brastel2MenuMsgBoxSelectTutorialScript", brastel2MenuPagesMakeResource<cBrastel2MenuMsgBoxSelectTutorialScriptResource>},
+    {"brastel2MenuMsgBoxDeleteProgressScript", brastel2MenuPagesMakeResource<cBrastel2MenuMsgBoxDeleteProgressScriptResource>},
+    {"brastel2MenuMsgBoxDeleteProfileScript", brastel2MenuPagesMakeResource<cBrastel2MenuMsgBoxDeleteProfileScriptResource>},
+    {"brastel2MapPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuMapPageScriptResource>},
+    {"brastel2MenuTerritoryButtonScript", brastel2MenuPagesMakeResource<cBrastel2MenuTerritoryButtonScriptResource>},
+    {"brastel2MenuMainMenuPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuMainMenuPageScriptResource>},
+    {"brastel2MenuBirdScript", brastel2MenuPagesMakeResource<cBrastel2MenuBirdScriptResource>},
+    {"brastel2MenuNewGameButtonScript", brastel2MenuPagesMakeResource<cBrastel2MenuNewGameButtonScriptResource>},
+    {"brastel2MenuOptionsPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuOptionsPageScriptResource>},
+    {"brastel2MenuOptionsHamsterScript", brastel2MenuPagesMakeResource<cBrastel2MenuOptionsHamsterScriptResource>},
+    {"brastel2MenuFullScreenButtonScript", brastel2MenuPagesMakeResource<cBrastel2MenuFullScreenButtonScriptResource>},
+    {"brastel2MenuProfileSettingsPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuProfileSettingsPageScriptResource>},
+    {"brastel2MenuDifficultyButtonScript", brastel2MenuPagesMakeResource<cBrastel2MenuDifficultyButtonScriptResource>},
+    {"brastel2MenuChangeDifficultyPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuChangeDifficultyPageScriptResource>},
+    {"brastel2MenuCastleSelectPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuCastleSelectPageScriptResource>},
+    {"brastel2NewLandTypePageScript", brastel2MenuPagesMakeResource<cBrastel2MenuNewLandTypePageScriptResource>},
+    {"brastel2MenuFinalWinPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuFinalWinPageScriptResource>},
+    {"brastel2MenuAchievementsPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuAchievementsPageScriptResource>},
+    {"brastel2MenuLeaderboardPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuLeaderboardPageScriptResource>},
+    {"brastel2MenuHighScoresPageScript", brastel2MenuPagesMakeResource<cBrastel2MenuHighScoresPageScriptResource>},
 };
 
-struct tStructRow {
+struct tBrastel2MenuPagesStructRow {
     const char* name;
     NativeStruct* (*make)();
 };
 
-const tStructRow STRUCTS[] = {
-    {"cBrastel2MenuMapPageScriptNativeStruct", makeStruct<cBrastel2MenuMapPageScriptNativeStruct>},
-    {"cBrastel2MenuTerritoryButtonScriptNativeStruct", makeStruct<cBrastel2MenuTerritoryButtonScriptNativeStruct>},
-    {"cBrastel2MenuMainMenuPageScriptNativeStruct", makeStruct<cBrastel2MenuMainMenuPageScriptNativeStruct>},
-    {"cBrastel2MenuBirdScriptNativeStruct", makeStruct<cBrastel2MenuBirdScriptNativeStruct>},
-    {"cBrastel2MenuOptionsPageScriptNativeStruct", makeStruct<cBrastel2MenuOptionsPageScriptNativeStruct>},
-    {"cBrastel2MenuOptionsHamsterScriptNativeStruct", makeStruct<cBrastel2MenuOptionsHamsterScriptNativeStruct>},
-    {"cBrastel2MenuFinalWinPageScriptNativeStruct", makeStruct<cBrastel2MenuFinalWinPageScriptNativeStruct>},
-    {"cBrastel2MenuAchievementsPageScriptNativeStruct", makeStruct<cBrastel2MenuAchievementsPageScriptNativeStruct>},
-    {"cBrastel2MenuLeaderboardPageScriptNativeStruct", makeStruct<cBrastel2MenuLeaderboardPageScriptNativeStruct>},
+const tBrastel2MenuPagesStructRow STRUCTS[] = {
+    {"cBrastel2MenuMapPageScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuMapPageScriptNativeStruct>},
+    {"cBrastel2MenuTerritoryButtonScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuTerritoryButtonScriptNativeStruct>},
+    {"cBrastel2MenuMainMenuPageScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuMainMenuPageScriptNativeStruct>},
+    {"cBrastel2MenuBirdScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuBirdScriptNativeStruct>},
+    {"cBrastel2MenuOptionsPageScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuOptionsPageScriptNativeStruct>},
+    {"cBrastel2MenuOptionsHamsterScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuOptionsHamsterScriptNativeStruct>},
+    {"cBrastel2MenuFinalWinPageScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuFinalWinPageScriptNativeStruct>},
+    {"cBrastel2MenuAchievementsPageScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuAchievementsPageScriptNativeStruct>},
+    {"cBrastel2MenuLeaderboardPageScriptNativeStruct", brastel2MenuPagesMakeStruct<cBrastel2MenuLeaderboardPageScriptNativeStruct>},
 };
 
 } // namespace
@@ -86,7 +86,7 @@ IScriptResource* makeMenuPageResource(const char* name)
 
 NativeStruct* makeMenuPageStruct(const char* name)
 {
-    for (const tStructRow& row : STRUCTS)
+    for (const tBrastel2MenuPagesStructRow& row : STRUCTS)
         if (name && std::strcmp(row.name, name) == 0)
             return row.make();
     return nullptr;

@@ -25,11 +25,11 @@ namespace {
 
 cBrastel2* brastel2 = nullptr;
 
-template <class T> IScriptResource* makeResource()
+template <class T> IScriptResource* brastel2MakeResource()
 {
     return new T();
 }
-template <class T> NativeStruct* makeStruct()
+template <class T> NativeStruct* brastel2MakeStruct()
 {
     return new T();
 }
@@ -44,8 +44,8 @@ struct tScriptRow {
 };
 
 const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
-    {"brastel2MenuScript", "cBrastel2MenuScriptNativeStruct", makeResource<cBrastel2MenuScriptResource>},
-    {"brastel2CatapultScript", "cBrastel2CatapultScriptNativeStruct", makeResource<cBrastel2CatapultScriptResource>},
+    {"brastel2MenuScript", "cBrastel2MenuScriptNativeStruct", brastel2MakeResource<cBrastel2MenuScriptResource>},
+    {"brastel2CatapultScript", "cBrastel2CatapultScriptNativeStruct", brastel2MakeResource<cBrastel2CatapultScriptResource>},
     {"brastel2MenuNewGameButtonScript", nullptr, nullptr},
     {"brastel2MenuProfileDetailsButtonScript", nullptr, nullptr},
     {"brastel2MenuProfileFieldScript", nullptr, nullptr},
@@ -59,28 +59,28 @@ const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
     {"brastel2MenuGenderCheckboxScript", nullptr, nullptr},
     {"brastel2MenuMsgBoxSelectTutorialScript", nullptr, nullptr},
     {"brastel2DragonBlackScript", "cBrastel2DragonBlackScriptNativeStruct",
-     makeResource<cBrastel2DragonBlackScriptResource>},
+     brastel2MakeResource<cBrastel2DragonBlackScriptResource>},
     {"brastel2DragonBoneScript", "cBrastel2DragonBoneScriptNativeStruct",
-     makeResource<cBrastel2DragonBoneScriptResource>},
+     brastel2MakeResource<cBrastel2DragonBoneScriptResource>},
     {"brastel2DragonGreenScript", "cBrastel2DragonGreenScriptNativeStruct",
-     makeResource<cBrastel2DragonGreenScriptResource>},
-    {"brastel2TowerScript", "cBrastel2TowerScriptNativeStruct", makeResource<cBrastel2TowerScriptResource>},
-    {"brastel2TowerDarkScript", "cBrastel2TowerDarkScriptNativeStruct", makeResource<cBrastel2TowerDarkScriptResource>},
-    {"brastel2BloodBatScript", "cBrastel2BloodBatScriptNativeStruct", makeResource<cBrastel2BloodBatScriptResource>},
+     brastel2MakeResource<cBrastel2DragonGreenScriptResource>},
+    {"brastel2TowerScript", "cBrastel2TowerScriptNativeStruct", brastel2MakeResource<cBrastel2TowerScriptResource>},
+    {"brastel2TowerDarkScript", "cBrastel2TowerDarkScriptNativeStruct", brastel2MakeResource<cBrastel2TowerDarkScriptResource>},
+    {"brastel2BloodBatScript", "cBrastel2BloodBatScriptNativeStruct", brastel2MakeResource<cBrastel2BloodBatScriptResource>},
     {"brastel2MenuCastleSelectPageScript", nullptr, nullptr},
     {"brastel2MenuDifficultyButtonScript", nullptr, nullptr},
-    {"brastel2BallistaScript", "cBrastel2BallistaScriptNativeStruct", makeResource<cBrastel2BallistaScriptResource>},
-    {"brastel2BatcaveScript", "cBrastel2BatcaveScriptNativeStruct", makeResource<cBrastel2BatcaveScriptResource>},
-    {"brastel2LevelScript", "cBrastel2GameScriptNativeStruct", makeResource<cBrastel2GameScriptResource>},
-    {"brastel2GateDarkScript", "cBrastel2GateDarkScriptNativeStruct", makeResource<cBrastel2GateDarkScriptResource>},
+    {"brastel2BallistaScript", "cBrastel2BallistaScriptNativeStruct", brastel2MakeResource<cBrastel2BallistaScriptResource>},
+    {"brastel2BatcaveScript", "cBrastel2BatcaveScriptNativeStruct", brastel2MakeResource<cBrastel2BatcaveScriptResource>},
+    {"brastel2LevelScript", "cBrastel2GameScriptNativeStruct", brastel2MakeResource<cBrastel2GameScriptResource>},
+    {"brastel2GateDarkScript", "cBrastel2GateDarkScriptNativeStruct", brastel2MakeResource<cBrastel2GateDarkScriptResource>},
     {"brastel2GateOpeningScript", "cBrastel2GateOpeningScriptNativeStruct",
-     makeResource<cBrastel2GateOpeningScriptResource>},
-    {"brastel2GateScript", "cBrastel2GateScriptNativeStruct", makeResource<cBrastel2GateScriptResource>},
-    {"brastel2GraveScript", "cBrastel2GraveScriptNativeStruct", makeResource<cBrastel2GraveScriptResource>},
-    {"brastel2HudScript", "cBrastel2HudScriptNativeStruct", makeResource<cBrastel2HudScriptResource>},
+     brastel2MakeResource<cBrastel2GateOpeningScriptResource>},
+    {"brastel2GateScript", "cBrastel2GateScriptNativeStruct", brastel2MakeResource<cBrastel2GateScriptResource>},
+    {"brastel2GraveScript", "cBrastel2GraveScriptNativeStruct", brastel2MakeResource<cBrastel2GraveScriptResource>},
+    {"brastel2HudScript", "cBrastel2HudScriptNativeStruct", brastel2MakeResource<cBrastel2HudScriptResource>},
     {"brastel2MenuFinalWinPageScript", "cBrastel2MenuFinalWinPageScriptNativeStruct", nullptr},
     {"brastel2MenuLeaderboardPageScript", "cBrastel2MenuLeaderboardPageScriptNativeStruct", nullptr},
-    {"brastel2MagicOrbScript", "cBrastel2MagicOrbScriptNativeStruct", makeResource<cBrastel2MagicOrbScriptResource>},
+    {"brastel2MagicOrbScript", "cBrastel2MagicOrbScriptNativeStruct", brastel2MakeResource<cBrastel2MagicOrbScriptResource>},
     {"brastel2MenuBirdScript", "cBrastel2MenuBirdScriptNativeStruct", nullptr},
     {"brastel2MenuMainMenuPageScript", "cBrastel2MenuMainMenuPageScriptNativeStruct", nullptr},
     {"brastel2MapPageScript", "cBrastel2MenuMapPageScriptNativeStruct", nullptr},
@@ -88,47 +88,47 @@ const tScriptRow SCRIPT_ROWS[cBrastel2::NUM_SCRIPTS] = {
     {"brastel2MenuOptionsPageScript", "cBrastel2MenuOptionsPageScriptNativeStruct", nullptr},
     {"brastel2MenuOptionsHamsterScript", "cBrastel2MenuOptionsHamsterScriptNativeStruct", nullptr},
     {"brastel2MenuTerritoryButtonScript", "cBrastel2MenuTerritoryButtonScriptNativeStruct", nullptr},
-    {"brastel2PatrolScript", "cBrastel2PatrolScriptNativeStruct", makeResource<cBrastel2PatrolScriptResource>},
+    {"brastel2PatrolScript", "cBrastel2PatrolScriptNativeStruct", brastel2MakeResource<cBrastel2PatrolScriptResource>},
     {"brastel2PlayerControlScript", "cBrastel2PlayerControlScriptNativeStruct",
-     makeResource<cBrastel2PlayerControlScriptResource>},
-    {"brastel2TutorialScript", "cBrastel2TutorialScriptNativeStruct", makeResource<cBrastel2TutorialScriptResource>},
-    {"brastel2LetsarbScript", "cBrastel2LetsarbScriptNativeStruct", makeResource<cBrastel2LetsarbScriptResource>},
+     brastel2MakeResource<cBrastel2PlayerControlScriptResource>},
+    {"brastel2TutorialScript", "cBrastel2TutorialScriptNativeStruct", brastel2MakeResource<cBrastel2TutorialScriptResource>},
+    {"brastel2LetsarbScript", "cBrastel2LetsarbScriptNativeStruct", brastel2MakeResource<cBrastel2LetsarbScriptResource>},
     {"brastel2AchievementScript", "cBrastel2AchievementScriptNativeStruct",
-     makeResource<cBrastel2AchievementScriptResource>},
+     brastel2MakeResource<cBrastel2AchievementScriptResource>},
     {"brastel2MenuAchievementsPageScript", "cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
-    {"brastel2ZombieScript", "cBrastel2ZombieScriptNativeStruct", makeResource<cBrastel2ZombieScriptResource>},
-    {"brastel2LevelFlagScript", "cBrastel2LevelFlagScriptNativeStruct", makeResource<cBrastel2LevelFlagScriptResource>},
-    {"brastel2BulletScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
-    {"brastel2CannonballScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
-    {"brastel2CaptureScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
-    {"brastel2DeathScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
-    {"brastel2KeyScript", nullptr, makeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2ZombieScript", "cBrastel2ZombieScriptNativeStruct", brastel2MakeResource<cBrastel2ZombieScriptResource>},
+    {"brastel2LevelFlagScript", "cBrastel2LevelFlagScriptNativeStruct", brastel2MakeResource<cBrastel2LevelFlagScriptResource>},
+    {"brastel2BulletScript", nullptr, brastel2MakeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2CannonballScript", nullptr, brastel2MakeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2CaptureScript", nullptr, brastel2MakeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2DeathScript", nullptr, brastel2MakeResource<cBrastel2EmptyScriptResource>},
+    {"brastel2KeyScript", nullptr, brastel2MakeResource<cBrastel2EmptyScriptResource>},
 };
 
 // The native structs in registration order; those of scripts this build does not have yet
 // have no maker and are left out.
-struct tStructRow {
+struct tBrastel2StructRow {
     const char* name;
     NativeStruct* (*make)();
 };
 
-const tStructRow STRUCT_ROWS[cBrastel2::NUM_NATIVE_STRUCTS] = {
-    {"cBrastel2CatapultScriptNativeStruct", makeStruct<cBrastel2CatapultScriptNativeStruct>},
-    {"cBrastel2DragonBlackScriptNativeStruct", makeStruct<cBrastel2DragonBlackScriptNativeStruct>},
-    {"cBrastel2DragonBoneScriptNativeStruct", makeStruct<cBrastel2DragonBoneScriptNativeStruct>},
-    {"cBrastel2DragonGreenScriptNativeStruct", makeStruct<cBrastel2DragonGreenScriptNativeStruct>},
-    {"cBrastel2TowerScriptNativeStruct", makeStruct<cBrastel2TowerScriptNativeStruct>},
-    {"cBrastel2TowerDarkScriptNativeStruct", makeStruct<cBrastel2TowerDarkScriptNativeStruct>},
-    {"cBrastel2BloodBatScriptNativeStruct", makeStruct<cBrastel2BloodBatScriptNativeStruct>},
-    {"cBrastel2BallistaScriptNativeStruct", makeStruct<cBrastel2BallistaScriptNativeStruct>},
-    {"cBrastel2BatcaveScriptNativeStruct", makeStruct<cBrastel2BatcaveScriptNativeStruct>},
-    {"cBrastel2GameScriptNativeStruct", makeStruct<cBrastel2GameScriptNativeStruct>},
-    {"cBrastel2GateDarkScriptNativeStruct", makeStruct<cBrastel2GateDarkScriptNativeStruct>},
-    {"cBrastel2GateOpeningScriptNativeStruct", makeStruct<cBrastel2GateOpeningScriptNativeStruct>},
-    {"cBrastel2GateScriptNativeStruct", makeStruct<cBrastel2GateScriptNativeStruct>},
-    {"cBrastel2GraveScriptNativeStruct", makeStruct<cBrastel2GraveScriptNativeStruct>},
-    {"cBrastel2HudScriptNativeStruct", makeStruct<cBrastel2HudScriptNativeStruct>},
-    {"cBrastel2MagicOrbScriptNativeStruct", makeStruct<cBrastel2MagicOrbScriptNativeStruct>},
+const tBrastel2StructRow STRUCT_ROWS[cBrastel2::NUM_NATIVE_STRUCTS] = {
+    {"cBrastel2CatapultScriptNativeStruct", brastel2MakeStruct<cBrastel2CatapultScriptNativeStruct>},
+    {"cBrastel2DragonBlackScriptNativeStruct", brastel2MakeStruct<cBrastel2DragonBlackScriptNativeStruct>},
+    {"cBrastel2DragonBoneScriptNativeStruct", brastel2MakeStruct<cBrastel2DragonBoneScriptNativeStruct>},
+    {"cBrastel2DragonGreenScriptNativeStruct", brastel2MakeStruct<cBrastel2DragonGreenScriptNativeStruct>},
+    {"cBrastel2TowerScriptNativeStruct", brastel2MakeStruct<cBrastel2TowerScriptNativeStruct>},
+    {"cBrastel2TowerDarkScriptNativeStruct", brastel2MakeStruct<cBrastel2TowerDarkScriptNativeStruct>},
+    {"cBrastel2BloodBatScriptNativeStruct", brastel2MakeStruct<cBrastel2BloodBatScriptNativeStruct>},
+    {"cBrastel2BallistaScriptNativeStruct", brastel2MakeStruct<cBrastel2BallistaScriptNativeStruct>},
+    {"cBrastel2BatcaveScriptNativeStruct", brastel2MakeStruct<cBrastel2BatcaveScriptNativeStruct>},
+    {"cBrastel2GameScriptNativeStruct", brastel2MakeStruct<cBrastel2GameScriptNativeStruct>},
+    {"cBrastel2GateDarkScriptNativeStruct", brastel2MakeStruct<cBrastel2GateDarkScriptNativeStruct>},
+    {"cBrastel2GateOpeningScriptNativeStruct", brastel2MakeStruct<cBrastel2GateOpeningScriptNativeStruct>},
+    {"cBrastel2GateScriptNativeStruct", brastel2MakeStruct<cBrastel2GateScriptNativeStruct>},
+    {"cBrastel2GraveScriptNativeStruct", brastel2MakeStruct<cBrastel2GraveScriptNativeStruct>},
+    {"cBrastel2HudScriptNativeStruct", brastel2MakeStruct<cBrastel2HudScriptNativeStruct>},
+    {"cBrastel2MagicOrbScriptNativeStruct", brastel2MakeStruct<cBrastel2MagicOrbScriptNativeStruct>},
     {"cBrastel2MenuBirdScriptNativeStruct", nullptr},
     {"cBrastel2MenuFinalWinPageScriptNativeStruct", nullptr},
     {"cBrastel2MenuLeaderboardPageScriptNativeStruct", nullptr},
@@ -137,15 +137,15 @@ const tStructRow STRUCT_ROWS[cBrastel2::NUM_NATIVE_STRUCTS] = {
     {"cBrastel2MenuOptionsPageScriptNativeStruct", nullptr},
     {"cBrastel2MenuOptionsHamsterScriptNativeStruct", nullptr},
     {"cBrastel2MenuTerritoryButtonScriptNativeStruct", nullptr},
-    {"cBrastel2PatrolScriptNativeStruct", makeStruct<cBrastel2PatrolScriptNativeStruct>},
-    {"cBrastel2PlayerControlScriptNativeStruct", makeStruct<cBrastel2PlayerControlScriptNativeStruct>},
-    {"cBrastel2TutorialScriptNativeStruct", makeStruct<cBrastel2TutorialScriptNativeStruct>},
-    {"cBrastel2LetsarbScriptNativeStruct", makeStruct<cBrastel2LetsarbScriptNativeStruct>},
-    {"cBrastel2AchievementScriptNativeStruct", makeStruct<cBrastel2AchievementScriptNativeStruct>},
+    {"cBrastel2PatrolScriptNativeStruct", brastel2MakeStruct<cBrastel2PatrolScriptNativeStruct>},
+    {"cBrastel2PlayerControlScriptNativeStruct", brastel2MakeStruct<cBrastel2PlayerControlScriptNativeStruct>},
+    {"cBrastel2TutorialScriptNativeStruct", brastel2MakeStruct<cBrastel2TutorialScriptNativeStruct>},
+    {"cBrastel2LetsarbScriptNativeStruct", brastel2MakeStruct<cBrastel2LetsarbScriptNativeStruct>},
+    {"cBrastel2AchievementScriptNativeStruct", brastel2MakeStruct<cBrastel2AchievementScriptNativeStruct>},
     {"cBrastel2MenuAchievementsPageScriptNativeStruct", nullptr},
-    {"cBrastel2ZombieScriptNativeStruct", makeStruct<cBrastel2ZombieScriptNativeStruct>},
-    {"cBrastel2LevelFlagScriptNativeStruct", makeStruct<cBrastel2LevelFlagScriptNativeStruct>},
-    {"cBrastel2MenuScriptNativeStruct", makeStruct<cBrastel2MenuScriptNativeStruct>},
+    {"cBrastel2ZombieScriptNativeStruct", brastel2MakeStruct<cBrastel2ZombieScriptNativeStruct>},
+    {"cBrastel2LevelFlagScriptNativeStruct", brastel2MakeStruct<cBrastel2LevelFlagScriptNativeStruct>},
+    {"cBrastel2MenuScriptNativeStruct", brastel2MakeStruct<cBrastel2MenuScriptNativeStruct>},
 };
 
 } // namespace
@@ -219,7 +219,7 @@ void cBrastel2::registerNativeStructs()
     auto* container = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
     if (!container)
         return;
-    for (const tStructRow& row : STRUCT_ROWS) {
+    for (const tBrastel2StructRow& row : STRUCT_ROWS) {
         if (container->findStruct(row.name))
             continue;
         if (NativeStruct* made = row.make ? row.make() : makeMenuPageStruct(row.name))

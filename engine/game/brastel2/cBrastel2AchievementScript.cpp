@@ -16,10 +16,8 @@
 
 namespace {
 
-using tData = tBrastel2AchievementScriptData;
-using tGame = tBrastel2GameScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel2AchievementScriptNativeStruct";
+constexpr const char* BRASTEL2_ACHIEVEMENT_STRUCT_NAME = "cBrastel2AchievementScriptNativeStruct";
 constexpr uint8_t NUM_TERRITORIES = IBrastel2Profile::NUM_BRASTEL2_TERRITORIES;
 constexpr float GRID_UNIT_DISTANCE = 0.0002840909f;
 
@@ -36,12 +34,12 @@ enum tStat : uint8_t {
     STAT_MONSTERS = 8,
 };
 
-tGame* levelOf(const tData* stmp)
+tBrastel2GameScriptData* levelOf(const tBrastel2AchievementScriptData* stmp)
 {
     return cBrastel2GameScript::dataOf(environmentOf(stmp->levelScriptComponent));
 }
 
-bool holds(const tData* stmp, uint8_t id)
+bool holds(const tBrastel2AchievementScriptData* stmp, uint8_t id)
 {
     return stmp->profile->getAchievementCompleted(id);
 }
@@ -71,28 +69,28 @@ bool nearlyEqual(float a, float b)
 } // namespace
 
 cBrastel2AchievementScriptNativeStruct::cBrastel2AchievementScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tData))
+    : NativeStruct(BRASTEL2_ACHIEVEMENT_STRUCT_NAME, sizeof(tBrastel2AchievementScriptData))
 {
-    NATIVE_STRUCT_MEMBER(tData, levelScriptComponent, "IScriptComponent *");
-    NATIVE_STRUCT_MEMBER(tData, menuScriptEnvironment, "IScriptEnvironment *");
-    NATIVE_STRUCT_MEMBER(tData, profile, "IBrastel2Profile *");
-    NATIVE_STRUCT_MEMBER(tData, numCaptures, "int32");
-    NATIVE_STRUCT_MEMBER(tData, areaPercentage, "float");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedUnActivatedCatapults, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedActivatedCatapults, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedPowerups, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedGreenDragons, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedBoneDragons, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedBlackDragons, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedRedDragons, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedBloodBats, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedBallistas, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedOgres, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedTowers, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedOrcTowers, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedZombies, "uint16");
-    NATIVE_STRUCT_MEMBER(tData, numCapturedLetsarbs, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, powerupMask, "int32");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, levelScriptComponent, "IScriptComponent *");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, menuScriptEnvironment, "IScriptEnvironment *");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, profile, "IBrastel2Profile *");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCaptures, "int32");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, areaPercentage, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedUnActivatedCatapults, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedActivatedCatapults, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedPowerups, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedGreenDragons, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedBoneDragons, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedBlackDragons, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedRedDragons, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedBloodBats, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedBallistas, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedOgres, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedTowers, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedOrcTowers, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedZombies, "uint16");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, numCapturedLetsarbs, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2AchievementScriptData, powerupMask, "int32");
     addTailPadding();
 }
 
@@ -103,17 +101,17 @@ cBrastel2AchievementScript::cBrastel2AchievementScript()
 
 cBrastel2AchievementScript::tData* cBrastel2AchievementScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel2AchievementScriptData>(environment, BRASTEL2_ACHIEVEMENT_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel2AchievementScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL2_ACHIEVEMENT_STRUCT_NAME);
 }
 
 void cBrastel2AchievementScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2AchievementScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     KV_ASSERT_AS(GAME, stmp->profile != nullptr, "stmp->profile != NULL");
@@ -121,20 +119,20 @@ void cBrastel2AchievementScript::init(IScriptEnvironment* environment)
     stmp->numCaptures = 0;
 }
 
-void cBrastel2AchievementScript::unlockAchievement(tData* stmp, uint8_t id)
+void cBrastel2AchievementScript::unlockAchievement(tBrastel2AchievementScriptData* stmp, uint8_t id)
 {
     if (!stmp->profile || holds(stmp, id))
         return;
     stmp->profile->setAchievementCompleted(id);
     if (stmp->levelScriptComponent) {
-        if (tGame* game = levelOf(stmp))
+        if (tBrastel2GameScriptData* game = levelOf(stmp))
             enqueue(game->unlockedAchievementQueue, id);
     } else if (auto* menu = cBrastel2MenuScript::dataOf(stmp->menuScriptEnvironment)) {
         enqueue(menu->unlockedAchievementQueue, id);
     }
 }
 
-void cBrastel2AchievementScript::resetCaptureCounters(tData* stmp)
+void cBrastel2AchievementScript::resetCaptureCounters(tBrastel2AchievementScriptData* stmp)
 {
     stmp->numCapturedUnActivatedCatapults = stmp->numCapturedActivatedCatapults = stmp->numCapturedPowerups = 0;
     stmp->numCapturedGreenDragons = stmp->numCapturedBoneDragons = stmp->numCapturedBlackDragons = 0;
@@ -148,7 +146,7 @@ void cBrastel2AchievementScript::resetCaptureCounters(tData* stmp)
 
 int cBrastel2AchievementScript::callFunction(IScriptEnvironment* environment, const char* name, const char* parameters)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2AchievementScriptData* stmp = dataOf(environment);
     if (!stmp || !name)
         return 0;
     // The calls whose only work is one achievement.
@@ -187,7 +185,7 @@ int cBrastel2AchievementScript::callFunction(IScriptEnvironment* environment, co
     return 1;
 }
 
-void cBrastel2AchievementScript::notifyTravel(tData* stmp, const char* parameters)
+void cBrastel2AchievementScript::notifyTravel(tBrastel2AchievementScriptData* stmp, const char* parameters)
 {
     unsigned units = 0;
     const int result = parameters ? std::sscanf(parameters, "%u", &units) : 0;
@@ -197,22 +195,22 @@ void cBrastel2AchievementScript::notifyTravel(tData* stmp, const char* parameter
         unlockAchievement(stmp, 17);
 }
 
-void cBrastel2AchievementScript::notifyCapture(tData* stmp, const char* kind)
+void cBrastel2AchievementScript::notifyCapture(tBrastel2AchievementScriptData* stmp, const char* kind)
 {
     const struct {
         const char* name;
-        uint8_t tData::*counter;
+        uint8_t tBrastel2AchievementScriptData::*counter;
     } counters[] = {
-        {"dragonGreen", &tData::numCapturedGreenDragons},
-        {"dragonBone", &tData::numCapturedBoneDragons},
-        {"dragonBlack", &tData::numCapturedBlackDragons},
-        {"dragonRed", &tData::numCapturedRedDragons},
-        {"bloodBat", &tData::numCapturedBloodBats},
-        {"catapultUnActivated", &tData::numCapturedUnActivatedCatapults},
-        {"catapultActivated", &tData::numCapturedActivatedCatapults},
-        {"ballista", &tData::numCapturedBallistas},
-        {"patrol", &tData::numCapturedOgres},
-        {"letsarb", &tData::numCapturedLetsarbs},
+        {"dragonGreen", &tBrastel2AchievementScriptData::numCapturedGreenDragons},
+        {"dragonBone", &tBrastel2AchievementScriptData::numCapturedBoneDragons},
+        {"dragonBlack", &tBrastel2AchievementScriptData::numCapturedBlackDragons},
+        {"dragonRed", &tBrastel2AchievementScriptData::numCapturedRedDragons},
+        {"bloodBat", &tBrastel2AchievementScriptData::numCapturedBloodBats},
+        {"catapultUnActivated", &tBrastel2AchievementScriptData::numCapturedUnActivatedCatapults},
+        {"catapultActivated", &tBrastel2AchievementScriptData::numCapturedActivatedCatapults},
+        {"ballista", &tBrastel2AchievementScriptData::numCapturedBallistas},
+        {"patrol", &tBrastel2AchievementScriptData::numCapturedOgres},
+        {"letsarb", &tBrastel2AchievementScriptData::numCapturedLetsarbs},
     };
     for (const auto& entry : counters)
         if (std::strcmp(kind, entry.name) == 0) {
@@ -239,7 +237,7 @@ void cBrastel2AchievementScript::notifyCapture(tData* stmp, const char* kind)
     }
 }
 
-void cBrastel2AchievementScript::checkAtCapture(tData* stmp, const char* parameters)
+void cBrastel2AchievementScript::checkAtCapture(tBrastel2AchievementScriptData* stmp, const char* parameters)
 {
     float share = 0.0f;
     unsigned flags = 0;
@@ -262,7 +260,7 @@ void cBrastel2AchievementScript::checkAtCapture(tData* stmp, const char* paramet
     checkCompleteCollection(stmp);
     checkOrcTowers(stmp);
     checkSquare(stmp);
-    if (const tGame* game = levelOf(stmp)) {
+    if (const tBrastel2GameScriptData* game = levelOf(stmp)) {
         const uint8_t t = game->currTerritory;
         if (t > 7 && t != 9 && t < NUM_TERRITORIES && flags > 1 && flags == game->nLevelFlag)
             unlockAchievement(stmp, 24);
@@ -279,12 +277,12 @@ void cBrastel2AchievementScript::checkAtCapture(tData* stmp, const char* paramet
     resetCaptureCounters(stmp);
 }
 
-void cBrastel2AchievementScript::checkZooMaster(tData* stmp)
+void cBrastel2AchievementScript::checkZooMaster(tBrastel2AchievementScriptData* stmp)
 {
     if (holds(stmp, 4))
         return;
     const int32_t zooMask = stmp->profile->getStatInt32Value(STAT_ZOO_MASK);
-    if (zooMask > tData::ZOO_MASTER_MASK - 1)
+    if (zooMask > tBrastel2AchievementScriptData::ZOO_MASTER_MASK - 1)
         LOG_ASSERT_TEXT(GAME, "zooMask < ZOO_MASTER_MASK");
     int32_t mask = zooMask;
     const uint8_t kinds[] = {stmp->numCapturedGreenDragons, stmp->numCapturedBoneDragons,
@@ -296,13 +294,13 @@ void cBrastel2AchievementScript::checkZooMaster(tData* stmp)
     if (mask == zooMask)
         return;
     stmp->profile->setStatInt32Value(STAT_ZOO_MASK, mask);
-    if (mask == tData::ZOO_MASTER_MASK)
+    if (mask == tBrastel2AchievementScriptData::ZOO_MASTER_MASK)
         unlockAchievement(stmp, 4);
     else
         stmp->profile->indicateAchievementProgress(4, static_cast<uint32_t>(std::bitset<6>(mask).count()), 6);
 }
 
-void cBrastel2AchievementScript::checkDragons(tData* stmp)
+void cBrastel2AchievementScript::checkDragons(tBrastel2AchievementScriptData* stmp)
 {
     IBrastel2Profile* profile = stmp->profile;
     const int32_t before = profile->getStatInt32Value(STAT_DRAGONS);
@@ -327,30 +325,30 @@ void cBrastel2AchievementScript::checkDragons(tData* stmp)
     }
 }
 
-void cBrastel2AchievementScript::checkCompleteCollection(tData* stmp)
+void cBrastel2AchievementScript::checkCompleteCollection(tBrastel2AchievementScriptData* stmp)
 {
     if (holds(stmp, 12) || stmp->powerupMask == 0)
         return;
     const int32_t before = stmp->profile->getStatInt32Value(STAT_POWERUP_MASK);
-    if (before > tData::POWERUP_MASK - 1)
+    if (before > tBrastel2AchievementScriptData::POWERUP_MASK - 1)
         LOG_ASSERT_TEXT(GAME, "powerupMask < POWERUP_MASK");
     const int32_t mask = before | stmp->powerupMask;
-    if (mask > tData::POWERUP_MASK)
+    if (mask > tBrastel2AchievementScriptData::POWERUP_MASK)
         LOG_ASSERT_TEXT(GAME, "newPowerupMask <= POWERUP_MASK");
     if (mask == before)
         return;
     stmp->profile->setStatInt32Value(STAT_POWERUP_MASK, mask);
-    if (mask == tData::POWERUP_MASK) {
+    if (mask == tBrastel2AchievementScriptData::POWERUP_MASK) {
         unlockAchievement(stmp, 12);
         return;
     }
-    const auto typesBefore = static_cast<uint32_t>(std::bitset<10>(before & tData::POWERUP_MASK).count());
-    const auto typesNow = static_cast<uint32_t>(std::bitset<10>(mask & tData::POWERUP_MASK).count());
+    const auto typesBefore = static_cast<uint32_t>(std::bitset<10>(before & tBrastel2AchievementScriptData::POWERUP_MASK).count());
+    const auto typesNow = static_cast<uint32_t>(std::bitset<10>(mask & tBrastel2AchievementScriptData::POWERUP_MASK).count());
     if (typesNow / 3 > typesBefore / 3)
         stmp->profile->indicateAchievementProgress(12, typesNow, 9);
 }
 
-void cBrastel2AchievementScript::checkOrcTowers(tData* stmp)
+void cBrastel2AchievementScript::checkOrcTowers(tBrastel2AchievementScriptData* stmp)
 {
     if (holds(stmp, 14) || stmp->numCapturedOrcTowers == 0)
         return;
@@ -363,11 +361,11 @@ void cBrastel2AchievementScript::checkOrcTowers(tData* stmp)
         stmp->profile->indicateAchievementProgress(14, static_cast<uint32_t>(now / 5 * 5), 20);
 }
 
-void cBrastel2AchievementScript::checkSquare(tData* stmp)
+void cBrastel2AchievementScript::checkSquare(tBrastel2AchievementScriptData* stmp)
 {
     if (holds(stmp, 21) || !stmp->levelScriptComponent)
         return;
-    const tGame* game = levelOf(stmp);
+    const tBrastel2GameScriptData* game = levelOf(stmp);
     ICaptureArea* area = game ? game->captureArea : nullptr;
     const glm::vec4* points = area ? area->getCapturedPoints() : nullptr;
     const uint32_t n = area ? area->getNumCapturedPoints() : 0;
@@ -396,7 +394,7 @@ void cBrastel2AchievementScript::checkSquare(tData* stmp)
         unlockAchievement(stmp, 21);
 }
 
-void cBrastel2AchievementScript::checkAtWin(tData* stmp)
+void cBrastel2AchievementScript::checkAtWin(tBrastel2AchievementScriptData* stmp)
 {
     IBrastel2Profile* profile = stmp->profile;
     auto everyCastle = [profile](auto test) {
@@ -418,7 +416,7 @@ void cBrastel2AchievementScript::checkAtWin(tData* stmp)
         if (everyCastle(perfect))
             unlockAchievement(stmp, 2);
     }
-    if (const tGame* game = levelOf(stmp)) {
+    if (const tBrastel2GameScriptData* game = levelOf(stmp)) {
         const uint8_t t = game->currTerritory;
         if ((t == 8 || (t > 9 && t < NUM_TERRITORIES)) && stmp->numCaptures < 10)
             unlockAchievement(stmp, 13);

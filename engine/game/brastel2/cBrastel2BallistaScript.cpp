@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2BallistaScriptNativeStruct";
+constexpr const char* BRASTEL2_BALLISTA_STRUCT_NAME = "cBrastel2BallistaScriptNativeStruct";
 
 } // namespace
 
 cBrastel2BallistaScriptNativeStruct::cBrastel2BallistaScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2BallistaScriptData))
+    : NativeStruct(BRASTEL2_BALLISTA_STRUCT_NAME, sizeof(tBrastel2BallistaScriptData))
 {
     using T = tBrastel2BallistaScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -69,11 +69,11 @@ cBrastel2BallistaScriptNativeStruct::cBrastel2BallistaScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2BallistaScript::cBrastel2BallistaScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2BallistaScript::cBrastel2BallistaScript() : cBrastel2ActorScript(BRASTEL2_BALLISTA_STRUCT_NAME) {}
 
 cBrastel2BallistaScript::tData* cBrastel2BallistaScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_BALLISTA_STRUCT_NAME);
 }
 
 void cBrastel2BallistaScript::readConfig(tData* stmp)

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2BatcaveScriptNativeStruct";
+constexpr const char* BRASTEL2_BATCAVE_STRUCT_NAME = "cBrastel2BatcaveScriptNativeStruct";
 
 // Seconds until the eyes shut again: 1 to 6.
 float openEyesTime()
@@ -26,7 +26,7 @@ float openEyesTime()
 } // namespace
 
 cBrastel2BatcaveScriptNativeStruct::cBrastel2BatcaveScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2BatcaveScriptData))
+    : NativeStruct(BRASTEL2_BATCAVE_STRUCT_NAME, sizeof(tBrastel2BatcaveScriptData))
 {
     using T = tBrastel2BatcaveScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -47,11 +47,11 @@ cBrastel2BatcaveScriptNativeStruct::cBrastel2BatcaveScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2BatcaveScript::cBrastel2BatcaveScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2BatcaveScript::cBrastel2BatcaveScript() : cBrastel2ActorScript(BRASTEL2_BATCAVE_STRUCT_NAME) {}
 
 cBrastel2BatcaveScript::tData* cBrastel2BatcaveScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_BATCAVE_STRUCT_NAME);
 }
 
 uint8_t cBrastel2BatcaveScript::facingOf(float cosine, float sine)

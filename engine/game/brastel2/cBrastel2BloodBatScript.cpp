@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2BloodBatScriptNativeStruct";
+constexpr const char* BRASTEL2_BLOOD_BAT_STRUCT_NAME = "cBrastel2BloodBatScriptNativeStruct";
 
 float squaredXY(float ax, float ay, float bx, float by)
 {
@@ -28,7 +28,7 @@ float squaredXY(float ax, float ay, float bx, float by)
 } // namespace
 
 cBrastel2BloodBatScriptNativeStruct::cBrastel2BloodBatScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2BloodBatScriptData))
+    : NativeStruct(BRASTEL2_BLOOD_BAT_STRUCT_NAME, sizeof(tBrastel2BloodBatScriptData))
 {
     using T = tBrastel2BloodBatScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -75,11 +75,11 @@ cBrastel2BloodBatScriptNativeStruct::cBrastel2BloodBatScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2BloodBatScript::cBrastel2BloodBatScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2BloodBatScript::cBrastel2BloodBatScript() : cBrastel2ActorScript(BRASTEL2_BLOOD_BAT_STRUCT_NAME) {}
 
 cBrastel2BloodBatScript::tData* cBrastel2BloodBatScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_BLOOD_BAT_STRUCT_NAME);
 }
 
 uint32_t cBrastel2BloodBatScript::nextEdgePoint(uint32_t i, int8_t direction, uint32_t m)

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2CatapultScriptNativeStruct";
+constexpr const char* BRASTEL2_CATAPULT_STRUCT_NAME = "cBrastel2CatapultScriptNativeStruct";
 
 // Searched in this order: a tower wins a tie with any later kind.
 constexpr const char* TARGET_SCRIPTS[] = {"brastel2TowerScript", "brastel2TowerDarkScript", "brastel2BallistaScript",
@@ -38,7 +38,7 @@ float flareBrightness(float time)
 } // namespace
 
 cBrastel2CatapultScriptNativeStruct::cBrastel2CatapultScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2CatapultScriptData))
+    : NativeStruct(BRASTEL2_CATAPULT_STRUCT_NAME, sizeof(tBrastel2CatapultScriptData))
 {
     using T = tBrastel2CatapultScriptData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -73,11 +73,11 @@ cBrastel2CatapultScriptNativeStruct::cBrastel2CatapultScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2CatapultScript::cBrastel2CatapultScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2CatapultScript::cBrastel2CatapultScript() : cBrastel2ActorScript(BRASTEL2_CATAPULT_STRUCT_NAME) {}
 
 cBrastel2CatapultScript::tData* cBrastel2CatapultScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_CATAPULT_STRUCT_NAME);
 }
 
 void cBrastel2CatapultScript::readConfig(tData* stmp)

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2DragonBlackScriptNativeStruct";
+constexpr const char* BRASTEL2_DRAGON_BLACK_STRUCT_NAME = "cBrastel2DragonBlackScriptNativeStruct";
 constexpr float FAN_SIDE_ANGLE = castleFireball::FAN_SIDE_ANGLE;
 constexpr float FAN_RIGHT_HEADING = 1.7802359f; // a quarter turn and 12 degrees
 
 } // namespace
 
 cBrastel2DragonBlackScriptNativeStruct::cBrastel2DragonBlackScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2DragonBlackScriptData))
+    : NativeStruct(BRASTEL2_DRAGON_BLACK_STRUCT_NAME, sizeof(tBrastel2DragonBlackScriptData))
 {
     using T = tBrastel2DragonBlackScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -78,11 +78,11 @@ cBrastel2DragonBlackScriptNativeStruct::cBrastel2DragonBlackScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2DragonBlackScript::cBrastel2DragonBlackScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2DragonBlackScript::cBrastel2DragonBlackScript() : cBrastel2ActorScript(BRASTEL2_DRAGON_BLACK_STRUCT_NAME) {}
 
 cBrastel2DragonBlackScript::tData* cBrastel2DragonBlackScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_DRAGON_BLACK_STRUCT_NAME);
 }
 
 void cBrastel2DragonBlackScript::init(IScriptEnvironment* environment)

@@ -1,6 +1,7 @@
 // cBrastel2GameScript: the block, the set-up of a level and its clean-up.
 
 #include "engine/game/brastel2/cBrastel2GameScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2GameScriptNativeStruct";
+constexpr const char* BRASTEL2_GAME_STRUCT_NAME = "cBrastel2GameScriptNativeStruct";
 constexpr const char* POWERUP_FILE = "/Common/powerups/powerup.kvo";
 constexpr const char* MAGIC_POWDER_FILE = "/Common/magicPowder/magicPowder.kvo";
 constexpr const char* EXTRA_LIFE_FILE = "/Common/texts/extraLifeTexts.kvo";
@@ -62,11 +63,6 @@ constexpr int8_t POWERUP_UNLOCK_BITS[IBrastel2Profile::NUM_BRASTEL2_TERRITORIES]
 // The extra-time powerup (type 7) is not offered on the easiest difficulty.
 constexpr int EXTRA_TIME_BIT = 6;
 
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
-
 } // namespace
 
 const char* const cBrastel2GameScript::CAPTURABLE_SCRIPT_NAMES[NUM_CAPTURABLE_SCRIPTS] = {
@@ -85,12 +81,12 @@ cBrastel2GameScript::cBrastel2GameScript()
 
 cBrastel2GameScript::tData* cBrastel2GameScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_GAME_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel2GameScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
+    IScriptEnvironment* environment = createNativeStructEnvironment(BRASTEL2_GAME_STRUCT_NAME);
     if (tData* stmp = dataOf(environment)) {
         stmp->unlockedAchievementQueue.elemSize = 1;
         stmp->unlockedAchievementQueue.nAllocatedElem = ACHIEVEMENT_QUEUE_CAPACITY;

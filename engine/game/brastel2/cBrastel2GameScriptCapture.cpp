@@ -1,6 +1,7 @@
 // cBrastel2GameScript: captures, scoring, moving texts, the ground pictures and the named calls.
 
 #include "engine/game/brastel2/cBrastel2GameScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
@@ -31,9 +32,8 @@
 
 namespace {
 
-using tData = tBrastel2GameScriptData;
 
-constexpr uint8_t TUTORIAL = IBrastel2Profile::TUTORIAL_TERRITORY;
+constexpr uint8_t BRASTEL2_GAME_CAPTURE_TUTORIAL = IBrastel2Profile::TUTORIAL_TERRITORY;
 constexpr uint32_t EXTRA_LIFE_THRESHOLDS[4][6] = {
     {100000, 200000, 300000, 500000, 700000, 900000},
     {150000, 300000, 450000, 750000, 1050000, 1350000},
@@ -71,31 +71,26 @@ const tReport REPORTS[] = {
     {"letsarbCapturedAtPosition", 4000, 9, "notifyCapture", "letsarb", false},
 };
 
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
-
-void playCue(const char* cue)
+void brastel2GameCapturePlayCue(const char* cue)
 {
     if (ISound* sound = soundSystem())
         sound->playSound(cue);
 }
 
-bool isTutorial(const tData* stmp)
+bool brastel2GameCaptureIsTutorial(const tBrastel2GameScriptData* stmp)
 {
-    return stmp->currTerritory == TUTORIAL;
+    return stmp->currTerritory == BRASTEL2_GAME_CAPTURE_TUTORIAL;
 }
 
 // The tutorial's current step, or -1 outside the tutorial.
-int32_t tutorialStep(const tData* stmp)
+int32_t tutorialStep(const tBrastel2GameScriptData* stmp)
 {
     const uint8_t* step = parameterOf<uint8_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
     return step ? *step : -1;
 }
 
 // Grows every moving-text array by one; false when memory runs out.
-bool growMovingTexts(tData* stmp)
+bool growMovingTexts(tBrastel2GameScriptData* stmp)
 {
     const size_t n = static_cast<size_t>(stmp->nMovingTexts) + 1;
     auto grow = [n](auto*& array) {
@@ -141,7 +136,7 @@ uint32_t cBrastel2GameScript::areaScore(float area, float totalArea)
     return static_cast<uint32_t>(area / totalArea * 10000.0f);
 }
 
-void cBrastel2GameScript::startMagicPowder(tData* stmp, float capturedArea)
+void cBrastel2GameScript::startMagicPowder(tBrastel2GameScriptData* stmp, float capturedArea)
 {
     stmp->nMagicPowders = static_cast<uint32_t>(clampFloat(capturedArea * 0.00066666666f, 4.0f, 99.0f));
     stmp->magicPowderTimer = 1.2f;
@@ -149,7 +144,7 @@ void cBrastel2GameScript::startMagicPowder(tData* stmp, float capturedArea)
     stmp->whiteFlashTimer = 0.0f;
 }
 
-void cBrastel2GameScript::storeCapturedBox(tData* stmp)
+void cBrastel2GameScript::storeCapturedBox(tBrastel2GameScriptData* stmp)
 {
     ICaptureArea* area = stmp->captureArea;
     const glm::vec4* points = area ? area->getCapturedPoints() : nullptr;
@@ -167,7 +162,7 @@ void cBrastel2GameScript::storeCapturedBox(tData* stmp)
     stmp->lastCapturedAreaMax[1] = maximum.y;
 }
 
-void cBrastel2GameScript::handlePlayerCapture(IScriptEnvironment*, tData* stmp)
+void cBrastel2GameScript::handlePlayerCapture(IScriptEnvironment*, tBrastel2GameScriptData* stmp)
 {
     auto* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     ICaptureArea* area = stmp->captureArea;
@@ -196,12 +191,12 @@ void cBrastel2GameScript::handlePlayerCapture(IScriptEnvironment*, tData* stmp)
     if (score != 0) {
         char text[16];
         std::snprintf(text, sizeof(text), "+%u", addScore(stmp, score));
-        addMovingText(stmp, tData::TEXT_TYPE_CUSTOM, player->objectPos[0], player->objectPos[1], text);
+        addMovingText(stmp, tBrastel2GameScriptData::TEXT_TYPE_CUSTOM, player->objectPos[0], player->objectPos[1], text);
     }
 
     const glm::vec4* polygon = area->getCapturedPoints();
     const uint32_t n = area->getNumCapturedPoints();
-    for (int slot = 0; slot < tData::MAX_NUM_BRASTEL2_POWERUPS; ++slot) {
+    for (int slot = 0; slot < tBrastel2GameScriptData::MAX_NUM_BRASTEL2_POWERUPS; ++slot) {
         if (stmp->powerupTypes[slot] != 0 || !(stmp->powerupTimeLeft[slot] > 0.0f))
             continue;
         const glm::vec4 at(stmp->powerupPos[slot][0], stmp->powerupPos[slot][1], EDGE_Z, 0.0f);
@@ -229,9 +224,9 @@ void cBrastel2GameScript::handlePlayerCapture(IScriptEnvironment*, tData* stmp)
             ++flagsNow;
         }
     }
-    playCue("player_capture");
+    brastel2GameCapturePlayCue("player_capture");
     if (flagsNow > 0)
-        playCue("shield");
+        brastel2GameCapturePlayCue("shield");
     if (stmp->achievementScriptComponent && !stmp->isCheater) {
         char text[48];
         std::snprintf(text, sizeof(text), "%f, %u", captured / stmp->totalLevelAreaSize, flagsNow);
@@ -242,7 +237,7 @@ void cBrastel2GameScript::handlePlayerCapture(IScriptEnvironment*, tData* stmp)
     rebuildTriangles(area->getLevelEdgePoints(), area->getNumLevelEdgePoints(), stmp->backgroundGeometry);
     storeCapturedBox(stmp);
 
-    if (isTutorial(stmp) && stmp->tutorialScriptComponent) {
+    if (brastel2GameCaptureIsTutorial(stmp) && stmp->tutorialScriptComponent) {
         const bool won = isWon(stmp);
         const int8_t* firstLand = parameterOf<int8_t>(stmp->tutorialScriptEnvironment, "firstLandConquered");
         if (firstLand && *firstLand == 0)
@@ -255,7 +250,7 @@ void cBrastel2GameScript::handlePlayerCapture(IScriptEnvironment*, tData* stmp)
     }
 }
 
-uint32_t cBrastel2GameScript::addScore(tData* stmp, uint32_t amount)
+uint32_t cBrastel2GameScript::addScore(tBrastel2GameScriptData* stmp, uint32_t amount)
 {
     if (stmp->difficulty >= 4) {
         LOG_ASSERT_TEXT(GAME, "FAILED");
@@ -265,7 +260,7 @@ uint32_t cBrastel2GameScript::addScore(tData* stmp, uint32_t amount)
     auto* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     if (!player)
         return added;
-    if (!isTutorial(stmp)) {
+    if (!brastel2GameCaptureIsTutorial(stmp)) {
         // At most one life a call, for the first threshold the amount crosses.
         const uint32_t total = player->score + player->totalScoreOnLevelStart;
         for (int i = 0; i < 6; ++i) {
@@ -290,21 +285,21 @@ uint32_t cBrastel2GameScript::addScore(tData* stmp, uint32_t amount)
     return added;
 }
 
-void cBrastel2GameScript::addMovingText(tData* stmp, int32_t type, float x, float y, const char* text)
+void cBrastel2GameScript::addMovingText(tBrastel2GameScriptData* stmp, int32_t type, float x, float y, const char* text)
 {
-    if (type < 0 || type > tData::TEXT_TYPE_CUSTOM)
+    if (type < 0 || type > tBrastel2GameScriptData::TEXT_TYPE_CUSTOM)
         return;
     ILevel* level = stmp->level;
-    if (type == tData::TEXT_TYPE_CUSTOM) {
+    if (type == tBrastel2GameScriptData::TEXT_TYPE_CUSTOM) {
         int slot = -1;
-        for (int i = 0; i < tData::NUM_MAX_CUSTOM_TEXTS && slot < 0; ++i)
+        for (int i = 0; i < tBrastel2GameScriptData::NUM_MAX_CUSTOM_TEXTS && slot < 0; ++i)
             if (!(stmp->movingTextCustomTextsMask & (1u << i)))
                 slot = i;
         if (slot < 0) {
             // Every custom text is busy: the oldest custom moving text ends now.
             int32_t oldest = -1;
             for (int32_t i = 0; i < stmp->nMovingTexts && oldest < 0; ++i)
-                if (stmp->movingTextTypes[i] == tData::TEXT_TYPE_CUSTOM)
+                if (stmp->movingTextTypes[i] == tBrastel2GameScriptData::TEXT_TYPE_CUSTOM)
                     oldest = i;
             if (oldest < 0) {
                 LOG_ASSERT_TEXT(GAME, "FAILED");
@@ -393,7 +388,7 @@ void cBrastel2GameScript::addMovingText(tData* stmp, int32_t type, float x, floa
     addMovingText(stmp, comboLevel, 640.0f, 272.0f, nullptr);
 }
 
-void cBrastel2GameScript::removeMovingText(tData* stmp, int32_t index)
+void cBrastel2GameScript::removeMovingText(tBrastel2GameScriptData* stmp, int32_t index)
 {
     if (index < 0 || index >= stmp->nMovingTexts)
         return;
@@ -423,7 +418,7 @@ void cBrastel2GameScript::removeMovingText(tData* stmp, int32_t index)
     stmp->nMovingTexts = last;
 }
 
-void cBrastel2GameScript::stepMovingTexts(tData* stmp, float dt)
+void cBrastel2GameScript::stepMovingTexts(tBrastel2GameScriptData* stmp, float dt)
 {
     for (int32_t i = 0; i < stmp->nMovingTexts;) {
         float& life = stmp->movingTextTimers[i];
@@ -435,7 +430,7 @@ void cBrastel2GameScript::stepMovingTexts(tData* stmp, float dt)
         const float alpha = clampFloat(life, 0.0f, 1.0f);
         const int32_t type = stmp->movingTextTypes[i];
         const glm::vec2 destination(stmp->movingTextDestination[0], stmp->movingTextDestination[1]);
-        if (type == tData::TEXT_TYPE_CUSTOM) {
+        if (type == tBrastel2GameScriptData::TEXT_TYPE_CUSTOM) {
             const int8_t slot = stmp->movingTextCustomTextIndices[i];
             float* position = stmp->movingTextCustomTextPositions[slot];
             glm::vec2 at(position[0], position[1]);
@@ -487,7 +482,7 @@ void cBrastel2GameScript::stepMovingTexts(tData* stmp, float dt)
     }
 }
 
-void cBrastel2GameScript::redrawLevelEdgeLine(tData* stmp)
+void cBrastel2GameScript::redrawLevelEdgeLine(tBrastel2GameScriptData* stmp)
 {
     ILineGeometry* lines = stmp->levelEdgeLineGeometry;
     ICaptureArea* area = stmp->captureArea;
@@ -557,13 +552,13 @@ void cBrastel2GameScript::rebuildTriangles(const glm::vec4* points, uint32_t n, 
     }
 }
 
-void cBrastel2GameScript::collectCapturableObjectScriptComponents(tData* stmp)
+void cBrastel2GameScript::collectCapturableObjectScriptComponents(tBrastel2GameScriptData* stmp)
 {
     collectLevelScripts(stmp->level, CAPTURABLE_SCRIPT_NAMES, NUM_CAPTURABLE_SCRIPTS,
                         stmp->capturableEntityScriptComponents, stmp->nCapturableEntityScriptComponents);
 }
 
-int cBrastel2GameScript::setProperty(IScriptEnvironment* environment, tData* stmp, const char* parameters)
+int cBrastel2GameScript::setProperty(IScriptEnvironment* environment, tBrastel2GameScriptData* stmp, const char* parameters)
 {
     // "%s %s" into buffers of 64 and 128 characters: longer words are cut, not overrun.
     char name[64] = {};
@@ -579,7 +574,7 @@ int cBrastel2GameScript::setProperty(IScriptEnvironment* environment, tData* stm
 
 int cBrastel2GameScript::callFunction(IScriptEnvironment* environment, const char* name, const char* parameters)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2GameScriptData* stmp = dataOf(environment);
     if (!stmp || !name)
         return 0;
     if (std::strcmp(name, "setProperty") == 0)
@@ -616,7 +611,7 @@ int cBrastel2GameScript::callFunction(IScriptEnvironment* environment, const cha
                                    : std::sscanf(parameters, "%f, %f", &x, &y);
     if (parsed != needed)
         return -1;
-    if (stmp->playerWinPostCaptureState != tData::POSTCAPTURE_NONE || zombie)
+    if (stmp->playerWinPostCaptureState != tBrastel2GameScriptData::POSTCAPTURE_NONE || zombie)
         return 1;
 
     char text[32];
@@ -625,7 +620,7 @@ int cBrastel2GameScript::callFunction(IScriptEnvironment* environment, const cha
         addMovingText(stmp, report->textType, x, y, nullptr);
         if (report->harmsDragon)
             stmp->dragonsHarmed = true;
-        if (std::strcmp(name, "dragonGreenCapturedAtPosition") == 0 && isTutorial(stmp))
+        if (std::strcmp(name, "dragonGreenCapturedAtPosition") == 0 && brastel2GameCaptureIsTutorial(stmp))
             callScript(stmp->tutorialScriptComponent, "dragonCaptured");
         callScript(stmp->achievementScriptComponent, report->achievementCall, report->achievementText);
     } else if (tower || towerDestroyed) {
@@ -635,7 +630,7 @@ int cBrastel2GameScript::callFunction(IScriptEnvironment* environment, const cha
         // A tower reported twice must not wrap the count and leave the level unwinnable.
         if (stmp->numActiveTowers > 0)
             --stmp->numActiveTowers;
-        if (isTutorial(stmp) && tutorialStep(stmp) == 13)
+        if (brastel2GameCaptureIsTutorial(stmp) && tutorialStep(stmp) == 13)
             callScript(stmp->tutorialScriptComponent, "towerDestroyed");
         if (tower) {
             std::snprintf(text, sizeof(text), "tower%u", kind);
@@ -646,7 +641,7 @@ int cBrastel2GameScript::callFunction(IScriptEnvironment* environment, const cha
     } else if (trigger) {
         addScore(stmp, 500);
         addMovingText(stmp, 5, x, y, nullptr);
-        playCue("catapult_trigger");
+        brastel2GameCapturePlayCue("catapult_trigger");
         stmp->catapultsUsed = true;
         callScript(stmp->achievementScriptComponent, "notifyCapture",
                    activated ? "catapultActivated" : "catapultUnActivated");

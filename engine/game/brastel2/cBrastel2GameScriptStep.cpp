@@ -1,6 +1,7 @@
 // cBrastel2GameScript: the frame, the powerups, winning and losing, and the in-game cheats.
 
 #include "engine/game/brastel2/cBrastel2GameScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
@@ -34,10 +35,8 @@
 
 namespace {
 
-using tData = tBrastel2GameScriptData;
-using tPlayer = tBrastel2PlayerControlScriptData;
 
-constexpr uint8_t TUTORIAL = IBrastel2Profile::TUTORIAL_TERRITORY;
+constexpr uint8_t BRASTEL2_GAME_STEP_TUTORIAL = IBrastel2Profile::TUTORIAL_TERRITORY;
 constexpr int MAX_PLACEMENT_ATTEMPTS = 200;
 constexpr float POWERUP_LIFE_ON_FIELD = 20.0f;
 constexpr float ENTITY_SWITCH_OFF_INTERVAL = 0.18f;
@@ -47,18 +46,13 @@ constexpr float POWERUP_DURATIONS[NUM_POWERUP_TYPES + 1] = {0, 10, 5, 5, 8, 12, 
 constexpr bool POWERUP_COUNTDOWN[NUM_POWERUP_TYPES + 1] = {false, true, false, false, true, true, true, false, true, true};
 constexpr int32_t MINIMUM_LIVES_AFTER_TERRITORY[4] = {5, 4, 3, 2};
 
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
-
-void playCue(const char* cue)
+void brastel2GameStepPlayCue(const char* cue)
 {
     if (ISound* sound = soundSystem())
         sound->playSound(cue);
 }
 
-void restartMusic(const tData* stmp, const char* track)
+void restartMusic(const tBrastel2GameScriptData* stmp, const char* track)
 {
     if (ISound* sound = soundSystem()) {
         sound->setVolume(stmp->originalMusicVolume, ISound::VOLUME_MUSIC, nullptr);
@@ -67,7 +61,7 @@ void restartMusic(const tData* stmp, const char* track)
 }
 
 // Opens a HUD dialog through the HUD's block.
-void openDialog(const tData* stmp, uint8_t dialogType)
+void openDialog(const tBrastel2GameScriptData* stmp, uint8_t dialogType)
 {
     int8_t* visible = parameterOf<int8_t>(stmp->hudScriptEnvironment, "visible");
     uint8_t* dialog = parameterOf<uint8_t>(stmp->hudScriptEnvironment, "dialogType");
@@ -91,9 +85,9 @@ int8_t* activeFlagOf(IScriptComponent* entity)
     return static_cast<int8_t*>(environment->getParameter("active"));
 }
 
-bool isTutorial(const tData* stmp)
+bool brastel2GameStepIsTutorial(const tBrastel2GameScriptData* stmp)
 {
-    return stmp->currTerritory == TUTORIAL;
+    return stmp->currTerritory == BRASTEL2_GAME_STEP_TUTORIAL;
 }
 
 // A random point of the box, tried until it lies inside the polygon; false when the box is less
@@ -115,7 +109,7 @@ bool randomPointInside(const glm::vec2& minimum, const glm::vec2& maximum, const
 
 } // namespace
 
-bool cBrastel2GameScript::isWon(const tData* stmp)
+bool cBrastel2GameScript::isWon(const tBrastel2GameScriptData* stmp)
 {
     return stmp->numActiveTowers == 0 &&
            (stmp->numRemainingLevelFlags == 0 || stmp->capturedLevelAreaSize > WIN_AREA_FRACTION * stmp->totalLevelAreaSize);
@@ -147,22 +141,22 @@ int32_t cBrastel2GameScript::firstAppearanceMonster(IBrastel2Profile* profile, u
 
 void cBrastel2GameScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2GameScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     const float dt = frameSeconds();
-    tPlayer* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
-    if (player && player->playerCapturedState == tPlayer::CAPTURE_CLOSED) {
+    tBrastel2PlayerControlScriptData* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    if (player && player->playerCapturedState == tBrastel2PlayerControlScriptData::CAPTURE_CLOSED) {
         handlePlayerCapture(environment, stmp);
-        player->playerCapturedState = tPlayer::CAPTURE_HANDLED;
+        player->playerCapturedState = tBrastel2PlayerControlScriptData::CAPTURE_HANDLED;
     }
 
     switch (stmp->levelStartState) {
-    case tData::LEVEL_START_WAIT_FOR_FADE_IN:
+    case tBrastel2GameScriptData::LEVEL_START_WAIT_FOR_FADE_IN:
         if (stmp->isGlobalFadeInFinished)
-            stmp->levelStartState = tData::LEVEL_START_FADE_IN;
+            stmp->levelStartState = tBrastel2GameScriptData::LEVEL_START_FADE_IN;
         return;
-    case tData::LEVEL_START_FADE_IN: {
+    case tBrastel2GameScriptData::LEVEL_START_FADE_IN: {
         stmp->levelStartTimer += dt;
         if (stmp->levelStartTimer < 0.5f)
             return;
@@ -170,8 +164,8 @@ void cBrastel2GameScript::step(IScriptEnvironment* environment)
         stmp->levelObjectsFadeTotalTime = 1.0f;
         if (stmp->levelObjectsFadeTimer > 1.0f) {
             stmp->levelObjectsFadeTimer = 1.0f;
-            stmp->levelStartState = tData::LEVEL_START_PLAYING;
-            if (isTutorial(stmp)) {
+            stmp->levelStartState = tBrastel2GameScriptData::LEVEL_START_PLAYING;
+            if (brastel2GameStepIsTutorial(stmp)) {
                 setParameter<uint8_t>(stmp->tutorialScriptEnvironment, "nextTutorial", 0);
             } else {
                 stmp->paused = 0;
@@ -216,16 +210,16 @@ void cBrastel2GameScript::step(IScriptEnvironment* environment)
     }
     if (!stmp->paused && player && player->life == 0)
         playerLose(stmp);
-    if (stmp->playerWinPostCaptureState == tData::POSTCAPTURE_NONE) {
+    if (stmp->playerWinPostCaptureState == tBrastel2GameScriptData::POSTCAPTURE_NONE) {
         if (isWon(stmp))
             playerWin(stmp, dt);
-    } else if (stmp->playerWinPostCaptureState < tData::POSTCAPTURE_FINISHED) {
+    } else if (stmp->playerWinPostCaptureState < tBrastel2GameScriptData::POSTCAPTURE_FINISHED) {
         playerWin(stmp, dt);
     }
     checkCheats(stmp);
 }
 
-void cBrastel2GameScript::stepMagicPowders(tData* stmp, float dt)
+void cBrastel2GameScript::stepMagicPowders(tBrastel2GameScriptData* stmp, float dt)
 {
     stmp->magicPowderTimer -= dt;
     ICaptureArea* area = stmp->captureArea;
@@ -234,7 +228,7 @@ void cBrastel2GameScript::stepMagicPowders(tData* stmp, float dt)
     const glm::vec2 minimum(stmp->lastCapturedAreaMin[0], stmp->lastCapturedAreaMin[1]);
     const glm::vec2 maximum(stmp->lastCapturedAreaMax[0], stmp->lastCapturedAreaMax[1]);
     bool busy = false;
-    for (uint32_t i = 0; i < tData::NUM_BRASTEL2_MAGIC_POWDERS; ++i) {
+    for (uint32_t i = 0; i < tBrastel2GameScriptData::NUM_BRASTEL2_MAGIC_POWDERS; ++i) {
         IObject* object = stmp->magicPowderObjects[i];
         uint8_t& frame = stmp->magicPowderActiveFrameIds[i];
         if (frame > 7) {
@@ -277,9 +271,9 @@ void cBrastel2GameScript::stepMagicPowders(tData* stmp, float dt)
     }
 }
 
-void cBrastel2GameScript::stepLevelTime(tData* stmp, float dt)
+void cBrastel2GameScript::stepLevelTime(tBrastel2GameScriptData* stmp, float dt)
 {
-    if (stmp->paused || stmp->timeStopped || isTutorial(stmp))
+    if (stmp->paused || stmp->timeStopped || brastel2GameStepIsTutorial(stmp))
         return;
     stmp->levelTimeRemaining -= dt;
     if (stmp->difficulty == 0 || cBrastel2::isZombieMode()) {
@@ -299,10 +293,10 @@ void cBrastel2GameScript::stepLevelTime(tData* stmp, float dt)
     castleClock::fadeMusicOut(stmp->originalMusicVolume, dt);
 }
 
-void cBrastel2GameScript::spawnPowerup(tData* stmp, const glm::vec4& position)
+void cBrastel2GameScript::spawnPowerup(tBrastel2GameScriptData* stmp, const glm::vec4& position)
 {
     int slot = -1;
-    for (int i = 0; i < tData::MAX_NUM_BRASTEL2_POWERUPS && slot < 0; ++i)
+    for (int i = 0; i < tBrastel2GameScriptData::MAX_NUM_BRASTEL2_POWERUPS && slot < 0; ++i)
         if (stmp->powerupTimeLeft[i] <= 0.0f)
             slot = i;
     if (slot < 0)
@@ -322,9 +316,9 @@ void cBrastel2GameScript::spawnPowerup(tData* stmp, const glm::vec4& position)
                            (stmp->capturedLevelAreaSize / stmp->totalLevelAreaSize + 1.0f) * 10.0f;
 }
 
-void cBrastel2GameScript::stepPowerups(tData* stmp, float dt)
+void cBrastel2GameScript::stepPowerups(tBrastel2GameScriptData* stmp, float dt)
 {
-    const bool tutorial = isTutorial(stmp);
+    const bool tutorial = brastel2GameStepIsTutorial(stmp);
     if (tutorial && stmp->powerupPopTime <= 0.0f)
         spawnPowerup(stmp, glm::vec4(1050.0f, 238.0f, POWERUP_Z, 0.0f));
     if (stmp->paused) {
@@ -332,7 +326,7 @@ void cBrastel2GameScript::stepPowerups(tData* stmp, float dt)
         return;
     }
 
-    tPlayer* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    tBrastel2PlayerControlScriptData* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     stmp->timeStopped = 0;
     stmp->monsterStop = 0;
     stmp->towerStop = 0;
@@ -342,7 +336,7 @@ void cBrastel2GameScript::stepPowerups(tData* stmp, float dt)
         player->isFlying = player->isFlying && player->isOverObstacle;
     }
 
-    for (int slot = 0; slot < tData::MAX_NUM_BRASTEL2_POWERUPS; ++slot) {
+    for (int slot = 0; slot < tBrastel2GameScriptData::MAX_NUM_BRASTEL2_POWERUPS; ++slot) {
         float& left = stmp->powerupTimeLeft[slot];
         if (!(left > 0.0f))
             continue;
@@ -392,7 +386,7 @@ void cBrastel2GameScript::stepPowerups(tData* stmp, float dt)
 
     const uint8_t frames = stmp->powerupFrames ? stmp->powerupFrames : 1;
     const float fps = stmp->powerupAnimationFps > 0.0f ? stmp->powerupAnimationFps : 1.0f;
-    for (int slot = 0; slot < tData::MAX_NUM_BRASTEL2_POWERUPS; ++slot) {
+    for (int slot = 0; slot < tBrastel2GameScriptData::MAX_NUM_BRASTEL2_POWERUPS; ++slot) {
         if (stmp->powerupTypes[slot] != 0 || !(stmp->powerupTimeLeft[slot] > 0.0f))
             continue;
         stmp->powerupAnimationTimer[slot] += dt;
@@ -407,14 +401,14 @@ void cBrastel2GameScript::stepPowerups(tData* stmp, float dt)
     }
 }
 
-void cBrastel2GameScript::pickUpPowerup(tData* stmp, int slot)
+void cBrastel2GameScript::pickUpPowerup(tBrastel2GameScriptData* stmp, int slot)
 {
     addScore(stmp, 1000);
     addMovingText(stmp, 4, stmp->powerupPos[slot][0], stmp->powerupPos[slot][1], nullptr);
-    tPlayer* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    tBrastel2PlayerControlScriptData* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
 
     int32_t type = 0;
-    if (isTutorial(stmp)) {
+    if (brastel2GameStepIsTutorial(stmp)) {
         type = 1;
         const uint8_t* step = parameterOf<uint8_t>(stmp->tutorialScriptEnvironment, "currentTutorial");
         if (step && *step == 15)
@@ -480,16 +474,16 @@ void cBrastel2GameScript::pickUpPowerup(tData* stmp, int slot)
                     static_cast<float>(stmp->powerupHeight) / stmp->powerupTextureHeight);
     char cue[16];
     std::snprintf(cue, sizeof(cue), "powerup_%d", type);
-    playCue(cue);
+    brastel2GameStepPlayCue(cue);
 }
 
-void cBrastel2GameScript::stepAchievementUnlocked(tData* stmp, float dt)
+void cBrastel2GameScript::stepAchievementUnlocked(tBrastel2GameScriptData* stmp, float dt)
 {
     tBrastel2AchievementPopup popup = achievementPopupOf(stmp);
     stepAchievementPopup(popup, stmp->hudLevel, dt);
 }
 
-void cBrastel2GameScript::playerLose(tData* stmp)
+void cBrastel2GameScript::playerLose(tBrastel2GameScriptData* stmp)
 {
     restartMusic(stmp, "music/lose.ogg");
     if (stmp->achievementScriptComponent && !stmp->isCheater)
@@ -498,18 +492,18 @@ void cBrastel2GameScript::playerLose(tData* stmp)
     openDialog(stmp, tBrastel2HudScriptData::DIALOG_LOSE);
 }
 
-void cBrastel2GameScript::playerWin(tData* stmp, float dt)
+void cBrastel2GameScript::playerWin(tBrastel2GameScriptData* stmp, float dt)
 {
     stmp->paused = 1;
-    tPlayer* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
+    tBrastel2PlayerControlScriptData* player = cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     ICaptureArea* area = stmp->captureArea;
     switch (stmp->playerWinPostCaptureState) {
-    case tData::POSTCAPTURE_NONE:
+    case tBrastel2GameScriptData::POSTCAPTURE_NONE:
         restartMusic(stmp, "music/win.ogg");
         stmp->postCaptureWaitTime = 0.8f;
-        stmp->playerWinPostCaptureState = tData::POSTCAPTURE_WAITING;
+        stmp->playerWinPostCaptureState = tBrastel2GameScriptData::POSTCAPTURE_WAITING;
         return;
-    case tData::POSTCAPTURE_WAITING:
+    case tBrastel2GameScriptData::POSTCAPTURE_WAITING:
         if (stmp->postCaptureWaitTime > 0.0f) {
             stmp->postCaptureWaitTime -= dt;
             return;
@@ -520,7 +514,7 @@ void cBrastel2GameScript::playerWin(tData* stmp, float dt)
             startMagicPowder(stmp, area->getCapturedArea());
             rebuildTriangles(area->getCapturedPoints(), area->getNumCapturedPoints(), stmp->whiteFlashGeometry);
         }
-        playCue("player_capture");
+        brastel2GameStepPlayCue("player_capture");
         if (stmp->levelEdgeLineGeometry)
             stmp->levelEdgeLineGeometry->clearLines();
         if (stmp->backgroundGeometry)
@@ -532,7 +526,7 @@ void cBrastel2GameScript::playerWin(tData* stmp, float dt)
             player->updateCapturingLineGeometry = 1;
         }
         stmp->entityPostCaptureTimer = 0.0f;
-        stmp->playerWinPostCaptureState = tData::POSTCAPTURE_DEACTIVATING;
+        stmp->playerWinPostCaptureState = tBrastel2GameScriptData::POSTCAPTURE_DEACTIVATING;
         return;
     default:
         break;
@@ -557,10 +551,10 @@ void cBrastel2GameScript::playerWin(tData* stmp, float dt)
     }
     if (!stmp->isMagicPowderFinished)
         return;
-    KV_ASSERT_AS(GAME, stmp->playerWinPostCaptureState < tData::POSTCAPTURE_FINISHED,
+    KV_ASSERT_AS(GAME, stmp->playerWinPostCaptureState < tBrastel2GameScriptData::POSTCAPTURE_FINISHED,
                    "stmp->playerWinPostCaptureState < cBrastel2GameScriptNativeStruct::POSTCAPTURE_FINISHED");
-    stmp->playerWinPostCaptureState = tData::POSTCAPTURE_FINISHED;
-    if (isTutorial(stmp) || !player)
+    stmp->playerWinPostCaptureState = tBrastel2GameScriptData::POSTCAPTURE_FINISHED;
+    if (brastel2GameStepIsTutorial(stmp) || !player)
         return;
 
     if (player->cursor)
@@ -608,12 +602,12 @@ void cBrastel2GameScript::playerWin(tData* stmp, float dt)
     openDialog(stmp, tBrastel2HudScriptData::DIALOG_WIN);
 }
 
-void cBrastel2GameScript::checkCheats(tData* stmp)
+void cBrastel2GameScript::checkCheats(tBrastel2GameScriptData* stmp)
 {
     if (stmp->cheatWinTheMap) {
         stmp->isCheater = 1;
         stmp->cheatWinTheMap = 0;
-        if (stmp->playerWinPostCaptureState == tData::POSTCAPTURE_NONE)
+        if (stmp->playerWinPostCaptureState == tBrastel2GameScriptData::POSTCAPTURE_NONE)
             playerWin(stmp, 0.0f);
     }
     if (stmp->cheatKillEveryEnemy) {

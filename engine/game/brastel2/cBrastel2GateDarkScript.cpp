@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2GateDarkScriptNativeStruct";
+constexpr const char* BRASTEL2_GATE_DARK_STRUCT_NAME = "cBrastel2GateDarkScriptNativeStruct";
 
 } // namespace
 
 cBrastel2GateDarkScriptNativeStruct::cBrastel2GateDarkScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2GateDarkScriptData))
+    : NativeStruct(BRASTEL2_GATE_DARK_STRUCT_NAME, sizeof(tBrastel2GateDarkScriptData))
 {
     using T = tBrastel2GateDarkScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -48,11 +48,11 @@ cBrastel2GateDarkScriptNativeStruct::cBrastel2GateDarkScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2GateDarkScript::cBrastel2GateDarkScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2GateDarkScript::cBrastel2GateDarkScript() : cBrastel2ActorScript(BRASTEL2_GATE_DARK_STRUCT_NAME) {}
 
 cBrastel2GateDarkScript::tData* cBrastel2GateDarkScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_GATE_DARK_STRUCT_NAME);
 }
 
 int cBrastel2GateDarkScript::quarterTurnsOf(float cosine, float sine)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2GateOpeningScriptNativeStruct";
+constexpr const char* BRASTEL2_GATE_OPENING_STRUCT_NAME = "cBrastel2GateOpeningScriptNativeStruct";
 
 // The key picture turned about y (its fading quarter turn).
 void turnAboutY(IObject* object, float angle)
@@ -30,7 +30,7 @@ void turnAboutY(IObject* object, float angle)
 } // namespace
 
 cBrastel2GateOpeningScriptNativeStruct::cBrastel2GateOpeningScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2GateOpeningScriptData))
+    : NativeStruct(BRASTEL2_GATE_OPENING_STRUCT_NAME, sizeof(tBrastel2GateOpeningScriptData))
 {
     using T = tBrastel2GateOpeningScriptData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -57,11 +57,11 @@ cBrastel2GateOpeningScriptNativeStruct::cBrastel2GateOpeningScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2GateOpeningScript::cBrastel2GateOpeningScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2GateOpeningScript::cBrastel2GateOpeningScript() : cBrastel2ActorScript(BRASTEL2_GATE_OPENING_STRUCT_NAME) {}
 
 cBrastel2GateOpeningScript::tData* cBrastel2GateOpeningScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_GATE_OPENING_STRUCT_NAME);
 }
 
 float cBrastel2GateOpeningScript::ease(float x)

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2GateScriptNativeStruct";
+constexpr const char* BRASTEL2_GATE_STRUCT_NAME = "cBrastel2GateScriptNativeStruct";
 constexpr const char* FLAG_COLOURS[8] = {"Yellow", "Green", "Blue", "Orange", "Red", "Pink", "White", "Black"};
 
 // Offsets (x, y) of the two flags from the gate: orientation (horizontal, vertical), row, column.
@@ -144,7 +144,7 @@ bool captureKey(ILevel* level, IScriptEnvironment* gameEnvironment, IObject* fla
 // ---- the gate ----
 
 cBrastel2GateScriptNativeStruct::cBrastel2GateScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2GateScriptData))
+    : NativeStruct(BRASTEL2_GATE_STRUCT_NAME, sizeof(tBrastel2GateScriptData))
 {
     using T = tBrastel2GateScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -174,11 +174,11 @@ cBrastel2GateScriptNativeStruct::cBrastel2GateScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2GateScript::cBrastel2GateScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2GateScript::cBrastel2GateScript() : cBrastel2ActorScript(BRASTEL2_GATE_STRUCT_NAME) {}
 
 cBrastel2GateScript::tData* cBrastel2GateScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_GATE_STRUCT_NAME);
 }
 
 void cBrastel2GateScript::flagFile(uint32_t number, int row, char* file, size_t size)

@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2GraveScriptNativeStruct";
+constexpr const char* BRASTEL2_GRAVE_STRUCT_NAME = "cBrastel2GraveScriptNativeStruct";
 constexpr float ONE_IN_RANGE = 1.0f / 32767.0f;
 
 } // namespace
 
 cBrastel2GraveScriptNativeStruct::cBrastel2GraveScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2GraveScriptData))
+    : NativeStruct(BRASTEL2_GRAVE_STRUCT_NAME, sizeof(tBrastel2GraveScriptData))
 {
     using T = tBrastel2GraveScriptData;
     NATIVE_STRUCT_MEMBER(T, levelScriptEnvironment, "IScriptEnvironment*");
@@ -50,11 +50,11 @@ cBrastel2GraveScriptNativeStruct::cBrastel2GraveScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2GraveScript::cBrastel2GraveScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2GraveScript::cBrastel2GraveScript() : cBrastel2ActorScript(BRASTEL2_GRAVE_STRUCT_NAME) {}
 
 cBrastel2GraveScript::tData* cBrastel2GraveScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_GRAVE_STRUCT_NAME);
 }
 
 float cBrastel2GraveScript::drawBetween(float a, float b)

@@ -2,6 +2,7 @@
 // and the routines the dialogs share.
 
 #include "engine/game/brastel2/cBrastel2HudScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
@@ -33,11 +34,8 @@
 
 namespace {
 
-using tData = tBrastel2HudScriptData;
-using tGame = tBrastel2GameScriptData;
-using tPlayer = tBrastel2PlayerControlScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel2HudScriptNativeStruct";
+constexpr const char* BRASTEL2_HUD_STRUCT_NAME = "cBrastel2HudScriptNativeStruct";
 constexpr const char* const DIALOG_GROUPS[] = {"pause", "player_win", "player_lose", "monster_description", "confirm"};
 constexpr float TEXT_BROWN[4] = {0.235f, 0.094f, 0.008f, 1.0f};
 constexpr float STAT_RED[4] = {0.746f, 0.0f, 0.0f, 1.0f};
@@ -50,7 +48,7 @@ struct tHudText {
     int32_t alignment;
     const char* anchor;
 };
-constexpr tHudText HUD_TEXTS[tData::NUM_HUD_TEXTS] = {
+constexpr tHudText HUD_TEXTS[tBrastel2HudScriptData::NUM_HUD_TEXTS] = {
     {"Otari-Bold", 1.0f, IText::ALIGN_LEFT, "time_remaining"},
     {"Otari-Bold", 1.0f, IText::ALIGN_MIDDLE, "level"},
     {"Otari-Bold_yellow", 1.1f, IText::ALIGN_MIDDLE, "score"},
@@ -65,21 +63,6 @@ constexpr uint8_t LEVEL_IDS[IBrastel2Profile::NUM_BRASTEL2_TERRITORIES][3] = {
     {7, 255, 255},  {8, 9, 255},    {12, 13, 255},  {10, 11, 255},  {14, 15, 255},   {22, 23, 255},
     {16, 17, 18},   {24, 25, 26},   {19, 20, 21},   {27, 28, 29},   {30, 255, 255},
 };
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
-
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
-IInput* inputSystem()
-{
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
 
 // A text of the HUD level at the anchor's place and turn, linked behind the frame timer.
 IText* createHudText(ILevel* hudLevel, const char* font, float size, int32_t alignment, const char* anchor,
@@ -112,17 +95,17 @@ void destroyHudText(IText*& text)
     destroyCastleText(text);
 }
 
-tGame* gameOf(const tData* stmp)
+tBrastel2GameScriptData* brastel2HudGameOf(const tBrastel2HudScriptData* stmp)
 {
     return cBrastel2GameScript::dataOf(stmp->gameScriptEnvironment);
 }
 
-tPlayer* playerOf(const tData* stmp)
+tBrastel2PlayerControlScriptData* brastel2HudPlayerOf(const tBrastel2HudScriptData* stmp)
 {
     return cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
 }
 
-void showHighlighted(tData* stmp, int index, bool highlighted)
+void showHighlighted(tBrastel2HudScriptData* stmp, int index, bool highlighted)
 {
     if (index < 0 || index >= stmp->nButtons)
         return;
@@ -131,7 +114,7 @@ void showHighlighted(tData* stmp, int index, bool highlighted)
 }
 
 // The button becomes the highlighted one.
-void makeActive(tData* stmp, int8_t index)
+void makeActive(tBrastel2HudScriptData* stmp, int8_t index)
 {
     showHighlighted(stmp, stmp->activeButtonIndex, false);
     stmp->activeButtonIndex = index;
@@ -143,12 +126,12 @@ void makeActive(tData* stmp, int8_t index)
 
 cBrastel2HudScript::tData* cBrastel2HudScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel2HudScriptData>(environment, BRASTEL2_HUD_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel2HudScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL2_HUD_STRUCT_NAME);
 }
 
 void cBrastel2HudScript::deleteEnvironment(IScriptEnvironment* environment)
@@ -188,7 +171,7 @@ uint8_t cBrastel2HudScript::getLevelId(uint8_t castle, uint8_t territory)
     return LEVEL_IDS[territory][castle];
 }
 
-void cBrastel2HudScript::setGroupObjectsVisible(tData* stmp, const char* groupName, bool visible)
+void cBrastel2HudScript::setGroupObjectsVisible(tBrastel2HudScriptData* stmp, const char* groupName, bool visible)
 {
     ILevel* hud = stmp->hudLevel;
     const uint8_t groupIdx = hud ? hud->getGroupIndex(groupName) : 0xff;
@@ -202,7 +185,7 @@ void cBrastel2HudScript::setGroupObjectsVisible(tData* stmp, const char* groupNa
     }
 }
 
-int8_t cBrastel2HudScript::buttonUnderMouse(const tData* stmp)
+int8_t cBrastel2HudScript::buttonUnderMouse(const tBrastel2HudScriptData* stmp)
 {
     float point[2] = {stmp->mousePosX, stmp->mousePosY};
     if (IWindowComponent* view = stmp->view) {
@@ -220,7 +203,7 @@ int8_t cBrastel2HudScript::buttonUnderMouse(const tData* stmp)
     return -1;
 }
 
-void cBrastel2HudScript::initializeDialog(tData* stmp)
+void cBrastel2HudScript::initializeDialog(tBrastel2HudScriptData* stmp)
 {
     if (IInput* input = inputSystem()) {
         input->setActiveInputComponent(0, stmp->inputComponentIndex);
@@ -257,7 +240,7 @@ void cBrastel2HudScript::initializeDialog(tData* stmp)
     stmp->lastActiveButtonIndex = stmp->activeButtonIndex;
 }
 
-void cBrastel2HudScript::changeActiveButton(tData* stmp, int8_t step)
+void cBrastel2HudScript::changeActiveButton(tBrastel2HudScriptData* stmp, int8_t step)
 {
     if (stmp->nButtons == 0)
         return;
@@ -275,19 +258,19 @@ void cBrastel2HudScript::changeActiveButton(tData* stmp, int8_t step)
         playSoundCue("menu_move");
 }
 
-void cBrastel2HudScript::backToGame(tData* stmp)
+void cBrastel2HudScript::backToGame(tBrastel2HudScriptData* stmp)
 {
-    if (stmp->dialogType == tData::DIALOG_PAUSE)
+    if (stmp->dialogType == tBrastel2HudScriptData::DIALOG_PAUSE)
         setGroupObjectsVisible(stmp, "pause", false);
-    else if (stmp->dialogType == tData::DIALOG_MONSTER_DESCRIPTION)
+    else if (stmp->dialogType == tBrastel2HudScriptData::DIALOG_MONSTER_DESCRIPTION)
         setGroupObjectsVisible(stmp, "monster_description", false);
     else
         LOG_ASSERT_TEXT(GAME, "FAILED");
     stmp->nButtons = 0;
-    stmp->dialogType = tData::DIALOG_NONE;
-    if (tGame* game = gameOf(stmp))
+    stmp->dialogType = tBrastel2HudScriptData::DIALOG_NONE;
+    if (tBrastel2GameScriptData* game = brastel2HudGameOf(stmp))
         game->paused = 0;
-    if (tPlayer* player = playerOf(stmp)) {
+    if (tBrastel2PlayerControlScriptData* player = brastel2HudPlayerOf(stmp)) {
         if (IInput* input = inputSystem())
             input->setActiveInputComponent(0, static_cast<uint8_t>(player->inputComponentIndex));
         // The click that closed the dialog does not act in the game.
@@ -296,32 +279,32 @@ void cBrastel2HudScript::backToGame(tData* stmp)
     }
 }
 
-void cBrastel2HudScript::continueAfterWin(tData* stmp)
+void cBrastel2HudScript::continueAfterWin(tBrastel2HudScriptData* stmp)
 {
     stmp->nButtons = 0;
-    stmp->dialogType = tData::DIALOG_NONE;
+    stmp->dialogType = tBrastel2HudScriptData::DIALOG_NONE;
     if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
         scheduler->addCallbackEvent(0, cBrastel2::gameContinueCB, false);
 }
 
-void cBrastel2HudScript::backToMapOrMenu(tData* stmp, bool toMap)
+void cBrastel2HudScript::backToMapOrMenu(tBrastel2HudScriptData* stmp, bool toMap)
 {
     if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
-        if (tGame* game = gameOf(stmp))
+        if (tBrastel2GameScriptData* game = brastel2HudGameOf(stmp))
             sound->setVolume(game->originalMusicVolume, ISound::VOLUME_MUSIC, nullptr);
     stmp->nButtons = 0;
-    stmp->dialogType = tData::DIALOG_NONE;
+    stmp->dialogType = tBrastel2HudScriptData::DIALOG_NONE;
     runMenuCommand("runSequence", toMap ? "backToMapFromGame" : "backToMenuFromGame");
 }
 
-void cBrastel2HudScript::retry(tData* stmp)
+void cBrastel2HudScript::retry(tBrastel2HudScriptData* stmp)
 {
     stmp->nButtons = 0;
-    stmp->dialogType = tData::DIALOG_NONE;
+    stmp->dialogType = tBrastel2HudScriptData::DIALOG_NONE;
     runMenuCommand("runSequence", "retryAndContinue");
 }
 
-void cBrastel2HudScript::stepBlinking(tData* stmp, float dt)
+void cBrastel2HudScript::stepBlinking(tBrastel2HudScriptData* stmp, float dt)
 {
     stmp->blinkTimer -= dt;
     if (stmp->blinkTimer >= 0.0f)
@@ -341,7 +324,7 @@ void cBrastel2HudScript::stepBlinking(tData* stmp, float dt)
 
 void cBrastel2HudScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2HudScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     KV_ASSERT_AS(GAME, stmp->renderTarget != nullptr, "stmp->renderTarget != NULL");
@@ -374,14 +357,14 @@ void cBrastel2HudScript::init(IScriptEnvironment* environment)
 
     ILevel* hud = stmp->hudLevel;
     if (hud) {
-        for (int i = 0; i < tData::NUM_HUD_TEXTS; ++i) {
+        for (int i = 0; i < tBrastel2HudScriptData::NUM_HUD_TEXTS; ++i) {
             const tHudText& row = HUD_TEXTS[i];
             stmp->hudTexts[i] = createHudText(hud, row.font, row.size, row.alignment, row.anchor);
-            if (i != tData::HUD_TEXT_SCORE)
+            if (i != tBrastel2HudScriptData::HUD_TEXT_SCORE)
                 setCastleTextColor(stmp->hudTexts[i], HUD_ORANGE[0], HUD_ORANGE[1], HUD_ORANGE[2], HUD_ORANGE[3]);
         }
     }
-    IText* score = stmp->hudTexts[tData::HUD_TEXT_SCORE];
+    IText* score = stmp->hudTexts[tBrastel2HudScriptData::HUD_TEXT_SCORE];
     KV_ASSERT_AS(GAME, score != nullptr, "stmp->hudTexts[cBrastel2HudScriptNativeStruct::HUD_TEXT_SCORE] != NULL");
     if (score) {
         float matrix[16];
@@ -393,10 +376,10 @@ void cBrastel2HudScript::init(IScriptEnvironment* environment)
 
     // Per statistic three rows of four floats, 16-byte aligned.
     stmp->statTextDefaultRotations =
-        static_cast<float*>(std::aligned_alloc(16, tData::NUM_STAT_TYPES * 12 * sizeof(float)));
+        static_cast<float*>(std::aligned_alloc(16, tBrastel2HudScriptData::NUM_STAT_TYPES * 12 * sizeof(float)));
     if (stmp->statTextDefaultRotations)
-        std::memset(stmp->statTextDefaultRotations, 0, tData::NUM_STAT_TYPES * 12 * sizeof(float));
-    for (int j = 0; hud && j < tData::NUM_STAT_TYPES; ++j) {
+        std::memset(stmp->statTextDefaultRotations, 0, tBrastel2HudScriptData::NUM_STAT_TYPES * 12 * sizeof(float));
+    for (int j = 0; hud && j < tBrastel2HudScriptData::NUM_STAT_TYPES; ++j) {
         char anchor[64];
         std::snprintf(anchor, sizeof(anchor), "win_stats_%d_%s", j, "description");
         IText*& label = stmp->statTexts[j][0];
@@ -413,7 +396,7 @@ void cBrastel2HudScript::init(IScriptEnvironment* environment)
         }
         stmp->stats[j] = 0;
     }
-    for (unsigned i = 0; hud && i < tData::NUM_CONFIRM_QUESTIONS; ++i) {
+    for (unsigned i = 0; hud && i < tBrastel2HudScriptData::NUM_CONFIRM_QUESTIONS; ++i) {
         char anchor[64];
         std::snprintf(anchor, sizeof(anchor), "confirm.question_line%u", i);
         IText*& line = stmp->confirmQuestion[i];
@@ -427,7 +410,7 @@ void cBrastel2HudScript::init(IScriptEnvironment* environment)
 
 void cBrastel2HudScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2HudScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     if (stmp->monstDescCapturingLineObject) {
@@ -452,10 +435,10 @@ void cBrastel2HudScript::kill(IScriptEnvironment* environment)
     stmp->nButtons = 0;
 }
 
-void cBrastel2HudScript::updateHudTexts(tData* stmp)
+void cBrastel2HudScript::updateHudTexts(tBrastel2HudScriptData* stmp)
 {
-    tGame* game = gameOf(stmp);
-    tPlayer* player = playerOf(stmp);
+    tBrastel2GameScriptData* game = brastel2HudGameOf(stmp);
+    tBrastel2PlayerControlScriptData* player = brastel2HudPlayerOf(stmp);
     char text[32];
     if (game) {
         const bool countsUp = (game->profile && game->profile->getDifficulty() == 0) ||
@@ -472,7 +455,7 @@ void cBrastel2HudScript::updateHudTexts(tData* stmp)
         else
             std::snprintf(text, sizeof(text), "%d", getLevelId(game->currCastle, game->currTerritory));
         setCastleText(stmp->hudTexts[1], text);
-        scaleCastleText(stmp->hudTexts[tData::HUD_TEXT_SCORE], 1.1f * (game->scoreStampFlashTimer + 1.0f));
+        scaleCastleText(stmp->hudTexts[tBrastel2HudScriptData::HUD_TEXT_SCORE], 1.1f * (game->scoreStampFlashTimer + 1.0f));
         std::snprintf(text, sizeof(text), "%d", static_cast<int>(game->numRemainingLevelFlags));
         setCastleText(stmp->hudTexts[4], text);
         std::snprintf(text, sizeof(text), "%d", static_cast<int>(game->numActiveTowers));
@@ -480,15 +463,15 @@ void cBrastel2HudScript::updateHudTexts(tData* stmp)
     }
     if (player) {
         std::snprintf(text, sizeof(text), "%u", player->totalScoreOnLevelStart + player->score);
-        setCastleText(stmp->hudTexts[tData::HUD_TEXT_SCORE], text);
+        setCastleText(stmp->hudTexts[tBrastel2HudScriptData::HUD_TEXT_SCORE], text);
         std::snprintf(text, sizeof(text), "%d", static_cast<int>(player->life));
         setCastleText(stmp->hudTexts[3], text);
     }
 }
 
-void cBrastel2HudScript::stepMouse(tData* stmp)
+void cBrastel2HudScript::stepMouse(tBrastel2HudScriptData* stmp)
 {
-    const bool presenting = stmp->dialogType == tData::DIALOG_WIN && stmp->winScreenDisplayState < 3;
+    const bool presenting = stmp->dialogType == tBrastel2HudScriptData::DIALOG_WIN && stmp->winScreenDisplayState < 3;
     if (stmp->mousePosX != stmp->lastMousePosX || stmp->mousePosY != stmp->lastMousePosY) {
         stmp->lastMousePosX = stmp->mousePosX;
         stmp->lastMousePosY = stmp->mousePosY;
@@ -516,7 +499,7 @@ void cBrastel2HudScript::stepMouse(tData* stmp)
 
 void cBrastel2HudScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2HudScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     updateHudTexts(stmp);

@@ -23,15 +23,13 @@
 
 namespace {
 
-using tData = tBrastel2HudScriptData;
-using tPlayer = tBrastel2PlayerControlScriptData;
 
 constexpr const char* const PAUSE_BUTTONS[] = {"pause.return_to_game", "pause.retry", "pause.back_to_map"};
 constexpr const char* const CONFIRM_BUTTONS[] = {"confirm.ok", "confirm.back"};
 constexpr const char* const LOSE_BUTTONS[] = {"lose.retry", "lose.back_to_map", "lose.quit_to_menu"};
 constexpr const char* const WIN_BUTTONS[] = {"win.continue"};
 constexpr const char* const MONSTER_BUTTONS[] = {"monsterDescription_OK"};
-constexpr const char* const STAT_LABELS[tData::NUM_STAT_TYPES] = {"Capture Bonus:", "Time Bonus:", "Perfect Bonus:",
+constexpr const char* const STAT_LABELS[tBrastel2HudScriptData::NUM_STAT_TYPES] = {"Capture Bonus:", "Time Bonus:", "Perfect Bonus:",
                                                                   "TOTAL SCORE:"};
 constexpr const char* CHEATED_TEXT = "BNQYNGV";
 
@@ -62,14 +60,14 @@ constexpr tMonsterRow MONSTERS[cBrastel2HudScript::NUM_MONSTER_TYPES] = {
     {nullptr, nullptr, "monsterDescription_gate", false},
 };
 
-tPlayer* playerOf(const tData* stmp)
+tBrastel2PlayerControlScriptData* brastel2HudDialogsPlayerOf(const tBrastel2HudScriptData* stmp)
 {
     return cBrastel2PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
 }
 
-void takePlayersMouse(tData* stmp)
+void takePlayersMouse(tBrastel2HudScriptData* stmp)
 {
-    if (const tPlayer* player = playerOf(stmp)) {
+    if (const tBrastel2PlayerControlScriptData* player = brastel2HudDialogsPlayerOf(stmp)) {
         stmp->mousePosX = stmp->lastMousePosX = player->mouseX;
         stmp->mousePosY = stmp->lastMousePosY = player->mouseY;
     }
@@ -126,22 +124,22 @@ void setNumber(IScriptEnvironment* environment, const char* name, float number)
 
 } // namespace
 
-void cBrastel2HudScript::runDialog(tData* stmp, float dt)
+void cBrastel2HudScript::runDialog(tBrastel2HudScriptData* stmp, float dt)
 {
     switch (stmp->dialogType) {
-    case tData::DIALOG_PAUSE: stepPauseDialog(stmp, dt); break;
-    case tData::DIALOG_WIN: stepWinDialog(stmp, dt); break;
-    case tData::DIALOG_LOSE: stepLoseDialog(stmp); break;
-    case tData::DIALOG_CONFIRM: stepConfirmDialog(stmp, dt); break;
-    case tData::DIALOG_MONSTER_DESCRIPTION: stepMonsterDescriptionDialog(stmp, dt); break;
+    case tBrastel2HudScriptData::DIALOG_PAUSE: stepPauseDialog(stmp, dt); break;
+    case tBrastel2HudScriptData::DIALOG_WIN: stepWinDialog(stmp, dt); break;
+    case tBrastel2HudScriptData::DIALOG_LOSE: stepLoseDialog(stmp); break;
+    case tBrastel2HudScriptData::DIALOG_CONFIRM: stepConfirmDialog(stmp, dt); break;
+    case tBrastel2HudScriptData::DIALOG_MONSTER_DESCRIPTION: stepMonsterDescriptionDialog(stmp, dt); break;
     default: break;
     }
 }
 
-void cBrastel2HudScript::setButtons(tData* stmp, const char* const* names, uint8_t count)
+void cBrastel2HudScript::setButtons(tBrastel2HudScriptData* stmp, const char* const* names, uint8_t count)
 {
     stmp->nButtons = count;
-    for (uint8_t i = 0; i < tData::MAX_BRASTEL_DIALOG_BUTTONS; ++i) {
+    for (uint8_t i = 0; i < tBrastel2HudScriptData::MAX_BRASTEL_DIALOG_BUTTONS; ++i) {
         stmp->buttons[i] = i < count ? findLevelObject(stmp->hudLevel, names[i]) : nullptr;
         char highlighted[64];
         std::snprintf(highlighted, sizeof(highlighted), "%s_highlighted", i < count ? names[i] : "");
@@ -149,7 +147,7 @@ void cBrastel2HudScript::setButtons(tData* stmp, const char* const* names, uint8
     }
 }
 
-void cBrastel2HudScript::navigate(tData* stmp, bool loseDialog)
+void cBrastel2HudScript::navigate(tBrastel2HudScriptData* stmp, bool loseDialog)
 {
     const bool back = stmp->keyLeft != 0.0f || stmp->keyUp != 0.0f;
     const bool forward = !back && (stmp->keyRight != 0.0f || stmp->keyDown != 0.0f);
@@ -168,7 +166,7 @@ void cBrastel2HudScript::navigate(tData* stmp, bool loseDialog)
 
 // ---- pause --------------------------------------------------------------------------------
 
-void cBrastel2HudScript::stepPauseDialog(tData* stmp, float dt)
+void cBrastel2HudScript::stepPauseDialog(tBrastel2HudScriptData* stmp, float dt)
 {
     if (stmp->visible != stmp->lastVisible) {
         setGroupObjectsVisible(stmp, "pause", true);
@@ -193,7 +191,7 @@ void cBrastel2HudScript::stepPauseDialog(tData* stmp, float dt)
             backToGame(stmp);
         } else {
             setGroupObjectsVisible(stmp, "pause", false);
-            stmp->dialogType = tData::DIALOG_CONFIRM;
+            stmp->dialogType = tBrastel2HudScriptData::DIALOG_CONFIRM;
             stepConfirmDialog(stmp, dt);
         }
         return;
@@ -210,7 +208,7 @@ void cBrastel2HudScript::stepPauseDialog(tData* stmp, float dt)
 
 // ---- confirm ------------------------------------------------------------------------------
 
-void cBrastel2HudScript::stepConfirmDialog(tData* stmp, float dt)
+void cBrastel2HudScript::stepConfirmDialog(tBrastel2HudScriptData* stmp, float dt)
 {
     auto showQuestion = [stmp](bool shown) {
         for (IText* line : stmp->confirmQuestion)
@@ -240,7 +238,7 @@ void cBrastel2HudScript::stepConfirmDialog(tData* stmp, float dt)
             else
                 backToMapOrMenu(stmp, true);
         } else {
-            stmp->dialogType = tData::DIALOG_PAUSE;
+            stmp->dialogType = tBrastel2HudScriptData::DIALOG_PAUSE;
             stepPauseDialog(stmp, dt);
         }
         return;
@@ -251,14 +249,14 @@ void cBrastel2HudScript::stepConfirmDialog(tData* stmp, float dt)
         stmp->lastVisible = 0;
         stmp->keyEsc = 0.0f;
         playSoundCue("menu_select");
-        stmp->dialogType = tData::DIALOG_PAUSE;
+        stmp->dialogType = tBrastel2HudScriptData::DIALOG_PAUSE;
         stepPauseDialog(stmp, dt);
     }
 }
 
 // ---- lose ---------------------------------------------------------------------------------
 
-void cBrastel2HudScript::stepLoseDialog(tData* stmp)
+void cBrastel2HudScript::stepLoseDialog(tBrastel2HudScriptData* stmp)
 {
     if (stmp->visible != stmp->lastVisible) {
         setGroupObjectsVisible(stmp, "player_lose", true);
@@ -267,7 +265,7 @@ void cBrastel2HudScript::stepLoseDialog(tData* stmp)
         initializeDialog(stmp);
         takePlayersMouse(stmp);
         // No lives left: the lives message stays; lives left: the time ran out.
-        const tPlayer* player = playerOf(stmp);
+        const tBrastel2PlayerControlScriptData* player = brastel2HudDialogsPlayerOf(stmp);
         const bool outOfLives = player && player->life == 0;
         showLevelObject(stmp->hudLevel, findLevelObject(stmp->hudLevel, "lose.run_out_of_time"), !outOfLives);
         showLevelObject(stmp->hudLevel, findLevelObject(stmp->hudLevel, "lose.run_out_of_lives"), outOfLives);
@@ -289,21 +287,21 @@ void cBrastel2HudScript::stepLoseDialog(tData* stmp)
 
 // ---- win ----------------------------------------------------------------------------------
 
-void cBrastel2HudScript::showWinLabel(tData* stmp, int statIdx)
+void cBrastel2HudScript::showWinLabel(tBrastel2HudScriptData* stmp, int statIdx)
 {
     setCastleText(stmp->statTexts[statIdx][0], localizedText(STAT_LABELS[statIdx]));
 }
 
-void cBrastel2HudScript::stepStatScoreAnimation(tData* stmp, int statIdx, float dt)
+void cBrastel2HudScript::stepStatScoreAnimation(tBrastel2HudScriptData* stmp, int statIdx, float dt)
 {
-    if (!KV_ASSERT_AS(GAME, statIdx < tData::NUM_STAT_TYPES,
+    if (!KV_ASSERT_AS(GAME, statIdx < tBrastel2HudScriptData::NUM_STAT_TYPES,
                       "statIdx < cBrastel2HudScriptNativeStruct::NUM_STAT_TYPES"))
         return;
     float& timer = stmp->statAnimTimers[statIdx];
     timer += dt;
     const uint32_t value = stmp->stats[statIdx];
     IText* text = stmp->statTexts[statIdx][1];
-    if (value == tData::STAT_CHEATED) {
+    if (value == tBrastel2HudScriptData::STAT_CHEATED) {
         setCastleText(text, localizedText(CHEATED_TEXT));
     } else {
         char aligned[ALIGNED_NUMBER_SIZE];
@@ -316,17 +314,17 @@ void cBrastel2HudScript::stepStatScoreAnimation(tData* stmp, int statIdx, float 
     if (const float* rows = stmp->statTextDefaultRotations)
         turnCastleText(text, rows + statIdx * 12);
     scaleCastleText(text, (statIdx == 3 ? 1.1f : 0.9f) * scale);
-    if (statIdx == 2 && value != 0 && value != tData::STAT_CHEATED) {
+    if (statIdx == 2 && value != 0 && value != tBrastel2HudScriptData::STAT_CHEATED) {
         IObject* perfect = findLevelObject(stmp->hudLevel, "win.perfect");
         showLevelObject(stmp->hudLevel, perfect, true);
         turnObject(perfect, 0.0f, scale, scale);
     }
 }
 
-void cBrastel2HudScript::skipWinPresentation(tData* stmp)
+void cBrastel2HudScript::skipWinPresentation(tBrastel2HudScriptData* stmp)
 {
     showLevelObject(stmp->hudLevel, findLevelObject(stmp->hudLevel, "playerWin.line"), true);
-    for (int i = 0; i < tData::NUM_STAT_TYPES; ++i) {
+    for (int i = 0; i < tBrastel2HudScriptData::NUM_STAT_TYPES; ++i) {
         showWinLabel(stmp, i);
         stmp->statAnimTimers[i] = 1.0f;
         stepStatScoreAnimation(stmp, i, 0.0f);
@@ -336,7 +334,7 @@ void cBrastel2HudScript::skipWinPresentation(tData* stmp)
         changeActiveButton(stmp, 1);
 }
 
-void cBrastel2HudScript::stepWinDialog(tData* stmp, float dt)
+void cBrastel2HudScript::stepWinDialog(tBrastel2HudScriptData* stmp, float dt)
 {
     if (stmp->visible != stmp->lastVisible) {
         setGroupObjectsVisible(stmp, "player_win", true);
@@ -348,7 +346,7 @@ void cBrastel2HudScript::stepWinDialog(tData* stmp, float dt)
         // No button shows during the presentation.
         showLevelObject(stmp->hudLevel, stmp->buttons[0], false);
         takePlayersMouse(stmp);
-        for (int i = 0; i < tData::NUM_STAT_TYPES; ++i) {
+        for (int i = 0; i < tBrastel2HudScriptData::NUM_STAT_TYPES; ++i) {
             setCastleText(stmp->statTexts[i][0], "");
             setCastleText(stmp->statTexts[i][1], "");
             stmp->statAnimTimers[i] = 0.0f;
@@ -394,7 +392,7 @@ void cBrastel2HudScript::stepWinDialog(tData* stmp, float dt)
     case 2: {
         t += dt;
         bool animating = false;
-        for (int i = 0; i < tData::NUM_STAT_TYPES; ++i) {
+        for (int i = 0; i < tBrastel2HudScriptData::NUM_STAT_TYPES; ++i) {
             if (t > static_cast<float>(i + 1) * 0.4f && stmp->statAnimTimers[i] <= 0.5f)
                 stepStatScoreAnimation(stmp, i, dt);
             animating = animating || stmp->statAnimTimers[i] <= 0.5f;
@@ -416,7 +414,7 @@ void cBrastel2HudScript::stepWinDialog(tData* stmp, float dt)
 
 // ---- monster description ------------------------------------------------------------------
 
-void cBrastel2HudScript::setUpMonsterDescription(tData* stmp)
+void cBrastel2HudScript::setUpMonsterDescription(tBrastel2HudScriptData* stmp)
 {
     ILevel* hud = stmp->hudLevel;
     showLevelObject(hud, findLevelObject(hud, "monsterDescription_background"), true);
@@ -458,7 +456,7 @@ void cBrastel2HudScript::setUpMonsterDescription(tData* stmp)
     stmp->lastVisible = stmp->visible;
 }
 
-void cBrastel2HudScript::stepMonsterDescriptionDialog(tData* stmp, float dt)
+void cBrastel2HudScript::stepMonsterDescriptionDialog(tBrastel2HudScriptData* stmp, float dt)
 {
     if (stmp->visible != stmp->lastVisible)
         setUpMonsterDescription(stmp);

@@ -1,6 +1,7 @@
 // cBrastel2: init and kill, and what lives for the whole run.
 
 #include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
@@ -66,11 +67,6 @@ IRenderComponent* displayComponent(IDisplay* display)
 {
     cDisplayObject* object = display ? display->getDisplayObject() : nullptr;
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
-}
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
 }
 
 } // namespace

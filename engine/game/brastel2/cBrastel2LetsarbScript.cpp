@@ -20,14 +20,14 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2LetsarbScriptNativeStruct";
+constexpr const char* BRASTEL2_LETSARB_STRUCT_NAME = "cBrastel2LetsarbScriptNativeStruct";
 constexpr float RING_STEP = 0.7853981633974483f;
 constexpr float BLUR_OPACITY = 0.6f;
 
 } // namespace
 
 cBrastel2LetsarbScriptNativeStruct::cBrastel2LetsarbScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2LetsarbScriptData))
+    : NativeStruct(BRASTEL2_LETSARB_STRUCT_NAME, sizeof(tBrastel2LetsarbScriptData))
 {
     using T = tBrastel2LetsarbScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -96,11 +96,11 @@ cBrastel2LetsarbScriptNativeStruct::cBrastel2LetsarbScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2LetsarbScript::cBrastel2LetsarbScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2LetsarbScript::cBrastel2LetsarbScript() : cBrastel2ActorScript(BRASTEL2_LETSARB_STRUCT_NAME) {}
 
 cBrastel2LetsarbScript::tData* cBrastel2LetsarbScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_LETSARB_STRUCT_NAME);
 }
 
 IScriptComponent* cBrastel2LetsarbScript::replicaComponent(const tData* replica)

@@ -12,7 +12,6 @@
 
 namespace {
 
-using tData = tBrastel2LetsarbScriptData;
 
 // The tint of the split: full orange is (1, 0.635294, 0).
 constexpr float TINT_GREEN = 0.635294f;
@@ -26,16 +25,16 @@ constexpr float GLOW_FADE_TIME = 0.25f;
 constexpr float GLOW_CLIMB_TIME = 0.15f;
 constexpr float GLOW_ABOVE = 0.7f;
 constexpr float BLUR_BELOW = 0.6f;
-constexpr float REPLICA_HEADINGS[tData::NUM_REPLICAS] = {1.5707964f, 4.712389f};
+constexpr float REPLICA_HEADINGS[tBrastel2LetsarbScriptData::NUM_REPLICAS] = {1.5707964f, 4.712389f};
 
-float clampUnit(float value)
+float clampLevel(float value)
 {
     return clampFloat(value, 0.0f, 1.0f);
 }
 
 } // namespace
 
-void cBrastel2LetsarbScript::setTint(tData* stmp, float level)
+void cBrastel2LetsarbScript::setTint(tBrastel2LetsarbScriptData* stmp, float level)
 {
     colourObject(stmp->object, level, level * TINT_GREEN, 0.0f, 1.0f);
 }
@@ -45,7 +44,7 @@ void cBrastel2LetsarbScript::setGlowSize(IObject* glow, float size)
     turnObject(glow, 0.0f, size, size);
 }
 
-bool cBrastel2LetsarbScript::turnToZero(tData* stmp, float factor, float dt)
+bool cBrastel2LetsarbScript::turnToZero(tBrastel2LetsarbScriptData* stmp, float factor, float dt)
 {
     if (dt <= 0.0f)
         return false;
@@ -64,7 +63,7 @@ bool cBrastel2LetsarbScript::turnToZero(tData* stmp, float factor, float dt)
     return false;
 }
 
-void cBrastel2LetsarbScript::stepGlowFrames(tData* stmp)
+void cBrastel2LetsarbScript::stepGlowFrames(tBrastel2LetsarbScriptData* stmp)
 {
     if (!(stmp->replicaGlowFrameTimer > GLOW_FRAME_TIME))
         return;
@@ -72,12 +71,12 @@ void cBrastel2LetsarbScript::stepGlowFrames(tData* stmp)
     stmp->replicaGlowFrameId += stmp->replicationTimer < GLOW_CLIMB_TIME ? 1 : -1;
     if (stmp->replicaGlowFrameId < 0 || stmp->replicaGlowFrameId >= GLOW_FRAMES)
         return;
-    for (tData* replica : stmp->replicaData)
+    for (tBrastel2LetsarbScriptData* replica : stmp->replicaData)
         if (replica)
             setUvOffset(replica->replicaGlowUvData, stmp->replicaGlowFrameId * GLOW_FRAME_WIDTH, 0.0f);
 }
 
-void cBrastel2LetsarbScript::stepTrail(tData* master, tData* replica, float dt)
+void cBrastel2LetsarbScript::stepTrail(tBrastel2LetsarbScriptData* master, tBrastel2LetsarbScriptData* replica, float dt)
 {
     if (!replica->active)
         return;
@@ -108,24 +107,24 @@ void cBrastel2LetsarbScript::stepTrail(tData* master, tData* replica, float dt)
     placeObject(replica->replicaBlur, hx, hy, master->objectPos[2] - BLUR_BELOW);
 }
 
-void cBrastel2LetsarbScript::stepReplicaSpeed(tData* stmp, float dt)
+void cBrastel2LetsarbScript::stepReplicaSpeed(tBrastel2LetsarbScriptData* stmp, float dt)
 {
     const tBrastel2GameScriptData* game = gameOf(stmp->gameScriptEnvironment);
     if (!stmp->active || !game || game->timeStopped || game->monsterStop)
         return;
     stmp->replicationTimer += dt;
-    if (stmp->replicationState != tData::REPLICATION_SPLITTING && stmp->replicationState != tData::REPLICATION_MERGING)
+    if (stmp->replicationState != tBrastel2LetsarbScriptData::REPLICATION_SPLITTING && stmp->replicationState != tBrastel2LetsarbScriptData::REPLICATION_MERGING)
         return;
     const float t = stmp->replicationTimer;
     stmp->speed = std::cos(t * FLIGHT_RATE) * stmp->maxDistanceToCover * FLIGHT_RATE;
-    if (stmp->replicationState == tData::REPLICATION_MERGING && stmp->speed <= 0.0f) {
+    if (stmp->replicationState == tBrastel2LetsarbScriptData::REPLICATION_MERGING && stmp->speed <= 0.0f) {
         // Home: the replica vanishes without a death animation.
         stmp->active = 0;
         stmp->deathAnimationActiveFrameId = stmp->deathAnimationFramesTotal;
     }
 }
 
-void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
+void cBrastel2LetsarbScript::stepReplication(tBrastel2LetsarbScriptData* stmp, float dt)
 {
     const tBrastel2GameScriptData* game = gameOf(stmp->gameScriptEnvironment);
     if (!stmp->active || !game || game->timeStopped || game->monsterStop)
@@ -135,14 +134,14 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
     const float z = stmp->objectPos[2];
 
     switch (stmp->replicationState) {
-    case tData::REPLICATION_WAITING: {
+    case tBrastel2LetsarbScriptData::REPLICATION_WAITING: {
         const float previous = stmp->replicationTimer;
         stmp->replicationTimer += dt;
         if (previous < 0.3f)
-            setTint(stmp, clampUnit(1.0f - stmp->replicationTimer * FADE_RATE));
-        if (tData* first = stmp->replicaData[0]) {
+            setTint(stmp, clampLevel(1.0f - stmp->replicationTimer * FADE_RATE));
+        if (tBrastel2LetsarbScriptData* first = stmp->replicaData[0]) {
             if (stmp->replicationTimer < GLOW_FADE_TIME) {
-                const float g = clampUnit((GLOW_FADE_TIME - stmp->replicationTimer) * 4.0f);
+                const float g = clampLevel((GLOW_FADE_TIME - stmp->replicationTimer) * 4.0f);
                 fadeObject(first->replicaGlow, g);
                 placeObject(first->replicaGlow, x, y, z + GLOW_ABOVE);
                 setGlowSize(first->replicaGlow, (g + 1.0f) * 0.5f);
@@ -152,19 +151,19 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         }
         if (stmp->replicationTimer >= stmp->maxTimeBetweenReplication) {
             stmp->replicationTimer = stmp->maxTimeBetweenReplication;
-            stmp->replicationState = tData::REPLICATION_TURNING;
+            stmp->replicationState = tBrastel2LetsarbScriptData::REPLICATION_TURNING;
             stmp->isTurningClockwise = stmp->rot > PI ? 1 : 0;
         }
         break;
     }
-    case tData::REPLICATION_TURNING:
+    case tBrastel2LetsarbScriptData::REPLICATION_TURNING:
         // Without a turning rate a heading other than 0 is never left: no split.
         if (stmp->rot != 0.0f && !turnToZero(stmp, 2.0f, dt))
             break;
         playOnce(stmp->replicatingSound);
-        stmp->replicationState = tData::REPLICATION_TREMBLING;
+        stmp->replicationState = tBrastel2LetsarbScriptData::REPLICATION_TREMBLING;
         stmp->replicationTimer = 0.0f;
-        for (tData* replica : stmp->replicaData) {
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData) {
             if (!replica)
                 continue;
             placeObject(replica->replicaBlur, x, y, z - BLUR_BELOW);
@@ -172,7 +171,7 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
             showObject(stmp->level, replica->replicaGlow, true);
         }
         break;
-    case tData::REPLICATION_TREMBLING: {
+    case tBrastel2LetsarbScriptData::REPLICATION_TREMBLING: {
         resumeSound(stmp->replicatingSound);
         const float previous = stmp->replicationTimer;
         stmp->replicationTimer += dt;
@@ -180,9 +179,9 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         const int next = static_cast<int>(stmp->replicationTimer * SHAKES_PER_SECOND);
         if (k < next)
             placeObject(stmp->object, x + (k >= 0 && k < 10 ? SHAKE_OFFSETS[k] : 0.0f), y, z);
-        const float e = clampUnit(stmp->replicationTimer * TREMBLING_TINT_RATE);
+        const float e = clampLevel(stmp->replicationTimer * TREMBLING_TINT_RATE);
         setTint(stmp, e);
-        for (tData* replica : stmp->replicaData)
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData)
             if (replica) {
                 fadeObject(replica->replicaGlow, e);
                 setGlowSize(replica->replicaGlow, (e + 1.0f) * 0.5f);
@@ -193,9 +192,9 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         stmp->replicationTimer = 0.0f;
         stmp->replicaGlowFrameId = 0;
         stmp->replicaGlowFrameTimer = 0.0f;
-        stmp->replicationState = tData::REPLICATION_SPLITTING;
-        for (int i = 0; i < tData::NUM_REPLICAS; ++i) {
-            tData* replica = stmp->replicaData[i];
+        stmp->replicationState = tBrastel2LetsarbScriptData::REPLICATION_SPLITTING;
+        for (int i = 0; i < tBrastel2LetsarbScriptData::NUM_REPLICAS; ++i) {
+            tBrastel2LetsarbScriptData* replica = stmp->replicaData[i];
             if (!replica)
                 continue;
             replica->deathAnimationActiveFrameId = 0;
@@ -204,7 +203,7 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
             replica->speed = 0.0f;
             replica->shootingTimer = stmp->shootingTimer;
             replica->rot = REPLICA_HEADINGS[i];
-            replica->replicationState = tData::REPLICATION_SPLITTING;
+            replica->replicationState = tBrastel2LetsarbScriptData::REPLICATION_SPLITTING;
             replica->maxDistanceToCover = stmp->maxDistanceToCover;
             // One of the two is drawn in front of the master, at random.
             placeObject(replica->object, stmp->objectPos[0], stmp->objectPos[1],
@@ -213,14 +212,14 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         }
         break;
     }
-    case tData::REPLICATION_SPLITTING: {
+    case tBrastel2LetsarbScriptData::REPLICATION_SPLITTING: {
         resumeSound(stmp->replicatingSound);
         stmp->replicaGlowFrameTimer += dt;
         stmp->replicationTimer += dt;
-        setTint(stmp, clampUnit(1.0f - stmp->replicationTimer * FADE_RATE));
+        setTint(stmp, clampLevel(1.0f - stmp->replicationTimer * FADE_RATE));
         stepGlowFrames(stmp);
         bool allStopped = true;
-        for (tData* replica : stmp->replicaData) {
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData) {
             if (!replica)
                 continue;
             stepTrail(stmp, replica, dt);
@@ -234,12 +233,12 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         if (!allStopped)
             break;
         stmp->replicationTimer += dt;
-        stmp->replicationState = tData::REPLICATION_ROAMING;
-        for (tData* replica : stmp->replicaData) {
+        stmp->replicationState = tBrastel2LetsarbScriptData::REPLICATION_ROAMING;
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData) {
             if (!replica)
                 continue;
             freeBreakPoints(replica);
-            replica->replicationState = tData::REPLICATION_ROAMING;
+            replica->replicationState = tBrastel2LetsarbScriptData::REPLICATION_ROAMING;
             replica->rot = 0.0f;
             replica->speed = stmp->speed;
             showObject(stmp->level, replica->replicaGlow, false);
@@ -247,11 +246,11 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         }
         break;
     }
-    case tData::REPLICATION_ROAMING: {
+    case tBrastel2LetsarbScriptData::REPLICATION_ROAMING: {
         if (stmp->replicationTimer < GLOW_FADE_TIME) {
-            const float g = clampUnit((GLOW_FADE_TIME - stmp->replicationTimer) * 4.0f);
+            const float g = clampLevel((GLOW_FADE_TIME - stmp->replicationTimer) * 4.0f);
             stmp->replicationTimer += dt;
-            for (tData* replica : stmp->replicaData)
+            for (tBrastel2LetsarbScriptData* replica : stmp->replicaData)
                 if (replica) {
                     if (stmp->replicationTimer < GLOW_FADE_TIME)
                         fadeObject(replica->replicaGlow, g);
@@ -261,7 +260,7 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         }
         bool anyActive = false;
         bool allExpired = true;
-        for (tData* replica : stmp->replicaData) {
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData) {
             if (!replica)
                 continue;
             anyActive = anyActive || replica->active;
@@ -269,19 +268,19 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         }
         if (!anyActive) {
             // Both captured: the cycle starts over without the merge.
-            stmp->replicationState = tData::REPLICATION_WAITING;
+            stmp->replicationState = tBrastel2LetsarbScriptData::REPLICATION_WAITING;
             stmp->replicationTimer = 0.3f;
             break;
         }
         if (!allExpired)
             break;
-        stmp->replicationState = tData::REPLICATION_GATHERING;
+        stmp->replicationState = tBrastel2LetsarbScriptData::REPLICATION_GATHERING;
         stmp->replicationTimer = 0.0f;
-        for (tData* replica : stmp->replicaData) {
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData) {
             if (!replica)
                 continue;
             replica->replicationTimer = 0.0f;
-            replica->replicationState = tData::REPLICATION_GATHERING;
+            replica->replicationState = tBrastel2LetsarbScriptData::REPLICATION_GATHERING;
             const float vx = x - replica->objectPos[0];
             const float vy = y - replica->objectPos[1];
             replica->maxDistanceToCover = std::sqrt(vx * vx + vy * vy);
@@ -297,27 +296,27 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         }
         break;
     }
-    case tData::REPLICATION_GATHERING: {
+    case tBrastel2LetsarbScriptData::REPLICATION_GATHERING: {
         if (stmp->rot != 0.0f)
             turnToZero(stmp, 6.0f, dt);
         stmp->replicationTimer += dt;
-        const float e = clampUnit(stmp->replicationTimer * 4.0f);
+        const float e = clampLevel(stmp->replicationTimer * 4.0f);
         setTint(stmp, e);
-        for (tData* replica : stmp->replicaData)
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData)
             if (replica && replica->active) {
                 fadeObject(replica->replicaGlow, e);
                 setGlowSize(replica->replicaGlow, (e + 1.0f) * 0.5f);
             }
         if (!(stmp->replicationTimer > GLOW_FADE_TIME))
             break;
-        stmp->replicationState = tData::REPLICATION_MERGING;
+        stmp->replicationState = tBrastel2LetsarbScriptData::REPLICATION_MERGING;
         stmp->replicationTimer = 0.0f;
         stmp->replicaGlowFrameTimer = 0.0f;
         stmp->replicaGlowFrameId = 0;
-        for (tData* replica : stmp->replicaData) {
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData) {
             if (!replica)
                 continue;
-            replica->replicationState = tData::REPLICATION_MERGING;
+            replica->replicationState = tBrastel2LetsarbScriptData::REPLICATION_MERGING;
             replica->replicationTimer = 0.0f;
             if (!replica->active)
                 continue;
@@ -328,27 +327,27 @@ void cBrastel2LetsarbScript::stepReplication(tData* stmp, float dt)
         }
         break;
     }
-    case tData::REPLICATION_MERGING: {
+    case tBrastel2LetsarbScriptData::REPLICATION_MERGING: {
         stmp->replicationTimer += dt;
         stmp->replicaGlowFrameTimer += dt;
         if (stmp->rot != 0.0f)
             turnToZero(stmp, 6.0f, dt);
         stepGlowFrames(stmp);
         bool anyActive = false;
-        for (tData* replica : stmp->replicaData)
+        for (tBrastel2LetsarbScriptData* replica : stmp->replicaData)
             if (replica) {
                 stepTrail(stmp, replica, dt);
                 anyActive = anyActive || replica->active;
             }
         if (anyActive)
             break;
-        stmp->replicationState = tData::REPLICATION_WAITING;
+        stmp->replicationState = tBrastel2LetsarbScriptData::REPLICATION_WAITING;
         stmp->replicationTimer = 0.0f;
-        for (int i = 0; i < tData::NUM_REPLICAS; ++i) {
-            tData* replica = stmp->replicaData[i];
+        for (int i = 0; i < tBrastel2LetsarbScriptData::NUM_REPLICAS; ++i) {
+            tBrastel2LetsarbScriptData* replica = stmp->replicaData[i];
             if (!replica)
                 continue;
-            replica->replicationState = tData::REPLICATION_WAITING;
+            replica->replicationState = tBrastel2LetsarbScriptData::REPLICATION_WAITING;
             replica->replicationTimer = 0.0f;
             showObject(stmp->level, replica->replicaBlur, false);
             // Replica 0's glow is the afterglow of the merge.

@@ -29,8 +29,6 @@
 
 namespace {
 
-using tGame = tBrastel2GameScriptData;
-using tPlayer = tBrastel2PlayerControlScriptData;
 
 cLevelLoader* levelLoader()
 {
@@ -176,7 +174,7 @@ void cBrastel2::initPlayerObjectAndScript()
     if (!KV_ASSERT_AS(GAME, playerControlScriptComponent != nullptr, "playerControlScriptComponent != NULL"))
         return;
 
-    tPlayer* player = cBrastel2PlayerControlScript::dataOf(playerControlScriptComponent->getEnvironment());
+    tBrastel2PlayerControlScriptData* player = cBrastel2PlayerControlScript::dataOf(playerControlScriptComponent->getEnvironment());
     if (!player)
         return;
     player->cursor = cursor;

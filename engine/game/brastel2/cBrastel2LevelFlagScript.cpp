@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2LevelFlagScriptNativeStruct";
+constexpr const char* BRASTEL2_LEVEL_FLAG_STRUCT_NAME = "cBrastel2LevelFlagScriptNativeStruct";
 constexpr float TWO_PI = 6.2831853f;
 
 } // namespace
 
 cBrastel2LevelFlagScriptNativeStruct::cBrastel2LevelFlagScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2LevelFlagScriptData))
+    : NativeStruct(BRASTEL2_LEVEL_FLAG_STRUCT_NAME, sizeof(tBrastel2LevelFlagScriptData))
 {
     using T = tBrastel2LevelFlagScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -57,12 +57,12 @@ cBrastel2LevelFlagScript::cBrastel2LevelFlagScript()
 
 cBrastel2LevelFlagScript::tData* cBrastel2LevelFlagScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_LEVEL_FLAG_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel2LevelFlagScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL2_LEVEL_FLAG_STRUCT_NAME);
 }
 
 void cBrastel2LevelFlagScript::init(IScriptEnvironment* environment)

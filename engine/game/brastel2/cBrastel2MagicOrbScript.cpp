@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2MagicOrbScriptNativeStruct";
+constexpr const char* BRASTEL2_MAGIC_ORB_STRUCT_NAME = "cBrastel2MagicOrbScriptNativeStruct";
 
 cLodData* lodDataOf(IObject* object)
 {
@@ -27,7 +27,7 @@ cLodData* lodDataOf(IObject* object)
 } // namespace
 
 cBrastel2MagicOrbScriptNativeStruct::cBrastel2MagicOrbScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2MagicOrbScriptData))
+    : NativeStruct(BRASTEL2_MAGIC_ORB_STRUCT_NAME, sizeof(tBrastel2MagicOrbScriptData))
 {
     using T = tBrastel2MagicOrbScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -64,11 +64,11 @@ cBrastel2MagicOrbScriptNativeStruct::cBrastel2MagicOrbScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2MagicOrbScript::cBrastel2MagicOrbScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2MagicOrbScript::cBrastel2MagicOrbScript() : cBrastel2ActorScript(BRASTEL2_MAGIC_ORB_STRUCT_NAME) {}
 
 cBrastel2MagicOrbScript::tData* cBrastel2MagicOrbScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_MAGIC_ORB_STRUCT_NAME);
 }
 
 void cBrastel2MagicOrbScript::init(IScriptEnvironment* environment)

@@ -1,6 +1,7 @@
 // cBrastel2: the menu system and the data its pages get.
 
 #include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/IRenderTarget.h"
@@ -21,16 +22,6 @@ constexpr const char* MENU_FILE = "menu.xml";
 // The zombie mode's typed sequences: the code always, and the two letters once achievement 18
 // is completed.
 constexpr const char* ZOMBIE_CODE = "OTSVQAZEBBEYHPZMYZR";
-
-cMenu* menuSystem()
-{
-    return kernelSingleton<cMenu>(ClassID::MENU);
-}
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
 
 // The code's argument; the menu keeps the pointer as given, so it lives as long as the program.
 char zombieArgument[] = "BNQYNGV";

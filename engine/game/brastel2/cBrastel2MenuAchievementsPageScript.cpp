@@ -15,7 +15,7 @@
 namespace {
 
 using tPage = cBrastel2MenuAchievementsPageScript;
-constexpr const char* PAGE_STRUCT = "cBrastel2MenuAchievementsPageScriptNativeStruct";
+constexpr const char* BRASTEL2_MENU_ACHIEVEMENTS_PAGE_PAGE_STRUCT = "cBrastel2MenuAchievementsPageScriptNativeStruct";
 constexpr int8_t P = tPage::PREV;
 constexpr int8_t N = tPage::NEXT;
 constexpr int8_t B = tPage::BACK;
@@ -86,7 +86,7 @@ bool readKey(const char* parameters, int& key, int& event)
 } // namespace
 
 cBrastel2MenuAchievementsPageScriptNativeStruct::cBrastel2MenuAchievementsPageScriptNativeStruct()
-    : NativeStruct(PAGE_STRUCT, sizeof(tBrastel2MenuAchievementsPageData))
+    : NativeStruct(BRASTEL2_MENU_ACHIEVEMENTS_PAGE_PAGE_STRUCT, sizeof(tBrastel2MenuAchievementsPageData))
 {
     using T = tBrastel2MenuAchievementsPageData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -103,7 +103,7 @@ cBrastel2MenuAchievementsPageScriptNativeStruct::cBrastel2MenuAchievementsPageSc
 
 tPage::tData* cBrastel2MenuAchievementsPageScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, PAGE_STRUCT);
+    return blockOf<tData>(environment, BRASTEL2_MENU_ACHIEVEMENTS_PAGE_PAGE_STRUCT);
 }
 
 uint8_t cBrastel2MenuAchievementsPageScript::pageOf(int achievement)
@@ -120,7 +120,7 @@ int8_t cBrastel2MenuAchievementsPageScript::neighbourOf(int achievement, tDirect
 
 IScriptEnvironment* cBrastel2MenuAchievementsPageScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(PAGE_STRUCT);
+    IScriptEnvironment* environment = createNativeStructEnvironment(BRASTEL2_MENU_ACHIEVEMENTS_PAGE_PAGE_STRUCT);
     if (tData* stmp = dataOf(environment))
         stmp->achievementId = -1;
     return environment;

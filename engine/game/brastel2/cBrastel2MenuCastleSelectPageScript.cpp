@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t INT32 = IScript::SCRIPT_PARAMETER_INT32;
-constexpr uint32_t POINTER = IScript::SCRIPT_PARAMETER_POINTER;
 constexpr const char* GROUP = "castleSelect";
 
 using tNode = IXmlProcessor::IXmlNode;
@@ -57,8 +55,8 @@ IText* labelText(IScriptEnvironment* environment, int label)
 
 IScriptEnvironment* cBrastel2MenuCastleSelectPageScript::createEnvironment()
 {
-    return createPlainEnvironment({{POINTER, "profile"}, {POINTER, "level"}, {INT32, "nLabel"}, {POINTER, "labelNodes"},
-                                   {POINTER, "labelTexts"}, {POINTER, "castleSelectMemberPos"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_POINTER, "profile"}, {IScript::SCRIPT_PARAMETER_POINTER, "level"}, {IScript::SCRIPT_PARAMETER_INT32, "nLabel"}, {IScript::SCRIPT_PARAMETER_POINTER, "labelNodes"},
+                                   {IScript::SCRIPT_PARAMETER_POINTER, "labelTexts"}, {IScript::SCRIPT_PARAMETER_POINTER, "castleSelectMemberPos"}});
 }
 
 void cBrastel2MenuCastleSelectPageScript::init(IScriptEnvironment* environment)
@@ -173,9 +171,9 @@ int cBrastel2MenuCastleSelectPageScript::callFunction(IScriptEnvironment* enviro
 
 IScriptEnvironment* cBrastel2MenuNewLandTypePageScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createPlainEnvironment({{INT32, "newLandType"}, {INT32, "markerTextureWidth"},
-                                                              {INT32, "markerWidth"}, {POINTER, "level"},
-                                                              {POINTER, "markerUvData"}});
+    IScriptEnvironment* environment = createPlainEnvironment({{IScript::SCRIPT_PARAMETER_INT32, "newLandType"}, {IScript::SCRIPT_PARAMETER_INT32, "markerTextureWidth"},
+                                                              {IScript::SCRIPT_PARAMETER_INT32, "markerWidth"}, {IScript::SCRIPT_PARAMETER_POINTER, "level"},
+                                                              {IScript::SCRIPT_PARAMETER_POINTER, "markerUvData"}});
     setParameter<int32_t>(environment, "newLandType", -1);
     return environment;
 }

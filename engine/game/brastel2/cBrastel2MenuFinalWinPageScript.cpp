@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* PAGE_STRUCT = "cBrastel2MenuFinalWinPageScriptNativeStruct";
+constexpr const char* BRASTEL2_MENU_FINAL_WIN_PAGE_PAGE_STRUCT = "cBrastel2MenuFinalWinPageScriptNativeStruct";
 
 // The object's world position into the three floats and half its geometry's height.
 void readPlace(IObject* object, float* position, float& halfHeight)
@@ -28,7 +28,7 @@ void readPlace(IObject* object, float* position, float& halfHeight)
 } // namespace
 
 cBrastel2MenuFinalWinPageScriptNativeStruct::cBrastel2MenuFinalWinPageScriptNativeStruct()
-    : NativeStruct(PAGE_STRUCT, sizeof(tBrastel2MenuFinalWinPageData))
+    : NativeStruct(BRASTEL2_MENU_FINAL_WIN_PAGE_PAGE_STRUCT, sizeof(tBrastel2MenuFinalWinPageData))
 {
     using T = tBrastel2MenuFinalWinPageData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -48,12 +48,12 @@ cBrastel2MenuFinalWinPageScriptNativeStruct::cBrastel2MenuFinalWinPageScriptNati
 
 cBrastel2MenuFinalWinPageScript::tData* cBrastel2MenuFinalWinPageScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, PAGE_STRUCT);
+    return blockOf<tData>(environment, BRASTEL2_MENU_FINAL_WIN_PAGE_PAGE_STRUCT);
 }
 
 IScriptEnvironment* cBrastel2MenuFinalWinPageScript::createEnvironment()
 {
-    return createNativeStructEnvironment(PAGE_STRUCT);
+    return createNativeStructEnvironment(BRASTEL2_MENU_FINAL_WIN_PAGE_PAGE_STRUCT);
 }
 
 void cBrastel2MenuFinalWinPageScript::init(IScriptEnvironment* environment)

@@ -17,10 +17,7 @@
 
 namespace {
 
-constexpr const char* PAGE_STRUCT = "cBrastel2MenuLeaderboardPageScriptNativeStruct";
-constexpr uint32_t INT32 = IScript::SCRIPT_PARAMETER_INT32;
-constexpr uint32_t POINTER = IScript::SCRIPT_PARAMETER_POINTER;
-constexpr uint32_t TEXT = IScript::SCRIPT_PARAMETER_TEXT;
+constexpr const char* BRASTEL2_MENU_LEADERBOARD_PAGE_PAGE_STRUCT = "cBrastel2MenuLeaderboardPageScriptNativeStruct";
 constexpr const char* TABS[tBrastel2MenuLeaderboardPageData::NUM_TABS] = {"leaderboard_top12", "leaderboard_aroundUser",
                                                                         "leaderboard_friends"};
 
@@ -33,7 +30,7 @@ ISteam* onlineServices()
 } // namespace
 
 cBrastel2MenuLeaderboardPageScriptNativeStruct::cBrastel2MenuLeaderboardPageScriptNativeStruct()
-    : NativeStruct(PAGE_STRUCT, sizeof(tBrastel2MenuLeaderboardPageData))
+    : NativeStruct(BRASTEL2_MENU_LEADERBOARD_PAGE_PAGE_STRUCT, sizeof(tBrastel2MenuLeaderboardPageData))
 {
     using T = tBrastel2MenuLeaderboardPageData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -65,12 +62,12 @@ cBrastel2MenuLeaderboardPageScriptNativeStruct::cBrastel2MenuLeaderboardPageScri
 
 cBrastel2MenuLeaderboardPageScript::tData* cBrastel2MenuLeaderboardPageScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, PAGE_STRUCT);
+    return blockOf<tData>(environment, BRASTEL2_MENU_LEADERBOARD_PAGE_PAGE_STRUCT);
 }
 
 IScriptEnvironment* cBrastel2MenuLeaderboardPageScript::createEnvironment()
 {
-    return createNativeStructEnvironment(PAGE_STRUCT);
+    return createNativeStructEnvironment(BRASTEL2_MENU_LEADERBOARD_PAGE_PAGE_STRUCT);
 }
 
 void cBrastel2MenuLeaderboardPageScript::init(IScriptEnvironment* environment)

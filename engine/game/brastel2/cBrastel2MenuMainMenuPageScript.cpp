@@ -19,10 +19,8 @@
 
 namespace {
 
-constexpr const char* PAGE_STRUCT = "cBrastel2MenuMainMenuPageScriptNativeStruct";
+constexpr const char* BRASTEL2_MENU_MAIN_MENU_PAGE_PAGE_STRUCT = "cBrastel2MenuMainMenuPageScriptNativeStruct";
 constexpr const char* BIRD_STRUCT = "cBrastel2MenuBirdScriptNativeStruct";
-constexpr uint32_t INT32 = IScript::SCRIPT_PARAMETER_INT32;
-constexpr uint32_t POINTER = IScript::SCRIPT_PARAMETER_POINTER;
 constexpr float CLOUD_SCALES[3] = {0.8f, 1.0f, 1.2f};
 constexpr float NOTE_FLIGHT_SECONDS = 0.25f;
 // Hovers a minute that switch the zombie mode: five a second.
@@ -36,7 +34,7 @@ float rand01()
 } // namespace
 
 cBrastel2MenuMainMenuPageScriptNativeStruct::cBrastel2MenuMainMenuPageScriptNativeStruct()
-    : NativeStruct(PAGE_STRUCT, sizeof(tBrastel2MenuMainMenuPageData))
+    : NativeStruct(BRASTEL2_MENU_MAIN_MENU_PAGE_PAGE_STRUCT, sizeof(tBrastel2MenuMainMenuPageData))
 {
     using T = tBrastel2MenuMainMenuPageData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -88,12 +86,12 @@ cBrastel2MenuBirdScriptNativeStruct::cBrastel2MenuBirdScriptNativeStruct()
 
 cBrastel2MenuMainMenuPageScript::tData* cBrastel2MenuMainMenuPageScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, PAGE_STRUCT);
+    return blockOf<tData>(environment, BRASTEL2_MENU_MAIN_MENU_PAGE_PAGE_STRUCT);
 }
 
 IScriptEnvironment* cBrastel2MenuMainMenuPageScript::createEnvironment()
 {
-    return createNativeStructEnvironment(PAGE_STRUCT);
+    return createNativeStructEnvironment(BRASTEL2_MENU_MAIN_MENU_PAGE_PAGE_STRUCT);
 }
 
 void cBrastel2MenuMainMenuPageScript::readConfig(tData* stmp)
@@ -310,7 +308,7 @@ int cBrastel2MenuBirdScript::callFunction(IScriptEnvironment* environment, const
 
 IScriptEnvironment* cBrastel2MenuNewGameButtonScript::createEnvironment()
 {
-    return createPlainEnvironment({{POINTER, "level"}, {POINTER, "profile"}, {INT32, "isNewGame"}, {POINTER, "uvData"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_POINTER, "level"}, {IScript::SCRIPT_PARAMETER_POINTER, "profile"}, {IScript::SCRIPT_PARAMETER_INT32, "isNewGame"}, {IScript::SCRIPT_PARAMETER_POINTER, "uvData"}});
 }
 
 void cBrastel2MenuNewGameButtonScript::kill(IScriptEnvironment* environment)

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2MenuMapPageScriptNativeStruct";
+constexpr const char* BRASTEL2_MENU_MAP_PAGE_STRUCT_NAME = "cBrastel2MenuMapPageScriptNativeStruct";
 constexpr uint8_t NUM_TERRITORIES = IBrastel2Profile::NUM_BRASTEL2_TERRITORIES;
 // The panel fades in and out over this many seconds.
 constexpr float PANEL_FADE_SECONDS = 0.5f;
@@ -28,7 +28,7 @@ void setCloseEnabled(bool enabled)
 } // namespace
 
 cBrastel2MenuMapPageScriptNativeStruct::cBrastel2MenuMapPageScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2MenuMapPageData))
+    : NativeStruct(BRASTEL2_MENU_MAP_PAGE_STRUCT_NAME, sizeof(tBrastel2MenuMapPageData))
 {
     using T = tBrastel2MenuMapPageData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -52,7 +52,7 @@ cBrastel2MenuMapPageScriptNativeStruct::cBrastel2MenuMapPageScriptNativeStruct()
 
 cBrastel2MenuMapPageScript::tData* cBrastel2MenuMapPageScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_MENU_MAP_PAGE_STRUCT_NAME);
 }
 
 int cBrastel2MenuMapPageScript::powerupOfTerritory(uint8_t territoryId)
@@ -72,7 +72,7 @@ int cBrastel2MenuMapPageScript::powerupOfTerritory(uint8_t territoryId)
 
 IScriptEnvironment* cBrastel2MenuMapPageScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL2_MENU_MAP_PAGE_STRUCT_NAME);
 }
 
 void cBrastel2MenuMapPageScript::init(IScriptEnvironment* environment)

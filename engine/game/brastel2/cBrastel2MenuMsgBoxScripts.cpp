@@ -7,10 +7,8 @@
 
 namespace {
 
-constexpr uint32_t INT32 = IScript::SCRIPT_PARAMETER_INT32;
-constexpr uint32_t POINTER = IScript::SCRIPT_PARAMETER_POINTER;
 
-IBrastel2Profile* profileOf(IScriptEnvironment* environment)
+IBrastel2Profile* brastel2MenuMsgBoxsProfileOf(IScriptEnvironment* environment)
 {
     return valueOf<IBrastel2Profile*>(environment, "profile");
 }
@@ -19,7 +17,7 @@ IBrastel2Profile* profileOf(IScriptEnvironment* environment)
 
 IScriptEnvironment* cBrastel2MenuMsgBoxSelectTutorialScript::createEnvironment()
 {
-    return createPlainEnvironment({{POINTER, "profile"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_POINTER, "profile"}});
 }
 
 int cBrastel2MenuMsgBoxSelectTutorialScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
@@ -31,7 +29,7 @@ int cBrastel2MenuMsgBoxSelectTutorialScript::callFunction(IScriptEnvironment* en
         return 1;
     }
     if (std::strcmp(name, "setTutorialSkipped") == 0) {
-        if (IBrastel2Profile* profile = profileOf(environment))
+        if (IBrastel2Profile* profile = brastel2MenuMsgBoxsProfileOf(environment))
             profile->setTutorialState(IBrastel2Profile::TUTORIAL_STATE_SKIPPED);
         return 1;
     }
@@ -40,7 +38,7 @@ int cBrastel2MenuMsgBoxSelectTutorialScript::callFunction(IScriptEnvironment* en
 
 IScriptEnvironment* cBrastel2MenuMsgBoxDeleteProgressScript::createEnvironment()
 {
-    return createPlainEnvironment({{INT32, "difficulty"}, {POINTER, "profile"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_INT32, "difficulty"}, {IScript::SCRIPT_PARAMETER_POINTER, "profile"}});
 }
 
 int cBrastel2MenuMsgBoxDeleteProgressScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
@@ -48,7 +46,7 @@ int cBrastel2MenuMsgBoxDeleteProgressScript::callFunction(IScriptEnvironment* en
     if (!name)
         return 0;
     if (std::strcmp(name, "deleteProgress") == 0) {
-        if (IBrastel2Profile* profile = profileOf(environment))
+        if (IBrastel2Profile* profile = brastel2MenuMsgBoxsProfileOf(environment))
             profile->deleteProgress(valueOf<int32_t>(environment, "difficulty"));
         return 1;
     }

@@ -18,9 +18,8 @@
 
 namespace {
 
-constexpr const char* PAGE_STRUCT = "cBrastel2MenuOptionsPageScriptNativeStruct";
+constexpr const char* BRASTEL2_MENU_OPTIONS_PAGE_PAGE_STRUCT = "cBrastel2MenuOptionsPageScriptNativeStruct";
 constexpr const char* HAMSTER_STRUCT = "cBrastel2MenuOptionsHamsterScriptNativeStruct";
-constexpr uint32_t POINTER = IScript::SCRIPT_PARAMETER_POINTER;
 constexpr int KEY_LEFT = 203;
 constexpr int KEY_RIGHT = 205;
 constexpr int EVENT_PRESSED = 1;
@@ -53,7 +52,7 @@ void setArrowU(tBrastel2MenuOptionsPageData* stmp, int arrow, float u)
 } // namespace
 
 cBrastel2MenuOptionsPageScriptNativeStruct::cBrastel2MenuOptionsPageScriptNativeStruct()
-    : NativeStruct(PAGE_STRUCT, sizeof(tBrastel2MenuOptionsPageData))
+    : NativeStruct(BRASTEL2_MENU_OPTIONS_PAGE_PAGE_STRUCT, sizeof(tBrastel2MenuOptionsPageData))
 {
     using T = tBrastel2MenuOptionsPageData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -95,12 +94,12 @@ cBrastel2MenuOptionsHamsterScriptNativeStruct::cBrastel2MenuOptionsHamsterScript
 
 cBrastel2MenuOptionsPageScript::tData* cBrastel2MenuOptionsPageScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, PAGE_STRUCT);
+    return blockOf<tData>(environment, BRASTEL2_MENU_OPTIONS_PAGE_PAGE_STRUCT);
 }
 
 IScriptEnvironment* cBrastel2MenuOptionsPageScript::createEnvironment()
 {
-    return createNativeStructEnvironment(PAGE_STRUCT);
+    return createNativeStructEnvironment(BRASTEL2_MENU_OPTIONS_PAGE_PAGE_STRUCT);
 }
 
 bool cBrastel2MenuOptionsPageScript::isAvatarFree(IBrastel2Profile* profile, uint8_t avatar)
@@ -447,7 +446,7 @@ int cBrastel2MenuOptionsHamsterScript::callFunction(IScriptEnvironment* environm
 
 IScriptEnvironment* cBrastel2MenuFullScreenButtonScript::createEnvironment()
 {
-    return createPlainEnvironment({{POINTER, "level"}, {POINTER, "uvData"}, {POINTER, "object"}, {POINTER, "markObject"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_POINTER, "level"}, {IScript::SCRIPT_PARAMETER_POINTER, "uvData"}, {IScript::SCRIPT_PARAMETER_POINTER, "object"}, {IScript::SCRIPT_PARAMETER_POINTER, "markObject"}});
 }
 
 void cBrastel2MenuFullScreenButtonScript::init(IScriptEnvironment* environment)

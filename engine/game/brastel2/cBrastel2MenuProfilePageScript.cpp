@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr uint32_t INT32 = IScript::SCRIPT_PARAMETER_INT32;
-constexpr uint32_t FLOAT = IScript::SCRIPT_PARAMETER_FLOAT;
-constexpr uint32_t POINTER = IScript::SCRIPT_PARAMETER_POINTER;
-constexpr uint32_t TEXT = IScript::SCRIPT_PARAMETER_TEXT;
 constexpr int32_t MAX_PROFILES = cBrastel2MenuProfilePageScript::MAX_PROFILES;
 constexpr const char* NEW_PROFILE_TEXT = "(create a new profile)";
 constexpr float KEY_REPEAT_DELAY = 0.5f;
@@ -36,7 +32,7 @@ std::string fieldId(int32_t index)
     return "profile_field_" + std::to_string(index);
 }
 
-IBrastel2Profile* profileOf(IScriptEnvironment* environment)
+IBrastel2Profile* brastel2MenuProfilePageProfileOf(IScriptEnvironment* environment)
 {
     return valueOf<IBrastel2Profile*>(environment, "profile");
 }
@@ -75,12 +71,12 @@ float worldY(IObject* object)
 IScriptEnvironment* cBrastel2MenuProfilePageScript::createEnvironment()
 {
     IScriptEnvironment* environment = createPlainEnvironment(
-        {{INT32, "selectedProfile"}, {INT32, "gender"},          {INT32, "nLabel"},        {INT32, "hasActiveInput"},
-         {FLOAT, "cursorTimer"},     {FLOAT, "repeatTimer"},     {FLOAT, "delayTimer"},    {POINTER, "profile"},
-         {POINTER, "level"},         {POINTER, "labelNodes"},    {POINTER, "labelTexts"},  {POINTER, "genderSirSC"},
-         {POINTER, "genderLadySC"},  {POINTER, "genderSirObj"},  {POINTER, "genderLadyObj"}, {TEXT, "profileName0"},
-         {TEXT, "profileName1"},     {TEXT, "profileName2"},     {TEXT, "profileName3"},   {TEXT, "profileName4"},
-         {TEXT, "profileName5"},     {TEXT, "profileName6"}});
+        {{IScript::SCRIPT_PARAMETER_INT32, "selectedProfile"}, {IScript::SCRIPT_PARAMETER_INT32, "gender"},          {IScript::SCRIPT_PARAMETER_INT32, "nLabel"},        {IScript::SCRIPT_PARAMETER_INT32, "hasActiveInput"},
+         {IScript::SCRIPT_PARAMETER_FLOAT, "cursorTimer"},     {IScript::SCRIPT_PARAMETER_FLOAT, "repeatTimer"},     {IScript::SCRIPT_PARAMETER_FLOAT, "delayTimer"},    {IScript::SCRIPT_PARAMETER_POINTER, "profile"},
+         {IScript::SCRIPT_PARAMETER_POINTER, "level"},         {IScript::SCRIPT_PARAMETER_POINTER, "labelNodes"},    {IScript::SCRIPT_PARAMETER_POINTER, "labelTexts"},  {IScript::SCRIPT_PARAMETER_POINTER, "genderSirSC"},
+         {IScript::SCRIPT_PARAMETER_POINTER, "genderLadySC"},  {IScript::SCRIPT_PARAMETER_POINTER, "genderSirObj"},  {IScript::SCRIPT_PARAMETER_POINTER, "genderLadyObj"}, {IScript::SCRIPT_PARAMETER_TEXT, "profileName0"},
+         {IScript::SCRIPT_PARAMETER_TEXT, "profileName1"},     {IScript::SCRIPT_PARAMETER_TEXT, "profileName2"},     {IScript::SCRIPT_PARAMETER_TEXT, "profileName3"},   {IScript::SCRIPT_PARAMETER_TEXT, "profileName4"},
+         {IScript::SCRIPT_PARAMETER_TEXT, "profileName5"},     {IScript::SCRIPT_PARAMETER_TEXT, "profileName6"}});
     setParameter<int32_t>(environment, "selectedProfile", -1);
     return environment;
 }
@@ -201,7 +197,7 @@ int cBrastel2MenuProfilePageScript::setGender(IScriptEnvironment* environment, c
 
 int cBrastel2MenuProfilePageScript::onShow(IScriptEnvironment* environment)
 {
-    IBrastel2Profile* profile = profileOf(environment);
+    IBrastel2Profile* profile = brastel2MenuProfilePageProfileOf(environment);
     if (!profile)
         return 1;
     const auto count = static_cast<int32_t>(profile->getNumPlayers());
@@ -236,7 +232,7 @@ int cBrastel2MenuProfilePageScript::onShow(IScriptEnvironment* environment)
 
 int cBrastel2MenuProfilePageScript::selectProfile(IScriptEnvironment* environment, int32_t index)
 {
-    IBrastel2Profile* profile = profileOf(environment);
+    IBrastel2Profile* profile = brastel2MenuProfilePageProfileOf(environment);
     if (!profile)
         return 1;
     const auto count = static_cast<int32_t>(profile->getNumPlayers());
@@ -271,7 +267,7 @@ bool cBrastel2MenuProfilePageScript::inputFieldConfirm(IScriptEnvironment* envir
     if (length < 2)
         return false;
     text[length - 1] = '\0';
-    if (IBrastel2Profile* profile = profileOf(environment))
+    if (IBrastel2Profile* profile = brastel2MenuProfilePageProfileOf(environment))
         profile->createProfile(text, valueOf<int32_t>(environment, "gender") == 1 ? IBrastel2Profile::GENDER_FEMALE
                                                                                    : IBrastel2Profile::GENDER_MALE);
     if (selected < MAX_PROFILES - 1) {
@@ -297,7 +293,7 @@ void cBrastel2MenuProfilePageScript::inputFieldCanceled(IScriptEnvironment* envi
     hideGenderChoice(environment);
     callMenuItem(fieldId(index).c_str(), "select");
     setParameter<int32_t>(environment, "selectedProfile", index);
-    if (IBrastel2Profile* profile = profileOf(environment))
+    if (IBrastel2Profile* profile = brastel2MenuProfilePageProfileOf(environment))
         profile->setCurrentPlayer(index);
     runMenuCommand("setActiveItem", fieldId(index).c_str());
     setParameter<int32_t>(environment, "hasActiveInput", 0);
@@ -413,7 +409,7 @@ int cBrastel2MenuProfilePageScript::callFunction(IScriptEnvironment* environment
     if (std::strcmp(name, "setGender") == 0)
         return parameters && *parameters ? setGender(environment, parameters) : -1;
     if (std::strcmp(name, "deleteSelectedProfile") == 0) {
-        if (IBrastel2Profile* profile = profileOf(environment))
+        if (IBrastel2Profile* profile = brastel2MenuProfilePageProfileOf(environment))
             profile->deleteProfile(static_cast<uint32_t>(valueOf<int32_t>(environment, "selectedProfile", -1)));
         return 1;
     }
@@ -427,9 +423,9 @@ int cBrastel2MenuProfilePageScript::callFunction(IScriptEnvironment* environment
 IScriptEnvironment* cBrastel2MenuProfileFieldScript::createEnvironment()
 {
     IScriptEnvironment* environment = createPlainEnvironment(
-        {{INT32, "profileIndex"}, {INT32, "isSelected"},    {INT32, "difficulty"}, {POINTER, "hasActiveInputPtr"},
-         {POINTER, "level"},      {POINTER, "object"},      {POINTER, "leafObject"}, {POINTER, "uvData"},
-         {POINTER, "profile"},    {POINTER, "text"}});
+        {{IScript::SCRIPT_PARAMETER_INT32, "profileIndex"}, {IScript::SCRIPT_PARAMETER_INT32, "isSelected"},    {IScript::SCRIPT_PARAMETER_INT32, "difficulty"}, {IScript::SCRIPT_PARAMETER_POINTER, "hasActiveInputPtr"},
+         {IScript::SCRIPT_PARAMETER_POINTER, "level"},      {IScript::SCRIPT_PARAMETER_POINTER, "object"},      {IScript::SCRIPT_PARAMETER_POINTER, "leafObject"}, {IScript::SCRIPT_PARAMETER_POINTER, "uvData"},
+         {IScript::SCRIPT_PARAMETER_POINTER, "profile"},    {IScript::SCRIPT_PARAMETER_POINTER, "text"}});
     setParameter<int32_t>(environment, "profileIndex", -1);
     return environment;
 }
@@ -523,11 +519,11 @@ int cBrastel2MenuProfileFieldScript::callFunction(IScriptEnvironment* environmen
 
 IScriptEnvironment* cBrastel2MenuProfileDetailsButtonScript::createEnvironment()
 {
-    return createPlainEnvironment({{INT32, "difficulty"},
-                                   {POINTER, "selectedProfilePtr"},
-                                   {POINTER, "level"},
-                                   {POINTER, "object"},
-                                   {POINTER, "uvData"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_INT32, "difficulty"},
+                                   {IScript::SCRIPT_PARAMETER_POINTER, "selectedProfilePtr"},
+                                   {IScript::SCRIPT_PARAMETER_POINTER, "level"},
+                                   {IScript::SCRIPT_PARAMETER_POINTER, "object"},
+                                   {IScript::SCRIPT_PARAMETER_POINTER, "uvData"}});
 }
 
 void cBrastel2MenuProfileDetailsButtonScript::init(IScriptEnvironment* environment)
@@ -592,7 +588,7 @@ int cBrastel2MenuProfileDetailsButtonScript::callFunction(IScriptEnvironment* en
 
 IScriptEnvironment* cBrastel2MenuGenderCheckboxScript::createEnvironment()
 {
-    return createPlainEnvironment({{INT32, "enabled"}, {INT32, "selected"}, {POINTER, "object"}, {POINTER, "uvData"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_INT32, "enabled"}, {IScript::SCRIPT_PARAMETER_INT32, "selected"}, {IScript::SCRIPT_PARAMETER_POINTER, "object"}, {IScript::SCRIPT_PARAMETER_POINTER, "uvData"}});
 }
 
 void cBrastel2MenuGenderCheckboxScript::kill(IScriptEnvironment* environment)

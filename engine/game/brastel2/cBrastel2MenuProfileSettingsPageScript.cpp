@@ -15,16 +15,12 @@
 
 namespace {
 
-constexpr uint32_t INT32 = IScript::SCRIPT_PARAMETER_INT32;
-constexpr uint32_t FLOAT = IScript::SCRIPT_PARAMETER_FLOAT;
-constexpr uint32_t POINTER = IScript::SCRIPT_PARAMETER_POINTER;
-constexpr uint32_t TEXT = IScript::SCRIPT_PARAMETER_TEXT;
 constexpr int NUM_DIFFICULTIES = IBrastel2Profile::NUM_DIFFICULTIES;
 constexpr const char* DIFFICULTY_MARKS[NUM_DIFFICULTIES] = {
     "profileSettings_difficultyEasy", "profileSettings_difficultyNormal", "profileSettings_difficultyHard",
     "profileSettings_difficultyImpossible"};
 
-IBrastel2Profile* profileOf(IScriptEnvironment* environment)
+IBrastel2Profile* brastel2MenuProfileSettingsPageProfileOf(IScriptEnvironment* environment)
 {
     return valueOf<IBrastel2Profile*>(environment, "profile");
 }
@@ -60,11 +56,11 @@ int difficultyOf(const char* parameters)
 
 IScriptEnvironment* cBrastel2MenuProfileSettingsPageScript::createEnvironment()
 {
-    return createPlainEnvironment({{INT32, "isPageActive"}, {TEXT, "gender"}, {TEXT, "playername"},
-                                   {POINTER, "level"}, {POINTER, "profile"}, {INT32, "progress0"},
-                                   {INT32, "progress1"}, {INT32, "progress2"}, {INT32, "progress3"},
-                                   {INT32, "isComingFromFinalWin"}, {INT32, "towers"}, {INT32, "monsters"},
-                                   {INT32, "powerups"}, {FLOAT, "captures"}, {FLOAT, "distance"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_INT32, "isPageActive"}, {IScript::SCRIPT_PARAMETER_TEXT, "gender"}, {IScript::SCRIPT_PARAMETER_TEXT, "playername"},
+                                   {IScript::SCRIPT_PARAMETER_POINTER, "level"}, {IScript::SCRIPT_PARAMETER_POINTER, "profile"}, {IScript::SCRIPT_PARAMETER_INT32, "progress0"},
+                                   {IScript::SCRIPT_PARAMETER_INT32, "progress1"}, {IScript::SCRIPT_PARAMETER_INT32, "progress2"}, {IScript::SCRIPT_PARAMETER_INT32, "progress3"},
+                                   {IScript::SCRIPT_PARAMETER_INT32, "isComingFromFinalWin"}, {IScript::SCRIPT_PARAMETER_INT32, "towers"}, {IScript::SCRIPT_PARAMETER_INT32, "monsters"},
+                                   {IScript::SCRIPT_PARAMETER_INT32, "powerups"}, {IScript::SCRIPT_PARAMETER_FLOAT, "captures"}, {IScript::SCRIPT_PARAMETER_FLOAT, "distance"}});
 }
 
 void cBrastel2MenuProfileSettingsPageScript::init(IScriptEnvironment* environment)
@@ -126,7 +122,7 @@ int cBrastel2MenuProfileSettingsPageScript::callFunction(IScriptEnvironment* env
     if (!name)
         return 0;
     if (std::strcmp(name, "onShow") == 0) {
-        if (IBrastel2Profile* profile = profileOf(environment))
+        if (IBrastel2Profile* profile = brastel2MenuProfileSettingsPageProfileOf(environment))
             onShow(environment, profile);
         return 1;
     }
@@ -153,9 +149,9 @@ int cBrastel2MenuProfileSettingsPageScript::callFunction(IScriptEnvironment* env
 
 IScriptEnvironment* cBrastel2MenuDifficultyButtonScript::createEnvironment()
 {
-    return createPlainEnvironment({{INT32, "difficulty"}, {INT32, "isSelected"}, {POINTER, "level"}, {POINTER, "object"},
-                                   {POINTER, "highlightObject"}, {POINTER, "leafObject"}, {POINTER, "uvData"},
-                                   {POINTER, "profile"}, {POINTER, "text"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_INT32, "difficulty"}, {IScript::SCRIPT_PARAMETER_INT32, "isSelected"}, {IScript::SCRIPT_PARAMETER_POINTER, "level"}, {IScript::SCRIPT_PARAMETER_POINTER, "object"},
+                                   {IScript::SCRIPT_PARAMETER_POINTER, "highlightObject"}, {IScript::SCRIPT_PARAMETER_POINTER, "leafObject"}, {IScript::SCRIPT_PARAMETER_POINTER, "uvData"},
+                                   {IScript::SCRIPT_PARAMETER_POINTER, "profile"}, {IScript::SCRIPT_PARAMETER_POINTER, "text"}});
 }
 
 void cBrastel2MenuDifficultyButtonScript::init(IScriptEnvironment* environment)
@@ -193,7 +189,7 @@ int cBrastel2MenuDifficultyButtonScript::callFunction(IScriptEnvironment* enviro
     if (std::strcmp(name, "onSelectDifficulty") == 0) {
         const int chosen = difficultyOf(parameters);
         if (chosen >= 0) {
-            if (IBrastel2Profile* profile = profileOf(environment))
+            if (IBrastel2Profile* profile = brastel2MenuProfileSettingsPageProfileOf(environment))
                 profile->setDifficulty(chosen);
             playSoundCue("menu_select");
             markDifficultyButtons(chosen);
@@ -249,7 +245,7 @@ int cBrastel2MenuDifficultyButtonScript::callFunction(IScriptEnvironment* enviro
 
 IScriptEnvironment* cBrastel2MenuChangeDifficultyPageScript::createEnvironment()
 {
-    return createPlainEnvironment({{POINTER, "profile"}});
+    return createPlainEnvironment({{IScript::SCRIPT_PARAMETER_POINTER, "profile"}});
 }
 
 int cBrastel2MenuChangeDifficultyPageScript::callFunction(IScriptEnvironment* environment, const char* name, const char* parameters)
@@ -258,7 +254,7 @@ int cBrastel2MenuChangeDifficultyPageScript::callFunction(IScriptEnvironment* en
         return 0;
     if (std::strcmp(name, "onSelectDifficulty") == 0) {
         const int chosen = difficultyOf(parameters);
-        IBrastel2Profile* profile = profileOf(environment);
+        IBrastel2Profile* profile = brastel2MenuProfileSettingsPageProfileOf(environment);
         if (chosen >= 0 && profile)
             profile->setDifficulty(chosen);
         return 1;

@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2MenuScriptNativeStruct";
+constexpr const char* BRASTEL2_MENU_STRUCT_NAME = "cBrastel2MenuScriptNativeStruct";
 constexpr uint32_t QUEUE_CAPACITY = IBrastel2Profile::NUM_BRASTEL2_ACHIEVEMENTS;
 
 } // namespace
 
 cBrastel2MenuScriptNativeStruct::cBrastel2MenuScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2MenuScriptData))
+    : NativeStruct(BRASTEL2_MENU_STRUCT_NAME, sizeof(tBrastel2MenuScriptData))
 {
     using T = tBrastel2MenuScriptData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -52,12 +52,12 @@ cBrastel2MenuScriptNativeStruct::cBrastel2MenuScriptNativeStruct()
 
 cBrastel2MenuScript::tData* cBrastel2MenuScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_MENU_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel2MenuScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
+    IScriptEnvironment* environment = createNativeStructEnvironment(BRASTEL2_MENU_STRUCT_NAME);
     if (tData* stmp = dataOf(environment)) {
         stmp->unlockedAchievementQueue.elemSize = 1;
         stmp->unlockedAchievementQueue.nAllocatedElem = QUEUE_CAPACITY;

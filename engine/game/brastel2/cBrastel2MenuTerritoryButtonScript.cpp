@@ -1,6 +1,7 @@
 #include "engine/game/brastel2/cBrastel2MenuTerritoryButtonScript.h"
 
 #include "engine/base/ILevel.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cGraph.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2MenuTerritoryButtonScriptNativeStruct";
+constexpr const char* BRASTEL2_MENU_TERRITORY_BUTTON_STRUCT_NAME = "cBrastel2MenuTerritoryButtonScriptNativeStruct";
 constexpr uint8_t NUM_TERRITORIES = IBrastel2Profile::NUM_BRASTEL2_TERRITORIES;
-constexpr uint8_t TUTORIAL = IBrastel2Profile::TUTORIAL_TERRITORY;
+constexpr uint8_t BRASTEL2_MENU_TERRITORY_BUTTON_TUTORIAL = IBrastel2Profile::TUTORIAL_TERRITORY;
 constexpr int NUM_POWDERS = tBrastel2MenuTerritoryButtonData::NUM_MAGIC_POWDERS;
 constexpr uint8_t POWDER_FINISHED = 8;
 constexpr float POWDER_Z = 21.0f;
@@ -51,11 +52,6 @@ constexpr int16_t NAVIGATION[NUM_TERRITORIES + 1][4] = {
     {7, 5, -1, 8},   {-1, 6, -1, 8}, {7, 5, 6, 10},  {10, 1, 2, 12}, {8, 9, 5, 12},  {13, 12, 10, 15},
     {11, -1, 9, 14}, {-1, 11, 10, 15}, {11, -1, 12, 15}, {16, -1, 14, -1}, {-1, 15, -1, -1}, {1, -1, 0, -1}};
 
-IInput* inputSystem()
-{
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
-
 template <size_t N> bool isOneOf(int key, const int (&keys)[N])
 {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
@@ -74,7 +70,7 @@ void findMapData(tBrastel2MenuTerritoryButtonData* stmp)
 } // namespace
 
 cBrastel2MenuTerritoryButtonScriptNativeStruct::cBrastel2MenuTerritoryButtonScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2MenuTerritoryButtonData))
+    : NativeStruct(BRASTEL2_MENU_TERRITORY_BUTTON_STRUCT_NAME, sizeof(tBrastel2MenuTerritoryButtonData))
 {
     using T = tBrastel2MenuTerritoryButtonData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
@@ -104,14 +100,14 @@ cBrastel2MenuTerritoryButtonScriptNativeStruct::cBrastel2MenuTerritoryButtonScri
 
 cBrastel2MenuTerritoryButtonScript::tData* cBrastel2MenuTerritoryButtonScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_MENU_TERRITORY_BUTTON_STRUCT_NAME);
 }
 
 // ---- the campaign's tables ------------------------------------------------------------------
 
 bool cBrastel2MenuTerritoryButtonScript::isTerritoryUnlocked(IBrastel2Profile* profile, uint8_t territoryId)
 {
-    if (territoryId == 0 || territoryId == TUTORIAL)
+    if (territoryId == 0 || territoryId == BRASTEL2_MENU_TERRITORY_BUTTON_TUTORIAL)
         return true;
     if (!profile)
         return false;
@@ -136,7 +132,7 @@ bool cBrastel2MenuTerritoryButtonScript::isTerritoryUnlocked(IBrastel2Profile* p
 
 uint8_t cBrastel2MenuTerritoryButtonScript::neighbourOf(uint8_t territoryId, tDirection direction)
 {
-    const int row = territoryId == TUTORIAL ? NUM_TERRITORIES : territoryId;
+    const int row = territoryId == BRASTEL2_MENU_TERRITORY_BUTTON_TUTORIAL ? NUM_TERRITORIES : territoryId;
     if (row > NUM_TERRITORIES)
         return territoryId;
     const int16_t target = NAVIGATION[row][direction];
@@ -145,9 +141,9 @@ uint8_t cBrastel2MenuTerritoryButtonScript::neighbourOf(uint8_t territoryId, tDi
 
 bool cBrastel2MenuTerritoryButtonScript::anchorOf(uint8_t territoryId, float& x, float& y)
 {
-    if (territoryId != TUTORIAL && territoryId >= NUM_TERRITORIES)
+    if (territoryId != BRASTEL2_MENU_TERRITORY_BUTTON_TUTORIAL && territoryId >= NUM_TERRITORIES)
         return false;
-    const tAnchor& anchor = territoryId == TUTORIAL ? TUTORIAL_ANCHOR : ANCHORS[territoryId];
+    const tAnchor& anchor = territoryId == BRASTEL2_MENU_TERRITORY_BUTTON_TUTORIAL ? TUTORIAL_ANCHOR : ANCHORS[territoryId];
     x = anchor.x;
     y = anchor.y;
     return true;
@@ -176,7 +172,7 @@ bool cBrastel2MenuTerritoryButtonScript::readOutline(cGraph* graph, glm::vec4* p
 
 IScriptEnvironment* cBrastel2MenuTerritoryButtonScript::createEnvironment()
 {
-    IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
+    IScriptEnvironment* environment = createNativeStructEnvironment(BRASTEL2_MENU_TERRITORY_BUTTON_STRUCT_NAME);
     if (tData* stmp = dataOf(environment)) {
         stmp->fadeInRenderComponents.elemSize = sizeof(IObject*);
         stmp->fadeInRenderComponents.nAllocatedElem = FADE_CAPACITY;
@@ -509,7 +505,7 @@ void cBrastel2MenuTerritoryButtonScript::stepMagicPowder(tData* stmp, float dt)
 void cBrastel2MenuTerritoryButtonScript::setFlashBit(tData* stmp, bool set)
 {
     auto* map = mapDataOf(stmp->mapData);
-    const int32_t bit = stmp->territoryId == TUTORIAL ? TUTORIAL_FLASH_BIT : (1 << stmp->territoryId);
+    const int32_t bit = stmp->territoryId == BRASTEL2_MENU_TERRITORY_BUTTON_TUTORIAL ? TUTORIAL_FLASH_BIT : (1 << stmp->territoryId);
     if (set)
         map->territoryFlashMask |= bit;
     else
@@ -520,7 +516,7 @@ void cBrastel2MenuTerritoryButtonScript::stepGlow(tData* stmp, float dt)
 {
     if (!stmp->mapData || !stmp->glowObject || !isTerritoryUnlocked(stmp->profile, stmp->territoryId))
         return;
-    if (stmp->territoryId != TUTORIAL && stmp->territoryId >= NUM_TERRITORIES)
+    if (stmp->territoryId != BRASTEL2_MENU_TERRITORY_BUTTON_TUTORIAL && stmp->territoryId >= NUM_TERRITORIES)
         return;
     const bool selected = mapDataOf(stmp->mapData)->territoryId == stmp->territoryId;
     if (!selected && stmp->glowTimer <= 0.0f)
@@ -532,7 +528,7 @@ void cBrastel2MenuTerritoryButtonScript::stepGlow(tData* stmp, float dt)
             setFlashBit(stmp, true);
         } else {
             stmp->glowTimer = 0.0f;
-            setFlashBit(stmp, stmp->territoryId == TUTORIAL);
+            setFlashBit(stmp, stmp->territoryId == BRASTEL2_MENU_TERRITORY_BUTTON_TUTORIAL);
         }
     }
     fadeObject(stmp->glowObject, stmp->glowTimer < GLOW_PERIOD * 0.5f ? stmp->glowTimer : GLOW_PERIOD - stmp->glowTimer);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2PatrolScriptNativeStruct";
+constexpr const char* BRASTEL2_PATROL_STRUCT_NAME = "cBrastel2PatrolScriptNativeStruct";
 
 glm::vec4 positionOf(IGraphNode* node)
 {
@@ -31,7 +31,7 @@ glm::vec4 positionOf(IGraphNode* node)
 } // namespace
 
 cBrastel2PatrolScriptNativeStruct::cBrastel2PatrolScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2PatrolScriptData))
+    : NativeStruct(BRASTEL2_PATROL_STRUCT_NAME, sizeof(tBrastel2PatrolScriptData))
 {
     using T = tBrastel2PatrolScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -75,11 +75,11 @@ cBrastel2PatrolScriptNativeStruct::cBrastel2PatrolScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2PatrolScript::cBrastel2PatrolScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2PatrolScript::cBrastel2PatrolScript() : cBrastel2ActorScript(BRASTEL2_PATROL_STRUCT_NAME) {}
 
 cBrastel2PatrolScript::tData* cBrastel2PatrolScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_PATROL_STRUCT_NAME);
 }
 
 void cBrastel2PatrolScript::headToward(tData* stmp, float x, float y)

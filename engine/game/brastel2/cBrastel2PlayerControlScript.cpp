@@ -2,6 +2,7 @@
 // routines.
 
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
@@ -34,14 +35,8 @@
 
 namespace {
 
-using tData = tBrastel2PlayerControlScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel2PlayerControlScriptNativeStruct";
-IInput* inputSystem()
-{
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
-
+constexpr const char* BRASTEL2_PLAYER_CONTROL_STRUCT_NAME = "cBrastel2PlayerControlScriptNativeStruct";
 IObject* createLevelObject(ILevel* level, const char* file, const char* name)
 {
     const int32_t templateKey = level ? level->getObject(file) : -1;
@@ -58,9 +53,9 @@ void deleteLevelObject(ILevel* level, IObject*& object)
 } // namespace
 
 cBrastel2PlayerControlScriptNativeStruct::cBrastel2PlayerControlScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tData))
+    : NativeStruct(BRASTEL2_PLAYER_CONTROL_STRUCT_NAME, sizeof(tBrastel2PlayerControlScriptData))
 {
-    using T = tData;
+    using T = tBrastel2PlayerControlScriptData;
     NATIVE_STRUCT_MEMBER(T, cursor, "ICursor *");
     NATIVE_STRUCT_MEMBER(T, view, "IView *");
     NATIVE_STRUCT_MEMBER(T, mainRenderTarget, "IRenderTarget *");
@@ -173,14 +168,14 @@ cBrastel2PlayerControlScriptNativeStruct::cBrastel2PlayerControlScriptNativeStru
     addTailPadding();
 }
 
-cBrastel2PlayerControlScript::cBrastel2PlayerControlScript() : cCastlePlayerScript(STRUCT_NAME) {}
+cBrastel2PlayerControlScript::cBrastel2PlayerControlScript() : cCastlePlayerScript(BRASTEL2_PLAYER_CONTROL_STRUCT_NAME) {}
 
 cBrastel2PlayerControlScript::tData* cBrastel2PlayerControlScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel2PlayerControlScriptData>(environment, BRASTEL2_PLAYER_CONTROL_STRUCT_NAME);
 }
 
-void cBrastel2PlayerControlScript::bindControls(tData* stmp)
+void cBrastel2PlayerControlScript::bindControls(tBrastel2PlayerControlScriptData* stmp)
 {
     struct tBinding {
         uint16_t keyCode;
@@ -203,7 +198,7 @@ void cBrastel2PlayerControlScript::bindControls(tData* stmp)
         inputComponent->bindControl(binding.keyCode, binding.target);
 }
 
-void cBrastel2PlayerControlScript::readConfig(tData* stmp)
+void cBrastel2PlayerControlScript::readConfig(tBrastel2PlayerControlScriptData* stmp)
 {
     auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER);
     if (!reader)
@@ -235,7 +230,7 @@ void cBrastel2PlayerControlScript::readConfig(tData* stmp)
 
 void cBrastel2PlayerControlScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2PlayerControlScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     stmp->joyAxisX = 0.5f;
@@ -245,8 +240,8 @@ void cBrastel2PlayerControlScript::init(IScriptEnvironment* environment)
     setPosition(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
 
     stmp->speed = cBrastel2GameScript::PLAYER_SPEED;
-    stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tData::DIR_NONE;
-    stmp->overrideDirection = tData::DIR_NONE;
+    stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
+    stmp->overrideDirection = tBrastel2PlayerControlScriptData::DIR_NONE;
     stmp->speedModifier = 1.0f;
     stmp->prevMovedAmount = 0.0f;
     stmp->isCapturing = 0;
@@ -292,25 +287,25 @@ void cBrastel2PlayerControlScript::init(IScriptEnvironment* environment)
         if (stmp->avatarId == 1) {
             stmp->multipleSoundsEnabled = false;
         } else if (stmp->avatarId == 2) {
-            stmp->walkingSound[tData::LAND_GROUND] = sound->createSoundInstance("tank");
+            stmp->walkingSound[tBrastel2PlayerControlScriptData::LAND_GROUND] = sound->createSoundInstance("tank");
             stmp->multipleSoundsEnabled = false;
         } else {
-            stmp->walkingSound[tData::LAND_GROUND] = sound->createSoundInstance("walk_ground");
-            stmp->walkingSound[tData::LAND_WATER] = sound->createSoundInstance("walk_water");
-            stmp->walkingSound[tData::LAND_SWAMP] = sound->createSoundInstance("walk_swamp");
+            stmp->walkingSound[tBrastel2PlayerControlScriptData::LAND_GROUND] = sound->createSoundInstance("walk_ground");
+            stmp->walkingSound[tBrastel2PlayerControlScriptData::LAND_WATER] = sound->createSoundInstance("walk_water");
+            stmp->walkingSound[tBrastel2PlayerControlScriptData::LAND_SWAMP] = sound->createSoundInstance("walk_swamp");
             stmp->multipleSoundsEnabled = true;
         }
     }
 
     readConfig(stmp);
     stmp->ringAnimationDuration = stmp->ringFadeDuration + stmp->ringZoomDuration;
-    stmp->currLandType = tData::LAND_NONE;
+    stmp->currLandType = tBrastel2PlayerControlScriptData::LAND_NONE;
     drawIdleWait(stmp);
 }
 
 void cBrastel2PlayerControlScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2PlayerControlScriptData* stmp = dataOf(environment);
     tBrastel2GameScriptData* game = cBrastel2GameScript::dataOf(stmp ? stmp->gameScriptEnvironment : nullptr);
     if (!stmp || !game)
         return;
@@ -320,9 +315,9 @@ void cBrastel2PlayerControlScript::step(IScriptEnvironment* environment)
             setAlpha(stmp, game->levelObjectsFadeTimer, total);
         return;
     }
-    if (stmp->playerCapturedState == tData::CAPTURE_HANDLED) {
+    if (stmp->playerCapturedState == tBrastel2PlayerControlScriptData::CAPTURE_HANDLED) {
         cancelCapture(stmp);
-        stmp->playerCapturedState = tData::CAPTURE_NONE;
+        stmp->playerCapturedState = tBrastel2PlayerControlScriptData::CAPTURE_NONE;
     }
     if (game->paused) {
         pauseWalkingSound(stmp, stmp->currLandType);
@@ -331,7 +326,7 @@ void cBrastel2PlayerControlScript::step(IScriptEnvironment* environment)
     if (stmp->life == 0)
         return;
     const float dt = frameSeconds();
-    if (stmp->playerCapturedState == tData::CAPTURE_NONE) {
+    if (stmp->playerCapturedState == tBrastel2PlayerControlScriptData::CAPTURE_NONE) {
         stepInput(stmp, game);
         stepMoving(stmp, game, dt);
     }
@@ -342,7 +337,7 @@ void cBrastel2PlayerControlScript::step(IScriptEnvironment* environment)
             lines->clearLines();
             const glm::vec4* points = stmp->linePoints();
             uint32_t segments = stmp->capturingLinePointArray.nElem;
-            if (stmp->playerCapturedState != tData::CAPTURE_NONE && segments > 0)
+            if (stmp->playerCapturedState != tBrastel2PlayerControlScriptData::CAPTURE_NONE && segments > 0)
                 --segments;
             for (uint32_t i = 0; points && i < segments; ++i)
                 lines->addLine(glm::vec4(glm::vec3(points[i]), 0.0f), glm::vec4(glm::vec3(points[i + 1]), 0.0f));
@@ -366,7 +361,7 @@ void cBrastel2PlayerControlScript::step(IScriptEnvironment* environment)
 
 void cBrastel2PlayerControlScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2PlayerControlScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     releaseFigure(stmp, stmp->mainRenderTarget);
@@ -396,7 +391,7 @@ void cBrastel2PlayerControlScript::kill(IScriptEnvironment* environment)
 int cBrastel2PlayerControlScript::callFunction(IScriptEnvironment* environment, const char* name,
                                                const char* parameters)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2PlayerControlScriptData* stmp = dataOf(environment);
     if (!stmp || !name)
         return 0;
     if (std::strcmp(name, "cancelDeathAnimation") == 0) {
@@ -422,7 +417,7 @@ int cBrastel2PlayerControlScript::callFunction(IScriptEnvironment* environment, 
     return 0;
 }
 
-void cBrastel2PlayerControlScript::setPosition(tData* stmp, const glm::vec4& point)
+void cBrastel2PlayerControlScript::setPosition(tBrastel2PlayerControlScriptData* stmp, const glm::vec4& point)
 {
     stmp->posX = point.x;
     stmp->posY = point.y;
@@ -437,11 +432,11 @@ void cBrastel2PlayerControlScript::setPosition(tData* stmp, const glm::vec4& poi
         if (stmp->isCapturing)
             stmp->updateCapturingLineGeometry = 1;
     }
-    stmp->lastMovedDir = tData::DIR_NONE;
-    stmp->prevMovingDir = tData::DIR_NONE;
+    stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
+    stmp->prevMovingDir = tBrastel2PlayerControlScriptData::DIR_NONE;
 }
 
-void cBrastel2PlayerControlScript::cancelCapture(tData* stmp)
+void cBrastel2PlayerControlScript::cancelCapture(tBrastel2PlayerControlScriptData* stmp)
 {
     stmp->isCapturing = 0;
     stmp->capturingLinePointArray.nElem = 0;
@@ -449,7 +444,7 @@ void cBrastel2PlayerControlScript::cancelCapture(tData* stmp)
         stmp->capturingLineGeometry->clearLines();
     stmp->updateCapturingLineGeometry = 0;
     stmp->pathPointArray.nElem = 0;
-    stmp->movingDir = tData::DIR_NONE;
+    stmp->movingDir = tBrastel2PlayerControlScriptData::DIR_NONE;
     if (stmp->mouseControlState != 0) {
         if (IInput* input = inputSystem())
             input->releaseMouse();
@@ -458,7 +453,7 @@ void cBrastel2PlayerControlScript::cancelCapture(tData* stmp)
     }
 }
 
-void cBrastel2PlayerControlScript::putMouseOnPlayer(tData* stmp)
+void cBrastel2PlayerControlScript::putMouseOnPlayer(tBrastel2PlayerControlScriptData* stmp)
 {
     IRenderTarget* target = stmp->mainRenderTarget;
     IWindowComponent* view = stmp->view;
@@ -474,12 +469,12 @@ void cBrastel2PlayerControlScript::putMouseOnPlayer(tData* stmp)
                              static_cast<uint16_t>(clampFloat(y, 0.0f, 65535.0f)));
 }
 
-void cBrastel2PlayerControlScript::setAlpha(tData* stmp, float timer, float total)
+void cBrastel2PlayerControlScript::setAlpha(tBrastel2PlayerControlScriptData* stmp, float timer, float total)
 {
     colourObject(stmp->object, 1.0f, 1.0f, 1.0f, clampFloat(timer / total, 0.0f, 1.0f));
 }
 
-void cBrastel2PlayerControlScript::drawIdleWait(tData* stmp)
+void cBrastel2PlayerControlScript::drawIdleWait(tBrastel2PlayerControlScriptData* stmp)
 {
     stmp->idleAfter = stmp->idleTimerMin +
                       static_cast<float>(kvRand()) * (stmp->idleTimerMax - stmp->idleTimerMin) / static_cast<float>(KV_RAND_MAX);

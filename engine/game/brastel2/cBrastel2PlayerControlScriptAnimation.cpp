@@ -2,6 +2,7 @@
 // the start ring and the walking sounds.
 
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IMaterial.h"
@@ -19,16 +20,10 @@
 
 namespace {
 
-using tData = tBrastel2PlayerControlScriptData;
-
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
 
 } // namespace
 
-void cBrastel2PlayerControlScript::showFrame(tData* stmp, uint16_t column, uint16_t row)
+void cBrastel2PlayerControlScript::showFrame(tBrastel2PlayerControlScriptData* stmp, uint16_t column, uint16_t row)
 {
     stmp->activeFrameId = column;
     if (stmp->textureWidth && stmp->textureHeight)
@@ -36,16 +31,16 @@ void cBrastel2PlayerControlScript::showFrame(tData* stmp, uint16_t column, uint1
                     static_cast<float>(row * stmp->height) / stmp->textureHeight);
 }
 
-void cBrastel2PlayerControlScript::pauseWalkingSound(tData* stmp, uint8_t landType)
+void cBrastel2PlayerControlScript::pauseWalkingSound(tBrastel2PlayerControlScriptData* stmp, uint8_t landType)
 {
-    if (landType >= tData::NUM_LAND_TYPES)
+    if (landType >= tBrastel2PlayerControlScriptData::NUM_LAND_TYPES)
         return;
     ISoundInstance* sound = stmp->walkingSound[landType];
     if (sound && sound->getState() == ISoundInstance::STATE_PLAYING)
         sound->pause(true);
 }
 
-void cBrastel2PlayerControlScript::stepAnimations(tData* stmp, tBrastel2GameScriptData* game, float dt)
+void cBrastel2PlayerControlScript::stepAnimations(tBrastel2PlayerControlScriptData* stmp, tBrastel2GameScriptData* game, float dt)
 {
     if (stmp->isCapturing && stmp->capturingLineMaterial) {
         float& timer = stmp->capturingLineFlashTimer;
@@ -153,7 +148,7 @@ void cBrastel2PlayerControlScript::stepAnimations(tData* stmp, tBrastel2GameScri
     }
 }
 
-void cBrastel2PlayerControlScript::stepIdle(tData* stmp, float dt)
+void cBrastel2PlayerControlScript::stepIdle(tBrastel2PlayerControlScriptData* stmp, float dt)
 {
     if (stmp->idleTimer > stmp->idleAfter)
         return;
@@ -165,9 +160,9 @@ void cBrastel2PlayerControlScript::stepIdle(tData* stmp, float dt)
     }
 }
 
-void cBrastel2PlayerControlScript::stepWalkingAnimation(tData* stmp, float dt)
+void cBrastel2PlayerControlScript::stepWalkingAnimation(tBrastel2PlayerControlScriptData* stmp, float dt)
 {
-    if (stmp->lastMovedDir == tData::DIR_NONE) {
+    if (stmp->lastMovedDir == tBrastel2PlayerControlScriptData::DIR_NONE) {
         showFrame(stmp, STANDING_FRAME, 0);
         stmp->animationTimer = 0.0f;
         drawIdleWait(stmp);
@@ -186,21 +181,21 @@ void cBrastel2PlayerControlScript::stepWalkingAnimation(tData* stmp, float dt)
     }
 }
 
-void cBrastel2PlayerControlScript::stepMovementSound(tData* stmp, uint8_t previousLandType)
+void cBrastel2PlayerControlScript::stepMovementSound(tBrastel2PlayerControlScriptData* stmp, uint8_t previousLandType)
 {
-    if (stmp->lastMovedDir == tData::DIR_NONE) {
+    if (stmp->lastMovedDir == tBrastel2PlayerControlScriptData::DIR_NONE) {
         pauseWalkingSound(stmp, previousLandType);
         return;
     }
     if (!soundSystem())
         return;
-    if ((stmp->isFlying || stmp->currLandType != previousLandType) && previousLandType != tData::LAND_NONE &&
-        previousLandType < tData::NUM_LAND_TYPES) {
+    if ((stmp->isFlying || stmp->currLandType != previousLandType) && previousLandType != tBrastel2PlayerControlScriptData::LAND_NONE &&
+        previousLandType < tBrastel2PlayerControlScriptData::NUM_LAND_TYPES) {
         ISoundInstance* previous = stmp->walkingSound[previousLandType];
         if (previous && previous->getState() != ISoundInstance::STATE_STOPPED)
             previous->stop();
     }
-    if (!KV_ASSERT_AS(GAME, stmp->currLandType < tData::NUM_LAND_TYPES,
+    if (!KV_ASSERT_AS(GAME, stmp->currLandType < tBrastel2PlayerControlScriptData::NUM_LAND_TYPES,
                         "stmp->currLandType < cBrastel2PlayerControlScriptNativeStruct::NUM_LAND_TYPES"))
         return;
     ISoundInstance* sound = stmp->walkingSound[stmp->currLandType];
@@ -213,7 +208,7 @@ void cBrastel2PlayerControlScript::stepMovementSound(tData* stmp, uint8_t previo
     sound->setPitch(stmp->movementSpeed / cBrastel2GameScript::PLAYER_SPEED - 1.0f);
 }
 
-void cBrastel2PlayerControlScript::stepRing(tData* stmp, float dt)
+void cBrastel2PlayerControlScript::stepRing(tBrastel2PlayerControlScriptData* stmp, float dt)
 {
     float& t = stmp->ringRotationTime;
     if (t >= stmp->ringAnimationDuration && stmp->ringCounter >= stmp->ringAnimationCount)

@@ -2,6 +2,7 @@
 // capture line.
 
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
@@ -28,18 +29,11 @@
 
 namespace {
 
-using tData = tBrastel2PlayerControlScriptData;
-using tGame = tBrastel2GameScriptData;
 
 constexpr float PI = 3.14159265f;
 constexpr float RAD_TO_DEG = 57.2957795f;
 
-IInput* inputSystem()
-{
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
-
-void showCursor(const tData* stmp, bool shown)
+void showCursor(const tBrastel2PlayerControlScriptData* stmp, bool shown)
 {
     if (stmp->cursor)
         stmp->cursor->setVisible(shown ? 1 : 0);
@@ -48,18 +42,18 @@ void showCursor(const tData* stmp, bool shown)
 glm::vec4 directionVector(int32_t direction)
 {
     switch (direction) {
-    case tData::DIR_UP: return glm::vec4(0, 1, 0, 0);
-    case tData::DIR_DOWN: return glm::vec4(0, -1, 0, 0);
-    case tData::DIR_LEFT: return glm::vec4(-1, 0, 0, 0);
-    case tData::DIR_RIGHT: return glm::vec4(1, 0, 0, 0);
+    case tBrastel2PlayerControlScriptData::DIR_UP: return glm::vec4(0, 1, 0, 0);
+    case tBrastel2PlayerControlScriptData::DIR_DOWN: return glm::vec4(0, -1, 0, 0);
+    case tBrastel2PlayerControlScriptData::DIR_LEFT: return glm::vec4(-1, 0, 0, 0);
+    case tBrastel2PlayerControlScriptData::DIR_RIGHT: return glm::vec4(1, 0, 0, 0);
     default: return glm::vec4(0);
     }
 }
 
 bool isReverse(int32_t a, int32_t b)
 {
-    return (a == tData::DIR_UP && b == tData::DIR_DOWN) || (a == tData::DIR_DOWN && b == tData::DIR_UP) ||
-           (a == tData::DIR_LEFT && b == tData::DIR_RIGHT) || (a == tData::DIR_RIGHT && b == tData::DIR_LEFT);
+    return (a == tBrastel2PlayerControlScriptData::DIR_UP && b == tBrastel2PlayerControlScriptData::DIR_DOWN) || (a == tBrastel2PlayerControlScriptData::DIR_DOWN && b == tBrastel2PlayerControlScriptData::DIR_UP) ||
+           (a == tBrastel2PlayerControlScriptData::DIR_LEFT && b == tBrastel2PlayerControlScriptData::DIR_RIGHT) || (a == tBrastel2PlayerControlScriptData::DIR_RIGHT && b == tBrastel2PlayerControlScriptData::DIR_LEFT);
 }
 
 bool sameCell(const glm::vec4& a, const glm::vec4& b)
@@ -86,18 +80,18 @@ template <class F> bool obstacleAt(F test, float x, float y)
 
 } // namespace
 
-void cBrastel2PlayerControlScript::stepInput(tData* stmp, tGame* game)
+void cBrastel2PlayerControlScript::stepInput(tBrastel2PlayerControlScriptData* stmp, tBrastel2GameScriptData* game)
 {
     stmp->movingDir = castlePlayer::keyDirection(stmp);
-    if (stmp->movingDir == tData::DIR_NONE) {
+    if (stmp->movingDir == tBrastel2PlayerControlScriptData::DIR_NONE) {
         const float x = (stmp->joyAxisX - 0.5f) * 2.0f;
         const float y = (stmp->joyAxisY - 0.5f) * 2.0f;
         if (std::fabs(x) >= std::fabs(y) && std::fabs(x) > 0.6f)
-            stmp->movingDir = x < 0.0f ? tData::DIR_LEFT : tData::DIR_RIGHT;
+            stmp->movingDir = x < 0.0f ? tBrastel2PlayerControlScriptData::DIR_LEFT : tBrastel2PlayerControlScriptData::DIR_RIGHT;
         else if (std::fabs(y) > std::fabs(x) && std::fabs(y) > 0.6f)
-            stmp->movingDir = y < 0.0f ? tData::DIR_UP : tData::DIR_DOWN;
+            stmp->movingDir = y < 0.0f ? tBrastel2PlayerControlScriptData::DIR_UP : tBrastel2PlayerControlScriptData::DIR_DOWN;
     }
-    const bool chosen = stmp->movingDir != tData::DIR_NONE;
+    const bool chosen = stmp->movingDir != tBrastel2PlayerControlScriptData::DIR_NONE;
     if (chosen || stmp->mouseButton1 != 0.0f)
         stmp->currPathPoint = stmp->pathPointArray.nElem;
     if (chosen)
@@ -147,14 +141,14 @@ void cBrastel2PlayerControlScript::stepInput(tData* stmp, tGame* game)
                 int32_t direction;
                 int16_t delta;
                 if (std::abs(dx) >= std::abs(dy)) {
-                    direction = dx >= 0 ? tData::DIR_RIGHT : tData::DIR_LEFT;
+                    direction = dx >= 0 ? tBrastel2PlayerControlScriptData::DIR_RIGHT : tBrastel2PlayerControlScriptData::DIR_LEFT;
                     delta = dx;
                 } else {
-                    direction = dy >= 0 ? tData::DIR_DOWN : tData::DIR_UP;
+                    direction = dy >= 0 ? tBrastel2PlayerControlScriptData::DIR_DOWN : tBrastel2PlayerControlScriptData::DIR_UP;
                     delta = dy;
                 }
                 // A small wobble of the mouse does not turn the player away.
-                if (stmp->prevMovingDir != tData::DIR_NONE && direction != stmp->prevMovingDir && std::abs(delta) <= 5) {
+                if (stmp->prevMovingDir != tBrastel2PlayerControlScriptData::DIR_NONE && direction != stmp->prevMovingDir && std::abs(delta) <= 5) {
                     stmp->movingDir = stmp->prevMovingDir;
                 } else {
                     stmp->movingDir = direction;
@@ -192,9 +186,9 @@ void cBrastel2PlayerControlScript::stepInput(tData* stmp, tGame* game)
         stmp->waitForMouseButtonRelease = 0;
 }
 
-void cBrastel2PlayerControlScript::planClickPath(tData* stmp, const glm::vec4& click)
+void cBrastel2PlayerControlScript::planClickPath(tBrastel2PlayerControlScriptData* stmp, const glm::vec4& click)
 {
-    const tGame* game = cBrastel2GameScript::dataOf(stmp->gameScriptEnvironment);
+    const tBrastel2GameScriptData* game = cBrastel2GameScript::dataOf(stmp->gameScriptEnvironment);
     ICaptureArea* area = game ? game->captureArea : nullptr;
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
     const uint32_t count = area ? area->getNumLevelEdgePoints() : 0;
@@ -260,11 +254,11 @@ void cBrastel2PlayerControlScript::planClickPath(tData* stmp, const glm::vec4& c
         }
         n = 0;
         if (forward <= backward) {
-            for (uint32_t i = p; i != g && n + 1 < tData::MAX_LINE_POINTS && n < count; i = i + 1 < count ? i + 1 : 1)
+            for (uint32_t i = p; i != g && n + 1 < tBrastel2PlayerControlScriptData::MAX_LINE_POINTS && n < count; i = i + 1 < count ? i + 1 : 1)
                 path[n++] = rounded(edge[i]);
         } else {
             uint32_t i = p - 1 == 0 ? count - 1 : p - 1;
-            for (uint32_t k = 0; k < count && n + 1 < tData::MAX_LINE_POINTS; ++k) {
+            for (uint32_t k = 0; k < count && n + 1 < tBrastel2PlayerControlScriptData::MAX_LINE_POINTS; ++k) {
                 path[n++] = rounded(edge[i]);
                 if (i == g)
                     break;
@@ -277,7 +271,7 @@ void cBrastel2PlayerControlScript::planClickPath(tData* stmp, const glm::vec4& c
     stmp->currPathPoint = 0;
 }
 
-void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt)
+void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* stmp, tBrastel2GameScriptData* game, float dt)
 {
     if (stmp->collidedWithEnemy)
         return;
@@ -312,13 +306,13 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
         if (offset.y < 0.0f)
             angle = 360.0f - angle;
         if (angle <= 2.0f || angle >= 358.0f)
-            stmp->movingDir = tData::DIR_RIGHT;
+            stmp->movingDir = tBrastel2PlayerControlScriptData::DIR_RIGHT;
         else if (std::fabs(angle - 90.0f) <= 2.0f)
-            stmp->movingDir = tData::DIR_UP;
+            stmp->movingDir = tBrastel2PlayerControlScriptData::DIR_UP;
         else if (std::fabs(angle - 180.0f) <= 2.0f)
-            stmp->movingDir = tData::DIR_LEFT;
+            stmp->movingDir = tBrastel2PlayerControlScriptData::DIR_LEFT;
         else if (std::fabs(angle - 270.0f) <= 2.0f)
-            stmp->movingDir = tData::DIR_DOWN;
+            stmp->movingDir = tBrastel2PlayerControlScriptData::DIR_DOWN;
         else {
             LOG_WRN(GAME, "Invalid direction!");
             return;
@@ -328,23 +322,23 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
         if (stmp->waitAtCornerTimer > 0.0f && stmp->movingDir == stmp->overrideDirection)
             return;
         stmp->waitAtCornerTimer = 0.0f;
-        stmp->overrideDirection = tData::DIR_NONE;
+        stmp->overrideDirection = tBrastel2PlayerControlScriptData::DIR_NONE;
         sameDirection = false;
     }
 
-    if (stmp->movingDir == tData::DIR_NONE) {
+    if (stmp->movingDir == tBrastel2PlayerControlScriptData::DIR_NONE) {
         if (stmp->idleTimer == 0.0f)
             showFrame(stmp, STANDING_FRAME, 0);
         stepIdle(stmp, dt);
         pauseWalkingSound(stmp, stmp->currLandType);
-        stmp->lastMovedDir = tData::DIR_NONE;
+        stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
         return;
     }
 
     const glm::vec4 d = directionVector(stmp->movingDir);
     static const float FACING[4] = {0.0f, PI, PI / 2.0f, -PI / 2.0f};
     turnObject(stmp->object, FACING[stmp->movingDir]);
-    if (stmp->movingDir == tData::DIR_UP || stmp->movingDir == tData::DIR_DOWN)
+    if (stmp->movingDir == tBrastel2PlayerControlScriptData::DIR_UP || stmp->movingDir == tBrastel2PlayerControlScriptData::DIR_DOWN)
         stmp->posX = stmp->alignedPos[0];
     else
         stmp->posY = stmp->alignedPos[1];
@@ -352,7 +346,7 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
     // The ground under the player.
     const uint8_t previousLandType = stmp->currLandType;
     stmp->speedModifier = 1.0f;
-    stmp->currLandType = tData::LAND_GROUND;
+    stmp->currLandType = tBrastel2PlayerControlScriptData::LAND_GROUND;
     if (!stmp->isFlying) {
         bool inSwamp = false, inWater = false;
         for (uint32_t i = 0; i < game->nSwamps && !inSwamp; ++i)
@@ -362,13 +356,13 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
         if (inSwamp) {
             stmp->speedModifier = 0.5f;
             if (stmp->multipleSoundsEnabled)
-                stmp->currLandType = tData::LAND_SWAMP;
+                stmp->currLandType = tBrastel2PlayerControlScriptData::LAND_SWAMP;
         } else if (inWater) {
             stmp->speedModifier = 0.7f;
             const uint8_t t = game->currTerritory;
             const bool orcWater = stmp->isCapturing && (t == 8 || t == 10 || t == 12 || t == 14);
             if (stmp->multipleSoundsEnabled && !orcWater)
-                stmp->currLandType = tData::LAND_WATER;
+                stmp->currLandType = tBrastel2PlayerControlScriptData::LAND_WATER;
         }
     }
     stmp->movementSpeed = stmp->speed * stmp->speedModifier * stmp->runningModifier;
@@ -395,7 +389,7 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
         if (nextDistance > squaredDistance(cur, last) || nextDistance < 16.0f) {
             stmp->pathPointArray.nElem = 0;
             stmp->currPathPoint = 0;
-            stmp->lastMovedDir = tData::DIR_NONE;
+            stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
             return;
         }
     }
@@ -417,7 +411,7 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
                 stmp->prevLineIntersectionPoint[0] = cx;
                 stmp->prevLineIntersectionPoint[1] = cy;
             }
-            stmp->lastMovedDir = tData::DIR_NONE;
+            stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
             return;
         }
     }
@@ -448,7 +442,7 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
                 placeObject(stmp->object, at.x, at.y, PLAYER_Z);
                 stmp->alignedPos[0] = stmp->posX = at.x;
                 stmp->alignedPos[1] = stmp->posY = at.y;
-                stmp->lastMovedDir = tData::DIR_NONE;
+                stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
                 return;
             }
         } else {
@@ -457,7 +451,7 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
             if ((game->tutorialScriptEnvironment && !(explained && *explained)) || stmp->runningModifier > 1.0f)
                 return;
             if (!pointInPolygon(probe, edge, edgeCount, true)) {
-                stmp->lastMovedDir = tData::DIR_NONE;
+                stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
                 return;
             }
             if (sameDirection) {
@@ -511,7 +505,7 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
                 if (blockedBy(test)) {
                     if (dark && !stmp->isInvulnerable && !(stmp->playerInvulnerableAfterDieTime > 0.0f))
                         stmp->collidedWithEnemy = 1;
-                    stmp->lastMovedDir = tData::DIR_NONE;
+                    stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
                     return;
                 }
             }
@@ -526,7 +520,7 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
             const uint32_t wallCount = game->nWallPoints[i];
             auto test = [wall, wallCount](const glm::vec4& at) { return pointInPolygon(at, wall, wallCount, false); };
             if (blockedBy(test)) {
-                stmp->lastMovedDir = tData::DIR_NONE;
+                stmp->lastMovedDir = tBrastel2PlayerControlScriptData::DIR_NONE;
                 return;
             }
         }
@@ -551,8 +545,8 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
                         pointOnSegment(line[n - 2] + u, line[n - 2] + 10.0f * u, ahead))
                         n -= 2;
                 }
-                if (n >= tData::MAX_LINE_POINTS) {
-                    n = tData::MAX_LINE_POINTS - 1;
+                if (n >= tBrastel2PlayerControlScriptData::MAX_LINE_POINTS) {
+                    n = tBrastel2PlayerControlScriptData::MAX_LINE_POINTS - 1;
                     return;
                 }
             }
@@ -578,10 +572,10 @@ void cBrastel2PlayerControlScript::stepMoving(tData* stmp, tGame* game, float dt
     }
     stmp->prevMovedAmount = s;
     stmp->prevMovingDir = stmp->movingDir;
-    stmp->movingDir = tData::DIR_NONE;
+    stmp->movingDir = tBrastel2PlayerControlScriptData::DIR_NONE;
 }
 
-bool cBrastel2PlayerControlScript::closeLine(tData* stmp, tGame* game)
+bool cBrastel2PlayerControlScript::closeLine(tBrastel2PlayerControlScriptData* stmp, tBrastel2GameScriptData* game)
 {
     glm::vec4* line = stmp->linePoints();
     const uint32_t n = stmp->capturingLinePointArray.nElem;
@@ -622,7 +616,7 @@ bool cBrastel2PlayerControlScript::closeLine(tData* stmp, tGame* game)
         return true;
     }
     stmp->isCapturing = 0;
-    stmp->playerCapturedState = tData::CAPTURE_CLOSED;
+    stmp->playerCapturedState = tBrastel2PlayerControlScriptData::CAPTURE_CLOSED;
     if (IInput* input = inputSystem())
         input->releaseMouse();
     return true;

@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2TowerDarkScriptNativeStruct";
+constexpr const char* BRASTEL2_TOWER_DARK_STRUCT_NAME = "cBrastel2TowerDarkScriptNativeStruct";
 
 } // namespace
 
 cBrastel2TowerDarkScriptNativeStruct::cBrastel2TowerDarkScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2TowerDarkScriptData))
+    : NativeStruct(BRASTEL2_TOWER_DARK_STRUCT_NAME, sizeof(tBrastel2TowerDarkScriptData))
 {
     using T = tBrastel2TowerDarkScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -86,11 +86,11 @@ cBrastel2TowerDarkScriptNativeStruct::cBrastel2TowerDarkScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2TowerDarkScript::cBrastel2TowerDarkScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2TowerDarkScript::cBrastel2TowerDarkScript() : cBrastel2ActorScript(BRASTEL2_TOWER_DARK_STRUCT_NAME) {}
 
 cBrastel2TowerDarkScript::tData* cBrastel2TowerDarkScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_TOWER_DARK_STRUCT_NAME);
 }
 
 void cBrastel2TowerDarkScript::init(IScriptEnvironment* environment)

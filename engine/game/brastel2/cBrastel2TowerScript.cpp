@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2TowerScriptNativeStruct";
+constexpr const char* BRASTEL2_TOWER_STRUCT_NAME = "cBrastel2TowerScriptNativeStruct";
 
 struct tTowerSet {
     const char* cannonball;
@@ -36,7 +36,7 @@ constexpr tTowerSet GREEN_SET = {"/sets/Green/cannonball/cannonball.kvo", "/sets
 } // namespace
 
 cBrastel2TowerScriptNativeStruct::cBrastel2TowerScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2TowerScriptData))
+    : NativeStruct(BRASTEL2_TOWER_STRUCT_NAME, sizeof(tBrastel2TowerScriptData))
 {
     using T = tBrastel2TowerScriptData;
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment*");
@@ -92,11 +92,11 @@ cBrastel2TowerScriptNativeStruct::cBrastel2TowerScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2TowerScript::cBrastel2TowerScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2TowerScript::cBrastel2TowerScript() : cBrastel2ActorScript(BRASTEL2_TOWER_STRUCT_NAME) {}
 
 cBrastel2TowerScript::tData* cBrastel2TowerScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_TOWER_STRUCT_NAME);
 }
 
 void cBrastel2TowerScript::sheetCell(float x, float y, int& column, int& row)

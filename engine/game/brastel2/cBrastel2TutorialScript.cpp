@@ -1,6 +1,7 @@
 // cBrastel2TutorialScript: set-up and end, the OK button and the dialog input, and the frame.
 
 #include "engine/game/brastel2/cBrastel2TutorialScript.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
@@ -30,12 +31,9 @@
 
 namespace {
 
-using tData = tBrastel2TutorialScriptData;
-using tGame = tBrastel2GameScriptData;
-using tPlayer = tBrastel2PlayerControlScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel2TutorialScriptNativeStruct";
-constexpr const char* const MESSAGE_NAMES[tData::NUM_TUTORIALS] = {
+constexpr const char* BRASTEL2_TUTORIAL_STRUCT_NAME = "cBrastel2TutorialScriptNativeStruct";
+constexpr const char* const MESSAGE_NAMES[tBrastel2TutorialScriptData::NUM_TUTORIALS] = {
     "tutorial.controlInfo",          "tutorial.greetingsSir",          "tutorial.moving",
     "tutorial.conquering",           "tutorial.waterAndSwamp",         "tutorial.firstLandConquered",
     "tutorial.captureTheBadge",      "tutorial.firstBadgeCaptured",    "tutorial.aimOfTheGame",
@@ -44,73 +42,68 @@ constexpr const char* const MESSAGE_NAMES[tData::NUM_TUTORIALS] = {
     "tutorial.powerupIntroduction",  "tutorial.powerupCaptured",       "tutorial.lastBadgeToCapture",
     "tutorial.completed",
 };
-constexpr bool OK_MESSAGES[tData::NUM_TUTORIALS] = {true,  true,  false, false, false, true,  false,
+constexpr bool OK_MESSAGES[tBrastel2TutorialScriptData::NUM_TUTORIALS] = {true,  true,  false, false, false, true,  false,
                                                     true,  true,  true,  false, true,  true,  false,
                                                     true,  false, true,  false, true};
 constexpr float BLACK_PLANE_Z = 65.0f;
 constexpr float PATH_Z = 86.0f;
 
-tGame* gameOf(const tData* stmp)
+tBrastel2GameScriptData* brastel2TutorialGameOf(const tBrastel2TutorialScriptData* stmp)
 {
     return cBrastel2GameScript::dataOf(stmp->gameScriptEnvironment);
 }
 
-tPlayer* playerOf(const tData* stmp)
+tBrastel2PlayerControlScriptData* brastel2TutorialPlayerOf(const tBrastel2TutorialScriptData* stmp)
 {
     return cBrastel2PlayerControlScript::dataOf(environmentOf(stmp->playerControlScriptComponent));
 }
 
-IInput* inputSystem()
+IRenderTarget* mainRenderTargetOf(const tBrastel2TutorialScriptData* stmp)
 {
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
-
-IRenderTarget* mainRenderTargetOf(const tData* stmp)
-{
-    const tGame* game = gameOf(stmp);
+    const tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp);
     return game ? game->mainRenderTarget : nullptr;
 }
 
 } // namespace
 
-cBrastel2TutorialScriptNativeStruct::cBrastel2TutorialScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastel2TutorialScriptNativeStruct::cBrastel2TutorialScriptNativeStruct() : NativeStruct(BRASTEL2_TUTORIAL_STRUCT_NAME, sizeof(tBrastel2TutorialScriptData))
 {
-    NATIVE_STRUCT_MEMBER(tData, gameScriptComponent, "IScriptComponent*");
-    NATIVE_STRUCT_MEMBER(tData, playerControlScriptComponent, "IScriptComponent*");
-    NATIVE_STRUCT_MEMBER(tData, gameScriptEnvironment, "IScriptEnvironment*");
-    NATIVE_STRUCT_MEMBER(tData, blinkingPathTimer, "float");
-    NATIVE_STRUCT_MEMBER(tData, blinkingPathNearData, "cNearData*");
-    NATIVE_STRUCT_MEMBER(tData, blinkingPathLineGeometry, "ILineGeometry*");
-    NATIVE_STRUCT_MEMBER(tData, blinkingPathLineObject, "IObject*");
-    NATIVE_STRUCT_MEMBER(tData, messageObjects, "IObject*[NUM_TUTORIALS]");
-    NATIVE_STRUCT_MEMBER(tData, buttonOk, "IObject*");
-    NATIVE_STRUCT_MEMBER(tData, buttonOkHighlighted, "IObject*");
-    NATIVE_STRUCT_MEMBER(tData, pergamentTiny, "IObject*");
-    NATIVE_STRUCT_MEMBER(tData, pergamentSmall, "IObject*");
-    NATIVE_STRUCT_MEMBER(tData, pergamentLarge, "IObject*");
-    NATIVE_STRUCT_MEMBER(tData, pergamentWater, "IObject*");
-    NATIVE_STRUCT_MEMBER(tData, padreTuto, "IObject*");
-    NATIVE_STRUCT_MEMBER(tData, okBoundingBox, "float[4]");
-    NATIVE_STRUCT_MEMBER(tData, inputComponent, "IInputComponent*");
-    NATIVE_STRUCT_MEMBER(tData, cursor, "ICursor*");
-    NATIVE_STRUCT_MEMBER(tData, view, "IView *");
-    NATIVE_STRUCT_MEMBER(tData, inputComponentIndex, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, currentTutorial, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, nextTutorial, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, waterExplained, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, simultanTutorialId, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, firstLandConquered, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, conqueringExplained, "uint8");
-    NATIVE_STRUCT_MEMBER(tData, isOverButton, "bool");
-    NATIVE_STRUCT_MEMBER(tData, blackPlanes, "IPlane*[NUM_BLACK_PLANES]");
-    NATIVE_STRUCT_MEMBER(tData, keyReturn, "float");
-    NATIVE_STRUCT_MEMBER(tData, mousePosX, "float");
-    NATIVE_STRUCT_MEMBER(tData, mousePosY, "float");
-    NATIVE_STRUCT_MEMBER(tData, mouseButton0, "float");
-    NATIVE_STRUCT_MEMBER(tData, lastMousePosX, "float");
-    NATIVE_STRUCT_MEMBER(tData, lastMousePosY, "float");
-    NATIVE_STRUCT_MEMBER(tData, lastMouseButton0, "float");
-    NATIVE_STRUCT_MEMBER(tData, level, "ILevel*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, gameScriptComponent, "IScriptComponent*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, playerControlScriptComponent, "IScriptComponent*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, gameScriptEnvironment, "IScriptEnvironment*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, blinkingPathTimer, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, blinkingPathNearData, "cNearData*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, blinkingPathLineGeometry, "ILineGeometry*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, blinkingPathLineObject, "IObject*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, messageObjects, "IObject*[NUM_TUTORIALS]");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, buttonOk, "IObject*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, buttonOkHighlighted, "IObject*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, pergamentTiny, "IObject*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, pergamentSmall, "IObject*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, pergamentLarge, "IObject*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, pergamentWater, "IObject*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, padreTuto, "IObject*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, okBoundingBox, "float[4]");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, inputComponent, "IInputComponent*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, cursor, "ICursor*");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, view, "IView *");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, inputComponentIndex, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, currentTutorial, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, nextTutorial, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, waterExplained, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, simultanTutorialId, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, firstLandConquered, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, conqueringExplained, "uint8");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, isOverButton, "bool");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, blackPlanes, "IPlane*[NUM_BLACK_PLANES]");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, keyReturn, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, mousePosX, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, mousePosY, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, mouseButton0, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, lastMousePosX, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, lastMousePosY, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, lastMouseButton0, "float");
+    NATIVE_STRUCT_MEMBER(tBrastel2TutorialScriptData, level, "ILevel*");
     addTailPadding();
 }
 
@@ -121,42 +114,42 @@ cBrastel2TutorialScript::cBrastel2TutorialScript()
 
 cBrastel2TutorialScript::tData* cBrastel2TutorialScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel2TutorialScriptData>(environment, BRASTEL2_TUTORIAL_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel2TutorialScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL2_TUTORIAL_STRUCT_NAME);
 }
 
 const char* cBrastel2TutorialScript::messageName(uint8_t index, bool lady)
 {
-    if (index >= tData::NUM_TUTORIALS)
+    if (index >= tBrastel2TutorialScriptData::NUM_TUTORIALS)
         return nullptr;
     return index == MESSAGE_GREETINGS && lady ? "tutorial.greetingsLady" : MESSAGE_NAMES[index];
 }
 
 bool cBrastel2TutorialScript::isOkMessage(uint8_t index)
 {
-    return index < tData::NUM_TUTORIALS && OK_MESSAGES[index];
+    return index < tBrastel2TutorialScriptData::NUM_TUTORIALS && OK_MESSAGES[index];
 }
 
 // ---- set-up -------------------------------------------------------------------------------
 
-void cBrastel2TutorialScript::collectObjects(tData* stmp)
+void cBrastel2TutorialScript::collectObjects(tBrastel2TutorialScriptData* stmp)
 {
     ILevel* level = stmp->level;
     const uint8_t group = level ? level->getGroupIndex("tutorial") : 0xff;
     if (group == 0xff)
         return;
-    const tGame* game = gameOf(stmp);
+    const tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp);
     const bool lady = game && game->profile && game->profile->getGender() == IBrastel2Profile::GENDER_FEMALE;
     struct tSlot {
         const char* name;
         IObject** member;
     };
     std::vector<tSlot> slots;
-    for (uint8_t i = 0; i < tData::NUM_TUTORIALS; ++i)
+    for (uint8_t i = 0; i < tBrastel2TutorialScriptData::NUM_TUTORIALS; ++i)
         slots.push_back({messageName(i, lady), &stmp->messageObjects[i]});
     slots.push_back({"tutorial.OK", &stmp->buttonOk});
     slots.push_back({"tutorial.OKHighlighted", &stmp->buttonOkHighlighted});
@@ -185,9 +178,9 @@ void cBrastel2TutorialScript::collectObjects(tData* stmp)
     }
 }
 
-void cBrastel2TutorialScript::createBlackPlanes(tData* stmp)
+void cBrastel2TutorialScript::createBlackPlanes(tBrastel2TutorialScriptData* stmp)
 {
-    const tGame* game = gameOf(stmp);
+    const tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp);
     IRenderTarget* target = mainRenderTargetOf(stmp);
     auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
     if (!game || !target || !materials)
@@ -195,13 +188,13 @@ void cBrastel2TutorialScript::createBlackPlanes(tData* stmp)
     const float minX = game->gameAreaMin[0], minY = game->gameAreaMin[1];
     const float maxX = game->gameAreaMax[0], maxY = game->gameAreaMax[1];
     // Width, height and centre of each plane.
-    const float planes[tData::NUM_BLACK_PLANES][4] = {
+    const float planes[tBrastel2TutorialScriptData::NUM_BLACK_PLANES][4] = {
         {maxX - minX + 2.0f, 152.0f, (minX + maxX) / 2.0f, minY + 75.0f},
         {maxX - minX + 2.0f, 343.0f, (minX + maxX) / 2.0f, maxY - 171.0f},
         {maxX - 800.0f, maxY - minY, (maxX + 800.0f) / 2.0f + 1.0f, (minY + maxY) / 2.0f},
         {maxX - 800.0f, 200.0f, (maxX + 800.0f) / 2.0f + 1.0f, minY + 99.0f},
     };
-    for (int i = 0; i < tData::NUM_BLACK_PLANES; ++i) {
+    for (int i = 0; i < tBrastel2TutorialScriptData::NUM_BLACK_PLANES; ++i) {
         auto* plane = kernelNew<IPlane>(ClassID::PLANE);
         if (!plane)
             continue;
@@ -216,7 +209,7 @@ void cBrastel2TutorialScript::createBlackPlanes(tData* stmp)
     }
 }
 
-void cBrastel2TutorialScript::hideBlackPlane(tData* stmp, int index)
+void cBrastel2TutorialScript::hideBlackPlane(tBrastel2TutorialScriptData* stmp, int index)
 {
     IPlane* plane = stmp->blackPlanes[index];
     IRenderTarget* target = mainRenderTargetOf(stmp);
@@ -224,9 +217,9 @@ void cBrastel2TutorialScript::hideBlackPlane(tData* stmp, int index)
         target->removeRenderComponent(render);
 }
 
-void cBrastel2TutorialScript::switchTowers(tData* stmp, bool on)
+void cBrastel2TutorialScript::switchTowers(tBrastel2TutorialScriptData* stmp, bool on)
 {
-    tGame* game = gameOf(stmp);
+    tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp);
     if (!game)
         return;
     for (uint32_t i = 0; i < game->nCapturableEntityScriptComponents; ++i) {
@@ -241,7 +234,7 @@ void cBrastel2TutorialScript::switchTowers(tData* stmp, bool on)
 
 void cBrastel2TutorialScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2TutorialScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     auto* keys = new cBrastel2GameWindowInputComponent();
@@ -266,24 +259,24 @@ void cBrastel2TutorialScript::init(IScriptEnvironment* environment)
 
     createBlackPlanes(stmp);
     switchTowers(stmp, false);
-    if (const tGame* game = gameOf(stmp)) {
+    if (const tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp)) {
         const float minX = game->gameAreaMin[0], minY = game->gameAreaMin[1];
         const glm::vec2 area[] = {{minX, minY + 152.0f}, {800.0f, minY + 152.0f}, {800.0f, 428.0f}, {minX, 428.0f},
                                   {minX, minY + 152.0f}};
         initNewGameArea(stmp, area, 5, 28.0f, 300.0f);
     }
-    stmp->currentTutorial = stmp->nextTutorial = stmp->simultanTutorialId = tData::NO_TUTORIAL;
+    stmp->currentTutorial = stmp->nextTutorial = stmp->simultanTutorialId = tBrastel2TutorialScriptData::NO_TUTORIAL;
     stmp->waterExplained = 0;
     stmp->conqueringExplained = 0;
     // The level rules start the course when the level has faded in; a level started without a
     // fade-in ("-loadLevel") plays already and would never start it.
-    if (const tGame* game = gameOf(stmp); game && game->levelStartState == tGame::LEVEL_START_PLAYING)
+    if (const tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp); game && game->levelStartState == tBrastel2GameScriptData::LEVEL_START_PLAYING)
         stmp->nextTutorial = 0;
 }
 
 void cBrastel2TutorialScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2TutorialScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     IRenderTarget* target = mainRenderTargetOf(stmp);
@@ -303,7 +296,7 @@ void cBrastel2TutorialScript::kill(IScriptEnvironment* environment)
     delete stmp->inputComponent;
     stmp->inputComponent = nullptr;
     stmp->inputComponentIndex = 0xff;
-    for (int i = 0; i < tData::NUM_BLACK_PLANES; ++i) {
+    for (int i = 0; i < tBrastel2TutorialScriptData::NUM_BLACK_PLANES; ++i) {
         if (!stmp->blackPlanes[i])
             continue;
         hideBlackPlane(stmp, i);
@@ -314,7 +307,7 @@ void cBrastel2TutorialScript::kill(IScriptEnvironment* environment)
 
 // ---- OK button and input ------------------------------------------------------------------
 
-void cBrastel2TutorialScript::computeOkBox(tData* stmp)
+void cBrastel2TutorialScript::computeOkBox(tBrastel2TutorialScriptData* stmp)
 {
     float* box = stmp->okBoundingBox;
     box[0] = box[1] = box[2] = box[3] = 0.0f;
@@ -332,7 +325,7 @@ void cBrastel2TutorialScript::computeOkBox(tData* stmp)
     box[3] = maximum.y + world[13];
 }
 
-bool cBrastel2TutorialScript::mouseOverOk(const tData* stmp)
+bool cBrastel2TutorialScript::mouseOverOk(const tBrastel2TutorialScriptData* stmp)
 {
     float point[2] = {stmp->mousePosX, stmp->mousePosY};
     if (IWindowComponent* view = stmp->view) {
@@ -346,7 +339,7 @@ bool cBrastel2TutorialScript::mouseOverOk(const tData* stmp)
     return x >= box[0] && y >= box[1] && x <= box[2] && y <= box[3];
 }
 
-void cBrastel2TutorialScript::highlightOk(tData* stmp, bool highlighted)
+void cBrastel2TutorialScript::highlightOk(tBrastel2TutorialScriptData* stmp, bool highlighted)
 {
     if (highlighted) {
         showLevelObject(stmp->level, stmp->buttonOk, false);
@@ -361,13 +354,13 @@ void cBrastel2TutorialScript::highlightOk(tData* stmp, bool highlighted)
     }
 }
 
-void cBrastel2TutorialScript::openForMessage(tData* stmp)
+void cBrastel2TutorialScript::openForMessage(tBrastel2TutorialScriptData* stmp)
 {
-    if (tGame* game = gameOf(stmp))
+    if (tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp))
         game->paused = 1;
     if (stmp->cursor)
         stmp->cursor->setVisible(1);
-    if (const tPlayer* player = playerOf(stmp)) {
+    if (const tBrastel2PlayerControlScriptData* player = brastel2TutorialPlayerOf(stmp)) {
         stmp->mousePosX = stmp->lastMousePosX = player->mouseX;
         stmp->mousePosY = stmp->lastMousePosY = player->mouseY;
     }
@@ -375,11 +368,11 @@ void cBrastel2TutorialScript::openForMessage(tData* stmp)
         input->setActiveInputComponent(0, stmp->inputComponentIndex);
 }
 
-void cBrastel2TutorialScript::closeForMessage(tData* stmp)
+void cBrastel2TutorialScript::closeForMessage(tBrastel2TutorialScriptData* stmp)
 {
-    if (tGame* game = gameOf(stmp))
+    if (tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp))
         game->paused = 0;
-    tPlayer* player = playerOf(stmp);
+    tBrastel2PlayerControlScriptData* player = brastel2TutorialPlayerOf(stmp);
     if (!player)
         return;
     player->mouseX = player->prevMouseX = stmp->mousePosX;
@@ -391,7 +384,7 @@ void cBrastel2TutorialScript::closeForMessage(tData* stmp)
     player->waitForMouseButtonRelease = 1;
 }
 
-void cBrastel2TutorialScript::queueWaterMessage(tData* stmp)
+void cBrastel2TutorialScript::queueWaterMessage(tBrastel2TutorialScriptData* stmp)
 {
     stmp->simultanTutorialId = stmp->currentTutorial;
     stmp->nextTutorial = MESSAGE_WATER;
@@ -401,11 +394,11 @@ void cBrastel2TutorialScript::queueWaterMessage(tData* stmp)
 
 void cBrastel2TutorialScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2TutorialScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     const float dt = frameSeconds();
-    tGame* game = gameOf(stmp);
+    tBrastel2GameScriptData* game = brastel2TutorialGameOf(stmp);
     const uint8_t* hudDialog = game ? parameterOf<uint8_t>(game->hudScriptEnvironment, "dialogType") : nullptr;
     if ((!hudDialog || *hudDialog == 0) && game && game->paused) {
         if (stmp->mousePosX != stmp->lastMousePosX || stmp->mousePosY != stmp->lastMousePosY) {
@@ -431,26 +424,26 @@ void cBrastel2TutorialScript::step(IScriptEnvironment* environment)
     if (stmp->blinkingPathNearData)
         stmp->blinkingPathNearData->factor = std::fabs(1.0f - stmp->blinkingPathTimer);
 
-    tPlayer* player = playerOf(stmp);
+    tBrastel2PlayerControlScriptData* player = brastel2TutorialPlayerOf(stmp);
     if (player && !stmp->waterExplained && player->speedModifier < 1.0f) {
         stmp->waterExplained = 1;
         queueWaterMessage(stmp);
     }
     if (player && !stmp->conqueringExplained && stmp->currentTutorial >= MESSAGE_MOVING &&
-        stmp->currentTutorial < tData::NUM_TUTORIALS && player->keyEnter != 0.0f) {
+        stmp->currentTutorial < tBrastel2TutorialScriptData::NUM_TUTORIALS && player->keyEnter != 0.0f) {
         closeDialog(stmp);
         stmp->nextTutorial = MESSAGE_CONQUERING;
     }
-    if (stmp->nextTutorial < tData::NUM_TUTORIALS) {
+    if (stmp->nextTutorial < tBrastel2TutorialScriptData::NUM_TUTORIALS) {
         stmp->currentTutorial = stmp->nextTutorial;
-        stmp->nextTutorial = tData::NO_TUTORIAL;
+        stmp->nextTutorial = tBrastel2TutorialScriptData::NO_TUTORIAL;
         showDialog(stmp, stmp->currentTutorial);
     }
 }
 
 int cBrastel2TutorialScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel2TutorialScriptData* stmp = dataOf(environment);
     if (!stmp || !name)
         return 0;
     if (std::strcmp(name, "gateOpened") == 0)

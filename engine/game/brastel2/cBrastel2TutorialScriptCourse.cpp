@@ -21,19 +21,17 @@
 
 namespace {
 
-using tData = tBrastel2TutorialScriptData;
-using tGame = tBrastel2GameScriptData;
 
 constexpr float EDGE_Z = 60.0f;
 constexpr float OK_Z = 3.0f;
 
-tGame* gameOf(const tData* stmp)
+tBrastel2GameScriptData* brastel2TutorialCourseGameOf(const tBrastel2TutorialScriptData* stmp)
 {
     return cBrastel2GameScript::dataOf(stmp->gameScriptEnvironment);
 }
 
 // The parchment and narrator shown with a message.
-void showFrames(tData* stmp, uint8_t index, bool shown)
+void showFrames(tBrastel2TutorialScriptData* stmp, uint8_t index, bool shown)
 {
     ILevel* level = stmp->level;
     if (index == cBrastel2TutorialScript::MESSAGE_CONTROL_INFO) {
@@ -51,9 +49,9 @@ void showFrames(tData* stmp, uint8_t index, bool shown)
     showLevelObject(level, medium ? stmp->pergamentSmall : stmp->pergamentTiny, shown);
 }
 
-void showMessage(tData* stmp, uint8_t index, bool shown)
+void showMessage(tBrastel2TutorialScriptData* stmp, uint8_t index, bool shown)
 {
-    if (index >= tData::NUM_TUTORIALS)
+    if (index >= tBrastel2TutorialScriptData::NUM_TUTORIALS)
         return;
     showLevelObject(stmp->level, stmp->messageObjects[index], shown);
     showFrames(stmp, index, shown);
@@ -61,7 +59,7 @@ void showMessage(tData* stmp, uint8_t index, bool shown)
 
 } // namespace
 
-void cBrastel2TutorialScript::setPath(tData* stmp, std::initializer_list<glm::vec4> lines)
+void cBrastel2TutorialScript::setPath(tBrastel2TutorialScriptData* stmp, std::initializer_list<glm::vec4> lines)
 {
     ILineGeometry* path = stmp->blinkingPathLineGeometry;
     if (!path)
@@ -72,9 +70,9 @@ void cBrastel2TutorialScript::setPath(tData* stmp, std::initializer_list<glm::ve
     stmp->blinkingPathTimer = 0.0f;
 }
 
-void cBrastel2TutorialScript::initNewGameArea(tData* stmp, const glm::vec2* points, uint32_t n, float x, float y)
+void cBrastel2TutorialScript::initNewGameArea(tBrastel2TutorialScriptData* stmp, const glm::vec2* points, uint32_t n, float x, float y)
 {
-    tGame* game = gameOf(stmp);
+    tBrastel2GameScriptData* game = brastel2TutorialCourseGameOf(stmp);
     if (!game)
         return;
     std::vector<glm::vec4> edge;
@@ -95,9 +93,9 @@ void cBrastel2TutorialScript::initNewGameArea(tData* stmp, const glm::vec2* poin
     game->totalLevelAreaSize = polygonArea(n, edge.data());
 }
 
-void cBrastel2TutorialScript::showDialog(tData* stmp, uint8_t index)
+void cBrastel2TutorialScript::showDialog(tBrastel2TutorialScriptData* stmp, uint8_t index)
 {
-    if (index >= tData::NUM_TUTORIALS)
+    if (index >= tBrastel2TutorialScriptData::NUM_TUTORIALS)
         return;
     showMessage(stmp, index, true);
     if (isOkMessage(index)) {
@@ -109,7 +107,7 @@ void cBrastel2TutorialScript::showDialog(tData* stmp, uint8_t index)
         openForMessage(stmp);
         highlightOk(stmp, true);
     }
-    tGame* game = gameOf(stmp);
+    tBrastel2GameScriptData* game = brastel2TutorialCourseGameOf(stmp);
     const float minX = game ? game->gameAreaMin[0] : 28.0f;
     const float minY = game ? game->gameAreaMin[1] : 96.0f;
     const float maxX = game ? game->gameAreaMax[0] : 1252.0f;
@@ -171,16 +169,16 @@ void cBrastel2TutorialScript::showDialog(tData* stmp, uint8_t index)
     computeOkBox(stmp);
 }
 
-void cBrastel2TutorialScript::closeDialog(tData* stmp)
+void cBrastel2TutorialScript::closeDialog(tBrastel2TutorialScriptData* stmp)
 {
     // The water message is being put beside the current one.
     if (stmp->nextTutorial == MESSAGE_WATER)
         return;
     const uint8_t current = stmp->currentTutorial;
     showMessage(stmp, current, false);
-    if (stmp->simultanTutorialId < tData::NUM_TUTORIALS) {
+    if (stmp->simultanTutorialId < tBrastel2TutorialScriptData::NUM_TUTORIALS) {
         showMessage(stmp, stmp->simultanTutorialId, false);
-        stmp->simultanTutorialId = tData::NO_TUTORIAL;
+        stmp->simultanTutorialId = tBrastel2TutorialScriptData::NO_TUTORIAL;
     }
     showLevelObject(stmp->level, stmp->buttonOk, false);
     showLevelObject(stmp->level, stmp->buttonOkHighlighted, false);
@@ -188,11 +186,11 @@ void cBrastel2TutorialScript::closeDialog(tData* stmp)
     if (current == MESSAGE_POWERUP_INTRODUCTION)
         setPath(stmp, {});
     if (current == MESSAGE_COMPLETED) {
-        if (const tGame* game = gameOf(stmp); game && game->profile)
+        if (const tBrastel2GameScriptData* game = brastel2TutorialCourseGameOf(stmp); game && game->profile)
             game->profile->setTutorialState(IBrastel2Profile::TUTORIAL_STATE_DONE);
         if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
             scheduler->addCallbackEvent(0, cBrastel2::gameContinueCB, false);
-    } else if (current < tData::NUM_TUTORIALS) {
+    } else if (current < tBrastel2TutorialScriptData::NUM_TUTORIALS) {
         stmp->nextTutorial = static_cast<uint8_t>(current + 1);
     }
     closeForMessage(stmp);

@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr const char* STRUCT_NAME = "cBrastel2ZombieScriptNativeStruct";
+constexpr const char* BRASTEL2_ZOMBIE_STRUCT_NAME = "cBrastel2ZombieScriptNativeStruct";
 
 } // namespace
 
 cBrastel2ZombieScriptNativeStruct::cBrastel2ZombieScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tBrastel2ZombieScriptData))
+    : NativeStruct(BRASTEL2_ZOMBIE_STRUCT_NAME, sizeof(tBrastel2ZombieScriptData))
 {
     using T = tBrastel2ZombieScriptData;
     NATIVE_STRUCT_MEMBER(T, levelScriptEnvironment, "IScriptEnvironment*");
@@ -64,11 +64,11 @@ cBrastel2ZombieScriptNativeStruct::cBrastel2ZombieScriptNativeStruct()
     addTailPadding();
 }
 
-cBrastel2ZombieScript::cBrastel2ZombieScript() : cBrastel2ActorScript(STRUCT_NAME) {}
+cBrastel2ZombieScript::cBrastel2ZombieScript() : cBrastel2ActorScript(BRASTEL2_ZOMBIE_STRUCT_NAME) {}
 
 cBrastel2ZombieScript::tData* cBrastel2ZombieScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tData>(environment, BRASTEL2_ZOMBIE_STRUCT_NAME);
 }
 
 void cBrastel2ZombieScript::init(IScriptEnvironment* environment)

@@ -1,6 +1,7 @@
 #include "engine/game/brastel3/cBrastel3.h"
 
 #include "engine/base/ICursor.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderTarget.h"
@@ -59,16 +60,6 @@ const tCastleStructRow STRUCT_ROWS[cBrastel3::NUM_SCRIPTS] = {
 };
 
 constexpr size_t LOAD_LEVEL_NAME_SIZE = 256;
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
-
-cMenu* menuSystem()
-{
-    return kernelSingleton<cMenu>(ClassID::MENU);
-}
 
 } // namespace
 

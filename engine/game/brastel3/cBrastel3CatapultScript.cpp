@@ -17,12 +17,11 @@
 
 namespace {
 
-using tData = tBrastel3CatapultScriptData;
 using tTower = tBrastel3TowerScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel3CatapultScriptNativeStruct";
+constexpr const char* BRASTEL3_CATAPULT_STRUCT_NAME = "cBrastel3CatapultScriptNativeStruct";
 
-void removeProjectile(tData* stmp)
+void removeProjectile(tBrastel3CatapultScriptData* stmp)
 {
     if (!stmp->bulletObject)
         return;
@@ -35,9 +34,9 @@ void removeProjectile(tData* stmp)
 
 } // namespace
 
-cBrastel3CatapultScriptNativeStruct::cBrastel3CatapultScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastel3CatapultScriptNativeStruct::cBrastel3CatapultScriptNativeStruct() : NativeStruct(BRASTEL3_CATAPULT_STRUCT_NAME, sizeof(tBrastel3CatapultScriptData))
 {
-    using T = tData;
+    using T = tBrastel3CatapultScriptData;
     NATIVE_STRUCT_MEMBER(T, levelScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, targetEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, object, "IObject*");
@@ -53,19 +52,19 @@ cBrastel3CatapultScriptNativeStruct::cBrastel3CatapultScriptNativeStruct() : Nat
     addTailPadding();
 }
 
-tData* cBrastel3CatapultScript::dataOf(IScriptEnvironment* environment)
+tBrastel3CatapultScriptData* cBrastel3CatapultScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel3CatapultScriptData>(environment, BRASTEL3_CATAPULT_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel3CatapultScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL3_CATAPULT_STRUCT_NAME);
 }
 
 void cBrastel3CatapultScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3CatapultScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
@@ -73,11 +72,11 @@ void cBrastel3CatapultScript::init(IScriptEnvironment* environment)
     setUvOffset(stmp->uvData, 0.0f, 0.0f);
     stmp->objRot = headingOf(stmp->initRotation);
     stmp->levelScriptEnvironment = levelRulesOf(stmp->level);
-    stmp->state = tData::WAITING;
+    stmp->state = tBrastel3CatapultScriptData::WAITING;
     stmp->targetEnvironment = nullptr;
 }
 
-void cBrastel3CatapultScript::chooseTarget(tData* stmp)
+void cBrastel3CatapultScript::chooseTarget(tBrastel3CatapultScriptData* stmp)
 {
     ILevel* level = stmp->level;
     if (!level)
@@ -101,21 +100,21 @@ void cBrastel3CatapultScript::chooseTarget(tData* stmp)
         return;
     cBrastel3TowerScript::dataOf(best)->isTargeted = 1;
     stmp->targetEnvironment = best;
-    stmp->state = tData::AIMING;
+    stmp->state = tBrastel3CatapultScriptData::AIMING;
 }
 
 void cBrastel3CatapultScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3CatapultScriptData* stmp = dataOf(environment);
     tBrastel3GameScriptData* rules = stmp ? rulesOf(stmp->levelScriptEnvironment) : nullptr;
     if (isFrozen(rules))
         return;
     const float dt = frameSeconds();
     tTower* tower = cBrastel3TowerScript::dataOf(stmp->targetEnvironment);
 
-    if (stmp->state == tData::AIMING) {
+    if (stmp->state == tBrastel3CatapultScriptData::AIMING) {
         if (!tower || !tower->active) {
-            stmp->state = tData::DONE;
+            stmp->state = tBrastel3CatapultScriptData::DONE;
             return;
         }
         float nx = tower->initPosition[0] - stmp->initPosition[0], ny = tower->initPosition[1] - stmp->initPosition[1];
@@ -135,7 +134,7 @@ void cBrastel3CatapultScript::step(IScriptEnvironment* environment)
             stmp->bulletPos[1] = stmp->initPosition[1];
             stmp->bulletPos[2] = stmp->initPosition[2] - 0.5f;
             placeObject(stmp->bulletObject, stmp->bulletPos[0], stmp->bulletPos[1], stmp->bulletPos[2]);
-            stmp->state = tData::FLYING;
+            stmp->state = tBrastel3CatapultScriptData::FLYING;
         } else {
             stmp->objRot += d > 0.0f ? -dt * TURN_SPEED : dt * TURN_SPEED;
             turnObject(stmp->object, stmp->objRot);
@@ -143,7 +142,7 @@ void cBrastel3CatapultScript::step(IScriptEnvironment* environment)
         return;
     }
 
-    if (stmp->state == tData::FLYING) {
+    if (stmp->state == tBrastel3CatapultScriptData::FLYING) {
         if (tower && tower->active) {
             const float dx = tower->initPosition[0] - stmp->bulletPos[0];
             const float dy = tower->initPosition[1] - stmp->bulletPos[1];
@@ -161,7 +160,7 @@ void cBrastel3CatapultScript::step(IScriptEnvironment* environment)
             }
         }
         if (!tower || !tower->active) {
-            stmp->state = tData::DONE;
+            stmp->state = tBrastel3CatapultScriptData::DONE;
             removeProjectile(stmp);
         }
     }
@@ -171,8 +170,8 @@ int cBrastel3CatapultScript::callFunction(IScriptEnvironment* environment, const
 {
     if (!name || std::strcmp(name, "handlePlayerCapture") != 0)
         return 0;
-    tData* stmp = dataOf(environment);
-    if (stmp && stmp->state == tData::WAITING &&
+    tBrastel3CatapultScriptData* stmp = dataOf(environment);
+    if (stmp && stmp->state == tBrastel3CatapultScriptData::WAITING &&
         isCaptured(rulesOf(stmp->levelScriptEnvironment), stmp->initPosition[0], stmp->initPosition[1]))
         chooseTarget(stmp);
     return 1;
@@ -180,7 +179,7 @@ int cBrastel3CatapultScript::callFunction(IScriptEnvironment* environment, const
 
 void cBrastel3CatapultScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3CatapultScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     removeProjectile(stmp);

@@ -22,15 +22,14 @@
 
 namespace {
 
-using tData = tBrastel3DragonScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel3DragonScriptNativeStruct";
+constexpr const char* BRASTEL3_DRAGON_STRUCT_NAME = "cBrastel3DragonScriptNativeStruct";
 
 } // namespace
 
-cBrastel3DragonScriptNativeStruct::cBrastel3DragonScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastel3DragonScriptNativeStruct::cBrastel3DragonScriptNativeStruct() : NativeStruct(BRASTEL3_DRAGON_STRUCT_NAME, sizeof(tBrastel3DragonScriptData))
 {
-    using T = tData;
+    using T = tBrastel3DragonScriptData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel *");
     NATIVE_STRUCT_MEMBER(T, levelScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, object, "IObject*");
@@ -64,19 +63,19 @@ cBrastel3DragonScriptNativeStruct::cBrastel3DragonScriptNativeStruct() : NativeS
     addTailPadding();
 }
 
-tData* cBrastel3DragonScript::dataOf(IScriptEnvironment* environment)
+tBrastel3DragonScriptData* cBrastel3DragonScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel3DragonScriptData>(environment, BRASTEL3_DRAGON_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel3DragonScript::createEnvironment()
 {
-    return createWithIniFile<tData>(STRUCT_NAME, "ini/monster/green_dragon.ini");
+    return createWithIniFile<tBrastel3DragonScriptData>(BRASTEL3_DRAGON_STRUCT_NAME, "ini/monster/green_dragon.ini");
 }
 
 void cBrastel3DragonScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3DragonScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     initMonster(stmp, Z);
@@ -96,7 +95,7 @@ void cBrastel3DragonScript::init(IScriptEnvironment* environment)
     updateDirection(stmp);
 }
 
-void cBrastel3DragonScript::updateDirection(tData* stmp)
+void cBrastel3DragonScript::updateDirection(tBrastel3DragonScriptData* stmp)
 {
     // Eight sectors of 45 degrees counter-clockwise from up, each holding its upper bound, and
     // the heading's rest within the sector.
@@ -125,7 +124,7 @@ void cBrastel3DragonScript::updateDirection(tData* stmp)
     turnObject(stmp->object, rest);
 }
 
-void cBrastel3DragonScript::fly(tData* stmp, tBrastel3GameScriptData* rules, float dt)
+void cBrastel3DragonScript::fly(tBrastel3DragonScriptData* stmp, tBrastel3GameScriptData* rules, float dt)
 {
     ICaptureArea* area = rules->captureArea;
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
@@ -175,7 +174,7 @@ void cBrastel3DragonScript::fly(tData* stmp, tBrastel3GameScriptData* rules, flo
 
 void cBrastel3DragonScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3DragonScriptData* stmp = dataOf(environment);
     tBrastel3GameScriptData* rules = stmp ? rulesOf(stmp->levelScriptEnvironment) : nullptr;
     if (!rules || rules->paused || !stmp->active || rules->timeStopped)
         return;
@@ -196,11 +195,11 @@ void cBrastel3DragonScript::step(IScriptEnvironment* environment)
 
 int cBrastel3DragonScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    return answerCapture(dataOf(environment), name, &tData::objPos);
+    return answerCapture(dataOf(environment), name, &tBrastel3DragonScriptData::objPos);
 }
 
 void cBrastel3DragonScript::kill(IScriptEnvironment* environment)
 {
-    if (tData* stmp = dataOf(environment))
+    if (tBrastel3DragonScriptData* stmp = dataOf(environment))
         brastel3Sprite::detachSprite(stmp);
 }

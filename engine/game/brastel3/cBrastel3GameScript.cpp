@@ -1,6 +1,7 @@
 #include "engine/game/brastel3/cBrastel3GameScript.h"
 
 #include "engine/base/ICursor.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IMaterial.h"
 #include "engine/base/IObject.h"
@@ -32,16 +33,10 @@
 
 namespace {
 
-using tData = tBrastel3GameScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel3GameScriptNativeStruct";
+constexpr const char* BRASTEL3_GAME_STRUCT_NAME = "cBrastel3GameScriptNativeStruct";
 
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
-
-void playMusicAtFullVolume(tData* stmp, const char* file)
+void playMusicAtFullVolume(tBrastel3GameScriptData* stmp, const char* file)
 {
     if (ISound* sound = soundSystem()) {
         sound->setVolume(stmp->originalMusicVolume, ISound::VOLUME_MUSIC, nullptr);
@@ -54,9 +49,9 @@ void playMusicAtFullVolume(tData* stmp, const char* file)
 const char* const cBrastel3GameScript::CAPTURABLE_SCRIPT_NAMES[NUM_CAPTURABLE_SCRIPTS] = {
     "brastel3CatapultScript", "brastel3TowerScript", "brastel3DragonScript", "brastel3GiantScript"};
 
-cBrastel3GameScriptNativeStruct::cBrastel3GameScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastel3GameScriptNativeStruct::cBrastel3GameScriptNativeStruct() : NativeStruct(BRASTEL3_GAME_STRUCT_NAME, sizeof(tBrastel3GameScriptData))
 {
-    using T = tData;
+    using T = tBrastel3GameScriptData;
     NATIVE_STRUCT_MEMBER(T, playerControlScriptEnvironment, "IScriptEnvironment *");
     NATIVE_STRUCT_MEMBER(T, mainRenderTarget, "IRenderTarget *");
     NATIVE_STRUCT_MEMBER(T, captureArea, "ICaptureArea *");
@@ -108,17 +103,17 @@ cBrastel3GameScript::cBrastel3GameScript()
 
 cBrastel3GameScript::tData* cBrastel3GameScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel3GameScriptData>(environment, BRASTEL3_GAME_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel3GameScript::createEnvironment()
 {
-    return createNativeStructEnvironment(STRUCT_NAME);
+    return createNativeStructEnvironment(BRASTEL3_GAME_STRUCT_NAME);
 }
 
 void cBrastel3GameScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3GameScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     stmp->levelTimeRemaining = stmp->levelTime;
@@ -140,12 +135,12 @@ void cBrastel3GameScript::init(IScriptEnvironment* environment)
     stmp->paused = 0;
 }
 
-void cBrastel3GameScript::initLevelEdge(tData* stmp)
+void cBrastel3GameScript::initLevelEdge(tBrastel3GameScriptData* stmp)
 {
     castleField::createFieldOutline(stmp, EDGE_Z, LEVEL_EDGE_Z, 2.0f);
 }
 
-void cBrastel3GameScript::initBackground(tData* stmp)
+void cBrastel3GameScript::initBackground(tBrastel3GameScriptData* stmp)
 {
     ILevel* level = stmp->level;
     IObject* background = level ? level->getObjectByName("background") : nullptr;
@@ -172,14 +167,14 @@ void cBrastel3GameScript::initBackground(tData* stmp)
     stmp->whiteFlashNearData = attachFadeRecord(flash, 0.0f);
 }
 
-void cBrastel3GameScript::initMagicPowders(tData* stmp)
+void cBrastel3GameScript::initMagicPowders(tBrastel3GameScriptData* stmp)
 {
     // The sparkles are made here, one per slot, when the level places a "magicPowder" object
     // (which brings their picture); without one every slot stays empty and the white flash
     // alone shows a capture.
     ILevel* level = stmp->level;
     const bool hasTemplate = level && level->getObjectByName("magicPowder") != nullptr;
-    for (int i = 0; i < tData::NUM_BRASTEL3_MAGIC_POWDERS; ++i) {
+    for (int i = 0; i < tBrastel3GameScriptData::NUM_BRASTEL3_MAGIC_POWDERS; ++i) {
         stmp->magicPowderActiveFrameIds[i] = castleField::MAGIC_POWDER_IDLE;
         if (!hasTemplate)
             continue;
@@ -194,20 +189,20 @@ void cBrastel3GameScript::initMagicPowders(tData* stmp)
     }
 }
 
-void cBrastel3GameScript::collectCapturableEntities(tData* stmp)
+void cBrastel3GameScript::collectCapturableEntities(tBrastel3GameScriptData* stmp)
 {
     collectLevelScripts(stmp->level, CAPTURABLE_SCRIPT_NAMES, NUM_CAPTURABLE_SCRIPTS, stmp->capturableEntities,
                         stmp->nCapturableEntities);
 }
 
-void cBrastel3GameScript::initMusic(tData* stmp)
+void cBrastel3GameScript::initMusic(tBrastel3GameScriptData* stmp)
 {
     castleField::startLevelMusic(stmp, false);
 }
 
 void cBrastel3GameScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3GameScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     const float dt = frameSeconds();
@@ -225,7 +220,7 @@ void cBrastel3GameScript::step(IScriptEnvironment* environment)
         playerLose(stmp);
 }
 
-void cBrastel3GameScript::handlePlayerCapture(tData* stmp)
+void cBrastel3GameScript::handlePlayerCapture(tBrastel3GameScriptData* stmp)
 {
     auto* player = cBrastel3PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     if (!(castleField::captureClosedLine(stmp, player, stmp->capturableEntities, stmp->nCapturableEntities) > 0.0f))
@@ -238,7 +233,7 @@ void cBrastel3GameScript::handlePlayerCapture(tData* stmp)
         playerWin(stmp);
 }
 
-void cBrastel3GameScript::playerWin(tData* stmp)
+void cBrastel3GameScript::playerWin(tBrastel3GameScriptData* stmp)
 {
     auto* player = cBrastel3PlayerControlScript::dataOf(stmp->playerControlScriptEnvironment);
     if (player && player->cursor)
@@ -248,14 +243,14 @@ void cBrastel3GameScript::playerWin(tData* stmp)
     LOG_MSG(GAME, "Level won.");
 }
 
-void cBrastel3GameScript::playerLose(tData* stmp)
+void cBrastel3GameScript::playerLose(tBrastel3GameScriptData* stmp)
 {
     playMusicAtFullVolume(stmp, "music/lose.ogg");
     stmp->paused = 1;
     LOG_MSG(GAME, "Level lost.");
 }
 
-void cBrastel3GameScript::stepLevelClock(tData* stmp, float dt)
+void cBrastel3GameScript::stepLevelClock(tBrastel3GameScriptData* stmp, float dt)
 {
     if (stmp->paused || stmp->timeStopped)
         return;
@@ -305,12 +300,12 @@ int cBrastel3GameScript::callFunction(IScriptEnvironment* environment, const cha
 
 void cBrastel3GameScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3GameScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     castleField::releaseField(stmp);
     releaseCastleSound(stmp->countdownSound);
-    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tData::NUM_BRASTEL3_MAGIC_POWDERS);
+    detachUvDataAll(stmp->magicPowderObjects, stmp->magicPowderUvData, tBrastel3GameScriptData::NUM_BRASTEL3_MAGIC_POWDERS);
     std::free(stmp->capturableEntities);
     stmp->capturableEntities = nullptr;
     stmp->nCapturableEntities = 0;

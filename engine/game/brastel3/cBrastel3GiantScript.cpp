@@ -21,9 +21,8 @@
 
 namespace {
 
-using tData = tBrastel3GiantScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel3GiantScriptNativeStruct";
+constexpr const char* BRASTEL3_GIANT_STRUCT_NAME = "cBrastel3GiantScriptNativeStruct";
 
 constexpr const char* WALKS[8] = {"walk_N", "walk_NE", "walk_E", "walk_SE", "walk_S", "walk_SW", "walk_W", "walk_NW"};
 constexpr const char* ATTACKS[8] = {"attack_N", "attack_NE", "attack_E", "attack_SE",
@@ -36,9 +35,9 @@ float randomBetween(float minimum, float maximum)
 
 } // namespace
 
-cBrastel3GiantScriptNativeStruct::cBrastel3GiantScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastel3GiantScriptNativeStruct::cBrastel3GiantScriptNativeStruct() : NativeStruct(BRASTEL3_GIANT_STRUCT_NAME, sizeof(tBrastel3GiantScriptData))
 {
-    using T = tData;
+    using T = tBrastel3GiantScriptData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel *");
     NATIVE_STRUCT_MEMBER(T, levelScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, object, "IObject*");
@@ -78,19 +77,19 @@ cBrastel3GiantScriptNativeStruct::cBrastel3GiantScriptNativeStruct() : NativeStr
     addTailPadding();
 }
 
-tData* cBrastel3GiantScript::dataOf(IScriptEnvironment* environment)
+tBrastel3GiantScriptData* cBrastel3GiantScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel3GiantScriptData>(environment, BRASTEL3_GIANT_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel3GiantScript::createEnvironment()
 {
-    return createWithIniFile<tData>(STRUCT_NAME, "ini/monster/giant.ini");
+    return createWithIniFile<tBrastel3GiantScriptData>(BRASTEL3_GIANT_STRUCT_NAME, "ini/monster/giant.ini");
 }
 
 void cBrastel3GiantScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3GiantScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     initMonster(stmp, Z);
@@ -114,7 +113,7 @@ void cBrastel3GiantScript::init(IScriptEnvironment* environment)
     stmp->attackTimer = randomBetween(stmp->attackTimeIntervalMin, stmp->attackTimeIntervalMax);
 }
 
-bool cBrastel3GiantScript::updateDirection(tData* stmp)
+bool cBrastel3GiantScript::updateDirection(tBrastel3GiantScriptData* stmp)
 {
     // Eight sectors of 45 degrees counter-clockwise from up; each holds its upper bound.
     static constexpr float BOUNDS[7] = {0.3926991f, 1.1780972f, 1.9634954f, 2.7488935f,
@@ -141,7 +140,7 @@ bool cBrastel3GiantScript::updateDirection(tData* stmp)
     return true;
 }
 
-void cBrastel3GiantScript::animate(tData* stmp, float dt)
+void cBrastel3GiantScript::animate(tBrastel3GiantScriptData* stmp, float dt)
 {
     const uint8_t a = stmp->activeAnimationId;
     if (a >= stmp->nAnimations || !stmp->active)
@@ -159,7 +158,7 @@ void cBrastel3GiantScript::animate(tData* stmp, float dt)
     }
 }
 
-void cBrastel3GiantScript::stepAttack(tData* stmp, tBrastel3GameScriptData* rules, float dt)
+void cBrastel3GiantScript::stepAttack(tBrastel3GiantScriptData* stmp, tBrastel3GameScriptData* rules, float dt)
 {
     if (stmp->stopped || !stmp->active || rules->timeStopped)
         return;
@@ -184,7 +183,7 @@ void cBrastel3GiantScript::stepAttack(tData* stmp, tBrastel3GameScriptData* rule
     }
 }
 
-void cBrastel3GiantScript::stepWalk(tData* stmp, tBrastel3GameScriptData* rules, float dt)
+void cBrastel3GiantScript::stepWalk(tBrastel3GiantScriptData* stmp, tBrastel3GameScriptData* rules, float dt)
 {
     if (stmp->stopped || !stmp->active || rules->timeStopped || stmp->isAttacking)
         return;
@@ -223,7 +222,7 @@ void cBrastel3GiantScript::stepWalk(tData* stmp, tBrastel3GameScriptData* rules,
 
 void cBrastel3GiantScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3GiantScriptData* stmp = dataOf(environment);
     tBrastel3GameScriptData* rules = stmp ? rulesOf(stmp->levelScriptEnvironment) : nullptr;
     if (!rules || rules->paused)
         return;
@@ -236,11 +235,11 @@ void cBrastel3GiantScript::step(IScriptEnvironment* environment)
 
 int cBrastel3GiantScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    return answerCapture(dataOf(environment), name, &tData::objPos);
+    return answerCapture(dataOf(environment), name, &tBrastel3GiantScriptData::objPos);
 }
 
 void cBrastel3GiantScript::kill(IScriptEnvironment* environment)
 {
-    if (tData* stmp = dataOf(environment))
+    if (tBrastel3GiantScriptData* stmp = dataOf(environment))
         brastel3Sprite::detachSprite(stmp);
 }

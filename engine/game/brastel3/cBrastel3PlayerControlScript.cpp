@@ -29,15 +29,14 @@
 
 namespace {
 
-using tData = tBrastel3PlayerControlScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel3PlayerControlScriptNativeStruct";
+constexpr const char* BRASTEL3_PLAYER_CONTROL_STRUCT_NAME = "cBrastel3PlayerControlScriptNativeStruct";
 } // namespace
 
 cBrastel3PlayerControlScriptNativeStruct::cBrastel3PlayerControlScriptNativeStruct()
-    : NativeStruct(STRUCT_NAME, sizeof(tData))
+    : NativeStruct(BRASTEL3_PLAYER_CONTROL_STRUCT_NAME, sizeof(tBrastel3PlayerControlScriptData))
 {
-    using T = tData;
+    using T = tBrastel3PlayerControlScriptData;
     NATIVE_STRUCT_MEMBER(T, cursor, "ICursor *");
     NATIVE_STRUCT_MEMBER(T, view, "IView *");
     NATIVE_STRUCT_MEMBER(T, gameScriptEnvironment, "IScriptEnvironment *");
@@ -98,19 +97,19 @@ cBrastel3PlayerControlScriptNativeStruct::cBrastel3PlayerControlScriptNativeStru
     addTailPadding();
 }
 
-cBrastel3PlayerControlScript::cBrastel3PlayerControlScript() : cCastleEdgePlayerScript(STRUCT_NAME) {}
+cBrastel3PlayerControlScript::cBrastel3PlayerControlScript() : cCastleEdgePlayerScript(BRASTEL3_PLAYER_CONTROL_STRUCT_NAME) {}
 
 cBrastel3PlayerControlScript::tData* cBrastel3PlayerControlScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel3PlayerControlScriptData>(environment, BRASTEL3_PLAYER_CONTROL_STRUCT_NAME);
 }
 
-IRenderTarget* cBrastel3PlayerControlScript::targetOf(const tData* stmp)
+IRenderTarget* cBrastel3PlayerControlScript::targetOf(const tBrastel3PlayerControlScriptData* stmp)
 {
     return stmp->view ? stmp->view->getRenderTarget() : nullptr;
 }
 
-castlePlayer::tRules cBrastel3PlayerControlScript::rulesOf(const tData* stmp)
+castlePlayer::tRules cBrastel3PlayerControlScript::rulesOf(const tBrastel3PlayerControlScriptData* stmp)
 {
     const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
     return game ? castlePlayer::tRules{game->paused != 0, game->captureArea} : castlePlayer::tRules{};
@@ -118,16 +117,16 @@ castlePlayer::tRules cBrastel3PlayerControlScript::rulesOf(const tData* stmp)
 
 void cBrastel3PlayerControlScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3PlayerControlScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     stmp->speed = SPEED;
     stmp->isCapturing = 0;
-    stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tData::DIR_NONE;
-    stmp->overrideDirection = tData::DIR_NONE;
+    stmp->movingDir = stmp->prevMovingDir = stmp->lastMovedDir = tBrastel3PlayerControlScriptData::DIR_NONE;
+    stmp->overrideDirection = tBrastel3PlayerControlScriptData::DIR_NONE;
     stmp->activeFrameId = 0;
     stmp->mouseControlState = 0;
-    stmp->playerCapturedState = tData::CAPTURE_FREE;
+    stmp->playerCapturedState = tBrastel3PlayerControlScriptData::CAPTURE_FREE;
     stmp->isInvulnerable = 0;
     stmp->collidedWithEnemy = 0;
     stmp->animationTimer = stmp->waitAtCornerTimer = stmp->playerFlashTime = 0.0f;
@@ -153,13 +152,13 @@ void cBrastel3PlayerControlScript::init(IScriptEnvironment* environment)
 
 void cBrastel3PlayerControlScript::kill(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3PlayerControlScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     releaseFigure(stmp, targetOf(stmp));
 }
 
-void cBrastel3PlayerControlScript::stepInputHandling(tData* stmp)
+void cBrastel3PlayerControlScript::stepInputHandling(tBrastel3PlayerControlScriptData* stmp)
 {
     stmp->movingDir = castlePlayer::keyDirection(stmp);
     if (stmp->keyEsc != 0.0f)

@@ -22,7 +22,6 @@
 
 namespace {
 
-using tData = tBrastel3PlayerControlScriptData;
 
 glm::vec4 normalised2d(const glm::vec4& v)
 {
@@ -50,7 +49,7 @@ bool onSegment(const glm::vec4* edge, uint32_t n, uint32_t i, const glm::vec4& p
 
 } // namespace
 
-void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
+void cBrastel3PlayerControlScript::stepMoving(tBrastel3PlayerControlScriptData* stmp, float dt)
 {
     if (stmp->collidedWithEnemy)
         return;
@@ -77,20 +76,20 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
         }
         u = normalised2d(d);
         stmp->movingDir = castlePlayer::pathDirection(u);
-        if (stmp->movingDir == tData::DIR_NONE)
+        if (stmp->movingDir == tBrastel3PlayerControlScriptData::DIR_NONE)
             return;
     } else {
         if (castlePlayer::stepCornerHold(stmp, dt))
             sameDir = false;
-        if (stmp->movingDir == tData::DIR_NONE) {
-            stmp->lastMovedDir = tData::DIR_NONE;
+        if (stmp->movingDir == tBrastel3PlayerControlScriptData::DIR_NONE) {
+            stmp->lastMovedDir = tBrastel3PlayerControlScriptData::DIR_NONE;
             return;
         }
         u = castlePlayer::unitOf(stmp->movingDir);
     }
 
     turnObject(stmp->object, castlePlayer::angleOf(stmp->movingDir));
-    if (stmp->movingDir == tData::DIR_UP || stmp->movingDir == tData::DIR_DOWN)
+    if (stmp->movingDir == tBrastel3PlayerControlScriptData::DIR_UP || stmp->movingDir == tBrastel3PlayerControlScriptData::DIR_DOWN)
         stmp->posX = p.x;
     else
         stmp->posY = p.y;
@@ -193,8 +192,8 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
                         m -= 2;
                 }
             }
-            if (m >= tData::MAX_LINE_POINTS || m >= stmp->capturingLinePointArray.nAllocatedElem) {
-                stmp->capturingLinePointArray.nElem = tData::MAX_LINE_POINTS - 1;
+            if (m >= tBrastel3PlayerControlScriptData::MAX_LINE_POINTS || m >= stmp->capturingLinePointArray.nAllocatedElem) {
+                stmp->capturingLinePointArray.nElem = tBrastel3PlayerControlScriptData::MAX_LINE_POINTS - 1;
                 return;
             }
         }
@@ -221,10 +220,10 @@ void cBrastel3PlayerControlScript::stepMoving(tData* stmp, float dt)
         stmp->lastMovedDir = stmp->movingDir;
     }
     stmp->prevMovingDir = stmp->movingDir;
-    stmp->movingDir = tData::DIR_NONE;
+    stmp->movingDir = tBrastel3PlayerControlScriptData::DIR_NONE;
 }
 
-void cBrastel3PlayerControlScript::stepAnimations(tData* stmp, float dt)
+void cBrastel3PlayerControlScript::stepAnimations(tBrastel3PlayerControlScriptData* stmp, float dt)
 {
     castlePlayer::stepLineFlash(stmp, dt);
     if (stmp->collidedWithEnemy) {

@@ -20,9 +20,8 @@
 
 namespace {
 
-using tData = tBrastel3TowerScriptData;
 
-constexpr const char* STRUCT_NAME = "cBrastel3TowerScriptNativeStruct";
+constexpr const char* BRASTEL3_TOWER_STRUCT_NAME = "cBrastel3TowerScriptNativeStruct";
 constexpr float WINDOW_WIDTH = 1280.0f;
 constexpr float WINDOW_HEIGHT = 800.0f;
 constexpr float EDGE_HIT_DISTANCE = 4.0f;
@@ -32,7 +31,7 @@ float randomDelay()
     return static_cast<float>(kvRand()) * cBrastel3TowerScript::RANDOM_SECONDS;
 }
 
-void removeBullet(tData* stmp)
+void removeBullet(tBrastel3TowerScriptData* stmp)
 {
     if (stmp->bulletObject && stmp->level)
         stmp->level->deleteInstance(stmp->bulletObject);
@@ -41,9 +40,9 @@ void removeBullet(tData* stmp)
 
 } // namespace
 
-cBrastel3TowerScriptNativeStruct::cBrastel3TowerScriptNativeStruct() : NativeStruct(STRUCT_NAME, sizeof(tData))
+cBrastel3TowerScriptNativeStruct::cBrastel3TowerScriptNativeStruct() : NativeStruct(BRASTEL3_TOWER_STRUCT_NAME, sizeof(tBrastel3TowerScriptData))
 {
-    using T = tData;
+    using T = tBrastel3TowerScriptData;
     NATIVE_STRUCT_MEMBER(T, level, "ILevel*");
     NATIVE_STRUCT_MEMBER(T, levelScriptEnvironment, "IScriptEnvironment*");
     NATIVE_STRUCT_MEMBER(T, object, "IObject*");
@@ -60,19 +59,19 @@ cBrastel3TowerScriptNativeStruct::cBrastel3TowerScriptNativeStruct() : NativeStr
     addTailPadding();
 }
 
-tData* cBrastel3TowerScript::dataOf(IScriptEnvironment* environment)
+tBrastel3TowerScriptData* cBrastel3TowerScript::dataOf(IScriptEnvironment* environment)
 {
-    return blockOf<tData>(environment, STRUCT_NAME);
+    return blockOf<tBrastel3TowerScriptData>(environment, BRASTEL3_TOWER_STRUCT_NAME);
 }
 
 IScriptEnvironment* cBrastel3TowerScript::createEnvironment()
 {
-    return createWithIniFile<tData>(STRUCT_NAME, "ini/monster/tower.ini");
+    return createWithIniFile<tBrastel3TowerScriptData>(BRASTEL3_TOWER_STRUCT_NAME, "ini/monster/tower.ini");
 }
 
 void cBrastel3TowerScript::init(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3TowerScriptData* stmp = dataOf(environment);
     if (!stmp)
         return;
     KV_ASSERT_AS(GAME, stmp->object != nullptr, "stmp->object != NULL");
@@ -93,7 +92,7 @@ void cBrastel3TowerScript::init(IScriptEnvironment* environment)
 
 void cBrastel3TowerScript::step(IScriptEnvironment* environment)
 {
-    tData* stmp = dataOf(environment);
+    tBrastel3TowerScriptData* stmp = dataOf(environment);
     tBrastel3GameScriptData* rules = stmp ? rulesOf(stmp->levelScriptEnvironment) : nullptr;
     if (isFrozen(rules))
         return;
@@ -147,11 +146,11 @@ void cBrastel3TowerScript::step(IScriptEnvironment* environment)
 
 int cBrastel3TowerScript::callFunction(IScriptEnvironment* environment, const char* name, const char*)
 {
-    return answerCapture(dataOf(environment), name, &tData::initPosition);
+    return answerCapture(dataOf(environment), name, &tBrastel3TowerScriptData::initPosition);
 }
 
 void cBrastel3TowerScript::kill(IScriptEnvironment* environment)
 {
-    if (tData* stmp = dataOf(environment))
+    if (tBrastel3TowerScriptData* stmp = dataOf(environment))
         removeBullet(stmp);
 }

@@ -1,5 +1,6 @@
 
 #include "engine/base/ICameraContainer.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/ICursor.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cKvoCarLoader.h"
@@ -72,7 +73,7 @@ ILevel* cindervaleRaceLevel = nullptr;
 
 namespace {
 
-template <class T> NativeStruct* makeStruct()
+template <class T> NativeStruct* cindervaleMakeStruct()
 {
     return new T();
 }
@@ -91,49 +92,44 @@ bool detailOption(uint8_t value, uint8_t& option)
     return true;
 }
 
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
 } // namespace
 
 // The order in which init registers them. Each row without a maker is a script of a later part
 // of the game: one line each, so that the part that brings the script fills in its maker.
 const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUCTS] = {
-    {"cCindervaleLoopScriptStruct", makeStruct<cCindervaleLoopScriptNativeStruct>},
-    {"cCindervaleLoopScriptTimeTrialNativeStruct", makeStruct<cCindervaleLoopScriptTimeTrialNativeStruct>},
-    {"cCindervaleLoopScriptMarathonNativeStruct", makeStruct<cCindervaleLoopScriptMarathonNativeStruct>},
-    {"cCindervaleLoopScriptTimeWindowNativeStruct", makeStruct<cCindervaleLoopScriptTimeWindowNativeStruct>},
-    {"cCindervaleLoopScriptDeliveryNativeStruct", makeStruct<cCindervaleLoopScriptDeliveryNativeStruct>},
-    {"cCindervaleLoopScriptNeverGiveUpNativeStruct", makeStruct<cCindervaleLoopScriptNeverGiveUpNativeStruct>},
-    {"cCindervaleLoopScriptHitThePolesNativeStruct", makeStruct<cCindervaleLoopScriptHitThePolesNativeStruct>},
-    {"cCindervaleLoopScriptSuddenDeathNativeStruct", makeStruct<cCindervaleLoopScriptSuddenDeathNativeStruct>},
-    {"cCindervaleLoopScriptRaceNativeStruct", makeStruct<cCindervaleLoopScriptRaceNativeStruct>},
-    {"cCindervaleLoopScriptRunOutNativeStruct", makeStruct<cCindervaleLoopScriptRunOutNativeStruct>},
-    {"cCindervaleLoopScriptKnockoutNativeStruct", makeStruct<cCindervaleLoopScriptKnockoutNativeStruct>},
-    {"cCindervaleMenuScriptNativeStruct", makeStruct<cCindervaleMenuScriptNativeStruct>},
-    {"cCindervaleMenuUpdaterScriptNativeStruct", makeStruct<cCindervaleMenuUpdaterScriptNativeStruct>},
-    {"cCindervaleAiControlScriptNativeStruct", makeStruct<cCindervaleAiControlScriptNativeStruct>},
-    {"cCindervaleCarControlScriptNativeStruct", makeStruct<cCindervaleCarControlScriptNativeStruct>},
-    {"cCindervaleCarEffectControlScriptNativeStruct", makeStruct<cCindervaleCarEffectControlScriptNativeStruct>},
-    {"cCindervaleSparkEmitterScriptNativeStruct", makeStruct<cCindervaleSparkEmitterScriptNativeStruct>},
-    {"cCindervaleHudScriptNativeStruct", makeStruct<cCindervaleHudScriptNativeStruct>},
-    {"cCindervaleSmokeParticleScriptNativeStruct", makeStruct<cCindervaleSmokeParticleScriptNativeStruct>},
-    {"cCindervalePackageControlScriptNativeStruct", makeStruct<cCindervalePackageControlScriptNativeStruct>},
-    {"cCindervaleGameWindowScriptNativeStruct", makeStruct<cCindervaleGameWindowScriptNativeStruct>},
-    {"cCindervaleScoringScriptNativeStruct", makeStruct<cCindervaleScoringScriptNativeStruct>},
-    {"cCindervaleHelpScriptNativeStruct", makeStruct<cCindervaleHelpScriptNativeStruct>},
-    {"cCindervaleCutSceneScriptNativeStruct", makeStruct<cCindervaleCutSceneScriptNativeStruct>},
-    {"cCindervaleSummaryScreenScriptNativeStruct", makeStruct<cCindervaleSummaryScreenScriptNativeStruct>},
-    {"cCindervaleSimblockLightScriptNativeStruct", makeStruct<cCindervaleSimblockLightScriptNativeStruct>},
-    {"cCindervaleFakePostEffectNativeStruct", makeStruct<cCindervaleFakePostEffectNativeStruct>},
-    {"cCindervaleLoopScriptTutorialNativeStruct", makeStruct<cCindervaleLoopScriptTutorialNativeStruct>},
-    {"cCindervaleLanGameScriptNativeStruct", makeStruct<cCindervaleLanGameScriptNativeStruct>},
-    {"cCindervaleDynamicObjectControlScriptNativeStruct", makeStruct<cCindervaleDynamicObjectControlScriptNativeStruct>},
-    {"cCindervaleAchievementScriptNativeStruct", makeStruct<cCindervaleAchievementScriptNativeStruct>},
-    {"cCindervaleFollowCameraNativeStruct", makeStruct<cCindervaleFollowCameraNativeStruct>},
-    {"cCindervaleMessageBoxScriptNativeStruct", makeStruct<cCindervaleMessageBoxScriptNativeStruct>},
+    {"cCindervaleLoopScriptStruct", cindervaleMakeStruct<cCindervaleLoopScriptNativeStruct>},
+    {"cCindervaleLoopScriptTimeTrialNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptTimeTrialNativeStruct>},
+    {"cCindervaleLoopScriptMarathonNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptMarathonNativeStruct>},
+    {"cCindervaleLoopScriptTimeWindowNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptTimeWindowNativeStruct>},
+    {"cCindervaleLoopScriptDeliveryNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptDeliveryNativeStruct>},
+    {"cCindervaleLoopScriptNeverGiveUpNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptNeverGiveUpNativeStruct>},
+    {"cCindervaleLoopScriptHitThePolesNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptHitThePolesNativeStruct>},
+    {"cCindervaleLoopScriptSuddenDeathNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptSuddenDeathNativeStruct>},
+    {"cCindervaleLoopScriptRaceNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptRaceNativeStruct>},
+    {"cCindervaleLoopScriptRunOutNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptRunOutNativeStruct>},
+    {"cCindervaleLoopScriptKnockoutNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptKnockoutNativeStruct>},
+    {"cCindervaleMenuScriptNativeStruct", cindervaleMakeStruct<cCindervaleMenuScriptNativeStruct>},
+    {"cCindervaleMenuUpdaterScriptNativeStruct", cindervaleMakeStruct<cCindervaleMenuUpdaterScriptNativeStruct>},
+    {"cCindervaleAiControlScriptNativeStruct", cindervaleMakeStruct<cCindervaleAiControlScriptNativeStruct>},
+    {"cCindervaleCarControlScriptNativeStruct", cindervaleMakeStruct<cCindervaleCarControlScriptNativeStruct>},
+    {"cCindervaleCarEffectControlScriptNativeStruct", cindervaleMakeStruct<cCindervaleCarEffectControlScriptNativeStruct>},
+    {"cCindervaleSparkEmitterScriptNativeStruct", cindervaleMakeStruct<cCindervaleSparkEmitterScriptNativeStruct>},
+    {"cCindervaleHudScriptNativeStruct", cindervaleMakeStruct<cCindervaleHudScriptNativeStruct>},
+    {"cCindervaleSmokeParticleScriptNativeStruct", cindervaleMakeStruct<cCindervaleSmokeParticleScriptNativeStruct>},
+    {"cCindervalePackageControlScriptNativeStruct", cindervaleMakeStruct<cCindervalePackageControlScriptNativeStruct>},
+    {"cCindervaleGameWindowScriptNativeStruct", cindervaleMakeStruct<cCindervaleGameWindowScriptNativeStruct>},
+    {"cCindervaleScoringScriptNativeStruct", cindervaleMakeStruct<cCindervaleScoringScriptNativeStruct>},
+    {"cCindervaleHelpScriptNativeStruct", cindervaleMakeStruct<cCindervaleHelpScriptNativeStruct>},
+    {"cCindervaleCutSceneScriptNativeStruct", cindervaleMakeStruct<cCindervaleCutSceneScriptNativeStruct>},
+    {"cCindervaleSummaryScreenScriptNativeStruct", cindervaleMakeStruct<cCindervaleSummaryScreenScriptNativeStruct>},
+    {"cCindervaleSimblockLightScriptNativeStruct", cindervaleMakeStruct<cCindervaleSimblockLightScriptNativeStruct>},
+    {"cCindervaleFakePostEffectNativeStruct", cindervaleMakeStruct<cCindervaleFakePostEffectNativeStruct>},
+    {"cCindervaleLoopScriptTutorialNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptTutorialNativeStruct>},
+    {"cCindervaleLanGameScriptNativeStruct", cindervaleMakeStruct<cCindervaleLanGameScriptNativeStruct>},
+    {"cCindervaleDynamicObjectControlScriptNativeStruct", cindervaleMakeStruct<cCindervaleDynamicObjectControlScriptNativeStruct>},
+    {"cCindervaleAchievementScriptNativeStruct", cindervaleMakeStruct<cCindervaleAchievementScriptNativeStruct>},
+    {"cCindervaleFollowCameraNativeStruct", cindervaleMakeStruct<cCindervaleFollowCameraNativeStruct>},
+    {"cCindervaleMessageBoxScriptNativeStruct", cindervaleMakeStruct<cCindervaleMessageBoxScriptNativeStruct>},
 };
 
 cCindervale::cCindervale()

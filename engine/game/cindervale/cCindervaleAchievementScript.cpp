@@ -23,68 +23,65 @@
 
 namespace {
 
-using tBlock = cCindervaleAchievementScript::tBlock;
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
-using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
 
 constexpr uint32_t QUEUE_BYTES = 40;
 constexpr int32_t ACHIEVED = -1;
 
-tLoop* loopOf(const tBlock* block)
+cCindervaleLoopScriptNativeStruct::tStruct* cindervaleAchievementLoopOf(const cCindervaleAchievementScript::tBlock* block)
 {
-    return blockOf<tLoop>(block->loopScriptEnvironment, cCindervaleLoopScriptNativeStruct::NAME);
+    return blockOf<cCindervaleLoopScriptNativeStruct::tStruct>(block->loopScriptEnvironment, cCindervaleLoopScriptNativeStruct::NAME);
 }
 
-cCindervaleSummaryScreenScriptNativeStruct::tStruct* summaryOf(const tBlock* block)
+cCindervaleSummaryScreenScriptNativeStruct::tStruct* cindervaleAchievementSummaryOf(const cCindervaleAchievementScript::tBlock* block)
 {
-    const tLoop* loop = loopOf(block);
+    const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementLoopOf(block);
     return loop ? static_cast<cCindervaleSummaryScreenScriptNativeStruct::tStruct*>(loop->summaryScreenData) : nullptr;
 }
 
-float scoring(const tBlock* block, const char* name)
+float scoring(const cCindervaleAchievementScript::tBlock* block, const char* name)
 {
     return block->playerCarData ? valueOf<float>(block->playerCarData->scoringEnvironment, name, 0.0f) : 0.0f;
 }
 
-int32_t scoringInt(const tBlock* block, const char* name, int32_t fallback = 0)
+int32_t scoringInt(const cCindervaleAchievementScript::tBlock* block, const char* name, int32_t fallback = 0)
 {
     return block->playerCarData ? valueOf<int32_t>(block->playerCarData->scoringEnvironment, name, fallback) : fallback;
 }
 
-int32_t status(const tBlock* block, uint8_t id)
+int32_t status(const cCindervaleAchievementScript::tBlock* block, uint8_t id)
 {
     return block->profile ? block->profile->getAchievementStatus(id) : 0;
 }
 
-bool achieved(const tBlock* block, uint8_t id)
+bool achieved(const cCindervaleAchievementScript::tBlock* block, uint8_t id)
 {
     return status(block, id) == ACHIEVED;
 }
 
-bool finished(const tBlock* block)
+bool finished(const cCindervaleAchievementScript::tBlock* block)
 {
     return block->playerCarData && block->playerCarData->finished != 0;
 }
 
-bool stored(const tBlock* block)
+bool stored(const cCindervaleAchievementScript::tBlock* block)
 {
-    const tLoop* loop = loopOf(block);
+    const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementLoopOf(block);
     return loop && loop->profileUpdated != 0;
 }
 
-bool localPlayerHeadsSummary(const tBlock* block)
+bool localPlayerHeadsSummary(const cCindervaleAchievementScript::tBlock* block)
 {
-    const auto* summary = summaryOf(block);
+    const auto* summary = cindervaleAchievementSummaryOf(block);
     return summary && summary->nPlayerEntry > 0 && summary->playerIDs[0] == 0;
 }
 
-bool won(const tBlock* block)
+bool won(const cCindervaleAchievementScript::tBlock* block)
 {
     return finished(block) && stored(block) && localPlayerHeadsSummary(block);
 }
 
 // The value of a counting achievement goes up by one.
-int32_t count(tBlock* block, uint8_t id)
+int32_t count(cCindervaleAchievementScript::tBlock* block, uint8_t id)
 {
     const int32_t value = status(block, id) + 1;
     if (block->profile)
@@ -92,17 +89,17 @@ int32_t count(tBlock* block, uint8_t id)
     return value;
 }
 
-void store(tBlock* block, uint8_t id, int32_t value)
+void store(cCindervaleAchievementScript::tBlock* block, uint8_t id, int32_t value)
 {
     if (block->profile)
         block->profile->setAchievementStatus(id, value);
 }
 
 // The objects the car touches now.
-std::vector<IObject*> contacts(const tBlock* block)
+std::vector<IObject*> contacts(const cCindervaleAchievementScript::tBlock* block)
 {
     std::vector<IObject*> objects;
-    const tCar* car = block->playerCarData;
+    const cCindervaleCarControlScriptNativeStruct::tStruct* car = block->playerCarData;
     if (!car || !car->contactObjects)
         return objects;
     auto* list = static_cast<IObject**>(car->contactObjects);
@@ -119,13 +116,13 @@ bool nameHas(IObject* object, const char* text)
 }
 
 // The frame in which an encourage text starts: its index, or -1.
-int32_t newEncourageText(const tBlock* block)
+int32_t newEncourageText(const cCindervaleAchievementScript::tBlock* block)
 {
     const int32_t index = scoringInt(block, "currEncourageTextIdx", -1);
     return index != -1 && scoring(block, "encourageTextTime") == 0.0f ? index : -1;
 }
 
-void appendToQueue(tBlock* block, int32_t id)
+void appendToQueue(cCindervaleAchievementScript::tBlock* block, int32_t id)
 {
     const uint32_t n = block->nAquiredAchievementInQueue + 1;
     if (block->preallocatedAquiredAchievementQueueBufferSize < n * sizeof(int32_t) || !block->aquiredAchievementQueue) {
@@ -147,9 +144,9 @@ void appendToQueue(tBlock* block, int32_t id)
 
 cCindervaleAchievementScript::cCindervaleAchievementScript() = default;
 
-tBlock* cCindervaleAchievementScript::blockOf(IScriptEnvironment* environment)
+cCindervaleAchievementScript::tBlock* cCindervaleAchievementScript::blockOf(IScriptEnvironment* environment)
 {
-    return ::blockOf<tBlock>(environment, cCindervaleAchievementScriptNativeStruct::NAME);
+    return ::blockOf<cCindervaleAchievementScript::tBlock>(environment, cCindervaleAchievementScriptNativeStruct::NAME);
 }
 
 IScriptEnvironment* cCindervaleAchievementScript::createEnvironment()
@@ -159,7 +156,7 @@ IScriptEnvironment* cCindervaleAchievementScript::createEnvironment()
 
 void cCindervaleAchievementScript::init(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleAchievementScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     std::free(block->aquiredAchievementQueue);
@@ -196,7 +193,7 @@ void cCindervaleAchievementScript::init(IScriptEnvironment* environment)
 
 void cCindervaleAchievementScript::kill(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleAchievementScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     std::free(block->aquiredAchievementQueue);
@@ -211,14 +208,14 @@ void cCindervaleAchievementScript::kill(IScriptEnvironment* environment)
     }
 }
 
-void cCindervaleAchievementScript::unlockAchievement(tBlock* block, uint8_t id)
+void cCindervaleAchievementScript::unlockAchievement(cCindervaleAchievementScript::tBlock* block, uint8_t id)
 {
     store(block, id, ACHIEVED);
     appendToQueue(block, id);
     checkThankYouForPlaying(block);
 }
 
-void cCindervaleAchievementScript::checkThankYouForPlaying(tBlock* block)
+void cCindervaleAchievementScript::checkThankYouForPlaying(cCindervaleAchievementScript::tBlock* block)
 {
     if (!block->profile || achieved(block, THANK_YOU_FOR_PLAYING))
         return;
@@ -233,9 +230,9 @@ void cCindervaleAchievementScript::checkThankYouForPlaying(tBlock* block)
     appendToQueue(block, THANK_YOU_FOR_PLAYING);
 }
 
-void cCindervaleAchievementScript::saveCarFinishState(tBlock* block)
+void cCindervaleAchievementScript::saveCarFinishState(cCindervaleAchievementScript::tBlock* block)
 {
-    const tCar* car = block->playerCarData;
+    const cCindervaleCarControlScriptNativeStruct::tStruct* car = block->playerCarData;
     if (!car)
         return;
     const auto* current = cCindervaleGPS::mapPointOf(car->currentMapPoint);
@@ -256,7 +253,7 @@ void cCindervaleAchievementScript::saveCarFinishState(tBlock* block)
     block->carFinishedStateSaved = 1;
 }
 
-void cCindervaleAchievementScript::runCheck(tBlock* block, uint8_t id)
+void cCindervaleAchievementScript::runCheck(cCindervaleAchievementScript::tBlock* block, uint8_t id)
 {
     if (id >= THANK_YOU_FOR_PLAYING) {
         checkThankYouForPlaying(block);
@@ -409,7 +406,7 @@ void cCindervaleAchievementScript::runCheck(tBlock* block, uint8_t id)
     case 16: { // last guy
         if (!done || !stored(block))
             break;
-        const auto* summary = summaryOf(block);
+        const auto* summary = cindervaleAchievementSummaryOf(block);
         const int32_t n = summary ? summary->nPlayerEntry : 0;
         if (n <= 1 || summary->playerIDs[n - 1] != 0)
             store(block, id, 0);
@@ -468,7 +465,7 @@ void cCindervaleAchievementScript::runCheck(tBlock* block, uint8_t id)
         break;
     }
     case 25: { // afterburner: a whole lap on nitro
-        const tCar* car = block->playerCarData;
+        const cCindervaleCarControlScriptNativeStruct::tStruct* car = block->playerCarData;
         if (done || !car)
             break;
         if (!block->playerUsingNitro) {
@@ -502,7 +499,7 @@ void cCindervaleAchievementScript::runCheck(tBlock* block, uint8_t id)
     }
 }
 
-void cCindervaleAchievementScript::runAllChecks(tBlock* block)
+void cCindervaleAchievementScript::runAllChecks(cCindervaleAchievementScript::tBlock* block)
 {
     if (block->stopCheckingAchievements)
         return;
@@ -537,12 +534,12 @@ void cCindervaleAchievementScript::runAllChecks(tBlock* block)
         block->stopCheckingAchievements = 1;
 }
 
-void cCindervaleAchievementScript::showNextAchievementPopup(tBlock* block)
+void cCindervaleAchievementScript::showNextAchievementPopup(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (!hud || hud->achievementIconObject || hud->achievementTextVisible > 0.0f)
         return;
-    tLoop* loop = loopOf(block);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementLoopOf(block);
     if (loop)
         loop->waitForAchievementShowing = block->nAquiredAchievementInQueue > 0 ? 1 : 0;
     if (block->nAquiredAchievementInQueue == 0)
@@ -575,8 +572,8 @@ void cCindervaleAchievementScript::showNextAchievementPopup(tBlock* block)
 
 void cCindervaleAchievementScript::step(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
-    tLoop* loop = block ? loopOf(block) : nullptr;
+    cCindervaleAchievementScript::tBlock* block = blockOf(environment);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = block ? cindervaleAchievementLoopOf(block) : nullptr;
     if (!block || !loop || loop->paused != 0 || loop->initRace != 0 || loop->carCameraStarted != 2)
         return;
     if (block->awardsScreenIsVisible == 1)

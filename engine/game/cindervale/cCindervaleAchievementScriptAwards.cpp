@@ -25,9 +25,6 @@
 
 namespace {
 
-using tBlock = cCindervaleAchievementScript::tBlock;
-using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
-using tSummary = cCindervaleSummaryScreenScriptNativeStruct::tStruct;
 
 const char* const GROUP_NAMES[] = {"award_header", "award_medal", "award_achi", "award_track", "award_cars",
                                    "award_buttons"};
@@ -35,15 +32,15 @@ enum { HEADER = 0, MEDAL = 1, ACHIEVEMENTS = 2, TRACKS = 3, CARS = 4, BUTTONS = 
 const char* const BACKGROUNDS[] = {"back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010"};
 constexpr float HALF_PI = 1.5707964f;
 
-tLoop* loopOf(const tBlock* block)
+cCindervaleLoopScriptNativeStruct::tStruct* cindervaleAchievementAwardsLoopOf(const cCindervaleAchievementScript::tBlock* block)
 {
-    return blockOf<tLoop>(block->loopScriptEnvironment, cCindervaleLoopScriptNativeStruct::NAME);
+    return blockOf<cCindervaleLoopScriptNativeStruct::tStruct>(block->loopScriptEnvironment, cCindervaleLoopScriptNativeStruct::NAME);
 }
 
-tSummary* summaryOf(const tBlock* block)
+cCindervaleSummaryScreenScriptNativeStruct::tStruct* cindervaleAchievementAwardsSummaryOf(const cCindervaleAchievementScript::tBlock* block)
 {
-    const tLoop* loop = loopOf(block);
-    return loop ? static_cast<tSummary*>(loop->summaryScreenData) : nullptr;
+    const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementAwardsLoopOf(block);
+    return loop ? static_cast<cCindervaleSummaryScreenScriptNativeStruct::tStruct*>(loop->summaryScreenData) : nullptr;
 }
 
 // The object at the frame, turned by -pi/2 about x.
@@ -72,7 +69,7 @@ IObject* newInstance(ILevel* level, const char* file, const char* name)
 
 } // namespace
 
-void cCindervaleAchievementScript::loadAwardObjects(tBlock* block)
+void cCindervaleAchievementScript::loadAwardObjects(cCindervaleAchievementScript::tBlock* block)
 {
     ILevel* level = block->level;
     for (int i = 0; i < 4; ++i) {
@@ -113,13 +110,13 @@ void cCindervaleAchievementScript::loadAwardObjects(tBlock* block)
         showGroup(block, g, false);
 }
 
-void cCindervaleAchievementScript::showGroup(tBlock* block, int group, bool shown)
+void cCindervaleAchievementScript::showGroup(cCindervaleAchievementScript::tBlock* block, int group, bool shown)
 {
     for (const tGroupEntry& entry : groups[group])
         showInLevel(block->level, entry.object, shown);
 }
 
-void cCindervaleAchievementScript::layoutAwardPanels(tBlock*, bool noMedal, bool noAchievements, bool noTracks,
+void cCindervaleAchievementScript::layoutAwardPanels(cCindervaleAchievementScript::tBlock*, bool noMedal, bool noAchievements, bool noTracks,
                                                      bool noCars)
 {
     const float medal = noMedal ? 0.6750001f : 0.0f;
@@ -136,10 +133,10 @@ void cCindervaleAchievementScript::layoutAwardPanels(tBlock*, bool noMedal, bool
                                                  entry.position.z, 0.0f));
 }
 
-void cCindervaleAchievementScript::showMedalPanel(tBlock* block)
+void cCindervaleAchievementScript::showMedalPanel(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
-    const tLoop* loop = loopOf(block);
+    const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementAwardsLoopOf(block);
     const float t = loop ? loop->raceTimes[0] : 0.0f;
     const float b = block->playerBestTime;
     const float g = block->raceGoldTime;
@@ -168,7 +165,7 @@ void cCindervaleAchievementScript::showMedalPanel(tBlock* block)
     showGroup(block, MEDAL, true);
 }
 
-void cCindervaleAchievementScript::showNextAchievementPair(tBlock* block)
+void cCindervaleAchievementScript::showNextAchievementPair(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     for (IObject* icon : icons)
@@ -197,7 +194,7 @@ void cCindervaleAchievementScript::showNextAchievementPair(tBlock* block)
         block->achivementQueuePos = 0;
 }
 
-void cCindervaleAchievementScript::showAchievementPanel(tBlock* block)
+void cCindervaleAchievementScript::showAchievementPanel(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (hud) {
@@ -211,7 +208,7 @@ void cCindervaleAchievementScript::showAchievementPanel(tBlock* block)
     showNextAchievementPair(block);
 }
 
-void cCindervaleAchievementScript::showTrackPanel(tBlock* block)
+void cCindervaleAchievementScript::showTrackPanel(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (hud)
@@ -248,7 +245,7 @@ void cCindervaleAchievementScript::showTrackPanel(tBlock* block)
     }
 }
 
-void cCindervaleAchievementScript::showCarPanel(tBlock* block)
+void cCindervaleAchievementScript::showCarPanel(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (hud)
@@ -284,7 +281,7 @@ void cCindervaleAchievementScript::showCarPanel(tBlock* block)
     }
 }
 
-void cCindervaleAchievementScript::hidePanel(tBlock* block, int group)
+void cCindervaleAchievementScript::hidePanel(cCindervaleAchievementScript::tBlock* block, int group)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     showGroup(block, group, false);
@@ -310,7 +307,7 @@ void cCindervaleAchievementScript::hidePanel(tBlock* block, int group)
     }
 }
 
-void cCindervaleAchievementScript::hideAwardScreen(tBlock* block)
+void cCindervaleAchievementScript::hideAwardScreen(cCindervaleAchievementScript::tBlock* block)
 {
     if (tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment))
         hud->awardsHeader[0] = hud->awardContinue[0] = hud->awardRestart[0] = '\0';
@@ -322,7 +319,7 @@ void cCindervaleAchievementScript::hideAwardScreen(tBlock* block)
         hidePanel(block, group);
 }
 
-void cCindervaleAchievementScript::calculateAwardButtonBoundingBoxes(tBlock* block)
+void cCindervaleAchievementScript::calculateAwardButtonBoundingBoxes(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (!hud)
@@ -332,12 +329,12 @@ void cCindervaleAchievementScript::calculateAwardButtonBoundingBoxes(tBlock* blo
     calculateLabelQuad(hud->hudCamera, hud, hudLabel(hud, "award.016"), restartNormals, restartOffsets, "RESTART");
 }
 
-void cCindervaleAchievementScript::showAwardScreen(tBlock* block)
+void cCindervaleAchievementScript::showAwardScreen(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (hud)
         hud->awardsContinueSelected = 1;
-    tSummary* summary = summaryOf(block);
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleAchievementAwardsSummaryOf(block);
     if (block->showAwardsScreen == 2) {
         if (summary) {
             summary->visible = 0;
@@ -352,7 +349,7 @@ void cCindervaleAchievementScript::showAwardScreen(tBlock* block)
             cCindervaleMenuScript::collectNewlyUnlockedItems(block->profile, block->carsToShow, block->tracksToShow,
                                                              &nCar, &nRace);
     }
-    const tLoop* loop = loopOf(block);
+    const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementAwardsLoopOf(block);
     const float t = loop ? loop->raceTimes[0] : 0.0f;
     const float b = block->playerBestTime;
     const bool noMedal = block->gameType != 0 || (b != 0.0f && b <= t) || block->raceBronzeTime <= t;
@@ -398,7 +395,7 @@ void cCindervaleAchievementScript::showAwardScreen(tBlock* block)
     calculateAwardButtonBoundingBoxes(block);
 }
 
-void cCindervaleAchievementScript::updateAwardScreen(tBlock* block)
+void cCindervaleAchievementScript::updateAwardScreen(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (block->achievementShowTime > 0.0f && block->nAquiredAchievementInQueue > 2) {
@@ -423,10 +420,10 @@ void cCindervaleAchievementScript::updateAwardScreen(tBlock* block)
     }
 }
 
-void cCindervaleAchievementScript::stepAwardScreen(tBlock* block)
+void cCindervaleAchievementScript::stepAwardScreen(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
-    tSummary* summary = summaryOf(block);
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleAchievementAwardsSummaryOf(block);
     if (!summary || !hud) {
         updateAwardScreen(block);
         return;
@@ -450,7 +447,7 @@ void cCindervaleAchievementScript::stepAwardScreen(tBlock* block)
         block->awardsScreenIsVisible = -1;
         hideAwardScreen(block);
         if (hud->awardsContinueSelected) {
-            if (tLoop* loop = loopOf(block))
+            if (cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementAwardsLoopOf(block))
                 loop->waitForAchievementShowing = 0;
         } else {
             openRestartQuestion(block->loopScriptEnvironment, gCindervaleLoopCallbacks.onRestartRace,

@@ -15,7 +15,6 @@
 
 namespace {
 
-using tStruct = cCindervaleAiControlScript::tStruct;
 
 // How far the sensor rays look: the segment the physics casts.
 constexpr float RAY_LENGTH = 1000.0f;
@@ -28,7 +27,7 @@ constexpr float FLYING_START_SPEED = 10.27f;
 // The corner of the level with the death corner, in x and y.
 constexpr float DEATH_CORNER_X[2] = {-327.0f, -174.0f};
 constexpr float DEATH_CORNER_Y[2] = {-88.0f, 149.0f};
-constexpr int32_t RACE_TYPE_RUN_OUT = 2;
+constexpr int32_t CINDERVALE_AI_CONTROL_RACE_TYPE_RUN_OUT = 2;
 constexpr int32_t RACE_TYPE_SUDDEN_DEATH = 11;
 constexpr int32_t NITRO_SCORE_FLOOR = 3000;
 
@@ -75,12 +74,12 @@ cCindervaleAiControlScript::cCindervaleAiControlScript()
     classId = ClassID::SCRIPT;
 }
 
-tStruct* cCindervaleAiControlScript::dataOf(IScriptEnvironment* environment)
+cCindervaleAiControlScript::tStruct* cCindervaleAiControlScript::dataOf(IScriptEnvironment* environment)
 {
     if (!environment ||
         environment->getParameterType(cCindervaleAiControlScriptNativeStruct::NAME) != SCRIPT_PARAMETER_STRUCT)
         return nullptr;
-    return static_cast<tStruct*>(environment->getParameter(cCindervaleAiControlScriptNativeStruct::NAME));
+    return static_cast<cCindervaleAiControlScript::tStruct*>(environment->getParameter(cCindervaleAiControlScriptNativeStruct::NAME));
 }
 
 IScriptEnvironment* cCindervaleAiControlScript::createEnvironment()
@@ -89,21 +88,21 @@ IScriptEnvironment* cCindervaleAiControlScript::createEnvironment()
     if (!environment)
         return nullptr;
     environment->addParameter(SCRIPT_PARAMETER_STRUCT, cCindervaleAiControlScriptNativeStruct::NAME);
-    if (tStruct* ai = dataOf(environment))
-        std::memset(static_cast<void*>(ai), 0, sizeof(tStruct));
+    if (cCindervaleAiControlScript::tStruct* ai = dataOf(environment))
+        std::memset(static_cast<void*>(ai), 0, sizeof(cCindervaleAiControlScript::tStruct));
     return environment;
 }
 
 void cCindervaleAiControlScript::step(IScriptEnvironment* environment)
 {
-    tStruct* ai = dataOf(environment);
+    cCindervaleAiControlScript::tStruct* ai = dataOf(environment);
     if (!ai)
         return;
     auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
     step(*ai, kernelSingleton<IPhysics>(ClassID::PHYSICS), timer ? timer->getDeltaSeconds() : 0.0f);
 }
 
-void cCindervaleAiControlScript::step(tStruct& ai, IPhysics* physics, float dt)
+void cCindervaleAiControlScript::step(cCindervaleAiControlScript::tStruct& ai, IPhysics* physics, float dt)
 {
     if (ai.carReset == 1)
         ai.carReset = 0;
@@ -113,7 +112,7 @@ void cCindervaleAiControlScript::step(tStruct& ai, IPhysics* physics, float dt)
         drive(ai, physics, dt);
 }
 
-void cCindervaleAiControlScript::drive(tStruct& ai, IPhysics* physics, float dt)
+void cCindervaleAiControlScript::drive(cCindervaleAiControlScript::tStruct& ai, IPhysics* physics, float dt)
 {
     if (ai.carData && ai.carData->drivemodifier != FLT_MAX)
         ai.carData->newDriveModifier = FLT_MAX;
@@ -248,11 +247,11 @@ void cCindervaleAiControlScript::drive(tStruct& ai, IPhysics* physics, float dt)
     prevPosition = P;
 }
 
-void cCindervaleAiControlScript::startNitro(tStruct& ai)
+void cCindervaleAiControlScript::startNitro(cCindervaleAiControlScript::tStruct& ai)
 {
     if (ai.canUseNitro == 0 || ai.drivemodifier < 1.0f)
         return;
-    const bool scoreRace = ai.raceMode == RACE_TYPE_SUDDEN_DEATH || ai.raceMode == RACE_TYPE_RUN_OUT;
+    const bool scoreRace = ai.raceMode == RACE_TYPE_SUDDEN_DEATH || ai.raceMode == CINDERVALE_AI_CONTROL_RACE_TYPE_RUN_OUT;
     if (scoreRace) {
         // Without the player's score to beat no burst starts.
         const float* playerScore = ai.playerCarData && ai.playerCarData->scoringEnvironment
@@ -269,7 +268,7 @@ void cCindervaleAiControlScript::startNitro(tStruct& ai)
             *prevNitroKey = 0.0f;
 }
 
-void cCindervaleAiControlScript::flyingStart(tStruct& ai)
+void cCindervaleAiControlScript::flyingStart(cCindervaleAiControlScript::tStruct& ai)
 {
     auto* car = ai.carData;
     if (!car)

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint8_t MAX_CHECKPOINTS = 64;
 // Race type whose grid has start points of its own.
-constexpr int32_t RACE_TYPE_RUN_OUT = 2;
+constexpr int32_t CINDERVALE_AI_PATH_RACE_TYPE_RUN_OUT = 2;
 
 glm::vec3 positionOf(IGraphNode* node)
 {
@@ -155,7 +155,7 @@ void cCindervale::getStartPoint(uint8_t n, float* position, float* rotation)
 {
     ILevel* level = cindervaleRaceLevel;
     char name[128];
-    if (cindervale && cindervale->raceType == RACE_TYPE_RUN_OUT && level) {
+    if (cindervale && cindervale->raceType == CINDERVALE_AI_PATH_RACE_TYPE_RUN_OUT && level) {
         std::snprintf(name, sizeof(name), "startpoint.ro.%d", n);
         level->getCameraFrameWithoutGroup(name, position, rotation);
         if (position[0] != 0.0f || position[1] != 0.0f || position[2] != 0.0f)

@@ -28,7 +28,6 @@
 
 namespace {
 
-using tStruct = cCindervaleCarControlScript::tStruct;
 using S = cCindervaleCarControlScriptNativeStruct;
 
 constexpr float LARGEST_FLOAT = FLT_MAX;
@@ -36,26 +35,26 @@ constexpr float LARGEST_FLOAT = FLT_MAX;
 // Key codes and the members they drive.
 struct tKeyBinding {
     uint16_t code;
-    float tStruct::*member;
+    float cCindervaleCarControlScript::tStruct::*member;
 };
 const tKeyBinding KEY_BINDINGS[] = {
-    {200, &tStruct::keyAccelerate},    {208, &tStruct::keyBreak},        {203, &tStruct::keyLeft},
-    {205, &tStruct::keyRight},         {19, &tStruct::keyReset},         {30, &tStruct::keyHandbrake},
-    {31, &tStruct::keyNitroControl},   {45, &tStruct::keyLookBehind},    {46, &tStruct::keyChangeCamera},
-    {33, &tStruct::keyHorn},           {32, &tStruct::keySpeedMatch},    {301, &tStruct::joyAccelerate},
-    {305, &tStruct::joyBrake},         {300, &tStruct::joySteering},     {468, &tStruct::joyPS3Accelerate},
-    {469, &tStruct::joyPS3Brake},      {472, &tStruct::joyPS3Steering},  {464, &tStruct::joyPS3Nitro},
+    {200, &cCindervaleCarControlScript::tStruct::keyAccelerate},    {208, &cCindervaleCarControlScript::tStruct::keyBreak},        {203, &cCindervaleCarControlScript::tStruct::keyLeft},
+    {205, &cCindervaleCarControlScript::tStruct::keyRight},         {19, &cCindervaleCarControlScript::tStruct::keyReset},         {30, &cCindervaleCarControlScript::tStruct::keyHandbrake},
+    {31, &cCindervaleCarControlScript::tStruct::keyNitroControl},   {45, &cCindervaleCarControlScript::tStruct::keyLookBehind},    {46, &cCindervaleCarControlScript::tStruct::keyChangeCamera},
+    {33, &cCindervaleCarControlScript::tStruct::keyHorn},           {32, &cCindervaleCarControlScript::tStruct::keySpeedMatch},    {301, &cCindervaleCarControlScript::tStruct::joyAccelerate},
+    {305, &cCindervaleCarControlScript::tStruct::joyBrake},         {300, &cCindervaleCarControlScript::tStruct::joySteering},     {468, &cCindervaleCarControlScript::tStruct::joyPS3Accelerate},
+    {469, &cCindervaleCarControlScript::tStruct::joyPS3Brake},      {472, &cCindervaleCarControlScript::tStruct::joyPS3Steering},  {464, &cCindervaleCarControlScript::tStruct::joyPS3Nitro},
 };
 constexpr uint16_t KEY_AI_CONTROL_CODE = 60;
 
-float& wheelTorque(tStruct& car, int w)
+float& wheelTorque(cCindervaleCarControlScript::tStruct& car, int w)
 {
     float* const members[4] = {&car.wheelFrontLeftTorque, &car.wheelFrontRightTorque, &car.wheelRearLeftTorque,
                                &car.wheelRearRightTorque};
     return *members[w];
 }
 
-float wheelRotationSpeed(const tStruct& car, int w)
+float wheelRotationSpeed(const cCindervaleCarControlScript::tStruct& car, int w)
 {
     const float members[4] = {car.wheelFrontLeftRotationSpeed, car.wheelFrontRightRotationSpeed,
                               car.wheelRearLeftRotationSpeed, car.wheelRearRightRotationSpeed};
@@ -95,13 +94,13 @@ bool isStaticGeometry(IPhysicsComponent* component)
     return component && component->classId == ClassID::PHYSICS_GEOMETRY_COMPONENT && !component->isDynamic();
 }
 
-IObject* touchedObject(const tStruct& car, int index)
+IObject* touchedObject(const cCindervaleCarControlScript::tStruct& car, int index)
 {
     return car.contactObjects ? static_cast<IObject**>(car.contactObjects)[index] : nullptr;
 }
 
 // Whether the car touches a static level body this step.
-bool touchesStaticGeometry(const tStruct& car)
+bool touchesStaticGeometry(const cCindervaleCarControlScript::tStruct& car)
 {
     for (int i = 0; i < car.nContactObjets; i++)
         if (isStaticGeometry(physicsOf(touchedObject(car, i))))
@@ -129,11 +128,11 @@ cCindervaleCarControlScript::~cCindervaleCarControlScript()
     inputComponent.reset();
 }
 
-tStruct* cCindervaleCarControlScript::dataOf(IScriptEnvironment* environment)
+cCindervaleCarControlScript::tStruct* cCindervaleCarControlScript::dataOf(IScriptEnvironment* environment)
 {
     if (!environment || environment->getParameterType(STRUCT_NAME) != SCRIPT_PARAMETER_STRUCT)
         return nullptr;
-    return static_cast<tStruct*>(environment->getParameter(STRUCT_NAME));
+    return static_cast<cCindervaleCarControlScript::tStruct*>(environment->getParameter(STRUCT_NAME));
 }
 
 IScriptEnvironment* cCindervaleCarControlScript::createEnvironment()
@@ -142,12 +141,12 @@ IScriptEnvironment* cCindervaleCarControlScript::createEnvironment()
     if (!environment)
         return nullptr;
     environment->addParameter(SCRIPT_PARAMETER_STRUCT, STRUCT_NAME);
-    tStruct* car = dataOf(environment);
+    cCindervaleCarControlScript::tStruct* car = dataOf(environment);
     if (!car) {
         LOG_WRN(GAME, "No native struct \"%s\": the car has no parameter block.", STRUCT_NAME);
         return environment;
     }
-    std::memset(static_cast<void*>(car), 0, sizeof(tStruct));
+    std::memset(static_cast<void*>(car), 0, sizeof(cCindervaleCarControlScript::tStruct));
     car->drivemodifier = 1.0f;
     car->newDriveModifier = LARGEST_FLOAT;
     car->maxNumAiModifiers = 5;
@@ -168,7 +167,7 @@ IScriptEnvironment* cCindervaleCarControlScript::createEnvironment()
 
 void cCindervaleCarControlScript::init(IScriptEnvironment* environment)
 {
-    tStruct* car = dataOf(environment);
+    cCindervaleCarControlScript::tStruct* car = dataOf(environment);
     if (!car)
         return;
     engine->setAnalogThrottle(car->joyControl != 0 || car->ps3JoyControl != 0);
@@ -177,7 +176,7 @@ void cCindervaleCarControlScript::init(IScriptEnvironment* environment)
 
 void cCindervaleCarControlScript::kill(IScriptEnvironment* environment)
 {
-    tStruct* car = dataOf(environment);
+    cCindervaleCarControlScript::tStruct* car = dataOf(environment);
     if (!car)
         return;
     std::free(car->nitroFlameObjects);
@@ -191,7 +190,7 @@ void cCindervaleCarControlScript::kill(IScriptEnvironment* environment)
 
 void cCindervaleCarControlScript::step(IScriptEnvironment* environment)
 {
-    tStruct* car = dataOf(environment);
+    cCindervaleCarControlScript::tStruct* car = dataOf(environment);
     if (!car)
         return;
     stepControls(*car);
@@ -208,7 +207,7 @@ void cCindervaleCarControlScript::step(IScriptEnvironment* environment)
     lastGear = engine->getGear();
 }
 
-void cCindervaleCarControlScript::stepControls(tStruct& car)
+void cCindervaleCarControlScript::stepControls(cCindervaleCarControlScript::tStruct& car)
 {
     float limit = car.maxSteerAngle;
     if (car.velocity < 20.0f && car.aiControl == 0) {
@@ -247,7 +246,7 @@ void cCindervaleCarControlScript::stepControls(tStruct& car)
     }
 }
 
-void cCindervaleCarControlScript::stepDrive(IScriptEnvironment* environment, tStruct& car)
+void cCindervaleCarControlScript::stepDrive(IScriptEnvironment* environment, cCindervaleCarControlScript::tStruct& car)
 {
     const float dm = car.drivemodifier;
     engine->setDriveModifier(dm);
@@ -379,7 +378,7 @@ void cCindervaleCarControlScript::stepDrive(IScriptEnvironment* environment, tSt
         car.gasPedal = 0.5f;
 }
 
-void cCindervaleCarControlScript::loadDriveTables(IScriptEnvironment* environment, tStruct& car)
+void cCindervaleCarControlScript::loadDriveTables(IScriptEnvironment* environment, cCindervaleCarControlScript::tStruct& car)
 {
     engine->clearAll();
     // Counts from the car file only name members that exist.
@@ -433,7 +432,7 @@ void cCindervaleCarControlScript::loadDriveTables(IScriptEnvironment* environmen
     setIntIf(car.effectScriptEnvironment, "resetEngine", 1);
 }
 
-void cCindervaleCarControlScript::stepCollisions(tStruct& car)
+void cCindervaleCarControlScript::stepCollisions(cCindervaleCarControlScript::tStruct& car)
 {
     // Cars pushed under the bulldozer item can score again once their time passes 1.
     for (int i = 0; i < S::MAX_CARS;) {
@@ -490,7 +489,7 @@ void cCindervaleCarControlScript::stepCollisions(tStruct& car)
     }
 }
 
-void cCindervaleCarControlScript::stepCameras(tStruct& car)
+void cCindervaleCarControlScript::stepCameras(cCindervaleCarControlScript::tStruct& car)
 {
     const int contacts = std::min({car.nContactObjets, car.nContactPosition, 4});
     const float* forces[4] = {car.contact0Force, car.contact1Force, car.contact2Force, car.contact3Force};
@@ -521,7 +520,7 @@ void cCindervaleCarControlScript::stepCameras(tStruct& car)
     }
 }
 
-void cCindervaleCarControlScript::stepEffects(tStruct& car)
+void cCindervaleCarControlScript::stepEffects(cCindervaleCarControlScript::tStruct& car)
 {
     IScriptEnvironment* effect = car.effectScriptEnvironment;
     if (!effect)
@@ -571,7 +570,7 @@ void cCindervaleCarControlScript::stepEffects(tStruct& car)
     }
 }
 
-void cCindervaleCarControlScript::stepScoring(tStruct& car)
+void cCindervaleCarControlScript::stepScoring(cCindervaleCarControlScript::tStruct& car)
 {
     IScriptEnvironment* scoring = car.scoringEnvironment;
     float speed = clampFloat(car.velocity * 3.6f / car.maxSpeed, 0.0f, 1.0f);
@@ -591,7 +590,7 @@ void cCindervaleCarControlScript::stepScoring(tStruct& car)
     setIntIf(scoring, "finished", car.finished);
 }
 
-void cCindervaleCarControlScript::stepTyreStiffness(tStruct& car)
+void cCindervaleCarControlScript::stepTyreStiffness(cCindervaleCarControlScript::tStruct& car)
 {
     car.lateralStiffnessDividerFrontLeft = car.lateralStiffnessDividerFrontRight = 1.0f;
     car.longitudalStiffnessDividerFrontLeft = car.longitudalStiffnessDividerFrontRight = 1.0f;
@@ -625,7 +624,7 @@ void cCindervaleCarControlScript::stepTyreStiffness(tStruct& car)
     }
 }
 
-void cCindervaleCarControlScript::stepDraftingLines(tStruct& car)
+void cCindervaleCarControlScript::stepDraftingLines(cCindervaleCarControlScript::tStruct& car)
 {
     const float active = clampFloat(car.draftingActive, 0.0f, 1.0f);
     const float k = (1.0f - std::pow(1.0f - active, 4.0f)) * clampFloat(car.velocity * 0.05f, 0.0f, 6.0f);

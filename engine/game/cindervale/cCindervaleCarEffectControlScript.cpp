@@ -1,6 +1,7 @@
 #include "engine/game/cindervale/cCindervaleCarEffectControlScript.h"
 
 #include "engine/base/IGeometry.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/IRenderComponent.h"
@@ -39,18 +40,11 @@
 namespace {
 
 using S = cCindervaleCarEffectControlScriptNativeStruct;
-using tStruct = S::tStruct;
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
 using tHud = cCindervaleHudScriptNativeStruct::tStruct;
 using tScoring = cCindervaleScoringScriptNativeStruct::tStruct;
 using tSpark = cCindervaleSparkEmitterScriptNativeStruct::tStruct;
 
 constexpr uint32_t WEIGHT_ROOM = S::MAX_DAMAGE_WEIGHTS;
-
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
-}
 
 float length3(const float* v)
 {
@@ -76,14 +70,14 @@ void resumeOrStart(ISoundInstance* instance, float volume)
     }
 }
 
-tScoring* scoringOf(const tStruct& data)
+tScoring* scoringOf(const S::tStruct& data)
 {
     return data.scoringEnvironment
                ? static_cast<tScoring*>(data.scoringEnvironment->getParameter(cCindervaleScoringScriptNativeStruct::NAME))
                : nullptr;
 }
 
-tHud* hudOf(const tStruct& data)
+tHud* hudOf(const S::tStruct& data)
 {
     return data.hudScriptEnvironment
                ? static_cast<tHud*>(data.hudScriptEnvironment->getParameter(cCindervaleHudScriptNativeStruct::NAME))
@@ -146,13 +140,13 @@ cCindervaleCarEffectControlScript::~cCindervaleCarEffectControlScript()
 
 cCindervaleCarEffectControlScript::tStruct* cCindervaleCarEffectControlScript::dataOf(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tStruct*>(environment->getParameter(STRUCT_NAME)) : nullptr;
+    return environment ? static_cast<S::tStruct*>(environment->getParameter(STRUCT_NAME)) : nullptr;
 }
 
 IScriptEnvironment* cCindervaleCarEffectControlScript::createEnvironment()
 {
     IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tStruct* data = dataOf(environment)) {
+    if (S::tStruct* data = dataOf(environment)) {
         for (IScript::tArray* array : {&data->glassDamageDataVertexWeightArray, &data->bodyDamageDataVertexWeightArray}) {
             array->elemSize = sizeof(float);
             array->nAllocatedElem = WEIGHT_ROOM;
@@ -165,7 +159,7 @@ IScriptEnvironment* cCindervaleCarEffectControlScript::createEnvironment()
 
 void cCindervaleCarEffectControlScript::deleteEnvironment(IScriptEnvironment* environment)
 {
-    if (tStruct* data = dataOf(environment)) {
+    if (S::tStruct* data = dataOf(environment)) {
         for (IScript::tArray* array : {&data->glassDamageDataVertexWeightArray, &data->bodyDamageDataVertexWeightArray}) {
             std::free(array->data);
             array->data = nullptr;
@@ -286,7 +280,7 @@ void cCindervaleCarEffectControlScript::createGlassDamageData(IRenderComponent* 
 
 void cCindervaleCarEffectControlScript::init(IScriptEnvironment* environment)
 {
-    tStruct* data = dataOf(environment);
+    S::tStruct* data = dataOf(environment);
     if (!data)
         return;
     data->carFlashingTime = FLT_MAX;
@@ -317,7 +311,7 @@ void cCindervaleCarEffectControlScript::init(IScriptEnvironment* environment)
 
 void cCindervaleCarEffectControlScript::kill(IScriptEnvironment* environment)
 {
-    tStruct* data = dataOf(environment);
+    S::tStruct* data = dataOf(environment);
     if (data) {
         delete data->soundConfigResource;
         data->soundConfigResource = nullptr;
@@ -339,11 +333,11 @@ void cCindervaleCarEffectControlScript::kill(IScriptEnvironment* environment)
 
 void cCindervaleCarEffectControlScript::step(IScriptEnvironment* environment)
 {
-    tStruct* data = dataOf(environment);
+    S::tStruct* data = dataOf(environment);
     if (!data)
         return;
     const float dt = cindervaleFrameSeconds();
-    tCar* car = cCindervaleCarControlScript::dataOf(data->carControlScriptEnvironment);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = cCindervaleCarControlScript::dataOf(data->carControlScriptEnvironment);
 
     stepPause(*data);
     if (data->paused)
@@ -382,7 +376,7 @@ void cCindervaleCarEffectControlScript::step(IScriptEnvironment* environment)
     }
 }
 
-void cCindervaleCarEffectControlScript::stepPause(tStruct& data)
+void cCindervaleCarEffectControlScript::stepPause(S::tStruct& data)
 {
     const uint8_t paused = data.paused ? 1 : 0;
     if (paused == pausedSeen)
@@ -403,7 +397,7 @@ void cCindervaleCarEffectControlScript::stepPause(tStruct& data)
     }
 }
 
-void cCindervaleCarEffectControlScript::stepSounds(tStruct& data, tCar* car, float dt)
+void cCindervaleCarEffectControlScript::stepSounds(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car, float dt)
 {
     const float* chassis = data.chasisMatrix + 12;
     if (engineSound) {
@@ -483,7 +477,7 @@ void cCindervaleCarEffectControlScript::stepSounds(tStruct& data, tCar* car, flo
     data.gearChange = 0;
 }
 
-void cCindervaleCarEffectControlScript::stepCrashes(tStruct& data, tCar* car)
+void cCindervaleCarEffectControlScript::stepCrashes(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     if (!car || !car->contactObjects)
         return;
@@ -534,7 +528,7 @@ void cCindervaleCarEffectControlScript::stepCrashes(tStruct& data, tCar* car)
     }
 }
 
-void cCindervaleCarEffectControlScript::stepFadingSound(tStruct& data, int sound, float slip, float threshold,
+void cCindervaleCarEffectControlScript::stepFadingSound(S::tStruct& data, int sound, float slip, float threshold,
                                                         float& timer, float dt)
 {
     ISoundInstance* instance = data.sounds[sound];
@@ -559,7 +553,7 @@ void cCindervaleCarEffectControlScript::stepFadingSound(tStruct& data, int sound
     instance->setChangeParameter(ISoundInstance::INPUT_SPEED, excess);
 }
 
-void cCindervaleCarEffectControlScript::stepNitroSound(tStruct& data, tCar* car, float dt)
+void cCindervaleCarEffectControlScript::stepNitroSound(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car, float dt)
 {
     ISoundInstance* loop = data.sounds[SOUND_NITRO];
     ISoundInstance* use = data.sounds[SOUND_NITRO_USE];
@@ -598,7 +592,7 @@ void cCindervaleCarEffectControlScript::stepNitroSound(tStruct& data, tCar* car,
     }
 }
 
-void cCindervaleCarEffectControlScript::stepPlayRequests(tStruct& data)
+void cCindervaleCarEffectControlScript::stepPlayRequests(S::tStruct& data)
 {
     for (int i = 0; i < S::NUM_CRASH_SOUND; i++) {
         ISoundInstance* instance = data.crashSounds[i];
@@ -626,7 +620,7 @@ void cCindervaleCarEffectControlScript::stepPlayRequests(tStruct& data)
     }
 }
 
-void cCindervaleCarEffectControlScript::stepWheelsAndSparks(tStruct& data, tCar* car)
+void cCindervaleCarEffectControlScript::stepWheelsAndSparks(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     const float slips[4] = {data.wheelSlipFrontLeft, data.wheelSlipFrontRight, data.wheelSlipRearLeft,
                             data.wheelSlipRearRight};
@@ -672,7 +666,7 @@ void cCindervaleCarEffectControlScript::stepWheelsAndSparks(tStruct& data, tCar*
     }
 }
 
-void cCindervaleCarEffectControlScript::stepLights(tStruct& data, float dt)
+void cCindervaleCarEffectControlScript::stepLights(S::tStruct& data, float dt)
 {
     const float r = 10.0f * dt;
     auto* renderer = kernelSingleton<IRender>(ClassID::RENDER);
@@ -697,7 +691,7 @@ void cCindervaleCarEffectControlScript::stepLights(tStruct& data, float dt)
     }
 }
 
-void cCindervaleCarEffectControlScript::stepHud(tStruct& data, tCar* car, float dt)
+void cCindervaleCarEffectControlScript::stepHud(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car, float dt)
 {
     tHud* hud = hudOf(data);
     if (!hud)
@@ -733,7 +727,7 @@ void cCindervaleCarEffectControlScript::stepHud(tStruct& data, tCar* car, float 
     }
 }
 
-void cCindervaleCarEffectControlScript::stepDamage(tStruct& data)
+void cCindervaleCarEffectControlScript::stepDamage(S::tStruct& data)
 {
     tDamageData* records[2] = {bodyDamageData.get(), glassDamageData.get()};
     IScript::tArray* arrays[2] = {&data.bodyDamageDataVertexWeightArray, &data.glassDamageDataVertexWeightArray};
@@ -805,7 +799,7 @@ void cCindervaleCarEffectControlScript::stepDamage(tStruct& data)
     }
 }
 
-void cCindervaleCarEffectControlScript::stepSpotShadow(tStruct& data)
+void cCindervaleCarEffectControlScript::stepSpotShadow(S::tStruct& data)
 {
     auto* transform = static_cast<cTransform*>(data.spotShadowTransform);
     if (!transform)
@@ -835,7 +829,7 @@ void cCindervaleCarEffectControlScript::stepSpotShadow(tStruct& data)
     transform->setRotationMatrix(rows);
 }
 
-void cCindervaleCarEffectControlScript::stepForceFeedback(tStruct& data, tCar* car)
+void cCindervaleCarEffectControlScript::stepForceFeedback(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     auto* joystick = static_cast<cWin32Joystick*>(data.forceFeedbackJoystick);
     if (!joystick)
@@ -851,7 +845,7 @@ void cCindervaleCarEffectControlScript::stepForceFeedback(tStruct& data, tCar* c
         joystick->addForce(i, a, 0, 0.05f);
 }
 
-void cCindervaleCarEffectControlScript::stepReset(tStruct& data, tCar* car, float dt)
+void cCindervaleCarEffectControlScript::stepReset(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car, float dt)
 {
     if (data.chasisMatrix[5] < 0.0f)
         upsideDownTime += dt;
@@ -878,7 +872,7 @@ void cCindervaleCarEffectControlScript::stepReset(tStruct& data, tCar* car, floa
     }
 }
 
-void cCindervaleCarEffectControlScript::stepBlinking(tStruct& data, tCar* car, float dt)
+void cCindervaleCarEffectControlScript::stepBlinking(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car, float dt)
 {
     data.carFlashingTime += dt;
     data.carFlashingVisibleChangeTime += dt;
@@ -905,7 +899,7 @@ void cCindervaleCarEffectControlScript::stepBlinking(tStruct& data, tCar* car, f
         setPartsHidden(physics->getWheelObject(w), !visible);
 }
 
-void cCindervaleCarEffectControlScript::stepNitro(tStruct& data, tCar* car)
+void cCindervaleCarEffectControlScript::stepNitro(S::tStruct& data, cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     if (data.nitroKey == 0.0f) {
         car->nitroLevel = 0.0f;

@@ -40,7 +40,6 @@
 namespace {
 
 using tCarData = cCindervale::tCarData;
-using tStruct = cCindervaleCarControlScriptNativeStruct::tStruct;
 
 constexpr const char* EFFECT_STRUCT = "cCindervaleCarEffectControlScriptNativeStruct";
 constexpr const char* SCORING_STRUCT = "cCindervaleScoringScriptNativeStruct";
@@ -115,7 +114,7 @@ IScriptComponent* newComponent(IScriptResource* resource, const char* name)
     return component;
 }
 
-IRenderComponent* renderOf(IObject* object)
+IRenderComponent* cindervaleCarEffectsRenderOf(IObject* object)
 {
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
 }
@@ -137,7 +136,7 @@ void buildWheelEffects(tCarEffectsSetUp& s, uint8_t w, IScriptEnvironment* effec
     IRenderTarget* main = game.mainRenderTarget;
     const bool softParticles = game.options && game.options->getParticles() == 1;
     auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM);
-    tStruct* data = record.controlComponent ? record.controlComponent->getCarData() : nullptr;
+    cCindervaleCarControlScriptNativeStruct::tStruct* data = record.controlComponent ? record.controlComponent->getCarData() : nullptr;
     IScriptEnvironment* carEnvironment = record.controlComponent ? record.controlComponent->getEnvironment() : nullptr;
     char name[64];
 
@@ -173,8 +172,8 @@ void buildWheelEffects(tCarEffectsSetUp& s, uint8_t w, IScriptEnvironment* effec
             emitter->setControlScript(smoke);
             IObject* object = emitter->getObject();
             car->attachObjectToWheel(object, w);
-            if (main && renderOf(object))
-                main->addRenderComponent(renderOf(object));
+            if (main && cindervaleCarEffectsRenderOf(object))
+                main->addRenderComponent(cindervaleCarEffectsRenderOf(object));
             if (s.graph) {
                 smoke->insert(s.graph, 1);
                 if (object)
@@ -208,8 +207,8 @@ void buildWheelEffects(tCarEffectsSetUp& s, uint8_t w, IScriptEnvironment* effec
             emitter->setControlScript(skid);
             IObject* object = emitter->getObject();
             car->attachObjectToWheel(object, w);
-            if (main && renderOf(object))
-                main->addRenderComponent(renderOf(object));
+            if (main && cindervaleCarEffectsRenderOf(object))
+                main->addRenderComponent(cindervaleCarEffectsRenderOf(object));
             if (s.graph) {
                 if (wheel)
                     s.graph->queueLink(wheel, skid, 1, 0);
@@ -259,7 +258,7 @@ void initCarEffects(tCarEffectsSetUp& s)
     ICarPhysicsComponent* car = record.car;
     IObject* chassis = car->getChassisObject();
     cCindervaleScriptComponent* control = record.controlComponent;
-    tStruct* data = control ? control->getCarData() : nullptr;
+    cCindervaleCarControlScriptNativeStruct::tStruct* data = control ? control->getCarData() : nullptr;
     IScriptEnvironment* carEnvironment = control ? control->getEnvironment() : nullptr;
     auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM);
     cDependencyGraph* graph = s.graph;
@@ -320,8 +319,8 @@ void initCarEffects(tCarEffectsSetUp& s)
         // The dents: the collision mesh's vertices weight the body's and the glass's.
         if (cCindervaleCarEffectControlScript* script = effectScriptOf(record.effectComponent)) {
             script->setDamageMesh(car->getCollisionGeometry());
-            script->createBodyDamageData(renderOf(s.body));
-            script->createGlassDamageData(renderOf(s.glass));
+            script->createBodyDamageData(cindervaleCarEffectsRenderOf(s.body));
+            script->createGlassDamageData(cindervaleCarEffectsRenderOf(s.glass));
         }
         setEnvironmentPointer(effect, "carControlScriptEnvironment", carEnvironment);
         setEnvironmentPointer(effect, "scoringEnvironment", scoring);
@@ -484,8 +483,8 @@ void killCarEffects(cCindervale& game, tCarData& record)
                     if (game.options && game.options->getParticles() == 1 && game.depthRenderTarget)
                         graph->removeLink(game.depthRenderTarget, object);
                 }
-                if (main && renderOf(object))
-                    main->removeRenderComponent(renderOf(object));
+                if (main && cindervaleCarEffectsRenderOf(object))
+                    main->removeRenderComponent(cindervaleCarEffectsRenderOf(object));
                 releaseObject(emitter);
             }
         }
@@ -500,8 +499,8 @@ void killCarEffects(cCindervale& game, tCarData& record)
                 IObject* object = emitter->getObject();
                 if (graph && object)
                     object->remove(graph);
-                if (main && renderOf(object))
-                    main->removeRenderComponent(renderOf(object));
+                if (main && cindervaleCarEffectsRenderOf(object))
+                    main->removeRenderComponent(cindervaleCarEffectsRenderOf(object));
                 releaseObject(emitter);
             }
         }

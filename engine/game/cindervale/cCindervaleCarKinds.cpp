@@ -30,33 +30,31 @@
 
 namespace {
 
-using tStruct = cCindervaleCarControlScriptNativeStruct::tStruct;
 using tCarData = cCindervale::tCarData;
-using tMenu = tCindervaleMenuScriptData;
 
 constexpr int32_t RACE_TYPE_TUTORIAL = 10;
-constexpr int32_t GAME_TYPE_LAN = 2;
+constexpr int32_t CINDERVALE_CAR_KINDS_GAME_TYPE_LAN = 2;
 constexpr uint8_t MAX_LOBBY_PLAYERS = 5;
 constexpr float ALL_CARS_SPACING = 3.0f;
 
-tMenu* menuOf(cCindervale& game)
+tCindervaleMenuScriptData* menuOf(cCindervale& game)
 {
     IScriptEnvironment* environment = game.menuScriptEnvironment;
     if (!environment ||
         environment->getParameterType("cCindervaleMenuScriptNativeStruct") != IScript::SCRIPT_PARAMETER_STRUCT)
         return nullptr;
-    return static_cast<tMenu*>(environment->getParameter("cCindervaleMenuScriptNativeStruct"));
+    return static_cast<tCindervaleMenuScriptData*>(environment->getParameter("cCindervaleMenuScriptNativeStruct"));
 }
 
-cCindervaleLoopScriptNativeStruct::tStruct* loopOf()
+cCindervaleLoopScriptNativeStruct::tStruct* cindervaleCarKindsLoopOf()
 {
     return static_cast<cCindervaleLoopScriptNativeStruct::tStruct*>(cindervaleLoopScriptStruct);
 }
 
 bool isLanRace(cCindervale& game)
 {
-    const tMenu* menu = menuOf(game);
-    return menu && menu->gameType == GAME_TYPE_LAN;
+    const tCindervaleMenuScriptData* menu = menuOf(game);
+    return menu && menu->gameType == CINDERVALE_CAR_KINDS_GAME_TYPE_LAN;
 }
 
 bool given(const char* text)
@@ -72,7 +70,7 @@ struct tCarChoice {
 
 // The menu's car, wheels and paint; the race file's own in the tutorial or where the menu
 // names no whole car.
-tCarChoice chooseCar(const tMenu* menu, bool tutorial, const tCarChoice& fromRace)
+tCarChoice chooseCar(const tCindervaleMenuScriptData* menu, bool tutorial, const tCarChoice& fromRace)
 {
     const tCarChoice fromMenu{menu ? menu->playerCarName : nullptr, menu ? menu->playerWheelName : nullptr,
                               menu ? menu->playerMaterialName : nullptr};
@@ -125,14 +123,14 @@ private:
     bool substituted = false;
 };
 
-tStruct* dataOf(tCarData* record)
+cCindervaleCarControlScriptNativeStruct::tStruct* dataOf(tCarData* record)
 {
     return record && record->controlComponent ? record->controlComponent->getCarData() : nullptr;
 }
 
 IScriptEnvironment* effectOf(tCarData* record)
 {
-    const tStruct* data = dataOf(record);
+    const cCindervaleCarControlScriptNativeStruct::tStruct* data = dataOf(record);
     return data ? data->effectScriptEnvironment : nullptr;
 }
 
@@ -147,7 +145,7 @@ void setReplayHeader(cCindervale& game, const char* carName)
 // The joystick of the options drives the car, with force feedback when that is on.
 void setJoystick(cCindervale& game, tCarData* record)
 {
-    tStruct* data = dataOf(record);
+    cCindervaleCarControlScriptNativeStruct::tStruct* data = dataOf(record);
     auto* input = kernelSingleton<IInput>(ClassID::INPUT);
     const char* joystickName = game.options ? game.options->getJoystickName() : nullptr;
     if (!data || !input || !given(joystickName) || input->getNumJoysticks() == 0)
@@ -169,7 +167,7 @@ void setJoystick(cCindervale& game, tCarData* record)
 void setPlayerEffects(cCindervale& game, tCarData* record)
 {
     IScriptEnvironment* effect = effectOf(record);
-    cCindervaleLoopScriptNativeStruct::tStruct* loop = loopOf();
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleCarKindsLoopOf();
     setEnvironmentPointer(effect, "hudScriptEnvironment", loop ? loop->hudEnvironment : nullptr);
     setEnvironmentInt(effect, "isPlayerCar", 1);
     setEnvironmentPointer(effect, "forceFeedbackJoystick", nullptr);
@@ -196,7 +194,7 @@ void lobbyName(char* name, size_t size, int32_t seat, const char* otherwise)
         std::snprintf(name, size, "%s", otherwise);
 }
 
-int32_t lobbyStartPoint(const tMenu& menu, int32_t seat)
+int32_t lobbyStartPoint(const tCindervaleMenuScriptData& menu, int32_t seat)
 {
     const int32_t* seats[MAX_LOBBY_PLAYERS] = {&menu.lobbyPlayer0Startpoint, &menu.lobbyPlayer1Startpoint,
                                                &menu.lobbyPlayer2Startpoint, &menu.lobbyPlayer3Startpoint,
@@ -205,7 +203,7 @@ int32_t lobbyStartPoint(const tMenu& menu, int32_t seat)
 }
 
 // The name a lobby seat's player goes by, or "" for a seat past the lobby's.
-const char* lobbyPlayerName(const tMenu& menu, int32_t seat)
+const char* lobbyPlayerName(const tCindervaleMenuScriptData& menu, int32_t seat)
 {
     const char* names[MAX_LOBBY_PLAYERS] = {menu.lobbyPlayer0Name, menu.lobbyPlayer1Name, menu.lobbyPlayer2Name,
                                             menu.lobbyPlayer3Name, menu.lobbyPlayer4Name};
@@ -217,7 +215,7 @@ void placeOnStartPoint(cCindervale& game, tCarData* record)
 {
     float position[4], rotation[12];
     game.getStartPoint(record->startPoint, position, rotation);
-    tStruct* data = dataOf(record);
+    cCindervaleCarControlScriptNativeStruct::tStruct* data = dataOf(record);
     if (data)
         data->startPointId = record->startPoint;
     const float raised[4] = {position[0], position[1] + 1.0f, position[2], 1.0f};
@@ -247,13 +245,13 @@ void cCindervale::initPlayerCar()
     frame.built();
     if (!playerCar)
         return;
-    if (tStruct* data = dataOf(playerCar))
+    if (cCindervaleCarControlScriptNativeStruct::tStruct* data = dataOf(playerCar))
         data->configurationID = paintNumber(paint) - 1;
 
     auto* input = kernelSingleton<IInput>(ClassID::INPUT);
     if (input && playerInputComponent)
         playerCameraInputIndex = input->registerInputComponent(playerInputComponent, 0);
-    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = loopOf()) {
+    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleCarKindsLoopOf()) {
         loop->playerInputComponentIndex = playerCameraInputIndex;
         loop->playerCar = playerCar->car;
     }
@@ -289,7 +287,7 @@ void cCindervale::initSplitScreenPlayerCar()
         playerCameraInputIndex = input->registerInputComponent(splitScreenPlayerInputComponent, 0);
 
     IScriptEnvironment* effect = effectOf(splitScreenPlayerCar);
-    cCindervaleLoopScriptNativeStruct::tStruct* loop = loopOf();
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleCarKindsLoopOf();
     setEnvironmentPointer(effect, "hudScriptEnvironment", loop ? loop->hudEnvironment : nullptr);
     setEnvironmentInt(effect, "isPlayerCar", 1);
     cCindervaleFollowCamera* secondCamera = splitScreenPlayerCar->followCameras[0];
@@ -316,7 +314,7 @@ void cCindervale::initAiCars()
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
     if (!config)
         return;
-    const tMenu* menu = menuOf(*this);
+    const tCindervaleMenuScriptData* menu = menuOf(*this);
     const bool lan = isLanRace(*this);
     const uint8_t nAiOpponent = config->getNAiOpponent();
     for (uint8_t i = 0; i < nAiOpponent; ++i) {
@@ -327,7 +325,7 @@ void cCindervale::initAiCars()
         tCarData* record = createCar(carName, config->getAiOpponentWheelName(i), 1, dependencyGraph, &discarded, 0,
                                      cindervaleRaceLevel, 0);
         frame.built();
-        tStruct* data = dataOf(record);
+        cCindervaleCarControlScriptNativeStruct::tStruct* data = dataOf(record);
         if (!data)
             continue;
         data->aiControl = 1;
@@ -366,7 +364,7 @@ void cCindervale::initOnlineCars()
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
     if (!config)
         return;
-    const tMenu* menu = menuOf(*this);
+    const tCindervaleMenuScriptData* menu = menuOf(*this);
     const bool lan = isLanRace(*this);
     for (uint8_t i = 0; i < config->getNOnlinePlayer(); ++i) {
         const char* carName = config->getOnlineCarName(i);
@@ -375,7 +373,7 @@ void cCindervale::initOnlineCars()
         tCarData* record = createCar(carName, config->getOnlineWheelName(i), 0, dependencyGraph, &discarded, 1,
                                      cindervaleRaceLevel, 0);
         frame.built();
-        tStruct* data = dataOf(record);
+        cCindervaleCarControlScriptNativeStruct::tStruct* data = dataOf(record);
         if (!data)
             continue;
         const uint8_t userId = config->getOnlinePlayerUserID(i);
@@ -407,7 +405,7 @@ void cCindervale::createAllCars()
         cPaintFrame frame(carName, paint, false);
         tCarData* record = createCar(carName, wheelName, 0, dependencyGraph, nullptr, 0, cindervaleRaceLevel, 0);
         frame.built();
-        tStruct* data = dataOf(record);
+        cCindervaleCarControlScriptNativeStruct::tStruct* data = dataOf(record);
         if (!data)
             continue;
         data->haveControl = 0;

@@ -51,7 +51,6 @@
 
 namespace {
 
-using tStruct = cCindervaleCarControlScriptNativeStruct::tStruct;
 using tCarData = cCindervale::tCarData;
 
 // The HUD's and the race's car slots.
@@ -61,7 +60,7 @@ constexpr int32_t MAX_NITRO_FLAMES = 4;
 // Joystick axes give analog pedals and steering.
 constexpr uint16_t FIRST_JOYSTICK_AXIS = 300;
 constexpr uint16_t LAST_JOYSTICK_AXIS = 307;
-constexpr int32_t GAME_TYPE_LAN = 2;
+constexpr int32_t CINDERVALE_CARS_GAME_TYPE_LAN = 2;
 constexpr uint32_t REGISTRY_FLAGS_PLAYER = 7;
 constexpr uint32_t REGISTRY_FLAGS_OTHER = 3;
 constexpr float PI = 3.14159265358979f;
@@ -77,7 +76,7 @@ cObjectTreeComponent* treeOf(IObject* object)
                   : nullptr;
 }
 
-IRenderComponent* renderOf(IObject* object)
+IRenderComponent* cindervaleCarsRenderOf(IObject* object)
 {
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
 }
@@ -225,7 +224,7 @@ cCindervale::tCarData* cCindervale::createCar(const char* carName, const char* w
     if (cindervaleLoopScriptComponent)
         control->setLoopEnvironment(cindervaleLoopScriptComponent->getEnvironment());
     IScriptEnvironment* controlEnvironment = control->getEnvironment();
-    tStruct* data = control->getCarData();
+    cCindervaleCarControlScriptNativeStruct::tStruct* data = control->getCarData();
     if (data)
         data->onlineCar = 0;
 
@@ -359,7 +358,7 @@ cCindervale::tCarData* cCindervale::createCar(const char* carName, const char* w
             appendTerminated(data->drafingLines, child);
             auto* uv = new cUvData();
             appendTerminated(data->draftingLineUvDatas, uv);
-            IRenderComponent* drawn = renderOf(child);
+            IRenderComponent* drawn = cindervaleCarsRenderOf(child);
             if (auto* typed = dynamic_cast<cRenderComponent*>(drawn))
                 typed->setUvData(uv->offset);
             size_t lines = 0;
@@ -458,7 +457,7 @@ cCindervale::tCarData* cCindervale::createCar(const char* carName, const char* w
                                         car->getWheelObject(3)}) {
                     cObjectTreeComponent* tree = treeOf(parent);
                     for (uint16_t c = 0; tree && c < tree->getNChild(); ++c)
-                        if (IRenderComponent* drawn = renderOf(tree->getChild(c)))
+                        if (IRenderComponent* drawn = cindervaleCarsRenderOf(tree->getChild(c)))
                             cubeTarget->removeRenderComponent(drawn);
                 }
             }
@@ -468,7 +467,7 @@ cCindervale::tCarData* cCindervale::createCar(const char* carName, const char* w
     // 26: who drives it, as the physics knows it.
     const tCindervaleMenuScriptData* menu = menuStruct(*this);
     uint32_t flags = REGISTRY_FLAGS_OTHER;
-    if (!menu || menu->gameType != GAME_TYPE_LAN) {
+    if (!menu || menu->gameType != CINDERVALE_CARS_GAME_TYPE_LAN) {
         car->setCarKind(n == 0 ? 1 : 2);
         if (n == 0)
             flags = REGISTRY_FLAGS_PLAYER;
@@ -505,7 +504,7 @@ void cCindervale::destroyCar(tCarData* carData, ILevel* level)
     ICarPhysicsComponent* car = carData->car;
     IObject* chassis = car ? car->getChassisObject() : nullptr;
     cCindervaleScriptComponent* control = carData->controlComponent;
-    tStruct* data = control ? control->getCarData() : nullptr;
+    cCindervaleCarControlScriptNativeStruct::tStruct* data = control ? control->getCarData() : nullptr;
 
     // 1: the cameras.
     for (int i = 0; i < 2; ++i) {
@@ -600,7 +599,7 @@ void cCindervale::destroyCar(tCarData* carData, ILevel* level)
         // The other cars forget last step's touches: they may name this car's objects.
         for (tCarData* other : cars)
             if (other != carData && other->controlComponent)
-                if (tStruct* otherData = other->controlComponent->getCarData())
+                if (cCindervaleCarControlScriptNativeStruct::tStruct* otherData = other->controlComponent->getCarData())
                     otherData->nContactObjets = 0;
     }
 

@@ -14,11 +14,10 @@
 
 namespace {
 
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
 
-tCar* carOf(IScriptEnvironment* environment)
+cCindervaleCarControlScriptNativeStruct::tStruct* cindervaleCountdownCarOf(IScriptEnvironment* environment)
 {
-    return cindervaleParameter<tCar>(environment, cCindervaleLoopScript::CAR_STRUCT_NAME);
+    return cindervaleParameter<cCindervaleCarControlScriptNativeStruct::tStruct>(environment, cCindervaleLoopScript::CAR_STRUCT_NAME);
 }
 
 void play(ISoundInstance* sound)
@@ -117,7 +116,7 @@ void cCindervaleCountdown::showStart()
     if (KV_ASSERT_AS(GAME, loopScriptEnvironment != nullptr, "loopScriptEnvironment != NULL"))
         cindervaleSetNumber(loopScriptEnvironment, "startRace", 1.0f);
     for (IScriptEnvironment* environment : carEnvironments)
-        if (tCar* car = carOf(environment)) {
+        if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleCountdownCarOf(environment)) {
             car->haveControl = 1;
             cindervaleSetNumber(car->scoringEnvironment, "flyingStart", 0.0f);
         }
@@ -129,7 +128,7 @@ bool cCindervaleCountdown::resolve()
         countdownTime += kernelTimer ? kernelTimer->getDeltaSeconds() : 0.0f;
         if (!engineSoundStarted) {
             for (IScriptEnvironment* environment : carEnvironments)
-                if (tCar* car = carOf(environment)) {
+                if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleCountdownCarOf(environment)) {
                     cindervaleSetNumber(car->effectScriptEnvironment, "startEngineSound", 1.0f);
                     cindervaleSetNumber(car->scoringEnvironment, "flyingStart", 1.0f);
                 }

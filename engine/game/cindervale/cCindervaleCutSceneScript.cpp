@@ -43,14 +43,13 @@ void cCindervaleCutSceneScriptInputComponent::handleKeyevent(uint16_t index, uin
 
 namespace {
 
-using tBlock = cCindervaleCutSceneScript::tBlock;
 
 tHudLabel* labelOf(void* record)
 {
     return static_cast<tHudLabel*>(record);
 }
 
-void setAlpha(tBlock* block, float alpha)
+void setAlpha(cCindervaleCutSceneScript::tBlock* block, float alpha)
 {
     if (block->planeNearData)
         block->planeNearData->factor = alpha;
@@ -58,13 +57,13 @@ void setAlpha(tBlock* block, float alpha)
 }
 
 // The race waits behind the pause node while the cut scene plays; its end lets the race go on.
-void releasePause(tBlock* block)
+void releasePause(cCindervaleCutSceneScript::tBlock* block)
 {
     if (block->pauseNode)
         block->pauseNode->pauseRequested = 0;
 }
 
-void putPlane(tBlock* block, bool in)
+void putPlane(cCindervaleCutSceneScript::tBlock* block, bool in)
 {
     IRenderComponent* render = renderComponentIn(block->planeObject);
     if (!render || !block->renderTarget)
@@ -75,7 +74,7 @@ void putPlane(tBlock* block, bool in)
         block->renderTarget->removeRenderComponent(render);
 }
 
-void putTrophies(tBlock* block, bool in)
+void putTrophies(cCindervaleCutSceneScript::tBlock* block, bool in)
 {
     tHudBlock* hud = hudBlockOf(block->hudEnvironment);
     if (hud && hud->level)
@@ -93,14 +92,14 @@ void replaceLabelText(tHudLabel* label, const char* text)
 
 } // namespace
 
-tBlock* cCindervaleCutSceneScript::blockOf(IScriptEnvironment* environment)
+cCindervaleCutSceneScript::tBlock* cCindervaleCutSceneScript::blockOf(IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(cCindervaleCutSceneScriptNativeStruct::NAME))
         return nullptr;
-    return static_cast<tBlock*>(environment->getParameter(cCindervaleCutSceneScriptNativeStruct::NAME));
+    return static_cast<cCindervaleCutSceneScript::tBlock*>(environment->getParameter(cCindervaleCutSceneScriptNativeStruct::NAME));
 }
 
-float cCindervaleCutSceneScript::planeAlpha(const tBlock* block)
+float cCindervaleCutSceneScript::planeAlpha(const cCindervaleCutSceneScript::tBlock* block)
 {
     return block && block->planeNearData ? block->planeNearData->factor : 0.0f;
 }
@@ -112,7 +111,7 @@ IScriptEnvironment* cCindervaleCutSceneScript::createEnvironment()
 
 void cCindervaleCutSceneScript::init(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleCutSceneScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     tHudBlock* hud = hudBlockOf(block->hudEnvironment);
@@ -151,7 +150,7 @@ void cCindervaleCutSceneScript::init(IScriptEnvironment* environment)
 
 void cCindervaleCutSceneScript::kill(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleCutSceneScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     for (uint32_t i = 0; block->cameraNames && i < block->nCamera; ++i)
@@ -180,7 +179,7 @@ void cCindervaleCutSceneScript::kill(IScriptEnvironment* environment)
 
 void cCindervaleCutSceneScript::step(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleCutSceneScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     float dt = frameSeconds();

@@ -34,7 +34,7 @@ float sign(float value)
     return value < 0.0f ? -1.0f : 1.0f;
 }
 
-glm::vec3 safeNormalize(const glm::vec3& v)
+glm::vec3 cindervaleFollowCameraSafeNormalize(const glm::vec3& v)
 {
     const float length = glm::length(v);
     return length > 0.0f ? v / length : v;
@@ -224,8 +224,8 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
     if (motion == glm::vec3(0.0f))
         motion.x = 0.000001f;
     glm::vec3 u = toCar * (motion / 2.0f) / 0.2f;
-    pitch = (pitch * pitchLag + safeNormalize(motion).y) / (pitchLag + 1.0f);
-    const glm::vec3 un = safeNormalize(u);
+    pitch = (pitch * pitchLag + cindervaleFollowCameraSafeNormalize(motion).y) / (pitchLag + 1.0f);
+    const glm::vec3 un = cindervaleFollowCameraSafeNormalize(u);
     const float q = 1.0f - std::fabs(un.z);
     u.z = (1.0f - q * q) * turn * u.z;
 
@@ -244,7 +244,7 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
         if (physics->raycast(glm::vec4(T, 1.0f), glm::vec4(F, 0.0f), &hit, nullptr, OBSTACLE_MASK)) {
             const float d = glm::length(glm::vec3(hit) - T);
             if (glm::length(F) > d && d > 2.0f) {
-                const glm::vec3 M = T + 6.0f * safeNormalize(glm::vec3(hit) - T);
+                const glm::vec3 M = T + 6.0f * cindervaleFollowCameraSafeNormalize(glm::vec3(hit) - T);
                 glm::vec4 hit2(0.0f);
                 if (physics->raycast(glm::vec4(M, 1.0f), glm::vec4(T - M, 0.0f), &hit2, nullptr, GROUND_MASK)) {
                     F.y = glm::length(M - glm::vec3(hit2)) / 2.0f;
@@ -270,7 +270,7 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
 
     // 13-14: the look direction with the shake.
     const glm::vec3 L = T + viewPoint.x * r0 + viewPoint.y * r1 + viewPoint.z * r2;
-    glm::vec3 look = toCar * safeNormalize(L - Pc);
+    glm::vec3 look = toCar * cindervaleFollowCameraSafeNormalize(L - Pc);
     const float a = shakeNoise();
     const float b = shakeNoise();
     float X = shakeFactorX * nitro;
@@ -303,7 +303,7 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
     }
     look.x += X * a * v;
     look.y += Y * b * v;
-    glm::vec3 forward = safeNormalize(rotation * look);
+    glm::vec3 forward = cindervaleFollowCameraSafeNormalize(rotation * look);
 
     // 15: looking behind.
     glm::vec3 storedTarget = T;
@@ -317,8 +317,8 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
 
     // 16-19: the frame, the blend, the idle drift.
     const glm::vec3 worldUp(0.0f, 1.0f, 0.0f);
-    glm::vec3 right = safeNormalize(glm::cross(worldUp, forward));
-    glm::vec3 up = safeNormalize(glm::cross(forward, right));
+    glm::vec3 right = cindervaleFollowCameraSafeNormalize(glm::cross(worldUp, forward));
+    glm::vec3 up = cindervaleFollowCameraSafeNormalize(glm::cross(forward, right));
     if (blendDuration != 0.0f) {
         blendElapsed += STEP;
         const float t = 1.0f - std::pow(1.0f - std::min(blendElapsed / blendDuration, 1.0f), 4.0f);

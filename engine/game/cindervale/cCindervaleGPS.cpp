@@ -32,7 +32,7 @@ glm::vec3 positionOf(IGraphNode* node)
     return glm::vec3(position);
 }
 
-glm::vec3 safeNormalize(const glm::vec3& v)
+glm::vec3 cindervaleGPSSafeNormalize(const glm::vec3& v)
 {
     const float length = glm::length(v);
     return length > 0.0f ? v / length : v;
@@ -61,7 +61,7 @@ IGraphNode* incoming(IGraphNode* node)
 // Whether a position lies between two points: the directions to them are opposed.
 bool liesBetween(const glm::vec3& position, const glm::vec3& a, const glm::vec3& b)
 {
-    return glm::dot(safeNormalize(position - a), safeNormalize(position - b)) < -0.5f;
+    return glm::dot(cindervaleGPSSafeNormalize(position - a), cindervaleGPSSafeNormalize(position - b)) < -0.5f;
 }
 
 IScriptEnvironment* scoringOf(const cCindervaleCarControlScriptNativeStruct::tStruct* car)
@@ -131,7 +131,7 @@ void cCindervaleGPS::setMap(cGraph* newGraph, const glm::vec3& startPosition, co
             break;
         const glm::vec3 p = positionOf(point);
         const glm::vec3 n = positionOf(next);
-        const glm::vec3 direction = safeNormalize(n - p);
+        const glm::vec3 direction = cindervaleGPSSafeNormalize(n - p);
         record->index = index;
         record->distanceFromStart = s;
         for (int k = 0; k < 3; k++) {
@@ -303,7 +303,7 @@ void cCindervaleGPS::update()
             const glm::vec3 moved = vec(c->worldPosition) - lastCarPositions[i];
             const glm::vec3 track = positionOf(static_cast<IGraphNode*>(c->nextMapPoint)) -
                                     positionOf(static_cast<IGraphNode*>(c->currentMapPoint));
-            if (glm::length(moved) > 0.01f && glm::dot(safeNormalize(moved), safeNormalize(track)) < 0.0f)
+            if (glm::length(moved) > 0.01f && glm::dot(cindervaleGPSSafeNormalize(moved), cindervaleGPSSafeNormalize(track)) < 0.0f)
                 c->wrongWayTime += dt;
             else
                 c->wrongWayTime -= dt;
@@ -374,8 +374,8 @@ void cCindervaleGPS::updateDrafting(float dt)
             const glm::vec3 pb = vec(b->worldPosition);
             const float d = glm::length(pa - pb);
             const glm::vec3 axis = vec(a->worldRotation);
-            const float f = glm::dot(safeNormalize(pa - pb), axis);
-            const float g = glm::dot(safeNormalize(pb - pa), axis);
+            const float f = glm::dot(cindervaleGPSSafeNormalize(pa - pb), axis);
+            const float g = glm::dot(cindervaleGPSSafeNormalize(pb - pa), axis);
             if (f >= 0.99f) {
                 // b rides in a's wake.
                 const float reach = scoringFloat(b->scoringEnvironment, "draftingDistance");
@@ -475,7 +475,7 @@ void cCindervaleGPS::updateAiPairing()
         const tMapPoint* point = c ? mapPointOf(c->currentMapPoint) : nullptr;
         if (!a || !b || !point)
             continue;
-        const float x = glm::dot(safeNormalize(vec(a->carPosition) - vec(b->carPosition)), vec(point->direction));
+        const float x = glm::dot(cindervaleGPSSafeNormalize(vec(a->carPosition) - vec(b->carPosition)), vec(point->direction));
         a->needToSlowDown = x > 0.1f ? 1 : 0;
         b->needToSlowDown = x < -0.1f ? 1 : 0;
     }

@@ -17,21 +17,20 @@
 
 namespace {
 
-using tBlock = cCindervaleGameWindowScript::tBlock;
 
-tHudLabel* labelAt(tBlock* block, int32_t index)
+tHudLabel* labelAt(cCindervaleGameWindowScript::tBlock* block, int32_t index)
 {
     tHudBlock* hud = hudBlockOf(block->hudEnvironment);
     tHudLabel* labels = hudLabels(hud);
     return labels && index >= 0 && index < hud->nLabel ? &labels[index] : nullptr;
 }
 
-cCindervaleGameWindowScriptInputComponent* inputOf(tBlock* block)
+cCindervaleGameWindowScriptInputComponent* inputOf(cCindervaleGameWindowScript::tBlock* block)
 {
     return static_cast<cCindervaleGameWindowScriptInputComponent*>(block->inputComponent);
 }
 
-void showCursor(tBlock* block)
+void showCursor(cCindervaleGameWindowScript::tBlock* block)
 {
     if (block->cursor)
         block->cursor->setVisible(1);
@@ -39,11 +38,11 @@ void showCursor(tBlock* block)
 
 } // namespace
 
-tBlock* cCindervaleGameWindowScript::blockOf(IScriptEnvironment* environment)
+cCindervaleGameWindowScript::tBlock* cCindervaleGameWindowScript::blockOf(IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(cCindervaleGameWindowScriptNativeStruct::NAME))
         return nullptr;
-    return static_cast<tBlock*>(environment->getParameter(cCindervaleGameWindowScriptNativeStruct::NAME));
+    return static_cast<cCindervaleGameWindowScript::tBlock*>(environment->getParameter(cCindervaleGameWindowScriptNativeStruct::NAME));
 }
 
 bool cCindervaleGameWindowScript::isRestartButton(const char* name)
@@ -58,7 +57,7 @@ IScriptEnvironment* cCindervaleGameWindowScript::createEnvironment()
 
 void cCindervaleGameWindowScript::init(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleGameWindowScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER)) {
@@ -115,7 +114,7 @@ void cCindervaleGameWindowScript::init(IScriptEnvironment* environment)
 
 void cCindervaleGameWindowScript::kill(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleGameWindowScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     releaseObject(block->configResource);
@@ -142,12 +141,12 @@ void cCindervaleGameWindowScript::kill(IScriptEnvironment* environment)
     block->labelIndices = nullptr;
 }
 
-bool cCindervaleGameWindowScript::usable(tBlock* block, int32_t button)
+bool cCindervaleGameWindowScript::usable(cCindervaleGameWindowScript::tBlock* block, int32_t button)
 {
     return !(block->restartDisabled && isRestartButton(block->buttonNames[button]));
 }
 
-void cCindervaleGameWindowScript::setActiveButton(tBlock* block)
+void cCindervaleGameWindowScript::setActiveButton(cCindervaleGameWindowScript::tBlock* block)
 {
     if (!KV_ASSERT_AS(GAME, block->activeButtonId < block->nButton, "stmp->activeButtonId < stmp->nButton"))
         return;
@@ -169,7 +168,7 @@ void cCindervaleGameWindowScript::setActiveButton(tBlock* block)
     LOG_TRIGGER(GAME, "Game window activeButton: %s", label && label->name ? label->name : "");
 }
 
-void cCindervaleGameWindowScript::calculatePagePointBoundingBoxes(tBlock* block)
+void cCindervaleGameWindowScript::calculatePagePointBoundingBoxes(cCindervaleGameWindowScript::tBlock* block)
 {
     KV_ASSERT_AS(GAME, block->camera != nullptr, "stmp->camera != NULL");
     tHudBlock* hud = hudBlockOf(block->hudEnvironment);
@@ -179,7 +178,7 @@ void cCindervaleGameWindowScript::calculatePagePointBoundingBoxes(tBlock* block)
     block->buttonBoundingBoxesCalculated = 1;
 }
 
-void cCindervaleGameWindowScript::choose(tBlock* block, int32_t button)
+void cCindervaleGameWindowScript::choose(cCindervaleGameWindowScript::tBlock* block, int32_t button)
 {
     block->visible = 0;
     if (button >= 0 && button < block->nButton && block->buttonCallbacks && block->buttonCallbacks[button]) {
@@ -189,7 +188,7 @@ void cCindervaleGameWindowScript::choose(tBlock* block, int32_t button)
     playCue("menube");
 }
 
-void cCindervaleGameWindowScript::handleMouseMove(tBlock* block)
+void cCindervaleGameWindowScript::handleMouseMove(cCindervaleGameWindowScript::tBlock* block)
 {
     if (!block->buttonBoundingBoxesCalculated)
         calculatePagePointBoundingBoxes(block);
@@ -205,7 +204,7 @@ void cCindervaleGameWindowScript::handleMouseMove(tBlock* block)
     }
 }
 
-void cCindervaleGameWindowScript::handleMouseClick(tBlock* block)
+void cCindervaleGameWindowScript::handleMouseClick(cCindervaleGameWindowScript::tBlock* block)
 {
     if (!block->buttonBoundingBoxesCalculated)
         calculatePagePointBoundingBoxes(block);
@@ -219,7 +218,7 @@ void cCindervaleGameWindowScript::handleMouseClick(tBlock* block)
 
 void cCindervaleGameWindowScript::step(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleGameWindowScript::tBlock* block = blockOf(environment);
     if (!block || block->nButton <= 0 || !block->buttonLabelIndices)
         return;
     auto* input = kernelSingleton<IInput>(ClassID::INPUT);

@@ -87,7 +87,7 @@ glm::vec3 worldPosition(IObject* object)
     return glm::vec3(position[0], position[1], position[2]);
 }
 
-IRenderComponent* renderOf(IObject* object)
+IRenderComponent* cindervaleHudLoaderRenderOf(IObject* object)
 {
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
 }
@@ -509,7 +509,7 @@ void cCindervaleHudLoader::loadCharacterSet(tCharacterSet& set, cCindervaleHudSc
         const int32_t key = pool ? pool->find(file, set.level) : -1;
         set.characterObjectIDs[code] = key < 0 ? NO_GLYPH : static_cast<uint32_t>(key);
         KV_ASSERT_AS(GAME, set.characterObjectIDs[code] != NO_GLYPH, "charSet->characterObjectIDs[chIdx] != 0xffffffff");
-        IRenderComponent* render = renderOf(object);
+        IRenderComponent* render = cindervaleHudLoaderRenderOf(object);
         if (render && hudTarget)
             hudTarget->removeRenderComponent(render);
         ILodData* lod = render ? render->getLodData() : nullptr;

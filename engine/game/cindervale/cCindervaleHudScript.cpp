@@ -27,9 +27,8 @@
 
 namespace {
 
-using tBlock = cCindervaleHudScriptNativeStruct::tStruct;
 
-float clampOrLow(float value, float low, float high)
+float cindervaleHudClampOrLow(float value, float low, float high)
 {
     if (std::isnan(value))
         return low;
@@ -71,7 +70,7 @@ cCindervaleHudScript::~cCindervaleHudScript()
 IScriptEnvironment* cCindervaleHudScript::createEnvironment()
 {
     IScriptEnvironment* environment = createNativeStructEnvironment(cCindervaleHudScriptNativeStruct::NAME);
-    if (tBlock* block = hudBlockOf(environment)) {
+    if (cCindervaleHudScriptNativeStruct::tStruct* block = hudBlockOf(environment)) {
         block->hudEnabled = 1;
         block->hudGroupId = 255;
         block->scoreTextColor[0] = block->scoreTextColor[1] = block->scoreTextColor[2] = 1.0f;
@@ -92,7 +91,7 @@ const std::vector<cCindervaleHudScript::tGlyph>* cCindervaleHudScript::getPool(i
 
 void cCindervaleHudScript::init(IScriptEnvironment* environment)
 {
-    tBlock* block = hudBlockOf(environment);
+    cCindervaleHudScriptNativeStruct::tStruct* block = hudBlockOf(environment);
     if (!block)
         return;
     materialColour("custom/characterset_RUB_CBI_yellow", block->yellowColor);
@@ -132,7 +131,7 @@ void cCindervaleHudScript::init(IScriptEnvironment* environment)
 void cCindervaleHudScript::kill(IScriptEnvironment* environment)
 {
     // The glyph objects go with their glyph levels: the render target must not keep them.
-    tBlock* block = hudBlockOf(environment);
+    cCindervaleHudScriptNativeStruct::tStruct* block = hudBlockOf(environment);
     for (tGlyphPools& pools : glyphPools)
         for (auto& pool : pools)
             for (tGlyph& glyph : pool)
@@ -148,7 +147,7 @@ void cCindervaleHudScript::kill(IScriptEnvironment* environment)
     flameNearData = nullptr;
 }
 
-float cCindervaleHudScript::updateNitroMotion(tBlock* block, float dt)
+float cCindervaleHudScript::updateNitroMotion(cCindervaleHudScriptNativeStruct::tStruct* block, float dt)
 {
     const float n = block->nitroLevel;
     const float on = block->hudMovingTimeWhenNitroOn;
@@ -161,23 +160,23 @@ float cCindervaleHudScript::updateNitroMotion(tBlock* block, float dt)
     } else if (n == 1.0f) {
         if (block->prevNitroLevel == 0.0f)
             t = 0.0f;
-        t = clampOrLow(t + dt, 0.0f, on);
+        t = cindervaleHudClampOrLow(t + dt, 0.0f, on);
         e = on != 0.0f ? t / on : 0.0f;
     } else {
         if (block->prevNitroLevel == 1.0f)
             t = off;
-        t = clampOrLow(t - dt, 0.0f, off);
+        t = cindervaleHudClampOrLow(t - dt, 0.0f, off);
         e = off != 0.0f ? t / off : 0.0f;
     }
-    return clampOrLow(e, 0.0f, 1.0f);
+    return cindervaleHudClampOrLow(e, 0.0f, 1.0f);
 }
 
-void cCindervaleHudScript::setHudProjection(tBlock* block, float x, float y, float s)
+void cCindervaleHudScript::setHudProjection(cCindervaleHudScriptNativeStruct::tStruct* block, float x, float y, float s)
 {
     cTransform* transform = block->hudCamera ? block->hudCamera->getTransform() : nullptr;
     if (!transform)
         return;
-    const float t = clampOrLow(s - 1.0f, 0.0f, 1.0f);
+    const float t = cindervaleHudClampOrLow(s - 1.0f, 0.0f, 1.0f);
     const float k = 1.0f - 0.46666664f * t;
     const glm::vec4 rows[3] = {glm::vec4(k / (1.0f + 0.1f * x), 0.0f, 0.0f, 0.0f),
                                glm::vec4(0.0f, k / (1.0f + 0.1f * y), 0.0f, 0.0f), glm::vec4(0.0f, 0.0f, 1.0f, 0.0f)};
@@ -186,7 +185,7 @@ void cCindervaleHudScript::setHudProjection(tBlock* block, float x, float y, flo
 
 void cCindervaleHudScript::step(IScriptEnvironment* environment)
 {
-    tBlock* block = hudBlockOf(environment);
+    cCindervaleHudScriptNativeStruct::tStruct* block = hudBlockOf(environment);
     if (!block || !block->hudEnabled)
         return;
     if (block->visible != block->lastVisible) {
@@ -208,7 +207,7 @@ void cCindervaleHudScript::step(IScriptEnvironment* environment)
             fade -= dt;
         else
             fade = block->nitroLevel;
-        flameNearData->factor = clampOrLow(fade, 0.0f, 1.0f);
+        flameNearData->factor = cindervaleHudClampOrLow(fade, 0.0f, 1.0f);
     }
     if (flameUvData) {
         flameFrame += dt * 24.0f;
@@ -245,12 +244,12 @@ void cCindervaleHudScript::step(IScriptEnvironment* environment)
     updateAchievementPopup(block);
 }
 
-void cCindervaleHudScript::showHudGroup(tBlock* block)
+void cCindervaleHudScript::showHudGroup(cCindervaleHudScriptNativeStruct::tStruct* block)
 {
     showGroupInTarget(block->level, static_cast<uint8_t>(block->hudGroupId), block->renderTarget, true);
 }
 
-void cCindervaleHudScript::hideAll(tBlock* block)
+void cCindervaleHudScript::hideAll(cCindervaleHudScriptNativeStruct::tStruct* block)
 {
     for (size_t label = 0; label < glyphPools.size(); ++label) {
         for (auto& pool : glyphPools[label])
@@ -268,9 +267,9 @@ void cCindervaleHudScript::hideAll(tBlock* block)
         showGroupInLevel(block->level, group, false);
 }
 
-void cCindervaleHudScript::updateAchievementPopup(tBlock* block)
+void cCindervaleHudScript::updateAchievementPopup(cCindervaleHudScriptNativeStruct::tStruct* block)
 {
-    float a = clampOrLow(block->achievementTextVisible, 0.0f, 0.5f);
+    float a = cindervaleHudClampOrLow(block->achievementTextVisible, 0.0f, 0.5f);
     a = std::min(2.0f * a, 1.0f);
     if (block->achievementBackgroundObject)
         setFade(nearDataOf(block->achievementBackgroundObject), a);
@@ -285,7 +284,7 @@ void cCindervaleHudScript::updateAchievementPopup(tBlock* block)
     }
 }
 
-void cCindervaleHudScript::stepObjectsWithModifier(IScriptEnvironment* environment, tBlock* block)
+void cCindervaleHudScript::stepObjectsWithModifier(IScriptEnvironment* environment, cCindervaleHudScriptNativeStruct::tStruct* block)
 {
     auto* objects = static_cast<cCindervaleHudLoader::tObject*>(block->objectsWithModifier);
     const int32_t count = objects ? block->nObjectWithModifier : 0;
@@ -334,7 +333,7 @@ void cCindervaleHudScript::stepObjectsWithModifier(IScriptEnvironment* environme
     }
 }
 
-void cCindervaleHudScript::updateOpponentMarkers(tBlock* block)
+void cCindervaleHudScript::updateOpponentMarkers(cCindervaleHudScriptNativeStruct::tStruct* block)
 {
     if (!block->activeCamera || !block->hudCamera)
         return;
@@ -370,7 +369,7 @@ void cCindervaleHudScript::updateOpponentMarkers(tBlock* block)
                 u /= larger;
             const glm::vec3 m(-0.9f * u.x, -0.9f * u.z, 0.99f);
             if (m.y < -0.3f) {
-                const float f = clampOrLow(distance * 0.0125f, 0.0f, 1.0f);
+                const float f = cindervaleHudClampOrLow(distance * 0.0125f, 0.0f, 1.0f);
                 const float w = std::fabs(m.y + 0.3f) * 1.4285715f;
                 const float inner = 1.0f - (1.0f - f * f) * w;
                 alpha = 1.0f - inner * inner;

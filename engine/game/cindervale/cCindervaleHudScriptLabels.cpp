@@ -23,9 +23,8 @@
 
 namespace {
 
-using tBlock = cCindervaleHudScriptNativeStruct::tStruct;
 
-float clampOrLow(float value, float low, float high)
+float cindervaleHudLabelsClampOrLow(float value, float low, float high)
 {
     if (std::isnan(value))
         return low;
@@ -64,7 +63,7 @@ int summaryRow(const char* name, const char* prefix)
 
 } // namespace
 
-void cCindervaleHudScript::clearLabel(tBlock* block, int32_t label)
+void cCindervaleHudScript::clearLabel(cCindervaleHudScriptNativeStruct::tStruct* block, int32_t label)
 {
     char* last = lastTexts[label].data();
     for (const char* c = last; *c; ++c) {
@@ -81,7 +80,7 @@ void cCindervaleHudScript::clearLabel(tBlock* block, int32_t label)
     hudLabels(block)[label].redraw = 0;
 }
 
-void cCindervaleHudScript::measureCharacter(tBlock* block, int32_t label, uint8_t character)
+void cCindervaleHudScript::measureCharacter(cCindervaleHudScriptNativeStruct::tStruct* block, int32_t label, uint8_t character)
 {
     tHudCharacterSet& set = hudCharacterSets(block)[hudLabels(block)[label].characterSet];
     if (set.characterAdvance[character] != FLT_MAX || set.characterHeight[character] != FLT_MAX ||
@@ -100,7 +99,7 @@ void cCindervaleHudScript::measureCharacter(tBlock* block, int32_t label, uint8_
     }
 }
 
-cCindervaleHudScript::tGlyph* cCindervaleHudScript::takeGlyph(tBlock* block, int32_t label, uint8_t character)
+cCindervaleHudScript::tGlyph* cCindervaleHudScript::takeGlyph(cCindervaleHudScriptNativeStruct::tStruct* block, int32_t label, uint8_t character)
 {
     const tHudLabel& entry = hudLabels(block)[label];
     std::vector<tGlyph>& pool = glyphPools[label][character];
@@ -132,7 +131,7 @@ cCindervaleHudScript::tGlyph* cCindervaleHudScript::takeGlyph(tBlock* block, int
     return &pool.back();
 }
 
-bool cCindervaleHudScript::layoutLabelFrame(IScriptEnvironment* environment, tBlock* block, int32_t index, char* text,
+bool cCindervaleHudScript::layoutLabelFrame(IScriptEnvironment* environment, cCindervaleHudScriptNativeStruct::tStruct* block, int32_t index, char* text,
                                             tFrame& frame)
 {
     tHudLabel& label = hudLabels(block)[index];
@@ -184,7 +183,7 @@ bool cCindervaleHudScript::layoutLabelFrame(IScriptEnvironment* environment, tBl
         }
     } else if (std::strcmp(name, "text_encourage") == 0) {
         if (block->encourageTextVisibleTime >= 0.0f) {
-            const float b = clampOrLow(block->encourageTextVisibleTime * 0.5f, 0.0f, 0.25f);
+            const float b = cindervaleHudLabelsClampOrLow(block->encourageTextVisibleTime * 0.5f, 0.0f, 0.25f);
             frame.scale = 2.0f * std::pow(1.0f - 4.0f * b, 4.0f) + 1.0f;
         }
     } else if (std::strcmp(name, "info_output") == 0) {
@@ -227,7 +226,7 @@ bool cCindervaleHudScript::layoutLabelFrame(IScriptEnvironment* environment, tBl
             label.color[0] = label.color[1] = label.color[2] = 1.0f;
         else
             std::memcpy(label.color, block->yellowColor, sizeof(label.color));
-        const float b = clampOrLow(block->startCountTime, 0.0f, 0.25f);
+        const float b = cindervaleHudLabelsClampOrLow(block->startCountTime, 0.0f, 0.25f);
         frame.scale = 1.0f + 5.0f * std::pow(1.0f - 4.0f * b, 4.0f);
     } else if ((row = summaryRow(name, "points_points")) >= 0) {
         float& t = block->summaryScoreScale[row];
@@ -250,7 +249,7 @@ bool cCindervaleHudScript::layoutLabelFrame(IScriptEnvironment* environment, tBl
     return text[0] != '\0';
 }
 
-void cCindervaleHudScript::applyGlyphRules(tBlock* block, const char* text, int32_t index, size_t i, uint8_t character,
+void cCindervaleHudScript::applyGlyphRules(cCindervaleHudScriptNativeStruct::tStruct* block, const char* text, int32_t index, size_t i, uint8_t character,
                                            tGlyph& glyph)
 {
     tHudLabel& label = hudLabels(block)[index];
@@ -269,7 +268,7 @@ void cCindervaleHudScript::applyGlyphRules(tBlock* block, const char* text, int3
     } else if (std::strcmp(name, "score.001") == 0) {
         fade = block->scoreBonusScale >= 1.0f ? 2.0f - block->scoreBonusScale : 1.0f;
     } else if (std::strcmp(name, "text_encourage") == 0) {
-        fade = clampOrLow(block->encourageTextVisible, 0.0f, 1.0f);
+        fade = cindervaleHudLabelsClampOrLow(block->encourageTextVisible, 0.0f, 1.0f);
     } else if (std::strncmp(name, "text_achi_", 10) == 0) {
         fade = std::min(block->achievementTextVisible, 1.0f);
     } else if (std::strncmp(name, "drafting", 8) == 0) {
@@ -284,7 +283,7 @@ void cCindervaleHudScript::applyGlyphRules(tBlock* block, const char* text, int3
         fade = std::min(block->infoTextVisible, 1.0f);
     } else if ((row = summaryRow(name, "time_bonus")) >= 0) {
         const float t = block->summaryScoreScale[row];
-        fade = t < 0.7f ? 0.0f : clampOrLow(t - 0.7f, 0.0f, 1.0f);
+        fade = t < 0.7f ? 0.0f : cindervaleHudLabelsClampOrLow(t - 0.7f, 0.0f, 1.0f);
     }
     if (glyph.nearData)
         glyph.nearData->factor = fade;
@@ -301,7 +300,7 @@ void cCindervaleHudScript::applyGlyphRules(tBlock* block, const char* text, int3
 
 void cCindervaleHudScript::stepLabels(IScriptEnvironment* environment)
 {
-    tBlock* block = hudBlockOf(environment);
+    cCindervaleHudScriptNativeStruct::tStruct* block = hudBlockOf(environment);
     tHudLabel* labels = hudLabels(block);
     tHudCharacterSet* sets = hudCharacterSets(block);
     if (!labels || !sets)

@@ -24,7 +24,7 @@
 namespace {
 
 using tLan = cCindervaleLanGameScript::tStruct;
-constexpr int MAX_PLAYERS = cCindervaleLanGameScript::MAX_PLAYERS;
+constexpr int CINDERVALE_LAN_GAME_MAX_PLAYERS = cCindervaleLanGameScript::MAX_PLAYERS;
 
 IDependencyNode* rootTimerNode()
 {
@@ -73,7 +73,7 @@ std::vector<std::pair<std::string, bool>> cCindervale::lanNetworkMembers()
 {
     std::vector<std::pair<std::string, bool>> rows;
     auto family = [&rows](const char* format, bool organizer) {
-        for (int n = 0; n < MAX_PLAYERS; ++n) {
+        for (int n = 0; n < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++n) {
             char identifier[64];
             std::snprintf(identifier, sizeof(identifier), format, n);
             rows.emplace_back(identifier, organizer);
@@ -105,13 +105,13 @@ void cCindervale::fillLanPlayerUserIds(uint8_t ids[5], uint8_t localUser, cCinde
     const uint8_t nAi = config ? config->getNAiOpponent() : 0;
     if (localUser == 0) {
         // The AI cars take the ids after all human players.
-        for (int k = 1; k < MAX_PLAYERS; ++k)
+        for (int k = 1; k < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++k)
             ids[k] = static_cast<uint8_t>(nOnline + k);
     }
     for (uint8_t i = 0; i < nOnline; ++i) {
         const int k = 1 + nAi + i;
-        if (k >= MAX_PLAYERS) {
-            LOG_WRN(GAME, "LAN car %d has no user id slot: the race holds %d cars.", k, MAX_PLAYERS);
+        if (k >= CINDERVALE_LAN_GAME_MAX_PLAYERS) {
+            LOG_WRN(GAME, "LAN car %d has no user id slot: the race holds %d cars.", k, CINDERVALE_LAN_GAME_MAX_PLAYERS);
             break;
         }
         ids[k] = config->getOnlinePlayerUserID(i);
@@ -162,11 +162,11 @@ void cCindervale::initLanGame()
     auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER);
     const uint8_t local = server ? server->getLocalUserId() : cGameServer::NO_USER_ID;
     if (menu) {
-        const char* names[MAX_PLAYERS] = {menu->lobbyPlayer0Name, menu->lobbyPlayer1Name, menu->lobbyPlayer2Name,
+        const char* names[CINDERVALE_LAN_GAME_MAX_PLAYERS] = {menu->lobbyPlayer0Name, menu->lobbyPlayer1Name, menu->lobbyPlayer2Name,
                                           menu->lobbyPlayer3Name, menu->lobbyPlayer4Name};
         const int32_t* human = &menu->lobbyPlayer0Human;
         const int32_t* start = &menu->lobbyPlayer0Startpoint;
-        for (int n = 0; n < MAX_PLAYERS; ++n) {
+        for (int n = 0; n < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++n) {
             // Lobby names hold 64 characters, the race's 32: cut, always terminated.
             copyField(lan->playerName[n], names[n]);
             lan->nitroDecreaseFactor[n] = multiNitroDecreaseFactor[n];
@@ -177,9 +177,9 @@ void cCindervale::initLanGame()
     }
     fillLanPlayerUserIds(lan->playerUserIDs, local, dynamic_cast<cCindervaleRaceConfig*>(raceConfig));
     lan->userID = local;
-    for (int k = 0; loop && k < MAX_PLAYERS; ++k) {
+    for (int k = 0; loop && k < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++k) {
         const uint8_t id = lan->playerUserIDs[k];
-        loop->playerNames[k] = id < MAX_PLAYERS ? lan->playerName[id] : loop->playerNames[k];
+        loop->playerNames[k] = id < CINDERVALE_LAN_GAME_MAX_PLAYERS ? lan->playerName[id] : loop->playerNames[k];
     }
     if (server)
         server->setTimeoutUsersEnvironment(environment);

@@ -29,28 +29,25 @@
 namespace {
 
 using tLan = cCindervaleLanGameScript::tStruct;
-using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
 using tCut = cCindervaleCutSceneScriptNativeStruct::tStruct;
-using tSummary = cCindervaleSummaryScreenScriptNativeStruct::tStruct;
 
-constexpr int MAX_PLAYERS = cCindervaleLanGameScript::MAX_PLAYERS;
+constexpr int CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS = cCindervaleLanGameScript::MAX_PLAYERS;
 constexpr int32_t OUT = cCindervaleLanGameScriptNativeStruct::OUT_OF_RACE;
 
 bool isPlayerId(int32_t id)
 {
-    return id >= 0 && id < MAX_PLAYERS;
+    return id >= 0 && id < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS;
 }
 
-tLoop* loopOf(tLan* lan)
+cCindervaleLoopScriptNativeStruct::tStruct* cindervaleLanGameLoopOf(tLan* lan)
 {
-    return static_cast<tLoop*>(lan->loopData);
+    return static_cast<cCindervaleLoopScriptNativeStruct::tStruct*>(lan->loopData);
 }
 
-tSummary* summaryOf(tLan* lan)
+cCindervaleSummaryScreenScriptNativeStruct::tStruct* cindervaleLanGameSummaryOf(tLan* lan)
 {
-    tLoop* loop = loopOf(lan);
-    return loop ? static_cast<tSummary*>(loop->summaryScreenData) : nullptr;
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
+    return loop ? static_cast<cCindervaleSummaryScreenScriptNativeStruct::tStruct*>(loop->summaryScreenData) : nullptr;
 }
 
 // The cars of the race: nPlayer as the struct says, never more than the loop's slots.
@@ -59,20 +56,20 @@ int carCount(const tLan* lan)
     return std::clamp(lan->nPlayer, 0, static_cast<int32_t>(cCindervaleLoopScriptNativeStruct::MAX_CARS));
 }
 
-tCar* carAt(tLan* lan, int index)
+cCindervaleCarControlScriptNativeStruct::tStruct* carAt(tLan* lan, int index)
 {
-    tLoop* loop = loopOf(lan);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
     if (!loop || index < 0 || index >= cCindervaleLoopScriptNativeStruct::MAX_CARS)
         return nullptr;
-    return static_cast<tCar*>(loop->carControlScriptNativeStructs[index]);
+    return static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(loop->carControlScriptNativeStructs[index]);
 }
 
-float scoreOf(tCar* car)
+float scoreOf(cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     return cindervaleGetNumber(car->scoringEnvironment, "score");
 }
 
-float flashingOf(tCar* car)
+float flashingOf(cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     return cindervaleGetNumber(car->effectScriptEnvironment, "carFlashingTime");
 }
@@ -105,7 +102,7 @@ void setHudText(IScriptEnvironment* hud, const char* format, int line, const cha
         copyField(field, hud->getParameterSize(name), text);
 }
 
-void colourLine(tLoop* loop, int line, const float* colour)
+void colourLine(cCindervaleLoopScriptNativeStruct::tStruct* loop, int line, const float* colour)
 {
     for (void* entry : loop->statusLabels[line])
         if (auto* label = static_cast<tHudLabel*>(entry))
@@ -152,7 +149,7 @@ void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
         stepHandshake(lan, user);
         return;
     }
-    tLoop* loop = loopOf(lan);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
     if (user != 0) {
         if (lan->restartRace && loop && loop->restartRace == 0) {
             loop->doUnPause = 1;
@@ -165,7 +162,7 @@ void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
     } else {
         lan->restartRace = loop && loop->restartRace == 1 ? 1 : 0;
         if (lan->restartRace) {
-            for (int n = 0; n < MAX_PLAYERS; ++n)
+            for (int n = 0; n < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++n)
                 lan->playerPosition[n] = lan->playerFinished[n] == OUT ? 0 : lan->playerStartPoint[n];
             lan->numSummaryLines = 0;
         }
@@ -184,10 +181,10 @@ void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
 void cCindervaleLanGameScript::takeTimeouts(tStruct* lan)
 {
     const int32_t count = lan->nTimeoutUsers;
-    if (count < 0 || count > MAX_PLAYERS)
-        LOG_WRN(GAME, "%d timed-out users listed: only the first %d are read.", count, MAX_PLAYERS);
-    tSummary* summary = summaryOf(lan);
-    for (int e = 0; e < std::clamp(count, 0, MAX_PLAYERS); ++e) {
+    if (count < 0 || count > CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS)
+        LOG_WRN(GAME, "%d timed-out users listed: only the first %d are read.", count, CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS);
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
+    for (int e = 0; e < std::clamp(count, 0, CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS); ++e) {
         const int32_t h = lan->timeoutUser[e];
         if (!isPlayerId(h)) {
             LOG_WRN(GAME, "Timed-out user %d is no player: skipped.", h);
@@ -215,10 +212,10 @@ void cCindervaleLanGameScript::takeTimeouts(tStruct* lan)
 void cCindervaleLanGameScript::stepHandshake(tStruct* lan, uint8_t user)
 {
     auto* cut = static_cast<tCut*>(lan->cutsceneData);
-    tLoop* loop = loopOf(lan);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
     const bool player = isPlayerId(user);
     if (user == 0)
-        for (int n = 0; n < MAX_PLAYERS; ++n)
+        for (int n = 0; n < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++n)
             if (lan->playerLoadFinished[n])
                 lan->playerLoadFinishedConfirmed[n] = 1;
 
@@ -252,7 +249,7 @@ void cCindervaleLanGameScript::stepHandshake(tStruct* lan, uint8_t user)
                     label->visible = 1;
             if (IRenderComponent* render = renderComponentIn(loop->statusLabelsBckObj[j]))
                 render->setHidden(false);
-            tCar* car = carAt(lan, j);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, j);
             const uint8_t id = lan->playerUserIDs[j];
             // The host drives its AI cars itself; every other car but its own comes from the network.
             const bool hostAi = user == 0 && j != 0 && isPlayerId(id) && !lan->playerHuman[id];
@@ -280,12 +277,12 @@ void cCindervaleLanGameScript::stepHandshake(tStruct* lan, uint8_t user)
 
 void cCindervaleLanGameScript::syncHost(tStruct* lan)
 {
-    tLoop* loop = loopOf(lan);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
     if (!loop)
         return;
     int32_t done = 0;
     for (int i = 0; i < carCount(lan); ++i) {
-        tCar* car = carAt(lan, i);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, i);
         const uint8_t p = lan->playerUserIDs[i];
         if (!car || !isPlayerId(p))
             continue;
@@ -321,7 +318,7 @@ void cCindervaleLanGameScript::syncHost(tStruct* lan)
     if (done == lan->nPlayer - lan->nAiPlayer) {
         if (lan->loopScript)
             lan->loopScript->addRemainingCarsToSummary(lan->loopEnvironment);
-        if (tSummary* summary = summaryOf(lan))
+        if (cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan))
             summary->active = 1;
     }
 }
@@ -330,7 +327,7 @@ void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user)
 {
     if (!isPlayerId(user))
         return;
-    tCar* local = carAt(lan, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* local = carAt(lan, 0);
     if (local && lan->playerFinished[user] != OUT) {
         lan->playerScore[user] = wholeScore(scoreOf(local));
         lan->playerLaps[user] = local->laps;
@@ -339,12 +336,12 @@ void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user)
         lan->playerReset[user] = flashingOf(local);
         if (local->finished != 0 && lan->summaryNeverShown == 1) {
             lan->summaryNeverShown = 0;
-            if (tSummary* summary = summaryOf(lan))
+            if (cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan))
                 summary->visible = 1;
         }
     }
     for (int b = 1; b < carCount(lan); ++b) {
-        tCar* car = carAt(lan, b);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, b);
         const uint8_t p = lan->playerUserIDs[b];
         if (!car || !isPlayerId(p))
             continue;
@@ -357,11 +354,11 @@ void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user)
 void cCindervaleLanGameScript::applyNitroFactors(tStruct* lan)
 {
     for (int i = 0; i < carCount(lan); ++i) {
-        tCar* car = carAt(lan, i);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, i);
         if (!car || !car->scoringEnvironment || !car->scoringEnvironment->hasParameter("nitroDecreaseFactor"))
             continue;
         // Position k + 1 drains by factor k.
-        if (car->playerPos >= 1 && car->playerPos <= MAX_PLAYERS)
+        if (car->playerPos >= 1 && car->playerPos <= CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS)
             cindervaleSetNumber(car->scoringEnvironment, "nitroDecreaseFactor",
                                 lan->nitroDecreaseFactor[car->playerPos - 1]);
     }
@@ -370,7 +367,7 @@ void cCindervaleLanGameScript::applyNitroFactors(tStruct* lan)
 void cCindervaleLanGameScript::applyRemoteEffects(tStruct* lan, uint8_t user)
 {
     for (int i = 0; i < carCount(lan); ++i) {
-        tCar* car = carAt(lan, i);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, i);
         const uint8_t p = lan->playerUserIDs[i];
         if (!car || p == user || !isPlayerId(p))
             continue;
@@ -381,7 +378,7 @@ void cCindervaleLanGameScript::applyRemoteEffects(tStruct* lan, uint8_t user)
 
 void cCindervaleLanGameScript::fillHudLines(tStruct* lan)
 {
-    tLoop* loop = loopOf(lan);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
     IScriptEnvironment* hud = loop ? loop->hudEnvironment : nullptr;
     tHudBlock* block = hudBlockOf(hud);
     if (!block)
@@ -393,7 +390,7 @@ void cCindervaleLanGameScript::fillHudLines(tStruct* lan)
         colourLine(loop, l, block->defaultColor);
     }
     const int32_t own = isPlayerId(lan->userID) ? lan->playerPosition[lan->userID] : 0;
-    for (int i = 0; i < MAX_PLAYERS; ++i) {
+    for (int i = 0; i < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++i) {
         const int32_t m = lan->playerPosition[i];
         // Positions come from the host: one past the lines has no line to show.
         if (m < 1 || m > lines)
@@ -415,12 +412,12 @@ void cCindervaleLanGameScript::fillHudLines(tStruct* lan)
 
 void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
 {
-    tSummary* summary = summaryOf(lan);
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
     if (!summary)
         return;
     if (!lan->summaryCanCountdown) {
         if (user == 0) {
-            const int32_t rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(MAX_PLAYERS));
+            const int32_t rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS));
             lan->numSummaryLines = rows;
             for (int j = 0; j < rows; ++j) {
                 lan->summaryScore[j] = summary->scores[j];
@@ -430,7 +427,7 @@ void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
             }
         } else if (lan->playerFinished[0] != OUT) {
             const int32_t lines = lan->numSummaryLines;
-            if (lines < 0 || lines > MAX_PLAYERS) {
+            if (lines < 0 || lines > CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS) {
                 LOG_WRN(GAME, "Shared summary of %d lines: dropped.", lines);
             } else {
                 int32_t rows = 0;
@@ -466,7 +463,7 @@ void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
 
 void cCindervaleLanGameScript::stepSpectatorCamera(tStruct* lan)
 {
-    tCar* local = carAt(lan, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* local = carAt(lan, 0);
     if (!local || !local->finished) {
         lan->timeToSwitchCamera = 0.0f;
         return;
@@ -476,8 +473,8 @@ void cCindervaleLanGameScript::stepSpectatorCamera(tStruct* lan)
         return;
     lan->timeToSwitchCamera = 0.0f;
     int32_t best = 10;
-    for (int c = 1; c < MAX_PLAYERS; ++c) {
-        tCar* car = carAt(lan, c);
+    for (int c = 1; c < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++c) {
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, c);
         if (!car)
             continue;
         if (scoreOf(car) < 0.0f)

@@ -41,23 +41,22 @@
 
 namespace {
 
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
 
 constexpr uint32_t ARRAY_CAPACITY = 500;
 
-tCar* carOf(cCindervaleLoopScript::tStruct* loop, int slot)
+cCindervaleCarControlScriptNativeStruct::tStruct* cindervaleLoopCarOf(cCindervaleLoopScript::tStruct* loop, int slot)
 {
-    return static_cast<tCar*>(loop->carControlScriptNativeStructs[slot]);
+    return static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(loop->carControlScriptNativeStructs[slot]);
 }
 
-IRenderComponent* renderOf(IObject* object)
+IRenderComponent* cindervaleLoopRenderOf(IObject* object)
 {
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
 }
 
 void setObjectShown(IObject* object, bool shown)
 {
-    if (IRenderComponent* render = renderOf(object))
+    if (IRenderComponent* render = cindervaleLoopRenderOf(object))
         render->setHidden(!shown);
 }
 
@@ -151,7 +150,7 @@ void cCindervaleLoopScript::init(IScriptEnvironment* environment)
             hudLevel = *level;
     if (hudLevel)
         if (IObject* backline = hudLevel->getObjectByName("black_backline.004")) {
-            IRenderComponent* render = renderOf(backline);
+            IRenderComponent* render = cindervaleLoopRenderOf(backline);
             if (KV_ASSERT_AS(GAME, render != nullptr, "rtmp != NULL") && loop->view3dRenderTarget)
                 loop->view3dRenderTarget->addRenderComponent(render);
         }
@@ -319,7 +318,7 @@ void cCindervaleLoopScript::stepIntroCamera(tStruct* loop)
             KV_ASSERT_AS(GAME, camera->classId == ClassID::ANIMATED_CAMERA,
                          "animatedCamera->classId == ClassID::ANIMATED_CAMERA");
             intro->setLoop(0);
-            tCar* player = carOf(loop, 0);
+            cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopCarOf(loop, 0);
             intro->setParent(player && player->car ? player->car->getChassisObject() : nullptr);
             intro->rewind();
             if (cindervale)
@@ -352,7 +351,7 @@ void cCindervaleLoopScript::stepIntroCamera(tStruct* loop)
             if (intro->isFinished()) {
                 selectPlayerCamera(loop);
                 for (int c = 0; c < MAX_CARS; ++c)
-                    if (tCar* car = carOf(loop, c))
+                    if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopCarOf(loop, c))
                         car->wrongWayTime = -1.0f;
                 if (loop->playerFollowCamera) {
                     float frame[16] = {};
@@ -402,7 +401,7 @@ void cCindervaleLoopScript::stepRaceTypeBanner(tStruct* loop)
 
 void cCindervaleLoopScript::stepPlayerHints(tStruct* loop)
 {
-    tCar* player = carOf(loop, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopCarOf(loop, 0);
     char* info = cindervaleMember<char>(HUD_STRUCT_NAME, hudOf(loop), "infoText");
     if (!loop->hudEnvironment || !player || !info)
         return;
@@ -425,7 +424,7 @@ void cCindervaleLoopScript::stepPlayerHints(tStruct* loop)
 void cCindervaleLoopScript::stepGoneCars(tStruct* loop)
 {
     for (int c = 0; c < MAX_CARS; ++c) {
-        tCar* car = carOf(loop, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopCarOf(loop, c);
         if (!car || car->finished != 100)
             continue;
         setCarVisible(loop, static_cast<uint32_t>(c), false, true);
@@ -437,7 +436,7 @@ void cCindervaleLoopScript::stepGoneCars(tStruct* loop)
 
 void cCindervaleLoopScript::stepNitroAndPerfectLap(tStruct* loop)
 {
-    tCar* player = carOf(loop, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopCarOf(loop, 0);
     void* hud = hudOf(loop);
     if (!hud || !player || !player->scoringEnvironment)
         return;
@@ -500,7 +499,7 @@ void cCindervaleLoopScript::setCarVisible(tStruct* loop, uint32_t carIndex, bool
 {
     if (!KV_ASSERT_AS(GAME, carIndex < 5, "idx < 5"))
         return;
-    tCar* car = carOf(loop, static_cast<int>(carIndex));
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopCarOf(loop, static_cast<int>(carIndex));
     if (!car || (loop->carVisible[carIndex] != 0) == visible)
         return;
     if (alsoMinimap && loop->minimap && car->car)

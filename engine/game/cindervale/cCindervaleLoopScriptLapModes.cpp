@@ -23,59 +23,57 @@
 
 namespace {
 
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
-using tLoop = cCindervaleLoopScript::tStruct;
 using tAi = cCindervaleAiControlScriptNativeStruct::tStruct;
 
-constexpr const char* HUD = cCindervaleLoopScript::HUD_STRUCT_NAME;
-constexpr const char* SUMMARY = cCindervaleLoopScript::SUMMARY_STRUCT_NAME;
+constexpr const char* CINDERVALE_LOOP_LAP_MODES_HUD = cCindervaleLoopScript::HUD_STRUCT_NAME;
+constexpr const char* CINDERVALE_LOOP_LAP_MODES_SUMMARY = cCindervaleLoopScript::SUMMARY_STRUCT_NAME;
 constexpr float FELL_OUT = cCindervaleLoopScript::FELL_OUT_TIME;
 
-tCar* carAt(void** cars, int c)
+cCindervaleCarControlScriptNativeStruct::tStruct* carAt(void** cars, int c)
 {
-    return cars ? static_cast<tCar*>(cars[c]) : nullptr;
+    return cars ? static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(cars[c]) : nullptr;
 }
 
-float scoreOf(tCar* car)
+float scoreOf(cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     return cindervaleGetNumber(car ? car->scoringEnvironment : nullptr, "score");
 }
 
-void setScore(tCar* car, float score)
+void setScore(cCindervaleCarControlScriptNativeStruct::tStruct* car, float score)
 {
     cindervaleSetNumber(car ? car->scoringEnvironment : nullptr, "score", score);
 }
 
-char* hudText(tLoop* loop, const char* name)
+char* cindervaleLoopLapModesHudText(cCindervaleLoopScript::tStruct* loop, const char* name)
 {
-    return cindervaleMember<char>(HUD, cCindervaleLoopScript::hudOf(loop), name);
+    return cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, cCindervaleLoopScript::hudOf(loop), name);
 }
 
-void setInfo(tLoop* loop, const char* text)
+void setInfo(cCindervaleLoopScript::tStruct* loop, const char* text)
 {
-    if (char* info = hudText(loop, "infoText"))
+    if (char* info = cindervaleLoopLapModesHudText(loop, "infoText"))
         cindervaleSetText(info, 128, text);
 }
 
-bool infoEmpty(tLoop* loop)
+bool infoEmpty(cCindervaleLoopScript::tStruct* loop)
 {
-    const char* info = hudText(loop, "infoText");
+    const char* info = cindervaleLoopLapModesHudText(loop, "infoText");
     return info && info[0] == '\0';
 }
 
-void playCue(const char* cue)
+void cindervaleLoopLapModesPlayCue(const char* cue)
 {
     if (auto* sound = kernelSingleton<ISound>(ClassID::SOUND))
         sound->playSound(cue);
 }
 
-void setPhysicsMode(tCar* car, int32_t mode)
+void setPhysicsMode(cCindervaleCarControlScriptNativeStruct::tStruct* car, int32_t mode)
 {
     if (car && car->car)
         car->car->setMode(mode);
 }
 
-int32_t lanIdOf(tLoop* loop, int c)
+int32_t lanIdOf(cCindervaleLoopScript::tStruct* loop, int c)
 {
     if (!loop->lanGameScriptData)
         return c;
@@ -84,7 +82,7 @@ int32_t lanIdOf(tLoop* loop, int c)
     return ids && c >= 0 && c < 5 ? ids[c] : c;
 }
 
-void updateScore(tCar* car)
+void updateScore(cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
     if (system && car && car->scoringComponent)
@@ -166,8 +164,8 @@ void cCindervaleLoopScriptLapMode::registerGameModeStruct(IScriptEnvironment* en
 
 int32_t cCindervaleLoopScriptLapMode::findSummaryRow(tStruct* loop, const char* name)
 {
-    const int32_t* count = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "nPlayerEntry");
-    const char** names = cindervaleMember<const char*>(SUMMARY, loop->summaryScreenData, "playerNames");
+    const int32_t* count = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, loop->summaryScreenData, "nPlayerEntry");
+    const char** names = cindervaleMember<const char*>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, loop->summaryScreenData, "playerNames");
     if (!count || !names || !name)
         return -1;
     for (int32_t row = 0; row < std::min(*count, MAX_SUMMARY_ROWS); ++row)
@@ -181,7 +179,7 @@ void cCindervaleLoopScriptLapMode::addSummaryRow(tStruct* loop, float score, flo
 {
     (void)always;
     void* summary = loop->summaryScreenData;
-    int32_t* count = cindervaleMember<int32_t>(SUMMARY, summary, "nPlayerEntry");
+    int32_t* count = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "nPlayerEntry");
     if (!count)
         return;
     ++*count;
@@ -189,15 +187,15 @@ void cCindervaleLoopScriptLapMode::addSummaryRow(tStruct* loop, float score, flo
     if (*count > MAX_SUMMARY_ROWS || *count < 1)
         return;
     const int32_t row = *count - 1;
-    if (float* times = cindervaleMember<float>(SUMMARY, summary, "times"))
+    if (float* times = cindervaleMember<float>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "times"))
         times[row] = time;
-    if (float* scores = cindervaleMember<float>(SUMMARY, summary, "scores"))
+    if (float* scores = cindervaleMember<float>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "scores"))
         scores[row] = score;
-    if (const char** names = cindervaleMember<const char*>(SUMMARY, summary, "playerNames"))
+    if (const char** names = cindervaleMember<const char*>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "playerNames"))
         names[row] = name;
-    if (int32_t* ids = cindervaleMember<int32_t>(SUMMARY, summary, "playerIDs"))
+    if (int32_t* ids = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "playerIDs"))
         ids[row] = id;
-    if (void** cars = cindervaleMember<void*>(SUMMARY, summary, "carControlScripts"))
+    if (void** cars = cindervaleMember<void*>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "carControlScripts"))
         cars[row] = car;
 }
 
@@ -207,12 +205,12 @@ void cCindervaleLoopScriptLapMode::finishRace(IScriptEnvironment* environment, i
     if (!loop)
         return;
     tView view = viewOf(environment);
-    if (int32_t* visible = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "visible"))
+    if (int32_t* visible = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, loop->summaryScreenData, "visible"))
         *visible = 1;
     cindervaleSetNumber(loop->hudEnvironment, "visible", 0.0f);
     if (loop->lanGameScriptData)
         return;
-    if (int32_t* active = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "active"))
+    if (int32_t* active = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, loop->summaryScreenData, "active"))
         *active = 1;
     if (view.playerFellOut)
         *view.playerFellOut = fellOut;
@@ -229,7 +227,7 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
         return;
     const float dt = cindervaleFrameSeconds();
     if (kind == RUN_OUT) {
-        tCar* player = carAt(view.cars, 0);
+        cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0);
         if (player && scoreOf(player) < 2000.0f && infoEmpty(loop))
             setInfo(loop, cindervaleLocText("You are running out of points!"));
         for (int c = 0; c < MAX_CARS; ++c)
@@ -247,9 +245,9 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
     if (kind == KNOCKOUT && view.knockout) {
         int racing = 0;
         for (int c = 0; c < MAX_CARS; ++c)
-            if (tCar* car = carAt(view.cars, c); car && !car->finished)
+            if (cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c); car && !car->finished)
                 ++racing;
-        tCar* player = carAt(view.cars, 0);
+        cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0);
         if (player && racing == player->playerPos) {
             view.knockout->knockoutSoundTimer += dt;
             if (view.knockout->knockoutSoundTimer > 5.0f) {
@@ -261,14 +259,14 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
         }
     }
     if (void* hud = hudOf(loop)) {
-        if (char* time = cindervaleMember<char>(HUD, hud, "raceTime"))
+        if (char* time = cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, "raceTime"))
             cindervaleFormatRaceTime(time, 12, loop->raceTimes[0]);
         char text[32];
         std::snprintf(text, sizeof(text), "%d/%d", std::max(view.lastCarLaps[0], 1), *view.laps);
-        cindervaleSetText(cindervaleMember<char>(HUD, hud, "laps"), 12, text);
-        if (tCar* player = carAt(view.cars, 0)) {
+        cindervaleSetText(cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, "laps"), 12, text);
+        if (cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0)) {
             std::snprintf(text, sizeof(text), "%d", player->playerPos);
-            cindervaleSetText(cindervaleMember<char>(HUD, hud, "playerPos"), 4, text);
+            cindervaleSetText(cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, "playerPos"), 4, text);
         }
     }
     if (loop->lanGameScriptData)
@@ -278,7 +276,7 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
 
 void cCindervaleLoopScriptLapMode::stepCar(IScriptEnvironment* environment, tStruct* loop, tView& view, int c, float dt)
 {
-    tCar* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
     if (!*view.raceStarted)
         return;
     if (car->finished) {
@@ -326,7 +324,7 @@ void cCindervaleLoopScriptLapMode::stepCar(IScriptEnvironment* environment, tStr
 
 void cCindervaleLoopScriptLapMode::completeLap(IScriptEnvironment*, tStruct* loop, tView& view, int c)
 {
-    tCar* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
     if (kind == RUN_OUT || kind == SUDDEN_DEATH) {
         const float initial = *view.initialScore;
         if (scoreOf(car) < initial)
@@ -344,7 +342,7 @@ void cCindervaleLoopScriptLapMode::completeLap(IScriptEnvironment*, tStruct* loo
                 std::snprintf(text, sizeof(text), cindervaleLocText("%d laps to go"), remaining);
             setInfo(loop, text);
         }
-        playCue("lap");
+        cindervaleLoopLapModesPlayCue("lap");
         if (kind != SUDDEN_DEATH)
             loop->currentAiDistanceDecreaseFactor = std::min(
                 loop->currentAiDistanceDecreaseFactor + loop->aiDistanceDecreaseFactor, loop->maxDistanceDecreaseFactor);
@@ -357,9 +355,9 @@ void cCindervaleLoopScriptLapMode::finishCar(IScriptEnvironment* environment, tS
 {
     if (kind == KNOCKOUT && view.playerFellOut && *view.playerFellOut)
         return;
-    tCar* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
     if (c == 0)
-        playCue("versenyvege");
+        cindervaleLoopLapModesPlayCue("versenyvege");
     car->aiDrive = 1;
     car->aiControl = 1;
     car->finished = 1;
@@ -374,7 +372,7 @@ void cCindervaleLoopScriptLapMode::finishCar(IScriptEnvironment* environment, tS
 void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStruct* loop, tView& view, int c,
                                            bool scoreToZero, bool callUpdateScore)
 {
-    tCar* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
     if (scoreToZero)
         setScore(car, 0.0f);
     car->haveControl = 0;
@@ -399,7 +397,7 @@ void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStr
 void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, tStruct* loop, tView& view, int c)
 {
     auto* mode = view.knockout;
-    tCar* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
     const int32_t h = view.lastCarLaps[c];
     const int32_t j = car->playerPos;
     const int32_t last = *view.laps - h + 2;
@@ -409,7 +407,7 @@ void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, 
     IScriptEnvironment* scoring = car->scoringEnvironment;
     if (j + 1 == last) {
         for (int k = 0; k < MAX_CARS; ++k)
-            if (tCar* other = carAt(view.cars, k); other && !other->finished && other->playerPos == j + 1)
+            if (cCindervaleCarControlScriptNativeStruct::tStruct* other = carAt(view.cars, k); other && !other->finished && other->playerPos == j + 1)
                 takeOut(environment, loop, view, k, true, false);
         const float modifier = cindervaleGetNumber(scoring, "knockoutLapScoreModifier", 1.0f);
         cindervaleSetNumber(scoring, "tmpKnockoutScore", modifier * placePoints);
@@ -420,7 +418,7 @@ void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, 
         cindervaleSetNumber(scoring, "tmpKnockoutScore", placePoints);
         cindervaleSetNumber(scoring, "knockoutScoreTime", 0.0f);
     }
-    tCar* player = carAt(view.cars, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0);
     if (c == 0 && player && player->playerPos == *view.laps - player->laps + 2)
         setInfo(loop, cindervaleLocText("You are the last!"));
 }
@@ -432,7 +430,7 @@ void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int
     for (int c = 0; c < n && c < MAX_CARS; ++c)
         position[c] = carAt(view.cars, c) ? carAt(view.cars, c)->playerPos : 0;
     auto isOut = [&](int c) {
-        tCar* car = carAt(view.cars, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
         if (!car)
             return false;
         return kind == KNOCKOUT ? car->finished != 0 : (kind != RACE && scoreOf(car) <= 0.0f);
@@ -446,20 +444,20 @@ void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int
                     --position[k];
             position[c] = n;
         }
-    const float* yellow = cindervaleMember<float>(HUD, hud, "yellowColor");
-    const float* grey = cindervaleMember<float>(HUD, hud, "greyColor");
-    const float* plain = cindervaleMember<float>(HUD, hud, "defaultColor");
+    const float* yellow = cindervaleMember<float>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, "yellowColor");
+    const float* grey = cindervaleMember<float>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, "greyColor");
+    const float* plain = cindervaleMember<float>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, "defaultColor");
     for (int c = 0; c < n; ++c) {
         const int32_t p = position[c];
         if (p < 1 || p > MAX_CARS)
             continue;
-        tCar* car = carAt(view.cars, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
         char name[32];
         std::snprintf(name, sizeof(name), "player%dName", p - 1);
-        if (char* text = cindervaleMember<char>(HUD, hud, name))
+        if (char* text = cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, name))
             std::snprintf(text, 32, "%s", loop->playerNames[c] ? loop->playerNames[c] : "");
         std::snprintf(name, sizeof(name), "player%dScore", p - 1);
-        if (char* text = cindervaleMember<char>(HUD, hud, name))
+        if (char* text = cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, name))
             std::snprintf(text, 12, "%d", static_cast<int>(scoreOf(car)));
         const float* colour = c == 0 ? yellow : isOut(c) ? grey : plain;
         if (!colour)
@@ -475,9 +473,9 @@ void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int
     if (kind == KNOCKOUT) {
         int racing = 0;
         for (int c = 0; c < MAX_CARS; ++c)
-            if (tCar* car = carAt(view.cars, c); car && !car->finished)
+            if (cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c); car && !car->finished)
                 ++racing;
-        tCar* player = carAt(view.cars, 0);
+        cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0);
         const bool playerLast = player && racing == player->playerPos;
         if (playerLast && infoEmpty(loop))
             setInfo(loop, cindervaleLocText("Last position text"));
@@ -491,18 +489,18 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
     tView view = viewOf(environment);
     if (!loop || !view.cars)
         return;
-    auto extrapolated = [&](tCar* car, int c) {
+    auto extrapolated = [&](cCindervaleCarControlScriptNativeStruct::tStruct* car, int c) {
         return car->raceCompletedInPercentage != 0.0f ? loop->raceTimes[c] / car->raceCompletedInPercentage * 100.0f
                                                       : loop->raceTimes[c];
     };
-    auto addOnce = [&](tCar* car, int c) {
+    auto addOnce = [&](cCindervaleCarControlScriptNativeStruct::tStruct* car, int c) {
         if (findSummaryRow(loop, loop->playerNames[c]) < 0)
             addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], c, car);
     };
     switch (kind) {
     case RACE:
         for (int c = 1; c < MAX_CARS; ++c) {
-            tCar* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
             if (!car || car->finished)
                 continue;
             car->finished = 1;
@@ -514,20 +512,20 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
                 continue;
             }
             void* summary = loop->summaryScreenData;
-            float* times = cindervaleMember<float>(SUMMARY, summary, "times");
-            if (float* scores = cindervaleMember<float>(SUMMARY, summary, "scores"))
+            float* times = cindervaleMember<float>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "times");
+            if (float* scores = cindervaleMember<float>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "scores"))
                 scores[row] = scoreOf(car);
             if (times && times[row] != FELL_OUT)
                 times[row] = loop->raceTimes[c];
-            if (int32_t* ids = cindervaleMember<int32_t>(SUMMARY, summary, "playerIDs"))
+            if (int32_t* ids = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "playerIDs"))
                 ids[row] = c;
-            if (void** cars = cindervaleMember<void*>(SUMMARY, summary, "carControlScripts"))
+            if (void** cars = cindervaleMember<void*>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "carControlScripts"))
                 cars[row] = car;
         }
         break;
     case KNOCKOUT:
         for (int c = 1; c < MAX_CARS; ++c) {
-            tCar* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
             if (!car || car->playerPos == 1)
                 continue;
             if (!car->finished) {
@@ -537,7 +535,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
             addOnce(car, c);
         }
         for (int c = 1; c < MAX_CARS; ++c) {
-            tCar* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
             if (!car || car->playerPos != 1)
                 continue;
             if (!car->finished) {
@@ -550,7 +548,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
     case RUN_OUT:
     case SUDDEN_DEATH:
         for (int c = 1; c < MAX_CARS; ++c) {
-            tCar* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
             if (!car)
                 continue;
             if (!car->finished) {
@@ -579,13 +577,13 @@ void cCindervaleLoopScriptLapMode::resetSlots(tStruct* loop, tView& view, bool c
 void cCindervaleLoopScriptLapMode::clearSummary(tStruct* loop)
 {
     for (const char* name : {"visible", "nPlayerEntry", "calculateFinalTimeState", "timeBonusAdded"})
-        if (int32_t* member = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, name))
+        if (int32_t* member = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, loop->summaryScreenData, name))
             *member = 0;
 }
 
 void cCindervaleLoopScriptLapMode::showStandingLines(tStruct* loop, int n)
 {
-    const int32_t* enabled = cindervaleMember<int32_t>(HUD, hudOf(loop), "hudEnabled");
+    const int32_t* enabled = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_HUD, hudOf(loop), "hudEnabled");
     if (!enabled || !*enabled)
         return;
     for (int line = 0; line < n && line < MAX_CARS; ++line) {
@@ -614,10 +612,10 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
     if (kind == RUN_OUT) {
         // The flying start: cars side by side, half the gap between the two start columns apart.
         const int first = n <= 2 ? 0 : 1;
-        tCar* odd = nullptr;
-        tCar* even = nullptr;
+        cCindervaleCarControlScriptNativeStruct::tStruct* odd = nullptr;
+        cCindervaleCarControlScriptNativeStruct::tStruct* even = nullptr;
         for (int c = first; c < MAX_CARS; ++c) {
-            tCar* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
             if (!car || (car->worldPosition[0] == 0.0f && car->worldPosition[1] == 0.0f && car->worldPosition[2] == 0.0f))
                 continue;
             if (car->startPointId % 2 != 0 && !odd)
@@ -633,7 +631,7 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
             d = std::sqrt(dx * dx + dy * dy + dz * dz) * 0.5f;
         }
         for (int c = 0; c < MAX_CARS; ++c) {
-            tCar* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
             if (!car)
                 continue;
             setScore(car, *view.initialScore);
@@ -648,7 +646,7 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
             if (c == 0) {
                 car->aiDrive = 1;
                 car->aiControl = 1;
-                if (char* total = hudText(loop, "totalScore"))
+                if (char* total = cindervaleLoopLapModesHudText(loop, "totalScore"))
                     std::snprintf(total, 12, "%d", static_cast<int>(scoreOf(car)));
             }
             car->haveControl = 1;
@@ -658,7 +656,7 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
         loop->paused = 1;
     } else {
         for (int c = 0; c < MAX_CARS; ++c) {
-            tCar* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
             if (!car || kind == RACE)
                 continue;
             IScriptEnvironment* scoring = car->scoringEnvironment;
@@ -692,7 +690,7 @@ void cCindervaleLoopScriptLapMode::startGameMode(IScriptEnvironment* environment
     if (kind != RUN_OUT)
         return;
     for (int c = 0; c < MAX_CARS; ++c) {
-        tCar* car = carAt(view.cars, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
         if (!car)
             continue;
         if (auto* ai = cindervaleParameter<tAi>(view.aiEnvironment[c], cCindervaleAiControlScriptNativeStruct::NAME))
@@ -713,7 +711,7 @@ void cCindervaleLoopScriptLapMode::restartGameMode(IScriptEnvironment* environme
         return;
     resetSlots(loop, view, true);
     for (int c = 0; c < MAX_CARS; ++c) {
-        tCar* car = carAt(view.cars, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
         if (!car)
             continue;
         car->aiDrive = 0;
@@ -736,10 +734,10 @@ void cCindervaleLoopScriptLapMode::restartGameMode(IScriptEnvironment* environme
             if (c == 0) {
                 car->aiDrive = 1;
                 car->aiControl = 1;
-                if (char* total = hudText(loop, "totalScore"))
+                if (char* total = cindervaleLoopLapModesHudText(loop, "totalScore"))
                     std::snprintf(total, 12, "%d", static_cast<int>(scoreOf(car)));
                 for (const char* name : {"scorePlus", "scoreMinus", "scoreDrafting"})
-                    if (char* text = hudText(loop, name))
+                    if (char* text = cindervaleLoopLapModesHudText(loop, name))
                         text[0] = '\0';
             }
             car->haveControl = 1;
@@ -753,7 +751,7 @@ void cCindervaleLoopScriptLapMode::restartGameMode(IScriptEnvironment* environme
     if (view.knockout)
         view.knockout->knockoutSoundTimer = 0.0f;
     for (const char* name : {"infoText", "encourageText"})
-        if (char* text = hudText(loop, name))
+        if (char* text = cindervaleLoopLapModesHudText(loop, name))
             text[0] = '\0';
 }
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
-using tLoop = cCindervaleLoopScript::tStruct;
 
 constexpr float REVERB_RATE = 3.3f;
 constexpr float RESTORE_SECONDS = 3.5f;
@@ -38,9 +36,9 @@ constexpr float CAR_PASS_DISTANCE = 5.0f;
 // The profile's control key that resets the car.
 constexpr uint8_t RESET_CONTROL_KEY = 8;
 
-tCar* carOf(tLoop* loop, int slot)
+cCindervaleCarControlScriptNativeStruct::tStruct* cindervaleLoopServicesCarOf(cCindervaleLoopScript::tStruct* loop, int slot)
 {
-    return static_cast<tCar*>(loop->carControlScriptNativeStructs[slot]);
+    return static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(loop->carControlScriptNativeStructs[slot]);
 }
 
 IPhysicsComponent* physicsOf(IObject* object)
@@ -78,7 +76,7 @@ void cCindervaleLoopScript::clearTouchedMarks(tStruct* loop, IObject* object)
 {
     // The scoring's item tables: per kind the number of objects, the objects and their marks.
     for (int c = 0; c < MAX_CARS; ++c) {
-        tCar* car = carOf(loop, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopServicesCarOf(loop, c);
         IScriptEnvironment* scoring = car ? car->scoringEnvironment : nullptr;
         auto* kinds = cindervaleParameter<int32_t>(scoring, "nItem");
         auto* counts = cindervaleParameter<int32_t*>(scoring, "nItemInstances");
@@ -166,7 +164,7 @@ void cCindervaleLoopScript::updateCameraAndSound(tStruct* loop)
 
 void cCindervaleLoopScript::checkPlayerCarStucked(tStruct* loop)
 {
-    tCar* player = carOf(loop, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopServicesCarOf(loop, 0);
     if (!player)
         return;
     bool touchingSide = false;
@@ -201,15 +199,15 @@ void cCindervaleLoopScript::checkPlayerCarStucked(tStruct* loop)
 void cCindervaleLoopScript::updateCarCollisions(tStruct* loop)
 {
     for (int c = 0; c < MAX_CARS; ++c) {
-        tCar* car = carOf(loop, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopServicesCarOf(loop, c);
         if (!car)
             continue;
         IScriptEnvironment* effect = car->effectScriptEnvironment;
         if (loop->carCollisionDisabled[c]) {
             bool near = false;
             for (int other = 0; other < MAX_CARS && !near; ++other)
-                if (other != c && carOf(loop, other))
-                    near = distance3(car->worldPosition, carOf(loop, other)->worldPosition) < CAR_PASS_DISTANCE;
+                if (other != c && cindervaleLoopServicesCarOf(loop, other))
+                    near = distance3(car->worldPosition, cindervaleLoopServicesCarOf(loop, other)->worldPosition) < CAR_PASS_DISTANCE;
             if (near) {
                 cindervaleSetNumber(effect, "carFlashingTime", 2.0f);
             } else {
@@ -229,7 +227,7 @@ void cCindervaleLoopScript::updateCarCollisions(tStruct* loop)
 
 void cCindervaleLoopScript::updateAiDistances(tStruct* loop)
 {
-    tCar* player = carOf(loop, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopServicesCarOf(loop, 0);
     if (!player)
         return;
     const float score = cindervaleGetNumber(player->scoringEnvironment, "score");
@@ -242,7 +240,7 @@ void cCindervaleLoopScript::updateAiDistances(tStruct* loop)
     const float maxima[4] = {loop->aiDistanceModifyMaxDistance0, loop->aiDistanceModifyMaxDistance1,
                              loop->aiDistanceModifyMaxDistance2, loop->aiDistanceModifyMaxDistance3};
     for (int k = 1; k < MAX_CARS; ++k) {
-        tCar* car = carOf(loop, k);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopServicesCarOf(loop, k);
         if (!car || !car->aiControl)
             continue;
         const bool own = stepSizes[k - 1] != 0;
@@ -262,7 +260,7 @@ void cCindervaleLoopScript::updateAiDistances(tStruct* loop)
 
 void cCindervaleLoopScript::updateCollidedObjects(tStruct* loop)
 {
-    tCar* player = carOf(loop, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopServicesCarOf(loop, 0);
     void* dynamic = loop->dynamicObjectNativeStruct;
     constexpr const char* DYNAMIC = "cCindervaleDynamicObjectControlScriptNativeStruct";
     if (dynamic && player) {
@@ -313,7 +311,7 @@ void cCindervaleLoopScript::updateCollidedObjects(tStruct* loop)
         history->getStoredMatrix(rest);
         bool carNear = false;
         for (int c = 0; c < MAX_CARS && !carNear; ++c)
-            if (tCar* car = carOf(loop, c); car && car->haveControl)
+            if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopServicesCarOf(loop, c); car && car->haveControl)
                 carNear = distance3(car->worldPosition, rest + 12) < RESTORE_DISTANCE;
         if (carNear) {
             setLight(object, 0);
@@ -346,7 +344,7 @@ void cCindervaleLoopScript::updateFakePostEffect(tStruct* loop)
 {
     constexpr const char* FAKE = "cCindervaleFakePostEffectNativeStruct";
     void* effect = cindervaleParameter<void>(loop->fakePostEffectScriptEnvironemt, FAKE);
-    tCar* player = carOf(loop, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopServicesCarOf(loop, 0);
     const float dt = cindervaleFrameSeconds();
     if (effect && player) {
         const float moved = distance3(loop->activeCameraMatrix + 12, loop->prevActiveCameraMatrix + 12);

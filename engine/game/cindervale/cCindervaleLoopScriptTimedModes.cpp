@@ -10,12 +10,11 @@
 
 namespace {
 
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
-constexpr const char* HUD = cCindervaleLoopScript::HUD_STRUCT_NAME;
+constexpr const char* CINDERVALE_LOOP_TIMED_MODES_HUD = cCindervaleLoopScript::HUD_STRUCT_NAME;
 
-tCar* carAt(void* const* cars, int c)
+cCindervaleCarControlScriptNativeStruct::tStruct* carAt(void* const* cars, int c)
 {
-    return static_cast<tCar*>(cars[c]);
+    return static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(cars[c]);
 }
 
 template <class T> T* modeOf(IScriptEnvironment* environment, const char* name)
@@ -75,7 +74,7 @@ void cCindervaleLoopScriptTimeTrial::stepGameMode(IScriptEnvironment* environmen
         return;
     const float dt = cindervaleFrameSeconds();
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        tCar* car = carAt(mode->carControlScriptNativeStructs, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptNativeStructs, c);
         if (!car || !car->haveControl)
             continue;
         if (lastLaps[c] < car->laps) {
@@ -95,10 +94,10 @@ void cCindervaleLoopScriptTimeTrial::stepGameMode(IScriptEnvironment* environmen
         }
     }
     auto* hudEnvironment = static_cast<IScriptEnvironment*>(mode->hudScriptEnvironment);
-    void* hud = cindervaleParameter<void>(hudEnvironment, HUD);
-    if (char* time = cindervaleMember<char>(HUD, hud, "raceTime"))
+    void* hud = cindervaleParameter<void>(hudEnvironment, CINDERVALE_LOOP_TIMED_MODES_HUD);
+    if (char* time = cindervaleMember<char>(CINDERVALE_LOOP_TIMED_MODES_HUD, hud, "raceTime"))
         cindervaleFormatRaceTime(time, 12, lapTimeLimits[0] - lapTimes[0]);
-    if (char* laps = cindervaleMember<char>(HUD, hud, "laps"))
+    if (char* laps = cindervaleMember<char>(CINDERVALE_LOOP_TIMED_MODES_HUD, hud, "laps"))
         std::snprintf(laps, 12, "%d", std::max(lastLaps[0], 1));
 }
 
@@ -115,7 +114,7 @@ void cCindervaleLoopScriptNeverGiveUp::stepGameMode(IScriptEnvironment* environm
     bool any = false;
     float leader = 0.0f;
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        tCar* car = carAt(mode->carControlScriptNativeStructs, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptNativeStructs, c);
         if (!car)
             continue;
         car->haveControl = car->laps < mode->neverGiveUpLapsToWin + 1 ? 1 : 0;
@@ -125,7 +124,7 @@ void cCindervaleLoopScriptNeverGiveUp::stepGameMode(IScriptEnvironment* environm
     if (!any || mode->neverGiveUpMaxDistanceFromFirst == 0.0f)
         return;
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c)
-        if (tCar* car = carAt(mode->carControlScriptNativeStructs, c))
+        if (cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptNativeStructs, c))
             car->drivemodifier =
                 1.2f + unitRatio((leader - car->distanceFromPlayerCar) / mode->neverGiveUpMaxDistanceFromFirst);
 }
@@ -160,7 +159,7 @@ void cCindervaleLoopScriptMarathon::stepGameMode(IScriptEnvironment* environment
         return;
     const float dt = cindervaleFrameSeconds();
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        tCar* car = carAt(mode->carControlScriptNativeStructs, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptNativeStructs, c);
         if (!car || !car->haveControl)
             continue;
         if (mode->lastCarLaps[c] < car->laps) {
@@ -185,10 +184,10 @@ void cCindervaleLoopScriptMarathon::stepGameMode(IScriptEnvironment* environment
         mode->currLapTime[c] += dt;
     }
     auto* hudEnvironment = static_cast<IScriptEnvironment*>(mode->hudScriptEnvironment);
-    void* hud = cindervaleParameter<void>(hudEnvironment, HUD);
-    if (char* time = cindervaleMember<char>(HUD, hud, "raceTime"))
+    void* hud = cindervaleParameter<void>(hudEnvironment, CINDERVALE_LOOP_TIMED_MODES_HUD);
+    if (char* time = cindervaleMember<char>(CINDERVALE_LOOP_TIMED_MODES_HUD, hud, "raceTime"))
         cindervaleFormatRaceTime(time, 12, mode->currLapTime[0]);
-    if (char* laps = cindervaleMember<char>(HUD, hud, "laps"))
+    if (char* laps = cindervaleMember<char>(CINDERVALE_LOOP_TIMED_MODES_HUD, hud, "laps"))
         std::snprintf(laps, 12, "%d", std::max(mode->lastCarLaps[0], 1));
 }
 
@@ -213,7 +212,7 @@ void cCindervaleLoopScriptTimeWindow::stepGameMode(IScriptEnvironment* environme
         return;
     const float dt = cindervaleFrameSeconds();
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        tCar* car = carAt(mode->carControlScriptEnvironments, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptEnvironments, c);
         if (!car)
             continue;
         if (car->laps >= mode->timeWindowLapsToWin + 1)
@@ -221,7 +220,7 @@ void cCindervaleLoopScriptTimeWindow::stepGameMode(IScriptEnvironment* environme
         const float speed = unitRatio(car->velocity / 60.0f);
         mode->timeWindowPlayerTime[c] -= (1.0f - speed) * mode->timeWindowTimeDecreaseFactor * dt;
     }
-    // This block holds the HUD record itself.
-    if (char* time = cindervaleMember<char>(HUD, mode->hudScriptEnvironment, "raceTime"))
+    // This block holds the CINDERVALE_LOOP_TIMED_MODES_HUD record itself.
+    if (char* time = cindervaleMember<char>(CINDERVALE_LOOP_TIMED_MODES_HUD, mode->hudScriptEnvironment, "raceTime"))
         std::snprintf(time, 12, "%02d", static_cast<int>(mode->timeWindowPlayerTime[0] * 100.0f));
 }

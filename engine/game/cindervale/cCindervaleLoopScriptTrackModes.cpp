@@ -14,7 +14,6 @@
 
 namespace {
 
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
 using tPackage = cCindervalePackageControlScriptNativeStruct::tStruct;
 
 tPackage* packageOf(void* environment)
@@ -37,7 +36,7 @@ void cCindervaleLoopScriptDelivery::stepGameMode(IScriptEnvironment* environment
     if (!mode)
         return;
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        auto* car = static_cast<tCar*>(mode->carControlScriptNativeStructs[c]);
+        auto* car = static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(mode->carControlScriptNativeStructs[c]);
         tPackage* package = packageOf(mode->packageControlScriptEnvironments[c]);
         if (!car || !package || !car->haveControl)
             continue;
@@ -113,7 +112,7 @@ void cCindervaleLoopScriptHitThePoles::stepGameMode(IScriptEnvironment* environm
     auto** poles = static_cast<IObject**>(mode->poles);
     auto* hit = static_cast<uint8_t*>(mode->poleIsHit);
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        auto* car = static_cast<tCar*>(mode->carControlScriptEnvironments[c]);
+        auto* car = static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(mode->carControlScriptEnvironments[c]);
         if (!car)
             continue;
         if (car->laps == 2)

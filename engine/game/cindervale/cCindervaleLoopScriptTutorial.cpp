@@ -21,25 +21,24 @@
 
 namespace {
 
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
 using tBox = cCindervaleMessageBoxScriptNativeStruct::tStruct;
-constexpr const char* HUD = cCindervaleLoopScript::HUD_STRUCT_NAME;
+constexpr const char* CINDERVALE_LOOP_TUTORIAL_HUD = cCindervaleLoopScript::HUD_STRUCT_NAME;
 // The opponent of the drafting stage is placed this many map points ahead of the player.
 constexpr int OPPONENT_LEAD_POINTS = 6;
 
-tCar* carOf(cCindervaleLoopScript::tStruct* loop, int slot)
+cCindervaleCarControlScriptNativeStruct::tStruct* cindervaleLoopTutorialCarOf(cCindervaleLoopScript::tStruct* loop, int slot)
 {
-    return static_cast<tCar*>(loop->carControlScriptNativeStructs[slot]);
+    return static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(loop->carControlScriptNativeStructs[slot]);
 }
 
-char* hudText(cCindervaleLoopScript::tStruct* loop, const char* name)
+char* cindervaleLoopTutorialHudText(cCindervaleLoopScript::tStruct* loop, const char* name)
 {
-    return cindervaleMember<char>(HUD, cCindervaleLoopScript::hudOf(loop), name);
+    return cindervaleMember<char>(CINDERVALE_LOOP_TUTORIAL_HUD, cCindervaleLoopScript::hudOf(loop), name);
 }
 
 void clearHudText(cCindervaleLoopScript::tStruct* loop, const char* name)
 {
-    if (char* text = hudText(loop, name))
+    if (char* text = cindervaleLoopTutorialHudText(loop, name))
         text[0] = '\0';
 }
 
@@ -51,7 +50,7 @@ tBox* boxOf(cCindervaleLoopScriptTutorial::tMode* mode)
     return cindervaleParameter<tBox>(environment, cCindervaleMessageBoxScriptNativeStruct::NAME);
 }
 
-const char* nitroKeyName(tCar* player)
+const char* nitroKeyName(cCindervaleCarControlScriptNativeStruct::tStruct* player)
 {
     const float code = cindervaleGetNumber(player ? player->scoringEnvironment : nullptr, "nitroKeyCode");
     const char* name = IInput::getKeyName(static_cast<uint32_t>(code) & 0xFFFF);
@@ -80,7 +79,7 @@ void cCindervaleLoopScriptTutorial::displayTutorialMessages(IScriptEnvironment* 
             std::snprintf(key, sizeof(key), "tutorial_%u_%u", static_cast<unsigned>(mode->tutorialID), line);
             const char* text = cindervaleLocText(key);
             if (mode->tutorialID == 8 && line == 4)
-                std::snprintf(box->messageText[line], sizeof(box->messageText[line]), text, nitroKeyName(carOf(loop, 0)));
+                std::snprintf(box->messageText[line], sizeof(box->messageText[line]), text, nitroKeyName(cindervaleLoopTutorialCarOf(loop, 0)));
             else
                 cindervaleSetText(box->messageText[line], text);
         }
@@ -93,7 +92,7 @@ void cCindervaleLoopScriptTutorial::hint(tStruct* loop, tMode* mode, const char*
 {
     if (mode->idleTimer <= 10.0f || mode->messageTimer <= 5.0f || !loop->hudEnvironment)
         return;
-    if (char* info = hudText(loop, "infoText"))
+    if (char* info = cindervaleLoopTutorialHudText(loop, "infoText"))
         cindervaleSetText(info, 128, text);
     mode->messageTimer = 0.0f;
     mode->idleTimer = 0.0f;
@@ -107,7 +106,7 @@ void cCindervaleLoopScriptTutorial::stepGameMode(IScriptEnvironment* environment
         return;
     const float dt = cindervaleFrameSeconds();
     for (int c = 0; c < MAX_CARS; ++c) {
-        tCar* car = carOf(loop, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopTutorialCarOf(loop, c);
         if (!car || !mode->raceStarted || car->finished)
             continue;
         if (c == 0) {
@@ -120,7 +119,7 @@ void cCindervaleLoopScriptTutorial::stepGameMode(IScriptEnvironment* environment
             KV_ASSERT_AS(GAME, mode->messageBoxScriptComponent != nullptr, "stmp->messageBoxScriptComponent != NULL");
             stepStages(environment, loop, mode, dt);
             if (cindervaleGetNumber(car->scoringEnvironment, "carCollidedWithWall") != 0.0f) {
-                if (char* info = hudText(loop, "infoText"))
+                if (char* info = cindervaleLoopTutorialHudText(loop, "infoText"))
                     cindervaleSetText(info, 128, cindervaleLocText("Try to avoid collission with the wall."));
                 mode->messageTimer = 0.0f;
             }
@@ -128,18 +127,18 @@ void cCindervaleLoopScriptTutorial::stepGameMode(IScriptEnvironment* environment
         loop->raceTimes[c] += dt;
     }
     if (void* hud = hudOf(loop)) {
-        if (char* time = cindervaleMember<char>(HUD, hud, "raceTime"))
+        if (char* time = cindervaleMember<char>(CINDERVALE_LOOP_TUTORIAL_HUD, hud, "raceTime"))
             cindervaleFormatRaceTime(time, 12, loop->raceTimes[0]);
-        cindervaleSetText(cindervaleMember<char>(HUD, hud, "laps"), 12, "-/-");
-        cindervaleSetText(cindervaleMember<char>(HUD, hud, "playerPos"), 4, "-");
+        cindervaleSetText(cindervaleMember<char>(CINDERVALE_LOOP_TUTORIAL_HUD, hud, "laps"), 12, "-/-");
+        cindervaleSetText(cindervaleMember<char>(CINDERVALE_LOOP_TUTORIAL_HUD, hud, "playerPos"), 4, "-");
     }
 }
 
 void cCindervaleLoopScriptTutorial::stepStages(IScriptEnvironment* environment, tStruct* loop, tMode* mode, float)
 {
-    tCar* player = carOf(loop, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopTutorialCarOf(loop, 0);
     IScriptEnvironment* scoring = player->scoringEnvironment;
-    tCar* opponent = carOf(loop, 1);
+    cCindervaleCarControlScriptNativeStruct::tStruct* opponent = cindervaleLoopTutorialCarOf(loop, 1);
     const bool canShow = loop->restartRace == 0;
     const bool boxClosed = !boxOf(mode) || boxOf(mode)->visible == 0;
     auto score = [&](const char* name) { return cindervaleGetNumber(scoring, name); };
@@ -261,7 +260,7 @@ void cCindervaleLoopScriptTutorial::askToFinish(IScriptEnvironment* environment,
     if (loop->profile)
         loop->profile->setCampaignRaceCompleted(0);
     clearHudText(loop, "encourageText");
-    if (tCar* opponent = carOf(loop, 1))
+    if (cCindervaleCarControlScriptNativeStruct::tStruct* opponent = cindervaleLoopTutorialCarOf(loop, 1))
         opponent->newDriveModifier = FELL_OUT_TIME;
     setDynamicGroupVisible(loop, true);
     mode->waitingForMessage = 0;
@@ -311,7 +310,7 @@ void cCindervaleLoopScriptTutorial::setDynamicGroupVisible(tStruct* loop, bool v
 
 void cCindervaleLoopScriptTutorial::setAIVisible(tStruct* loop, bool visible)
 {
-    tCar* opponent = carOf(loop, 1);
+    cCindervaleCarControlScriptNativeStruct::tStruct* opponent = cindervaleLoopTutorialCarOf(loop, 1);
     if (!KV_ASSERT_AS(GAME, opponent != nullptr, "carData != NULL"))
         return;
     setCarVisible(loop, 1, visible, true);
@@ -322,7 +321,7 @@ void cCindervaleLoopScriptTutorial::setAIVisible(tStruct* loop, bool visible)
             opponent->car->setMode(0);
         return;
     }
-    tCar* player = carOf(loop, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopTutorialCarOf(loop, 0);
     cindervaleSetNumber(opponent->effectScriptEnvironment, "carFlashingVisible", 1.0f);
     opponent->laps = player ? player->laps : 0;
     if (opponent->car)
@@ -361,7 +360,7 @@ void cCindervaleLoopScriptTutorial::initGameMode(IScriptEnvironment* environment
     for (float& time : loop->raceTimes)
         time = 0.0f;
     for (int c = 0; c < MAX_CARS; ++c)
-        if (tCar* car = carOf(loop, c)) {
+        if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopTutorialCarOf(loop, c)) {
             for (const char* name : {"isSpeedScoreEnabled", "isDriftScoreEnabled", "isDraftScoreEnabled", "isItemScoreEnabled"})
                 cindervaleSetNumber(car->scoringEnvironment, name, 0.0f);
             cindervaleSetNumber(car->scoringEnvironment, "nitroUsed", 1.0f);
@@ -387,7 +386,7 @@ void cCindervaleLoopScriptTutorial::restartGameMode(IScriptEnvironment* environm
     if (!loop || !mode)
         return;
     for (int c = 0; c < MAX_CARS; ++c)
-        if (tCar* car = carOf(loop, c)) {
+        if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleLoopTutorialCarOf(loop, c)) {
             car->aiDrive = 0;
             car->finished = 0;
             cindervaleSetNumber(car->effectScriptEnvironment, "damageCar", 2.0f);

@@ -28,14 +28,12 @@
 
 namespace {
 
-using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
-using tLoop = cCindervaleLoopScript::tStruct;
 using tCallback = cCindervaleLoopScript::tCallback;
 
 constexpr const char* WINDOW = cCindervaleLoopScript::WINDOW_STRUCT_NAME;
-constexpr const char* SUMMARY = cCindervaleLoopScript::SUMMARY_STRUCT_NAME;
+constexpr const char* CINDERVALE_LOOP_WINDOWS_SUMMARY = cCindervaleLoopScript::SUMMARY_STRUCT_NAME;
 
-tLoop* loopOfParam(void* param)
+cCindervaleLoopScript::tStruct* loopOfParam(void* param)
 {
     if (!KV_ASSERT_AS(GAME, param != nullptr, "param != NULL"))
         return nullptr;
@@ -53,14 +51,14 @@ void setWindowVisible(IScriptComponent* component, int32_t visible)
         *member = visible;
 }
 
-int32_t* summaryVisible(tLoop* loop)
+int32_t* summaryVisible(cCindervaleLoopScript::tStruct* loop)
 {
-    return cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "visible");
+    return cindervaleMember<int32_t>(CINDERVALE_LOOP_WINDOWS_SUMMARY, loop->summaryScreenData, "visible");
 }
 
 // A window's button and label names are heap copies; its call-back tables heap arrays.
 struct tWindowLayout {
-    IScriptComponent* tLoop::*member;
+    IScriptComponent* cCindervaleLoopScript::tStruct::*member;
     const char* group;
     const char* camera;
     const char* buttons[3];
@@ -86,7 +84,7 @@ void freeNames(char** names, int32_t count)
     std::free(names);
 }
 
-bool isLanClient(tLoop* loop)
+bool isLanClient(cCindervaleLoopScript::tStruct* loop)
 {
     if (!loop->lanGameScriptData)
         return false;
@@ -362,7 +360,7 @@ void cCindervaleLoopScript::stepRestartFade(IScriptEnvironment* environment, tSt
         return;
     loop->perfectLap = 1;
     for (int c = 0; c < MAX_CARS; ++c)
-        if (auto* car = static_cast<tCar*>(loop->carControlScriptNativeStructs[c]))
+        if (auto* car = static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(loop->carControlScriptNativeStructs[c]))
             car->desiredDistanceFromPlayerCar = car->origDesiredDistanceFromPlayerCar;
     const float t = loop->fadeTimer + cindervaleFrameSeconds();
     loop->fadeTimer = t;
@@ -406,7 +404,7 @@ void cCindervaleLoopScript::stepAchievementsAndProfile(IScriptEnvironment* envir
         }
         return;
     }
-    const int32_t* state = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "calculateFinalTimeState");
+    const int32_t* state = cindervaleMember<int32_t>(CINDERVALE_LOOP_WINDOWS_SUMMARY, loop->summaryScreenData, "calculateFinalTimeState");
     if (state && *state >= 2)
         updateProfileOnRaceEnd(environment);
 }
@@ -425,9 +423,9 @@ void cCindervaleLoopScript::updateProfileOnRaceEnd(IScriptEnvironment* environme
         int32_t position = 0;
         float time = 0.0f;
         if (race >= 3) {
-            const int32_t* rows = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "nPlayerEntry");
-            const int32_t* ids = cindervaleMember<int32_t>(SUMMARY, loop->summaryScreenData, "playerIDs");
-            const float* times = cindervaleMember<float>(SUMMARY, loop->summaryScreenData, "times");
+            const int32_t* rows = cindervaleMember<int32_t>(CINDERVALE_LOOP_WINDOWS_SUMMARY, loop->summaryScreenData, "nPlayerEntry");
+            const int32_t* ids = cindervaleMember<int32_t>(CINDERVALE_LOOP_WINDOWS_SUMMARY, loop->summaryScreenData, "playerIDs");
+            const float* times = cindervaleMember<float>(CINDERVALE_LOOP_WINDOWS_SUMMARY, loop->summaryScreenData, "times");
             const int32_t count = rows ? std::min<int32_t>(*rows, 8) : 0;
             for (int32_t row = 0; ids && times && row < count; ++row)
                 if (ids[row] == 0) {

@@ -42,7 +42,7 @@ const char* const MAP_CAMERAS[NUM_MAPS] = {"mapcam.002", "mapcam.010", "mapcam.0
                                            "mapcam.005", "mapcam.006", "mapcam.007", "mapcam.003"};
 const int32_t MAP_OF_BUTTON[NUM_MAPS] = {0, 7, 4, 5, 6, 3, 2, 1};
 
-const char* locText(const char* text)
+const char* cindervaleMenuCampaignLocText(const char* text)
 {
     auto* kit = kernelSingleton<cLocKit>(ClassID::LOC_KIT);
     const char* translated = kit ? kit->getLocText(text) : nullptr;
@@ -74,7 +74,7 @@ const char* typeWord(int32_t type)
     }
 }
 
-void copyText(char* to, size_t size, const char* text)
+void cindervaleMenuCampaignCopyText(char* to, size_t size, const char* text)
 {
     std::snprintf(to, size, "%s", text ? text : "");
 }
@@ -194,7 +194,7 @@ void cCindervaleMenuScript::changeMap(tCindervaleMenuScriptData* menu, const cha
     }
     char key[32];
     std::snprintf(key, sizeof(key), "LevelName_%02d", map);
-    copyText(menu->currMapName, sizeof(menu->currMapName), locText(key));
+    cindervaleMenuCampaignCopyText(menu->currMapName, sizeof(menu->currMapName), cindervaleMenuCampaignLocText(key));
     LOG_TRIGGER(GAME, "Select map: %s", menu->currMapName);
     for (int32_t m = 0; m < NUM_MAPS; ++m) {
         for (int32_t slot = 0; slot < NUM_SLOTS; ++slot)
@@ -258,9 +258,9 @@ void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const ch
     refreshRaceLock(menu);
     LOG_TRIGGER(GAME, "Select race: %s", raceName(menu, menu->currRaceID));
     if (!campaign) {
-        copyText(menu->raceName1, sizeof(menu->raceName1), locText(raceName(menu, menu->currRaceID)));
+        cindervaleMenuCampaignCopyText(menu->raceName1, sizeof(menu->raceName1), cindervaleMenuCampaignLocText(raceName(menu, menu->currRaceID)));
         if (const char* word = typeWord(raceType(menu, menu->currRaceID)))
-            copyText(menu->currRaceType, sizeof(menu->currRaceType), locText(word));
+            cindervaleMenuCampaignCopyText(menu->currRaceType, sizeof(menu->currRaceType), cindervaleMenuCampaignLocText(word));
         else
             LOG_ASSERT_TEXT(GAME, "FAILED");
         return;
@@ -282,10 +282,10 @@ void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const ch
         for (const int32_t dependency : cindervaleUnlockRaces[menu->currRaceID].dependencies) {
             if (completed(menu, dependency))
                 continue;
-            price += price.empty() ? locText("Price: ") : ", ";
-            price += locText(raceName(menu, dependency));
+            price += price.empty() ? cindervaleMenuCampaignLocText("Price: ") : ", ";
+            price += cindervaleMenuCampaignLocText(raceName(menu, dependency));
         }
-        copyText(menu->racePrice, sizeof(menu->racePrice), price.c_str());
+        cindervaleMenuCampaignCopyText(menu->racePrice, sizeof(menu->racePrice), price.c_str());
     }
 }
 
@@ -321,7 +321,7 @@ void cCindervaleMenuScript::refreshCampaignBoxes(tCindervaleMenuScriptData* menu
         setObjectVisible(menu, name, shown);
         std::snprintf(name, sizeof(name), "track_shot.%03d", b);
         setObjectVisible(menu, name, shown);
-        copyText(nameField(menu, b - 1), 32, shown ? locText(raceName(menu, race)) : "");
+        cindervaleMenuCampaignCopyText(nameField(menu, b - 1), 32, shown ? cindervaleMenuCampaignLocText(raceName(menu, race)) : "");
         bool locked = false, isNew = false;
         int trophy = 255;
         if (shown) {
@@ -355,25 +355,25 @@ void cCindervaleMenuScript::updateRaceInfoBox(tCindervaleMenuScriptData* menu)
 {
     const int32_t race = menu->currRaceID;
     if (const char* word = typeWord(raceType(menu, race)))
-        copyText(menu->currRaceType, sizeof(menu->currRaceType), locText(word));
+        cindervaleMenuCampaignCopyText(menu->currRaceType, sizeof(menu->currRaceType), cindervaleMenuCampaignLocText(word));
     else
         LOG_ASSERT_TEXT(GAME, "FAILED");
     static const char* const DIFFICULTIES[] = {"EASY", "NORMAL", "HARD"};
     const int32_t difficulty = menu->raceDifficulties && race >= 0 && race < menu->nRaceProperty ? menu->raceDifficulties[race] : -1;
     if (difficulty >= 0 && difficulty <= 2)
-        copyText(menu->currRaceDifficulty, sizeof(menu->currRaceDifficulty), locText(DIFFICULTIES[difficulty]));
+        cindervaleMenuCampaignCopyText(menu->currRaceDifficulty, sizeof(menu->currRaceDifficulty), cindervaleMenuCampaignLocText(DIFFICULTIES[difficulty]));
     else
         LOG_ASSERT_TEXT(GAME, "FAILED");
     const bool known = race >= 0 && race < NUM_CAMPAIGN_RACES;
     if (raceType(menu, race) == 10)
-        copyText(menu->currRaceLaps, sizeof(menu->currRaceLaps), "-");
+        cindervaleMenuCampaignCopyText(menu->currRaceLaps, sizeof(menu->currRaceLaps), "-");
     else
         std::snprintf(menu->currRaceLaps, sizeof(menu->currRaceLaps), "%u", known ? cindervaleUnlockRaces[race].laps : 0u);
     std::snprintf(menu->currRaceOpponents, sizeof(menu->currRaceOpponents), "%u",
                   known ? cindervaleUnlockRaces[race].nAiOpponent : 0u);
     const float best = known && menu->profile ? menu->profile->getCampaignRaceBestTime(static_cast<uint8_t>(race)) : 0.0f;
     if (best == 0.0f) {
-        copyText(menu->currRaceBestTime, sizeof(menu->currRaceBestTime), "--:--:--");
+        cindervaleMenuCampaignCopyText(menu->currRaceBestTime, sizeof(menu->currRaceBestTime), "--:--:--");
     } else {
         const int whole = static_cast<int>(best);
         std::snprintf(menu->currRaceBestTime, sizeof(menu->currRaceBestTime), "%02d:%02d:%02d", whole / 60, whole % 60,
@@ -396,7 +396,7 @@ void cCindervaleMenuScript::showRaceInfoBox(tCindervaleMenuScriptData* menu)
         std::snprintf(name, sizeof(name), format, b);
         setObjectVisible(menu, name, false);
     }
-    copyText(nameField(menu, b - 1), 32, "");
+    cindervaleMenuCampaignCopyText(nameField(menu, b - 1), 32, "");
     std::snprintf(name, sizeof(name), "header_n.01.%03d", b);
     setLabelText(nullptr, name, "");
     menu->isRaceInfoBoxVisible = 1;
@@ -419,7 +419,7 @@ void cCindervaleMenuScript::hideRaceInfoBox(tCindervaleMenuScriptData* menu)
     }
     const int32_t map = menu->selectedLevelID >= 0 && menu->selectedLevelID < NUM_MAPS ? menu->selectedLevelID : 0;
     const int32_t race = RACE_IDS[map][slot];
-    copyText(nameField(menu, slot), 32, locText(raceName(menu, race)));
+    cindervaleMenuCampaignCopyText(nameField(menu, slot), 32, cindervaleMenuCampaignLocText(raceName(menu, race)));
     std::snprintf(name, sizeof(name), "header_n.01.%03d", b);
     if (!used(menu, race))
         setLabelText(nullptr, name, "NEW");

@@ -109,14 +109,14 @@ tStep stepOf(const char* parameter, int32_t& number)
     return STEP_NUMBER;
 }
 
-const char* locText(const char* text)
+const char* cindervaleMenuCarChoiceLocText(const char* text)
 {
     auto* kit = kernelSingleton<cLocKit>(ClassID::LOC_KIT);
     const char* translated = kit ? kit->getLocText(text) : nullptr;
     return translated ? translated : text;
 }
 
-void copyText(char* to, size_t size, const char* text)
+void cindervaleMenuCarChoiceCopyText(char* to, size_t size, const char* text)
 {
     std::snprintf(to, size, "%s", text ? text : "");
 }
@@ -240,7 +240,7 @@ void cCindervaleMenuScript::changePaintCommand(tCindervaleMenuScriptData* menu, 
         set = false;
     if (set)
         refreshCarPaint(menu);
-    setLabelText("CarSelect", "carsel_13", menu->currCarPaintID >= unlocked ? locText("LOCKED") : "");
+    setLabelText("CarSelect", "carsel_13", menu->currCarPaintID >= unlocked ? cindervaleMenuCarChoiceLocText("LOCKED") : "");
 }
 
 // ---- the menu car ------------------------------------------------------------------------------
@@ -250,7 +250,7 @@ void cCindervaleMenuScript::changeCar(tCindervaleMenuScriptData* menu)
     const int32_t car = menu->currCarID;
     const bool known = car >= 0 && car < NUM_CINDERVALE_CARS;
     menu->currCarUnlocked = car == -1 ? 1 : (isCarAvailable(menu, car) ? 1 : 0);
-    setLabelText("CarSelect", "carsel_13", car != -1 && !menu->currCarUnlocked ? locText("LOCKED") : "");
+    setLabelText("CarSelect", "carsel_13", car != -1 && !menu->currCarUnlocked ? cindervaleMenuCarChoiceLocText("LOCKED") : "");
     if (menu->prevCurrCarID != car) {
         if (car == menu->loadedCarID && car != -1) {
             setMenuCarVisible(menu, true);
@@ -279,7 +279,7 @@ void cCindervaleMenuScript::changeCar(tCindervaleMenuScriptData* menu)
     if (!known)
         return;
     if (activePage && activePage->name == "CarSelect" && menu->carNames && car < menu->nCarProperty) {
-        copyText(menu->currCarName, sizeof(menu->currCarName), menu->carNames[car]);
+        cindervaleMenuCarChoiceCopyText(menu->currCarName, sizeof(menu->currCarName), menu->carNames[car]);
         for (char* c = menu->currCarName; *c; ++c)
             if (*c == '_')
                 *c = ' ';
@@ -305,7 +305,7 @@ void cCindervaleMenuScript::changeCar(tCindervaleMenuScriptData* menu)
 void cCindervaleMenuScript::createMenuCar(tCindervaleMenuScriptData* menu)
 {
     const char* name = CAR_NAMES[menu->currCarID];
-    copyText(menu->playerCarName, sizeof(menu->playerCarName), name);
+    cindervaleMenuCarChoiceCopyText(menu->playerCarName, sizeof(menu->playerCarName), name);
     std::snprintf(menu->playerWheelName, sizeof(menu->playerWheelName), "%s_wheel", name);
     auto* car = new tMenuCar;
     menu->menuCarData = car;
@@ -390,10 +390,10 @@ void cCindervaleMenuScript::refreshCarPaint(tCindervaleMenuScriptData* menu)
         reader.load(path, false);
         text = reader.getText(key, "NULL");
         if (text == "Buldozer") {
-            copyText(menu->currConfigDescriptionLine0, sizeof(menu->currConfigDescriptionLine0), locText("Buldozer_line1"));
-            copyText(menu->currConfigDescriptionLine1, sizeof(menu->currConfigDescriptionLine1), locText("Buldozer_line2"));
+            cindervaleMenuCarChoiceCopyText(menu->currConfigDescriptionLine0, sizeof(menu->currConfigDescriptionLine0), cindervaleMenuCarChoiceLocText("Buldozer_line1"));
+            cindervaleMenuCarChoiceCopyText(menu->currConfigDescriptionLine1, sizeof(menu->currConfigDescriptionLine1), cindervaleMenuCarChoiceLocText("Buldozer_line2"));
         } else if (text != "NULL") {
-            copyText(menu->currConfigDescription, sizeof(menu->currConfigDescription), locText(text.c_str()));
+            cindervaleMenuCarChoiceCopyText(menu->currConfigDescription, sizeof(menu->currConfigDescription), cindervaleMenuCarChoiceLocText(text.c_str()));
         }
     }
     // The paint marker stands on the chosen swatch.

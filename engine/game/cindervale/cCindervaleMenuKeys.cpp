@@ -24,17 +24,17 @@ constexpr uint16_t KEY_LEFT = 203;
 constexpr uint16_t KEY_RIGHT = 205;
 constexpr uint16_t KEY_DOWN = 208;
 
-const char* const MUSIC_TRACKS[8] = {"sound/menu.ogg", "sound/002.ogg", "sound/003.ogg", "sound/004.ogg",
+const char* const CINDERVALE_MENU_KEYS_MUSIC_TRACKS[8] = {"sound/menu.ogg", "sound/002.ogg", "sound/003.ogg", "sound/004.ogg",
                                      "sound/005.ogg",  "sound/006.ogg", "sound/007.ogg", "sound/008.ogg"};
 
-tCindervaleMenuScriptData* blockOf(IScriptEnvironment* environment)
+tCindervaleMenuScriptData* cindervaleMenuKeysBlockOf(IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(cCindervaleMenuScript::STRUCT_NAME))
         return nullptr;
     return static_cast<tCindervaleMenuScriptData*>(environment->getParameter(cCindervaleMenuScript::STRUCT_NAME));
 }
 
-int32_t* intMember(IScriptEnvironment* environment, const char* name)
+int32_t* cindervaleMenuKeysIntMember(IScriptEnvironment* environment, const char* name)
 {
     if (!environment || !name || !environment->hasParameter(name))
         return nullptr;
@@ -62,7 +62,7 @@ bool keyMatches(cCindervaleProfile* profile, uint16_t actionKey, uint16_t presse
     }
 }
 
-const char* locText(const char* text)
+const char* cindervaleMenuKeysLocText(const char* text)
 {
     auto* kit = kernelSingleton<cLocKit>(ClassID::LOC_KIT);
     const char* translated = kit ? kit->getLocText(text) : nullptr;
@@ -81,7 +81,7 @@ void cCindervaleMenuScript::playCue(const char* cue)
 
 void cCindervaleMenuScript::handleKeyEvent(IScriptEnvironment* environment, uint16_t key, float value)
 {
-    tCindervaleMenuScriptData* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuKeysBlockOf(environment);
     if (!menu)
         return;
     processCheatKey(key);
@@ -295,8 +295,8 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
         // Confirmed a profile loaded or created: on to the main menu.
         if (point == "ok" && before == "Profile" && previousPage->activePoint) {
             const std::string& profilePoint = previousPage->activePoint->id;
-            if ((profilePoint == "load" && std::strcmp(menu->messageBoxLine0, locText("Profile loaded:")) == 0) ||
-                (profilePoint == "create" && std::strcmp(menu->messageBoxLine0, locText("New profile created:")) == 0)) {
+            if ((profilePoint == "load" && std::strcmp(menu->messageBoxLine0, cindervaleMenuKeysLocText("Profile loaded:")) == 0) ||
+                (profilePoint == "create" && std::strcmp(menu->messageBoxLine0, cindervaleMenuKeysLocText("New profile created:")) == 0)) {
                 setActivePage(menu, "MainMenu");
                 checkNewUnlockedItems();
                 playCue("fomenusuhog");
@@ -419,7 +419,7 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
                 changed = true;
             }
         if (changed) {
-            showMessageBox(menu, locText("You have to restart the game"), locText("for changes to take effect!"));
+            showMessageBox(menu, cindervaleMenuKeysLocText("You have to restart the game"), cindervaleMenuKeysLocText("for changes to take effect!"));
             setRestartPending(true);
             return false;
         }
@@ -477,7 +477,7 @@ void cCindervaleMenuScript::runCommand(IScriptEnvironment* environment, tCinderv
             const int32_t index = menu->musicTrackListStartIdx + menu->selectedMusicTrackID;
             if (KV_ASSERT_AS(GAME, index >= 0 && index < 8,
                              "stmp->musicTrackListStartIdx + stmp->selectedMusicTrackID < NUM_MUSIC_TRACK") && sound)
-                sound->playMusic(MUSIC_TRACKS[index], true);
+                sound->playMusic(CINDERVALE_MENU_KEYS_MUSIC_TRACKS[index], true);
         } else {
             menu->selectedMusicTrackID = std::atoi(parameter);
             refreshAudioScreen(menu);
@@ -503,9 +503,9 @@ void cCindervaleMenuScript::runCommand(IScriptEnvironment* environment, tCinderv
                                ? menu->profile->getProfileName(static_cast<uint8_t>(menu->selectedProfileID))
                                : nullptr;
         if (deleting && (!name || !*name))
-            showMessageBox(menu, locText("This is an empty profile!"), "");
+            showMessageBox(menu, cindervaleMenuKeysLocText("This is an empty profile!"), "");
         else
-            showAreYouSureBox(menu, locText(parameter));
+            showAreYouSureBox(menu, cindervaleMenuKeysLocText(parameter));
         break;
     }
     case COMMAND_SELECT_PROFILE:
@@ -528,7 +528,7 @@ void cCindervaleMenuScript::runCommand(IScriptEnvironment* environment, tCinderv
 void cCindervaleMenuScript::changeNumber(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu,
                                          const tCindervaleMenuAction& action, bool increase)
 {
-    int32_t* number = intMember(environment, action.parameter.c_str());
+    int32_t* number = cindervaleMenuKeysIntMember(environment, action.parameter.c_str());
     if (!KV_ASSERT_AS(GAME, number != nullptr, "numPtr != NULL"))
         return;
     const int32_t amount = action.amount, limit = action.limit;

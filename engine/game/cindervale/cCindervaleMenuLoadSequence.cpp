@@ -51,7 +51,7 @@ const char* const EVENT_LOG_NAMES[NUM_EVENT_TYPES] = {
 };
 
 // The menu's music: the menu track first, then the race tracks.
-const char* const MUSIC_TRACKS[8] = {"sound/menu.ogg", "sound/002.ogg", "sound/003.ogg", "sound/004.ogg",
+const char* const CINDERVALE_MENU_LOAD_SEQUENCE_MUSIC_TRACKS[8] = {"sound/menu.ogg", "sound/002.ogg", "sound/003.ogg", "sound/004.ogg",
                                      "sound/005.ogg",  "sound/006.ogg", "sound/007.ogg", "sound/008.ogg"};
 
 float frameSeconds()
@@ -69,7 +69,7 @@ void updateTimerTwice()
     }
 }
 
-int32_t* intMember(IScriptEnvironment* environment, const char* name)
+int32_t* cindervaleMenuLoadSequenceIntMember(IScriptEnvironment* environment, const char* name)
 {
     if (!environment || !environment->hasParameter(name))
         return nullptr;
@@ -235,7 +235,7 @@ void cCindervaleMenuScript::runEvent(tCindervaleMenuScriptData* menu, const tCin
         break;
     case EVENT_PAUSEGAME:
         if (KV_ASSERT_AS(GAME, menu->loopScriptEnvironment != nullptr, "stmp->loopScriptEnvironment != NULL")) {
-            int32_t* doPause = intMember(menu->loopScriptEnvironment, "doPause");
+            int32_t* doPause = cindervaleMenuLoadSequenceIntMember(menu->loopScriptEnvironment, "doPause");
             if (KV_ASSERT_AS(GAME, doPause != nullptr, "doPause != NULL"))
                 *doPause = 1;
         }
@@ -243,7 +243,7 @@ void cCindervaleMenuScript::runEvent(tCindervaleMenuScriptData* menu, const tCin
     case EVENT_UNPAUSEGAME:
         makeRandomMusicList();
         if (KV_ASSERT_AS(GAME, menu->loopScriptEnvironment != nullptr, "stmp->loopScriptEnvironment != NULL")) {
-            int32_t* doUnPause = intMember(menu->loopScriptEnvironment, "doUnPause");
+            int32_t* doUnPause = cindervaleMenuLoadSequenceIntMember(menu->loopScriptEnvironment, "doUnPause");
             if (KV_ASSERT_AS(GAME, doUnPause != nullptr, "doUnPause != NULL"))
                 *doUnPause = 1;
         }
@@ -405,6 +405,6 @@ void cCindervaleMenuScript::makeRandomMusicList()
             index = std::rand() % 8;
         while (index == 0 || drawn[index]);
         drawn[index] = true;
-        sound->addMusic(MUSIC_TRACKS[index]);
+        sound->addMusic(CINDERVALE_MENU_LOAD_SEQUENCE_MUSIC_TRACKS[index]);
     }
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-using tMenu = tCindervaleMenuScriptData;
 
 constexpr int MAX_PLACES = 5;
 constexpr int NUM_CHAT_LINES = 6;
@@ -59,7 +58,7 @@ bool isPlace(int32_t n)
     return n >= 0 && n < MAX_PLACES;
 }
 
-float timeoutValue(const tMenu* menu)
+float timeoutValue(const tCindervaleMenuScriptData* menu)
 {
     return menu->lobbyState == 3 ? LOBBY_TIMEOUT : WAITING_TIMEOUT;
 }
@@ -69,36 +68,36 @@ int32_t& placeInt(int32_t& first, int n)
 {
     return (&first)[n];
 }
-float& placeTimeout(tMenu* menu, int n)
+float& placeTimeout(tCindervaleMenuScriptData* menu, int n)
 {
     return (&menu->lobbyPlayer0Timeout)[n];
 }
-char* placeName(tMenu* menu, int n)
+char* placeName(tCindervaleMenuScriptData* menu, int n)
 {
     char* names[MAX_PLACES] = {menu->lobbyPlayer0Name, menu->lobbyPlayer1Name, menu->lobbyPlayer2Name,
                                menu->lobbyPlayer3Name, menu->lobbyPlayer4Name};
     return names[n];
 }
-char* placeNameText(tMenu* menu, int n)
+char* placeNameText(tCindervaleMenuScriptData* menu, int n)
 {
     char* names[MAX_PLACES] = {menu->lobbyPlayer0NameText, menu->lobbyPlayer1NameText, menu->lobbyPlayer2NameText,
                                menu->lobbyPlayer3NameText, menu->lobbyPlayer4NameText};
     return names[n];
 }
-char* placeChat(tMenu* menu, int n)
+char* placeChat(tCindervaleMenuScriptData* menu, int n)
 {
     char* messages[MAX_PLACES] = {menu->lobbyPlayer0ChatMessage, menu->lobbyPlayer1ChatMessage,
                                   menu->lobbyPlayer2ChatMessage, menu->lobbyPlayer3ChatMessage,
                                   menu->lobbyPlayer4ChatMessage};
     return messages[n];
 }
-char* chatLine(tMenu* menu, int i)
+char* chatLine(tCindervaleMenuScriptData* menu, int i)
 {
     char* lines[NUM_CHAT_LINES] = {menu->chatLine0, menu->chatLine1, menu->chatLine2,
                                    menu->chatLine3, menu->chatLine4, menu->chatLine5};
     return lines[i];
 }
-char* receivedLine(tMenu* menu, int i)
+char* receivedLine(tCindervaleMenuScriptData* menu, int i)
 {
     char* lines[NUM_CHAT_LINES] = {menu->recvChatLine0, menu->recvChatLine1, menu->recvChatLine2,
                                    menu->recvChatLine3, menu->recvChatLine4, menu->recvChatLine5};
@@ -115,12 +114,12 @@ void setText(char* member, size_t size, const char* text)
     cindervaleSetText(member, static_cast<uint32_t>(size), text ? text : "");
 }
 
-tMenu* blockOf(IScriptEnvironment* environment)
+tCindervaleMenuScriptData* cindervaleMenuLobbyBlockOf(IScriptEnvironment* environment)
 {
-    return cindervaleParameter<tMenu>(environment, cCindervaleMenuScript::STRUCT_NAME);
+    return cindervaleParameter<tCindervaleMenuScriptData>(environment, cCindervaleMenuScript::STRUCT_NAME);
 }
 
-const char* playerName(const tMenu* menu)
+const char* playerName(const tCindervaleMenuScriptData* menu)
 {
     const char* name = menu->profile ? menu->profile->getProfileName(cCindervaleProfile::ACTIVE) : nullptr;
     return name ? name : "";
@@ -356,7 +355,7 @@ void cCindervaleMenuScript::createOnlineServer(tCindervaleMenuScriptData* menu)
 
 void cCindervaleMenuScript::setupLobbyAiPlayers(IScriptEnvironment* environment)
 {
-    tMenu* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuLobbyBlockOf(environment);
     if (!menu)
         return;
     validateLobbyMembers(menu);
@@ -481,7 +480,7 @@ void cCindervaleMenuScript::refreshChatPrompt(tCindervaleMenuScriptData* menu)
 
 void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
 {
-    tMenu* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuLobbyBlockOf(environment);
     if (!menu)
         return;
     validateLobbyMembers(menu);
@@ -682,7 +681,7 @@ void cCindervaleMenuScript::stepLobbyStartRace(tCindervaleMenuScriptData* menu)
 
 void cCindervaleMenuScript::stepMultiplayerLobbyReturn(IScriptEnvironment* environment)
 {
-    tMenu* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuLobbyBlockOf(environment);
     if (!menu || activeSequence)
         return;
     const float dt = cindervaleFrameSeconds();

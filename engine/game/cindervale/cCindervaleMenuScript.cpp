@@ -39,7 +39,7 @@ namespace {
 
 cCindervaleMenuScript* menuScriptInstance = nullptr;
 
-tCindervaleMenuScriptData* blockOf(IScriptEnvironment* environment)
+tCindervaleMenuScriptData* cindervaleMenuBlockOf(IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(cCindervaleMenuScript::STRUCT_NAME))
         return nullptr;
@@ -126,7 +126,7 @@ uint32_t cCindervaleMenuScript::getDependent(uint32_t)
 IScriptEnvironment* cCindervaleMenuScript::createEnvironment()
 {
     IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tCindervaleMenuScriptData* menu = blockOf(environment)) {
+    if (tCindervaleMenuScriptData* menu = cindervaleMenuBlockOf(environment)) {
         std::memset(menu, 0, sizeof(*menu));
         menu->serverToConnectIP = 0xFFFFFFFFu;
     }
@@ -154,7 +154,7 @@ void cCindervaleMenuScript::setActiveGroupNames(const char* const* names)
 
 void cCindervaleMenuScript::init(IScriptEnvironment* environment)
 {
-    tCindervaleMenuScriptData* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuBlockOf(environment);
     if (!KV_ASSERT_AS(SCRIPT, menu != nullptr, "menuStruct != NULL"))
         return;
     // A menu started again after a race types its cheats from their start.
@@ -204,7 +204,7 @@ void cCindervaleMenuScript::init(IScriptEnvironment* environment)
 
 void cCindervaleMenuScript::step(IScriptEnvironment* environment)
 {
-    tCindervaleMenuScriptData* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuBlockOf(environment);
     if (!menu)
         return;
     const float dt = frameSeconds();
@@ -308,7 +308,7 @@ void cCindervaleMenuScript::stepRestart(tCindervaleMenuScriptData* menu)
 
 void cCindervaleMenuScript::kill(IScriptEnvironment* environment)
 {
-    tCindervaleMenuScriptData* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuBlockOf(environment);
     auto* input = kernelSingleton<IInput>(ClassID::INPUT);
     if (input && inputComponent)
         input->unregisterInputComponent(inputComponent);

@@ -25,7 +25,7 @@ IDependencyNode* kernelNode(ClassID id)
     return gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(id)) : nullptr;
 }
 
-tCindervaleMenuScriptData* menuBlockOf(IScriptComponent* component)
+tCindervaleMenuScriptData* cindervaleMenuSetUpMenuBlockOf(IScriptComponent* component)
 {
     IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
     if (!environment || !environment->hasParameter(cCindervaleMenuScript::STRUCT_NAME))
@@ -62,7 +62,7 @@ void cCindervale::initMenuScript()
     menuCamera = kernelNew<cMenuCamera>(ClassID::CAMERA_MENU);
     if (menuCamera && dependencyGraph)
         menuCamera->insert(dependencyGraph, 1);
-    if (tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent)) {
+    if (tCindervaleMenuScriptData* menu = cindervaleMenuSetUpMenuBlockOf(menuScriptComponent)) {
         menu->profile = profile;
         menu->mainRenderTarget = mainRenderTarget;
         menu->depthRenderTarget = depthRenderTarget;
@@ -134,10 +134,10 @@ void cCindervale::killMenuScript()
     if (menuScript)
         menuScript->setCursor(nullptr);
     // The menu level and its glyphs go before the script that made them.
-    if (tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent); menu && menuScript)
+    if (tCindervaleMenuScriptData* menu = cindervaleMenuSetUpMenuBlockOf(menuScriptComponent); menu && menuScript)
         menuScript->unloadMenu(menu);
     // Gone even when the script never ran its own kill.
-    if (tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent))
+    if (tCindervaleMenuScriptData* menu = cindervaleMenuSetUpMenuBlockOf(menuScriptComponent))
         for (IFunctor** functor : {&menu->applicationInitGameFunctor, &menu->applicationKillGameFunctor}) {
             delete *functor;
             *functor = nullptr;

@@ -35,7 +35,7 @@ const char* const MENU_GROUP_NAMES[] = {
     "unlock", "mapshot_names", "message2", nullptr,
 };
 
-tCindervaleMenuScriptData* menuBlockOf(IScriptComponent* component)
+tCindervaleMenuScriptData* cindervaleMenuStartStopMenuBlockOf(IScriptComponent* component)
 {
     IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
     if (!environment || !environment->hasParameter(cCindervaleMenuScript::STRUCT_NAME))
@@ -121,7 +121,7 @@ void cCindervale::initMenu()
     if (options)
         options->setActivateDepthOfFieldSetting(0);
     LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
-    tCindervaleMenuScriptData* menu = menuBlockOf(menuScriptComponent);
+    tCindervaleMenuScriptData* menu = cindervaleMenuStartStopMenuBlockOf(menuScriptComponent);
     if (menuScript) {
         menuScript->setActiveGroupNames(MENU_GROUP_NAMES);
         menuScript->setRenderTargetList(renderTargetList);

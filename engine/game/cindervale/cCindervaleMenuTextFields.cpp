@@ -29,7 +29,7 @@ constexpr const char* CHAT_MEMBER = "lobbyChatInputField";
 // The game pad's character steps run through the same characters in this order.
 constexpr const char* PAD_CHARACTERS = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-tCindervaleMenuScriptData* blockOf(IScriptEnvironment* environment)
+tCindervaleMenuScriptData* cindervaleMenuTextFieldsBlockOf(IScriptEnvironment* environment)
 {
     return cindervaleParameter<tCindervaleMenuScriptData>(environment, cCindervaleMenuScript::STRUCT_NAME);
 }
@@ -93,7 +93,7 @@ void cCindervaleMenuScript::hideCursor(char* strContainingCursor)
 
 void cCindervaleMenuScript::stepActiveInputField(IScriptEnvironment* environment, float dt)
 {
-    tCindervaleMenuScriptData* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuTextFieldsBlockOf(environment);
     if (!menu || !activeInputField || menu->waitingForControlKey)
         return;
     uint32_t size = 0;
@@ -119,7 +119,7 @@ void cCindervaleMenuScript::stepActiveInputField(IScriptEnvironment* environment
 
 void cCindervaleMenuScript::inputFieldHandleKeyEvent(IScriptEnvironment* environment, uint16_t key)
 {
-    tCindervaleMenuScriptData* menu = blockOf(environment);
+    tCindervaleMenuScriptData* menu = cindervaleMenuTextFieldsBlockOf(environment);
     if (!menu || !activeInputField || !activePage)
         return;
 

@@ -18,9 +18,8 @@
 
 namespace {
 
-using tBlock = cCindervaleMessageBoxScript::tBlock;
 
-tHudLabel** lineLabel(tBlock* block, int n)
+tHudLabel** lineLabel(cCindervaleMessageBoxScript::tBlock* block, int n)
 {
     void** lines[] = {&block->tutorial_text_0, &block->tutorial_text_1, &block->tutorial_text_2,
                       &block->tutorial_text_3, &block->tutorial_text_4, &block->tutorial_text_5,
@@ -41,11 +40,11 @@ cCindervaleMessageBoxScript::cCindervaleMessageBoxScript()
     blockers.push_back(LINK_TIMER);
 }
 
-tBlock* cCindervaleMessageBoxScript::blockOf(IScriptEnvironment* environment)
+cCindervaleMessageBoxScript::tBlock* cCindervaleMessageBoxScript::blockOf(IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(cCindervaleMessageBoxScriptNativeStruct::NAME))
         return nullptr;
-    return static_cast<tBlock*>(environment->getParameter(cCindervaleMessageBoxScriptNativeStruct::NAME));
+    return static_cast<cCindervaleMessageBoxScript::tBlock*>(environment->getParameter(cCindervaleMessageBoxScriptNativeStruct::NAME));
 }
 
 IScriptEnvironment* cCindervaleMessageBoxScript::createEnvironment()
@@ -55,7 +54,7 @@ IScriptEnvironment* cCindervaleMessageBoxScript::createEnvironment()
 
 void cCindervaleMessageBoxScript::init(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleMessageBoxScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     auto* input = new cCindervaleGameWindowScriptInputComponent();
@@ -81,7 +80,7 @@ void cCindervaleMessageBoxScript::init(IScriptEnvironment* environment)
 
 void cCindervaleMessageBoxScript::kill(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleMessageBoxScript::tBlock* block = blockOf(environment);
     if (!block || !block->inputComponent)
         return;
     if (auto* system = kernelSingleton<IInput>(ClassID::INPUT))
@@ -92,7 +91,7 @@ void cCindervaleMessageBoxScript::kill(IScriptEnvironment* environment)
 
 void cCindervaleMessageBoxScript::step(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleMessageBoxScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);

@@ -1,6 +1,7 @@
 #include "engine/game/cindervale/cCindervale.h"
 
 #include "engine/base/ICamera.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/ICameraContainer.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/cConfigLoader.h"
@@ -43,12 +44,7 @@ using cindervaleRace::loopEnvironment;
 
 namespace {
 
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
-
-tCindervaleMenuScriptData* menuData(IScriptComponent* component)
+tCindervaleMenuScriptData* cindervaleRaceMenuData(IScriptComponent* component)
 {
     return cindervaleRace::blockOf<tCindervaleMenuScriptData>(component, cCindervaleMenuScript::STRUCT_NAME);
 }
@@ -82,7 +78,7 @@ void cCindervale::initRace(int32_t)
 void cCindervale::initRaceNew()
 {
     splitScreenPlayerCar = nullptr;
-    tCindervaleMenuScriptData* menu = menuData(menuScriptComponent);
+    tCindervaleMenuScriptData* menu = cindervaleRaceMenuData(menuScriptComponent);
     if (menu) {
         menu->lobbyStartRace = 0;
         menu->lobbyState = 0;
@@ -165,7 +161,7 @@ void cCindervale::loadRaceLevel()
     level->setActiveGroups(activeGroups);
     level->setRenderTargets(renderTargetList);
     level->setCameraContainer(cameraContainer);
-    if (tCindervaleMenuScriptData* menu = menuData(menuScriptComponent))
+    if (tCindervaleMenuScriptData* menu = cindervaleRaceMenuData(menuScriptComponent))
         level->setProgressPointer(&menu->loadingProgress);
     level->setSpacePartitionManager(kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER));
 }
@@ -238,7 +234,7 @@ void cCindervale::animatedLevelLoadFinished(ILevel* level, void* argument)
         game->initCutSceneCameras();
     game->initSummaryScreen();
     game->switchCamera("Player_followCamera0");
-    if (tCindervaleMenuScriptData* menu = menuData(game->menuScriptComponent); menu && menu->gameType == 2)
+    if (tCindervaleMenuScriptData* menu = cindervaleRaceMenuData(game->menuScriptComponent); menu && menu->gameType == 2)
         game->initLanGame();
     if (!game->options || !game->options->getMenuSkip())
         game->initAchievementScript();
@@ -256,7 +252,7 @@ void cCindervale::animatedLevelLoadFinished(ILevel* level, void* argument)
         timer->update();
         timer->update();
     }
-    if (tCindervaleMenuScriptData* menu = menuData(game->menuScriptComponent))
+    if (tCindervaleMenuScriptData* menu = cindervaleRaceMenuData(game->menuScriptComponent))
         menu->gameInitFinished = 1;
     LOG_MSG(GAME, "Race on <%s> assembled: %u cars.", game->levelPath, static_cast<unsigned>(game->cars.size()));
 }
@@ -321,7 +317,7 @@ void cCindervale::initLoopScript()
         raceConfigResource->addBaseNamed("loopScriptEnvironment", environment);
         raceConfigResource->load();
     }
-    if (tCindervaleMenuScriptData* menu = menuData(menuScriptComponent))
+    if (tCindervaleMenuScriptData* menu = cindervaleRaceMenuData(menuScriptComponent))
         menu->loopScriptEnvironment = environment;
 }
 
@@ -376,7 +372,7 @@ uint8_t localStartPoint(cCindervale& game, uint8_t offset)
 {
     cCindervaleRaceConfig* config = configOf(game.raceConfig);
     uint8_t n = static_cast<uint8_t>((config ? config->getNAiOpponent() : 0) + offset);
-    tCindervaleMenuScriptData* menu = menuData(game.menuScriptComponent);
+    tCindervaleMenuScriptData* menu = cindervaleRaceMenuData(game.menuScriptComponent);
     auto* server = gKernel ? dynamic_cast<IGameServer*>(gKernel->instance(ClassID::GAME_SERVER)) : nullptr;
     if (menu && menu->gameType == 2 && server) {
         const uint8_t user = server->getLocalUserId();

@@ -35,7 +35,7 @@ const char* const cindervaleEnvironmentNames[NUM_ENVIRONMENTS] = {
 
 namespace {
 
-tCindervaleMenuScriptData* menuData(IScriptComponent* component)
+tCindervaleMenuScriptData* cindervaleRaceConfigSetUpMenuData(IScriptComponent* component)
 {
     return cindervaleRace::blockOf<tCindervaleMenuScriptData>(component, cCindervaleMenuScript::STRUCT_NAME);
 }
@@ -177,7 +177,7 @@ void cCindervale::loadRaceConfig(const char* path)
 
 void cCindervale::initFreePlayRaceConfigResource(const char* path)
 {
-    tCindervaleMenuScriptData* menu = menuData(menuScriptComponent);
+    tCindervaleMenuScriptData* menu = cindervaleRaceConfigSetUpMenuData(menuScriptComponent);
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
     if (!KV_ASSERT_AS(GAME, menu != nullptr && config != nullptr, "menuData != NULL"))
         return;
@@ -211,7 +211,7 @@ void cCindervale::initFreePlayRaceConfigResource(const char* path)
 
 void cCindervale::initLanGameRaceConfigResource(const char* path)
 {
-    tCindervaleMenuScriptData* menu = menuData(menuScriptComponent);
+    tCindervaleMenuScriptData* menu = cindervaleRaceConfigSetUpMenuData(menuScriptComponent);
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
     if (!KV_ASSERT_AS(GAME, menu != nullptr && config != nullptr, "menuData != NULL"))
         return;

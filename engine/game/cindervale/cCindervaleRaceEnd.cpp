@@ -1,5 +1,6 @@
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervaleHudLoader.h"
+#include "engine/game/gameSingletons.h"
 
 #include "engine/base/ICamera.h"
 #include "engine/base/ICameraContainer.h"
@@ -45,14 +46,9 @@ using cindervaleRace::memberOf;
 
 namespace {
 
-tCindervaleMenuScriptData* menuData(IScriptComponent* component)
+tCindervaleMenuScriptData* cindervaleRaceEndMenuData(IScriptComponent* component)
 {
     return cindervaleRace::blockOf<tCindervaleMenuScriptData>(component, cCindervaleMenuScript::STRUCT_NAME);
-}
-
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
 }
 
 // The menu's load sequence of that name (the menu script runs it from its next step).
@@ -105,7 +101,7 @@ void cCindervale::killRaceCB()
         game->killRace(0);
         return;
     }
-    tCindervaleMenuScriptData* menu = menuData(game->menuScriptComponent);
+    tCindervaleMenuScriptData* menu = cindervaleRaceEndMenuData(game->menuScriptComponent);
     switch (menu ? menu->gameType : -1) {
     case 1:
         runLoadSequence("returnAfterFreePlaySeq");
@@ -154,7 +150,7 @@ void cCindervale::killRace(int32_t)
     initMenu();
     if (options && options->getMenuSkip())
         runLoadSequence("quitWithTitleScreenSeq");
-    else if (tCindervaleMenuScriptData* menu = menuData(menuScriptComponent))
+    else if (tCindervaleMenuScriptData* menu = cindervaleRaceEndMenuData(menuScriptComponent))
         menu->lobbyState = 1;
 }
 
@@ -279,7 +275,7 @@ void cCindervale::releaseRace()
     for (const char*& group : activeGroups)
         group = nullptr;
 
-    if (tCindervaleMenuScriptData* menu = menuData(menuScriptComponent))
+    if (tCindervaleMenuScriptData* menu = cindervaleRaceEndMenuData(menuScriptComponent))
         menu->loopScriptEnvironment = nullptr;
     if (motionBlurMaskTexture && textureLoader)
         textureLoader->releaseTexture(motionBlurMaskTexture);

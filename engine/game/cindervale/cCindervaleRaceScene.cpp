@@ -1,6 +1,7 @@
 #include "engine/game/cindervale/cCindervale.h"
 
 #include "engine/base/ILevel.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/cOptions.h"
@@ -47,11 +48,6 @@
 // The sun with its flare and the lens flares it throws.
 
 namespace {
-
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
 
 IRenderComponent* renderComponentOf(IObject* object)
 {

@@ -22,7 +22,6 @@
 
 namespace {
 
-using tStruct = cCindervaleScoringScript::tStruct;
 using tHud = cCindervaleHudScriptNativeStruct::tStruct;
 
 // The score objects of the level by kind, shared by every car's scoring script: an object one car
@@ -48,7 +47,7 @@ void freeItemTables()
     itemTables = tItemTables{};
 }
 
-void buildItemTables(const tStruct& data)
+void buildItemTables(const cCindervaleScoringScript::tStruct& data)
 {
     const int32_t kinds = std::max(data.nItem, 0);
     itemTables.nKinds = kinds;
@@ -127,18 +126,18 @@ void setColour(float* colour, float r, float g, float b)
     colour[2] = b;
 }
 
-tHud* hudOf(const tStruct& data)
+tHud* hudOf(const cCindervaleScoringScript::tStruct& data)
 {
     auto* environment = static_cast<IScriptEnvironment*>(data.hudEnvironmnet);
     return environment ? static_cast<tHud*>(environment->getParameter(cCindervaleHudScriptNativeStruct::NAME)) : nullptr;
 }
 
-void clearCombo(tStruct& data)
+void clearCombo(cCindervaleScoringScript::tStruct& data)
 {
     data.tmpDriftScores = data.tmpDraftScore = data.tmpItemScores = 0.0f;
 }
 
-void bankCombo(tStruct& data)
+void bankCombo(cCindervaleScoringScript::tStruct& data)
 {
     data.accumulatedDraftingScore += data.tmpDraftScore;
     data.accumulatedDriftingScore += data.tmpDriftScores;
@@ -146,7 +145,7 @@ void bankCombo(tStruct& data)
     clearCombo(data);
 }
 
-bool hasControl(const tStruct& data)
+bool hasControl(const cCindervaleScoringScript::tStruct& data)
 {
     const auto* effect = data.carEffectScriptData;
     IScriptEnvironment* car = effect ? effect->carControlScriptEnvironment : nullptr;
@@ -163,7 +162,7 @@ float pulse(float g, float T)
     return 1.0f;
 }
 
-void handleContacts(tStruct& data, float dt)
+void handleContacts(cCindervaleScoringScript::tStruct& data, float dt)
 {
     data.carCollidedWithWall = 0;
     auto* const* objects = static_cast<IObject* const*>(data.contactObjects);
@@ -227,7 +226,7 @@ uint8_t cCindervaleScoringScript::getItemTableUsers()
 
 cCindervaleScoringScript::tStruct* cCindervaleScoringScript::dataOf(IScriptEnvironment* environment)
 {
-    return environment ? static_cast<tStruct*>(environment->getParameter(STRUCT_NAME)) : nullptr;
+    return environment ? static_cast<cCindervaleScoringScript::tStruct*>(environment->getParameter(STRUCT_NAME)) : nullptr;
 }
 
 uint32_t cCindervaleScoringScript::getBlocker(uint32_t)
@@ -245,7 +244,7 @@ uint32_t cCindervaleScoringScript::getDependent(uint32_t)
 IScriptEnvironment* cCindervaleScoringScript::createEnvironment()
 {
     IScriptEnvironment* environment = createNativeStructEnvironment(STRUCT_NAME);
-    if (tStruct* data = dataOf(environment)) {
+    if (cCindervaleScoringScript::tStruct* data = dataOf(environment)) {
         data->runOutScroreDecreaseModifier = 1.0f;
         data->knockoutLapScoreModifier = 1.0f;
         data->nitroUseBonus = 1.0f;
@@ -255,7 +254,7 @@ IScriptEnvironment* cCindervaleScoringScript::createEnvironment()
 
 void cCindervaleScoringScript::init(IScriptEnvironment* environment)
 {
-    tStruct* data = dataOf(environment);
+    cCindervaleScoringScript::tStruct* data = dataOf(environment);
     if (!data)
         return;
     data->currEncourageTextIdx = data->prevEncourageTextIdx = -1;
@@ -271,7 +270,7 @@ void cCindervaleScoringScript::init(IScriptEnvironment* environment)
 
 void cCindervaleScoringScript::kill(IScriptEnvironment* environment)
 {
-    tStruct* data = dataOf(environment);
+    cCindervaleScoringScript::tStruct* data = dataOf(environment);
     if (!data)
         return;
     releaseCindervaleConfig(data->configResource);
@@ -296,7 +295,7 @@ void cCindervaleScoringScript::kill(IScriptEnvironment* environment)
 
 void cCindervaleScoringScript::step(IScriptEnvironment* environment)
 {
-    tStruct* data = dataOf(environment);
+    cCindervaleScoringScript::tStruct* data = dataOf(environment);
     if (!data || data->paused || data->finished || data->flyingStart)
         return;
     update(*data, false);
@@ -305,13 +304,13 @@ void cCindervaleScoringScript::step(IScriptEnvironment* environment)
 int cCindervaleScoringScript::callFunction(IScriptEnvironment* environment, const char* functionName,
                                            const char* parameters)
 {
-    tStruct* data = dataOf(environment);
+    cCindervaleScoringScript::tStruct* data = dataOf(environment);
     if (!data || !functionName || std::strcmp(functionName, "updateScore") != 0)
         return 0;
     return update(*data, parameters && std::strcmp(parameters, "f") == 0);
 }
 
-void cCindervaleScoringScript::chooseEncourageText(tStruct& data)
+void cCindervaleScoringScript::chooseEncourageText(cCindervaleScoringScript::tStruct& data)
 {
     enum { DRIFT, ITEM, DRAFT } kind;
     float pending;
@@ -358,7 +357,7 @@ void cCindervaleScoringScript::chooseEncourageText(tStruct& data)
         sound->playSound(ENCOURAGE_TEXT_CUES[index]);
 }
 
-void cCindervaleScoringScript::payCombo(tStruct& data, bool)
+void cCindervaleScoringScript::payCombo(cCindervaleScoringScript::tStruct& data, bool)
 {
     data.movingScore = data.tmpScore;
     if (data.scoreModificationEnabled) {
@@ -391,7 +390,7 @@ void cCindervaleScoringScript::payCombo(tStruct& data, bool)
     data.scoreTime = 0.0f;
 }
 
-int cCindervaleScoringScript::update(tStruct& data, bool force)
+int cCindervaleScoringScript::update(cCindervaleScoringScript::tStruct& data, bool force)
 {
     const float dt = cindervaleFrameSeconds();
     if (data.carReplaced) {
@@ -540,7 +539,7 @@ int cCindervaleScoringScript::update(tStruct& data, bool force)
     return 1;
 }
 
-void cCindervaleScoringScript::stepHud(tStruct& data, float dt, float prevScore, float prevDraft)
+void cCindervaleScoringScript::stepHud(cCindervaleScoringScript::tStruct& data, float dt, float prevScore, float prevDraft)
 {
     tHud* hud = hudOf(data);
     if (!hud)

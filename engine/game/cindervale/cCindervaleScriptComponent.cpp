@@ -23,7 +23,6 @@
 
 namespace {
 
-using tStruct = cCindervaleScriptComponent::tStruct;
 using tAiStruct = cCindervaleScriptComponent::tAiStruct;
 
 IDependencyNode* singletonNode(ClassID id)
@@ -101,7 +100,7 @@ void cCindervaleScriptComponent::setAiScript(IScript* value)
     aiEnvironment = aiScript ? aiScript->createEnvironment() : nullptr;
 }
 
-tStruct* cCindervaleScriptComponent::getCarData()
+cCindervaleScriptComponent::tStruct* cCindervaleScriptComponent::getCarData()
 {
     return cCindervaleCarControlScript::dataOf(environment);
 }
@@ -116,7 +115,7 @@ tAiStruct* cCindervaleScriptComponent::getAiData()
 
 void cCindervaleScriptComponent::applyHandlingParameters()
 {
-    tStruct* d = getCarData();
+    cCindervaleScriptComponent::tStruct* d = getCarData();
     if (!d)
         return;
     if (tAiStruct* ai = getAiData()) {
@@ -161,7 +160,7 @@ void cCindervaleScriptComponent::applyHandlingParameters()
 
 void cCindervaleScriptComponent::runAiControl()
 {
-    tStruct* d = getCarData();
+    cCindervaleScriptComponent::tStruct* d = getCarData();
     tAiStruct* ai = getAiData();
     if (!d || !aiScript || !ai)
         return;
@@ -212,7 +211,7 @@ void cCindervaleScriptComponent::runAiControl()
     d->keyNitroControl = ai->aiNitroKey;
 }
 
-void cCindervaleScriptComponent::stepRubberBand(tStruct& d)
+void cCindervaleScriptComponent::stepRubberBand(cCindervaleScriptComponent::tStruct& d)
 {
     if (d.aiControl != 1 || d.maxDistanceFromPlayerCar == 0.0f)
         return;
@@ -232,7 +231,7 @@ void cCindervaleScriptComponent::stepRubberBand(tStruct& d)
         d.drivemodifier = d.newDriveModifier;
 }
 
-void cCindervaleScriptComponent::resetOntoTrack(tStruct& d)
+void cCindervaleScriptComponent::resetOntoTrack(cCindervaleScriptComponent::tStruct& d)
 {
     if (!d.currentMapPoint || !d.nextMapPoint || d.onlineCar) {
         if (car)
@@ -287,7 +286,7 @@ void cCindervaleScriptComponent::resetOntoTrack(tStruct& d)
 
 bool cCindervaleScriptComponent::resolve()
 {
-    tStruct* d = getCarData();
+    cCindervaleScriptComponent::tStruct* d = getCarData();
     if (environment)
         environment->commit();
     if (!d) {

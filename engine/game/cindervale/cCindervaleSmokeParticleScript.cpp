@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t POOL = cCindervaleSmokeParticleScript::MAX_PARTICLES;
+constexpr uint32_t CINDERVALE_SMOKE_PARTICLE_POOL = cCindervaleSmokeParticleScript::MAX_PARTICLES;
 
 void moveEntry(float* array, uint32_t to, uint32_t from)
 {
@@ -72,8 +72,8 @@ void cCindervaleSmokeParticleScript::step(IScriptEnvironment* environment)
     const float dt = cindervaleFrameSeconds();
     const float position[4] = {data->objectMatrix[12], data->objectMatrix[13], data->objectMatrix[14], 0.0f};
     uint32_t& count = *data->nParticle;
-    if (count > POOL)
-        count = POOL;
+    if (count > CINDERVALE_SMOKE_PARTICLE_POOL)
+        count = CINDERVALE_SMOKE_PARTICLE_POOL;
 
     for (uint32_t i = 0; i < count;) {
         tParticle& particle = particleStates[i];
@@ -108,7 +108,7 @@ void cCindervaleSmokeParticleScript::step(IScriptEnvironment* environment)
 
     if (data->generate) {
         emitAccumulator += dt;
-        if (count < POOL) {
+        if (count < CINDERVALE_SMOKE_PARTICLE_POOL) {
             const float period = 1.0f / data->numGenerateParticle;
             uint32_t j = 0;
             // A period of 0 or less (no rate in the file) would never end the loop.
@@ -116,8 +116,8 @@ void cCindervaleSmokeParticleScript::step(IScriptEnvironment* environment)
                 emitAccumulator -= period;
                 j++;
             }
-            if (count + j > POOL - 1)
-                j = POOL - 1 - count;
+            if (count + j > CINDERVALE_SMOKE_PARTICLE_POOL - 1)
+                j = CINDERVALE_SMOKE_PARTICLE_POOL - 1 - count;
             float o[4];
             for (int k = 0; k < 4; k++)
                 o[k] = j ? (position[k] - prevEmitterPosition[k]) / static_cast<float>(j) : 0.0f;

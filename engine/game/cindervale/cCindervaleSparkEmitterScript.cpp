@@ -12,7 +12,7 @@
 namespace {
 
 using tSpark = cCindervaleSparkEmitterScript::tSpark;
-constexpr uint32_t POOL = cCindervaleSparkEmitterScript::MAX_SPARKS;
+constexpr uint32_t CINDERVALE_SPARK_EMITTER_POOL = cCindervaleSparkEmitterScript::MAX_SPARKS;
 constexpr uint32_t TRAIL = cCindervaleSparkEmitterScript::TRAIL_POINTS;
 
 void randomVector(float* r)
@@ -71,8 +71,8 @@ void cCindervaleSparkEmitterScript::kill(IScriptEnvironment* environment)
 
 void cCindervaleSparkEmitterScript::makePool(tStruct& data)
 {
-    auto* sparks = new tSpark[POOL]();
-    for (uint32_t j = 0; j < POOL; j++) {
+    auto* sparks = new tSpark[CINDERVALE_SPARK_EMITTER_POOL]();
+    for (uint32_t j = 0; j < CINDERVALE_SPARK_EMITTER_POOL; j++) {
         sparks[j].points = data.particlePos + j * TRAIL * 4;
         sparks[j].sizes = data.particleSize + j * TRAIL;
         std::fill(sparks[j].points, sparks[j].points + TRAIL * 4, 0.0f);
@@ -216,9 +216,9 @@ void cCindervaleSparkEmitterScript::step(IScriptEnvironment* environment)
         if (dt <= 1.0f) {
             const uint32_t k = static_cast<uint8_t>(static_cast<int32_t>(data->sparkAmount * a));
             data->remTime = a - static_cast<float>(k) * 0.01f;
-            if (k + data->nSparks <= POOL) {
+            if (k + data->nSparks <= CINDERVALE_SPARK_EMITTER_POOL) {
                 // The pool is filled up, not by k: the rate only decides whether sparks come.
-                const uint32_t m = POOL - data->nSparks;
+                const uint32_t m = CINDERVALE_SPARK_EMITTER_POOL - data->nSparks;
                 for (uint32_t s = 0; s < m; s++)
                     newSpark(*data, s, m);
                 std::memcpy(data->prevContactPosition, data->contactPosition, sizeof(data->contactPosition));

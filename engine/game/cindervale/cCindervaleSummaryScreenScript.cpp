@@ -20,9 +20,8 @@
 
 namespace {
 
-using tBlock = cCindervaleSummaryScreenScript::tBlock;
 
-cCindervaleLoopScriptNativeStruct::tStruct* loopOf(tBlock* block)
+cCindervaleLoopScriptNativeStruct::tStruct* cindervaleSummaryScreenLoopOf(cCindervaleSummaryScreenScript::tBlock* block)
 {
     IScriptEnvironment* loop = block->loopScriptEnvironment;
     if (!loop || !loop->hasParameter(cCindervaleLoopScriptNativeStruct::NAME))
@@ -36,29 +35,29 @@ float scoringValue(cCindervaleCarControlScriptNativeStruct::tStruct* car, const 
     return car ? valueOf<float>(car->scoringEnvironment, name, 0.0f) : 0.0f;
 }
 
-void stopSound(tBlock* block)
+void stopSound(cCindervaleSummaryScreenScript::tBlock* block)
 {
     if (block->scoreSound)
         block->scoreSound->stop();
 }
 
-void activateInput(tBlock* block)
+void activateInput(cCindervaleSummaryScreenScript::tBlock* block)
 {
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
         input->setActiveInputComponent(0, static_cast<uint8_t>(block->inputComponentIndex));
 }
 
-void clearPulses(tBlock* block)
+void clearPulses(cCindervaleSummaryScreenScript::tBlock* block)
 {
     block->upKeyPressed = block->downKeyPressed = block->returnKeyPressed = 0;
 }
 
-bool finishedEntry(const tBlock* block, int32_t index)
+bool finishedEntry(const cCindervaleSummaryScreenScript::tBlock* block, int32_t index)
 {
     return index < block->nPlayerEntry && block->times[index] != FLT_MAX;
 }
 
-char* hudText(tHudBlock* hud, IScriptEnvironment* environment, const char* format, int index, size_t& size)
+char* cindervaleSummaryScreenHudText(tHudBlock* hud, IScriptEnvironment* environment, const char* format, int index, size_t& size)
 {
     (void)hud;
     char name[32];
@@ -67,20 +66,20 @@ char* hudText(tHudBlock* hud, IScriptEnvironment* environment, const char* forma
     return size ? static_cast<char*>(environment->getParameter(name)) : nullptr;
 }
 
-void setHudText(tBlock* block, const char* format, int index, const char* text)
+void setHudText(cCindervaleSummaryScreenScript::tBlock* block, const char* format, int index, const char* text)
 {
     size_t size = 0;
-    if (char* field = hudText(hudBlockOf(block->hudScriptEnvironment), block->hudScriptEnvironment, format, index, size))
+    if (char* field = cindervaleSummaryScreenHudText(hudBlockOf(block->hudScriptEnvironment), block->hudScriptEnvironment, format, index, size))
         copyField(field, size, text);
 }
 
 } // namespace
 
-tBlock* cCindervaleSummaryScreenScript::blockOf(IScriptEnvironment* environment)
+cCindervaleSummaryScreenScript::tBlock* cCindervaleSummaryScreenScript::blockOf(IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(cCindervaleSummaryScreenScriptNativeStruct::NAME))
         return nullptr;
-    return static_cast<tBlock*>(environment->getParameter(cCindervaleSummaryScreenScriptNativeStruct::NAME));
+    return static_cast<cCindervaleSummaryScreenScript::tBlock*>(environment->getParameter(cCindervaleSummaryScreenScriptNativeStruct::NAME));
 }
 
 IScriptEnvironment* cCindervaleSummaryScreenScript::createEnvironment()
@@ -90,7 +89,7 @@ IScriptEnvironment* cCindervaleSummaryScreenScript::createEnvironment()
 
 void cCindervaleSummaryScreenScript::init(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleSummaryScreenScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     auto* input = new cCindervaleSummaryScreenScriptInputComponent();
@@ -114,7 +113,7 @@ void cCindervaleSummaryScreenScript::init(IScriptEnvironment* environment)
 
 void cCindervaleSummaryScreenScript::kill(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleSummaryScreenScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     if (block->inputComponent) {
@@ -131,7 +130,7 @@ void cCindervaleSummaryScreenScript::kill(IScriptEnvironment* environment)
 
 void cCindervaleSummaryScreenScript::step(IScriptEnvironment* environment)
 {
-    tBlock* block = blockOf(environment);
+    cCindervaleSummaryScreenScript::tBlock* block = blockOf(environment);
     if (!block)
         return;
     if (block->tutorialSummaryScreen == 0)
@@ -140,7 +139,7 @@ void cCindervaleSummaryScreenScript::step(IScriptEnvironment* environment)
         stepTutorialSummary(block);
 }
 
-void cCindervaleSummaryScreenScript::clearSummaryLines(tBlock* block)
+void cCindervaleSummaryScreenScript::clearSummaryLines(cCindervaleSummaryScreenScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (!hud)
@@ -154,7 +153,7 @@ void cCindervaleSummaryScreenScript::clearSummaryLines(tBlock* block)
     hud->summaryWinnerName[0] = '\0';
 }
 
-void cCindervaleSummaryScreenScript::sortEntriesByTime(tBlock* block)
+void cCindervaleSummaryScreenScript::sortEntriesByTime(cCindervaleSummaryScreenScript::tBlock* block)
 {
     const int32_t n = std::min<int32_t>(block->nPlayerEntry, MAX_ENTRIES);
     for (int32_t i = 1; i < n; ++i)
@@ -168,7 +167,7 @@ void cCindervaleSummaryScreenScript::sortEntriesByTime(tBlock* block)
         }
 }
 
-void cCindervaleSummaryScreenScript::showLine(tBlock* block, int32_t index)
+void cCindervaleSummaryScreenScript::showLine(cCindervaleSummaryScreenScript::tBlock* block, int32_t index)
 {
     if (!KV_ASSERT_AS(GAME, index < 5 + 1, "idx < 5+1") || index < 0)
         return;
@@ -226,7 +225,7 @@ void cCindervaleSummaryScreenScript::showLine(tBlock* block, int32_t index)
     }
 }
 
-void cCindervaleSummaryScreenScript::calculateButtonBoundingBoxes(tBlock* block)
+void cCindervaleSummaryScreenScript::calculateButtonBoundingBoxes(cCindervaleSummaryScreenScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (!hud)
@@ -239,12 +238,12 @@ void cCindervaleSummaryScreenScript::calculateButtonBoundingBoxes(tBlock* block)
                        block->restartButtonNormalDotPoints, localText("RESTART"));
 }
 
-void cCindervaleSummaryScreenScript::setAfterSummary(tBlock* block)
+void cCindervaleSummaryScreenScript::setAfterSummary(cCindervaleSummaryScreenScript::tBlock* block)
 {
     setParameter<int32_t>(block->loopScriptEnvironment, "showAfterSummaryScreen", 2);
 }
 
-void cCindervaleSummaryScreenScript::countScores(tBlock* block, float dt)
+void cCindervaleSummaryScreenScript::countScores(cCindervaleSummaryScreenScript::tBlock* block, float dt)
 {
     activateInput(block);
     if (block->scoreSound && block->scoreSound->getState() != ISoundInstance::STATE_PLAYING)
@@ -328,7 +327,7 @@ void cCindervaleSummaryScreenScript::countScores(tBlock* block, float dt)
     }
 }
 
-void cCindervaleSummaryScreenScript::skipCounting(tBlock* block)
+void cCindervaleSummaryScreenScript::skipCounting(cCindervaleSummaryScreenScript::tBlock* block)
 {
     const float price = block->summaryOneSecTimePriceInScores;
     const int32_t n = std::min<int32_t>(block->nPlayerEntry, MAX_ENTRIES);
@@ -349,13 +348,13 @@ void cCindervaleSummaryScreenScript::skipCounting(tBlock* block)
     block->calculateFinalTimeState = 2;
 }
 
-void cCindervaleSummaryScreenScript::openRestartQuestion(tBlock* block)
+void cCindervaleSummaryScreenScript::openRestartQuestion(cCindervaleSummaryScreenScript::tBlock* block)
 {
     ::openRestartQuestion(block->loopScriptEnvironment, gCindervaleLoopCallbacks.onRestartRace,
                           gCindervaleLoopCallbacks.onReturnToSummary);
 }
 
-void cCindervaleSummaryScreenScript::handleKeys(tBlock* block)
+void cCindervaleSummaryScreenScript::handleKeys(cCindervaleSummaryScreenScript::tBlock* block)
 {
     if (!(block->upKeyPressed || block->downKeyPressed || block->returnKeyPressed) ||
         block->nPlayerEntry != block->nPlayer)
@@ -376,7 +375,7 @@ void cCindervaleSummaryScreenScript::handleKeys(tBlock* block)
     }
 }
 
-void cCindervaleSummaryScreenScript::stepRaceSummary(tBlock* block)
+void cCindervaleSummaryScreenScript::stepRaceSummary(cCindervaleSummaryScreenScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (block->visible != block->lastVisible) {
@@ -411,7 +410,7 @@ void cCindervaleSummaryScreenScript::stepRaceSummary(tBlock* block)
             activateInput(block);
             if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
                 input->releaseMouse();
-            if (auto* loop = loopOf(block); loop && loop->cursor)
+            if (auto* loop = cindervaleSummaryScreenLoopOf(block); loop && loop->cursor)
                 loop->cursor->setVisible(1);
             clearPulses(block);
             if (block->calculateFinalTimeState == 2) {
@@ -490,7 +489,7 @@ void cCindervaleSummaryScreenScript::stepRaceSummary(tBlock* block)
     }
 }
 
-void cCindervaleSummaryScreenScript::stepTutorialSummary(tBlock* block)
+void cCindervaleSummaryScreenScript::stepTutorialSummary(cCindervaleSummaryScreenScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     if (block->visible != block->lastVisible) {

@@ -1,6 +1,7 @@
 #include "engine/game/common/cCastleGame.h"
 
 #include "engine/base/ICursor.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderTarget.h"
@@ -24,16 +25,6 @@
 #include <cstring>
 
 namespace {
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
-
-IDependencyNode* rootTimer()
-{
-    return kernelSingleton<IDependencyNode>(ClassID::TIMER);
-}
 
 } // namespace
 

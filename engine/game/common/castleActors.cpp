@@ -1,6 +1,7 @@
 #include "engine/game/common/castleActors.h"
 
 #include "engine/base/ILevel.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/common/castleObjects.h"
@@ -24,11 +25,6 @@ constexpr float SPEED_FACTORS[4] = {0.5f, 0.7f, 0.9f, 1.0f};
 int tableIndex(int difficulty)
 {
     return std::clamp(difficulty, 0, 3);
-}
-
-ISound* soundSystem()
-{
-    return kernelSingleton<ISound>(ClassID::SOUND);
 }
 
 } // namespace

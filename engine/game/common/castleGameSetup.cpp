@@ -1,6 +1,7 @@
 #include "engine/game/common/castleGameSetup.h"
 
 #include "engine/base/ICursor.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IMaterial.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cMaterialManager.h"
@@ -13,11 +14,6 @@
 #include "engine/window/cPersp.h"
 
 namespace {
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
 
 cMaterialManager* materialManager()
 {

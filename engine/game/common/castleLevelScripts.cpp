@@ -1,6 +1,7 @@
 #include "engine/game/common/castleLevelScripts.h"
 
 #include "engine/base/ILevel.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cLodDataContainer.h"
 #include "engine/game/common/castleScripts.h"
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/game/common/castleMenu.h"
 
 #include "engine/base/menu/cMenu.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/castleTexts.h"
 #include "engine/script/IScript.h"
@@ -12,11 +13,6 @@
 #include <cstring>
 
 namespace {
-
-cMenu* menuSystem()
-{
-    return kernelSingleton<cMenu>(ClassID::MENU);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/game/common/castleSetUp.h"
 
 #include "engine/base/ICursor.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IMaterial.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cFileWave.h"
@@ -17,11 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
 
 } // namespace
 

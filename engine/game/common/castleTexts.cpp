@@ -1,6 +1,7 @@
 #include "engine/game/common/castleTexts.h"
 
 #include "engine/base/ILevel.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IText.h"
 #include "engine/base/cFontManager.h"
 #include "engine/base/cLocKit.h"
@@ -18,11 +19,6 @@ constexpr float EM_PIXELS = 24.0f;
 cFontManager* fontManager()
 {
     return kernelSingleton<cFontManager>(ClassID::FONT_MANAGER);
-}
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
 }
 
 IDependencyNode* frameTimer()

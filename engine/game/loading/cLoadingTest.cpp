@@ -1,6 +1,7 @@
 #include "engine/game/loading/cLoadingTest.h"
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cLevel.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr const char* GIANT_SCRIPT = "cBrastel3GiantScript";
 constexpr const char* GIANT_STRUCT = "cBrastel3GiantScriptNativeStruct";
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
 
 } // namespace
 

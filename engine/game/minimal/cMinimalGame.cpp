@@ -1,6 +1,7 @@
 #include "engine/game/minimal/cMinimalGame.h"
 
 #include "engine/base/IObject.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cBoxObject.h"
@@ -31,11 +32,6 @@ cMinimalGame* minimalApplication = nullptr;
 cCameraContainer* gMinimalCameraContainer = nullptr;
 
 namespace {
-
-IInput* inputSystem()
-{
-    return kernelSingleton<IInput>(ClassID::INPUT);
-}
 
 // The deferred part of ESC: the game unwinds its scene, then the loop ends.
 void killAndQuit()

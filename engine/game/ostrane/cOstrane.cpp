@@ -1,6 +1,7 @@
 #include "engine/game/ostrane/cOstrane.h"
 
 #include "engine/base/IObject.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptComponent.h"
@@ -31,11 +32,6 @@ namespace {
 
 const glm::vec3 LIGHT_ANGLES(0.8975979f, 2.094395f, 0.0f);
 const glm::vec3 LIGHT_POSITION(-2.0f, -0.5f, -1.0f);
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
 
 } // namespace
 

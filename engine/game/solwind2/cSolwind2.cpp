@@ -1,6 +1,7 @@
 #include "engine/game/solwind2/cSolwind2.h"
 
 #include "engine/base/ILightComponent.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/IRenderComponent.h"
@@ -64,11 +65,6 @@ const float POINT_LIGHT_PLACES[3][3] = {{-80.0f, 80.0f, -80.0f}, {-60.0f, 26.0f,
 const float POINT_LIGHT_COLOURS[3][4] = {{0.99609375f, 0.9609375f, 0.7265625f, 1.0f},
                                          {0.18359375f, 0.3984375f, 0.51953125f, 1.0f},
                                          {0.6875f, 0.83203125f, 0.91796875f, 1.0f}};
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
 
 ILightComponent* lightComponentOf(cLight* light)
 {

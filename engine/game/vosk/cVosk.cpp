@@ -1,6 +1,7 @@
 #include "engine/game/vosk/cVosk.h"
 
 #include "engine/base/ILightComponent.h"
+#include "engine/game/gameSingletons.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/IRenderTarget.h"
@@ -47,11 +48,6 @@ const glm::vec3 LIGHT_POSITION(-2.0f, -0.5f, -1.0f);
 const float CHARACTER_START[4] = {6.205f, 12.57f, -66.0f, 1.0f};
 // The camera looks from about the height of the character's head.
 const glm::vec4 CAMERA_DISPLACEMENT(0.0f, 1.6f, 0.0f, 0.0f);
-
-cDependencyGraph* dependencyGraph()
-{
-    return kernelSingleton<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
-}
 
 cVoskCharacterControlScriptInputComponent* keysOf(cVoskCharacterControlScriptResource* resource)
 {

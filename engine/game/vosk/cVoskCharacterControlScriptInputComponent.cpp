@@ -10,7 +10,7 @@ using tKeys = cVoskCharacterControlScriptInputComponent;
 const uint16_t CHARACTER_KEYS[] = {tKeys::KEY_W,   tKeys::KEY_S,   tKeys::KEY_A,     tKeys::KEY_D,
                                    tKeys::MOUSE_X, tKeys::MOUSE_Y, tKeys::KEY_SPACE, tKeys::KEY_E};
 
-IDependencyNode* inputSystem()
+IDependencyNode* inputNode()
 {
     return gKernel ? dynamic_cast<IDependencyNode*>(gKernel->instance(ClassID::INPUT)) : nullptr;
 }
@@ -24,14 +24,14 @@ cVoskCharacterControlScriptInputComponent::cVoskCharacterControlScriptInputCompo
 
 void cVoskCharacterControlScriptInputComponent::insert(cDependencyGraph* graph, int word)
 {
-    if (graph && inputSystem())
-        graph->queueLink(inputSystem(), this, word, 0);
+    if (graph && inputNode())
+        graph->queueLink(inputNode(), this, word, 0);
 }
 
 void cVoskCharacterControlScriptInputComponent::remove(cDependencyGraph* graph)
 {
-    if (graph && inputSystem())
-        graph->removeLink(inputSystem(), this);
+    if (graph && inputNode())
+        graph->removeLink(inputNode(), this);
 }
 
 void cVoskCharacterControlScriptInputComponent::setControlValue(uint16_t index, float value)
