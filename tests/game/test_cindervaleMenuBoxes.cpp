@@ -13,6 +13,7 @@
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleUnlockTables.h"
+#include "engine/game/cindervale/cindervaleBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -347,14 +348,14 @@ TEST_F(CindervaleMenuBoxes, TheTrophyRoomListsTheRacesWithTheirResultsAndTotals)
     profile->active().races[2].trophy = 3;
     openTrophyRoom();
     EXPECT_EQ(menu->trophyListStartIdx, 3);
-    EXPECT_STREQ(menu->trophyRaceName0, menu->raceNames[3]);
+    EXPECT_STREQ(menu->trophyRaceName0, cindervaleLocText(menu->raceNames[3]));
     EXPECT_STREQ(menu->trophyBestTime0, "01:23:45");
     EXPECT_STREQ(menu->trophyPos0, "1");
     EXPECT_STREQ(menu->trophyTrophy0, "GOLD");
     EXPECT_STREQ(menu->trophyBestTime1, "--:--:--");
     EXPECT_STREQ(menu->trophyPos1, "-");
     EXPECT_STREQ(menu->trophyTrophy1, "");
-    EXPECT_STREQ(menu->trophyRaceName5, menu->raceNames[8]);
+    EXPECT_STREQ(menu->trophyRaceName5, cindervaleLocText(menu->raceNames[8]));
     EXPECT_STREQ(menu->trophyNumFirstPos, "3 FIRST PLACES");
     EXPECT_STREQ(menu->trophyNumGoldTrophy, "2 GOLD TROPHIES");
     EXPECT_FALSE(iconShown("trophy_icon_01a"));
@@ -376,12 +377,12 @@ TEST_F(CindervaleMenuBoxes, TheTrophyListScrollsWithinTheRacesThatExist)
     for (int i = 0; i < 40; ++i)
         key(DOWN);
     EXPECT_EQ(menu->trophyListStartIdx, 32);
-    EXPECT_STREQ(menu->trophyRaceName5, menu->raceNames[37]);
+    EXPECT_STREQ(menu->trophyRaceName5, cindervaleLocText(menu->raceNames[37]));
     EXPECT_STREQ(menu->trophyTrophy5, "SILVER");
     EXPECT_TRUE(iconShown("trophy_icon_06b"));
     key(UP);
     EXPECT_EQ(menu->trophyListStartIdx, 31);
-    EXPECT_STREQ(menu->trophyRaceName0, menu->raceNames[31]);
+    EXPECT_STREQ(menu->trophyRaceName0, cindervaleLocText(menu->raceNames[31]));
     EXPECT_FALSE(iconShown("trophy_icon_06b"));
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
@@ -393,7 +394,7 @@ TEST_F(CindervaleMenuBoxes, AListStartOutsideTheRacesIsBroughtBackAndMissingRace
     menu->trophyListStartIdx = 0;
     script->refreshTrophyScreen(menu);
     EXPECT_EQ(menu->trophyListStartIdx, 3);
-    EXPECT_STREQ(menu->trophyRaceName0, menu->raceNames[3]);
+    EXPECT_STREQ(menu->trophyRaceName0, cindervaleLocText(menu->raceNames[3]));
     menu->trophyListStartIdx = 1000;
     script->refreshTrophyScreen(menu);
     EXPECT_EQ(menu->trophyListStartIdx, 32);
@@ -403,7 +404,7 @@ TEST_F(CindervaleMenuBoxes, AListStartOutsideTheRacesIsBroughtBackAndMissingRace
     script->refreshTrophyScreen(menu);
     menu->nRaceProperty = races;
     EXPECT_EQ(menu->trophyListStartIdx, 3);
-    EXPECT_STREQ(menu->trophyRaceName3, menu->raceNames[6]);
+    EXPECT_STREQ(menu->trophyRaceName3, cindervaleLocText(menu->raceNames[6]));
     EXPECT_STREQ(menu->trophyRaceName4, "");
     EXPECT_STREQ(menu->trophyBestTime5, "");
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
