@@ -47,6 +47,21 @@ def countdown(r):
     return sg.normalize(sg.mix((beep, 0, 1.0), (knock, 0, 0.8)), 0.6)
 
 
+def countdown_go(r):
+    """The start's beep: the countdown's, an octave up and held longer."""
+    n = sg.frames(0.45)
+    beep = sg.shape(sg.lowpass(sg.osc("square", 2000.0, 0.45), 4000.0), sg.envelope([(0, 0), (0.01, 1), (0.3, 0.8), (0.45, 0)], n))
+    knock = sg.shape(sg.bandpass(sg.noise(0.03, r), 1800.0, 3.0), sg.decay_env(sg.frames(0.03), 0.03))
+    return sg.normalize(sg.mix((beep, 0, 1.0), (knock, 0, 0.8)), 0.6)
+
+
+def score_count(r):
+    """The summary's score counting up: quick ticks climbing in pitch."""
+    parts = [(sg.shape(sg.osc("square", 1200.0 + 60.0 * i, 0.03), sg.decay_env(sg.frames(0.03), 0.025)), 0.05 * i, 1.0)
+             for i in range(12)]
+    return sg.normalize(sg.mix(*parts), 0.45)
+
+
 def player_capture(r):
     notes = [72, 76, 79, 84, 88]
     parts = [(sg.bell(sg.midi_hz(k), 0.5, ratio=2.0, index=2.0), 0.055 * i, 1.0 - 0.08 * i) for i, k in enumerate(notes)]
@@ -676,6 +691,7 @@ def wind(level):
 
 EFFECTS = {
     "menu_move": menu_move, "menu_select": menu_select, "countdown": countdown,
+    "countdown_go": countdown_go, "pontszamlalas": score_count,
     "player_capture": player_capture, "player_die": player_die, "powerup_dissolve": powerup_dissolve,
     "magicPowder": magic_powder, "scroll": scroll,
     "catapult_shoot": catapult_shoot, "catapult_trigger": catapult_trigger, "catapult_turn": catapult_turn,
@@ -846,13 +862,14 @@ BRASTEL2_CUES = [
     "walk_swamp", "walk_water", "letsarb_fire", "letsarb_mirrorEffect", "Zombie", "zombie_death",
 ]
 BRASTEL3_CUES = ["countdown", "player_capture", "player_die"]
-# The racing game's car sounds (the engine's two cues are the car files' defaults) and the score's.
+# The racing game's car sounds (the engine's two cues are the car files' defaults), the start's
+# countdown and the score's.
 CINDERVALE_CUES = [
     "car1_on", "car1_off", "crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
     "carcar_big", "carcar_med", "carcar_verysmall"] + ["simblock.%03d" % i for i in range(9)] + [
     "roadsign", "kasztni", "garbage_container", "woobox", "surlodas", "skid", "sodrodas_mely", "nitroready",
     "nitro", "NitroUse", "gear_change", "horn", "cooldrift01", "cooldrift02", "cooldrift03", "item01", "item02",
-    "item03", "wind01", "wind02", "wind03",
+    "item03", "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas",
 ]
 # What the racing game feeds its sound instances: the engine's rpm (0 idle, 1 the top) raises the
 # hum's pitch up to an octave; the tyres' and nitro's fade times lower their volume to nothing; a

@@ -91,9 +91,10 @@ struct tPicture {
 
 class CindervaleKeyDriven : public ::testing::Test {
 protected:
+    enum tSound { NO_SOUND, LOOPBACK_SOUND, NO_AUDIO_DEVICE };
     // A race of that name, the sample race with the player's car alone on the ring, assembled;
     // the window has the focus, as a player's window has.
-    void startRace(const char* raceName, bool withSound = false)
+    void startRace(const char* raceName, tSound withSound = NO_SOUND)
     {
         engine = std::make_unique<cCindervaleEngine>(std::string("raceName = ") + raceName + "\n");
         if (!engine->ready())
@@ -104,8 +105,11 @@ protected:
         ASSERT_NE(count, std::string::npos);
         race.replace(count, 15, "nAiOpponent = 0");
         engine->folder.write(std::string("ini/race/") + raceName + ".ini", race);
-        if (withSound) {
-            loopback = std::make_unique<soundSignals::cLoopbackOutput>();
+        if (withSound == NO_AUDIO_DEVICE)
+            platform::setSoundOutput(platform::SOUND_OUTPUT_SYSTEM, "Kovrane test: no such device");
+        if (withSound != NO_SOUND) {
+            if (withSound == LOOPBACK_SOUND)
+                loopback = std::make_unique<soundSignals::cLoopbackOutput>();
             installSoundModule();
             soundInstalled = true;
         }
@@ -125,7 +129,9 @@ protected:
             engine->game.reset();
         if (soundInstalled)
             uninstallSoundModule();
+        soundInstalled = false;
         loopback.reset();
+        platform::setSoundOutput(platform::SOUND_OUTPUT_SYSTEM);
         engine.reset();
     }
 
@@ -228,7 +234,7 @@ TEST_F(CindervaleKeyDriven, TheRaceStopsWhileTheWindowIsInactiveAndGoesOnWhenItI
 // sound device, and the collision costs the player points.
 TEST_F(CindervaleKeyDriven, ACarDrivenIntoTheBarrierSparksWhereItTouchesPlaysACrashAndLosesPoints)
 {
-    startRace("alone", true);
+    startRace("alone", LOOPBACK_SOUND);
     if (IsSkipped() || HasFatalFailure())
         return;
     if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
@@ -296,6 +302,31 @@ TEST_F(CindervaleKeyDriven, ACarDrivenIntoTheBarrierSparksWhereItTouchesPlaysACr
     EXPECT_TRUE(crashPlaying);
     EXPECT_TRUE(scoreChanged);
     EXPECT_TRUE(scoring->carCollidedWithWall);
+}
+
+// A race driven with the sound module installed finds every sound it plays in the sample
+// content, and every assertion it reports says what failed; a machine without an audio device
+// races too, with that said once as a plain condition.
+TEST_F(CindervaleKeyDriven, ARaceWithSoundLoadsEverySoundAndReportsNoBareAssertion)
+{
+    for (const tSound output : {LOOPBACK_SOUND, NO_AUDIO_DEVICE}) {
+        SCOPED_TRACE(output == LOOPBACK_SOUND ? "loopback device" : "no audio device");
+        startRace("alone", output);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+            timer->setFixedStep(20.0f);
+        // Through the countdown and off the line, into the barrier and its crash.
+        press(SDL_SCANCODE_UP, true);
+        engine->run(400);
+        press(SDL_SCANCODE_UP, false);
+        EXPECT_FALSE(engine->log.contains("Could not load file")) << engine->log.all();
+        EXPECT_FALSE(engine->log.contains("ASSERT FAILED")) << engine->log.all();
+        EXPECT_EQ(engine->log.contains("Sound is off: no audio output device could be opened"),
+                  output == NO_AUDIO_DEVICE);
+        TearDown();
+        keys.clear();
+    }
 }
 
 } // namespace cindervaleKeyDrivenTests

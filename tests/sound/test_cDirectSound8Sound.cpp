@@ -102,7 +102,7 @@ TEST_F(SoundSystem, CuePlaysItsToneAtItsVolumeAndPitch)
     ASSERT_NE(instance, nullptr);
     instance->play(true);
     // A cue with random names keeps the wave it was made with.
-    EXPECT_TRUE(env.log.contains("ASSERT FAILED"));
+    EXPECT_TRUE(env.log.contains("ASSERT cue->nRandom() == 0"));
     std::vector<float> out = render(8820);
     EXPECT_NEAR(peak(out, 0, 1000), 0.25f, 0.005f);
     EXPECT_NEAR(frequency(out, 0, 100), 441.0, 2.0);
@@ -296,17 +296,17 @@ TEST_F(SoundSystem, UserDefinedChannelIsNotSupported)
 {
     start();
     EXPECT_EQ(sound->getVolume(ISound::VOLUME_USER_DEFINED, "Nitro"), 0.0f);
-    EXPECT_EQ(env.log.count("ASSERT FAILED"), 1);
+    EXPECT_EQ(env.log.count("not supported"), 1);
     sound->setVolume(0.3f, ISound::VOLUME_USER_DEFINED, nullptr);
     EXPECT_TRUE(env.log.contains("ASSERT userDefinedName != NULL"));
-    EXPECT_EQ(env.log.count("ASSERT FAILED"), 2);
+    EXPECT_EQ(env.log.count("not supported"), 2);
     sound->setVolume(0.3f, 7, nullptr);
     EXPECT_EQ(sound->getVolume(ISound::VOLUME_FX, nullptr), 1.0f);
     EXPECT_EQ(sound->getGlobalVariableIndex("x"), 0xFFFF);
     sound->setListener(nullptr);
     sound->setGlobalVariableByName("x", 1.0f);
     sound->setGlobalVariableByIndex(0, 1.0f);
-    EXPECT_EQ(env.log.count("ASSERT FAILED"), 5);
+    EXPECT_EQ(env.log.count("not supported"), 5);
 }
 
 // A race hands the camera to the listener every frame: the unimplemented setter is reported
@@ -316,7 +316,7 @@ TEST_F(SoundSystem, TheListenerSetterIsReportedOnce)
     start();
     for (int frame = 0; frame < 100; ++frame)
         sound->setListener(nullptr);
-    EXPECT_EQ(env.log.count("ASSERT FAILED"), 1);
+    EXPECT_EQ(env.log.count("ASSERT setListener: positioned (3-D) sound is not supported"), 1);
 }
 
 TEST_F(SoundSystem, VolumeSetBeforeInitIsLost)
@@ -351,7 +351,8 @@ TEST_F(SoundSystem, InstanceStatesAndRelease)
 
     const float where[3] = {1.0f, 2.0f, 3.0f};
     instance->play(where, true);
-    EXPECT_TRUE(env.log.contains("ASSERT FAILED"));
+    instance->setPosition(where);
+    EXPECT_EQ(env.log.count("ASSERT setPosition: positioned (3-D) sound is not supported"), 1);
     EXPECT_EQ(instance->getVariableIndex("x"), 0xFFFF);
 
     sound->releaseSoundInstance(instance);

@@ -265,7 +265,7 @@ void cDirectSound8Sound::setVolume(float value, int32_t channel, const char* use
         break;
     case VOLUME_USER_DEFINED:
         KV_ASSERT(SOUND, userDefinedName != NULL);
-        LOG_ASSERT_TEXT(SOUND, "FAILED");
+        LOG_ASSERT_TEXT(SOUND, "setVolume: user-defined volume channels are not supported");
         break;
     default:
         break;
@@ -283,7 +283,7 @@ float cDirectSound8Sound::getVolume(int32_t channel, const char* userDefinedName
     case VOLUME_MUSIC:
         return musicVolume;
     case VOLUME_USER_DEFINED:
-        LOG_ASSERT_TEXT(SOUND, "FAILED");
+        LOG_ASSERT_TEXT(SOUND, "getVolume: user-defined volume channels are not supported");
         return 0.0f;
     default:
         return 0.0f;
@@ -293,8 +293,9 @@ float cDirectSound8Sound::getVolume(int32_t channel, const char* userDefinedName
 void cDirectSound8Sound::setListener(IBase* listener)
 {
     (void)listener;
-    if (!listenerAsserted)
-        LOG_ASSERT_TEXT(SOUND, "FAILED");
+    // Without a device nothing is heard: that was logged when the device would not open.
+    if (!listenerAsserted && device)
+        LOG_ASSERT_TEXT(SOUND, "setListener: positioned (3-D) sound is not supported");
     listenerAsserted = true;
 }
 
@@ -670,14 +671,14 @@ void cDirectSound8Sound::setGlobalVariableByName(const char* name, float value)
 {
     (void)name;
     (void)value;
-    LOG_ASSERT_TEXT(SOUND, "FAILED");
+    LOG_ASSERT_TEXT(SOUND, "setGlobalVariableByName: global sound variables are not supported");
 }
 
 void cDirectSound8Sound::setGlobalVariableByIndex(uint16_t index, float value)
 {
     (void)index;
     (void)value;
-    LOG_ASSERT_TEXT(SOUND, "FAILED");
+    LOG_ASSERT_TEXT(SOUND, "setGlobalVariableByIndex: global sound variables are not supported");
 }
 
 IBase* newDirectSound8Sound()

@@ -88,20 +88,24 @@ void cDirectSound8SoundInstance::setPitch(float pitch)
 void cDirectSound8SoundInstance::setPosition(const float* position)
 {
     (void)position;
-    LOG_ASSERT_TEXT(SOUND, "FAILED");
+    if (!positionReported)
+        LOG_ASSERT_TEXT(SOUND, "setPosition: positioned (3-D) sound is not supported");
+    positionReported = true;
 }
 
 void cDirectSound8SoundInstance::setVelocity(const float* velocity)
 {
     (void)velocity;
-    LOG_ASSERT_TEXT(SOUND, "FAILED");
+    if (!velocityReported)
+        LOG_ASSERT_TEXT(SOUND, "setVelocity: positioned (3-D) sound is not supported");
+    velocityReported = true;
 }
 
 void cDirectSound8SoundInstance::prepareForPlaying()
 {
     // Every play keeps the wave chosen at creation: a new random choice is not made.
     if (cue && cue->nRandom())
-        LOG_ASSERT_TEXT(SOUND, "FAILED");
+        LOG_ASSERT_TEXT(SOUND, "cue->nRandom() == 0 (a cue's random wave is chosen once, at creation)");
     if (!KV_ASSERT(SOUND, soundBuffer != NULL))
         return;
     uint32_t status = 0;
@@ -171,14 +175,14 @@ void cDirectSound8SoundInstance::setVariableByName(const char* name, float value
 {
     (void)value;
     KV_ASSERT(SOUND, name != NULL);
-    LOG_ASSERT_TEXT(SOUND, "FAILED");
+    LOG_ASSERT_TEXT(SOUND, "setVariableByName: an instance has no variables of its own");
 }
 
 void cDirectSound8SoundInstance::setVariableByIndex(uint16_t index, float value)
 {
     (void)value;
     KV_ASSERT(SOUND, index != 0xffff);
-    LOG_ASSERT_TEXT(SOUND, "FAILED");
+    LOG_ASSERT_TEXT(SOUND, "setVariableByIndex: an instance has no variables of its own");
 }
 
 IBase* newDirectSound8SoundInstance()

@@ -44,6 +44,9 @@ public:
     const cSoundXmlLoader::tCue* cue = nullptr;
     float volume = 1.0f;
     bool looping = false;
+    // Positions and velocities come every frame: their lack of support is said once.
+    bool positionReported = false;
+    bool velocityReported = false;
 
 private:
     void prepareForPlaying();
