@@ -154,9 +154,11 @@ class Page:
             self.init_point = pid
         return label
 
-    def label(self, name, x, y, text=None, ref=None, fmt=None, material="menu_text", align="left", dynamic=False):
+    def label(self, name, x, y, text=None, ref=None, fmt=None, material="menu_text", align="left", dynamic=False,
+              anchored=True):
+        # anchored=False: the level places the label's anchor itself (on a race box or its card).
         self.labels.append({"name": name, "x": x, "y": y, "text": text, "ref": ref, "format": fmt,
-                            "material": material, "align": align, "dynamic": dynamic})
+                            "material": material, "align": align, "dynamic": dynamic, "anchored": anchored})
 
     def row_y(self, row):
         return 1.6 - row * 1.1
@@ -209,6 +211,12 @@ def pages():
     # Below the race boxes' carousel.
     campaign.label("campaign_price", -5.8, -3.2, ref="racePrice", dynamic=True)
     campaign.label("campaign_15", -5.8, -3.9, ref="currRaceLaps", dynamic=True)
+    # The details on the back of the middle box: captions (the menu writes them when the card
+    # turns up) and values.
+    for caption, value, ref in INFO_CARD_ROWS:
+        campaign.label(caption, 0.0, 0.0, text="", anchored=False)
+        campaign.label(value, 0.0, 0.0, ref=ref, material="menu_highlight", align="right", dynamic=True,
+                       anchored=False)
 
     freeplay = Page("FreePlay", "freeplay", 2, "menucam_freeplay")
     freeplay.label("freeplay_title", 0.0, 3.2, text="FREE_PLAY", material="menu_title", align="middle")
@@ -622,11 +630,12 @@ def grouped(instance_text, group):
     return instance_text.replace('<instance name=', '<instance group="%s" name=' % group, 1)
 
 
-def locator(name, position, group=None):
+def locator(name, position, group=None, rows=((1, 0, 0), (0, 1, 0), (0, 0, 1))):
     attrs = ' group="%s"' % group if group else ""
     return ('\t\t<instance%s name="%s">\n\t\t\t<frame time="0">\n\t\t\t\t<position x="%s" y="%s" z="%s" />\n'
-            '\t\t\t\t<rotation _11="1" _12="0" _13="0" _21="0" _22="1" _23="0" _31="0" _32="0" _33="1" />\n'
-            '\t\t\t</frame>\n\t\t</instance>\n') % ((attrs, name) + tuple(W.fmt(v) for v in position))
+            '\t\t\t\t<rotation _11="%s" _12="%s" _13="%s" _21="%s" _22="%s" _23="%s" _31="%s" _32="%s" _33="%s" />\n'
+            '\t\t\t</frame>\n\t\t</instance>\n') % ((attrs, name) + tuple(W.fmt(v) for v in position) +
+                                                   tuple(W.fmt(v) for row in rows for v in row))
 
 
 def camera(name, position):
@@ -640,6 +649,15 @@ def camera(name, position):
 # camera, the others further back and turned towards the middle. The menu turns the selected
 # race's box into the middle and flips it over to the race information page.
 BOX_Y = -1.95
+# The race information card's rows, top down: caption label, value label, menu struct member.
+INFO_CARD_ROWS = (("envent_type_text.01", "envent_type.01", "currRaceType"),
+                  ("laps_text.01", "laps.01", "currRaceLaps"),
+                  ("best_time_text.01", "best_time.01", "currRaceBestTime"),
+                  ("opponents_text.01", "opponents.01", "currRaceOpponents"),
+                  ("difficulty_text.01", "difficulty.01", "currRaceDifficulty"))
+# The card's text is drawn smaller than the page's (a scale in the anchor's axes). Its anchors
+# stand outside the page's group: the group's captured poses leave no place for labels.
+CARD_TEXT_SCALE = 0.34
 BOX_POSITIONS = ((-5.6, 0.7, 0.5), (-3.0, 0.1, 0.3), (0.0, -0.6, 0.0), (3.0, 0.1, -0.3), (5.6, 0.7, -0.5))
 # A box's parts in its own axes: the track picture, the lock, the trophy marks and the race type
 # icons (a box shows the one of its race's type).
@@ -665,10 +683,15 @@ def race_boxes(page):
         for pattern, kvo, (ox, oy, oz) in BOX_PARTS:
             place = tuple(centre[i] + ox * rows[0][i] + oy * rows[1][i] + oz * rows[2][i] for i in range(3))
             items.append(grouped(W.instance(pattern % box, "/levels/menu", kvo, place, rows), page.group))
-    # The race information page, the back of the middle box.
+    # The race information page, the back of the middle box, and its rows of text.
     x, z, _ = BOX_POSITIONS[2]
-    items.append(grouped(W.instance("flippage_mesh", "/levels/menu", "race_info.kvo", (page.x + x, BOX_Y, z - 0.01)),
-                         page.group))
+    card = (page.x + x, BOX_Y, z - 0.01)
+    items.append(grouped(W.instance("flippage_mesh", "/levels/menu", "race_info.kvo", card), page.group))
+    small = ((CARD_TEXT_SCALE, 0, 0), (0, CARD_TEXT_SCALE, 0), (0, 0, 1))
+    for row, (caption, value, _) in enumerate(INFO_CARD_ROWS):
+        y = card[1] + 0.42 - row * 0.25
+        items.append(locator(caption, (card[0] - 1.05, y, card[2] - 0.02), None, small))
+        items.append(locator(value, (card[0] + 1.0, y, card[2] - 0.02), None, small))
     return items
 
 
@@ -714,7 +737,8 @@ def level(all_pages):
                                             (x + point["x"] + point["width"] / 2.0, y + 0.05, 0.15), rows), page.group))
             items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0)))
         for label in page.labels:
-            items.append(locator(label["name"], (x + label["x"], label["y"], 0.0)))
+            if label["anchored"]:
+                items.append(locator(label["name"], (x + label["x"], label["y"], 0.0)))
         for name, ox, oy in page.objects:
             items.append(grouped(W.instance(name, "/levels/menu", "marker.kvo", (x + ox, oy + 0.2, 0.1),
                                             ((1, 0, 0), (0, 1, 0), (0, 0, 1))), page.group))
@@ -767,7 +791,7 @@ def pictures():
     W.tga("textures/menu_track_shot.tga", 64, 32, track_shot)
     # The back of a race box: lined like a card of notes.
     W.tga("textures/menu_race_info.tga", 32, 32,
-          lambda x, y: (230, 200, 90) if y < 5 else ((60, 70, 100) if y % 6 == 2 and 3 < x < 29 else (235, 235, 225)))
+          lambda x, y: (230, 200, 90) if y < 5 else (38, 52, 90))
     W.tga("textures/loading_elems.tga", 64, 64, lambda x, y: (230, 120 + y, 40))
 
     def flame(frame):
