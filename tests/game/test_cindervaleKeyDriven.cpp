@@ -8,12 +8,14 @@
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/ICamera.h"
+#include "engine/base/cGraph.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cindervale/cCindervaleGPS.h"
 #include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
@@ -155,6 +157,73 @@ protected:
         sdlEvents::pushKey(window(), key, down);
     }
 
+    // A point on the racing line about `ahead` metres past the car's next map point, walking the
+    // chain of map points away from the current one.
+    static glm::vec3 pointAhead(void* current, void* next, float ahead)
+    {
+        auto* from = static_cast<IGraphNode*>(current);
+        auto* at = static_cast<IGraphNode*>(next);
+        glm::vec4 p(0.0f);
+        at->getPosition(p);
+        glm::vec3 point(p);
+        for (int step = 0; step < 50 && ahead > 0.0f; ++step) {
+            IGraphNode* to = nullptr;
+            for (uint32_t i = 0; i < at->getNumLinks() && !to; ++i)
+                if (at->getLinks()[i] != from)
+                    to = at->getLinks()[i];
+            for (uint32_t i = 0; i < at->getNumLinkedNodes() && !to; ++i)
+                if (at->getLinkedNodes()[i] != from)
+                    to = at->getLinkedNodes()[i];
+            if (!to)
+                break;
+            to->getPosition(p);
+            const glm::vec3 following(p);
+            const float length = glm::length(following - point);
+            if (length >= ahead && length > 0.0f)
+                return point + (following - point) * (ahead / length);
+            ahead -= length;
+            point = following;
+            from = at;
+            at = to;
+        }
+        return point;
+    }
+
+    // A driver's steering: the wheels are turned towards the look-ahead point, as far as the
+    // bend asks, by holding Left or Right until they are there and neither within a small dead
+    // zone; Up is let go past a steady racing speed and while the bend ahead is sharp, so the car
+    // does not run wide into the barrier.
+    void steerAlongTheTrack()
+    {
+        if (!car().currentMapPoint || !car().nextMapPoint) {
+            press(SDL_SCANCODE_LEFT, false);
+            press(SDL_SCANCODE_RIGHT, false);
+            return;
+        }
+        const glm::vec3 position(car().worldPosition[0], car().worldPosition[1], car().worldPosition[2]);
+        const glm::vec3 aim = pointAhead(car().currentMapPoint, car().nextMapPoint, 6.0f + 0.8f * car().velocity);
+        glm::vec3 toAim = aim - position;
+        toAim.y = 0.0f;
+        // The first row of the car's rotation is its nose.
+        glm::vec3 forward(car().worldRotation[0], 0.0f, car().worldRotation[2]);
+        if (glm::length(toAim) < 0.01f || glm::length(forward) < 0.01f)
+            return;
+        toAim = glm::normalize(toAim);
+        forward = glm::normalize(forward);
+        // The world is left-handed with +y up: a positive turn from the nose to the aim is a bend
+        // to the right, and Right turns the wheels towards positive angles.
+        const float turn = glm::cross(forward, toAim).y;
+        const float ahead = glm::dot(forward, toAim);
+        const float wanted = std::clamp((ahead < 0.0f ? (turn < 0.0f ? -1.0f : 1.0f) : turn) * 1.5f, -0.5f, 0.5f);
+        const float wheels = car().wheelFrontLeftSteer;
+        press(SDL_SCANCODE_RIGHT, wanted > wheels + 0.05f);
+        press(SDL_SCANCODE_LEFT, wanted < wheels - 0.05f);
+        const bool sharp = std::fabs(turn) > 0.35f || ahead < 0.5f;
+        press(SDL_SCANCODE_UP, car().velocity < 15.5f && !(car().velocity > 8.0f && sharp));
+        lastTurn = turn;
+    }
+    float lastTurn = 0.0f;
+
     tPicture picture() const
     {
         tPicture shot;
@@ -196,6 +265,66 @@ protected:
     bool soundInstalled = false;
     std::map<SDL_Scancode, bool> keys;
 };
+
+// Up held from the countdown on, Left and Right as the road bends: the car goes once round the
+// ring, the GPS counts the lap, and all the way the follow camera shows the car in the middle of the
+// view with the road on both sides of it.
+TEST_F(CindervaleKeyDriven, ALapDrivenByKeysUnderTheFollowCamera)
+{
+    startRace("alone");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Frames of 40 ms for a shorter run: the physics still steps at its own rate within them, and
+    // the keys are looked at often enough to hold the car on the road.
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(25.0f);
+    press(SDL_SCANCODE_UP, true);
+    int frames = 0;
+    float topSpeed = 0.0f;
+    std::string trace;
+    std::vector<tPicture> checked;
+    int nextCheck = 0;
+    const int checks[] = {250, 400, 550};
+    // The grid stands behind the start line: the counter reads 1 once the car has crossed it
+    // and 2 when it crosses it again, a whole lap on.
+    for (; frames < 2000 && car().laps < 2; ++frames) {
+        steerAlongTheTrack();
+        engine->run(1);
+        topSpeed = std::max(topSpeed, car().velocity);
+        if (frames % 50 == 0) {
+            const cCindervaleGPS::tMapPoint* next = cCindervaleGPS::mapPointOf(car().nextMapPoint);
+            char line[160];
+            std::snprintf(line, sizeof(line),
+                          "frame %d: laps %d, speed %.1f, turn %.2f, wheels %.2f, nose %.2f %.2f, at %.1f %.1f %.1f, "
+                          "next point %d\n",
+                          frames, car().laps, car().velocity, lastTurn, car().wheelFrontLeftSteer, car().worldRotation[0],
+                          car().worldRotation[2], car().worldPosition[0], car().worldPosition[1], car().worldPosition[2],
+                          next ? next->index : -1);
+            trace += line;
+        }
+        if (nextCheck < 3 && frames == checks[nextCheck]) {
+            checked.push_back(picture());
+            ++nextCheck;
+        }
+    }
+    EXPECT_EQ(car().laps, 2) << "after " << frames << " frames, top speed " << topSpeed << "\n" << trace;
+    EXPECT_GT(topSpeed, 15.0f);
+    // The keys drove it, not the computer.
+    EXPECT_EQ(car().aiControl, 0);
+    EXPECT_EQ(car().aiDrive, 0);
+
+    checked.push_back(picture());
+    int i = 0;
+    for (const tPicture& shot : checked) {
+        ASSERT_GT(shot.width, 0);
+        shot.keep(("keys_lap_" + std::to_string(i++)).c_str());
+        const auto other = [&](int x, int y) { return !shot.road(x, y) && !shot.grass(x, y); };
+        const auto road = [&](int x, int y) { return shot.road(x, y); };
+        EXPECT_GT(shot.share(0.42, 0.55, 0.58, 0.75, other), 0.5) << "picture " << i << ": no car in the middle";
+        EXPECT_GT(shot.share(0.15, 0.8, 0.3, 0.95, road), 0.5) << "picture " << i << ": no road left of the car";
+        EXPECT_GT(shot.share(0.65, 0.8, 0.77, 0.92, road), 0.5) << "picture " << i << ": no road right of the car";
+    }
+}
 
 // The race stops while its window is inactive and goes on when the window is active again,
 // however many times the window was told it lost the focus.
