@@ -45,14 +45,14 @@ const tGameSounds GAMES[] = {
       "music/Dwarkland1.ogg", "music/Dwarkland2.ogg", "music/ZombieMode.ogg", "music/win.ogg", "music/lose.ogg"}},
     {"Brastel3", "brastel3/sound", {"countdown", "player_capture", "player_die"}, CASTLE_MUSIC},
     // The racing game's cars and scores: the engine's two default cues, crashes, tyres, nitro, horn,
-    // gear change and the encourage texts' cues.
+    // gear change, the encourage texts' cues, the countdown and the score counting.
     {"Cindervale", "cindervale/sound",
      {"car1_on", "car1_off", "crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
       "carcar_big", "carcar_med", "carcar_verysmall", "simblock.000", "simblock.001", "simblock.002",
       "simblock.003", "simblock.004", "simblock.005", "simblock.006", "simblock.007", "simblock.008", "roadsign",
       "kasztni", "garbage_container", "woobox", "surlodas", "skid", "sodrodas_mely", "nitroready", "nitro",
       "NitroUse", "gear_change", "horn", "cooldrift01", "cooldrift02", "cooldrift03", "item01", "item02", "item03",
-      "wind01", "wind02", "wind03"},
+      "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas"},
      {}},
     {"MenuDemo", "sound", {"menu_move", "menu_select"}, {"music/menu.ogg"}},
     // The small modules start the sound system on their folder but play nothing.
