@@ -5,7 +5,36 @@
 namespace gfxtest {
 namespace {
 
-using GfxRenderTarget = GfxTest;
+// Two colour textures bound as targets 0 and 1; `restore` gives target 0 the back buffer again.
+class GfxRenderTarget : public GfxTest {
+protected:
+    cGfxTexture* textures[2] = {};
+    cGfxSurface* targets[2] = {};
+
+    void bindTwoTargets()
+    {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(device->createTexture(SIZE, SIZE, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                            &textures[i]),
+                      D3D_OK);
+            textures[i]->getSurfaceLevel(0, &targets[i]);
+            ASSERT_EQ(device->setRenderTarget(static_cast<uint32_t>(i), targets[i]), D3D_OK);
+        }
+    }
+
+    void restore()
+    {
+        cGfxSurface* backBuffer = nullptr;
+        device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
+        device->setRenderTarget(0, backBuffer);
+        device->setRenderTarget(1, nullptr);
+        backBuffer->release();
+        for (int i = 0; i < 2; ++i) {
+            targets[i]->release();
+            textures[i]->release();
+        }
+    }
+};
 
 // Samples tex0 at the vertices' texture coordinates.
 const char* const TEXTURED_SHADER = R"(
@@ -104,15 +133,9 @@ PS_OUTPUT main()
 }
 #endif
 )";
-    cGfxTexture* textures[2] = {};
-    cGfxSurface* targets[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(device->createTexture(SIZE, SIZE, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                        &textures[i]),
-                  D3D_OK);
-        textures[i]->getSurfaceLevel(0, &targets[i]);
-        ASSERT_EQ(device->setRenderTarget(static_cast<uint32_t>(i), targets[i]), D3D_OK);
-    }
+    bindTwoTargets();
+    if (HasFatalFailure())
+        return;
     tShaderPair shaders = compilePair(source);
     useShaders(shaders);
     device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLUE, 1.0f, 0);
@@ -131,14 +154,7 @@ PS_OUTPUT main()
     EXPECT_EQ(readSurface(targets[0])[10 * SIZE + 50], RED);
     EXPECT_EQ(readSurface(targets[1])[10 * SIZE + 50], BLUE);
 
-    cGfxSurface* backBuffer = nullptr;
-    device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
-    device->setRenderTarget(0, backBuffer);
-    backBuffer->release();
-    for (int i = 0; i < 2; ++i) {
-        targets[i]->release();
-        textures[i]->release();
-    }
+    restore();
     shaders.release();
 }
 
@@ -165,15 +181,9 @@ PS_OUTPUT main()
 }
 #endif
 )";
-    cGfxTexture* textures[2] = {};
-    cGfxSurface* targets[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(device->createTexture(SIZE, SIZE, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                        &textures[i]),
-                  D3D_OK);
-        textures[i]->getSurfaceLevel(0, &targets[i]);
-        ASSERT_EQ(device->setRenderTarget(static_cast<uint32_t>(i), targets[i]), D3D_OK);
-    }
+    bindTwoTargets();
+    if (HasFatalFailure())
+        return;
     tShaderPair single = passThrough();
     tShaderPair pair = compilePair(both);
     useShaders(single);
@@ -189,15 +199,7 @@ PS_OUTPUT main()
     EXPECT_EQ(readSurface(targets[0])[10 * SIZE + 10], BLUE);
     EXPECT_EQ(readSurface(targets[1])[10 * SIZE + 10], GREEN);
 
-    cGfxSurface* backBuffer = nullptr;
-    device->getBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
-    device->setRenderTarget(0, backBuffer);
-    device->setRenderTarget(1, nullptr);
-    backBuffer->release();
-    for (int i = 0; i < 2; ++i) {
-        targets[i]->release();
-        textures[i]->release();
-    }
+    restore();
     single.release();
     pair.release();
 }
