@@ -26,17 +26,25 @@
 
 namespace cindervaleRaceScreenTests {
 
+// The sample race run until it is on, with its race screen's block.
+void startSampleRace(cCindervaleEngine& engine, cCindervale*& game, tHudBlock*& hud)
+{
+    game = engine.start();
+    for (int i = 0; i < 200 && !engine.log.contains("Race on <"); ++i)
+        engine.run(1);
+    ASSERT_TRUE(engine.log.contains("assembled"));
+    hud = hudBlockOf(game->hudScriptComponent ? game->hudScriptComponent->getEnvironment() : nullptr);
+    ASSERT_NE(hud, nullptr);
+}
+
 TEST(CindervaleRaceHud, TheRaceSetsUpItsHudFromTheLayout)
 {
     cCindervaleEngine engine;
     if (!engine.ready())
         GTEST_SKIP() << "no window and graphics device";
-    cCindervale* game = engine.start();
-    for (int i = 0; i < 200 && !engine.log.contains("Race on <"); ++i)
-        engine.run(1);
-    ASSERT_TRUE(engine.log.contains("assembled"));
-    tHudBlock* hud = hudBlockOf(game->hudScriptComponent ? game->hudScriptComponent->getEnvironment() : nullptr);
-    ASSERT_NE(hud, nullptr);
+    cCindervale* game = nullptr;
+    tHudBlock* hud = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startSampleRace(engine, game, hud));
     ASSERT_NE(hud->level, nullptr);
     EXPECT_GT(hud->nLabel, 80);
     std::strcpy(hud->carSpeed, "188");
@@ -66,12 +74,9 @@ TEST(CindervaleRaceHud, AnOpponentBehindThePlayerShowsALegibleMarkerAtTheBottomO
     cCindervaleEngine engine;
     if (!engine.ready())
         GTEST_SKIP() << "no window and graphics device";
-    cCindervale* game = engine.start();
-    for (int i = 0; i < 200 && !engine.log.contains("Race on <"); ++i)
-        engine.run(1);
-    ASSERT_TRUE(engine.log.contains("assembled"));
-    tHudBlock* hud = hudBlockOf(game->hudScriptComponent ? game->hudScriptComponent->getEnvironment() : nullptr);
-    ASSERT_NE(hud, nullptr);
+    cCindervale* game = nullptr;
+    tHudBlock* hud = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startSampleRace(engine, game, hud));
     ASSERT_NE(hud->opponentMarkers[0], nullptr);
     ASSERT_GE(game->cars.size(), 2u);
     engine.run(5);
