@@ -19,7 +19,11 @@
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 
+#include "support/sdlEvents.h"
+
 #include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
 
 #include <cfloat>
 #include <functional>
@@ -66,6 +70,11 @@ protected:
         engine.run(1);
     }
     static tLoop* loop() { return static_cast<tLoop*>(cindervaleLoopScriptStruct); }
+    platform::tWindow* window() const
+    {
+        const tPerspectiveWindowData* data = engine.perspective->getWindowData();
+        return data && data->renderWindowData ? data->renderWindowData->hwnd : nullptr;
+    }
 
     cCindervaleEngine engine;
     cCindervale* game = nullptr;
@@ -113,6 +122,30 @@ TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownA
     for (int frame = 0; frame < 120; ++frame)
         engine.run(1);
     EXPECT_FALSE(engine.log.contains("beyond the reach of any view")) << engine.log.all();
+}
+
+// The keys a player presses reach the car of a race the menu started: the key events go through
+// the window's message pump, the input system and the car's key map, never to the car's block.
+TEST_F(CindervaleRaceFromMenu, ThePlayersCarAnswersUpHeldOnceTheCountdownGivesControl)
+{
+    key(ENTER);
+    key(DOWN);
+    key(ENTER);
+    ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
+    const auto* player = game->playerCar->controlComponent->getCarData();
+    ASSERT_TRUE(runUntil([&] { return player->haveControl == 1; }, 600)) << engine.log.all();
+    sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    const glm::vec3 start(player->worldPosition[0], player->worldPosition[1], player->worldPosition[2]);
+    // Three seconds of Up held, in frames of 30 ms.
+    sdlEvents::pushKey(window(), SDL_SCANCODE_UP, true);
+    engine.run(100);
+    const float speed = player->velocity;
+    const glm::vec3 end(player->worldPosition[0], player->worldPosition[1], player->worldPosition[2]);
+    sdlEvents::pushKey(window(), SDL_SCANCODE_UP, false);
+    engine.run(1);
+    EXPECT_GT(speed, 8.0f);
+    EXPECT_GT(glm::length(end - start), 10.0f) << "speed " << speed;
+    EXPECT_EQ(player->aiControl, 0);
 }
 
 TEST_F(CindervaleRaceFromMenu, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalHeaderAndButtons)

@@ -91,8 +91,39 @@ void cCindervaleMenuScript::runLoadSequence(const char* name)
 
 void cCindervaleMenuScript::activateInputComponent()
 {
+    inputTakenFrom = IInput::NONE;
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT); input && inputComponentIndex != 0xFF)
         input->setActiveInputComponent(0, inputComponentIndex);
+}
+
+void cCindervaleMenuScript::holdInputForEvent()
+{
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (!input || inputComponentIndex == IInput::NONE)
+        return;
+    // Whoever took the keys in between (the race's camera switch during the fade over a race's
+    // start) is the one they go back to.
+    const uint8_t active = input->getScope(0)->activeInputComponent;
+    if (active != inputComponentIndex && active != IInput::NONE)
+        inputTakenFrom = active;
+    input->setActiveInputComponent(0, inputComponentIndex);
+}
+
+void cCindervaleMenuScript::returnInputAfterEvent(tCindervaleMenuScriptData* menu)
+{
+    const uint8_t takenFrom = inputTakenFrom;
+    inputTakenFrom = IInput::NONE;
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (!input || takenFrom == IInput::NONE || !menu->loopScriptEnvironment)
+        return;
+    // Only the player's car gets them back: a race window that had them (the summary on its way
+    // out of the race) must not hear keys again once the menu's fade has begun.
+    const int32_t* player = cindervaleMenuLoadSequenceIntMember(menu->loopScriptEnvironment, "playerInputComponentIndex");
+    const int32_t* splitScreen =
+        cindervaleMenuLoadSequenceIntMember(menu->loopScriptEnvironment, "splitScreenInputComponentIndex");
+    const int32_t owner = splitScreen && *splitScreen != -1 ? *splitScreen : player ? *player : -1;
+    if (owner == takenFrom && input->getScope(0)->activeInputComponent == inputComponentIndex)
+        input->setActiveInputComponent(0, takenFrom);
 }
 
 void cCindervaleMenuScript::stepLoadSequence(tCindervaleMenuScriptData* menu)

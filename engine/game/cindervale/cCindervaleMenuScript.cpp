@@ -214,8 +214,10 @@ void cCindervaleMenuScript::step(IScriptEnvironment* environment)
     if (lingeringPage)
         stepPageFadeOut(menu, dt);
     if (menu->activeEventType != 0) {
-        activateInputComponent();
+        holdInputForEvent();
         stepActiveEvent(menu);
+        if (menu->activeEventType == 0)
+            returnInputAfterEvent(menu);
         return;
     }
     if (activeSequence) {

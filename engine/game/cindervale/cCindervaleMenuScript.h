@@ -307,6 +307,9 @@ private:
     void stepRestart(tCindervaleMenuScriptData* menu);
     void stepPage(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu, float dt);
     void activateInputComponent();
+    // A timed event holds the keys; at its end those it took from the race's player go back.
+    void holdInputForEvent();
+    void returnInputAfterEvent(tCindervaleMenuScriptData* menu);
 
     // Load sequences.
     void runEvent(tCindervaleMenuScriptData* menu, const tCindervaleMenuEvent& event, bool& advance);
@@ -465,6 +468,8 @@ private:
 
     cCindervaleMenuScriptInputComponent* inputComponent = nullptr;
     uint8_t inputComponentIndex = 0xFF;
+    // The input component that last had the keys before a timed event took them (0xFF none).
+    uint8_t inputTakenFrom = 0xFF;
     ICursor* cursor = nullptr;
     ICameraContainer* cameraContainer = nullptr;
     std::vector<IRenderTarget*> renderTargetList;
