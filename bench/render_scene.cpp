@@ -1,5 +1,5 @@
 // The scene draw: the 3-D view of a 1280 by 720 window (the offscreen video driver unless one is
-// set) drawing 1,000, 3,000 or 10,000 box objects in a grid seen by a fixed camera, sharing four
+// set) drawing 1,000, 3,000, 10,000 or 30,000 box objects in a grid seen by a fixed camera, sharing four
 // materials (two opaque, one alpha-tested, one alpha-blended, so the blended region is sorted
 // every frame). One engine frame is the view's target resolving: camera matrices, sort keys,
 // the blended region sorted, its surface cleared and every entry drawn. (Showing the view in the
@@ -388,7 +388,7 @@ void BM_SceneBesideRawGl(benchmark::State& state)
 }
 BENCHMARK(BM_SceneBesideRawGl)
     ->ArgNames({"objects", "raw_flushes"})
-    ->ArgsProduct({{1000, 3000, 10000}, {0, 1}})
+    ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -4,6 +4,7 @@
 #include "engine/render/cRenderTargetTexture.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderResourceContainer.h"
 #include "platform/gfx/cGfxBuffer.h"
+#include "platform/gfx/gfxGL.h"
 
 #include "render/renderTargetTestSupport.h"
 
@@ -390,6 +391,43 @@ TEST_F(RenderTargets, MotionBlurIdsAdvancePerFrameAndFreezeWhilePaused)
     EXPECT_EQ(second.motionBlurMatrices[1], first.motionBlurMatrices[1]);
     EXPECT_EQ(histories[0]->getStencilId(), 1);
     EXPECT_EQ(histories[1]->getStencilId(), 2);
+}
+
+// A box that shares its geometry, material and colour with the one drawn before it differs
+// in its world matrix alone: its draw costs GL what a plain GL program's does (the matrix and
+// the draw call), however many boxes the scene has and frame after frame.
+TEST_F(RenderTargets, EachFurtherBoxOfAnUnchangedSceneCostsTwoGLCallsFrameAfterFrame)
+{
+    IRenderTarget* target = sceneTarget(addCamera(glm::vec3(0, 0, -12)));
+    cGeometry* box = addBox(0.4f);
+    // Listed apart, each material's boxes drawn in a run.
+    cMaterial* materials[2] = {addTintMaterial(), addTintMaterial()};
+    materials[1]->setMaterialId(1);
+    const auto addBoxes = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int n = static_cast<int>(objects.size());
+            cObject* object = addObject(box, materials[n % 2], glm::vec3(n % 10 - 5, n / 10 - 5, 0), RED_COLOR);
+            target->addRenderComponent(renderComponentOf(object));
+        }
+    };
+    const auto frameCalls = [&] {
+        const uint64_t before = platform::gl::callCount;
+        drawFrame(target);
+        return platform::gl::callCount - before;
+    };
+    constexpr int BOXES = 40;
+    addBoxes(BOXES);
+    frameCalls();  // binds the geometry and links the program
+    const uint64_t few = frameCalls();
+    EXPECT_EQ(frameCalls(), few) << "an unchanged scene's frame makes the same calls again";
+    addBoxes(BOXES);
+    frameCalls();
+    const uint64_t many = frameCalls();
+
+    EXPECT_LE(many - few, 2u * BOXES);
+    const std::vector<uint32_t> pixels = readTarget(target);
+    EXPECT_TRUE(nearColor(at(pixels, projectedPixel(target, glm::vec3(-5, -5, 0))), RED)) << "the first box";
+    EXPECT_TRUE(nearColor(at(pixels, projectedPixel(target, glm::vec3(4, 2, 0))), RED)) << "the last box";
 }
 
 TEST_F(RenderTargets, TheTwoHundredFiftySixthTargetIsRefused)
