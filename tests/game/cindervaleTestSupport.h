@@ -32,15 +32,22 @@
 
 class cCindervaleEngine : public cEngineSetup {
 public:
+    // The size the game draws at: a quarter of the default profile's 1024 x 576 (the software
+    // rasterizer's time goes with the pixels), or the profile's own, for a test that reads the
+    // picture or the sizes the profile gives.
+    enum tSize { SMALL, PROFILE_SIZE };
+
     // extraOptions go before the game's "ini/options.ini" before anything reads it: the first line
     // of a key wins, so they take the place of the file's own ("menu = 1" shows the menu in place
     // of the sample race). Without them the sample race starts at once, whatever the file says.
-    explicit cCindervaleEngine(const std::string& extraOptions = "")
+    explicit cCindervaleEngine(const std::string& extraOptions = "", tSize size = SMALL)
     {
         const char* source = std::getenv("KV_SOURCE_DIR");
         if (source)
             copySampleContent(std::filesystem::path(source) / "data" / "cindervale", folder.path);
-        const std::string text = extraOptions + "\nmenu = 0\nmenuSkip = 1\n" + folder.read("ini/options.ini");
+        const std::string text = extraOptions + "\nmenu = 0\nmenuSkip = 1\n" +
+                                 (size == SMALL ? "windowWidth = 512\nwindowHeight = 288\n" : "") +
+                                 folder.read("ini/options.ini");
         folder.write("ini/options.ini", text);
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(folder.path);

@@ -57,7 +57,7 @@ protected:
     void start(const std::string& extraOptions = "")
     {
         // The game's shell with its menu, not the sample race.
-        engine = std::make_unique<cCindervaleEngine>("menu = 1\n" + extraOptions);
+        engine = std::make_unique<cCindervaleEngine>("menu = 1\n" + extraOptions, cCindervaleEngine::PROFILE_SIZE);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
         before = heldTargets(engine->renderer());

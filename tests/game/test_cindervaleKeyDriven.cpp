@@ -96,9 +96,10 @@ protected:
     enum tSound { NO_SOUND, LOOPBACK_SOUND, NO_AUDIO_DEVICE };
     // A race of that name, the sample race with the player's car alone on the ring, assembled;
     // the window has the focus, as a player's window has.
-    void startRace(const char* raceName, tSound withSound = NO_SOUND)
+    void startRace(const char* raceName, tSound withSound = NO_SOUND,
+                   cCindervaleEngine::tSize size = cCindervaleEngine::SMALL)
     {
-        engine = std::make_unique<cCindervaleEngine>(std::string("raceName = ") + raceName + "\n");
+        engine = std::make_unique<cCindervaleEngine>(std::string("raceName = ") + raceName + "\n", size);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
         // The sample race without its opponents.
@@ -363,7 +364,8 @@ TEST_F(CindervaleKeyDriven, TheRaceStopsWhileTheWindowIsInactiveAndGoesOnWhenItI
 // sound device, and the collision costs the player points.
 TEST_F(CindervaleKeyDriven, ACarDrivenIntoTheBarrierSparksWhereItTouchesPlaysACrashAndLosesPoints)
 {
-    startRace("alone", LOOPBACK_SOUND);
+    // The spark search counts in window pixels.
+    startRace("alone", LOOPBACK_SOUND, cCindervaleEngine::PROFILE_SIZE);
     if (IsSkipped() || HasFatalFailure())
         return;
     if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))

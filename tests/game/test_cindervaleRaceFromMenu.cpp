@@ -37,6 +37,7 @@ constexpr uint16_t ENTER = 28, DOWN = 208;
 
 class CindervaleRaceFromMenu : public ::testing::Test {
 protected:
+    explicit CindervaleRaceFromMenu(cCindervaleEngine::tSize size = cCindervaleEngine::SMALL) : engine("", size) {}
     void SetUp() override
     {
         if (!engine.ready())
@@ -148,7 +149,13 @@ TEST_F(CindervaleRaceFromMenu, ThePlayersCarAnswersUpHeldOnceTheCountdownGivesCo
     EXPECT_EQ(player->aiControl, 0);
 }
 
-TEST_F(CindervaleRaceFromMenu, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalHeaderAndButtons)
+// The award screen's picture, read at the profile's size.
+class CindervaleRaceFromMenuAwards : public CindervaleRaceFromMenu {
+protected:
+    CindervaleRaceFromMenuAwards() : CindervaleRaceFromMenu(cCindervaleEngine::PROFILE_SIZE) {}
+};
+
+TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalHeaderAndButtons)
 {
     key(ENTER);
     key(DOWN);

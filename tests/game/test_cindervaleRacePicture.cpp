@@ -83,7 +83,7 @@ protected:
     // The sample race with the player's car in paint 02, the picture taken once the race shows.
     void SetUp() override
     {
-        engine = std::make_unique<cCindervaleEngine>();
+        engine = std::make_unique<cCindervaleEngine>("", cCindervaleEngine::PROFILE_SIZE);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
         // The first line of a key wins.

@@ -39,7 +39,7 @@ void startSampleRace(cCindervaleEngine& engine, cCindervale*& game, tHudBlock*& 
 
 TEST(CindervaleRaceHud, TheRaceSetsUpItsHudFromTheLayout)
 {
-    cCindervaleEngine engine;
+    cCindervaleEngine engine{"", cCindervaleEngine::PROFILE_SIZE};
     if (!engine.ready())
         GTEST_SKIP() << "no window and graphics device";
     cCindervale* game = nullptr;
@@ -71,7 +71,7 @@ TEST(CindervaleRaceHud, TheRaceSetsUpItsHudFromTheLayout)
 
 TEST(CindervaleRaceHud, AnOpponentBehindThePlayerShowsALegibleMarkerAtTheBottomOfTheScreen)
 {
-    cCindervaleEngine engine;
+    cCindervaleEngine engine{"", cCindervaleEngine::PROFILE_SIZE};
     if (!engine.ready())
         GTEST_SKIP() << "no window and graphics device";
     cCindervale* game = nullptr;

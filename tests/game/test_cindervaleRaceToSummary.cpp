@@ -41,7 +41,7 @@ class CindervaleRaceToSummary : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine = std::make_unique<cCindervaleEngine>("");
+        engine = std::make_unique<cCindervaleEngine>("", size);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
         game = engine->start();
@@ -101,6 +101,13 @@ protected:
 
     std::unique_ptr<cCindervaleEngine> engine;
     cCindervale* game = nullptr;
+    cCindervaleEngine::tSize size = cCindervaleEngine::SMALL;
+};
+
+// The summary's picture, read at the profile's size.
+class CindervaleRaceToSummaryPicture : public CindervaleRaceToSummary {
+protected:
+    CindervaleRaceToSummaryPicture() { size = cCindervaleEngine::PROFILE_SIZE; }
 };
 
 TEST_F(CindervaleRaceToSummary, EveryCarHasItsEffectScriptsAndTheRaceItsWindowsAndSun)
@@ -281,7 +288,7 @@ TEST_F(CindervaleRaceToSummary, TheSampleRaceRunsToItsSummaryAndTheProfileKeepsI
     }
 }
 
-TEST_F(CindervaleRaceToSummary, TheSummaryShowsEveryCarsNameInFullAndNamesTheWinner)
+TEST_F(CindervaleRaceToSummaryPicture, TheSummaryShowsEveryCarsNameInFullAndNamesTheWinner)
 {
     driveToSummary();
     ASSERT_TRUE(summary() && summary()->visible) << engine->log.all();
