@@ -311,6 +311,9 @@ TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
     // The cars start from their grid places, not put back onto the path.
     for (cCindervale::tCarData* car : game->cars)
         dataOf(car).resetCar = 0;
+    // Longer frames for a shorter run: the physics keeps its own 50 Hz within them.
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(12.5f);
     int frames = 0;
     // The grid lies behind the start line: crossing it begins lap 1, the next crossing ends it.
     auto lapsDone = [&] {
@@ -330,7 +333,10 @@ TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
         positions.insert(dataOf(car).playerPos);
     EXPECT_EQ(positions, (std::set<int32_t>{1, 2, 3}));
 
-    // The camera trails its car within a few metres.
+    // The camera trails its car within a few metres, at the usual frame length again.
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(30.0f);
+    drive(30);
     IObject* chassis = game->playerCar->car->getChassisObject();
     const glm::vec3 car = positionInTheWorld(chassis);
     float cameraMatrix[16];
