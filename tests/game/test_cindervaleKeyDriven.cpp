@@ -445,11 +445,12 @@ TEST_F(CindervaleKeyDriven, ARaceWithSoundLoadsEverySoundAndReportsNoBareAsserti
         startRace("alone", output);
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Twenty seconds in frames of 80 ms (the physics keeps its own 50 Hz within them):
+        // through the countdown and off the line, into the barrier and its crash.
         if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
-            timer->setFixedStep(20.0f);
-        // Through the countdown and off the line, into the barrier and its crash.
+            timer->setFixedStep(12.5f);
         press(SDL_SCANCODE_UP, true);
-        engine->run(400);
+        engine->run(250);
         press(SDL_SCANCODE_UP, false);
         EXPECT_FALSE(engine->log.contains("Could not load file")) << engine->log.all();
         EXPECT_FALSE(engine->log.contains("ASSERT FAILED")) << engine->log.all();
