@@ -7,6 +7,9 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
+#include "engine/base/ILodData.h"
+#include "engine/base/IRenderComponent.h"
+#include "engine/base/cMaterialManager.h"
 #include "engine/base/cGraph.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cLevelLoader.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -217,6 +221,60 @@ TEST_F(CindervaleRaceCars, ThreeCarsGetTheirCamerasPlacesBitsAndBlocks)
         EXPECT_NEAR(at[2], position[2], 0.01f);
     }
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+// Each kind of car is drawn in the paint its race chose, two opponents of one model in two
+// paints among them; once they are built no paint substitute is left behind.
+TEST_F(CindervaleRaceCars, EveryCarIsDrawnInThePaintChosenForIt)
+{
+    loadTrack();
+    struct tCar {
+        const char* name;
+        const char* paint;
+    };
+    const tCar player{"car_DETROIT_Raptor", "04"};
+    const tCar opponents[2] = {{"car_OKINAWA_Taro", "03"}, {"car_OKINAWA_Taro", "05"}};
+    const tCar lanCar{"car_MODENA_Primo", "02"};
+    config = new cCindervaleRaceConfig();
+    game->raceConfig = config;
+    config->setPlayerCarName(player.name);
+    config->setPlayerWheelName("sport");
+    config->setPlayerCarMaterial(player.paint);
+    config->setNAiOpponent(2);
+    for (uint8_t i = 0; i < 2; ++i) {
+        config->setAiOpponentCarName(opponents[i].name, i);
+        config->setAiOpponentWheelName("sport", i);
+        config->setAiOpponentCarMaterial(opponents[i].paint, i);
+    }
+    config->addOnlinePlayer("player3", 3, lanCar.name, "sport", lanCar.paint);
+    game->raceType = 0;
+    game->initAiGraph();
+    game->initPlayerCar();
+    game->initAiCars();
+    game->initOnlineCars();
+    ASSERT_EQ(game->nCars, 4);
+
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    ASSERT_NE(materials, nullptr);
+    const tCar expected[4] = {player, opponents[0], opponents[1], lanCar};
+    for (int n = 0; n < 4; ++n)
+        for (const char* part : {"_body_", "_glass_"}) {
+            uint32_t count = 0;
+            IObject** found = nullptr;
+            cCindervale::findAllObjectsByName(game->cars[n]->car->getChassisObject(), part, &count, &found);
+            ASSERT_EQ(count, 1u) << n << part;
+            auto* render = dynamic_cast<IRenderComponent*>(found[0]->getComponent(1));
+            std::free(found);
+            ASSERT_TRUE(render && render->getLodData()) << n << part;
+            const std::string paint = std::string("custom/") + expected[n].name + part + expected[n].paint;
+            IMaterial* wanted = materials->getMaterial(paint.c_str(), cMaterialManager::VARIANT_ORDINARY);
+            EXPECT_EQ(render->getLodData()->getMaterial(cMaterialManager::VARIANT_ORDINARY), wanted)
+                << "car " << n << " is not drawn in " << paint;
+            materials->releaseMaterial(wanted);
+        }
+    for (const cMaterialManager::tReplacement& replacement : materials->replacements)
+        for (const char* part : {"_body_", "_glass_"})
+            EXPECT_EQ(replacement.name.find(part), std::string::npos) << replacement.name;
 }
 
 TEST_F(CindervaleRaceCars, JoystickAxesMakeAnalogPedalsAndTheDeathCornerLevelIsSeen)

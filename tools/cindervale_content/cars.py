@@ -11,8 +11,8 @@ The car's axes: x forward, y up, z to the left; the origin at the wheel hubs' he
 
 Each surface of a body becomes a part of the car named after its material, and the race finds
 the parts by those names: "body", "glass", "_shadow" and "drafting_". The body and the glass
-carry their first paint, "custom/<name>_body_01" and "custom/<name>_glass_01"; the player's
-car is drawn with the chosen paint's "custom/<name>_body_<NN>" in their place. Each drafting
+carry their first paint, "custom/<name>_body_01" and "custom/<name>_glass_01"; every car of
+a race is drawn with its paint's "custom/<name>_body_<NN>" and "_glass_<NN>" in their place. Each drafting
 line is a strip one unit long behind the car, of the materials "custom/drafting_type_1" to
 "_3" that the car's paint recolours; the race stretches a line to the drafting distance and
 shows it only while the car drafts.

@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,22 +87,18 @@ int32_t paintNumber(const char* paint)
 }
 
 // The paint of a car for the time of its build: its body and glass materials and its drafting
-// lines in the paint's colours.
+// lines in the paint's colours. The player's paint is named in the "custom/" folder, the other
+// kinds' without it; a car model carries its first paint in one of the two forms, so the paint
+// is substituted in the other form as well, and every kind of car shows its own paint whichever
+// form its model uses.
 class cPaintFrame {
 public:
     cPaintFrame(const char* carName, const char* paint, bool custom)
     {
         materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
         if (materials && given(paint) && carName) {
-            const char* prefix = custom ? "custom/" : "";
-            std::snprintf(glass, sizeof(glass), "%s%s_glass_01", prefix, carName);
-            std::snprintf(body, sizeof(body), "%s%s_body_01", prefix, carName);
-            char to[160];
-            std::snprintf(to, sizeof(to), "%s%s_glass_%s", prefix, carName, paint);
-            materials->addMaterialReplacement(glass, to);
-            std::snprintf(to, sizeof(to), "%s%s_body_%s", prefix, carName, paint);
-            materials->addMaterialReplacement(body, to);
-            substituted = true;
+            substitute(custom ? "custom/" : "", carName, paint);
+            substitute(custom ? "" : "custom/", carName, paint);
         }
         const int32_t number = paintNumber(paint);
         cCindervale::setDraftingLineColours(carName, static_cast<uint8_t>(number >= 0 && number < 255 ? number : 0));
@@ -110,17 +108,24 @@ public:
     // The paint substitutes go after the kind's own settings.
     ~cPaintFrame()
     {
-        if (!substituted)
-            return;
-        materials->removeMaterialReplacement(glass);
-        materials->removeMaterialReplacement(body);
+        for (const std::string& name : substituted)
+            materials->removeMaterialReplacement(name.c_str());
     }
 
 private:
+    void substitute(const char* folder, const char* carName, const char* paint)
+    {
+        for (const char* part : {"glass", "body"}) {
+            char from[160], to[160];
+            std::snprintf(from, sizeof(from), "%s%s_%s_01", folder, carName, part);
+            std::snprintf(to, sizeof(to), "%s%s_%s_%s", folder, carName, part, paint);
+            materials->addMaterialReplacement(from, to);
+            substituted.emplace_back(from);
+        }
+    }
+
     cMaterialManager* materials = nullptr;
-    char glass[160] = {};
-    char body[160] = {};
-    bool substituted = false;
+    std::vector<std::string> substituted;
 };
 
 cCindervaleCarControlScriptNativeStruct::tStruct* dataOf(tCarData* record)
