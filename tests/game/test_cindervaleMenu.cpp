@@ -20,6 +20,10 @@
 #include "engine/base/cTransform.h"
 #include "engine/render/cMenuCamera.h"
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/IMaterial.h"
+#include "engine/base/IShader.h"
+#include "engine/base/cMaterialManager.h"
+#include "engine/render/IRender.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/kernel/IInput.h"
 #include "engine/base/IRenderComponent.h"
@@ -335,6 +339,33 @@ TEST_F(CindervaleMenu, UnloadingTheMenuLeavesNoObjectOfItsLevel)
         if (IBase* object = gLiveObjectList->items[i]; !beforeLevel.count(object) && object->classId != ClassID::SHADER)
             left.push_back(static_cast<int>(object->classId));
     EXPECT_TRUE(left.empty()) << "class ids " << ::testing::PrintToString(left);
+}
+
+// The shadow and depth passes ask a material for its "_shadow", "_depth" or "_depth_stencil"
+// shader, which of them the video settings decide: for the menu's pages and glyphs each of the
+// three is there and compiles.
+TEST_F(CindervaleMenu, EveryShadowAndDepthShaderOfTheMenuPagesCompiles)
+{
+    // A command line that keeps the log's warnings and errors.
+    start("");
+    ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; })) << engine.log.all();
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    auto* render = kernelSingleton<IRender>(ClassID::RENDER);
+    ASSERT_TRUE(materials && render);
+    for (const char* name : {"custom/menu_panel", "custom/menu_button", "glyph_menufont"})
+        for (float variant : {cMaterialManager::VARIANT_SHADOW, cMaterialManager::VARIANT_DEPTH,
+                              cMaterialManager::VARIANT_DEPTH_STENCIL}) {
+            IMaterial* material = materials->getMaterial(name, variant);
+            ASSERT_TRUE(material && material->getShader()) << name;
+            // A pass the menu has not drawn yet has not read its shader's text.
+            IShader* shader = material->getShader();
+            if (!shader->getSource())
+                shader->preload();
+            render->bindShader(shader);
+            materials->releaseMaterial(material);
+        }
+    EXPECT_FALSE(engine.log.contains("compile failed <shaders/menuflat")) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("Failed to open file:shaders/menuflat")) << engine.log.all();
 }
 
 TEST_F(CindervaleMenu, SkippingEmptyEntriesStopsAfterAsManySkipsAsThePageHasPoints)

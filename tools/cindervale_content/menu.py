@@ -88,6 +88,69 @@ float4 main(float2 texCoord0 : TEXCOORD0, float4 colour : TEXCOORD1) : COLOR0
 #endif
 """
 
+# The shadow and depth passes ask every material of the menu level for its "_shadow", "_depth"
+# or "_depth_stencil" shader, as the video settings have them: pages and glyphs cast no shadow,
+# and give the depth passes their distance from the camera.
+MENU_FLAT_SHADOW_SHADER = """// Menu pages and their glyphs in the shadow pass: they cast no shadow.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 texCoord0 : TEXCOORD0;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+
+VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
+{
+    VS_OUTPUT output;
+    output.position = mul(mul(mul(position, matWorld), matView), matProj);
+    output.texCoord0 = texCoord0;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+float4 main(float2 texCoord0 : TEXCOORD0) : COLOR0
+{
+    clip(-1.0);
+    return float4(texCoord0, 0.0, 0.0);
+}
+#endif
+"""
+
+MENU_FLAT_DEPTH_SHADER = """// Menu pages and their glyphs in the depth passes: their distance from the camera.
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float depth : TEXCOORD0;
+};
+
+#ifdef VERTEX_SHADER
+float4x4 matWorld;
+float4x4 matView;
+float4x4 matProj;
+
+VS_OUTPUT main(float4 position : POSITION)
+{
+    VS_OUTPUT output;
+    float4 view = mul(mul(position, matWorld), matView);
+    output.position = mul(view, matProj);
+    output.depth = view.z;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+float4 main(float depth : TEXCOORD0) : COLOR0
+{
+    return float4(depth, depth, depth, 1.0);
+}
+#endif
+"""
+
 SCREEN_SHADER = """// Pictures and loading screens: flat on the screen, x and y from 0 to 1, the depth their layer.
 struct VS_OUTPUT
 {
@@ -807,6 +870,9 @@ def pictures():
 # The label colours "characterset_RUB_CBI" and its orange are the race screen's (hud.py).
 def materials():
     W.write("shaders/menuflat.shader", MENU_FLAT_SHADER)
+    W.write("shaders/menuflat_shadow.shader", MENU_FLAT_SHADOW_SHADER)
+    W.write("shaders/menuflat_depth.shader", MENU_FLAT_DEPTH_SHADER)
+    W.write("shaders/menuflat_depth_stencil.shader", MENU_FLAT_DEPTH_SHADER)
     W.write("shaders/screen.shader", SCREEN_SHADER)
     blend = "renderState = ALPHA_BLEND\n"
     W.material("custom/menu_logo", "screen", "menu_logo.tga", (1, 1, 1), "The start-up picture.")
