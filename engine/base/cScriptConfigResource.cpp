@@ -159,7 +159,10 @@ void writeText(IScriptEnvironment& environment, const char* name, const std::str
         if (room > 0)
             std::snprintf(static_cast<char*>(target), room, "%s", value.c_str());
     } else if (environment.getParameterSize(name) >= sizeof(char*)) {
-        *static_cast<char**>(target) = duplicateString(value.c_str());
+        // The block owns the copy: a text written by an earlier load goes.
+        char** text = static_cast<char**>(target);
+        std::free(*text);
+        *text = duplicateString(value.c_str());
     } else {
         LOG_WRN(BASE, "Script parameter %s is too small for its value: not set.", name);
     }

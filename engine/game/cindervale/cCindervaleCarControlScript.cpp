@@ -165,6 +165,17 @@ IScriptEnvironment* cCindervaleCarControlScript::createEnvironment()
     return environment;
 }
 
+void cCindervaleCarControlScript::deleteEnvironment(IScriptEnvironment* environment)
+{
+    if (cCindervaleCarControlScript::tStruct* car = dataOf(environment))
+        for (char** text : {&car->configuration1, &car->configuration2, &car->configuration3, &car->configuration4,
+                            &car->configuration5}) {
+            std::free(*text);
+            *text = nullptr;
+        }
+    cModuleScript::deleteEnvironment(environment);
+}
+
 void cCindervaleCarControlScript::init(IScriptEnvironment* environment)
 {
     cCindervaleCarControlScript::tStruct* car = dataOf(environment);

@@ -24,6 +24,8 @@ public:
     ~cCindervaleCarControlScript() override;
 
     IScriptEnvironment* createEnvironment() override;
+    // Frees the block's paint configuration texts, which the car's ini gave it as copies.
+    void deleteEnvironment(IScriptEnvironment* environment) override;
     void init(IScriptEnvironment* environment) override;
     void step(IScriptEnvironment* environment) override;
     // Frees the block's arrays, not the objects in them.
