@@ -162,6 +162,8 @@ void cCarPhysicsComponent::setMaterial(IPhysicsMaterial* material)
     if (body) {
         body->setFriction(chassisMaterial->getFriction());
         body->setRestitution(chassisMaterial->getRestitution());
+        if (physics)
+            physics->keyContacts(*body, info);
     }
 }
 
@@ -491,6 +493,7 @@ void cCarPhysicsComponent::refilter()
     const platform::cMaskedFloatScope masked;
     if (!physics || !body)
         return;
+    physics->keyContacts(*body, info);
     btDiscreteDynamicsWorld* world = physics->getWorld();
     if (inWorld) {
         world->removeAction(vehicle.get());

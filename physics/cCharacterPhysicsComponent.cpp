@@ -162,6 +162,7 @@ void cCharacterPhysicsComponent::refilter()
     const platform::cMaskedFloatScope masked;
     if (!physics || !ghost)
         return;
+    physics->keyContacts(*ghost, info);
     btDiscreteDynamicsWorld* world = physics->getWorld();
     if (inWorld) {
         world->removeAction(controller.get());

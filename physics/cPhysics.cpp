@@ -30,13 +30,24 @@ uint32_t groupBit(int32_t group)
     return group > 0 && group < cPhysics::NUM_GROUPS ? 1u << group : 0u;
 }
 
-// Every contact of our bodies passes here once when it is made: it takes the materials'
-// combined values, or the pair response of the two groups.
+// The world whose step is running: contacts are made only there, and the callback below is
+// the whole process's.
+thread_local const cPhysics* steppingWorld = nullptr;
+
+// Every contact point of our bodies passes here at every step that finds it: it takes the
+// materials' combined values, or the pair response of the two groups.
 bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* first, int, int,
                   const btCollisionObjectWrapper* second, int, int)
 {
-    const auto* a = static_cast<const tBodyInfo*>(first->getCollisionObject()->getUserPointer());
-    const auto* b = static_cast<const tBodyInfo*>(second->getCollisionObject()->getUserPointer());
+    const btCollisionObject* objectA = first->getCollisionObject();
+    const btCollisionObject* objectB = second->getCollisionObject();
+    const int keyA = objectA->getUserIndex(), keyB = objectB->getUserIndex();
+    if (steppingWorld && keyA != cPhysics::NO_CONTACT_KEY && keyB != cPhysics::NO_CONTACT_KEY) {
+        steppingWorld->combineKeys(keyA, keyB, point.m_combinedFriction, point.m_combinedRestitution);
+        return true;
+    }
+    const auto* a = static_cast<const tBodyInfo*>(objectA->getUserPointer());
+    const auto* b = static_cast<const tBodyInfo*>(objectB->getUserPointer());
     cPhysics* physics = a ? a->physics : nullptr;
     if (!a || !b || !physics)
         return false;
@@ -47,6 +58,67 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* first,
     point.m_combinedRestitution = restitution;
     return true;
 }
+
+// The broadphase's proxies (what every pair of touching bodies points at, read for each pair
+// at every step) from a store of its own: from the heap they lay wherever a level's loading
+// left a hole, and the step's walks over the pairs waited on memory at each one. Otherwise as
+// Bullet's own.
+class cStoredProxyBroadphase : public btDbvtBroadphase {
+public:
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int, void* userPointer,
+                                   int filterGroup, int filterMask, btDispatcher*) override
+    {
+        btDbvtProxy* proxy = proxies.make(aabbMin, aabbMax, userPointer, filterGroup, filterMask);
+        const btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        proxy->stage = m_stageCurrent;
+        proxy->m_uniqueId = ++m_gid;
+        proxy->leaf = m_sets[DYNAMIC_SET].insert(volume, proxy);
+        // First in its stage's list.
+        proxy->links[0] = nullptr;
+        proxy->links[1] = m_stageRoots[m_stageCurrent];
+        if (proxy->links[1])
+            proxy->links[1]->links[0] = proxy;
+        m_stageRoots[m_stageCurrent] = proxy;
+        if (!m_deferedcollide) {
+            tNewPairs pairs(this, proxy);
+            m_sets[DYNAMIC_SET].collideTV(m_sets[DYNAMIC_SET].m_root, volume, pairs);
+            m_sets[FIXED_SET].collideTV(m_sets[FIXED_SET].m_root, volume, pairs);
+        }
+        return proxy;
+    }
+
+    void destroyProxy(btBroadphaseProxy* any, btDispatcher* dispatcher) override
+    {
+        auto* proxy = static_cast<btDbvtProxy*>(any);
+        m_sets[proxy->stage == STAGECOUNT ? FIXED_SET : DYNAMIC_SET].remove(proxy->leaf);
+        if (proxy->links[0])
+            proxy->links[0]->links[1] = proxy->links[1];
+        else
+            m_stageRoots[proxy->stage] = proxy->links[1];
+        if (proxy->links[1])
+            proxy->links[1]->links[0] = proxy->links[0];
+        m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
+        proxies.free(proxy);
+        m_needcleanup = true;
+    }
+
+private:
+    // The pairs of a new proxy with the leaves its box meets.
+    struct tNewPairs : btDbvt::ICollide {
+        tNewPairs(btDbvtBroadphase* broadphase, btDbvtProxy* proxy) : broadphase(broadphase), proxy(proxy) {}
+        void Process(const btDbvtNode* leaf) override
+        {
+            if (leaf == proxy->leaf)
+                return;
+            broadphase->m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(leaf->data), proxy);
+            ++broadphase->m_newpairs;
+        }
+        btDbvtBroadphase* broadphase;
+        btDbvtProxy* proxy;
+    };
+
+    cSlotStore<btDbvtProxy, 256> proxies;
+};
 
 } // namespace
 
@@ -76,30 +148,14 @@ void cCarRegistry::forget(ICarPhysicsComponent* car)
 void tBodyDeleter::operator()(btRigidBody* body) const
 {
     if (physics)
-        physics->freeBody(body);
+        physics->bodyStore.free(body);
     else
         delete body;
 }
 
 tBodyPtr cPhysics::makeBody(const btRigidBody::btRigidBodyConstructionInfo& construction)
 {
-    if (freeBodySlots.empty()) {
-        bodyBlocks.push_back(std::make_unique<tBodySlot[]>(BODY_BLOCK));
-        // Handed out from the block's start: bodies made in a row lie in a row.
-        for (size_t i = BODY_BLOCK; i-- > 0;)
-            freeBodySlots.push_back(&bodyBlocks.back()[i]);
-    }
-    tBodySlot* slot = freeBodySlots.back();
-    freeBodySlots.pop_back();
-    return tBodyPtr(new (slot->bytes) btRigidBody(construction), tBodyDeleter{this});
-}
-
-void cPhysics::freeBody(btRigidBody* body)
-{
-    if (!body)
-        return;
-    body->~btRigidBody();
-    freeBodySlots.push_back(reinterpret_cast<tBodySlot*>(body));
+    return tBodyPtr(bodyStore.make(construction), tBodyDeleter{this});
 }
 
 std::shared_ptr<btCollisionShape> cPhysics::sharedBox(const btVector3& half, const btVector3& scale)
@@ -138,7 +194,7 @@ cPhysics::cPhysics()
     construction.m_defaultMaxCollisionAlgorithmPoolSize = CONTACT_POOL_SIZE;
     configuration = std::make_unique<btDefaultCollisionConfiguration>(construction);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<cStoredProxyBroadphase>();
     ghostPairCallback = std::make_unique<btGhostPairCallback>();
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairCallback.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -147,6 +203,7 @@ cPhysics::cPhysics()
     world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
     gContactAddedCallback = contactAdded;
     defaultMaterial = std::make_unique<cPhysicsMaterial>("default");
+    keyedMaterials.push_back(defaultMaterial.get());
     resetAllGroups();
 }
 
@@ -207,7 +264,9 @@ void cPhysics::step()
     {
         const platform::cMaskedFloatScope masked;
         reorderPairsAfterManyNewBodies();
+        steppingWorld = this;
         world->stepSimulation(TIME_STEP, 0);
+        steppingWorld = nullptr;
     }
     ++stepCount;
     handCarsTheirManifolds();
@@ -228,7 +287,7 @@ void cPhysics::step()
 // waits on memory at every body.
 void cPhysics::writeBackAll()
 {
-    constexpr size_t MEMBERS_AHEAD = 8, BODY_AHEAD = 4, TRANSFORM_AHEAD = 2;
+    constexpr size_t MEMBERS_AHEAD = 16, BODY_AHEAD = 10, TRANSFORM_AHEAD = 5;
     const size_t count = bodies.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + MEMBERS_AHEAD < count)
@@ -364,8 +423,10 @@ void cPhysics::unregisterComponent(IComponent* component)
 IPhysicsMaterial* cPhysics::getMaterial(const char* name)
 {
     auto& material = materials[name ? name : ""];
-    if (!material)
+    if (!material) {
         material = std::make_unique<cPhysicsMaterial>(name);
+        keyedMaterials.push_back(material.get());
+    }
     return material.get();
 }
 
@@ -574,15 +635,36 @@ void cPhysics::noteDynamicContact(IObject* object, bool byPlayer)
 
 void cPhysics::combineContact(const tBodyInfo* a, const tBodyInfo* b, float& friction, float& restitution) const
 {
-    const cPhysicsMaterial* ma = a->material ? a->material : defaultMaterial.get();
-    const cPhysicsMaterial* mb = b->material ? b->material : defaultMaterial.get();
+    combineMaterials(a->material ? a->material : defaultMaterial.get(), a->group,
+                     b->material ? b->material : defaultMaterial.get(), b->group, friction, restitution);
+}
+
+void cPhysics::combineKeys(int keyA, int keyB, float& friction, float& restitution) const
+{
+    combineMaterials(keyedMaterials[static_cast<size_t>(keyA / NUM_GROUPS)], keyA % NUM_GROUPS,
+                     keyedMaterials[static_cast<size_t>(keyB / NUM_GROUPS)], keyB % NUM_GROUPS, friction,
+                     restitution);
+}
+
+void cPhysics::keyContacts(btCollisionObject& object, const tBodyInfo& info) const
+{
+    const cPhysicsMaterial* material = info.material ? info.material : defaultMaterial.get();
+    const auto found = std::find(keyedMaterials.begin(), keyedMaterials.end(), material);
+    const bool keyed = found != keyedMaterials.end() && info.group >= 0 && info.group < NUM_GROUPS;
+    object.setUserIndex(keyed ? static_cast<int>(found - keyedMaterials.begin()) * NUM_GROUPS + info.group
+                              : NO_CONTACT_KEY);
+}
+
+void cPhysics::combineMaterials(const cPhysicsMaterial* ma, int32_t groupA, const cPhysicsMaterial* mb,
+                                int32_t groupB, float& friction, float& restitution) const
+{
     friction = cPhysicsMaterial::combine(ma->getFriction(), ma->getFrictionCombineMode(), mb->getFriction(),
                                          mb->getFrictionCombineMode());
     restitution = cPhysicsMaterial::combine(ma->getRestitution(), ma->getRestitutionCombineMode(),
                                             mb->getRestitution(), mb->getRestitutionCombineMode());
-    if (a->group < 0 || a->group >= NUM_GROUPS || b->group < 0 || b->group >= NUM_GROUPS)
+    if (groupA < 0 || groupA >= NUM_GROUPS || groupB < 0 || groupB >= NUM_GROUPS)
         return;
-    const tPairResponse& response = pairResponses[a->group][b->group];
+    const tPairResponse& response = pairResponses[groupA][groupB];
     if (response.set) {
         if (response.friction >= 0.0f)
             friction *= response.friction;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/IPhysics.h"
+#include "physics/slotStore.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
@@ -147,6 +148,15 @@ public:
     cCarRegistry& getRegistry() { return carRegistry; }
     // Friction and restitution of a contact between the two bodies.
     void combineContact(const tBodyInfo* a, const tBodyInfo* b, float& friction, float& restitution) const;
+    // The same from the two bodies' contact keys (see keyContacts).
+    void combineKeys(int keyA, int keyB, float& friction, float& restitution) const;
+    // Puts what a contact needs of the body (its material's place among the world's materials,
+    // its group) into the collision object's user index: the contact callback then reads only
+    // the objects Bullet hands it, not the bodies' records spread among the components. A
+    // material that is not the world's own, or a group out of range, leaves NO_CONTACT_KEY:
+    // such contacts go by the record. Called whenever the body's material or group changes.
+    void keyContacts(btCollisionObject& object, const tBodyInfo& info) const;
+    static constexpr int NO_CONTACT_KEY = -1;
 
 private:
     struct tPairResponse {
@@ -156,6 +166,8 @@ private:
     };
 
     void resetAllGroups();
+    void combineMaterials(const cPhysicsMaterial* a, int32_t groupA, const cPhysicsMaterial* b, int32_t groupB,
+                          float& friction, float& restitution) const;
     void setPairBit(int32_t groupA, int32_t groupB, bool collide);
     void refilterAll();
     void tellEnvironments();
@@ -166,15 +178,7 @@ private:
     void runDynamicObjectScript();
 
     friend struct tBodyDeleter;
-    static constexpr size_t BODY_BLOCK = 256;
-    struct alignas(btRigidBody) tBodySlot {
-        unsigned char bytes[sizeof(btRigidBody)];
-    };
-    void freeBody(btRigidBody* body);
-
-    // Blocks of body slots, and the free slots (the latest freed first).
-    std::vector<std::unique_ptr<tBodySlot[]>> bodyBlocks;
-    std::vector<tBodySlot*> freeBodySlots;
+    cSlotStore<btRigidBody, 256> bodyStore;
     // The shared box shapes by half extents and scale; entries whose last body went are swept
     // when the map has doubled.
     std::map<std::array<float, 6>, std::weak_ptr<btCollisionShape>> boxShapes;
@@ -203,6 +207,8 @@ private:
 
     std::map<std::string, std::unique_ptr<cPhysicsMaterial>> materials;
     std::unique_ptr<cPhysicsMaterial> defaultMaterial;
+    // The default material and then the named ones as they were made: the contact keys' table.
+    std::vector<const cPhysicsMaterial*> keyedMaterials;
 
     // Bit b of pairCollides[a]: groups a and b collide; kept symmetric.
     uint32_t pairCollides[NUM_GROUPS];

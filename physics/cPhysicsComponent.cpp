@@ -139,6 +139,8 @@ void cPhysicsComponent::setMaterial(IPhysicsMaterial* material)
             body->setFriction(used->getFriction());
             body->setRestitution(used->getRestitution());
         }
+        if (physics)
+            physics->keyContacts(*body, info);
     }
 }
 
@@ -239,7 +241,10 @@ void cPhysicsComponent::prefetchBodyAndObject() const
     if (const char* bytes = reinterpret_cast<const char*>(body.get()))
         for (size_t line = 0; line < 320; line += 64)
             __builtin_prefetch(bytes + line);
-    __builtin_prefetch(object);
+    // An object's transform pointer lies past its component slots, two lines in.
+    if (const char* bytes = reinterpret_cast<const char*>(object))
+        for (size_t line = 0; line < 192; line += 64)
+            __builtin_prefetch(bytes + line);
 }
 
 void cPhysicsComponent::prefetchTransform() const
@@ -274,6 +279,7 @@ void cPhysicsComponent::refilter()
     const platform::cMaskedFloatScope masked;
     if (!physics || !body)
         return;
+    physics->keyContacts(*body, info);
     int filterGroup = 0, filterMask = 0;
     physics->filterOf(info.group, filterGroup, filterMask);
     btDiscreteDynamicsWorld* world = physics->getWorld();

@@ -1,10 +1,12 @@
 #include "physics/cPhysics.h"
+#include "physics/cPhysicsMaterial.h"
 
 #include "physicsTestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -260,6 +262,65 @@ TEST_F(PhysicsWorld, PausedOrReplayingWorldsStandStill)
     world.physics->reset();
     world.run(0.02f);
     EXPECT_NEAR(box->getBody()->getCenterOfMassPosition().y(), 5.0f, 0.01f);
+}
+
+// The friction of the first contact point between the body and another, -1 with none.
+float contactFriction(cPhysicsTestWorld& w, cPhysicsComponent* body)
+{
+    btDispatcher* dispatcher = w.physics->getWorld()->getDispatcher();
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+        if ((manifold->getBody0() == body->getBody() || manifold->getBody1() == body->getBody()) &&
+            manifold->getNumContacts() > 0)
+            return manifold->getContactPoint(0).m_combinedFriction;
+    }
+    return -1.0f;
+}
+
+// A contact takes the material and group its bodies have when it is found, whatever changed
+// after they joined the world, and whoever made the material.
+TEST_F(PhysicsWorld, ContactsTakeTheMaterialAndGroupTheBodiesHaveNow)
+{
+    cPhysicsMaterial foreign("foreign");
+    foreign.setDynamicFriction(0.3f);
+    foreign.setFrictionCombineMode(IPhysicsMaterial::COMBINE_MIN);
+    struct tCase {
+        const char* what;
+        std::function<void(cPhysicsTestWorld&, cPhysicsComponent*)> change;
+        float friction;
+    };
+    const tCase cases[] = {
+        {"defaults: the average", [](cPhysicsTestWorld&, cPhysicsComponent*) {}, 0.5f},
+        {"material given in the world",
+         [](cPhysicsTestWorld& w, cPhysicsComponent* box) { box->setMaterial(w.physics->getMaterial("grip")); },
+         0.9f},
+        {"material's friction changed after it was given",
+         [](cPhysicsTestWorld& w, cPhysicsComponent* box) {
+             box->setMaterial(w.physics->getMaterial("grip"));
+             w.physics->getMaterial("grip")->setDynamicFriction(0.7f);
+         },
+         0.7f},
+        {"group changed to one with a pair response",
+         [](cPhysicsTestWorld&, cPhysicsComponent* box) { box->setMode(8); }, 0.25f},
+        {"pair response set after the contact was made",
+         [](cPhysicsTestWorld& w, cPhysicsComponent*) { w.physics->setGroupPairResponse(1, 7, 0.4f, -1.0f); }, 0.2f},
+        {"material of no world", [&foreign](cPhysicsTestWorld&, cPhysicsComponent* box) { box->setMaterial(&foreign); },
+         0.3f},
+    };
+    for (const tCase& c : cases) {
+        cPhysicsTestWorld w;
+        IPhysicsMaterial* grip = w.physics->getMaterial("grip");
+        grip->setDynamicFriction(0.9f);
+        grip->setFrictionCombineMode(IPhysicsMaterial::COMBINE_MAX);
+        w.physics->setGroupPairResponse(1, 8, 0.5f, -1.0f);
+        w.body(w.grid(20.0f, 2), false, 1, glm::vec3(0.0f));
+        cPhysicsComponent* box = w.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 0.5f, 0.0f));
+        w.run(0.2f);
+        ASSERT_NEAR(contactFriction(w, box), 0.5f, 1e-6f) << c.what;
+        c.change(w, box);
+        w.run(0.1f);
+        EXPECT_NEAR(contactFriction(w, box), c.friction, 1e-6f) << c.what;
+    }
 }
 
 TEST_F(PhysicsWorld, MaterialsAndPairResponsesSetTheBounce)
