@@ -287,16 +287,23 @@ void cPhysics::step()
 // waits on memory at every body.
 void cPhysics::writeBackAll()
 {
+    if (moversStale) {
+        movers.clear();
+        for (cPhysicsComponent* body : bodies)
+            if (body->isDynamic())
+                movers.push_back(body);
+        moversStale = false;
+    }
     constexpr size_t MEMBERS_AHEAD = 16, BODY_AHEAD = 10, TRANSFORM_AHEAD = 5;
-    const size_t count = bodies.size();
+    const size_t count = movers.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + MEMBERS_AHEAD < count)
-            bodies[i + MEMBERS_AHEAD]->prefetchMembers();
+            movers[i + MEMBERS_AHEAD]->prefetchMembers();
         if (i + BODY_AHEAD < count)
-            bodies[i + BODY_AHEAD]->prefetchBodyAndObject();
+            movers[i + BODY_AHEAD]->prefetchBodyAndObject();
         if (i + TRANSFORM_AHEAD < count)
-            bodies[i + TRANSFORM_AHEAD]->prefetchTransform();
-        bodies[i]->writeBack();
+            movers[i + TRANSFORM_AHEAD]->prefetchTransform();
+        movers[i]->writeBack();
     }
 }
 
@@ -407,6 +414,7 @@ void cPhysics::unregisterComponent(IComponent* component)
         auto found = std::find(bodies.begin(), bodies.end(), body);
         if (found != bodies.end()) {
             bodies.erase(found);
+            moversStale = true;
             body->detach();
         }
     } else if (auto* car = dynamic_cast<cCarPhysicsComponent*>(component)) {

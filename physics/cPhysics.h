@@ -146,6 +146,8 @@ public:
     // the car is this machine's player the environments that hear of touches are told.
     void noteDynamicContact(IObject* object, bool byPlayer);
     cCarRegistry& getRegistry() { return carRegistry; }
+    // A body of the world was made again (it may have changed kind).
+    void bodyRebuilt() { moversStale = true; }
     // Friction and restitution of a contact between the two bodies.
     void combineContact(const tBodyInfo* a, const tBodyInfo* b, float& friction, float& restitution) const;
     // The same from the two bodies' contact keys (see keyContacts).
@@ -202,6 +204,11 @@ private:
 
     // In registration order: the order of every per-step walk.
     std::vector<cPhysicsComponent*> bodies;
+    // The dynamic ones among them, in the same order: a level's static bodies are most of its
+    // bodies, and the write-back walks only these. Made again after bodies came, went or
+    // changed kind.
+    std::vector<cPhysicsComponent*> movers;
+    bool moversStale = false;
     std::vector<cCarPhysicsComponent*> cars;
     std::vector<cCharacterPhysicsComponent*> characters;
 

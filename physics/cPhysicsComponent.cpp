@@ -365,6 +365,7 @@ void cPhysicsComponent::rebuild()
     const platform::cMaskedFloatScope masked;
     if (!physics)
         return;
+    physics->bodyRebuilt();
     if (body && inWorld)
         physics->getWorld()->removeRigidBody(body.get());
     inWorld = false;

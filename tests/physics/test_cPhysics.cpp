@@ -127,17 +127,58 @@ TEST_F(PhysicsWorld, BodiesMadeInARowLieSideBySide)
         inARow += address(boxes[i]) - address(boxes[i - 1]) == stride;
     // One step between two blocks of places at most.
     EXPECT_GE(inARow, static_cast<int>(boxes.size()) - 2);
+    // Their broadphase proxies too.
+    auto proxy = [](cPhysicsComponent* box) { return reinterpret_cast<uintptr_t>(box->getBody()->getBroadphaseHandle()); };
+    const uintptr_t proxyStride = proxy(boxes[1]) - proxy(boxes[0]);
+    EXPECT_GE(proxyStride, sizeof(btDbvtProxy));
+    EXPECT_LT(proxyStride, sizeof(btDbvtProxy) + 16);
+    int proxiesInARow = 0;
+    for (size_t i = 1; i < boxes.size(); ++i)
+        proxiesInARow += proxy(boxes[i]) - proxy(boxes[i - 1]) == proxyStride;
+    EXPECT_GE(proxiesInARow, static_cast<int>(boxes.size()) - 2);
 
     const uintptr_t freed = address(boxes[7]);
+    const uintptr_t freedProxy = proxy(boxes[7]);
     boxes[7]->setMass(2.0f);
     boxes[7]->setDynamic(0);
     const uintptr_t rebuilt = address(boxes[7]);
     EXPECT_EQ(rebuilt, freed);
+    EXPECT_EQ(proxy(boxes[7]), freedProxy);
     world.physics->unregisterComponent(boxes[7]);
     cPhysicsComponent* next = world.dynamicBox(glm::vec3(0.5f), glm::vec3(0.0f, 5.0f, 9.0f));
     EXPECT_EQ(address(next), freed);
+    EXPECT_EQ(proxy(next), freedProxy);
     world.run(0.2f);
     EXPECT_LT(cPhysicsTestWorld::positionOf(next->getObject()).y, 5.0f);
+}
+
+// The write-back follows bodies that change kind or leave: a static body made dynamic moves its
+// object from then on, one made static or taken away moves its object no more.
+TEST_F(PhysicsWorld, OnlyTheBodiesDynamicNowMoveTheirObjects)
+{
+    auto height = [](cPhysicsComponent* body) { return cPhysicsTestWorld::positionOf(body->getObject()).y; };
+    cPhysicsComponent* madeDynamic = world.body(world.block(glm::vec3(-0.5f), glm::vec3(0.5f)), false, 7,
+                                                glm::vec3(0.0f, 5.0f, 0.0f));
+    cPhysicsComponent* madeStatic = world.dynamicBox(glm::vec3(0.5f), glm::vec3(3.0f, 5.0f, 0.0f));
+    cPhysicsComponent* taken = world.dynamicBox(glm::vec3(0.5f), glm::vec3(6.0f, 5.0f, 0.0f));
+    // A falling body's object is written where it fell to: under 5, above 4 after 0.2 s.
+    world.run(0.2f);
+    EXPECT_EQ(height(madeDynamic), 0.0f);
+    EXPECT_GT(height(madeStatic), 4.0f);
+    EXPECT_LT(height(madeStatic), 5.0f);
+
+    madeDynamic->setDynamic(1);
+    madeStatic->setDynamic(0);
+    const float heldAt = height(madeStatic);
+    world.run(0.2f);
+    EXPECT_GT(height(madeDynamic), 4.0f);
+    EXPECT_LT(height(madeDynamic), 5.0f);
+    EXPECT_EQ(height(madeStatic), heldAt);
+
+    const float movedTo = height(madeDynamic);
+    delete taken->getObject()->removeComponent(IObject::PHYSICS_COMPONENT_SLOT);
+    world.run(0.2f);
+    EXPECT_LT(height(madeDynamic), movedTo);
 }
 
 // Boxes of one size and scale share one shape; another size or scale has its own, and a shape
