@@ -119,23 +119,20 @@ TEST_F(PhysicsWorld, BodiesMadeInARowLieSideBySide)
     for (int i = 0; i < 300; ++i)
         boxes.push_back(world.dynamicBox(glm::vec3(0.5f), glm::vec3(2.0f * static_cast<float>(i), 0.5f, 0.0f)));
     auto address = [](cPhysicsComponent* box) { return reinterpret_cast<uintptr_t>(box->getBody()); };
-    const uintptr_t stride = address(boxes[1]) - address(boxes[0]);
-    EXPECT_GE(stride, sizeof(btRigidBody));
-    EXPECT_LT(stride, sizeof(btRigidBody) + 16);
-    int inARow = 0;
-    for (size_t i = 1; i < boxes.size(); ++i)
-        inARow += address(boxes[i]) - address(boxes[i - 1]) == stride;
-    // One step between two blocks of places at most.
-    EXPECT_GE(inARow, static_cast<int>(boxes.size()) - 2);
     // Their broadphase proxies too.
     auto proxy = [](cPhysicsComponent* box) { return reinterpret_cast<uintptr_t>(box->getBody()->getBroadphaseHandle()); };
-    const uintptr_t proxyStride = proxy(boxes[1]) - proxy(boxes[0]);
-    EXPECT_GE(proxyStride, sizeof(btDbvtProxy));
-    EXPECT_LT(proxyStride, sizeof(btDbvtProxy) + 16);
-    int proxiesInARow = 0;
-    for (size_t i = 1; i < boxes.size(); ++i)
-        proxiesInARow += proxy(boxes[i]) - proxy(boxes[i - 1]) == proxyStride;
-    EXPECT_GE(proxiesInARow, static_cast<int>(boxes.size()) - 2);
+    auto expectInARow = [&boxes](auto addressOf, size_t size) {
+        const uintptr_t stride = addressOf(boxes[1]) - addressOf(boxes[0]);
+        EXPECT_GE(stride, size);
+        EXPECT_LT(stride, size + 16);
+        int inARow = 0;
+        for (size_t i = 1; i < boxes.size(); ++i)
+            inARow += addressOf(boxes[i]) - addressOf(boxes[i - 1]) == stride;
+        // One step between two blocks of places at most.
+        EXPECT_GE(inARow, static_cast<int>(boxes.size()) - 2);
+    };
+    expectInARow(address, sizeof(btRigidBody));
+    expectInARow(proxy, sizeof(btDbvtProxy));
 
     const uintptr_t freed = address(boxes[7]);
     const uintptr_t freedProxy = proxy(boxes[7]);
