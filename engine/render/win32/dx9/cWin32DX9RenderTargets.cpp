@@ -639,13 +639,6 @@ void cWin32DX9Render::displayRenderTarget(IRenderTarget* target)
     auto* rt = dynamic_cast<cRenderTarget*>(target);
     if (!rt || !device || !(rt->getStateFlags() & IRenderResource::RESOURCE_BINDED))
         return;
-    // The largest number of motion-blur matrices a frame used, for tuning their table; said only
-    // when a frame uses more than the one every frame starts with.
-    static uint8_t largestMotionBlurMatrices = 1;
-    if (parameters.nMotionBlurMatrices > largestMotionBlurMatrices) {
-        largestMotionBlurMatrices = parameters.nMotionBlurMatrices;
-        LOG_DBG(RENDER, 0, "motion blur matrices: %d", largestMotionBlurMatrices);
-    }
     parameters.nMotionBlurMatrices = 1;
 
     auto* textureRenderData = static_cast<cWin32DX9TextureRenderData*>(rt->getTextureView()->getRenderData());
