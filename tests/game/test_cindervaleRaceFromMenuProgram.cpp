@@ -1,8 +1,9 @@
 // The built program from its menu through a whole race and back, as a user plays it, on a display
-// of its own: the first campaign race is started with the menu's keys, the race screen shows, the
-// debug key that finishes the player's lap ends the race, the summary shows, Enter leads back to
-// the campaign map, and the menu's QUIT (answered yes) ends the program; the profile then holds
-// the race. The program runs with the crash report on, which traps float exceptions. Each step's picture is kept beside the run (KV_SHOT_DIR names another folder).
+// of its own: the first campaign race is started with the menu's keys, the race screen shows, Up
+// drives the player's car, the debug key that finishes the player's lap ends the race, the summary
+// shows, Enter leads back to the campaign map, and the menu's QUIT (answered yes) ends the
+// program; the profile then holds the race. The program runs with the crash report on, which traps
+// float exceptions. Each step's picture is kept beside the run (KV_SHOT_DIR names another folder).
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -34,6 +35,18 @@ double share(const cXvfbDisplay::tShot& shot, double x0, double y0, double x1, d
             const uint32_t p = shot.at(x, y);
             hits += test((p >> 16) & 255, (p >> 8) & 255, p & 255) ? 1 : 0;
         }
+    return all > 0 ? static_cast<double>(hits) / all : 0.0;
+}
+
+// The share of the sampled pixels of the region that differ between the two pictures.
+double changed(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, double x0, double y0, double x1, double y1)
+{
+    if (a.width != b.width || a.height != b.height)
+        return 1.0;
+    int hits = 0, all = 0;
+    for (int y = static_cast<int>(a.height * y0); y < static_cast<int>(a.height * y1); y += 3)
+        for (int x = static_cast<int>(a.width * x0); x < static_cast<int>(a.width * x1); x += 3, ++all)
+            hits += differs(a.at(x, y), b.at(x, y)) ? 1 : 0;
     return all > 0 ? static_cast<double>(hits) / all : 0.0;
 }
 
@@ -101,12 +114,22 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     EXPECT_TRUE(showsAs("1_race", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.0, 0.6, 1.0, 0.95, grey) > 0.5 && share(s, 0.0, 0.0, 0.3, 0.3, white) > 0.005;
     })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey) << ", glyphs " << share(last, 0.0, 0.0, 0.3, 0.3, white);
-    // After the countdown, the player's lap finishes at once.
+    // After the countdown Up drives the player's car: the road and barrier beside and below it
+    // (left of the car, above the speed box) move past its follow camera.
     std::this_thread::sleep_for(std::chrono::seconds(8));
+    const cXvfbDisplay::tShot standing = run.display.capture(run.window);
+    XAutoRepeatOff(run.display.display);
+    run.display.sendKey(run.window, XK_Up, true);
+    EXPECT_TRUE(showsAs("2_driving", [&](const cXvfbDisplay::tShot& s) {
+        return changed(standing, s, 0.0, 0.6, 0.4, 0.95) > 0.3;
+    })) << "changed " << changed(standing, last, 0.0, 0.6, 0.4, 0.95);
+    run.display.sendKey(run.window, XK_Up, false);
+
+    // The player's lap finishes at once.
     press(XK_End);
 
     // The summary: a dark panel over the middle of the picture with the winner's name in yellow.
-    EXPECT_TRUE(showsAs("2_summary", [](const cXvfbDisplay::tShot& s) {
+    EXPECT_TRUE(showsAs("3_summary", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.3, 0.3, 0.7, 0.7, dark) > 0.5 && share(s, 0.2, 0.2, 0.8, 0.8, yellow) > 0.002;
     })) << "dark " << share(last, 0.3, 0.3, 0.7, 0.7, dark) << ", yellow " << share(last, 0.2, 0.2, 0.8, 0.8, yellow);
     EXPECT_EQ(program->exitCode, -2) << program->text;
@@ -119,7 +142,7 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     }
     ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Active page: Campaign") > campaign; }))
         << program->text;
-    EXPECT_TRUE(showsAs("3_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
+    EXPECT_TRUE(showsAs("4_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.0, 0.0, 1.0, 1.0, orange) > 0.003;
     })) << "highlight " << share(last, 0.0, 0.0, 1.0, 1.0, orange);
 
