@@ -7,8 +7,10 @@
 #include "engine/base/ICameraContainer.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
+#include "engine/base/IRenderComponent.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleUnlockTables.h"
 #include "engine/render/cMenuCamera.h"
 
 #include <glm/glm.hpp>
@@ -16,6 +18,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,47 @@ glm::vec3 seenFromTheCamera(tCindervaleMenuScriptData* menu, const std::string& 
 // Index of the race boxes' back plates among a box's slots, and of the info page's own mesh.
 constexpr int BACK = 0;
 constexpr int FLIP_PAGE = 0;
+
+glm::mat4 worldOf(IObject* object)
+{
+    float world[16];
+    object->getTransform()->getMatrix(world);
+    return glm::make_mat4(world);
+}
+
+// The world poses of the glyphs a label of the active page shows now.
+std::vector<glm::mat4> glyphsOf(cCindervaleMenuScript* script, const std::string& label)
+{
+    std::vector<glm::mat4> poses;
+    tCindervaleMenuLabel* found = script->getActivePage()->findLabel(label);
+    EXPECT_NE(found, nullptr) << label;
+    if (!found)
+        return poses;
+    for (const tCindervaleMenuLabel::tPlacedGlyph& glyph : found->placed)
+        poses.push_back(worldOf(glyph.object));
+    return poses;
+}
+
+glm::vec3 centreOf(const std::vector<glm::mat4>& poses)
+{
+    glm::vec3 sum(0.0f);
+    for (const glm::mat4& pose : poses)
+        sum += glm::vec3(pose[3]);
+    return poses.empty() ? sum : sum / static_cast<float>(poses.size());
+}
+
+std::string textOf(cCindervaleMenuScript* script, const std::string& label)
+{
+    const tCindervaleMenuLabel* found = script->getActivePage()->findLabel(label);
+    return found ? found->currentText : "(no label " + label + ")";
+}
+
+std::string numbered(const char* format, int n)
+{
+    char name[48];
+    std::snprintf(name, sizeof(name), format, n);
+    return name;
+}
 
 } // namespace
 
@@ -221,6 +266,234 @@ TEST_F(CindervaleMenuMotion, TheSelectedBoxFlipsOverToTheRaceInformationAndBack)
     EXPECT_EQ(menu->isRaceInfoBoxVisible, 0);
     EXPECT_TRUE(near(script->getCampaignBoxMatrix(selected, BACK), script->getCampaignBoxHome(2, BACK)));
     EXPECT_NEAR(angleBetween(pageUp, glm::vec3(script->getInfoPageMatrix(FLIP_PAGE)[1])), pi, 1e-3f);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+
+// ---- the texts on the page ----------------------------------------------------------------------
+
+// Each box's texts stand on their box: while the carousel turns the next race to the middle, the
+// name of every race keeps its place on its own box, over the middle of the box's picture.
+TEST_F(CindervaleMenuMotion, EachRacesNameRidesOnItsBoxWhileTheCarouselTurns)
+{
+    openCampaignWithFiveRaces();
+    key(DOWN);
+    ASSERT_EQ(point(), "raceSelect");
+    const char* const names[5] = {menu->raceName1, menu->raceName2, menu->raceName3, menu->raceName4, menu->raceName5};
+    // Where a box's name stands in the box's own axes.
+    auto nameOnBox = [&](int32_t slot) {
+        IObject* box = menu->level->getObjectByName(numbered("campaign_back.%03d", slot + 1).c_str());
+        EXPECT_NE(box, nullptr);
+        const glm::vec3 name = centreOf(glyphsOf(script, numbered("header.01.%03d", slot + 1)));
+        return box ? glm::vec3(glm::inverse(worldOf(box)) * glm::vec4(name, 1.0f)) : glm::vec3(0.0f);
+    };
+    std::vector<glm::vec3> start;
+    for (int32_t slot = 0; slot < 5; ++slot) {
+        EXPECT_FALSE(std::string(names[slot]).empty());
+        EXPECT_EQ(textOf(script, numbered("header.01.%03d", slot + 1)), names[slot]);
+        start.push_back(nameOnBox(slot));
+    }
+    script->changeRace(menu, "next");
+    const int32_t next = menu->selectedRaceID;
+    int frames = 0;
+    ASSERT_TRUE(runUntil([&] {
+        ++frames;
+        for (int32_t slot = 0; slot < 5; ++slot)
+            EXPECT_LT(glm::distance(nameOnBox(slot), start[slot]), 1e-3f) << "slot " << slot << ", frame " << frames;
+        return menu->campaignBoxAnimTimer >= 1.0f;
+    }, 400));
+    EXPECT_GE(frames, 3);
+    engine.run(1);
+    for (int32_t slot = 0; slot < 5; ++slot) {
+        const glm::vec3 onBox = nameOnBox(slot);
+        EXPECT_LT(std::fabs(onBox.x), 0.3f) << slot;
+        EXPECT_GT(onBox.y, 0.2f) << slot;
+        EXPECT_LT(onBox.y, 0.75f) << slot;
+    }
+    // In the picture the chosen race's name stands over the middle box, above its centre.
+    const glm::mat4 view = glm::inverse(glm::make_mat4(menu->menuCamera->getViewMatrix()));
+    const glm::mat4 projection = glm::make_mat4(menu->menuCamera->getProjectionMatrix(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX));
+    auto screenOf = [&](const glm::vec3& world) {
+        const glm::vec4 clip = projection * view * glm::vec4(world, 1.0f);
+        return glm::vec2(clip) / clip.w;
+    };
+    IObject* middle = menu->level->getObjectByName(numbered("campaign_back.%03d", next + 1).c_str());
+    ASSERT_NE(middle, nullptr);
+    const glm::vec2 box = screenOf(glm::vec3(worldOf(middle)[3]));
+    const glm::vec2 name = screenOf(centreOf(glyphsOf(script, numbered("header.01.%03d", next + 1))));
+    EXPECT_NEAR(box.x, 0.0f, 0.02f);
+    EXPECT_NEAR(name.x, box.x, 0.02f);
+    EXPECT_GT(name.y, box.y);
+    // The point below the map's name names what it does, not the first box's race.
+    EXPECT_NE(textOf(script, "campai_02"), names[0]);
+    EXPECT_FALSE(textOf(script, "campai_02").empty());
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// "NEW" stands on the boxes of races open and not yet driven, "LOCKED" on the closed ones, and
+// below each open race not yet won what winning it opens, by its counts of cars and tracks.
+TEST_F(CindervaleMenuMotion, TheBoxesShowNewLockedAndWhatWinningOpens)
+{
+    startOnMainMenu();
+    cCindervaleProfile* profile = menu->profile;
+    // The second map's races: 3, 4 and 5 open (4 already driven), 24 and 25 closed.
+    for (uint8_t race : {3, 4, 5})
+        profile->setRaceUnlockedByCheat(race);
+    profile->setCampaignRaceUsed(4);
+    ASSERT_FALSE(cCindervaleMenuScript::isRaceAvailable(menu, 24));
+    ASSERT_FALSE(cCindervaleMenuScript::isRaceAvailable(menu, 25));
+    key(ENTER);
+    ASSERT_EQ(page(), "Campaign");
+    // Map button 7 is the second map.
+    script->changeMap(menu, "7");
+    ASSERT_EQ(menu->selectedLevelID, 1);
+    ASSERT_TRUE(runUntil([&] { return menu->campaignBoxAnimTimer >= 1.0f; }));
+    engine.run(1);
+    const bool isNew[5] = {true, false, true, false, false};
+    const bool locked[5] = {false, false, false, true, true};
+    for (int b = 1; b <= 5; ++b) {
+        EXPECT_EQ(textOf(script, numbered("header_n.01.%03d", b)), isNew[b - 1] ? "NEW" : "") << "box " << b;
+        EXPECT_EQ(textOf(script, numbered("camp_locktext_%d", b)), locked[b - 1] ? "LOCKED" : "") << "box " << b;
+        if (locked[b - 1]) {
+            EXPECT_EQ(textOf(script, numbered("award.%03d", b)), "") << "box " << b;
+        }
+        // Of the three race type icons only the race's own: the sample's races 3, 4, 5, 24 and 25
+        // are of types 0, 11, 0, 11 and 0, and type 11 has none.
+        const int icon[5] = {1, 0, 1, 0, 1};
+        for (int i = 1; i <= 3; ++i) {
+            IObject* object = menu->level->getObjectByName(("iii" + std::to_string(b) + "_" + std::to_string(i)).c_str());
+            auto* drawn = object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->isHidden(), i != icon[b - 1]) << "box " << b << ", icon " << i;
+        }
+        // Each mark on its own box.
+        for (const char* mark : {"header_n.01.%03d", "camp_locktext_%d"}) {
+            const std::vector<glm::mat4> glyphs = glyphsOf(script, numbered(mark, b));
+            if (glyphs.empty())
+                continue;
+            const glm::mat4 box = worldOf(menu->level->getObjectByName(numbered("campaign_back.%03d", b).c_str()));
+            const glm::vec3 onBox(glm::inverse(box) * glm::vec4(centreOf(glyphs), 1.0f));
+            EXPECT_LT(std::fabs(onBox.x), 1.3f) << numbered(mark, b);
+            EXPECT_LT(std::fabs(onBox.y), 0.8f) << numbered(mark, b);
+        }
+    }
+
+    // What winning opens, by cars and tracks, on the three open boxes.
+    struct tCase {
+        uint8_t cars, tracks;
+        const char* text;
+    };
+    const tCase cases[] = {{0, 0, ""},
+                           {0, 1, "Unlocks 1 Track"},
+                           {0, 3, "Unlocks 3 Tracks"},
+                           {1, 0, "Unlocks 1 Car"},
+                           {1, 1, "Unlocks 1 Car and 1 Track"},
+                           {1, 4, "Unlocks 1 Car and 4 Tracks"},
+                           {2, 0, "Unlocks 2 Cars"},
+                           {3, 1, "Unlocks 3 Cars and 1 Track"},
+                           {2, 5, "Unlocks 2 Cars and 5 Tracks"}};
+    const int32_t open[3] = {3, 4, 5};
+    cCindervaleUnlockRace saved[3];
+    for (int i = 0; i < 3; ++i)
+        saved[i] = cindervaleUnlockRaces[open[i]];
+    for (size_t first = 0; first < std::size(cases); first += 3) {
+        for (int i = 0; i < 3; ++i) {
+            cindervaleUnlockRaces[open[i]].nUnlockedCars = cases[first + i].cars;
+            cindervaleUnlockRaces[open[i]].nUnlockedTracks = cases[first + i].tracks;
+        }
+        script->changeMap(menu, "");
+        engine.run(1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(textOf(script, numbered("award.%03d", i + 1)), cases[first + i].text)
+                << int(cases[first + i].cars) << " cars, " << int(cases[first + i].tracks) << " tracks";
+    }
+    // A race won in first place shows nothing more to win.
+    profile->setCampaignRaceBestPosition(5, 1);
+    script->changeMap(menu, "");
+    engine.run(1);
+    EXPECT_EQ(textOf(script, "award.003"), "");
+    EXPECT_EQ(textOf(script, "award.002"), cases[7].text);
+    for (int i = 0; i < 3; ++i)
+        cindervaleUnlockRaces[open[i]] = saved[i];
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// The details card's texts are written on the card: while it turns up they turn with it, in its
+// plane, and they face the player when it lies flat.
+TEST_F(CindervaleMenuMotion, TheDetailsCardsTextsTurnWithTheCard)
+{
+    openCampaignWithFiveRaces();
+    key(DOWN);
+    ASSERT_EQ(point(), "raceSelect");
+    IObject* card = menu->level->getObjectByName("flippage_mesh");
+    ASSERT_NE(card, nullptr);
+    const char* const texts[] = {"envent_type_text.01", "envent_type.01", "laps.01", "difficulty_text.01", "difficulty.01"};
+    // False while the texts are not written yet (the frame the card comes up may show them first).
+    auto onTheCard = [&](const char* where) {
+        const glm::mat4 page = worldOf(card);
+        const glm::vec3 up = glm::normalize(glm::vec3(page[1])), normal = glm::normalize(glm::vec3(page[2]));
+        for (const char* label : texts)
+            if (glyphsOf(script, label).empty())
+                return false;
+        for (const char* label : texts) {
+            const std::vector<glm::mat4> glyphs = glyphsOf(script, label);
+            for (const glm::mat4& glyph : glyphs) {
+                EXPECT_GT(glm::dot(glm::normalize(glm::vec3(glyph[1])), up), 0.999f) << label << " " << where;
+                EXPECT_LT(std::fabs(glm::dot(glm::vec3(glyph[3] - page[3]), normal)), 0.05f) << label << " " << where;
+            }
+        }
+        return true;
+    };
+    script->handleKeyEvent(environment, DOWN, FLT_MAX);
+    int turning = 0;
+    ASSERT_TRUE(runUntil([&] {
+        const float t = menu->raceInfoBoxAnimTimer;
+        if (t > 0.5f && t < 0.95f && onTheCard(("t " + std::to_string(t)).c_str()))
+            ++turning;
+        return t >= 1.0f;
+    }, 400));
+    EXPECT_GE(turning, 1);
+    engine.run(1);
+    EXPECT_TRUE(onTheCard("flat"));
+    // Flat: the texts stand upright before the camera, as the page's title does.
+    const std::vector<glm::mat4> title = glyphsOf(script, "campaign_title");
+    ASSERT_FALSE(title.empty());
+    const glm::vec3 upright = glm::normalize(glm::vec3(title[0][1]));
+    for (const glm::mat4& glyph : glyphsOf(script, "laps.01"))
+        EXPECT_GT(glm::dot(glm::normalize(glm::vec3(glyph[1])), upright), 0.999f);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// The campaign page follows the menu camera as it drifts and flies: its texts go with it, the
+// page's own and those on the race boxes.
+TEST_F(CindervaleMenuMotion, ThePagesTextsStayInFrontOfTheMovingCamera)
+{
+    openCampaignWithFiveRaces();
+    engine.run(1);
+    const std::string labels[] = {"campaign_title", "campai_01", "campai_03",
+                                  numbered("header.01.%03d", menu->selectedRaceID + 1)};
+    auto seen = [&] {
+        const glm::mat4 toCamera = glm::inverse(glm::make_mat4(menu->menuCamera->getViewMatrix()));
+        std::vector<glm::mat4> poses;
+        for (const std::string& label : labels)
+            for (const glm::mat4& glyph : glyphsOf(script, label))
+                poses.push_back(toCamera * glyph);
+        return poses;
+    };
+    const std::vector<glm::mat4> before = seen();
+    ASSERT_GE(before.size(), 8u);
+    const glm::vec3 from(glm::make_mat4(menu->menuCamera->getViewMatrix())[3]);
+    menu->menuCamera->setNextCamera(menu->cameraContainer->getCameraByName("menucam_options"));
+    bool moved = false;
+    for (int frame = 0; frame < 10; ++frame) {
+        engine.run(1);
+        moved = moved || glm::distance(from, glm::vec3(glm::make_mat4(menu->menuCamera->getViewMatrix())[3])) > 0.5f;
+        const std::vector<glm::mat4> now = seen();
+        ASSERT_EQ(now.size(), before.size());
+        for (size_t i = 0; i < now.size(); ++i)
+            EXPECT_TRUE(near(now[i], before[i])) << "glyph " << i << ", frame " << frame;
+    }
+    EXPECT_TRUE(moved);
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 

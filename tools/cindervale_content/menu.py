@@ -260,7 +260,8 @@ def pages():
                                                             action("right", "changeMap", "next"),
                                                             action("down", "nextPoint", "raceSelect"),
                                                             action("enter", "nextPoint", "raceSelect"), back])
-    campaign.point("raceSelect", ref="raceName1", actions=[action("left", "changeRace", "prev"),
+    # The chosen race's name stands on its box in the middle of the carousel.
+    campaign.point("raceSelect", text="SELECT_RACE", actions=[action("left", "changeRace", "prev"),
                                                            action("right", "changeRace", "next"),
                                                            action("up", "nextPoint", "mapSelect"),
                                                            action("down", "nextPoint", "raceInfo"),
@@ -274,6 +275,15 @@ def pages():
     # Below the race boxes' carousel.
     campaign.label("campaign_price", -5.8, -3.2, ref="racePrice", dynamic=True)
     campaign.label("campaign_15", -5.8, -3.9, ref="currRaceLaps", dynamic=True)
+    # Each race box's texts, on frames that the carousel carries with the box: the race's name,
+    # what winning it opens, and "NEW" and "LOCKED" (written by the menu).
+    for box in range(1, 6):
+        campaign.label("header.01.%03d" % box, 0.0, 0.0, ref="raceName%d" % box, align="middle", anchored=False)
+        campaign.label("award.%03d" % box, 0.0, 0.0, ref="raceAward%d" % (box - 1), align="middle", anchored=False)
+        campaign.label("header_n.01.%03d" % box, 0.0, 0.0, text="", material="menu_highlight", align="right",
+                       anchored=False)
+        campaign.label("camp_locktext_%d" % box, 0.0, 0.0, text="", material="menu_highlight", align="middle",
+                       anchored=False)
     # The details on the back of the middle box: captions (the menu writes them when the card
     # turns up) and values.
     for caption, value, ref in INFO_CARD_ROWS:
@@ -718,21 +728,28 @@ INFO_CARD_ROWS = (("envent_type_text.01", "envent_type.01", "currRaceType"),
                   ("best_time_text.01", "best_time.01", "currRaceBestTime"),
                   ("opponents_text.01", "opponents.01", "currRaceOpponents"),
                   ("difficulty_text.01", "difficulty.01", "currRaceDifficulty"))
-# The card's text is drawn smaller than the page's (a scale in the anchor's axes). Its anchors
-# stand outside the page's group: the group's captured poses leave no place for labels.
+# The card's text is drawn smaller than the page's (a scale in the anchor's axes). Its frames
+# are in the page's group: the card turns them with it.
 CARD_TEXT_SCALE = 0.34
 BOX_POSITIONS = ((-5.6, 0.7, 0.5), (-3.0, 0.1, 0.3), (0.0, -0.6, 0.0), (3.0, 0.1, -0.3), (5.6, 0.7, -0.5))
 # A box's parts in its own axes: the track picture, the lock, the trophy marks and the race type
 # icons (a box shows the one of its race's type).
-BOX_PARTS = (("track_shot.%03d", "track_shot.kvo", (0.0, 0.15, -0.02)),
-             ("camp_lock_%d", "race_lock.kvo", (0.0, 0.15, -0.04)),
-             ("levsel_done.%02d", "marker.kvo", (0.85, -0.5, -0.04)),
-             ("levsel_award_1.%d", "trophy_gold.kvo", (0.85, -0.5, -0.05)),
-             ("levsel_award_2.%d", "trophy_silver.kvo", (0.85, -0.5, -0.05)),
-             ("levsel_award_3.%d", "trophy_bronze.kvo", (0.85, -0.5, -0.05)),
-             ("iii%d_1", "race_type_1.kvo", (-0.85, -0.5, -0.04)),
-             ("iii%d_2", "race_type_2.kvo", (-0.85, -0.5, -0.04)),
-             ("iii%d_3", "race_type_3.kvo", (-0.85, -0.5, -0.04)))
+BOX_PARTS = (("track_shot.%03d", "track_shot.kvo", (0.0, 0.0, -0.02)),
+             ("camp_lock_%d", "race_lock.kvo", (0.0, 0.1, -0.04)),
+             ("levsel_done.%02d", "marker.kvo", (1.0, -0.56, -0.04)),
+             ("levsel_award_1.%d", "trophy_gold.kvo", (1.0, -0.56, -0.05)),
+             ("levsel_award_2.%d", "trophy_silver.kvo", (1.0, -0.56, -0.05)),
+             ("levsel_award_3.%d", "trophy_bronze.kvo", (1.0, -0.56, -0.05)),
+             ("iii%d_1", "race_type_1.kvo", (-1.0, -0.56, -0.04)),
+             ("iii%d_2", "race_type_2.kvo", (-1.0, -0.56, -0.04)),
+             ("iii%d_3", "race_type_3.kvo", (-1.0, -0.56, -0.04)))
+# A box's text frames in its axes, with their text scale: the race's name over the picture, "NEW"
+# at its top right corner, "LOCKED" under the lock, what winning opens below the picture between
+# the type icon and the trophy.
+BOX_TEXTS = (("header.01.%03d", (0.0, 0.56, -0.03), 0.3),
+             ("header_n.01.%03d", (1.1, 0.56, -0.03), 0.26),
+             ("camp_locktext_%d", (0.0, -0.28, -0.05), 0.3),
+             ("award.%03d", (0.0, -0.6, -0.03), 0.18))
 
 
 def race_boxes(page):
@@ -746,15 +763,19 @@ def race_boxes(page):
         for pattern, kvo, (ox, oy, oz) in BOX_PARTS:
             place = tuple(centre[i] + ox * rows[0][i] + oy * rows[1][i] + oz * rows[2][i] for i in range(3))
             items.append(grouped(W.instance(pattern % box, "/levels/menu", kvo, place, rows), page.group))
+        for pattern, (ox, oy, oz), scale in BOX_TEXTS:
+            place = tuple(centre[i] + ox * rows[0][i] + oy * rows[1][i] + oz * rows[2][i] for i in range(3))
+            items.append(locator(pattern % box, place, page.group, tuple(tuple(scale * v for v in row) for row in rows)))
     # The race information page, the back of the middle box, and its rows of text.
     x, z, _ = BOX_POSITIONS[2]
     card = (page.x + x, BOX_Y, z - 0.01)
     items.append(grouped(W.instance("flippage_mesh", "/levels/menu", "race_info.kvo", card), page.group))
-    small = ((CARD_TEXT_SCALE, 0, 0), (0, CARD_TEXT_SCALE, 0), (0, 0, 1))
+    # Uniform: the card turns its texts about their own axes with it.
+    small = ((CARD_TEXT_SCALE, 0, 0), (0, CARD_TEXT_SCALE, 0), (0, 0, CARD_TEXT_SCALE))
     for row, (caption, value, _) in enumerate(INFO_CARD_ROWS):
-        y = card[1] + 0.42 - row * 0.25
-        items.append(locator(caption, (card[0] - 1.05, y, card[2] - 0.02), None, small))
-        items.append(locator(value, (card[0] + 1.0, y, card[2] - 0.02), None, small))
+        y = card[1] + 0.5 - row * 0.25
+        items.append(locator(caption, (card[0] - 1.05, y, card[2] - 0.02), page.group, small))
+        items.append(locator(value, (card[0] + 1.0, y, card[2] - 0.02), page.group, small))
     return items
 
 
@@ -767,7 +788,7 @@ def level(all_pages):
     panel("marker", 0.4, 0.4, "custom/menu_marker", 0.0)
     panel("race_box", 2.4, 1.5, "custom/menu_race_box", 0.0)
     panel("race_info", 2.4, 1.5, "custom/menu_race_info", 0.0)
-    panel("track_shot", 2.1, 0.95, "custom/menu_track_shot", 0.0)
+    panel("track_shot", 1.8, 0.8, "custom/menu_track_shot", 0.0)
     panel("race_lock", 0.8, 0.6, "custom/menu_race_lock", 0.0)
     for kind in (1, 2, 3):
         panel("race_type_%d" % kind, 0.35, 0.35, "custom/menu_race_type_%d" % kind, 0.0)
@@ -798,10 +819,12 @@ def level(all_pages):
             rows = ((point["width"], 0, 0), (0, 1, 0), (0, 0, 1))
             items.append(grouped(W.instance("%s_btn_%d" % (page.group, n + 1), "/levels/menu", "button.kvo",
                                             (x + point["x"] + point["width"] / 2.0, y + 0.05, 0.15), rows), page.group))
-            items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0)))
+            items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0), page.group))
+        # The texts' frames belong to the page's group: a page that follows the camera takes
+        # them along.
         for label in page.labels:
             if label["anchored"]:
-                items.append(locator(label["name"], (x + label["x"], label["y"], 0.0)))
+                items.append(locator(label["name"], (x + label["x"], label["y"], 0.0), page.group))
         for name, ox, oy in page.objects:
             items.append(grouped(W.instance(name, "/levels/menu", "marker.kvo", (x + ox, oy + 0.2, 0.1),
                                             ((1, 0, 0), (0, 1, 0), (0, 0, 1))), page.group))
@@ -930,7 +953,7 @@ def music():
 
 
 # Texts of the menu's own refnames in the language file.
-TEXTS = [("FREE_PLAY", "FREE PLAY"), ("BEST_TIME", "BEST TIME"), ("LevelName_00", "HARBOUR"),
+TEXTS = [("FREE_PLAY", "FREE PLAY"), ("SELECT_RACE", "SELECT RACE"), ("BEST_TIME", "BEST TIME"), ("LevelName_00", "HARBOUR"),
          ("LevelName_01", "CANYON"), ("LevelName_02", "FOREST"), ("LevelName_03", "CITY"),
          ("LevelName_04", "DESERT"), ("LevelName_05", "COAST"), ("LevelName_06", "MOUNTAINS"),
          ("LevelName_07", "AIRFIELD"), ("Price: ", "Win first: "),

@@ -97,7 +97,68 @@ char* nameField(tCindervaleMenuScriptData* menu, int box)
     return fields[box];
 }
 
+char* awardField(tCindervaleMenuScriptData* menu, int box)
+{
+    char* fields[NUM_SLOTS] = {menu->raceAward0, menu->raceAward1, menu->raceAward2, menu->raceAward3, menu->raceAward4};
+    return fields[box];
+}
+
+// How many "%d" a text holds, or -1 when it holds any other conversion.
+int numberConversions(const char* text)
+{
+    int count = 0;
+    for (const char* at = std::strchr(text, '%'); at; at = std::strchr(at + 2, '%')) {
+        if (at[1] != 'd')
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+// What winning the race opens, by its counts of cars and tracks ("" for nothing).
+void writeAwardText(char* to, size_t size, uint8_t cars, uint8_t tracks)
+{
+    // By cars, then tracks: none, one, more.
+    static const char* const PATTERNS[3][3] = {
+        {"", "Unlocks 1 Track", "Unlocks %d Tracks"},
+        {"Unlocks 1 Car", "Unlocks 1 Car and 1 Track", "Unlocks 1 Car and %d Tracks"},
+        {"Unlocks %d Cars", "Unlocks %d Cars and 1 Track", "Unlocks %d Cars and %d Tracks"},
+    };
+    const char* pattern = PATTERNS[std::min<int>(cars, 2)][std::min<int>(tracks, 2)];
+    const int numbers = numberConversions(pattern);
+    // A translation is a format: it must ask for the same numbers and nothing else.
+    const char* translated = *pattern ? cindervaleMenuCampaignLocText(pattern) : pattern;
+    if (numberConversions(translated) != numbers)
+        translated = pattern;
+    int values[2] = {0, 0};
+    int n = 0;
+    if (cars > 1)
+        values[n++] = cars;
+    if (tracks > 1)
+        values[n++] = tracks;
+    char text[512];
+    std::snprintf(text, sizeof(text), translated, values[0], values[1]);
+    cindervaleMenuCampaignCopyText(to, size, text);
+}
+
+// The race type's icon on a race box: 1 to 3 for types 0 to 2, none (0) for the others.
+int typeIcon(tCindervaleMenuScriptData* menu, int32_t race)
+{
+    const int32_t type = raceType(menu, race);
+    return type >= 0 && type <= 2 ? type + 1 : 0;
+}
+
 } // namespace
+
+// Of box b's three race type icons only the one given (0: none) is shown.
+void cCindervaleMenuScript::showTypeIcon(tCindervaleMenuScriptData* menu, int b, int icon)
+{
+    char name[32];
+    for (int i = 1; i <= 3; ++i) {
+        std::snprintf(name, sizeof(name), "iii%d_%d", b, i);
+        setObjectVisible(menu, name, i == icon);
+    }
+}
 
 bool cCindervaleMenuScript::isRaceAvailable(tCindervaleMenuScriptData* menu, int32_t race)
 {
@@ -324,14 +385,22 @@ void cCindervaleMenuScript::refreshCampaignBoxes(tCindervaleMenuScriptData* menu
         cindervaleMenuCampaignCopyText(nameField(menu, b - 1), 32, shown ? cindervaleMenuCampaignLocText(raceName(menu, race)) : "");
         bool locked = false, isNew = false;
         int trophy = 255;
+        char* award = awardField(menu, b - 1);
+        award[0] = '\0';
         if (shown) {
             if (completed(menu, race))
                 trophy = menu->profile ? menu->profile->getCampaignRaceTrophy(static_cast<uint8_t>(race)) : 0;
             else
                 locked = !isRaceAvailable(menu, race);
-            if (isRaceAvailable(menu, race))
+            if (isRaceAvailable(menu, race)) {
                 isNew = !used(menu, race);
+                const bool won = menu->profile && menu->profile->getCampaignRaceBestPosition(static_cast<uint8_t>(race)) == 1;
+                if (!won && race >= 0 && race < NUM_CAMPAIGN_RACES)
+                    writeAwardText(award, sizeof(menu->raceAward0), cindervaleUnlockRaces[race].nUnlockedCars,
+                                   cindervaleUnlockRaces[race].nUnlockedTracks);
+            }
         }
+        showTypeIcon(menu, b, shown ? typeIcon(menu, race) : 0);
         std::snprintf(name, sizeof(name), "camp_lock_%d", b);
         setObjectVisible(menu, name, locked);
         std::snprintf(name, sizeof(name), "camp_locktext_%d", b);
@@ -396,6 +465,7 @@ void cCindervaleMenuScript::showRaceInfoBox(tCindervaleMenuScriptData* menu)
         std::snprintf(name, sizeof(name), format, b);
         setObjectVisible(menu, name, false);
     }
+    showTypeIcon(menu, b, 0);
     cindervaleMenuCampaignCopyText(nameField(menu, b - 1), 32, "");
     std::snprintf(name, sizeof(name), "header_n.01.%03d", b);
     setLabelText(nullptr, name, "");
@@ -419,6 +489,7 @@ void cCindervaleMenuScript::hideRaceInfoBox(tCindervaleMenuScriptData* menu)
     }
     const int32_t map = menu->selectedLevelID >= 0 && menu->selectedLevelID < NUM_MAPS ? menu->selectedLevelID : 0;
     const int32_t race = RACE_IDS[map][slot];
+    showTypeIcon(menu, b, typeIcon(menu, race));
     cindervaleMenuCampaignCopyText(nameField(menu, slot), 32, cindervaleMenuCampaignLocText(raceName(menu, race)));
     std::snprintf(name, sizeof(name), "header_n.01.%03d", b);
     if (!used(menu, race))

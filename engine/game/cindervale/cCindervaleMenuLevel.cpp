@@ -253,6 +253,7 @@ void cCindervaleMenuScript::unloadMenu(tCindervaleMenuScriptData* menu)
                 pool.clear();
             }
             label.currentText.clear();
+            label.placed.clear();
         }
     }
     unloadCharacterSets();

@@ -149,6 +149,14 @@ struct tCindervaleMenuLabel {
     bool hasFormat = false;
     // What the glyphs show now.
     std::string currentText;
+    // The frame the glyphs stand on (position, then the three axis rows) and each glyph in use
+    // with its distance along the frame's X axis: a frame that moves takes its glyphs along.
+    struct tPlacedGlyph {
+        IObject* object = nullptr;
+        float along = 0.0f;
+    };
+    float anchor[16] = {};
+    std::vector<tPlacedGlyph> placed;
     std::vector<tGlyph> glyphs[256];
     int32_t align = ALIGN_LEFT;
     float fixSize = 0.0f;

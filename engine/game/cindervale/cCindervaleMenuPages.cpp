@@ -51,15 +51,23 @@ cNearData* nearDataOf(IObject* object)
     return nearData == gDefaultNearData ? nullptr : nearData;
 }
 
-// Position and rotation rows of an object's world pose, from its space partition component.
+// Position and rotation rows of an object's world pose, from its space partition component;
+// a frame of the level (a label's anchor) has none and is asked through its transform.
 bool worldPose(IObject* object, glm::vec4& position, glm::vec4* rows)
 {
     auto* partition = object ? dynamic_cast<cSpacePartitionComponent*>(
                                    object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
                              : nullptr;
     const float* m = partition ? partition->getObjectTranform() : nullptr;
-    if (!m)
-        return false;
+    float world[16];
+    if (!m) {
+        cTransform* transform = object ? object->getTransform() : nullptr;
+        if (!transform)
+            return false;
+        transform->registerUpdatePointer(world, cTransform::UPDATE_WORLD_MATRIX);
+        transform->unRegisterUpdatePointer(world);
+        m = world;
+    }
     for (int r = 0; r < 3; ++r)
         rows[r] = glm::vec4(m[r * 4], m[r * 4 + 1], m[r * 4 + 2], 0.0f);
     position = glm::vec4(m[12], m[13], m[14], 1.0f);
@@ -426,6 +434,7 @@ void cCindervaleMenuScript::releaseLabelGlyphs(tCindervaleMenuScriptData* menu, 
         }
     }
     label.currentText.clear();
+    label.placed.clear();
     label.colourChanged = false;
 }
 
@@ -524,12 +533,11 @@ void cCindervaleMenuScript::stepPageLabels(IScriptEnvironment* environment, tCin
         }
         if (text.size() > tCindervaleMenuLabel::TEXT_LENGTH - 1)
             text.resize(tCindervaleMenuLabel::TEXT_LENGTH - 1);
-        if (!label.dynamic && !label.colourChanged && text == label.currentText)
-            continue;
-        releaseLabelGlyphs(menu, label);
-        if (text.empty())
-            continue;
-        float position[4], rotation[12];
+        // The frame as it stands now: frames of a page that follows the camera, or of a race box
+        // on its way, move from frame to frame.
+        float frame[16];
+        float* position = frame;
+        float* rotation = frame + 4;
         if (!menu->level || !menu->level->getCameraFrame(label.name.c_str(), position, rotation, nullptr)) {
             std::fill(position, position + 4, 0.0f);
             for (int k = 0; k < 12; ++k)
@@ -538,7 +546,22 @@ void cCindervaleMenuScript::stepPageLabels(IScriptEnvironment* environment, tCin
         const glm::vec4 axisX(rotation[0], rotation[1], rotation[2], 0.0f);
         const glm::vec4 rows[3] = {axisX, glm::vec4(rotation[4], rotation[5], rotation[6], 0.0f),
                                    glm::vec4(rotation[8], rotation[9], rotation[10], 0.0f)};
-        glm::vec4 anchor(position[0], position[1], position[2], 1.0f);
+        const glm::vec4 origin(position[0], position[1], position[2], 1.0f);
+        if (!label.dynamic && !label.colourChanged && text == label.currentText) {
+            // The same text stays laid out; only a moved frame moves its glyphs.
+            if (std::memcmp(frame, label.anchor, sizeof(frame)) != 0) {
+                for (const tCindervaleMenuLabel::tPlacedGlyph& glyph : label.placed)
+                    placeObject(glyph.object, origin + glyph.along * axisX, rows);
+                std::memcpy(label.anchor, frame, sizeof(frame));
+            }
+            continue;
+        }
+        releaseLabelGlyphs(menu, label);
+        if (text.empty())
+            continue;
+        std::memcpy(label.anchor, frame, sizeof(frame));
+        // Distance of the first glyph's line start from the frame, by the alignment.
+        float start = 0.0f;
         const tCindervaleCharacterSet* set =
             label.characterSet < model.characterSets.size() ? &model.characterSets[label.characterSet] : nullptr;
         auto hasGlyph = [&](uint8_t c) { return set && set->objectIds[c] != tCindervaleCharacterSet::NO_GLYPH; };
@@ -551,9 +574,9 @@ void cCindervaleMenuScript::stepPageLabels(IScriptEnvironment* environment, tCin
                     width += set->widths[static_cast<uint8_t>(c)];
         }
         if (label.align == tCindervaleMenuLabel::ALIGN_RIGHT)
-            anchor -= width * axisX;
+            start = -width;
         else if (label.align == tCindervaleMenuLabel::ALIGN_MIDDLE)
-            anchor -= 0.5f * width * axisX;
+            start = -0.5f * width;
         const float opacity = blinkOpacity(menu, label);
         float x = 0.0f;
         for (const char ch : text) {
@@ -568,7 +591,9 @@ void cCindervaleMenuScript::stepPageLabels(IScriptEnvironment* environment, tCin
             x += advance * 0.5f;
             if (glyph->nearData)
                 glyph->nearData->factor = opacity;
-            placeObject(glyph->object, anchor + (x + set->shifts[c]) * axisX, rows);
+            const float along = start + x + set->shifts[c];
+            placeObject(glyph->object, origin + along * axisX, rows);
+            label.placed.push_back({glyph->object, along});
             x += advance * 0.5f;
         }
         label.currentText = text;

@@ -362,6 +362,7 @@ private:
 
     // Campaign.
     void refreshCampaignBoxes(tCindervaleMenuScriptData* menu);
+    void showTypeIcon(tCindervaleMenuScriptData* menu, int b, int icon);
     void showRaceInfoBox(tCindervaleMenuScriptData* menu);
     void hideRaceInfoBox(tCindervaleMenuScriptData* menu);
     void updateRaceInfoBox(tCindervaleMenuScriptData* menu);
