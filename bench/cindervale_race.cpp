@@ -47,6 +47,9 @@ std::string aiOpponent(int index, const char* name, const char* car, int materia
 
 // The five-car race started, past its countdown with every car under way; NULL (the state
 // skipped) when it cannot run here.
+// The tests draw small; a player's window is the size the profile gives.
+constexpr const char* RACE_OPTIONS = "raceName = bench_five_cars\n";
+
 cCindervale* startRace(benchmark::State& state, cCindervaleEngine& engine)
 {
     if (!engine.ready()) {
@@ -90,7 +93,7 @@ void countCars(benchmark::State& state, cCindervale* game)
 void BM_SampleRaceFrame(benchmark::State& state)
 {
     setenv("KV_SOURCE_DIR", KV_SOURCE_FOLDER, 0);
-    cCindervaleEngine engine("raceName = bench_five_cars\n");
+    cCindervaleEngine engine(RACE_OPTIONS, cCindervaleEngine::PROFILE_SIZE);
     cCindervale* game = startRace(state, engine);
     if (!game)
         return;
@@ -106,7 +109,7 @@ BENCHMARK(BM_SampleRaceFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseR
 void BM_SampleRaceFrameBesideDrawing(benchmark::State& state)
 {
     setenv("KV_SOURCE_DIR", KV_SOURCE_FOLDER, 0);
-    cCindervaleEngine engine("raceName = bench_five_cars\n");
+    cCindervaleEngine engine(RACE_OPTIONS, cCindervaleEngine::PROFILE_SIZE);
     cCindervale* game = startRace(state, engine);
     if (!game)
         return;
