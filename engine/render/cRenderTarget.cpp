@@ -114,7 +114,7 @@ void cRenderTarget::print()
 void cRenderTarget::echo()
 {
     LOG_ECHO(RENDER, "width: %d height: %d", width, height);
-    LOG_ECHO(RENDER, "number of render components: %d", static_cast<int>(nRenderComponentList));
+    LOG_ECHO(RENDER, "number of render components: %d", static_cast<int>(nListed));
 }
 
 void cRenderTarget::insert(cDependencyGraph* graph, int word)
@@ -125,6 +125,7 @@ void cRenderTarget::insert(cDependencyGraph* graph, int word)
         graph->queueLink(this, sub, word, 0);
         sub->insert(graph, word);
     }
+    settleEntries();
     for (uint32_t i = 0; i < nRenderComponentList; ++i)
         graph->queueLink(entries[i].component, this, 1, 0);
 }
@@ -137,6 +138,7 @@ void cRenderTarget::remove(cDependencyGraph* graph)
         graph->removeLink(this, sub);
         sub->remove(graph);
     }
+    settleEntries();
     for (uint32_t i = 0; i < nRenderComponentList; ++i)
         graph->removeLink(entries[i].component, this);
 }
@@ -201,6 +203,7 @@ glm::vec3 cRenderTarget::updateCameraMatrices()
 
 void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition)
 {
+    settleEntries();
     for (uint32_t i = 0; i < nRenderComponentList; ++i) {
         if (i + SORT_KEY_PREFETCH_AHEAD < nRenderComponentList)
             prefetchComponent(entries[i + SORT_KEY_PREFETCH_AHEAD].component);
@@ -240,9 +243,10 @@ void cRenderTarget::reportBeyondReach(cRenderComponent* component)
 
 void cRenderTarget::sortRegions()
 {
+    settleEntries();
     for (uint32_t state : SORTED_STATES) {
-        tEntry* begin = entries.get() + regionBegin(state);
-        tEntry* end = entries.get() + regionEnd(state);
+        tEntry* begin = entries.get() + regionFirst(state);
+        tEntry* end = entries.get() + regionLast(state);
         const auto fartherFirst = [](const tEntry& a, const tEntry& b) { return a.key > b.key; };
         // From one frame to the next the order mostly stays: a region still in order is left
         // as it is (which is what the stable sort would make of it).
@@ -255,6 +259,8 @@ void cRenderTarget::drawEntries()
 {
     if (!renderer)
         return;
+    // Whatever the draws queue waits for the next frame: the walk below needs the array still.
+    settleEntries();
     uint32_t i = 0;
     IGeometry* readyGeometry = nullptr;
     IMaterial* readyMaterial = nullptr;
@@ -431,7 +437,7 @@ void cRenderTarget::addRenderComponent(IRenderComponent* component)
 {
     if (!KV_ASSERT(RENDER, component != NULL))
         return;
-    if (!KV_ASSERT(RENDER, nRenderComponentList < MAX_NUM_RENDER_COMPONENT_LIST))
+    if (!KV_ASSERT(RENDER, nListed < MAX_NUM_RENDER_COMPONENT_LIST))
         return;
     auto* drawable = dynamic_cast<cRenderComponent*>(component);
     if (!drawable || !listsItself())
@@ -482,7 +488,7 @@ void cRenderTarget::setRenderComponentVisible(IRenderComponent* component, uint8
     if (!getActiveMaterial(drawable, distance))
         return;
     if (visible) {
-        if (nRenderComponentList >= MAX_NUM_RENDER_COMPONENT_LIST)
+        if (nListed >= MAX_NUM_RENDER_COMPONENT_LIST)
             return;
         drawable->listingMask |= targetBit;
         if (picker)
@@ -517,19 +523,113 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
             state = static_cast<uint32_t>(renderState);
         materialId = material->getMaterialId();
     }
-    insertEntry(component, state, materialId, 0.0f);
+    uint8_t matID = materialId;
+    // Ids above the tables share the last list; the entry keeps its own id.
+    KV_ASSERT(RENDER, matID < MAX_NUM_MATERIAL);
+    pendingAdditionAt[component] = static_cast<uint32_t>(pendingAdditions.size());
+    pendingAdditions.push_back(tEntry{0.0f, component, materialId, static_cast<uint8_t>(state)});
+    ++nListed;
 }
 
-bool cRenderTarget::removeRenderComponentFromList(cRenderComponent* component)
+void cRenderTarget::removeRenderComponentFromList(cRenderComponent* component)
 {
-    for (uint32_t state = 0; state < NUM_LISTED_RENDER_STATES; ++state) {
-        for (uint32_t i = regionBegin(state); i < regionEnd(state); ++i)
-            if (entries[i].component == component) {
-                removeEntry(i);
-                return true;
-            }
+    // Added since the last settling: the addition is withdrawn. Otherwise its entry in the
+    // array goes (a component can be added again before that: its new entry is queued apart).
+    const auto queued = pendingAdditionAt.find(component);
+    if (queued != pendingAdditionAt.end()) {
+        pendingAdditions[queued->second].component = nullptr;
+        pendingAdditionAt.erase(queued);
+    } else {
+        pendingRemovals.insert(component);
     }
-    return false;
+    if (nListed > 0)
+        --nListed;
+}
+
+namespace {
+
+uint32_t listOf(const cRenderTarget::tEntry& entry)
+{
+    return entry.renderState * cRenderTarget::MAX_NUM_MATERIAL +
+           std::min<uint32_t>(entry.materialId, cRenderTarget::MAX_NUM_MATERIAL - 1);
+}
+
+} // namespace
+
+void cRenderTarget::settleEntries()
+{
+    if (pendingRemovals.empty() && pendingAdditions.empty())
+        return;
+    if (!pendingRemovals.empty()) {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+            const tEntry entry = entries[i];
+            if (pendingRemovals.count(entry.component))
+                --listCount[listOf(entry)];
+            else
+                entries[kept++] = entry;
+        }
+        nRenderComponentList = kept;
+        pendingRemovals.clear();
+    }
+    uint32_t start = 0;
+    for (uint32_t list = 0; list < NUM_LISTS; ++list) {
+        listStart[list] = start;
+        start += listCount[list];
+    }
+    if (pendingAdditions.empty())
+        return;
+
+    // An addition goes to the end of its list, or in front of its region when the region is
+    // ordered by distance (so the latest addition stands first there).
+    const auto groupOf = [this](const tEntry& entry) {
+        return isSortedRenderState(entry.renderState) ? entry.renderState * MAX_NUM_MATERIAL : listOf(entry);
+    };
+    additionOrder.clear();
+    for (uint32_t i = 0; i < pendingAdditions.size(); ++i)
+        if (pendingAdditions[i].component)
+            additionOrder.push_back(i);
+    std::stable_sort(additionOrder.begin(), additionOrder.end(), [&](uint32_t a, uint32_t b) {
+        return groupOf(pendingAdditions[a]) < groupOf(pendingAdditions[b]);
+    });
+    settleScratch.clear();
+    settleScratch.reserve(nRenderComponentList + additionOrder.size());
+    size_t next = 0;
+    const auto groupEnd = [&](uint32_t group) {
+        size_t end = next;
+        while (end < additionOrder.size() && groupOf(pendingAdditions[additionOrder[end]]) == group)
+            ++end;
+        return end;
+    };
+    for (uint32_t state = 0; state < NUM_LISTED_RENDER_STATES; ++state) {
+        const uint32_t first = state * MAX_NUM_MATERIAL;
+        if (isSortedRenderState(state)) {
+            const size_t end = groupEnd(first);
+            for (size_t k = end; k > next; --k)
+                settleScratch.push_back(pendingAdditions[additionOrder[k - 1]]);
+            next = end;
+            settleScratch.insert(settleScratch.end(), &entries[regionFirst(state)], &entries[regionLast(state)]);
+            continue;
+        }
+        for (uint32_t list = first; list < first + MAX_NUM_MATERIAL; ++list) {
+            settleScratch.insert(settleScratch.end(), &entries[listStart[list]],
+                                 &entries[listStart[list] + listCount[list]]);
+            const size_t end = groupEnd(list);
+            for (; next < end; ++next)
+                settleScratch.push_back(pendingAdditions[additionOrder[next]]);
+        }
+    }
+    for (uint32_t i : additionOrder)
+        ++listCount[listOf(pendingAdditions[i])];
+    nRenderComponentList = static_cast<uint32_t>(settleScratch.size());
+    std::copy(settleScratch.begin(), settleScratch.end(), entries.get());
+    start = 0;
+    for (uint32_t list = 0; list < NUM_LISTS; ++list) {
+        listStart[list] = start;
+        start += listCount[list];
+    }
+    pendingAdditions.clear();
+    pendingAdditionAt.clear();
 }
 
 uint32_t cRenderTarget::insertEntry(cRenderComponent* component, uint32_t state, uint8_t materialId, float key)
@@ -538,7 +638,7 @@ uint32_t cRenderTarget::insertEntry(cRenderComponent* component, uint32_t state,
     // Ids above the tables share the last list; the entry keeps its own id.
     KV_ASSERT(RENDER, matID < MAX_NUM_MATERIAL);
     const uint32_t list = state * MAX_NUM_MATERIAL + std::min<uint32_t>(materialId, MAX_NUM_MATERIAL - 1);
-    const uint32_t at = isSortedRenderState(state) ? regionBegin(state) : listStart[list] + listCount[list];
+    const uint32_t at = isSortedRenderState(state) ? regionFirst(state) : listStart[list] + listCount[list];
     std::memmove(&entries[at + 1], &entries[at], (nRenderComponentList - at) * sizeof(tEntry));
     entries[at] = tEntry{key, component, materialId, static_cast<uint8_t>(state)};
     ++nRenderComponentList;
@@ -560,12 +660,24 @@ void cRenderTarget::removeEntry(uint32_t at)
         --listStart[later];
 }
 
-uint32_t cRenderTarget::regionBegin(uint32_t renderState) const
+uint32_t cRenderTarget::regionBegin(uint32_t renderState)
+{
+    settleEntries();
+    return regionFirst(renderState);
+}
+
+uint32_t cRenderTarget::regionEnd(uint32_t renderState)
+{
+    settleEntries();
+    return regionLast(renderState);
+}
+
+uint32_t cRenderTarget::regionFirst(uint32_t renderState) const
 {
     return listStart[renderState * MAX_NUM_MATERIAL];
 }
 
-uint32_t cRenderTarget::regionEnd(uint32_t renderState) const
+uint32_t cRenderTarget::regionLast(uint32_t renderState) const
 {
     return renderState + 1 < NUM_LISTED_RENDER_STATES ? listStart[(renderState + 1) * MAX_NUM_MATERIAL]
                                                       : nRenderComponentList;
@@ -655,6 +767,7 @@ cObjectPicker* cRenderTarget::getObjectPicker()
     picker = new cObjectPicker;
     picker->setCamera(camera);
     picker->setRenderTarget(this);
+    settleEntries();
     for (uint32_t i = 0; i < nRenderComponentList; ++i)
         picker->addRenderComponent(entries[i].component);
     return picker;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class IGeometry;
@@ -21,7 +23,9 @@ class cRenderTargetTexture;
 // Its components stand in one preallocated array of entries, grouped into one list per render
 // state (0..22) and material id (0..119), the lists in increasing (state, id) order, each
 // contiguous, with its start and length in two tables; drawing walks the array, so state
-// changes stay few. The regions of the blended render states 5, 7 and 15 are ordered by
+// changes stay few. Adding and removing components only queues the change (a level's load or
+// unload is thousands of them); whatever reads the array applies the queue first, in one pass,
+// with the result the changes one by one would have given. The regions of the blended render states 5, 7 and 15 are ordered by
 // distance instead (back to front), every frame.
 //
 // Each construction takes the next index of an engine-wide counter; the target's bit in the
@@ -133,11 +137,21 @@ public:
     std::vector<uint8_t>& getQueryIds() { return queryIds; }
     const float* getViewMatrix() const { return viewMatrix; }
     const float* getProjectionMatrix() const { return projectionMatrix; }
-    uint32_t getNumRenderComponentEntries() const { return nRenderComponentList; }
-    const tEntry& getEntry(uint32_t i) const { return entries[i]; }
+    uint32_t getNumRenderComponentEntries()
+    {
+        settleEntries();
+        return nRenderComponentList;
+    }
+    const tEntry& getEntry(uint32_t i)
+    {
+        settleEntries();
+        return entries[i];
+    }
     // The entries of one render state: [begin, end).
-    uint32_t regionBegin(uint32_t renderState) const;
-    uint32_t regionEnd(uint32_t renderState) const;
+    uint32_t regionBegin(uint32_t renderState);
+    uint32_t regionEnd(uint32_t renderState);
+    // Applies the queued additions and removals to the entries.
+    void settleEntries();
     // Targets constructed in this process so far.
     static uint32_t getNumConstructed() { return nextIndex; }
 
@@ -147,11 +161,14 @@ protected:
     bool readyToDraw(IGeometry* geometry, IMaterial* material);
     // Lists a component under its material for distance 1.
     void addRenderComponentToList(cRenderComponent* component);
-    // Takes the component's first entry out; false when it is not listed.
-    bool removeRenderComponentFromList(cRenderComponent* component);
+    // Takes the component's entry out (it is listed once at most).
+    void removeRenderComponentFromList(cRenderComponent* component);
     // The index the entry now stands at.
     uint32_t insertEntry(cRenderComponent* component, uint32_t renderState, uint8_t materialId, float key);
     void removeEntry(uint32_t at);
+    // The region of a render state in the array as it stands, queue or not.
+    uint32_t regionFirst(uint32_t renderState) const;
+    uint32_t regionLast(uint32_t renderState) const;
     bool listsItself() const { return targetBit != 0; }
     bool isSortedRenderState(uint32_t renderState) const;
     // Said once per target: a component too far away to sort, or at no number.
@@ -195,7 +212,16 @@ protected:
     // Per list (render state x MAX_NUM_MATERIAL + material id): first entry and length.
     uint32_t listStart[NUM_LISTS] = {};
     uint32_t listCount[NUM_LISTS] = {};
+    // Entries once the queue is applied.
+    uint32_t nListed = 0;
 
 private:
+    // The queue: additions in order (a withdrawn one has no component) and where each
+    // component's addition stands; the components whose entry in the array goes.
+    std::vector<tEntry> pendingAdditions;
+    std::unordered_map<cRenderComponent*, uint32_t> pendingAdditionAt;
+    std::unordered_set<cRenderComponent*> pendingRemovals;
+    std::vector<tEntry> settleScratch;
+    std::vector<uint32_t> additionOrder;
     static uint32_t nextIndex;
 };

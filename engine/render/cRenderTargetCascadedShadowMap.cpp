@@ -91,6 +91,7 @@ bool cRenderTargetCascadedShadowMap::setCascadeMatrices(glm::mat4& texture)
 
 void cRenderTargetCascadedShadowMap::drawShadowCasters()
 {
+    settleEntries();
     for (uint32_t i = 0; i < nRenderComponentList; ++i) {
         cRenderComponent* component = entries[i].component;
         if (component->isHidden() || component->getRenderMode() != cRenderComponent::RENDER_MODE_NORMAL)

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <limits>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,7 +49,7 @@ protected:
         return components.back().get();
     }
 
-    std::vector<cRenderComponent*> listed(const cRenderTarget& target)
+    std::vector<cRenderComponent*> listed(cRenderTarget& target)
     {
         std::vector<cRenderComponent*> order;
         for (uint32_t i = 0; i < target.getNumRenderComponentEntries(); ++i)
@@ -103,6 +105,109 @@ TEST_F(RenderTargetLists, EntriesStandInRenderStateThenMaterialOrder)
     target.removeRenderComponent(flat2);
     EXPECT_EQ(listed(target), (std::vector<cRenderComponent*>{state1, flat2b, flat5, alphaTest}));
     EXPECT_EQ(target.regionEnd(FLAT), 3u);
+}
+
+// The lists' tables, to compare two targets.
+class cOpenTarget : public cRenderTarget {
+public:
+    bool sameListsAs(cOpenTarget& other)
+    {
+        settleEntries();
+        other.settleEntries();
+        for (uint32_t list = 0; list < NUM_LISTS; ++list)
+            if (listStart[list] != other.listStart[list] || listCount[list] != other.listCount[list])
+                return false;
+        return true;
+    }
+};
+
+struct tListingCase {
+    const char* name;
+    // "+x" adds component x, "-x" removes it, "hx" / "sx" hides / shows it, "?" reads the list.
+    std::vector<const char*> steps;
+    // The list afterwards.
+    const char* expected;
+};
+
+// Components a and b share a list, c is the next list, d an earlier state, h the last list of
+// its state, g a later state; e and f stand in the blended region.
+const tListingCase LISTING_CASES[] = {
+    {"first of a list", {"+a", "+b", "+c", "?", "-a"}, "bc"},
+    {"middle of a list", {"+a", "+b", "+h", "+d", "+c", "?", "-b"}, "dach"},
+    {"last of a list", {"+a", "+b", "+c", "?", "-b", "-c"}, "a"},
+    {"empty lists between", {"+d", "+h", "+g", "+a", "?", "-h", "-a"}, "dg"},
+    {"removing all", {"+a", "+b", "+c", "+d", "+e", "+f", "+g", "+h", "?", "-a", "-b", "-c", "-d", "-e", "-f", "-g", "-h"},
+     ""},
+    {"re-adding goes to the end of its list", {"+a", "+b", "+c", "?", "-a", "+a"}, "bac"},
+    {"re-added before being read", {"+a", "+b", "-a", "+a", "-b", "+b", "-a"}, "b"},
+    {"the blended region takes the latest first", {"+e", "+f", "+a", "?", "-e", "+e", "+g", "-f", "+f"}, "agfe"},
+    {"hidden and shown again", {"+a", "+b", "+c", "?", "ha", "hc", "sa", "?", "sc"}, "bac"},
+    {"read after every step", {"+c", "?", "+a", "?", "+e", "?", "-c", "?", "+b", "?", "+f", "?", "-a", "?"}, "bfe"},
+};
+
+// Whatever the order of the changes, and whenever the list is read between them, the target
+// holds what a target given the remaining components one at a time holds: the same entries in
+// the same order, each list's start and length alike.
+TEST_F(RenderTargetLists, AnyOrderOfAddingAndRemovingGivesWhatAddingTheRestOneByOneGives)
+{
+    const int32_t states[8] = {FLAT, FLAT, FLAT, 1, ALPHA_BLEND, ALPHA_BLEND, ALPHA_TEST, FLAT};
+    const uint8_t ids[8] = {2, 2, 5, 9, 1, 7, 0, 119};
+    cPlacedComponent* byLetter[8];
+    for (int i = 0; i < 8; ++i)
+        byLetter[i] = component(states[i], ids[i]);
+    // Two targets for all cases: the engine-wide count of targets is small.
+    cOpenTarget target, fresh;
+    for (const tListingCase& test : LISTING_CASES) {
+        SCOPED_TRACE(test.name);
+        std::vector<cPlacedComponent*> lastAdded;
+        for (const char* step : test.steps) {
+            cPlacedComponent* c = step[0] == '?' ? nullptr : byLetter[step[1] - 'a'];
+            switch (step[0]) {
+            case '+':
+                target.addRenderComponent(c);
+                break;
+            case '-':
+                target.removeRenderComponent(c);
+                break;
+            case 'h':
+                target.setRenderComponentVisible(c, 0, 10.0f);
+                break;
+            case 's':
+                target.setRenderComponentVisible(c, 1, 10.0f);
+                break;
+            default:
+                target.getNumRenderComponentEntries();
+            }
+            // Adding or showing a listed component leaves it where it stands.
+            const bool present = std::find(lastAdded.begin(), lastAdded.end(), c) != lastAdded.end();
+            if ((step[0] == '+' || step[0] == 's') && !present)
+                lastAdded.push_back(c);
+            else if (step[0] == '-' || step[0] == 'h')
+                std::erase(lastAdded, c);
+        }
+        for (cPlacedComponent* c : lastAdded) {
+            fresh.addRenderComponent(c);
+            fresh.getNumRenderComponentEntries();
+        }
+
+        std::string letters;
+        for (cRenderComponent* c : listed(target))
+            letters += static_cast<char>('a' + (std::find(byLetter, byLetter + 8, c) - byLetter));
+        EXPECT_EQ(letters, test.expected);
+        ASSERT_EQ(target.getNumRenderComponentEntries(), fresh.getNumRenderComponentEntries());
+        for (uint32_t i = 0; i < fresh.getNumRenderComponentEntries(); ++i) {
+            EXPECT_EQ(target.getEntry(i).component, fresh.getEntry(i).component) << i;
+            EXPECT_EQ(target.getEntry(i).renderState, fresh.getEntry(i).renderState) << i;
+            EXPECT_EQ(target.getEntry(i).materialId, fresh.getEntry(i).materialId) << i;
+        }
+        EXPECT_TRUE(target.sameListsAs(fresh));
+
+        for (cPlacedComponent* c : byLetter) {
+            target.removeRenderComponent(c);
+            fresh.removeRenderComponent(c);
+        }
+        EXPECT_EQ(target.getNumRenderComponentEntries() + fresh.getNumRenderComponentEntries(), 0u);
+    }
 }
 
 TEST_F(RenderTargetLists, ABlendedComponentGoesToTheStartOfItsRegionWhichSortsFarToNear)
