@@ -1,7 +1,8 @@
 // A level's render components listed in a target and taken out again, as a level's load and
 // unload do: 1,000, 10,000 or 30,000 boxes over 24 materials (a sixth of them in the blended
 // region), added in object order, removed in the same order. The time is the removal of them
-// all (then a frame's look at the entries, which applies what is still queued), per component;
+// all (then a frame's look at the entries, which applies what is still queued); the counter
+// "unload_ns_per_component" is that per component;
 // the counter "load_ns_per_component" is the adding of the same components (and the same look)
 // in the same iterations, the natural reference: the two should cost alike at every count.
 
@@ -45,7 +46,7 @@ void BM_RenderTargetUnload(benchmark::State& state)
             components.back()->setLodData(lods[(i / 7) % MATERIALS].get());
         }
         auto target = std::make_unique<cRenderTarget>();
-        double loadSeconds = 0.0;
+        double loadSeconds = 0.0, unloadSeconds = 0.0;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             for (auto& component : components)
@@ -57,9 +58,12 @@ void BM_RenderTargetUnload(benchmark::State& state)
             benchmark::DoNotOptimize(target->getNumRenderComponentEntries());
             const auto unloaded = std::chrono::steady_clock::now();
             loadSeconds += std::chrono::duration<double>(loaded - start).count();
-            state.SetIterationTime(std::chrono::duration<double>(unloaded - loaded).count() / count);
+            unloadSeconds += std::chrono::duration<double>(unloaded - loaded).count();
+            state.SetIterationTime(std::chrono::duration<double>(unloaded - loaded).count());
         }
-        state.counters["load_ns_per_component"] = loadSeconds * 1e9 / (double(state.iterations()) * count);
+        const double components = double(state.iterations()) * count;
+        state.counters["unload_ns_per_component"] = unloadSeconds * 1e9 / components;
+        state.counters["load_ns_per_component"] = loadSeconds * 1e9 / components;
         target.reset();
     }
     registry.close();
@@ -69,7 +73,7 @@ BENCHMARK(BM_RenderTargetUnload)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(30000)
-    ->Unit(benchmark::kNanosecond)
+    ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 
 } // namespace
