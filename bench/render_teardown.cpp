@@ -61,9 +61,9 @@ void BM_RenderTargetUnload(benchmark::State& state)
             unloadSeconds += std::chrono::duration<double>(unloaded - loaded).count();
             state.SetIterationTime(std::chrono::duration<double>(unloaded - loaded).count());
         }
-        const double components = double(state.iterations()) * count;
-        state.counters["unload_ns_per_component"] = unloadSeconds * 1e9 / components;
-        state.counters["load_ns_per_component"] = loadSeconds * 1e9 / components;
+        const double listed = double(state.iterations()) * count;
+        state.counters["unload_ns_per_component"] = unloadSeconds * 1e9 / listed;
+        state.counters["load_ns_per_component"] = loadSeconds * 1e9 / listed;
         target.reset();
     }
     registry.close();
