@@ -206,7 +206,8 @@ protected:
     uint32_t index;
     uint64_t targetBit;
 
-    // The entries: allocated once, never grown, so that listing never allocates.
+    // The entries: allocated once and never grown; additions and removals wait in the queue
+    // below until the next reader settles them in one pass.
     std::unique_ptr<tEntry[]> entries;
     uint32_t nRenderComponentList = 0;
     // Per list (render state x MAX_NUM_MATERIAL + material id): first entry and length.
