@@ -760,12 +760,13 @@ def race_boxes(page):
         centre = (page.x + x, BOX_Y, z)
         items.append(grouped(W.instance("campaign_back.%03d" % box, "/levels/menu", "race_box.kvo", centre, rows),
                              page.group))
-        for pattern, kvo, (ox, oy, oz) in BOX_PARTS:
-            place = tuple(centre[i] + ox * rows[0][i] + oy * rows[1][i] + oz * rows[2][i] for i in range(3))
-            items.append(grouped(W.instance(pattern % box, "/levels/menu", kvo, place, rows), page.group))
-        for pattern, (ox, oy, oz), scale in BOX_TEXTS:
-            place = tuple(centre[i] + ox * rows[0][i] + oy * rows[1][i] + oz * rows[2][i] for i in range(3))
-            items.append(locator(pattern % box, place, page.group, tuple(tuple(scale * v for v in row) for row in rows)))
+        def in_box(offset):
+            return tuple(centre[i] + sum(offset[a] * rows[a][i] for a in range(3)) for i in range(3))
+        for pattern, kvo, offset in BOX_PARTS:
+            items.append(grouped(W.instance(pattern % box, "/levels/menu", kvo, in_box(offset), rows), page.group))
+        for pattern, offset, scale in BOX_TEXTS:
+            items.append(locator(pattern % box, in_box(offset), page.group,
+                                 tuple(tuple(scale * v for v in row) for row in rows)))
     # The race information page, the back of the middle box, and its rows of text.
     x, z, _ = BOX_POSITIONS[2]
     card = (page.x + x, BOX_Y, z - 0.01)
