@@ -5,6 +5,9 @@
 // "unload_ns_per_component" is that per component;
 // the counter "load_ns_per_component" is the adding of the same components (and the same look)
 // in the same iterations, the natural reference: the two should cost alike at every count.
+// "reach_ns_per_component" is a pass that only reads each component's target bits in the same
+// order: what any removal pays to reach components that no longer fit the cache (a component
+// takes 256 bytes, so 10,000 of them fill a core's second-level cache).
 
 #include "engine/base/cMaterial.h"
 #include "engine/base/tRenderState.h"
@@ -46,7 +49,8 @@ void BM_RenderTargetUnload(benchmark::State& state)
             components.back()->setLodData(lods[(i / 7) % MATERIALS].get());
         }
         auto target = std::make_unique<cRenderTarget>();
-        double loadSeconds = 0.0, unloadSeconds = 0.0;
+        double loadSeconds = 0.0, unloadSeconds = 0.0, reachSeconds = 0.0;
+        uint64_t reached = 0;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             for (auto& component : components)
@@ -57,13 +61,19 @@ void BM_RenderTargetUnload(benchmark::State& state)
                 target->removeRenderComponent(component.get());
             benchmark::DoNotOptimize(target->getNumRenderComponentEntries());
             const auto unloaded = std::chrono::steady_clock::now();
+            for (auto& component : components)
+                reached += component->membershipMask | component->listingMask;
+            benchmark::DoNotOptimize(reached);
+            const auto read = std::chrono::steady_clock::now();
             loadSeconds += std::chrono::duration<double>(loaded - start).count();
             unloadSeconds += std::chrono::duration<double>(unloaded - loaded).count();
+            reachSeconds += std::chrono::duration<double>(read - unloaded).count();
             state.SetIterationTime(std::chrono::duration<double>(unloaded - loaded).count());
         }
         const double listed = double(state.iterations()) * count;
         state.counters["unload_ns_per_component"] = unloadSeconds * 1e9 / listed;
         state.counters["load_ns_per_component"] = loadSeconds * 1e9 / listed;
+        state.counters["reach_ns_per_component"] = reachSeconds * 1e9 / listed;
         target.reset();
     }
     registry.close();

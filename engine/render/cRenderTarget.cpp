@@ -526,7 +526,7 @@ void cRenderTarget::addRenderComponentToList(cRenderComponent* component)
     uint8_t matID = materialId;
     // Ids above the tables share the last list; the entry keeps its own id.
     KV_ASSERT(RENDER, matID < MAX_NUM_MATERIAL);
-    pendingAdditionAt[component] = static_cast<uint32_t>(pendingAdditions.size());
+    pendingAdditionAt.set(component, static_cast<uint32_t>(pendingAdditions.size()));
     pendingAdditions.push_back(tEntry{0.0f, component, materialId, static_cast<uint8_t>(state)});
     ++nListed;
 }
@@ -535,12 +535,11 @@ void cRenderTarget::removeRenderComponentFromList(cRenderComponent* component)
 {
     // Added since the last settling: the addition is withdrawn. Otherwise its entry in the
     // array goes (a component can be added again before that: its new entry is queued apart).
-    const auto queued = pendingAdditionAt.find(component);
-    if (queued != pendingAdditionAt.end()) {
-        pendingAdditions[queued->second].component = nullptr;
-        pendingAdditionAt.erase(queued);
+    if (const uint32_t* queued = pendingAdditionAt.find(component)) {
+        pendingAdditions[*queued].component = nullptr;
+        pendingAdditionAt.erase(component);
     } else {
-        pendingRemovals.insert(component);
+        pendingRemovals.push_back(component);
     }
     if (nListed > 0)
         --nListed;
@@ -561,10 +560,21 @@ void cRenderTarget::settleEntries()
     if (pendingRemovals.empty() && pendingAdditions.empty())
         return;
     if (!pendingRemovals.empty()) {
+        // Both loops look a few keys ahead: the set's slots are far apart once it is large.
+        constexpr uint32_t AHEAD = 16;
+        removalSet.clear();
+        removalSet.reserve(static_cast<uint32_t>(pendingRemovals.size()));
+        for (size_t i = 0; i < pendingRemovals.size(); ++i) {
+            if (i + AHEAD < pendingRemovals.size())
+                removalSet.prefetch(pendingRemovals[i + AHEAD]);
+            removalSet.set(pendingRemovals[i], true);
+        }
         uint32_t kept = 0;
         for (uint32_t i = 0; i < nRenderComponentList; ++i) {
+            if (i + AHEAD < nRenderComponentList)
+                removalSet.prefetch(entries[i + AHEAD].component);
             const tEntry entry = entries[i];
-            if (pendingRemovals.count(entry.component))
+            if (removalSet.contains(entry.component))
                 --listCount[listOf(entry)];
             else
                 entries[kept++] = entry;

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "engine/base/IRenderTarget.h"
+#include "engine/kernel/tPointerTable.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class IGeometry;
@@ -218,10 +217,12 @@ protected:
 
 private:
     // The queue: additions in order (a withdrawn one has no component) and where each
-    // component's addition stands; the components whose entry in the array goes.
+    // component's addition stands; the components whose entry in the array goes, gathered
+    // into a set only when the queue is applied (a level's unload queues thousands).
     std::vector<tEntry> pendingAdditions;
-    std::unordered_map<cRenderComponent*, uint32_t> pendingAdditionAt;
-    std::unordered_set<cRenderComponent*> pendingRemovals;
+    tPointerTable<uint32_t> pendingAdditionAt;
+    std::vector<cRenderComponent*> pendingRemovals;
+    tPointerTable<bool> removalSet;
     std::vector<tEntry> settleScratch;
     std::vector<uint32_t> additionOrder;
     static uint32_t nextIndex;
