@@ -468,9 +468,10 @@ private:
     // The elements opened while the document already had a root: their arena is freed at the end.
     cArena detachedArena;
 
-    // Open elements, outermost first, and the children each has so far.
-    std::vector<cXmlNode*> openNodes;
-    std::vector<std::vector<cXmlNode*>> openChildren;
+    // The children of the open elements so far, each element's after those of the elements
+    // around it; while an element is open its child capacity says where its own begin.
+    std::vector<cXmlNode*> childStack;
+    uint32_t openCount = 0;
 
     char* elementName = nullptr;
     uint32_t elementNameLength = 0;
@@ -531,17 +532,17 @@ char* cXmlProcessor::cParser::terminate(char* target, uint32_t targetLength)
 
 void cXmlProcessor::cParser::openElement()
 {
-    const bool detached = !currentNode && document.rootNode;
-    arena = currentNode ? currentNode->arena : detached ? &detachedArena : &document.arena;
-    auto* node = new (arena->allocate(sizeof(cXmlNode), alignof(cXmlNode))) cXmlNode(*arena, currentNode);
-    if (currentNode)
-        openChildren[openNodes.size() - 1].push_back(node);
+    cXmlNode* parent = currentNode;
+    // An element opened while the document already has a root is reachable from nothing: its
+    // arena frees it.
+    arena = parent ? parent->arena : document.rootNode ? &detachedArena : &document.arena;
+    auto* node = new (arena->allocate(sizeof(cXmlNode), alignof(cXmlNode))) cXmlNode(*arena, parent);
+    if (parent)
+        childStack.push_back(node);
     else if (!document.rootNode)
         document.rootNode = node;
-    // A detached element is reachable from nothing: its arena frees it.
-    if (openChildren.size() <= openNodes.size())
-        openChildren.emplace_back();
-    openNodes.push_back(node);
+    node->childCapacity = static_cast<uint32_t>(childStack.size());
+    ++openCount;
     currentNode = node;
     // Begun in the arena at its first character: a name read whole from a kept text needs none.
     elementName = nullptr;
@@ -556,17 +557,20 @@ void cXmlProcessor::cParser::commitElementName()
 
 void cXmlProcessor::cParser::closeElement()
 {
-    if (!currentNode)
+    cXmlNode* node = currentNode;
+    if (!node)
         return;
-    std::vector<cXmlNode*>& list = openChildren[openNodes.size() - 1];
-    if (!list.empty()) {
-        currentNode->children = currentNode->arena->allocateArray<cXmlNode*>(list.size());
-        std::memcpy(static_cast<void*>(currentNode->children), list.data(), list.size() * sizeof(cXmlNode*));
-        currentNode->nChildren = currentNode->childCapacity = static_cast<uint32_t>(list.size());
-        list.clear();
+    const uint32_t first = node->childCapacity;
+    const auto count = static_cast<uint32_t>(childStack.size() - first);
+    node->childCapacity = count;
+    if (count) {
+        node->children = node->arena->allocateArray<cXmlNode*>(count);
+        std::copy(childStack.begin() + first, childStack.end(), node->children);
+        node->nChildren = count;
+        childStack.resize(first);
     }
-    openNodes.pop_back();
-    currentNode = currentNode->parent;
+    --openCount;
+    currentNode = node->parent;
     if (currentNode)
         arena = currentNode->arena;
 }
@@ -699,51 +703,66 @@ void cXmlProcessor::cParser::storeValue()
 // a character up to there is read without a bounds check.
 bool cXmlProcessor::cParser::readPlainProperties()
 {
+    if (currentProperty < 0 || propertyNameLength != 0)
+        return false;
+    // The parser's state is kept in locals while properties are read: the zeros written into
+    // the text could otherwise be its members, which would be read again after every one.
+    const char* const source = text;
+    char* const kept = ownText;
+    const size_t end = length;
+    size_t at = i;
+    tProperty* properties = tagProperties;
+    uint32_t count = nTagProperties;
+    auto current = static_cast<uint32_t>(currentProperty);
     bool any = false;
-    while (currentProperty >= 0 && propertyNameLength == 0) {
-        const size_t nameEnd = runEnd<PROPERTY_NAME_STOPS>(text, i, length);
-        if (nameEnd == i || nameEnd - i > PROPERTY_TEXT_SIZE - 1 || text[nameEnd] != '=')
+    for (;;) {
+        const size_t nameEnd = runEnd<PROPERTY_NAME_STOPS>(source, at, end);
+        if (nameEnd == at || nameEnd - at > PROPERTY_TEXT_SIZE - 1 || source[nameEnd] != '=')
             break;
-        const char quote = text[nameEnd + 1];
-        if (quote != '"' && quote != '\'')
+        const char quote = source[nameEnd + 1];
+        size_t valueEnd;
+        if (quote == '"')
+            valueEnd = runEnd<QUOTED_VALUE_STOPS | CLASS_DOUBLE_QUOTE>(source, nameEnd + 2, end);
+        else if (quote == '\'')
+            valueEnd = runEnd<QUOTED_VALUE_STOPS | CLASS_SINGLE_QUOTE>(source, nameEnd + 2, end);
+        else
             break;
-        const size_t valueEnd = runEnd<QUOTED_VALUE_STOPS>(text, nameEnd + 2, length, quote);
         // The value as written, both quotes in it, must fit uncut.
-        if (valueEnd >= length || text[valueEnd] != quote || valueEnd - nameEnd > PROPERTY_TEXT_SIZE - 1)
+        if (valueEnd >= end || source[valueEnd] != quote || valueEnd - nameEnd > PROPERTY_TEXT_SIZE - 1)
             break;
         // What follows: another property, the end of the tag or the end of the element.
-        const char next = text[valueEnd + 1];
+        const char next = source[valueEnd + 1];
         bool blank = false, blankEnds = false, ends = false;
         if (isBlank(next)) {
-            const char afterNext = text[valueEnd + 2];
+            const char afterNext = source[valueEnd + 2];
             // A blank and "/>": the property begun at the blank is dropped unnamed as the tag
             // ends (unless the tag is full, which the state machine reports).
-            blankEnds = afterNext == '/' && text[valueEnd + 3] == '>' && nTagProperties < cXmlNode::MAX_PROPERTIES;
+            blankEnds = afterNext == '/' && source[valueEnd + 3] == '>' && count < cXmlNode::MAX_PROPERTIES;
             blank = !blankEnds && afterNext != next && afterNext != '>';
             if (!blank && !blankEnds)
                 break;
         } else if (next == '/') {
-            ends = text[valueEnd + 2] == '>';
+            ends = source[valueEnd + 2] == '>';
             if (!ends)
                 break;
         } else if (next != '>') {
             break;
         }
 
-        const size_t nameLength = nameEnd - i, valueLength = valueEnd - nameEnd - 2;
-        tProperty& property = tagProperties[currentProperty];
-        if (ownText) {
+        const size_t nameLength = nameEnd - at, valueLength = valueEnd - nameEnd - 2;
+        tProperty& property = properties[current];
+        if (kept) {
             // Over the "=" and the closing quote.
-            ownText[nameEnd] = '\0';
-            ownText[valueEnd] = '\0';
-            property.name = text + i;
-            property.value.strValue = text + nameEnd + 2;
+            kept[nameEnd] = '\0';
+            kept[valueEnd] = '\0';
+            property.name = source + at;
+            property.value.strValue = source + nameEnd + 2;
         } else {
             // Name and value, one after the other in the arena.
             char* texts = arena->beginText(nameLength + valueLength + 2 + TEXT_SPARE);
-            copyCharacters(texts, text + i, nameLength);
+            copyCharacters(texts, source + at, nameLength);
             texts[nameLength] = '\0';
-            copyCharacters(texts + nameLength + 1, text + nameEnd + 2, valueLength);
+            copyCharacters(texts + nameLength + 1, source + nameEnd + 2, valueLength);
             texts[nameLength + 1 + valueLength] = '\0';
             arena->endText(texts + nameLength + valueLength + 2);
             property.name = texts;
@@ -752,21 +771,47 @@ bool cXmlProcessor::cParser::readPlainProperties()
         property.nameLength = static_cast<uint32_t>(nameLength);
         property.type = TYPE_STRING;
         any = true;
-        if (blank) {
-            // As startProperty does after a named property.
-            if (nTagProperties < cXmlNode::MAX_PROPERTIES)
-                addTagProperty();
-            else
-                startProperty();
-            i = valueEnd + 2;
+        if (blank && count < cXmlNode::MAX_PROPERTIES) {
+            // A fresh unnamed property, as addTagProperty makes one.
+            properties = arena->resizeArray(properties, count, count + 1);
+            tProperty& fresh = properties[count];
+            fresh.name = "";
+            fresh.nameLength = 0;
+            fresh.type = TYPE_BOOL;
+            fresh.value.strValue = nullptr;
+            fresh.value.boolValue = false;
+            current = count++;
+            at = valueEnd + 2;
             continue;
+        }
+
+        tagProperties = properties;
+        nTagProperties = count;
+        currentProperty = static_cast<int>(current);
+        propertyName = nullptr;
+        propertyNameLength = 0;
+        propertyNameCut = false;
+        if (blank) {
+            // The element is full: startProperty reports it.
+            startProperty();
+            i = valueEnd + 2;
+            return true;
         }
         endTag(false);
         if (ends || blankEnds)
             closeElement();
         state = STATE_CONTENT;
         i = valueEnd + (blankEnds ? 4 : ends ? 3 : 2);
-        break;
+        return true;
+    }
+    if (any) {
+        tagProperties = properties;
+        nTagProperties = count;
+        currentProperty = static_cast<int>(current);
+        propertyName = nullptr;
+        propertyNameLength = 0;
+        propertyNameCut = false;
+        i = at;
     }
     return any;
 }
@@ -1001,12 +1046,12 @@ void cXmlProcessor::cParser::run()
 
     // What the text leaves open stays as read: a tag's properties go to its element, an
     // element's name and children to it.
-    document.elementsLeftOpen = static_cast<uint32_t>(openNodes.size());
+    document.elementsLeftOpen = openCount;
     if (state == STATE_ELEMENT_NAME)
         commitElementName();
     if (tagNode)
         endTag(false);
-    while (!openNodes.empty())
+    while (currentNode)
         closeElement();
 }
 
@@ -1075,13 +1120,29 @@ void cXmlProcessor::parseFromFile(const char* fileName)
         LOG_WRN(BASE, "Failed to open file <%s>!", fileName);
         return;
     }
-    size_t got = capacity > 0 ? file->read(buffer, capacity) : 0;
-    if (got > capacity)
-        got = capacity;
+    // The text ends at its first zero, as a C string does. It is read in pieces that are looked
+    // through for one while they are still in the cache: reading the whole file first and
+    // looking through it afterwards would fetch it from memory twice.
+    constexpr size_t PIECE = 256u << 10;
+    size_t got = 0;
+    size_t textLength = 0;
+    bool zeroFound = false;
+    while (got < capacity) {
+        const size_t wanted = std::min(PIECE, capacity - got);
+        const size_t piece = std::min(file->read(buffer + got, wanted), wanted);
+        if (const void* zero = std::memchr(buffer + got, 0, piece)) {
+            textLength = static_cast<size_t>(static_cast<const char*>(zero) - buffer);
+            zeroFound = true;
+        }
+        got += piece;
+        // A short read means the file ends sooner than its size said.
+        if (zeroFound || piece < wanted)
+            break;
+    }
     // Terminated after what was actually read: a short read leaves no stale bytes in the text.
     buffer[got] = '\0';
     fileManager->closeFile(file);
-    parse(buffer, std::strlen(buffer), keep);
+    parse(buffer, zeroFound ? textLength : got, keep);
     if (!keep)
         delete[] buffer;
     // Read all the same, but a file that ends inside an element was cut or damaged.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -690,17 +691,19 @@ TEST_F(XmlProcessor, EveryPrefixOfADocumentKeepsWhatWasReadBeforeTheCut)
 
 namespace {
 
-// A binary file over a text in memory. It can claim a size other than what it holds, as a
-// file that shrinks between opening and reading does.
+// A binary file over a text in memory, read on from where the last read stopped. It can claim
+// a size other than what it holds, as a file that shrinks between opening and reading does.
 struct cMemoryFile : cBinaryFile {
     cMemoryFile(std::string bytes, int64_t claimedSize) : bytes(std::move(bytes)) { size = claimedSize; }
     size_t read(void* buffer, size_t count) override
     {
-        const size_t n = count < bytes.size() ? count : bytes.size();
-        std::memcpy(buffer, bytes.data(), n);
+        const size_t n = std::min(count, bytes.size() - position);
+        std::memcpy(buffer, bytes.data() + position, n);
+        position += n;
         return n;
     }
     std::string bytes;
+    size_t position = 0;
 };
 
 // A file manager with one file in memory (or none), remembering what it was asked.
@@ -864,6 +867,41 @@ TEST_F(XmlProcessor, ShortReadEndsTheTextWhereTheBytesEnd)
     EXPECT_EQ(files.openFiles, 0);
     ASSERT_NE(xml.getRootNode(), nullptr);
     EXPECT_EQ(xml.getRootNode()->getNumChildren(), 1u);
+}
+
+// Files of many read pieces (a level file is megabytes), read whole; a zero byte ends the text
+// wherever it stands, as it ends a text parsed from a string.
+TEST_F(XmlProcessor, LargeFileIsReadWholeAndAZeroEndsItsText)
+{
+    std::string children;
+    for (int i = 0; children.size() < (1u << 20); ++i)
+        children += "\t<c n=\"" + std::to_string(i) + "\" />\n";
+    const auto count = static_cast<size_t>(std::count(children.begin(), children.end(), '\n'));
+    const size_t half = children.find("<c", children.size() / 2);
+    struct tCase {
+        const char* name;
+        std::string content;
+        size_t children;
+    };
+    const tCase cases[] = {
+        {"whole", "<r>\n" + children + "</r>\n", count},
+        {"zero in a later piece", "<r>\n" + children.substr(0, half) + std::string(1, '\0') + children.substr(half) + "</r>\n",
+         static_cast<size_t>(std::count(children.begin(), children.begin() + half, '\n'))},
+        {"zero in the first piece", std::string("<r><c /></r>\0", 14) + children, 1},
+    };
+    for (const tCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        cMemoryFileManager files;
+        files.holds(test.content);
+        cLocalKernel local(&files);
+        cXmlProcessor document;
+        document.parseFromFile("level.xml");
+        ASSERT_NE(document.getRootNode(), nullptr);
+        EXPECT_EQ(document.getRootNode()->getNumChildren(), test.children);
+        IXmlNode* last = document.getRootNode()->getChild(document.getRootNode()->getNumChildren() - 1);
+        EXPECT_EQ(last->getPropertyInt("n"), static_cast<int32_t>(test.children - 1));
+        EXPECT_EQ(files.openFiles, 0);
+    }
 }
 
 TEST_F(XmlProcessor, EmptyFileGivesAnEmptyDocument)
