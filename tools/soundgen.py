@@ -63,23 +63,23 @@ def osc(wave, freq, seconds, rate=RATE, freq_end=None, vibrato=0.0, vibrato_hz=5
     sin = math.sin
     vib_step = TWO_PI * vibrato_hz / rate
     depth = 2.0 ** (vibrato / 12.0) - 1.0
+    # The phase first, one frame after another; then the wave of each phase (a sound's samples
+    # take the same operations in the same order, so that the same seed gives the same bytes).
     for i in range(n):
-        step = f * (1.0 + depth * sin(vib_step * i)) if vibrato else f
-        ph += step
-        ph -= int(ph)
-        if wave == "sine":
-            v = sin(TWO_PI * ph)
-        elif wave == "triangle":
-            v = 4.0 * abs(ph - 0.5) - 1.0
-        elif wave == "saw":
-            v = 2.0 * ph - 1.0
-        elif wave == "square":
-            v = 1.0 if ph < 0.5 else -1.0
-        else:
-            v = 1.5 if ph < 0.25 else -0.5
-        out[i] = v
+        ph += f * (1.0 + depth * sin(vib_step * i)) if vibrato else f
+        if ph >= 1.0:
+            ph -= int(ph)
+        out[i] = ph
         f *= ratio
-    return out
+    if wave == "sine":
+        return [sin(TWO_PI * p) for p in out]
+    if wave == "triangle":
+        return [4.0 * abs(p - 0.5) - 1.0 for p in out]
+    if wave == "saw":
+        return [2.0 * p - 1.0 for p in out]
+    if wave == "square":
+        return [1.0 if p < 0.5 else -1.0 for p in out]
+    return [1.5 if p < 0.25 else -0.5 for p in out]
 
 
 def noise(seconds, r, rate=RATE, color="white"):
@@ -169,19 +169,21 @@ def gain(samples, g):
 def add(dest, src, at=0, g=1.0, wrap=False):
     """Adds src into dest from frame `at`, lengthening dest when src runs past its end (or, with
     wrap, going on from the start: a loop's tail lands on its head)."""
+    if g != 1.0:
+        src = gain(src, g)
     if wrap:
         n = len(dest)
         done = 0
         at %= n
         while done < len(src):
             count = min(n - at, len(src) - done)
-            dest[at:at + count] = [d + s * g for d, s in zip(dest[at:at + count], src[done:done + count])]
+            dest[at:at + count] = [d + s for d, s in zip(dest[at:at + count], src[done:done + count])]
             done += count
             at = 0
         return dest
     if at + len(src) > len(dest):
         dest.extend([0.0] * (at + len(src) - len(dest)))
-    dest[at:at + len(src)] = [d + s * g for d, s in zip(dest[at:at + len(src)], src)]
+    dest[at:at + len(src)] = [d + s for d, s in zip(dest[at:at + len(src)], src)]
     return dest
 
 
@@ -201,7 +203,7 @@ def concat(*parts):
 
 
 def normalize(samples, peak=0.8):
-    top = max((abs(s) for s in samples), default=0.0)
+    top = max(map(abs, samples), default=0.0)
     return gain(samples, peak / top) if top > 0 else list(samples)
 
 
@@ -227,6 +229,12 @@ def lowpass(samples, cutoff, rate=RATE, cutoff_end=None):
     fc = cutoff
     y = 0.0
     exp = math.exp
+    if ratio == 1.0:
+        a = 1.0 - exp(-TWO_PI * fc / rate)
+        for i, s in enumerate(samples):
+            y += a * (s - y)
+            out[i] = y
+        return out
     for i in range(n):
         a = 1.0 - exp(-TWO_PI * fc / rate)
         y += a * (samples[i] - y)
@@ -251,7 +259,8 @@ def bandpass(samples, center, q=2.0, rate=RATE, center_end=None):
     low = band = 0.0
     sin = math.sin
     for i in range(n):
-        f = 2.0 * sin(math.pi * min(fc, rate / 6.0) / rate)
+        if i == 0 or ratio != 1.0:
+            f = 2.0 * sin(math.pi * min(fc, rate / 6.0) / rate)
         high = samples[i] - low - damp * band
         band += f * high
         low += f * band
@@ -325,15 +334,12 @@ def pluck(freq, seconds, r, rate=RATE, brightness=0.5, damping=0.996):
 def bell(freq, seconds, rate=RATE, ratio=3.5, index=3.0):
     """An FM bell: the modulation fades faster than the tone."""
     n = frames(seconds, rate)
-    out = [0.0] * n
     sin = math.sin
     wc = TWO_PI * freq / rate
     wm = wc * ratio
     amp = decay_env(n, seconds, rate, 0.001)
     mod = decay_env(n, seconds * 0.4, rate, 0.001)
-    for i in range(n):
-        out[i] = sin(wc * i + index * mod[i] * sin(wm * i)) * amp[i]
-    return out
+    return [sin(wc * i + index * m * sin(wm * i)) * a for i, m, a in zip(range(n), mod, amp)]
 
 
 def organ(freq, seconds, rate=RATE, harmonics=(1.0, 0.5, 0.25, 0.12), attack=0.02, release=0.08):
@@ -345,8 +351,7 @@ def organ(freq, seconds, rate=RATE, harmonics=(1.0, 0.5, 0.25, 0.12), attack=0.0
         w = TWO_PI * freq * k / rate
         if freq * k > rate * 0.45:
             break
-        for i in range(n):
-            out[i] += a * sin(w * i)
+        out = [o + a * sin(w * i) for i, o in enumerate(out)]
     return shape(normalize(out, 1.0), adsr(n, attack, 0.05, 0.85, release, rate))
 
 
@@ -422,12 +427,20 @@ class Song:
         self.beats = bars * beats_per_bar
         self.samples = [0.0] * frames(self.beats * self.beat, rate)
         self.cache = {}
+        # Each sound scaled once for each gain it is placed at, by the sound's id; the sound is
+        # kept beside its scaled copy, as an id is reused once its object is gone.
+        self.scaled = {}
 
     def seconds(self):
         return len(self.samples) / self.rate
 
     def place(self, beat, sound, g=1.0):
-        add(self.samples, sound, frames(beat * self.beat, self.rate), g, wrap=True)
+        key = (id(sound), g)
+        kept = self.scaled.get(key)
+        if kept is None or kept[0] is not sound:
+            kept = (sound, gain(sound, g))
+            self.scaled[key] = kept
+        add(self.samples, kept[1], frames(beat * self.beat, self.rate), 1.0, wrap=True)
 
     def note(self, beat, key, beats, g, instrument, *args, **kwargs):
         """Plays `instrument(frequency, seconds, ...)` for the note `key` (a MIDI number) at the
@@ -505,10 +518,10 @@ def melody(r, bars, beats_per_bar, progression, chord_size=3, motif_bars=2, rest
 
 def pcm16(samples):
     """16-bit little-endian samples, rounded, clipped to full scale."""
-    out = []
-    for s in samples:
-        v = int(math.floor(s * 32767.0 + 0.5))
-        out.append(32767 if v > 32767 else (-32768 if v < -32768 else v))
+    floor = math.floor
+    out = [floor(s * 32767.0 + 0.5) for s in samples]
+    if out and (max(out) > 32767 or min(out) < -32768):
+        out = [32767 if v > 32767 else (-32768 if v < -32768 else v) for v in out]
     return struct.pack("<%dh" % len(out), *out)
 
 
