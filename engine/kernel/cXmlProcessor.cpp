@@ -131,6 +131,81 @@ size_t blanksEnd(const char* text, size_t from, size_t length)
     return from;
 }
 
+// A 64-character window of the text with a bit per character for each kind of stop the plain
+// readers look for. A search is then a shift and a count of zeros: it does not wait for the
+// characters of the search before it to be loaded and compared, as a search over the text
+// itself does (runs in a level file are a few characters long, one after the other). The
+// window moves where a search needs it; near the text's end the searches go over the text.
+class cStopWindow {
+public:
+    cStopWindow(const char* text, size_t length) : text(text), length(length) {}
+
+    // The first character from `from` that is not a blank; the end of a run from `from` of
+    // characters that are not stops of an element name, of a property name, or of a value in
+    // double quotes (the closing quote included). As blanksEnd and runEnd answer.
+    size_t blanksEnd(size_t from) { return find<NOT_BLANK>(from); }
+    size_t elementNameEnd(size_t from) { return find<ELEMENT_NAME>(from); }
+    size_t propertyNameEnd(size_t from) { return find<PROPERTY_NAME>(from); }
+    size_t doubleQuotedValueEnd(size_t from) { return find<DOUBLE_QUOTED_VALUE>(from); }
+
+private:
+    enum { NOT_BLANK, ELEMENT_NAME, PROPERTY_NAME, DOUBLE_QUOTED_VALUE, KINDS };
+    static constexpr size_t WIDTH = 64;
+
+    template <int KIND> size_t find(size_t from)
+    {
+#if defined(__SSE2__)
+        // Runs of more than three windows are read over the text.
+        for (int window = 0; window < 3; ++window) {
+            if (from - base >= WIDTH) {
+                if (from + WIDTH > length)
+                    break;
+                load(from);
+            }
+            if (const uint64_t stops = masks[KIND] >> (from - base))
+                return from + static_cast<size_t>(__builtin_ctzll(stops));
+            from = base + WIDTH;
+        }
+#endif
+        if constexpr (KIND == NOT_BLANK)
+            return ::blanksEnd(text, from, length);
+        else if constexpr (KIND == ELEMENT_NAME)
+            return runEnd<ELEMENT_NAME_STOPS>(text, from, length);
+        else if constexpr (KIND == PROPERTY_NAME)
+            return runEnd<PROPERTY_NAME_STOPS>(text, from, length);
+        else
+            return runEnd<QUOTED_VALUE_STOPS | CLASS_DOUBLE_QUOTE>(text, from, length);
+    }
+
+#if defined(__SSE2__)
+    void load(size_t from)
+    {
+        base = from;
+        for (uint64_t& mask : masks)
+            mask = 0;
+        for (size_t k = 0; k < WIDTH; k += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + k));
+            const auto is = [&](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+            const __m128i blank = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is('\r')));
+            const __m128i blankOrOpen = _mm_or_si128(blank, is('<'));
+            const __m128i element = _mm_or_si128(blankOrOpen, is('>'));
+            const __m128i name = _mm_or_si128(element, _mm_or_si128(is('/'), is('=')));
+            const __m128i value = _mm_or_si128(blankOrOpen, _mm_or_si128(is('&'), is('"')));
+            const auto bits = [](__m128i hits) { return static_cast<uint64_t>(_mm_movemask_epi8(hits)); };
+            masks[NOT_BLANK] |= (~bits(blank) & 0xFFFF) << k;
+            masks[ELEMENT_NAME] |= bits(element) << k;
+            masks[PROPERTY_NAME] |= bits(name) << k;
+            masks[DOUBLE_QUOTED_VALUE] |= bits(value) << k;
+        }
+    }
+#endif
+
+    const char* text;
+    size_t length;
+    size_t base = SIZE_MAX - WIDTH;  // no window yet
+    uint64_t masks[KINDS] = {};
+};
+
 // atof and atoi, with the common forms converted without the C library's locale work. A
 // value that is not wholly a plain number goes to the C library, which decides as it did.
 float toFloat(const char* value, uint32_t length)
@@ -453,6 +528,7 @@ private:
     void appendValue(const char* characters, size_t count);
     void storeValue();
     bool readPlainProperties();
+    void readPlainElements();
 
     cXmlProcessor& document;
     const char* text;
@@ -816,9 +892,151 @@ bool cXmlProcessor::cParser::readPlainProperties()
     return any;
 }
 
+// Elements written the common way, read in one go from content: the blanks between tags, start
+// tags whose name ends at a blank or ">" and whose properties are all plain (as
+// readPlainProperties takes them), end tags that name the open element. Stops at anything else
+// (a comment, a declaration, text, another tag), before reading any of it, where the state
+// machine reads content. A tag is looked through whole before anything of it is kept. Only for
+// a text the document keeps: the names and values stay in it.
+void cXmlProcessor::cParser::readPlainElements()
+{
+    // More properties than this in one tag go through the state machine.
+    constexpr uint32_t MOST_PROPERTIES = 32;
+    struct tSpan {
+        size_t name, nameEnd, valueEnd;
+    };
+    tSpan spans[MOST_PROPERTIES];
+    const char* const source = text;
+    char* const kept = ownText;
+    const size_t end = length;
+    cStopWindow window(source, end);
+    size_t at = i;
+    cXmlNode* node = currentNode;
+    for (;;) {
+        at = window.blanksEnd(at);
+        if (at + 1 >= end || source[at] != '<')
+            break;
+        const char second = source[at + 1];
+        if (second == '/') {
+            if (!node)
+                break;
+            const size_t close = at + 2 + node->nameLength;
+            if (close >= end || source[close] != '>' || std::memcmp(source + at + 2, node->name, node->nameLength) != 0)
+                break;
+            currentNode = node;
+            closeElement();
+            node = currentNode;
+            at = close + 1;
+            continue;
+        }
+        if (second == '?' || second == '!')
+            break;
+
+        const size_t nameStart = at + 1;
+        const size_t nameEnd = window.elementNameEnd(nameStart);
+        if (nameEnd == nameStart || nameEnd - nameStart > cXmlNode::MAX_NAME_LENGTH || nameEnd + 1 >= end)
+            break;
+        const char next = source[nameEnd];
+        uint32_t count = 0;
+        bool closes = false;
+        size_t after;
+        if (next == '>') {
+            after = nameEnd + 1;
+        } else if (isBlank(next) && source[nameEnd + 1] != next && source[nameEnd + 1] != '>') {
+            // The same tests as readPlainProperties makes, property by property.
+            size_t from = nameEnd + 1;
+            bool plain = false;
+            while (count < MOST_PROPERTIES) {
+                const size_t propertyNameEnd = window.propertyNameEnd(from);
+                if (propertyNameEnd == from || propertyNameEnd - from > PROPERTY_TEXT_SIZE - 1 ||
+                    source[propertyNameEnd] != '=')
+                    break;
+                const char quote = source[propertyNameEnd + 1];
+                size_t valueEnd;
+                if (quote == '"')
+                    valueEnd = window.doubleQuotedValueEnd(propertyNameEnd + 2);
+                else if (quote == '\'')
+                    valueEnd = runEnd<QUOTED_VALUE_STOPS | CLASS_SINGLE_QUOTE>(source, propertyNameEnd + 2, end);
+                else
+                    break;
+                if (valueEnd >= end || source[valueEnd] != quote || valueEnd - propertyNameEnd > PROPERTY_TEXT_SIZE - 1)
+                    break;
+                spans[count++] = tSpan{from, propertyNameEnd, valueEnd};
+                const char following = source[valueEnd + 1];
+                if (isBlank(following)) {
+                    const char afterBlank = source[valueEnd + 2];
+                    if (afterBlank == '/' && source[valueEnd + 3] == '>') {
+                        after = valueEnd + 4;
+                        closes = plain = true;
+                        break;
+                    }
+                    if (afterBlank == following || afterBlank == '>')
+                        break;
+                    from = valueEnd + 2;
+                } else {
+                    if (following == '/' && source[valueEnd + 2] == '>') {
+                        after = valueEnd + 3;
+                        closes = plain = true;
+                    } else if (following == '>') {
+                        after = valueEnd + 2;
+                        plain = true;
+                    }
+                    break;
+                }
+            }
+            if (!plain)
+                break;
+        } else {
+            break;
+        }
+
+        // As openElement makes the element, then its name and properties in place.
+        cXmlNode* parent = node;
+        cArena* elementArena = parent ? parent->arena : document.rootNode ? &detachedArena : &document.arena;
+        auto* element = new (elementArena->allocate(sizeof(cXmlNode), alignof(cXmlNode))) cXmlNode(*elementArena, parent);
+        if (parent)
+            childStack.push_back(element);
+        else if (!document.rootNode)
+            document.rootNode = element;
+        kept[nameEnd] = '\0';
+        element->name = source + nameStart;
+        element->nameLength = static_cast<uint32_t>(nameEnd - nameStart);
+        if (count) {
+            auto* properties = elementArena->allocateArray<tProperty>(count);
+            for (uint32_t k = 0; k < count; ++k) {
+                const tSpan& span = spans[k];
+                kept[span.nameEnd] = '\0';
+                kept[span.valueEnd] = '\0';
+                tProperty& property = properties[k];
+                property.name = source + span.name;
+                property.nameLength = static_cast<uint32_t>(span.nameEnd - span.name);
+                property.type = TYPE_STRING;
+                property.value.strValue = source + span.nameEnd + 2;
+            }
+            element->properties = properties;
+            element->nProperties = element->propertyCapacity = count;
+        }
+        if (!closes) {
+            element->childCapacity = static_cast<uint32_t>(childStack.size());
+            ++openCount;
+            node = element;
+        }
+        at = after;
+    }
+    currentNode = node;
+    if (node)
+        arena = node->arena;
+    i = at;
+}
+
 void cXmlProcessor::cParser::run()
 {
     while (i < length) {
+        if (state == STATE_CONTENT && ownText) {
+            readPlainElements();
+            if (i >= length)
+                break;
+        }
         const char c = text[i];
         if (state == STATE_CONTENT && isBlank(c)) {
             // Between elements every blank is skipped.

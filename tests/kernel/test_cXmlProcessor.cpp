@@ -794,6 +794,28 @@ std::string describe(IXmlNode* node)
     return out + "</>";
 }
 
+// Properties "p0" ... of the count, plainly written.
+std::string manyProperties(int count)
+{
+    std::string out;
+    for (int k = 0; k < count; ++k)
+        out += "p" + std::to_string(k) + "=\"" + std::to_string(k) + "\" ";
+    return out;
+}
+
+// Elements of every length of name and value up to the longest kept whole, nested, so that
+// names, values and tags begin and end at every place of a stretch of the text.
+std::string longDocument()
+{
+    std::string out = "<level>\n";
+    for (int k = 0; k < 300; ++k) {
+        const std::string name(1 + k % 70, static_cast<char>('a' + k % 26));
+        out += "\t<" + name + " n" + std::string(k % 9, 'x') + "=\"" + std::string(k % 127, 'v') + "\"" +
+               (k % 3 ? "" : " m=\"1\"") + (k % 4 ? ">\n\t\t<c/>\n\t</" + name + ">\n" : " />\n");
+    }
+    return out + "</level>\n";
+}
+
 } // namespace
 
 // A file's names and values stay in the text the document read (terminated where they end);
@@ -812,6 +834,22 @@ TEST_F(XmlProcessor, FileGivesTheTreeOfTheSameText)
         "<" + cutName + " " + std::string(127, 'n') + "=\"a\"></" + cutName + ">",
         "<r><a>1</a><b c=\"2\"></r>",
         "<r a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\"><x/></r>",
+        // Tags that are plain only in part, and the edges of plain tags.
+        "<r a=\"1\" b=2 c=\"3\"><s a=\"1\"  b=\"2\"/><t a=\"1\" ></t><u a=\"1\"\t/><v a=\"1\"/ ></v></r>",
+        "<r a=\"1\" <!-- c --> b=\"2\"><s a=\"1\" /x/><t a=\"1\"/x></t></r>",
+        "<r a='1' b=\"2\" c='x\"y' d=\"x'y\" e=\"a&amp;b\" f=\"a b\" g=\"a<b\"/>",
+        "<r\ta=\"1\"\r\n\tb=\"2\"\n/><s a=\"\" b=\"\"/>",
+        "<a/><b c=\"1\"/>",
+        "<r><!--c--><a/><!----></r><!--d-->",
+        "<r><a/ ></r>",
+        "</x><r><a></b><c d=\"1\"/></r>",
+        "<r>text<c a=\"1\"/>more</r>",
+        "<r><c a=\"1\"></c><c a=\"2\"></c ></r>",
+        "<r " + manyProperties(32) + "/><s " + manyProperties(33) + "></s>",
+        "<" + longName + "><" + cutName + "/></" + longName + "><" + longName + " a=\"1\"/>",
+        "<r " + std::string(127, 'n') + "=\"" + std::string(124, 'v') + "\" " + std::string(128, 'm') + "=\"1\"/>",
+        "<r a=\"" + longValue + "\" b=\"" + cutValue + "\" c=\"" + longValue + "x\"/>",
+        longDocument(),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
