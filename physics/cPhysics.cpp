@@ -216,7 +216,10 @@ cPhysics::~cPhysics()
     for (cCharacterPhysicsComponent* character : characters)
         character->detach();
     for (cPhysicsComponent* body : bodies)
-        body->detach();
+        if (body) {
+            body->setListing(nullptr, 0);
+            body->detach();
+        }
 }
 
 void cPhysics::insert(cDependencyGraph* graph, int word)
@@ -290,7 +293,7 @@ void cPhysics::writeBackAll()
     if (moversStale) {
         movers.clear();
         for (cPhysicsComponent* body : bodies)
-            if (body->isDynamic())
+            if (body && body->isDynamic())
                 movers.push_back(body);
         moversStale = false;
     }
@@ -393,8 +396,13 @@ void cPhysics::handCarsTheirManifolds()
 void cPhysics::registerComponent(IComponent* component)
 {
     if (auto* body = dynamic_cast<cPhysicsComponent*>(component)) {
-        if (std::find(bodies.begin(), bodies.end(), body) == bodies.end())
+        if (body->getListingWorld() != this) {
+            // A body walks with one world only.
+            if (cPhysics* other = body->getListingWorld())
+                other->unlistBody(body);
+            body->setListing(this, bodies.size());
             bodies.push_back(body);
+        }
         body->attach(this);
     } else if (auto* car = dynamic_cast<cCarPhysicsComponent*>(component)) {
         addCar(car);
@@ -411,10 +419,8 @@ void cPhysics::registerComponent(IComponent* component)
 void cPhysics::unregisterComponent(IComponent* component)
 {
     if (auto* body = dynamic_cast<cPhysicsComponent*>(component)) {
-        auto found = std::find(bodies.begin(), bodies.end(), body);
-        if (found != bodies.end()) {
-            bodies.erase(found);
-            moversStale = true;
+        if (body->getListingWorld() == this) {
+            unlistBody(body);
             body->detach();
         }
     } else if (auto* car = dynamic_cast<cCarPhysicsComponent*>(component)) {
@@ -426,6 +432,37 @@ void cPhysics::unregisterComponent(IComponent* component)
             character->detach();
         }
     }
+}
+
+void cPhysics::unlistBody(cPhysicsComponent* body)
+{
+    bodies[body->getListPosition()] = nullptr;
+    body->setListing(nullptr, 0);
+    moversStale = true;
+    if (++bodyHoles * 2 > bodies.size())
+        closeBodyHoles();
+}
+
+void cPhysics::closeBodyHoles()
+{
+    size_t kept = 0;
+    for (cPhysicsComponent* body : bodies)
+        if (body) {
+            body->setListing(this, kept);
+            bodies[kept++] = body;
+        }
+    bodies.resize(kept);
+    bodyHoles = 0;
+}
+
+std::vector<cPhysicsComponent*> cPhysics::registeredBodies() const
+{
+    std::vector<cPhysicsComponent*> listed;
+    listed.reserve(bodies.size() - bodyHoles);
+    for (cPhysicsComponent* body : bodies)
+        if (body)
+            listed.push_back(body);
+    return listed;
 }
 
 IPhysicsMaterial* cPhysics::getMaterial(const char* name)
@@ -448,7 +485,8 @@ void cPhysics::reset()
 {
     leftOver = 0.0f;
     for (cPhysicsComponent* body : bodies)
-        body->restart();
+        if (body)
+            body->restart();
     for (cCarPhysicsComponent* car : cars)
         car->reset();
     for (cCharacterPhysicsComponent* character : characters)
@@ -529,7 +567,8 @@ void cPhysics::setGroupParameters(int32_t group, float linearDamping, float angu
     groupLinearDamping[group] = linearDamping > 0.0f ? linearDamping : 0.0f;
     groupAngularDamping[group] = angularDamping > 0.0f ? angularDamping : 0.0f;
     for (cPhysicsComponent* body : bodies)
-        body->applyDamping();
+        if (body)
+            body->applyDamping();
 }
 
 void cPhysics::setGroupPairResponse(int32_t groupA, int32_t groupB, float friction, float restitution)
@@ -565,7 +604,8 @@ void cPhysics::resetGroups(int32_t first, int32_t last, uint32_t what)
         refilterAll();
     if (what & RESET_DAMPING)
         for (cPhysicsComponent* body : bodies)
-            body->applyDamping();
+            if (body)
+                body->applyDamping();
 }
 
 void cPhysics::resetAllGroups()
@@ -587,7 +627,8 @@ void cPhysics::setPairBit(int32_t groupA, int32_t groupB, bool collide)
 void cPhysics::refilterAll()
 {
     for (cPhysicsComponent* body : bodies)
-        body->refilter();
+        if (body)
+            body->refilter();
     for (cCarPhysicsComponent* car : cars)
         car->refilter();
     for (cCharacterPhysicsComponent* character : characters)

@@ -123,6 +123,8 @@ public:
     uint64_t getStepCount() const { return stepCount; }
     bool isPaused() const { return paused; }
     bool isReplaying() const { return replaying; }
+    // The registered bodies in the order of the walks.
+    std::vector<cPhysicsComponent*> registeredBodies() const;
 
     // For the components.
     btDiscreteDynamicsWorld* getWorld() { return world.get(); }
@@ -178,6 +180,8 @@ private:
     void reorderPairsAfterManyNewBodies();
     void tellDynamicTouches();
     void runDynamicObjectScript();
+    void unlistBody(cPhysicsComponent* body);
+    void closeBodyHoles();
 
     friend struct tBodyDeleter;
     cSlotStore<btRigidBody, 256> bodyStore;
@@ -202,8 +206,11 @@ private:
     bool replaying = false;
     uint64_t stepCount = 0;
 
-    // In registration order: the order of every per-step walk.
+    // In registration order: the order of every per-step walk. A body that leaves leaves a NULL
+    // in its place (each body knows its place, so that coming and going cost the same at any
+    // count); the holes are closed up once they are half the list.
     std::vector<cPhysicsComponent*> bodies;
+    size_t bodyHoles = 0;
     // The dynamic ones among them, in the same order: a level's static bodies are most of its
     // bodies, and the write-back walks only these. Made again after bodies came, went or
     // changed kind.

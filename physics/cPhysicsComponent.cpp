@@ -21,8 +21,9 @@ cPhysicsComponent::cPhysicsComponent(ClassID id)
 cPhysicsComponent::~cPhysicsComponent()
 {
     const platform::cMaskedFloatScope masked;
-    if (physics)
-        physics->unregisterComponent(this);
+    // The world that lists the body, which a detached body no longer names.
+    if (cPhysics* world = listedIn ? listedIn : physics)
+        world->unregisterComponent(this);
     detach();
 }
 

@@ -71,6 +71,14 @@ public:
     btRigidBody* getBody() { return body.get(); }
     IObject* getObject() { return object; }
     bool isGround() const { return ground; }
+    // Where the world that listed the body keeps it in its list (NULL: in none).
+    cPhysics* getListingWorld() const { return listedIn; }
+    size_t getListPosition() const { return listPosition; }
+    void setListing(cPhysics* world, size_t position)
+    {
+        listedIn = world;
+        listPosition = position;
+    }
 
 private:
     void rebuild();
@@ -104,4 +112,6 @@ private:
     btVector3 centre{0.0f, 0.0f, 0.0f};
     tBodyPtr body;
     bool inWorld = false;
+    cPhysics* listedIn = nullptr;
+    size_t listPosition = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -147,6 +148,52 @@ TEST_F(PhysicsWorld, BodiesMadeInARowLieSideBySide)
     EXPECT_EQ(proxy(next), freedProxy);
     world.run(0.2f);
     EXPECT_LT(cPhysicsTestWorld::positionOf(next->getObject()).y, 5.0f);
+}
+
+// The walks keep the order the bodies came in whatever leaves or comes back, through the
+// closing of the holes; a second registration adds nothing, a second removal does nothing, and a
+// world's body moved to another world leaves the first one's walks.
+TEST_F(PhysicsWorld, BodiesKeepTheirRegistrationOrderAsOthersComeAndGo)
+{
+    std::vector<cPhysicsComponent*> boxes;
+    for (int i = 0; i < 40; ++i)
+        boxes.push_back(world.dynamicBox(glm::vec3(0.5f), glm::vec3(2.0f * static_cast<float>(i), 3.0f, 0.0f)));
+    std::vector<cPhysicsComponent*> expected = boxes;
+    auto leave = [&](cPhysicsComponent* box) {
+        world.physics->unregisterComponent(box);
+        expected.erase(std::find(expected.begin(), expected.end(), box));
+        EXPECT_EQ(box->getBody(), nullptr);
+    };
+    // Every third, then most of the rest: the second round closes the holes more than once.
+    for (size_t i = 0; i < boxes.size(); i += 3)
+        leave(boxes[i]);
+    EXPECT_EQ(world.physics->registeredBodies(), expected);
+    world.physics->registerComponent(boxes[3]);
+    expected.push_back(boxes[3]);
+    world.physics->registerComponent(boxes[4]);
+    world.physics->unregisterComponent(boxes[0]);
+    EXPECT_EQ(world.physics->registeredBodies(), expected);
+    for (size_t i = 1; i < 30; i += 3)
+        leave(boxes[i]);
+    EXPECT_EQ(world.physics->registeredBodies(), expected);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(expected[i]->getBody(), nullptr) << i;
+
+    cPhysics other;
+    other.registerComponent(boxes[5]);
+    expected.erase(std::find(expected.begin(), expected.end(), boxes[5]));
+    EXPECT_EQ(world.physics->registeredBodies(), expected);
+    EXPECT_EQ(other.registeredBodies(), std::vector<cPhysicsComponent*>{boxes[5]});
+    other.unregisterComponent(boxes[5]);
+
+    // What is left still falls, and only it moves.
+    world.run(0.5f);
+    for (cPhysicsComponent* box : expected) {
+        EXPECT_GT(cPhysicsTestWorld::positionOf(box->getObject()).y, 0.0f);
+        EXPECT_LT(cPhysicsTestWorld::positionOf(box->getObject()).y, 3.0f);
+    }
+    // Never written back: the object is where it was made.
+    EXPECT_EQ(cPhysicsTestWorld::positionOf(boxes[0]->getObject()).y, 0.0f);
 }
 
 // The write-back follows bodies that change kind or leave: a static body made dynamic moves its
