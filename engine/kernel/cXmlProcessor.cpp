@@ -226,6 +226,16 @@ int32_t toInt(const char* value, uint32_t length)
     return std::atoi(value);
 }
 
+// A property as a tag's property begins: unnamed, a bool false until it gets a value.
+inline void makeUnnamed(cXmlProcessor::tProperty& property)
+{
+    property.name = "";
+    property.nameLength = 0;
+    property.type = cXmlProcessor::TYPE_BOOL;
+    property.value.strValue = nullptr;
+    property.value.boolValue = false;
+}
+
 // Grows an array held in the arena to hold one more; the old one stays behind in the arena.
 template <typename T> void growInArena(cXmlProcessor::cArena& arena, T*& items, uint32_t count, uint32_t& capacity)
 {
@@ -528,6 +538,16 @@ private:
     void appendValue(const char* characters, size_t count);
     void storeValue();
     bool readPlainProperties();
+    // What readPlainProperties kept in locals: the tag's properties, the current one unnamed.
+    void keepTagState(tProperty* properties, uint32_t count, uint32_t current)
+    {
+        tagProperties = properties;
+        nTagProperties = count;
+        currentProperty = static_cast<int>(current);
+        propertyName = nullptr;
+        propertyNameLength = 0;
+        propertyNameCut = false;
+    }
     void readPlainElements();
 
     cXmlProcessor& document;
@@ -672,12 +692,7 @@ inline __attribute__((always_inline)) void cXmlProcessor::cParser::addTagPropert
     propertyNameLength = 0;
     propertyNameCut = false;
     tagProperties = arena->resizeArray(tagProperties, nTagProperties, nTagProperties + 1);
-    tProperty& property = tagProperties[nTagProperties];
-    property.name = "";
-    property.nameLength = 0;
-    property.type = TYPE_BOOL;
-    property.value.strValue = nullptr;
-    property.value.boolValue = false;
+    makeUnnamed(tagProperties[nTagProperties]);
     currentProperty = static_cast<int>(nTagProperties++);
 }
 
@@ -850,23 +865,13 @@ bool cXmlProcessor::cParser::readPlainProperties()
         if (blank && count < cXmlNode::MAX_PROPERTIES) {
             // A fresh unnamed property, as addTagProperty makes one.
             properties = arena->resizeArray(properties, count, count + 1);
-            tProperty& fresh = properties[count];
-            fresh.name = "";
-            fresh.nameLength = 0;
-            fresh.type = TYPE_BOOL;
-            fresh.value.strValue = nullptr;
-            fresh.value.boolValue = false;
+            makeUnnamed(properties[count]);
             current = count++;
             at = valueEnd + 2;
             continue;
         }
 
-        tagProperties = properties;
-        nTagProperties = count;
-        currentProperty = static_cast<int>(current);
-        propertyName = nullptr;
-        propertyNameLength = 0;
-        propertyNameCut = false;
+        keepTagState(properties, count, current);
         if (blank) {
             // The element is full: startProperty reports it.
             startProperty();
@@ -881,12 +886,7 @@ bool cXmlProcessor::cParser::readPlainProperties()
         return true;
     }
     if (any) {
-        tagProperties = properties;
-        nTagProperties = count;
-        currentProperty = static_cast<int>(current);
-        propertyName = nullptr;
-        propertyNameLength = 0;
-        propertyNameCut = false;
+        keepTagState(properties, count, current);
         i = at;
     }
     return any;

@@ -9,7 +9,8 @@
 
 // The XML document of class id XML_PROCESSOR, made on demand through the registry. Parses a
 // subset of XML with a small state machine: no entities but "&amp;", no CDATA, comments
-// "<!-- -->", one optional declaration whose quoted values form the version text.
+// "<!-- -->", one optional declaration whose quoted values form the version text. Tags written
+// the common way are read by a shorter path with the state machine's outcome.
 //
 // Everything a document holds (elements, their names, properties, texts and lists) lives in
 // the document's arena and goes with the document: a level file makes hundreds of thousands
