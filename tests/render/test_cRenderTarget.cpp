@@ -210,6 +210,46 @@ TEST_F(RenderTargetLists, AnyOrderOfAddingAndRemovingGivesWhatAddingTheRestOneBy
     }
 }
 
+// The same at a level's scale: thousands of changes queued between two reads, so that the
+// queue's tables grow, and components taken out, put back and taken out again in one queue.
+TEST_F(RenderTargetLists, ThousandsOfQueuedChangesGiveWhatAddingTheRestOneByOneGives)
+{
+    const int32_t states[4] = {FLAT, ALPHA_BLEND, ALPHA_TEST, FLAT};
+    std::vector<cPlacedComponent*> pool;
+    for (int i = 0; i < 3000; ++i)
+        pool.push_back(component(states[i % 4], static_cast<uint8_t>(i % 7)));
+    cOpenTarget target, fresh;
+    std::vector<cPlacedComponent*> lastAdded;
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    for (int step = 0; step < 20000; ++step) {
+        cPlacedComponent* c = pool[next() % pool.size()];
+        const bool present = std::find(lastAdded.begin(), lastAdded.end(), c) != lastAdded.end();
+        if (next() % 3 != 0) {
+            target.addRenderComponent(c);
+            if (!present)
+                lastAdded.push_back(c);
+        } else {
+            target.removeRenderComponent(c);
+            std::erase(lastAdded, c);
+        }
+        if (step % 4000 == 3999)
+            target.getNumRenderComponentEntries();
+    }
+    for (cPlacedComponent* c : lastAdded) {
+        fresh.addRenderComponent(c);
+        fresh.getNumRenderComponentEntries();
+    }
+    ASSERT_EQ(target.getNumRenderComponentEntries(), fresh.getNumRenderComponentEntries());
+    for (uint32_t i = 0; i < fresh.getNumRenderComponentEntries(); ++i)
+        ASSERT_EQ(target.getEntry(i).component, fresh.getEntry(i).component) << i;
+    EXPECT_TRUE(target.sameListsAs(fresh));
+
+    for (cPlacedComponent* c : pool)
+        target.removeRenderComponent(c);
+    EXPECT_EQ(target.getNumRenderComponentEntries(), 0u);
+}
+
 TEST_F(RenderTargetLists, ABlendedComponentGoesToTheStartOfItsRegionWhichSortsFarToNear)
 {
     cRenderTarget target;
