@@ -222,7 +222,10 @@ TEST_F(StartupProgram, GameRunsItsMainLoopUntilInterrupted)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + c.switches);
         const std::string copy = folder / "kovrane";
-        std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+        // A helper the last run forked may still map the old copy, and a mapped program cannot
+        // be written over: unlink it and copy afresh.
+        std::filesystem::remove(copy);
+        std::filesystem::copy_file(program, copy);
         folder.write("init", c.command);
         const std::string marker = c.withGame ? "StartDir:" : kNoGameLine;
         const tRun result = runUntil(folder.path, quote(copy) + c.switches, marker, c.signal);
