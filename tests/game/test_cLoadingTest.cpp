@@ -1,6 +1,6 @@
 // The loading test in a real engine: the level of the third castle game loads through the
-// level loader's queue with the stand-ins of that game's scripts, each giant learns its
-// configuration file, and the free camera flies over it.
+// level loader's queue with that game's own scripts, each giant learns its configuration file,
+// the scripts run without the game, and the free camera flies over it.
 
 #include "moduleFixture.h"
 
@@ -8,8 +8,11 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cTransform.h"
-#include "engine/game/loading/cBrastel3StandInScripts.h"
+#include "engine/game/brastel3/cBrastel3ActorScripts.h"
+#include "engine/game/brastel3/cBrastel3GameScript.h"
+#include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
 #include "engine/game/loading/cLoadingTest.h"
+#include "engine/kernel/IInput.h"
 #include "engine/kernel/cWin32Input.h"
 #include "engine/render/cFreeCamera.h"
 #include "engine/render/cRenderTarget.h"
@@ -49,7 +52,7 @@ TEST_F(LoadingTest, TheLevelLoadsOverTheNextFramesAndEveryGiantLearnsItsFile)
     ASSERT_EQ(level->getNScriptComponents("cBrastel3GiantScript"), 3u);
     for (uint32_t i = 0; i < 3; ++i) {
         IScriptEnvironment* environment = level->getScriptComponent("cBrastel3GiantScript", i)->getEnvironment();
-        auto* giant = static_cast<brastel3StandIn::tGiantRecord*>(
+        auto* giant = static_cast<tBrastel3GiantScriptData*>(
             environment->getParameter("cBrastel3GiantScriptNativeStruct"));
         ASSERT_NE(giant, nullptr);
         EXPECT_STREQ(giant->iniFileName, cLoadingTest::GIANT_INI);
@@ -64,6 +67,63 @@ TEST_F(LoadingTest, TheLevelLoadsOverTheNextFramesAndEveryGiantLearnsItsFile)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
     EXPECT_FALSE(engine.log.contains("ERR")) << engine.log.all();
     EXPECT_TRUE(engine.log.contains("Loading test: level loaded, 3 giants."));
+}
+
+// The game's own scripts run on the level without the game: each monster reads its file of this
+// data tree (the giants' and the dragons' speeds differ from the scripts' own defaults) and
+// walks from where the level placed it, the rules keep the level's clock, and a player no game
+// hooked up leaves the keys to the free camera. What the game would have set up is absent and
+// said so in the log.
+TEST_F(LoadingTest, TheGamesOwnScriptsRunOnTheLevelWithoutTheGame)
+{
+    engine.run(30);
+    ASSERT_TRUE(game->isLoaded()) << engine.log.all();
+    cLevel* level = game->getQueuedLevel();
+    IScriptEnvironment* rulesEnvironment = level->getLevelScript()->getEnvironment();
+    tBrastel3GameScriptData* rules = cBrastel3GameScript::dataOf(rulesEnvironment);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->levelTime, 600.0f) << "the level's own property";
+    EXPECT_LT(rules->levelTimeRemaining, 600.0f);
+    EXPECT_GT(rules->levelTimeRemaining, 598.0f);
+    EXPECT_EQ(rules->paused, 0);
+    // The rules look for the giants under the game's own name, without the leading "c".
+    EXPECT_EQ(rules->nCapturableEntities, 2u) << "the two dragons";
+    EXPECT_EQ(rules->levelEdgeLineObject, nullptr);
+
+    for (uint32_t i = 0; i < 3; ++i) {
+        auto* giant = cBrastel3GiantScript::dataOf(level->getScriptComponent("cBrastel3GiantScript", i)->getEnvironment());
+        ASSERT_NE(giant, nullptr);
+        EXPECT_EQ(giant->speed, 20.0f) << "read from " << giant->iniFileName;
+        EXPECT_EQ(giant->levelScriptEnvironment, rulesEnvironment);
+        EXPECT_EQ(giant->active, 1);
+        EXPECT_NE(glm::vec2(giant->objPos[0], giant->objPos[1]), glm::vec2(giant->initPosition[0], giant->initPosition[1]))
+            << "giant " << i << " walks";
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        auto* dragon = cBrastel3DragonScript::dataOf(level->getScriptComponent("brastel3DragonScript", i)->getEnvironment());
+        ASSERT_NE(dragon, nullptr);
+        EXPECT_EQ(dragon->speed, 4.0f) << "read from " << dragon->iniFileName;
+        EXPECT_EQ(dragon->levelScriptEnvironment, rulesEnvironment);
+        EXPECT_NE(glm::vec2(dragon->objPos[0], dragon->objPos[1]), glm::vec2(dragon->initPosition[0], dragon->initPosition[1]))
+            << "dragon " << i << " flies";
+    }
+
+    auto* player = cBrastel3PlayerControlScript::dataOf(
+        level->getScriptComponent("brastel3PlayerControlScript", 0)->getEnvironment());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->inputComponentIndex, cBrastel3PlayerControlScript::NO_INPUT_INDEX);
+    EXPECT_EQ(player->capturingLineObject, nullptr);
+    IInput* input = kernelSingleton<IInput>(ClassID::INPUT);
+    const cInputScope* scope = input->getScope(0);
+    ASSERT_LT(scope->activeInputComponent, scope->nInputComponent());
+    EXPECT_EQ(scope->inputComponents[scope->activeInputComponent], game->getCamera()->getInputComponent());
+
+    for (const char* line : {"No main render target: the field's outline is not drawn.",
+                             "The level has no \"whiteFlash\" object: captures do not flash.",
+                             "Player without level rules: it takes no keys and draws no line."})
+        EXPECT_TRUE(engine.log.contains(line)) << line;
+    EXPECT_FALSE(engine.log.contains("Failed to open file")) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("Level lost.")) << engine.log.all();
 }
 
 TEST_F(LoadingTest, ALevelWithoutGiantsLoadsUnchanged)

@@ -163,7 +163,8 @@ void cBrastel3GameScript::initBackground(tBrastel3GameScriptData* stmp)
     stmp->levelMaskObj = level ? level->getObjectByName("background_mask") : nullptr;
     stmp->levelMaskNearData = attachFadeRecord(stmp->levelMaskObj, 0.0f);
     IObject* flash = level ? level->getObjectByName("whiteFlash") : nullptr;
-    KV_ASSERT_AS(GAME, flash != nullptr, "otmp != NULL");
+    if (!flash)
+        LOG_WRN(GAME, "The level has no \"whiteFlash\" object: captures do not flash.");
     stmp->whiteFlashNearData = attachFadeRecord(flash, 0.0f);
 }
 

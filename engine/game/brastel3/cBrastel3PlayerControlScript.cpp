@@ -144,9 +144,15 @@ void cBrastel3PlayerControlScript::init(IScriptEnvironment* environment)
     };
     for (const auto& binding : bindings)
         inputComponent->bindKey(binding.keyCode, binding.target);
-    startFigure(stmp);
+    // A player that no game hooked to the level rules (its level loaded on its own) is only
+    // shown: the keys stay with whoever holds them and there is no line to draw.
+    const bool hookedUp = stmp->gameScriptEnvironment != nullptr;
+    if (!hookedUp)
+        LOG_WRN(GAME, "Player without level rules: it takes no keys and draws no line.");
+    startFigure(stmp, hookedUp);
     placePlayer(stmp, glm::vec4(stmp->objectPos[0], stmp->objectPos[1], stmp->objectPos[2], 0.0f));
-    createCaptureLine(stmp, LINE_Z, 2.0f, targetOf(stmp), true);
+    if (hookedUp)
+        createCaptureLine(stmp, LINE_Z, 2.0f, targetOf(stmp), true);
     setObjectHidden(stmp->destinationCursorObj, true);
 }
 

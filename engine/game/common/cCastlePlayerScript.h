@@ -51,11 +51,13 @@ public:
     tKeyMap* getInputComponent() { return inputComponent; }
 
 protected:
-    // The key map active in scope 0; the transform writing the figure's world position into
-    // objectPos; the figure's frame offsets and its sprite's sizes. The key map is bound first.
-    void startFigure(tData* stmp)
+    // The key map active in scope 0 (when takeKeys); the transform writing the figure's world
+    // position into objectPos; the figure's frame offsets and its sprite's sizes. The key map is
+    // bound first.
+    void startFigure(tData* stmp, bool takeKeys = true)
     {
-        if (IInput* input = kernelSingleton<IInput>(ClassID::INPUT)) {
+        stmp->inputComponentIndex = NO_INPUT_INDEX;
+        if (IInput* input = takeKeys ? kernelSingleton<IInput>(ClassID::INPUT) : nullptr) {
             stmp->inputComponentIndex = input->registerInputComponent(inputComponent, 0);
             input->setActiveInputComponent(0, static_cast<uint8_t>(stmp->inputComponentIndex));
         }

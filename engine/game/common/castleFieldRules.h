@@ -80,7 +80,11 @@ template <class T> void createFieldOutline(T* stmp, float edgeZ, float lineZ, fl
     stmp->captureArea = kernelNew<ICaptureArea>(ClassID::CAPTURE_AREA);
     if (stmp->captureArea)
         stmp->captureArea->setLevelEdge(rectangle, 5);
-    KV_ASSERT_AS(GAME, stmp->mainRenderTarget != nullptr, "stmp->mainRenderTarget != NULL");
+    // A level loaded without its game has no main render target to draw on.
+    if (!stmp->mainRenderTarget) {
+        LOG_WRN(GAME, "No main render target: the field's outline is not drawn.");
+        return;
+    }
     stmp->levelEdgeLineObject =
         createLineObject("line", lineZ, lineWidth, stmp->mainRenderTarget, &stmp->levelEdgeLineGeometry);
     if (cRenderComponent* render = renderComponentOf(stmp->levelEdgeLineObject))

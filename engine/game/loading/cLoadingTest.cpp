@@ -7,19 +7,21 @@
 #include "engine/base/cLevel.h"
 #include "engine/base/cLevelLoader.h"
 #include "engine/base/cShaderManager.h"
-#include "engine/game/loading/cBrastel3StandInScripts.h"
+#include "engine/game/brastel3/cBrastel3ActorScripts.h"
+#include "engine/game/brastel3/cBrastel3GameScript.h"
+#include "engine/game/brastel3/cBrastel3PlayerControlScript.h"
+#include "engine/game/common/castleScripts.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/IInputComponent.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/render/cFreeCamera.h"
-#include "engine/script/cNativeStructContainer.h"
-#include "engine/script/cScriptSystem.h"
 #include "engine/window/IWindowComponent.h"
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 IRenderTarget* gLoadingTestRenderTarget = nullptr;
 
@@ -27,6 +29,21 @@ namespace {
 
 constexpr const char* GIANT_SCRIPT = "cBrastel3GiantScript";
 constexpr const char* GIANT_STRUCT = "cBrastel3GiantScriptNativeStruct";
+
+// The third castle game's scripts and structs that its level names, the giant's script under
+// the name with the leading "c" that the level files use.
+const tCastleScriptRow LOADING_SCRIPT_ROWS[] = {
+    {"brastel3DragonScript", nullptr, makeCastleResource<cBrastel3DragonScriptResource>},
+    {"brastel3GameScript", nullptr, makeCastleResource<cBrastel3GameScriptResource>},
+    {GIANT_SCRIPT, nullptr, makeCastleResource<cBrastel3GiantScriptResource>},
+    {"brastel3PlayerControlScript", nullptr, makeCastleResource<cBrastel3PlayerControlScriptResource>},
+};
+const tCastleStructRow LOADING_STRUCT_ROWS[] = {
+    {"cBrastel3DragonScriptNativeStruct", makeCastleStruct<cBrastel3DragonScriptNativeStruct>},
+    {"cBrastel3GameScriptNativeStruct", makeCastleStruct<cBrastel3GameScriptNativeStruct>},
+    {GIANT_STRUCT, makeCastleStruct<cBrastel3GiantScriptNativeStruct>},
+    {"cBrastel3PlayerControlScriptNativeStruct", makeCastleStruct<cBrastel3PlayerControlScriptNativeStruct>},
+};
 
 } // namespace
 
@@ -65,15 +82,8 @@ void cLoadingTest::init(const char*, IPerspective*, IWindowComponent* newView)
         graph->queueLink(kernelSingleton<IDependencyNode>(ClassID::TIMER), loader, 1, 0);
 
     // Registered once per process: a second run finds them.
-    auto* scripts = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
-    auto* structs = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);
-    for (const brastel3StandIn::tScriptName& name : brastel3StandIn::SCRIPTS) {
-        if (scripts && !scripts->findScriptResource(name.scriptName))
-            scripts->registerScriptResource(new brastel3StandIn::cStandInScriptResource(name.structName),
-                                            name.scriptName);
-        if (structs && !structs->findStruct(name.structName))
-            structs->registerStruct(brastel3StandIn::newNativeStruct(name.structName), name.structName);
-    }
+    registerCastleScripts(LOADING_SCRIPT_ROWS, std::size(LOADING_SCRIPT_ROWS));
+    registerCastleStructs(LOADING_STRUCT_ROWS, std::size(LOADING_STRUCT_ROWS));
 
     level = loader ? loader->queueLevel(LEVEL_FILE, levelLoaded, this, nullptr) : nullptr;
     if (level) {
@@ -90,7 +100,7 @@ void cLoadingTest::levelLoaded(ILevel* loadedLevel, void* game)
     for (uint32_t i = 0; i < count; ++i) {
         IScriptComponent* component = loadedLevel->getScriptComponent(GIANT_SCRIPT, i);
         IScriptEnvironment* environment = component ? component->getEnvironment() : nullptr;
-        auto* giant = environment ? static_cast<brastel3StandIn::tGiantRecord*>(environment->getParameter(GIANT_STRUCT))
+        auto* giant = environment ? static_cast<tBrastel3GiantScriptData*>(environment->getParameter(GIANT_STRUCT))
                                   : nullptr;
         if (!giant)
             continue;
