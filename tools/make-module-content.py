@@ -447,10 +447,13 @@ def loading_test():
     write("levels/level0.kvl",
           '<?xml version="1.0"?>\n<!-- A level of the third castle game: a walled castle, giants, dragons and the '
           'player on the grass. -->\n<level version="0.1">\n\t<properties>\n'
-          '\t\t<property key="script" value="brastel3GameScript" />\n\t</properties>\n\t<instances>\n%s'
+          '\t\t<property key="script" value="brastel3GameScript" />\n'
+          '\t\t<property key="levelTime" value="600" />\n\t</properties>\n\t<instances>\n%s'
           '\t</instances>\n</level>\n' % "".join(items))
     write("ini/monster/giant.ini", "// The giants' settings, which the third castle game's giant script reads.\n"
           "speed = 20\nradius = 10\n")
+    write("ini/monster/green_dragon.ini", "// The dragons' settings, which the third castle game's dragon script reads.\n"
+          "speed = 4\nradius = 1\nhomingEnabled = 0\n")
 
 
 # ---- Solwind2 and Vosk: the level, the car, the effects -------------------------------------------

@@ -83,7 +83,7 @@ protected:
     std::vector<IRenderTarget*> before;
 };
 
-TEST_F(Cindervale, InitRegistersTheMenuBlockAndReportsTheBlocksNotBuiltYet)
+TEST_F(Cindervale, InitRegistersEveryBlockWithMembersThatFillIt)
 {
     start();
     auto* structs = kernelSingleton<cNativeStructContainer>(ClassID::NATIVE_STRUCT_CONTAINER);

@@ -94,8 +94,7 @@ bool detailOption(uint8_t value, uint8_t& option)
 
 } // namespace
 
-// The order in which init registers them. Each row without a maker is a script of a later part
-// of the game: one line each, so that the part that brings the script fills in its maker.
+// The order in which init registers them.
 const cCindervale::tNativeStructRow cCindervale::NATIVE_STRUCTS[NUM_NATIVE_STRUCTS] = {
     {"cCindervaleLoopScriptStruct", cindervaleMakeStruct<cCindervaleLoopScriptNativeStruct>},
     {"cCindervaleLoopScriptTimeTrialNativeStruct", cindervaleMakeStruct<cCindervaleLoopScriptTimeTrialNativeStruct>},

@@ -61,8 +61,8 @@ public:
     static constexpr uint8_t NONE = 0xFF;
     static constexpr const char* PROFILE_FILE = "profiles.dat";
 
-    // A native struct the game registers: its name and its maker (NULL while the script that
-    // uses it is not built: it is then reported and left out).
+    // A native struct the game registers: its name and its maker (every row has one; a row
+    // without one would be reported and left out).
     struct tNativeStructRow {
         const char* name;
         NativeStruct* (*make)();
@@ -82,7 +82,8 @@ public:
     void applyProfileOptions();
     void initFreeCamera();
     void releaseFreeCamera();
-    // Later parts of the game; each says in the log that it is not built yet.
+    // Key bindings (cCindervaleKeys.cpp), the race (cCindervaleRace.cpp, cCindervaleRaceEnd.cpp)
+    // and the cursor.
     void initKeyBindings();
     void unregisterKeyBindings();
     void initRace(int32_t raceStart);

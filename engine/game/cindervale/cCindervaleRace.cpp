@@ -396,7 +396,7 @@ void cCindervale::placeSplitScreenCarOnStartPoint()
 
 void cCindervale::initSplitScreenInput()
 {
-    LOG_DBG(GAME, 1, "<cCindervaleSplitScreenCarControlScriptInputComponent> is not built: one input for both cars.");
+    LOG_DBG(GAME, 1, "Split-screen input: the two cars' key maps are not joined; one input for both cars.");
 }
 
 void cCindervale::initCarNitroAndCamera()

@@ -5,8 +5,9 @@
 
 #include <string>
 
-// Stands in for a script of a castle game that this build does not have yet, so that a level, HUD
-// or menu naming it still loads: its objects run without behaviour and every call answers 0.
+// Stands in for a registered script name that nothing can make (every castle game's scripts are
+// made by their rows or menu pages, so none is left), so that a level, HUD or menu naming it
+// still loads: its objects run without behaviour and every call answers 0.
 // The first environment it makes says so in the log ("... is not built"). An environment gets
 // the script's native struct when one is registered under the given name, so that the scripts
 // that write into it (the level rules into the HUD's block) find their members.

@@ -73,9 +73,9 @@ bool registerCastleScript(IScriptResource* resource, const char* name);
 // The same for a native struct with the native-struct container.
 bool registerCastleStruct(NativeStruct* nativeStruct, const char* name);
 
-// A castle game's registration table. A script row without a maker is a script the build does
-// not have yet: it is registered as a pending script (cCastlePendingScript) with its struct
-// name. A struct row without a maker is left out.
+// A castle game's registration table. A script row without a maker (no castle game has one left)
+// is registered as a pending script (cCastlePendingScript) with its struct name. A struct row
+// without a maker is left out.
 struct tCastleScriptRow {
     const char* name;
     const char* structName;
