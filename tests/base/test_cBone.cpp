@@ -102,6 +102,7 @@ TEST(Bone, RenderComponentFollowsThePoseAndGetsNoHistory)
 }
 
 struct tChannelCase {
+    const char* name;
     std::vector<std::pair<float, float>> keys;
     float start, end, time, expected;
 };
@@ -128,20 +129,21 @@ const std::vector<std::pair<float, float>> kFourKeys = {{0, 0}, {1, 10}, {2, 20}
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoneChannel, testing::Values(
     // No keys: 0; one key: its value at any time.
-    tChannelCase{{}, 0, 10, 0.5f, 0.0f},
-    tChannelCase{{{1, 7}}, 0, 10, 0.5f, 7.0f},
-    tChannelCase{{{1, 7}}, 0, 10, 5.0f, 7.0f},
+    tChannelCase{"NoKeys", {}, 0, 10, 0.5f, 0.0f},
+    tChannelCase{"OneKeyAfterTheTime", {{1, 7}}, 0, 10, 0.5f, 7.0f},
+    tChannelCase{"OneKeyBeforeTheTime", {{1, 7}}, 0, 10, 5.0f, 7.0f},
     // Outer keys inside the range join in: 0.5 (20 + 10 + 7.5 - 3.75).
-    tChannelCase{kFourKeys, -1, 10, 1.5f, 16.875f},
+    tChannelCase{"OuterKeysInsideTheRange", kFourKeys, -1, 10, 1.5f, 16.875f},
     // The key before stands only when it lies after the bone's start: P0 = P1.
-    tChannelCase{kFourKeys, 0, 10, 1.5f, 16.25f},
+    tChannelCase{"KeyBeforeNotAfterTheStart", kFourKeys, 0, 10, 1.5f, 16.25f},
     // The key after stands only when the bone's end lies past it: P3 = P2, 0.5 (20 + 10 + 2.5 - 1.25).
-    tChannelCase{kFourKeys, -1, 3, 1.5f, 15.625f},
+    tChannelCase{"KeyAfterNotBeforeTheEnd", kFourKeys, -1, 3, 1.5f, 15.625f},
     // On a key: its value.
-    tChannelCase{kFourKeys, -1, 10, 2.0f, 20.0f},
+    tChannelCase{"OnAKey", kFourKeys, -1, 10, 2.0f, 20.0f},
     // Outside the keys (and exactly at the first): the last key's value.
-    tChannelCase{{{0, 5}, {1, 6}}, 0, 10, 3.0f, 6.0f},
-    tChannelCase{{{0, 5}, {1, 6}}, 0, 10, -1.0f, 6.0f}));
+    tChannelCase{"PastTheLastKey", {{0, 5}, {1, 6}}, 0, 10, 3.0f, 6.0f},
+    tChannelCase{"BeforeTheFirstKey", {{0, 5}, {1, 6}}, 0, 10, -1.0f, 6.0f}),
+    [](const testing::TestParamInfo<tChannelCase>& info) { return std::string(info.param.name); });
 
 TEST(Bone, AnimationTimeRunsFourTimesFasterAndWrapsAfterTen)
 {

@@ -237,6 +237,7 @@ TEST(QuadTreeSceneManager, CoincidentComponentsStopSubdividingAtTheDepthLimit)
 }
 
 struct tQueryCase {
+    const char* name;
     float x0, x1, z0, z1;
     std::set<std::string> expected;
 };
@@ -261,14 +262,15 @@ void PrintTo(const tQueryCase& query, std::ostream* os)
 // The tree of tFiveObjects: root [-10.5, 10.5]^2 {D}; quarter 0 [-10.5, 0] x [0, 10.5] {B};
 // quarter 1 grown to [-0.5, 10.5]^2 {A, F}; quarter 3 [0, 10.5] x [-10.5, 0] {C}.
 INSTANTIATE_TEST_SUITE_P(Rectangles, QuadTreeQuery, testing::Values(
-    tQueryCase{6, 9, 6, 9, {"D", "A", "F"}},
-    tQueryCase{-12, -8, 8, 12, {"D", "B"}},
-    tQueryCase{20, 30, 20, 30, {}},
-    tQueryCase{-20, 20, -20, 20, {"A", "B", "C", "D", "F"}},
+    tQueryCase{"InsideQuarterOne", 6, 9, 6, 9, {"D", "A", "F"}},
+    tQueryCase{"OverTheOuterCornerOfQuarterZero", -12, -8, 8, 12, {"D", "B"}},
+    tQueryCase{"OutsideTheRoot", 20, 30, 20, 30, {}},
+    tQueryCase{"AroundTheWholeTree", -20, 20, -20, 20, {"A", "B", "C", "D", "F"}},
     // Only the grown quarter reaches below zero here.
-    tQueryCase{-0.4f, -0.2f, -0.4f, -0.2f, {"D", "A", "F"}},
-    tQueryCase{1, 3, -9, -7, {"D", "C"}},
-    tQueryCase{-9, -7, -9, -7, {"D"}}));
+    tQueryCase{"InTheGrownEdgeOfQuarterOne", -0.4f, -0.2f, -0.4f, -0.2f, {"D", "A", "F"}},
+    tQueryCase{"InsideQuarterThree", 1, 3, -9, -7, {"D", "C"}},
+    tQueryCase{"WhereNoQuarterHasALeaf", -9, -7, -9, -7, {"D"}}),
+    [](const testing::TestParamInfo<tQueryCase>& info) { return std::string(info.param.name); });
 
 TEST(QuadTreeSceneManager, PlaneTestTellsInsideIntersectingAndOutside)
 {
