@@ -72,13 +72,20 @@ endif()
 
 include(GoogleTest)
 
-# kv_tests(label [library]): one test program per label from tests/<label>/*.cpp, linked with
-# the library (the launcher, with every game, unless given), each test case registered with
-# CTest under the label.
+# kv_tests(label [library] [COST seconds]): one test program per label from tests/<label>/*.cpp,
+# linked with the library (the launcher, with every game, unless given), each test case
+# registered with CTest under the label. COST is what a test of the label takes as a rule: CTest
+# starts the dearest first when it has no times of its own yet (a fresh build), so that the
+# short tests fill the last minutes of a parallel run instead of one long test running alone.
 function(kv_tests label)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "")
   set(engine kv_launcher)
-  if(ARGC GREATER 1)
-    set(engine ${ARGV1})
+  if(arg_UNPARSED_ARGUMENTS)
+    set(engine ${arg_UNPARSED_ARGUMENTS})
+  endif()
+  set(cost 0)
+  if(arg_COST)
+    set(cost ${arg_COST})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${label}/*.cpp)
   if(NOT sources)
@@ -120,7 +127,7 @@ function(kv_tests label)
   set(environment_file ${PROJECT_BINARY_DIR}/${target}_environment.cmake)
   file(WRITE ${environment_file}
     "if(${target}_TESTS)\n"
-    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\")\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\" COST ${cost})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()

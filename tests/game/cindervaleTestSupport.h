@@ -33,9 +33,12 @@
 class cCindervaleEngine : public cEngineSetup {
 public:
     // The size the game draws at: a quarter of the default profile's 1024 x 576 (the software
-    // rasterizer's time goes with the pixels), or the profile's own, for a test that reads the
-    // picture or the sizes the profile gives.
-    enum tSize { SMALL, PROFILE_SIZE };
+    // rasterizer's time goes with the pixels), its shadow splits and reflection faces a quarter
+    // of theirs too (1024 and 256 on a side: the same passes, fewer pixels); the profile's
+    // window with those small passes, for a test that reads the screens drawn over the race; or
+    // all at the profile's sizes, for a test that reads the race's picture or the sizes the
+    // profile gives.
+    enum tSize { SMALL, PROFILE_WINDOW, PROFILE_SIZE };
 
     // extraOptions go before the game's "ini/options.ini" before anything reads it: the first line
     // of a key wins, so they take the place of the file's own ("menu = 1" shows the menu in place
@@ -46,7 +49,7 @@ public:
         if (source)
             copySampleContent(std::filesystem::path(source) / "data" / "cindervale", folder.path);
         const std::string text = extraOptions + "\nmenu = 0\nmenuSkip = 1\n" +
-                                 (size == SMALL ? "windowWidth = 512\nwindowHeight = 288\n" : "") +
+                                 (size == SMALL ? SMALL_WINDOW : "") + (size != PROFILE_SIZE ? SMALL_PASSES : "") +
                                  folder.read("ini/options.ini");
         folder.write("ini/options.ini", text);
         previousFolder = std::filesystem::current_path();
@@ -68,6 +71,9 @@ public:
         close();
         std::filesystem::current_path(previousFolder);
     }
+
+    static constexpr const char* SMALL_WINDOW = "windowWidth = 512\nwindowHeight = 288\n";
+    static constexpr const char* SMALL_PASSES = "shadow = 2\nrealReflectionTextureSize = 256\n";
 
     bool ready() const { return renderTarget != nullptr; }
     cWin32DX9Render* renderer() const { return dynamic_cast<cWin32DX9Render*>(gKernel->instance(ClassID::RENDER)); }

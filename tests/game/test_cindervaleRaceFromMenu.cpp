@@ -152,7 +152,7 @@ TEST_F(CindervaleRaceFromMenu, ThePlayersCarAnswersUpHeldOnceTheCountdownGivesCo
 // The award screen's picture, read at the profile's size.
 class CindervaleRaceFromMenuAwards : public CindervaleRaceFromMenu {
 protected:
-    CindervaleRaceFromMenuAwards() : CindervaleRaceFromMenu(cCindervaleEngine::PROFILE_SIZE) {}
+    CindervaleRaceFromMenuAwards() : CindervaleRaceFromMenu(cCindervaleEngine::PROFILE_WINDOW) {}
 };
 
 TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalHeaderAndButtons)

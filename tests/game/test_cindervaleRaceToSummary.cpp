@@ -107,7 +107,7 @@ protected:
 // The summary's picture, read at the profile's size.
 class CindervaleRaceToSummaryPicture : public CindervaleRaceToSummary {
 protected:
-    CindervaleRaceToSummaryPicture() { size = cCindervaleEngine::PROFILE_SIZE; }
+    CindervaleRaceToSummaryPicture() { size = cCindervaleEngine::PROFILE_WINDOW; }
 };
 
 TEST_F(CindervaleRaceToSummary, EveryCarHasItsEffectScriptsAndTheRaceItsWindowsAndSun)
