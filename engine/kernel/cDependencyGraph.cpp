@@ -132,6 +132,8 @@ tDependencyNodeData* cDependencyGraph::allocateRecord(IDependencyNode* node)
 
 void cDependencyGraph::releaseRecord(tDependencyNodeData* record)
 {
+    if (record == countedRecord)
+        countedRecord = nullptr;
     const uint32_t slot = static_cast<uint32_t>(record - preallocatedMemory);
     IDependencyNode* node = record->node;
     std::free(record->dependents);
@@ -250,6 +252,20 @@ void cDependencyGraph::addLinkInternal(IDependencyNode* blocker, IDependencyNode
             return;
         }
     }
+    // While no node's validity changed since the dependent's blockers were last counted, the
+    // new blocker is all that can change its count: a batch of links into one node costs each
+    // link the same, not a walk over the blockers it already has.
+    if (node2data == countedRecord) {
+        const uint16_t before = node2data->nInvalidBlocker;
+        const uint16_t invalid = before + (!linked && !blocker->isValid());
+        node2data->nInvalidBlocker = invalid;
+        if (before == 0 && invalid != 0)
+            invalidateDependents(node2data);
+        return;
+    }
+    // Known from this count on, unless it changes some node's validity.
+    if (countsKept)
+        countedRecord = node2data;
     updateValidity(node2data);
 }
 
@@ -262,6 +278,13 @@ void cDependencyGraph::updateValidity(tDependencyNodeData* record)
     record->nInvalidBlocker = invalid;
     if (before != 0 || invalid == 0)
         return;
+    invalidateDependents(record);
+}
+
+void cDependencyGraph::invalidateDependents(tDependencyNodeData* record)
+{
+    // Validity changes: no count stays known.
+    countedRecord = nullptr;
     record->node->invalidate();
     for (uint16_t i = 0; i < record->nDependent; ++i)
         updateValidity(record->dependents[i]);
@@ -269,6 +292,7 @@ void cDependencyGraph::updateValidity(tDependencyNodeData* record)
 
 void cDependencyGraph::removeLink(IDependencyNode* blocker, IDependencyNode* dependent)
 {
+    countedRecord = nullptr;
     dropRequests(blocker, dependent);
     if (!blocker || !dependent)
         return;
@@ -349,11 +373,16 @@ bool cDependencyGraph::resolve(IDependencyNode* node)
 
 void cDependencyGraph::applyLinkRequests()
 {
-    // Requests queued while the batch is applied join it.
+    // Requests queued while the batch is applied join it. Only inside the batch does a count
+    // stay known: outside it any node may change its validity.
+    countsKept = true;
+    countedRecord = nullptr;
     for (size_t i = 0; i < linkRequests.size(); ++i) {
         const tLinkRequest request = linkRequests[i];
         addLinkInternal(request.blocker, request.dependent);
     }
+    countsKept = false;
+    countedRecord = nullptr;
     linkRequests.clear();
     if (requestsIndexed) {
         requestPositions = {};

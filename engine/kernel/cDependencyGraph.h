@@ -84,6 +84,7 @@ private:
     void releaseIfUnlinked(tDependencyNodeData* record);
     void addLinkInternal(IDependencyNode* blocker, IDependencyNode* dependent);
     void updateValidity(tDependencyNodeData* record);
+    void invalidateDependents(tDependencyNodeData* record);
     void compressRecord(tDependencyNodeData* record);
     bool isLinkedOrRequested(IDependencyNode* blocker, IDependencyNode* dependent) const;
     void dropRequests(IDependencyNode* blocker, IDependencyNode* dependent);
@@ -112,4 +113,8 @@ private:
     // No slot below this one is free.
     uint32_t firstFreeSlot = 0;
     bool compressionRequested = false;
+    // While a batch is applied: the record whose invalid-blocker count is exact, no node's
+    // validity having changed since it was counted.
+    tDependencyNodeData* countedRecord = nullptr;
+    bool countsKept = false;
 };

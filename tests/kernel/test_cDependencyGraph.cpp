@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -663,3 +664,105 @@ INSTANTIATE_TEST_SUITE_P(QueueLengths, DependencyGraphPendingRemoval, ::testing:
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "Operations";
                          });
+
+namespace {
+
+// One batch of links: how many blockers the busy node takes, and every how many requests one
+// goes elsewhere, closes a loop back into a blocker or repeats an earlier one.
+struct tBatchCase {
+    const char* name;
+    int requests;
+    int elsewhereEvery;
+    int loopEvery;
+    int repeatEvery;
+};
+
+void PrintTo(const tBatchCase& batch, std::ostream* out)
+{
+    *out << batch.name;
+}
+
+class DependencyGraphBatch : public ::testing::TestWithParam<tBatchCase> {};
+
+// Each node's validity, how often it was invalidated, its count of invalid blockers.
+std::vector<std::vector<int>> validity(std::deque<cTestNode>& nodes)
+{
+    std::vector<std::vector<int>> out;
+    for (cTestNode& node : nodes) {
+        const tDependencyNodeData* record = node.getGraphData();
+        out.push_back({node.isValid() ? 1 : 0, node.invalidations, record ? record->nInvalidBlocker : -1});
+    }
+    return out;
+}
+
+} // namespace
+
+// A batch applied at once leaves the links, validity and counts that applying its requests one
+// at a time does; every node it links into counts its out-of-date blockers afresh, past a count
+// that a removal left behind too.
+TEST_P(DependencyGraphBatch, EndsAsTheLinksMadeOneByOne)
+{
+    const tBatchCase& c = GetParam();
+    constexpr int NODES = 300;
+    std::deque<cTestNode> nodes(NODES), single(NODES);
+    cDependencyGraph graph, oneByOne;
+    // Node 0 is the busy one; 1..9 are its dependents downstream; every seventh other node is
+    // out of date.
+    for (std::deque<cTestNode>* set : {&nodes, &single})
+        for (int i = 10; i < NODES; i += 7)
+            (*set)[i].IDependencyNode::invalidate();
+    auto both = [&](auto&& action) {
+        action(graph, nodes);
+        action(oneByOne, single);
+    };
+    both([](cDependencyGraph& g, std::deque<cTestNode>& n) {
+        for (int i = 1; i < 10; ++i)
+            g.queueLink(&n[i - 1], &n[i], 1, 0);
+        // An out-of-date blocker taken away leaves the busy node's count behind.
+        g.queueLink(&n[17], &n[0], 1, 0);
+        g.queueLink(&n[11], &n[0], 1, 0);
+        g.applyLinkRequests();
+        g.removeLink(&n[17], &n[0]);
+    });
+    ASSERT_EQ(nodes[0].getGraphData()->nInvalidBlocker, 1);
+
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % range);
+    };
+    std::vector<std::pair<int, int>> requests;
+    for (int r = 1; r <= c.requests; ++r) {
+        if (c.repeatEvery && r % c.repeatEvery == 0 && !requests.empty())
+            requests.push_back(requests[static_cast<size_t>(next(static_cast<uint32_t>(requests.size())))]);
+        else if (c.loopEvery && r % c.loopEvery == 0)
+            requests.emplace_back(next(10), 10 + next(NODES - 10));
+        else if (c.elsewhereEvery && r % c.elsewhereEvery == 0)
+            requests.emplace_back(10 + next(NODES - 10), 1 + next(9));
+        else
+            requests.emplace_back(10 + next(NODES - 10), 0);
+    }
+    for (auto [blocker, dependent] : requests) {
+        graph.queueLink(&nodes[blocker], &nodes[dependent], 1, 0);
+        link(oneByOne, single[blocker], single[dependent]);
+    }
+    graph.applyLinkRequests();
+    EXPECT_EQ(shape(nodes), shape(single));
+    EXPECT_EQ(validity(nodes), validity(single));
+    EXPECT_FALSE(nodes[9].isValid());
+    // A node that took a link counts exactly its out-of-date blockers, whatever it counted before.
+    for (auto [blocker, dependent] : requests) {
+        const tDependencyNodeData* record = nodes[dependent].getGraphData();
+        int invalid = 0;
+        for (int i = 0; i < record->nBlocker; ++i)
+            invalid += !record->blockers[i]->node->isValid();
+        ASSERT_EQ(record->nInvalidBlocker, invalid) << "node " << dependent;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, DependencyGraphBatch,
+                         ::testing::Values(tBatchCase{"IntoOneNode", 2000, 0, 0, 0},
+                                           tBatchCase{"WithRepeats", 2000, 0, 0, 5},
+                                           tBatchCase{"Interleaved", 2000, 3, 0, 11},
+                                           tBatchCase{"ThroughLoops", 2000, 4, 9, 13}),
+                         [](const ::testing::TestParamInfo<tBatchCase>& info) { return info.param.name; });
