@@ -13,6 +13,31 @@
 # builds file by file (to check a file on its own).
 option(KOVRANE_UNITY "Compile each library and test program in batches of source files" ON)
 set(KV_UNITY_BATCH 8)
+# Precompiled headers come with the batches (and go with KOVRANE_UNITY=OFF, so that a file on its
+# own shows what it fails to include). The standard library and glm take a sixth of an engine
+# batch's time to read, GoogleTest and gmock a fifth of a test batch's: each set is compiled once,
+# into a header object that every library (or every test program) with the same flags reuses.
+set(KV_PCH_STANDARD <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <map>
+  <memory> <string> <unordered_map> <vector> <glm/glm.hpp>)
+# kv_pch(name headers... [LINK libraries...]): the header object; the libraries give it the
+# definitions and include folders of the targets that reuse it.
+function(kv_pch name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK")
+  set(source ${PROJECT_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "")
+  endif()
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE ${arg_LINK})
+  target_precompile_headers(${name} PRIVATE ${arg_UNPARSED_ARGUMENTS})
+endfunction()
+# kv_reuse_pch(target pch): compiles the target with the header object, when batches are on.
+function(kv_reuse_pch target pch)
+  if(KOVRANE_UNITY)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endif()
+endfunction()
+
 function(kv_unity target)
   if(KOVRANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
@@ -46,6 +71,7 @@ function(kv_library name folder)
     if(NOT arg_FILE_BY_FILE)
       kv_unity(${name})
     endif()
+    kv_reuse_pch(${name} kv_pch_engine)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -72,6 +98,13 @@ endif()
 
 include(GoogleTest)
 
+set(KV_TEST_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
+if(KOVRANE_UNITY)
+  kv_pch(kv_pch_engine ${KV_PCH_STANDARD})
+  kv_pch(kv_pch_tests <gtest/gtest.h> <gmock/gmock.h> ${KV_PCH_STANDARD} LINK GTest::gtest GTest::gmock)
+  target_compile_options(kv_pch_tests PRIVATE ${KV_TEST_OPTIONS})
+endif()
+
 # kv_tests(label [library] [COST seconds]): one test program per label from tests/<label>/*.cpp,
 # linked with the library (the launcher, with every game, unless given), each test case
 # registered with CTest under the label. COST is what a test of the label takes as a rule: CTest
@@ -96,10 +129,12 @@ function(kv_tests label)
   target_link_libraries(${target} PRIVATE ${engine} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-  # Test code is compiled far more often than it runs: -O1 with line tables (enough for the
-  # call stack's source lines) takes a third less time than the build type's -O2 -g.
-  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  # Test code is compiled far more often than it runs: -Og with line tables (enough for the
+  # call stack's source lines) takes half the time of the build type's -O2 -g; the engine code
+  # the tests drive keeps its own flags.
+  target_compile_options(${target} PRIVATE ${KV_TEST_OPTIONS})
   kv_unity(${target})
+  kv_reuse_pch(${target} kv_pch_tests)
   # The racing game's tests (named after it) keep what is their own in a namespace named after
   # the file, as the castle tests do. One still in an unnamed namespace (a new one, say) builds
   # file by file, so that it cannot clash with another racing test in its batch.
@@ -139,5 +174,6 @@ function(kv_benchmarks)
     get_filename_component(name ${source} NAME_WE)
     add_executable(bench_${name} ${source})
     target_link_libraries(bench_${name} PRIVATE kv_launcher benchmark::benchmark benchmark::benchmark_main)
+    kv_reuse_pch(bench_${name} kv_pch_engine)
   endforeach()
 endfunction()
