@@ -665,7 +665,8 @@ def effects():
             data += bytes((r, g, b))
     with open(path("3d.tga"), "wb") as f:
         f.write(data)
-    write("Sound/sound.xml", '<?xml version="1.0"?>\n<!-- The test scenes play no sound cues. -->\n<sound>\n</sound>\n')
+    # Sound/sound.xml, the cue file the modules start the sound system on, comes from
+    # tools/make-sounds.py with every game's cue files.
 
 
 # ---- Vosk: the skinned character and its weapon ---------------------------------------------------
