@@ -6,6 +6,141 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Slabs of slots, each slab a run of components; slabs stay once made, for the next level.
+class cComponentSlabs {
+public:
+    static constexpr uint32_t SLOTS_PER_SLAB = 512;
+    static constexpr std::size_t SLOT_BYTES = sizeof(cRenderComponent);
+    static constexpr std::align_val_t SLOT_ALIGNMENT{alignof(cRenderComponent)};
+
+    void* take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // The first slab made that has room, then its lowest free slot.
+        for (uint32_t s = firstWithRoom; s < slabs.size(); ++s) {
+            if (slabs[s]->count == SLOTS_PER_SLAB)
+                continue;
+            firstWithRoom = s;
+            return slabs[s]->take();
+        }
+        auto fresh = std::make_unique<tSlab>();
+        fresh->base = static_cast<char*>(::operator new(SLOT_BYTES * SLOTS_PER_SLAB, SLOT_ALIGNMENT));
+        const tAddress address{fresh->base, static_cast<uint32_t>(slabs.size())};
+        byAddress.insert(std::upper_bound(byAddress.begin(), byAddress.end(), address), address);
+        firstWithRoom = address.slab;
+        slabs.push_back(std::move(fresh));
+        return slabs.back()->take();
+    }
+
+    // False when the block is no slot of a slab.
+    bool give(void* block)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const char* at = static_cast<const char*>(block);
+        const auto after = std::upper_bound(byAddress.begin(), byAddress.end(), tAddress{at, UINT32_MAX});
+        if (after == byAddress.begin())
+            return false;
+        const uint32_t s = (after - 1)->slab;
+        tSlab& slab = *slabs[s];
+        if (at >= slab.base + SLOT_BYTES * SLOTS_PER_SLAB)
+            return false;
+        slab.give(static_cast<uint32_t>((at - slab.base) / SLOT_BYTES));
+        firstWithRoom = std::min(firstWithRoom, s);
+        return true;
+    }
+
+private:
+    struct tSlab {
+        char* base = nullptr;
+        uint64_t used[SLOTS_PER_SLAB / 64] = {};
+        uint32_t count = 0;
+
+        void* take()
+        {
+            for (uint32_t word = 0; word < SLOTS_PER_SLAB / 64; ++word) {
+                if (used[word] == ~uint64_t(0))
+                    continue;
+                const auto bit = static_cast<uint32_t>(std::countr_one(used[word]));
+                used[word] |= uint64_t(1) << bit;
+                ++count;
+                return base + (word * 64 + bit) * SLOT_BYTES;
+            }
+            return nullptr;
+        }
+
+        void give(uint32_t slot)
+        {
+            used[slot / 64] &= ~(uint64_t(1) << (slot % 64));
+            --count;
+        }
+    };
+
+    struct tAddress {
+        const char* base;
+        uint32_t slab;
+        bool operator<(const tAddress& other) const
+        {
+            return base != other.base ? std::less<const char*>()(base, other.base) : slab < other.slab;
+        }
+    };
+
+    std::mutex mutex;
+    // In the order they were made; and by address, to find a block's slab.
+    std::vector<std::unique_ptr<tSlab>> slabs;
+    std::vector<tAddress> byAddress;
+    uint32_t firstWithRoom = 0;
+};
+
+// Never destroyed: components may still go in other objects' destructors at exit.
+cComponentSlabs& componentSlabs()
+{
+    static auto* slabs = new cComponentSlabs;
+    return *slabs;
+}
+
+bool fitsSlot(std::size_t size, std::align_val_t alignment)
+{
+    return size == cComponentSlabs::SLOT_BYTES && alignment <= cComponentSlabs::SLOT_ALIGNMENT;
+}
+
+} // namespace
+
+void* cRenderComponent::operator new(std::size_t size, std::align_val_t alignment)
+{
+    return fitsSlot(size, alignment) ? componentSlabs().take() : ::operator new(size, alignment);
+}
+
+void* cRenderComponent::operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void cRenderComponent::operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept
+{
+    if (block && !(fitsSlot(size, alignment) && componentSlabs().give(block)))
+        ::operator delete(block, size, alignment);
+}
+
+void cRenderComponent::operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    if (block && !componentSlabs().give(block))
+        ::operator delete(block, alignment);
+}
+
 cRenderComponent::cRenderComponent()
 {
     classId = ClassID::RENDER_COMPONENT;

@@ -3,7 +3,9 @@
 #include "engine/base/IRenderComponent.h"
 #include "engine/render/tLightData.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 class IHistoryComponent;
 struct tDamageData;
@@ -17,8 +19,18 @@ struct tDamageData;
 // Laid out for the drawing loop, which touches thousands a frame: on a line of its own each
 // (64-byte aligned), the flags it reads first share the first line with the masks, the world
 // matrix fills the second, and the colour and the per-draw pointers the third.
+// Components of this size (this class and derived ones that add nothing) are made in slabs of
+// slots, each in the first slab with room at its lowest free slot: a level's components stand
+// side by side in the order they were made, not between the objects and transforms made with
+// them, so a frame's walk over thousands of them touches few pages and lines.
 class alignas(64) cRenderComponent : public IRenderComponent {
 public:
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, std::size_t size, std::align_val_t alignment) noexcept;
+    // When a constructor throws after the nothrow form.
+    static void operator delete(void* block, std::align_val_t alignment, const std::nothrow_t&) noexcept;
+
     // What a render target does with the component.
     enum tRenderMode : int32_t {
         RENDER_MODE_NORMAL = 0,

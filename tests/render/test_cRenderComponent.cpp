@@ -14,8 +14,10 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,54 @@ TEST_F(RenderComponents, AFrozenReplayComponentKeepsItsHiddenFlag)
     plain.setFrozen(true);
     plain.setHidden(true);
     EXPECT_TRUE(plain.isHidden());
+}
+
+uintptr_t addressOf(const void* block)
+{
+    return reinterpret_cast<uintptr_t>(block);
+}
+
+TEST_F(RenderComponents, ComponentsMadeInARowStandSideBySideAndAFreedSlotIsTakenFirst)
+{
+    // More than one slab's worth, made the ways the engine makes them.
+    std::vector<cRenderComponent*> made;
+    for (int i = 0; i < 1200; ++i)
+        made.push_back(i % 2 ? new cRenderComponent : dynamic_cast<cRenderComponent*>(kernelFactory<cRenderComponent>()));
+    int apart = 0;
+    for (size_t i = 0; i < made.size(); ++i) {
+        ASSERT_EQ(addressOf(made[i]) % 64, 0u);
+        if (i > 0 && addressOf(made[i]) != addressOf(made[i - 1]) + sizeof(cRenderComponent))
+            ++apart;
+    }
+    // Only where a slab ends.
+    EXPECT_LE(apart, 4);
+
+    // The slabs before the last one are full: a freed slot is the next one taken.
+    for (size_t freed : {size_t(700), size_t(3), size_t(1199)}) {
+        const uintptr_t slot = addressOf(made[freed]);
+        delete made[freed];
+        made[freed] = new cRenderComponent;
+        EXPECT_EQ(addressOf(made[freed]), slot) << freed;
+    }
+    for (cRenderComponent* component : made)
+        delete component;
+}
+
+TEST_F(RenderComponents, DerivedComponentsOfAnotherSizeAreMadeApart)
+{
+    struct tLargerComponent : cRenderComponent {
+        float extra[40] = {};
+    };
+    std::vector<std::unique_ptr<IBase>> made;
+    for (int i = 0; i < 8; ++i) {
+        made.emplace_back(new tLargerComponent);
+        made.emplace_back(new cRenderComponent);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(addressOf(made[i].get()) % 64, 0u);
+        if (i >= 3 && i % 2)
+            EXPECT_EQ(addressOf(made[i].get()), addressOf(made[i - 2].get()) + sizeof(cRenderComponent)) << i;
+    }
 }
 
 TEST_F(RenderComponents, ALightComponentStartsWithItsDefaultsAndAnswersWhatItIsGiven)
