@@ -157,23 +157,81 @@ void cDependencyGraph::queueLink(IDependencyNode* blocker, IDependencyNode* depe
     if (!KV_ASSERT(KERNEL, blocker != NULL && dependent != NULL))
         return;
     linkRequests.push_back({blocker, dependent, word1, word2});
-    if (requestsIndexed)
-        requestPositions[{blocker, dependent}].push_back(static_cast<uint32_t>(linkRequests.size() - 1));
+    if (requestsIndexed) {
+        nextOfPair.push_back(NO_POSITION);
+        indexRequest(static_cast<uint32_t>(linkRequests.size() - 1));
+    }
 }
 
-size_t cDependencyGraph::tLinkKeyHash::operator()(const tLinkKey& key) const
+size_t cDependencyGraph::slotOf(IDependencyNode* blocker, IDependencyNode* dependent) const
 {
-    const auto a = reinterpret_cast<uintptr_t>(key.blocker);
-    const auto b = reinterpret_cast<uintptr_t>(key.dependent);
-    return std::hash<uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ (b + (a >> 7)));
+    const size_t mask = pairSlots.size() - 1;
+    for (size_t slot = homeSlot(blocker, dependent);; slot = (slot + 1) & mask) {
+        const tPairSlot& entry = pairSlots[slot];
+        if (!entry.blocker || (entry.blocker == blocker && entry.dependent == dependent))
+            return slot;
+    }
+}
+
+size_t cDependencyGraph::homeSlot(IDependencyNode* blocker, IDependencyNode* dependent) const
+{
+    // Node addresses share their low bits: mix the whole words before taking the table's bits.
+    uint64_t x = reinterpret_cast<uintptr_t>(blocker) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(dependent);
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 32;
+    return static_cast<size_t>(x) & (pairSlots.size() - 1);
+}
+
+void cDependencyGraph::indexRequest(uint32_t position)
+{
+    if (2 * (pairCount + 1) > pairSlots.size()) {
+        std::vector<tPairSlot> old(std::max<size_t>(64, 2 * pairSlots.size()));
+        old.swap(pairSlots);
+        for (const tPairSlot& entry : old)
+            if (entry.blocker)
+                pairSlots[slotOf(entry.blocker, entry.dependent)] = entry;
+    }
+    const tLinkRequest& request = linkRequests[position];
+    tPairSlot& entry = pairSlots[slotOf(request.blocker, request.dependent)];
+    if (entry.blocker) {
+        nextOfPair[position] = entry.first;
+    } else {
+        entry.blocker = request.blocker;
+        entry.dependent = request.dependent;
+        nextOfPair[position] = NO_POSITION;
+        ++pairCount;
+    }
+    entry.first = position;
+}
+
+void cDependencyGraph::erasePairSlot(size_t slot)
+{
+    // Linear probing without markers: each later entry of the run that may not stand past the
+    // hole (its home is not between the hole and it) moves into it.
+    const size_t mask = pairSlots.size() - 1;
+    size_t hole = slot;
+    for (size_t next = (hole + 1) & mask; pairSlots[next].blocker; next = (next + 1) & mask) {
+        const size_t home = homeSlot(pairSlots[next].blocker, pairSlots[next].dependent);
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            pairSlots[hole] = pairSlots[next];
+            hole = next;
+        }
+    }
+    pairSlots[hole] = tPairSlot{};
+    --pairCount;
 }
 
 void cDependencyGraph::indexRequests()
 {
-    requestPositions.clear();
-    requestPositions.reserve(linkRequests.size());
+    size_t size = 64;
+    while (size < 2 * linkRequests.size() + 2)
+        size *= 2;
+    pairSlots.assign(size, tPairSlot{});
+    pairCount = 0;
+    nextOfPair.assign(linkRequests.size(), NO_POSITION);
     for (size_t i = 0; i < linkRequests.size(); ++i)
-        requestPositions[{linkRequests[i].blocker, linkRequests[i].dependent}].push_back(static_cast<uint32_t>(i));
+        indexRequest(static_cast<uint32_t>(i));
     requestsIndexed = true;
 }
 
@@ -195,27 +253,32 @@ void cDependencyGraph::dropRequests(IDependencyNode* blocker, IDependencyNode* d
     }
     if (!requestsIndexed)
         indexRequests();
-    // The same moves as the scan: the matches go from the first in the queue on, each
-    // replaced by whatever is last at that moment.
-    const auto found = requestPositions.find({blocker, dependent});
-    if (found == requestPositions.end())
+    const size_t slot = slotOf(blocker, dependent);
+    if (!pairSlots[slot].blocker)
         return;
-    std::vector<uint32_t>& positions = found->second;
-    while (!positions.empty()) {
-        const auto first = std::min_element(positions.begin(), positions.end());
-        const uint32_t at = *first;
-        *first = positions.back();
-        positions.pop_back();
+    // The same moves as the scan: the matches go from the first in the queue on, each
+    // replaced by whatever is last at that moment. The table does not change shape meanwhile.
+    while (pairSlots[slot].first != NO_POSITION) {
+        uint32_t* earliest = &pairSlots[slot].first;
+        for (uint32_t* link = &nextOfPair[*earliest]; *link != NO_POSITION; link = &nextOfPair[*link])
+            if (*link < *earliest)
+                earliest = link;
+        const uint32_t at = *earliest;
+        *earliest = nextOfPair[at];
         const auto last = static_cast<uint32_t>(linkRequests.size() - 1);
         if (at != last) {
             const tLinkRequest moved = linkRequests[last];
-            std::vector<uint32_t>& movedPositions = requestPositions[{moved.blocker, moved.dependent}];
-            *std::find(movedPositions.begin(), movedPositions.end(), last) = at;
+            uint32_t* link = &pairSlots[slotOf(moved.blocker, moved.dependent)].first;
+            while (*link != last)
+                link = &nextOfPair[*link];
+            *link = at;
+            nextOfPair[at] = nextOfPair[last];
             linkRequests[at] = moved;
         }
         linkRequests.pop_back();
+        nextOfPair.pop_back();
     }
-    requestPositions.erase(found);
+    erasePairSlot(slot);
 }
 
 void cDependencyGraph::addLinkInternal(IDependencyNode* blocker, IDependencyNode* dependent)
@@ -385,7 +448,9 @@ void cDependencyGraph::applyLinkRequests()
     countedRecord = nullptr;
     linkRequests.clear();
     if (requestsIndexed) {
-        requestPositions = {};
+        pairSlots = {};
+        pairCount = 0;
+        nextOfPair = {};
         requestsIndexed = false;
     }
     if (compressionRequested)

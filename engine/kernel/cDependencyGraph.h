@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class IXmlProcessor;
@@ -89,22 +88,29 @@ private:
     bool isLinkedOrRequested(IDependencyNode* blocker, IDependencyNode* dependent) const;
     void dropRequests(IDependencyNode* blocker, IDependencyNode* dependent);
     void indexRequests();
-
-    struct tLinkKey {
-        IDependencyNode* blocker;
-        IDependencyNode* dependent;
-        bool operator==(const tLinkKey&) const = default;
-    };
-    struct tLinkKeyHash {
-        size_t operator()(const tLinkKey& key) const;
-    };
+    void indexRequest(uint32_t position);
+    // The slot of the pair in the table: its own, or the empty one where it would go.
+    size_t slotOf(IDependencyNode* blocker, IDependencyNode* dependent) const;
+    size_t homeSlot(IDependencyNode* blocker, IDependencyNode* dependent) const;
+    void erasePairSlot(size_t slot);
 
     IDependencyNode* rootNode = nullptr;
     std::vector<std::vector<tHistoryEntry>> history;
     std::vector<tLinkRequest> linkRequests;
     // Where each pair's requests stand in the queue, kept only while the queue is long (a level
-    // coming or going), so that dropping a pair's requests does not scan the whole queue.
-    std::unordered_map<tLinkKey, std::vector<uint32_t>, tLinkKeyHash> requestPositions;
+    // coming or going), so that dropping a pair's requests does not scan the whole queue: an
+    // open table (linear probing, at most half full) of the pairs with one position of each,
+    // and for every position the next one of the same pair. No allocation per pair, and a drop
+    // reads a slot or two instead of a chain of nodes.
+    struct tPairSlot {
+        IDependencyNode* blocker = nullptr;
+        IDependencyNode* dependent = nullptr;
+        uint32_t first = 0;
+    };
+    static constexpr uint32_t NO_POSITION = UINT32_MAX;
+    std::vector<tPairSlot> pairSlots;
+    size_t pairCount = 0;
+    std::vector<uint32_t> nextOfPair;
     bool requestsIndexed = false;
     tDependencyNodeData* preallocatedMemory;
     uint32_t currentPositionInPreallocatedMemory = 0;
