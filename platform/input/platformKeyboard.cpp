@@ -90,6 +90,10 @@ const tKeyTables& keyTables()
 uint8_t keyState[NUM_KEY_CODES];
 // KEY_DOWN for each key pressed since the last read of the table.
 uint8_t pressedSinceRead[NUM_KEY_CODES];
+// Set for each key released since the last read.
+bool releasedSinceRead[NUM_KEY_CODES];
+// What the last read gave.
+uint8_t lastRead[NUM_KEY_CODES];
 // Those keys in the order of their first press since the last read.
 uint8_t pressOrder[NUM_KEY_CODES];
 int nPressOrder = 0;
@@ -110,13 +114,35 @@ int scancodeFromKeyCode(uint8_t code)
 
 int readKeyboardState(uint8_t state[NUM_KEY_CODES], uint8_t pressed[NUM_KEY_CODES])
 {
+    // A key that was down at the last read and was released and pressed again since would read
+    // as held, and its new press would be lost: it reads as released now, and its press is kept
+    // for the next read.
+    bool pressKept[NUM_KEY_CODES] = {};
+    for (int code = 0; code < NUM_KEY_CODES; ++code) {
+        if (lastRead[code] && releasedSinceRead[code]) {
+            state[code] = 0;
+            pressKept[code] = pressedSinceRead[code] != 0;
+        } else {
+            state[code] = keyState[code] | pressedSinceRead[code];
+        }
+        lastRead[code] = state[code];
+    }
+    int nPressed = 0;
+    int nKept = 0;
+    for (int i = 0; i < nPressOrder; ++i) {
+        const uint8_t code = pressOrder[i];
+        if (pressKept[code])
+            pressOrder[nKept++] = code;
+        else if (pressed)
+            pressed[nPressed++] = code;
+        else
+            ++nPressed;
+    }
+    std::memset(releasedSinceRead, 0, sizeof(releasedSinceRead));
     for (int code = 0; code < NUM_KEY_CODES; ++code)
-        state[code] = keyState[code] | pressedSinceRead[code];
-    const int nPressed = nPressOrder;
-    if (pressed)
-        std::memcpy(pressed, pressOrder, static_cast<size_t>(nPressed));
-    std::memset(pressedSinceRead, 0, sizeof(pressedSinceRead));
-    nPressOrder = 0;
+        if (!pressKept[code])
+            pressedSinceRead[code] = 0;
+    nPressOrder = nKept;
     return nPressed;
 }
 
@@ -133,6 +159,8 @@ void handleKeyboardEvent(const SDL_Event& event)
     if (code == 0)
         return;
     keyState[code] = event.type == SDL_KEYDOWN ? KEY_DOWN : 0;
+    if (event.type == SDL_KEYUP)
+        releasedSinceRead[code] = true;
     if (event.type == SDL_KEYDOWN && !pressedSinceRead[code]) {
         pressedSinceRead[code] = KEY_DOWN;
         pressOrder[nPressOrder++] = code;
@@ -143,6 +171,8 @@ void clearKeyboardState()
 {
     std::memset(keyState, 0, sizeof(keyState));
     std::memset(pressedSinceRead, 0, sizeof(pressedSinceRead));
+    std::memset(releasedSinceRead, 0, sizeof(releasedSinceRead));
+    std::memset(lastRead, 0, sizeof(lastRead));
     nPressOrder = 0;
 }
 

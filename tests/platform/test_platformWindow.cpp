@@ -183,3 +183,44 @@ TEST_F(PlatformWindow, AKeyTappedBetweenTwoReadsIsDownForTheNextReadOnly)
     platform::readKeyboardState(state);
     EXPECT_EQ(state[30], 0);
 }
+
+// Each case starts with A held through one read; then the key events between that read and the
+// next, and the state and number of presses each of the next three reads gives.
+TEST_F(PlatformWindow, AReleaseBetweenTwoReadsOfAHeldKeyIsSeenBeforeItsNextPress)
+{
+    struct tCase {
+        const char* name;
+        std::vector<bool> events;   // down or up, in order
+        int states[3];
+        int presses[3];
+    };
+    const tCase cases[] = {
+        {"released and pressed again", {false, true}, {0, 0x80, 0x80}, {0, 1, 0}},
+        {"released, tapped", {false, true, false}, {0, 0x80, 0}, {0, 1, 0}},
+        {"released", {false}, {0, 0, 0}, {0, 0, 0}},
+        {"repeated while held", {true, true}, {0x80, 0x80, 0x80}, {1, 0, 0}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t state[platform::NUM_KEY_CODES];
+        uint8_t pressed[platform::NUM_KEY_CODES];
+        sdlEvents::pushKey(window, SDL_SCANCODE_A, true);
+        drain();
+        platform::readKeyboardState(state);
+        ASSERT_EQ(state[30], 0x80);
+        for (bool down : c.events)
+            sdlEvents::pushKey(window, SDL_SCANCODE_A, down);
+        drain();
+        for (int read = 0; read < 3; ++read) {
+            const int nPressed = platform::readKeyboardState(state, pressed);
+            EXPECT_EQ(state[30], c.states[read]) << "read " << read;
+            EXPECT_EQ(nPressed, c.presses[read]) << "read " << read;
+            if (nPressed == 1)
+                EXPECT_EQ(pressed[0], 30);
+        }
+        sdlEvents::pushKey(window, SDL_SCANCODE_A, false);
+        drain();
+        platform::readKeyboardState(state);
+        platform::readKeyboardState(state);
+    }
+}
