@@ -20,6 +20,10 @@ namespace {
 // and base modules alone.
 void installConverterModules()
 {
+    // The registry the tool start-up filled is replaced, not emptied: its table goes, while
+    // the objects it made stay as they are until the process ends.
+    delete gKernel;
+    gKernel = nullptr;
     installKernelModule();
     installBaseModule();
 }

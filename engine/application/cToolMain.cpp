@@ -22,6 +22,7 @@
 #include "engine/sound/soundModule.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPersp.h"
+#include "platform/window/platformWindow.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,9 @@ IApplication* cToolMain::createApplication(int32_t type)
 
 void cToolMain::run()
 {
+    // As in the game launcher, the video system starts before the log daemon's thread (the
+    // desktop bus may fork a helper there). Like the modules, it stays open until the process ends.
+    platform::openVideo();
     descriptor = createDescriptor(toolType);
     const bool usesWindow = descriptor && descriptor->usesWindow();
 

@@ -18,6 +18,7 @@
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cKernelTimerNode.h"
 #include "engine/kernel/cScheduler.h"
+#include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/window/IWindowComponent.h"
 #include "platform/dialog/platformDialog.h"
 #include "support/cCaptureLog.h"
@@ -375,6 +376,38 @@ TEST(EditorStart, UnsupportedGameQuits)
     const auto start = std::chrono::steady_clock::now();
     engine.scheduler->run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+// An editor gone gives the engine back what it took: the timer root in its slot (the module
+// that made it deletes it) and its game view's render target (targets share 255 ids).
+TEST(EditorStart, AnEditorGoneGivesBackTheTimerAndItsViewsTarget)
+{
+    cEditorEngine engine;
+    if (!engine.ready)
+        GTEST_SKIP() << "no window and graphics device";
+    auto* renderer = gKernel->getInstance<cWin32DX9Render>(ClassID::RENDER);
+    ASSERT_NE(renderer, nullptr);
+    IBase* const timer = gKernel->instance(ClassID::TIMER);
+    const tFactory factory = gKernel->factory(ClassID::TIMER);
+    // The renderer keeps an entry for every target it made; a released one's is empty.
+    auto liveTargets = [renderer] {
+        int count = 0;
+        for (uint32_t i = 0; i < renderer->getNRenderTarget(); ++i)
+            count += renderer->getRenderTargetAt(i) ? 1 : 0;
+        return count;
+    };
+    const int targets = liveTargets();
+    {
+        cEditor editor;
+        editor.init((std::string("kovrane -game=brastel2 -level=") + kLevel).c_str(), engine.perspective, engine.view);
+        engine.passes(1);
+        ASSERT_NE(editor.getGameView(), nullptr) << engine.log.all();
+        EXPECT_NE(gKernel->instance(ClassID::TIMER), timer);
+        EXPECT_GT(liveTargets(), targets);
+    }
+    EXPECT_EQ(gKernel->instance(ClassID::TIMER), timer);
+    EXPECT_EQ(gKernel->factory(ClassID::TIMER), factory);
+    EXPECT_EQ(liveTargets(), targets);
 }
 
 // "ini/editor.ini": frozen objects are never picked; counts out of range are refused.

@@ -25,6 +25,7 @@
 #include "engine/kernel/cKernelTimerNode.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/cWin32FileDialog.h"
+#include "engine/render/IRender.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPersp.h"
@@ -111,10 +112,22 @@ cEditor::~cEditor()
     delete game;
     game = nullptr;
     if (gameView) {
-        if (IRenderTarget* target = gameView->getRenderTarget())
-            if (graph)
+        auto* windowPerspective = dynamic_cast<cPerspective*>(perspective);
+        // The perspective made the view's target and releases only the targets of views it
+        // still holds.
+        if (IRenderTarget* target = gameView->getRenderTarget()) {
+            if (graph) {
+                if (windowPerspective)
+                    graph->removeLink(target, windowPerspective);
                 target->remove(graph);
-        if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective))
+            }
+            gameView->setRenderTarget(nullptr);
+            if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER)) {
+                renderer->unBindRenderTarget(target);
+                renderer->releaseRenderTarget(target);
+            }
+        }
+        if (windowPerspective)
             windowPerspective->setView(1, nullptr);
         delete dynamic_cast<IBase*>(gameView);
         gameView = nullptr;
@@ -182,11 +195,14 @@ void cEditor::installTimerNodes()
     // own nodes hang below the kernel timer node, which always runs.
     gameTimerNode = new cPausableKernelTimerNode;
     kernelTimerNode = new cKernelTimerNode;
+    engineTimer = timerSlot;
+    engineTimerFactory = gKernel->factory(ClassID::TIMER);
     gKernel->factory(ClassID::TIMER) = kernelFactory<cPausableKernelTimerNode>;
     timerSlot = gameTimerNode;
     gKernel->factory(ClassID::KERNEL_TIMER_NODE) = kernelFactory<cKernelTimerNode>;
     gKernel->instance(ClassID::KERNEL_TIMER_NODE) = kernelTimerNode;
-    // The old root is left as it is: whoever set the engine up may still hold it.
+    // The old root stays alive (whoever set the engine up may still hold it) and goes back into
+    // its slot when the editor goes, so that the module that made it deletes it.
     if (!graph)
         return;
     graph->setRootNode(kernelTimerNode);
@@ -209,8 +225,12 @@ void cEditor::removeTimerNodes()
     }
     gKernel->uninstall(ClassID::KERNEL_TIMER_NODE);
     gKernel->uninstall(ClassID::TIMER);
+    gKernel->factory(ClassID::TIMER) = engineTimerFactory;
+    gKernel->instance(ClassID::TIMER) = engineTimer;
     kernelTimerNode = nullptr;
     gameTimerNode = nullptr;
+    engineTimer = nullptr;
+    engineTimerFactory = nullptr;
 }
 
 void cEditor::quitScheduler()

@@ -10,6 +10,7 @@ class ICursor;
 class IGame;
 class IMaterial;
 class IScriptComponent;
+class IBase;
 class cKernelTimerNode;
 class cPausableKernelTimerNode;
 
@@ -79,6 +80,9 @@ private:
     static cEditor* instance;
     cKernelTimerNode* kernelTimerNode = nullptr;
     cPausableKernelTimerNode* gameTimerNode = nullptr;
+    // The engine's own timer and its factory, in their slot again when the editor goes.
+    IBase* engineTimer = nullptr;
+    IBase* (*engineTimerFactory)() = nullptr;
 };
 
 // The application of tool type 0.
