@@ -48,7 +48,9 @@ inline std::unique_ptr<cObject> makeObject(const char* name, glm::vec3 position 
                                            cTestBody* body = nullptr)
 {
     auto object = std::make_unique<cObject>();
-    object->setTransform(new cTransform());
+    // The object makes its transform through the registry; one set over it would never be freed.
+    if (!object->getTransform())
+        object->setTransform(new cTransform());
     object->setObjectName(name);
     object->getTransform()->setPosition(glm::vec4(position, 1.0f));
     if (body)
