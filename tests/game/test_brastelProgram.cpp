@@ -51,6 +51,8 @@ bool caption(uint32_t p) { return red(p) > 235 && green(p) > 220 && blue(p) > 17
 bool ink(uint32_t p) { return red(p) > 80 && red(p) < 170 && green(p) < 80 && blue(p) < 60; }
 // The capture line's red.
 bool lineRed(uint32_t p) { return red(p) > 180 && green(p) < 110 && blue(p) < 110; }
+// A menu button's caption under the pointer.
+bool golden(uint32_t p) { return red(p) > 220 && green(p) > 170 && green(p) < 240 && blue(p) < 130; }
 // The plain buttons of the menu pages.
 bool button(uint32_t p) { return red(p) > 130 && red(p) < 170 && green(p) > 45 && green(p) < 75 && blue(p) < 55; }
 
@@ -260,12 +262,16 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
     ASSERT_TRUE(display.click(window, 512, backY));
     ASSERT_TRUE(page(false)) << "a click on Back";
 
-    // The pointer on "Back" (without a click), and Return.
+    // The pointer on "Back" (without a click), and Return once its caption shows the pointer
+    // there: a Return before the menu has seen the pointer would go to the page's first button.
     ASSERT_TRUE(display.click(window, 512, optionsY));
     ASSERT_TRUE(page(true));
     XWarpPointer(display.display, 0, window, 0, 0, 0, 0, 512, backY);
     XSync(display.display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        return countIn(shot, 470, backY - 10, 560, backY + 25, golden) > 30;
+    })) << "the pointer on Back";
     press(XK_Return);
     ASSERT_TRUE(page(false)) << "Return on Back";
     keep(shot, shots, "8-back-from-options");
