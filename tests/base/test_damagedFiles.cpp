@@ -149,8 +149,9 @@ TEST_F(DamagedFiles, ProjectsAreReadOrStopWithTheLineOfTheirFault)
             bank.load("damaged.xap");
             // Whatever was read is whole: every cue result has its waves.
             for (const auto& cue : bank.cues)
-                if (cue->result)
+                if (cue->result) {
                     EXPECT_EQ(cue->result->waves.size(), cue->result->nTrack);
+                }
             if (!log.contains("parse error"))
                 continue;
             ASSERT_EQ(log.count("parse error"), 1) << log.all();

@@ -119,8 +119,9 @@ TEST_P(LiveObjectChurn, KeepsTheOrderOfTheOthers)
         ++removed;
         if (churn.addEvery && removed % churn.addEvery == 0 && removed < 2 * churn.made)
             make();
-        if (removed % 97 == 0)
+        if (removed % 97 == 0) {
             ASSERT_EQ(live(), expected) << "after " << removed << " removals";
+        }
     }
     EXPECT_EQ(gLiveObjectList->count, 0);
     // Empty again, the list takes objects as at the start.

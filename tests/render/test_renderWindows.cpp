@@ -337,14 +337,18 @@ TEST_F(RenderWindows, ViewsShowAtTheirPlaceCutAtTheWindowsEdges)
         const auto at = [&](int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * 800 + x]; };
         EXPECT_EQ(at(left, top), RED);
         EXPECT_EQ(at(right, bottom), RED);
-        if (left > 0)
+        if (left > 0) {
             EXPECT_EQ(at(left - 1, top), BLACK);
-        if (top > 0)
+        }
+        if (top > 0) {
             EXPECT_EQ(at(left, top - 1), BLACK);
-        if (right < 799)
+        }
+        if (right < 799) {
             EXPECT_EQ(at(right + 1, bottom), BLACK);
-        if (bottom < 599)
+        }
+        if (bottom < 599) {
             EXPECT_EQ(at(right, bottom + 1), BLACK);
+        }
         renderer->releaseRenderTarget(target);
     }
     EXPECT_FALSE(log.contains("ASSERT")) << log.all();
