@@ -137,11 +137,28 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     EXPECT_GT(countIn(shot, 430, 210, 660, 350, ink), 100);
     EXPECT_GT(countIn(shot, 410, 410, 620, 445, [](uint32_t p) { return red(p) < 110 && green(p) < 60; }), 30);
 
-    // Return closes it, and the green dragon's that follows; the whole field lies under the fog.
+    // Return closes it, and the green dragon's that follows once it shows (its words differ): a
+    // Return before it has come up would not reach it. Then the whole field lies under the fog.
+    const cXvfbDisplay::tShot towers = shot;
+    auto wordsChanged = [&] {
+        int n = 0;
+        for (int y = 235; y < 335; ++y)
+            for (int x = 430; x < 670; ++x)
+                n += differs(shot.at(x, y), towers.at(x, y)) ? 1 : 0;
+        return n > 300;
+    };
     press(XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        // Paper below the words, which reach the dialog's middle.
+        return shot.width == WIDTH && shot.height == HEIGHT && paper(shot.at(DIALOG_X, 380)) && wordsChanged();
+    })) << "the green dragon's description " << program.text;
     press(XK_Return);
-    ASSERT_TRUE(showing(foggedGrass, LEFT_X, FIELD_Y)) << program.text;
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        return shot.width == WIDTH && shot.height == HEIGHT && foggedGrass(shot.at(LEFT_X, FIELD_Y)) &&
+               foggedGrass(shot.at(DIALOG_X, DIALOG_Y));
+    })) << program.text;
     EXPECT_TRUE(foggedGrass(shot.at(RIGHT_X, FIELD_Y)));
     keep(shot, shots, "4-field");
 
