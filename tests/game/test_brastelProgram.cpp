@@ -51,6 +51,8 @@ bool caption(uint32_t p) { return red(p) > 235 && green(p) > 220 && blue(p) > 17
 bool ink(uint32_t p) { return red(p) > 80 && red(p) < 170 && green(p) < 80 && blue(p) < 60; }
 // The capture line's red.
 bool lineRed(uint32_t p) { return red(p) > 180 && green(p) < 110 && blue(p) < 110; }
+// The menu's white pointer.
+bool pointer(uint32_t p) { return red(p) > 240 && green(p) > 240 && blue(p) > 240; }
 // A menu button's caption under the pointer.
 bool golden(uint32_t p) { return red(p) > 220 && green(p) > 170 && green(p) < 240 && blue(p) < 130; }
 // The plain buttons of the menu pages.
@@ -125,9 +127,13 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     ASSERT_TRUE(showing(parchment, 1010, 100)) << program.text;
     keep(shot, shots, "2-map");
 
-    // Return on the first territory, once the pointer has settled there: its castle, paused
-    // under the monster description.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Return on the first territory, once the map has put the pointer there (the menu hides it
+    // while the page comes up, and the territory takes keys once it is under the pointer): its
+    // castle, paused under the monster description.
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        return countIn(shot, 205, 655, 245, 690, pointer) > 100;
+    })) << "the pointer on the first territory";
     press(XK_Return);
     ASSERT_TRUE(waitFor([&] { return program.count(READY_LINE) > 0 || program.poll(); }) && program.exitCode == -2)
         << program.text;
