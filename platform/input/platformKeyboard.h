@@ -20,9 +20,9 @@ int scancodeFromKeyCode(uint8_t code);
 // counts as down even when it was released again before this read: a tap shorter than a frame
 // is seen for one frame, and released in the next. A key down at the last read that was released
 // and pressed again since reads as released, and as pressed in the next read: a release shorter
-// than a frame is no hold. The keys pressed since the last read go to
-// `pressed` (when given) in the order they were first pressed, each once; returns their number.
-// Keys typed faster than the frame rate come in one read, and their order is what text needs.
+// than a frame is no hold. The keys pressed since the last read go to `pressed` (when given) in
+// the order they were first pressed, each once; returns their number. Keys typed faster than the
+// frame rate come in one read, and their order is what text needs.
 int readKeyboardState(uint8_t state[NUM_KEY_CODES], uint8_t pressed[NUM_KEY_CODES] = nullptr);
 // Whether the key is down now.
 bool isKeyDown(uint8_t code);
