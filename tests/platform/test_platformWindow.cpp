@@ -215,8 +215,9 @@ TEST_F(PlatformWindow, AReleaseBetweenTwoReadsOfAHeldKeyIsSeenBeforeItsNextPress
             const int nPressed = platform::readKeyboardState(state, pressed);
             EXPECT_EQ(state[30], c.states[read]) << "read " << read;
             EXPECT_EQ(nPressed, c.presses[read]) << "read " << read;
-            if (nPressed == 1)
+            if (nPressed == 1) {
                 EXPECT_EQ(pressed[0], 30);
+            }
         }
         sdlEvents::pushKey(window, SDL_SCANCODE_A, false);
         drain();

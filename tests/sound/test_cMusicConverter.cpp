@@ -102,9 +102,10 @@ TEST(MusicConverter, PiecesComeOutAsTheWhole)
         ASSERT_EQ(written, produced);
         EXPECT_EQ(out, expected);
         // At the output's own rate the samples are the input's.
-        if (rate == 44100)
+        if (rate == 44100) {
             for (size_t i = 0; i < produced; ++i)
                 ASSERT_EQ(expected[2 * i], sample(input.channels[0][i])) << i;
+        }
     }
 }
 

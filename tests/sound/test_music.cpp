@@ -215,10 +215,11 @@ TEST_F(Music, DamagedTracksPlayOrAreRefusedWithAReason)
         sound->playMusic(name.c_str(), false);
         render(256);
         // Refused: the track that played stays open, and the log says why.
-        if (sound->oggMemory == before)
+        if (sound->oggMemory == before) {
             EXPECT_TRUE(env.log.contains("Invalid Ogg file size in <" + name + ">!") ||
                         env.log.contains("Could not read Ogg file from memory!"))
                 << name << ": " << env.log.all();
+        }
         EXPECT_TRUE(playing(sound->musicBuffer)) << name;
     }
     // A whole track after them plays as ever.

@@ -79,8 +79,9 @@ TEST_F(SoundGenerator, WritesTheRepositorysSoundsAgainByteForByte)
     ASSERT_EQ(generate("brastel3 menudemo", again), 0);
     for (const std::string& name : written(again)) {
         SCOPED_TRACE(name);
-        if (name != "sounds.sha256")
+        if (name != "sounds.sha256") {
             EXPECT_TRUE(readGeneratedFile(again / name) == readGeneratedFile(first / name));
+        }
     }
 }
 
