@@ -8,9 +8,12 @@
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/ICamera.h"
+#include "engine/base/IPhysics.h"
+#include "engine/base/cCameraContainer.h"
 #include "engine/base/cGraph.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
@@ -18,6 +21,7 @@
 #include "engine/game/cindervale/cCindervaleGPS.h"
 #include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cindervaleRace.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "engine/sound/ISoundInstance.h"
 #include "engine/sound/directsound8/cDirectSound8Sound.h"
@@ -97,9 +101,10 @@ protected:
     // A race of that name, the sample race with the player's car alone on the ring, assembled;
     // the window has the focus, as a player's window has.
     void startRace(const char* raceName, tSound withSound = NO_SOUND,
-                   cCindervaleEngine::tSize size = cCindervaleEngine::SMALL)
+                   cCindervaleEngine::tSize size = cCindervaleEngine::SMALL, bool splitScreen = false)
     {
-        engine = std::make_unique<cCindervaleEngine>(std::string("raceName = ") + raceName + "\n", size);
+        engine = std::make_unique<cCindervaleEngine>(
+            std::string("raceName = ") + raceName + "\n" + (splitScreen ? "splitScreen = 1\n" : ""), size);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
         // The sample race without its opponents.
@@ -107,6 +112,9 @@ protected:
         const size_t count = race.find("nAiOpponent = 2");
         ASSERT_NE(count, std::string::npos);
         race.replace(count, 15, "nAiOpponent = 0");
+        if (splitScreen)
+            race += "\nsplitScreenPlayerTwoCarName = car_OKINAWA_Taro\nsplitScreenPlayerTwoWheelName = sport\n"
+                    "splitScreenPlayerTwoCarMaterial = 02\n";
         engine->folder.write(std::string("ini/race/") + raceName + ".ini", race);
         if (withSound == NO_AUDIO_DEVICE)
             platform::setSoundOutput(platform::SOUND_OUTPUT_SYSTEM, "Kovrane test: no such device");
@@ -120,7 +128,7 @@ protected:
         for (int i = 0; i < 200 && !engine->log.contains("Race on <"); ++i)
             engine->run(1);
         ASSERT_TRUE(engine->log.contains("Race on <levels/oval_01.kvl> assembled")) << engine->log.all();
-        ASSERT_EQ(game->cars.size(), 1u);
+        ASSERT_EQ(game->cars.size(), splitScreen ? 2u : 1u);
         sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
     }
     void TearDown() override
@@ -329,6 +337,46 @@ TEST_F(CindervaleKeyDriven, ALapDrivenByKeysUnderTheFollowCamera)
 
 // The race stops while its window is inactive and goes on when the window is active again,
 // however many times the window was told it lost the focus.
+// Two players at one keyboard: the split-screen race joins both cars' key maps into the input the
+// race makes active, so a key held reaches both cars, and both drive off.
+TEST_F(CindervaleKeyDriven, ASplitScreenRaceHandsTheKeysToBothPlayersCars)
+{
+    startRace("split", NO_SOUND, cCindervaleEngine::SMALL, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NE(game->splitScreenPlayerCar, nullptr);
+    ASSERT_NE(game->splitScreenInputComponent, nullptr);
+    const uint8_t joined = game->splitScreenInputIndex;
+    ASSERT_NE(joined, cCindervale::NONE);
+    EXPECT_EQ(game->splitScreenInputComponent->getNumKeys(), 2 * cCindervaleCarControlScriptInputComponent::NUM_KEYS);
+    ASSERT_NE(cindervaleRace::loopData(), nullptr);
+    EXPECT_EQ(cindervaleRace::loopData()->splitScreenInputComponentIndex, joined);
+    auto* cameras = dynamic_cast<cCameraContainer*>(game->cameraContainer);
+    ASSERT_NE(cameras, nullptr);
+    for (cCindervaleFollowCamera* camera : game->playerCar->followCameras)
+        EXPECT_EQ(cameras->getInputIndex(cameras->getCameraIndex(camera)), joined);
+
+    tCar& second = *game->splitScreenPlayerCar->controlComponent->getCarData();
+    float firstAt[4], secondAt[4];
+    game->playerCar->car->getPosition(firstAt);
+    game->splitScreenPlayerCar->car->getPosition(secondAt);
+    press(SDL_SCANCODE_UP, true);
+    engine->run(60);
+    EXPECT_EQ(car().keyAccelerate, 1.0f);
+    EXPECT_EQ(second.keyAccelerate, 1.0f);
+    float firstNow[4], secondNow[4];
+    game->playerCar->car->getPosition(firstNow);
+    game->splitScreenPlayerCar->car->getPosition(secondNow);
+    EXPECT_GT(glm::distance(glm::vec3(firstNow[0], firstNow[1], firstNow[2]), glm::vec3(firstAt[0], firstAt[1], firstAt[2])), 1.0f);
+    EXPECT_GT(glm::distance(glm::vec3(secondNow[0], secondNow[1], secondNow[2]), glm::vec3(secondAt[0], secondAt[1], secondAt[2])),
+              1.0f);
+    press(SDL_SCANCODE_UP, false);
+    engine->run(2);
+    EXPECT_EQ(car().keyAccelerate, 0.0f);
+    EXPECT_EQ(second.keyAccelerate, 0.0f);
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
 TEST_F(CindervaleKeyDriven, TheRaceStopsWhileTheWindowIsInactiveAndGoesOnWhenItIsActiveAgain)
 {
     startRace("alone");

@@ -31,6 +31,7 @@ class cCameraSunCascaded_v2;
 class cCindervaleGPS;
 class cCindervaleHudLoader;
 class cCindervaleRaceConfig;
+class cCindervaleSplitScreenCarControlScriptInputComponent;
 class cCindervaleMenuScript;
 class cCindervaleMiniMap;
 class cCindervaleProfile;
@@ -360,6 +361,9 @@ public:
     uint8_t manyCarsMode = 0;
     uint8_t raceStartedFromMenu = 0;
     uint8_t splitScreenInputIndex = NONE;
+    // The two local players' key maps joined for a split-screen race; the game's own, released
+    // with the race.
+    cCindervaleSplitScreenCarControlScriptInputComponent* splitScreenInputComponent = nullptr;
     // Whether the debug set of hot keys was bound (read once, at init).
     bool debugBindsBound = false;
     // The race level's active groups, NULL-terminated.

@@ -36,6 +36,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/render/cCameraSunCascaded_v2.h"
 #include "engine/render/cCubemapCamera.h"
 #include "engine/render/cRenderComponent.h"
 #include "engine/script/IScriptResource.h"
@@ -520,6 +521,9 @@ void cCindervale::destroyCar(tCarData* carData, ILevel* level)
             cameraContainer->removeCamera(camera);
         if (data && data->followCameras[i] == camera)
             data->followCameras[i] = nullptr;
+        // The second player's sun cascades were following this camera.
+        if (splitScreenSunCamera && splitScreenSunCamera->getMainCamera() == camera)
+            splitScreenSunCamera->setMainCamera(freeCamera);
         delete camera;
     }
 

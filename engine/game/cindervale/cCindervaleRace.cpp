@@ -12,9 +12,11 @@
 #include "engine/base/cOptions.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleCountdown.h"
+#include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLoopScript.h"
 #include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
@@ -396,7 +398,24 @@ void cCindervale::placeSplitScreenCarOnStartPoint()
 
 void cCindervale::initSplitScreenInput()
 {
-    LOG_DBG(GAME, 1, "Split-screen input: the two cars' key maps are not joined; one input for both cars.");
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    if (!input || !playerInputComponent || !splitScreenPlayerInputComponent) {
+        LOG_WRN(GAME, "Split screen without both players' cars: each car keeps its own input.");
+        return;
+    }
+    splitScreenInputComponent = new cCindervaleSplitScreenCarControlScriptInputComponent();
+    splitScreenInputComponent->join(splitScreenPlayerInputComponent, playerInputComponent);
+    splitScreenInputIndex = input->registerInputComponent(splitScreenInputComponent, 0);
+    if (cCindervaleLoopScriptNativeStruct::tStruct* loop = loopData())
+        loop->splitScreenInputComponentIndex = splitScreenInputIndex;
+    if (!cameraContainer)
+        return;
+    cameraContainer->setDefaultInputIndex(splitScreenInputIndex);
+    // The first player's cameras hand the keys to both cars when they become active.
+    if (playerCar)
+        for (cCindervaleFollowCamera* camera : playerCar->followCameras)
+            if (camera)
+                cameraContainer->addCamera(camera, splitScreenInputIndex, nullptr);
 }
 
 void cCindervale::initCarNitroAndCamera()

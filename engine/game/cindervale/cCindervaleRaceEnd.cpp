@@ -15,8 +15,11 @@
 #include "engine/base/cOptions.h"
 #include "engine/base/cReplaySystem.h"
 #include "engine/base/cTextureLoader.h"
+#include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/game/cindervale/cCindervaleCarControlScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleGPS.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
@@ -85,6 +88,28 @@ template <class T> void zero(void* block, const char* structName, const char* me
 void emptyArray(tScriptArray& array)
 {
     array.nElem = 0;
+}
+
+// Each half of a split-screen race looked through its player's first follow camera (paired
+// with the scene when the second car was built): the halves let go before the cameras go.
+void releaseSplitScreenViews(cCindervale& game)
+{
+    if (!game.splitScreenPlayerCar)
+        return;
+    auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    const struct {
+        cCindervale::tCarData* car;
+        IRenderTarget* half;
+    } views[] = {{game.playerCar, game.splitScreenPlayerOneMainRenderTarget},
+                 {game.splitScreenPlayerCar, game.splitScreenPlayerTwoMainRenderTarget}};
+    for (const auto& view : views) {
+        ICamera* camera = view.car ? view.car->followCameras[0] : nullptr;
+        if (!camera || !view.half)
+            continue;
+        if (scene)
+            scene->removeCamera(camera, view.half);
+        view.half->setCamera(nullptr);
+    }
 }
 
 } // namespace
@@ -168,6 +193,8 @@ void cCindervale::releaseRace()
         input->setActiveInputComponent(0, NONE);
         if (playerInputComponent)
             input->unregisterInputComponent(playerInputComponent);
+        if (splitScreenInputComponent)
+            input->unregisterInputComponent(splitScreenInputComponent);
         // The free camera outlives the race and takes over below: its input stays registered, or
         // the switch to it would name an input that is gone.
         for (uint8_t i = 0; cameraContainer && i < cameraContainer->getNumCameras(); ++i)
@@ -175,6 +202,9 @@ void cCindervale::releaseRace()
                 camera && camera != freeCamera && camera->getInputComponent())
                 input->unregisterInputComponent(camera->getInputComponent());
     }
+    releaseObject(splitScreenInputComponent);
+    splitScreenInputComponent = nullptr;
+    splitScreenInputIndex = NONE;
     killMiniMapObjects();
     killColorDisplay();
     killSunObject();
@@ -225,6 +255,7 @@ void cCindervale::releaseRace()
 
     if (cameraContainer && freeCamera)
         cameraContainer->switchCamera(freeCamera);
+    releaseSplitScreenViews(*this);
     // The tracker goes before the cars it follows.
     delete gps;
     gps = nullptr;

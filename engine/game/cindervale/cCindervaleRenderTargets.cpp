@@ -363,6 +363,8 @@ void cCindervale::killSplitScreenAndShadowTargets()
     if (splitScreenSunCamera) {
         if (options)
             options->removeSunCamera(splitScreenSunCamera);
+        // Its link was made from the free camera; it leaves from there.
+        splitScreenSunCamera->setMainCamera(freeCamera);
         if (graph)
             splitScreenSunCamera->remove(graph);
         releaseObject(splitScreenSunCamera);
