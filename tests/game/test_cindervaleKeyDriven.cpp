@@ -338,7 +338,8 @@ TEST_F(CindervaleKeyDriven, ALapDrivenByKeysUnderTheFollowCamera)
 // The race stops while its window is inactive and goes on when the window is active again,
 // however many times the window was told it lost the focus.
 // Two players at one keyboard: the split-screen race joins both cars' key maps into the input the
-// race makes active, so a key held reaches both cars, and both drive off.
+// race makes active, so a key held reaches both cars, both drive off, and each half of the window
+// shows one player's view.
 TEST_F(CindervaleKeyDriven, ASplitScreenRaceHandsTheKeysToBothPlayersCars)
 {
     startRace("split", NO_SOUND, cCindervaleEngine::SMALL, true);
@@ -370,6 +371,18 @@ TEST_F(CindervaleKeyDriven, ASplitScreenRaceHandsTheKeysToBothPlayersCars)
     EXPECT_GT(glm::distance(glm::vec3(firstNow[0], firstNow[1], firstNow[2]), glm::vec3(firstAt[0], firstAt[1], firstAt[2])), 1.0f);
     EXPECT_GT(glm::distance(glm::vec3(secondNow[0], secondNow[1], secondNow[2]), glm::vec3(secondAt[0], secondAt[1], secondAt[2])),
               1.0f);
+
+    // The upper half of the window shows the first player's view, the lower half the second's:
+    // sky at the top of each half, the ground at its foot.
+    const tPicture shot = picture();
+    ASSERT_GT(shot.height, 0);
+    shot.keep("split_screen");
+    const auto sky = [&](int x, int y) { return shot.blue(x, y) > 180 && shot.blue(x, y) > shot.red(x, y) + 30; };
+    for (const double top : {0.0, 0.5}) {
+        EXPECT_GT(shot.share(0.3, top + 0.02, 0.7, top + 0.08, sky), 0.6) << "half at " << top;
+        EXPECT_LT(shot.share(0.3, top + 0.42, 0.7, top + 0.48, sky), 0.2) << "half at " << top;
+    }
+
     press(SDL_SCANCODE_UP, false);
     engine->run(2);
     EXPECT_EQ(car().keyAccelerate, 0.0f);

@@ -312,7 +312,7 @@ float4 main(VS_OUTPUT input) : COLOR0
 
 # The final picture: the scene, its blurred glow added, graded through the colour volume; the
 # variants add depth of field (a blur by depth), motion blur (the screen mask darkens the
-# smear's edge) and the second half of split screen.
+# smear's edge).
 COLOR_SHADER = """// The racing game's final picture%(what)s: the scene, the blurred glow added, graded through
 // the colour volume, faded by the renderer's fade (1 shows the picture, 0 is black).
 """ + DISPLAY_VERTEX + """
@@ -324,7 +324,7 @@ float fade;
 float4 main(VS_OUTPUT input) : COLOR0
 {
     float3 scene = tex2D(tex0, input.uv0).rgb;
-%(scene)s    float3 color = saturate(scene + tex2D(%(glow)s, input.uv1).rgb * 0.35);
+    float3 color = saturate(scene + tex2D(%(glow)s, input.uv1).rgb * 0.35);
 %(effects)s    float3 graded = tex3D(%(volume)s, color * (15.0 / 16.0) + 0.5 / 16.0).rgb;
     return float4(lerp(color, graded, 0.5) * fade, 1.0);
 }
@@ -332,16 +332,62 @@ float4 main(VS_OUTPUT input) : COLOR0
 """
 
 
-def color_shader(name, motion_blur, depth_of_field, split_screen):
-    # The display's inputs in order: scene, [second half], vertical blur, colour volume, depth,
-    # [motion blur mask].
+# Split screen: the first player's half-height picture in the upper half of the window, the
+# second's in the lower half. Each input's coordinates run from 0 to its own extent over the whole
+# quad; `screen` runs from 0 at the top to 1 at the bottom, so each half reads all of its picture
+# (in the lower half, uv1 / screen is the second input's extent). The glow and its blur follow the
+# single-screen view, so neither half adds it.
+SPLIT_COLOR_SHADER = """// The racing game's final picture in split screen: the two players' pictures one above the
+// other, graded through the colour volume, faded by the renderer's fade (1 shows the picture, 0
+// is black).
+struct VS_OUTPUT
+{
+    float4 position : POSITION;
+    float2 uv0 : TEXCOORD0;
+    float2 uv1 : TEXCOORD1;
+    float2 uv2 : TEXCOORD2;
+    float screen : TEXCOORD3;
+};
+
+#ifdef VERTEX_SHADER
+VS_OUTPUT main(float4 position : POSITION, float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2)
+{
+    VS_OUTPUT output;
+    output.position = float4(position.xy, position.z, 1.0);
+    output.uv0 = uv0;
+    output.uv1 = uv1;
+    output.uv2 = uv2;
+    output.screen = 0.5 - position.y * 0.5;
+    return output;
+}
+#endif
+
+#ifdef PIXEL_SHADER
+sampler2D tex0;
+sampler2D tex1;
+sampler2D tex2;
+sampler3D tex3;
+sampler2D tex4;
+float fade;
+
+float4 main(VS_OUTPUT input) : COLOR0
+{
+    float3 color;
+    if (input.screen < 0.5)
+        color = tex2D(tex0, float2(input.uv0.x, input.uv0.y * 2.0)).rgb;
+    else
+        color = tex2D(tex1, float2(input.uv1.x, input.uv1.y * (2.0 - 1.0 / input.screen))).rgb;
+    float3 graded = tex3D(tex3, color * (15.0 / 16.0) + 0.5 / 16.0).rgb;
+    return float4(lerp(color, graded, 0.5) * fade, 1.0);
+}
+#endif
+"""
+
+
+def color_shader(name, motion_blur, depth_of_field):
+    # The display's inputs in order: scene, vertical blur, colour volume, depth, [motion blur mask].
     samplers = []
     index = 1
-    scene = ""
-    if split_screen:
-        samplers.append("sampler2D tex%d;" % index)
-        scene = "    if (input.uv0.y > 0.5)\n        scene = tex2D(tex%d, input.uv0).rgb;\n" % index
-        index += 1
     glow = "tex%d" % index
     samplers.append("sampler2D %s;" % glow)
     volume = "tex%d" % (index + 1)
@@ -361,11 +407,9 @@ def color_shader(name, motion_blur, depth_of_field, split_screen):
         what.append("motion blur")
     if depth_of_field:
         what.append("depth of field")
-    if split_screen:
-        what.append("two halves of split screen")
     text = " with " + " and ".join(what) if what else ""
     common.write_file("shaders/%s.shader" % name, COLOR_SHADER % {
-        "what": text, "samplers": "\n".join(samplers), "scene": scene, "glow": glow, "volume": volume,
+        "what": text, "samplers": "\n".join(samplers), "glow": glow, "volume": volume,
         "effects": effects})
 
 
@@ -392,11 +436,11 @@ def shaders():
         "add": "    sum += tex2D(tex1, input.uv1).rgb * 0.05;\n"})
     common.write_file("shaders/verticalBlur.shader", BLUR_SHADER % {
         "direction": "vertical", "axis": "y", "extra": "", "samplers": "", "step": "0.0, 1.0 / 256.0", "add": ""})
-    color_shader("flatdisplay_glow_colorcorrect_motion_blur_depth_of_field_fade", True, True, False)
-    color_shader("flatdisplay_glow_colorcorrect_motion_blur_fade", True, False, False)
-    color_shader("flatdisplay_glow_colorcorrect_depth_of_field_fade", False, True, False)
-    color_shader("flatdisplay_glow_colorcorrect_fade_split_screen", False, False, True)
-    color_shader("flatdisplay_glow_colorcorrect_fade", False, False, False)
+    color_shader("flatdisplay_glow_colorcorrect_motion_blur_depth_of_field_fade", True, True)
+    color_shader("flatdisplay_glow_colorcorrect_motion_blur_fade", True, False)
+    color_shader("flatdisplay_glow_colorcorrect_depth_of_field_fade", False, True)
+    common.write_file("shaders/flatdisplay_glow_colorcorrect_fade_split_screen.shader", SPLIT_COLOR_SHADER)
+    color_shader("flatdisplay_glow_colorcorrect_fade", False, False)
     common.write_file("shaders/cursor.shader", common.castle.SPRITE_SHADER)
 
 

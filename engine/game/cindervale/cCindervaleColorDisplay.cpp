@@ -49,8 +49,11 @@ void cCindervale::initColorDisplay(const char* menuEnvironment)
     KV_ASSERT_AS(GAME, colorDisplay == nullptr, "colorDisplay == NULL");
     colorDisplay = kernelNew<IDisplay>(ClassID::DISPLAY);
     if (colorDisplay) {
-        colorDisplay->addRenderTarget(renderTarget3D);
-        if (splitScreenPlayerTwoRenderTarget3D && !forMenu)
+        // Each target draws into a texture of its own: in split screen the upper half shows the
+        // first player's 3-D target, as the lower half shows the second's.
+        const bool splitScreen = !forMenu && splitScreenPlayerOneRenderTarget3D && splitScreenPlayerTwoRenderTarget3D;
+        colorDisplay->addRenderTarget(splitScreen ? splitScreenPlayerOneRenderTarget3D : renderTarget3D);
+        if (splitScreen)
             colorDisplay->addRenderTarget(splitScreenPlayerTwoRenderTarget3D);
         colorDisplay->addRenderTarget(verticalRenderTarget);
         if (volumeTextureLoader)
@@ -62,11 +65,13 @@ void cCindervale::initColorDisplay(const char* menuEnvironment)
             motionBlurMaskTexture = textureLoader->getTexture("textures\\sets\\common\\motionblur_screenmask.kvt");
             colorDisplay->addTexture(motionBlurMaskTexture);
         }
-        const char* shader = motionBlur && depthOfField ? "flatdisplay_glow_colorcorrect_motion_blur_depth_of_field_fade"
+        // The motion blur and depth of field pictures read their inputs in the single-screen
+        // order, which split screen shifts: split screen has its own picture.
+        const char* shader = splitScreen                 ? "flatdisplay_glow_colorcorrect_fade_split_screen"
+                             : motionBlur && depthOfField ? "flatdisplay_glow_colorcorrect_motion_blur_depth_of_field_fade"
                              : motionBlur               ? "flatdisplay_glow_colorcorrect_motion_blur_fade"
                              : depthOfField             ? "flatdisplay_glow_colorcorrect_depth_of_field_fade"
-                             : options && options->getSplitScreen() ? "flatdisplay_glow_colorcorrect_fade_split_screen"
-                                                                    : "flatdisplay_glow_colorcorrect_fade";
+                                                        : "flatdisplay_glow_colorcorrect_fade";
         if (auto* shaders = kernelSingleton<cShaderManager>(ClassID::SHADER_MANAGER))
             colorDisplay->setShader(shaders->getShader(shader));
         colorDisplay->setRenderState(2);
