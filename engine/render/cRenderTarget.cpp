@@ -69,8 +69,8 @@ void prefetchComponent(const cRenderComponent* component, size_t bytes = sizeof(
         __builtin_prefetch(start + offset);
 }
 
-// A component's first three lines hold all a draw reads of it.
-constexpr size_t DRAWN_BYTES = 192;
+// A draw reads a component's first three lines, and its fourth for the sort key.
+constexpr size_t DRAWN_BYTES = 256;
 constexpr uint32_t ENTRY_PREFETCH_AHEAD = 8;
 
 glm::mat4 matrixOf(const float* values)
@@ -161,7 +161,9 @@ bool cRenderTarget::resolve()
             renderer->setSubstituteTexture3(nullptr);
             renderer->setSubstituteTexture4(nullptr);
         }
-        computeSortKeys(updateCameraMatrices());
+        // The draw walks every component anyway: the keys of the regions that are not sorted
+        // are made there, in the same visit, instead of in a pass of their own.
+        computeSortKeys(updateCameraMatrices(), SORTED_REGIONS_ONLY);
         sortRegions();
         drawEntries();
         drawQueriesAndWindowComponents();
@@ -201,32 +203,46 @@ glm::vec3 cRenderTarget::updateCameraMatrices()
     return position;
 }
 
-void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition)
+void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition, tKeysMade made)
 {
     settleEntries();
-    for (uint32_t i = 0; i < nRenderComponentList; ++i) {
-        if (i + SORT_KEY_PREFETCH_AHEAD < nRenderComponentList)
-            prefetchComponent(entries[i + SORT_KEY_PREFETCH_AHEAD].component);
-        tEntry& entry = entries[i];
-        if (entry.component->isHidden())
-            continue;
-        const float* position = entry.component->getWorldPosition();
-        const float dx = position[0] - cameraPosition.x;
-        const float dy = position[1] - cameraPosition.y;
-        const float dz = position[2] - cameraPosition.z;
-        // Squared, a difference this far (or one that is no number) would overflow, and the sort
-        // would compare NaNs: such a component sorts as the farthest and is not drawn.
-        if (!(std::isless(std::fabs(dx), FARTHEST_DIFFERENCE) && std::isless(std::fabs(dy), FARTHEST_DIFFERENCE) &&
-              std::isless(std::fabs(dz), FARTHEST_DIFFERENCE))) {
-            entry.key = FLT_MAX;
-            reportBeyondReach(entry.component);
-            continue;
+    keysLeftToDraw = made == SORTED_REGIONS_ONLY;
+    keyEye = cameraPosition;
+    const auto computeRange = [&](uint32_t begin, uint32_t end) {
+        for (uint32_t i = begin; i < end; ++i) {
+            if (i + SORT_KEY_PREFETCH_AHEAD < end)
+                prefetchComponent(entries[i + SORT_KEY_PREFETCH_AHEAD].component);
+            tEntry& entry = entries[i];
+            if (!entry.component->isHidden())
+                entry.key = sortKeyOf(entry.component, entry.key);
         }
-        if (sortMode == SORT_BY_DISTANCE)
-            entry.key = dx * dx + dy * dy + dz * dz;
-        else if (sortMode == SORT_BY_Z)
-            entry.key = dz;
+    };
+    if (made == ALL_KEYS) {
+        computeRange(0, nRenderComponentList);
+        return;
     }
+    for (uint32_t state : SORTED_STATES)
+        computeRange(regionFirst(state), regionLast(state));
+}
+
+float cRenderTarget::sortKeyOf(cRenderComponent* component, float key)
+{
+    const float* position = component->getWorldPosition();
+    const float dx = position[0] - keyEye.x;
+    const float dy = position[1] - keyEye.y;
+    const float dz = position[2] - keyEye.z;
+    // Squared, a difference this far (or one that is no number) would overflow, and the sort
+    // would compare NaNs: such a component sorts as the farthest and is not drawn.
+    if (!(std::isless(std::fabs(dx), FARTHEST_DIFFERENCE) && std::isless(std::fabs(dy), FARTHEST_DIFFERENCE) &&
+          std::isless(std::fabs(dz), FARTHEST_DIFFERENCE))) {
+        reportBeyondReach(component);
+        return FLT_MAX;
+    }
+    if (sortMode == SORT_BY_DISTANCE)
+        return dx * dx + dy * dy + dz * dz;
+    if (sortMode == SORT_BY_Z)
+        return dz;
+    return key;
 }
 
 void cRenderTarget::reportBeyondReach(cRenderComponent* component)
@@ -261,6 +277,8 @@ void cRenderTarget::drawEntries()
         return;
     // Whatever the draws queue waits for the next frame: the walk below needs the array still.
     settleEntries();
+    const bool makeKeys = keysLeftToDraw;
+    keysLeftToDraw = false;
     uint32_t i = 0;
     IGeometry* readyGeometry = nullptr;
     IMaterial* readyMaterial = nullptr;
@@ -272,12 +290,14 @@ void cRenderTarget::drawEntries()
         prefetchComponent(entries[i].component, DRAWN_BYTES);
         if (i + 1 < nRenderComponentList)
             prefetchComponent(entries[i + 1].component, DRAWN_BYTES);
-        const tEntry entry = entries[i];
-        cRenderComponent* component = entry.component;
+        cRenderComponent* component = entries[i].component;
         if (component->isHidden()) {
             ++i;
             continue;
         }
+        if (makeKeys && !isSortedRenderState(entries[i].renderState))
+            entries[i].key = sortKeyOf(component, entries[i].key);
+        const tEntry entry = entries[i];
         ILodData* lodData = component->getLodData();
         if (!lodData || (type != IRender::RENDER_TARGET_SHADOW_MAP && type != IRender::RENDER_TARGET_GRAY_BUFFER &&
                          lodData->getOffDistance() < entry.key)) {

@@ -104,7 +104,9 @@ public:
     // The steps of a frame, for the special kinds that draw in their own order. Hands the
     // camera's projection and the view matrix to the renderer; answers the camera position.
     glm::vec3 updateCameraMatrices();
-    void computeSortKeys(const glm::vec3& cameraPosition);
+    enum tKeysMade { ALL_KEYS, SORTED_REGIONS_ONLY };
+    // With SORTED_REGIONS_ONLY the other keys are made by the next drawEntries, as it draws.
+    void computeSortKeys(const glm::vec3& cameraPosition, tKeysMade made = ALL_KEYS);
     // The regions of render states 7, 5 and 15, farthest first.
     void sortRegions();
     void drawEntries();
@@ -172,6 +174,9 @@ protected:
     bool isSortedRenderState(uint32_t renderState) const;
     // Said once per target: a component too far away to sort, or at no number.
     void reportBeyondReach(cRenderComponent* component);
+    // The key seen from keyEye by the sort mode (a mode that makes none keeps `key`); FLT_MAX
+    // beyond reach.
+    float sortKeyOf(cRenderComponent* component, float key);
 
     IRender* renderer;
     ICamera* camera = nullptr;
@@ -185,6 +190,9 @@ protected:
     int32_t useDefaultDepthSurface = 0;
     uint8_t frameCounter = FRAME_COUNTER_STOPPED;
     bool reportedBeyondReach = false;
+    // Set by computeSortKeys for the keys drawEntries makes.
+    bool keysLeftToDraw = false;
+    glm::vec3 keyEye{0.0f};
 
     alignas(16) float viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     alignas(16) float projectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -87,6 +87,29 @@ TEST_F(RenderTargets, AHiddenComponentStaysListedButIsNotDrawn)
     EXPECT_TRUE(nearColor(at(readTarget(target), centre), RED));
 }
 
+// A component's distance is taken again every frame, whether its region is sorted or not: the
+// box goes out of sight beyond its off distance and comes back when it returns.
+TEST_F(RenderTargets, ABoxBeyondItsOffDistanceIsNotDrawnAndComesBackWhenItReturns)
+{
+    IRenderTarget* target = sceneTarget(addCamera(glm::vec3(0, 0, -10)));
+    cObject* box = addObject(addBox(1.0f), addTintMaterial(), glm::vec3(0, 0, 0), RED_COLOR);
+    lods.back()->offDistance = 101.0f;  // squared distances, as the sort keys
+    target->addRenderComponent(renderComponentOf(box));
+    const glm::ivec2 centre(SIZE / 2, SIZE / 2);
+    struct tStep {
+        float z;
+        float key;
+        bool drawn;
+    };
+    const tStep steps[] = {{0.0f, 100.0f, true}, {5.0f, 225.0f, false}, {-1.0f, 81.0f, true}, {0.1f, 102.01f, false}};
+    for (const tStep& step : steps) {
+        moveObject(box, glm::vec3(0, 0, step.z));
+        drawFrame(target);
+        EXPECT_TRUE(nearColor(at(readTarget(target), centre), step.drawn ? RED : BLACK)) << step.z;
+        EXPECT_NEAR(dynamic_cast<cRenderTarget*>(target)->getEntry(0).key, step.key, 1e-3f) << step.z;
+    }
+}
+
 TEST_F(RenderTargets, TwoTargetsWithTheirOwnCamerasDrawTheirOwnViews)
 {
     // One camera in front of the scene, one behind it looking back.

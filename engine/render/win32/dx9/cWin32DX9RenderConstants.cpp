@@ -504,7 +504,10 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
         return;
     }
     setWorldMatrix(worldMatrix);
-    parameters.previousWorld = parameters.world;
+    // Column by column: copied whole, the matrix went through a string move that waited for
+    // the stores just made to it, a few per cent of a draw's own time.
+    for (glm::length_t column = 0; column < 4; ++column)
+        parameters.previousWorld[column] = parameters.world[column];
     markDirty(PREV_MAT_WORLD);
     prepareDraw();
     drawGeometry();
