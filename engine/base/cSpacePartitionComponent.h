@@ -10,6 +10,8 @@ class IObject;
 class ILodData;
 class IRenderComponent;
 struct cNearData;
+struct cQuadTree;
+struct cQuadTreeLeaf;
 
 // Slot 2 of an object: its entry in the scene manager. Follows the object's world matrix and
 // keeps a local bounding box and a shadow box, from which it derives, lazily, the world
@@ -60,6 +62,18 @@ public:
     const float* getShadowFaceDistances() const { return shadowFaceDistances; }
     IObject* getObject() const { return object; }
     bool isInserted() const { return inserted != 0; }
+
+    // Where the component stands in the scene trees that hold it, written by the trees so that
+    // it leaves one without a lookup: the tree, which filling of the tree (a cleared tree starts
+    // a new one), the node and the entry. A bounds tree and a shadow tree hold each component.
+    struct tTreePlace {
+        const cQuadTree* tree = nullptr;
+        uint64_t filling = 0;
+        cQuadTreeLeaf* leaf = nullptr;
+        uint32_t index = 0;
+    };
+    static constexpr int MAX_TREE_PLACES = 2;
+    tTreePlace treePlaces[MAX_TREE_PLACES];
 
 private:
     void recomputeBounds();

@@ -405,6 +405,49 @@ TEST(QuadTreeSceneManager, ComponentAddedTwiceLeavesOnceForEachRemoval)
     EXPECT_EQ(countComponents(root), 0u);
 }
 
+// Each component has room for its places in two trees: a second manager's trees find the
+// components without them, and find them by their places again once the first let them go.
+TEST(QuadTreeSceneManager, ComponentsPlacedInTwoTreesStillLeaveAThirdAndFourth)
+{
+    tFiveObjects five;
+    cQuadTreeSceneManager second;
+    std::vector<cSpacePartitionComponent*> components;
+    for (int i = 0; i < 5; ++i)
+        components.push_back(static_cast<cSpacePartitionComponent*>(five.scene.objects[i]->getComponent(2)));
+    for (cSpacePartitionComponent* component : components)
+        second.addSpacePartitionComponent(component, 0);
+    second.resolve();
+    EXPECT_EQ(five.manager.getBoundsTree()->placesExact, 1);
+    EXPECT_EQ(second.getBoundsTree()->placesExact, 0);
+    EXPECT_EQ(second.getShadowTree()->placesExact, 0);
+
+    for (size_t i = 0; i < components.size(); ++i) {
+        // Alternately from the first manager and the second, the others staying in both.
+        cQuadTreeSceneManager& from = i % 2 ? five.manager : second;
+        from.removeSpacePartitionComponent(components[i]);
+        for (cQuadTree* tree : {from.getBoundsTree(), from.getShadowTree()}) {
+            const std::multiset<cSpacePartitionComponent*> all = collectPaired(tree->root);
+            EXPECT_EQ(all.count(components[i]), 0u) << i;
+            EXPECT_EQ(all.size(), 4u) << i;
+        }
+        from.addSpacePartitionComponent(components[i], 0);
+    }
+    // Out of the first manager, the components leave room for the second's places.
+    for (cSpacePartitionComponent* component : components)
+        five.manager.removeSpacePartitionComponent(component);
+    second.clear();
+    for (cSpacePartitionComponent* component : components)
+        second.addSpacePartitionComponent(component, 0);
+    second.resolve();
+    EXPECT_EQ(second.getBoundsTree()->placesExact, 1);
+    EXPECT_EQ(second.getShadowTree()->placesExact, 1);
+    for (size_t i = components.size(); i-- > 0;) {
+        second.removeSpacePartitionComponent(components[i]);
+        EXPECT_EQ(collectPaired(second.getBoundsTree()->root).size(), i);
+        EXPECT_EQ(collectPaired(second.getShadowTree()->root).size(), i);
+    }
+}
+
 TEST(QuadTreeSceneManager, LaterComponentsStayInTheRootAndClearBuildsAgain)
 {
     tFiveObjects five;

@@ -12,6 +12,35 @@
 
 namespace {
 
+using tTreePlace = cSpacePartitionComponent::tTreePlace;
+
+// The last filling any tree began; numbers are never used twice, so that a tree made where a
+// deleted one stood does not take the old tree's places for its own.
+uint64_t gLastFilling = 0;
+
+// The component's place in the tree as it is filled now, or NULL.
+tTreePlace* placeIn(const cQuadTree* tree, cSpacePartitionComponent* component)
+{
+    for (tTreePlace& place : component->treePlaces)
+        if (place.tree == tree && place.filling == tree->filling)
+            return &place;
+    return nullptr;
+}
+
+// Where the tree may write the component's place: the place the tree wrote before (in an
+// earlier filling too), else an unused one, else NULL.
+tTreePlace* placeFor(const cQuadTree* tree, cSpacePartitionComponent* component)
+{
+    tTreePlace* unused = nullptr;
+    for (tTreePlace& place : component->treePlaces) {
+        if (place.tree == tree)
+            return &place;
+        if (!place.tree && !unused)
+            unused = &place;
+    }
+    return unused;
+}
+
 // g with the sign of d: negated when d is negative.
 float signedBy(float g, float d)
 {
@@ -66,7 +95,8 @@ void cQuadTreeLeaf::updateCorners()
 }
 
 cQuadTree::cQuadTree(uint8_t useShadowBounds)
-    : root(new cQuadTreeLeaf(this, nullptr, cQuadTreeLeaf::ROOT_QUADRANT, 0)), useShadowBounds(useShadowBounds)
+    : root(new cQuadTreeLeaf(this, nullptr, cQuadTreeLeaf::ROOT_QUADRANT, 0)), useShadowBounds(useShadowBounds),
+      filling(++gLastFilling)
 {
 }
 
@@ -110,10 +140,8 @@ void cQuadTreeSceneManager::addSpacePartitionComponent(cSpacePartitionComponent*
         }
     } else {
         for (cQuadTree* tree : {boundsTree, shadowTree}) {
-            if (tree->placesExact && tree->places.count(component)) {
+            if (tree->placesExact && (placeIn(tree, component) || !placeFor(tree, component)))
                 tree->placesExact = 0;
-                tree->places.clear();
-            }
             insertComponent(tree->root, component, true);
         }
     }
@@ -144,10 +172,10 @@ bool cQuadTreeSceneManager::removeFromTree(cQuadTree* tree, cSpacePartitionCompo
 {
     if (!tree->placesExact)
         return removeComponent(tree->root, component);
-    const auto found = tree->places.find(component);
-    if (found == tree->places.end())
+    const tTreePlace* place = placeIn(tree, component);
+    if (!place)
         return false;
-    takeOut(found->second.leaf, found->second.index, true);
+    takeOut(place->leaf, place->index, true);
     return true;
 }
 
@@ -162,10 +190,11 @@ void cQuadTreeSceneManager::takeOut(cQuadTreeLeaf* leaf, size_t j, bool forget)
     cQuadTree* tree = leaf->tree;
     if (!tree->placesExact)
         return;
-    if (forget)
-        tree->places.erase(gone);
+    if (tTreePlace* place = forget ? placeIn(tree, gone) : nullptr)
+        *place = tTreePlace{};
     if (j < leaf->components.size())
-        tree->places[moved] = {leaf, static_cast<uint32_t>(j)};
+        if (tTreePlace* place = placeIn(tree, moved))
+            place->index = static_cast<uint32_t>(j);
 }
 
 void cQuadTreeSceneManager::addLight(ILightComponent* light)
@@ -212,7 +241,7 @@ void cQuadTreeSceneManager::clearTree(cQuadTree* tree)
     }
     root->components.clear();
     root->records.clear();
-    tree->places.clear();
+    tree->filling = ++gLastFilling;
     tree->placesExact = 1;
     root->centre = root->baseHalfExtents = root->halfExtents = glm::vec4(0.0f);
     root->updateCorners();
@@ -262,7 +291,8 @@ bool cQuadTreeSceneManager::insertComponent(cQuadTreeLeaf* leaf, cSpacePartition
     leaf->components.push_back(component);
     leaf->records.push_back(record);
     if (leaf->tree->placesExact)
-        leaf->tree->places[component] = {leaf, static_cast<uint32_t>(leaf->components.size() - 1)};
+        if (tTreePlace* place = placeFor(leaf->tree, component))
+            *place = {leaf->tree, leaf->tree->filling, leaf, static_cast<uint32_t>(leaf->components.size() - 1)};
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class IRenderComponent;
@@ -66,14 +65,12 @@ struct cQuadTree {
     // 0: world bounds (getWorldBounds), 1: shadow bounds (getShadowBounds).
     uint8_t useShadowBounds;
 
-    // Where each component stands (its node and its place in the node's lists), so that a
-    // component leaves without a search of the tree. A component entered twice turns this off
-    // until the tree is cleared; removal then searches the tree.
-    struct tPlace {
-        cQuadTreeLeaf* leaf;
-        uint32_t index;
-    };
-    std::unordered_map<cSpacePartitionComponent*, tPlace> places;
+    // Each component keeps where it stands in this tree (its node and its place in the node's
+    // lists), so that it leaves without a search of the tree. A component entered twice, or one
+    // already placed in as many trees as it has room for, turns this off until the tree is
+    // cleared; removal then searches the tree.
+    // Which filling of the tree this is: places written before a clear no longer count.
+    uint64_t filling;
     uint8_t placesExact = 1;
 };
 
