@@ -85,6 +85,12 @@ cInstancePool::tTemplate* cInstancePool::findTemplate(int32_t id)
     return nullptr;
 }
 
+cInstancePool::tSurface* cInstancePool::surfaceAt(const tSurfaceRef& ref)
+{
+    tTemplate* object = findTemplate(ref.templateId);
+    return object && ref.surface < object->surfaces.size() ? &object->surfaces[ref.surface] : nullptr;
+}
+
 int32_t cInstancePool::find(const char* name, ILevel* owner)
 {
     if (!name)
@@ -393,7 +399,12 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
                 render->setLodData(lodData);
                 if (spacePartition)
                     render->setLightData(spacePartition->getNearData());
-                surface.renderComponents.insert(render);
+                // A component deleted without leaving the pool gave its address to this one.
+                if (const tSurfaceRef* stale = surfaceOf.find(render))
+                    if (tSurface* before = surfaceAt(*stale))
+                        --before->nRenderComponents;
+                surfaceOf.set(render, tSurfaceRef{otmp->id, static_cast<uint32_t>(i)});
+                ++surface.nRenderComponents;
                 part->setComponent(IObject::RENDER_COMPONENT_SLOT, render);
             }
             if (spacePartition) {
@@ -459,14 +470,12 @@ bool cInstancePool::releaseInstance(IObject* object)
     }
 
     if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT))) {
-        for (tTemplate& candidate : templates) {
-            for (tSurface& surface : candidate.surfaces) {
-                auto found = surface.renderComponents.find(render);
-                if (found == surface.renderComponents.end())
-                    continue;
-                surface.renderComponents.erase(found);
-                templateEmpty = templateEmpty && surface.renderComponents.empty();
+        if (const tSurfaceRef* ref = surfaceOf.find(render)) {
+            if (tSurface* surface = surfaceAt(*ref)) {
+                --surface->nRenderComponents;
+                templateEmpty = surface->nRenderComponents == 0 && templateEmpty;
             }
+            surfaceOf.erase(render);
         }
     }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/kernel/IBase.h"
+#include "engine/kernel/tPointerTable.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 class IComponent;
@@ -83,8 +83,8 @@ private:
         IGeometry* geometry = nullptr;
         // The last one is the current one.
         std::vector<cLodData*> lodData;
-        // Only asked whether it holds a component and whether it is empty: no order to keep.
-        std::unordered_multiset<IRenderComponent*> renderComponents;
+        // How many instances' render components draw this surface.
+        uint32_t nRenderComponents = 0;
         uint32_t flags = 0;
     };
     struct tTemplate {
@@ -116,7 +116,17 @@ private:
     bool releaseInstance(IObject* object);
     void dropConfigRecordIfUnused(tConfigRecord* record);
 
+    // The surface a render component was made for: its template's id and the surface's index.
+    struct tSurfaceRef {
+        int32_t templateId;
+        uint32_t surface;
+    };
+    tSurface* surfaceAt(const tSurfaceRef& ref);
+
     int32_t nextTemplateId = 0;
     std::vector<tTemplate> templates;
+    // Every instance's render component, so that an instance leaves its surface without a
+    // search of the templates.
+    tPointerTable<tSurfaceRef> surfaceOf;
     std::vector<std::unique_ptr<tConfigRecord>> configRecords;
 };

@@ -126,13 +126,31 @@ TEST_F(InstancePool, ACollisionInstanceGetsABodyConfiguredByItsMeshFileWhilePhys
 
 TEST_F(InstancePool, DestroyingTheLastInstanceOfATemplateAnswersOne)
 {
-    const auto list = env.surfaces({"wood", "glass"}, &level);
-    const int32_t id = env.pool->addObject(&list, "/set/house");
-    IObject* first = env.pool->createInstance(id, "a", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr);
-    IObject* second = env.pool->createInstance(id, "b", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr);
-
-    EXPECT_EQ(env.pool->destroyInstance(first), 0);
-    EXPECT_EQ(env.pool->destroyInstance(second), 1);
+    // Instances 0 and 1 of a two-surface house, 2 of a one-surface shed; each order of
+    // destruction with what each destruction answers.
+    struct tOrder {
+        int instances[3];
+        uint8_t answers[3];
+    };
+    const tOrder orders[] = {
+        {{0, 1, 2}, {0, 1, 1}},
+        {{0, 2, 1}, {0, 1, 1}},
+        {{2, 1, 0}, {1, 0, 1}},
+    };
+    const auto houseList = env.surfaces({"wood", "glass"}, &level);
+    const auto shedList = env.surfaces({"wood"}, &level);
+    const int32_t house = env.pool->addObject(&houseList, "/set/house");
+    const int32_t shed = env.pool->addObject(&shedList, "/set/shed");
+    for (const tOrder& order : orders) {
+        IObject* objects[3] = {
+            env.pool->createInstance(house, "a", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr),
+            env.pool->createInstance(house, "b", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr),
+            env.pool->createInstance(shed, "c", nullptr, &env.graph, 1, -1, 0, nullptr, nullptr),
+        };
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(env.pool->destroyInstance(objects[order.instances[i]]), order.answers[i])
+                << "instance " << order.instances[i] << " of order " << (&order - orders);
+    }
 }
 
 TEST_F(InstancePool, ATemplateIsFoundByNameAndOwner)
