@@ -4,6 +4,7 @@
 #include "engine/kernel/kernelHelpers.h"
 #include "platform/system/platformSystem.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -53,10 +54,20 @@ void registerLiveObject(IBase* object)
 void unregisterLiveObject(IBase* object)
 {
     tLiveObjectList* list = gLiveObjectList;
-    // Objects usually go in or against the order they came: look from both ends at once. A
-    // live object is listed once, so whichever end finds it finds the only entry.
-    int low = 0, high = list->count - 1, at = -1;
-    while (low <= high) {
+    // Objects usually go in or against the order they came, often from among others that
+    // stay (a level's instances between what was made before and after it): look beside the
+    // last removal first, then from both ends at once. A live object is listed once, so
+    // whichever look finds it finds the only entry.
+    int at = -1;
+    const int nearFrom = std::max(list->lastRemoved - 2, 0);
+    const int nearTo = std::min(list->lastRemoved + 6, list->count);
+    for (int i = nearFrom; i < nearTo; ++i)
+        if (list->items[i] == object) {
+            at = i;
+            break;
+        }
+    int low = 0, high = list->count - 1;
+    while (at < 0 && low <= high) {
         if (list->items[low] == object) {
             at = low;
             break;
@@ -70,6 +81,8 @@ void unregisterLiveObject(IBase* object)
     }
     if (at < 0)
         return;
+    // Either way the entry after the gap then stands where this one stood.
+    list->lastRemoved = at;
     // The shorter side moves over the gap; the order of the others is kept.
     const int after = list->count - at - 1;
     if (at < after) {
@@ -90,6 +103,7 @@ void freeLiveObjectItems(tLiveObjectList* list)
     list->items = nullptr;
     list->capacity = 0;
     list->count = 0;
+    list->lastRemoved = 0;
 }
 
 void initKernelObjectLists()

@@ -25,6 +25,8 @@ struct tLiveObjectList {
     // The heap block and its size in items; items points into it.
     IBase** block = nullptr;
     int capacity = 0;
+    // Where the last removal found its object: the next one to go is often beside it.
+    int lastRemoved = 0;
 };
 extern tLiveObjectList* gLiveObjectList;
 

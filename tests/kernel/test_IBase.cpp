@@ -89,6 +89,10 @@ const tChurnCase kChurnCases[] = {
     {"OldestFirstWhileNewOnesCome", 3000, [](int, uint32_t&) { return 0; }, 3},
     {"NewestFirstWhileNewOnesCome", 3000, [](int listed, uint32_t&) { return listed - 1; }, 3},
     {"AnywhereWhileNewOnesCome", 2000, [](int listed, uint32_t& seed) { return static_cast<int>(step(seed) % listed); }, 2},
+    // A level's objects going while what was made before and after it stays.
+    {"OldestFirstBetweenOnesThatStay", 3000, [](int listed, uint32_t&) { return listed > 100 ? 50 : 0; }, 0},
+    {"NewestFirstBetweenOnesThatStay", 3000, [](int listed, uint32_t&) { return listed > 100 ? listed - 51 : 0; }, 0},
+    {"OldestFirstBetweenOnesThatStayWhileNewOnesCome", 3000, [](int listed, uint32_t&) { return listed > 100 ? 50 : 0; }, 3},
 };
 
 class LiveObjectChurn : public KernelLists, public ::testing::WithParamInterface<tChurnCase> {};
