@@ -5,6 +5,7 @@
 #include "engine/base/cTransform.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "platform/system/platformSystem.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,8 +20,11 @@ namespace {
 // Slabs of slots, each slab a run of components; slabs stay once made, for the next level.
 class cComponentSlabs {
 public:
-    static constexpr uint32_t SLOTS_PER_SLAB = 512;
+    // A slab is one large page: a frame's draws walk thousands of components, and in pages of
+    // 4 KB (16 components each) every few draws waited for an address translation.
+    static constexpr uint32_t SLOTS_PER_SLAB = 8192;
     static constexpr std::size_t SLOT_BYTES = sizeof(cRenderComponent);
+    static constexpr std::size_t SLAB_BYTES = SLOT_BYTES * SLOTS_PER_SLAB;
     static constexpr std::align_val_t SLOT_ALIGNMENT{alignof(cRenderComponent)};
 
     void* take()
@@ -34,7 +38,8 @@ public:
             return slabs[s]->take();
         }
         auto fresh = std::make_unique<tSlab>();
-        fresh->base = static_cast<char*>(::operator new(SLOT_BYTES * SLOTS_PER_SLAB, SLOT_ALIGNMENT));
+        fresh->base = static_cast<char*>(::operator new(SLAB_BYTES, std::align_val_t(SLAB_BYTES)));
+        platform::adviseLargePages(fresh->base, SLAB_BYTES);
         const tAddress address{fresh->base, static_cast<uint32_t>(slabs.size())};
         byAddress.insert(std::upper_bound(byAddress.begin(), byAddress.end(), address), address);
         firstWithRoom = address.slab;
@@ -52,7 +57,7 @@ public:
             return false;
         const uint32_t s = (after - 1)->slab;
         tSlab& slab = *slabs[s];
-        if (at >= slab.base + SLOT_BYTES * SLOTS_PER_SLAB)
+        if (at >= slab.base + SLAB_BYTES)
             return false;
         slab.give(static_cast<uint32_t>((at - slab.base) / SLOT_BYTES));
         firstWithRoom = std::min(firstWithRoom, s);
@@ -64,12 +69,15 @@ private:
         char* base = nullptr;
         uint64_t used[SLOTS_PER_SLAB / 64] = {};
         uint32_t count = 0;
+        // No free slot stands in a word below this one.
+        uint32_t firstOpenWord = 0;
 
         void* take()
         {
-            for (uint32_t word = 0; word < SLOTS_PER_SLAB / 64; ++word) {
+            for (uint32_t word = firstOpenWord; word < SLOTS_PER_SLAB / 64; ++word) {
                 if (used[word] == ~uint64_t(0))
                     continue;
+                firstOpenWord = word;
                 const auto bit = static_cast<uint32_t>(std::countr_one(used[word]));
                 used[word] |= uint64_t(1) << bit;
                 ++count;
@@ -81,6 +89,7 @@ private:
         void give(uint32_t slot)
         {
             used[slot / 64] &= ~(uint64_t(1) << (slot % 64));
+            firstOpenWord = std::min(firstOpenWord, slot / 64);
             --count;
         }
     };

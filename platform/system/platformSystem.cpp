@@ -107,4 +107,10 @@ void reserveHeap(size_t bytes)
         madvise(first, static_cast<size_t>(end - first), MADV_HUGEPAGE);
 }
 
+void adviseLargePages(void* block, size_t bytes)
+{
+    if (block && bytes)
+        madvise(block, bytes, MADV_HUGEPAGE);
+}
+
 } // namespace platform

@@ -26,5 +26,9 @@ void keepHeapMemory();
 // it instead of one for every 4 KB. Threads made afterwards take their blocks from the same heap.
 // Nothing is touched here: pages still come when first used.
 void reserveHeap(size_t bytes);
+// Asks the system to back the block with large (2 MB) pages where it can, as its pages are
+// first touched: memory walked every frame then takes one address-translation entry for each
+// 2 MB instead of one for every 4 KB. The block should start and end on a 2 MB boundary.
+void adviseLargePages(void* block, size_t bytes);
 
 } // namespace platform

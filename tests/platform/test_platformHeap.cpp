@@ -1,5 +1,7 @@
 #include "platform/system/platformSystem.h"
 
+#include "support/largePages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,23 +19,6 @@
 
 namespace {
 
-// The flags the system lists for the mapping that holds the address ("rd wr mr ... hg").
-std::string mappingFlags(const void* address)
-{
-    std::ifstream maps("/proc/self/smaps");
-    const auto at = reinterpret_cast<uintptr_t>(address);
-    bool inside = false;
-    std::string line;
-    while (std::getline(maps, line)) {
-        unsigned long long start = 0, end = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx ", &start, &end) == 2 && line.find(':') > line.find(' '))
-            inside = at >= start && at < end;
-        else if (inside && line.compare(0, 8, "VmFlags:") == 0)
-            return line.substr(8) + " ";
-    }
-    return std::string();
-}
-
 // Pages of [from, to) the process holds in memory.
 size_t residentPages(const char* from, const char* to)
 {
@@ -49,11 +34,6 @@ size_t residentPages(const char* from, const char* to)
     for (const unsigned char flags : held)
         count += flags & 1;
     return count;
-}
-
-bool largePagesAvailable()
-{
-    return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
 }
 
 // The checks of the reserve, as the program's first steps make it.

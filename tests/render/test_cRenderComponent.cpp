@@ -10,6 +10,7 @@
 
 #include "render/cameraTestKernel.h"
 #include "render/renderTargetTestSupport.h"
+#include "support/largePages.h"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
@@ -130,9 +131,11 @@ uintptr_t addressOf(const void* block)
 
 TEST_F(RenderComponents, ComponentsMadeInARowStandSideBySideAndAFreedSlotIsTakenFirst)
 {
-    // More than one slab's worth, made the ways the engine makes them.
+    // More than one slab's worth (a slab is a large page, 8,192 of them), made the ways the
+    // engine makes them.
+    constexpr size_t MADE = 9000;
     std::vector<cRenderComponent*> made;
-    for (int i = 0; i < 1200; ++i)
+    for (size_t i = 0; i < MADE; ++i)
         made.push_back(i % 2 ? new cRenderComponent : dynamic_cast<cRenderComponent*>(kernelFactory<cRenderComponent>()));
     int apart = 0;
     for (size_t i = 0; i < made.size(); ++i) {
@@ -142,9 +145,13 @@ TEST_F(RenderComponents, ComponentsMadeInARowStandSideBySideAndAFreedSlotIsTaken
     }
     // Only where a slab ends.
     EXPECT_LE(apart, 4);
+    // Where the system has large pages, the slabs are advised to stand in them.
+    if (largePagesAvailable())
+        for (size_t i : {size_t(0), MADE - 1})
+            EXPECT_NE(mappingFlags(made[i]).find(" hg "), std::string::npos) << i;
 
     // The slabs before the last one are full: a freed slot is the next one taken.
-    for (size_t freed : {size_t(700), size_t(3), size_t(1199)}) {
+    for (size_t freed : {size_t(7000), size_t(3), MADE - 1}) {
         const uintptr_t slot = addressOf(made[freed]);
         delete made[freed];
         made[freed] = new cRenderComponent;
