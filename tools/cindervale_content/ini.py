@@ -332,6 +332,17 @@ float4 main(VS_OUTPUT input) : COLOR0
 """
 
 
+def with_screen_position(vertex):
+    """The display's vertex stage with `screen` as well: 0 at the top of the window, 1 at its foot."""
+    output = "    float2 uv2 : TEXCOORD2;\n};"
+    assign = "    output.uv2 = uv2;\n"
+    assert output in vertex and assign in vertex
+    return vertex.replace(output, "    float2 uv2 : TEXCOORD2;\n    float screen : TEXCOORD3;\n};").replace(
+        assign, assign + "    output.screen = 0.5 - position.y * 0.5;\n")
+
+
+SPLIT_VERTEX = with_screen_position(DISPLAY_VERTEX)
+
 # Split screen: the first player's half-height picture in the upper half of the window, the
 # second's in the lower half. Each input's coordinates run from 0 to its own extent over the whole
 # quad; `screen` runs from 0 at the top to 1 at the bottom, so each half reads all of its picture
@@ -340,28 +351,7 @@ float4 main(VS_OUTPUT input) : COLOR0
 SPLIT_COLOR_SHADER = """// The racing game's final picture in split screen: the two players' pictures one above the
 // other, graded through the colour volume, faded by the renderer's fade (1 shows the picture, 0
 // is black).
-struct VS_OUTPUT
-{
-    float4 position : POSITION;
-    float2 uv0 : TEXCOORD0;
-    float2 uv1 : TEXCOORD1;
-    float2 uv2 : TEXCOORD2;
-    float screen : TEXCOORD3;
-};
-
-#ifdef VERTEX_SHADER
-VS_OUTPUT main(float4 position : POSITION, float2 uv0 : TEXCOORD0, float2 uv1 : TEXCOORD1, float2 uv2 : TEXCOORD2)
-{
-    VS_OUTPUT output;
-    output.position = float4(position.xy, position.z, 1.0);
-    output.uv0 = uv0;
-    output.uv1 = uv1;
-    output.uv2 = uv2;
-    output.screen = 0.5 - position.y * 0.5;
-    return output;
-}
-#endif
-
+""" + SPLIT_VERTEX + """
 #ifdef PIXEL_SHADER
 sampler2D tex0;
 sampler2D tex1;
