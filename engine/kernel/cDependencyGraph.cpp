@@ -165,40 +165,65 @@ void cDependencyGraph::queueLink(IDependencyNode* blocker, IDependencyNode* depe
 
 size_t cDependencyGraph::slotOf(IDependencyNode* blocker, IDependencyNode* dependent) const
 {
-    const size_t mask = pairSlots.size() - 1;
-    for (size_t slot = homeSlot(blocker, dependent);; slot = (slot + 1) & mask) {
-        const tPairSlot& entry = pairSlots[slot];
-        if (!entry.blocker || (entry.blocker == blocker && entry.dependent == dependent))
-            return slot;
-    }
+    return slotOfTag(pairTag(blocker, dependent), blocker, dependent);
 }
 
-size_t cDependencyGraph::homeSlot(IDependencyNode* blocker, IDependencyNode* dependent) const
+uint32_t cDependencyGraph::pairTag(IDependencyNode* blocker, IDependencyNode* dependent)
 {
-    // Node addresses share their low bits: mix the whole words before taking the table's bits.
+    // Node addresses share their low bits: mix the whole words. The table's bits are the tag's
+    // low ones, and 0 marks an empty slot.
     uint64_t x = reinterpret_cast<uintptr_t>(blocker) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(dependent);
     x ^= x >> 29;
     x *= 0xBF58476D1CE4E5B9ull;
     x ^= x >> 32;
-    return static_cast<size_t>(x) & (pairSlots.size() - 1);
+    const auto tag = static_cast<uint32_t>(x);
+    return tag ? tag : 1;
+}
+
+size_t cDependencyGraph::slotOfTag(uint32_t tag, IDependencyNode* blocker, IDependencyNode* dependent) const
+{
+    const size_t mask = pairSlots.size() - 1;
+    for (size_t slot = tag & mask;; slot = (slot + 1) & mask) {
+        const tPairSlot& entry = pairSlots[slot];
+        if (!entry.tag)
+            return slot;
+        // A pair whose last request was just dropped has no position left; it is never the
+        // pair looked for at that moment.
+        if (entry.tag == tag && entry.first != NO_POSITION) {
+            const tLinkRequest& request = linkRequests[entry.first];
+            if (request.blocker == blocker && request.dependent == dependent)
+                return slot;
+        }
+    }
+}
+
+void cDependencyGraph::growPairSlots(size_t size)
+{
+    // The pairs are distinct: each goes to the first empty slot from its home, no pair is read.
+    std::vector<tPairSlot> old(size);
+    old.swap(pairSlots);
+    const size_t mask = size - 1;
+    for (const tPairSlot& entry : old) {
+        if (!entry.tag)
+            continue;
+        size_t slot = entry.tag & mask;
+        while (pairSlots[slot].tag)
+            slot = (slot + 1) & mask;
+        pairSlots[slot] = entry;
+    }
 }
 
 void cDependencyGraph::indexRequest(uint32_t position)
 {
-    if (2 * (pairCount + 1) > pairSlots.size()) {
-        std::vector<tPairSlot> old(std::max<size_t>(64, 2 * pairSlots.size()));
-        old.swap(pairSlots);
-        for (const tPairSlot& entry : old)
-            if (entry.blocker)
-                pairSlots[slotOf(entry.blocker, entry.dependent)] = entry;
-    }
+    if (4 * (pairCount + 1) > 3 * pairSlots.size())
+        growPairSlots(std::max<size_t>(64, 2 * pairSlots.size()));
     const tLinkRequest& request = linkRequests[position];
-    tPairSlot& entry = pairSlots[slotOf(request.blocker, request.dependent)];
-    if (entry.blocker) {
+    const uint32_t tag = pairTag(request.blocker, request.dependent);
+    tPairSlot& entry = pairSlots[slotOfTag(tag, request.blocker, request.dependent)];
+    if (entry.tag) {
         nextOfPair[position] = entry.first;
     } else {
-        entry.blocker = request.blocker;
-        entry.dependent = request.dependent;
+        entry.tag = tag;
         nextOfPair[position] = NO_POSITION;
         ++pairCount;
     }
@@ -211,8 +236,8 @@ void cDependencyGraph::erasePairSlot(size_t slot)
     // hole (its home is not between the hole and it) moves into it.
     const size_t mask = pairSlots.size() - 1;
     size_t hole = slot;
-    for (size_t next = (hole + 1) & mask; pairSlots[next].blocker; next = (next + 1) & mask) {
-        const size_t home = homeSlot(pairSlots[next].blocker, pairSlots[next].dependent);
+    for (size_t next = (hole + 1) & mask; pairSlots[next].tag; next = (next + 1) & mask) {
+        const size_t home = pairSlots[next].tag & mask;
         if (((next - home) & mask) >= ((next - hole) & mask)) {
             pairSlots[hole] = pairSlots[next];
             hole = next;
@@ -224,8 +249,9 @@ void cDependencyGraph::erasePairSlot(size_t slot)
 
 void cDependencyGraph::indexRequests()
 {
+    // Room for every request as a pair of its own; repeated pairs leave the table emptier.
     size_t size = 64;
-    while (size < 2 * linkRequests.size() + 2)
+    while (size < linkRequests.size() + 1)
         size *= 2;
     pairSlots.assign(size, tPairSlot{});
     pairCount = 0;
@@ -254,7 +280,7 @@ void cDependencyGraph::dropRequests(IDependencyNode* blocker, IDependencyNode* d
     if (!requestsIndexed)
         indexRequests();
     const size_t slot = slotOf(blocker, dependent);
-    if (!pairSlots[slot].blocker)
+    if (!pairSlots[slot].tag)
         return;
     // The same moves as the scan: the matches go from the first in the queue on, each
     // replaced by whatever is last at that moment. The table does not change shape meanwhile.

@@ -91,7 +91,9 @@ private:
     void indexRequest(uint32_t position);
     // The slot of the pair in the table: its own, or the empty one where it would go.
     size_t slotOf(IDependencyNode* blocker, IDependencyNode* dependent) const;
-    size_t homeSlot(IDependencyNode* blocker, IDependencyNode* dependent) const;
+    static uint32_t pairTag(IDependencyNode* blocker, IDependencyNode* dependent);
+    size_t slotOfTag(uint32_t tag, IDependencyNode* blocker, IDependencyNode* dependent) const;
+    void growPairSlots(size_t size);
     void erasePairSlot(size_t slot);
 
     IDependencyNode* rootNode = nullptr;
@@ -99,12 +101,13 @@ private:
     std::vector<tLinkRequest> linkRequests;
     // Where each pair's requests stand in the queue, kept only while the queue is long (a level
     // coming or going), so that dropping a pair's requests does not scan the whole queue: an
-    // open table (linear probing, at most half full) of the pairs with one position of each,
-    // and for every position the next one of the same pair. No allocation per pair, and a drop
-    // reads a slot or two instead of a chain of nodes.
+    // open table (linear probing, at most three quarters full) of the pairs with one position
+    // of each, and for every position the next one of the same pair. A slot holds only a hash
+    // tag and a position, the pair itself being read from the queue, so that the table of a
+    // large level stays a few MB and its random lookups mostly find it cached.
     struct tPairSlot {
-        IDependencyNode* blocker = nullptr;
-        IDependencyNode* dependent = nullptr;
+        // 0 when the slot is empty; the slot's home is taken from it.
+        uint32_t tag = 0;
         uint32_t first = 0;
     };
     static constexpr uint32_t NO_POSITION = UINT32_MAX;

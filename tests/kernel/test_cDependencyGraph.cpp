@@ -595,14 +595,23 @@ std::vector<std::vector<int>> shape(std::deque<cTestNode>& nodes)
     return out;
 }
 
-class DependencyGraphPendingRemoval : public ::testing::TestWithParam<int> {};
+// How many operations run on how many nodes. With many nodes most pairs are distinct, the
+// pair table grows several times and its probe runs are long; removals then take a queued pair
+// (picked at random) so that they find one.
+struct tRemovalCase {
+    int operations;
+    int nodes;
+    bool removeQueued;
+};
+
+class DependencyGraphPendingRemoval : public ::testing::TestWithParam<tRemovalCase> {};
 
 } // namespace
 
 TEST_P(DependencyGraphPendingRemoval, GivesTheSameGraphAsDroppingFromAPlainQueue)
 {
-    const int operations = GetParam();
-    constexpr int NODES = 24;
+    const int operations = GetParam().operations;
+    const int NODES = GetParam().nodes;
     std::deque<cTestNode> nodes(NODES), replayNodes(NODES);
     cDependencyGraph graph, replay;
     tPlainQueue plain;
@@ -628,6 +637,10 @@ TEST_P(DependencyGraphPendingRemoval, GivesTheSameGraphAsDroppingFromAPlainQueue
         if (next(10) < 7) {
             graph.queueLink(&nodes[blocker], &nodes[dependent], 1, 0);
             plain.requests.emplace_back(&nodes[blocker], &nodes[dependent]);
+        } else if (GetParam().removeQueued && !plain.requests.empty()) {
+            const auto pair = plain.requests[next(static_cast<uint32_t>(plain.requests.size()))];
+            graph.removeLink(pair.first, pair.second);
+            plain.remove(pair.first, pair.second);
         } else {
             graph.removeLink(&nodes[blocker], &nodes[dependent]);
             plain.remove(&nodes[blocker], &nodes[dependent]);
@@ -660,9 +673,12 @@ TEST_P(DependencyGraphPendingRemoval, GivesTheSameGraphAsDroppingFromAPlainQueue
     EXPECT_EQ(graph.getNumLinkRequests(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(QueueLengths, DependencyGraphPendingRemoval, ::testing::Values(40, 400, 6000),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param) + "Operations";
+INSTANTIATE_TEST_SUITE_P(QueueLengths, DependencyGraphPendingRemoval,
+                         ::testing::Values(tRemovalCase{40, 24, false}, tRemovalCase{400, 24, false},
+                                           tRemovalCase{6000, 24, false}, tRemovalCase{30000, 2000, true}),
+                         [](const ::testing::TestParamInfo<tRemovalCase>& info) {
+                             return std::to_string(info.param.operations) + "Operations" +
+                                    (info.param.nodes != 24 ? "On" + std::to_string(info.param.nodes) + "Nodes" : "");
                          });
 
 namespace {
