@@ -4,18 +4,32 @@
 
 #include <cstdlib>
 
-IDependencyNode::IDependencyNode() : name(duplicateString(""))
+namespace {
+
+// The name of every node not named yet: a level makes several nodes per instance, and a heap
+// byte for each would be freed again one by one when it goes.
+char unnamed[1] = "";
+
+void freeName(char* name)
+{
+    if (name != unnamed)
+        std::free(name);
+}
+
+} // namespace
+
+IDependencyNode::IDependencyNode() : name(unnamed)
 {
     classId = ClassID::DEPENDENCYNODE;
 }
 
 IDependencyNode::~IDependencyNode()
 {
-    std::free(name);
+    freeName(name);
 }
 
 void IDependencyNode::setName(const char* text)
 {
-    std::free(name);
+    freeName(name);
     name = duplicateString(text);
 }
