@@ -28,6 +28,10 @@ struct tDependencyNodeData {
     tDependencyNodeData** dependents;
     tDependencyNodeData** blockers;
     IDependencyNode* node;
+    // A node's first dependent and first blocker stand here, the arrays pointing at them, so
+    // that the many nodes with one of each take no heap block for their links.
+    tDependencyNodeData* firstDependent;
+    tDependencyNodeData* firstBlocker;
 };
 
 // Everything that works once per frame is a dependency node: it names the nodes that block it

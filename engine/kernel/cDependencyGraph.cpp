@@ -45,34 +45,52 @@ bool contains(tDependencyNodeData* const* array, uint16_t count, const tDependen
     return false;
 }
 
-// Link arrays grow by doubling up to the largest count; they are freed when they empty.
-bool appendEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capacity, tDependencyNodeData* record)
+// Link arrays start in the record's own entry and grow by doubling on the heap up to the largest
+// count; a heap array is freed when it empties.
+bool appendEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capacity, tDependencyNodeData*& inlineEntry,
+                 tDependencyNodeData* record)
 {
     if (count == capacity) {
-        const uint32_t grown = capacity ? 2u * capacity : 1u;
-        const uint16_t newCapacity =
-            static_cast<uint16_t>(grown < cDependencyGraph::MAX_LINKS ? grown : cDependencyGraph::MAX_LINKS);
-        if (newCapacity <= capacity)
-            return false;
-        auto* larger = static_cast<tDependencyNodeData**>(std::realloc(array, newCapacity * sizeof(*array)));
-        if (!larger)
-            return false;
-        array = larger;
-        capacity = newCapacity;
+        if (capacity == 0) {
+            array = &inlineEntry;
+            capacity = 1;
+        } else {
+            const uint32_t grown = 2u * capacity;
+            const uint16_t newCapacity =
+                static_cast<uint16_t>(grown < cDependencyGraph::MAX_LINKS ? grown : cDependencyGraph::MAX_LINKS);
+            if (newCapacity <= capacity)
+                return false;
+            const bool inHeap = array != &inlineEntry;
+            auto* larger = static_cast<tDependencyNodeData**>(inHeap ? std::realloc(array, newCapacity * sizeof(*array))
+                                                                     : std::malloc(newCapacity * sizeof(*array)));
+            if (!larger)
+                return false;
+            if (!inHeap)
+                std::memcpy(larger, array, count * sizeof(*array));
+            array = larger;
+            capacity = newCapacity;
+        }
     }
     array[count++] = record;
     return true;
 }
 
+void freeEntries(tDependencyNodeData** array, tDependencyNodeData* const& inlineEntry)
+{
+    if (array != &inlineEntry)
+        std::free(array);
+}
+
 // The last entry moves into the gap.
-void removeEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capacity, const tDependencyNodeData* record)
+void removeEntry(tDependencyNodeData**& array, uint16_t& count, uint16_t& capacity, tDependencyNodeData*& inlineEntry,
+                 const tDependencyNodeData* record)
 {
     for (uint16_t i = 0; i < count; ++i) {
         if (array[i] != record)
             continue;
         array[i] = array[--count];
         if (count == 0) {
-            std::free(array);
+            freeEntries(array, inlineEntry);
             array = nullptr;
             capacity = 0;
         }
@@ -100,8 +118,8 @@ cDependencyGraph::cDependencyGraph(tNoRecords) : preallocatedMemory(nullptr), sl
 cDependencyGraph::~cDependencyGraph()
 {
     for (uint32_t slot = 0; slot < currentPositionInPreallocatedMemory; ++slot) {
-        std::free(preallocatedMemory[slot].dependents);
-        std::free(preallocatedMemory[slot].blockers);
+        freeEntries(preallocatedMemory[slot].dependents, preallocatedMemory[slot].firstDependent);
+        freeEntries(preallocatedMemory[slot].blockers, preallocatedMemory[slot].firstBlocker);
     }
     delete[] preallocatedMemory;
     delete[] slotInUse;
@@ -136,8 +154,8 @@ void cDependencyGraph::releaseRecord(tDependencyNodeData* record)
         countedRecord = nullptr;
     const uint32_t slot = static_cast<uint32_t>(record - preallocatedMemory);
     IDependencyNode* node = record->node;
-    std::free(record->dependents);
-    std::free(record->blockers);
+    freeEntries(record->dependents, record->firstDependent);
+    freeEntries(record->blockers, record->firstBlocker);
     std::memset(record, 0, sizeof(*record));
     slotInUse[slot] = 0;
     if (slot < firstFreeSlot)
@@ -329,13 +347,16 @@ void cDependencyGraph::addLinkInternal(IDependencyNode* blocker, IDependencyNode
         // A full count refuses the whole link rather than wrap or leave half of it.
         bool fits = KV_ASSERT(KERNEL, node1data->nDependent < 256*256-1);
         fits = KV_ASSERT(KERNEL, node2data->nBlocker < 256*256-1) && fits;
-        if (!fits || !appendEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data)) {
+        if (!fits || !appendEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity,
+                                    node1data->firstDependent, node2data)) {
             releaseIfUnlinked(node1data);
             releaseIfUnlinked(node2data);
             return;
         }
-        if (!appendEntry(node2data->blockers, node2data->nBlocker, node2data->blockerCapacity, node1data)) {
-            removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data);
+        if (!appendEntry(node2data->blockers, node2data->nBlocker, node2data->blockerCapacity, node2data->firstBlocker,
+                         node1data)) {
+            removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node1data->firstDependent,
+                        node2data);
             releaseIfUnlinked(node1data);
             releaseIfUnlinked(node2data);
             return;
@@ -389,13 +410,15 @@ void cDependencyGraph::removeLink(IDependencyNode* blocker, IDependencyNode* dep
     tDependencyNodeData* node2data = dependent->getGraphData();
     if (node1data) {
         if (node2data)
-            removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node2data);
+            removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node1data->firstDependent,
+                        node2data);
         releaseIfUnlinked(node1data);
     }
     // node1data may be released by now: it is only compared as an address below.
     if (node2data) {
         if (node1data)
-            removeEntry(node2data->blockers, node2data->nBlocker, node2data->blockerCapacity, node1data);
+            removeEntry(node2data->blockers, node2data->nBlocker, node2data->blockerCapacity, node2data->firstBlocker,
+                        node1data);
         releaseIfUnlinked(node2data);
     }
 }

@@ -201,6 +201,86 @@ TEST(DependencyGraph, LastLinkRemovedFreesTheRecordForTheNextNode)
     EXPECT_EQ(c.getGraphData(), nullptr);
 }
 
+namespace {
+
+// A node that names itself nothing.
+struct tUnnamedNode : IDependencyNode {
+    bool resolve() override { return false; }
+};
+
+} // namespace
+
+// A node starts with an empty name; each new name replaces the one before, NULL leaving none,
+// and going takes nothing from the nodes still there.
+TEST(DependencyNode, NameStartsEmptyAndEachNewOneReplacesIt)
+{
+    auto first = std::make_unique<tUnnamedNode>();
+    tUnnamedNode node;
+    EXPECT_STREQ(node.getName(), "");
+    const char* const names[] = {"rock", nullptr, "", "tree"};
+    for (const char* name : names) {
+        node.setName(name);
+        if (name)
+            EXPECT_STREQ(node.getName(), name);
+        else
+            EXPECT_EQ(node.getName(), nullptr);
+    }
+    first.reset();
+    tUnnamedNode last;
+    EXPECT_STREQ(last.getName(), "");
+    EXPECT_STREQ(node.getName(), "tree");
+}
+
+// A node's first dependent and first blocker stand in its own record; more move the links to
+// the heap in the same order, and a removal takes the last one into the gap either way.
+TEST(DependencyGraph, LinksGrowFromTheRecordToTheHeapInTheSameOrder)
+{
+    struct tStep {
+        bool add;
+        int other;
+        std::vector<int> expected;
+        bool inRecord;
+    };
+    const tStep steps[] = {
+        {true, 0, {0}, true},        {true, 1, {0, 1}, false}, {true, 2, {0, 1, 2}, false},
+        {true, 3, {0, 1, 2, 3}, false}, {false, 0, {3, 1, 2}, false}, {false, 2, {3, 1}, false},
+        {false, 3, {1}, false},      {false, 1, {}, false},    {true, 2, {2}, true},
+    };
+    for (const bool hubBlocks : {true, false}) {
+        SCOPED_TRACE(hubBlocks ? "dependents" : "blockers");
+        cDependencyGraph graph;
+        cTestNode hub, others[4];
+        for (size_t s = 0; s < std::size(steps); ++s) {
+            SCOPED_TRACE("step " + std::to_string(s));
+            const tStep& step = steps[s];
+            IDependencyNode* blocker = hubBlocks ? static_cast<IDependencyNode*>(&hub) : &others[step.other];
+            IDependencyNode* dependent = hubBlocks ? static_cast<IDependencyNode*>(&others[step.other]) : &hub;
+            if (step.add)
+                link(graph, *blocker, *dependent);
+            else
+                graph.removeLink(blocker, dependent);
+            tDependencyNodeData* record = hub.getGraphData();
+            if (step.expected.empty()) {
+                EXPECT_EQ(record, nullptr);
+                continue;
+            }
+            ASSERT_NE(record, nullptr);
+            tDependencyNodeData** array = hubBlocks ? record->dependents : record->blockers;
+            const uint16_t count = hubBlocks ? record->nDependent : record->nBlocker;
+            std::vector<int> found;
+            for (uint16_t i = 0; i < count; ++i)
+                for (int o = 0; o < 4; ++o)
+                    if (array[i] == others[o].getGraphData())
+                        found.push_back(o);
+            EXPECT_EQ(found, step.expected);
+            EXPECT_EQ(array == (hubBlocks ? &record->firstDependent : &record->firstBlocker), step.inRecord);
+        }
+        // Only the last link is left.
+        for (int o = 0; o < 4; ++o)
+            EXPECT_EQ(others[o].getGraphData() != nullptr, o == 2) << o;
+    }
+}
+
 // The block of records is taken as the system gives it: making a graph touches next to none of
 // its pages (several megabytes), and a record is clean when it is taken all the same.
 TEST(DependencyGraph, MakingTheGraphTouchesNoRecordBeforeItIsTaken)
