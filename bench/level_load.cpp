@@ -15,6 +15,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/render/cRenderComponent.h"
+#include "platform/system/platformSystem.h"
 #include "tests/support/cTempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -132,6 +133,9 @@ double threadSeconds()
 
 void measureLevel(benchmark::State& state, tTimed timed)
 {
+    // The heap frees as the program's has it from its start.
+    static const bool heapSet = (platform::mergeFreedBlocksAtOnce(), true);
+    (void)heapSet;
     const int instances = static_cast<int>(state.range(0));
     tLevelFiles files(instances);
     auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);

@@ -76,6 +76,11 @@ void keepHeapMemory()
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
+void mergeFreedBlocksAtOnce()
+{
+    mallopt(M_MXFAST, 0);
+}
+
 void reserveHeap(size_t bytes)
 {
     static bool reserved = false;

@@ -20,6 +20,11 @@ bool startProgramAgain();
 // again megabytes of scratch memory every frame; given back, every page of it faults and is
 // zeroed again by the system.
 void keepHeapMemory();
+// Small blocks merge with their free neighbours as they are freed instead of waiting in the C
+// library's per-size lists until a large block comes or goes: a level frees its objects one
+// after the other, each beside the ones made with it and still in the cache, while a later merge
+// of every waiting block walks all of them again, long out of the cache in a large level.
+void mergeFreedBlocksAtOnce();
 // Keeps the heap as keepHeapMemory does and grows it by the given bytes at once (the first call
 // only), asking the system to back that part with large pages: a program that builds tens of
 // megabytes of driver and engine state as it starts then takes a page fault for every 2 MB of

@@ -105,3 +105,46 @@ TEST(PlatformHeap, AReservedHeapServesLaterBlocksFromOnePartBackedByLargePages)
         },
         testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+// Frees many small neighbours one after the other once the heap is set as the program sets it.
+void checkMergedFrees()
+{
+    platform::mergeFreedBlocksAtOnce();
+    constexpr int BLOCKS = 20000;
+    // Sizes of a level's small objects: names, link arrays, vectors of one entry.
+    const size_t sizes[] = {8, 16, 24, 32, 48, 64, 96};
+    std::vector<void*> blocks;
+    blocks.reserve(BLOCKS);
+    for (int i = 0; i < BLOCKS; ++i)
+        blocks.push_back(std::malloc(sizes[i % std::size(sizes)]));
+    for (void* block : blocks)
+        std::free(block);
+    const struct mallinfo2 after = mallinfo2();
+    EXPECT_EQ(after.smblks, 0u) << "blocks wait in the fast lists";
+    EXPECT_EQ(after.fsmblks, 0u);
+    // The blocks lay side by side: freed, they are a few runs of free space (or given back
+    // with the heap's top), not one free block each.
+    EXPECT_LT(after.ordblks, 200u);
+}
+
+} // namespace
+
+// Once set as the program sets it, small freed blocks no longer wait in the C library's fast
+// lists (to be merged all at once by a later large block, long out of the cache): none is
+// counted there however many are freed, and neighbours freed one after the other join into
+// runs of free space. Checked in a child, the setting being the process's.
+TEST(PlatformHeap, SmallBlocksMergeWithTheirFreeNeighboursAsTheyAreFreed)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no lists of the C library's";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checkMergedFrees();
+            exitWithFailures();
+        },
+        testing::ExitedWithCode(0), "");
+}
