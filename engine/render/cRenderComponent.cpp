@@ -22,9 +22,10 @@ class cComponentSlabs {
 public:
     // A slab is one large page: a frame's draws walk thousands of components, and in pages of
     // 4 KB (16 components each) every few draws waited for an address translation.
-    static constexpr uint32_t SLOTS_PER_SLAB = 8192;
+    static constexpr std::size_t SLAB_BYTES = std::size_t(2) << 20;
     static constexpr std::size_t SLOT_BYTES = sizeof(cRenderComponent);
-    static constexpr std::size_t SLAB_BYTES = SLOT_BYTES * SLOTS_PER_SLAB;
+    // Whole words of the slab's bitmap of used slots.
+    static constexpr uint32_t SLOTS_PER_SLAB = static_cast<uint32_t>(SLAB_BYTES / SLOT_BYTES / 64 * 64);
     static constexpr std::align_val_t SLOT_ALIGNMENT{alignof(cRenderComponent)};
 
     void* take()
@@ -57,7 +58,7 @@ public:
             return false;
         const uint32_t s = (after - 1)->slab;
         tSlab& slab = *slabs[s];
-        if (at >= slab.base + SLAB_BYTES)
+        if (at >= slab.base + SLOT_BYTES * SLOTS_PER_SLAB)
             return false;
         slab.give(static_cast<uint32_t>((at - slab.base) / SLOT_BYTES));
         firstWithRoom = std::min(firstWithRoom, s);
