@@ -383,6 +383,10 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
         } else {
             auto* spacePartition = kernelNew<cSpacePartitionComponent>(ClassID::SPACE_PARTITION_COMPONENT);
             auto* render = kernelNew<IRenderComponent>(ClassID::RENDER_COMPONENT);
+            // The table of a large level is megabytes: its slot for the new component is asked
+            // for now and arrives while the bounds are set.
+            if (render)
+                surfaceOf.prefetch(render);
             if (spacePartition) {
                 glm::vec4 minimum(0.0f);
                 glm::vec4 maximum(0.0f);

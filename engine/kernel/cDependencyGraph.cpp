@@ -174,11 +174,10 @@ void cDependencyGraph::queueLink(IDependencyNode* blocker, IDependencyNode* depe
 {
     if (!KV_ASSERT(KERNEL, blocker != NULL && dependent != NULL))
         return;
+    // An indexed queue takes the request into its table only when a removal needs it: a level
+    // loaded after one was deleted queues hundreds of thousands, and one pass over them then
+    // costs less than a lookup in a table of megabytes for each, far apart among the loading.
     linkRequests.push_back({blocker, dependent, word1, word2});
-    if (requestsIndexed) {
-        nextOfPair.push_back(NO_POSITION);
-        indexRequest(static_cast<uint32_t>(linkRequests.size() - 1));
-    }
 }
 
 size_t cDependencyGraph::slotOf(IDependencyNode* blocker, IDependencyNode* dependent) const
@@ -233,8 +232,6 @@ void cDependencyGraph::growPairSlots(size_t size)
 
 void cDependencyGraph::indexRequest(uint32_t position)
 {
-    if (4 * (pairCount + 1) > 3 * pairSlots.size())
-        growPairSlots(std::max<size_t>(64, 2 * pairSlots.size()));
     const tLinkRequest& request = linkRequests[position];
     const uint32_t tag = pairTag(request.blocker, request.dependent);
     tPairSlot& entry = pairSlots[slotOfTag(tag, request.blocker, request.dependent)];
@@ -267,16 +264,31 @@ void cDependencyGraph::erasePairSlot(size_t slot)
 
 void cDependencyGraph::indexRequests()
 {
-    // Room for every request as a pair of its own; repeated pairs leave the table emptier.
-    size_t size = 64;
-    while (size < linkRequests.size() + 1)
+    if (!requestsIndexed) {
+        pairSlots.clear();
+        pairCount = 0;
+        nextOfPair.clear();
+        requestsIndexed = true;
+    }
+    // The requests queued since the table was last used join it. Room for each as a pair of
+    // its own first (repeated pairs leave the table emptier), so that the table keeps its size
+    // and the slots a few requests ahead can be asked for while one is placed.
+    const size_t first = nextOfPair.size();
+    size_t size = std::max<size_t>(64, pairSlots.size());
+    while (4 * (pairCount + (linkRequests.size() - first) + 1) > 3 * size)
         size *= 2;
-    pairSlots.assign(size, tPairSlot{});
-    pairCount = 0;
-    nextOfPair.assign(linkRequests.size(), NO_POSITION);
-    for (size_t i = 0; i < linkRequests.size(); ++i)
+    if (size != pairSlots.size())
+        growPairSlots(size);
+    nextOfPair.resize(linkRequests.size(), NO_POSITION);
+    constexpr size_t AHEAD = 8;
+    const size_t mask = pairSlots.size() - 1;
+    for (size_t i = first; i < linkRequests.size(); ++i) {
+        if (i + AHEAD < linkRequests.size()) {
+            const tLinkRequest& later = linkRequests[i + AHEAD];
+            __builtin_prefetch(&pairSlots[pairTag(later.blocker, later.dependent) & mask]);
+        }
         indexRequest(static_cast<uint32_t>(i));
-    requestsIndexed = true;
+    }
 }
 
 void cDependencyGraph::dropRequests(IDependencyNode* blocker, IDependencyNode* dependent)
@@ -295,8 +307,7 @@ void cDependencyGraph::dropRequests(IDependencyNode* blocker, IDependencyNode* d
         }
         return;
     }
-    if (!requestsIndexed)
-        indexRequests();
+    indexRequests();
     const size_t slot = slotOf(blocker, dependent);
     if (!pairSlots[slot].tag)
         return;

@@ -87,7 +87,9 @@ private:
     void compressRecord(tDependencyNodeData* record);
     bool isLinkedOrRequested(IDependencyNode* blocker, IDependencyNode* dependent) const;
     void dropRequests(IDependencyNode* blocker, IDependencyNode* dependent);
+    // Indexes the requests queued since the table was last used (all of them the first time).
     void indexRequests();
+    // The table has room for the position's pair.
     void indexRequest(uint32_t position);
     // The slot of the pair in the table: its own, or the empty one where it would go.
     size_t slotOf(IDependencyNode* blocker, IDependencyNode* dependent) const;
@@ -102,7 +104,8 @@ private:
     // Where each pair's requests stand in the queue, kept only while the queue is long (a level
     // coming or going), so that dropping a pair's requests does not scan the whole queue: an
     // open table (linear probing, at most three quarters full) of the pairs with one position
-    // of each, and for every position the next one of the same pair. A slot holds only a hash
+    // of each, and for every position indexed so far the next one of the same pair (requests
+    // queued after them join when a removal next needs the table). A slot holds only a hash
     // tag and a position, the pair itself being read from the queue, so that the table of a
     // large level stays a few MB and its random lookups mostly find it cached.
     struct tPairSlot {

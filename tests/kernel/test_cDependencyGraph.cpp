@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -760,6 +761,49 @@ INSTANTIATE_TEST_SUITE_P(QueueLengths, DependencyGraphPendingRemoval,
                              return std::to_string(info.param.operations) + "Operations" +
                                     (info.param.nodes != 24 ? "On" + std::to_string(info.param.nodes) + "Nodes" : "");
                          });
+
+// Levels loaded one after another without a pass of the queue between them: each queues its
+// links at once, the table indexed for the level before sees them only when the next removal
+// comes, and the queue empties and fills again larger (the table then grows in one step).
+TEST(DependencyGraphPendingRemoval, QueueFilledAgainAfterItEmptiedKeepsDroppingLikeAPlainQueue)
+{
+    constexpr int NODES = 3000;
+    std::deque<cTestNode> nodes(NODES), replayNodes(NODES);
+    cDependencyGraph graph, replay;
+    tPlainQueue plain;
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % range);
+    };
+    for (int requests : {100, 1000, 9000}) {
+        for (int r = 0; r < requests; ++r) {
+            // Every fifth request repeats one already queued.
+            std::pair<IDependencyNode*, IDependencyNode*> pair(&nodes[next(NODES / 2)],
+                                                               &nodes[NODES / 2 + next(NODES / 2)]);
+            if (r % 5 == 4)
+                pair = plain.requests[static_cast<size_t>(next(static_cast<uint32_t>(plain.requests.size())))];
+            graph.queueLink(pair.first, pair.second, 1, 0);
+            plain.requests.push_back(pair);
+        }
+        // The last level stays with half of its requests.
+        const size_t keep = requests == 9000 ? plain.requests.size() / 2 : 0;
+        while (plain.requests.size() > keep) {
+            const auto pair = plain.requests[static_cast<size_t>(next(static_cast<uint32_t>(plain.requests.size())))];
+            graph.removeLink(pair.first, pair.second);
+            plain.remove(pair.first, pair.second);
+            ASSERT_EQ(graph.getNumLinkRequests(), plain.requests.size());
+        }
+    }
+    std::map<IDependencyNode*, IDependencyNode*> replayOf;
+    for (int i = 0; i < NODES; ++i)
+        replayOf[&nodes[i]] = &replayNodes[i];
+    for (auto [blocker, dependent] : plain.requests)
+        replay.queueLink(replayOf[blocker], replayOf[dependent], 1, 0);
+    graph.applyLinkRequests();
+    replay.applyLinkRequests();
+    EXPECT_EQ(shape(nodes), shape(replayNodes));
+}
 
 namespace {
 
