@@ -57,8 +57,9 @@ public:
     // few keys ahead, and the table's misses then come in parallel.
     void prefetch(const void* key) const
     {
-        if (!slots.empty())
-            __builtin_prefetch(&slots[home(key)]);
+        // No test of an empty table: the compiler drops a prefetch standing alone in a branch,
+        // and one of the null address (mask 0) is harmless.
+        __builtin_prefetch(slots.data() + home(key));
     }
 
     // Takes the key out; the keys after it in its run move back, so no search stops short.
