@@ -15,15 +15,18 @@
 #include "engine/base/cLodDataContainer.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cNearData.h"
+#include "engine/base/cObject.h"
 #include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cSkinAnimComponent.h"
 #include "engine/base/cSpacePartitionComponent.h"
+#include "engine/base/cTransform.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
 #include "engine/base/tRenderState.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/prefetch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -512,6 +515,37 @@ uint8_t cInstancePool::destroyInstance(IObject* object)
     const bool templateEmpty = releaseInstance(object);
     releaseObject(object);
     return templateEmpty ? 1 : 0;
+}
+
+void cInstancePool::prefetchInstance(IObject* object, tPrefetchStep step)
+{
+    // The first lines of a component hold what its deletion reads: its links and its place.
+    constexpr size_t COMPONENT_HEAD = 192;
+    if (!object)
+        return;
+    switch (step) {
+    case PREFETCH_OBJECT:
+        prefetchBytes(object, sizeof(cObject));
+        break;
+    case PREFETCH_PARTS:
+        for (int slot : {IObject::RENDER_COMPONENT_SLOT, IObject::SPACE_PARTITION_COMPONENT_SLOT})
+            if (IComponent* component = object->getComponent(slot))
+                prefetchBytes(component, COMPONENT_HEAD);
+        if (cTransform* transform = object->getTransform())
+            prefetchBytes(transform, sizeof(cTransform));
+        if (const char* name = object->getObjectName())
+            prefetchLine(name);
+        prefetchLine(object->getGraphData());
+        break;
+    case PREFETCH_LINKS:
+        if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT))) {
+            surfaceOf.prefetch(render);
+            prefetchLine(render->getGraphData());
+        }
+        if (IComponent* spatial = object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
+            prefetchLine(spatial->getGraphData());
+        break;
+    }
 }
 
 void cInstancePool::removeObject(int32_t id)

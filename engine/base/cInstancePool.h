@@ -57,6 +57,12 @@ public:
     // Takes the instance out of everything it joined and deletes it; 1 when its template has no
     // instance left.
     virtual uint8_t destroyInstance(IObject* object);
+    // What destroyInstance reads of an instance comes in blocks that point to each other and
+    // that a large level no longer holds in the cache. A loop that destroys many instances asks
+    // for them ahead, one step per instance and each step for a different one: the object's
+    // own block, then the blocks it points to, then what those point to.
+    enum tPrefetchStep { PREFETCH_OBJECT, PREFETCH_PARTS, PREFETCH_LINKS };
+    void prefetchInstance(IObject* object, tPrefetchStep step);
     // The id of the template of that name and owner, or -1.
     virtual int32_t find(const char* name, ILevel* owner);
     // Every LOD data of the template.

@@ -1351,7 +1351,18 @@ void cLevel::clear()
     if (system && levelScriptComponent)
         system->killScriptComponent(levelScriptComponent);
 
+    // Instances go in list order; the memory of the next three is asked for meanwhile, each a
+    // step further (see cInstancePool::prefetchInstance).
     while (!instances.empty()) {
+        if (pool) {
+            const size_t ahead = instances.size();
+            if (ahead > 3)
+                pool->prefetchInstance(instances[3]->object, cInstancePool::PREFETCH_OBJECT);
+            if (ahead > 2)
+                pool->prefetchInstance(instances[2]->object, cInstancePool::PREFETCH_PARTS);
+            if (ahead > 1)
+                pool->prefetchInstance(instances[1]->object, cInstancePool::PREFETCH_LINKS);
+        }
         std::unique_ptr<tInstance> node = std::move(instances.front());
         instances.pop_front();
         detachInstance(node->object);

@@ -3,6 +3,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/IXmlProcessor.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/prefetch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -313,6 +314,7 @@ void cDependencyGraph::dropRequests(IDependencyNode* blocker, IDependencyNode* d
         return;
     // The same moves as the scan: the matches go from the first in the queue on, each
     // replaced by whatever is last at that moment. The table does not change shape meanwhile.
+    uint32_t dropped = 0;
     while (pairSlots[slot].first != NO_POSITION) {
         uint32_t* earliest = &pairSlots[slot].first;
         for (uint32_t* link = &nextOfPair[*earliest]; *link != NO_POSITION; link = &nextOfPair[*link])
@@ -332,8 +334,23 @@ void cDependencyGraph::dropRequests(IDependencyNode* blocker, IDependencyNode* d
         }
         linkRequests.pop_back();
         nextOfPair.pop_back();
+        dropped = at;
     }
     erasePairSlot(slot);
+    // A level going away drops its requests in about the order they were queued, and each
+    // drop moves the last request into its gap: the slots of the pairs a few drops on, both
+    // dropped and moved, are asked for now, so their misses overlap with this work.
+    constexpr size_t AHEAD = 4;
+    const size_t count = linkRequests.size();
+    if (dropped + AHEAD < count)
+        prefetchPairSlot(linkRequests[dropped + AHEAD]);
+    if (count > AHEAD)
+        prefetchPairSlot(linkRequests[count - 1 - AHEAD]);
+}
+
+void cDependencyGraph::prefetchPairSlot(const tLinkRequest& request) const
+{
+    prefetchLine(pairSlots.data() + (pairTag(request.blocker, request.dependent) & (pairSlots.size() - 1)));
 }
 
 void cDependencyGraph::addLinkInternal(IDependencyNode* blocker, IDependencyNode* dependent)

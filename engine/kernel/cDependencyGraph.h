@@ -97,6 +97,7 @@ private:
     size_t slotOfTag(uint32_t tag, IDependencyNode* blocker, IDependencyNode* dependent) const;
     void growPairSlots(size_t size);
     void erasePairSlot(size_t slot);
+    void prefetchPairSlot(const tLinkRequest& request) const;
 
     IDependencyNode* rootNode = nullptr;
     std::vector<std::vector<tHistoryEntry>> history;

@@ -5,6 +5,7 @@
 #include "engine/base/cNearData.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +188,12 @@ void cQuadTreeSceneManager::takeOut(cQuadTreeLeaf* leaf, size_t j, bool forget)
     leaf->components.pop_back();
     leaf->records[j] = leaf->records.back();
     leaf->records.pop_back();
+    // The next removal from this node moves the new last entry: in a large node it has long
+    // left the cache, and asking for it now overlaps its misses with this removal's work.
+    if (!leaf->records.empty()) {
+        prefetchBytes(&leaf->records.back(), sizeof(tQuadTreeComponentRecord));
+        prefetchBytes(leaf->components.back()->treePlaces, sizeof(leaf->components.back()->treePlaces));
+    }
     cQuadTree* tree = leaf->tree;
     if (!tree->placesExact)
         return;
