@@ -36,12 +36,23 @@ inline double wallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+inline double clockSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Every thread of the process: the rasterizer's included.
 inline double cpuSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    return clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// The calling thread alone: the one that hands the draws to the driver.
+inline double threadSeconds()
+{
+    return clockSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 inline double median(std::vector<double> values)
@@ -54,12 +65,13 @@ inline double median(std::vector<double> values)
 }
 
 struct tTimes {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, submit;
 
     template <class tFrame> void measure(tFrame&& frame)
     {
-        const double wall0 = wallSeconds(), cpu0 = cpuSeconds();
+        const double wall0 = wallSeconds(), cpu0 = cpuSeconds(), submit0 = threadSeconds();
         frame();
+        submit.push_back(threadSeconds() - submit0);
         cpu.push_back(cpuSeconds() - cpu0);
         wall.push_back(wallSeconds() - wall0);
     }
@@ -91,8 +103,10 @@ template <class tFrame> int warmUp(tFrame&& frame)
 
 // One engine frame and one reference frame per iteration, the engine's first. The benchmark's
 // own time is the engine's (manual time); the counters give both sides' medians in
-// milliseconds and the engine's time over the reference's, from the wall clock ("time_vs_raw")
-// and from the process's CPU time ("cpu_vs_raw").
+// milliseconds and the engine's time over the reference's, from the wall clock ("time_vs_raw"),
+// from the process's CPU time ("cpu_vs_raw") and from the CPU time of the thread that hands
+// the draws to the driver ("submit_vs_raw": the driver's rasterizer threads and how the
+// system shares the cores between them and it left out, the steadiest of the three).
 template <class tEngine, class tRaw>
 void interleave(benchmark::State& state, tEngine&& engineFrame, tRaw&& rawFrame)
 {
@@ -104,12 +118,16 @@ void interleave(benchmark::State& state, tEngine&& engineFrame, tRaw&& rawFrame)
     }
     const double engineWall = median(engine.wall), rawWall = median(raw.wall);
     const double engineCpu = median(engine.cpu), rawCpu = median(raw.cpu);
+    const double engineSubmit = median(engine.submit), rawSubmit = median(raw.submit);
     state.counters["engine_ms"] = engineWall * 1e3;
     state.counters["raw_ms"] = rawWall * 1e3;
     state.counters["engine_cpu_ms"] = engineCpu * 1e3;
     state.counters["raw_cpu_ms"] = rawCpu * 1e3;
     state.counters["time_vs_raw"] = rawWall > 0.0 ? engineWall / rawWall : 0.0;
     state.counters["cpu_vs_raw"] = rawCpu > 0.0 ? engineCpu / rawCpu : 0.0;
+    state.counters["engine_submit_ms"] = engineSubmit * 1e3;
+    state.counters["raw_submit_ms"] = rawSubmit * 1e3;
+    state.counters["submit_vs_raw"] = rawSubmit > 0.0 ? engineSubmit / rawSubmit : 0.0;
 }
 
 } // namespace benchFrames

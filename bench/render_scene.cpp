@@ -389,6 +389,9 @@ void BM_SceneBesideRawGl(benchmark::State& state)
 BENCHMARK(BM_SceneBesideRawGl)
     ->ArgNames({"objects", "raw_flushes"})
     ->ArgsProduct({{1000, 3000, 10000, 30000}, {0, 1}})
+    // Long enough for medians of more than a few dozen frames at 30,000 boxes: single runs of
+    // half a second swung by a tenth at the larger counts.
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

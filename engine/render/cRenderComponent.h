@@ -17,8 +17,10 @@ struct tDamageData;
 // per render target: membership (added to the target) and listing (listed there for drawing).
 // It does no per-frame work of its own.
 // Laid out for the drawing loop, which touches thousands a frame: on a line of its own each
-// (64-byte aligned), the flags it reads first share the first line with the masks, the world
-// matrix fills the second, and the colour and the per-draw pointers the third.
+// (64-byte aligned), the world matrix fills the second line, the colour and the per-draw
+// pointers the third, and the world position (the sort key's), the hidden flag and the render
+// mode share the fourth; the first, with the masks, is not read a frame. Three lines a draw,
+// and one for a sort key made apart from the draw.
 // Components of this size (this class and derived ones that add nothing) are made in slabs of
 // slots, each in the first slab with room at its lowest free slot: a level's components stand
 // side by side in the order they were made, not between the objects and transforms made with
@@ -87,8 +89,6 @@ public:
     uint64_t listingMask = 0;
 
 protected:
-    int32_t renderMode = RENDER_MODE_NORMAL;
-    uint8_t hidden = 0;
     uint8_t inserted = 0;
     alignas(64) float worldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     alignas(16) float color[4] = {1, 1, 1, 1};
@@ -100,4 +100,6 @@ protected:
     IHistoryComponent* historyComponent = nullptr;
     alignas(16) float worldPosition[4] = {0, 0, 0, 1};
     IObject* object = nullptr;
+    int32_t renderMode = RENDER_MODE_NORMAL;
+    uint8_t hidden = 0;
 };

@@ -61,16 +61,21 @@ constexpr uint32_t SORT_KEY_PREFETCH_AHEAD = 16;
 // Three squares of a difference below this stay below the largest float.
 constexpr float FARTHEST_DIFFERENCE = 1e18f;
 
-// Asks for the first bytes of the component, a line at a time.
-void prefetchComponent(const cRenderComponent* component, size_t bytes = sizeof(cRenderComponent))
+// Asks for the line a sort key reads: the world position, with the hidden flag.
+void prefetchKey(cRenderComponent* component)
 {
-    const char* start = reinterpret_cast<const char*>(component);
-    for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(start + offset);
+    __builtin_prefetch(component->getWorldPosition());
 }
 
-// A draw reads a component's first three lines, and its fourth for the sort key.
-constexpr size_t DRAWN_BYTES = 256;
+// Asks for the lines a draw reads: the matrix, the colour with the per-draw pointers, and the
+// key's line.
+void prefetchDrawn(cRenderComponent* component)
+{
+    __builtin_prefetch(component->getMatrixPointer());
+    __builtin_prefetch(component->getColor());
+    prefetchKey(component);
+}
+
 constexpr uint32_t ENTRY_PREFETCH_AHEAD = 8;
 
 glm::mat4 matrixOf(const float* values)
@@ -211,7 +216,7 @@ void cRenderTarget::computeSortKeys(const glm::vec3& cameraPosition, tKeysMade m
     const auto computeRange = [&](uint32_t begin, uint32_t end) {
         for (uint32_t i = begin; i < end; ++i) {
             if (i + SORT_KEY_PREFETCH_AHEAD < end)
-                prefetchComponent(entries[i + SORT_KEY_PREFETCH_AHEAD].component);
+                prefetchKey(entries[i + SORT_KEY_PREFETCH_AHEAD].component);
             tEntry& entry = entries[i];
             if (!entry.component->isHidden())
                 entry.key = sortKeyOf(entry.component, entry.key);
@@ -282,14 +287,19 @@ void cRenderTarget::drawEntries()
     uint32_t i = 0;
     IGeometry* readyGeometry = nullptr;
     IMaterial* readyMaterial = nullptr;
+    // What the loop asks of the ready material, read once for a run of its entries: nothing
+    // in the loop changes a material, and each question is a call into the material and its
+    // shader, lines the driver's work since the last draw pushed out of the cache.
+    uint8_t readyMaterialId = 0;
+    int32_t readyRenderState = 0;
     while (i < nRenderComponentList) {
         // The list itself is read in order, but the driver's traffic between two draws pushes
         // it out of the cache too: it is asked for a few lines ahead.
         if (i + ENTRY_PREFETCH_AHEAD < nRenderComponentList)
             __builtin_prefetch(&entries[i + ENTRY_PREFETCH_AHEAD]);
-        prefetchComponent(entries[i].component, DRAWN_BYTES);
+        prefetchDrawn(entries[i].component);
         if (i + 1 < nRenderComponentList)
-            prefetchComponent(entries[i + 1].component, DRAWN_BYTES);
+            prefetchDrawn(entries[i + 1].component);
         cRenderComponent* component = entries[i].component;
         if (component->isHidden()) {
             ++i;
@@ -313,19 +323,25 @@ void cRenderTarget::drawEntries()
 
         // Consecutive entries share their geometry and material as a rule: what was ready for
         // the last draw of this loop still is (nothing in it unbinds).
-        if ((geometry != readyGeometry || material != readyMaterial) && !readyToDraw(geometry, material)) {
-            ++i;
-            continue;
+        if (geometry != readyGeometry || material != readyMaterial) {
+            if (!readyToDraw(geometry, material)) {
+                ++i;
+                continue;
+            }
+            if (material != readyMaterial) {
+                readyMaterialId = material->getMaterialId();
+                readyRenderState = material->getRenderState();
+            }
+            readyGeometry = geometry;
+            readyMaterial = material;
         }
-        readyGeometry = geometry;
-        readyMaterial = material;
 
         // The component's material changed its id since it was listed: it moves to its list.
-        if (!isSortedRenderState(entry.renderState) && material->getMaterialId() != entry.materialId) {
-            const int32_t state = material->getRenderState();
+        if (!isSortedRenderState(entry.renderState) && readyMaterialId != entry.materialId) {
+            const int32_t state = readyRenderState;
             removeEntry(i);
             const uint32_t at = insertEntry(component, state >= 0 && state < int32_t(NUM_LISTED_RENDER_STATES) ? state : 0,
-                                            material->getMaterialId(), entry.key);
+                                            readyMaterialId, entry.key);
             if (at > i)
                 continue;  // what stood behind it now stands at i
             if (at < i) {
@@ -334,7 +350,7 @@ void cRenderTarget::drawEntries()
             }
         }
 
-        if (material->getRenderState() == SPOT_SHADOW)
+        if (readyRenderState == SPOT_SHADOW)
             renderer->setObjectDistance(std::sqrt(entry.key));
         switch (component->getRenderMode()) {
         case cRenderComponent::RENDER_MODE_INTERMEDIATE:

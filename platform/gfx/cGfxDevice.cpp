@@ -1479,8 +1479,16 @@ bool cGfxDevice::prepareDraw()
     // Every setter of the device forgets the last draw's set-up. Without one since, only what
     // changes behind the setters' backs can differ: constant values and texture contents.
     if (drawSetupKnown) {
-        sendConstants(*drawProgram, drawVertexShader, drawPixelShader);
-        prepareTextures();
+        if (drawSendsBlocks) {
+            sendConstants(*drawProgram, drawVertexShader, drawPixelShader);
+        } else {
+            if (!drawProgram->vertexGlobals.holds(drawVertexTable))
+                setGlobals(drawProgram->vertexGlobals, drawVertexTable);
+            if (!drawProgram->pixelGlobals.holds(drawPixelTable))
+                setGlobals(drawProgram->pixelGlobals, drawPixelTable);
+        }
+        if (texturedUnits)
+            prepareTextures();
         return true;
     }
     cGfxVertexShader* vertex = vertexShader;
@@ -1520,6 +1528,9 @@ bool cGfxDevice::prepareDraw()
     drawProgram = program;
     drawVertexShader = vertex;
     drawPixelShader = pixel;
+    drawVertexTable = vertex->getConstantTable();
+    drawPixelTable = pixel->getConstantTable();
+    drawSendsBlocks = !vertex->getStage().plainGlobals || !pixel->getStage().plainGlobals;
     return true;
 }
 

@@ -239,6 +239,11 @@ private:
     tProgram* drawProgram = nullptr;
     cGfxVertexShader* drawVertexShader = nullptr;
     cGfxPixelShader* drawPixelShader = nullptr;
+    // Their tables, and whether a stage's values go in a block: a draw that repeats the set-up
+    // reads these here, not through the shaders and their stages.
+    cGfxConstantTable* drawVertexTable = nullptr;
+    cGfxConstantTable* drawPixelTable = nullptr;
+    bool drawSendsBlocks = false;
     uint32_t drawsSinceFlush = 0;  // draws queued since the driver was handed its work
     std::array<tStream, MAX_STREAMS> streams{};
     cGfxIndexBuffer* indices = nullptr;

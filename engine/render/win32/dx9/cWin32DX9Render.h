@@ -279,6 +279,8 @@ public:
     void setQuery(uint8_t queryId) override;
     void prepareDraw() override;
     void drawGeometry() override;
+    // prepareDraw's second half: the textures and the constants changed since the last draw.
+    void uploadChangedConstants();
     void renderItem(const float* worldMatrix, const float* diffuseColor, tLightData* lightData, tSkinData* skinData,
                     const float* uvData, tDamageData* damageData, IHistoryComponent* historyComponent,
                     IGeometry* geometry, IMaterial* material) override;
@@ -462,6 +464,19 @@ private:
     // The active component's quad, set on stream 0; NULL while it has none.
     platform::cGfxVertexBuffer* activeWindowQuad = nullptr;
     uint8_t activeQuery = NO_QUERY;
+    // The last item's draw, for the next item of its run (see renderItem): the device call
+    // its geometry made and the distance its depth biases were made for. Forgotten by an item
+    // that is not the next of a run and by a new target, so it lives for one run only.
+    struct tRepeatDraw {
+        IGeometry* geometry = nullptr;  // NULL: no call kept
+        uint32_t baseVertex = 0;
+        uint32_t vertexCount = 0;
+        uint32_t startIndex = 0;
+        uint32_t triangles = 0;
+        bool biasesMade = false;
+        float biasDistance = 0.0f;
+    };
+    tRepeatDraw repeatDraw;
 
     // Textures: channels, the error texture, placeholders and their substitutes.
     ITexture* channelTextures[MAX_TEXTURE_CHANNEL] = {};

@@ -257,6 +257,7 @@ void cWin32DX9Render::setActiveShader(IShader* shader)
 
 void cWin32DX9Render::setActiveMaterial(IMaterial* material)
 {
+    repeatDraw = {};
     activeMaterial = material;
     if (!material)
         return;
@@ -499,6 +500,7 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
                         !activeWindowComponent && !activeWindowQuad && activeQuery == NO_QUERY && sameColor() &&
                         sameUv();
     if (!repeat) {
+        repeatDraw = {};
         IRender::renderItem(worldMatrix, diffuseColor, lightData, skinData, uvData, damageData, historyComponent,
                             geometry, material);
         return;
@@ -509,8 +511,17 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
     for (glm::length_t column = 0; column < 4; ++column)
         parameters.previousWorld[column] = parameters.world[column];
     markDirty(PREV_MAT_WORLD);
-    prepareDraw();
-    drawGeometry();
+    // The same material at the same distance makes the same biases, and the same geometry the
+    // same call: neither is asked again (each a few calls into objects out of the cache).
+    if (repeatDraw.biasesMade && repeatDraw.biasDistance == parameters.objectDistance)
+        uploadChangedConstants();
+    else
+        prepareDraw();
+    if (repeatDraw.geometry == geometry && device)
+        device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, repeatDraw.baseVertex, repeatDraw.vertexCount,
+                                     repeatDraw.startIndex, repeatDraw.triangles);
+    else
+        drawGeometry();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -524,7 +535,14 @@ void cWin32DX9Render::prepareDraw()
         const float distance = parameters.objectDistance > 0.0f ? parameters.objectDistance : 1.0f;
         setDepthBias(activeMaterial->getDepthBias() / distance);
         setSlopeScaleDepthBias(activeMaterial->getDepthBiasSlopeScaled() / distance);
+        repeatDraw.biasesMade = true;
+        repeatDraw.biasDistance = parameters.objectDistance;
     }
+    uploadChangedConstants();
+}
+
+void cWin32DX9Render::uploadChangedConstants()
+{
     cShaderConstantTable* record = activeShaderRecord;
     if (!activeShader || !record)
         return;

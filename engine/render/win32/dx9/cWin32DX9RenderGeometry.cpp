@@ -221,6 +221,7 @@ void cWin32DX9Render::setActiveGeometry(IGeometry* geometry)
 {
     if (geometry == activeGeometry)
         return;
+    repeatDraw = {};
     if (!geometry) {
         activeGeometry = nullptr;
         activeGeometryData = nullptr;
@@ -289,12 +290,21 @@ void cWin32DX9Render::drawGeometry()
     const uint32_t triangles = geometry->getBufferLength(IGeometry::INDEX_BUFFER) / 3;
     if (triangles == 0)
         return;
-    if (geometry->getVertexLayout() == IGeometry::LAYOUT_DYNAMIC)
+    if (geometry->getVertexLayout() == IGeometry::LAYOUT_DYNAMIC) {
         device->drawPrimitive(D3DPT_TRIANGLELIST, geometry->getBaseVertex(), triangles);
-    else
-        device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, geometry->getBaseVertex(),
-                                     geometry->getBufferLength(IGeometry::POSITION_BUFFER), geometry->getStartIndex(),
-                                     triangles);
+        return;
+    }
+    const uint32_t baseVertex = geometry->getBaseVertex();
+    const uint32_t vertexCount = geometry->getBufferLength(IGeometry::POSITION_BUFFER);
+    const uint32_t startIndex = geometry->getStartIndex();
+    device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, baseVertex, vertexCount, startIndex, triangles);
+    if (!activeGeometryIsStandIn) {
+        repeatDraw.geometry = activeGeometry;
+        repeatDraw.baseVertex = baseVertex;
+        repeatDraw.vertexCount = vertexCount;
+        repeatDraw.startIndex = startIndex;
+        repeatDraw.triangles = triangles;
+    }
 }
 
 void cWin32DX9Render::doRenderIntermediate()

@@ -492,6 +492,8 @@ void cWin32DX9Render::bindRenderTargetsAgain()
 
 void cWin32DX9Render::setRenderTarget(IRenderTarget* target)
 {
+    // A target's draws start afresh: what a material or geometry made may have changed since.
+    repeatDraw = {};
     auto* rt = dynamic_cast<cRenderTarget*>(target);
     if (target && !rt)
         return;
