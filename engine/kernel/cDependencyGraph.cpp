@@ -282,12 +282,9 @@ void cDependencyGraph::indexRequests()
         growPairSlots(size);
     nextOfPair.resize(linkRequests.size(), NO_POSITION);
     constexpr size_t AHEAD = 8;
-    const size_t mask = pairSlots.size() - 1;
     for (size_t i = first; i < linkRequests.size(); ++i) {
-        if (i + AHEAD < linkRequests.size()) {
-            const tLinkRequest& later = linkRequests[i + AHEAD];
-            __builtin_prefetch(&pairSlots[pairTag(later.blocker, later.dependent) & mask]);
-        }
+        if (i + AHEAD < linkRequests.size())
+            prefetchPairSlot(linkRequests[i + AHEAD]);
         indexRequest(static_cast<uint32_t>(i));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/kernel/prefetch.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -57,9 +59,8 @@ public:
     // few keys ahead, and the table's misses then come in parallel.
     void prefetch(const void* key) const
     {
-        // No test of an empty table: the compiler drops a prefetch standing alone in a branch,
-        // and one of the null address (mask 0) is harmless.
-        __builtin_prefetch(slots.data() + home(key));
+        // An empty table asks for the null address (mask 0), which is harmless.
+        prefetchLine(slots.data() + home(key));
     }
 
     // Takes the key out; the keys after it in its run move back, so no search stops short.
