@@ -523,27 +523,35 @@ void cInstancePool::prefetchInstance(IObject* object, tPrefetchStep step)
     constexpr size_t COMPONENT_HEAD = 192;
     if (!object)
         return;
+    IComponent* render = nullptr;
+    IComponent* spatial = nullptr;
+    if (step != PREFETCH_OBJECT) {
+        render = object->getComponent(IObject::RENDER_COMPONENT_SLOT);
+        spatial = object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT);
+    }
     switch (step) {
     case PREFETCH_OBJECT:
-        prefetchBytes(object, sizeof(cObject));
+        prefetchHeapBlock(object, sizeof(cObject));
         break;
     case PREFETCH_PARTS:
-        for (int slot : {IObject::RENDER_COMPONENT_SLOT, IObject::SPACE_PARTITION_COMPONENT_SLOT})
-            if (IComponent* component = object->getComponent(slot))
-                prefetchBytes(component, COMPONENT_HEAD);
-        if (cTransform* transform = object->getTransform())
-            prefetchBytes(transform, sizeof(cTransform));
-        if (const char* name = object->getObjectName())
-            prefetchLine(name);
+        // Render components come from slabs, not from the heap.
+        if (render)
+            prefetchBytes(render, COMPONENT_HEAD);
+        prefetchHeapBlock(spatial, COMPONENT_HEAD);
+        prefetchHeapBlock(object->getTransform(), sizeof(cTransform));
+        prefetchHeapBlock(object->getObjectName(), 1);
         prefetchLine(object->getGraphData());
         break;
     case PREFETCH_LINKS:
-        if (auto* render = dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT))) {
-            surfaceOf.prefetch(render);
-            prefetchLine(render->getGraphData());
-        }
-        if (IComponent* spatial = object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
-            prefetchLine(spatial->getGraphData());
+        // The nodes' names are heap blocks of their own, freed with them.
+        prefetchHeapBlock(object->getName(), 1);
+        if (auto* surfaceKey = dynamic_cast<IRenderComponent*>(render))
+            surfaceOf.prefetch(surfaceKey);
+        for (IComponent* component : {render, spatial})
+            if (component) {
+                prefetchLine(component->getGraphData());
+                prefetchHeapBlock(component->getName(), 1);
+            }
         break;
     }
 }

@@ -40,6 +40,7 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
+#include "engine/kernel/prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1351,11 +1352,13 @@ void cLevel::clear()
     if (system && levelScriptComponent)
         system->killScriptComponent(levelScriptComponent);
 
-    // Instances go in list order; the memory of the next three is asked for meanwhile, each a
-    // step further (see cInstancePool::prefetchInstance).
+    // Instances go in list order; the memory of the next four is asked for meanwhile, each a
+    // step further: the list's own node, then the steps of cInstancePool::prefetchInstance.
     while (!instances.empty()) {
         if (pool) {
             const size_t ahead = instances.size();
+            if (ahead > 4)
+                prefetchHeapBlock(instances[4].get(), sizeof(tInstance));
             if (ahead > 3)
                 pool->prefetchInstance(instances[3]->object, cInstancePool::PREFETCH_OBJECT);
             if (ahead > 2)

@@ -281,7 +281,7 @@ void cDependencyGraph::indexRequests()
     if (size != pairSlots.size())
         growPairSlots(size);
     nextOfPair.resize(linkRequests.size(), NO_POSITION);
-    constexpr size_t AHEAD = 8;
+    constexpr size_t AHEAD = 32;
     for (size_t i = first; i < linkRequests.size(); ++i) {
         if (i + AHEAD < linkRequests.size())
             prefetchPairSlot(linkRequests[i + AHEAD]);

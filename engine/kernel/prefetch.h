@@ -23,3 +23,10 @@ inline void prefetchBytes(const void* start, size_t bytes)
     // A block that does not start on a line ends in one more.
     prefetchLine(first + bytes - 1);
 }
+
+// The same for a heap block about to be freed: the heap reads its header, the 16 bytes before it.
+inline void prefetchHeapBlock(const void* block, size_t bytes)
+{
+    if (block)
+        prefetchBytes(static_cast<const char*>(block) - 16, bytes + 16);
+}
