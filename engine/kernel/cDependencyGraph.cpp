@@ -218,7 +218,7 @@ size_t cDependencyGraph::slotOfTag(uint32_t tag, IDependencyNode* blocker, IDepe
 void cDependencyGraph::growPairSlots(size_t size)
 {
     // The pairs are distinct: each goes to the first empty slot from its home, no pair is read.
-    std::vector<tPairSlot> old(size);
+    std::vector<tPairSlot, tLargePageAllocator<tPairSlot>> old(size);
     old.swap(pairSlots);
     const size_t mask = size - 1;
     for (const tPairSlot& entry : old) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/kernel/IDependencyNode.h"
+#include "engine/kernel/tLargePageAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -115,7 +116,7 @@ private:
         uint32_t first = 0;
     };
     static constexpr uint32_t NO_POSITION = UINT32_MAX;
-    std::vector<tPairSlot> pairSlots;
+    std::vector<tPairSlot, tLargePageAllocator<tPairSlot>> pairSlots;
     size_t pairCount = 0;
     std::vector<uint32_t> nextOfPair;
     bool requestsIndexed = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/kernel/prefetch.h"
+#include "engine/kernel/tLargePageAllocator.h"
 
 #include <cstdint>
 #include <vector>
@@ -117,7 +118,7 @@ private:
 
     void grow()
     {
-        std::vector<tSlot> old;
+        std::vector<tSlot, tLargePageAllocator<tSlot>> old;
         old.swap(slots);
         slots.resize(old.empty() ? 16 : old.size() * 2);
         mask = static_cast<uint32_t>(slots.size() - 1);
@@ -129,7 +130,7 @@ private:
                 set(slot.key, slot.value);
     }
 
-    std::vector<tSlot> slots;
+    std::vector<tSlot, tLargePageAllocator<tSlot>> slots;
     uint32_t mask = 0;
     uint32_t count = 0;
     uint32_t round = 1;

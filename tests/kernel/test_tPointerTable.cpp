@@ -24,6 +24,7 @@ TEST(PointerTable, HoldsWhatAMapHoldsThroughAnyMixOfSetEraseAndClear)
         {"few keys, crowded runs", 12, 20000, 500, 1},
         {"many keys, growing", 3000, 60000, 20000, 1000},
         {"cleared often", 40, 20000, 15, 1},
+        {"megabytes of slots", 120000, 250000, 1000000, 50000},
     };
     for (const tCase& test : cases) {
         SCOPED_TRACE(test.name);
