@@ -118,4 +118,30 @@ void adviseLargePages(void* block, size_t bytes)
         madvise(block, bytes, MADV_HUGEPAGE);
 }
 
+void* allocateLargePages(size_t bytes)
+{
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    if (bytes == 0 || bytes % LARGE_PAGE != 0)
+        return nullptr;
+    // One page more than asked for, and what lies outside the aligned block goes back.
+    void* mapped = mmap(nullptr, bytes + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    char* const start = static_cast<char*>(mapped);
+    char* const block =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE);
+    if (block > start)
+        munmap(start, static_cast<size_t>(block - start));
+    if (block + bytes < start + bytes + LARGE_PAGE)
+        munmap(block + bytes, static_cast<size_t>(start + bytes + LARGE_PAGE - (block + bytes)));
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+}
+
+void freeLargePages(void* block, size_t bytes)
+{
+    if (block)
+        munmap(block, bytes);
+}
+
 } // namespace platform
