@@ -703,6 +703,79 @@ TEST_F(GfxDevice, ADrawSetsOnlyTheGlobalsThatChanged)
     shaders.release();
 }
 
+// A draw after the world matrix alone was written sets the rows that write changed, and only
+// those; written twice between draws, back to the values the program holds, it sets nothing.
+TEST_F(GfxDevice, AWorldMatrixWrittenAloneSetsTheRowsItChanged)
+{
+    tShaderPair shaders = compilePair(TRANSFORM_SHADER);
+    ASSERT_NE(shaders.vertex, nullptr);
+    useShaders(shaders);
+    cGfxConstantTable* table = shaders.vertexTable;
+    const D3DXHANDLE world = table->getConstantByName(0, "matWorld");
+    const float white[4] = {1, 1, 1, 1};
+    table->setVector(table->getConstantByName(0, "diffuse"), white);
+    table->setMatrix(table->getConstantByName(0, "matView"), IDENTITY);
+    table->setMatrix(table->getConstantByName(0, "matProj"), IDENTITY);
+    const float moved[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 20, 0, 0, 2};
+    const float across[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 0, 7, 2};
+    const float raised[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 5, 7, 2};
+    const float negativeZero[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 5, -0.0f, 2};
+    const float zero[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 5, 0, 2};
+    realUniform4fv = gl::glUniform4fv.pointer;
+    gl::glUniform4fv.pointer = recordUniform4fv;
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    fullScreen(0xFF00FF00);
+    gl::glUniform4fv.pointer = realUniform4fv;
+    GLint program = 0;
+    gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const GLint row0 = gl::glGetUniformLocation(static_cast<GLuint>(program), (std::string(VERTEX_GLOBALS_UNIFORM) + "[0]").c_str());
+    const GLint fixup = gl::glGetUniformLocation(static_cast<GLuint>(program), POSITION_FIXUP_UNIFORM);
+    const GLint alphaTest = gl::glGetUniformLocation(static_cast<GLuint>(program), ALPHA_TEST_UNIFORM);
+
+    const struct {
+        std::vector<const float*> writes;  // the world matrices written before the draw
+        GLint firstRow;  // of the one call expected, -1 for none
+        GLsizei count;
+        uint32_t shown;  // the pixel at (32, 32), 0 where not looked at
+    } cases[] = {
+        {{moved}, 0, 4, BLACK},  // each row differs from the identity
+        {{across}, 0, 3, 0},  // x and z of the translation, the y row between them
+        {{raised}, 1, 1, 0},
+        {{raised}, -1, 0, 0},  // the same values again
+        {{moved, raised}, -1, 0, 0},  // moved away and back
+        {{negativeZero}, 2, 1, 0},  // the bytes differ, the values compare equal
+        {{zero}, 2, 1, 0},
+        {{IDENTITY}, 0, 4, 0xFF00FF00},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (const float* matrix : cases[i].writes)
+            table->setMatrix(world, matrix);
+        realUniform4fv = gl::glUniform4fv.pointer;
+        gl::glUniform4fv.pointer = recordUniform4fv;
+        uniformSets.clear();
+        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+        fullScreen(0xFF00FF00);
+        gl::glUniform4fv.pointer = realUniform4fv;
+        std::vector<tUniformSet> sets;
+        for (const tUniformSet& set : uniformSets)
+            if (set.location != fixup && set.location != alphaTest)
+                sets.push_back(set);
+        if (cases[i].firstRow < 0) {
+            EXPECT_TRUE(sets.empty()) << "case " << i;
+        } else {
+            ASSERT_EQ(sets.size(), 1u) << "case " << i;
+            EXPECT_EQ(sets[0].location, row0 + cases[i].firstRow) << "case " << i;
+            EXPECT_EQ(sets[0].count, cases[i].count) << "case " << i;
+        }
+        if (cases[i].shown == BLACK) {
+            EXPECT_EQ(backBufferPixel(32, 32), BLACK) << "case " << i;
+        } else if (cases[i].shown != 0) {
+            EXPECT_TRUE(nearColor(backBufferPixel(32, 32), cases[i].shown)) << "case " << i;
+        }
+    }
+    shaders.release();
+}
+
 // The device's own uniforms of a program (the half-pixel position fix-up with the depth bias,
 // the alpha test) are set again when what they are made of changed (the viewport's size, the
 // depth bias, the alpha test's states), and not at all by a draw that changed none of it.
