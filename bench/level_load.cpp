@@ -134,8 +134,7 @@ double threadSeconds()
 void measureLevel(benchmark::State& state, tTimed timed)
 {
     // The heap frees as the program's has it from its start.
-    static const bool heapSet = (platform::mergeFreedBlocksAtOnce(), true);
-    (void)heapSet;
+    platform::mergeFreedBlocksAtOnce();
     const int instances = static_cast<int>(state.range(0));
     tLevelFiles files(instances);
     auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);

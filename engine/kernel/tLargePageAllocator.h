@@ -11,7 +11,7 @@
 // tables for every 4 KB page of the table. Smaller blocks are ordinary ones.
 template <typename T> struct tLargePageAllocator {
     using value_type = T;
-    static constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    static constexpr size_t LARGE_PAGE = platform::LARGE_PAGE_BYTES;
 
     static size_t rounded(size_t bytes) { return (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE; }
 

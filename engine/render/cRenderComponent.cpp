@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -22,7 +23,7 @@ class cComponentSlabs {
 public:
     // A slab is one large page: a frame's draws walk thousands of components, and in pages of
     // 4 KB (16 components each) every few draws waited for an address translation.
-    static constexpr std::size_t SLAB_BYTES = std::size_t(2) << 20;
+    static constexpr std::size_t SLAB_BYTES = platform::LARGE_PAGE_BYTES;
     static constexpr std::size_t SLOT_BYTES = sizeof(cRenderComponent);
     // Whole words of the slab's bitmap of used slots.
     static constexpr uint32_t SLOTS_PER_SLAB = static_cast<uint32_t>(SLAB_BYTES / SLOT_BYTES / 64 * 64);
@@ -39,8 +40,11 @@ public:
             return slabs[s]->take();
         }
         auto fresh = std::make_unique<tSlab>();
-        fresh->base = static_cast<char*>(::operator new(SLAB_BYTES, std::align_val_t(SLAB_BYTES)));
-        platform::adviseLargePages(fresh->base, SLAB_BYTES);
+        // Fresh mapped memory: a heap block may lie on small pages touched before, which the
+        // advice for large pages does not change.
+        fresh->base = static_cast<char*>(platform::allocateLargePages(SLAB_BYTES));
+        if (!fresh->base)
+            throw std::bad_alloc();
         const tAddress address{fresh->base, static_cast<uint32_t>(slabs.size())};
         byAddress.insert(std::upper_bound(byAddress.begin(), byAddress.end(), address), address);
         firstWithRoom = address.slab;

@@ -12,6 +12,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/prefetch.h"
 #include "engine/render/IRender.h"
 #include "engine/render/cObjectPicker.h"
 #include "engine/render/cRenderComponent.h"
@@ -64,15 +65,15 @@ constexpr float FARTHEST_DIFFERENCE = 1e18f;
 // Asks for the line a sort key reads: the world position, with the hidden flag.
 void prefetchKey(cRenderComponent* component)
 {
-    __builtin_prefetch(component->getWorldPosition());
+    prefetchLine(component->getWorldPosition());
 }
 
 // Asks for the lines a draw reads: the matrix, the colour with the per-draw pointers, and the
 // key's line.
 void prefetchDrawn(cRenderComponent* component)
 {
-    __builtin_prefetch(component->getMatrixPointer());
-    __builtin_prefetch(component->getColor());
+    prefetchLine(component->getMatrixPointer());
+    prefetchLine(component->getColor());
     prefetchKey(component);
 }
 
@@ -296,7 +297,7 @@ void cRenderTarget::drawEntries()
         // The list itself is read in order, but the driver's traffic between two draws pushes
         // it out of the cache too: it is asked for a few lines ahead.
         if (i + ENTRY_PREFETCH_AHEAD < nRenderComponentList)
-            __builtin_prefetch(&entries[i + ENTRY_PREFETCH_AHEAD]);
+            prefetchLine(&entries[i + ENTRY_PREFETCH_AHEAD]);
         prefetchDrawn(entries[i].component);
         if (i + 1 < nRenderComponentList)
             prefetchDrawn(entries[i + 1].component);

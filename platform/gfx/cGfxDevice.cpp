@@ -1465,11 +1465,14 @@ void cGfxDevice::sendConstants(tProgram& program, cGfxVertexShader* vertex, cGfx
         if (streamGeneration == generation)
             break;
     }
+    setChangedGlobals(program, vertex->getConstantTable(), pixel->getConstantTable());
+}
+
+void cGfxDevice::setChangedGlobals(tProgram& program, cGfxConstantTable* vertexTable, cGfxConstantTable* pixelTable)
+{
     // Most draws change the vertex stage's values alone, and a pixel stage often has none.
-    cGfxConstantTable* vertexTable = vertex->getConstantTable();
     if (!program.vertexGlobals.holds(vertexTable))
         setGlobals(program.vertexGlobals, vertexTable);
-    cGfxConstantTable* pixelTable = pixel->getConstantTable();
     if (!program.pixelGlobals.holds(pixelTable))
         setGlobals(program.pixelGlobals, pixelTable);
 }
@@ -1479,14 +1482,10 @@ bool cGfxDevice::prepareDraw()
     // Every setter of the device forgets the last draw's set-up. Without one since, only what
     // changes behind the setters' backs can differ: constant values and texture contents.
     if (drawSetupKnown) {
-        if (drawSendsBlocks) {
+        if (drawSendsBlocks)
             sendConstants(*drawProgram, drawVertexShader, drawPixelShader);
-        } else {
-            if (!drawProgram->vertexGlobals.holds(drawVertexTable))
-                setGlobals(drawProgram->vertexGlobals, drawVertexTable);
-            if (!drawProgram->pixelGlobals.holds(drawPixelTable))
-                setGlobals(drawProgram->pixelGlobals, drawPixelTable);
-        }
+        else
+            setChangedGlobals(*drawProgram, drawVertexTable, drawPixelTable);
         if (texturedUnits)
             prepareTextures();
         return true;

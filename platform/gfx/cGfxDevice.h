@@ -197,6 +197,8 @@ private:
     // The program and empty vertex array the present draws with, made at the first present.
     bool preparePresentProgram();
     void sendConstants(tProgram& program, cGfxVertexShader* vertex, cGfxPixelShader* pixel);
+    // The plain globals of both stages that the program does not hold yet.
+    void setChangedGlobals(tProgram& program, cGfxConstantTable* vertexTable, cGfxConstantTable* pixelTable);
     void prepareTextures();
     void drawQueued();
     tProgram* findProgram(cGfxVertexShader* vertex, cGfxPixelShader* pixel, bool alphaTest);

@@ -120,7 +120,7 @@ void adviseLargePages(void* block, size_t bytes)
 
 void* allocateLargePages(size_t bytes)
 {
-    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    constexpr size_t LARGE_PAGE = LARGE_PAGE_BYTES;
     if (bytes == 0 || bytes % LARGE_PAGE != 0)
         return nullptr;
     // One page more than asked for, and what lies outside the aligned block goes back.
@@ -132,9 +132,8 @@ void* allocateLargePages(size_t bytes)
         reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE);
     if (block > start)
         munmap(start, static_cast<size_t>(block - start));
-    if (block + bytes < start + bytes + LARGE_PAGE)
-        munmap(block + bytes, static_cast<size_t>(start + bytes + LARGE_PAGE - (block + bytes)));
-    madvise(block, bytes, MADV_HUGEPAGE);
+    munmap(block + bytes, static_cast<size_t>(start + LARGE_PAGE - block));
+    adviseLargePages(block, bytes);
     return block;
 }
 

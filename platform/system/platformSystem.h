@@ -35,6 +35,7 @@ void reserveHeap(size_t bytes);
 // first touched: memory walked every frame then takes one address-translation entry for each
 // 2 MB instead of one for every 4 KB. The block should start and end on a 2 MB boundary.
 void adviseLargePages(void* block, size_t bytes);
+inline constexpr size_t LARGE_PAGE_BYTES = size_t(2) << 20;
 // A block of fresh memory of a whole number of 2 MB pages, on a 2 MB boundary, advised as above
 // before any of it is touched (a block of the heap may lie on pages touched before, which stay
 // small); NULL when there is none. Given back with freeLargePages and the same size.

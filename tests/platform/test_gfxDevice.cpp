@@ -600,6 +600,16 @@ void APIENTRY recordUniform4fv(GLint location, GLsizei count, const GLfloat* val
     realUniform4fv(location, count, values);
 }
 
+// The transform pair's vertex constants with a white colour and the identity for view and
+// projection: the world matrix alone places what is drawn.
+void drawWhiteThroughIdentityViewAndProjection(cGfxConstantTable* table)
+{
+    const float white[4] = {1, 1, 1, 1};
+    table->setVector(table->getConstantByName(0, "diffuse"), white);
+    table->setMatrix(table->getConstantByName(0, "matView"), IDENTITY);
+    table->setMatrix(table->getConstantByName(0, "matProj"), IDENTITY);
+}
+
 } // namespace
 
 // A program keeps its uniforms: a draw sets only the vectors of the vertex stage's globals
@@ -712,10 +722,7 @@ TEST_F(GfxDevice, AWorldMatrixWrittenAloneSetsTheRowsItChanged)
     useShaders(shaders);
     cGfxConstantTable* table = shaders.vertexTable;
     const D3DXHANDLE world = table->getConstantByName(0, "matWorld");
-    const float white[4] = {1, 1, 1, 1};
-    table->setVector(table->getConstantByName(0, "diffuse"), white);
-    table->setMatrix(table->getConstantByName(0, "matView"), IDENTITY);
-    table->setMatrix(table->getConstantByName(0, "matProj"), IDENTITY);
+    drawWhiteThroughIdentityViewAndProjection(table);
     const float moved[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 20, 0, 0, 2};
     const float across[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 0, 7, 2};
     const float raised[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 5, 7, 2};
@@ -841,10 +848,7 @@ TEST_F(GfxDevice, ADrawWithNoSetterSinceTheLastSendsOnlyConstantsAndSettersBetwe
     useShaders(shaders);
     cGfxConstantTable* table = shaders.vertexTable;
     const D3DXHANDLE world = table->getConstantByName(0, "matWorld");
-    const float white[4] = {1, 1, 1, 1};
-    table->setVector(table->getConstantByName(0, "diffuse"), white);
-    table->setMatrix(table->getConstantByName(0, "matView"), IDENTITY);
-    table->setMatrix(table->getConstantByName(0, "matProj"), IDENTITY);
+    drawWhiteThroughIdentityViewAndProjection(table);
     device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
     // A quad over the left half of the target, clockwise on the screen (a front face).
     const auto fill = [&](D3DCOLOR color) {
