@@ -133,8 +133,8 @@ double threadSeconds()
 
 void measureLevel(benchmark::State& state, tTimed timed)
 {
-    // The heap frees as the program's has it from its start.
-    platform::mergeFreedBlocksAtOnce();
+    // The heap as the program's is from its start.
+    platform::setUpProgramHeap();
     const int instances = static_cast<int>(state.range(0));
     tLevelFiles files(instances);
     auto* scene = files.kernel.getInstance<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);

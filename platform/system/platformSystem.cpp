@@ -1,5 +1,7 @@
 #include "platform/system/platformSystem.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,10 +72,16 @@ bool startProgramAgain()
     return posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments.data(), environ) == 0;
 }
 
+namespace {
+// What reserveHeap grew the heap by: kept beside the 256 MB, or freeing it would give it back.
+size_t reservedHeapBytes = 0;
+} // namespace
+
 void keepHeapMemory()
 {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    const size_t kept = (size_t(256) << 20) + reservedHeapBytes;
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<size_t>(kept, INT_MAX)));
 }
 
 void mergeFreedBlocksAtOnce()
@@ -83,10 +91,16 @@ void mergeFreedBlocksAtOnce()
 
 void reserveHeap(size_t bytes)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps no heap of the C library's: there is nothing to grow.
+    (void)bytes;
+    return;
+#endif
     static bool reserved = false;
     if (reserved)
         return;
     reserved = true;
+    reservedHeapBytes = bytes;
     keepHeapMemory();
     // Threads take their blocks from the same heap rather than from heaps of their own, which
     // would fault in page by page: the threads that prepare the sound device and the shader
@@ -110,6 +124,12 @@ void reserveHeap(size_t bytes)
     char* const first = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + page - 1) / page * page);
     if (end > first)
         madvise(first, static_cast<size_t>(end - first), MADV_HUGEPAGE);
+}
+
+void setUpProgramHeap()
+{
+    reserveHeap(PROGRAM_HEAP_BYTES);
+    mergeFreedBlocksAtOnce();
 }
 
 void adviseLargePages(void* block, size_t bytes)

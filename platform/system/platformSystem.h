@@ -16,7 +16,7 @@ std::string getExecutablePath();
 bool startProgramAgain();
 
 // Keeps the heap the C library has grown: blocks under 32 MB come from the heap and nothing
-// freed goes back to the system before 256 MB are free. A software GL driver frees and takes
+// freed goes back to the system before 256 MB are free beyond what reserveHeap grew it by. A software GL driver frees and takes
 // again megabytes of scratch memory every frame; given back, every page of it faults and is
 // zeroed again by the system.
 void keepHeapMemory();
@@ -29,8 +29,18 @@ void mergeFreedBlocksAtOnce();
 // only), asking the system to back that part with large pages: a program that builds tens of
 // megabytes of driver and engine state as it starts then takes a page fault for every 2 MB of
 // it instead of one for every 4 KB. Threads made afterwards take their blocks from the same heap.
-// Nothing is touched here: pages still come when first used.
+// Nothing is touched here: pages still come when first used. Freed blocks never give the
+// reserved part back, so it keeps its large pages. Does nothing under the address sanitizer.
 void reserveHeap(size_t bytes);
+// The heap as the program sets it before its engine starts: reserveHeap of PROGRAM_HEAP_BYTES
+// and mergeFreedBlocksAtOnce. A large level then lies on large pages too: taking apart 100,000
+// instances on 4 KB pages misses the address-translation cache about once per instance.
+// Benchmarks of the engine's own work set their heap the same way.
+void setUpProgramHeap();
+// The minimal game grows the heap by about 70 MB before its first frame; a level of 100,000
+// instances with its parsed file peaks at about 420 MB. Address space only: memory is taken as
+// it is first touched.
+inline constexpr size_t PROGRAM_HEAP_BYTES = size_t(512) << 20;
 // Asks the system to back the block with large (2 MB) pages where it can, as its pages are
 // first touched: memory walked every frame then takes one address-translation entry for each
 // 2 MB instead of one for every 4 KB. The block should start and end on a 2 MB boundary.

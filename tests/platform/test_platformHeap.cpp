@@ -39,7 +39,8 @@ size_t residentPages(const char* from, const char* to)
 // The checks of the reserve, as the program's first steps make it.
 void checkReservedHeap()
 {
-    constexpr size_t RESERVED = 32u << 20, BLOCK = 12u << 20;
+    // More than the 256 MB the heap keeps free of its own accord, as the program reserves.
+    constexpr size_t RESERVED = 320u << 20, BLOCK = 12u << 20;
     char* const start = static_cast<char*>(sbrk(0));
     platform::reserveHeap(RESERVED);
     char* const end = static_cast<char*>(sbrk(0));
@@ -61,6 +62,13 @@ void checkReservedHeap()
     EXPECT_EQ(static_cast<char*>(sbrk(0)), end) << "the heap grew again";
     EXPECT_EQ(mallinfo2().hblks, before.hblks) << "a mapping of its own";
     std::free(block);
+    // Freed, the reserve stays with the program, also once the graphics set-up has asked the
+    // heap to keep its memory: given back, it would come again on small pages.
+    platform::keepHeapMemory();
+    block = static_cast<char*>(std::malloc(BLOCK));
+    std::free(block);
+    EXPECT_EQ(static_cast<char*>(sbrk(0)), end) << "the reserve went back to the system";
+    EXPECT_GE(mallinfo2().fordblks, RESERVED);
 
     // A thread's blocks come from the same heap, not from a heap of its own.
     char* threadBlock = nullptr;

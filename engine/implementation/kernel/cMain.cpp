@@ -126,9 +126,7 @@ void cMain::run()
     gLog = log;
     log->setFieldMask(ILog::FIELD_KIND | ILog::FIELD_TEXT);
 
-    // The minimal game alone grows the heap by about 70 MB before its first frame.
-    platform::reserveHeap(96u << 20);
-    platform::mergeFreedBlocksAtOnce();
+    platform::setUpProgramHeap();
     // What takes long to start and is needed later starts beside the engine's own start.
     prepareSoundModule();
     if (!platform::hasCompiledShadersOnDisk())
