@@ -71,3 +71,45 @@ void BM_SolverPassHalfValidated(benchmark::State& state) { runPasses(state, 2); 
 
 BENCHMARK(BM_SolverPassAllChanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SolverPassHalfValidated)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// A level's links still queued when it goes: every instance an object and three components,
+// each component linked below its object, one below a shared scene node and the object above a
+// shared listener, the requests dropped instance by instance in the order they were queued.
+// Reports the time per instance, which should not grow with the count.
+void BM_DropQueuedLinks(benchmark::State& state)
+{
+    const int instances = static_cast<int>(state.range(0));
+    cDependencyGraph graph;
+    cBenchNode scene, listener;
+    std::vector<std::unique_ptr<cBenchNode>> nodes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        nodes.clear();
+        for (int i = 0; i < 4 * instances; ++i)
+            nodes.push_back(std::make_unique<cBenchNode>());
+        for (int i = 0; i < instances; ++i) {
+            cBenchNode* object = nodes[4 * i].get();
+            for (int c = 1; c < 4; ++c)
+                graph.queueLink(object, nodes[4 * i + c].get(), 1, 0);
+            graph.queueLink(&scene, nodes[4 * i + 1].get(), 1, 0);
+            graph.queueLink(object, &listener, 1, 0);
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < instances; ++i) {
+            cBenchNode* object = nodes[4 * i].get();
+            graph.removeLink(&scene, nodes[4 * i + 1].get());
+            graph.removeLink(object, &listener);
+            for (int c = 1; c < 4; ++c)
+                graph.removeLink(object, nodes[4 * i + c].get());
+        }
+    }
+    state.counters["per_instance"] = benchmark::Counter(static_cast<double>(instances),
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_DropQueuedLinks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -188,13 +188,13 @@ size_t cDependencyGraph::slotOf(IDependencyNode* blocker, IDependencyNode* depen
 
 uint32_t cDependencyGraph::pairTag(IDependencyNode* blocker, IDependencyNode* dependent)
 {
-    // Node addresses share their low bits: mix the whole words. The table's bits are the tag's
-    // low ones, and 0 marks an empty slot.
-    uint64_t x = reinterpret_cast<uintptr_t>(blocker) * 0x9E3779B97F4A7C15ull ^ reinterpret_cast<uintptr_t>(dependent);
-    x ^= x >> 29;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 32;
-    const auto tag = static_cast<uint32_t>(x);
+    // The slot follows the two nodes' addresses: a level's requests, made and dropped in about
+    // the order of its nodes in memory, then go through the table in order rather than at
+    // random (a large level's table is megabytes; at random, each drop waited for memory). The
+    // sum keeps apart the pairs of a node that blocks many nodes or depends on many: a node
+    // takes 40 bytes at least, so its neighbours' pairs lie five slots or more apart.
+    const auto tag = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(blocker) >> 3) +
+                                           (reinterpret_cast<uintptr_t>(dependent) >> 3));
     return tag ? tag : 1;
 }
 

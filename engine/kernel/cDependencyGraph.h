@@ -109,7 +109,7 @@ private:
     // of each, and for every position indexed so far the next one of the same pair (requests
     // queued after them join when a removal next needs the table). A slot holds only a hash
     // tag and a position, the pair itself being read from the queue, so that the table of a
-    // large level stays a few MB and its random lookups mostly find it cached.
+    // large level stays a few MB.
     struct tPairSlot {
         // 0 when the slot is empty; the slot's home is taken from it.
         uint32_t tag = 0;
