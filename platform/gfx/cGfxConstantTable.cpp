@@ -7,8 +7,8 @@
 #include <string>
 #include <unordered_map>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace platform {
@@ -185,26 +185,45 @@ HRESULT cGfxConstantTable::setMatrix(D3DXHANDLE handle, const float* matrix)
 
 void cGfxConstantTable::writePackedMatrix(uint32_t offset, bool rowMajor, const float* matrix)
 {
+    // A matrix set draw after draw (a world matrix) differs from the last one in a row or
+    // two, a box's translation: only those rows count as changed, so that the device
+    // compares and sends no more, and an equal matrix changes nothing. Rows are compared as
+    // bits: -0 and 0 differ to GL, and a NaN equals itself.
     uint8_t* target = values.data() + offset;
-#if defined(__SSE__)
+    uint32_t changedRows = 0;
+#if defined(__SSE2__)
     __m128 row0 = _mm_loadu_ps(matrix), row1 = _mm_loadu_ps(matrix + 4);
     __m128 row2 = _mm_loadu_ps(matrix + 8), row3 = _mm_loadu_ps(matrix + 12);
     if (rowMajor)
         _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
-    float rows[16];
+    const auto differs = [target](__m128 now, uint32_t row) -> uint32_t {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + row * 16));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(now), before)) != 0xFFFF ? 1u << row : 0u;
+    };
+    changedRows = differs(row0, 0) | differs(row1, 1) | differs(row2, 2) | differs(row3, 3);
+    if (changedRows == 0)
+        return;
+    float* rows = reinterpret_cast<float*>(target);
     _mm_storeu_ps(rows, row0);
     _mm_storeu_ps(rows + 4, row1);
     _mm_storeu_ps(rows + 8, row2);
     _mm_storeu_ps(rows + 12, row3);
-    std::memcpy(target, rows, 64);
 #else
     float rows[16];
     for (uint32_t row = 0; row < 4; ++row)
         for (uint32_t column = 0; column < 4; ++column)
             rows[row * 4 + column] = rowMajor ? matrix[column * 4 + row] : matrix[row * 4 + column];
+    for (uint32_t row = 0; row < 4; ++row) {
+        if (std::memcmp(target + row * 16, rows + row * 4, 16) != 0)
+            changedRows |= 1u << row;
+    }
+    if (changedRows == 0)
+        return;
     std::memcpy(target, rows, 64);
 #endif
-    noteChange(offset, 64);
+    const auto first = static_cast<uint32_t>(__builtin_ctz(changedRows));
+    const auto end = 32u - static_cast<uint32_t>(__builtin_clz(changedRows));
+    noteChange(offset + first * 16, (end - first) * 16);
 }
 
 HRESULT cGfxConstantTable::setMatrixArray(D3DXHANDLE handle, const float* matrices, uint32_t count)
