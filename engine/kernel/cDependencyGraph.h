@@ -107,9 +107,9 @@ private:
     // coming or going), so that dropping a pair's requests does not scan the whole queue: an
     // open table (linear probing, at most three quarters full) of the pairs with one position
     // of each, and for every position indexed so far the next one of the same pair (requests
-    // queued after them join when a removal next needs the table). A slot holds only a hash
-    // tag and a position, the pair itself being read from the queue, so that the table of a
-    // large level stays a few MB.
+    // queued after them join when a removal next needs the table). A slot holds only a tag
+    // (its place, from the two nodes' addresses: see pairTag) and a position, the pair itself
+    // being read from the queue, so that the table of a large level stays a few MB.
     struct tPairSlot {
         // 0 when the slot is empty; the slot's home is taken from it.
         uint32_t tag = 0;

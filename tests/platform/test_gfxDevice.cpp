@@ -600,6 +600,33 @@ void APIENTRY recordUniform4fv(GLint location, GLsizei count, const GLfloat* val
     realUniform4fv(location, count, values);
 }
 
+// While it lives, the vectors the device sets are recorded in uniformSets (emptied first).
+struct tRecordedUniforms {
+    tRecordedUniforms()
+    {
+        uniformSets.clear();
+        realUniform4fv = gl::glUniform4fv.pointer;
+        gl::glUniform4fv.pointer = recordUniform4fv;
+    }
+    ~tRecordedUniforms() { gl::glUniform4fv.pointer = realUniform4fv; }
+    tRecordedUniforms(const tRecordedUniforms&) = delete;
+    tRecordedUniforms& operator=(const tRecordedUniforms&) = delete;
+};
+
+// The recorded sets of the current program's globals: the device's own uniforms left out.
+std::vector<tUniformSet> recordedGlobals()
+{
+    GLint program = 0;
+    gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const GLint fixup = gl::glGetUniformLocation(static_cast<GLuint>(program), POSITION_FIXUP_UNIFORM);
+    const GLint alphaTest = gl::glGetUniformLocation(static_cast<GLuint>(program), ALPHA_TEST_UNIFORM);
+    std::vector<tUniformSet> sets;
+    for (const tUniformSet& set : uniformSets)
+        if (set.location != fixup && set.location != alphaTest)
+            sets.push_back(set);
+    return sets;
+}
+
 // The transform pair's vertex constants with a white colour and the identity for view and
 // projection: the world matrix alone places what is drawn.
 void drawWhiteThroughIdentityViewAndProjection(cGfxConstantTable* table)
@@ -638,21 +665,12 @@ TEST_F(GfxDevice, ADrawSetsOnlyTheGlobalsThatChanged)
         table->setMatrix(world, worldMatrix);
         table->setMatrix(view, viewMatrix);
         table->setMatrix(projection, IDENTITY);
-        realUniform4fv = gl::glUniform4fv.pointer;
-        gl::glUniform4fv.pointer = recordUniform4fv;
-        uniformSets.clear();
-        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
-        fullScreen(0xFF00FF00);
-        gl::glUniform4fv.pointer = realUniform4fv;
-        GLint program = 0;
-        gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        std::vector<tUniformSet> sets;
-        for (const tUniformSet& set : uniformSets) {
-            if (set.location != gl::glGetUniformLocation(static_cast<GLuint>(program), POSITION_FIXUP_UNIFORM) &&
-                set.location != gl::glGetUniformLocation(static_cast<GLuint>(program), ALPHA_TEST_UNIFORM))
-                sets.push_back(set);
+        {
+            const tRecordedUniforms recording;
+            device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+            fullScreen(0xFF00FF00);
         }
-        return sets;
+        return recordedGlobals();
     };
     const auto vector = [&](int row) {
         GLint program = 0;
@@ -728,16 +746,11 @@ TEST_F(GfxDevice, AWorldMatrixWrittenAloneSetsTheRowsItChanged)
     const float raised[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 5, 7, 2};
     const float negativeZero[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 5, -0.0f, 2};
     const float zero[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 30, 5, 0, 2};
-    realUniform4fv = gl::glUniform4fv.pointer;
-    gl::glUniform4fv.pointer = recordUniform4fv;
     device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
     fullScreen(0xFF00FF00);
-    gl::glUniform4fv.pointer = realUniform4fv;
     GLint program = 0;
     gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     const GLint row0 = gl::glGetUniformLocation(static_cast<GLuint>(program), (std::string(VERTEX_GLOBALS_UNIFORM) + "[0]").c_str());
-    const GLint fixup = gl::glGetUniformLocation(static_cast<GLuint>(program), POSITION_FIXUP_UNIFORM);
-    const GLint alphaTest = gl::glGetUniformLocation(static_cast<GLuint>(program), ALPHA_TEST_UNIFORM);
 
     const struct {
         std::vector<const float*> writes;  // the world matrices written before the draw
@@ -757,16 +770,12 @@ TEST_F(GfxDevice, AWorldMatrixWrittenAloneSetsTheRowsItChanged)
     for (size_t i = 0; i < std::size(cases); ++i) {
         for (const float* matrix : cases[i].writes)
             table->setMatrix(world, matrix);
-        realUniform4fv = gl::glUniform4fv.pointer;
-        gl::glUniform4fv.pointer = recordUniform4fv;
-        uniformSets.clear();
-        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
-        fullScreen(0xFF00FF00);
-        gl::glUniform4fv.pointer = realUniform4fv;
-        std::vector<tUniformSet> sets;
-        for (const tUniformSet& set : uniformSets)
-            if (set.location != fixup && set.location != alphaTest)
-                sets.push_back(set);
+        {
+            const tRecordedUniforms recording;
+            device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+            fullScreen(0xFF00FF00);
+        }
+        const std::vector<tUniformSet> sets = recordedGlobals();
         if (cases[i].firstRow < 0) {
             EXPECT_TRUE(sets.empty()) << "case " << i;
         } else {
@@ -795,11 +804,10 @@ TEST_F(GfxDevice, TheFixupsFollowTheirStatesAndADrawThatChangedNoneSetsNone)
     device->setRenderState(D3DRS_ALPHAREF, 16);
     // The fix-up uniforms a full-screen draw sets, each with the values it set.
     const auto fixupsOfADraw = [&]() {
-        realUniform4fv = gl::glUniform4fv.pointer;
-        gl::glUniform4fv.pointer = recordUniform4fv;
-        uniformSets.clear();
-        fullScreen(0xFF00FF00);
-        gl::glUniform4fv.pointer = realUniform4fv;
+        {
+            const tRecordedUniforms recording;
+            fullScreen(0xFF00FF00);
+        }
         GLint program = 0;
         gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         const GLint position = gl::glGetUniformLocation(static_cast<GLuint>(program), POSITION_FIXUP_UNIFORM);
