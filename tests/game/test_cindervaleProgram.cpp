@@ -199,22 +199,33 @@ TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesA
     const cXvfbDisplay::tShot standing = shot;
     keepShot(standing, "cindervale", "car_on_road");
 
-    ASSERT_TRUE(run.display.sendKey(run.window, XK_Up, true));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const cXvfbDisplay::tShot driving = run.display.capture(run.window);
+    // A busy machine draws few frames a second and the race's time goes at its frames' pace: a
+    // key is held until the view has changed, not for a fixed time.
+    const auto holdUntilTheViewChanges = [&](KeySym key, const cXvfbDisplay::tShot& from, cXvfbDisplay::tShot& now,
+                                             bool release) {
+        if (!run.display.sendKey(run.window, key, true))
+            return false;
+        // At least as long as a quick machine needs for a clear change.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const bool changed = waitFor([&] {
+            now = run.display.capture(run.window);
+            return changedShare(from, now) > 0.1 || program.poll();
+        });
+        if (release)
+            run.display.sendKey(run.window, key, false);
+        return changed && changedShare(from, now) > 0.1;
+    };
+    cXvfbDisplay::tShot driving;
+    EXPECT_TRUE(holdUntilTheViewChanges(XK_Up, standing, driving, false)) << "the view does not move with the car";
     keepShot(driving, "cindervale", "driving");
-    EXPECT_GT(changedShare(standing, driving), 0.1) << "the view does not move with the car";
     // Faster, the camera falls further back: the car is smaller, still in the lower middle.
     EXPECT_GT(shareIn(driving, 0.4, 0.45, 0.6, 0.7).other, 0.15) << "the car left the view's lower middle";
 
     for (KeySym key : {XK_Left, XK_Right}) {
         const cXvfbDisplay::tShot before = run.display.capture(run.window);
-        ASSERT_TRUE(run.display.sendKey(run.window, key, true));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        const cXvfbDisplay::tShot turned = run.display.capture(run.window);
-        run.display.sendKey(run.window, key, false);
+        cXvfbDisplay::tShot turned;
+        EXPECT_TRUE(holdUntilTheViewChanges(key, before, turned, true)) << (key == XK_Left ? "Left" : "Right");
         keepShot(turned, "cindervale", key == XK_Left ? "steer_left" : "steer_right");
-        EXPECT_GT(changedShare(before, turned), 0.1) << (key == XK_Left ? "Left" : "Right");
     }
     run.display.sendKey(run.window, XK_Up, false);
     EXPECT_FALSE(program.poll()) << program.text;
