@@ -101,6 +101,33 @@ int transformIndex(D3DTRANSFORMSTATETYPE state)
     }
 }
 
+// Half a pixel right and down, where Direct3D 9 puts pixel centres; a hair less, so that an
+// edge through pixel centres (a quad over the whole target) takes the pixels on its top and
+// left edges as Direct3D's fill rule does, whatever GL's rule for exact ties.
+constexpr float HALF_PIXEL = 63.0f / 128.0f;
+
+// Whether the viewport's origin may lie between pixels. GL 4.1 and ARB_viewport_array take
+// it as a float, rounded to the driver's sub-pixel bits. Mesa's llvmpipe reports none but
+// keeps the origin as given (its viewport transform is all floats).
+bool takesFractionalViewports()
+{
+    if (!glViewportIndexedf.pointer)
+        return false;
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 41 && !hasExtension("GL_ARB_viewport_array"))
+        return false;
+    GLint bits = 0;
+    glGetIntegerv(GL_VIEWPORT_SUBPIXEL_BITS, &bits);
+    if (bits >= 7)
+        return true;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && std::strncmp(renderer, "llvmpipe", 8) == 0;
+}
+
+bool gViewportHalfPixelAllowed = true;
+
 template <typename T>
 HRESULT handOut(T* object, T** result)
 {
@@ -145,8 +172,14 @@ cGfxDevice* cGfxDevice::create(tWindow* window, tGLContext* context, const D3DPR
     return device;
 }
 
+void cGfxDevice::allowHalfPixelInViewport(bool allowed)
+{
+    gViewportHalfPixelAllowed = allowed;
+}
+
 bool cGfxDevice::initialise(const D3DPRESENT_PARAMETERS& parameters)
 {
+    halfPixelViewport = gViewportHalfPixelAllowed && takesFractionalViewports();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Direct3D's depth range and row order.
@@ -377,7 +410,8 @@ void cGfxDevice::presentSwapChain(cGfxSwapChain* chain)
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glViewport(0, 0, width, height);
             appliedViewport.X = appliedViewport.Y = 0;
-            appliedViewport.Width = static_cast<uint32_t>(width);
+            // A draw's viewport with its origin half a pixel off differs from this one at any size.
+            appliedViewport.Width = halfPixelViewport ? 0 : static_cast<uint32_t>(width);
             appliedViewport.Height = static_cast<uint32_t>(height);
             viewportChanged = true;
             states.setPlainDraw();
@@ -737,9 +771,14 @@ void cGfxDevice::applyViewport()
     if (std::memcmp(&viewport, &appliedViewport, sizeof(viewport)) == 0)
         return;
     if (viewport.X != appliedViewport.X || viewport.Y != appliedViewport.Y || viewport.Width != appliedViewport.Width ||
-        viewport.Height != appliedViewport.Height)
-        glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
-                   static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
+        viewport.Height != appliedViewport.Height) {
+        if (halfPixelViewport)
+            glViewportIndexedf(0, static_cast<float>(viewport.X) + HALF_PIXEL, static_cast<float>(viewport.Y) + HALF_PIXEL,
+                               static_cast<float>(viewport.Width), static_cast<float>(viewport.Height));
+        else
+            glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y),
+                       static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
+    }
     if (viewport.MinZ != appliedViewport.MinZ || viewport.MaxZ != appliedViewport.MaxZ)
         glDepthRange(viewport.MinZ, viewport.MaxZ);
     appliedViewport = viewport;
@@ -1190,7 +1229,7 @@ cGfxDevice::tProgram* cGfxDevice::findProgram(cGfxVertexShader* vertex, cGfxPixe
     if (!program.linked) {
         program.linked = true;
         std::string log;
-        program.name = linkShaderProgram(*vertex, *pixel, alphaTest, log);
+        program.name = linkShaderProgram(*vertex, *pixel, alphaTest, halfPixelViewport, log);
         if (program.name) {
             currentProgram = program.name;
             program.vertexGlobals.rows = globalsLocations(program.name, vertex->getStage(), VERTEX_GLOBALS_UNIFORM);
@@ -1386,20 +1425,20 @@ void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
 
 void cGfxDevice::setFixups(tProgram& program)
 {
-    // Half a pixel right and down, where Direct3D 9 puts pixel centres; a hair less, so that
-    // an edge through pixel centres (a quad over the whole target) takes the pixels on its top
-    // and left edges as Direct3D's fill rule does, whatever GL's rule for exact ties.
-    constexpr float HALF_PIXEL = 63.0f / 128.0f;
     // What they are made of is compared first: a draw that changed none of it sets nothing.
+    // The half-pixel offset in the viewport leaves the viewport's size out of them.
     const uint32_t serial = states.getShaderStatesSerial();
-    if (program.fixupsSet && program.fixupsSerial == serial && program.fixupsWidth == viewport.Width &&
-        program.fixupsHeight == viewport.Height)
+    const uint32_t width = halfPixelViewport ? 0 : viewport.Width;
+    const uint32_t height = halfPixelViewport ? 0 : viewport.Height;
+    if (program.fixupsSet && program.fixupsSerial == serial && program.fixupsWidth == width &&
+        program.fixupsHeight == height)
         return;
     program.fixupsSerial = serial;
-    program.fixupsWidth = viewport.Width;
-    program.fixupsHeight = viewport.Height;
-    const float position[4] = {2.0f * HALF_PIXEL / static_cast<float>(viewport.Width),
-                               -2.0f * HALF_PIXEL / static_cast<float>(viewport.Height), states.getDepthBias(), 0.0f};
+    program.fixupsWidth = width;
+    program.fixupsHeight = height;
+    const float position[4] = {width ? 2.0f * HALF_PIXEL / static_cast<float>(width) : 0.0f,
+                               height ? -2.0f * HALF_PIXEL / static_cast<float>(height) : 0.0f, states.getDepthBias(),
+                               0.0f};
     float alphaTest[4];
     states.getAlphaTest(alphaTest);
     if (program.positionFixup >= 0 &&

@@ -94,6 +94,12 @@ public:
     HRESULT getDepthStencilSurface(cGfxSurface** surface);
     HRESULT setViewport(const D3DVIEWPORT9* viewport);
     HRESULT getViewport(D3DVIEWPORT9* viewport) const;
+    // Whether Direct3D 9's half-pixel offset goes into the viewport's origin (a driver that
+    // takes a fractional one) instead of every vertex stage, which then adds the depth bias
+    // alone. Chosen when the device is made; devices made after allowHalfPixelInViewport(false)
+    // keep to the vertex stages (for tests of that path).
+    bool halfPixelInViewport() const { return halfPixelViewport; }
+    static void allowHalfPixelInViewport(bool allowed);
     // Clears the viewport (or the given rectangles inside it) of every colour target, whatever
     // the write masks say.
     HRESULT clear(uint32_t count, const D3DRECT* rectangles, uint32_t flags, D3DCOLOR color, float z,
@@ -283,6 +289,7 @@ private:
     bool vertexInputChanged = true;
     cGfxIndexBuffer* appliedIndices = nullptr;
     bool viewportChanged = true;
+    bool halfPixelViewport = false;  // see halfPixelInViewport
     bool drawWritesNoted = false;  // the viewport's area noted as written in the attached surfaces
     D3DVIEWPORT9 appliedViewport{};
     float appliedClearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};

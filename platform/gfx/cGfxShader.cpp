@@ -73,6 +73,19 @@ const tShaderVarying* findVarying(const tShaderStage& stage, const std::string& 
     return nullptr;
 }
 
+// The vertex stage's main: the stage, then the depth bias and, unless the viewport's origin
+// holds it, the half-pixel offset.
+std::string vertexMain(bool halfPixelInViewport)
+{
+    return std::string("uniform vec4 ") + POSITION_FIXUP_UNIFORM + ";\n" +
+           "void main()\n"
+           "{\n"
+           "    kv_main();\n" +
+           (halfPixelInViewport ? "    gl_Position.z += kv_posFixup.z * gl_Position.w;\n"
+                                : "    gl_Position.xyz += kv_posFixup.xyz * gl_Position.w;\n") +
+           "}\n";
+}
+
 // The pixel stage's main for this vertex stage: its inputs from the vertex outputs of the same
 // semantic (or from the fragment position), then the stage, then the alpha test.
 std::string pixelMain(const tShaderStage& vertex, const tShaderStage& pixel, bool alphaTest)
@@ -181,12 +194,14 @@ uint32_t linkGLProgram(const char* vertexText, const char* fragmentText, std::st
 }
 
 uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
-                           std::string& log)
+                           bool halfPixelInViewport, std::string& log)
 {
     // GL compiles a vertex stage when it first draws: a renderer makes stages it may never
     // draw with (and makes them again at every reset), and each compile costs milliseconds.
+    // A device draws with the half-pixel offset in one place only, so the stage's main is
+    // the same in all its programs.
     if (!vertex.glShader && !vertex.compileFailed) {
-        vertex.glShader = compileGLShader(GL_VERTEX_SHADER, vertex.stage->glsl, log);
+        vertex.glShader = compileGLShader(GL_VERTEX_SHADER, vertex.stage->glsl + "\n" + vertexMain(halfPixelInViewport), log);
         vertex.compileFailed = vertex.glShader == 0;
         if (vertex.compileFailed) {
             log = "vertex stage: " + log;

@@ -35,7 +35,7 @@ protected:
     mutable bool compileFailed = false;
 
     friend uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
-                                      std::string& log);
+                                      bool halfPixelInViewport, std::string& log);
 };
 
 class cGfxVertexShader final : public cGfxShader {
@@ -58,17 +58,19 @@ private:
 // The GL program of a pair, its blocks and samplers bound; 0 when linking fails (log says why).
 // With alphaTest the pixel stage ends with the alpha test; without, it has no discard at all,
 // which lets a software rasterizer test depth before shading and take its faster paths.
+// With halfPixelInViewport the vertex stage leaves the half-pixel offset to the viewport's
+// origin (see cGfxDevice::halfPixelInViewport); the device keeps to one choice.
 uint32_t linkShaderProgram(const cGfxVertexShader& vertex, const cGfxPixelShader& pixel, bool alphaTest,
-                           std::string& log);
+                           bool halfPixelInViewport, std::string& log);
 
 // A GL program of two GLSL stages of the layer's own; 0 when either does not compile or they do
 // not link (log says why).
 uint32_t linkGLProgram(const char* vertexText, const char* fragmentText, std::string& log);
 
 // What the device sets in every program besides the stages' own constants: the half-pixel
-// offset (x, y in clip units per pixel) and the constant depth bias (z) of the vertex stage, the
-// alpha test (enabled, compare function, reference) of the pixel stage, and each stage's
-// globals when they are a plain array.
+// offset (x, y in clip units per pixel; 0 where the viewport holds it) and the constant depth
+// bias (z) of the vertex stage, the alpha test (enabled, compare function, reference) of the
+// pixel stage, and each stage's globals when they are a plain array.
 constexpr const char* POSITION_FIXUP_UNIFORM = "kv_posFixup";
 constexpr const char* ALPHA_TEST_UNIFORM = "kv_alphaTest";
 constexpr const char* VERTEX_GLOBALS_UNIFORM = "kv_VSGlobals";

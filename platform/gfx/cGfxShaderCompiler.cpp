@@ -201,13 +201,6 @@ bool addConstants(const spirv_cross::CompilerGLSL& compiler, const spirv_cross::
 // stage 1024 uniform components, of which the device's own take a few.
 constexpr size_t PLAIN_GLOBALS_LIMIT = 240 * 16;
 
-const char* const VERTEX_MAIN = "uniform vec4 kv_posFixup;\n"
-                                "void main()\n"
-                                "{\n"
-                                "    kv_main();\n"
-                                "    gl_Position.xyz += kv_posFixup.xyz * gl_Position.w;\n"
-                                "}\n";
-
 tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
 {
     tCompileResult result;
@@ -342,8 +335,6 @@ tCompileResult crossCompile(std::vector<uint32_t> spirv, bool pixel)
                 return result;
             }
         }
-        if (!pixel)
-            glsl += std::string("\n") + VERTEX_MAIN;
         stage->glsl = std::move(glsl);
     } catch (const spirv_cross::CompilerError& error) {
         result.errors = std::string("cross-compiling failed: ") + error.what();

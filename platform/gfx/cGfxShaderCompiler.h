@@ -18,10 +18,10 @@
 // - vertex inputs sit at fixed locations by semantic (the vertex declarations use the same
 //   table), varyings are named "kv_v_<SEMANTIC><n>" on both sides, pixel outputs are
 //   "kv_target<n>" at location n;
-// - the stage's own main is renamed kv_main; a new main adds what GL lacks: the half-pixel
-//   offset of Direct3D 9's rasterisation and the depth bias (vertex stage, uniform
-//   "kv_posFixup"), alpha test (pixel stage, uniform "kv_alphaTest") and VPOS, with values the
-//   device sets.
+// - the stage's own main is renamed kv_main; the main the device adds when it links a program
+//   adds what GL lacks: the depth bias and, where the viewport cannot take it, the half-pixel
+//   offset of Direct3D 9's rasterisation (vertex stage, uniform "kv_posFixup"), alpha test
+//   (pixel stage, uniform "kv_alphaTest") and VPOS, with values the device sets.
 
 #include "platform/gfx/cGfxBlob.h"
 #include "platform/gfx/gfxTypes.h"

@@ -20,18 +20,6 @@ namespace {
 std::string rendererName;
 std::string rendererVersion;
 
-bool hasExtension(const char* name)
-{
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (extension && std::strcmp(extension, name) == 0)
-            return true;
-    }
-    return false;
-}
-
 // Answers what is missing, or an empty text when the context has what the layer needs.
 std::string checkContext()
 {

@@ -141,13 +141,21 @@ struct tEntryPoint<tResult (*)(tArguments...)> {
     X(glFlush, PFNGLFLUSHPROC)                                  \
     X(glFinish, PFNGLFINISHPROC)
 
+// Entry points beyond GL 3.3 that the layer uses when the context has them (null otherwise).
+#define KV_GL_OPTIONAL_ENTRY_POINTS(X)                          \
+    X(glViewportIndexedf, PFNGLVIEWPORTINDEXEDFPROC)
+
 #define KV_GL_DECLARE(name, type) extern tEntryPoint<type> name;
 KV_GL_ENTRY_POINTS(KV_GL_DECLARE)
+KV_GL_OPTIONAL_ENTRY_POINTS(KV_GL_DECLARE)
 #undef KV_GL_DECLARE
 
 // Loads every entry point from the current context; false (and the missing name) when one is
-// not there.
+// not there. Optional ones that are not there stay null.
 bool loadEntryPoints(const char*& missing);
+
+// Whether the current context lists the extension.
+bool hasExtension(const char* name);
 
 // True while a device holds a current context: objects that outlive it free no GL names.
 extern bool contextAlive;

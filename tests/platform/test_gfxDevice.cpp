@@ -90,10 +90,32 @@ TEST_F(GfxDevice, StructureArrayMembersSetByNameReachTheShader)
     shaders.release();
 }
 
+// Direct3D 9's half-pixel offset, in the viewport's origin where the driver takes a fractional
+// one and in the vertex stages otherwise: the tests below run with both.
+class GfxHalfPixel : public GfxTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        cGfxDevice::allowHalfPixelInViewport(GetParam());
+        GfxTest::SetUp();
+        cGfxDevice::allowHalfPixelInViewport(true);
+        ASSERT_NE(device, nullptr);
+        if (!GetParam())
+            ASSERT_FALSE(device->halfPixelInViewport());
+        else if (!device->halfPixelInViewport())
+            GTEST_SKIP() << "the driver takes no viewport origin between pixels";
+    }
+};
+INSTANTIATE_TEST_SUITE_P(GfxDevice, GfxHalfPixel, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InTheViewport" : "InTheVertexStage";
+                         });
+
 // A texture drawn one texel to one pixel from a quad at (x - 0.5, y - 0.5), the way the
 // renderer places its quads, samples each texel's centre: even linear filtering gives the
-// texel's own colour (within the 1/128 pixel the device keeps off exact ties).
-TEST_F(GfxDevice, AQuadAtHalfPixelsMapsTexelsOntoPixelsExactly)
+// texel's own colour (within the 1/128 pixel the device keeps off exact ties). A present
+// before (which draws over the window with a viewport of its own) changes nothing.
+TEST_P(GfxHalfPixel, AQuadAtHalfPixelsMapsTexelsOntoPixelsExactly)
 {
     const char* source = R"(
 float4x4 matWorldViewProj;
@@ -139,6 +161,8 @@ float4 main(VS_OUTPUT input) : COLOR0 { return tex2D(tex0, input.uv); }
     device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     device->setSamplerState(static_cast<uint32_t>(sampler), D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
 
+    fullScreen(RED);
+    ASSERT_EQ(device->present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
     const float x = 10, y = 20;
     draw(D3DPT_TRIANGLESTRIP,
@@ -795,7 +819,7 @@ TEST_F(GfxDevice, AWorldMatrixWrittenAloneSetsTheRowsItChanged)
 // The device's own uniforms of a program (the half-pixel position fix-up with the depth bias,
 // the alpha test) are set again when what they are made of changed (the viewport's size, the
 // depth bias, the alpha test's states), and not at all by a draw that changed none of it.
-TEST_F(GfxDevice, TheFixupsFollowTheirStatesAndADrawThatChangedNoneSetsNone)
+TEST_P(GfxHalfPixel, TheFixupsFollowTheirStatesAndADrawThatChangedNoneSetsNone)
 {
     tShaderPair shaders = passThrough();
     useShaders(shaders);
@@ -825,12 +849,14 @@ TEST_F(GfxDevice, TheFixupsFollowTheirStatesAndADrawThatChangedNoneSetsNone)
     EXPECT_EQ(sets, "position;alpha;") << "the program's first draw";
     EXPECT_EQ(sets = fixupsOfADraw().first, "") << "nothing changed";
 
+    // The offset in the viewport's origin leaves the viewport's size out of the uniform.
     const D3DVIEWPORT9 half{0, 0, SIZE / 2, SIZE / 4, 0.0f, 1.0f};
     device->setViewport(&half);
     std::tie(sets, held) = fixupsOfADraw();
-    EXPECT_EQ(sets, "position;");
-    EXPECT_FLOAT_EQ(held[0], 2.0f * HALF / (SIZE / 2));
-    EXPECT_FLOAT_EQ(held[1], -2.0f * HALF / (SIZE / 4));
+    const bool inViewport = device->halfPixelInViewport();
+    EXPECT_EQ(sets, inViewport ? "" : "position;");
+    EXPECT_FLOAT_EQ(held[0], inViewport ? 0.0f : 2.0f * HALF / (SIZE / 2));
+    EXPECT_FLOAT_EQ(held[1], inViewport ? 0.0f : -2.0f * HALF / (SIZE / 4));
     device->setViewport(&half);
     EXPECT_EQ(fixupsOfADraw().first, "") << "the same viewport set again";
 
@@ -844,6 +870,26 @@ TEST_F(GfxDevice, TheFixupsFollowTheirStatesAndADrawThatChangedNoneSetsNone)
     EXPECT_EQ(sets, "alpha;");
     EXPECT_FLOAT_EQ(held[3], 32.0f);
     device->setRenderState(D3DRS_DEPTHBIAS, 0);
+    shaders.release();
+}
+
+// A draw reaching past a viewport smaller than the target writes every pixel inside it and
+// none outside, on each of its four edges.
+TEST_P(GfxHalfPixel, ADrawReachingPastASmallerViewportStaysInsideIt)
+{
+    tShaderPair shaders = passThrough();
+    useShaders(shaders);
+    device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+    const D3DVIEWPORT9 inner{8, 16, 24, 20, 0.0f, 1.0f};
+    ASSERT_EQ(device->setViewport(&inner), D3D_OK);
+    drawRectangle(-1.5f, 1.5f, 1.5f, -1.5f, 0.5f, RED);
+    const std::vector<uint32_t> pixels = readBackBuffer();
+    for (uint32_t y = 0; y < SIZE; ++y) {
+        for (uint32_t x = 0; x < SIZE; ++x) {
+            const bool inside = x >= 8 && x < 32 && y >= 16 && y < 36;
+            ASSERT_EQ(pixels[y * SIZE + x], inside ? RED : BLACK) << "pixel " << x << ", " << y;
+        }
+    }
     shaders.release();
 }
 
