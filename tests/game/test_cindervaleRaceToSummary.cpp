@@ -283,8 +283,9 @@ TEST_F(CindervaleRaceToSummary, TheSampleRaceRunsToItsSummaryAndTheProfileKeepsI
         const bool hint = at == record + offsetof(cCindervaleProfile::tProfile, speedMatchHintCount);
         const bool expected = (at >= race && at < race + 8) || at == paints || hint ||
                               (at >= achievements && at < achievementsEnd);
-        if (!expected)
+        if (!expected) {
             EXPECT_EQ(after[at], before[at]) << "byte " << at;
+        }
     }
 }
 

@@ -146,9 +146,10 @@ TEST_F(RenderComponents, ComponentsMadeInARowStandSideBySideAndAFreedSlotIsTaken
     // Only where a slab ends.
     EXPECT_LE(apart, 4);
     // Where the system has large pages, the slabs are advised to stand in them.
-    if (largePagesAvailable())
+    if (largePagesAvailable()) {
         for (size_t i : {size_t(0), MADE - 1})
             EXPECT_NE(mappingFlags(made[i]).find(" hg "), std::string::npos) << i;
+    }
 
     // The slabs before the last one are full: a freed slot is the next one taken.
     for (size_t freed : {size_t(7000), size_t(3), MADE - 1}) {
@@ -173,8 +174,9 @@ TEST_F(RenderComponents, DerivedComponentsOfAnotherSizeAreMadeApart)
     }
     for (size_t i = 0; i < made.size(); ++i) {
         EXPECT_EQ(addressOf(made[i].get()) % 64, 0u);
-        if (i >= 3 && i % 2)
+        if (i >= 3 && i % 2) {
             EXPECT_EQ(addressOf(made[i].get()), addressOf(made[i - 2].get()) + sizeof(cRenderComponent)) << i;
+        }
     }
 }
 
