@@ -208,13 +208,13 @@ TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesA
             return false;
         // At least as long as a quick machine needs for a clear change.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        const bool changed = waitFor([&] {
+        waitFor([&] {
             now = run.display.capture(run.window);
             return changedShare(from, now) > 0.1 || program.poll();
         });
         if (release)
             run.display.sendKey(run.window, key, false);
-        return changed && changedShare(from, now) > 0.1;
+        return changedShare(from, now) > 0.1;
     };
     cXvfbDisplay::tShot driving;
     EXPECT_TRUE(holdUntilTheViewChanges(XK_Up, standing, driving, false)) << "the view does not move with the car";
