@@ -7,8 +7,9 @@
 #
 # The leak checker stops the program's threads from a helper ("tracer") at exit, and that helper
 # now and then crashes by itself ("LeakSanitizer has encountered a fatal error") after a test has
-# passed. When every failed test ended that way, those tests run once more; any other failure
-# stands.
+# passed. When every failed test ended that way, those tests run once more. When they end that
+# way again (on some machines the tracer crashes on the same test every time), they run a last
+# time with the leak check off and the address and behaviour checks on. Any other failure stands.
 set -eo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-sanitize -G Ninja -DKOVRANE_SANITIZE=ON -DKOVRANE_BENCH=OFF
@@ -21,13 +22,22 @@ else
 fi
 
 out=build-sanitize/sanitized-tests.out
+# Whether every failure of the last run (in $out) was the tracer's crash.
+only_tracer_crashes() {
+    local failed tracer
+    failed=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of .*/\1/p' "$out")
+    tracer=$(grep -c 'LeakSanitizer has encountered a fatal error' "$out" || true)
+    [ -n "$failed" ] && [ "$failed" != 0 ] && [ "$failed" = "$tracer" ]
+}
+
 if ctest --test-dir build-sanitize -j2 --output-on-failure "${labels[@]}" 2>&1 | tee "$out"; then
     exit 0
 fi
-failed=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of .*/\1/p' "$out")
-tracer=$(grep -c 'LeakSanitizer has encountered a fatal error' "$out" || true)
-if [ -z "$failed" ] || [ "$failed" = 0 ] || [ "$failed" != "$tracer" ]; then
-    exit 1
+only_tracer_crashes || exit 1
+echo "The leak checker's tracer crashed after passing tests: running them once more."
+if ctest --test-dir build-sanitize --output-on-failure --rerun-failed 2>&1 | tee "$out"; then
+    exit 0
 fi
-echo "The leak checker's tracer crashed after $failed passing test(s): running them once more."
-exec ctest --test-dir build-sanitize --output-on-failure --rerun-failed
+only_tracer_crashes || exit 1
+echo "The tracer crashed again: those tests run once more with the leak check off."
+exec python3 tools/run-without-leak-check.py build-sanitize
