@@ -9,6 +9,7 @@
 #include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
+#include "engine/kernel/IInput.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
 #include "engine/render/cAnimatedCamera.h"
@@ -130,6 +131,23 @@ TEST_F(CindervaleCutScene, CutsFollowTheRandomStartAndTheTrophyTextsTakeTurns)
         script.step(environment);
         EXPECT_EQ(playing(), (start + 2 + cut) % 3);
         EXPECT_EQ(trophyText(), texts[cut]);
+    }
+}
+
+// The input system hands a map's any-keyboard entry the code of the key pressed (Return: 28),
+// not the entry's place in the map.
+TEST(CindervaleCutSceneInput, AnyKeysPressAndOnlyThePressMarksTheKey)
+{
+    int32_t keyPressed = 0;
+    cCindervaleCutSceneScriptInputComponent input(&keyPressed);
+    for (const uint16_t code : {uint16_t{28}, uint16_t{57}, uint16_t{200}, uint16_t{1}}) {
+        keyPressed = 0;
+        input.handleKeyevent(code, IInput::EVENT_PRESS);
+        EXPECT_EQ(keyPressed, 1) << code;
+        keyPressed = 0;
+        input.handleKeyevent(code, IInput::EVENT_HELD);
+        input.handleKeyevent(code, IInput::EVENT_RELEASE);
+        EXPECT_EQ(keyPressed, 0) << code;
     }
 }
 

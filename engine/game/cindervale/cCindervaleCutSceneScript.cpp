@@ -8,6 +8,7 @@
 #include "engine/base/cLevel.h"
 #include "engine/base/cNearData.h"
 #include "engine/game/brastel2/cBrastel2BackgroundGeometry.h"
+#include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/game/common/castleObjects.h"
@@ -35,9 +36,11 @@ cCindervaleCutSceneScriptInputComponent::cCindervaleCutSceneScriptInputComponent
 {
 }
 
-void cCindervaleCutSceneScriptInputComponent::handleKeyevent(uint16_t index, uint32_t eventType)
+// The keyboard's entry hands over the code of the key itself, not its place in the map: any
+// press counts.
+void cCindervaleCutSceneScriptInputComponent::handleKeyevent(uint16_t, uint32_t eventType)
 {
-    if (index < NUM_KEYS && eventType == IInput::EVENT_PRESS && keyPressed)
+    if (eventType == IInput::EVENT_PRESS && keyPressed)
         *keyPressed = 1;
 }
 
@@ -248,7 +251,12 @@ void cCindervaleCutSceneScript::step(IScriptEnvironment* environment)
                      "camera->classId == ClassID::ANIMATED_CAMERA");
         auto* animated = dynamic_cast<cAnimatedCamera*>(camera);
         if (animated) {
-            block->cameraContainer->switchCamera(camera);
+            // Through the game, so that the race's own camera choice follows the cut and the race
+            // can take its camera back when the cut scene ends; alone, straight on the container.
+            if (cindervale)
+                cindervale->switchCamera(name);
+            else
+                block->cameraContainer->switchCamera(camera);
             animated->rewind();
             // A cut ends with its camera's path.
             animated->setLoop(0);
