@@ -3,6 +3,7 @@
 
 #include "cindervaleRaceTestSupport.h"
 
+#include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptLapModes.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTrackModes.h"
@@ -98,6 +99,43 @@ TEST_F(CindervaleLoopScript, WithoutACutSceneTheHudShowsAndTheModeStartsOnce)
     frame();
     EXPECT_EQ(race->raceStarted, 1);
     EXPECT_EQ(loop->startRace, 0);
+}
+
+// A LAN race holds the intro back (camera state 5) while its cut scene waits for the players,
+// then lets it go in the frame the race starts, while the cut scene is ending: the player's
+// camera may be chosen before the cut scene's end is seen or after. Without an intro camera the
+// race screen shows either way once the cut scene is over, and not before.
+TEST_F(CindervaleLoopScript, WithoutAnIntroCameraTheRaceScreenShowsOnceTheCutSceneHasEnded)
+{
+    structs.registerStruct(new cCindervaleCutSceneScriptNativeStruct, cCindervaleCutSceneScriptNativeStruct::NAME);
+    for (const bool cameraFirst : {true, false}) {
+        SCOPED_TRACE(cameraFirst ? "the camera is chosen first" : "the cut scene ends first");
+        cCindervaleCutSceneScriptNativeStruct::tStruct cut{};
+        startRace(0);
+        loop->cutSceneData = &cut;
+        loop->carCameraStarted = 5;
+        for (int i = 0; i < 3; ++i)
+            frame();
+        ASSERT_EQ(cut.running, 1);
+        ASSERT_EQ(loop->cutSceneStarted, 1);
+        EXPECT_EQ(hud.data->visible, 0);
+        if (cameraFirst) {
+            loop->carCameraStarted = 0;
+            frame();
+            EXPECT_EQ(loop->carCameraStarted, 2);
+            EXPECT_EQ(hud.data->visible, 0) << "the cut scene still plays";
+            cut.running = 0;
+        } else {
+            cut.running = 0;
+            frame();
+            EXPECT_EQ(hud.data->visible, 0) << "the intro is still held";
+            loop->carCameraStarted = 0;
+        }
+        frame();
+        EXPECT_EQ(loop->cutSceneStarted, 2);
+        EXPECT_EQ(loop->carCameraStarted, 2);
+        EXPECT_EQ(hud.data->visible, 1);
+    }
 }
 
 TEST_F(CindervaleLoopScript, APauseRequestOpensThePauseWindowAndTheResumeClosesIt)

@@ -271,6 +271,11 @@ void cCindervaleLoopScript::stepCutSceneAndHelp(IScriptEnvironment* environment,
             setHudVisible(loop, false);
             cindervaleSetNumber(loop->hudEnvironment, "visible", 0.0f);
             loop->cutSceneStarted = 2;
+            // The intro camera brings the race screen back as the plane fades. Without one, a race
+            // that chose the player's camera already (a LAN race starts while its cut scene ends)
+            // shows it now.
+            if (loop->carCameraStarted == 2 && !introCamera())
+                setHudVisible(loop, true);
             // A cut scene that asked for the pause and let it go within one frame never changed the
             // pause node's applied state, so the countdown, which starts paused, would wait forever.
             if (loop->countdown && loop->pauseNode && !loop->pauseNode->pauseRequested && !loop->pauseNode->pauseApplied)
@@ -308,10 +313,15 @@ void cCindervaleLoopScript::stepAutoReplay(tStruct* loop)
     }
 }
 
+cAnimatedCamera* cCindervaleLoopScript::introCamera() const
+{
+    return dynamic_cast<cAnimatedCamera*>(cameraContainer ? cameraContainer->getCameraByName("carcamera") : nullptr);
+}
+
 void cCindervaleLoopScript::stepIntroCamera(tStruct* loop)
 {
-    ICamera* camera = cameraContainer ? cameraContainer->getCameraByName("carcamera") : nullptr;
-    auto* intro = dynamic_cast<cAnimatedCamera*>(camera);
+    cAnimatedCamera* intro = introCamera();
+    ICamera* camera = intro;
     // 9: the intro camera starts.
     if (loop->carCameraStarted == 0 && loop->initRace == 0) {
         if (intro) {
@@ -329,8 +339,10 @@ void cCindervaleLoopScript::stepIntroCamera(tStruct* loop)
             selectPlayerCamera(loop);
             loop->carCameraStarted = 2;
             // The intro camera brings the race screen back as the cut scene fades; without one the
-            // race screen, hidden at the cut scene's end, would stay hidden for the whole race.
-            setHudVisible(loop, true);
+            // race screen, hidden at the cut scene's end, would stay hidden for the whole race. A
+            // cut scene still playing hides it at its end and shows it again there.
+            if (loop->cutSceneStarted != 1)
+                setHudVisible(loop, true);
         }
         loop->showRaceTypeTimer = 8.0f;
     }

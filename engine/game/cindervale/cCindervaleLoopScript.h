@@ -9,6 +9,7 @@
 #include <vector>
 
 class ICamera;
+class cAnimatedCamera;
 class ICameraContainer;
 class IObject;
 class IScriptComponent;
@@ -139,6 +140,8 @@ private:
     void stepCutSceneAndHelp(IScriptEnvironment* environment, tStruct* loop);
     void stepAutoReplay(tStruct* loop);
     void stepIntroCamera(tStruct* loop);
+    // The intro camera ("carcamera") when the level has an animated one.
+    cAnimatedCamera* introCamera() const;
     void stepRaceTypeBanner(tStruct* loop);
     void stepPlayerHints(tStruct* loop);
     void stepGoneCars(tStruct* loop);
