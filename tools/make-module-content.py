@@ -233,9 +233,11 @@ def instance(name, set_, filename, position, rows=((1, 0, 0), (0, 1, 0), (0, 0, 
                                     tuple(fmt(v) for row in r for v in row))
 
 
-def level(relative, instances, comment):
-    write(relative, '<?xml version="1.0"?>\n<!-- %s -->\n<level version="0.1">\n\t<instances>\n%s\t</instances>\n</level>\n'
-          % (comment, "".join(instances)))
+def level(relative, instances, comment, cameras=()):
+    """A level file: its cameras (camera elements, when given), then its instances."""
+    section = "\t<cameras>\n%s\t</cameras>\n" % "".join(cameras) if cameras else ""
+    write(relative, '<?xml version="1.0"?>\n<!-- %s -->\n<level version="0.1">\n%s\t<instances>\n%s\t</instances>\n</level>\n'
+          % (comment, section, "".join(instances)))
 
 
 def yaw_rows(angle):

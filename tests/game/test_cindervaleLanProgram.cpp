@@ -2,7 +2,8 @@
 // machine would: each is the program with the racing trailer on a copy of the sample content and
 // a display of its own. One hosts a LAN game from the menu, the other hears its announcement,
 // joins and says it is ready; the host starts, both load the race, each builds the other's car,
-// and both end cleanly when their windows close. The host announces to 255.255.255.255, so both
+// the race waits in its cut scene until both players have pressed a key, both race, and both end
+// cleanly when their windows close. The host announces to 255.255.255.255, so both
 // run inside a private network that has only loopback: nothing leaves the machine.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
@@ -126,6 +127,13 @@ public:
     }
 
     bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line); }
+    // A key pressed and let go, as a player taps it.
+    void tap(KeySym key)
+    {
+        run.display.sendKey(run.window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        run.display.sendKey(run.window, key, false);
+    }
     bool says(const std::string& line)
     {
         return waitFor([&] { return run.program->poll() || run.program->count(line) > 0; }) &&
@@ -144,6 +152,15 @@ public:
         writePngFile(where + "/lan_" + what + ".png", picture.width, picture.height, picture.pixels.data(),
                      picture.pixels.size());
         return std::set<uint32_t>(picture.pixels.begin(), picture.pixels.end()).size();
+    }
+    // Pictures taken one after the other, each kept as what, until one meets the condition; for
+    // at most about a minute.
+    template <class F> bool shows(const std::string& what, F condition)
+    {
+        for (int i = 0; i < 80; ++i)
+            if (shot(what), condition(picture))
+                return true;
+        return false;
     }
     // Pixels of the last picture within a few steps of the colour in each channel.
     size_t pixelsNear(uint32_t colour) const
@@ -232,12 +249,33 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     EXPECT_TRUE(host.says("LAN car of <BIRCH> (user 1)")) << host.output();
     EXPECT_TRUE(guest.says("LAN car of <ALDER> (user 0)")) << guest.output();
 
+    // The race opens on its cut scene, "Press Any Key" in white below the middle, and stays
+    // there until every player has pressed a key: the guest's key alone starts nothing. Then
+    // both races start, and each shows its race screen (places and laps in the upper left).
+    const auto pressAnyKey = [](const cXvfbDisplay::tShot& s) { return s.brightPixels(35, 88, 65, 98); };
+    const auto raceScreen = [](const cXvfbDisplay::tShot& s) { return s.brightPixels(3, 4, 30, 30); };
+    for (cPlayer* player : {&host, &guest})
+        EXPECT_TRUE(player->shows("4_" + player->name + "_cut_scene", [&](auto& s) { return pressAnyKey(s) > 100; }))
+            << player->name << ": " << pressAnyKey(player->picture) << " bright pixels below the middle";
+    guest.tap(XK_Return);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (cPlayer* player : {&host, &guest}) {
+        player->shot("5_" + player->name + "_one_ready");
+        EXPECT_LT(raceScreen(player->picture), 30) << player->name << ": the race started with one player ready";
+    }
+    host.tap(XK_Return);
+    for (cPlayer* player : {&host, &guest})
+        EXPECT_TRUE(player->shows("6_" + player->name + "_race", [&](auto& s) { return raceScreen(s) > 30; }))
+            << player->name << ": no race screen\n" << player->output();
+
     // Both drive for a while; the pictures are kept for a person to look at.
     for (cPlayer* player : {&host, &guest})
         player->run.display.sendKey(player->run.window, XK_Up, true);
     std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_GT(host.shot("4_host_race"), 4u);
-    EXPECT_GT(guest.shot("4_guest_race"), 4u);
+    for (cPlayer* player : {&host, &guest}) {
+        EXPECT_GT(player->shot("7_" + player->name + "_driving"), 4u);
+        EXPECT_GT(raceScreen(player->picture), 30) << player->name;
+    }
     for (cPlayer* player : {&host, &guest})
         player->run.display.sendKey(player->run.window, XK_Up, false);
 

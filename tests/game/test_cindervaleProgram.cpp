@@ -71,15 +71,7 @@ TEST(CindervaleProgram, TheSampleRaceDrawsItsFinalPictureAndEscapeEndsTheProgram
         return all > 0 ? static_cast<double>(road) / all : 0.0;
     };
     // The corner itself is left out: the mouse pointer stands there, as bright as the glyphs.
-    const auto glyphPixels = [](const cXvfbDisplay::tShot& s) {
-        int bright = 0;
-        for (int y = s.height * 4 / 100; y < s.height * 3 / 10; ++y)
-            for (int x = s.width * 3 / 100; x < s.width * 3 / 10; ++x) {
-                const uint32_t p = s.at(x, y);
-                bright += ((p >> 16) & 255) > 170 && ((p >> 8) & 255) > 170 && (p & 255) > 170 ? 1 : 0;
-            }
-        return bright;
-    };
+    const auto glyphPixels = [](const cXvfbDisplay::tShot& s) { return s.brightPixels(3, 4, 30, 30); };
     EXPECT_TRUE(waitFor([&] {
         shot = run.display.capture(run.window);
         return shot.width > 0 && roadShare(shot) > 0.5 && glyphPixels(shot) > 30;

@@ -71,6 +71,18 @@ public:
         int width = 0, height = 0;
         std::basic_string<uint32_t> pixels;
         uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+        // Pixels above 170 in every channel (white text) inside the rectangle, given in
+        // hundredths of the picture's size.
+        int brightPixels(int left, int top, int right, int bottom) const
+        {
+            int bright = 0;
+            for (int y = height * top / 100; y < height * bottom / 100; ++y)
+                for (int x = width * left / 100; x < width * right / 100; ++x) {
+                    const uint32_t p = at(x, y);
+                    bright += ((p >> 16) & 255) > 170 && ((p >> 8) & 255) > 170 && (p & 255) > 170 ? 1 : 0;
+                }
+            return bright;
+        }
     };
     tShot capture(Window window)
     {

@@ -12,6 +12,7 @@ import math
 import struct
 
 import common
+import track
 
 TRACK = "oval_01"
 ENVIRONMENT = "environment_08_midday"
@@ -52,9 +53,13 @@ def race_pairs(mode, laps, opponents):
 def races():
     common.ini("ini/race/sample_race.ini", race_pairs("race", 2, OPPONENTS),
                comment="The default race: two laps of the sample ring against two opponents.")
+    cut_scene = [("nCutSceneCamera", len(track.CUT_SCENE_CAMERAS))]
+    cut_scene += [("cutSceneCamera%d" % i, name) for i, name in enumerate(track.CUT_SCENE_CAMERAS)]
     for index, (name, mode, laps) in enumerate(CAMPAIGN):
-        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:index + 1]),
-                   comment="Campaign race %d, on the sample ring." % index)
+        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:index + 1]) + cut_scene,
+                   comment="Campaign race %d, on the sample ring. Its cut scene (the level's cameras) plays\n"
+                           "before the start until a key is pressed; in a LAN race, until every player has pressed one."
+                           % index)
 
 
 # One race of every other mode on the sample ring ("sample_race" is the plain race): the mode's name, its laps, its opponents and the

@@ -212,7 +212,51 @@ def level():
     behind = on_ring(-0.25, RADIUS, 4.0)
     items.append(locator("carcamera", behind, race_rows(-0.25)))
     W.level("levels/oval_01.kvl", items, "The closed sample track: a ring road of radius 60 on grass with barriers "
-            "on both sides, the ai_path ring, the start line at angle 0, start points behind it.")
+            "on both sides, the ai_path ring, the start line at angle 0, start points behind it, and the cut "
+            "scene's cameras.", cut_scene_cameras())
+
+
+# The animated cameras of the cut scene before a race, which the races that want one name.
+CUT_SCENE_CAMERAS = ("cutscene_orbit", "cutscene_start")
+
+
+def animated_camera(name, poses, fov=60.0):
+    """A level's animated camera through (time, position, target) poses. The level stores the
+    rotation in degrees as the camera reads it (x 90 looks level, less looks down; y rolls; z
+    turns the view from +z towards +x) and z mirrored; angles are unwrapped, so the camera turns
+    the short way."""
+    frames = []
+    last_yaw = None
+    for time, position, target in poses:
+        dx, dy, dz = (target[i] - position[i] for i in range(3))
+        yaw = math.degrees(math.atan2(dx, dz))
+        if last_yaw is not None:
+            yaw += 360.0 * round((last_yaw - yaw) / 360.0)
+        last_yaw = yaw
+        pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+        frames.append('\t\t\t<frame time="%.3f">\n'
+                      '\t\t\t\t<position x="%.3f" y="%.3f" z="%.3f" />\n'
+                      '\t\t\t\t<rotation x="%.3f" y="0" z="%.3f" />\n'
+                      '\t\t\t</frame>\n' % (time, position[0], position[1], -position[2], 90.0 - pitch, -yaw))
+    return '\t\t<camera type="animated" name="%s" fov="%g">\n%s\t\t</camera>\n' % (name, fov, "".join(frames))
+
+
+def cut_scene_cameras():
+    # High round the outside of the ring, looking across it.
+    orbit = []
+    for step in range(11):
+        angle = math.radians(-20.0 + 9.0 * step)
+        position = (1.6 * RADIUS * math.cos(angle), 24.0, -1.6 * RADIUS * math.sin(angle))
+        target = (0.6 * RADIUS * math.cos(angle + 0.5), 0.0, -0.6 * RADIUS * math.sin(angle + 0.5))
+        orbit.append((float(step), position, target))
+    # Down the start straight from outside the barrier, towards the grid, rising at the end.
+    start = on_ring(0.0)
+    sweep = []
+    for step in range(9):
+        t = step / 8.0
+        position = (start[0] + 20.0, 3.0 + 6.0 * t * t, start[2] + 45.0 - 60.0 * t)
+        sweep.append((float(step), position, (start[0], 0.5, start[2] - 5.0 - 10.0 * t)))
+    return [animated_camera(CUT_SCENE_CAMERAS[0], orbit), animated_camera(CUT_SCENE_CAMERAS[1], sweep)]
 
 
 def write(root):
