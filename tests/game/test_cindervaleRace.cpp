@@ -273,6 +273,10 @@ protected:
         if (auto* replay = dynamic_cast<cReplayConfigResource*>(game->replayConfig))
             for (int32_t i = 0; i < replay->getNumCameras(); ++i)
                 game->cameraContainer->removeCamera(replay->getCamera(i));
+        // And the ring's own, which its cut scenes play.
+        for (const char* name : {"cutscene_orbit", "cutscene_start"})
+            if (ICamera* camera = game->cameraContainer->getCameraByName(name))
+                game->cameraContainer->removeCamera(camera);
         ASSERT_EQ(game->cameraContainer->getNumCameras(), 3);
         for (const char* name : {"FreeCamera2", "tvCam0", "Player_followCamera0", "Player_followCamera1",
                                  "Ai0_followCamera0", "Player_BumperCam"}) {

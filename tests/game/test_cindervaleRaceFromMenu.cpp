@@ -1,6 +1,7 @@
 // The racing game's race started from its menu in a real engine: the first campaign race chosen
-// with the menu's keys is the same race as one the options start directly (cars, HUD, countdown,
-// driving), and its end leads through the summary back to the menu.
+// with the menu's keys opens on its cut scene, then is the same race as one the options start
+// directly (cars, HUD, countdown, driving), and its end leads through the summary back to the
+// menu.
 
 #include "cindervaleHudPicture.h"
 #include "cindervaleTestSupport.h"
@@ -71,6 +72,16 @@ protected:
         engine.run(1);
     }
     static tLoop* loop() { return static_cast<tLoop*>(cindervaleLoopScriptStruct); }
+    // The race's cut scene plays until a key: Enter through the window, as a player presses it.
+    void pressThroughTheCutScene()
+    {
+        ASSERT_TRUE(runUntil([&] { return loop() && loop()->cutSceneStarted == 1; })) << engine.log.all();
+        sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+        sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, true);
+        engine.run(2);
+        sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, false);
+        ASSERT_TRUE(runUntil([&] { return loop()->cutSceneStarted == 2; })) << engine.log.all();
+    }
     platform::tWindow* window() const
     {
         const tPerspectiveWindowData* data = engine.perspective->getWindowData();
@@ -98,8 +109,16 @@ TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownA
     ASSERT_NE(countdown, nullptr);
     const auto* player = game->playerCar->controlComponent->getCarData();
 
-    // The cut scene (the race file names no cameras) ends at once and lets the race go: the race
-    // screen shows, the player's own camera looks on, the countdown runs to START.
+    // The cut scene plays the ring's cameras, the race waiting behind it with its race screen
+    // hidden, until a key. Then the race screen shows, the player's own camera looks on and the
+    // countdown runs to START.
+    ASSERT_TRUE(runUntil([&] { return loop()->cutSceneStarted == 1; })) << engine.log.all();
+    engine.run(30);
+    EXPECT_EQ(loop()->cutSceneStarted, 1);
+    EXPECT_EQ(std::string(loop()->activeCameraName).rfind("cutscene_", 0), 0u) << loop()->activeCameraName;
+    EXPECT_EQ(cindervaleGetNumber(loop()->hudEnvironment, "visible"), 0.0f);
+    EXPECT_EQ(player->haveControl, 0);
+    pressThroughTheCutScene();
     int32_t startedRace = 0;
     for (int frame = 0; frame < 400 && !player->haveControl; ++frame) {
         engine.run(1);
@@ -134,6 +153,7 @@ TEST_F(CindervaleRaceFromMenu, ThePlayersCarAnswersUpHeldOnceTheCountdownGivesCo
     key(ENTER);
     ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
     const auto* player = game->playerCar->controlComponent->getCarData();
+    pressThroughTheCutScene();
     ASSERT_TRUE(runUntil([&] { return player->haveControl == 1; }, 600)) << engine.log.all();
     sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
     const glm::vec3 start(player->worldPosition[0], player->worldPosition[1], player->worldPosition[2]);
@@ -162,6 +182,7 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
     key(ENTER);
     ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
     ASSERT_NE(loop(), nullptr);
+    pressThroughTheCutScene();
     // The player's car drives itself, in longer frames (the physics keeps its own 50 Hz).
     game->playerCar->controlComponent->getCarData()->aiControl = 1;
     if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))

@@ -109,9 +109,15 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     ASSERT_TRUE(run.pressUntil(XK_Down, "Active page point: raceSelect")) << program->text;
     ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: startRaceSeq")) << program->text;
 
+    // The race's cut scene, "Press Any Key" in white below the middle, until a key.
+    EXPECT_TRUE(showsAs("1_cut_scene", [](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.35, 0.88, 0.65, 0.98, white) > 0.02;
+    })) << "text " << share(last, 0.35, 0.88, 0.65, 0.98, white);
+    press(XK_Return);
+
     // The race: the grey road fills the lower part, the race screen's glyphs (laps, standings)
     // stand bright in the upper left.
-    EXPECT_TRUE(showsAs("1_race", [](const cXvfbDisplay::tShot& s) {
+    EXPECT_TRUE(showsAs("2_race", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.0, 0.6, 1.0, 0.95, grey) > 0.5 && share(s, 0.0, 0.0, 0.3, 0.3, white) > 0.005;
     })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey) << ", glyphs " << share(last, 0.0, 0.0, 0.3, 0.3, white);
     // After the countdown Up drives the player's car: the road and barrier beside and below it
@@ -120,7 +126,7 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     const cXvfbDisplay::tShot standing = run.display.capture(run.window);
     XAutoRepeatOff(run.display.display);
     run.display.sendKey(run.window, XK_Up, true);
-    EXPECT_TRUE(showsAs("2_driving", [&](const cXvfbDisplay::tShot& s) {
+    EXPECT_TRUE(showsAs("3_driving", [&](const cXvfbDisplay::tShot& s) {
         return changed(standing, s, 0.0, 0.6, 0.4, 0.95) > 0.3;
     })) << "changed " << changed(standing, last, 0.0, 0.6, 0.4, 0.95);
     run.display.sendKey(run.window, XK_Up, false);
@@ -129,7 +135,7 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     press(XK_End);
 
     // The summary: a dark panel over the middle of the picture with the winner's name in yellow.
-    EXPECT_TRUE(showsAs("3_summary", [](const cXvfbDisplay::tShot& s) {
+    EXPECT_TRUE(showsAs("4_summary", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.3, 0.3, 0.7, 0.7, dark) > 0.5 && share(s, 0.2, 0.2, 0.8, 0.8, yellow) > 0.002;
     })) << "dark " << share(last, 0.3, 0.3, 0.7, 0.7, dark) << ", yellow " << share(last, 0.2, 0.2, 0.8, 0.8, yellow);
     EXPECT_EQ(program->exitCode, -2) << program->text;
@@ -142,7 +148,7 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     }
     ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Active page: Campaign") > campaign; }))
         << program->text;
-    EXPECT_TRUE(showsAs("4_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
+    EXPECT_TRUE(showsAs("5_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.0, 0.0, 1.0, 1.0, orange) > 0.003;
     })) << "highlight " << share(last, 0.0, 0.0, 1.0, 1.0, orange);
 

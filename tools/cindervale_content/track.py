@@ -249,13 +249,13 @@ def cut_scene_cameras():
         position = (1.6 * RADIUS * math.cos(angle), 24.0, -1.6 * RADIUS * math.sin(angle))
         target = (0.6 * RADIUS * math.cos(angle + 0.5), 0.0, -0.6 * RADIUS * math.sin(angle + 0.5))
         orbit.append((float(step), position, target))
-    # Down the start straight from outside the barrier, towards the grid, rising at the end.
+    # Past the grid from outside the barrier, turning from the cars to the start line and rising.
     start = on_ring(0.0)
     sweep = []
     for step in range(9):
         t = step / 8.0
         position = (start[0] + 20.0, 3.0 + 6.0 * t * t, start[2] + 45.0 - 60.0 * t)
-        sweep.append((float(step), position, (start[0], 0.5, start[2] - 5.0 - 10.0 * t)))
+        sweep.append((float(step), position, (start[0] - 2.0, 0.5, start[2] + 22.0 - 22.0 * t)))
     return [animated_camera(CUT_SCENE_CAMERAS[0], orbit), animated_camera(CUT_SCENE_CAMERAS[1], sweep)]
 
 
