@@ -6,11 +6,25 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "platform/crash/platformCrash.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 namespace {
+
+// Elements below the smallest normal float become 0: the blur cannot show them, and the
+// renderer's later products with them would trap where the crash report unmasks the float
+// exceptions (denormal operand, underflow).
+glm::mat4 flushedTiny(glm::mat4 m)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (std::fabs(m[c][r]) < FLT_MIN)
+                m[c][r] = 0.0f;
+    return m;
+}
 
 IHistoryManager* historyManager()
 {
@@ -75,6 +89,10 @@ void cHistoryComponent::remove(cDependencyGraph* graph)
 
 bool cHistoryComponent::resolve()
 {
+    // A part turned almost exactly onto an axis holds elements near zero, whose products in the
+    // determinant and the inverse fall below the smallest float: harmless here, so they must not
+    // trap when the crash report has unmasked the float exceptions.
+    const platform::cMaskedFloatScope masked;
     // A part scaled down to nothing has no inverse: it moves nowhere that a blur could show.
     const float determinant = glm::determinant(worldMatrix);
     if (entries.empty() || sameMatrix(worldMatrix, entries[0].matrix) || determinant == 0.0f ||
@@ -83,7 +101,7 @@ bool cHistoryComponent::resolve()
     } else {
         // With row vectors: inverse(current world) x previous world. glm multiplies the other
         // way round.
-        motionMatrix = entries[0].matrix * glm::inverse(worldMatrix);
+        motionMatrix = flushedTiny(entries[0].matrix * glm::inverse(worldMatrix));
         IHistoryManager* manager = historyManager();
         stencilId = manager ? manager->generateStencilID(this) : 0;
     }
@@ -107,11 +125,13 @@ void cHistoryComponent::setObject(IObject* newObject)
 
 void cHistoryComponent::getMotionBlurMatrix(float* out, const float* first, const float* second, const float* third)
 {
-    // Row-vector products third x motion x first (or third x second), in glm's order.
+    // Row-vector products third x motion x first (or third x second), in glm's order; products
+    // of small elements may underflow as in resolve.
+    const platform::cMaskedFloatScope masked;
     if (staticFlag)
-        storeMatrix(out, loadMatrix(second) * loadMatrix(third));
+        storeMatrix(out, flushedTiny(loadMatrix(second) * loadMatrix(third)));
     else
-        storeMatrix(out, loadMatrix(first) * motionMatrix * loadMatrix(third));
+        storeMatrix(out, flushedTiny(loadMatrix(first) * motionMatrix * loadMatrix(third)));
 }
 
 void cHistoryComponent::getPreviousMatrix(float* out)

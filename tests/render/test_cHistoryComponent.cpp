@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/crash/platformCrash.h"
+
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -73,6 +76,28 @@ TEST_F(HistoryComponent, PartScaledToNothingGetsNoMotion)
     place(object, pose(flat, {1, 0, 0}));
     EXPECT_TRUE(history->resolve());
     EXPECT_EQ(history->getStencilId(), 0);
+}
+
+// A part turned almost exactly onto an axis: products of its near-zero elements fall below the
+// smallest float. With the crash report's float exceptions unmasked that must not trap, and the
+// matrices handed on hold no such values.
+TEST_F(HistoryComponent, APoseWithElementsNearZeroDoesNotTrapWithTheFloatExceptionsUnmasked)
+{
+    place(object, pose(glm::mat3(1.0f), {0, 0, 0}));
+    scene.historyManager.resolve();
+    const float tiny = 1e-20f;
+    place(object, pose(glm::mat3(glm::vec3(1, tiny, 0), glm::vec3(-tiny, 1, 0), glm::vec3(0, 0, 1)), {1, 0, 0}));
+    const float near[16] = {1, tiny, 0, 0, -tiny, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float blur[16];
+    platform::enableFloatingPointExceptions();
+    const bool resolved = history->resolve();
+    history->getMotionBlurMatrix(blur, near, near, near);
+    platform::maskFloatingPointExceptions();
+    EXPECT_TRUE(resolved);
+    EXPECT_EQ(history->getStencilId(), 1);
+    for (const float value : blur)
+        EXPECT_TRUE(value == 0.0f || std::fabs(value) >= FLT_MIN) << value;
+    EXPECT_NEAR(history->getMotionMatrix()[3][0], -1.0f, 1e-6f);
 }
 
 TEST_F(HistoryComponent, MotionBlurMatrixIsThirdTimesMotionTimesFirst)
