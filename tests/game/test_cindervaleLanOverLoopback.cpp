@@ -236,6 +236,15 @@ TEST_F(CindervaleLanOverLoopback, PlayersMeetChatChooseCarsAndStartTheSameRace)
     client.menuScript.setReadyFlag(client.menuEnvironment, "switch");
     ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer1Ready == 1 && host.menu->lobbyPlayer1Car == 7; }));
     EXPECT_EQ(host.menu->lobbyPlayer1PaintID, 2);
+    // The player's START point (blank on its page) starts nothing, on either machine.
+    use(client);
+    client.menuScript.lobbyStartGate(client.menu);
+    EXPECT_EQ(client.menu->lobbyStartRace, 0);
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_NE(client.menu->gameType, 2);
+    EXPECT_NE(host.menu->gameType, 2);
+    use(host);
     host.menuScript.lobbyStartGate(host.menu);
     EXPECT_EQ(host.menu->lobbyStartRace, 1);
     ASSERT_TRUE(frameUntil([&] { return client.menu->gameType == 2 && host.menu->gameType == 2; })) << log.all();

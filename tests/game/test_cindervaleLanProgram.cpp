@@ -2,7 +2,8 @@
 // machine would: each is the program with the racing trailer on a copy of the sample content and
 // a display of its own. One hosts a LAN game from the menu, the other hears its announcement,
 // joins and says it is ready; the host starts, both load the race, each builds the other's car,
-// the race waits in its cut scene until both players have pressed a key, both race, and both end
+// the race waits in its cut scene until both players have pressed a key, both race and finish,
+// both summaries lead back to the lobby, where the host lists the guest again, and both end
 // cleanly when their windows close. The host announces to 255.255.255.255, so both
 // run inside a private network that has only loopback: nothing leaves the machine.
 
@@ -278,6 +279,36 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     }
     for (cPlayer* player : {&host, &guest})
         player->run.display.sendKey(player->run.window, XK_Up, false);
+
+    // The host finishes first (the debug key End ends the lap, and so the race) and watches the
+    // guest's car until the guest finishes too. Each summary names the winner once both have
+    // finished; CONTINUE (preselected), past the winner's award, takes each back to the lobby.
+    host.tap(XK_End);
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    guest.tap(XK_End);
+    for (cPlayer* player : {&host, &guest}) {
+        EXPECT_TRUE(player->says("Summary Screen Winner shown")) << player->name << "\n" << player->output();
+        player->shot("8_" + player->name + "_summary");
+    }
+    host.run.program->poll();
+    const int birchListed = host.run.program->count("Lobby player 1: BIRCH");
+    for (cPlayer* player : {&host, &guest}) {
+        bool back = false;
+        for (int i = 0; i < 10 && !back; ++i)
+            back = player->run.pressUntil(XK_Return, "Active page: MultiplayerLobby", 3);
+        EXPECT_TRUE(back) << player->name << ": CONTINUE did not lead back to the lobby\n" << player->output();
+    }
+    // The host opens its lobby again; the guest waits until it hears the host, joins, and the
+    // host lists it once more. The guest's own START point (blank) starts nothing.
+    EXPECT_TRUE(waitFor([&] { return host.run.program->poll() || host.run.program->count("Lobby player 1: BIRCH") > birchListed; }))
+        << host.output() << "\n---- the guest\n" << guest.output();
+    guest.tap(XK_Return);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (cPlayer* player : {&host, &guest}) {
+        player->run.program->poll();
+        EXPECT_EQ(player->run.program->count("LAN race starts on race"), 1) << player->name << "\n" << player->output();
+        EXPECT_GT(player->shot("9_" + player->name + "_back_in_lobby"), 4u);
+    }
 
     EXPECT_TRUE(guest.endsCleanly()) << guest.output();
     EXPECT_TRUE(host.endsCleanly()) << host.output();

@@ -735,6 +735,10 @@ void cCindervaleMenuScript::stepLobbyPages(IScriptEnvironment* environment, tCin
 
 void cCindervaleMenuScript::lobbyStartGate(tCindervaleMenuScriptData* menu)
 {
+    // Only the host starts the race. A player's page keeps the START point, blank: a press there
+    // would otherwise start a race on that machine alone, the others still in the lobby.
+    if (menu->playerRole != cCindervaleMenuScriptNativeStruct::LOBBY_HOST_CANDIDATE)
+        return;
     int32_t ready = 0;
     for (int n = 0; n < MAX_PLACES; ++n)
         ready += placeInt(menu->lobbyPlayer0Ready, n) ? 1 : 0;
