@@ -192,8 +192,9 @@ class Page:
     """A page: its name, level group and camera, its points (id, label name, text or member,
     actions) and its plain labels."""
 
-    def __init__(self, name, group, index, camera, distance=PAGE_DISTANCE):
+    def __init__(self, name, group, index, camera, distance=PAGE_DISTANCE, row_step=1.1):
         self.name = name
+        self.row_step = row_step
         self.group = group
         self.camera = camera
         # A page with more on it is seen from farther away.
@@ -224,7 +225,7 @@ class Page:
                             "material": material, "align": align, "dynamic": dynamic, "anchored": anchored})
 
     def row_y(self, row):
-        return 1.6 - row * 1.1
+        return 1.6 - row * self.row_step
 
 
 def action(key, command, argument=None, sound="menu_move", extra=""):
@@ -558,11 +559,14 @@ def lan_pages():
                                                action("enter", "nextPage", "MultiplayerLobby", "menu_select"), back])
     servers.init_point = "host"
 
-    lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby", distance=16.0)
+    # Seven points: closer rows keep the last clear of the chat line at the bottom.
+    lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby", distance=16.0, row_step=0.9)
     lobby.label("lobby_title", 0.0, 3.6, text="LOBBY", material="menu_title", align="middle")
     leave = action("esc", "nextPage", "Multiplayer", "menu_back")
-    settings = [("lobby_01b", "lobbyLocation", 37), ("lobby_02b", "lobbyAiNumber", 4), ("lobby_04b", "lobbyLapNumber", 9)]
-    order = ["lobby_start", "lobby_ready", "lobby_car", "chat"] + [name for name, _, _ in settings]
+    # The reader takes a format up to its first blank.
+    settings = [("lobby_01b", "lobbyLocation", 37, "TRACK:%d"), ("lobby_02b", "lobbyAiNumber", 4, "AI:%d"),
+                ("lobby_04b", "lobbyLapNumber", 9, "LAPS:%d")]
+    order = ["lobby_start", "lobby_ready", "lobby_car", "chat"] + [name for name, _, _, _ in settings]
     def around(pid):
         i = order.index(pid)
         return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
@@ -574,8 +578,8 @@ def lan_pages():
         action("enter", "nextPage", "CarSelect", "menu_select"), leave])
     lobby.point("chat", text="CHAT", x=1.0, width=5.0, actions=around("chat") + [
         action("enter", "enterChatMessage", " ", "menu_select"), leave])
-    for name, member, limit in settings:
-        lobby.point(name, ref=member, fmt="%d", label=name, x=1.0, width=5.0, actions=around(name) + [
+    for name, member, limit, caption in settings:
+        lobby.point(name, ref=member, fmt=caption, label=name, x=1.0, width=5.0, actions=around(name) + [
             ("left", "decrease amount=1 limit=%d" % (1 if member == "lobbyLapNumber" else 0), member, "menu_move", ""),
             ("right", "increase amount=1 limit=%d" % limit, member, "menu_move", ""), leave])
     lobby.input_fields.append(("lobbychat_08", "lobbyChatInputField"))
