@@ -383,36 +383,66 @@ TEST_F(CindervaleLanGameScript, HudLinesFollowPositionsAndIgnoreOnesPastTheLines
     EXPECT_EQ(hudText("player%dName", 2), std::string(31, 'x'));
 }
 
-TEST_F(CindervaleLanGameScript, HostSharesSummaryRowsAndClientSwapsItsIdWithTheHosts)
+// The host shares its summary rows by user. On each machine a row's id is 0 for the local player
+// (the host's id and its own are swapped), and its car is the car of that user: car numbers
+// follow each machine's own order (the host's AI cars come right after its own car).
+TEST_F(CindervaleLanGameScript, HostSharesSummaryRowsByUserAndEachClientFindsThatUsersCar)
 {
-    race(2, 0, {0, 1});
-    lan->running = 1;
-    summary.nPlayerEntry = 2;
-    const char* names[] = {"Anna", "Bob"};
-    for (int j = 0; j < 2; ++j) {
-        summary.playerNames[j] = names[j];
-        summary.playerIDs[j] = j;
-        summary.scores[j] = 100.0f * (j + 1);
-        summary.times[j] = 60.0f + j;
-    }
-    stepAs(0);
-    EXPECT_EQ(lan->numSummaryLines, 2);
-    EXPECT_STREQ(lan->summaryName[1], "Bob");
-    EXPECT_EQ(lan->summaryUserId[1], 1);
-    EXPECT_EQ(lan->summaryCanCountdown, 1);
+    struct tCase {
+        const char* name;
+        std::vector<int32_t> hostRows;  // the user of each row
+        uint8_t client;
+        std::vector<uint8_t> clientUsers;  // the user of each car on the client
+        std::vector<int32_t> ids, cars;    // each row's id and car on the client
+    };
+    const tCase cases[] = {
+        {"two humans", {0, 1}, 1, {1, 0}, {1, 0}, {1, 0}},
+        {"two humans and an AI driver", {0, 2, 1}, 1, {1, 0, 2}, {1, 2, 0}, {1, 2, 0}},
+        {"three humans, on the third's machine", {0, 1, 2}, 2, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}},
+    };
+    const char* names[] = {"Anna", "Vance", "Bob"};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = static_cast<int>(c.hostRows.size());
+        tSummary onHost{};
+        loop.summaryScreenData = &onHost;
+        lan->summaryCanCountdown = 0;
+        race(n, 0, {0, 1, 2});
+        lan->running = 1;
+        onHost.nPlayerEntry = n;
+        for (int j = 0; j < n; ++j) {
+            onHost.playerNames[j] = names[j];
+            onHost.playerIDs[j] = c.hostRows[j];
+            onHost.scores[j] = 100.0f * (j + 1);
+            onHost.times[j] = 60.0f + j;
+        }
+        stepAs(0);
+        ASSERT_EQ(lan->numSummaryLines, n);
+        EXPECT_EQ(std::vector<int32_t>(lan->summaryUserId, lan->summaryUserId + n), c.hostRows);
+        EXPECT_EQ(lan->summaryCanCountdown, 1);
 
-    // The same lines reach a client (user 1): the host becomes its user id, it becomes car 0.
-    tSummary onClient{};
-    loop.summaryScreenData = &onClient;
-    lan->summaryCanCountdown = 0;
-    race(2, 0, {1, 0});
-    stepAs(1);
-    ASSERT_EQ(onClient.nPlayerEntry, 2);
-    EXPECT_STREQ(onClient.playerNames[0], "Anna");
-    EXPECT_EQ(onClient.playerIDs[0], 1);
-    EXPECT_EQ(onClient.playerIDs[1], 0);
-    EXPECT_EQ(onClient.carControlScripts[1], &cars[0]->data);
-    EXPECT_EQ(onClient.scores[1], 200.0f);
+        // The same lines on the client, in place of as many rows of its own: the screen shows
+        // them afresh (as new results), once.
+        tSummary onClient{};
+        onClient.nPlayerEntry = onClient.lastNPlayerEntry = n;
+        loop.summaryScreenData = &onClient;
+        lan->summaryCanCountdown = 0;
+        race(n, 0, c.clientUsers);
+        stepAs(c.client);
+        EXPECT_EQ(onClient.lastNPlayerEntry, -1);
+        onClient.lastNPlayerEntry = n;
+        lan->summaryCanCountdown = 0;
+        stepAs(c.client);
+        EXPECT_EQ(onClient.lastNPlayerEntry, n) << "unchanged lines are not shown again";
+        ASSERT_EQ(onClient.nPlayerEntry, n);
+        for (int j = 0; j < n; ++j) {
+            EXPECT_STREQ(onClient.playerNames[j], names[j]);
+            EXPECT_EQ(onClient.playerIDs[j], c.ids[j]) << "row " << j;
+            EXPECT_EQ(onClient.carControlScripts[j], &cars[c.cars[j]]->data) << "row " << j;
+            EXPECT_EQ(onClient.scores[j], 100.0f * (j + 1));
+        }
+    }
+    loop.summaryScreenData = &summary;
 }
 
 TEST_F(CindervaleLanGameScript, SharedSummaryFromAPeerIsCheckedBeforeUse)

@@ -1,11 +1,11 @@
 // Two copies of the built racing game race each other over the LAN, as two players on one
 // machine would: each is the program with the racing trailer on a copy of the sample content and
 // a display of its own. One hosts a LAN game from the menu, the other hears its announcement,
-// joins and says it is ready; the host starts, both load the race, each builds the other's car,
-// the race waits in its cut scene until both players have pressed a key, both race and finish,
-// both summaries lead back to the lobby, where the host lists the guest again, and both end
-// cleanly when their windows close. The host announces to 255.255.255.255, so both
-// run inside a private network that has only loopback: nothing leaves the machine.
+// joins and says it is ready; the host adds an AI driver and starts, both load the race, each
+// builds the other's car, the race waits in its cut scene until both players have pressed a key,
+// both race and finish, both summaries lead back to the lobby, where the host lists the guest
+// again, and both end cleanly when their windows close. The host announces to 255.255.255.255,
+// so both run inside a private network that has only loopback: nothing leaves the machine.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -241,6 +241,18 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
         host.shot("3_host_lobby_ready");
         return host.pixelsNear(READY_MARK) > oneMark * 3 / 2;
     })) << oneMark << " pixels of one mark, " << host.pixelsNear(READY_MARK) << " now";
+    // The host adds an AI driver (the page's AI point, four down from START: the blank READY
+    // point is skipped), who takes the place after the guest's, and goes back to START.
+    for (int i = 0; i < 4; ++i)
+        host.tap(XK_Down), std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(host.says("Active page point: lobby_02b")) << host.output();
+    host.tap(XK_Right);
+    EXPECT_TRUE(host.says("Lobby player 2: ")) << host.output();
+    EXPECT_TRUE(guest.says("Lobby player 2: ")) << guest.output();
+    host.shot("3_host_lobby_with_ai");
+    for (int i = 0; i < 4; ++i)
+        host.tap(XK_Up), std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(host.says("Active page point: lobby_start")) << host.output();
     ASSERT_TRUE(host.press(XK_Return, "LAN race starts on race")) << host.output();
     ASSERT_TRUE(guest.says("LAN race starts on race")) << guest.output();
     ASSERT_TRUE(host.says("Load finished: startRaceSeq")) << host.output();

@@ -3,6 +3,7 @@
 
 #include "cindervaleRaceTestSupport.h"
 
+#include "engine/game/cindervale/cCindervaleLanGameScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
 #include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
 
@@ -61,6 +62,36 @@ TEST_F(CindervaleRaceModes, RaceCountsTheLapsDownAndPlacesTheOpponentsBehindTheP
     EXPECT_EQ(rowName(1), "driver1");
     EXPECT_FLOAT_EQ(summary.data->times[1], opponentTime + 2.0f) << "60 units behind: two more seconds";
     EXPECT_EQ(cars[2].data->finished, 1);
+}
+
+// In a LAN race a summary row names its car's user, also for the cars the race adds at its end:
+// the host shares the rows by user, and the cars' order differs from machine to machine.
+TEST_F(CindervaleRaceModes, InALanRaceEveryRowNamesTheUserOfItsCar)
+{
+    structs.registerStruct(new cCindervaleLanGameScriptNativeStruct, cCindervaleLanGameScriptNativeStruct::NAME);
+    tBlock<cCindervaleLanGameScriptNativeStruct::tStruct> lan;
+    lan.add(cCindervaleLanGameScriptNativeStruct::NAME);
+    // The host's cars: its own (user 0), its AI driver (user 2), then the guest (user 1).
+    const uint8_t users[] = {0, 2, 1};
+    std::memcpy(lan.data->playerUserIDs, users, sizeof(users));
+    startRace(0, 3);
+    loop->lanGameScriptData = lan.data;
+    mode<cCindervaleLoopScriptRaceNativeStruct::tStruct>(cCindervaleLoopScriptRaceNativeStruct::NAME)->laps = 1;
+    begin();
+    lapAll();
+    lap(1);
+    frame();
+    lap(0);
+    frame();
+    // What the LAN game runs once every human has finished.
+    script()->addRemainingCarsToSummary(environment());
+    ASSERT_EQ(rows(), 3);
+    const std::pair<const char*, int32_t> expected[] = {{"driver1", 2}, {"driver0", 0}, {"driver2", 1}};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(rowName(row), expected[row].first);
+        EXPECT_EQ(summary.data->playerIDs[row], expected[row].second) << rowName(row);
+        EXPECT_EQ(summary.data->carControlScripts[row], cars[row == 0 ? 1 : row == 1 ? 0 : 2].data);
+    }
 }
 
 TEST_F(CindervaleRaceModes, KnockoutDropsTheLastCarAtEveryLapAndTheLeaderWins)

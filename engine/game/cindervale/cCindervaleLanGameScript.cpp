@@ -64,6 +64,15 @@ cCindervaleCarControlScriptNativeStruct::tStruct* carAt(tLan* lan, int index)
     return static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(loop->carControlScriptNativeStructs[index]);
 }
 
+// The car of a user on this machine (its own car is car 0), or -1 when no car has that user.
+int carOfUser(const tLan* lan, int32_t user)
+{
+    for (int i = 0; i < carCount(lan); ++i)
+        if (lan->playerUserIDs[i] == user)
+            return i;
+    return -1;
+}
+
 float scoreOf(cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     return cindervaleGetNumber(car->scoringEnvironment, "score");
@@ -431,26 +440,36 @@ void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
                 LOG_WRN(GAME, "Shared summary of %d lines: dropped.", lines);
             } else {
                 int32_t rows = 0;
+                bool changed = false;
                 for (int j = 0; j < lines; ++j) {
-                    int32_t id = lan->summaryUserId[j];
-                    if (!isPlayerId(id) || !isPlayerId(user)) {
-                        LOG_WRN(GAME, "Shared summary line %d names user %d: dropped.", j, id);
+                    const int32_t sharedUser = lan->summaryUserId[j];
+                    if (!isPlayerId(sharedUser) || !isPlayerId(user)) {
+                        LOG_WRN(GAME, "Shared summary line %d names user %d: dropped.", j, sharedUser);
                         continue;
                     }
-                    // On every machine car 0 is the local car.
+                    // A row's id is 0 for the local player on every machine.
+                    int32_t id = sharedUser;
                     if (id == 0)
                         id = user;
                     else if (id == user)
                         id = 0;
                     lan->summaryName[j][cCindervaleLanGameScriptNativeStruct::SUMMARY_NAME_SIZE - 1] = '\0';
+                    changed = changed || summary->playerIDs[rows] != id || summary->playerNames[rows] != lan->summaryName[j] ||
+                              std::memcmp(&summary->times[rows], &lan->summaryTime[j], sizeof(float)) != 0;
                     summary->scores[rows] = lan->summaryScore[j];
                     summary->times[rows] = lan->summaryTime[j];
                     summary->playerNames[rows] = lan->summaryName[j];
                     summary->playerIDs[rows] = id;
-                    summary->carControlScripts[rows] = carAt(lan, id);
+                    // Car numbers follow each machine's own order (the host's AI cars come
+                    // right after its own car): the row's car is the one of that user.
+                    summary->carControlScripts[rows] = carAt(lan, carOfUser(lan, sharedUser));
                     ++rows;
                 }
                 summary->nPlayerEntry = rows;
+                // The host's lines may replace as many rows of the client's own: the screen shows
+                // them afresh, as it does new results, so no line keeps an old row's colour.
+                if (changed)
+                    summary->lastNPlayerEntry = -1;
             }
         }
     }

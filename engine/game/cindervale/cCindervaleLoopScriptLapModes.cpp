@@ -363,8 +363,7 @@ void cCindervaleLoopScriptLapMode::finishCar(IScriptEnvironment* environment, tS
     car->finished = 1;
     if (kind != SUDDEN_DEATH)
         updateScore(car);
-    const int32_t id = kind == KNOCKOUT ? c : lanIdOf(loop, c);
-    addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], id, car);
+    addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], lanIdOf(loop, c), car);
     if (c == 0)
         finishRace(environment, 0);
 }
@@ -390,8 +389,7 @@ void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStr
     setPhysicsMode(car, 0);
     if (callUpdateScore)
         updateScore(car);
-    const int32_t id = kind == KNOCKOUT && !callUpdateScore ? lanIdOf(loop, c) : c;
-    addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[c], id, car);
+    addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[c], lanIdOf(loop, c), car);
 }
 
 void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, tStruct* loop, tView& view, int c)
@@ -493,9 +491,11 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
         return car->raceCompletedInPercentage != 0.0f ? loop->raceTimes[c] / car->raceCompletedInPercentage * 100.0f
                                                       : loop->raceTimes[c];
     };
+    // In a LAN race every row names its car's user, as the finishing rows do: the host shares
+    // the rows by user, and car numbers differ from machine to machine.
     auto addOnce = [&](cCindervaleCarControlScriptNativeStruct::tStruct* car, int c) {
         if (findSummaryRow(loop, loop->playerNames[c]) < 0)
-            addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], c, car);
+            addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], lanIdOf(loop, c), car);
     };
     switch (kind) {
     case RACE:
@@ -508,7 +508,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
                 loop->raceTimes[c] += std::fabs(car->distanceFromPlayerCar) / 30.0f;
             const int32_t row = findSummaryRow(loop, loop->playerNames[c]);
             if (row < 0) {
-                addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], c, car);
+                addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], lanIdOf(loop, c), car);
                 continue;
             }
             void* summary = loop->summaryScreenData;
@@ -518,7 +518,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
             if (times && times[row] != FELL_OUT)
                 times[row] = loop->raceTimes[c];
             if (int32_t* ids = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "playerIDs"))
-                ids[row] = c;
+                ids[row] = lanIdOf(loop, c);
             if (void** cars = cindervaleMember<void*>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, summary, "carControlScripts"))
                 cars[row] = car;
         }
