@@ -63,15 +63,50 @@ def material(shader, diffuse, texture=None, comment=""):
     return "\n".join(lines) + "\n"
 
 
-EDITOR_INI = """// The level editor's settings for this game's levels.
-// Objects frozen against picking from the start (by level object name).
-nFrozenObjects = 0
-// Objects left out of saved levels (by object file): the graph node boxes are the editor's own.
-nObjectNamesNotToSave = 1
-objectNameNotToSave_0 = /editor/box
-// Line width of the graph lines.
-graphLineGeometryWidth = 2
-"""
+# Objects the game's scripts make when a level starts or while it runs (shots, effects, texts,
+# the player), never placed in a level: a saved level leaves them out, or every save would add
+# them again beside the ones the scripts make. An entry is compared with the start of the object's
+# "set/file" name: a closing ")" makes it that file alone, without one it is every file that
+# begins so (numbered files). Files the levels also place cannot be told apart and are not listed:
+# the third game's sparkles are made from the "magicPowder" object its levels place, so a level
+# saved there keeps the sparkles.
+RUNTIME_OBJECTS = {
+    "brastel": [
+        "/game/bullet)", "/game/destination_cursor)", "/game/explosion)", "/game/extraLifeTexts)", "/game/fireball)",
+        "/game/letsarbEggs)", "/game/letsarbLightning)", "/game/magicPowder)", "/game/player)",
+        "/game/playerDeathAnimation)", "/game/powerup)", "/game/textComboBonus2x_", "/game/textComboBonus3x_",
+        "/game/textComboBonus4x_", "/game/textComboBonus5x_", "/game/textDragonKilled_", "/game/textLetsarbCaptured_",
+        "/game/textPowerupCaptured_", "/game/textTriggerCaptured_", "/game/textTurretCaptured_",
+        "/game/textTurretDestroyed_", "/tutorial/tutorialOK)", "/tutorial/tutorialOKHighlighted)",
+    ],
+    "brastel2": [
+        "/Common/ballista/ballista_arrow)", "/Common/bat_cave/bat_eye)", "/Common/key/gate_open)", "/Common/ballista/ballista_explosion)", "/Common/catapult/bullet)",
+        "/Common/catapult/catapult_flare)", "/Common/catapult/catapult_marker)", "/Common/death/dragonDeath)",
+        "/Common/destination_cursor/destination_cursor)", "/Common/magicPowder/magicPowder)",
+        "/Common/magic_orb/magicOrb)", "/Common/magic_orb/magicOrbBroken)", "/Common/magic_orb/magicOrb_magic)",
+        "/Common/playerDeathAnimation/playerDeathAnimation)", "/Common/powerups/powerup)", "/Common/texts/",
+        "/characters/bat/bloodBat)", "/characters/black_dragon/fireball/fireball)",
+        "/characters/letsarb/letsarb_lighting/letsarbLightning)", "/characters/player/player",
+        "/sets/Dark/cannonball_dark/cannonball)", "/sets/Dark/ruins_dark/ruins)",
+        "/sets/Dark/tower_dark/tower_dark_flash)", "/sets/Green/cannonball/cannonball)",
+        "/sets/Green/explosion/explosion)", "/sets/Green/ruins/ruins)", "/sets/Orc/cannonball_orc/cannonball)",
+        "/sets/Orc/explosion_orc/explosion)", "/sets/Orc/gate_orc/flag", "/sets/Orc/ruins_orc/ruins)",
+    ],
+    "brastel3": ["/game/bullet)", "/game/player)", "/game/playerCursor)"],
+}
+
+
+def editor_ini(game):
+    left_out = ["/editor/box"] + RUNTIME_OBJECTS[game]
+    lines = ["// The level editor's settings for this game's levels.",
+             "// Objects frozen against picking from the start (by level object name).",
+             "nFrozenObjects = 0",
+             "// Objects left out of saved levels (by the start of their object file's name): the graph",
+             "// node boxes are the editor's own, the rest are made by the game's scripts.",
+             "nObjectNamesNotToSave = %d" % len(left_out)]
+    lines += ["objectNameNotToSave_%d = %s" % (i, name) for i, name in enumerate(left_out)]
+    lines += ["// Line width of the graph lines.", "graphLineGeometryWidth = 2"]
+    return "\n".join(lines) + "\n"
 
 
 def main():
@@ -82,7 +117,7 @@ def main():
               material("flat", (1.0, 0.55, 0.1), comment="A graph node of the level editor."))
         write(folder, "ini/material/editorLine.ini",
               material("flat", (1.0, 1.0, 1.0), comment="The level editor's graph lines, tinted by graph kind."))
-        write(folder, "ini/editor.ini", EDITOR_INI)
+        write(folder, "ini/editor.ini", editor_ini(game))
         cursor = os.path.join(folder, "ini/material/cursor.ini")
         if not os.path.exists(cursor):
             write(folder, "ini/material/cursor.ini",

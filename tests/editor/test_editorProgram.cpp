@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -59,6 +62,24 @@ int changedAround(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, in
             if (x >= 0 && y >= 0 && x < a.width && y < a.height && differs(a.at(x, y), b.at(x, y)))
                 ++changed;
     return changed;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// How many instances of each name a level file holds.
+std::map<std::string, int> instanceNames(const std::string& level)
+{
+    std::map<std::string, int> names;
+    static const std::regex INSTANCE("<instance[^>]*\\sname=\"([^\"]*)\"");
+    for (std::sregex_iterator i(level.begin(), level.end(), INSTANCE), end; i != end; ++i)
+        ++names[(*i)[1]];
+    return names;
 }
 
 } // namespace
@@ -108,4 +129,59 @@ TEST(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
     // The pointer's top-left corner sits at the mouse.
     EXPECT_GT(changedAround(before, after, gateX + 5, gateY + 5, 6), 5) << "the editor's pointer";
     EXPECT_EQ(program.exitCode, -2) << program.text;
+}
+
+// Ctrl+S right after opening writes the level back with the instances it was opened with: the
+// objects the game's scripts make (shots, effects, texts, the player's pieces) stay out, as the
+// games' editor settings list them, or each save would add them again. (The third game makes its
+// sparkles from the object file its levels place as their template: the settings cannot tell
+// those apart, so it is not among the cases.)
+TEST(EditorProgram, SavingALevelKeepsOnlyItsOwnInstances)
+{
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
+        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+    cXvfbDisplay display(1920, 1080);
+    if (!display.display)
+        GTEST_SKIP() << "no virtual framebuffer server";
+    const struct {
+        const char* game;
+        const char* level;
+    } cases[] = {
+        {"brastel", "levels/level01_1.kvl"},
+        {"brastel2", "levels/green/02/green_level_02.kvl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        cTempFolder folder;
+        const std::string game = folder / c.game;
+        std::filesystem::copy(std::filesystem::path(source) / "data" / c.game, game,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(std::string(binary) + "/kovrane", game + "/kovrane");
+        std::ofstream(game + "/init") << "initEditor";
+        const std::string file = game + "/" + c.level;
+        const std::map<std::string, int> before = instanceNames(readFile(file));
+        ASSERT_FALSE(before.empty());
+
+        cRunningProgram program(game, display.name,
+                                {std::string("-game=") + c.game, std::string("-level=\"") + c.level + "\""});
+        ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("\nStop") > 0; })) << program.text;
+        Window window = 0;
+        ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Kovrane Editor")) != 0 || program.poll(); }))
+            << program.text;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        display.sendKey(window, XK_Control_L, true);
+        display.sendKey(window, XK_s, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        display.sendKey(window, XK_s, false);
+        display.sendKey(window, XK_Control_L, false);
+        ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("Saving level file to: ") > 0; }))
+            << program.text;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+
+        EXPECT_EQ(instanceNames(readFile(file)), before);
+        display.closeWindow(window);
+        waitFor([&] { return program.poll(); });
+    }
 }
