@@ -62,6 +62,38 @@ TEST_F(Brastel3Play, BootsLevelZeroWithThePlayerOnTheEdgeAndThePixelsCounted)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// A level that already holds sparkles (as one saved by the editor does) keeps them: the game
+// takes each by its name and makes only the missing ones, so no sparkle is doubled.
+TEST_F(Brastel3Play, SparklesTheLevelHoldsAreTakenNotMadeAgain)
+{
+    std::stringstream text;
+    text << std::ifstream("levels/level0.kvl").rdbuf();
+    std::string level = text.str();
+    const std::string templateLine = "\t\t<instance name=\"magicPowder\">";
+    const size_t at = level.find(templateLine);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = level.find("</instance>", at) + std::string("</instance>\n").size();
+    std::string saved;
+    for (const char* name : {"magicPowder3", "magicPowder10"}) {
+        std::string copy = level.substr(at, end - at);
+        copy.replace(0, templateLine.size(), std::string("\t\t<instance name=\"") + name + "\">");
+        saved += copy;
+    }
+    level.insert(end, saved);
+    std::ofstream("levels/saved.kvl") << level;
+
+    cBrastel3 game;
+    game.init("kovrane -loadLevel \"levels/saved.kvl\"", engine.perspective, engine.view);
+    engine.passes(2);
+    tRules* rules = levelRules(game);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    ASSERT_NE(rules->level, nullptr);
+    EXPECT_EQ(rules->magicPowderObjects[3], rules->level->getObjectByName("magicPowder3"));
+    EXPECT_EQ(rules->magicPowderObjects[10], rules->level->getObjectByName("magicPowder10"));
+    EXPECT_NE(rules->magicPowderObjects[1], rules->magicPowderObjects[10]);
+    EXPECT_NE(rules->magicPowderObjects[1], nullptr);
+}
+
 // Up from (760, 21) to the far edge: the right part, x 760 to 1261, is the smaller one and holds
 // the castle. Its pixels are counted and painted captured, the flash is white over them, the
 // tower inside is taken, and every castle pixel taken wins.

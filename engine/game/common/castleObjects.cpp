@@ -223,8 +223,12 @@ IObject* findOrCreateLevelObject(ILevel* level, const char* name, const char* fi
 {
     if (!level || !name)
         return nullptr;
+    // The level's own object of that instance name ("name" or "name(set/file)"), as a level saved
+    // by the editor holds them; "magicPowder1" is not "magicPowder10".
     IObject* object = level->getObjectByName(name);
-    if (object && std::strcmp(object->getObjectName(), name) == 0)
+    const char* found = object ? object->getObjectName() : nullptr;
+    const size_t length = std::strlen(name);
+    if (found && std::strncmp(found, name, length) == 0 && (found[length] == '\0' || found[length] == '('))
         return object;
     const int32_t templateKey = file ? level->getObject(file) : -1;
     return templateKey >= 0 ? level->createInstanceAutoId(templateKey, name, 0, nullptr) : nullptr;
