@@ -225,6 +225,8 @@ TEST_F(EditorTest, StartsEditingAndF1SwitchesThePlayTest)
     EXPECT_FALSE(gameTimer->isRunning());
     ASSERT_EQ(selection()->getNumSelectedObjects(), 1);
     EXPECT_EQ(selection()->getSelectedObject(0), gate);
+    // Each stop starts the level's scripts again on their own objects (the player's too).
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
 // The keys and mouse move, duplicate, link and delete objects and draw a graph; Ctrl+S writes a

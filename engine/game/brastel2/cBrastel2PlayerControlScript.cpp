@@ -385,7 +385,8 @@ void cBrastel2PlayerControlScript::kill(IScriptEnvironment* environment)
             sound->releaseSoundInstance(stmp->lineIntersectionSound);
         stmp->lineIntersectionSound = nullptr;
     }
-    stmp->object = nullptr;
+    // The object stays: the level resets its objects by killing and starting their scripts
+    // again, and the player's figure is still the same object then.
 }
 
 int cBrastel2PlayerControlScript::callFunction(IScriptEnvironment* environment, const char* name,
