@@ -1598,6 +1598,7 @@ HRESULT cGfxDevice::drawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, u
         return D3DERR_INVALIDCALL;
     if (primitiveCount == 0 || !prepareDraw())
         return D3D_OK;
+    lastIndexedCall.made = false;
     glDrawArrays(mode, static_cast<GLint>(startVertex), vertices);
     drawQueued();
     return D3D_OK;
@@ -1617,11 +1618,29 @@ HRESULT cGfxDevice::drawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVert
         hold(appliedIndices, indices);
     }
     const bool wide = indices->isWideInGL();
-    const uintptr_t offset = static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2);
-    glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(offset), baseVertexIndex);
+    lastIndexedCall = {true, mode, count, static_cast<uint32_t>(wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT),
+                       static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2), baseVertexIndex};
+    glDrawElementsBaseVertex(mode, count, lastIndexedCall.type, reinterpret_cast<const void*>(lastIndexedCall.offset),
+                             baseVertexIndex);
     drawQueued();
     return D3D_OK;
+}
+
+// Every setter forgets the set-up and only draws make it known again, so a known set-up with
+// an indexed call kept is the set-up of that call.
+bool cGfxDevice::drawIndexedAgain(cGfxConstantTable* vertexTable, D3DXHANDLE matrix, const float* values)
+{
+    if (!drawSetupKnown || !lastIndexedCall.made || drawSendsBlocks || vertexTable != drawVertexTable)
+        return false;
+    vertexTable->setMatrix(matrix, values);
+    setChangedGlobals(*drawProgram, drawVertexTable, drawPixelTable);
+    if (texturedUnits)
+        prepareTextures();
+    const tIndexedCall& call = lastIndexedCall;
+    glDrawElementsBaseVertex(call.mode, call.count, call.type, reinterpret_cast<const void*>(call.offset),
+                             call.baseVertex);
+    drawQueued();
+    return true;
 }
 
 } // namespace platform

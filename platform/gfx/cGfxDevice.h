@@ -128,6 +128,12 @@ public:
     HRESULT drawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount);
     HRESULT drawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, uint32_t minIndex,
                                  uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount);
+    // The last draw again, when it was indexed and no setter has run since, with a 4x4 matrix
+    // of the vertex stage's values set first (the next item's world matrix): what
+    // setMatrix and drawIndexedPrimitive with the same arguments would do, without looking
+    // the set-up up again. False, having done nothing, when the set-up does not stand or the
+    // vertex stage's values go to GL in a block: the caller takes the full way.
+    bool drawIndexedAgain(cGfxConstantTable* vertexTable, D3DXHANDLE matrix, const float* values);
 
     // Inside the layer.
     static constexpr uint32_t MAX_RENDER_TARGETS = 4;
@@ -252,6 +258,16 @@ private:
     cGfxConstantTable* drawVertexTable = nullptr;
     cGfxConstantTable* drawPixelTable = nullptr;
     bool drawSendsBlocks = false;
+    // The last draw's call when it was indexed (drawIndexedAgain repeats it).
+    struct tIndexedCall {
+        bool made = false;
+        uint32_t mode = 0;  // GL enums
+        int32_t count = 0;
+        uint32_t type = 0;
+        uintptr_t offset = 0;
+        int32_t baseVertex = 0;
+    };
+    tIndexedCall lastIndexedCall;
     uint32_t drawsSinceFlush = 0;  // draws queued since the driver was handed its work
     std::array<tStream, MAX_STREAMS> streams{};
     cGfxIndexBuffer* indices = nullptr;

@@ -505,15 +505,29 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
                             geometry, material);
         return;
     }
-    setWorldMatrix(worldMatrix);
+    parameters.world = worldMatrix ? toMatrix(worldMatrix) : glm::mat4(1.0f);
     // Column by column: copied whole, the matrix went through a string move that waited for
     // the stores just made to it, a few per cent of a draw's own time.
     for (glm::length_t column = 0; column < 4; ++column)
         parameters.previousWorld[column] = parameters.world[column];
-    markDirty(PREV_MAT_WORLD);
     // The same material at the same distance makes the same biases, and the same geometry the
     // same call: neither is asked again (each a few calls into objects out of the cache).
-    if (repeatDraw.biasesMade && repeatDraw.biasDistance == parameters.objectDistance)
+    const bool sameBiases = repeatDraw.biasesMade && repeatDraw.biasDistance == parameters.objectDistance;
+    // A shader whose only per-item value is the world matrix, with nothing else waiting to
+    // go up: the device takes the matrix and repeats its last call, as the way below would
+    // end, without the steps that would each find nothing to do.
+    const cShaderConstantTable* record = activeShaderRecord;
+    if (sameBiases && repeatDraw.geometry == geometry && device && activeShader && record && record->dirtyCount == 0 &&
+        !changedChannels && record->handles[MAT_WORLD] != 0 && record->handles[MAT_WORLD_VIEW_INV] == 0 &&
+        record->handles[PREV_MAT_WORLD] == 0 && SHADER_CONSTANTS[MAT_WORLD].stage == STAGE_VERTEX &&
+        record->vertexConstantTable &&
+        device->drawIndexedAgain(record->vertexConstantTable, record->handles[MAT_WORLD],
+                                 glm::value_ptr(parameters.world)))
+        return;
+    markDirty(MAT_WORLD_VIEW_INV);
+    markDirty(MAT_WORLD);
+    markDirty(PREV_MAT_WORLD);
+    if (sameBiases)
         uploadChangedConstants();
     else
         prepareDraw();
