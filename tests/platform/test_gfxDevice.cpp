@@ -965,6 +965,71 @@ TEST_F(GfxDevice, ADrawWithNoSetterSinceTheLastSendsOnlyConstantsAndSettersBetwe
     shaders.release();
 }
 
+// The next item of a run differs in its world matrix alone: the device takes the matrix and
+// repeats the last indexed call, two GL calls (the matrix's vector and the draw), while no
+// setter has run since that call. Otherwise it refuses and writes nothing, so that the full
+// way (the matrix set, then the draw) finds the matrix still to send.
+TEST_F(GfxDevice, AnIndexedCallIsRepeatedWithANewMatrixOnlyWhileItsSetUpStands)
+{
+    tShaderPair shaders = compilePair(TRANSFORM_SHADER);
+    ASSERT_NE(shaders.vertex, nullptr);
+    useShaders(shaders);
+    cGfxConstantTable* table = shaders.vertexTable;
+    const D3DXHANDLE world = table->getConstantByName(0, "matWorld");
+    drawWhiteThroughIdentityViewAndProjection(table);
+    // The red quad over the left half of the target; moved right by a clip-space unit, it
+    // covers the right half.
+    setTwoQuads(device, vertices);
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    cGfxIndexBuffer* indices = nullptr;
+    ASSERT_EQ(device->createIndexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices),
+              D3D_OK);
+    void* data = nullptr;
+    indices->lock(0, 0, &data, 0);
+    std::memcpy(data, quad, sizeof(quad));
+    indices->unlock();
+    device->setIndices(indices);
+    const float right[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+
+    struct tCase {
+        const char* name;
+        std::function<void()> between;  // after the indexed draw, before the repeat
+        bool repeated;
+    };
+    const tCase cases[] = {
+        {"nothing", [] {}, true},
+        {"a setter that changes nothing", [&] { device->setIndices(indices); }, false},
+        {"a render state", [&] { device->setRenderState(D3DRS_CULLMODE, D3DCULL_NONE); }, false},
+        {"a draw that is not indexed", [&] { device->drawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2); }, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BLACK, 1.0f, 0);
+        table->setMatrix(world, IDENTITY);
+        ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+        c.between();
+        const uint64_t before = gl::callCount;
+        EXPECT_EQ(device->drawIndexedAgain(table, world, right), c.repeated);
+        EXPECT_EQ(gl::callCount - before, c.repeated ? 2u : 0u);
+        EXPECT_TRUE(nearColor(backBufferPixel(8, 32), RED));
+        EXPECT_EQ(backBufferPixel(56, 32), c.repeated ? RED : BLACK);
+        // Refused, the matrix is still the one the program holds: a draw the full way shows it.
+        ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+        EXPECT_EQ(backBufferPixel(56, 32), c.repeated ? RED : BLACK);
+        device->setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    }
+
+    // The values of another table than the draw's vertex stage's are not the draw's.
+    ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    tShaderPair other = compilePair(TRANSFORM_SHADER);
+    ASSERT_NE(other.vertexTable, nullptr);
+    EXPECT_FALSE(device->drawIndexedAgain(other.vertexTable, world, right));
+    other.release();
+    device->setIndices(nullptr);
+    indices->release();
+    shaders.release();
+}
+
 // A pixel stage without the alpha test has no discard in it, so that depth can be tested
 // before shading: the test comes with a program of its own, linked once.
 TEST_F(GfxDevice, AlphaTestingDrawsWithAProgramOfItsOwn)

@@ -453,6 +453,47 @@ TEST_F(RenderTargets, EachFurtherBoxOfAnUnchangedSceneCostsTwoGLCallsFrameAfterF
     EXPECT_TRUE(nearColor(at(pixels, projectedPixel(target, glm::vec3(4, 2, 0))), RED)) << "the last box";
 }
 
+// The boxes of a run share geometry, material and colour, and each is drawn with its own
+// per-item matrices: its world matrix, and the world-view inverse when the shader reads it
+// too (the middle box, turned a quarter about the view axis, then shows the inverse's turned
+// first row).
+TEST_F(RenderTargets, EachBoxOfARunIsDrawnWithItsOwnPerItemMatrices)
+{
+    const std::string inverseShader =
+        colorShader("float4x4 matWorldViewINV;\n", "", "float4(abs(matWorldViewINV[0].xyz), 1)");
+    const struct {
+        const char* name;
+        const char* shader;
+        uint32_t middle;  // the middle box's colour
+    } cases[] = {
+        {"the world matrix alone", TINT_SHADER, RED},
+        {"the world-view inverse beside it", inverseShader.c_str(), GREEN},
+    };
+    cGeometry* box = addBox(1.0f);
+    const glm::vec4 quarterTurn[3] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IRenderTarget* target = sceneTarget(addCamera(glm::vec3(0, 0, -12)));
+        cMaterial* material = addMaterial(addShader(c.shader));
+        const glm::vec3 positions[3] = {{-4, 0, 0}, {0, 0, 0}, {4, 0, 0}};
+        for (const glm::vec3& position : positions) {
+            cObject* object = addObject(box, material, position, RED_COLOR);
+            if (position.x == 0.0f) {
+                object->getTransform()->setRotationMatrix(quarterTurn);
+                object->resolve();
+            }
+            target->addRenderComponent(renderComponentOf(object));
+        }
+        drawFrame(target);
+        drawFrame(target);
+        const std::vector<uint32_t> pixels = readTarget(target);
+        EXPECT_TRUE(nearColor(at(pixels, projectedPixel(target, positions[0])), RED));
+        EXPECT_TRUE(nearColor(at(pixels, projectedPixel(target, positions[1])), c.middle));
+        EXPECT_TRUE(nearColor(at(pixels, projectedPixel(target, positions[2])), RED));
+        EXPECT_EQ(at(pixels, projectedPixel(target, glm::vec3(-2, 0, 0))), BLACK) << "between the boxes";
+    }
+}
+
 TEST_F(RenderTargets, TheTwoHundredFiftySixthTargetIsRefused)
 {
     // Targets take bits of an engine-wide index: made in a child, so that they use none here.
