@@ -475,6 +475,12 @@ private:
         uint32_t triangles = 0;
         bool biasesMade = false;
         float biasDistance = 0.0f;
+        // The record of a shader whose only per-item value is the world matrix, in the vertex
+        // stage, with that stage's table and the matrix's handle (see renderItem); NULL for
+        // other shaders.
+        cShaderConstantTable* worldAlone = nullptr;
+        platform::cGfxConstantTable* worldTable = nullptr;
+        platform::D3DXHANDLE worldHandle = 0;
     };
     tRepeatDraw repeatDraw;
 

@@ -516,13 +516,10 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
     // A shader whose only per-item value is the world matrix, with nothing else waiting to
     // go up: the device takes the matrix and repeats its last call, as the way below would
     // end, without the steps that would each find nothing to do.
-    const cShaderConstantTable* record = activeShaderRecord;
-    if (sameBiases && repeatDraw.geometry == geometry && device && activeShader && record && record->dirtyCount == 0 &&
-        !changedChannels && record->handles[MAT_WORLD] != 0 && record->handles[MAT_WORLD_VIEW_INV] == 0 &&
-        record->handles[PREV_MAT_WORLD] == 0 && SHADER_CONSTANTS[MAT_WORLD].stage == STAGE_VERTEX &&
-        record->vertexConstantTable &&
-        device->drawIndexedAgain(record->vertexConstantTable, record->handles[MAT_WORLD],
-                                 glm::value_ptr(parameters.world)))
+    if (sameBiases && repeatDraw.geometry == geometry && repeatDraw.worldAlone &&
+        repeatDraw.worldAlone == activeShaderRecord && activeShaderRecord->dirtyCount == 0 && !changedChannels &&
+        device &&
+        device->drawIndexedAgain(repeatDraw.worldTable, repeatDraw.worldHandle, glm::value_ptr(parameters.world)))
         return;
     markDirty(MAT_WORLD_VIEW_INV);
     markDirty(MAT_WORLD);

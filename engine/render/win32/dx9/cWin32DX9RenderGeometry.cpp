@@ -304,6 +304,14 @@ void cWin32DX9Render::drawGeometry()
         repeatDraw.vertexCount = vertexCount;
         repeatDraw.startIndex = startIndex;
         repeatDraw.triangles = triangles;
+        cShaderConstantTable* record = activeShaderRecord;
+        if (activeShader && record && record->handles[MAT_WORLD] != 0 && record->handles[MAT_WORLD_VIEW_INV] == 0 &&
+            record->handles[PREV_MAT_WORLD] == 0 && SHADER_CONSTANTS[MAT_WORLD].stage == STAGE_VERTEX &&
+            record->vertexConstantTable) {
+            repeatDraw.worldAlone = record;
+            repeatDraw.worldTable = record->vertexConstantTable;
+            repeatDraw.worldHandle = record->handles[MAT_WORLD];
+        }
     }
 }
 
