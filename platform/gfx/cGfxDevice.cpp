@@ -1423,6 +1423,35 @@ void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
     table->restartChangedRows();
 }
 
+// After a write to values the program held, the rows the write noted as changed are all it
+// lacks. Where the span's first and last rows differ from what it holds, its locations follow
+// one another and it is no wider than a matrix, setGlobals would send the whole span in one
+// call: sent here so, without comparing row by row. Any other span goes through setGlobals.
+void cGfxDevice::setWrittenRows(tPlainGlobals& globals, cGfxConstantTable* table)
+{
+    const size_t rows = std::min(globals.rows.size(), table->values.size() / 16);
+    const size_t first = std::min<size_t>(table->rowsChangedFrom, rows);
+    const size_t end = std::min<size_t>(table->rowsChangedTo, rows);
+    if (first < end) {
+        const int32_t* locations = globals.rows.data();
+        const uint8_t* written = table->values.data() + first * 16;
+        uint8_t* held = globals.set.data() + first * 16;
+        const size_t count = end - first;
+        bool oneCall = count <= 4 && std::memcmp(held, written, 16) != 0 &&
+                       std::memcmp(held + (count - 1) * 16, written + (count - 1) * 16, 16) != 0;
+        for (size_t row = first; oneCall && row < end; ++row)
+            oneCall = locations[row] >= 0 && locations[row] == locations[first] + static_cast<int32_t>(row - first);
+        if (!oneCall) {
+            setGlobals(globals, table);
+            return;
+        }
+        glUniform4fv(locations[first], static_cast<GLsizei>(count), reinterpret_cast<const float*>(written));
+        std::memcpy(held, written, count * 16);
+    }
+    globals.version = table->version;
+    table->restartChangedRows();
+}
+
 void cGfxDevice::setFixups(tProgram& program)
 {
     // What they are made of is compared first: a draw that changed none of it sets nothing.
@@ -1632,8 +1661,15 @@ bool cGfxDevice::drawIndexedAgain(cGfxConstantTable* vertexTable, D3DXHANDLE mat
 {
     if (!drawSetupKnown || !lastIndexedCall.made || drawSendsBlocks || vertexTable != drawVertexTable)
         return false;
+    tProgram& program = *drawProgram;
+    // Holding the table's values before the write, the program lacks just the rows it changed.
+    const bool heldBefore = !program.vertexGlobals.rows.empty() && program.vertexGlobals.holds(vertexTable) &&
+                            program.pixelGlobals.holds(drawPixelTable);
     vertexTable->setMatrix(matrix, values);
-    setChangedGlobals(*drawProgram, drawVertexTable, drawPixelTable);
+    if (heldBefore)
+        setWrittenRows(program.vertexGlobals, vertexTable);
+    else
+        setChangedGlobals(program, drawVertexTable, drawPixelTable);
     if (texturedUnits)
         prepareTextures();
     const tIndexedCall& call = lastIndexedCall;

@@ -223,6 +223,7 @@ private:
     void dropPendingClear(cGfxSurface* surface);
     void setFixups(tProgram& program);
     void setGlobals(tPlainGlobals& globals, cGfxConstantTable* table);
+    void setWrittenRows(tPlainGlobals& globals, cGfxConstantTable* table);
     uint32_t streamConstants(const void* data, uint32_t size);
     void nextConstantBuffer();
     void bindConstants(uint32_t binding, uint32_t offset, uint32_t size);

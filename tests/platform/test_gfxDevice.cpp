@@ -1019,6 +1019,34 @@ TEST_F(GfxDevice, AnIndexedCallIsRepeatedWithANewMatrixOnlyWhileItsSetUpStands)
         device->setRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     }
 
+    // Each repeat sets the rows its matrix changed, in one call as a draw the full way would,
+    // and none for the same matrix again.
+    table->setMatrix(world, IDENTITY);
+    ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    GLint program = 0;
+    gl::glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const GLint row0 = gl::glGetUniformLocation(static_cast<GLuint>(program), (std::string(VERTEX_GLOBALS_UNIFORM) + "[0]").c_str());
+    const float across[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1};
+    const struct {
+        const float* matrix;
+        GLint firstRow;  // of the one call expected, -1 for none
+        GLsizei count;
+    } repeats[] = {{right, 0, 1}, {right, -1, 0}, {across, 2, 1}, {IDENTITY, 0, 3}};
+    for (size_t i = 0; i < std::size(repeats); ++i) {
+        {
+            const tRecordedUniforms recording;
+            EXPECT_TRUE(device->drawIndexedAgain(table, world, repeats[i].matrix)) << "repeat " << i;
+        }
+        const std::vector<tUniformSet> sets = recordedGlobals();
+        if (repeats[i].firstRow < 0) {
+            EXPECT_TRUE(sets.empty()) << "repeat " << i;
+            continue;
+        }
+        ASSERT_EQ(sets.size(), 1u) << "repeat " << i;
+        EXPECT_EQ(sets[0].location, row0 + repeats[i].firstRow) << "repeat " << i;
+        EXPECT_EQ(sets[0].count, repeats[i].count) << "repeat " << i;
+    }
+
     // The values of another table than the draw's vertex stage's are not the draw's.
     ASSERT_EQ(device->drawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
     tShaderPair other = compilePair(TRANSFORM_SHADER);
