@@ -1362,6 +1362,19 @@ void cGfxDevice::sendTable(uint32_t binding, cGfxConstantTable* table)
     bindConstants(binding, table->sentOffset, size);
 }
 
+namespace {
+
+// Two 16-byte rows of values, compared as bits.
+bool rowDiffers(const uint8_t* now, const uint8_t* before)
+{
+    uint64_t a[2], b[2];
+    std::memcpy(a, now, 16);
+    std::memcpy(b, before, 16);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0;
+}
+
+} // namespace
+
 inline bool cGfxDevice::tPlainGlobals::holds(const cGfxConstantTable* values) const
 {
     return rows.empty() || (table == values && version == values->version);
@@ -1391,12 +1404,7 @@ void cGfxDevice::setGlobals(tPlainGlobals& globals, cGfxConstantTable* table)
     const auto differs = [&](size_t row) {
         if (locations[row] < 0)
             return false;
-        if (!known)
-            return true;
-        uint64_t now[2], before[2];
-        std::memcpy(now, values + row * 16, 16);
-        std::memcpy(before, held + row * 16, 16);
-        return ((now[0] ^ before[0]) | (now[1] ^ before[1])) != 0;
+        return !known || rowDiffers(values + row * 16, held + row * 16);
     };
     for (size_t row = first; row < last;) {
         if (!differs(row)) {
@@ -1437,8 +1445,8 @@ void cGfxDevice::setWrittenRows(tPlainGlobals& globals, cGfxConstantTable* table
         const uint8_t* written = table->values.data() + first * 16;
         uint8_t* held = globals.set.data() + first * 16;
         const size_t count = end - first;
-        bool oneCall = count <= 4 && std::memcmp(held, written, 16) != 0 &&
-                       std::memcmp(held + (count - 1) * 16, written + (count - 1) * 16, 16) != 0;
+        bool oneCall = count <= 4 && rowDiffers(written, held) &&
+                       rowDiffers(written + (count - 1) * 16, held + (count - 1) * 16);
         for (size_t row = first; oneCall && row < end; ++row)
             oneCall = locations[row] >= 0 && locations[row] == locations[first] + static_cast<int32_t>(row - first);
         if (!oneCall) {
