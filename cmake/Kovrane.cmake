@@ -92,7 +92,11 @@ if(KOVRANE_SANITIZE)
   # A finding exits with a code of its own, which no test takes for an expected exit code 1.
   # The platform keeps the drivers' modules loaded in these builds, so that the leak check
   # sees through them; the one suppression is for the desktop bus library (see the file).
-  list(APPEND KV_TEST_ENVIRONMENT ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:exitcode=86
+  # The runtime misreads the dynamic thread-local blocks of the GL driver's libraries on this
+  # C library and its leak checker's tracer then crashes scanning a range that is none; with
+  # the interception off those blocks are scanned as the heap blocks they are.
+  list(APPEND KV_TEST_ENVIRONMENT ASAN_OPTIONS=exitcode=86:intercept_tls_get_addr=0
+    UBSAN_OPTIONS=print_stacktrace=1:exitcode=86
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
 endif()
 
