@@ -64,6 +64,16 @@ int changedAround(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, in
     return changed;
 }
 
+// A copy of the game's content in the folder, with the built program started as the editor.
+std::string copyGameWithEditor(const cTempFolder& folder, const char* source, const char* binary, const char* name)
+{
+    const std::string game = folder / name;
+    std::filesystem::copy(std::filesystem::path(source) / "data" / name, game, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::string(binary) + "/kovrane", game + "/kovrane");
+    std::ofstream(game + "/init") << "initEditor";
+    return game;
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -96,11 +106,7 @@ TEST(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
     if (!display.display)
         GTEST_SKIP() << "no virtual framebuffer server";
     cTempFolder folder;
-    const std::string game = folder / "brastel2";
-    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel2", game,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", game + "/kovrane");
-    std::ofstream(game + "/init") << "initEditor";
+    const std::string game = copyGameWithEditor(folder, source, binary, "brastel2");
 
     cRunningProgram program(game, display.name,
                             {"-game=brastel2", "-level=\"levels/green/02/green_level_02.kvl\""});
@@ -155,11 +161,7 @@ TEST(EditorProgram, SavingALevelKeepsOnlyItsOwnInstances)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.game);
         cTempFolder folder;
-        const std::string game = folder / c.game;
-        std::filesystem::copy(std::filesystem::path(source) / "data" / c.game, game,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::copy_file(std::string(binary) + "/kovrane", game + "/kovrane");
-        std::ofstream(game + "/init") << "initEditor";
+        const std::string game = copyGameWithEditor(folder, source, binary, c.game);
         const std::string file = game + "/" + c.level;
         const std::map<std::string, int> before = instanceNames(readFile(file));
         ASSERT_FALSE(before.empty());
