@@ -26,6 +26,24 @@ using namespace brastel3test;
 constexpr uint32_t CASTLE_PIXELS = 180 * 140;
 constexpr uint32_t AREA_PIXELS = 1123 * 759;
 
+// The text of level0 and where its "magicPowder" template instance stands in it.
+struct tSparkleTemplate {
+    std::string level;
+    size_t at = std::string::npos;
+    size_t end = std::string::npos;
+};
+tSparkleTemplate sparkleTemplate()
+{
+    tSparkleTemplate found;
+    std::stringstream text;
+    text << std::ifstream("levels/level0.kvl").rdbuf();
+    found.level = text.str();
+    found.at = found.level.find("\t\t<instance name=\"magicPowder\">");
+    if (found.at != std::string::npos)
+        found.end = found.level.find("</instance>", found.at) + std::string("</instance>\n").size();
+    return found;
+}
+
 uint8_t backgroundAlpha(tRules* rules, int x, int y)
 {
     return rules->backgroundTexture->getData(0, 0)[((800 - y) * 2048 + x) * 4 + 3];
@@ -66,20 +84,17 @@ TEST_F(Brastel3Play, BootsLevelZeroWithThePlayerOnTheEdgeAndThePixelsCounted)
 // takes each by its name and makes only the missing ones, so no sparkle is doubled.
 TEST_F(Brastel3Play, SparklesTheLevelHoldsAreTakenNotMadeAgain)
 {
-    std::stringstream text;
-    text << std::ifstream("levels/level0.kvl").rdbuf();
-    std::string level = text.str();
-    const std::string templateLine = "\t\t<instance name=\"magicPowder\">";
-    const size_t at = level.find(templateLine);
-    ASSERT_NE(at, std::string::npos);
-    const size_t end = level.find("</instance>", at) + std::string("</instance>\n").size();
+    tSparkleTemplate found = sparkleTemplate();
+    ASSERT_NE(found.at, std::string::npos);
     std::string saved;
     for (const char* name : {"magicPowder3", "magicPowder10"}) {
-        std::string copy = level.substr(at, end - at);
-        copy.replace(0, templateLine.size(), std::string("\t\t<instance name=\"") + name + "\">");
+        std::string copy = found.level.substr(found.at, found.end - found.at);
+        const size_t quote = copy.find("magicPowder") + std::string("magicPowder").size();
+        copy.replace(0, quote, std::string("\t\t<instance name=\"") + name);
         saved += copy;
     }
-    level.insert(end, saved);
+    std::string level = found.level;
+    level.insert(found.end, saved);
     std::ofstream("levels/saved.kvl") << level;
 
     cBrastel3 game;
@@ -200,12 +215,10 @@ TEST_F(Brastel3Play, TheClockRunningOutLoses)
 // without a picture and the powder phase ends.
 TEST_F(Brastel3Play, ALevelWithoutSparklesCapturesAllTheSame)
 {
-    std::stringstream text;
-    text << std::ifstream("levels/level0.kvl").rdbuf();
-    std::string level = text.str();
-    const size_t at = level.find("\t\t<instance name=\"magicPowder\">");
-    ASSERT_NE(at, std::string::npos);
-    level.erase(at, level.find("</instance>", at) + std::string("</instance>\n").size() - at);
+    tSparkleTemplate found = sparkleTemplate();
+    ASSERT_NE(found.at, std::string::npos);
+    std::string level = found.level;
+    level.erase(found.at, found.end - found.at);
     std::ofstream("levels/plain.kvl") << level;
 
     cBrastel3 game;
