@@ -16,6 +16,8 @@ namespace {
 
 // Deep enough for any real stack; a runaway recursion is cut here.
 constexpr int MAX_REPORT_FRAMES = 256;
+// A whole report takes well under a second.
+constexpr unsigned REPORT_TIME_LIMIT_SECONDS = 10;
 
 std::atomic<bool> gReporting{false};
 
@@ -89,8 +91,10 @@ const char* exceptionName(uint32_t code)
     // The report's own arithmetic must not trap.
     platform::maskFloatingPointExceptions();
 
-    // Made now, so that it also knows the modules loaded since start-up.
-    platform::cSymbolResolver symbols;
+    // Reading the symbols allocates. A fault inside the heap's own code leaves the heap's lock
+    // taken, and the report would wait for it for ever: the process ends after the time limit,
+    // with what the report has written by then.
+    platform::limitReportTime(REPORT_TIME_LIMIT_SECONDS);
     reportLine("Kovrane crash report start");
     reportLine("%s", what);
     if (code) {
@@ -98,8 +102,12 @@ const char* exceptionName(uint32_t code)
             reportLine("%s", name);
         else
             reportLine("unknown exception 0x%x", *code);
-        reportAddress(symbols, address);
     }
+    std::fflush(stdout);
+    // Made now, so that it also knows the modules loaded since start-up.
+    platform::cSymbolResolver symbols;
+    if (code)
+        reportAddress(symbols, address);
     uintptr_t frames[MAX_REPORT_FRAMES];
     const int count = platform::captureStack(frames, MAX_REPORT_FRAMES);
     for (int i = 0; i < count; ++i)

@@ -2,11 +2,14 @@
 
 #include "platform/crash/platformStack.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <fenv.h>
 #include <sys/mman.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -120,7 +123,34 @@ void installSignal(int number)
     sigaction(number, &action, nullptr);
 }
 
+char gTimeUpLine[96];
+size_t gTimeUpLength = 0;
+
+void onReportTimeUp(int)
+{
+    // Only what is safe inside a signal handler.
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, gTimeUpLine, gTimeUpLength);
+    _exit(1);
+}
+
 } // namespace
+
+void limitReportTime(unsigned seconds)
+{
+    const int length = std::snprintf(gTimeUpLine, sizeof(gTimeUpLine),
+                                     "\nThe crash report did not finish within %u s: the process ends.\n", seconds);
+    gTimeUpLength = length > 0 ? std::min(static_cast<size_t>(length), sizeof(gTimeUpLine) - 1) : 0;
+    struct sigaction action = {};
+    action.sa_handler = onReportTimeUp;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    alarm(seconds);
+}
 
 int prepareCrashHandling()
 {

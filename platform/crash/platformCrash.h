@@ -60,6 +60,11 @@ void setSignalHandler(tCrashSignal signal, tSignalHandler handler);
 // default action, so a program that does not stop can still be interrupted.
 void setStopSignalHandler(tCrashSignal signal, tSignalHandler handler);
 
+// Ends the process with exit code 1 if it still runs `seconds` from now, writing one line that
+// says so on standard output. For a crash report: when it cannot finish, the process must not
+// hang instead of ending.
+void limitReportTime(unsigned seconds);
+
 // Clears the pending floating-point status and unmasks the exceptions invalid operation,
 // denormal operand, division by zero, overflow and underflow; inexact result keeps its setting.
 void enableFloatingPointExceptions();

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <malloc.h>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,6 +44,23 @@ __attribute__((noinline)) void divideAFloatByZero()
 __attribute__((noinline)) void throwUncaught()
 {
     throw std::runtime_error("nobody catches this");
+}
+
+// glibc's heap statistics are printed to standard error with the heap's lock taken: with a
+// stream whose writer faults, the fault happens while the heap is locked, as a fault inside
+// malloc does. The heap takes its lock only once the process has had a second thread.
+__attribute__((noinline)) void faultWhileTheHeapIsLocked()
+{
+    std::thread([] {}).join();
+    cookie_io_functions_t io = {};
+    io.write = [](void*, const char*, size_t) -> ssize_t {
+        writeToABadAddress();
+        return 0;
+    };
+    FILE* faulting = fopencookie(nullptr, "w", io);
+    std::setvbuf(faulting, nullptr, _IONBF, 0);
+    stderr = faulting;
+    malloc_stats();
 }
 
 struct tCrashCase {
@@ -97,6 +116,24 @@ TEST(CrashReport, EveryAbnormalEndWritesAFramedReportAndExitsWithOne)
         EXPECT_TRUE(reachesTest) << result.out;
         EXPECT_EQ(lines.back(), "Kovrane crash report end");
     }
+}
+
+TEST(CrashReport, AFaultWhileTheHeapIsLockedEndsTheProcessAfterTheReportsFirstLines)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's heap takes the place of the C library's";
+#endif
+    const tChildResult result = runInChild([] {
+        cCrashReport::install();
+        faultWhileTheHeapIsLocked();
+    });
+    // Not the test's own time limit, which kills the child with a signal.
+    EXPECT_TRUE(result.exitedWith(1)) << "status " << result.status;
+    const std::vector<std::string> lines = linesOf(result.out);
+    ASSERT_GE(lines.size(), 3u) << result.out;
+    EXPECT_EQ(lines[0], "Kovrane crash report start");
+    EXPECT_EQ(lines[1], "Unhandled exception: ");
+    EXPECT_EQ(lines[2], "EXCEPTION_ACCESS_VIOLATION");
 }
 
 TEST(CrashReport, FramesNameTheFunctionAndModuleAlsoInLibraries)
