@@ -234,7 +234,7 @@ def action(key, command, argument=None, sound="menu_move", extra=""):
 
 def pages():
     main = Page("MainMenu", "mainmenu", 0, "menucam_mainmenu")
-    main.label("mainmenu_title", 0.0, 3.2, text="TORVEX", material="menu_title", align="middle")
+    main.label("mainmenu_title", 0.0, 3.0, text="TORVEX", material="menu_title", align="middle")
     main.point("main_campaign", text="CAMPAIGN", actions=[action("down", "nextPoint", "main_freeplay"),
                                                          action("up", "nextPoint", "main_quit"),
                                                          action("enter", "nextPage", "Campaign", "menu_select")])
@@ -253,7 +253,7 @@ def pages():
                                                         "menu_select")])
 
     campaign = Page("Campaign", "campaing_map_select", 1, "menucam_newcampaign")
-    campaign.label("campaign_title", 0.0, 3.2, text="CAMPAIGN", material="menu_title", align="middle")
+    campaign.label("campaign_title", 0.0, 3.0, text="CAMPAIGN", material="menu_title", align="middle")
     # Esc leaves from any point; the first nextPage MainMenu is also where "up" to the map goes
     # while no race box is open.
     back = action("esc", "nextPage", "MainMenu", "menu_back")
@@ -293,7 +293,7 @@ def pages():
                        anchored=False)
 
     freeplay = Page("FreePlay", "freeplay", 2, "menucam_freeplay")
-    freeplay.label("freeplay_title", 0.0, 3.2, text="FREE_PLAY", material="menu_title", align="middle")
+    freeplay.label("freeplay_title", 0.0, 3.0, text="FREE_PLAY", material="menu_title", align="middle")
     freeplay.point("fp_map", ref="currMapName", actions=[action("left", "changeMap", "prev"),
                                                         action("right", "changeMap", "next"),
                                                         action("down", "nextPoint", "fp_race"),
@@ -313,8 +313,8 @@ def pages():
                                                      action("esc", "nextPage", "MainMenu", "menu_back")])
     freeplay.label("freeplay_17", 3.5, -3.0, text="", material="menu_highlight")
 
-    carsel = Page("CarSelect", "carsel", 3, "menucam_carsel")
-    carsel.label("carsel_title", 0.0, 3.2, text="CAR", material="menu_title", align="middle")
+    carsel = Page("CarSelect", "carsel", 3, "menucam_carsel", distance=11.0)
+    carsel.label("carsel_title", 0.0, 3.0, text="CAR", material="menu_title", align="middle")
     carsel.point("carsel_car", ref="currCarName", row=3, x=-4.0, width=8.0, actions=[
         action("left", "changeCar", "prev"), action("right", "changeCar", "next"),
         action("up", "changePaint", "next"), action("down", "changePaint", "prev"),
@@ -322,10 +322,10 @@ def pages():
         action("esc", "nextPage", "Campaign", "menu_back")])
     carsel.label("carsel_paint", -4.0, -2.6, ref="playerMaterialName", dynamic=True)
     carsel.label("carsel_13", 1.5, -2.6, text="", material="menu_highlight")
-    carsel.label("carsel_11", 0.0, -3.4, text="START", material="menu_title", align="middle")
+    carsel.label("carsel_11", 0.0, -3.1, text="START", material="menu_title", align="middle")
 
     options = Page("Options", "options", 4, "menucam_options")
-    options.label("options_title", 0.0, 3.2, text="OPTIONS", material="menu_title", align="middle")
+    options.label("options_title", 0.0, 3.0, text="OPTIONS", material="menu_title", align="middle")
     options.point("opt_sound", ref="audioSoundVol", fmt="%d", actions=[
         ("left", "decrease amount=10 limit=0", "audioSoundVol", "menu_move", ""),
         ("right", "increase amount=10 limit=100", "audioSoundVol", "menu_move", ""),
@@ -546,7 +546,7 @@ def lan_pages():
     """The LAN pages: the list of games heard on the network with host and join, and the lobby
     with its players, chat, host settings, ready and start."""
     servers = Page("Multiplayer", "multiplayer", 5, "menucam_multiplayer")
-    servers.label("multiplayer_title", 0.0, 3.2, text="LAN GAME", material="menu_title", align="middle")
+    servers.label("multiplayer_title", 0.0, 3.0, text="LAN GAME", material="menu_title", align="middle")
     back = action("esc", "nextPage", "MainMenu", "menu_back")
     for n in range(3):
         servers.point("server%d" % n, ref="server%d_Name" % n, actions=[
