@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -104,6 +105,21 @@ TEST_F(CindervaleAiControlScript, SteeringFollowsTheRoomAheadBeforeSmoothing)
         const float room = std::min(c.left, c.right) / copy.steerDistance;
         EXPECT_NEAR(copy.aiSteeringWheel, c.smoothed * (1.0f - std::min(1.0f, room)), 1e-5f);
     }
+}
+
+TEST_F(CindervaleAiControlScript, OnALongStraightTheSmoothedSteeringReachesZeroWithoutDenormals)
+{
+    // Nothing within twice the steer distance: each frame halves the last steering. A denormal
+    // value traps where the crash report unmasks the underflow exception.
+    ai.steeringWheel = 1.0f;
+    physics.rule = walls(100.0f, 100.0f);
+    for (int frame = 0; frame < 400; ++frame) {
+        step(0.016f);
+        ASSERT_NE(std::fpclassify(ai.steeringWheel), FP_SUBNORMAL) << "frame " << frame;
+        ASSERT_NE(std::fpclassify(ai.aiSteeringWheel), FP_SUBNORMAL) << "frame " << frame;
+    }
+    EXPECT_EQ(ai.steeringWheel, 0.0f);
+    EXPECT_EQ(ai.aiSteeringWheel, 0.0f);
 }
 
 TEST_F(CindervaleAiControlScript, AMissedRayChangesNothing)

@@ -24,6 +24,10 @@ constexpr uint32_t MASK_SIDES_WITHOUT_OTHER_CARS = 100;
 constexpr uint32_t MASK_SIDES = 96;
 constexpr float STANDSTILL_SPEED = 10.0f;
 constexpr float FLYING_START_SPEED = 10.27f;
+// Less steering than this is none. The wheel's smoothing halves the last value on a straight, and
+// would reach the denormal range within some 150 frames: with the crash report the floating-point
+// underflow exception is unmasked, and that ends the game.
+constexpr float LEAST_STEERING = 1e-6f;
 // The corner of the level with the death corner, in x and y.
 constexpr float DEATH_CORNER_X[2] = {-327.0f, -174.0f};
 constexpr float DEATH_CORNER_Y[2] = {-88.0f, 149.0f};
@@ -232,6 +236,8 @@ void cCindervaleAiControlScript::drive(cCindervaleAiControlScript::tStruct& ai, 
         startNitro(ai);
 
     steer = (steer + ai.steeringWheel) * 0.5f;
+    if (std::fabs(steer) < LEAST_STEERING)
+        steer = 0.0f;
     ai.steeringWheel = steer;
     steer *= 1.0f - clamp01(minDist / ai.steerDistance);
     ai.aiSteeringWheel = steer;
