@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,10 @@
 
 namespace {
 
-// Pages of [from, to) the process holds in memory.
+// Pages of [from, to) the process holds in memory. The flags go to a buffer on the stack: one
+// from the heap lay inside the reserved part, and wrote there, whenever the heap's free top
+// before the reserve was smaller than the buffer (which depends on what the test program
+// allocated before it).
 size_t residentPages(const char* from, const char* to)
 {
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -27,12 +31,16 @@ size_t residentPages(const char* from, const char* to)
     const uintptr_t last = reinterpret_cast<uintptr_t>(to) / page * page;
     if (last <= first)
         return 0;
-    std::vector<unsigned char> held((last - first) / page);
-    if (mincore(reinterpret_cast<void*>(first), last - first, held.data()) != 0)
-        return held.size();
+    unsigned char held[4096];
     size_t count = 0;
-    for (const unsigned char flags : held)
-        count += flags & 1;
+    for (uintptr_t at = first; at < last;) {
+        const size_t pages = std::min<size_t>(sizeof(held), (last - at) / page);
+        if (mincore(reinterpret_cast<void*>(at), pages * page, held) != 0)
+            return (last - first) / page;
+        for (size_t i = 0; i < pages; ++i)
+            count += held[i] & 1;
+        at += pages * page;
+    }
     return count;
 }
 
