@@ -155,6 +155,21 @@ TEST_F(CindervaleRaceToSummary, EveryCarHasItsEffectScriptsAndTheRaceItsWindowsA
             EXPECT_STREQ(block->buttonNames[i], buttons[i]);
         EXPECT_EQ(block->visible, 0);
     }
+    // A label stands at the first frame whose name begins with its own: a label whose name
+    // begins another's ("yes" and "yesno_question") must not be put in the other's place.
+    const tHudLabel* labels = hudLabels(hud());
+    const auto frameOf = [&](const char* name) {
+        float position[4] = {}, rotation[12] = {};
+        hud()->level->getCameraFrame(name, position, rotation, nullptr);
+        return glm::vec3(position[0], position[1], position[2]);
+    };
+    for (int32_t a = 0; a < hud()->nLabel; ++a)
+        for (int32_t b = 0; b < hud()->nLabel; ++b) {
+            const char* shorter = labels[a].name;
+            const char* longer = labels[b].name;
+            if (a != b && shorter && longer && std::strncmp(longer, shorter, std::strlen(shorter)) == 0)
+                EXPECT_NE(frameOf(shorter), frameOf(longer)) << shorter << " takes the place of " << longer;
+        }
 
     // The sun stands where the environment puts it, its flare in the main scene.
     auto* sun = dynamic_cast<cSunObject*>(game->sunObject);
