@@ -167,8 +167,9 @@ TEST_F(CindervaleRaceToSummary, EveryCarHasItsEffectScriptsAndTheRaceItsWindowsA
         for (int32_t b = 0; b < hud()->nLabel; ++b) {
             const char* shorter = labels[a].name;
             const char* longer = labels[b].name;
-            if (a != b && shorter && longer && std::strncmp(longer, shorter, std::strlen(shorter)) == 0)
+            if (a != b && shorter && longer && std::strncmp(longer, shorter, std::strlen(shorter)) == 0) {
                 EXPECT_NE(frameOf(shorter), frameOf(longer)) << shorter << " takes the place of " << longer;
+            }
         }
 
     // The sun stands where the environment puts it, its flare in the main scene.
