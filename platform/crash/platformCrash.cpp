@@ -2,9 +2,9 @@
 
 #include "platform/crash/platformStack.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <fenv.h>
 #include <sys/mman.h>
@@ -137,9 +137,9 @@ void onReportTimeUp(int)
 
 void limitReportTime(unsigned seconds)
 {
-    const int length = std::snprintf(gTimeUpLine, sizeof(gTimeUpLine),
-                                     "\nThe crash report did not finish within %u s: the process ends.\n", seconds);
-    gTimeUpLength = length > 0 ? std::min(static_cast<size_t>(length), sizeof(gTimeUpLine) - 1) : 0;
+    std::snprintf(gTimeUpLine, sizeof(gTimeUpLine), "\nThe crash report did not finish within %u s: the process ends.\n",
+                  seconds);
+    gTimeUpLength = std::strlen(gTimeUpLine);
     struct sigaction action = {};
     action.sa_handler = onReportTimeUp;
     action.sa_flags = SA_ONSTACK;
