@@ -8,6 +8,7 @@
 #include "engine/game/brastel2/cBrastel2ActorScripts.h"
 #include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/render/cRenderComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,25 @@ TEST_F(Brastel2Actors, OneCaptureKillsThePatrolWakesTheCaveOpensTheGateAndFiresT
     EXPECT_EQ(cBrastel2TowerScript::dataOf(nearTower)->active, 0);
     EXPECT_EQ(ballista->active, 1);
     EXPECT_EQ(catapult->state, cBrastel2CatapultScript::STATE_DONE);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The editor deletes a gate and keeps its key, which frames go on drawing.
+TEST_F(Brastel2Actors, AGateThatIsDeletedTakesItsUvRecordOffItsKey)
+{
+    cBrastel2 game;
+    game.init(GREEN_02, engine.perspective, engine.view);
+    engine.stopDrawing(game);
+    engine.passes(2);
+    ILevel* level = levelOf(game);
+    ASSERT_NE(level, nullptr);
+    cRenderComponent* key = renderComponentOf(level->getObjectByName("key.001"));
+    IObject* gate = level->getObjectByName("gate.001");
+    ASSERT_TRUE(key && gate);
+    ASSERT_NE(key->getUvData(), nullptr);
+
+    level->deleteInstance(gate);
+    EXPECT_EQ(key->getUvData(), nullptr);
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 

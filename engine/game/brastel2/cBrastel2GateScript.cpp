@@ -52,11 +52,26 @@ bool readGateNumber(IObject* object, uint32_t& number)
     return true;
 }
 
-IObject* findKey(ILevel* level, uint32_t number, float* triggerPosition, cUvData** triggerUvData)
+namespace {
+
+IObject* keyOfNumber(ILevel* level, uint32_t number)
 {
     char name[32];
     std::snprintf(name, sizeof(name), "key.%03u", static_cast<unsigned>(number));
-    IObject* key = level ? level->getObjectByName(name) : nullptr;
+    return level ? level->getObjectByName(name) : nullptr;
+}
+
+} // namespace
+
+IObject* keyInLevel(ILevel* level, IObject* gate)
+{
+    uint32_t number = 0;
+    return readGateNumber(gate, number) ? keyOfNumber(level, number) : nullptr;
+}
+
+IObject* findKey(ILevel* level, uint32_t number, float* triggerPosition, cUvData** triggerUvData)
+{
+    IObject* key = keyOfNumber(level, number);
     if (!key)
         return nullptr;
     level->showObject(key);

@@ -76,13 +76,18 @@ tBrastel2GateOpeningScriptData* openingOf(IObject* flashObject);
 // The key captured: reported, and the opening started. False when nothing happened.
 bool captureKey(ILevel* level, IScriptEnvironment* gameEnvironment, IObject* flashObject, const float* triggerPosition);
 
-// Kill of a gate: its frame record and rectangle go; the key is the level's and may be gone
-// already, so it is forgotten, not touched.
+// The level's key of the gate's number while the level still holds it, else NULL.
+IObject* keyInLevel(ILevel* level, IObject* gate);
+
+// Kill of a gate: its frame record and rectangle go. The key's picture record goes too, and a
+// key still in the level (the editor deletes a gate alone) must not keep drawing with it; the
+// key may be gone already (a level deletes its instances in turn), so the pointer kept is not
+// touched: the key is looked up again by the gate's number.
 template <class T> void killGateBody(T* stmp)
 {
     detachUvData(stmp->object, stmp->uvData);
+    detachUvData(keyInLevel(stmp->level, stmp->object), stmp->triggerUvData);
     stmp->triggerObj = nullptr;
-    detachUvData(stmp->triggerObj, stmp->triggerUvData);
     delete[] stmp->gateBoundaries;
     stmp->gateBoundaries = nullptr;
 }
