@@ -19,16 +19,18 @@ def write(folder, name, text):
         out.write(text)
 
 
-def kvo_cube(material, size=1.0):
-    """A cube of the size centred on the object's origin, each face with its own four corners."""
+def kvo_box(material, size=1.0, depth=1.0):
+    """A box of the size across and the depth along z, centred on the object's origin, each face
+    with its own four corners."""
     h = size / 2.0
+    d = depth / 2.0
     faces = [
-        ((0, 0, -1), [(-h, -h, -h), (h, -h, -h), (-h, h, -h), (h, h, -h)]),
-        ((0, 0, 1), [(h, -h, h), (-h, -h, h), (h, h, h), (-h, h, h)]),
-        ((-1, 0, 0), [(-h, -h, h), (-h, -h, -h), (-h, h, h), (-h, h, -h)]),
-        ((1, 0, 0), [(h, -h, -h), (h, -h, h), (h, h, -h), (h, h, h)]),
-        ((0, -1, 0), [(-h, -h, h), (h, -h, h), (-h, -h, -h), (h, -h, -h)]),
-        ((0, 1, 0), [(-h, h, -h), (h, h, -h), (-h, h, h), (h, h, h)]),
+        ((0, 0, -1), [(-h, -h, -d), (h, -h, -d), (-h, h, -d), (h, h, -d)]),
+        ((0, 0, 1), [(h, -h, d), (-h, -h, d), (h, h, d), (-h, h, d)]),
+        ((-1, 0, 0), [(-h, -h, d), (-h, -h, -d), (-h, h, d), (-h, h, -d)]),
+        ((1, 0, 0), [(h, -h, -d), (h, -h, d), (h, h, -d), (h, h, d)]),
+        ((0, -1, 0), [(-h, -h, d), (h, -h, d), (-h, -h, -d), (h, -h, -d)]),
+        ((0, 1, 0), [(-h, h, -d), (h, h, -d), (-h, h, d), (h, h, d)]),
     ]
     uvs = [(0, 1), (1, 1), (0, 0), (1, 0)]
     lines = ['<?xml version="1.0"?>', '<object version="1.0">', '\t<material id="0" name="%s" />' % material,
@@ -112,7 +114,10 @@ def editor_ini(game):
 def main():
     for game in GAMES:
         folder = os.path.join(ROOT, game)
-        write(folder, "objects/editor/box.kvo", kvo_cube("/editor/box"))
+        # A slab a seventh as deep as it is wide: the editor scales node boxes by 7 and puts a new
+        # node at z 1, one unit in front of the camera's plane, where a cube would reach behind
+        # the camera and be cut open (and its inner faces are not drawn).
+        write(folder, "objects/editor/box.kvo", kvo_box("/editor/box", depth=1.0 / 7.0))
         write(folder, "ini/material/editor/box.ini",
               material("flat", (1.0, 0.55, 0.1), comment="A graph node of the level editor."))
         write(folder, "ini/material/editorLine.ini",

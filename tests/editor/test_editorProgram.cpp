@@ -134,6 +134,26 @@ TEST(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
     EXPECT_GT(changedAround(before, after, gateX, gateY, 30), 100) << "the selected gate is drawn tinted";
     // The pointer's top-left corner sits at the mouse.
     EXPECT_GT(changedAround(before, after, gateX + 5, gateY + 5, 6), 5) << "the editor's pointer";
+
+    // In graph mode a click on the empty field at (1100, 450) makes a graph with its first
+    // node, whose box (orange, or tinted red while selected) is drawn there: new nodes stand
+    // just in front of the camera.
+    display.sendKey(window, XK_g, true);
+    display.sendKey(window, XK_g, false);
+    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("Graph mode") > 0; })) << program.text;
+    const int nodeX = static_cast<int>((before.width - 1280 * scale) / 2 + 1100 * scale);
+    const int nodeY = static_cast<int>((before.height - 800 * scale) / 2 + 450 * scale);
+    ASSERT_TRUE(display.click(window, nodeX, nodeY));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const cXvfbDisplay::tShot graph = display.capture(window);
+    int boxPixels = 0;
+    for (int y = nodeY - 12; y <= nodeY + 12; ++y)
+        for (int x = nodeX - 12; x <= nodeX + 12; ++x) {
+            const uint32_t pixel = graph.at(x, y);
+            boxPixels += ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 90;
+        }
+    EXPECT_GT(boxPixels, 20) << "the new node's box";
+    program.poll();
     EXPECT_EQ(program.exitCode, -2) << program.text;
 }
 
