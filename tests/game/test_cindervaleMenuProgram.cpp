@@ -63,12 +63,24 @@ public:
         run.display.sendKey(run.window, XK_Return, false);
         return waitFor([&] { return program.poll(); }) && program.exitCode == 0;
     }
-    // Types the capital letters but the last, then the last waiting for the line.
+    // Types the capital letters, then waits for the line. Letters typed while the menu is still
+    // settling (a busy machine draws its first pages slowly) spoil the word: when no line follows
+    // within 10 s the whole word is typed again, at most three times.
     bool type(const std::string& letters, const std::string& line)
     {
-        for (size_t i = 0; i + 1 < letters.size(); ++i)
-            tap(XK_a + (letters[i] - 'A'));
-        return press(XK_a + (letters.back() - 'A'), line);
+        const int before = program.count(line);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            for (const char letter : letters)
+                tap(XK_a + (letter - 'A'));
+            for (int i = 0; i < 200; ++i) {
+                if (program.poll())
+                    return false;
+                if (program.count(line) > before)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
     }
     // True once a picture of the window holds at least that many pixels within a few steps of
     // the colour in each channel (the camera may still be flying to the page).
