@@ -188,4 +188,35 @@ TEST_F(Brastel2Actors, AGateThatIsDeletedTakesItsUvRecordOffItsKey)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+
+// The editor deletes a dark gate while its key's opening plays; the opening stays in the level and
+// would set the open flag in the gate's freed block.
+TEST_F(Brastel2Actors, ADarkGateDeletedWhileItsOpeningPlaysLeavesTheOpeningNothingToWriteInto)
+{
+    cBrastel2 game;
+    game.init(DARK_01, engine.perspective, engine.view);
+    engine.stopDrawing(game);
+    engine.passes(2);
+    ILevel* level = levelOf(game);
+    ASSERT_NE(level, nullptr);
+    auto* gate = cBrastel2GateDarkScript::dataOf(actor(game, "brastel2GateDarkScript"));
+    ASSERT_NE(gate, nullptr);
+    tBrastel2GateOpeningScriptData* opening = brastel2gate::openingOf(gate->flashObject);
+    ASSERT_NE(opening, nullptr);
+    ASSERT_EQ(opening->doOpenPtr, &gate->doOpen);
+
+    // As a capture of the key starts it.
+    opening->state = tBrastel2GateOpeningScriptData::STATE_START;
+    engine.passes(3);
+    ASSERT_EQ(opening->state, tBrastel2GateOpeningScriptData::STATE_KEY_SWAP);
+    level->deleteInstance(gate->object);
+    ASSERT_EQ(opening->doOpenPtr, nullptr);
+
+    // The scene plays to its end with no gate to open.
+    for (int pass = 0; pass < 600 && opening->state != tBrastel2GateOpeningScriptData::STATE_FINISHED; ++pass)
+        engine.passes(1);
+    EXPECT_EQ(opening->state, tBrastel2GateOpeningScriptData::STATE_FINISHED);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 } // namespace brastel2ActorsTests

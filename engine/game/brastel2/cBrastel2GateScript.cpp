@@ -144,6 +144,16 @@ tBrastel2GateOpeningScriptData* makeOpening(ILevel* level, IObject*& flashObject
     return opening;
 }
 
+void forgetOpenFlag(ILevel* level, uint8_t* doOpen)
+{
+    const uint32_t n = level ? level->getNScriptComponents(OPENING_SCRIPT) : 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (tBrastel2GateOpeningScriptData* opening =
+                cBrastel2GateOpeningScript::dataOf(environmentOf(level->getScriptComponent(OPENING_SCRIPT, i))))
+            if (opening->doOpenPtr == doOpen)
+                opening->doOpenPtr = nullptr;
+}
+
 bool captureKey(ILevel* level, IScriptEnvironment* gameEnvironment, IObject* flashObject, const float* triggerPosition)
 {
     if (!isKeyCaptured(tActor::captureAreaOf(gameEnvironment), triggerPosition))

@@ -57,6 +57,7 @@ constexpr float KEY_Z = 71.0f;
 // A key within this distance of the captured polygon's edge is taken.
 constexpr float KEY_CAPTURE_RADIUS = 2.0f;
 constexpr const char* OPENING_FILE = "/Common/key/gate_open";
+constexpr const char* OPENING_SCRIPT = "brastel2GateOpeningScript";
 
 // The number after the object name's first "." ("%03u"); false (number 0) without one.
 bool readGateNumber(IObject* object, uint32_t& number);
@@ -79,14 +80,20 @@ bool captureKey(ILevel* level, IScriptEnvironment* gameEnvironment, IObject* fla
 // The level's key of the gate's number while the level still holds it, else NULL.
 IObject* keyInLevel(ILevel* level, IObject* gate);
 
+// The openings the level still holds that would set the open flag through doOpen forget it.
+void forgetOpenFlag(ILevel* level, uint8_t* doOpen);
+
 // Kill of a gate: its frame record and rectangle go. The key's picture record goes too, and a
 // key still in the level (the editor deletes a gate alone) must not keep drawing with it; the
 // key may be gone already (a level deletes its instances in turn), so the pointer kept is not
-// touched: the key is looked up again by the gate's number.
+// touched: the key is looked up again by the gate's number. For the same reason the opening,
+// which a dark gate leaves in the level and which may be playing, is found among the level's
+// scripts: it must not set the flag in the block that goes with the gate.
 template <class T> void killGateBody(T* stmp)
 {
     detachUvData(stmp->object, stmp->uvData);
     detachUvData(keyInLevel(stmp->level, stmp->object), stmp->triggerUvData);
+    forgetOpenFlag(stmp->level, &stmp->doOpen);
     stmp->triggerObj = nullptr;
     delete[] stmp->gateBoundaries;
     stmp->gateBoundaries = nullptr;
