@@ -219,4 +219,32 @@ TEST_F(Brastel2Actors, ADarkGateDeletedWhileItsOpeningPlaysLeavesTheOpeningNothi
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// The editor deletes one of Letsarb's replicas; Letsarb splits again with the one it has left.
+TEST_F(Brastel2Actors, ALetsarbReplicaDeletedAloneLeavesItsMasterWithoutIt)
+{
+    cBrastel2 game;
+    game.init(DARK_01, engine.perspective, engine.view);
+    engine.stopDrawing(game);
+    engine.passes(2);
+    ILevel* level = levelOf(game);
+    ASSERT_NE(level, nullptr);
+    tBrastel2LetsarbScriptData* master = nullptr;
+    for (uint32_t i = 0; i < count(game, "brastel2LetsarbScript"); ++i)
+        if (auto* letsarb = cBrastel2LetsarbScript::dataOf(actor(game, "brastel2LetsarbScript", i)); !letsarb->isReplica)
+            master = letsarb;
+    ASSERT_NE(master, nullptr);
+    ASSERT_TRUE(master->replicaData[0] && master->replicaData[1]);
+    tBrastel2LetsarbScriptData* kept = master->replicaData[1];
+
+    level->deleteInstance(master->replicaData[0]->object);
+    ASSERT_EQ(master->replicaData[0], nullptr);
+    EXPECT_EQ(master->replicaData[1], kept);
+
+    master->replicationTimer = master->maxTimeBetweenReplication;
+    for (int pass = 0; pass < 200 && kept->replicationState == tBrastel2LetsarbScriptData::REPLICATION_WAITING; ++pass)
+        engine.passes(1);
+    EXPECT_EQ(kept->replicationState, tBrastel2LetsarbScriptData::REPLICATION_SPLITTING);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 } // namespace brastel2ActorsTests

@@ -465,11 +465,24 @@ void cBrastel2LetsarbScript::freeBreakPoints(tData* stmp)
     stmp->currentBreakPoint = nullptr;
 }
 
+void cBrastel2LetsarbScript::leaveMaster(tData* replica)
+{
+    ILevel* level = replica->level;
+    const uint32_t n = level ? level->getNScriptComponents(LETSARB_SCRIPT) : 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (tData* master = dataOf(environmentOf(level->getScriptComponent(LETSARB_SCRIPT, i))))
+            for (tData*& held : master->replicaData)
+                if (held == replica)
+                    held = nullptr;
+}
+
 void cBrastel2LetsarbScript::kill(IScriptEnvironment* environment)
 {
     tData* stmp = dataOf(environment);
     if (!stmp)
         return;
+    if (stmp->isReplica)
+        leaveMaster(stmp);
     if (cTransform* transform = stmp->object ? stmp->object->getTransform() : nullptr)
         transform->unRegisterUpdatePointer(stmp->objectPos);
     detachUvData(stmp->object, stmp->uvData);

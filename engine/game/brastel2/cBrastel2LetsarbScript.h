@@ -122,6 +122,7 @@ public:
 
     static constexpr float LETSARB_Z = 37.0f;
     static constexpr const char* LETSARB_FILE = "/characters/letsarb/letsarb";
+    static constexpr const char* LETSARB_SCRIPT = "brastel2LetsarbScript";
     // Where the ring of lightnings starts, from the body's centre.
     static constexpr float LIGHTNING_OFFSET = 42.0f;
     static constexpr float GLOW_FRAME_TIME = 0.02727273f;
@@ -147,6 +148,9 @@ public:
     void hitTest(tData* stmp, const glm::vec4& point);
     void handlePlayerCapture(tData* stmp);
     static void freeBreakPoints(tData* stmp);
+    // A replica that goes: a master the level still holds forgets its block (the editor deletes
+    // a replica alone; the master is found among the level's scripts, as it may be gone).
+    static void leaveMaster(tData* replica);
 
     // ---- cBrastel2LetsarbScriptReplication.cpp: the replication cycle ----
     // The master's cycle (its states in replicationState).
