@@ -169,6 +169,33 @@ TEST_F(Brastel2Actors, OneCaptureKillsThePatrolWakesTheCaveOpensTheGateAndFiresT
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// The editor deletes the tower the catapult turns to: the catapult stops instead of reading
+// and writing the tower's freed block.
+TEST_F(Brastel2Actors, ACatapultWhoseTargetIsDeletedStopsWithoutIt)
+{
+    cBrastel2 game;
+    game.init(GREEN_02, engine.perspective, engine.view);
+    engine.stopDrawing(game);
+    tPlayer* me = player(game);
+    ASSERT_NE(me, nullptr);
+    engine.passes(2);
+    me->playerInvulnerableAfterDieTime = 100.0f;
+    ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& p) { return p.playerCapturedState != 0; }))
+        << engine.log.all();
+    auto* catapult = cBrastel2CatapultScript::dataOf(actor(game, "brastel2CatapultScript"));
+    ASSERT_NE(catapult, nullptr);
+    ASSERT_EQ(catapult->state, cBrastel2CatapultScript::STATE_TURNING);
+    auto* tower = cBrastel2TowerScript::dataOf(catapult->targetEnvironment);
+    ASSERT_TRUE(tower && tower->object);
+
+    levelOf(game)->deleteInstance(tower->object);
+    engine.passes(1);
+    EXPECT_EQ(catapult->state, cBrastel2CatapultScript::STATE_DONE);
+    EXPECT_EQ(catapult->targetEnvironment, nullptr);
+    engine.passes(20);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 // The editor deletes a gate and keeps its key, which frames go on drawing.
 TEST_F(Brastel2Actors, AGateThatIsDeletedTakesItsUvRecordOffItsKey)
 {

@@ -178,10 +178,19 @@ void cBrastel2CatapultScript::stepFrame(tData* stmp, float dt)
             stepMarker(stmp, dt);
         break;
     case STATE_TURNING:
-        stepTurning(stmp, dt);
-        break;
     case STATE_SHOOTING:
-        stepShooting(stmp, dt);
+        // A target that went with its object leaves its block freed: it is not read, and the
+        // shot ends as for a target that fell.
+        if (!isTargetInLevel(stmp->level, stmp->targetEnvironment)) {
+            stopSound(stmp->turningSound);
+            showObject(stmp->level, stmp->bullet, false);
+            stmp->targetEnvironment = nullptr;
+            stmp->state = STATE_DONE;
+        } else if (stmp->state == STATE_TURNING) {
+            stepTurning(stmp, dt);
+        } else {
+            stepShooting(stmp, dt);
+        }
         break;
     default:
         break;
@@ -268,6 +277,15 @@ IScriptEnvironment* cBrastel2CatapultScript::findTarget(ILevel* level, float x, 
             }
         }
     return best;
+}
+
+bool cBrastel2CatapultScript::isTargetInLevel(ILevel* level, IScriptEnvironment* environment)
+{
+    for (const char* kind : TARGET_SCRIPTS)
+        for (uint32_t i = 0; level && environment && i < level->getNScriptComponents(kind); ++i)
+            if (environmentOf(level->getScriptComponent(kind, i)) == environment)
+                return true;
+    return false;
 }
 
 void cBrastel2CatapultScript::trigger(tData* stmp)

@@ -78,6 +78,9 @@ public:
     static void readConfig(tData* stmp);
     // The nearest targetable, standing enemy of the level to the point, or NULL.
     static IScriptEnvironment* findTarget(ILevel* level, float x, float y);
+    // Whether the environment is still one of the level's targets (the editor deletes objects
+    // while the game runs).
+    static bool isTargetInLevel(ILevel* level, IScriptEnvironment* environment);
     // The trigger test of a capture: chooses the target and reports the trigger.
     void trigger(tData* stmp);
 
