@@ -55,6 +55,26 @@ protected:
         setup.setTerritoryCompleted(2);
         setup.setTerritoryCompleted(11);
     }
+
+    // The level started, drawing off, after two frames; NULL when it did not load.
+    ILevel* start(cBrastel2& game, const char* commandLine)
+    {
+        game.init(commandLine, engine.perspective, engine.view);
+        engine.stopDrawing(game);
+        engine.passes(2);
+        return levelOf(game);
+    }
+
+    // The player walks up until a capture closes. The ballista, the towers and the dragon would
+    // hit the line: the player is just revived.
+    bool captureWalkingUp(cBrastel2& game)
+    {
+        tPlayer* me = player(game);
+        if (!me)
+            return false;
+        me->playerInvulnerableAfterDieTime = 100.0f;
+        return engine.hold(game, &tPlayer::keyUp, [](tPlayer& p) { return p.playerCapturedState != 0; });
+    }
 };
 
 TEST_F(Brastel2Actors, SampleCastlesStartEveryActor)
@@ -90,9 +110,7 @@ TEST_F(Brastel2Actors, SampleCastlesStartEveryActor)
 TEST_F(Brastel2Actors, PatrolWalksItsPathGraph)
 {
     cBrastel2 game;
-    game.init(GREEN_02, engine.perspective, engine.view);
-    engine.stopDrawing(game);
-    engine.passes(2);
+    ASSERT_NE(start(game, GREEN_02), nullptr) << engine.log.all();
     auto* patrol = cBrastel2PatrolScript::dataOf(actor(game, "brastel2PatrolScript"));
     ASSERT_NE(patrol, nullptr);
     // "patrol.12" keeps to the four corners of "graph.path.0012" and the edges between them.
@@ -115,15 +133,8 @@ TEST_F(Brastel2Actors, PatrolWalksItsPathGraph)
 TEST_F(Brastel2Actors, OneCaptureKillsThePatrolWakesTheCaveOpensTheGateAndFiresTheCatapult)
 {
     cBrastel2 game;
-    game.init(GREEN_02, engine.perspective, engine.view);
-    engine.stopDrawing(game);
-    tPlayer* me = player(game);
-    ASSERT_NE(me, nullptr);
-    engine.passes(2);
-    // The ballista, the towers and the dragon would hit the line: the player is just revived.
-    me->playerInvulnerableAfterDieTime = 100.0f;
-    ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& p) { return p.playerCapturedState != 0; }))
-        << engine.log.all();
+    ASSERT_NE(start(game, GREEN_02), nullptr) << engine.log.all();
+    ASSERT_TRUE(captureWalkingUp(game)) << engine.log.all();
 
     auto* patrol = cBrastel2PatrolScript::dataOf(actor(game, "brastel2PatrolScript"));
     auto* cave = cBrastel2BatcaveScript::dataOf(actor(game, "brastel2BatcaveScript"));
@@ -174,21 +185,16 @@ TEST_F(Brastel2Actors, OneCaptureKillsThePatrolWakesTheCaveOpensTheGateAndFiresT
 TEST_F(Brastel2Actors, ACatapultWhoseTargetIsDeletedStopsWithoutIt)
 {
     cBrastel2 game;
-    game.init(GREEN_02, engine.perspective, engine.view);
-    engine.stopDrawing(game);
-    tPlayer* me = player(game);
-    ASSERT_NE(me, nullptr);
-    engine.passes(2);
-    me->playerInvulnerableAfterDieTime = 100.0f;
-    ASSERT_TRUE(engine.hold(game, &tPlayer::keyUp, [](tPlayer& p) { return p.playerCapturedState != 0; }))
-        << engine.log.all();
+    ILevel* level = start(game, GREEN_02);
+    ASSERT_NE(level, nullptr) << engine.log.all();
+    ASSERT_TRUE(captureWalkingUp(game)) << engine.log.all();
     auto* catapult = cBrastel2CatapultScript::dataOf(actor(game, "brastel2CatapultScript"));
     ASSERT_NE(catapult, nullptr);
     ASSERT_EQ(catapult->state, cBrastel2CatapultScript::STATE_TURNING);
     auto* tower = cBrastel2TowerScript::dataOf(catapult->targetEnvironment);
     ASSERT_TRUE(tower && tower->object);
 
-    levelOf(game)->deleteInstance(tower->object);
+    level->deleteInstance(tower->object);
     engine.passes(1);
     EXPECT_EQ(catapult->state, cBrastel2CatapultScript::STATE_DONE);
     EXPECT_EQ(catapult->targetEnvironment, nullptr);
@@ -200,11 +206,8 @@ TEST_F(Brastel2Actors, ACatapultWhoseTargetIsDeletedStopsWithoutIt)
 TEST_F(Brastel2Actors, AGateThatIsDeletedTakesItsUvRecordOffItsKey)
 {
     cBrastel2 game;
-    game.init(GREEN_02, engine.perspective, engine.view);
-    engine.stopDrawing(game);
-    engine.passes(2);
-    ILevel* level = levelOf(game);
-    ASSERT_NE(level, nullptr);
+    ILevel* level = start(game, GREEN_02);
+    ASSERT_NE(level, nullptr) << engine.log.all();
     cRenderComponent* key = renderComponentOf(level->getObjectByName("key.001"));
     IObject* gate = level->getObjectByName("gate.001");
     ASSERT_TRUE(key && gate);
@@ -215,17 +218,13 @@ TEST_F(Brastel2Actors, AGateThatIsDeletedTakesItsUvRecordOffItsKey)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-
 // The editor deletes a dark gate while its key's opening plays; the opening stays in the level and
 // would set the open flag in the gate's freed block.
 TEST_F(Brastel2Actors, ADarkGateDeletedWhileItsOpeningPlaysLeavesTheOpeningNothingToWriteInto)
 {
     cBrastel2 game;
-    game.init(DARK_01, engine.perspective, engine.view);
-    engine.stopDrawing(game);
-    engine.passes(2);
-    ILevel* level = levelOf(game);
-    ASSERT_NE(level, nullptr);
+    ILevel* level = start(game, DARK_01);
+    ASSERT_NE(level, nullptr) << engine.log.all();
     auto* gate = cBrastel2GateDarkScript::dataOf(actor(game, "brastel2GateDarkScript"));
     ASSERT_NE(gate, nullptr);
     tBrastel2GateOpeningScriptData* opening = brastel2gate::openingOf(gate->flashObject);
@@ -250,11 +249,8 @@ TEST_F(Brastel2Actors, ADarkGateDeletedWhileItsOpeningPlaysLeavesTheOpeningNothi
 TEST_F(Brastel2Actors, ALetsarbReplicaDeletedAloneLeavesItsMasterWithoutIt)
 {
     cBrastel2 game;
-    game.init(DARK_01, engine.perspective, engine.view);
-    engine.stopDrawing(game);
-    engine.passes(2);
-    ILevel* level = levelOf(game);
-    ASSERT_NE(level, nullptr);
+    ILevel* level = start(game, DARK_01);
+    ASSERT_NE(level, nullptr) << engine.log.all();
     tBrastel2LetsarbScriptData* master = nullptr;
     for (uint32_t i = 0; i < count(game, "brastel2LetsarbScript"); ++i)
         if (auto* letsarb = cBrastel2LetsarbScript::dataOf(actor(game, "brastel2LetsarbScript", i)); !letsarb->isReplica)

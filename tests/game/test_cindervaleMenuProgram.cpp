@@ -32,18 +32,7 @@ public:
     // after 15 s) is made again, at most three times.
     bool press(KeySym key, const std::string& line)
     {
-        const int before = program.count(line);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            tap(key);
-            for (int i = 0; i < 300; ++i) {
-                if (program.poll())
-                    return false;
-                if (program.count(line) > before)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        return false;
+        return typedUntil(line, 300, [&] { tap(key); });
     }
     // A key held and released over several frames, without waiting for the output.
     void tap(KeySym key)
@@ -68,11 +57,19 @@ public:
     // within 10 s the whole word is typed again, at most three times.
     bool type(const std::string& letters, const std::string& line)
     {
-        const int before = program.count(line);
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        return typedUntil(line, 200, [&] {
             for (const char letter : letters)
                 tap(XK_a + (letter - 'A'));
-            for (int i = 0; i < 200; ++i) {
+        });
+    }
+    // Does the typing, then waits (steps of 50 ms) until the output holds the line once more;
+    // types again when it does not, at most three times. False when the program ends.
+    template <class F> bool typedUntil(const std::string& line, int steps, F typing)
+    {
+        const int before = program.count(line);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            typing();
+            for (int i = 0; i < steps; ++i) {
                 if (program.poll())
                     return false;
                 if (program.count(line) > before)
