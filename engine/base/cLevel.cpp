@@ -997,6 +997,8 @@ void cLevel::detachInstance(IObject* object)
             entry.components.pop_back();
             break;
         }
+        if (resetPending)
+            resetPending->erase(script);
         if (cDependencyGraph* graph = realGraph())
             script->remove(graph);
         object->removeComponent(IObject::SCRIPT_COMPONENT_SLOT);
@@ -1171,11 +1173,21 @@ void cLevel::resetObjects()
         system->killScriptComponent(levelScriptComponent);
         system->initScriptComponent(levelScriptComponent);
     }
-    for (tScriptEntry& entry : scripts)
-        for (IScriptComponent* component : entry.components) {
-            system->killScriptComponent(component);
-            system->initScriptComponent(component);
-        }
+    // A kill may delete instances with scripts (which leave the lists) and an init may make
+    // some (which their maker inits): the components reset are those the level held at the
+    // start and holds still, each once.
+    std::vector<IScriptComponent*> order;
+    for (const tScriptEntry& entry : scripts)
+        order.insert(order.end(), entry.components.begin(), entry.components.end());
+    std::unordered_set<const IScriptComponent*> pending(order.begin(), order.end());
+    resetPending = &pending;
+    for (IScriptComponent* component : order) {
+        if (!pending.erase(component))
+            continue;
+        system->killScriptComponent(component);
+        system->initScriptComponent(component);
+    }
+    resetPending = nullptr;
 }
 
 // ---- groups and locators ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class ICamera;
@@ -233,6 +234,9 @@ private:
     char* kvbDirectory;
     std::vector<cLevelLoaderRenderTarget*> renderTargetProxies;
     IScriptComponent* levelScriptComponent = nullptr;
+    // While resetObjects runs: the components it has still to reset, which a script it kills
+    // or inits may delete.
+    std::unordered_set<const IScriptComponent*>* resetPending = nullptr;
     std::vector<std::unique_ptr<tGroup>> groups;
     glm::vec4 lightDirection{0.0f, -1.0f, 0.0f, 0.0f};
     // A deque: clearing a level takes its instances from the front, in the order they came.

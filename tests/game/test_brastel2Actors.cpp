@@ -270,4 +270,30 @@ TEST_F(Brastel2Actors, ALetsarbReplicaDeletedAloneLeavesItsMasterWithoutIt)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// The editor's reset kills and inits every script of the level. Letsarb's kill deletes its
+// replicas and its init makes new ones, which all come under the script Letsarb is reset from:
+// with two of them the list being reset grows past what it held.
+TEST_F(Brastel2Actors, AResetLevelHasEachLetsarbWithFreshReplicas)
+{
+    cBrastel2 game;
+    ILevel* level = start(game, DARK_01);
+    ASSERT_NE(level, nullptr) << engine.log.all();
+    ASSERT_NE(level->duplicateInstanceAutoId(cBrastel2LetsarbScript::LETSARB_FILE, nullptr), nullptr);
+    engine.passes(1);
+    const uint32_t letsarbs = count(game, "brastel2LetsarbScript");
+    ASSERT_GT(letsarbs, 2u);
+
+    level->resetObjects();
+    EXPECT_EQ(count(game, "brastel2LetsarbScript"), letsarbs);
+    uint32_t masters = 0;
+    for (uint32_t i = 0; i < count(game, "brastel2LetsarbScript"); ++i) {
+        const auto* letsarb = cBrastel2LetsarbScript::dataOf(actor(game, "brastel2LetsarbScript", i));
+        ASSERT_NE(letsarb, nullptr);
+        masters += !letsarb->isReplica;
+    }
+    EXPECT_EQ(masters, 2u);
+    engine.passes(3);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 } // namespace brastel2ActorsTests
