@@ -296,4 +296,38 @@ TEST_F(Brastel2Actors, AResetLevelHasEachLetsarbWithFreshReplicas)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// The game lists the level's capturable scripts when it starts. A reset starts the game before
+// the level's scripts, and each Letsarb then deletes its replicas and makes new ones: the list
+// must name the components the level holds afterwards, in the order the game would list them.
+TEST_F(Brastel2Actors, AResetLevelLeavesTheGameListingTheCapturableScriptsItHolds)
+{
+    cBrastel2 game;
+    ILevel* level = start(game, DARK_01);
+    ASSERT_NE(level, nullptr) << engine.log.all();
+    ASSERT_NE(level->duplicateInstanceAutoId(cBrastel2LetsarbScript::LETSARB_FILE, nullptr), nullptr);
+    engine.passes(1);
+    auto expected = [&] {
+        std::vector<IScriptComponent*> live;
+        for (const char* name : cBrastel2GameScript::CAPTURABLE_SCRIPT_NAMES)
+            for (uint32_t i = 0; i < level->getNScriptComponents(name); ++i)
+                live.push_back(level->getScriptComponent(name, i));
+        return live;
+    };
+    auto listed = [&] {
+        const tBrastel2GameScriptData* rules = levelRules(game);
+        return rules ? std::vector<IScriptComponent*>(rules->capturableEntityScriptComponents,
+                                                      rules->capturableEntityScriptComponents +
+                                                          rules->nCapturableEntityScriptComponents)
+                     : std::vector<IScriptComponent*>();
+    };
+    ASSERT_GT(count(game, "brastel2LetsarbScript"), 2u);
+
+    level->resetObjects();
+    EXPECT_EQ(listed(), expected());
+    // The game's pass reads every listed component.
+    engine.passes(3);
+    EXPECT_EQ(listed(), expected());
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 } // namespace brastel2ActorsTests

@@ -212,6 +212,7 @@ void cBrastel2LetsarbScript::init(IScriptEnvironment* environment)
         if (stmp->replicaData[i])
             stmp->replicaData[i]->isReplica = 1;
     }
+    relistCapturables(stmp);
 }
 
 void cBrastel2LetsarbScript::step(IScriptEnvironment* environment)
@@ -476,6 +477,14 @@ void cBrastel2LetsarbScript::leaveMaster(tData* replica)
                     held = nullptr;
 }
 
+void cBrastel2LetsarbScript::relistCapturables(const tData* master)
+{
+    // A game that was killed holds no list (the level's clear kills it first): nothing to mend.
+    const tBrastel2GameScriptData* game = gameOf(master->gameScriptEnvironment);
+    if (game && game->capturableEntityScriptComponents)
+        reportToLevel(master->level, "collectCapturableObjectScriptComponents", nullptr);
+}
+
 void cBrastel2LetsarbScript::kill(IScriptEnvironment* environment)
 {
     tData* stmp = dataOf(environment);
@@ -501,6 +510,8 @@ void cBrastel2LetsarbScript::kill(IScriptEnvironment* environment)
     }
     for (IObject*& lightning : stmp->lightningObject)
         deleteInstance(stmp->level, lightning);
+    if (!stmp->isReplica)
+        relistCapturables(stmp);
     freeBreakPoints(stmp);
     releaseSound(stmp->firingSound);
     releaseSound(stmp->replicatingSound);

@@ -151,6 +151,10 @@ public:
     // A replica that goes: a master the level still holds forgets its block (the editor deletes
     // a replica alone; the master is found among the level's scripts, as it may be gone).
     static void leaveMaster(tData* replica);
+    // The game lists the level's capturable scripts when it starts; a level reset starts it
+    // before Letsarb, whose kill and init then delete and make replicas. While the game holds
+    // a list, the master has it made again after each.
+    static void relistCapturables(const tData* master);
 
     // ---- cBrastel2LetsarbScriptReplication.cpp: the replication cycle ----
     // The master's cycle (its states in replicationState).
