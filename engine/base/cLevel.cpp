@@ -27,6 +27,7 @@
 #include "engine/base/cLevelLoaderRenderTarget.h"
 #include "engine/base/cLevelLoaderSpacePartitionManager.h"
 #include "engine/base/cObjectTreeComponent.h"
+#include "engine/base/cSelectionList.h"
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/objectTemplateFiles.h"
@@ -1020,6 +1021,11 @@ void cLevel::deleteInstance(IObject* object)
 {
     if (!object)
         return;
+    // The editor deletes its selection one object at a time, and an object's script may delete
+    // others as it goes (Letsarb its replicas): a selected object leaves the selection before
+    // it is freed, whoever deletes it.
+    if (auto* selection = kernelSingleton<cSelectionList>(ClassID::SELECTION_LIST))
+        selection->removeObject(object);
     tInstance* node = nullptr;
     for (const std::unique_ptr<tInstance>& entry : instances)
         if (entry->object == object) {

@@ -5,9 +5,12 @@
 #include "brastel2TestSupport.h"
 
 #include "engine/base/ILevel.h"
+#include "engine/base/cAction.h"
+#include "engine/base/cSelectionList.h"
 #include "engine/game/brastel2/cBrastel2ActorScripts.h"
 #include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/castleObjects.h"
+#include "engine/kernel/cKernel.h"
 #include "engine/render/cRenderComponent.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +330,35 @@ TEST_F(Brastel2Actors, AResetLevelLeavesTheGameListingTheCapturableScriptsItHold
     // The game's pass reads every listed component.
     engine.passes(3);
     EXPECT_EQ(listed(), expected());
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The editor deletes its selection one object at a time, and deleting Letsarb deletes its
+// replicas: a replica selected with its master leaves the selection as it goes.
+TEST_F(Brastel2Actors, DeletingASelectedLetsarbTakesItsSelectedReplicaOutOfTheSelection)
+{
+    cBrastel2 game;
+    ILevel* level = start(game, DARK_01);
+    ASSERT_NE(level, nullptr) << engine.log.all();
+    tBrastel2LetsarbScriptData* master = nullptr;
+    for (uint32_t i = 0; i < count(game, "brastel2LetsarbScript") && !master; ++i) {
+        auto* letsarb = cBrastel2LetsarbScript::dataOf(actor(game, "brastel2LetsarbScript", i));
+        if (letsarb && !letsarb->isReplica)
+            master = letsarb;
+    }
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(master->replicaData[1], nullptr);
+    auto* selection = gKernel->getInstance<cSelectionList>(ClassID::SELECTION_LIST);
+    ASSERT_NE(selection, nullptr);
+    selection->addObject(master->object);
+    selection->addObject(master->replicaData[1]->object);
+    const uint32_t letsarbs = count(game, "brastel2LetsarbScript");
+
+    cAction action;
+    action.deleteObjects(selection, level);
+    EXPECT_EQ(selection->getNumSelectedObjects(), 0);
+    EXPECT_EQ(count(game, "brastel2LetsarbScript"), letsarbs - 3);
+    engine.passes(1);
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
