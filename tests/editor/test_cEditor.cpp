@@ -229,6 +229,37 @@ TEST_F(EditorTest, StartsEditingAndF1SwitchesThePlayTest)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// In a play test the game runs its own flow, which may end the level and load it (or another)
+// again. F1 then goes back to editing the level opened from its file: nothing of the level
+// that went is used, undo included.
+TEST_F(EditorTest, AFinishedPlayTestLevelIsOpenedAgainOnStop)
+{
+    IObject* gate = object("gate.001");
+    ASSERT_NE(gate, nullptr);
+    click(pixelOf(gate));
+    press(&tEditorScriptData::keyDelete);
+    ASSERT_EQ(object("gate.001"), nullptr);
+
+    cEditor::unpauseGame();
+    engine.passes(1);
+    IGame* game = editor->getGame();
+    game->kill();
+    game->init((std::string("kovrane -loadLevel ") + kLevel).c_str(), engine.perspective, editor->getGameView());
+    engine.passes(1);
+
+    cEditor::pauseGame();
+    ASSERT_EQ(level(), game->getLevel());
+    EXPECT_TRUE(engine.log.contains("The game left the level during the play test")) << engine.log.all();
+    EXPECT_EQ(data()->editorIsActive, 1);
+    EXPECT_EQ(selection()->getNumSelectedObjects(), 0);
+    ASSERT_NE(object("gate.001"), nullptr) << "the file's level, without the unsaved delete";
+    press(&tEditorScriptData::keyCtrlZ);
+    click(pixelOf(object("gate.001")));
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 1);
+    EXPECT_EQ(selection()->getSelectedObject(0), object("gate.001"));
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 // The keys and mouse move, duplicate, link and delete objects and draw a graph; Ctrl+S writes a
 // level that loads back with those changes; undo then redo of each change saves the same level.
 TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)

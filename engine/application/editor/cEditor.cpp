@@ -402,6 +402,19 @@ void cEditor::pauseGame(void*)
     cEditor* editor = instance;
     if (!editor || !editor->editorScriptComponent)
         return;
+    // The game runs its own flow in a play test: a game over or a finished castle ends the
+    // level, and the game may load another. What the editor held of it went with it.
+    if (tEditorScriptData* data = editorDataOf(editor->editorScriptComponent);
+        data && data->level != levelOf(editor->game)) {
+        char name[LEVEL_NAME_SIZE];
+        std::snprintf(name, sizeof(name), "%s", data->levelFileName);
+        LOG_WRN(APPLICATION, "The game left the level during the play test: <%s> is opened again.", name);
+        // A game started again made a render target of its own: the graph lines went with the
+        // one they were drawn in.
+        if (data->renderTarget != (editor->game ? dynamic_cast<IRenderTarget*>(editor->game->getRenderTarget()) : nullptr))
+            data->renderTarget = nullptr;
+        editor->reopenLevel(name);
+    }
     resetGame();
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT)) {
         input->releaseMouse();
@@ -481,6 +494,12 @@ void cEditor::openLevel()
     getLevelFileName(name);
     if (!name[0])
         return;
+    reopenLevel(name);
+    pauseGame();
+}
+
+void cEditor::reopenLevel(const char* levelFileName)
+{
     savedSelection.clear();
     if (auto* selection = kernelSingleton<cSelectionList>(ClassID::SELECTION_LIST))
         selection->clear();
@@ -488,9 +507,8 @@ void cEditor::openLevel()
         queue->clear();
     if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
         system->killScriptComponent(editorScriptComponent);
-    loadLevel(name);
-    initEditorScript(name);
-    pauseGame();
+    loadLevel(levelFileName);
+    initEditorScript(levelFileName);
 }
 
 IApplication* createEditorApplication()

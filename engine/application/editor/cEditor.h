@@ -41,6 +41,8 @@ public:
     void initEditorScript(const char* levelFileName);
     void killEditorScript();
     void openLevel();
+    // Edits the level anew from its file: the selection, saved selection and undo history go.
+    void reopenLevel(const char* levelFileName);
 
     // Hot-key call-backs.
     static void pauseGame(void* = nullptr);
