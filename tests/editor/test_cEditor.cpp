@@ -15,6 +15,7 @@
 #include "engine/base/cSelectionList.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/IGame.h"
+#include "engine/game/brastel2/cBrastel2.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cKernelTimerNode.h"
 #include "engine/kernel/cScheduler.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -230,34 +232,55 @@ TEST_F(EditorTest, StartsEditingAndF1SwitchesThePlayTest)
 }
 
 // In a play test the game runs its own flow, which may end the level and load it (or another)
-// again. F1 then goes back to editing the level opened from its file: nothing of the level
-// that went is used, undo included.
+// again, or be started again as a whole. F1 then goes back to editing the level opened from its
+// file: nothing of the level that went is used, undo included.
 TEST_F(EditorTest, AFinishedPlayTestLevelIsOpenedAgainOnStop)
 {
-    IObject* gate = object("gate.001");
-    ASSERT_NE(gate, nullptr);
-    click(pixelOf(gate));
-    press(&tEditorScriptData::keyDelete);
-    ASSERT_EQ(object("gate.001"), nullptr);
+    const std::string file = kLevel;
+    const struct {
+        const char* name;
+        std::function<void(IGame*)> replace;
+    } cases[] = {
+        {"the game's next level",
+         [&](IGame* game) {
+             auto* castleGame = dynamic_cast<cBrastel2*>(game);
+             ASSERT_NE(castleGame, nullptr);
+             castleGame->killGame();
+             castleGame->initGame(file.c_str());
+         }},
+        {"the game started again",
+         [&](IGame* game) {
+             game->kill();
+             game->init(("kovrane -loadLevel " + file).c_str(), engine.perspective, editor->getGameView());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int left = engine.log.count("The game left the level during the play test");
+        IObject* gate = object("gate.001");
+        ASSERT_NE(gate, nullptr);
+        click(pixelOf(gate));
+        press(&tEditorScriptData::keyDelete);
+        ASSERT_EQ(object("gate.001"), nullptr);
 
-    cEditor::unpauseGame();
-    engine.passes(1);
-    IGame* game = editor->getGame();
-    game->kill();
-    game->init((std::string("kovrane -loadLevel ") + kLevel).c_str(), engine.perspective, editor->getGameView());
-    engine.passes(1);
+        cEditor::unpauseGame();
+        engine.passes(1);
+        IGame* game = editor->getGame();
+        c.replace(game);
+        engine.passes(1);
 
-    cEditor::pauseGame();
-    ASSERT_EQ(level(), game->getLevel());
-    EXPECT_TRUE(engine.log.contains("The game left the level during the play test")) << engine.log.all();
-    EXPECT_EQ(data()->editorIsActive, 1);
-    EXPECT_EQ(selection()->getNumSelectedObjects(), 0);
-    ASSERT_NE(object("gate.001"), nullptr) << "the file's level, without the unsaved delete";
-    press(&tEditorScriptData::keyCtrlZ);
-    click(pixelOf(object("gate.001")));
-    ASSERT_EQ(selection()->getNumSelectedObjects(), 1);
-    EXPECT_EQ(selection()->getSelectedObject(0), object("gate.001"));
-    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+        cEditor::pauseGame();
+        ASSERT_EQ(level(), game->getLevel());
+        EXPECT_EQ(engine.log.count("The game left the level during the play test"), left + 1) << engine.log.all();
+        EXPECT_EQ(data()->editorIsActive, 1);
+        EXPECT_EQ(selection()->getNumSelectedObjects(), 0);
+        ASSERT_NE(object("gate.001"), nullptr) << "the file's level, without the unsaved delete";
+        press(&tEditorScriptData::keyCtrlZ);
+        click(pixelOf(object("gate.001")));
+        ASSERT_EQ(selection()->getNumSelectedObjects(), 1);
+        EXPECT_EQ(selection()->getSelectedObject(0), object("gate.001"));
+        EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    }
 }
 
 // The keys and mouse move, duplicate, link and delete objects and draw a graph; Ctrl+S writes a
