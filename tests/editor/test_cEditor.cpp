@@ -283,6 +283,34 @@ TEST_F(EditorTest, AFinishedPlayTestLevelIsOpenedAgainOnStop)
     }
 }
 
+// What the game's scripts make at run time (the player's ring here) stays when the selection is
+// deleted: its script deletes it itself when a play test starts and would delete it again.
+TEST_F(EditorTest, DeleteLeavesWhatTheGameMadeAndDeletesTheRest)
+{
+    auto* levelObject = dynamic_cast<cLevel*>(level());
+    ASSERT_NE(levelObject, nullptr);
+    IObject* ring = nullptr;
+    for (uint32_t i = 0; i < levelObject->getNumInstances() && !ring; ++i)
+        if (IObject* object = levelObject->getInstance(i); std::string(object->getObjectName()).rfind("playerRing(", 0) == 0)
+            ring = object;
+    ASSERT_NE(ring, nullptr);
+    const std::string ringName = ring->getObjectName();
+    IObject* gate = object("gate.001");
+    ASSERT_NE(gate, nullptr);
+    selection()->addObject(ring);
+    selection()->addObject(gate);
+
+    press(&tEditorScriptData::keyDelete);
+    EXPECT_EQ(object(ringName.c_str()), ring);
+    EXPECT_EQ(object("gate.001"), nullptr);
+    EXPECT_TRUE(engine.log.contains("is made by the game: not deleted.")) << engine.log.all();
+
+    cEditor::unpauseGame();
+    engine.passes(2);
+    cEditor::pauseGame();
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 // The keys and mouse move, duplicate, link and delete objects and draw a graph; Ctrl+S writes a
 // level that loads back with those changes; undo then redo of each change saves the same level.
 TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)

@@ -105,9 +105,34 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
     LOG_DBG(APPLICATION, 0, "Insert object from file: %s", path.c_str());
 }
 
+// Whether the game's scripts made the object at run time: its file is one of those left out of
+// saved levels, and it is not a graph node box (the editor's own).
+static bool madeByTheGame(const tEditorScriptData* stmp, IObject* object)
+{
+    const char* name = object ? object->getObjectName() : nullptr;
+    const char* bracket = name ? std::strchr(name, '(') : nullptr;
+    if (!bracket || std::strstr(name, ".graph.") || !stmp->objectNamesNotToSave)
+        return false;
+    for (char** prefix = stmp->objectNamesNotToSave; *prefix; ++prefix)
+        if ((*prefix)[0] && std::strncmp(bracket + 1, *prefix, std::strlen(*prefix)) == 0)
+            return true;
+    return false;
+}
+
 void cEditorScript::deleteKvo(tEditorScriptData* stmp)
 {
     cSelectionList* selection = selectionList();
+    // The scripts that made these keep them and delete them when they stop: deleted here, the
+    // next reset would have them delete freed objects. Not part of the saved level either.
+    for (uint16_t i = 0; selection && i < selection->getNumSelectedObjects();) {
+        IObject* object = selection->getSelectedObject(i);
+        if (!madeByTheGame(stmp, object)) {
+            ++i;
+            continue;
+        }
+        LOG_WRN(APPLICATION, "<%s> is made by the game: not deleted.", object->getObjectName());
+        selection->removeObject(object);
+    }
     IAction* action = pushedActionOnSelection(selection);
     if (!action)
         return;
