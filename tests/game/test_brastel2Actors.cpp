@@ -68,6 +68,16 @@ protected:
         return levelOf(game);
     }
 
+    // The dark level with a second Letsarb placed beside its own; NULL when either fails.
+    ILevel* startWithTwoLetsarbs(cBrastel2& game)
+    {
+        ILevel* level = start(game, DARK_01);
+        if (!level || !level->duplicateInstanceAutoId(cBrastel2LetsarbScript::LETSARB_FILE, nullptr))
+            return nullptr;
+        engine.passes(1);
+        return level;
+    }
+
     // The player walks up until a capture closes. The ballista, the towers and the dragon would
     // hit the line: the player is just revived.
     bool captureWalkingUp(cBrastel2& game)
@@ -279,10 +289,8 @@ TEST_F(Brastel2Actors, ALetsarbReplicaDeletedAloneLeavesItsMasterWithoutIt)
 TEST_F(Brastel2Actors, AResetLevelHasEachLetsarbWithFreshReplicas)
 {
     cBrastel2 game;
-    ILevel* level = start(game, DARK_01);
+    ILevel* level = startWithTwoLetsarbs(game);
     ASSERT_NE(level, nullptr) << engine.log.all();
-    ASSERT_NE(level->duplicateInstanceAutoId(cBrastel2LetsarbScript::LETSARB_FILE, nullptr), nullptr);
-    engine.passes(1);
     const uint32_t letsarbs = count(game, "brastel2LetsarbScript");
     ASSERT_GT(letsarbs, 2u);
 
@@ -305,10 +313,8 @@ TEST_F(Brastel2Actors, AResetLevelHasEachLetsarbWithFreshReplicas)
 TEST_F(Brastel2Actors, AResetLevelLeavesTheGameListingTheCapturableScriptsItHolds)
 {
     cBrastel2 game;
-    ILevel* level = start(game, DARK_01);
+    ILevel* level = startWithTwoLetsarbs(game);
     ASSERT_NE(level, nullptr) << engine.log.all();
-    ASSERT_NE(level->duplicateInstanceAutoId(cBrastel2LetsarbScript::LETSARB_FILE, nullptr), nullptr);
-    engine.passes(1);
     auto expected = [&] {
         std::vector<IScriptComponent*> live;
         for (const char* name : cBrastel2GameScript::CAPTURABLE_SCRIPT_NAMES)
