@@ -21,11 +21,23 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 
 uint32_t cRenderTarget::nextIndex = 0;
+uint64_t cRenderTarget::freeBits = 0;
+
+uint32_t cRenderTarget::takeIndex()
+{
+    if (freeBits) {
+        const auto index = static_cast<uint32_t>(std::countr_zero(freeBits));
+        freeBits &= freeBits - 1;
+        return index;
+    }
+    return nextIndex++;
+}
 
 namespace {
 
@@ -88,10 +100,12 @@ glm::mat4 matrixOf(const float* values)
 
 cRenderTarget::cRenderTarget()
     : renderer(gKernel ? dynamic_cast<IRender*>(gKernel->instance(ClassID::RENDER)) : nullptr),
-      index(nextIndex++),
+      index(takeIndex()),
       targetBit(index < 64 ? uint64_t(1) << index : 0),
       entries(new tEntry[MAX_NUM_RENDER_COMPONENT_LIST])
 {
+    if (!targetBit)
+        LOG_WRN(RENDER, "Render target %u made while 64 others hold components: it draws nothing.", index);
     classId = ClassID::RENDER_TARGET;
     setName("");
     stateFlags = RESOURCE_LOADED;
@@ -106,6 +120,8 @@ cRenderTarget::~cRenderTarget()
     for (cRenderTargetTexture* view : textures)
         delete view;
     delete picker;
+    if (targetBit && memberCount == 0)
+        freeBits |= targetBit;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -487,6 +503,7 @@ void cRenderTarget::addRenderComponent(IRenderComponent* component)
         return;
     drawable->membershipMask |= targetBit;
     drawable->listingMask |= targetBit;
+    ++memberCount;
     if (picker)
         picker->addRenderComponent(drawable);
     addRenderComponentToList(drawable);
@@ -504,6 +521,7 @@ void cRenderTarget::removeRenderComponent(IRenderComponent* component)
     if (!(drawable->membershipMask & targetBit))
         return;
     drawable->membershipMask &= ~targetBit;
+    --memberCount;
     if (picker)
         picker->removeRenderComponent(drawable);
     if (listed)

@@ -28,8 +28,11 @@ class cRenderTargetTexture;
 // distance instead (back to front), every frame.
 //
 // Each construction takes the next index of an engine-wide counter; the target's bit in the
-// components' 64-bit masks is the bit of that index. A target made after 64 others has no bit
-// and lists nothing.
+// components' 64-bit masks is the bit of that index. A target that goes while no component
+// holds its bit gives its index back, and the next target takes it before the counter moves on:
+// a program that makes its targets again (a game started again, a benchmark's runs) would
+// otherwise run out of bits. A target made while 64 others hold theirs has no bit and lists
+// nothing.
 class alignas(16) cRenderTarget : public IRenderTarget {
 public:
     static constexpr uint32_t MAX_NUM_RENDER_COMPONENT_LIST = 50000;
@@ -153,8 +156,9 @@ public:
     uint32_t regionEnd(uint32_t renderState);
     // Applies the queued additions and removals to the entries.
     void settleEntries();
-    // Targets constructed in this process so far.
-    static uint32_t getNumConstructed() { return nextIndex; }
+    // Indices the counter has handed out in this process so far; given-back ones are taken
+    // again first.
+    static uint32_t getNumIndices() { return nextIndex; }
 
 protected:
     // Binds what the geometry and the material still lack; false while a part is still loading
@@ -212,6 +216,9 @@ protected:
 
     uint32_t index;
     uint64_t targetBit;
+    // Components whose membership holds the target bit: while any does, the index is not given
+    // back (a later target with that bit would find them members already).
+    uint32_t memberCount = 0;
 
     // The entries: allocated once and never grown; additions and removals wait in the queue
     // below until the next reader settles them in one pass.
@@ -234,4 +241,7 @@ private:
     std::vector<tEntry> settleScratch;
     std::vector<uint32_t> additionOrder;
     static uint32_t nextIndex;
+    // The bits of indices given back, taken again lowest first.
+    static uint64_t freeBits;
+    static uint32_t takeIndex();
 };

@@ -393,20 +393,60 @@ TEST_F(RenderTargetLists, ProjectAndUnprojectAreInverse)
     EXPECT_FLOAT_EQ(point[2], 0.25f);
 }
 
-TEST_F(RenderTargetLists, ATargetMadeAfterSixtyFourOthersHasNoBitAndListsNothing)
+// The index is engine-wide: these run in a child, so that this process keeps its bits.
+TEST_F(RenderTargetLists, ATargetMadeWhileSixtyFourOthersHoldTheirBitsHasNoBitAndListsNothing)
 {
-    // The index is engine-wide: counted in a child, so that this process keeps its bits.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::vector<std::unique_ptr<cRenderTarget>> made;
-            while (cRenderTarget::getNumConstructed() < 64)
+            while (made.size() < 64)
                 made.push_back(std::make_unique<cRenderTarget>());
             cRenderTarget late;
             cPlacedComponent* c = component(FLAT, 0);
             late.addRenderComponent(c);
+            uint64_t held = 0;
+            for (const auto& target : made)
+                held |= target->getTargetBit();
             const bool ok = late.getTargetBit() == 0 && late.getNumRenderComponentEntries() == 0 &&
-                            made.back()->getTargetBit() == uint64_t(1) << 63;
+                            held == ~uint64_t(0) && log.contains("made while 64 others hold components");
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A game started again makes its targets again: the bits of the ones that went come back, but
+// not one a component still holds (the new target would find it a member already).
+TEST_F(RenderTargetLists, ATargetThatWentGivesItsBitBackUnlessAComponentStillHoldsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<std::unique_ptr<cRenderTarget>> made;
+            while (made.size() < 64)
+                made.push_back(std::make_unique<cRenderTarget>());
+            cPlacedComponent* kept = component(FLAT, 0);
+            cPlacedComponent* removed = component(FLAT, 1);
+            made[10]->addRenderComponent(kept);
+            made[20]->addRenderComponent(removed);
+            made[20]->removeRenderComponent(removed);
+            const uint64_t bit10 = made[10]->getTargetBit();
+            const uint64_t bit20 = made[20]->getTargetBit();
+            made[10].reset();
+            made[20].reset();
+            made[30].reset();
+            // The lowest given-back bit first; the one the kept component holds never.
+            cRenderTarget again;
+            cRenderTarget againToo;
+            cRenderTarget none;
+            cPlacedComponent* fresh = component(FLAT, 2);
+            again.addRenderComponent(removed);
+            again.addRenderComponent(fresh);
+            again.settleEntries();
+            const bool ok = again.getTargetBit() == bit20 && againToo.getTargetBit() == uint64_t(1) << 30 &&
+                            none.getTargetBit() == 0 && (kept->membershipMask & bit10) != 0 &&
+                            again.getNumRenderComponentEntries() == 2 &&
+                            (fresh->membershipMask & removed->membershipMask) == bit20;
             std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
