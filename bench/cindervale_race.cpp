@@ -17,9 +17,12 @@
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/render/win32/dx9/cWin32DX9RenderData.h"
+#include "platform/gfx/cGfxSurface.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -83,8 +86,34 @@ cCindervale* startRace(benchmark::State& state, cCindervaleEngine& engine)
     return game;
 }
 
+// The share of the player's view that is not black: the figures of a race that drew nothing (a
+// frame of a few milliseconds) would say nothing about the race.
+double drawnShare(cCindervale* game)
+{
+    IRenderTarget* view = game->view3dRenderTarget;
+    auto* data = view ? static_cast<cWin32DX9RenderTargetData*>(view->getRenderData()) : nullptr;
+    std::vector<uint8_t> bgra;
+    if (!data || !data->surface || !data->surface->readPixels(bgra) || data->surface->getWidth() == 0)
+        return 0.0;
+    // The surface may be larger than the view, which fills its upper left corner.
+    const size_t stride = data->surface->getWidth();
+    const size_t rows = std::min<size_t>(bgra.size() / 4 / stride, view->getHeight());
+    const size_t columns = std::min<size_t>(stride, view->getWidth());
+    size_t drawn = 0;
+    for (size_t y = 0; y < rows; ++y)
+        for (size_t x = 0; x < columns; ++x) {
+            const uint8_t* p = &bgra[(y * stride + x) * 4];
+            drawn += (p[0] | p[1] | p[2]) > 16;
+        }
+    return rows * columns ? static_cast<double>(drawn) / static_cast<double>(rows * columns) : 0.0;
+}
+
 void countCars(benchmark::State& state, cCindervale* game)
 {
+    const double drawn = drawnShare(game);
+    state.counters["drawn_share"] = drawn;
+    if (drawn < 0.5)
+        state.SkipWithError("the race's view is mostly black: nothing was drawn");
     state.counters["cars"] = static_cast<double>(game->nCars);
     state.counters["width"] = game->width;
     state.counters["height"] = game->height;
