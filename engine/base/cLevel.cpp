@@ -167,6 +167,8 @@ float limitProgress(float value)
 
 } // namespace
 
+uint64_t cLevel::nextSerial = 0;
+
 cLevel::cLevel()
     : dependencyGraphProxy(new cLevelLoaderDependencyGraph), kvoDirectory(duplicateString("objects")),
       kvbDirectory(duplicateString("objects"))

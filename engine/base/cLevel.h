@@ -56,6 +56,9 @@ public:
     using tLoadedCallback = void (*)(ILevel* level, void* userWord);
 
     cLevel();
+    // A number no other level of this process had: a level made where a freed one lay is told
+    // apart from it.
+    uint64_t getSerial() const { return serial; }
     // Empties the level, then drops the document, the proxies and the directory texts; a
     // level still waiting in the level loader's queue is taken out of it.
     ~cLevel() override;
@@ -140,6 +143,8 @@ public:
     bool getNextUniqueInstanceName(const char* base, char* uniqueName);
 
 private:
+    static uint64_t nextSerial;
+    const uint64_t serial = ++nextSerial;
     struct tProperty {
         std::string key;
         std::string value;

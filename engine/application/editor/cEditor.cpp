@@ -9,6 +9,7 @@
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptSystem.h"
 #include "engine/base/cActionQueue.h"
+#include "engine/base/cLevel.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cSelectionList.h"
 #include "engine/base/cShaderManager.h"
@@ -73,6 +74,12 @@ tEditorScriptData* editorDataOf(IScriptComponent* component)
 ILevel* levelOf(IGame* game)
 {
     return game ? dynamic_cast<ILevel*>(game->getLevel()) : nullptr;
+}
+
+uint64_t serialOf(ILevel* level)
+{
+    auto* made = dynamic_cast<cLevel*>(level);
+    return made ? made->getSerial() : 0;
 }
 
 void callEditorScript(IScriptComponent* component, const char* function)
@@ -378,6 +385,7 @@ void cEditor::initEditorScript(const char* levelFileName)
         return;
     data->renderTarget = game ? dynamic_cast<IRenderTarget*>(game->getRenderTarget()) : nullptr;
     data->level = levelOf(game);
+    editedLevelSerial = serialOf(data->level);
     std::snprintf(data->levelFileName, sizeof(data->levelFileName), "%s", levelFileName ? levelFileName : "");
     if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
         system->initScriptComponent(editorScriptComponent);
@@ -403,9 +411,10 @@ void cEditor::pauseGame(void*)
     if (!editor || !editor->editorScriptComponent)
         return;
     // The game runs its own flow in a play test: a game over or a finished castle ends the
-    // level, and the game may load another. What the editor held of it went with it.
+    // level, and the game may load another, possibly where the last one lay. What the editor
+    // held of it went with it.
     if (tEditorScriptData* data = editorDataOf(editor->editorScriptComponent);
-        data && data->level != levelOf(editor->game)) {
+        data && (data->level != levelOf(editor->game) || serialOf(levelOf(editor->game)) != editor->editedLevelSerial)) {
         char name[LEVEL_NAME_SIZE];
         std::snprintf(name, sizeof(name), "%s", data->levelFileName);
         LOG_WRN(APPLICATION, "The game left the level during the play test: <%s> is opened again.", name);

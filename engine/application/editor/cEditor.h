@@ -85,6 +85,8 @@ private:
     // The engine's own timer and its factory, in their slot again when the editor goes.
     IBase* engineTimer = nullptr;
     IBase* (*engineTimerFactory)() = nullptr;
+    // The serial of the level being edited: the game's next level may lie where it lay.
+    uint64_t editedLevelSerial = 0;
 };
 
 // The application of tool type 0.
