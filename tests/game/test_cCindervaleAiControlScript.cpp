@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -85,6 +86,19 @@ TEST_F(CindervaleAiControlScript, AtStandstillTheAiGivesFullGasAndNoBrake)
     EXPECT_FLOAT_EQ(ai.aiBrakePedal, 0.0f);
     EXPECT_EQ(physics.masks, (std::vector<uint32_t>{108, 108}));
     EXPECT_FLOAT_EQ(car.newDriveModifier, FLT_MAX);
+}
+
+// A car at rest (a race's end holds the cars still while the AI goes on driving) scales the gas
+// and brake distances to 0: the crash report's unmasked exceptions trapped the division.
+TEST_F(CindervaleAiControlScript, ACarAtRestDividesNothingByZero)
+{
+    ai.carSpeed = 0.0f;
+    physics.rule = walls(8.0f, 8.0f);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    step();
+    EXPECT_FALSE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID));
+    EXPECT_FLOAT_EQ(ai.aiGasPedal, 1.0f);
+    EXPECT_FLOAT_EQ(ai.aiBrakePedal, 0.0f);
 }
 
 TEST_F(CindervaleAiControlScript, SteeringFollowsTheRoomAheadBeforeSmoothing)

@@ -43,6 +43,16 @@ float clamp01(float value)
     return value > 1.0f ? 1.0f : value;
 }
 
+// clamp01(room / distance) without dividing by a distance of 0 (a standing car's, which scales
+// with its speed): the quotient would be infinite, 1 once clamped, for any room and NaN, 0, for
+// none, and the division traps where the crash report unmasks the exceptions.
+float roomShare(float room, float distance)
+{
+    if (distance == 0.0f)
+        return room > 0.0f ? 1.0f : 0.0f;
+    return clamp01(room / distance);
+}
+
 glm::vec3 row(const float* rotation, int r)
 {
     return glm::vec3(rotation[r * 3], rotation[r * 3 + 1], rotation[r * 3 + 2]);
@@ -192,9 +202,9 @@ void cCindervaleAiControlScript::drive(cCindervaleAiControlScript::tStruct& ai, 
     const float slip = clamp01((ai.wheelSlipFrontRight + ai.wheelSlipFrontLeft) * 0.5f + ai.wheelSlipRearRight +
                                ai.wheelSlipRearLeft);
     slide = clamp01(slip + slide);
-    float gas = clamp01(ai.aiGasPedal + clamp01(minDist / (ai.acceleration * s)));
+    float gas = clamp01(ai.aiGasPedal + roomShare(minDist, ai.acceleration * s));
     gas = clamp01(gas - slide);
-    float brake = 1.0f - clamp01(minDist / (ai.brakeDistance * s));
+    float brake = 1.0f - roomShare(minDist, ai.brakeDistance * s);
     if (minDist > prevMinDistance) {
         brake = 0.0f;
         gas += dt;
