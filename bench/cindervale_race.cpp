@@ -10,6 +10,7 @@
 // (the race's render targets and the window resolved in turn, nothing else stepped), interleaved so that the machine's load hits both alike; medians of both and
 // the whole frame's time over the drawing's ("frame_vs_drawing").
 
+#include "game/cindervaleHudPicture.h"
 #include "game/cindervaleTestSupport.h"
 
 #include "benchFrames.h"
@@ -17,12 +18,9 @@
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
-#include "engine/render/win32/dx9/cWin32DX9RenderData.h"
-#include "platform/gfx/cGfxSurface.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -90,22 +88,11 @@ cCindervale* startRace(benchmark::State& state, cCindervaleEngine& engine)
 // frame of a few milliseconds) would say nothing about the race.
 double drawnShare(cCindervale* game)
 {
-    IRenderTarget* view = game->view3dRenderTarget;
-    auto* data = view ? static_cast<cWin32DX9RenderTargetData*>(view->getRenderData()) : nullptr;
-    std::vector<uint8_t> bgra;
-    if (!data || !data->surface || !data->surface->readPixels(bgra) || data->surface->getWidth() == 0)
+    tHudPicture picture;
+    if (!picture.read(game->view3dRenderTarget))
         return 0.0;
-    // The surface may be larger than the view, which fills its upper left corner.
-    const size_t stride = data->surface->getWidth();
-    const size_t rows = std::min<size_t>(bgra.size() / 4 / stride, view->getHeight());
-    const size_t columns = std::min<size_t>(stride, view->getWidth());
-    size_t drawn = 0;
-    for (size_t y = 0; y < rows; ++y)
-        for (size_t x = 0; x < columns; ++x) {
-            const uint8_t* p = &bgra[(y * stride + x) * 4];
-            drawn += (p[0] | p[1] | p[2]) > 16;
-        }
-    return rows * columns ? static_cast<double>(drawn) / static_cast<double>(rows * columns) : 0.0;
+    const int drawn = picture.count(0, 0, picture.width - 1, picture.height - 1, 16);
+    return static_cast<double>(drawn) / (static_cast<double>(picture.width) * picture.height);
 }
 
 void countCars(benchmark::State& state, cCindervale* game)

@@ -49,6 +49,15 @@ protected:
         return components.back().get();
     }
 
+    // Targets that hold every bit between them, in a process that made none before.
+    static std::vector<std::unique_ptr<cRenderTarget>> sixtyFourTargets()
+    {
+        std::vector<std::unique_ptr<cRenderTarget>> made;
+        while (made.size() < 64)
+            made.push_back(std::make_unique<cRenderTarget>());
+        return made;
+    }
+
     std::vector<cRenderComponent*> listed(cRenderTarget& target)
     {
         std::vector<cRenderComponent*> order;
@@ -399,9 +408,7 @@ TEST_F(RenderTargetLists, ATargetMadeWhileSixtyFourOthersHoldTheirBitsHasNoBitAn
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::vector<std::unique_ptr<cRenderTarget>> made;
-            while (made.size() < 64)
-                made.push_back(std::make_unique<cRenderTarget>());
+            std::vector<std::unique_ptr<cRenderTarget>> made = sixtyFourTargets();
             cRenderTarget late;
             cPlacedComponent* c = component(FLAT, 0);
             late.addRenderComponent(c);
@@ -422,9 +429,7 @@ TEST_F(RenderTargetLists, ATargetThatWentGivesItsBitBackUnlessAComponentStillHol
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::vector<std::unique_ptr<cRenderTarget>> made;
-            while (made.size() < 64)
-                made.push_back(std::make_unique<cRenderTarget>());
+            std::vector<std::unique_ptr<cRenderTarget>> made = sixtyFourTargets();
             cPlacedComponent* kept = component(FLAT, 0);
             cPlacedComponent* removed = component(FLAT, 1);
             made[10]->addRenderComponent(kept);
