@@ -355,8 +355,8 @@ def pages():
     rows = ["opt_sound", "opt_music", "opt_trophy"] + [pid for pid, _, _ in below] + ["opt_back"]
     for point in options.points:
         point["row"] = at(2.3 - 0.72 * rows.index(point["id"]))
-    options.label("options_sound", -6.5, 2.3, text="SOUND")
-    options.label("options_music", -6.5, 2.3 - 0.72, text="MUSIC")
+    options.label("options_sound", -5.6, 2.3, text="SOUND")
+    options.label("options_music", -5.6, 2.3 - 0.72, text="MUSIC")
     return [main, campaign, freeplay, carsel, options] + lan_pages() + profile_pages() + box_pages() + [trophy_room()]
 
 
