@@ -16,6 +16,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 extern char** environ;
 
 namespace platform {
@@ -154,13 +158,22 @@ void* allocateLargePages(size_t bytes)
         munmap(start, static_cast<size_t>(block - start));
     munmap(block + bytes, static_cast<size_t>(start + LARGE_PAGE - block));
     adviseLargePages(block, bytes);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker scans the heap and the program's data, not mapped blocks: the heap
+    // blocks that objects living here point to would be reported as leaked.
+    __lsan_register_root_region(block, bytes);
+#endif
     return block;
 }
 
 void freeLargePages(void* block, size_t bytes)
 {
-    if (block)
-        munmap(block, bytes);
+    if (!block)
+        return;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(block, bytes);
+#endif
+    munmap(block, bytes);
 }
 
 } // namespace platform

@@ -48,7 +48,8 @@ void adviseLargePages(void* block, size_t bytes);
 inline constexpr size_t LARGE_PAGE_BYTES = size_t(2) << 20;
 // A block of fresh memory of a whole number of 2 MB pages, on a 2 MB boundary, advised as above
 // before any of it is touched (a block of the heap may lie on pages touched before, which stay
-// small); NULL when there is none. Given back with freeLargePages and the same size.
+// small); NULL when there is none. Given back with freeLargePages and the same size. The leak
+// checker of a sanitized build looks through it for pointers as it does through the heap.
 void* allocateLargePages(size_t bytes);
 void freeLargePages(void* block, size_t bytes);
 

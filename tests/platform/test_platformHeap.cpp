@@ -18,6 +18,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // Pages of [from, to) the process holds in memory. The flags go to a buffer on the stack: one
@@ -163,4 +167,37 @@ TEST(PlatformHeap, SmallBlocksMergeWithTheirFreeNeighboursAsTheyAreFreed)
             exitWithFailures();
         },
         testing::ExitedWithCode(0), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// A heap block whose only pointer lies in a block of large pages, as a render component's name
+// does when the component lives in its slab.
+__attribute__((noinline)) void holdFromLargePages(void* block)
+{
+    *static_cast<void**>(block) = std::malloc(24);
+}
+
+} // namespace
+#endif
+
+// The leak checker looks through blocks of large pages for pointers: what lives there and holds
+// heap blocks is not reported at exit. Checked in a process started afresh.
+TEST(PlatformHeap, HeapBlocksHeldFromLargePagesAreNotReportedAsLeaked)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only the sanitized build checks for leaks";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            void* block = platform::allocateLargePages(platform::LARGE_PAGE_BYTES);
+            if (!block)
+                std::exit(2);
+            holdFromLargePages(block);
+            std::exit(__lsan_do_recoverable_leak_check() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+#endif
 }
