@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <set>
 
@@ -138,6 +139,20 @@ TEST_F(Brastel2ActorSteps, ShootersTurnTowardsTheirTargetAndFireWhenPointingAtIt
         const glm::vec2 aim(std::cos(rotation + tActor::HALF_PI), std::sin(rotation + tActor::HALF_PI));
         EXPECT_GT(glm::dot(aim, c.target), 0.99f);
     }
+}
+
+// A target on the actor itself (a letsarb's replica gathering where its master stands, a
+// patrol's next node under it) has no direction: its heading is pi and a shooter keeps turning,
+// and nothing raises the invalid-operation flag that traps under -report.
+TEST_F(Brastel2ActorSteps, ATargetOnTheActorItselfTurnsItWithoutAFloatingPointFault)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const glm::vec2 none = tActor::directionOf(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(tActor::headingOf(none.x, none.y), tActor::PI);
+    float rotation = 0.0f;
+    EXPECT_FALSE(tActor::turnTowards(rotation, 1.0f, 0.1f, none));
+    EXPECT_FLOAT_EQ(rotation, 0.1f);
+    EXPECT_FALSE(std::fetestexcept(FE_INVALID | FE_DIVBYZERO));
 }
 
 TEST_F(Brastel2ActorSteps, BallistaLoadsOverItsIntervalAndNeverFiresWithoutLoadingFrames)

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 cBrastel2ActorScript::cBrastel2ActorScript(const char* structName) : structName(structName)
 {
@@ -246,7 +247,8 @@ float cBrastel2ActorScript::headingOf(float cosine, float sine)
 {
     const float c = std::isnan(cosine) ? -1.0f : std::clamp(cosine, -1.0f, 1.0f);
     float angle = std::acos(c);
-    if (sine < 0.0f)
+    // A quiet comparison: a NaN sine (a zero vector's direction) must not trap under -report.
+    if (std::isless(sine, 0.0f))
         angle = TWO_PI - angle;
     return angle;
 }
@@ -254,6 +256,9 @@ float cBrastel2ActorScript::headingOf(float cosine, float sine)
 glm::vec2 cBrastel2ActorScript::directionOf(float x, float y)
 {
     const float length = std::sqrt(x * x + y * y);
+    // What 0 / 0 gives, without the invalid operation that traps under -report.
+    if (!(length > 0.0f))
+        return glm::vec2(std::numeric_limits<float>::quiet_NaN());
     return glm::vec2(x / length, y / length);
 }
 
@@ -271,10 +276,12 @@ bool cBrastel2ActorScript::turnTowards(float& rotation, float speed, float dt, g
     // the one along n.
     const float e = std::cos(rotation) * n.x + std::sin(rotation) * n.y;
     float step = speed * dt;
-    if (e > 0.0f)
+    // Quiet comparisons: n is NaN for a target on the shooter itself, which turns on.
+    if (std::isgreater(e, 0.0f))
         step = -step;
     const float s = rotation + HALF_PI;
-    if (std::cos(s) * n.x >= 0.0f && std::sin(s) * n.y >= 0.0f && std::fabs(std::sin(step)) > std::fabs(e))
+    if (std::isgreaterequal(std::cos(s) * n.x, 0.0f) && std::isgreaterequal(std::sin(s) * n.y, 0.0f) &&
+        std::isgreater(std::fabs(std::sin(step)), std::fabs(e)))
         return true;
     rotation += step;
     return false;

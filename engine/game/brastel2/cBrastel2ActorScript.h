@@ -129,7 +129,8 @@ public:
     // The angle of a direction from its cosine and sine: arccos of the cosine (clamped; NaN
     // taken as -1), mirrored to 2 pi minus it when the sine is negative.
     static float headingOf(float cosine, float sine);
-    // The unit vector of (x, y); NaN components for a zero vector, which headingOf turns into pi.
+    // The unit vector of (x, y); quiet NaN components for a zero vector, which headingOf turns
+    // into pi and the steering compares quietly (no turn), so that nothing traps under -report.
     static glm::vec2 directionOf(float x, float y);
     // The unit vector of (x, y); zero for a zero vector (never NaN: it moves things).
     static glm::vec2 unitOrZero(float x, float y);

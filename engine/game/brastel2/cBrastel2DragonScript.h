@@ -187,7 +187,7 @@ bool stepFlight(T* stmp, tBrastel2GameScriptData* game, float steering, float dt
             const glm::vec2 toPlayer =
                 playerPos ? tActor::directionOf((*playerPos)[0] - p.x, (*playerPos)[1] - p.y) : glm::vec2(NAN);
             const float d = glm::dot(toPlayer, glm::vec2(std::cos(stmp->rot), std::sin(stmp->rot)));
-            if (std::fabs(d) > STEERING_DEAD_BAND)
+            if (std::isgreater(std::fabs(d), STEERING_DEAD_BAND))
                 stmp->rot += stmp->rotationSpeed * s * steering * (d < 0.0f ? 1.0f : -1.0f);
         } else {
             stmp->rot += stmp->rotationSpeed * s * (stmp->isMovingClockwise ? 1.0f : -1.0f);

@@ -240,7 +240,7 @@ void cBrastel2TowerDarkScript::stepBullet(tData* stmp, tBrastel2GameScriptData* 
         const glm::vec2 side = unitOrZero(std::cos(stmp->bulletRot - HALF_PI), std::sin(stmp->bulletRot - HALF_PI));
         const glm::vec2 toPlayer = directionOf(target.x - p.x, target.y - p.y);
         const float d = glm::dot(toPlayer, side);
-        if (std::fabs(d) > 0.01f) {
+        if (std::isgreater(std::fabs(d), 0.01f)) {
             const float turn = d < 0.0f ? s * HOMING_RATE : -s * HOMING_RATE;
             stmp->bulletRot += turn;
             if (!achieved && capturing) {

@@ -157,7 +157,7 @@ void cBrastel2ZombieScript::stepMovement(tData* stmp, tBrastel2GameScriptData* g
         if (player && player->isCapturing) {
             const glm::vec2 w = directionOf(player->objectPos[0] - p.x, player->objectPos[1] - p.y);
             const float side = glm::dot(w, glm::vec2(std::cos(stmp->rotation), std::sin(stmp->rotation)));
-            if (std::fabs(side) > STEERING_DEAD_BAND) {
+            if (std::isgreater(std::fabs(side), STEERING_DEAD_BAND)) {
                 stmp->rotation += stmp->rotationSpeed * s * (side < 0.0f ? 1.0f : -1.0f);
                 if (stmp->rotation > TWO_PI)
                     stmp->rotation -= TWO_PI;
