@@ -171,7 +171,9 @@ private:
     // Preload found no room for another layout: the geometry counts as loaded and empty.
     bool packingFailed = false;
 
-    static inline std::vector<tTightPackedBuffer> tightPackedBuffers;
+    // Never destroyed: geometries may outlive the program's static objects (a tool ends without
+    // unloading its level), and their bound device buffers are held here.
+    static inline std::vector<tTightPackedBuffer>& tightPackedBuffers = *new std::vector<tTightPackedBuffer>;
     static inline uint8_t nTightPackedBuffer = 0;
     // The records live as long as any tight-packed geometry does.
     static inline uint32_t nLivingGeometries = 0;

@@ -667,3 +667,25 @@ TEST_F(TightPackedGeometry, RenderDataWithoutARecordIsAnAssertion)
     EXPECT_EQ(log.count("ASSERT tightPackedBufferID < nTightPackedBuffer"), 2);
     geometry.setRenderDebugMessage("shader failed");
 }
+
+// A tool ends without unloading its level: a bound geometry is still alive when the program's
+// static objects go, and the record holding its device buffers must not go before it. In the
+// sanitized build the leak checker at exit finds the buffers through the record. Checked in a
+// process started afresh.
+TEST_F(TightPackedGeometry, ARecordOutlivesTheProgramsStaticObjects)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only the sanitized build checks for leaks";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static cKvoGeometryTightPacked* const kept = makeFan(4, 0.0f).release();
+            kept->preload();
+            kept->setRenderData(std::malloc(48));
+            kept->setStateFlags(IRenderResource::RESOURCE_LOADED | IRenderResource::RESOURCE_BINDED);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+#endif
+}
