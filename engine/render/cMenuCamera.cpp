@@ -35,6 +35,13 @@ glm::vec3 normalizedOrZero(const glm::vec3& v)
     return length > 0.0f ? v / length : glm::vec3(0.0f);
 }
 
+// An idle offset under a millionth of a unit is none. Anything smaller could underflow when
+// squared, and the crash report traps underflows.
+float flushed(float offset)
+{
+    return std::fabs(offset) < 1e-6f ? 0.0f : offset;
+}
+
 // A factor from 0.5 to 1.45 in steps of 0.05.
 float randomScale()
 {
@@ -219,15 +226,15 @@ void cMenuCamera::drift(float dt)
         const float ax = amplitudeX, ay = amplitudeY;
         const glm::vec2 targets[8] = {{0, ay}, {ax, ay}, {ax, 0}, {ax, -ay}, {0, -ay}, {-ax, -ay}, {-ax, 0}, {-ax, ay}};
         targetOffset = glm::vec3(targets[a], 0.0f);
-        targetOffset.x *= randomScale();
-        targetOffset.y *= randomScale();
+        targetOffset.x = flushed(targetOffset.x * randomScale());
+        targetOffset.y = flushed(targetOffset.y * randomScale());
         startOffset = currentOffset;
         lastDirection = a;
         return;
     }
     const float s = std::min(dt, 0.1f);
-    currentOffset.x += (targetOffset.x - startOffset.x) * driftSpeed * s;
-    currentOffset.y += (targetOffset.y - startOffset.y) * driftSpeed * s;
+    currentOffset.x = flushed(currentOffset.x + (targetOffset.x - startOffset.x) * driftSpeed * s);
+    currentOffset.y = flushed(currentOffset.y + (targetOffset.y - startOffset.y) * driftSpeed * s);
     glm::vec3 offset(currentOffset.x, currentOffset.y, 0.0f);
     if (currentPosition.y > 10.0f)
         offset *= 10.0f;

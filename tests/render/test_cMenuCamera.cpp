@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 namespace {
 
 class MenuCamera : public ::testing::Test {
@@ -110,4 +112,19 @@ TEST_F(MenuCamera, RefusesWhatIsNotAFixedCamera)
     EXPECT_EQ(camera.getQueueCount(), 0);
     camera.getProjectionMatrix(1, 1, 1, 2);
     EXPECT_TRUE(log.contains("targetCamera != NULL"));
+}
+
+// A drift too small to see is none: its offsets, squared, would underflow, which the crash
+// report traps.
+TEST_F(MenuCamera, ADriftTooSmallToSeeNeverUnderflows)
+{
+    camera.setNextCamera(wayPoint(0, 0, 0));
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (const float amplitude : {1e-20f, 1e-12f}) {
+        camera.setIdleMovement(amplitude, amplitude, 1);
+        for (int i = 0; i < 50; ++i)
+            step(0.1f);
+    }
+    EXPECT_FALSE(std::fetestexcept(FE_UNDERFLOW));
+    EXPECT_TRUE(nearVector(glm::vec4(position(), 0), glm::vec4(0.0f)));
 }
