@@ -167,13 +167,20 @@ TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesA
         shot = run.display.capture(run.window);
         return shot.width > 0 && bannerPixels(shot) > 200;
     })) << "no start banner\n" << program.text;
-    keepShot(shot, "cindervale", "countdown");
 
-    // The player's car stands in the lower middle of the view, the road on both sides of it.
+    // The player's car stands in the lower middle of the view, the road on both sides of it. The
+    // chase camera may still be settling behind the car in the countdown's first frames, which a
+    // busy machine draws slowly: any picture of the countdown will do.
     const auto carOnRoad = [](const cXvfbDisplay::tShot& s) {
         return shareIn(s, 0.4, 0.5, 0.6, 0.75).other > 0.5 && shareIn(s, 0.05, 0.55, 0.3, 0.85).road > 0.4 &&
                shareIn(s, 0.7, 0.55, 0.95, 0.85).road > 0.4;
     };
+    for (cXvfbDisplay::tShot next = shot; !carOnRoad(shot) && bannerPixels(next) > 200;) {
+        next = run.display.capture(run.window);
+        if (bannerPixels(next) > 200)
+            shot = next;
+    }
+    keepShot(shot, "cindervale", "countdown");
     EXPECT_TRUE(carOnRoad(shot)) << "car " << shareIn(shot, 0.4, 0.5, 0.6, 0.75).other << ", road "
                                  << shareIn(shot, 0.05, 0.55, 0.3, 0.85).road << " / "
                                  << shareIn(shot, 0.7, 0.55, 0.95, 0.85).road;

@@ -113,26 +113,28 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     EXPECT_TRUE(showsAs("1_cut_scene", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.35, 0.88, 0.65, 0.98, white) > 0.02;
     })) << "text " << share(last, 0.35, 0.88, 0.65, 0.98, white);
-    press(XK_Return);
 
     // The race: the grey road fills the lower part, the race screen's glyphs (laps, standings)
-    // stand bright in the upper left.
+    // stand bright in the upper left. Enter is held until it shows: a busy machine's slow frame
+    // would miss a short press.
+    XAutoRepeatOff(run.display.display);
+    run.display.sendKey(run.window, XK_Return, true);
     EXPECT_TRUE(showsAs("2_race", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.0, 0.6, 1.0, 0.95, grey) > 0.5 && share(s, 0.0, 0.0, 0.3, 0.3, white) > 0.005;
     })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey) << ", glyphs " << share(last, 0.0, 0.0, 0.3, 0.3, white);
+    run.display.sendKey(run.window, XK_Return, false);
     // After the countdown Up drives the player's car: the road and barrier beside and below it
     // (left of the car, above the speed box) move past its follow camera.
     std::this_thread::sleep_for(std::chrono::seconds(8));
     const cXvfbDisplay::tShot standing = run.display.capture(run.window);
-    XAutoRepeatOff(run.display.display);
     run.display.sendKey(run.window, XK_Up, true);
     EXPECT_TRUE(showsAs("3_driving", [&](const cXvfbDisplay::tShot& s) {
         return changed(standing, s, 0.0, 0.6, 0.4, 0.95) > 0.3;
     })) << "changed " << changed(standing, last, 0.0, 0.6, 0.4, 0.95);
     run.display.sendKey(run.window, XK_Up, false);
 
-    // The player's lap finishes at once.
-    press(XK_End);
+    // The player's lap finishes at once; the summary's CONTINUE is selected from its first frame.
+    EXPECT_TRUE(run.pressUntil(XK_End, "Summary screen continue selected")) << program->text;
 
     // The summary: a dark panel over the middle of the picture with the winner's name in yellow.
     EXPECT_TRUE(showsAs("4_summary", [](const cXvfbDisplay::tShot& s) {
@@ -141,13 +143,17 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     EXPECT_EQ(program->exitCode, -2) << program->text;
 
     // Enter through the summary (and the awards, when there are any) back to the campaign map.
+    // The map takes keys again once its return sequence has loaded: on a busy machine the
+    // campaign page is active well before that.
     const int campaign = program->count("Active page: Campaign");
     for (int i = 0; i < 6 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
         press(XK_Return);
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }
-    ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Active page: Campaign") > campaign; }))
-        << program->text;
+    ASSERT_TRUE(waitFor([&] {
+        return program->poll() || (program->count("Active page: Campaign") > campaign &&
+                                   program->count("Load finished: returnAfterCampaignRaceSeq") > 0);
+    })) << program->text;
     EXPECT_TRUE(showsAs("5_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.0, 0.0, 1.0, 1.0, orange) > 0.003;
     })) << "highlight " << share(last, 0.0, 0.0, 1.0, 1.0, orange);
