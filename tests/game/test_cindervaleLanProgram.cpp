@@ -135,10 +135,12 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         run.display.sendKey(run.window, key, false);
     }
-    bool says(const std::string& line)
+    // Waits for the line for at most that many seconds.
+    bool says(const std::string& line, int seconds = 60)
     {
-        return waitFor([&] { return run.program->poll() || run.program->count(line) > 0; }) &&
-               run.program->exitCode == -2;
+        for (int i = 0; i < seconds * 20 && !run.program->poll() && run.program->count(line) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return run.program->count(line) > 0 && run.program->exitCode == -2;
     }
 
     // The window's picture, kept as lan_<name>.png beside the build's other pictures; the number
@@ -298,8 +300,10 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     host.tap(XK_End);
     std::this_thread::sleep_for(std::chrono::seconds(7));
     guest.tap(XK_End);
+    // The AI driver finishes its laps too, at the pace of the host's frames: slow on a busy
+    // machine.
     for (cPlayer* player : {&host, &guest}) {
-        EXPECT_TRUE(player->says("Summary Screen Winner shown")) << player->name << "\n" << player->output();
+        EXPECT_TRUE(player->says("Summary Screen Winner shown", 120)) << player->name << "\n" << player->output();
         player->shot("8_" + player->name + "_summary");
     }
     host.run.program->poll();
