@@ -114,11 +114,12 @@ public:
     std::string text;
 };
 
-// Waits for the condition, checking every 50 ms, for at most a minute: the software
-// renderer of a loaded machine may take long, but a program that hangs must not hang the test.
-template <class F> inline bool waitFor(F condition)
+// Waits for the condition, checking every 50 ms, for at most a minute (or that many seconds):
+// the software renderer of a loaded machine may take long, but a program that hangs must not
+// hang the test.
+template <class F> inline bool waitFor(F condition, int seconds = 60)
 {
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < seconds * 20; ++i) {
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

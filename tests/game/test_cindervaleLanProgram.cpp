@@ -135,12 +135,10 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         run.display.sendKey(run.window, key, false);
     }
-    // Waits for the line for at most that many seconds.
     bool says(const std::string& line, int seconds = 60)
     {
-        for (int i = 0; i < seconds * 20 && !run.program->poll() && run.program->count(line) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return run.program->count(line) > 0 && run.program->exitCode == -2;
+        return waitFor([&] { return run.program->poll() || run.program->count(line) > 0; }, seconds) &&
+               run.program->exitCode == -2;
     }
 
     // The window's picture, kept as lan_<name>.png beside the build's other pictures; the number

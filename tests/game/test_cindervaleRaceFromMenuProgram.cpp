@@ -115,8 +115,8 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     })) << "text " << share(last, 0.35, 0.88, 0.65, 0.98, white);
 
     // The race: the grey road fills the lower part, the race screen's glyphs (laps, standings)
-    // stand bright in the upper left. Enter is held until it shows: a busy machine's slow frame
-    // would miss a short press.
+    // stand bright in the upper left. Enter is held until it shows: on a busy machine a press
+    // that comes before the cut scene takes keys would be dropped.
     XAutoRepeatOff(run.display.display);
     run.display.sendKey(run.window, XK_Return, true);
     EXPECT_TRUE(showsAs("2_race", [](const cXvfbDisplay::tShot& s) {
