@@ -1373,6 +1373,25 @@ bool rowDiffers(const uint8_t* now, const uint8_t* before)
     return ((a[0] ^ b[0]) | (a[1] ^ b[1])) != 0;
 }
 
+// One to four 16-byte rows, each a fixed-size move: a copy of a length known only at run time
+// is a string move, whose start costs more than these few rows.
+void copyRows(uint8_t* to, const uint8_t* from, size_t count)
+{
+    switch (count) {
+    case 4:
+        std::memcpy(to + 48, from + 48, 16);
+        [[fallthrough]];
+    case 3:
+        std::memcpy(to + 32, from + 32, 16);
+        [[fallthrough]];
+    case 2:
+        std::memcpy(to + 16, from + 16, 16);
+        [[fallthrough]];
+    default:
+        std::memcpy(to, from, 16);
+    }
+}
+
 } // namespace
 
 inline bool cGfxDevice::tPlainGlobals::holds(const cGfxConstantTable* values) const
@@ -1454,7 +1473,7 @@ void cGfxDevice::setWrittenRows(tPlainGlobals& globals, cGfxConstantTable* table
             return;
         }
         glUniform4fv(locations[first], static_cast<GLsizei>(count), reinterpret_cast<const float*>(written));
-        std::memcpy(held, written, count * 16);
+        copyRows(held, written, count);
     }
     globals.version = table->version;
     table->restartChangedRows();

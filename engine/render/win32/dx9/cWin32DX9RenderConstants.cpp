@@ -499,7 +499,9 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
                         !historyComponent && !p.historyComponent && p.stencilValue == 0.0f &&
                         !activeWindowComponent && !activeWindowQuad && activeQuery == NO_QUERY && sameColor() &&
                         sameUv();
-    if (!repeat) {
+    // Told that the repeat is the likely way: otherwise the compiler weighs it by the many
+    // tests above and builds it for size (string moves for its matrix copies).
+    if (!repeat) [[unlikely]] {
         repeatDraw = {};
         IRender::renderItem(worldMatrix, diffuseColor, lightData, skinData, uvData, damageData, historyComponent,
                             geometry, material);
