@@ -500,7 +500,8 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
                         !activeWindowComponent && !activeWindowQuad && activeQuery == NO_QUERY && sameColor() &&
                         sameUv();
     // Told that the repeat is the likely way: otherwise the compiler weighs it by the many
-    // tests above and builds it for size (string moves for its matrix copies).
+    // tests above and builds it for size, its matrix copies as string moves, whose start
+    // costs more than the 64 bytes and which cannot hand their stores to the next read.
     if (!repeat) [[unlikely]] {
         repeatDraw = {};
         IRender::renderItem(worldMatrix, diffuseColor, lightData, skinData, uvData, damageData, historyComponent,
@@ -508,10 +509,7 @@ void cWin32DX9Render::renderItem(const float* worldMatrix, const float* diffuseC
         return;
     }
     parameters.world = worldMatrix ? toMatrix(worldMatrix) : glm::mat4(1.0f);
-    // Column by column: copied whole, the matrix went through a string move that waited for
-    // the stores just made to it, a few per cent of a draw's own time.
-    for (glm::length_t column = 0; column < 4; ++column)
-        parameters.previousWorld[column] = parameters.world[column];
+    parameters.previousWorld = parameters.world;
     // The same material at the same distance makes the same biases, and the same geometry the
     // same call: neither is asked again (each a few calls into objects out of the cache).
     const bool sameBiases = repeatDraw.biasesMade && repeatDraw.biasDistance == parameters.objectDistance;
