@@ -433,6 +433,12 @@ void cDependencyGraph::removeLink(IDependencyNode* blocker, IDependencyNode* dep
         return;
     tDependencyNodeData* node1data = blocker->getGraphData();
     tDependencyNodeData* node2data = dependent->getGraphData();
+    if (node1data && node2data && node2data->nInvalidBlocker != 0 &&
+        ((node1data->visited && node1data->resetPass == node2data->resetPass) || node1data == resolvingRecord) &&
+        contains(node2data->blockers, node2data->nBlocker, node1data)) {
+        --node2data->nInvalidBlocker;
+        strandedDependents.push_back(node2data);
+    }
     if (node1data) {
         if (node2data)
             removeEntry(node1data->dependents, node1data->nDependent, node1data->dependentCapacity, node1data->firstDependent,

@@ -68,6 +68,14 @@ public:
     // when the dependent is still out of date, so that validation goes on to it.
     static bool countValidatedLink(tDependencyNodeData* record, tDependencyNodeData* dependent);
 
+    // The queue-based solver's view of links removed during its pass. It names the record whose
+    // node is resolving; a link taken away from a blocker that has not yet counted its dependent
+    // off (one still waiting to run, or the one resolving) would leave the dependent waiting for
+    // it to the end of the pass: its count is lowered here and the record kept for the solver,
+    // which takes the list when its work stack runs empty.
+    void setResolvingRecord(tDependencyNodeData* record) { resolvingRecord = record; }
+    std::vector<tDependencyNodeData*>& getStrandedDependents() { return strandedDependents; }
+
     IDependencyNode* getRootNode() const { return rootNode; }
     size_t getNumLinkRequests() const { return linkRequests.size(); }
     size_t getNumHistoryGroups() const { return history.size(); }
@@ -131,4 +139,6 @@ private:
     // validity having changed since it was counted.
     tDependencyNodeData* countedRecord = nullptr;
     bool countsKept = false;
+    tDependencyNodeData* resolvingRecord = nullptr;
+    std::vector<tDependencyNodeData*> strandedDependents;
 };

@@ -4,6 +4,8 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/kvRandom.h"
 
+#include <algorithm>
+
 tDependencyNodeData* cQueueBasedDependencySolver::cQueue::getFirstElem()
 {
     const size_t nNode = node.size();
@@ -36,6 +38,7 @@ void cQueueBasedDependencySolver::resolve(uint32_t, int)
         return;
     }
     simpleGraph->applyLinkRequests();
+    simpleGraph->getStrandedDependents().clear();
     IDependencyNode* rootNode = simpleGraph->getRootNode();
     if (!rootNode) {
         if (!reportedNoRoot)
@@ -107,7 +110,11 @@ void cQueueBasedDependencySolver::countWalk(tDependencyNodeData* rootNodeData)
 void cQueueBasedDependencySolver::resolveWalk(tDependencyNodeData* rootNodeData)
 {
     workStack.push(rootNodeData);
-    while (!workStack.isEmpty() || !lazyQueue.isEmpty()) {
+    while (true) {
+        if (workStack.isEmpty())
+            pushStrandedDependents();
+        if (workStack.isEmpty() && lazyQueue.isEmpty())
+            break;
         tDependencyNodeData* record = workStack.getFirstElem();
         if (!record) {
             // Only a cycle leaves nodes waiting with nothing left to run.
@@ -120,10 +127,13 @@ void cQueueBasedDependencySolver::resolveWalk(tDependencyNodeData* rootNodeData)
         record->addedToLazyQueue = 0;
         record->visited = 0;
         bool changed = false;
-        if (record->skip)
+        if (record->skip) {
             record->node->validate();
-        else
+        } else {
+            simpleGraph->setResolvingRecord(record);
             changed = record->node->resolve();
+            simpleGraph->setResolvingRecord(nullptr);
+        }
 
         for (uint16_t i = 0; i < record->nDependent; ++i) {
             tDependencyNodeData* ntmp = record->dependents[i];
@@ -194,6 +204,25 @@ void cQueueBasedDependencySolver::removeFromLazyQueue(tDependencyNodeData* node)
     }
     queued.pop_back();
     node->addedToLazyQueue = 0;
+}
+
+// Dependents whose count the graph lowered for links removed during this pass: one that waits
+// for nothing more is pushed now, out of the lazy queue if it stood there.
+void cQueueBasedDependencySolver::pushStrandedDependents()
+{
+    std::vector<tDependencyNodeData*>& stranded = simpleGraph->getStrandedDependents();
+    if (stranded.empty())
+        return;
+    std::sort(stranded.begin(), stranded.end());
+    stranded.erase(std::unique(stranded.begin(), stranded.end()), stranded.end());
+    for (tDependencyNodeData* record : stranded) {
+        if (!record->node || record->resetPass != passNumber || !record->visited || record->nInvalidBlocker != 0)
+            continue;
+        if (record->addedToLazyQueue)
+            removeFromLazyQueue(record);
+        workStack.push(record);
+    }
+    stranded.clear();
 }
 
 void cQueueBasedDependencySolver::abandonPass()

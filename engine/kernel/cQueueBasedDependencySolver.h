@@ -44,6 +44,7 @@ private:
     void validate(tDependencyNodeData* record);
     void addToLazyQueue(tDependencyNodeData* record);
     void removeFromLazyQueue(tDependencyNodeData* node);
+    void pushStrandedDependents();
     void abandonPass();
 
     cDependencyGraph* simpleGraph = nullptr;

@@ -17,6 +17,7 @@
 #include "engine/game/IGame.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernelTimerNode.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
@@ -281,6 +282,43 @@ TEST_F(EditorTest, AFinishedPlayTestLevelIsOpenedAgainOnStop)
         EXPECT_EQ(selection()->getSelectedObject(0), object("gate.001"));
         EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
     }
+}
+
+// F1 is a hot key: the stop runs inside a pass, from the input's node, and the level it opens
+// again takes the old level's links away while other nodes of the pass still wait to run.
+TEST_F(EditorTest, AStopInsideAPassOpensTheLevelAgainWithoutLeavingNodesWaiting)
+{
+    struct cStopNode : IDependencyNode {
+        bool resolve() override
+        {
+            if (armed)
+                cEditor::pauseGame();
+            armed = false;
+            return true;
+        }
+        bool armed = false;
+    };
+    auto* graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+    ASSERT_NE(graph, nullptr);
+    cStopNode stop;
+    graph->queueLink(graph->getRootNode(), &stop, 1, 0);
+
+    cEditor::unpauseGame();
+    engine.passes(1);
+    auto* castleGame = dynamic_cast<cBrastel2*>(editor->getGame());
+    ASSERT_NE(castleGame, nullptr);
+    castleGame->killGame();
+    castleGame->initGame(kLevel);
+    engine.passes(1);
+
+    stop.armed = true;
+    engine.passes(2);
+    EXPECT_FALSE(stop.armed);
+    EXPECT_EQ(data()->editorIsActive, 1);
+    EXPECT_TRUE(engine.log.contains("The game left the level during the play test")) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("Dependency cycle")) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    graph->removeLink(graph->getRootNode(), &stop);
 }
 
 // What the game's scripts make at run time (the player's ring here) stays when the selection is

@@ -68,6 +68,19 @@ const tOrderCase kOrderCases[] = {
     {"node two levels below a change", "RA AB BC", "B", "RAB", "RAB"},
 };
 
+// Removes one link inside its resolve, as an object deleted during a pass does.
+struct cUnlinkingNode : cTestNode {
+    using cTestNode::cTestNode;
+    bool resolve() override
+    {
+        graph->removeLink(blocker, dependent);
+        return cTestNode::resolve();
+    }
+    cDependencyGraph* graph = nullptr;
+    IDependencyNode* blocker = nullptr;
+    IDependencyNode* dependent = nullptr;
+};
+
 } // namespace
 
 TEST(DependencySolver, ResolveOrderOfSmallGraphs)
@@ -153,17 +166,6 @@ TEST(DependencySolver, LinkRequestedInsideResolveJoinsTheNextPass)
 
 TEST(DependencySolver, LinkRemovedInsideResolveLeavesThePassWhole)
 {
-    struct cUnlinkingNode : cTestNode {
-        using cTestNode::cTestNode;
-        bool resolve() override
-        {
-            graph->removeLink(blocker, dependent);
-            return cTestNode::resolve();
-        }
-        cDependencyGraph* graph = nullptr;
-        IDependencyNode* blocker = nullptr;
-        IDependencyNode* dependent = nullptr;
-    };
     cCaptureLog log;
     tSmallGraph g("RA", "");
     cUnlinkingNode b("B", ClassID::OBJECT, &g.journal);
@@ -178,6 +180,58 @@ TEST(DependencySolver, LinkRemovedInsideResolveLeavesThePassWhole)
     EXPECT_EQ(g.node('A').getGraphData(), nullptr);
     EXPECT_EQ(g.pass(solver), "RB");
     EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+TEST(DependencySolver, LinkRemovedBeforeItsBlockerCountedItOffLeavesNoNodeWaiting)
+{
+    // B, resolving right after the root, removes one link (blocker, dependent); B is linked
+    // R -> B and, where the case says, B -> C.
+    struct tCase {
+        const char* what;
+        const char* links;
+        bool bBlocksC;
+        char blocker;
+        char dependent;
+        const char* order;
+    };
+    const tCase cases[] = {
+        {"blocker still to run", "RX XC", true, 'X', 'C', "RBCX"},
+        {"the resolving node's own link", "RX XC", true, 'B', 'C', "RBXC"},
+        {"no other blocker: validated with what follows it", "RX XC CD", false, 'X', 'C', "RBX"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        cCaptureLog log;
+        tSmallGraph g(c.links, "");
+        cUnlinkingNode b("B", ClassID::OBJECT, &g.journal);
+        g.graph.queueLink(&g.node('R'), &b, 1, 0);
+        if (c.bBlocksC)
+            g.graph.queueLink(&b, &g.node('C'), 1, 0);
+        b.graph = &g.graph;
+        b.blocker = c.blocker == 'B' ? static_cast<IDependencyNode*>(&b) : &g.node(c.blocker);
+        b.dependent = &g.node(c.dependent);
+        cQueueBasedDependencySolver solver;
+        solver.setGraph(&g.graph);
+        EXPECT_EQ(g.pass(solver), c.order);
+        EXPECT_TRUE(log.lines.empty()) << log.all();
+        if (!c.bBlocksC) {
+            EXPECT_EQ(g.node('C').validations, 1);
+            EXPECT_EQ(g.node('D').validations, 1);
+        }
+    }
+
+    // A real cycle behind the removed link is still reported.
+    cCaptureLog log;
+    tSmallGraph g("RX XC RC CD DC", "");
+    cUnlinkingNode b("B", ClassID::OBJECT, &g.journal);
+    g.graph.queueLink(&g.node('R'), &b, 1, 0);
+    b.graph = &g.graph;
+    b.blocker = &g.node('X');
+    b.dependent = &g.node('C');
+    cQueueBasedDependencySolver solver;
+    solver.setGraph(&g.graph);
+    EXPECT_EQ(g.pass(solver), "RBX");
+    EXPECT_TRUE(log.contains("Dependency cycle")) << log.all();
 }
 
 TEST(DependencySolver, CountdownReloadDrawsFromTheSharedGenerator)
