@@ -68,17 +68,23 @@ const tOrderCase kOrderCases[] = {
     {"node two levels below a change", "RA AB BC", "B", "RAB", "RAB"},
 };
 
-// Removes one link inside its resolve, as an object deleted during a pass does.
+// B of a small graph, linked R -> B: removes one link inside its resolve, as an object deleted
+// during a pass does. The link's ends are given by letter, B standing for itself.
 struct cUnlinkingNode : cTestNode {
-    using cTestNode::cTestNode;
+    cUnlinkingNode(tSmallGraph& g, char blockerLabel, char dependentLabel)
+        : cTestNode("B", ClassID::OBJECT, &g.journal), graph(&g.graph),
+          blocker(blockerLabel == 'B' ? this : &g.node(blockerLabel)), dependent(&g.node(dependentLabel))
+    {
+        g.graph.queueLink(&g.node('R'), this, 1, 0);
+    }
     bool resolve() override
     {
         graph->removeLink(blocker, dependent);
         return cTestNode::resolve();
     }
-    cDependencyGraph* graph = nullptr;
-    IDependencyNode* blocker = nullptr;
-    IDependencyNode* dependent = nullptr;
+    cDependencyGraph* graph;
+    IDependencyNode* blocker;
+    IDependencyNode* dependent;
 };
 
 } // namespace
@@ -168,11 +174,7 @@ TEST(DependencySolver, LinkRemovedInsideResolveLeavesThePassWhole)
 {
     cCaptureLog log;
     tSmallGraph g("RA", "");
-    cUnlinkingNode b("B", ClassID::OBJECT, &g.journal);
-    g.graph.queueLink(&g.node('R'), &b, 1, 0);
-    b.graph = &g.graph;
-    b.blocker = &g.node('R');
-    b.dependent = &g.node('A');
+    cUnlinkingNode b(g, 'R', 'A');
     cQueueBasedDependencySolver solver;
     solver.setGraph(&g.graph);
     // B runs first and takes A out while A waits on the work stack.
@@ -184,8 +186,8 @@ TEST(DependencySolver, LinkRemovedInsideResolveLeavesThePassWhole)
 
 TEST(DependencySolver, LinkRemovedBeforeItsBlockerCountedItOffLeavesNoNodeWaiting)
 {
-    // B, resolving right after the root, removes one link (blocker, dependent); B is linked
-    // R -> B and, where the case says, B -> C.
+    // B, resolving right after the root, removes one link (blocker, dependent); where the case
+    // says, B also blocks C.
     struct tCase {
         const char* what;
         const char* links;
@@ -193,45 +195,33 @@ TEST(DependencySolver, LinkRemovedBeforeItsBlockerCountedItOffLeavesNoNodeWaitin
         char blocker;
         char dependent;
         const char* order;
+        bool cycle;
     };
     const tCase cases[] = {
-        {"blocker still to run", "RX XC", true, 'X', 'C', "RBCX"},
-        {"the resolving node's own link", "RX XC", true, 'B', 'C', "RBXC"},
-        {"no other blocker: validated with what follows it", "RX XC CD", false, 'X', 'C', "RBX"},
+        {"blocker still to run", "RX XC", true, 'X', 'C', "RBCX", false},
+        {"the resolving node's own link", "RX XC", true, 'B', 'C', "RBXC", false},
+        {"no other blocker: validated with what follows it", "RX XC CD", false, 'X', 'C', "RBX", false},
+        {"a real cycle behind the link is still one", "RX XC RC CD DC", false, 'X', 'C', "RBX", true},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.what);
         cCaptureLog log;
         tSmallGraph g(c.links, "");
-        cUnlinkingNode b("B", ClassID::OBJECT, &g.journal);
-        g.graph.queueLink(&g.node('R'), &b, 1, 0);
+        cUnlinkingNode b(g, c.blocker, c.dependent);
         if (c.bBlocksC)
             g.graph.queueLink(&b, &g.node('C'), 1, 0);
-        b.graph = &g.graph;
-        b.blocker = c.blocker == 'B' ? static_cast<IDependencyNode*>(&b) : &g.node(c.blocker);
-        b.dependent = &g.node(c.dependent);
         cQueueBasedDependencySolver solver;
         solver.setGraph(&g.graph);
         EXPECT_EQ(g.pass(solver), c.order);
+        EXPECT_EQ(log.contains("Dependency cycle"), c.cycle) << log.all();
+        if (c.cycle)
+            continue;
         EXPECT_TRUE(log.lines.empty()) << log.all();
         if (!c.bBlocksC) {
             EXPECT_EQ(g.node('C').validations, 1);
             EXPECT_EQ(g.node('D').validations, 1);
         }
     }
-
-    // A real cycle behind the removed link is still reported.
-    cCaptureLog log;
-    tSmallGraph g("RX XC RC CD DC", "");
-    cUnlinkingNode b("B", ClassID::OBJECT, &g.journal);
-    g.graph.queueLink(&g.node('R'), &b, 1, 0);
-    b.graph = &g.graph;
-    b.blocker = &g.node('X');
-    b.dependent = &g.node('C');
-    cQueueBasedDependencySolver solver;
-    solver.setGraph(&g.graph);
-    EXPECT_EQ(g.pass(solver), "RBX");
-    EXPECT_TRUE(log.contains("Dependency cycle")) << log.all();
 }
 
 TEST(DependencySolver, CountdownReloadDrawsFromTheSharedGenerator)
