@@ -111,8 +111,10 @@ void cQueueBasedDependencySolver::resolveWalk(tDependencyNodeData* rootNodeData)
 {
     workStack.push(rootNodeData);
     while (true) {
-        if (workStack.isEmpty())
+        if (workStack.isEmpty()) {
+            dropReleasedWaits();
             pushStrandedDependents();
+        }
         if (workStack.isEmpty() && lazyQueue.isEmpty())
             break;
         tDependencyNodeData* record = workStack.getFirstElem();
@@ -198,12 +200,30 @@ void cQueueBasedDependencySolver::removeFromLazyQueue(tDependencyNodeData* node)
         return;
     for (uint32_t j = position; j + 1 < queued.size(); ++j) {
         queued[j] = queued[j + 1];
+        // A record released since it was queued holds no position any more.
+        if (!queued[j]->node)
+            continue;
         if (queued[j]->positionInLazyQueue - 1 != j)
             LOG_ASSERT_TEXT(KERNEL, "(lazyQueue->node[j]->positionInLazyQueue - 1) == j");
         queued[j]->positionInLazyQueue--;
     }
     queued.pop_back();
     node->addedToLazyQueue = 0;
+}
+
+// A node that removed links inside its resolve may have released a record waiting here: it
+// waits for nothing any more and is dropped, not taken for part of a cycle.
+void cQueueBasedDependencySolver::dropReleasedWaits()
+{
+    std::vector<tDependencyNodeData*>& queued = lazyQueue.node;
+    uint32_t kept = 0;
+    for (tDependencyNodeData* record : queued) {
+        if (!record->node)
+            continue;
+        record->positionInLazyQueue = kept;
+        queued[kept++] = record;
+    }
+    queued.resize(kept);
 }
 
 // Dependents whose count the graph lowered for links removed during this pass: one that waits

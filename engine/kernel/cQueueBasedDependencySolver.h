@@ -44,6 +44,7 @@ private:
     void validate(tDependencyNodeData* record);
     void addToLazyQueue(tDependencyNodeData* record);
     void removeFromLazyQueue(tDependencyNodeData* node);
+    void dropReleasedWaits();
     void pushStrandedDependents();
     void abandonPass();
 

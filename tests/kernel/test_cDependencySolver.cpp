@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,23 +70,25 @@ const tOrderCase kOrderCases[] = {
     {"node two levels below a change", "RA AB BC", "B", "RAB", "RAB"},
 };
 
-// B of a small graph, linked R -> B: removes one link inside its resolve, as an object deleted
-// during a pass does. The link's ends are given by letter, B standing for itself.
+// B of a small graph, linked R -> B: removes links inside its resolve, as an object deleted
+// during a pass does. The links are given as in tSmallGraph ("XC RC"), B standing for itself.
 struct cUnlinkingNode : cTestNode {
-    cUnlinkingNode(tSmallGraph& g, char blockerLabel, char dependentLabel)
-        : cTestNode("B", ClassID::OBJECT, &g.journal), graph(&g.graph),
-          blocker(blockerLabel == 'B' ? this : &g.node(blockerLabel)), dependent(&g.node(dependentLabel))
+    cUnlinkingNode(tSmallGraph& g, const std::string& links) : cTestNode("B", ClassID::OBJECT, &g.journal), graph(&g.graph)
     {
+        for (size_t i = 0; i + 1 < links.size(); i += 3)
+            removed.emplace_back(nodeOf(g, links[i]), nodeOf(g, links[i + 1]));
         g.graph.queueLink(&g.node('R'), this, 1, 0);
     }
     bool resolve() override
     {
-        graph->removeLink(blocker, dependent);
+        for (const auto& [blocker, dependent] : removed)
+            graph->removeLink(blocker, dependent);
         return cTestNode::resolve();
     }
+    IDependencyNode* nodeOf(tSmallGraph& g, char label) { return label == 'B' ? this : &g.node(label); }
+
     cDependencyGraph* graph;
-    IDependencyNode* blocker;
-    IDependencyNode* dependent;
+    std::vector<std::pair<IDependencyNode*, IDependencyNode*>> removed;
 };
 
 } // namespace
@@ -174,7 +178,7 @@ TEST(DependencySolver, LinkRemovedInsideResolveLeavesThePassWhole)
 {
     cCaptureLog log;
     tSmallGraph g("RA", "");
-    cUnlinkingNode b(g, 'R', 'A');
+    cUnlinkingNode b(g, "RA");
     cQueueBasedDependencySolver solver;
     solver.setGraph(&g.graph);
     // B runs first and takes A out while A waits on the work stack.
@@ -186,28 +190,28 @@ TEST(DependencySolver, LinkRemovedInsideResolveLeavesThePassWhole)
 
 TEST(DependencySolver, LinkRemovedBeforeItsBlockerCountedItOffLeavesNoNodeWaiting)
 {
-    // B, resolving right after the root, removes one link (blocker, dependent); where the case
-    // says, B also blocks C.
+    // B, resolving right after the root, removes the case's links; where the case says, B also
+    // blocks C.
     struct tCase {
         const char* what;
         const char* links;
         bool bBlocksC;
-        char blocker;
-        char dependent;
+        const char* removes;
         const char* order;
         bool cycle;
     };
     const tCase cases[] = {
-        {"blocker still to run", "RX XC", true, 'X', 'C', "RBCX", false},
-        {"the resolving node's own link", "RX XC", true, 'B', 'C', "RBXC", false},
-        {"no other blocker: validated with what follows it", "RX XC CD", false, 'X', 'C', "RBX", false},
-        {"a real cycle behind the link is still one", "RX XC RC CD DC", false, 'X', 'C', "RBX", true},
+        {"blocker still to run", "RX XC", true, "XC", "RBCX", false},
+        {"the resolving node's own link", "RX XC", true, "BC", "RBXC", false},
+        {"no other blocker: validated with what follows it", "RX XC CD", false, "XC", "RBX", false},
+        {"a waiting node released", "RX XC RC", false, "XC RC", "RBX", false},
+        {"a real cycle behind the link is still one", "RX XC RC CD DC", false, "XC", "RBX", true},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.what);
         cCaptureLog log;
         tSmallGraph g(c.links, "");
-        cUnlinkingNode b(g, c.blocker, c.dependent);
+        cUnlinkingNode b(g, c.removes);
         if (c.bBlocksC)
             g.graph.queueLink(&b, &g.node('C'), 1, 0);
         cQueueBasedDependencySolver solver;
@@ -217,7 +221,7 @@ TEST(DependencySolver, LinkRemovedBeforeItsBlockerCountedItOffLeavesNoNodeWaitin
         if (c.cycle)
             continue;
         EXPECT_TRUE(log.lines.empty()) << log.all();
-        if (!c.bBlocksC) {
+        if (!c.bBlocksC && g.node('D').getGraphData()) {
             EXPECT_EQ(g.node('C').validations, 1);
             EXPECT_EQ(g.node('D').validations, 1);
         }
