@@ -158,6 +158,14 @@ void cMenuCamera::addCameraToQueue(ICamera* camera)
 
 void cMenuCamera::finishTransition()
 {
+    // The flight ends where it was going: the camera stands at its last camera at once (only
+    // moving the timer on would leave it where the flight had reached, looking past the page).
+    if (elapsed < duration) {
+        currentPosition = queueCount != 0 ? queuePositions[queueCount - 1] : toPosition;
+        currentAngles = queueCount != 0 ? queueAngles[queueCount - 1] : toAngles;
+        targetOffset = currentOffset = startOffset = glm::vec3(0.0f);
+        placeTransform(currentPosition);
+    }
     elapsed = duration;
     queueCount = 0;
 }

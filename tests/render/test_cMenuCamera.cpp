@@ -86,6 +86,31 @@ TEST_F(MenuCamera, AQueueMakesASplineThroughItsCameras)
     EXPECT_NEAR(position().x, 9.0f, 1e-4f);
 }
 
+// Ending a flight at once puts the camera at the flight's end, turned as that camera, whether the
+// flight went to one camera or along a queue; resting there, the next frame keeps it.
+TEST_F(MenuCamera, AFlightEndedAtOnceStandsAtItsLastCamera)
+{
+    camera.setNextCamera(wayPoint(0, 0, 0));
+    camera.setNextCamera(wayPoint(8, 0, 0, 30));
+    step(0.1f);
+    camera.finishTransition();
+    EXPECT_TRUE(camera.isTransitionDone());
+    EXPECT_TRUE(nearVector(glm::vec4(position(), 0), glm::vec4(8, 0, 0, 0), 1e-4f));
+    EXPECT_NEAR(camera.getCurrentAngles().y, 30.0f, 1e-4f);
+    step(0.1f);
+    EXPECT_TRUE(nearVector(glm::vec4(position(), 0), glm::vec4(8, 0, 0, 0), 1e-4f));
+
+    camera.addCameraToQueue(wayPoint(4, 0, 0));
+    camera.addCameraToQueue(wayPoint(4, 0, 6));
+    step(0.1f);
+    camera.finishTransition();
+    EXPECT_EQ(camera.getQueueCount(), 0);
+    EXPECT_TRUE(nearVector(glm::vec4(position(), 0), glm::vec4(4, 0, 6, 0), 1e-4f));
+    // A camera at rest stays where it is.
+    camera.finishTransition();
+    EXPECT_TRUE(nearVector(glm::vec4(position(), 0), glm::vec4(4, 0, 6, 0), 1e-4f));
+}
+
 TEST_F(MenuCamera, RestingItDriftsOnlyWithBothAmplitudes)
 {
     camera.setNextCamera(wayPoint(0, 0, 0));
