@@ -16,7 +16,6 @@
 #include "engine/render/IRender.h"
 #include "engine/sound/ISound.h"
 
-#include <csignal>
 
 namespace {
 
@@ -60,9 +59,9 @@ void screenshotKey(void*)
 
 void crashReportKey(void*)
 {
-    // The report's handlers take the abort, whether or not "-report" installed them before.
-    cCrashReport::install();
-    std::raise(SIGABRT);
+    // A key a player can press by chance: the report shows where the program is, and the game
+    // goes on.
+    cCrashReport::writeReportAndGoOn("crashReportKey");
 }
 
 void startFrameCaptureKey(void*)

@@ -12,7 +12,7 @@ void quitKey(void* unused);
 void fullScreenKey(void* unused);
 // "screenshot.bmp" in the working folder.
 void screenshotKey(void* unused);
-// Writes the crash report and ends the process (exit code 1), as a crash would.
+// Writes the crash report with the call stack where the key was read; the game goes on.
 void crashReportKey(void* unused);
 // Every frame advances 1/30 s from now on, whatever the real time, and is saved as a picture.
 void startFrameCaptureKey(void* unused);

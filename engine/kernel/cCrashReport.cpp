@@ -79,22 +79,26 @@ const char* exceptionName(uint32_t code)
     }
 }
 
-// Writes the whole report and ends the process. `code` is set for a faulting instruction only.
-// Not inlined: the stack walk starts with this routine.
-[[noreturn]] __attribute__((noinline)) void writeReport(const char* what, const uint32_t* code, uintptr_t address)
+// Writes the whole report and, unless `endProcess` is false, ends the process. `code` is set for
+// a faulting instruction only. Not inlined: the stack walk starts with this routine.
+__attribute__((noinline)) void writeReport(const char* what, const uint32_t* code, uintptr_t address,
+                                           bool endProcess = true)
 {
     // A fault while reporting must not start a second report over the first.
     if (gReporting.exchange(true)) {
         std::fflush(stdout);
         std::_Exit(1);
     }
-    // The report's own arithmetic must not trap.
-    platform::maskFloatingPointExceptions();
-
-    // Reading the symbols allocates. A fault inside the heap's own code leaves the heap's lock
-    // taken, and the report would wait for it for ever: the process ends after the time limit,
-    // with what the report has written by then.
-    platform::limitReportTime(REPORT_TIME_LIMIT_SECONDS);
+    // The report's own arithmetic must not trap; a report the process outlives gives the
+    // exceptions back afterwards.
+    const platform::cMaskedFloatScope masked;
+    if (endProcess) {
+        platform::maskFloatingPointExceptions();
+        // Reading the symbols allocates. A fault inside the heap's own code leaves the heap's
+        // lock taken, and the report would wait for it for ever: the process ends after the
+        // time limit, with what the report has written by then.
+        platform::limitReportTime(REPORT_TIME_LIMIT_SECONDS);
+    }
     reportLine("Kovrane crash report start");
     reportLine("%s", what);
     if (code) {
@@ -115,6 +119,10 @@ const char* exceptionName(uint32_t code)
     reportLine("Kovrane crash report end");
     std::fflush(stdout);
     std::fflush(stderr);
+    if (!endProcess) {
+        gReporting = false;
+        return;
+    }
     // Nothing else runs: the process may be in any state.
     std::_Exit(1);
 }
@@ -158,3 +166,8 @@ void cCrashReport::sigfpeHandler(int) { writeReport("sigfpeHandler(int)", nullpt
 void cCrashReport::sigtermHandler(int) { platform::postQuitMessage(); }
 void cCrashReport::sigintHandler(int) { platform::postQuitMessage(); }
 void cCrashReport::sigabrtHandler(int) { writeReport("sigabrtHandler(int)", nullptr, 0); }
+
+void cCrashReport::writeReportAndGoOn(const char* what)
+{
+    writeReport(what, nullptr, 0, false);
+}

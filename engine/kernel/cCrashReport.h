@@ -19,6 +19,9 @@ public:
     // What the constructor does; callable on its own. When the symbols of the process cannot
     // be read, writes "SymInitialize returned error : <number>" and installs nothing.
     static void install();
+    // The same framed report with the call stack here, headed by `what`; the process goes on.
+    // Installs nothing.
+    static void writeReportAndGoOn(const char* what);
 
 private:
     static void unhandledExceptionFilter(uint32_t code, uintptr_t address);

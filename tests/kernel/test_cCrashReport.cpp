@@ -118,6 +118,33 @@ TEST(CrashReport, EveryAbnormalEndWritesAFramedReportAndExitsWithOne)
     }
 }
 
+// The report asked for (the crash report key) frames the call stack of its caller, and the
+// process goes on as before: a later fault still traps and gets its own report.
+TEST(CrashReport, AReportAskedForLeavesTheProcessRunning)
+{
+    const tChildResult result = runInChild([] {
+        cCrashReport::install();
+        cCrashReport::writeReportAndGoOn("crashReportKey");
+        std::printf("going on\n");
+        std::fflush(stdout);
+        divideAFloatByZero();
+    });
+    EXPECT_TRUE(result.exitedWith(1)) << "status " << result.status;
+    const std::vector<std::string> lines = linesOf(result.out);
+    ASSERT_GT(lines.size(), 4u) << result.out;
+    EXPECT_EQ(lines[0], "Kovrane crash report start");
+    EXPECT_EQ(lines[1], "crashReportKey");
+    size_t end = 2;
+    bool reachesTest = false;
+    for (; end < lines.size() && lines[end] != "Kovrane crash report end"; ++end)
+        reachesTest = reachesTest || isTestLine(lines[end]);
+    EXPECT_TRUE(reachesTest) << result.out;
+    ASSERT_LT(end + 3, lines.size()) << result.out;
+    EXPECT_EQ(lines[end + 1], "going on");
+    EXPECT_EQ(lines[end + 2], "Kovrane crash report start");
+    EXPECT_EQ(lines[end + 4], "EXCEPTION_FLT_DIVIDE_BY_ZERO");
+}
+
 TEST(CrashReport, AFaultWhileTheHeapIsLockedEndsTheProcessAfterTheReportsFirstLines)
 {
 #if defined(__SANITIZE_ADDRESS__)
