@@ -207,8 +207,12 @@ TEST_F(CindervaleMenuProgram, ACheatOpensItsMessageBoxTheTrophyRoomScrollsAndQui
     ASSERT_TRUE(menu.press(XK_Up, "Active page point: main_quit")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Active page: AreYouSureBox")) << program.text;
     EXPECT_GT(menu.shot("box_4_quit_question"), 4u);
-    // "no" goes back; "yes" quits.
+    // "no" goes back to the main menu drawn as it was (the camera at its page, not a black
+    // window); "yes" quits.
     ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
+    EXPECT_TRUE(menu.shows(HIGHLIGHT, 200)) << "QUIT chosen";
+    EXPECT_TRUE(menu.shows(TEXT, 600)) << "the other points";
+    EXPECT_GT(menu.shot("box_5_quit_answered_no"), 4u);
     EXPECT_TRUE(menu.quitThroughTheQuestion()) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
