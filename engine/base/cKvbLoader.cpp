@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A std::malloc block of at least one byte (an empty array is not mistaken for a failed one),
@@ -161,6 +165,34 @@ bool readArray(cFileCursor& in, uint64_t count, std::vector<tBlock>& arrays, con
     return true;
 }
 
+// Whether every word is below `limit`. Four words at a time with no branch, and no chain but
+// one OR per four words: a running maximum compared word by word waited on each comparison and
+// cost about as much as reading the file.
+bool allBelow(const uint32_t* words, size_t count, uint32_t limit)
+{
+    if (limit == 0)
+        return count == 0;
+    const uint32_t last = limit - 1;
+    size_t i = 0;
+    uint32_t above = 0;
+#if defined(__SSE2__)
+    // SSE2 compares signed words: both sides move by 2^31 to compare them unsigned.
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i biasedLast = _mm_set1_epi32(static_cast<int32_t>(last ^ 0x80000000u));
+    __m128i first = _mm_setzero_si128(), second = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i + 4));
+        first = _mm_or_si128(first, _mm_cmpgt_epi32(_mm_xor_si128(a, bias), biasedLast));
+        second = _mm_or_si128(second, _mm_cmpgt_epi32(_mm_xor_si128(b, bias), biasedLast));
+    }
+    above = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(first, second)));
+#endif
+    for (; i < count; ++i)
+        above |= words[i] > last;
+    return above == 0;
+}
+
 bool readSurface(cFileCursor& in, bool preloaded, tSurfaceData& surface, const char*& fault)
 {
     if (!readText(in, surface.named, surface.name, fault))
@@ -225,11 +257,7 @@ bool readSurface(cFileCursor& in, bool preloaded, tSurfaceData& surface, const c
     }
 
     // An index past the vertices would reach into other geometries' data once packed.
-    const auto* indices = static_cast<const uint32_t*>(surface.indices.get());
-    uint32_t largest = 0;
-    for (uint32_t i = 0; i < surface.nIndex; ++i)
-        largest = std::max(largest, indices[i]);
-    if (surface.nIndex && largest >= surface.nVertex) {
+    if (!allBelow(static_cast<const uint32_t*>(surface.indices.get()), surface.nIndex, surface.nVertex)) {
         fault = "index not below the vertex count";
         return false;
     }

@@ -54,7 +54,7 @@ struct tLayout {
     uint8_t nProperty = 2;
     int32_t propertySizes[2] = {2, 3};
     int32_t floatsPerVertex = 11;
-    uint32_t lastIndex = 2;
+    std::vector<uint32_t> indices = {0, 1, 2};
     int32_t scriptLength = 10;
 };
 
@@ -77,7 +77,8 @@ std::string preloadedFile(const tLayout& layout = {})
     for (int j = 0; j < 2 && j < layout.nProperty; ++j)
         file.i32(layout.propertySizes[j]);
     file.i32(layout.floatsPerVertex);
-    file.u32(0).u32(1).u32(layout.lastIndex);
+    for (uint32_t index : layout.indices)
+        file.u32(index);
     for (uint32_t v = 0; v < 3; ++v)
         for (uint32_t k = 0; k < 11; ++k)
             file.f32(vertexFloat(v, k));
@@ -239,7 +240,7 @@ TEST_F(KvbLoader, DamagedFilesAreRefusedBeforeAnythingIsBuilt)
         {"floats per vertex not the sum", preloaded([](tLayout& l) { l.floatsPerVertex = 10; })},
         {"negative property size", preloaded([](tLayout& l) { l.propertySizes[0] = -1; })},
         {"property size too large", preloaded([](tLayout& l) { l.propertySizes[1] = 300; })},
-        {"index not below the vertex count", preloaded([](tLayout& l) { l.lastIndex = 3; })},
+        {"index not below the vertex count", preloaded([](tLayout& l) { l.indices[2] = 3; })},
         {"too many properties", preloaded([](tLayout& l) { l.nProperty = 253; })},
         {"script past the end", preloaded([](tLayout& l) { l.scriptLength = 11; })},
         {"negative script length", preloaded([](tLayout& l) { l.scriptLength = -10; })},
@@ -252,6 +253,25 @@ TEST_F(KvbLoader, DamagedFilesAreRefusedBeforeAnythingIsBuilt)
         EXPECT_EQ(loadBytes(c.bytes, "objects/bad.kvb"), nullptr);
         EXPECT_EQ(log.count("ERR Failed to load geometry from <objects/bad.kvb>!"), 1) << log.all();
     }
+}
+
+// The indices are checked several at a time and the rest one by one: an index at or past the
+// vertex count is refused wherever it stands, the ones that look negative as signed words too.
+TEST_F(KvbLoader, IndexNotBelowTheVertexCountIsRefusedWhereverItStands)
+{
+    tLayout valid;
+    valid.nIndex = 21;
+    valid.indices.assign(valid.nIndex, 2);
+    ASSERT_NE(loadBytes(preloadedFile(valid)), nullptr) << "the highest index that is below: " << log.all();
+    for (uint32_t position : {0u, 3u, 4u, 7u, 8u, 12u, 15u, 16u, 20u})
+        for (uint32_t index : {3u, 4u, 0x7FFFFFFFu, 0x80000000u, 0x80000002u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << "index " << index << " at " << position);
+            tLayout layout = valid;
+            layout.indices[position] = index;
+            log.lines.clear();
+            EXPECT_EQ(loadBytes(preloadedFile(layout)), nullptr);
+            EXPECT_TRUE(log.contains("(index not below the vertex count)")) << log.all();
+        }
 }
 
 TEST_F(KvbLoader, EveryPrefixOfAFileIsRefused)
