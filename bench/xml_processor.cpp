@@ -1,11 +1,13 @@
-// The XML processor on a generated level file of about 20 MB (instances with an object
-// reference, a frame, a position and a rotation, values quoted as the processor writes them;
-// a comment and a script text now and then), beside pugixml reading the same file in the same
-// run, one parse of each per iteration. Both read the file through their own file calls and
-// build their whole tree; freeing it is not timed. The heap keeps the pages it was given
-// (no trimming, no separate mappings for large blocks) and one parse of each goes first, so
-// neither side pays for fresh pages the kernel must zero: under load those page faults cost
-// more than the parse and vary from run to run.
+// The XML processor on generated level files of about 20 MB, beside pugixml reading the same
+// file in the same run, one parse of each per iteration. Two shapes of file:
+// - "instances": instances with an object reference, a frame, a position and a rotation,
+//   values quoted as the processor writes them; a comment and a script text now and then;
+// - "attributes": a comment at the top, then objects of six properties each (a name, a file
+//   path, three floats, an integer) with one child of three properties of its own.
+// Both read the file through their own file calls and build their whole tree; freeing it is not
+// timed. The heap keeps the pages it was given (no trimming, no separate mappings for large
+// blocks) and one parse of each goes first, so neither side pays for fresh pages the kernel
+// must zero: under load those page faults cost more than the parse and vary from run to run.
 //
 // Counters: each side's median parse time and throughput (MB/s), "speed_vs_pugixml" (the
 // processor's throughput over pugixml's) and the peak of heap bytes each parse holds (the file's
@@ -117,7 +119,7 @@ namespace {
 constexpr size_t TARGET_BYTES = 20u << 20;
 
 // A level file as the processor writes one: tabs, quoted values.
-std::string generateLevel()
+std::string generateInstances()
 {
     std::string text = "<?xml version=\"1.0\"?>\n<level version=\"0.1\" name=\"generated\">\n"
                        "\t<properties>\n\t\t<property key=\"gravity\" value=\"9.810000\" />\n\t</properties>\n"
@@ -144,10 +146,33 @@ std::string generateLevel()
     return text + "\t</instances>\n</level>\n";
 }
 
+// A level of objects written by hand or by another tool: every element's values in properties,
+// names with blanks, paths with back slashes, signed floats of a few digits.
+std::string generateAttributes()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<!-- Harbour district: props placed for the night scene -->\n"
+                       "<level name=\"harbour\">\n";
+    const char* const kinds[] = {"Crate", "Barrel", "Lamp Post", "Bollard", "Net", "Rope Coil", "Anchor"};
+    char element[1024];
+    for (int i = 0; text.size() < TARGET_BYTES; ++i) {
+        const char* kind = kinds[i % 7];
+        std::snprintf(element, sizeof(element),
+                      "  <object name=\"%s %d\" file=\"objects\\harbour\\%s%d.kvo\" x=\"%.3f\" y=\"%.3f\" "
+                      "z=\"%.3f\" layer=\"%d\">\n"
+                      "    <light colour=\"%.2f %.2f %.2f\" radius=\"%.1f\" shadows=\"%s\"/>\n"
+                      "  </object>\n",
+                      kind, i, kind, i % 5, (i % 997) * 1.25 - 600.0, (i % 13) * 0.125, (i / 997) * -2.5,
+                      i % 8, (i % 10) * 0.1, (i % 7) * 0.125, (i % 3) * 0.5, 4.0 + i % 20,
+                      i % 4 ? "false" : "true");
+        text += element;
+    }
+    return text + "</level>\n";
+}
+
 struct tXmlFile {
-    tXmlFile() : previous(gKernel)
+    explicit tXmlFile(std::string (*generate)()) : previous(gKernel)
     {
-        text = generateLevel();
+        text = generate();
         folder.write("level.xml", text);
         path = folder.path + "/level.xml";
         manager.setRootDirectory(folder.path.c_str());
@@ -177,7 +202,7 @@ uint64_t countElements(IXmlProcessor::IXmlNode* node)
     return count;
 }
 
-void BM_XmlBesidePugixml(benchmark::State& state)
+void BM_XmlBesidePugixml(benchmark::State& state, std::string (*generate)())
 {
 #ifndef KV_HAVE_PUGIXML
     state.SkipWithError("pugixml is not installed");
@@ -186,7 +211,7 @@ void BM_XmlBesidePugixml(benchmark::State& state)
     pugi::set_memory_management_functions(countedAllocate, countedFree);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    tXmlFile file;
+    tXmlFile file(generate);
     {
         cXmlProcessor warm;
         warm.parseFromFile("level.xml");
@@ -235,6 +260,13 @@ void BM_XmlBesidePugixml(benchmark::State& state)
     pugi::set_memory_management_functions(std::malloc, std::free);
 #endif
 }
-BENCHMARK(BM_XmlBesidePugixml)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK_CAPTURE(BM_XmlBesidePugixml, instances, generateInstances)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK_CAPTURE(BM_XmlBesidePugixml, attributes, generateAttributes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 } // namespace

@@ -111,6 +111,19 @@ template <uint8_t STOPS> inline __attribute__((always_inline)) size_t runEnd(con
     return from;
 }
 
+// The end of a run from `from` in a quoted value: its closing quote (class QUOTE), or where the
+// state machine takes over, at "<", "&" or a blank that it drops (one before the same blank or
+// ">"). Any other blank stays in the value as it stands. The text ends in a zero at `length`.
+template <uint8_t QUOTE> size_t quotedValueEnd(const char* text, size_t from, size_t length)
+{
+    for (;;) {
+        from = runEnd<QUOTED_VALUE_STOPS | QUOTE>(text, from, length);
+        if (from >= length || !isBlank(text[from]) || text[from + 1] == text[from] || text[from + 1] == '>')
+            return from;
+        ++from;
+    }
+}
+
 // The first character from `from` that is not a blank.
 size_t blanksEnd(const char* text, size_t from, size_t length)
 {
@@ -142,7 +155,7 @@ public:
 
     // The first character from `from` that is not a blank; the end of a run from `from` of
     // characters that are not stops of an element name, of a property name, or of a value in
-    // double quotes (the closing quote included). As blanksEnd and runEnd answer.
+    // double quotes. As blanksEnd, runEnd and quotedValueEnd answer.
     size_t blanksEnd(size_t from) { return find<NOT_BLANK>(from); }
     size_t elementNameEnd(size_t from) { return find<ELEMENT_NAME>(from); }
     size_t propertyNameEnd(size_t from) { return find<PROPERTY_NAME>(from); }
@@ -174,7 +187,7 @@ private:
         else if constexpr (KIND == PROPERTY_NAME)
             return runEnd<PROPERTY_NAME_STOPS>(text, from, length);
         else
-            return runEnd<QUOTED_VALUE_STOPS | CLASS_DOUBLE_QUOTE>(text, from, length);
+            return quotedValueEnd<CLASS_DOUBLE_QUOTE>(text, from, length);
     }
 
 #if defined(__SSE2__)
@@ -190,7 +203,12 @@ private:
             const __m128i blankOrOpen = _mm_or_si128(blank, is('<'));
             const __m128i element = _mm_or_si128(blankOrOpen, is('>'));
             const __m128i name = _mm_or_si128(element, _mm_or_si128(is('/'), is('=')));
-            const __m128i value = _mm_or_si128(blankOrOpen, _mm_or_si128(is('&'), is('"')));
+            // A blank stops a value where the state machine drops it: before the same blank or
+            // ">". The window ends at least a character before the text's terminating zero.
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + k + 1));
+            const __m128i dropped =
+                _mm_and_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(next, chunk), _mm_cmpeq_epi8(next, _mm_set1_epi8('>'))));
+            const __m128i value = _mm_or_si128(_mm_or_si128(dropped, is('<')), _mm_or_si128(is('&'), is('"')));
             const auto bits = [](__m128i hits) { return static_cast<uint64_t>(_mm_movemask_epi8(hits)); };
             masks[NOT_BLANK] |= (~bits(blank) & 0xFFFF) << k;
             masks[ELEMENT_NAME] |= bits(element) << k;
@@ -813,9 +831,9 @@ bool cXmlProcessor::cParser::readPlainProperties()
         const char quote = source[nameEnd + 1];
         size_t valueEnd;
         if (quote == '"')
-            valueEnd = runEnd<QUOTED_VALUE_STOPS | CLASS_DOUBLE_QUOTE>(source, nameEnd + 2, end);
+            valueEnd = quotedValueEnd<CLASS_DOUBLE_QUOTE>(source, nameEnd + 2, end);
         else if (quote == '\'')
-            valueEnd = runEnd<QUOTED_VALUE_STOPS | CLASS_SINGLE_QUOTE>(source, nameEnd + 2, end);
+            valueEnd = quotedValueEnd<CLASS_SINGLE_QUOTE>(source, nameEnd + 2, end);
         else
             break;
         // The value as written, both quotes in it, must fit uncut.
@@ -956,7 +974,7 @@ void cXmlProcessor::cParser::readPlainElements()
                 if (quote == '"')
                     valueEnd = window.doubleQuotedValueEnd(propertyNameEnd + 2);
                 else if (quote == '\'')
-                    valueEnd = runEnd<QUOTED_VALUE_STOPS | CLASS_SINGLE_QUOTE>(source, propertyNameEnd + 2, end);
+                    valueEnd = quotedValueEnd<CLASS_SINGLE_QUOTE>(source, propertyNameEnd + 2, end);
                 else
                     break;
                 if (valueEnd >= end || source[valueEnd] != quote || valueEnd - propertyNameEnd > PROPERTY_TEXT_SIZE - 1)

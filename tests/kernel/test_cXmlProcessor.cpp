@@ -151,6 +151,14 @@ TEST_F(XmlProcessor, QuotedValuesKeepTheCharacterRulesAtEveryEdge)
         {"v=\"" + cut + "\"", "v", cut, 1},
         {"v=\"a b\"", "v", "a b", 0},
         {"v=\"a  b\"", "v", "a b", 0},
+        {"v=\"a \tb\"", "v", "a \tb", 0},
+        {"v=\"a\n b\"", "v", "a\n b", 0},
+        {"v=\" a b \"", "v", " a b ", 0},
+        {"v=\"a  \"", "v", "a ", 0},
+        {"v=\"a >b\"", "v", "a>b", 0},
+        {"v='a b'", "v", "a b", 0},
+        {"v='a  b'", "v", "a b", 0},
+        {"v=\"" + std::string(62, 'f') + " " + std::string(62, 'f') + "\"", "v", std::string(62, 'f') + " " + std::string(62, 'f'), 0},
         {"v=\"a&amp;b\"", "v", "a&b", 0},
         {"v=\"a&b\"", "v", "a&b", 0},
         {"v=\"<b>\"", "v", "<b>", 0},
@@ -794,6 +802,22 @@ std::string describe(IXmlNode* node)
     return out + "</>";
 }
 
+// Values with blanks that are kept and blanks that are dropped (one before the same blank or
+// ">") at every place of a stretch of the text.
+std::string blanksInValues()
+{
+    const char* const blanks[] = {" ", "  ", " \t", "\t\t", "\n ", " >", "\r\n"};
+    std::string out = "<level>\n";
+    for (int k = 0; k < 300; ++k) {
+        std::string value(k % 100, 'v');
+        value.insert(static_cast<size_t>(k * 7) % (value.size() + 1), blanks[k % 7]);
+        out += "\t<e" + std::string(k % 5, 'x') + " a=\"" + value + "\" b=\"x y\"/>\n";
+        if (k % 2)
+            out += "\t<f c='" + value + "'/>\n";
+    }
+    return out + "</level>\n";
+}
+
 // Properties "p0" ... of the count, plainly written.
 std::string manyProperties(int count)
 {
@@ -849,7 +873,9 @@ TEST_F(XmlProcessor, FileGivesTheTreeOfTheSameText)
         "<" + longName + "><" + cutName + "/></" + longName + "><" + longName + " a=\"1\"/>",
         "<r " + std::string(127, 'n') + "=\"" + std::string(124, 'v') + "\" " + std::string(128, 'm') + "=\"1\"/>",
         "<r a=\"" + longValue + "\" b=\"" + cutValue + "\" c=\"" + longValue + "x\"/>",
+        "<r a=\"x y\" b=\"x  y\" c=\" x \" d=\"x \ty\" e=\"x >\" f=\"x  \"><s a=\"1 2\" /></r>",
         longDocument(),
+        blanksInValues(),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
