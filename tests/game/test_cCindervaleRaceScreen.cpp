@@ -9,6 +9,7 @@
 #include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cCindervaleMessageBoxScript.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScript.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptInputComponent.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/IInput.h"
@@ -404,6 +405,64 @@ TEST_F(CindervaleSummaryScreen, EqualTimesKeepTheirOrder)
     EXPECT_STREQ(block->playerNames[0], "third");
     EXPECT_STREQ(block->playerNames[1], "first");
     EXPECT_STREQ(block->playerNames[2], "second");
+}
+
+// The pointer at (x, y) of the screen (0 to 1, y down), as the input system hands it over every
+// frame, then one step; a click presses the left button in that frame.
+void pointAndStep(cCindervaleSummaryScreenScript& script, IScriptEnvironment* environment,
+                  cCindervaleSummaryScreenScript::tBlock* block, float x, float y, bool click = false)
+{
+    block->inputComponent->setControlValue(4, x);
+    block->inputComponent->setControlValue(5, y);
+    if (click)
+        block->inputComponent->setControlValue(6, 1.0f);
+    script.step(environment);
+}
+
+TEST_F(CindervaleSummaryScreen, ThePointerChoosesOnlyWhenItMovesOrClicks)
+{
+    // CONTINUE on the left, RESTART on the right, side by side near the bottom.
+    const glm::vec3 continueCorners[4] = {{0.30f, 0.80f, 0}, {0.45f, 0.80f, 0}, {0.45f, 0.90f, 0}, {0.30f, 0.90f, 0}};
+    const glm::vec3 restartCorners[4] = {{0.55f, 0.80f, 0}, {0.70f, 0.80f, 0}, {0.70f, 0.90f, 0}, {0.55f, 0.90f, 0}};
+    const glm::vec2 onContinue(0.4f, 0.85f), onRestart(0.6f, 0.85f), aside(0.1f, 0.1f);
+    struct tCase {
+        const char* what;
+        glm::vec2 rest;   // where the pointer stands when the table is final
+        glm::vec2 then;   // where it is in the next frame
+        bool click;
+        int32_t downKey;  // Down pressed in that frame
+        int32_t selected; // CONTINUE (1) or RESTART (0) afterwards
+    };
+    const tCase cases[] = {
+        {"a pointer resting on CONTINUE leaves Down its choice", onContinue, onContinue, false, 1, 0},
+        {"a pointer resting on RESTART leaves CONTINUE chosen", onRestart, onRestart, false, 0, 1},
+        {"a pointer moved onto RESTART chooses it", aside, onRestart, false, 0, 0},
+        {"a click on RESTART chooses it where it rests", onRestart, onRestart, true, 0, 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        block->visible = 0;
+        script.step(environment);
+        block->lastNPlayerEntry = block->nPlayerEntry = block->calculateFinalTimeState = 0;
+        entry(0, 60.0f, 0.0f);
+        block->visible = 1;
+        block->active = 1;
+        runToTheEnd();
+        ASSERT_EQ(block->calculateFinalTimeState, 2);
+        quadEdges(continueCorners, block->continueButtonNormals, block->continueButtonNormalDotPoints);
+        quadEdges(restartCorners, block->restartButtonNormals, block->restartButtonNormalDotPoints);
+        pointAndStep(script, environment, block, c.rest.x, c.rest.y);
+        pointAndStep(script, environment, block, c.rest.x, c.rest.y);
+        ASSERT_EQ(block->continueSelected, 1);
+        block->downKeyPressed = c.downKey;
+        pointAndStep(script, environment, block, c.then.x, c.then.y, c.click);
+        EXPECT_EQ(block->continueSelected, c.selected);
+        // The keys are still heard: Enter closes the screen with what is chosen.
+        block->returnKeyPressed = 1;
+        pointAndStep(script, environment, block, c.then.x, c.then.y);
+        EXPECT_EQ(block->visible, 0);
+        EXPECT_EQ(block->continueSelected, c.selected);
+    }
 }
 
 // ---- message box ----------------------------------------------------------------------------

@@ -80,11 +80,12 @@ protected:
         for (int frames = 0; frames < 1600 && !(summary() && summary()->visible); frames += 50)
             engine->run(50);
     }
-    void pressEnter()
+    void pressEnter() { press(SDL_SCANCODE_RETURN); }
+    void press(SDL_Scancode key)
     {
-        sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, true);
+        sdlEvents::pushKey(window(), key, true);
         engine->run(3);
-        sdlEvents::pushKey(window(), SDL_SCANCODE_RETURN, false);
+        sdlEvents::pushKey(window(), key, false);
         engine->run(3);
     }
     tHudBlock* hud() const { return hudBlockOf(game->hudScriptComponent->getEnvironment()); }
@@ -354,6 +355,43 @@ TEST_F(CindervaleRaceToSummaryPicture, TheSummaryShowsEveryCarsNameInFullAndName
                             glm::vec3(middle, 0.0f)));
     EXPECT_FALSE(pointInQuad(summary()->restartButtonNormals, summary()->restartButtonNormalDotPoints,
                              glm::vec3(middle, 0.0f)));
+}
+
+// RESTART on the final table asks first: "no" (Enter on the preselected answer) and Escape bring
+// the summary back, "yes" restarts the race.
+TEST_F(CindervaleRaceToSummary, TheRestartQuestionLeadsBackToTheSummaryOrRestartsTheRace)
+{
+    driveToSummary();
+    ASSERT_TRUE(summary() && summary()->visible) << engine->log.all();
+    sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    engine->run(1);
+    for (int i = 0; i < 40 && summary()->calculateFinalTimeState != 2; ++i)
+        pressEnter();
+    ASSERT_EQ(summary()->calculateFinalTimeState, 2);
+    tWindow* question = windowBlock(loop()->yesNoWindowScriptComponent);
+    ASSERT_NE(question, nullptr);
+    const auto askToRestart = [&] {
+        press(SDL_SCANCODE_DOWN);
+        EXPECT_EQ(summary()->continueSelected, 0);
+        pressEnter();
+        EXPECT_EQ(question->visible, 1);
+        EXPECT_EQ(summary()->visible, 0);
+    };
+    for (SDL_Scancode answer : {SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE}) {
+        SCOPED_TRACE(answer == SDL_SCANCODE_RETURN ? "Enter on no" : "Escape");
+        askToRestart();
+        press(answer);
+        EXPECT_EQ(question->visible, 0);
+        EXPECT_EQ(summary()->visible, 1);
+        // The summary takes its keys again: Up moves back to CONTINUE.
+        press(SDL_SCANCODE_UP);
+        EXPECT_EQ(summary()->continueSelected, 1);
+    }
+    askToRestart();
+    press(SDL_SCANCODE_LEFT);
+    pressEnter();
+    EXPECT_EQ(question->visible, 0);
+    EXPECT_EQ(loop()->restartRace, 1);
 }
 
 } // namespace cindervaleRaceToSummaryTests

@@ -10,6 +10,8 @@
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScript.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/game/common/castleObjects.h"
@@ -335,6 +337,8 @@ void cCindervaleAchievementScript::showAwardScreen(cCindervaleAchievementScript:
     if (hud)
         hud->awardsContinueSelected = 1;
     cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleAchievementAwardsSummaryOf(block);
+    if (summary && summary->inputComponent)
+        summary->inputComponent->forgetPointer();
     if (block->showAwardsScreen == 2) {
         if (summary) {
             summary->visible = 0;
@@ -433,8 +437,9 @@ void cCindervaleAchievementScript::stepAwardScreen(cCindervaleAchievementScript:
         hud->awardsContinueSelected = hud->awardsContinueSelected ? 0 : 1;
     }
     const glm::vec3 point = mouseScreenPoint(summary->mousePosX, summary->mousePosY, summary->renderTarget);
-    const bool onContinue = pointInQuad(continueNormals, continueOffsets, point);
-    const bool onRestart = !onContinue && pointInQuad(restartNormals, restartOffsets, point);
+    const bool acts = cCindervaleSummaryScreenScript::pointerActs(summary);
+    const bool onContinue = acts && pointInQuad(continueNormals, continueOffsets, point);
+    const bool onRestart = acts && !onContinue && pointInQuad(restartNormals, restartOffsets, point);
     if (onContinue || onRestart) {
         hud->awardsContinueSelected = onContinue ? 1 : 0;
         summary->upKeyPressed = summary->downKeyPressed = summary->returnKeyPressed = 0;

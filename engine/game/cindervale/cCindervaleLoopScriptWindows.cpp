@@ -12,6 +12,7 @@
 #include "engine/game/cindervale/cCindervaleLoopScriptModeNativeStructs.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
+#include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
@@ -101,6 +102,8 @@ IScriptEnvironment* cCindervaleLoopScript::windowEnvironment(IScriptComponent* c
 
 void cCindervaleLoopScript::createGameWindows(IScriptEnvironment* environment, tStruct* loop)
 {
+    // The summary and award screens ask their restart question with these.
+    gCindervaleLoopCallbacks = {onRestartRace, onReturnToSummary, onReturnToAwardsScreen};
     if (!gameWindowResourceMaker) {
         LOG_DBG(GAME, 1, "No game window script: the race runs without its windows.");
         return;

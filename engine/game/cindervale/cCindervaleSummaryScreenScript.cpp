@@ -75,6 +75,12 @@ void setHudText(cCindervaleSummaryScreenScript::tBlock* block, const char* forma
 
 } // namespace
 
+bool cCindervaleSummaryScreenScript::pointerActs(cCindervaleSummaryScreenScript::tBlock* block)
+{
+    const bool moved = block->inputComponent && block->inputComponent->takePointerMoved();
+    return moved || block->mouseButton0;
+}
+
 cCindervaleSummaryScreenScript::tBlock* cCindervaleSummaryScreenScript::blockOf(IScriptEnvironment* environment)
 {
     if (!environment || !environment->hasParameter(cCindervaleSummaryScreenScriptNativeStruct::NAME))
@@ -413,6 +419,8 @@ void cCindervaleSummaryScreenScript::stepRaceSummary(cCindervaleSummaryScreenScr
             if (auto* loop = cindervaleSummaryScreenLoopOf(block); loop && loop->cursor)
                 loop->cursor->setVisible(1);
             clearPulses(block);
+            if (block->inputComponent)
+                block->inputComponent->forgetPointer();
             if (block->calculateFinalTimeState == 2) {
                 for (int i = 0; i <= NUM_LINES; ++i)
                     showLine(block, i);
@@ -456,12 +464,14 @@ void cCindervaleSummaryScreenScript::stepRaceSummary(cCindervaleSummaryScreenScr
 
     const glm::vec3 point = mouseScreenPoint(block->mousePosX, block->mousePosY, block->renderTarget);
     bool hit = false;
-    if (pointInQuad(block->continueButtonNormals, block->continueButtonNormalDotPoints, point)) {
-        block->continueSelected = 1;
-        hit = true;
-    } else if (pointInQuad(block->restartButtonNormals, block->restartButtonNormalDotPoints, point)) {
-        block->continueSelected = 0;
-        hit = true;
+    if (pointerActs(block)) {
+        if (pointInQuad(block->continueButtonNormals, block->continueButtonNormalDotPoints, point)) {
+            block->continueSelected = 1;
+            hit = true;
+        } else if (pointInQuad(block->restartButtonNormals, block->restartButtonNormalDotPoints, point)) {
+            block->continueSelected = 0;
+            hit = true;
+        }
     }
     if (hit) {
         clearPulses(block);

@@ -28,6 +28,9 @@ public:
     // Line 0 to 4 of the table, or 5: the winner line.
     static void showLine(tBlock* block, int32_t index);
     static void clearSummaryLines(tBlock* block);
+    // Whether the pointer may pick a button this frame: it moved, or the left button was pressed
+    // (the award screen asks too: it reads the same input).
+    static bool pointerActs(tBlock* block);
 
 private:
     static void stepRaceSummary(tBlock* block);

@@ -38,10 +38,29 @@ void cCindervaleSummaryScreenScriptInputComponent::handleKeyevent(uint16_t index
         *boundFloats[index] = static_cast<float>(value);
 }
 
+bool cCindervaleSummaryScreenScriptInputComponent::takePointerMoved()
+{
+    const bool moved = pointerMoved;
+    pointerMoved = false;
+    return moved;
+}
+
+void cCindervaleSummaryScreenScriptInputComponent::forgetPointer()
+{
+    pointerKnown[0] = pointerKnown[1] = false;
+    pointerMoved = false;
+}
+
 void cCindervaleSummaryScreenScriptInputComponent::setControlValue(uint16_t index, float value)
 {
     if (index >= NUM_KEYS)
         return;
+    if (KEYMAP[index] == IInput::KEY_MOUSE_X || KEYMAP[index] == IInput::KEY_MOUSE_Y) {
+        const int axis = KEYMAP[index] == IInput::KEY_MOUSE_X ? 0 : 1;
+        pointerMoved = pointerMoved || (pointerKnown[axis] && pointer[axis] != value);
+        pointer[axis] = value;
+        pointerKnown[axis] = true;
+    }
     if (ints[index])
         *ints[index] = static_cast<int32_t>(value);
     else if (boundFloats[index])

@@ -21,6 +21,15 @@ public:
     void bindInt(uint16_t index, int32_t* target);
     void bindFloat(uint16_t index, float* target);
 
+    // The pointer picks a button only when the player moves it: a pointer left resting over a
+    // button must not take the keys' choice away. True once after the pointer has moved; the
+    // first position after forgetPointer is where it rests, not a move.
+    bool takePointerMoved();
+    void forgetPointer();
+
 private:
     int32_t* ints[NUM_KEYS] = {};
+    float pointer[2] = {};
+    bool pointerKnown[2] = {};
+    bool pointerMoved = false;
 };
