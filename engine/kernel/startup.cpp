@@ -237,6 +237,20 @@ bool readStartupTrailer(const char* commandLine, const char* executablePath, tSt
     return false;
 }
 
+namespace {
+int gProgramExitCode = 0;
+} // namespace
+
+void setProgramExitCode(int code)
+{
+    gProgramExitCode = code;
+}
+
+int getProgramExitCode()
+{
+    return gProgramExitCode;
+}
+
 int startupMain(const char* commandLine, tStartupLauncher launcher)
 {
     if (hasWord(commandLine, "--help")) {
@@ -262,7 +276,7 @@ int startupMain(const char* commandLine, tStartupLauncher launcher)
         platform::maskFloatingPointExceptions();
     delete crashReport;
     std::fflush(stdout);
-    return started ? 0 : EXIT_STARTUP_FAILED;
+    return started ? gProgramExitCode : EXIT_STARTUP_FAILED;
 }
 
 std::string joinCommandLine(int argc, const char* const* argv)

@@ -39,8 +39,14 @@ bool runStartupCommand(const char* command, const char* commandLine, tStartupLau
 // than 63 characters ends the process with "Error reading file name" and exit code 1.
 bool readStartupTrailer(const char* commandLine, const char* executablePath, tStartupLauncher launcher);
 
+// What the program answers once its main loop has ended: 0 unless the game ended it over a
+// failure it reported (content it cannot run without), which asks for another code here.
+void setProgramExitCode(int code);
+int getProgramExitCode();
+
 // The program's start-up: "-report" installs the crash report first; then the start-up command
-// of this executable runs. Answers the process exit code: 0, or 1 when nothing started. A
+// of this executable runs. Answers the process exit code: the program's exit code above, or 1
+// when nothing started. A
 // command line with the word "--help" or "--version" only prints the usage or the version and
 // answers 0.
 int startupMain(const char* commandLine, tStartupLauncher launcher);

@@ -237,4 +237,37 @@ TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesA
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 
+// Without a readable menu file the game cannot show anything: it names the file and ends with
+// exit code 1 on its own, instead of leaving a black window that takes no key.
+TEST(CindervaleProgram, AMissingOrDamagedMenuFileIsNamedAndTheProgramEndsWithOne)
+{
+    const struct {
+        const char* name;
+        size_t keep; // bytes of the menu file left; 0 removes it
+        const char* line;
+    } CASES[] = {
+        {"missing", 0, "Failed to open file <menu.xml>!"},
+        {"cut short", 20000, "Menu load failed from <menu.xml>!"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        cProgramOnDisplay run("initCindervale", "data/cindervale");
+        if (!run.unavailable.empty())
+            GTEST_SKIP() << run.unavailable;
+        if (c.keep == 0)
+            std::filesystem::remove(run.folder / "menu.xml");
+        else
+            run.folder.write("menu.xml", run.folder.read("menu.xml").substr(0, c.keep));
+        run.program = std::make_unique<cRunningProgram>(run.folder.path, run.display.name,
+                                                        std::vector<std::string>{"-report"});
+        cRunningProgram& program = *run.program;
+        ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+        EXPECT_EQ(program.exitCode, 1) << program.text;
+        EXPECT_EQ(program.count(c.line), 1) << program.text;
+        EXPECT_EQ(program.count("The menu file <menu.xml> is missing or damaged"), 1) << program.text;
+        EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+        EXPECT_EQ(program.count("crash report"), 0) << program.text;
+    }
+}
+
 } // namespace cindervaleProgramTests

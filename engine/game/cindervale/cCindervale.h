@@ -249,6 +249,9 @@ public:
     // The menu environment's scene settings, reflection cube map and colour volume.
     void initMenuEnvironment();
     void killMenu();
+    // Content the game cannot run without is missing (the error says which): the main loop ends
+    // on its first pass and the program answers exit code 1.
+    void endOverMissingContent();
     // "+connect a.b.c.d:port" (address packed a<<24 | b<<16 | c<<8 | d) or "+connect_lobby id";
     // false when the text holds neither in a readable form.
     static bool readConnectSwitch(const char* text, uint32_t& ip, uint32_t& port, uint64_t& lobby, bool& byLobby);

@@ -77,7 +77,7 @@ cCindervaleMenuScript::~cCindervaleMenuScript()
         delete nearData;
 }
 
-void cCindervaleMenuScript::load(cDependencyGraph* newGraph)
+bool cCindervaleMenuScript::load(cDependencyGraph* newGraph)
 {
     KV_ASSERT_AS(GAME, model.characterSets.empty(), "nCharacterSet == 0");
     KV_ASSERT_AS(GAME, model.pages.empty(), "nPage == 0");
@@ -85,10 +85,10 @@ void cCindervaleMenuScript::load(cDependencyGraph* newGraph)
     graph = newGraph;
     std::string text;
     if (!cCindervaleMenuReader::readMenuText(cCindervaleMenuReader::MENU_FILE, text))
-        return;
+        return false;
     cCindervaleMenuReader::writeCache(cCindervaleMenuReader::MENU_FILE, text);
     cCindervaleMenuReader reader([this](const std::string& name) { return getMaterialColour(name); });
-    reader.read(text, model);
+    return reader.read(text, model);
 }
 
 tCindervaleMenuColour cCindervaleMenuScript::getMaterialColour(const std::string& materialName)

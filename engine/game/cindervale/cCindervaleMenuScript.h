@@ -88,8 +88,9 @@ public:
     cCindervaleMenuScriptInputComponent* getInputComponent() const { return inputComponent; }
 
     // ---- cCindervaleMenuScript.cpp: the menu description ----
-    // Reads "menu.xml" (or its cache) once; the graph takes the menu's screen objects.
-    void load(cDependencyGraph* graph);
+    // Reads "menu.xml" (or its cache) once; the graph takes the menu's screen objects. False when
+    // the file is missing or its read failed (what was read stays in the model).
+    bool load(cDependencyGraph* graph);
     tCindervaleMenuModel& getModel() { return model; }
     // The colour of a material by its full name, from the cache (fetched once).
     tCindervaleMenuColour getMaterialColour(const std::string& materialName);

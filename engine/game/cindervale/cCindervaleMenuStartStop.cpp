@@ -13,6 +13,7 @@
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/cVolumeTextureLoader.h"
 #include "engine/render/cCameraSunCascaded_v2.h"
+#include "engine/game/cindervale/cCindervaleMenuReader.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -20,6 +21,8 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/cScheduler.h"
+#include "engine/kernel/startup.h"
 #include "engine/network/IGameServer.h"
 
 #include <cstdio>
@@ -128,7 +131,14 @@ void cCindervale::initMenu()
         menuScript->setCameraContainer(cameraContainer);
     }
     if (!menuLoaded && menuScript && menu) {
-        menuScript->load(dependencyGraph);
+        // Without its menu the game shows a black window that takes no key: it says which file
+        // it missed and ends.
+        if (!menuScript->load(dependencyGraph)) {
+            LOG_ERR(GAME, "The menu file <%s> is missing or damaged: the game cannot run without it and ends.",
+                    cCindervaleMenuReader::MENU_FILE);
+            endOverMissingContent();
+            return;
+        }
         menuLoaded = 1;
         const bool skip = options && options->getMenuSkip();
         if (profile && profile->takeOptionsChangedRestart()) {
@@ -185,6 +195,17 @@ void cCindervale::initMenu()
         menu->component = menuScriptComponent;
     if (IPhysics* physics = getPhysics())
         physics->setPaused(0);
+}
+
+void cCindervale::endOverMissingContent()
+{
+    setProgramExitCode(1);
+    // The main loop does not run yet: the quit waits for its first pass.
+    if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
+        scheduler->addCallbackEvent(0, [] {
+            if (cindervale)
+                cindervale->quit();
+        }, false);
 }
 
 void cCindervale::killMenu()
