@@ -27,8 +27,11 @@ public:
     // LOD configuration's meshes).
     virtual void loadLodLevel(const char* set, const char* name, int32_t templateKey, float distance) = 0;
     // Writes the level's properties, graphs, instances and locators as a kvl file; instances whose
-    // template starts with one of the texts of the NULL-terminated list are left out.
-    virtual void saveToKvl(const char* path, const char* const* exclusions) = 0;
+    // template starts with one of the texts of the NULL-terminated list are left out, and so
+    // are those the game made at run time (no placed frame). Each instance is written at its
+    // placed frame. True when the level file and every graph file were written; when one of
+    // them cannot be, none is written (the files stay as they were) and the error is logged.
+    virtual bool saveToKvl(const char* path, const char* const* exclusions) = 0;
     // A new instance of a loaded object file; without a name, the next free "<file>.%03d".
     virtual IObject* duplicateInstanceAutoId(const char* fileName, const char* name) = 0;
     virtual IObject* duplicateInstanceWithId(const char* fileName, const char* name, uint32_t instanceId) = 0;
@@ -87,4 +90,33 @@ public:
 
     // Removes the template from the level and the instance pool and deletes its geometries.
     virtual void unloadObject(int32_t templateKey) = 0;
+
+    // The frame a level instance was placed at, as a world matrix of 16 floats (rows 0 to 2 the
+    // rotation, row 3 the position): read from the level file, or set since by the editor.
+    // Scripts that move their object at run time do not change it, so a level saved after a
+    // play test keeps what was authored. False for an object that is no level instance or that
+    // the game made at run time.
+    virtual bool getPlacedFrame(IObject* object, float* matrix)
+    {
+        (void)object;
+        (void)matrix;
+        return false;
+    }
+    virtual void setPlacedFrame(IObject* object, const float* matrix)
+    {
+        (void)object;
+        (void)matrix;
+    }
+    // The index of the active group the instance belongs to, or -1.
+    virtual int32_t getInstanceGroup(IObject* object)
+    {
+        (void)object;
+        return -1;
+    }
+    // Moves the instance into the active group of that index (-1: into none).
+    virtual void setInstanceGroup(IObject* object, int32_t groupIndex)
+    {
+        (void)object;
+        (void)groupIndex;
+    }
 };

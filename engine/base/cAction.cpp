@@ -5,6 +5,7 @@
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptSystem.h"
 #include "engine/base/cGraph.h"
+#include "engine/base/cLevel.h"
 #include "engine/base/cSelectionList.h"
 #include "engine/base/cTransform.h"
 #include "engine/kernel/ILog.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 namespace {
 
@@ -38,6 +40,38 @@ std::string nameBeforeParenthesis(const char* name)
         return std::string();
     const char* parenthesis = std::strchr(name, '(');
     return parenthesis ? std::string(name, parenthesis) : std::string(name);
+}
+
+// The matrix turned by the rotation about the pivot, in world space.
+glm::mat4 rotatedAbout(const glm::mat4& matrix, const glm::mat3& rotation, const glm::vec3& pivot)
+{
+    glm::mat4 turned = matrix;
+    for (int row = 0; row < 3; ++row)
+        turned[row] = glm::vec4(rotation * glm::vec3(matrix[row]), matrix[row].w);
+    turned[3] = glm::vec4(rotation * (glm::vec3(matrix[3]) - pivot) + pivot, matrix[3].w);
+    return turned;
+}
+
+// The object file inside the name's last parentheses, without them.
+std::string fileOfName(const char* name)
+{
+    const char* open = name ? std::strrchr(name, '(') : nullptr;
+    if (!open)
+        return std::string();
+    std::string file(open + 1);
+    if (!file.empty() && file.back() == ')')
+        file.pop_back();
+    return file;
+}
+
+// An object file name as the level names its template: without ".kvo" or ".kvb".
+std::string templateOfFile(const char* fileName)
+{
+    std::string name = fileName ? fileName : "";
+    if (name.size() > 4 && (strcasecmp(name.c_str() + name.size() - 4, ".kvo") == 0 ||
+                            strcasecmp(name.c_str() + name.size() - 4, ".kvb") == 0))
+        name.resize(name.size() - 4);
+    return name;
 }
 
 bool isLinked(IGraphNode* a, IGraphNode* b)
@@ -173,8 +207,24 @@ void cAction::recordSelectedObjects()
         tInstanceData record;
         record.instanceId = object->getInstanceId();
         record.matrix = worldMatrixOf(object);
+        recordPlacement(object, record);
         instances.push_back(record);
     }
+}
+
+void cAction::recordPlacement(IObject* object, tInstanceData& record)
+{
+    record.hasPlaced = level && object && level->getPlacedFrame(object, &record.placed[0][0]);
+    record.group = level && object ? level->getInstanceGroup(object) : -1;
+}
+
+void cAction::restorePlacement(IObject* object, const tInstanceData& record)
+{
+    if (!level || !object)
+        return;
+    if (record.hasPlaced)
+        level->setPlacedFrame(object, &record.placed[0][0]);
+    level->setInstanceGroup(object, record.group);
 }
 
 cGraph* cAction::findNodeOfBox(IObject* box, uint32_t* index, std::string* name)
@@ -217,8 +267,15 @@ void cAction::applyMove()
         IObject* object = objectById(record.instanceId);
         if (!object)
             continue;
-        const glm::vec4 position = positionOf(worldMatrixOf(object)) + glm::vec4(glm::vec3(offset), 0.0f);
-        object->getTransform()->setPosition(position);
+        const glm::vec4 step(glm::vec3(offset), 0.0f);
+        object->getTransform()->setPosition(positionOf(worldMatrixOf(object)) + step);
+        // The placed frame moves as far: where a script stands the object at run time (its depth
+        // among the others, say) stays the script's own.
+        glm::mat4 placed;
+        if (level->getPlacedFrame(object, &placed[0][0])) {
+            placed[3] += step;
+            level->setPlacedFrame(object, &placed[0][0]);
+        }
     }
 }
 
@@ -248,11 +305,11 @@ void cAction::applyRotation()
         if (!object)
             continue;
         // From the recorded matrix each time: many small steps do not drift.
-        glm::mat4 matrix = record.matrix;
-        for (int row = 0; row < 3; ++row)
-            matrix[row] = glm::vec4(rotation * glm::vec3(record.matrix[row]), record.matrix[row].w);
-        matrix[3] = glm::vec4(rotation * (glm::vec3(record.matrix[3]) - pivot) + pivot, record.matrix[3].w);
-        placeObject(object, matrix);
+        placeObject(object, rotatedAbout(record.matrix, rotation, pivot));
+        if (record.hasPlaced) {
+            const glm::mat4 placed = rotatedAbout(record.placed, rotation, pivot);
+            level->setPlacedFrame(object, &placed[0][0]);
+        }
     }
 }
 
@@ -293,6 +350,11 @@ IObject* cAction::insertObjectHelper(int32_t instanceId, const char* fileName, c
     if (!KV_ASSERT(BASE, object != NULL))
         return nullptr;
     object->getTransform()->setPosition(position);
+    // Placed by the editor: part of the level when it is saved (a node box is the editor's own).
+    if (std::strcmp(fileName ? fileName : "", GRAPH_NODE_BOX_FILE) != 0) {
+        const glm::mat4 placed = worldMatrixOf(object);
+        level->setPlacedFrame(object, &placed[0][0]);
+    }
     // Selecting writes the place into the script's start values.
     if (selectionList) {
         selectionList->addObject(object);
@@ -307,15 +369,34 @@ void cAction::insertObject(ILevel* targetLevel, const char* fileName, const char
     type = INSERT_OBJECT;
     if (!selectionList && gKernel)
         selectionList = gKernel->getInstance<cSelectionList>(ClassID::SELECTION_LIST);
-    IObject* object = insertObjectHelper(-1, fileName, name, position);
+    // A new object stands with the level's other objects of its file: at their depth and in
+    // their group (a flag the level's rules count among the flags).
+    glm::vec4 at = position;
+    int32_t group = -1;
+    if (auto* levelObject = dynamic_cast<cLevel*>(level)) {
+        const std::string file = templateOfFile(fileName);
+        for (uint32_t i = 0; i < levelObject->getNumInstances(); ++i) {
+            IObject* other = levelObject->getInstance(i);
+            glm::mat4 placed;
+            if (strcasecmp(fileOfName(other->getObjectName()).c_str(), file.c_str()) != 0 ||
+                !level->getPlacedFrame(other, &placed[0][0]))
+                continue;
+            at.z = placed[3].z;
+            group = level->getInstanceGroup(other);
+            break;
+        }
+    }
+    IObject* object = insertObjectHelper(-1, fileName, name, at);
     if (!object)
         return;
+    level->setInstanceGroup(object, group);
     initScript(object);
     tInstanceData record;
     record.instanceId = object->getInstanceId();
     record.fileName = fileName ? fileName : "";
     record.name = name ? std::string(name) : nameBeforeParenthesis(object->getObjectName());
     record.matrix = worldMatrixOf(object);
+    recordPlacement(object, record);
     instances.push_back(record);
 }
 
@@ -332,6 +413,7 @@ void cAction::deleteObjects(cSelectionList* selection, ILevel* targetLevel)
         record.instanceId = object->getInstanceId();
         parseObjectName(object->getObjectName(), record.name, record.fileName);
         record.matrix = worldMatrixOf(object);
+        recordPlacement(object, record);
         std::string boxGraph;
         const bool isNode = record.name.find(".graph.") != std::string::npos &&
                             graphNameOfBox(object->getObjectName(), boxGraph) && findNodeOfBox(object, nullptr, nullptr);
@@ -362,12 +444,30 @@ IObject* cAction::duplicateInstanceHelper(const char* name, const char* fileName
                                                                         static_cast<uint32_t>(instanceId));
     if (!KV_ASSERT(BASE, object != NULL))
         return nullptr;
-    glm::mat4 matrix = original ? worldMatrixOf(original) : glm::mat4(1.0f);
-    matrix[3] = relative ? positionOf(matrix) + glm::vec4(glm::vec3(position - centre), 0.0f)
+    // The copy starts from the original as placed (its turn and its depth), not from where the
+    // original's script has moved it; the group's shape moves across the view, in x and y.
+    glm::mat4 matrix(1.0f);
+    if (!level->getPlacedFrame(original, &matrix[0][0]))
+        matrix = worldMatrixOf(original);
+    matrix[3] = relative ? positionOf(matrix) + glm::vec4(position.x - centre.x, position.y - centre.y, 0.0f, 0.0f)
                          : glm::vec4(glm::vec3(position), 1.0f);
-    // The copy keeps the original's turn as well as the group's shape.
     placeObject(object, matrix);
+    level->setPlacedFrame(object, &matrix[0][0]);
+    level->setInstanceGroup(object, level->getInstanceGroup(original));
     return object;
+}
+
+std::string cAction::copyName(IObject* original)
+{
+    const std::string name = nameBeforeParenthesis(original ? original->getObjectName() : nullptr);
+    const size_t dot = name.rfind('.');
+    auto* levelObject = dynamic_cast<cLevel*>(level);
+    if (!levelObject || dot == std::string::npos || dot == 0 || dot + 1 == name.size() ||
+        name.find_first_not_of("0123456789", dot + 1) != std::string::npos)
+        return std::string();
+    char unique[cLevel::UNIQUE_NAME_LENGTH];
+    return levelObject->getNextUniqueInstanceName(name.substr(0, dot).c_str(), unique) ? std::string(unique)
+                                                                                    : std::string();
 }
 
 void cAction::duplicateInstances(cSelectionList* selection, ILevel* targetLevel, const glm::vec4& target)
@@ -378,49 +478,75 @@ void cAction::duplicateInstances(cSelectionList* selection, ILevel* targetLevel,
     recordPreviousSelection();
     const glm::vec4 centre = centreOf(selection);
     std::vector<IObject*> originals;
-    for (uint16_t i = 0; selection && i < selection->getNumSelectedObjects(); ++i)
-        originals.push_back(selection->getSelectedObject(i));
+    std::vector<IObject*> nodeBoxes;
+    for (uint16_t i = 0; selection && i < selection->getNumSelectedObjects(); ++i) {
+        IObject* original = selection->getSelectedObject(i);
+        std::string boxGraph;
+        if (graphNameOfBox(original->getObjectName(), boxGraph) && findNodeOfBox(original, nullptr, nullptr))
+            nodeBoxes.push_back(original);
+        else
+            originals.push_back(original);
+    }
     for (IObject* original : originals) {
         const char* name = original->getObjectName();
         const char* open = name ? std::strchr(name, '(') : nullptr;
         const size_t length = name ? std::strlen(name) : 0;
         const std::string fileName = open && length > 0 ? std::string(open + 1, name + length - 1) : std::string();
-        tInstanceData record;
-        record.fileName = fileName;
-        std::string boxGraph;
-        if (graphNameOfBox(name, boxGraph) && findNodeOfBox(original, nullptr, nullptr)) {
-            // A node box's copy starts a graph of its own, under the first free name of the
-            // original's graph kind; undoing the copy removes that graph again.
-            const size_t counterDot = boxGraph.rfind('.');
-            const std::string stem = counterDot == std::string::npos ? boxGraph : boxGraph.substr(0, counterDot);
-            char newGraph[260];
-            for (uint32_t counter = 0; counter < 10000; ++counter) {
-                std::snprintf(newGraph, sizeof(newGraph), "%s.%04u", stem.c_str(), counter);
-                bool taken = false;
-                for (uint32_t g = 0; g < level->getNumGraphs() && !taken; ++g)
-                    taken = std::strcmp(level->getGraphName(g), newGraph) == 0;
-                if (!taken)
-                    break;
-            }
-            cGraph* graph = level->createGraph(newGraph);
-            const glm::vec4 position =
-                positionOf(worldMatrixOf(original)) + glm::vec4(glm::vec3(target - centre), 0.0f);
-            graphName = newGraph;
-            const size_t before = instances.size();
-            addGraphNodeHelper(graph, newGraph, nullptr, -1, position, false);
-            if (instances.size() > before)
-                instances.back().newName = newGraph;
-            continue;
-        }
-        IObject* copy = duplicateInstanceHelper(nullptr, fileName.c_str(), original, -1, target, centre, true);
+        const std::string newName = copyName(original);
+        IObject* copy = duplicateInstanceHelper(newName.empty() ? nullptr : newName.c_str(), fileName.c_str(),
+                                                original, -1, target, centre, true);
         if (!copy)
             continue;
+        tInstanceData record;
+        record.fileName = fileName;
         record.instanceId = copy->getInstanceId();
         record.name = nameBeforeParenthesis(copy->getObjectName());
         record.matrix = worldMatrixOf(copy);
+        recordPlacement(copy, record);
         instances.push_back(record);
     }
+    duplicateGraphNodes(nodeBoxes, glm::vec4(target.x - centre.x, target.y - centre.y, 0.0f, 0.0f));
     reselectAndRestartScripts();
+}
+
+void cAction::duplicateGraphNodes(const std::vector<IObject*>& boxes, const glm::vec4& offset)
+{
+    // A copied node joins its original's graph (a copied path corner is another corner of the
+    // same path); links between copied nodes are copied with them.
+    std::vector<std::pair<IObject*, int32_t>> copies;
+    for (IObject* original : boxes) {
+        uint32_t index = 0;
+        std::string nodeGraph;
+        cGraph* graph = findNodeOfBox(original, &index, &nodeGraph);
+        if (!graph)
+            continue;
+        glm::vec4 position;
+        graph->getNodes()[index]->getPosition(position);
+        position = glm::vec4(glm::vec3(position + offset), 1.0f);
+        const size_t before = instances.size();
+        addGraphNodeHelper(graph, nodeGraph.c_str(), nullptr, -1, position, false);
+        if (instances.size() == before)
+            continue;
+        instances.back().newName = nodeGraph;
+        copies.emplace_back(original, instances.back().instanceId);
+        graphName = nodeGraph;
+    }
+    copiedLinks.clear();
+    for (const auto& from : copies)
+        for (const auto& to : copies) {
+            uint32_t fromIndex = 0, toIndex = 0;
+            cGraph* fromGraph = findNodeOfBox(from.first, &fromIndex, nullptr);
+            cGraph* toGraph = findNodeOfBox(to.first, &toIndex, nullptr);
+            if (fromGraph && fromGraph == toGraph && isLinked(fromGraph->getNodes()[fromIndex], toGraph->getNodes()[toIndex]))
+                copiedLinks.emplace_back(from.second, to.second);
+        }
+    linkCopiedNodes();
+}
+
+void cAction::linkCopiedNodes()
+{
+    for (const auto& [from, to] : copiedLinks)
+        linkBoxes(objectById(from), objectById(to), false);
 }
 
 void cAction::reselectAndRestartScripts()
@@ -823,12 +949,16 @@ void cAction::undo()
         break;
     case MOVE:
         for (const tInstanceData& record : instances)
-            if (IObject* object = objectById(record.instanceId))
+            if (IObject* object = objectById(record.instanceId)) {
                 object->getTransform()->setPosition(positionOf(record.matrix));
+                restorePlacement(object, record);
+            }
         break;
     case ROTATE:
-        for (const tInstanceData& record : instances)
+        for (const tInstanceData& record : instances) {
             placeObject(objectById(record.instanceId), record.matrix);
+            restorePlacement(objectById(record.instanceId), record);
+        }
         break;
     case INSERT_OBJECT:
         if (KV_ASSERT_AS(BASE, instances.size() == 1, "nInstanceData == 1"))
@@ -842,10 +972,12 @@ void cAction::undo()
         size_t graphRecord = graphNodesToRestore.size();
         for (auto record = instances.rbegin(); record != instances.rend(); ++record) {
             if (record->newName.empty()) {
-                IObject* object =
-                    insertObjectHelper(record->instanceId, record->fileName.c_str(), record->name.c_str(),
-                                       positionOf(record->matrix));
-                placeObject(object, record->matrix);
+                // Back as it was placed; its script places it again when it starts.
+                const glm::mat4& matrix = record->hasPlaced ? record->placed : record->matrix;
+                IObject* object = insertObjectHelper(record->instanceId, record->fileName.c_str(),
+                                                     record->name.c_str(), positionOf(matrix));
+                placeObject(object, matrix);
+                restorePlacement(object, *record);
                 if (selectionList)
                     selectionList->addObject(object);
                 continue;
@@ -950,9 +1082,12 @@ void cAction::redo()
         applyRotation();
         break;
     case INSERT_OBJECT:
-        if (!instances.empty())
-            insertObjectHelper(instances[0].instanceId, instances[0].fileName.c_str(), instances[0].name.c_str(),
-                               positionOf(instances[0].matrix));
+        if (!instances.empty()) {
+            const tInstanceData& record = instances[0];
+            IObject* object = insertObjectHelper(record.instanceId, record.fileName.c_str(), record.name.c_str(),
+                                                 positionOf(record.hasPlaced ? record.placed : record.matrix));
+            restorePlacement(object, record);
+        }
         break;
     case DELETE_OBJECTS:
         if (selectionList)
@@ -975,7 +1110,9 @@ void cAction::redo()
             IObject* copy = level->duplicateInstanceWithId(record.fileName.c_str(), record.name.c_str(),
                                                            static_cast<uint32_t>(record.instanceId));
             placeObject(copy, record.matrix);
+            restorePlacement(copy, record);
         }
+        linkCopiedNodes();
         reselectAndRestartScripts();
         break;
     case ADD_GRAPH:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IObject;
@@ -34,6 +35,10 @@ public:
         std::string newName;       // a rename's new name; a graph node's graph
         std::string fileName;
         glm::mat4 matrix{1.0f};    // world matrix, glm column k = row k
+        // The level's placed frame of the object (ILevel::getPlacedFrame) and its group.
+        glm::mat4 placed{1.0f};
+        bool hasPlaced = false;
+        int32_t group = -1;
     };
     // The box ids of the nodes a graph node links to and of the nodes linking to it.
     struct tGraphNodeRestore {
@@ -93,6 +98,17 @@ private:
     IObject* duplicateInstanceHelper(const char* name, const char* fileName, IObject* original, int32_t instanceId,
                                      const glm::vec4& position, const glm::vec4& centre, bool relative);
     void reselectAndRestartScripts();
+    // The object's placed frame and group into the record, and back from it into the level.
+    void recordPlacement(IObject* object, tInstanceData& record);
+    void restorePlacement(IObject* object, const tInstanceData& record);
+    // The name of a copy: a name numbered "<stem>.N" goes on with the next free N of its stem
+    // (a copied "key.001" is a key the games find by that name); others are numbered after
+    // their file, as the level numbers new instances.
+    std::string copyName(IObject* original);
+    // Copies of graph node boxes: a node each in the original's graph, linked as the originals
+    // were among themselves.
+    void duplicateGraphNodes(const std::vector<IObject*>& originals, const glm::vec4& offset);
+    void linkCopiedNodes();
     uint32_t addGraphNodeHelper(cGraph* graph, const char* graphName, const char* boxName, int32_t instanceId,
                                 const glm::vec4& position, bool selectBox);
     uint32_t addGraphNodeHelper(const tInstanceData* record);
@@ -122,6 +138,8 @@ private:
     uint32_t** frozenList = nullptr;
     std::vector<tGraphNodeRestore> graphNodesToRestore;
     std::vector<tGraphMerge> merges;
+    // Links among copied graph nodes, as the box ids of the copies (from, to).
+    std::vector<std::pair<int32_t, int32_t>> copiedLinks;
     glm::vec4 vector{0.0f};
     glm::mat3 rotation{1.0f};
     bool previousSelectionRecorded = false;

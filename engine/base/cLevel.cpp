@@ -42,6 +42,7 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/prefetch.h"
+#include "platform/files/platformFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -467,7 +468,7 @@ void cLevel::stepInstancesLoading()
                     formatText(path, "%s/%s/%s.kvg", textOrEmpty(kvoDirectory), set, fileName);
                 auto* loader = gKernel->getInstance<cGraphLoader>(ClassID::GRAPH_LOADER);
                 if (cGraph* graph = loader ? loader->load(path) : nullptr)
-                    graphs.push_back({graph, textOrEmpty(name), group ? group->index : -1});
+                    graphs.push_back({graph, textOrEmpty(name), group ? group->index : -1, set, fileName});
             } else if (element->findChild("objectref")) {
                 readInstanceObject(element, name, group);
             } else {
@@ -512,11 +513,13 @@ void cLevel::readInstanceObject(IXmlProcessor::IXmlNode* element, const char* na
     IObject* object = createInstance(nextInstanceId++, templateKey, name, group, dynamic, collisionKey, nullptr);
     if (!object)
         return;
+    tInstance* node = instances.back().get();
+    node->placed = true;
     createObjectScript(object, scriptName.empty() ? nullptr : scriptName.c_str());
     for (uint32_t i = 0; i < element->getNumChildren(); ++i) {
         IXmlProcessor::IXmlNode* frame = element->getChild(i);
         if (std::strcmp(textOrEmpty(frame->getName()), "frame") == 0)
-            readInstanceFrame(frame, object);
+            readInstanceFrame(frame, object, node->frame);
     }
 }
 
@@ -568,12 +571,21 @@ bool cLevel::readFrame(IXmlProcessor::IXmlNode* frame, glm::vec4& position, glm:
     return true;
 }
 
-void cLevel::readInstanceFrame(IXmlProcessor::IXmlNode* frame, IObject* object)
+bool cLevel::readInstanceFrame(IXmlProcessor::IXmlNode* frame, IObject* object, float* matrix)
 {
     glm::vec4 position;
     glm::vec4 rows[3];
-    if (readFrame(frame, position, rows))
-        applyInstanceFrame(object, position, rows);
+    if (!readFrame(frame, position, rows))
+        return false;
+    applyInstanceFrame(object, position, rows);
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 4; ++c)
+            matrix[k * 4 + c] = c < 3 ? rows[k][c] : 0.0f;
+    matrix[12] = position.x;
+    matrix[13] = position.y;
+    matrix[14] = position.z;
+    matrix[15] = 1.0f;
+    return true;
 }
 
 void cLevel::applyInstanceFrame(IObject* object, const glm::vec4& position, const glm::vec4* rows)
@@ -1019,6 +1031,57 @@ void cLevel::dropInstanceNode(tInstance* node)
                                  [node](const std::unique_ptr<tInstance>& entry) { return entry.get() == node; }));
 }
 
+cLevel::tInstance* cLevel::findInstanceNode(IObject* object)
+{
+    for (const std::unique_ptr<tInstance>& entry : instances)
+        if (object && entry->object == object)
+            return entry.get();
+    return nullptr;
+}
+
+bool cLevel::getPlacedFrame(IObject* object, float* matrix)
+{
+    const tInstance* node = findInstanceNode(object);
+    if (!node || !node->placed || !matrix)
+        return false;
+    std::memcpy(matrix, node->frame, sizeof(node->frame));
+    return true;
+}
+
+void cLevel::setPlacedFrame(IObject* object, const float* matrix)
+{
+    tInstance* node = findInstanceNode(object);
+    if (!node || !matrix)
+        return;
+    std::memcpy(node->frame, matrix, sizeof(node->frame));
+    node->placed = true;
+}
+
+int32_t cLevel::getInstanceGroup(IObject* object)
+{
+    const tInstance* node = findInstanceNode(object);
+    return node ? node->groupIndex : -1;
+}
+
+void cLevel::setInstanceGroup(IObject* object, int32_t groupIndex)
+{
+    tInstance* node = findInstanceNode(object);
+    if (!node || node->groupIndex == groupIndex)
+        return;
+    tGroup* target = nullptr;
+    for (const std::unique_ptr<tGroup>& group : groups)
+        if (group->index == groupIndex)
+            target = group.get();
+    if (groupIndex != -1 && !target)
+        return;
+    for (const std::unique_ptr<tGroup>& group : groups)
+        group->instances.erase(std::remove(group->instances.begin(), group->instances.end(), node),
+                               group->instances.end());
+    node->groupIndex = groupIndex;
+    if (target)
+        target->instances.push_back(node);
+}
+
 void cLevel::deleteInstance(IObject* object)
 {
     if (!object)
@@ -1449,11 +1512,36 @@ void cLevel::clear()
 
 // ---- kvl writer ---------------------------------------------------------------------------
 
-void cLevel::saveToKvl(const char* path, const char* const* exclusions)
+namespace {
+
+// The files of a save are written beside their places first and moved there only when every one
+// of them was written: a save that fails leaves the level's files as they were.
+constexpr char SAVING_SUFFIX[] = ".saving";
+
+// Whether a file of that name may be replaced: an existing one must open for writing (one made
+// read-only is not overwritten); a new one is tried when it is written.
+bool mayReplace(IFileManager* files, const std::string& name)
 {
+    if (files->getFileTime(name.c_str()) == -1)
+        return true;
+    cBinaryFile* file = files->openBinaryFile(name.c_str(), IFile::APPEND);
+    if (!file)
+        return false;
+    files->closeFile(file);
+    return true;
+}
+
+} // namespace
+
+bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
+{
+    IFileManager* files = getFileManager();
     auto* xml = dynamic_cast<IXmlProcessor*>(gKernel->get(ClassID::XML_PROCESSOR));
-    if (!xml)
-        return;
+    if (!xml || !files || !path) {
+        LOG_ERR(BASE, "Failed to open file for writing: %s", textOrEmpty(path));
+        releaseObject(xml);
+        return false;
+    }
     xml->setVersion("1.0");
     IXmlProcessor::IXmlNode* level = xml->setRootNode("level");
     level->addPropertyString("version", "0.1");
@@ -1483,25 +1571,42 @@ void cLevel::saveToKvl(const char* path, const char* const* exclusions)
     IXmlProcessor::IXmlNode* list = level->addChild("instances");
     int32_t iid = 1;
 
+    // The graph files to write beside the level file, and the folders new ones need.
+    std::vector<std::pair<cGraph*, std::string>> graphFiles;
+    std::vector<std::string> graphFolders;
     if (!graphs.empty()) {
-        char set[64];
-        formatText(set, "/%s", textOrEmpty(path));
-        char* cut = std::strrchr(set, '/');
+        char levelSet[64];
+        formatText(levelSet, "/%s", path);
+        char* cut = std::strrchr(levelSet, '/');
         if (KV_ASSERT(BASE, cut != NULL))
             *cut = '\0';
         for (const tGraphEntry& entry : graphs) {
+            // A graph read from a file goes back to that file, under the name the level gave it.
+            const bool read = !entry.fileName.empty();
+            const std::string set = read ? entry.set : std::string(levelSet);
+            const std::string fileName = read ? entry.fileName : entry.name;
             IXmlProcessor::IXmlNode* element = list->addChild("instance");
             addHead(element, iid, entry.name.c_str(), entry.groupIndex);
             IXmlProcessor::IXmlNode* ref = element->addChild("graphref");
-            ref->addPropertyString("set", set);
-            ref->addPropertyString("filename", entry.name.c_str());
+            ref->addPropertyString("set", set.c_str());
+            ref->addPropertyString("filename", fileName.c_str());
             char graphPath[kPathLength];
-            formatText(graphPath, "%s%s/%s.kvg", textOrEmpty(kvoDirectory), set, entry.name.c_str());
-            entry.graph->saveToKvg(graphPath);
+            if (!read) {
+                formatText(graphPath, "%s%s/%s.kvg", textOrEmpty(kvoDirectory), set.c_str(), fileName.c_str());
+                graphFolders.push_back(std::string(textOrEmpty(kvoDirectory)) + set);
+            }
+            else if (fileName.find(".kvg") != std::string::npos)
+                formatText(graphPath, "%s/%s/%s", textOrEmpty(kvoDirectory), set.c_str(), fileName.c_str());
+            else
+                formatText(graphPath, "%s/%s/%s.kvg", textOrEmpty(kvoDirectory), set.c_str(), fileName.c_str());
+            graphFiles.emplace_back(entry.graph, graphPath);
         }
     }
 
     for (const std::unique_ptr<tInstance>& node : instances) {
+        // What the game's scripts made at run time is no part of the level.
+        if (!node->placed)
+            continue;
         const char* objectName = textOrEmpty(node->object->getObjectName());
         const char* bracket = std::strchr(objectName, '(');
         std::string name, set, file;
@@ -1548,15 +1653,8 @@ void cLevel::saveToKvl(const char* path, const char* const* exclusions)
         IXmlProcessor::IXmlNode* ref = element->addChild("objectref");
         ref->addPropertyString("set", set.c_str());
         ref->addPropertyString("filename", file.c_str());
-        float world[16];
-        if (auto* render = componentOf<IRenderComponent>(node->object, IObject::RENDER_COMPONENT_SLOT))
-            std::memcpy(world, render->getMatrixPointer(), sizeof(world));
-        else if (cTransform* transform = node->object->getTransform())
-            transform->getMatrix(world);
-        else
-            for (int k = 0; k < 16; ++k)
-                world[k] = k % 5 == 0 ? 1.0f : 0.0f;
-        addFrame(element, world + 12, world);
+        // The frame as placed, not where the object's script has moved or turned it since.
+        addFrame(element, node->frame + 12, node->frame);
     }
 
     for (const std::unique_ptr<tLocator>& locator : locators) {
@@ -1566,16 +1664,56 @@ void cLevel::saveToKvl(const char* path, const char* const* exclusions)
     }
 
     char* text = xml->write();
-    IFileManager* files = getFileManager();
-    cBinaryFile* file = files && path ? files->openBinaryFile(path, IFile::WRITE) : nullptr;
-    if (!file) {
-        LOG_ERR(BASE, "Failed to open file for writing: %s", textOrEmpty(path));
-    } else {
-        file->write(text, std::strlen(text));
-        files->closeFile(file);
+    releaseObject(xml);
+
+    // Every file that would be replaced is tried first; then each is written beside its place.
+    std::vector<std::string> names{path};
+    for (const auto& graphFile : graphFiles)
+        names.push_back(graphFile.second);
+    std::vector<std::string> written;
+    bool ok = true;
+    for (const std::string& name : names)
+        if (!mayReplace(files, name)) {
+            LOG_ERR(BASE, "Failed to open file for writing: %s", name.c_str());
+            ok = false;
+            break;
+        }
+    // A level's first graph of its own finds its folder missing.
+    for (const std::string& folder : graphFolders) {
+        const char* root = files->getRootDirectory();
+        if (ok)
+            platform::createDirectory((root && root[0] ? std::string(root) + "/" + folder : folder).c_str());
+    }
+    for (size_t i = 0; ok && i < names.size(); ++i) {
+        const std::string saving = names[i] + SAVING_SUFFIX;
+        files->deleteFile(saving.c_str());
+        if (i == 0) {
+            if (cBinaryFile* file = files->openBinaryFile(saving.c_str(), IFile::WRITE)) {
+                file->write(text, std::strlen(text));
+                files->closeFile(file);
+            }
+        } else {
+            graphFiles[i - 1].first->saveToKvg(saving.c_str());
+        }
+        if (files->getFileTime(saving.c_str()) == -1) {
+            LOG_ERR(BASE, "Failed to open file for writing: %s", names[i].c_str());
+            ok = false;
+            break;
+        }
+        written.push_back(names[i]);
     }
     std::free(text);
-    releaseObject(xml);
+    for (const std::string& name : written) {
+        const std::string saving = name + SAVING_SUFFIX;
+        if (!ok) {
+            files->deleteFile(saving.c_str());
+        } else if (!files->renameFile(saving.c_str(), name.c_str())) {
+            LOG_ERR(BASE, "Failed to open file for writing: %s", name.c_str());
+            files->deleteFile(saving.c_str());
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 IBase* newLevel()

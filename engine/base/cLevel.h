@@ -68,7 +68,7 @@ public:
     void finishLoading() override;
     int32_t getObject(const char* fileName) override;
     void loadLodLevel(const char* set, const char* name, int32_t templateKey, float distance) override;
-    void saveToKvl(const char* path, const char* const* exclusions) override;
+    bool saveToKvl(const char* path, const char* const* exclusions) override;
     IObject* duplicateInstanceAutoId(const char* fileName, const char* name) override;
     IObject* duplicateInstanceWithId(const char* fileName, const char* name, uint32_t instanceId) override;
     IObject* createInstanceAutoId(int32_t templateKey, const char* name, uint8_t dynamic, IObject* parent) override;
@@ -108,6 +108,10 @@ public:
     IObject* getObjectByName(const char* name) override;
     uint32_t getRenderTargetMask() override;
     void unloadObject(int32_t templateKey) override;
+    bool getPlacedFrame(IObject* object, float* matrix) override;
+    void setPlacedFrame(IObject* object, const float* matrix) override;
+    int32_t getInstanceGroup(IObject* object) override;
+    void setInstanceGroup(IObject* object, int32_t groupIndex) override;
 
     // Takes the document (and deletes it when it is not a level) and starts the load at the
     // first section present.
@@ -157,6 +161,9 @@ private:
         IObject* object;
         int32_t groupIndex;
         int32_t templateKey;
+        // The frame as placed (getPlacedFrame); an instance without one is the game's own.
+        bool placed = false;
+        float frame[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     };
     // Written by the locator object's transform (aligned stores): kept at a fixed address.
     struct alignas(16) tLocator {
@@ -181,6 +188,10 @@ private:
         cGraph* graph;
         std::string name;
         int32_t groupIndex;
+        // The graph file the level names ("graphref"): saved there again. Empty for a graph
+        // made since, which is saved under the level's folder by its name.
+        std::string set;
+        std::string fileName;
     };
 
     void step();
@@ -198,7 +209,9 @@ private:
     void readLocator(IXmlProcessor::IXmlNode* element, const char* name, tGroup* group);
     // Position (w 0) and rotation rows of a "frame"; false for a frame whose time is not 0.
     bool readFrame(IXmlProcessor::IXmlNode* frame, glm::vec4& position, glm::vec4* rows);
-    void readInstanceFrame(IXmlProcessor::IXmlNode* frame, IObject* object);
+    // Applies a frame of time 0 to the object and answers it as a world matrix (rows 0 to 2 the
+    // rotation, row 3 the position); false for another time.
+    bool readInstanceFrame(IXmlProcessor::IXmlNode* frame, IObject* object, float* matrix);
     void applyInstanceFrame(IObject* object, const glm::vec4& position, const glm::vec4* rows);
 
     tTemplate* loadObject(const char* fileName, const char* set);
@@ -217,6 +230,7 @@ private:
     void setObjectShown(IObject* object, bool shown);
     void unloadTemplateData(tTemplate& entry);
     void dropInstanceNode(tInstance* node);
+    tInstance* findInstanceNode(IObject* object);
     void sendProperty(const tProperty& property);
     bool isLoading() const { return loadingState == STATE_LOADING; }
 

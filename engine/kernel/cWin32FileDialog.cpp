@@ -70,6 +70,8 @@ const char* cWin32FileDialog::getFileName(const char* filter, int filterIndex, c
     request.defaultExtension = extension;
     unsigned error = 0;
     if (!platform::showFileDialog(request, fileName, sizeof(fileName), &error)) {
+        if (error == platform::FILE_DIALOG_NO_PROGRAM)
+            LOG_WRN(KERNEL, "No file dialog: install zenity (or kdialog) to choose files.");
         if (error)
             LOG_WRN(KERNEL, "Error occurred during win32FileDialog::getFileName: 0x%X. See cderr.h for error constants.", error);
         return nullptr;

@@ -192,7 +192,7 @@ bool askDialogProgram(const tFileDialogRequest& request, std::string* name, unsi
     else if (std::string kdialog = findProgram("kdialog"); !kdialog.empty())
         args = kdialogArguments(kdialog, request);
     else {
-        *error = FILE_DIALOG_FAILURE;
+        *error = FILE_DIALOG_NO_PROGRAM;
         return false;
     }
     std::string output;

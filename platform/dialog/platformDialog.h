@@ -23,7 +23,8 @@ struct tFileDialogRequest {
 // Error codes a failed dialog reports, in the numbers the engine's message refers to.
 enum tFileDialogError : unsigned {
     FILE_DIALOG_NO_ERROR = 0,
-    FILE_DIALOG_FAILURE = 0xFFFF,          // no dialog program, or it could not run
+    FILE_DIALOG_FAILURE = 0xFFFF,          // the dialog program could not run, or failed
+    FILE_DIALOG_NO_PROGRAM = 0xFFFE,       // neither zenity nor kdialog was found
     FILE_DIALOG_BUFFER_TOO_SMALL = 0x3003, // the chosen name does not fit the buffer
 };
 

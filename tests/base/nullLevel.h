@@ -10,7 +10,7 @@ public:
     void finishLoading() override {}
     int32_t getObject(const char*) override { return -1; }
     void loadLodLevel(const char*, const char*, int32_t, float) override {}
-    void saveToKvl(const char*, const char* const*) override {}
+    bool saveToKvl(const char*, const char* const*) override { return false; }
     IObject* duplicateInstanceAutoId(const char*, const char*) override { return nullptr; }
     IObject* duplicateInstanceWithId(const char*, const char*, uint32_t) override { return nullptr; }
     IObject* createInstanceAutoId(int32_t, const char*, uint8_t, IObject*) override { return nullptr; }

@@ -244,6 +244,76 @@ TEST_F(LevelTest, ExcludedTemplatesAreNotSaved)
     EXPECT_EQ(instanceNames(*copy), (std::vector<std::string>{"house1", "house2", "tree1(/set/tree)", "tree2(/set/tree)"}));
 }
 
+// A level is saved as it was placed: where its scripts have moved or turned an object since is
+// theirs, and what the game made at run time is no part of it. The graph it read goes back to
+// its own file.
+TEST_F(LevelTest, SavedLevelKeepsThePlacedFramesAndLeavesOutWhatTheGameMade)
+{
+    cLevel* level = startLevel("levels/small.kvl");
+    level->finishLoading();
+    IObject* crate = level->getObjectByName("crate01");
+    IObject* house = level->getObjectByName("house1");
+    ASSERT_TRUE(crate && house);
+    // A script stands the crate at its own depth and turns it.
+    crate->getTransform()->setPosition(glm::vec4(-3, 0, 40, 0));
+    const glm::vec4 turned[3] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    crate->getTransform()->setRotationMatrix(turned);
+    // The editor moves the house.
+    float placed[16];
+    ASSERT_TRUE(level->getPlacedFrame(house, placed));
+    placed[13] = 7.0f;
+    level->setPlacedFrame(house, placed);
+    // The game makes a shot.
+    IObject* shot = level->duplicateInstanceAutoId("/set/crate", "shot");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_FALSE(level->getPlacedFrame(shot, placed));
+    const std::string graphBefore = registry.tmp.read("objects/set/path.kvg");
+
+    ASSERT_TRUE(level->saveToKvl("levels/saved.kvl", nullptr));
+    cLevel* copy = startLevel("levels/saved.kvl");
+    copy->finishLoading();
+    EXPECT_EQ(copy->getObjectByName("shot"), nullptr);
+    EXPECT_EQ(copy->getNumInstances(), level->getNumInstances() - 1);
+    float matrix[16];
+    copy->getObjectByName("crate01")->getTransform()->getMatrix(matrix);
+    EXPECT_EQ(glm::vec3(matrix[12], matrix[13], matrix[14]), glm::vec3(-3, 0, 0));
+    EXPECT_EQ(glm::vec3(matrix[0], matrix[1], matrix[2]), glm::vec3(1, 0, 0));
+    EXPECT_EQ(worldPosition(copy->getObjectByName("house1")), glm::vec3(3, 7, 0));
+    const std::string saved = registry.tmp.read("levels/saved.kvl");
+    EXPECT_NE(saved.find("<graphref set=\"/set\" filename=\"path\" />"), std::string::npos) << saved;
+    EXPECT_EQ(registry.tmp.read("objects/set/path.kvg"), graphBefore);
+    EXPECT_FALSE(std::filesystem::exists(registry.tmp / "objects/levels")) << "no second copy of the graph";
+}
+
+// A save writes every file or none: when one of them cannot be written (a folder stands in its
+// place here), the level file and the graph file stay as they were, no half-written file is left
+// behind and the save answers false.
+TEST_F(LevelTest, ASaveThatCannotWriteEveryFileWritesNone)
+{
+    for (const char* blocked : {"levels/small.kvl", "objects/set/path.kvg"}) {
+        SCOPED_TRACE(blocked);
+        cLevel* level = startLevel("levels/small.kvl");
+        level->finishLoading();
+        registry.tmp.write("levels/small.kvl", "the level as it was");
+        registry.tmp.write("objects/set/path.kvg", "the graph as it was");
+        std::filesystem::remove(registry.tmp / blocked);
+        std::filesystem::create_directories(registry.tmp / blocked);
+        cCaptureLog log;
+
+        EXPECT_FALSE(level->saveToKvl("levels/small.kvl", nullptr));
+        EXPECT_TRUE(log.contains("Failed to open file for writing")) << log.all();
+        for (const char* file : {"levels/small.kvl", "objects/set/path.kvg"})
+            if (std::string(file) != blocked)
+                EXPECT_EQ(registry.tmp.read(file), std::string("the ") + (file[0] == 'l' ? "level" : "graph") + " as it was");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(registry.tmp.path))
+            EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
+        std::filesystem::remove_all(registry.tmp / blocked);
+        for (const char* file : {"levels/small.kvl", "objects/set/path.kvg"})
+            std::filesystem::copy(std::string(KV_TEST_DATA_DIR) + "/fixtures/level/" + file, registry.tmp / file,
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 TEST_F(LevelTest, LodSwitchesAtTheIniDistance)
 {
     cLevel* level = startLevel("levels/small.kvl");

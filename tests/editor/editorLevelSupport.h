@@ -20,7 +20,7 @@
 
 namespace editortest {
 
-// The instances (name, world position, rotation rows) and graphs (name, nodes by their boxes'
+// The instances (name, world position, rotation rows, placed frame, group) and graphs (name, nodes by their boxes'
 // names and positions, links), each list sorted.
 inline std::string snapshotOf(cLevel& level)
 {
@@ -38,6 +38,14 @@ inline std::string snapshotOf(cLevel& level)
         for (int k = 0; k < 15; ++k)
             if (k % 4 != 3)
                 line += " " + number(matrix[k]);
+        // What a save writes of it: its placed frame and its group.
+        if (level.getPlacedFrame(object, matrix)) {
+            line += " placed";
+            for (int k = 0; k < 15; ++k)
+                if (k % 4 != 3)
+                    line += " " + number(matrix[k]);
+        }
+        line += " group " + std::to_string(level.getInstanceGroup(object));
         instances.push_back(line);
     }
     std::sort(instances.begin(), instances.end());

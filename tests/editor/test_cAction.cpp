@@ -155,22 +155,22 @@ TEST(Action, UndoThenRedoGivesBackEachChange)
              t.push()->addGraph(t.scene.selection, t.scene.level, "graph.water.0000", {1, 2, 1, 1});
          }},
         {"new node", [](tScene& t) {
-             t.makeGraph("graph.default.0000", {{0, 0, 1, 1}});
-             t.push()->addGraphNode(t.scene.selection, t.scene.level, "graph.default.0000", {5, 0, 1, 1});
+             t.makeGraph("graph.path.0000", {{0, 0, 1, 1}});
+             t.push()->addGraphNode(t.scene.selection, t.scene.level, "graph.path.0000", {5, 0, 1, 1});
          }},
         {"link", [](tScene& t) {
-             t.makeGraph("graph.default.0000", {{0, 0, 1, 1}, {5, 0, 1, 1}, {5, 5, 1, 1}});
+             t.makeGraph("graph.path.0000", {{0, 0, 1, 1}, {5, 0, 1, 1}, {5, 5, 1, 1}});
              IObject* last = t.scene.selection->getSelectedObject(0);
              t.scene.selection->clear();
              t.scene.selection->addObject(last);
-             EXPECT_TRUE(t.push()->link(t.scene.selection, t.scene.level, "graph.default.0000", 0));
+             EXPECT_TRUE(t.push()->link(t.scene.selection, t.scene.level, "graph.path.0000", 0));
          }},
         {"delete graph node", [](tScene& t) {
-             t.makeGraph("graph.default.0000", {{0, 0, 1, 1}, {5, 0, 1, 1}, {5, 5, 1, 1}});
+             t.makeGraph("graph.path.0000", {{0, 0, 1, 1}, {5, 0, 1, 1}, {5, 5, 1, 1}});
              IObject* last = t.scene.selection->getSelectedObject(0);
              t.selectOnly({});
              t.scene.selection->addObject(last);
-             t.scene.selection->addObject(t.scene.object("graphNode.graph.default.0000.0001"));
+             t.scene.selection->addObject(t.scene.object("graphNode.graph.path.0000.0001"));
              t.push()->deleteObjects(t.scene.selection, t.scene.level);
          }},
     };
@@ -225,11 +225,76 @@ TEST_F(ActionTest, DuplicateKeepsTheGroupsShapeAroundTheTarget)
     EXPECT_EQ(scene.level->getNumInstances(), 4u);
 }
 
+// The editor's moves and turns carry the placed frames (what a save writes) along; where a
+// script has stood the object meanwhile (its own depth here) stays the script's. Undo gives
+// the placed frame back.
+TEST_F(ActionTest, EditsCarryThePlacedFrameAndLeaveTheScriptsPose)
+{
+    IObject* crate = scene.object("crate01");
+    crate->getTransform()->setPosition(glm::vec4(-3, 0, 40, 0));
+    float placed[16];
+    selectOnly({"crate01"});
+    cAction* move = push();
+    move->move(scene.selection, scene.level, {2, 1, 40, 1});
+    ASSERT_TRUE(scene.level->getPlacedFrame(crate, placed));
+    EXPECT_EQ(glm::vec3(placed[12], placed[13], placed[14]), glm::vec3(2, 1, 0));
+    EXPECT_EQ(glm::vec3(positionOf(crate)), glm::vec3(2, 1, 40));
+
+    const glm::vec4 quarter[3] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    push()->rotate(scene.selection, scene.level, quarter);
+    ASSERT_TRUE(scene.level->getPlacedFrame(crate, placed));
+    EXPECT_NEAR(placed[1], 1.0f, 1e-6f);
+    EXPECT_EQ(glm::vec3(placed[12], placed[13], placed[14]), glm::vec3(2, 1, 0)) << "turned about itself";
+
+    queue.undo();
+    queue.undo();
+    ASSERT_TRUE(scene.level->getPlacedFrame(crate, placed));
+    EXPECT_EQ(glm::vec3(placed[12], placed[13], placed[14]), glm::vec3(-3, 0, 0));
+    EXPECT_EQ(placed[1], 0.0f);
+}
+
+// A copy or a new object stands with its kind: a copied "key.007" is the next key, not a
+// "crate", copies keep the original's placed depth and turn (not the script's) and its group,
+// and an inserted object takes the depth and group of the level's objects of its file.
+TEST_F(ActionTest, CopiesAndInsertsStandWithTheirKind)
+{
+    const char* const groups[] = {"level_flag", nullptr};
+    scene.level->setActiveGroups(groups);
+    IObject* crate = scene.object("crate01");
+    scene.level->setInstanceGroup(crate, 0);
+    const glm::vec4 turned[3] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    crate->getTransform()->setRotationMatrix(turned);
+    crate->getTransform()->setPosition(glm::vec4(-3, 0, 40, 0));
+
+    selectOnly({"key.007", "crate01"});
+    push()->duplicateInstances(scene.selection, scene.level, {0, 50, 89, 1});
+    ASSERT_EQ(scene.selection->getNumSelectedObjects(), 2);
+    IObject* keyCopy = scene.selection->getSelectedObject(0);
+    IObject* crateCopy = scene.selection->getSelectedObject(1);
+    EXPECT_STREQ(keyCopy->getObjectName(), "key.008(/set/crate)");
+    EXPECT_STREQ(crateCopy->getObjectName(), "crate.000(/set/crate)");
+    float placed[16];
+    ASSERT_TRUE(scene.level->getPlacedFrame(crateCopy, placed));
+    EXPECT_EQ(glm::vec3(placed[12], placed[13], placed[14]), glm::vec3(-7.5f, 50, 0));
+    EXPECT_EQ(placed[1], 0.0f) << "the original's placed turn";
+    EXPECT_EQ(scene.level->getInstanceGroup(crateCopy), 0);
+    EXPECT_EQ(scene.level->getInstanceGroup(keyCopy), -1);
+    EXPECT_EQ(scene.level->getNObjectsInGroup(0), 2u);
+
+    push()->insertObject(scene.level, "/set/crate.kvo", nullptr, {1, 2, 89, 1});
+    IObject* inserted = scene.level->getObjectByInstanceId(static_cast<int32_t>(scene.level->getNextInstanceId() - 1));
+    ASSERT_NE(inserted, nullptr);
+    ASSERT_TRUE(scene.level->getPlacedFrame(inserted, placed));
+    EXPECT_EQ(glm::vec3(placed[12], placed[13], placed[14]), glm::vec3(1, 2, 0));
+    EXPECT_EQ(scene.level->getInstanceGroup(inserted), 0);
+    EXPECT_EQ(scene.level->getNObjectsInGroup(0), 3u);
+}
+
 // Linking a node of one graph to a node of another merges them; undoing the link gives the two
 // graphs back as they were, and redoing merges them again.
 TEST_F(ActionTest, UndoneMergeGivesBothGraphsBack)
 {
-    makeGraph("graph.default.0000", {{0, 0, 1, 1}, {5, 0, 1, 1}});
+    makeGraph("graph.path.0000", {{0, 0, 1, 1}, {5, 0, 1, 1}});
     makeGraph("graph.water.0000", {{0, 9, 1, 1}});
     const std::string apart = snapshotOf(*scene.level);
     IObject* waterBox = scene.object("graphNode.graph.water.0000.0000");
@@ -237,10 +302,10 @@ TEST_F(ActionTest, UndoneMergeGivesBothGraphsBack)
     scene.selection->clear();
     scene.selection->addObject(waterBox);
     cAction* link = push();
-    ASSERT_TRUE(link->link(scene.selection, scene.level, "graph.default.0000", 1));
+    ASSERT_TRUE(link->link(scene.selection, scene.level, "graph.path.0000", 1));
     EXPECT_EQ(scene.level->getNumGraphs(), 1u);
     ASSERT_EQ(link->getMerges().size(), 1u);
-    EXPECT_STREQ(waterBox->getObjectName(), "graphNode.graph.default.0000.0002(/editor/box)");
+    EXPECT_STREQ(waterBox->getObjectName(), "graphNode.graph.path.0000.0002(/editor/box)");
     const std::string merged = snapshotOf(*scene.level);
 
     queue.undo();
@@ -251,20 +316,32 @@ TEST_F(ActionTest, UndoneMergeGivesBothGraphsBack)
     EXPECT_FALSE(log.contains("TODO")) << log.all();
 }
 
-TEST_F(ActionTest, DuplicatedGraphNodeStartsAGraphOfItsOwn)
+// Copied nodes are further nodes of their graph (corners of the same path), linked as the
+// originals were among themselves; undo takes them out, redo puts them back linked.
+TEST_F(ActionTest, DuplicatedGraphNodesJoinTheirGraphWithTheirLinks)
 {
-    makeGraph("graph.default.0000", {{0, 0, 1, 1}, {5, 0, 1, 1}});
+    makeGraph("graph.path.0000", {{0, 0, 1, 1}, {5, 0, 1, 1}});
+    cGraph* graph = scene.level->getGraph("graph.path.0000");
+    ASSERT_NE(graph, nullptr);
+    scene.selection->clear();
+    for (uint32_t n = 0; n < graph->getNumNodes(); ++n)
+        scene.selection->addObject(cAction::boxOfNode(graph->getNodes()[n]));
     const std::string before = snapshotOf(*scene.level);
-    push()->duplicateInstances(scene.selection, scene.level, {0, 30, 1, 1});
-    ASSERT_EQ(scene.level->getNumGraphs(), 2u);
-    cGraph* copy = scene.level->getGraph("graph.default.0001");
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->getNumNodes(), 1u);
-    ASSERT_EQ(scene.selection->getNumSelectedObjects(), 1);
-    EXPECT_STREQ(scene.selection->getSelectedObject(0)->getObjectName(),
-                 "graphNode.graph.default.0001.0000(/editor/box)");
+    push()->duplicateInstances(scene.selection, scene.level, {2.5f, 30, 1, 1});
+    const std::string copied = snapshotOf(*scene.level);
+    ASSERT_EQ(scene.level->getNumGraphs(), 1u);
+    ASSERT_EQ(graph->getNumNodes(), 4u);
+    glm::vec4 at;
+    graph->getNodes()[3]->getPosition(at);
+    EXPECT_EQ(glm::vec2(at), glm::vec2(5, 30));
+    EXPECT_EQ(graph->getNodes()[2]->getNumLinks(), 1u);
+    EXPECT_EQ(graph->getNodes()[2]->getLinks()[0], graph->getNodes()[3]);
+    ASSERT_EQ(scene.selection->getNumSelectedObjects(), 2);
+    EXPECT_STREQ(scene.selection->getSelectedObject(0)->getObjectName(), "graphNode.graph.path.0000.0002(/editor/box)");
     queue.undo();
     EXPECT_EQ(snapshotOf(*scene.level), before);
+    queue.redo();
+    EXPECT_EQ(snapshotOf(*scene.level), copied);
 }
 
 TEST_F(ActionTest, DeletingTheLastNodeRemovesTheGraphAndUndoBringsItBack)

@@ -16,10 +16,14 @@
 #include "engine/base/cTransform.h"
 #include "engine/game/IGame.h"
 #include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/brastel2/cBrastel2GateScript.h"
+#include "engine/game/common/cBrastelCamera.h"
+#include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernelTimerNode.h"
 #include "engine/kernel/cScheduler.h"
+#include "engine/kernel/startup.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/window/IWindowComponent.h"
 #include "platform/dialog/platformDialog.h"
@@ -129,6 +133,14 @@ protected:
         float matrix[16];
         target->getTransform()->getMatrix(matrix);
         float screen[3] = {matrix[12], matrix[13], matrix[14]};
+        data()->renderTarget->project(screen);
+        editor->getGameView()->toPixels(screen);
+        return {screen[0], screen[1]};
+    }
+    // Where a point of the field shows in the game view, in pixels.
+    glm::vec2 pixelAt(float x, float y)
+    {
+        float screen[3] = {x, y, 89.0f};
         data()->renderTarget->project(screen);
         editor->getGameView()->toPixels(screen);
         return {screen[0], screen[1]};
@@ -422,9 +434,9 @@ TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)
     // A graph: a first node in empty space, then a node linked from it.
     press(&tEditorScriptData::keyG);
     click({100, 150});
-    ASSERT_NE(level()->getGraph("graph.default.0000"), nullptr);
+    ASSERT_NE(level()->getGraph("graph.path.0000"), nullptr);
     click({200, 150});
-    cGraph* graph = level()->getGraph("graph.default.0000");
+    cGraph* graph = level()->getGraph("graph.path.0000");
     ASSERT_EQ(graph->getNumNodes(), 2u);
     EXPECT_EQ(graph->getNodes()[0]->getNumLinks(), 1u);
     checkUndoRedo("graph");
@@ -434,7 +446,7 @@ TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)
     EXPECT_NE(saved.find("key.002"), std::string::npos);
     EXPECT_EQ(saved.find("catapult1"), std::string::npos);
     EXPECT_EQ(saved.find("/editor/box"), std::string::npos) << "node boxes are the editor's own";
-    EXPECT_NE(saved.find("graph.default.0000"), std::string::npos) << engine.log.all();
+    EXPECT_NE(saved.find("graph.path.0000"), std::string::npos) << engine.log.all();
 
     // The saved file loads back with the changes.
     auto* loader = gKernel->getInstance<cLevelLoader>(ClassID::LEVEL_LOADER);
@@ -447,10 +459,77 @@ TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)
     IObject* movedGate = loaded->getObjectByName("gate.001");
     ASSERT_NE(movedGate, nullptr);
     EXPECT_NEAR(positionOf(movedGate).x, positionOf(gate).x, 0.01f);
-    cGraph* loadedGraph = loaded->getGraph("graph.default.0000");
+    cGraph* loadedGraph = loaded->getGraph("graph.path.0000");
     ASSERT_NE(loadedGraph, nullptr);
     EXPECT_EQ(loadedGraph->getNumNodes(), 2u);
     loader->removeLevel(loaded);
+}
+
+// A key copied in the editor and linked to a copied gate, in either order of selection, is the
+// key of that gate in the game: in a play test, capturing the key opens the copied gate.
+TEST_F(EditorTest, ACopiedKeyLinkedToACopiedGateOpensItInThePlayTest)
+{
+    auto copyTo = [&](const char* name, float x, float y) {
+        click(pixelOf(object(name)));
+        moveTo(pixelAt(x, y));
+        press(&tEditorScriptData::keyCtrlD);
+        return selection()->getNumSelectedObjects() == 1 ? selection()->getSelectedObject(0) : nullptr;
+    };
+    IObject* key = copyTo("key.001", 150, 600);
+    ASSERT_NE(key, nullptr);
+    EXPECT_STREQ(key->getObjectName(), "key.002(/Common/key/gateKey)") << "a copied key is a key";
+    ASSERT_NE(copyTo("gate.001", 900, 650), nullptr);
+    IObject* gate = copyTo("gate.001", 1000, 650);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_STREQ(gate->getObjectName(), "gate.003(/sets/Green/gate/gate)");
+
+    // The key first, then the gate: the key's object file names a "gate" too, which is no gate.
+    click(pixelOf(key));
+    data()->keyControlDown = 1.0f;
+    click(pixelOf(gate));
+    data()->keyControlDown = 0.0f;
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 2);
+    press(&tEditorScriptData::keyL);
+    EXPECT_STREQ(key->getObjectName(), "key.003(/Common/key/gateKey)") << engine.log.all();
+    press(&tEditorScriptData::keyCtrlZ);
+    EXPECT_STREQ(key->getObjectName(), "key.002(/Common/key/gateKey)");
+    // The gate first, then the key.
+    click(pixelOf(gate));
+    data()->keyControlDown = 1.0f;
+    click(pixelOf(key));
+    data()->keyControlDown = 0.0f;
+    press(&tEditorScriptData::keyL);
+    ASSERT_STREQ(key->getObjectName(), "key.003(/Common/key/gateKey)") << engine.log.all();
+
+    // The play test: the player walks up from its start, which captures the field's left part
+    // with the copied key; the copied gate opens a little later.
+    cEditor::unpauseGame();
+    engine.passes(1);
+    auto* game = dynamic_cast<cBrastel2*>(editor->getGame());
+    ASSERT_NE(game, nullptr);
+    // The game steps without drawing: only what it does counts here.
+    gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH)
+        ->removeLink(game->getCamera(), game->getMainRenderTarget());
+    auto* player = cBrastel2PlayerControlScript::dataOf(game->getPlayerControlScriptComponent()->getEnvironment());
+    ASSERT_NE(player, nullptr);
+    tBrastel2GateScriptData* copiedGate = nullptr;
+    for (uint32_t i = 0; i < level()->getNScriptComponents("brastel2GateScript"); ++i) {
+        auto* candidate = cBrastel2GateScript::dataOf(level()->getScriptComponent("brastel2GateScript", i)->getEnvironment());
+        if (candidate && candidate->object == gate)
+            copiedGate = candidate;
+    }
+    ASSERT_NE(copiedGate, nullptr);
+    player->playerInvulnerableAfterDieTime = 100.0f;
+    for (int pass = 0; pass < 600 && player->playerCapturedState == 0; ++pass) {
+        player->keyUp = 1.0f;
+        engine.passes(1);
+    }
+    player->keyUp = 0.0f;
+    ASSERT_NE(player->playerCapturedState, 0);
+    for (int pass = 0; pass < 400 && !copiedGate->doOpen; ++pass)
+        engine.passes(1);
+    EXPECT_EQ(copiedGate->doOpen, 1);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
 TEST_F(EditorTest, ModeKeysLogOnceAndHelpListsTheKeys)
@@ -469,20 +548,29 @@ TEST_F(EditorTest, ModeKeysLogOnceAndHelpListsTheKeys)
     EXPECT_TRUE(engine.log.contains("Ctrl + Shift + S - Save as..."));
 }
 
+// Without a level to edit (none named, or the named one missing, and the dialog cancelled) the
+// editor ends through the main loop, and the program with 1.
 TEST(EditorStart, CancelledDialogQuits)
 {
-    cEditorEngine engine;
-    if (!engine.ready)
-        GTEST_SKIP() << "no window and graphics device";
-    platform::setFileDialogCancel();
-    cEditor editor;
-    editor.init("kovrane -game=brastel2", engine.perspective, engine.view);
-    EXPECT_EQ(editor.getEditorScriptComponent(), nullptr);
-    // The quit comes from the main loop's next pass; a late stop keeps the test from hanging.
-    engine.scheduler->addCallbackEvent(5000, quitPass, false);
-    const auto start = std::chrono::steady_clock::now();
-    engine.scheduler->run();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    for (const char* command : {"kovrane -game=brastel2", "kovrane -game=brastel2 -level=levels/missing.kvl"}) {
+        SCOPED_TRACE(command);
+        cEditorEngine engine;
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        setProgramExitCode(0);
+        platform::setFileDialogCancel();
+        cEditor editor;
+        editor.init(command, engine.perspective, engine.view);
+        EXPECT_EQ(editor.getEditorScriptComponent(), nullptr);
+        EXPECT_TRUE(engine.log.contains("No level to edit: the editor ends.")) << engine.log.all();
+        EXPECT_EQ(getProgramExitCode(), 1);
+        // The quit comes from the main loop's next pass; a late stop keeps the test from hanging.
+        engine.scheduler->addCallbackEvent(5000, quitPass, false);
+        const auto start = std::chrono::steady_clock::now();
+        engine.scheduler->run();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    }
+    setProgramExitCode(0);
 }
 
 TEST(EditorStart, UnsupportedGameQuits)
@@ -490,14 +578,19 @@ TEST(EditorStart, UnsupportedGameQuits)
     cEditorEngine engine;
     if (!engine.ready)
         GTEST_SKIP() << "no window and graphics device";
+    setProgramExitCode(0);
     cEditor editor;
     editor.init("kovrane -game=cindervale -level=levels/x.kvl", engine.perspective, engine.view);
     EXPECT_TRUE(engine.log.contains("Not supported game <cindervale>"));
+    EXPECT_TRUE(engine.log.contains("The editor hosts the games (-game=): brastel, brastel2, brastel3"))
+        << engine.log.all();
+    EXPECT_EQ(getProgramExitCode(), 1);
     EXPECT_EQ(editor.getGame(), nullptr);
     engine.scheduler->addCallbackEvent(5000, quitPass, false);
     const auto start = std::chrono::steady_clock::now();
     engine.scheduler->run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    setProgramExitCode(0);
 }
 
 // An editor gone gives the engine back what it took: the timer root in its slot (the module
@@ -612,7 +705,7 @@ TEST_F(EditorTest, RightClickMergesGraphsAndUndoSplitsThem)
 {
     press(&tEditorScriptData::keyG);
     click({100, 150});
-    ASSERT_NE(level()->getGraph("graph.default.0000"), nullptr);
+    ASSERT_NE(level()->getGraph("graph.path.0000"), nullptr);
     const uint32_t graphsApart = level()->getNumGraphs();
     ASSERT_GE(graphsApart, 2u) << "the level brings a graph of its own";
     cGraph* path = level()->getGraph("graph.path.0012");
@@ -633,8 +726,8 @@ TEST_F(EditorTest, RightClickMergesGraphsAndUndoSplitsThem)
 
     press(&tEditorScriptData::keyCtrlZ);
     EXPECT_EQ(level()->getNumGraphs(), graphsApart);
-    ASSERT_NE(level()->getGraph("graph.default.0000"), nullptr);
-    EXPECT_EQ(level()->getGraph("graph.default.0000")->getNumNodes(), 1u);
+    ASSERT_NE(level()->getGraph("graph.path.0000"), nullptr);
+    EXPECT_EQ(level()->getGraph("graph.path.0000")->getNumNodes(), 1u);
     EXPECT_EQ(level()->getGraph("graph.path.0012")->getNumNodes(), pathNodes);
     EXPECT_FALSE(engine.log.contains("TODO")) << engine.log.all();
 }

@@ -90,6 +90,17 @@ TEST_F(FileDialog, FailureIsLoggedWithItsCode)
               "WRN Error occurred during win32FileDialog::getFileName: 0xFFFF. See cderr.h for error constants.\n");
 }
 
+// Without a dialog program a plain line says what to install, before the code.
+TEST_F(FileDialog, NoDialogProgramSaysWhatToInstall)
+{
+    platform::setFileDialogError(platform::FILE_DIALOG_NO_PROGRAM);
+    EXPECT_EQ(dialog.getFileName(kObjectFilter, 1, nullptr, "Open", 0), nullptr);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], "WRN No file dialog: install zenity (or kdialog) to choose files.\n");
+    EXPECT_EQ(log.lines[1],
+              "WRN Error occurred during win32FileDialog::getFileName: 0xFFFE. See cderr.h for error constants.\n");
+}
+
 TEST_F(FileDialog, NameLongerThanTheBufferFailsWithoutOverrun)
 {
     platform::setFileDialogAnswer(("/" + std::string(300, 'a')).c_str());

@@ -43,8 +43,10 @@ using programRun::runUntil;
 using programRun::tRun;
 
 const char kNoGameLine[] = "No game module for game number";
-// What the level editor logs when it could not ask for a level ("initEditor" without a level).
+// What the level editor logs when it could not ask for a level ("initEditor" without a level and
+// without a dialog program), before it ends with 1.
 const char kEditorAskedLine[] = "Error occurred during win32FileDialog::getFileName";
+const char kNoDialogLine[] = "No file dialog: install zenity (or kdialog) to choose files.";
 
 class StartupProgram : public ::testing::Test {
 protected:
@@ -63,6 +65,14 @@ protected:
         const std::string copy = folder.write("kovrane", buildTrailerFile(image, entries).bytes);
         std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
         return copy;
+    }
+
+    // The command run with no dialog program to find (a PATH of an empty folder): the editor's
+    // question for a level fails the same whether or not the machine has zenity or kdialog.
+    std::string withoutDialogProgram(const std::string& command)
+    {
+        std::filesystem::create_directories(folder / "no-dialog");
+        return "PATH=" + quote(folder / "no-dialog") + " " + command;
     }
 
     cTempFolder folder;
@@ -129,10 +139,11 @@ TEST_F(StartupProgram, InitFileBesideAPlainCopy)
 {
     std::filesystem::copy_file(program, folder / "kovrane");
     folder.write("init", "initEditor\n");
-    const tRun result = run(quote(folder / "kovrane"));
-    // The level editor asks for a level; without a dialog program to ask with, it ends.
+    const tRun result = run(withoutDialogProgram(quote(folder / "kovrane")));
+    // The level editor asks for a level; without a dialog program to ask with, it ends with 1.
     EXPECT_NE(result.output.find(kEditorAskedLine), std::string::npos) << result.output;
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.output.find(kNoDialogLine), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST_F(StartupProgram, NoInitFoundEndsWithFailure)
@@ -163,20 +174,22 @@ TEST_F(StartupProgram, HelpAndVersionPrintAndEndWithoutStartingTheCommand)
     const struct {
         const char* arguments;
         std::vector<std::string> printed;
+        int exitCode;
     } cases[] = {
         {"--help", {"Kovrane 0.", "\nUsage: kovrane [-report] [-logdaemon] [options=<file>]", "\n  minimalApplication ", "\n  editor ",
-                    "\n  -report ", "\n  -logdaemon ", "\n  options=<file> ", "\n  --version "}},
-        {"-report --version", {"Kovrane 0."}},
-        {"--helpful options=--help", {kEditorAskedLine}},
+                    "\n  -report ", "\n  -logdaemon ", "\n  options=<file> ", "\n  --version "}, 0},
+        {"-report --version", {"Kovrane 0."}, 0},
+        // The editor starts, finds no level to edit and ends with 1.
+        {"--helpful options=--help", {kEditorAskedLine}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const tRun result = run(quote(folder / "kovrane") + " " + c.arguments);
+        const tRun result = run(withoutDialogProgram(quote(folder / "kovrane") + " " + c.arguments));
         for (const std::string& text : c.printed)
             EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
         EXPECT_EQ(result.output.find(kEditorAskedLine) == std::string::npos,
                   c.printed[0].find(kEditorAskedLine) == std::string::npos);
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, c.exitCode);
     }
 }
 
@@ -197,10 +210,10 @@ TEST_F(StartupProgram, DamagedTrailerIsReportedAndIgnored)
     setWord(file.bytes, file.bytes.size() - 8, 0xFFFFFF00u);   // total length past the file's start
     const std::string copy = folder.write("kovrane", file.bytes);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
-    const tRun result = run(quote(copy));
+    const tRun result = run(withoutDialogProgram(quote(copy)));
     EXPECT_NE(result.output.find("Damaged start-up trailer"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(kEditorAskedLine), std::string::npos) << result.output;
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST_F(StartupProgram, GameRunsItsMainLoopUntilInterrupted)

@@ -100,10 +100,10 @@ TEST_F(FakeDialogProgram, ExitCodeOneIsACancelAndOthersAFailure)
     EXPECT_EQ(error, platform::FILE_DIALOG_FAILURE);
 }
 
-TEST_F(FakeDialogProgram, NoDialogProgramIsAFailure)
+TEST_F(FakeDialogProgram, NoDialogProgramIsAFailureOfItsOwn)
 {
     EXPECT_FALSE(platform::showFileDialog(saveRequest(), buffer, sizeof(buffer), &error));
-    EXPECT_EQ(error, platform::FILE_DIALOG_FAILURE);
+    EXPECT_EQ(error, platform::FILE_DIALOG_NO_PROGRAM);
 }
 
 TEST_F(FakeDialogProgram, AnswerLongerThanTheBufferIsRefused)

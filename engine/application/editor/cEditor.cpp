@@ -26,6 +26,8 @@
 #include "engine/kernel/cKernelTimerNode.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/cWin32FileDialog.h"
+#include "engine/kernel/cWin32Global.h"
+#include "engine/kernel/startup.h"
 #include "engine/render/IRender.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/window/IWindowComponent.h"
@@ -246,6 +248,14 @@ void cEditor::quitScheduler()
         scheduler->quit();
 }
 
+void cEditor::quitWithFailure()
+{
+    // A quit through the scheduler, as the editor's other ends: the program then exits with 1.
+    setProgramExitCode(1);
+    if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
+        scheduler->addCallbackEvent(0, quitScheduler, false);
+}
+
 void cEditor::init(const char* commandLine, IPerspective* newPerspective, IWindowComponent* view)
 {
     perspective = newPerspective;
@@ -278,8 +288,11 @@ void cEditor::init(const char* commandLine, IPerspective* newPerspective, IWindo
     int gameIndex = -1;
     if (!findHostedGame(gameName, &dataFolder, &gameIndex)) {
         LOG_ERR(APPLICATION, "Not supported game <%s>", gameName);
-        if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
-            scheduler->addCallbackEvent(0, quitScheduler, false);
+        std::string names;
+        for (const tHostedGame& hosted : kHostedGames)
+            names += std::string(names.empty() ? "" : ", ") + hosted.name;
+        LOG_MSG(APPLICATION, "The editor hosts the games (-game=): %s", names.c_str());
+        quitWithFailure();
         return;
     }
     if (auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER))
@@ -303,8 +316,8 @@ void cEditor::init(const char* commandLine, IPerspective* newPerspective, IWindo
         char chosen[LEVEL_NAME_SIZE];
         getLevelFileName(chosen);
         if (!chosen[0]) {
-            if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
-                scheduler->addCallbackEvent(0, quitScheduler, false);
+            LOG_ERR(APPLICATION, "No level to edit: the editor ends.");
+            quitWithFailure();
             return;
         }
         levelName = chosen;
@@ -337,7 +350,20 @@ void cEditor::loadLevel(const char* levelFileName)
     game->kill();
     char command[LEVEL_NAME_SIZE + 16];
     std::snprintf(command, sizeof(command), "-loadLevel %s", levelFileName ? levelFileName : "");
+    auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
+    auto* windowPerspective = dynamic_cast<cPerspective*>(perspective);
+    const bool fullScreenBefore = global && global->isFullScreen();
+    const tPerspectiveWindowData windowBefore =
+        windowPerspective ? *windowPerspective->getWindowData() : tPerspectiveWindowData();
     game->init(command, perspective, gameView);
+    // A hosted game goes full screen when its players' profile asks for it; the editor keeps
+    // its own window, with the game's view at its place.
+    if (global && windowPerspective && !fullScreenBefore && global->isFullScreen()) {
+        game->goWindowed(windowBefore.width, windowBefore.height);
+        windowPerspective->setWindowPosition(windowBefore.x, windowBefore.y);
+        windowPerspective->setViewSize(uint8_t(1), GAME_VIEW_WIDTH, GAME_VIEW_HEIGHT);
+        windowPerspective->setViewPosition(uint8_t(1), 0, 0);
+    }
 }
 
 void cEditor::getLevelFileName(char* buffer)

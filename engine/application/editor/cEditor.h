@@ -77,6 +77,7 @@ private:
     void removeTimerNodes();
     void registerHotkeys();
     static void quitScheduler();
+    static void quitWithFailure();
     static void openLevelEvent();
 
     static cEditor* instance;

@@ -60,7 +60,9 @@ class cEditorScriptNativeStruct : public NativeStruct {
 public:
     enum tState : uint8_t { STATE_SELECT = 0, STATE_MOVE = 1, STATE_ROTATE = 2, STATE_GRAPH = 3 };
     static constexpr int8_t NUM_GRAPH_TYPES = 4;
-    static constexpr const char* graphTypeNames[NUM_GRAPH_TYPES] = {"default", "water", "swamp", "wall"};
+    // The kinds as the games read them from the graphs' names: "graph.path.%04u" is a patrol's
+    // path, water, swamp and wall graphs mark the field.
+    static constexpr const char* graphTypeNames[NUM_GRAPH_TYPES] = {"path", "water", "swamp", "wall"};
 
     cEditorScriptNativeStruct();
 };
@@ -112,6 +114,7 @@ public:
     static constexpr const char* STRUCT_NAME = "cEditorScriptNativeStruct";
     static constexpr const char* GRAPH_NODE_BOX = "/editor/box";
     static constexpr float PLACING_Z = 89.0f;
+    static constexpr const char* WINDOW_TITLE = "Kovrane Editor";
 
     cEditorScript();
     ~cEditorScript() override;
@@ -152,6 +155,9 @@ public:
     void saveLevelAs(tEditorScriptData* stmp);
     void newLevelFromTga(tEditorScriptData* stmp);
     void loadEditorIni(tEditorScriptData* stmp);
+    // The window's title with what the user must know (a save that failed, a damaged level);
+    // NULL: the plain title.
+    static void showStatus(const char* status);
     // The mouse point placed on the level's plane (z 89).
     static glm::vec4 placingPoint(tEditorScriptData* stmp);
 

@@ -31,7 +31,7 @@ struct tGraphColour {
     float r, g, b, a;
 };
 const tGraphColour kGraphColours[] = {
-    {"default", 1, 1, 0, 1}, {"water", 0, 0, 1, 1}, {"swamp", 0, 1, 0, 1}, {"wall", 1, 0, 0, 1}};
+    {"path", 1, 1, 0, 1}, {"water", 0, 0, 1, 1}, {"swamp", 0, 1, 0, 1}, {"wall", 1, 0, 0, 1}};
 
 // The level's graph of exactly that name: the level's own look-up matches beginnings.
 cGraph* graphNamed(ILevel* level, const char* name)

@@ -13,7 +13,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cWin32FileDialog.h"
-#include "platform/files/platformFiles.h"
+#include "engine/kernel/cWin32Global.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,16 +163,20 @@ void cEditorScript::linkObjects(tEditorScriptData* stmp)
     const tLinkablePair* pair = nullptr;
     IObject* object1 = nullptr;
     IObject* object2 = nullptr;
+    // The texts are looked for in the names, not in the object files inside the parentheses:
+    // a key's file "/Common/key/gateKey" names no gate.
+    std::string names[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* name = selected[i]->getObjectName();
+        names[i] = name ? std::string(name, std::strcspn(name, "(")) : std::string();
+    }
     for (const tLinkablePair& candidate : kLinkablePairs) {
         object1 = object2 = nullptr;
-        for (IObject* object : selected) {
-            const char* name = object->getObjectName();
-            if (!name)
-                continue;
-            if (!object1 && std::strstr(name, candidate.first))
-                object1 = object;
-            else if (!object2 && std::strstr(name, candidate.second))
-                object2 = object;
+        for (int i = 0; i < 2; ++i) {
+            if (!object1 && names[i].find(candidate.first) != std::string::npos)
+                object1 = selected[i];
+            else if (!object2 && names[i].find(candidate.second) != std::string::npos)
+                object2 = selected[i];
         }
         if (object1 && object2) {
             pair = &candidate;
@@ -197,13 +201,16 @@ void cEditorScript::linkObjects(tEditorScriptData* stmp)
     if (!KV_ASSERT(APPLICATION, result == 1))
         return;
     const char* name2 = object2->getObjectName();
-    const char* o2CounterStr = std::strchr(name2, '.');
     const char* o2Parenthesis = std::strchr(name2, '(');
-    if (!KV_ASSERT(APPLICATION, o2CounterStr != NULL) || !KV_ASSERT(APPLICATION, o2Parenthesis != NULL))
+    if (!KV_ASSERT(APPLICATION, o2Parenthesis != NULL))
         return;
+    // The counter goes after the name's first '.', or after the whole name when it has none
+    // (a "key" becomes "key.012"); a '.' of the object file is no counter.
+    const std::string namePart(name2, o2Parenthesis);
+    const size_t o2Counter = namePart.find('.');
+    const std::string stem = o2Counter == std::string::npos ? namePart + "." : namePart.substr(0, o2Counter + 1);
     char newName[260];
-    std::snprintf(newName, sizeof(newName), "%.*s%03u%s", static_cast<int>(o2CounterStr + 1 - name2), name2, counter,
-                  o2Parenthesis);
+    std::snprintf(newName, sizeof(newName), "%s%03u%s", stem.c_str(), counter, o2Parenthesis);
 
     IAction* action = newAction();
     if (!action)
@@ -249,16 +256,23 @@ void cEditorScript::saveLevel(tEditorScriptData* stmp)
     LOG_DBG(APPLICATION, 0, "Saving level file to: %s", stmp->levelFileName);
     if (!stmp->level)
         return;
-    // The level writes its graphs beside its objects, in "objects/" and the level file's own
-    // folder, which a level's first graph finds missing: without it the graphs would be lost.
-    if (stmp->level->getNumGraphs() > 0) {
-        const std::string levelFile = stmp->levelFileName;
-        const size_t slash = levelFile.rfind('/');
-        const std::string folder = std::string(rootDirectory()) + (rootDirectory()[0] ? "/" : "") + "objects/" +
-                                   (slash == std::string::npos ? std::string() : levelFile.substr(0, slash));
-        platform::createDirectory(folder.c_str());
+    // A save that fails writes nothing: the window's title says so until a save succeeds.
+    if (stmp->level->saveToKvl(stmp->levelFileName, stmp->objectNamesNotToSave)) {
+        showStatus(nullptr);
+        return;
     }
-    stmp->level->saveToKvl(stmp->levelFileName, stmp->objectNamesNotToSave);
+    LOG_ERR(APPLICATION, "Level not saved: %s", stmp->levelFileName);
+    const std::string status = std::string("NOT SAVED: ") + stmp->levelFileName;
+    showStatus(status.c_str());
+}
+
+void cEditorScript::showStatus(const char* status)
+{
+    auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
+    if (!global)
+        return;
+    const std::string title = std::string(WINDOW_TITLE) + (status ? std::string(" - ") + status : std::string());
+    global->setWindowTitle(title.c_str());
 }
 
 void cEditorScript::saveLevelAs(tEditorScriptData* stmp)
