@@ -689,6 +689,81 @@ def wind(level):
     return make
 
 
+# ---- the racing game's menu: moves, choices, refusals, page and map changes, boxes ----
+
+def menu_back(r):
+    """Going back a page: the move's tick falling a fourth."""
+    return sg.normalize(sg.mix((sg.shape(sg.osc("sine", 1200.0, 0.05, freq_end=900.0), sg.decay_env(sg.frames(0.05), 0.04)), 0, 1.0),
+                               (sg.shape(sg.osc("sine", 900.0, 0.08, freq_end=650.0), sg.decay_env(sg.frames(0.08), 0.07)), 0.05, 0.9)), 0.45)
+
+
+def menu_race_start(r):
+    """A race chosen: an engine's rev under a rising whoosh and a bright chord."""
+    n = sg.frames(1.1)
+    rev = sg.lowpass(sg.osc("saw", 70.0, 1.1, freq_end=190.0), 900.0)
+    rev = sg.shape(rev, sg.envelope([(0, 0), (0.08, 1), (0.7, 0.9), (1.1, 0)], n))
+    chord = [(sg.bell(sg.midi_hz(k), 0.9, ratio=2.0, index=1.5), 0.35, 0.5) for k in (72, 76, 79)]
+    return sg.normalize(sg.mix((rev, 0, 0.8), (whoosh(r, 0.9, 300.0, 3500.0, 1.0), 0.1, 0.7), *chord), 0.7)
+
+
+def menu_tilt(r):
+    """A refusal: two short low buzzes."""
+    buzz = sg.shape(sg.lowpass(sg.osc("square", 150.0, 0.09), 1200.0), sg.envelope([(0, 0), (0.005, 1), (0.08, 0.8), (0.09, 0)], sg.frames(0.09)))
+    return sg.normalize(sg.mix((buzz, 0, 1.0), (buzz, 0.13, 1.0)), 0.5)
+
+
+def page_whoosh(r):
+    """The menu camera flying to another page."""
+    return sg.normalize(whoosh(r, 0.55, 500.0, 2500.0, 1.0), 0.45)
+
+
+def map_whoosh(r):
+    """The camera rising over the map and coming down on another city: longer and lower."""
+    return sg.normalize(whoosh(r, 1.2, 250.0, 1200.0, 1.0), 0.5)
+
+
+def box_flip(r):
+    """A race box turning over: a swish and a card's tap."""
+    tap = sg.shape(sg.bandpass(sg.noise(0.02, r), 1800.0, 3.0), sg.decay_env(sg.frames(0.02), 0.015))
+    return sg.normalize(sg.mix((whoosh(r, 0.3, 1200.0, 4000.0, 1.0), 0, 0.8), (tap, 0.25, 1.0)), 0.45)
+
+
+def closed_map(r):
+    """A city not open yet: a dull knock."""
+    knock = sg.shape(sg.lowpass(sg.noise(0.12, r), 400.0), sg.decay_env(sg.frames(0.12), 0.1))
+    return sg.normalize(sg.mix((knock, 0, 1.0), (sg.tom(90.0, seconds=0.2), 0, 0.8)), 0.55)
+
+
+def unlock_popup(r):
+    """A message box opening: three rising bells."""
+    return sg.normalize(sg.mix(*[(sg.bell(sg.midi_hz(k), 0.5, ratio=2.0, index=1.5), 0.08 * i, 1.0 - 0.1 * i)
+                                 for i, k in enumerate((76, 81, 88))]), 0.55)
+
+
+def question_popup(r):
+    """A question box opening: two soft tones, the second higher."""
+    return sg.normalize(sg.mix((sg.bell(659.3, 0.3, ratio=2.0, index=1.0), 0, 1.0),
+                               (sg.bell(987.8, 0.35, ratio=2.0, index=1.0), 0.09, 0.9)), 0.45)
+
+
+def menu_in(r):
+    """A window of the race screen coming up: a soft click with a short tone."""
+    return sg.normalize(sg.mix((clicks(r, 1, 0.0, 2500.0), 0, 0.7),
+                               (sg.shape(sg.osc("sine", 700.0, 0.08, freq_end=1000.0), sg.decay_env(sg.frames(0.08), 0.07)), 0, 1.0)), 0.45)
+
+
+def menu_step(r):
+    """A step along a window's buttons: a short high tick."""
+    return sg.normalize(sg.shape(sg.osc("sine", 1800.0, 0.035), sg.decay_env(sg.frames(0.035), 0.03)), 0.35)
+
+
+RACING_MENU_EFFECTS = {
+    "menu_back": menu_back, "menu_racestart": menu_race_start, "menutilt": menu_tilt, "fomenusuhog": page_whoosh,
+    "terkepsuhog": map_whoosh, "menu_atfordul": box_flip, "menu_closedmap": closed_map,
+    "menu_unlockpopup": unlock_popup, "menucarselect": question_popup, "menube": menu_in, "menustep": menu_step,
+}
+
+
 EFFECTS = {
     "menu_move": menu_move, "menu_select": menu_select, "countdown": countdown,
     "countdown_go": countdown_go, "pontszamlalas": score_count,
@@ -719,6 +794,7 @@ EFFECTS = {
 }
 for _kind in POWERUP_TUNES:
     EFFECTS["powerup_%d" % _kind] = powerup(_kind)
+EFFECTS.update(RACING_MENU_EFFECTS)
 # Sounds the games play looping: they must not fade out at their ends.
 LOOPS = {"catapult_turn", "ballista_turn", "tank", "walk_ground", "walk_water", "walk_swamp",
          "car1_on", "car1_off", "surlodas", "skid", "sodrodas_mely", "nitro", "horn"}
@@ -840,6 +916,19 @@ MUSIC = {
                         bass="pulse", melody_rests=0.3),
     # The menu demo.
     "menu": Style(62, "major", 90, 8, [0, 4, 5, 3], lead="bell", chords="pad", drums="none", melody_rests=0.25),
+    # The racing game's menu theme and the seven tracks of its audio page.
+    "racing_menu": Style(62, "dorian", 104, 8, [0, 5, 3, 4], lead="triangle", chords="pad", drums="light", bass="roots"),
+    "racing_harbour": Style(60, "mixolydian", 120, 8, [0, 6, 3, 0], lead="square", arp="pluck", drums="march",
+                            bass="pulse"),
+    "racing_canyon": Style(57, "minor", 128, 12, [0, 5, 6, 4], lead="brass", chords="organ", drums="heavy", bass="pulse"),
+    "racing_forest": Style(64, "major", 112, 8, [0, 3, 4, 5], lead="pluck", arp="bell", drums="light", bass="walk"),
+    "racing_city": Style(59, "dorian", 124, 12, [0, 3, 0, 4], lead="bell", chords="pad", arp="pluck", drums="march",
+                         bass="pulse"),
+    "racing_desert": Style(55, "phrygian", 108, 8, [0, 1, 0, 6], lead="triangle", chords="organ", drums="heavy"),
+    "racing_coast": Style(65, "major", 116, 8, [0, 4, 5, 3], lead="pluck", chords="pad", arp="pluck", drums="light",
+                          bass="walk"),
+    "racing_summit": Style(52, "minor", 132, 12, [0, 6, 5, 4], lead="brass", arp="bell", drums="heavy", bass="pulse",
+                           melody_rests=0.05),
 }
 
 # Where each game looks (its sound folder, which the game names), what it plays and what its
@@ -871,6 +960,14 @@ CINDERVALE_CUES = [
     "nitro", "NitroUse", "gear_change", "horn", "cooldrift01", "cooldrift02", "cooldrift03", "item01", "item02",
     "item03", "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas",
 ]
+# The racing game's menu (the menu file's moves, choices and going back, and the cues the menu and
+# the race screen's windows play) and its music: the sound folder "sound" holds the music list
+# "sound/menu.ogg", "sound/002.ogg" ... "sound/008.ogg" the game names, so it lies in "sound/sound".
+CINDERVALE_MENU_CUES = ["menu_move", "menu_select"] + sorted(RACING_MENU_EFFECTS)
+CINDERVALE_MUSIC = [("sound/menu", "racing_menu")] + [
+    ("sound/%03d" % (n + 2), style) for n, style in enumerate(
+        ["racing_harbour", "racing_canyon", "racing_forest", "racing_city", "racing_desert", "racing_coast",
+         "racing_summit"])]
 # What the racing game feeds its sound instances: the engine's rpm (0 idle, 1 the top) raises the
 # hum's pitch up to an octave; the tyres' and nitro's fade times lower their volume to nothing; a
 # tyre's slip beyond its threshold raises the squeal's pitch.
@@ -890,7 +987,7 @@ GAMES = {
                  ["Revozorez1", "Revozorez2", "Oarkland1", "Oarkland2", "Dwarkland1", "Dwarkland2", "ZombieMode",
                   "win", "lose"]),
     "brastel3": ("brastel3/sound", BRASTEL3_CUES, ["game1", "game2", "game3", "win", "lose"]),
-    "cindervale": ("cindervale/sound", CINDERVALE_CUES, []),
+    "cindervale": ("cindervale/sound", CINDERVALE_CUES + CINDERVALE_MENU_CUES, CINDERVALE_MUSIC),
     "menudemo": ("sound", ["menu_move", "menu_select"], ["menu"]),
     # The small modules start the sound system on their folder "Sound" but play no cue.
     "modules": ("modules/Sound", [], []),
@@ -938,8 +1035,10 @@ class Maker:
         if os.path.exists(stale):
             os.remove(stale)
         for track in tracks:
-            pcm, ogg = self.track(track)
-            relative = "%s/music/%s.ogg" % (folder, track)
+            # A track is a style played under its own name in "music", or (path, style).
+            path, style = track if isinstance(track, tuple) else ("music/" + track, track)
+            pcm, ogg = self.track(style)
+            relative = "%s/%s.ogg" % (folder, path)
             self.sums[relative + " samples"] = sg.sha256(pcm)
             if ogg is not None:
                 sg.write_bytes(os.path.join(self.out, relative), ogg)

@@ -1,8 +1,9 @@
 """The racing game's menu: "menu.xml" (pages, points, actions, labels and the load sequences that
 open the menu, start a race and bring the player back), the menu level "levels/menu.kvl" with a
 group of objects per page and a fixed camera in front of each, the menu's character set (a glyph
-level from the DejaVu font, through glyphs.py), the loading screens' and pictures' materials, and
-the menu music "sound/menu.ogg" (synthesised by tools/soundgen.py).
+level from the DejaVu font, through glyphs.py), and the loading screens' and pictures' materials. The menu's
+sounds and music (the menu file plays "sound/menu.ogg" of the sound folder) come from
+tools/make-sounds.py.
 
 The menu camera looks along +z; every page stands 10 units in front of its camera, its buttons
 and labels on the page's plane, one page every 40 units along x. Points select their button
@@ -32,7 +33,6 @@ def _load(name, path):
 
 W = _load("cindervale_menu_writers", os.path.join(TOOLS, "make-module-content.py"))
 glyphs = sys.modules.get("glyphs") or _load("glyphs", os.path.join(os.path.dirname(os.path.abspath(__file__)), "glyphs.py"))
-soundgen = _load("soundgen", os.path.join(TOOLS, "soundgen.py"))
 
 FONT = "menufont"
 EM = 0.55
@@ -936,27 +936,6 @@ def materials():
     W.material("custom/menu_ready", "menuflat", "menu_white.tga", (0.3, 0.85, 0.35), "A lobby player's ready mark.")
 
 
-def music():
-    if soundgen.encoder() is None:
-        print("menu: no Ogg Vorbis encoder; sound/menu.ogg is left as it is")
-        return
-    r = soundgen.rng(4501)
-    song = soundgen.Song(bpm=104, bars=8)
-    progression = [0, 5, 3, 4, 0, 5, 3, 4]
-    for bar, degree in enumerate(progression):
-        for note in soundgen.chord(50, "dorian", degree):
-            song.note(bar * 4, note, 4, 0.18, soundgen.pad)
-        song.note(bar * 4, soundgen.scale_note(38, "dorian", degree), 2, 0.35, soundgen.bass)
-        song.note(bar * 4 + 2, soundgen.scale_note(38, "dorian", degree), 2, 0.3, soundgen.bass)
-        for beat in range(4):
-            song.drum(bar * 4 + beat, soundgen.kick(), 0.5 if beat % 2 == 0 else 0.0)
-            song.drum(bar * 4 + beat + 0.5, soundgen.hat(r), 0.25)
-    for beat, degree, beats in soundgen.melody(r, 8, 4, progression):
-        song.note(beat, soundgen.scale_note(62, "dorian", degree), beats, 0.25, soundgen.lead)
-    data = soundgen.ogg_bytes(song.render(0.5))
-    soundgen.write_bytes(os.path.join(ROOT, "sound", "menu.ogg"), data)
-
-
 # Texts of the menu's own refnames in the language file.
 TEXTS = [("FREE_PLAY", "FREE PLAY"), ("SELECT_RACE", "SELECT RACE"), ("BEST_TIME", "BEST TIME"), ("LevelName_00", "HARBOUR"),
          ("LevelName_01", "CANYON"), ("LevelName_02", "FOREST"), ("LevelName_03", "CITY"),
@@ -994,7 +973,6 @@ def write(root):
     level(all_pages)
     pictures()
     materials()
-    music()
     language()
 
 
