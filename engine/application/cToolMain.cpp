@@ -71,11 +71,13 @@ IApplication* cToolMain::createApplication(int32_t type)
 
 void cToolMain::run()
 {
-    // As in the game launcher, the video system starts before the log daemon's thread (the
-    // desktop bus may fork a helper there). Like the modules, it stays open until the process ends.
-    platform::openVideo();
     descriptor = createDescriptor(toolType);
     const bool usesWindow = descriptor && descriptor->usesWindow();
+    // As in the game launcher, the video system starts before the log daemon's thread (the
+    // desktop bus may fork a helper there). Like the modules, it stays open until the process
+    // ends. A tool without a window (a converter) has no use for it, nor for sound.
+    if (usesWindow)
+        platform::openVideo();
 
     // Unlike the game launcher, the field mask stays as the logger starts.
     ILog* log = commandLine && std::strstr(commandLine, "-logdaemon") ? static_cast<ILog*>(new cLogDaemonLog)
@@ -90,7 +92,8 @@ void cToolMain::run()
     if (usesWindow)
         installWindowModule();
     initEngine();
-    installSoundModule();
+    if (usesWindow)
+        installSoundModule();
 
     IConfigResource* options = nullptr;
     if (usesWindow) {
@@ -108,7 +111,10 @@ void cToolMain::run()
         LOG_ERR(APPLICATION, "Tool %d is not part of this build.", toolType);
     }
 
-    // The application stays and the modules stay installed: the process ends after run.
+    // The application stays and the modules stay installed: the process ends after run. Only
+    // the sound system goes first: its music thread would otherwise go on using the sound
+    // library while the library's exit handlers close the device under it.
+    uninstallSoundModule();
     delete options;
     delete descriptor;
     descriptor = nullptr;

@@ -1,5 +1,6 @@
 // The level editor as a content creator starts it: the built program with the start-up command
-// "initEditor" in the second castle game's folder, on a virtual display of its own.
+// "initEditor" in a castle game's folder, on a virtual display of its own. Every step waits for
+// what it shows: a log line, or the picture it changes.
 
 // Xlib's macros would break the test framework's names: it comes first.
 #include <gtest/gtest.h>
@@ -9,15 +10,20 @@
 #include "support/cTempFolder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,9 +65,37 @@ int changedAround(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, in
     int changed = 0;
     for (int y = cy - radius; y <= cy + radius; ++y)
         for (int x = cx - radius; x <= cx + radius; ++x)
-            if (x >= 0 && y >= 0 && x < a.width && y < a.height && differs(a.at(x, y), b.at(x, y)))
+            if (x >= 0 && y >= 0 && x < a.width && y < a.height && x < b.width && y < b.height &&
+                differs(a.at(x, y), b.at(x, y)))
                 ++changed;
     return changed;
+}
+
+// The window's picture once it holds the condition, captured every 100 ms; the last capture
+// when it does not within a minute (or when the program ends).
+cXvfbDisplay::tShot waitForShot(cXvfbDisplay& display, Window window, cRunningProgram& program,
+                                const std::function<bool(const cXvfbDisplay::tShot&)>& condition)
+{
+    cXvfbDisplay::tShot shot;
+    for (int i = 0; i < 600; ++i) {
+        shot = display.capture(window);
+        if ((shot.width > 0 && condition(shot)) || program.poll())
+            return shot;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return shot;
+}
+
+// The picture once two captures in a row are the same: the editor has drawn its level and
+// stands still (the game is stopped while editing).
+cXvfbDisplay::tShot waitForStill(cXvfbDisplay& display, Window window, cRunningProgram& program)
+{
+    cXvfbDisplay::tShot last;
+    return waitForShot(display, window, program, [&](const cXvfbDisplay::tShot& shot) {
+        const bool still = last.width == shot.width && last.height == shot.height && last.pixels == shot.pixels;
+        last = shot;
+        return still;
+    });
 }
 
 // A copy of the game's content in the folder, with the built program started as the editor.
@@ -82,55 +116,114 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-// How many instances of each name a level file holds.
-std::map<std::string, int> instanceNames(const std::string& level)
+// What a level file holds of each instance, by name: its group, its object or graph file
+// (without an extension, which the level does not need) and its frame, to a thousandth.
+std::map<std::string, std::string> instancesOf(const std::string& level)
 {
-    std::map<std::string, int> names;
-    static const std::regex INSTANCE("<instance[^>]*\\sname=\"([^\"]*)\"");
-    for (std::sregex_iterator i(level.begin(), level.end(), INSTANCE), end; i != end; ++i)
-        ++names[(*i)[1]];
-    return names;
+    std::map<std::string, std::string> instances;
+    static const std::regex INSTANCE("<instance\\b([^>]*)>([\\s\\S]*?)</instance>");
+    static const std::regex NAME("\\sname=\"([^\"]*)\"");
+    static const std::regex GROUP("\\sgroup=\"([^\"]*)\"");
+    static const std::regex REF("<(objectref|graphref) set=\"([^\"]*)\" filename=\"([^\"]*?)(\\.kv[ob])?\"");
+    static const std::regex NUMBER("=\"(-?[0-9.]+)\"");
+    static const std::regex FRAME("<frame[^>]*>([\\s\\S]*?)</frame>");
+    for (std::sregex_iterator i(level.begin(), level.end(), INSTANCE), end; i != end; ++i) {
+        const std::string head = (*i)[1], body = (*i)[2];
+        std::smatch match;
+        std::string name = std::regex_search(head, match, NAME) ? match[1].str() : "";
+        std::string text = std::regex_search(head, match, GROUP) ? "group " + match[1].str() : "no group";
+        if (std::regex_search(body, match, REF))
+            text += " " + match[1].str() + " " + match[2].str() + "/" + match[3].str();
+        if (std::regex_search(body, match, FRAME)) {
+            const std::string frame = match[1];
+            for (std::sregex_iterator n(frame.begin(), frame.end(), NUMBER); n != std::sregex_iterator(); ++n) {
+                char number[32];
+                const double value = std::stod((*n)[1]);
+                std::snprintf(number, sizeof(number), " %.3f", std::fabs(value) < 0.0005 ? 0.0 : value);
+                text += number;
+            }
+        }
+        while (instances.count(name))
+            name += "'";
+        instances[name] = text;
+    }
+    return instances;
 }
+
+// The editor started in a copy of the game's folder on the level, and its window.
+struct tEditorRun {
+    tEditorRun(cXvfbDisplay& display, const cTempFolder& folder, const char* source, const char* binary,
+               const char* game, const std::string& level)
+        : folder(copyGameWithEditor(folder, source, binary, game)),
+          program(this->folder, display.name, {std::string("-game=") + game, "-level=\"" + level + "\""})
+    {
+        started = waitFor([&] { return program.poll() || program.count("\nStop") > 0; }) && program.exitCode == -2 &&
+                  waitFor([&] { return (window = display.findWindow("Kovrane Editor")) != 0 || program.poll(); }) &&
+                  window != 0;
+    }
+    // Closes the window as the window's close button does; true when the program then ends.
+    bool close(cXvfbDisplay& display)
+    {
+        display.closeWindow(window);
+        return waitFor([&] { return program.poll(); });
+    }
+
+    std::string folder;
+    cRunningProgram program;
+    Window window = 0;
+    bool started = false;
+};
+
+class EditorProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        binary = std::getenv("KV_BINARY_DIR");
+        source = std::getenv("KV_SOURCE_DIR");
+        if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
+            GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
+        if (!display.display)
+            GTEST_SKIP() << "no virtual framebuffer server";
+    }
+
+    void pressKeys(Window window, std::initializer_list<KeySym> keys)
+    {
+        for (KeySym key : keys)
+            display.sendKey(window, key, true);
+        // Held for a few frames: the program reads the keyboard once a frame.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            display.sendKey(window, *key, false);
+    }
+
+    const char* binary = nullptr;
+    const char* source = nullptr;
+    cXvfbDisplay display{1920, 1080};
+};
 
 } // namespace
 
-// The editor opens its window on the level, a click selects the gate under the pointer (the
-// level is drawn again with the gate tinted) and the editor's pointer is drawn where the mouse is.
-TEST(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
+// The editor opens its 1280 by 800 window on the level, a click selects the gate under the
+// pointer (the level is drawn again with the gate tinted) and the editor's pointer is drawn
+// where the mouse is; in graph mode a click in empty space draws a new node's box.
+TEST_F(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
     cTempFolder folder;
-    const std::string game = copyGameWithEditor(folder, source, binary, "brastel2");
+    tEditorRun editor(display, folder, source, binary, "brastel2", "levels/green/02/green_level_02.kvl");
+    ASSERT_TRUE(editor.started) << editor.program.text;
+    const cXvfbDisplay::tShot before = waitForStill(display, editor.window, editor.program);
+    EXPECT_EQ(before.width, 1280);
+    EXPECT_EQ(before.height, 800);
 
-    cRunningProgram program(game, display.name,
-                            {"-game=brastel2", "-level=\"levels/green/02/green_level_02.kvl\""});
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("\nStop") > 0; })) << program.text;
-    ASSERT_EQ(program.exitCode, -2) << program.text;
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Kovrane Editor")) != 0 || program.poll(); }))
-        << program.text;
-    // A few frames for the level's first picture.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const cXvfbDisplay::tShot before = display.capture(window);
-
-    // The game view keeps the game's 1280 x 800 inside the window (the hosted game may take the
-    // whole screen), centred; the gate of this level stands at (700, 400) of it.
-    const float scale = std::min(before.width / 1280.0f, before.height / 800.0f);
-    const int gateX = static_cast<int>((before.width - 1280 * scale) / 2 + 700 * scale);
-    const int gateY = static_cast<int>((before.height - 800 * scale) / 2 + 400 * scale);
-    ASSERT_TRUE(display.click(window, gateX, gateY));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const cXvfbDisplay::tShot after = display.capture(window);
+    // The game view keeps the game's 1280 x 800 at the window's corner; the gate of this level
+    // stands at (700, 400) of it.
+    const int gateX = 700, gateY = 400;
+    ASSERT_TRUE(display.click(editor.window, gateX, gateY));
+    const cXvfbDisplay::tShot after = waitForShot(display, editor.window, editor.program, [&](const auto& shot) {
+        return changedAround(before, shot, gateX, gateY, 30) > 100 && changedAround(before, shot, gateX + 5, gateY + 5, 6) > 5;
+    });
     // Left in the build folder for a person to look at.
     writeBmp(std::string(binary) + "/editor-screenshot.bmp", after);
-    program.poll();
-
     EXPECT_GT(changedAround(before, after, gateX, gateY, 30), 100) << "the selected gate is drawn tinted";
     // The pointer's top-left corner sits at the mouse.
     EXPECT_GT(changedAround(before, after, gateX + 5, gateY + 5, 6), 5) << "the editor's pointer";
@@ -138,72 +231,95 @@ TEST(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
     // In graph mode a click on the empty field at (1100, 450) makes a graph with its first
     // node, whose box (orange, or tinted red while selected) is drawn there: new nodes stand
     // just in front of the camera.
-    display.sendKey(window, XK_g, true);
-    display.sendKey(window, XK_g, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("Graph mode") > 0; })) << program.text;
-    const int nodeX = static_cast<int>((before.width - 1280 * scale) / 2 + 1100 * scale);
-    const int nodeY = static_cast<int>((before.height - 800 * scale) / 2 + 450 * scale);
-    ASSERT_TRUE(display.click(window, nodeX, nodeY));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const cXvfbDisplay::tShot graph = display.capture(window);
-    int boxPixels = 0;
-    for (int y = nodeY - 12; y <= nodeY + 12; ++y)
-        for (int x = nodeX - 12; x <= nodeX + 12; ++x) {
-            const uint32_t pixel = graph.at(x, y);
-            boxPixels += ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 90;
-        }
-    EXPECT_GT(boxPixels, 20) << "the new node's box";
-    program.poll();
-    EXPECT_EQ(program.exitCode, -2) << program.text;
+    pressKeys(editor.window, {XK_g});
+    ASSERT_TRUE(waitFor([&] { return editor.program.poll() || editor.program.count("Graph mode") > 0; }))
+        << editor.program.text;
+    const int nodeX = 1100, nodeY = 450;
+    auto boxPixels = [&](const cXvfbDisplay::tShot& shot) {
+        int count = 0;
+        for (int y = nodeY - 12; y <= nodeY + 12; ++y)
+            for (int x = nodeX - 12; x <= nodeX + 12; ++x) {
+                const uint32_t pixel = shot.at(x, y);
+                count += ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 90;
+            }
+        return count;
+    };
+    ASSERT_TRUE(display.click(editor.window, nodeX, nodeY));
+    const cXvfbDisplay::tShot graph =
+        waitForShot(display, editor.window, editor.program, [&](const auto& shot) { return boxPixels(shot) > 20; });
+    EXPECT_GT(boxPixels(graph), 20) << "the new node's box";
+    EXPECT_TRUE(editor.close(display));
+    EXPECT_EQ(editor.program.exitCode, 0) << editor.program.text;
 }
 
-// Ctrl+S right after opening writes the level back with the instances it was opened with: the
-// objects the game's scripts make (shots, effects, texts, the player's pieces) stay out, as the
-// games' editor settings list them, or each save would add them again. (The third game makes its
-// sparkles from the object file its levels place as their template: the settings cannot tell
-// those apart, so it is not among the cases.)
-TEST(EditorProgram, SavingALevelKeepsOnlyItsOwnInstances)
+// Ctrl+S right after opening writes the level back as it was: the same instances, in their groups,
+// of the same files, each where it was placed and as it was turned, whatever the game's scripts
+// did to them when they started (towers, patrols and dragons stand at depths of their own, dragons
+// turn as they fly) and without what those scripts make (shots, texts, the player's pieces, the
+// third game's sparkles). The graph files stay the files they were.
+TEST_F(EditorProgram, OpenedAndSavedWithoutAnEditALevelStaysTheSame)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
     const struct {
         const char* game;
         const char* level;
     } cases[] = {
-        {"brastel", "levels/level01_1.kvl"},
+        {"brastel", "levels/level03_1.kvl"},
         {"brastel2", "levels/green/02/green_level_02.kvl"},
+        {"brastel3", "levels/level1.kvl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.game);
         cTempFolder folder;
-        const std::string game = copyGameWithEditor(folder, source, binary, c.game);
-        const std::string file = game + "/" + c.level;
-        const std::map<std::string, int> before = instanceNames(readFile(file));
-        ASSERT_FALSE(before.empty());
+        tEditorRun editor(display, folder, source, binary, c.game, c.level);
+        ASSERT_TRUE(editor.started) << editor.program.text;
+        const std::string file = editor.folder + "/" + c.level;
+        const std::string before = readFile(file);
+        std::vector<std::string> filesBefore;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(editor.folder))
+            filesBefore.push_back(entry.path().string());
 
-        cRunningProgram program(game, display.name,
-                                {std::string("-game=") + c.game, std::string("-level=\"") + c.level + "\""});
-        ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("\nStop") > 0; })) << program.text;
-        Window window = 0;
-        ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Kovrane Editor")) != 0 || program.poll(); }))
-            << program.text;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        display.sendKey(window, XK_Control_L, true);
-        display.sendKey(window, XK_s, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        display.sendKey(window, XK_s, false);
-        display.sendKey(window, XK_Control_L, false);
-        ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("Saving level file to: ") > 0; }))
-            << program.text;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        pressKeys(editor.window, {XK_Control_L, XK_s});
+        ASSERT_TRUE(waitFor([&] { return editor.program.poll() || editor.program.count("Level saved: ") > 0; }))
+            << editor.program.text;
+        EXPECT_NE(readFile(file), before) << "written anew";
+        EXPECT_EQ(instancesOf(readFile(file)), instancesOf(before));
+        std::vector<std::string> filesAfter;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(editor.folder))
+            filesAfter.push_back(entry.path().string());
+        std::sort(filesBefore.begin(), filesBefore.end());
+        std::sort(filesAfter.begin(), filesAfter.end());
+        EXPECT_EQ(filesAfter, filesBefore) << "no second copy of a graph";
+        EXPECT_TRUE(editor.close(display));
+        EXPECT_EQ(editor.program.exitCode, 0) << editor.program.text;
+    }
+}
 
-        EXPECT_EQ(instanceNames(readFile(file)), before);
-        display.closeWindow(window);
-        waitFor([&] { return program.poll(); });
+// Closing the editor's window ends the program with exit code 0, every time: the music the
+// hosted game streams stops before the sound library's own exit runs (it was not so in about
+// one close of five). Twenty closes, two editors at a time on displays of their own.
+TEST_F(EditorProgram, ClosingTheWindowEndsTheEditorEveryTime)
+{
+    cXvfbDisplay second(1920, 1080);
+    ASSERT_NE(second.display, nullptr);
+    cXvfbDisplay* displays[2] = {&display, &second};
+    cTempFolder folder;
+    const std::string game = copyGameWithEditor(folder, source, binary, "brastel2");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<cRunningProgram>> programs;
+        for (cXvfbDisplay* on : displays)
+            programs.push_back(std::make_unique<cRunningProgram>(
+                game, on->name, std::vector<std::string>{"-game=brastel2", "-level=levels/green/02/green_level_02.kvl"}));
+        for (int i = 0; i < 2; ++i) {
+            cRunningProgram& program = *programs[i];
+            Window window = 0;
+            ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("\nStop") > 0; })) << program.text;
+            ASSERT_TRUE(waitFor([&] { return (window = displays[i]->findWindow("Kovrane Editor")) != 0 || program.poll(); }));
+            displays[i]->closeWindow(window);
+        }
+        for (auto& program : programs) {
+            ASSERT_TRUE(waitFor([&] { return program->poll(); })) << program->text;
+            EXPECT_EQ(program->exitCode, 0) << program->text;
+        }
     }
 }

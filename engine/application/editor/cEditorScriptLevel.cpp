@@ -258,6 +258,7 @@ void cEditorScript::saveLevel(tEditorScriptData* stmp)
         return;
     // A save that fails writes nothing: the window's title says so until a save succeeds.
     if (stmp->level->saveToKvl(stmp->levelFileName, stmp->objectNamesNotToSave)) {
+        LOG_MSG(APPLICATION, "Level saved: %s", stmp->levelFileName);
         showStatus(nullptr);
         return;
     }
