@@ -9,10 +9,13 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
+#include "platform/files/platformFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -37,17 +40,51 @@ void installConverterModules()
 
 } // namespace
 
+// ---- the converters' command lines and files -------------------------------------------
+
+namespace {
+
+// The next word from the text: a word in double quotes runs to the closing quote and may hold
+// blanks (the program's command line quotes such an argument); an unquoted word ends at a
+// blank. A word is cut to the length, and the rest of an unquoted one is the next word.
+std::string nextWord(const char*& at, size_t maxLength)
+{
+    while (*at == ' ' || *at == '\t')
+        ++at;
+    std::string word;
+    if (*at == '"') {
+        const char* closing = std::strchr(at + 1, '"');
+        const char* end = closing ? closing : at + std::strlen(at);
+        word.assign(at + 1, std::min(static_cast<size_t>(end - at - 1), maxLength));
+        at = closing ? closing + 1 : end;
+        return word;
+    }
+    while (*at && *at != ' ' && *at != '\t' && word.size() < maxLength)
+        word += *at++;
+    return word;
+}
+
+// Writes the file through a twin beside it: the place holds either the old file or the whole
+// new one, and a file that does not come out right leaves nothing. write answers whether the
+// twin was written and reads back.
+bool writeBeside(const char* destination, const std::function<bool(const char* twin)>& write)
+{
+    const std::string twin = std::string(destination) + ".converting";
+    platform::deleteFile(twin.c_str());
+    const bool written = write(twin.c_str()) && platform::renameFile(twin.c_str(), destination);
+    platform::deleteFile(twin.c_str());
+    return written;
+}
+
+} // namespace
+
 // ---- kvo to kvb ---------------------------------------------------------------------------
 
 void cKvo2KvbConverter::readWords(const char* commandLine, std::string words[3])
 {
-    char buffers[3][MAX_PATH_LENGTH + 1] = {};
-    // Bounded: a word longer than a buffer is cut, and the rest of it read as the next word.
-    static_assert(MAX_PATH_LENGTH == 1023, "the scan widths below");
-    if (commandLine)
-        std::sscanf(commandLine, "%1023s %1023s %1023s", buffers[0], buffers[1], buffers[2]);
+    const char* at = commandLine ? commandLine : "";
     for (int i = 0; i < 3; ++i)
-        words[i] = buffers[i];
+        words[i] = nextWord(at, MAX_PATH_LENGTH);
 }
 
 int cKvo2KvbConverter::convert(const char* source, const char* destination)
@@ -56,20 +93,32 @@ int cKvo2KvbConverter::convert(const char* source, const char* destination)
     auto* kvbLoader = gKernel->getInstance<cKvbLoader>(ClassID::KVB_LOADER);
     if (!kvoLoader || !kvbLoader)
         return 1;
+    if (!source[0] || !destination[0]) {
+        std::printf("Usage: kovrane <object.kvo> <object.kvb> (a path with blanks in double quotes)\n");
+        return 1;
+    }
+    // Written over its source, the object would be lost.
+    if (platform::isSameFile(source, destination)) {
+        LOG_ERR(APPLICATION, "The destination <%s> is the source: nothing written.", destination);
+        return 1;
+    }
     // A kvo that does not load writes no kvb: the error geometry is no conversion.
     tKvoObjectData* data = kvoLoader->load(source);
     if (!data) {
         LOG_ERR(APPLICATION, "Failed to load <%s>: no kvb written.", source);
         return 1;
     }
-    kvbLoader->save(data, destination);
+    const bool written = writeBeside(destination, [&](const char* twin) {
+        kvbLoader->save(data, twin);
+        tKvoObjectData* readBack = kvbLoader->load(twin);
+        destroyKvoObjectData(readBack);
+        return readBack != nullptr;
+    });
     destroyKvoObjectData(data);
-    tKvoObjectData* written = kvbLoader->load(destination);
     if (!written) {
         LOG_ERR(APPLICATION, "Failed to write <%s>.", destination);
         return 1;
     }
-    destroyKvoObjectData(written);
     return 0;
 }
 
@@ -97,27 +146,40 @@ std::string cIni2DatConverter::readSourcePath(const char* commandLine)
     const char* blank = commandLine ? std::strchr(commandLine, ' ') : nullptr;
     if (!blank)
         return std::string();
-    while (*blank == ' ')
-        ++blank;
-    const char* end = std::strchr(blank, ' ');
-    return end ? std::string(blank, end) : std::string(blank);
+    return nextWord(blank, std::string::npos);
 }
 
 int cIni2DatConverter::convert(const char* source)
 {
+    if (!source[0]) {
+        std::printf("Usage: kovrane <file.ini> (a path with blanks in double quotes)\n");
+        return 1;
+    }
     std::string twin;
     if (!cConfigReader::makeTwinPath(source, twin)) {
         LOG_ERR(APPLICATION, "Not an INI file name <%s>: no data file written.", source);
         return 1;
     }
-    // The reader says nothing of a file that does not open but a warning: look first.
+    // The reader says nothing of a file that does not open but a warning, and reads what it can
+    // of a damaged one: look first, and convert only a whole configuration.
     auto* files = gKernel->getInstance<IFileManager>(ClassID::FILE_MANAGER);
-    cBinaryFile* file = files ? files->openBinaryFile(source, IFile::READ) : nullptr;
+    cBinaryFile* file = files && !platform::isDirectory(source) ? files->openBinaryFile(source, IFile::READ) : nullptr;
     if (!file) {
         LOG_ERR(APPLICATION, "Failed to read <%s>: no data file written.", source);
         return 1;
     }
+    std::string bytes(static_cast<size_t>(std::max<int64_t>(file->getSize(), 0)), '\0');
+    bytes.resize(file->read(bytes.data(), bytes.size()));
     files->closeFile(file);
+    const std::string damage = cConfigReader::damageOfPlainText(bytes);
+    if (!damage.empty()) {
+        LOG_ERR(APPLICATION, "<%s> is no configuration (%s): no data file written.", source, damage.c_str());
+        return 1;
+    }
+    if (platform::isSameFile(source, twin.c_str())) {
+        LOG_ERR(APPLICATION, "The data file <%s> is the source: nothing written.", twin.c_str());
+        return 1;
+    }
     auto* reader = dynamic_cast<cConfigReader*>(gKernel->get(ClassID::CONFIG_READER));
     if (!reader)
         return 1;

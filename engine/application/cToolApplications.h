@@ -16,8 +16,11 @@ public:
     void init(const char* commandLine, IPerspective* perspective, IWindowComponent* view) override;
 
     // The first three blank-separated words, each cut to MAX_PATH_LENGTH; missing words empty.
+    // A word in double quotes may hold blanks (the quotes are not part of it).
     static void readWords(const char* commandLine, std::string words[3]);
-    // The conversion alone, on the registry as it is: 0, or 1 when nothing was written.
+    // The conversion alone, on the registry as it is: 0, or 1 when nothing was written (no
+    // source named, the destination is the source, a source that does not load, a kvb that does
+    // not read back; an existing destination then stays as it was).
     static int convert(const char* source, const char* destination);
 };
 
@@ -29,9 +32,11 @@ public:
 
     void init(const char* commandLine, IPerspective* perspective, IWindowComponent* view) override;
 
-    // The word after the first blank, the blanks after it skipped; empty without a blank.
+    // The word after the first blank, the blanks after it skipped; empty without a blank. A
+    // word in double quotes may hold blanks.
     static std::string readSourcePath(const char* commandLine);
-    // The conversion alone, on the registry as it is: 0, or 1 when the file did not read.
+    // The conversion alone, on the registry as it is: 0, or 1 when nothing was written (no
+    // source named, a folder, a file that does not read or is no whole configuration).
     static int convert(const char* source);
 
     char* sourcePath;

@@ -78,6 +78,8 @@ void cToolMain::run()
     // ends. A tool without a window (a converter) has no use for it, nor for sound.
     if (usesWindow)
         platform::openVideo();
+    else
+        platform::useVideoWithoutDisplay();
 
     // Unlike the game launcher, the field mask stays as the logger starts.
     ILog* log = commandLine && std::strstr(commandLine, "-logdaemon") ? static_cast<ILog*>(new cLogDaemonLog)

@@ -97,7 +97,28 @@ std::string damageOf(const std::string& text, size_t zeroAt)
     return anyKey ? "" : "no key in it";
 }
 
+// Cuts the bytes to the text the reader reads (up to the first zero byte, without comments) and
+// answers its damage; a zero byte with more after it is damage only when asked.
+std::string textOf(std::string& bytes, bool zeroIsDamage)
+{
+    // The text ends at its first zero byte: what follows in a scrambled body is padding.
+    const size_t end = bytes.find('\0');
+    const size_t zeroAt = zeroIsDamage && end != std::string::npos &&
+                                  bytes.find_first_not_of('\0', end) != std::string::npos
+                              ? end
+                              : std::string::npos;
+    if (end != std::string::npos)
+        bytes.resize(end);
+    cConfigReader::removeComments(bytes);
+    return damageOf(bytes, zeroAt);
+}
+
 } // namespace
+
+std::string cConfigReader::damageOfPlainText(std::string bytes)
+{
+    return textOf(bytes, true);
+}
 
 cConfigReader::cConfigReader()
 {
@@ -187,16 +208,8 @@ bool cConfigReader::readFile(bool& scrambled, size_t& sourceLength)
         scramble(buffer.data(), buffer.size());
     }
     sourceLength = buffer.size();
-    // The text ends at its first zero byte: what follows in a scrambled body is padding.
-    const size_t end = buffer.find('\0');
-    const size_t zeroAt = end != std::string::npos && buffer.find_first_not_of('\0', end) != std::string::npos
-                              ? end
-                              : std::string::npos;
-    if (end != std::string::npos)
-        buffer.resize(end);
-    removeComments(buffer);
     // Zero bytes may pad a scrambled body, never a plain text.
-    const std::string damage = damageOf(buffer, scrambled ? std::string::npos : zeroAt);
+    const std::string damage = textOf(buffer, !scrambled);
     if (!damage.empty())
         LOG_WRN(BASE, "Config file <%s> is damaged: %s; what can be read is used.", filename, damage.c_str());
     content = duplicateString(buffer.c_str());

@@ -65,6 +65,10 @@ public:
     static void removeComments(std::string& text);
     // The path up to its first ".ini" followed by ".dat"; false when there is no ".ini".
     static bool makeTwinPath(const char* path, std::string& twin);
+    // What keeps the bytes of a plain file from being a configuration (a zero byte with text
+    // after it, a byte that is no text, a line that is no key with a value, no key at all), as
+    // the reader reports it; empty when they are one.
+    static std::string damageOfPlainText(std::string bytes);
 
 private:
     struct tOperandPair {

@@ -102,6 +102,20 @@ int64_t getFileTime(const char* name)
     return static_cast<int64_t>(info.st_mtime);
 }
 
+bool isSameFile(const char* a, const char* b)
+{
+    struct stat first, second;
+    if (!a || !b || stat(mapPath(a).c_str(), &first) != 0 || stat(mapPath(b).c_str(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool isDirectory(const char* name)
+{
+    struct stat info;
+    return name && stat(mapPath(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int64_t getFileTimeNanoseconds(const char* name)
 {
     struct stat info;

@@ -33,5 +33,9 @@ bool createDirectory(const char* name);
 bool deleteFile(const char* name);
 // Moves a file to a new name, replacing a file of that name in one step.
 bool renameFile(const char* from, const char* to);
+// Whether both names reach one existing file (through links, or another spelling of the path).
+bool isSameFile(const char* a, const char* b);
+// Whether the name is an existing folder.
+bool isDirectory(const char* name);
 
 } // namespace platform

@@ -213,6 +213,13 @@ bool openVideo()
     return true;
 }
 
+void useVideoWithoutDisplay()
+{
+    // The display drivers tried in turn would only complain of a display that is not needed.
+    if (!SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+}
+
 void closeVideo()
 {
     const cMaskedFloatScope masked;

@@ -11,6 +11,9 @@ struct tGLContext;
 // Opens (and closes) the video system and with it the event queue. Counted: every user that
 // opens it closes it once. Opening answers false when no video driver works.
 bool openVideo();
+// For a program that shows no window (a converter): the video system opens without a display,
+// unless SDL_VIDEODRIVER names a driver. Called before it first opens.
+void useVideoWithoutDisplay();
 void closeVideo();
 // For the log: the video driver in use ("x11", "wayland", "offscreen"; "none" while closed) and
 // the window system under a window ("X11", "Wayland", ...; "none" for off-screen windows).

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -142,6 +143,84 @@ TEST_F(ToolProgram, ConverterWithNothingToReadWritesNothingAndFails)
     }
 }
 
+// A converter writes nothing it cannot write whole: damaged or missing input, no input named, or
+// an output that is its own input (under another spelling, or through a link) ends it with 1,
+// every file as it was and none added.
+TEST_F(ToolProgram, ConvertersRefuseDamagedInputAndTheirOwnOutput)
+{
+    std::ifstream in(sourceDir() + "/tests/base/fixtures/objects/three_surfaces.kvo", std::ios::binary);
+    const std::string object(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    folder.write("box.kvo", object);
+    folder.write("cut.kvo", object.substr(0, object.size() / 2));
+    folder.write("x.ini", "name=\"castle\"\ncount=12\n");
+    folder.write("cut.ini", "name=\"castle\"\ncou");
+    folder.write("empty.ini", "");
+    folder.write("noise.ini", std::string("\x13\x00\x9a keys\x00\x01 and\xff", 16));
+    std::filesystem::create_directories(folder / "folder.ini");
+    std::filesystem::create_symlink("box.kvo", folder / "link.kvo");
+    const struct {
+        const char* command;
+        const char* arguments;
+        const char* said;
+    } cases[] = {
+        {"kvo2kvb", "", "Usage: kovrane <object.kvo> <object.kvb>"},
+        {"kvo2kvb", "box.kvo", "Usage: kovrane <object.kvo> <object.kvb>"},
+        {"kvo2kvb", "box.kvo box.kvo", "The destination <box.kvo> is the source: nothing written."},
+        {"kvo2kvb", "box.kvo ./BOX.kvo", "The destination <./BOX.kvo> is the source: nothing written."},
+        {"kvo2kvb", "box.kvo link.kvo", "The destination <link.kvo> is the source: nothing written."},
+        {"kvo2kvb", "cut.kvo out.kvb", "Failed to load <cut.kvo>: no kvb written."},
+        {"ini2dat", "", "Usage: kovrane <file.ini>"},
+        {"ini2dat", "cut.ini", "<cut.ini> is no configuration (line 2 is no key with a value)"},
+        {"ini2dat", "empty.ini", "<empty.ini> is no configuration (no key in it)"},
+        {"ini2dat", "noise.ini", "<noise.ini> is no configuration"},
+        {"ini2dat", "folder.ini", "Failed to read <folder.ini>: no data file written."},
+    };
+    auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : filesInFolder())
+            if (name != "kovrane")
+                files[name] = std::filesystem::is_regular_file(folder / name) ? folder.read(name) : "";
+        return files;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.arguments);
+        folder.write("init", c.command);
+        const std::map<std::string, std::string> before = contents();
+        const tRun result = runTool(c.command, c.arguments);
+        EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_EQ(contents(), before);
+    }
+}
+
+// Paths may hold blanks (quoted on the command line), and a converter says nothing of sound or
+// of a display it does not need: run here without a runtime folder for the desktop's services.
+TEST_F(ToolProgram, ConvertersTakePathsWithBlanksAndSayNothingOfSoundOrDisplay)
+{
+    std::ifstream in(sourceDir() + "/tests/base/fixtures/objects/three_surfaces.kvo", std::ios::binary);
+    folder.write("a b/box x.kvo", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    folder.write("a b/x y.ini", "count=12\n");
+    const struct {
+        const char* command;
+        const char* arguments;
+        const char* printed;
+        const char* written;
+    } cases[] = {
+        {"kvo2kvb", "'a b/box x.kvo' 'a b/box x.kvb'", "kvo2kvb\nSRC:a b/box x.kvo\nDST:a b/box x.kvb\n", "a b/box x.kvb"},
+        {"ini2dat", "'a b/x y.ini'", "ini2dat\nSRC:a b/x y.ini\n", "a b/x y.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        folder.write("init", c.command);
+        const tRun result = run("cd '" + folder.path + "' && env -u XDG_RUNTIME_DIR timeout 120 ./kovrane " + c.arguments);
+        EXPECT_NE(result.output.find(c.printed), std::string::npos) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(folder.exists(c.written));
+        for (const char* unwanted : {"SOUND", "XDG_RUNTIME_DIR", "ERR"})
+            EXPECT_EQ(result.output.find(unwanted), std::string::npos) << unwanted << "\n" << result.output;
+    }
+}
+
 TEST_F(ToolProgram, Ini2DatWritesAScrambledTwinWithTheSameKeys)
 {
     folder.write("ini/x.ini", "name=\"castle\" // a comment\ncount=12\nwidth=2.5\n");
@@ -208,6 +287,9 @@ TEST(ToolCommandLine, Kvo2KvbReadsThreeBoundedWords)
         {"", {"", "", ""}},
         // A word longer than the buffers is cut; its rest is read as the next word.
         {"kovrane " + longWord, {"kovrane", std::string(1023, 'a'), std::string(477, 'a')}},
+        // The program quotes an argument that holds blanks.
+        {"\"/opt/my tools/kovrane\" \"a b.kvo\" \"c d.kvb\"", {"/opt/my tools/kovrane", "a b.kvo", "c d.kvb"}},
+        {"kovrane \"a b.kvo", {"kovrane", "a b.kvo", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commandLine.substr(0, 40));
@@ -228,6 +310,7 @@ TEST(ToolCommandLine, Ini2DatTakesTheWordAfterTheFirstBlank)
         {"kovrane    ini/x.ini more", "ini/x.ini"},
         {"kovrane", ""},
         {"kovrane ", ""},
+        {"kovrane \"ini/x y.ini\" more", "ini/x y.ini"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commandLine);
