@@ -204,6 +204,36 @@ TEST_F(CindervaleRaceModes, SuddenDeathTakesOutACarWhoseScoreFell)
     EXPECT_EQ(std::string(hud.data->player0Name), "driver1");
 }
 
+// The player out of a run-out (race type 2) or sudden-death (11) race: the summary holds a row for
+// every car (its keys wait for that), and the race screen shows no time for the player.
+class CindervalePlayerOut : public CindervaleRaceModes, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(CindervalePlayerOut, ThePlayerOutOfTheRaceHasItsRowButNoRaceTime)
+{
+    startRace(GetParam(), 2);
+    if (GetParam() == 2)
+        mode<cCindervaleLoopScriptRunOutNativeStruct::tStruct>(cCindervaleLoopScriptRunOutNativeStruct::NAME)->laps = 2;
+    else
+        mode<cCindervaleLoopScriptSuddenDeathNativeStruct::tStruct>(cCindervaleLoopScriptSuddenDeathNativeStruct::NAME)->laps = 2;
+    begin();
+    scoring[0].data->score = 0.0f;
+    scoring[1].data->score = 500.0f;
+    frame();
+    ASSERT_EQ(loop->raceTimes[0], FLT_MAX);
+    EXPECT_EQ(summary.data->visible, 1);
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(summary.data->playerIDs[0], 0);
+    EXPECT_EQ(summary.data->times[0], FLT_MAX);
+    EXPECT_NE(summary.data->times[1], FLT_MAX);
+    frame();
+    EXPECT_EQ(std::string(hud.data->raceTime), "--:--:--");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CindervalePlayerOut, ::testing::Values(2, 11),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return info.param == 2 ? "RunOut" : "SuddenDeath";
+                         });
+
 TEST_F(CindervaleRaceModes, TimeTrialShrinksTheLapLimitAndStopsACarThatIsTooSlow)
 {
     startRace(4, 1);

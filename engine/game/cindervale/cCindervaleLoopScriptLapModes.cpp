@@ -382,6 +382,10 @@ void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStr
                   loop->playerNames[c] ? loop->playerNames[c] : "");
     setInfo(loop, text);
     if (c == 0) {
+        // The player's row too: without it the summary never holds every car and takes no key.
+        // In knockout the race's end adds the player's only row.
+        if (kind != KNOCKOUT)
+            addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[0], lanIdOf(loop, 0), car);
         finishRace(environment, 1);
         return;
     }

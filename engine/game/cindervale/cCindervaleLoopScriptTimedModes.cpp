@@ -40,6 +40,12 @@ void addMode(IScriptEnvironment* environment, const char* name)
 
 void cindervaleFormatRaceTime(char* text, uint32_t size, float seconds)
 {
+    // A car out of the race holds the largest float as its time: it has no time to show, and
+    // whole minutes of it do not fit an int (the conversion would raise a float exception).
+    if (!(seconds < OUT_OF_THE_RACE)) {
+        std::snprintf(text, size, "--:--:--");
+        return;
+    }
     const float t = std::max(0.0f, seconds);
     const int minutes = static_cast<int>(t / 60.0f);
     const int wholeSeconds = static_cast<int>(t) % 60;

@@ -53,4 +53,6 @@ public:
 };
 
 // Writes "%02d:%02d:%02d" (minutes, seconds, hundredths) of a time in seconds.
+// "mm:ss:hh" of a race time; "--:--:--" from OUT_OF_THE_RACE on (a car out holds FLT_MAX).
+constexpr float OUT_OF_THE_RACE = 360000.0f;
 void cindervaleFormatRaceTime(char* text, uint32_t size, float seconds);
