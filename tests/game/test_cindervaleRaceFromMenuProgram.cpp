@@ -68,7 +68,8 @@ protected:
             if (const size_t at = options.find(from); at != std::string::npos)
                 options.replace(at, from.size(), to);
         // The debug keys (the one that finishes the player's lap among them) are on.
-        run.folder.write("ini/options.ini", "debugBindsEnabled = 1\n" + options);
+        run.folder.write("ini/options.ini", (debugKeys ? "debugBindsEnabled = 1\n" : "") + options);
+        prepare();
         ASSERT_TRUE(run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex")) << run.output();
         program = run.program.get();
     }
@@ -81,12 +82,12 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     // Waits until a picture of the window passes the check; keeps the last one as <name>.png.
-    bool showsAs(const std::string& name, const std::function<bool(const cXvfbDisplay::tShot&)>& check)
+    bool showsAs(const std::string& name, const std::function<bool(const cXvfbDisplay::tShot&)>& check, int seconds = 60)
     {
         const bool seen = waitFor([&] {
             last = run.display.capture(run.window);
             return last.width > 0 && check(last);
-        });
+        }, seconds);
         const char* folder = std::getenv("KV_SHOT_DIR");
         if (last.width > 0)
             writePngFile((folder ? std::string(folder) : run.folder.path) + "/race_from_menu_" + name + ".png",
@@ -94,9 +95,13 @@ protected:
         return seen;
     }
 
+    // Changes to the content copy before the program starts.
+    virtual void prepare() {}
+
     cProgramOnDisplay run{"initCindervale", "data/cindervale"};
     cRunningProgram* program = nullptr;
     cXvfbDisplay::tShot last;
+    bool debugKeys = true;
 };
 
 TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBackToTheMenuAndIsKept)
@@ -184,4 +189,98 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     EXPECT_NE(kept, freshProfile);
 }
 
+// The summary's CONTINUE and RESTART, one above the other in the middle of its foot (fractions
+// of the picture): which is highlighted, 1 CONTINUE, 0 RESTART, -1 neither.
+constexpr double CHOICE_LEFT = 0.38, CHOICE_RIGHT = 0.62, CONTINUE_TOP = 0.79, RESTART_TOP = 0.86, CHOICE_HEIGHT = 0.06;
+
+int chosen(const cXvfbDisplay::tShot& s)
+{
+    const double onContinue = share(s, CHOICE_LEFT, CONTINUE_TOP, CHOICE_RIGHT, CONTINUE_TOP + CHOICE_HEIGHT, orange);
+    const double onRestart = share(s, CHOICE_LEFT, RESTART_TOP, CHOICE_RIGHT, RESTART_TOP + CHOICE_HEIGHT, orange);
+    return onContinue > 0.02 && onRestart < 0.005 ? 1 : onRestart > 0.02 && onContinue < 0.005 ? 0 : -1;
+}
+
+// The first campaign race as a sudden-death race that the player loses, so that it ends without
+// a debug key: Up held from the start runs the car into the barrier of the first bend, where
+// every second of scraping costs points, until none are left.
+class CindervaleRaceKeysOnlyProgram : public CindervaleRaceFromMenuProgram {
+protected:
+    CindervaleRaceKeysOnlyProgram() { debugKeys = false; }
+    void prepare() override
+    {
+        std::string race = run.folder.read("ini/race/harbour_1.ini");
+        const std::string from = "raceMode = race";
+        race.replace(race.find(from), from.size(), "raceMode = suddenDeath\ninitialScore = 300");
+        run.folder.write("ini/race/harbour_1.ini", race);
+    }
+    // The summary shows the choice, and still shows it a second and a half later.
+    bool keepsChoice(const std::string& name, int choice)
+    {
+        const auto shows = [&](const cXvfbDisplay::tShot& s) { return chosen(s) == choice; };
+        if (!showsAs(name, shows, 20))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return showsAs(name, shows, 1);
+    }
+};
+
+// The summary is left with the keys alone, also while the pointer rests over RESTART; NO at the
+// restart question brings the summary back; CONTINUE leads back to the campaign map.
+TEST_F(CindervaleRaceKeysOnlyProgram, ARaceEndedWithTheKeysAloneLeavesItsSummaryBackToTheMenu)
+{
+    ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: mapFadeSeq")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Down, "Active page point: raceSelect")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: startRaceSeq")) << program->text;
+    XAutoRepeatOff(run.display.display);
+    run.display.sendKey(run.window, XK_Return, true);
+    EXPECT_TRUE(showsAs("keys_1_race", [](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.0, 0.6, 1.0, 0.95, grey) > 0.5;
+    })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey);
+    run.display.sendKey(run.window, XK_Return, false);
+
+    // Up held until the player's points are gone and the summary shows its final table.
+    run.display.sendKey(run.window, XK_Up, true);
+    ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Summary Screen Winner shown") > 0; }, 120))
+        << program->text;
+    run.display.sendKey(run.window, XK_Up, false);
+    ASSERT_TRUE(keepsChoice("keys_2_summary", 1)) << "choice " << chosen(last);
+
+    // The pointer moved onto RESTART chooses it; resting there, it leaves Up its choice.
+    XWarpPointer(run.display.display, 0, run.window, 0, 0, 0, 0, last.width / 2,
+                 static_cast<int>(last.height * (RESTART_TOP + CHOICE_HEIGHT / 2)));
+    XSync(run.display.display, False);
+    ASSERT_TRUE(keepsChoice("keys_3_pointer_on_restart", 0)) << "choice " << chosen(last);
+    press(XK_Up);
+    ASSERT_TRUE(keepsChoice("keys_4_up", 1)) << "choice " << chosen(last);
+
+    // RESTART, its question, and NO: the summary again, with its keys.
+    press(XK_Down);
+    ASSERT_TRUE(keepsChoice("keys_5_down", 0)) << "choice " << chosen(last);
+    ASSERT_TRUE(run.pressUntil(XK_Return, "Game window activeButton: no")) << program->text;
+    press(XK_Return);
+    ASSERT_TRUE(keepsChoice("keys_6_summary_again", 0)) << "choice " << chosen(last);
+    press(XK_Up);
+    ASSERT_TRUE(keepsChoice("keys_7_up_again", 1)) << "choice " << chosen(last);
+
+    // CONTINUE (and the awards, when there are any) back to the campaign map.
+    const int campaign = program->count("Active page: Campaign");
+    for (int i = 0; i < 6 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
+        press(XK_Return);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return program->poll() || (program->count("Active page: Campaign") > campaign &&
+                                   program->count("Load finished: returnAfterCampaignRaceSeq") > 0);
+    })) << program->text;
+    EXPECT_TRUE(showsAs("keys_8_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.0, 0.0, 1.0, 1.0, orange) > 0.003;
+    })) << "highlight " << share(last, 0.0, 0.0, 1.0, 1.0, orange);
+
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program->poll(); })) << program->text;
+    EXPECT_EQ(program->exitCode, 0) << program->text;
+    EXPECT_EQ(program->count("crash report"), 0) << program->text;
+}
+
 } // namespace cindervaleRaceFromMenuProgramTests
+

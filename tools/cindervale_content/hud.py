@@ -113,6 +113,10 @@ def materials():
                    "renderState = ALPHA_BLEND\n")
 
 
+# The standing lines: the first line's height on the label plane and the step between lines.
+STANDING_TOP = 2.15
+STANDING_STEP = 0.44
+
 # Half the side of a car marker. The race screen shows the opponents' marker at a two-hundredth
 # of its size on the label plane, so it is made large enough to read there (about 30 pixels on a
 # 576-line screen); the minimap camera stands high enough to see it as a small arrow.
@@ -140,6 +144,7 @@ def objects():
     panel_object("hud/speedo", "hud_panel", 3.2, 1.6)
     panel_object("hud/corner", "hud_panel", 3.4, 1.7)
     panel_object("hud/backline", "hud_dark", 9.0, 0.8)
+    panel_object("hud/standing", "hud_panel", 4.4, 0.4)
     panel_object("hud/window", "hud_dark", 6.0, 4.0)
     panel_object("hud/question", "hud_dark", 10.0, 3.6)
     panel_object("hud/wide", "hud_dark", 12.0, 8.2)
@@ -149,6 +154,7 @@ def objects():
     panel_object("hud/thumb", "hud_thumb", 1.6, 1.0)
     panel_object("hud/award_line", "hud_dark", 10.0, 0.8)
     panel_object("hud/award_band", "hud_dark", 10.0, 0.9)
+    panel_object("hud/award_buttons", "hud_dark", 4.0, 1.4)
     panel_object("hud/achi_back", "hud_dark", 9.0, 1.4)
     panel_object("hud/achi_place", "hud_dark", 7.0, 0.7)
     # The award screen places cups and thumbnails on label frames, turned to face the camera.
@@ -216,16 +222,15 @@ def layout():
     label("startcount", 0.0, 0.4, "hud", ref="startCount", align="middle", dynamic=True, colour=YELLOW)
     label("text_encourage", 0.0, 1.3, "hud", ref="encourageText", align="middle", dynamic=True, colour=YELLOW)
     label("info_output", 0.0, -2.4, "hud", ref="infoText", align="middle", dynamic=True)
-    for i in range(5):
-        label("player%d_name" % i, -7.0, 2.1 - 0.42 * i, "hud", ref="player%dName" % i, colour=GREY)
-        label("player%d_score" % i, -2.9, 2.1 - 0.42 * i, "hud", ref="player%dScore" % i, align="right", colour=GREY)
-    # The standings the race loop fills: number, name, score and the second number of each line.
+    # The standings, below the position: place, name and score of each line, which the race loop
+    # fills and colours (the player yellow, a car out grey, the others white), each line on a
+    # dark bar of its own (STANDING_*) so that it reads on the sky.
     for n in range(1, 6):
-        y = -0.1 - 0.42 * (n - 1)
-        label("ai_name_num.%03d" % n, -7.0, y, "hud", text="", dynamic=True, colour=YELLOW)
-        label("ai_name.%03d" % n, -6.5, y, "hud", text="", dynamic=True)
-        label("ai_score.%03d" % n, -2.9, y, "hud", text="", align="right", dynamic=True, colour=GREY)
-        label("ai2_name_num.%03d" % n, -2.5, y, "hud", text="", dynamic=True, colour=GREY)
+        y = STANDING_TOP - STANDING_STEP * (n - 1)
+        label("ai_name_num.%03d" % n, -7.0, y, "hud", text=str(n))
+        label("ai_name.%03d" % n, -6.55, y, "hud", ref="player%dName" % (n - 1))
+        label("ai_score.%03d" % n, -3.1, y, "hud", ref="player%dScore" % (n - 1), align="right")
+        label("ai2_name_num.%03d" % n, -3.0, y, "hud", text="")
     # Achievement popup, top centre.
     label("text_achi_01", -1.5, 3.75, "achi", ref="achievementCompleted", dynamic=True, colour=YELLOW)
     label("text_achi_02", -1.5, 3.3, "achi", ref="achievementName", dynamic=True)
@@ -247,8 +252,9 @@ def layout():
     label("sumscr_winner", 0.0, -1.15, s, ref="sumscrWinner", align="middle", colour=GREY)
     label("sumscr_winnername", 0.0, -1.75, s, ref="summaryWinnerName", align="middle", colour=YELLOW)
     label("sumscr_nowinner", 0.0, -1.75, s, ref="sumscrNoWinner", align="middle")
-    label("sumscr_pressakey", -2.0, -3.1, s, ref="sumscrContinue", align="middle")
-    label("sumscr_restart", 2.0, -3.1, s, ref="sumscrRestart", align="middle")
+    # The choice after the race, one above the other: Up and Down move between them.
+    label("sumscr_pressakey", 0.0, -2.75, s, ref="sumscrContinue", align="middle")
+    label("sumscr_restart", 0.0, -3.35, s, ref="sumscrRestart", align="middle")
     # Windows.
     label("pause_pause", 0.0, 1.3, "pause", text="PAUSE", align="middle", colour=YELLOW)
     label("pause_resume", 0.0, 0.3, "pause", text="RESUME", align="middle")
@@ -285,8 +291,8 @@ def layout():
               align="middle", colour=GREY)
         label("award_car.%03d" % (i + 1), -4.8 + 3.2 * i, -2.2, "award_cars", ref="carName%02d" % (i + 1),
               align="middle", colour=GREY)
-    label("award.015", -2.0, -3.0, "award_buttons", ref="awardContinue", align="middle")
-    label("award.016", 2.0, -3.0, "award_buttons", ref="awardRestart", align="middle")
+    label("award.015", 0.0, -2.75, "award_buttons", ref="awardContinue", align="middle")
+    label("award.016", 0.0, -3.35, "award_buttons", ref="awardRestart", align="middle")
 
 
 def scene():
@@ -307,6 +313,9 @@ def scene():
     parts.append(thing("corner", "hud/corner", -5.9, 3.35, "hud"))
     parts.append(thing("black_backline.002", "hud/backline", 0.0, -2.4, "hud"))
     parts.append(thing("black_backline_achi", "hud/achi_back", 0.0, 3.3, "achi"))
+    for n in range(1, 6):
+        parts.append(thing("black_backline.ai%d" % n, "hud/standing", -5.0, STANDING_TOP - STANDING_STEP * (n - 1),
+                           "hud"))
     # The needle turns about its middle, left of the speed's digits.
     parts.append(thing("rpm_needle", "hud/needle", 4.85, -3.3, "hud", -0.3))
     parts.append(thing("wrongway", "hud/wrongway", 0.0, 2.2, "wrongway"))
@@ -325,7 +334,7 @@ def scene():
     for i in range(4):
         parts.append(thing("back_pause.0%d" % (15 + i), "hud/thumb", -4.8 + 3.2 * i, 0.4, "award_track"))
         parts.append(thing("back_pause.0%d" % (11 + i), "hud/thumb", -4.8 + 3.2 * i, -1.5, "award_cars"))
-    parts.append(thing("award_buttons_back", "hud/award_line", 0.0, -3.0, "award_buttons"))
+    parts.append(thing("award_buttons_back", "hud/award_buttons", 0.0, -3.05, "award_buttons"))
 
     cameras = ('\t<cameras>\n'
                '\t\t<camera name="hudCamera" type="fixed" fov="60">\n\t\t\t<frame time="0">\n'
@@ -369,7 +378,7 @@ ACHIEVEMENTS = [
     ("Social Work", "Race every network track."), ("Thank You For Playing", "Earn every other achievement."),
 ]
 
-TEXTS = [("st", "st"), ("nd", "nd"), ("rd", "rd"), ("th", "th"), ("SUMMARY", "SUMMARY"),
+TEXTS = [("1", "1"), ("2", "2"), ("3", "3"), ("4", "4"), ("5", "5"), ("st", "st"), ("nd", "nd"), ("rd", "rd"), ("th", "th"), ("SUMMARY", "SUMMARY"),
          ("AND THE WINNER IS...", "AND THE WINNER IS..."), ("Pos", "Pos"), ("Name", "Name"), ("Score", "Score"),
          ("Time", "Time"), ("CONTINUE", "CONTINUE"), ("RESTART", "RESTART"), ("Draw Game", "Draw Game"),
          ("+%d%%", "+%d%%"), ("PAUSE", "PAUSE"), ("RESUME", "RESUME"), ("QUIT", "QUIT"), ("YES", "YES"), ("NO", "NO"),
