@@ -23,6 +23,10 @@ public:
     virtual IBase* getCursor() { return nullptr; }
     virtual IBase* getLevel() { return nullptr; }
     virtual IBase* getRenderTarget() { return nullptr; }
+    // The level's play has ended and waits on the player: a game over or a won castle shows its
+    // dialog. The level editor opens the level again from its file when it stops such a play
+    // test.
+    virtual bool isPlayOver() { return false; }
 
     IPerspective* perspective;
     IWindowComponent* view;

@@ -17,6 +17,7 @@
 #include "engine/game/IGame.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/brastel2/cBrastel2GateScript.h"
+#include "engine/game/brastel2/cBrastel2HudScript.h"
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/kernel/IKernelTimer.h"
@@ -245,7 +246,7 @@ TEST_F(EditorTest, StartsEditingAndF1SwitchesThePlayTest)
 }
 
 // In a play test the game runs its own flow, which may end the level and load it (or another)
-// again, or be started again as a whole. F1 then goes back to editing the level opened from its
+// again, be started again as a whole, or end the play with a game over that waits on its dialog. F1 then goes back to editing the level opened from its
 // file: nothing of the level that went is used, undo included.
 TEST_F(EditorTest, AFinishedPlayTestLevelIsOpenedAgainOnStop)
 {
@@ -266,6 +267,15 @@ TEST_F(EditorTest, AFinishedPlayTestLevelIsOpenedAgainOnStop)
              game->kill();
              game->init(("kovrane -loadLevel " + file).c_str(), engine.perspective, editor->getGameView());
          }},
+        {"a game over waiting on its dialog",
+         [&](IGame* game) {
+             auto* castleGame = dynamic_cast<cBrastel2*>(game);
+             ASSERT_NE(castleGame, nullptr);
+             auto* hud = cBrastel2HudScript::dataOf(castleGame->getHudScriptComponent()->getEnvironment());
+             ASSERT_NE(hud, nullptr);
+             hud->dialogType = tBrastel2HudScriptData::DIALOG_LOSE;
+             hud->visible = 1;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +294,7 @@ TEST_F(EditorTest, AFinishedPlayTestLevelIsOpenedAgainOnStop)
 
         cEditor::pauseGame();
         ASSERT_EQ(level(), game->getLevel());
+        EXPECT_FALSE(game->isPlayOver());
         EXPECT_EQ(engine.log.count("The game left the level during the play test"), left + 1) << engine.log.all();
         EXPECT_EQ(data()->editorIsActive, 1);
         EXPECT_EQ(selection()->getNumSelectedObjects(), 0);

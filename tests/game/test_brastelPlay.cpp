@@ -64,6 +64,21 @@ TEST_F(BrastelPlay, LoadLevelStartsUnpausedWithThePlayerOnTheEdge)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// Without a player chosen (a level started at once, or hosted by the level editor) the player
+// has a new player's lives and the level plays; with no lives it was lost at its first pass.
+TEST_F(BrastelPlay, ALevelStartedWithoutAPlayerPlaysWithANewPlayersLives)
+{
+    cBrastel game;
+    game.init("kovrane -loadLevel \"levels/level03_1.kvl\"", engine.perspective, engine.view);
+    engine.passes(30);
+    tRules* rules = levelRules(game);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    ASSERT_NE(player(game), nullptr);
+    EXPECT_EQ(player(game)->life, static_cast<uint32_t>(cBrastel::NEW_PLAYER_LIVES));
+    EXPECT_EQ(rules->paused, 0) << "no game over";
+    EXPECT_FALSE(game.isPlayOver());
+}
+
 // One line up the middle cuts the field in two; the smaller right part holds the castle, so the
 // capture takes every castle pixel and wins. Area points are the captured share of the field
 // times 10000, multiplied by 1 at difficulty 0 and by 3 at difficulty 3.

@@ -439,8 +439,10 @@ void cEditor::pauseGame(void*)
     // The game runs its own flow in a play test: a game over or a finished castle ends the
     // level, and the game may load another, possibly where the last one lay. What the editor
     // held of it went with it.
+    // A game over or a won castle waiting on its dialog has ended the play as well.
     if (tEditorScriptData* data = editorDataOf(editor->editorScriptComponent);
-        data && (data->level != levelOf(editor->game) || serialOf(levelOf(editor->game)) != editor->editedLevelSerial)) {
+        data && (data->level != levelOf(editor->game) || serialOf(levelOf(editor->game)) != editor->editedLevelSerial ||
+                 (editor->game && editor->game->isPlayOver()))) {
         char name[LEVEL_NAME_SIZE];
         std::snprintf(name, sizeof(name), "%s", data->levelFileName);
         LOG_WRN(APPLICATION, "The game left the level during the play test: <%s> is opened again.", name);

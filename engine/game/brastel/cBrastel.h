@@ -30,6 +30,8 @@ public:
     static constexpr uint16_t GAME_AREA_MAX_Y = 734;
     static constexpr uint8_t TUTORIAL_TERRITORY = 254;
     static constexpr uint8_t LAST_TERRITORY = 11;
+    // The lives a new player has at the easiest difficulty.
+    static constexpr int32_t NEW_PLAYER_LIVES = 5;
     static constexpr const char* HUD_LEVEL_FILE = "levels/game.kvl";
     static constexpr int NUM_SCRIPTS = 31;
     static constexpr int NUM_NATIVE_STRUCTS = 13;
@@ -87,6 +89,7 @@ public:
     IScriptComponent* getAchievementScriptComponent() const { return achievementScriptComponent; }
     IScriptComponent* getTutorialScriptComponent() const { return tutorialScriptComponent; }
     IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
+    bool isPlayOver() override;
     cBrastelWhiteFlashTexture* getWhiteFlashTexture() const { return whiteFlashTexture; }
 
 private:

@@ -13,6 +13,7 @@
 #include "engine/base/menu/cMenu.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
 #include "engine/game/brastel/cBrastelGameScript.h"
+#include "engine/game/brastel/cBrastelHudScript.h"
 #include "engine/game/brastel/cBrastelPlayerControlScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/cBrastelCamera.h"
@@ -174,7 +175,10 @@ void cBrastel::initPlayerObjectAndScript()
     player->cursor = cursor;
     player->view = view;
     player->mainRenderTarget = mainRenderTarget;
-    player->life = static_cast<uint32_t>(profile ? profile->getLives() : 1);
+    // Without a player chosen (a level started at once, or in the level editor) the player has
+    // the lives a new player starts with: no lives would end the level at once, lost.
+    const int32_t lives = profile ? profile->getLives() : 0;
+    player->life = static_cast<uint32_t>(lives > 0 ? lives : NEW_PLAYER_LIVES);
     player->gameScriptEnvironment = environmentOf(levelScriptComponent);
     player->destinationCursorObj = level->duplicateInstanceAutoId("game/destination_cursor.kvo", "playerCursor");
     player->deathAnimationObject = level->duplicateInstanceAutoId("game/playerDeathAnimation.kvo", "playerDeathAnimation");
@@ -331,4 +335,12 @@ void cBrastel::setInvulnerability(void*)
     cBrastel* game = getInstance();
     if (game && game->playerControlScriptComponent)
         setParameter<float>(environmentOf(game->playerControlScriptComponent), "playerInvulnerableAfterDieTime", 2.0f);
+}
+
+bool cBrastel::isPlayOver()
+{
+    const tBrastelHudScriptData* hud =
+        hudScriptComponent ? cBrastelHudScript::dataOf(hudScriptComponent->getEnvironment()) : nullptr;
+    return hud && hud->visible &&
+           (hud->dialogType == tBrastelHudScriptData::DIALOG_LOSE || hud->dialogType == tBrastelHudScriptData::DIALOG_WIN);
 }

@@ -99,6 +99,7 @@ public:
 
     IBrastel2Profile* getProfile() const { return profile; }
     IScriptComponent* getHudScriptComponent() const { return hudScriptComponent; }
+    bool isPlayOver() override;
     IScriptComponent* getMenuScriptComponent() const { return menuScriptComponent; }
     IScriptComponent* getAchievementScriptComponent() const { return achievementScriptComponent; }
     ILevel* getHudLevel() const { return hudLevel; }

@@ -11,6 +11,7 @@
 #include "engine/base/cTransform.h"
 #include "engine/game/brastel2/IBrastel2Profile.h"
 #include "engine/game/brastel2/cBrastel2GameScript.h"
+#include "engine/game/brastel2/cBrastel2HudScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/game/common/castleLevelScripts.h"
@@ -390,4 +391,12 @@ void cBrastel2::setInvulnerability()
     if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel2 != NULL"))
         return;
     setParameter<float>(environmentOf(game->playerControlScriptComponent), "playerInvulnerableAfterDieTime", 2.0f);
+}
+
+bool cBrastel2::isPlayOver()
+{
+    const tBrastel2HudScriptData* hud =
+        hudScriptComponent ? cBrastel2HudScript::dataOf(hudScriptComponent->getEnvironment()) : nullptr;
+    return hud && hud->visible &&
+           (hud->dialogType == tBrastel2HudScriptData::DIALOG_LOSE || hud->dialogType == tBrastel2HudScriptData::DIALOG_WIN);
 }
