@@ -178,6 +178,8 @@ public:
     const char* getVersion() override { return hasVersion ? version.c_str() : nullptr; }
     IXmlNode* setRootNode(const char* name) override;
     IXmlNode* getRootNode() override { return rootNode; }
+    // How many elements the last text read left open at its end: above 0 it was cut short.
+    uint32_t getElementsLeftOpen() const { return elementsLeftOpen; }
 
 private:
     enum tState {

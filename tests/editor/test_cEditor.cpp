@@ -559,21 +559,26 @@ TEST_F(EditorTest, ModeKeysLogOnceAndHelpListsTheKeys)
     EXPECT_TRUE(engine.log.contains("Ctrl + Shift + S - Save as..."));
 }
 
-// Without a level to edit (none named, or the named one missing, and the dialog cancelled) the
-// editor ends through the main loop, and the program with 1.
+// Without a level to edit (none named, the named one missing or cut short, and the dialog
+// cancelled) the editor ends through the main loop, and the program with 1. A level cut short
+// is not opened for editing: saved, it would lose what was cut off.
 TEST(EditorStart, CancelledDialogQuits)
 {
-    for (const char* command : {"kovrane -game=brastel2", "kovrane -game=brastel2 -level=levels/missing.kvl"}) {
+    for (const char* command : {"kovrane -game=brastel2", "kovrane -game=brastel2 -level=levels/missing.kvl",
+                                "kovrane -game=brastel2 -level=levels/cut.kvl"}) {
         SCOPED_TRACE(command);
         cEditorEngine engine;
         if (!engine.ready)
             GTEST_SKIP() << "no window and graphics device";
+        const std::string whole = engine.read(kLevel);
+        std::ofstream(engine.folder / "brastel2/levels/cut.kvl") << whole.substr(0, whole.size() / 2);
         setProgramExitCode(0);
         platform::setFileDialogCancel();
         cEditor editor;
         editor.init(command, engine.perspective, engine.view);
         EXPECT_EQ(editor.getEditorScriptComponent(), nullptr);
         EXPECT_TRUE(engine.log.contains("No level to edit: the editor ends.")) << engine.log.all();
+        EXPECT_EQ(engine.log.contains("does not read whole"), std::string(command).find("-level=") != std::string::npos);
         EXPECT_EQ(getProgramExitCode(), 1);
         // The quit comes from the main loop's next pass; a late stop keeps the test from hanging.
         engine.scheduler->addCallbackEvent(5000, quitPass, false);

@@ -26,6 +26,7 @@
 #include "engine/kernel/cKernelTimerNode.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/cWin32FileDialog.h"
+#include "engine/kernel/cXmlProcessor.h"
 #include "engine/kernel/cWin32Global.h"
 #include "engine/kernel/startup.h"
 #include "engine/render/IRender.h"
@@ -343,10 +344,26 @@ void cEditor::registerHotkeys()
     input->setActiveScope(GAME_SCOPE);
 }
 
-void cEditor::loadLevel(const char* levelFileName)
+bool cEditor::isWholeLevelFile(const char* levelFileName)
+{
+    cXmlProcessor document;
+    document.parseFromFile(levelFileName);
+    IXmlProcessor::IXmlNode* root = document.getRootNode();
+    if (root && root->getName() && std::strcmp(root->getName(), "level") == 0 && document.getElementsLeftOpen() == 0)
+        return true;
+    LOG_ERR(APPLICATION, "The level <%s> does not read whole (missing, cut short or damaged): not opened for editing.",
+            levelFileName ? levelFileName : "");
+    return false;
+}
+
+bool cEditor::loadLevel(const char* levelFileName)
 {
     if (!game)
-        return;
+        return false;
+    // The game plays what it can read of a file cut short; edited and saved, the rest would be
+    // lost. The game keeps the level it has.
+    if (!isWholeLevelFile(levelFileName))
+        return false;
     game->kill();
     char command[LEVEL_NAME_SIZE + 16];
     std::snprintf(command, sizeof(command), "-loadLevel %s", levelFileName ? levelFileName : "");
@@ -364,6 +381,7 @@ void cEditor::loadLevel(const char* levelFileName)
         windowPerspective->setViewSize(uint8_t(1), GAME_VIEW_WIDTH, GAME_VIEW_HEIGHT);
         windowPerspective->setViewPosition(uint8_t(1), 0, 0);
     }
+    return true;
 }
 
 void cEditor::getLevelFileName(char* buffer)
@@ -529,7 +547,8 @@ void cEditor::openLevel()
 {
     char name[LEVEL_NAME_SIZE];
     getLevelFileName(name);
-    if (!name[0])
+    // A level that does not read whole is not opened: the one being edited stays.
+    if (!name[0] || !isWholeLevelFile(name))
         return;
     reopenLevel(name);
     pauseGame();

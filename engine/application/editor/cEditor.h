@@ -34,7 +34,10 @@ public:
     // scheduler when the game is not supported or no level is chosen.
     void init(const char* commandLine, IPerspective* perspective, IWindowComponent* view) override;
 
-    void loadLevel(const char* levelFileName);
+    // False, with the game's level left as it was, for a file that does not read whole.
+    bool loadLevel(const char* levelFileName);
+    // Whether the file reads as a level to its end (not missing, not cut short).
+    static bool isWholeLevelFile(const char* levelFileName);
     // The level chosen in the open dialog, relative to the data folder; empty when the dialog
     // was cancelled or the file is outside a "levels" folder. buffer holds LEVEL_NAME_SIZE.
     void getLevelFileName(char* buffer);
