@@ -19,9 +19,11 @@ struct tCursor {
 };
 
 tCursor cursor;
-// Buttons pressed since the last read: a click that starts and ends between two reads of a slow
-// frame still reaches the game.
-uint8_t buttonsPressedSinceRead = 0;
+// The button states since the last read, one after each press or release: each read answers the
+// next, so a click that starts and ends between two reads of a slow frame is still seen, and two
+// clicks between reads are two presses with a release between them (a double click).
+std::deque<uint8_t> buttonStates;
+constexpr size_t MAX_BUTTON_STATES = 16;
 bool mouseAcquired = false;
 std::deque<tMouseEvent> mouseBuffer;
 
@@ -67,8 +69,8 @@ void handleMouseEvent(const SDL_Event& event)
         cursor.x = event.button.x;
         cursor.y = event.button.y;
         cursor.buttons = down ? (cursor.buttons | bit) : (cursor.buttons & ~bit);
-        if (down)
-            buttonsPressedSinceRead |= bit;
+        if (buttonStates.size() < MAX_BUTTON_STATES)
+            buttonStates.push_back(cursor.buttons);
         buffer({tMouseEvent::BUTTON, bit, down, 0});
     }
 }
@@ -76,7 +78,7 @@ void handleMouseEvent(const SDL_Event& event)
 void clearMouseState()
 {
     cursor = tCursor{};
-    buttonsPressedSinceRead = 0;
+    buttonStates.clear();
     mouseBuffer.clear();
 }
 
@@ -99,8 +101,10 @@ void getCursorPosition(tWindow* window, int& x, int& y)
 
 uint8_t getMouseButtons()
 {
-    const uint8_t buttons = cursor.buttons | buttonsPressedSinceRead;
-    buttonsPressedSinceRead = 0;
+    if (buttonStates.empty())
+        return cursor.buttons;
+    const uint8_t buttons = buttonStates.front();
+    buttonStates.pop_front();
     return buttons;
 }
 

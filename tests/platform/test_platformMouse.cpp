@@ -39,3 +39,26 @@ TEST(MouseButtons, AClickBetweenTwoReadsIsSeenOnceAndAHeldButtonStaysDown)
     platform::clearMouseState();
     EXPECT_EQ(platform::getMouseButtons(), 0);
 }
+
+// A double click quicker than the frames: each press is seen, with a release between them, as
+// is a click that follows a held button's release before the next read.
+TEST(MouseButtons, TwoClicksBetweenReadsAreTwoPresses)
+{
+    platform::clearMouseState();
+    button(true);
+    button(false);
+    button(true);
+    button(false);
+    const uint8_t expected[] = {platform::MOUSE_LEFT, 0, platform::MOUSE_LEFT, 0, 0};
+    for (uint8_t buttons : expected)
+        EXPECT_EQ(platform::getMouseButtons(), buttons);
+
+    button(true);
+    EXPECT_EQ(platform::getMouseButtons(), platform::MOUSE_LEFT);
+    button(false);
+    button(true);
+    EXPECT_EQ(platform::getMouseButtons(), 0);
+    EXPECT_EQ(platform::getMouseButtons(), platform::MOUSE_LEFT);
+    EXPECT_EQ(platform::getMouseButtons(), platform::MOUSE_LEFT);
+    platform::clearMouseState();
+}
