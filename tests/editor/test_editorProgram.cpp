@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -292,6 +293,74 @@ TEST_F(EditorProgram, OpenedAndSavedWithoutAnEditALevelStaysTheSame)
         EXPECT_TRUE(editor.close(display));
         EXPECT_EQ(editor.program.exitCode, 0) << editor.program.text;
     }
+}
+
+// A key copied in the editor and linked to one of two copied gates is that gate's key in the
+// game: in a play test the player walks a line up from its start, which captures the field's
+// left part with the copied key, and the linked gate opens; the other copy has no key and stays
+// shut. What shoots at the line (the towers, the ballista, the dragon) is deleted first: the
+// player has one life without a profile. (The field's y runs up the window: a point (x, y) of
+// the field shows at (x, 800 - y).)
+TEST_F(EditorProgram, ACopiedKeyLinkedToACopiedGateOpensThatGateInThePlayTest)
+{
+    cTempFolder folder;
+    tEditorRun editor(display, folder, source, binary, "brastel2", "levels/green/02/green_level_02.kvl");
+    ASSERT_TRUE(editor.started) << editor.program.text;
+    cRunningProgram& program = editor.program;
+    const Window window = editor.window;
+    waitForStill(display, window, program);
+    // A click is taken once the picture shows it (a selection tinted, or untinted) and stands still.
+    auto clickAndWait = [&](int x, int y) {
+        const cXvfbDisplay::tShot before = display.capture(window);
+        display.click(window, x, y);
+        waitForShot(display, window, program, [&](const auto& shot) { return changedAround(before, shot, x, y, 12) > 20; });
+        return waitForStill(display, window, program);
+    };
+    auto afterKeys = [&](std::initializer_list<KeySym> keys, const char* line) {
+        const int before = program.count(line);
+        pressKeys(window, keys);
+        const bool logged = waitFor([&] { return program.poll() || program.count(line) > before; });
+        waitForStill(display, window, program);
+        return logged;
+    };
+    auto copyTo = [&](int fromX, int fromY, int toX, int toY) {
+        clickAndWait(fromX, fromY);
+        display.movePointer(window, toX, toY);
+        return afterKeys({XK_Control_L, XK_d}, "Duplicate instances");
+    };
+    // The towers, the ballista and the dragon.
+    clickAndWait(500, 600);
+    display.sendKey(window, XK_Control_L, true);
+    for (const auto& [x, y] : {std::pair{1000, 550}, {380, 360}, {900, 350}})
+        clickAndWait(x, y);
+    display.sendKey(window, XK_Control_L, false);
+    ASSERT_TRUE(afterKeys({XK_Delete}, "Delete objects")) << program.text;
+    // The key (180, 680) to (150, 600); the gate (700, 400) to (1150, 150) and to (1000, 650).
+    ASSERT_TRUE(copyTo(180, 120, 150, 200)) << program.text;
+    ASSERT_TRUE(copyTo(700, 400, 1150, 650)) << program.text;
+    ASSERT_TRUE(copyTo(700, 400, 1000, 150)) << program.text;
+    // The copied key, then with Ctrl the second copied gate; L links them.
+    clickAndWait(150, 200);
+    display.sendKey(window, XK_Control_L, true);
+    clickAndWait(1000, 150);
+    display.sendKey(window, XK_Control_L, false);
+    ASSERT_TRUE(afterKeys({XK_l}, "Linking key to gate.")) << program.text;
+    // Nothing selected: the gates are drawn untinted, as in the game.
+    const cXvfbDisplay::tShot shut = clickAndWait(640, 780);
+
+    pressKeys(window, {XK_F1});
+    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("\nStart") > 0; })) << program.text;
+    display.sendKey(window, XK_Up, true);
+    const cXvfbDisplay::tShot opened = waitForShot(display, window, program, [&](const auto& shot) {
+        return changedAround(shut, shot, 1000, 150, 20) > 100;
+    });
+    display.sendKey(window, XK_Up, false);
+    writeBmp(std::string(binary) + "/editor-gate-screenshot.bmp", opened);
+    EXPECT_GT(changedAround(shut, opened, 1000, 150, 20), 100) << "the linked copy opens";
+    EXPECT_LT(changedAround(shut, opened, 1150, 650, 20), 40) << "the copy without a key stays shut";
+    EXPECT_EQ(program.count("No lives left"), 0);
+    EXPECT_TRUE(editor.close(display));
+    EXPECT_EQ(program.exitCode, 0) << program.text;
 }
 
 // Closing the editor's window ends the program with exit code 0, every time: the music the

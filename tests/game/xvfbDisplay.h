@@ -135,6 +135,16 @@ public:
         return sent;
     }
 
+    // Moves the pointer to a point of the window, as a mouse would.
+    bool movePointer(Window window, int x, int y)
+    {
+        if (!display)
+            return false;
+        XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+        XSync(display, False);
+        return true;
+    }
+
     // Moves the pointer to a point of the window and clicks the left button there, through the
     // XTest extension as a mouse would (which takes 0.4 seconds); false when the extension
     // cannot be reached.
