@@ -48,7 +48,9 @@ TEST_F(CindervaleRaceModes, RaceCountsTheLapsDownAndPlacesTheOpponentsBehindTheP
     EXPECT_STREQ(hud.data->laps, "3/3");
 
     cars[1].data->distanceFromPlayerCar = -60.0f;
+    // Beside the player, which only the debug key that ends the player's lap allows.
     cars[2].data->distanceFromPlayerCar = 15.0f;
+    cars[2].data->raceCompletedInPercentage = 80.0f;
     const float opponentTime = loop->raceTimes[1];
     lap(0);
     frame();
@@ -62,6 +64,7 @@ TEST_F(CindervaleRaceModes, RaceCountsTheLapsDownAndPlacesTheOpponentsBehindTheP
     EXPECT_EQ(rowName(1), "driver1");
     EXPECT_FLOAT_EQ(summary.data->times[1], opponentTime + 2.0f) << "60 units behind: two more seconds";
     EXPECT_EQ(cars[2].data->finished, 1);
+    EXPECT_FLOAT_EQ(summary.data->times[2], opponentTime / 0.8f) << "a car still racing: its whole race at its pace";
 }
 
 // In a LAN race a summary row names its car's user, also for the cars the race adds at its end:

@@ -510,6 +510,11 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
             car->finished = 1;
             if (car->distanceFromPlayerCar < 0.0f)
                 loop->raceTimes[c] += std::fabs(car->distanceFromPlayerCar) / 30.0f;
+            else
+                // Not behind a player who has finished (the debug key ends the player's lap
+                // where the car stands): a car still racing must not get the finisher's time, so
+                // it gets the time of its whole race at its pace, as in the other modes.
+                loop->raceTimes[c] = extrapolated(car, c);
             const int32_t row = findSummaryRow(loop, loop->playerNames[c]);
             if (row < 0) {
                 addSummaryRow(loop, scoreOf(car), loop->raceTimes[c], loop->playerNames[c], lanIdOf(loop, c), car);
