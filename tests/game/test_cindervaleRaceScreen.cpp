@@ -12,6 +12,7 @@
 #include "engine/base/cTransform.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "platform/gfx/cGfxSurface.h"
@@ -106,6 +107,65 @@ TEST(CindervaleRaceHud, AnOpponentBehindThePlayerShowsALegibleMarkerAtTheBottomO
     EXPECT_NEAR(at.x, picture.width * 0.5f, picture.width * 0.1f);
     const int red = picture.countAround(at, 40, [](int r, int g, int b) { return r > g + 50 && r > b + 50; });
     EXPECT_GE(red, 120) << "at " << at.x << ", " << at.y;
+}
+
+// The countdown's numbers and START stand large above the cars, every glyph where it belongs; the
+// standings read on their dark bars, the player's line in yellow.
+TEST(CindervaleRaceHud, TheCountdownAndTheStandingsAreLargeAndClearEnoughToRead)
+{
+    cCindervaleEngine engine{"", cCindervaleEngine::PROFILE_WINDOW};
+    if (!engine.ready())
+        GTEST_SKIP() << "no window and graphics device";
+    cCindervale* game = nullptr;
+    tHudBlock* hud = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startSampleRace(engine, game, hud));
+    const tHudLabel* count = hudLabel(hud, "startcount");
+    ASSERT_NE(count, nullptr);
+    for (const char* text : {"3", "START"}) {
+        SCOPED_TRACE(text);
+        // Half a second into the number, when any pop-in it may have is over.
+        for (int i = 0; i < 300 && !(std::strcmp(hud->startCount, text) == 0 && hud->startCountTime > 0.5f); ++i)
+            engine.run(1);
+        ASSERT_STREQ(hud->startCount, text);
+        tHudPicture picture;
+        ASSERT_TRUE(picture.read(game->view3dRenderTarget));
+        picture.save((std::string("race_countdown_") + text + ".ppm").c_str());
+        EXPECT_EQ(missingGlyphs(hud, count, text, picture), "");
+        // The line its glyphs stand on is at least 60 pixels high on the 576-line picture (the
+        // race screen's other texts stand on 36), at most a fifth of the picture.
+        float position[4] = {0, 0, 0, 0}, rotation[12] = {};
+        hud->level->getCameraFrame("startcount", position, rotation, nullptr);
+        const glm::vec3 frame(position[0], position[1], position[2]);
+        const glm::vec3 up(rotation[4], rotation[5], rotation[6]);
+        const float line = hudCharacterSets(hud)[count->characterSet].characterHeight[static_cast<uint8_t>(text[0])];
+        const float pixels = glm::distance(hudPixelOf(hud->hudCamera, picture, frame + 0.5f * line * up),
+                                           hudPixelOf(hud->hudCamera, picture, frame - 0.5f * line * up));
+        EXPECT_GE(pixels, 60.0f);
+        EXPECT_LE(pixels, picture.height / 5.0f);
+    }
+    // The standings: every line's name drawn, the player's line yellow, the others not.
+    engine.run(5);
+    tHudPicture picture;
+    ASSERT_TRUE(picture.read(game->view3dRenderTarget));
+    picture.save("race_standings.ppm");
+    const auto* loop = static_cast<cCindervaleLoopScriptNativeStruct::tStruct*>(cindervaleLoopScriptStruct);
+    ASSERT_NE(loop, nullptr);
+    int playerLines = 0;
+    for (int line = 0; line < static_cast<int>(game->cars.size()); ++line) {
+        SCOPED_TRACE(line);
+        char name[32];
+        std::snprintf(name, sizeof(name), "ai_name.%03d", line + 1);
+        const tHudLabel* label = hudLabel(hud, name);
+        ASSERT_NE(label, nullptr);
+        std::snprintf(name, sizeof(name), "player%dName", line);
+        const char* shown = static_cast<const char*>(game->hudScriptComponent->getEnvironment()->getParameter(name));
+        ASSERT_NE(shown[0], '\0');
+        EXPECT_EQ(missingGlyphs(hud, label, shown, picture), "");
+        const bool player = std::strcmp(shown, loop->playerNames[0]) == 0;
+        playerLines += player ? 1 : 0;
+        EXPECT_EQ(std::memcmp(label->color, hud->yellowColor, sizeof(label->color)) == 0, player);
+    }
+    EXPECT_EQ(playerLines, 1);
 }
 
 } // namespace cindervaleRaceScreenTests

@@ -44,6 +44,9 @@ Z = 10.0
 PANEL_Z = 14.0
 FONT = "hudfont"
 DIGITS = "lcdnumbers"
+COUNT = "countfont"
+# What the countdown writes: its numbers and START (capitals, as the language file has it).
+COUNT_CHARACTERS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!"
 
 GROUPS = ("hud", "achi", "yes_no", "air_lines", "pause", "wrongway", "summary_screen", "sumscr_contrest",
           "tutorial_finished", "tutorial_screen", "trophy", "award_header", "award_medal", "award_achi",
@@ -219,7 +222,9 @@ def layout():
     label("speed", 7.0, -3.55, "hud", ref="carSpeed", align="right", dynamic=True, fix=0.5, charset=DIGITS)
     label("gear", 7.0, -2.85, "hud", ref="gear", align="right", charset=DIGITS)
     label("drafting", 0.0, -3.3, "hud", ref="scoreDrafting", align="middle", dynamic=True)
-    label("startcount", 0.0, 0.4, "hud", ref="startCount", align="middle", dynamic=True, colour=YELLOW)
+    # The countdown in a large set of its own, laid out once per number: a per-frame scale
+    # would blow each glyph up about its own centre, and START's letters up into one another.
+    label("startcount", 0.0, 1.0, "hud", ref="startCount", align="middle", charset=COUNT, colour=YELLOW)
     label("text_encourage", 0.0, 1.3, "hud", ref="encourageText", align="middle", dynamic=True, colour=YELLOW)
     label("info_output", 0.0, -2.4, "hud", ref="infoText", align="middle", dynamic=True)
     # The standings, below the position: place, name and score of each line, which the race loop
@@ -348,11 +353,12 @@ def scene():
             % (cameras, "".join(parts)))
 
 
-def hud_xml(font_glyphs, digit_glyphs):
+def hud_xml(font_glyphs, digit_glyphs, count_glyphs):
     lines = ['<?xml version="1.0"?>', '<hud version="1.0">', '\t<loadScene name="hud.kvl" />',
              '\t<camera name="hudCamera" />', '\t<wideScreen displacementX=0.6 />']
     lines += glyphs.charset_lines(FONT, FONT, font_glyphs)
     lines += glyphs.charset_lines(DIGITS, DIGITS, digit_glyphs)
+    lines += glyphs.charset_lines(COUNT, COUNT, count_glyphs)
     for (name, dynamic, align, fix, charset, colour, (kind, text), _, _, _) in LABELS:
         lines.append('\t<label name="%s" dynamic="%s" align="%s" fixSize=%s charset="%s" material="%s" %s="%s" />'
                      % (name, "true" if dynamic else "false", align, W.fmt(fix), charset, colour, kind, text))
@@ -446,8 +452,9 @@ def main():
     layout()
     font_glyphs = glyphs.glyph_level(FONT, "DejaVuSans-Bold.ttf", "ascii", em=0.45)
     digit_glyphs = glyphs.glyph_level(DIGITS, "DejaVuSansMono-Bold.ttf", "0123456789:.-/", em=0.8, lcd=True)
+    count_glyphs = glyphs.glyph_level(COUNT, "DejaVuSans-Bold.ttf", COUNT_CHARACTERS, em=1.1)
     scene()
-    hud_xml(font_glyphs, digit_glyphs)
+    hud_xml(font_glyphs, digit_glyphs, count_glyphs)
     texts()
 
 
