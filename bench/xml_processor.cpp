@@ -263,10 +263,10 @@ void BM_XmlBesidePugixml(benchmark::State& state, std::string (*generate)())
 BENCHMARK_CAPTURE(BM_XmlBesidePugixml, instances, generateInstances)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(7);
+    ->Iterations(15);
 BENCHMARK_CAPTURE(BM_XmlBesidePugixml, attributes, generateAttributes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(7);
+    ->Iterations(15);
 
 } // namespace

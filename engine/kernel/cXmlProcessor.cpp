@@ -111,16 +111,21 @@ template <uint8_t STOPS> inline __attribute__((always_inline)) size_t runEnd(con
     return from;
 }
 
+// Whether the character at `at` is a blank that stays in a quoted value as it stands (the state
+// machine drops one before the same blank or ">"). The text ends in a zero at `length`.
+inline bool keptBlank(const char* text, size_t at, size_t length)
+{
+    return at < length && isBlank(text[at]) && text[at + 1] != text[at] && text[at + 1] != '>';
+}
+
 // The end of a run from `from` in a quoted value: its closing quote (class QUOTE), or where the
-// state machine takes over, at "<", "&" or a blank that it drops (one before the same blank or
-// ">"). Any other blank stays in the value as it stands. The text ends in a zero at `length`.
+// state machine takes over, at "<", "&" or a blank that it drops.
 template <uint8_t QUOTE> size_t quotedValueEnd(const char* text, size_t from, size_t length)
 {
-    for (;;) {
+    for (;; ++from) {
         from = runEnd<QUOTED_VALUE_STOPS | QUOTE>(text, from, length);
-        if (from >= length || !isBlank(text[from]) || text[from + 1] == text[from] || text[from + 1] == '>')
+        if (!keptBlank(text, from, length))
             return from;
-        ++from;
     }
 }
 
@@ -159,7 +164,16 @@ public:
     size_t blanksEnd(size_t from) { return find<NOT_BLANK>(from); }
     size_t elementNameEnd(size_t from) { return find<ELEMENT_NAME>(from); }
     size_t propertyNameEnd(size_t from) { return find<PROPERTY_NAME>(from); }
-    size_t doubleQuotedValueEnd(size_t from) { return find<DOUBLE_QUOTED_VALUE>(from); }
+    size_t doubleQuotedValueEnd(size_t from)
+    {
+        // Every blank stops the search, and one that stays in the value is passed over here:
+        // values with blanks are few.
+        for (;; ++from) {
+            from = find<DOUBLE_QUOTED_VALUE>(from);
+            if (!keptBlank(text, from, length))
+                return from;
+        }
+    }
 
 private:
     enum { NOT_BLANK, ELEMENT_NAME, PROPERTY_NAME, DOUBLE_QUOTED_VALUE, KINDS };
@@ -187,7 +201,7 @@ private:
         else if constexpr (KIND == PROPERTY_NAME)
             return runEnd<PROPERTY_NAME_STOPS>(text, from, length);
         else
-            return quotedValueEnd<CLASS_DOUBLE_QUOTE>(text, from, length);
+            return runEnd<QUOTED_VALUE_STOPS | CLASS_DOUBLE_QUOTE>(text, from, length);
     }
 
 #if defined(__SSE2__)
@@ -203,12 +217,7 @@ private:
             const __m128i blankOrOpen = _mm_or_si128(blank, is('<'));
             const __m128i element = _mm_or_si128(blankOrOpen, is('>'));
             const __m128i name = _mm_or_si128(element, _mm_or_si128(is('/'), is('=')));
-            // A blank stops a value where the state machine drops it: before the same blank or
-            // ">". The window ends at least a character before the text's terminating zero.
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + k + 1));
-            const __m128i dropped =
-                _mm_and_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(next, chunk), _mm_cmpeq_epi8(next, _mm_set1_epi8('>'))));
-            const __m128i value = _mm_or_si128(_mm_or_si128(dropped, is('<')), _mm_or_si128(is('&'), is('"')));
+            const __m128i value = _mm_or_si128(blankOrOpen, _mm_or_si128(is('&'), is('"')));
             const auto bits = [](__m128i hits) { return static_cast<uint64_t>(_mm_movemask_epi8(hits)); };
             masks[NOT_BLANK] |= (~bits(blank) & 0xFFFF) << k;
             masks[ELEMENT_NAME] |= bits(element) << k;
