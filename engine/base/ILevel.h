@@ -107,6 +107,13 @@ public:
         (void)object;
         (void)matrix;
     }
+    // Sets a level property (kept in the level's list, written by saveToKvl) and tells the level
+    // script, as loading does.
+    virtual void setLevelProperty(const char* key, const char* value)
+    {
+        (void)key;
+        (void)value;
+    }
     // The index of the active group the instance belongs to, or -1.
     virtual int32_t getInstanceGroup(IObject* object)
     {

@@ -326,6 +326,21 @@ void cLevel::sendProperty(const tProperty& property)
     system->callFunction(levelScriptComponent, "setProperty", text);
 }
 
+void cLevel::setLevelProperty(const char* key, const char* value)
+{
+    if (!key || !value)
+        return;
+    auto found = std::find_if(properties.begin(), properties.end(),
+                              [key](const tProperty& property) { return property.key == key; });
+    if (found == properties.end()) {
+        properties.push_back({key, value});
+        found = properties.end() - 1;
+    } else {
+        found->value = value;
+    }
+    sendProperty(*found);
+}
+
 void cLevel::stepPropertiesLoading()
 {
     IXmlProcessor::IXmlNode* element = sections[SECTION_PROPERTIES]->getChild(sectionIndex[SECTION_PROPERTIES]);

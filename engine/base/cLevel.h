@@ -110,6 +110,7 @@ public:
     void unloadObject(int32_t templateKey) override;
     bool getPlacedFrame(IObject* object, float* matrix) override;
     void setPlacedFrame(IObject* object, const float* matrix) override;
+    void setLevelProperty(const char* key, const char* value) override;
     int32_t getInstanceGroup(IObject* object) override;
     void setInstanceGroup(IObject* object, int32_t groupIndex) override;
 

@@ -695,6 +695,8 @@ TEST(EditorSettings, FrozenObjectsAreNotPickedAndBadCountsAreRefused)
 }
 
 // Ctrl+N writes the three material files of a level picture, and never over existing ones.
+// Ctrl+N on a picture writes its three material files where none exists, and the level being
+// edited takes it as its background.
 TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
 {
     platform::setFileDialogAnswer((engine.folder / "brastel2/textures/castle_field.tga").c_str());
@@ -704,7 +706,10 @@ TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
     EXPECT_EQ(engine.read("ini/material/castle_field_b.ini"),
               "shader=\"flat\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field_b.tga\"\r\n");
     EXPECT_EQ(engine.read("ini/material/castle_field_mask.ini"),
-              "shader=\"levelMask_alphablend\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
+              "shader=\"simple\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
+    EXPECT_TRUE(std::filesystem::exists(engine.folder / "brastel2/shaders/simple.shader")) << "a shader the game has";
+    // The level takes the picture: saved, it names the new material.
+    EXPECT_NE(savedLevel().find("<property key=\"backgroundMaterial\" value=\"/castle_field\" />"), std::string::npos);
 
     std::ofstream(engine.folder / "brastel2/ini/material/castle_field_b.ini") << "kept";
     press(&tEditorScriptData::keyCtrlN);

@@ -293,7 +293,6 @@ void cEditorScript::saveLevelAs(tEditorScriptData* stmp)
 
 void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
 {
-    (void)stmp;
     static const char filter[] = "TGA (*.tga)\0*.tga\0";
     const std::string path =
         askForFile(filter, "textures", "New Kovrane Level From File", cWin32FileDialog::MODE_OPEN);
@@ -319,7 +318,8 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
     } materials[] = {
         {"ini/material/%s.ini", "flat", "%s.tga"},
         {"ini/material/%s_b.ini", "flat", "%s_b.tga"},
-        {"ini/material/%s_mask.ini", "levelMask_alphablend", "%s.tga"},
+        // A shader every castle game has: the games' sample content brings no other for it.
+        {"ini/material/%s_mask.ini", "simple", "%s.tga"},
     };
     for (const auto& material : materials) {
         char fileName[128], texture[96], line[160];
@@ -339,6 +339,12 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
         std::snprintf(line, sizeof(line), "texture_0_filename=\"%s\"", texture);
         file->writeLine(line);
         files->closeFile(file);
+    }
+    // The level being edited takes the picture: saved, it is a level of that picture.
+    if (stmp->level) {
+        const std::string material = "/" + base;
+        stmp->level->setLevelProperty("backgroundMaterial", material.c_str());
+        LOG_MSG(APPLICATION, "The level's background material is now %s.", material.c_str());
     }
 }
 
