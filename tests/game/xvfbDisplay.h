@@ -12,6 +12,7 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ public:
             return;
         server = fork();
         if (server == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(fds[0]);
             const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
             const std::string fd = std::to_string(fds[1]);
