@@ -294,7 +294,8 @@ TEST(CindervaleHudSample, TheSampleLayoutLoadsEveryLabelWithItsGlyphs)
         EXPECT_GT(block->nLabel, 80);
         EXPECT_NE(block->level->getObjectByName("black_backline.002"), nullptr);
         const auto* sets = static_cast<cCindervaleHudLoader::tCharacterSet*>(block->characterSets);
-        ASSERT_EQ(block->nCharacterSet, 2);
+        // The text font, the race screen's digits and the countdown's large set.
+        ASSERT_EQ(block->nCharacterSet, 3);
         for (const char c : std::string("AZaz09!?")) {
             SCOPED_TRACE(c);
             EXPECT_NE(sets[0].characterObjectIDs[static_cast<uint8_t>(c)], cCindervaleHudLoader::NO_GLYPH);
@@ -303,6 +304,10 @@ TEST(CindervaleHudSample, TheSampleLayoutLoadsEveryLabelWithItsGlyphs)
         }
         EXPECT_EQ(sets[1].characterAdvance['7'], FLT_MAX);
         EXPECT_NE(sets[1].characterObjectIDs['7'], cCindervaleHudLoader::NO_GLYPH);
+        for (const char c : std::string("123START")) {
+            SCOPED_TRACE(c);
+            EXPECT_NE(sets[2].characterObjectIDs[static_cast<uint8_t>(c)], cCindervaleHudLoader::NO_GLYPH);
+        }
         script.init(environment);
         std::strcpy(block->carSpeed, "123");
         std::strcpy(block->laps, "1/3");
