@@ -351,8 +351,10 @@ TEST_F(EditorProgram, ACopiedKeyLinkedToACopiedGateOpensThatGateInThePlayTest)
     pressKeys(window, {XK_F1});
     ASSERT_TRUE(waitFor([&] { return program.poll() || program.count("\nStart") > 0; })) << program.text;
     display.sendKey(window, XK_Up, true);
+    // On one picture: the linked copy open, the other as it was (what flashes over the whole
+    // field for a moment, as a capture does, changes both).
     const cXvfbDisplay::tShot opened = waitForShot(display, window, program, [&](const auto& shot) {
-        return changedAround(shut, shot, 1000, 150, 20) > 100;
+        return changedAround(shut, shot, 1000, 150, 20) > 100 && changedAround(shut, shot, 1150, 650, 20) < 40;
     });
     display.sendKey(window, XK_Up, false);
     writeBmp(std::string(binary) + "/editor-gate-screenshot.bmp", opened);
