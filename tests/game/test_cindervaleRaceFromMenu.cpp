@@ -237,6 +237,16 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
         return std::abs(r - colour[0]) < 40 && std::abs(g - colour[1]) < 40 && std::abs(b - colour[2]) < 40;
     });
     EXPECT_GE(cupPixels, 200) << cupNames[cup] << " at " << at.x << ", " << at.y;
+    // The icons of the achievements earned stand on the screen's dark panel: panel left of each
+    // and below it.
+    const auto panel = [](int r, int g, int b) { return r < 25 && g < 25 && b < 30; };
+    for (int place = 0; place < std::min<int32_t>(awards->nAquiredAchievementInQueue, 2); ++place) {
+        float position[4] = {0, 0, 0, 0}, rotation[12] = {};
+        hud->level->getCameraFrame(place == 0 ? "award.004" : "award.017", position, rotation, nullptr);
+        const glm::vec2 icon = hudPixelOf(hud->hudCamera, picture, glm::vec3(position[0], position[1], position[2]));
+        for (const glm::vec2 side : {glm::vec2(-35.0f, 0.0f), glm::vec2(0.0f, 30.0f)})
+            EXPECT_GE(picture.countAround(icon + side, 6, panel), 150) << "place " << place << " at " << icon.x << ", " << icon.y;
+    }
 
     // CONTINUE closes the screen and lets the race end: the menu comes back.
     summary->returnKeyPressed = 1;

@@ -74,9 +74,9 @@ def write(root):
     main()
 
 
-def _facing_quad(mesh, material, width, height):
+def _facing_quad(mesh, material, width, height, below=0.0):
     x, y = width / 2.0, height / 2.0
-    a, b, c, d = (-x, -y, 0), (x, -y, 0), (x, y, 0), (-x, y, 0)
+    a, b, c, d = (-x, -y - below, 0), (x, -y - below, 0), (x, y - below, 0), (-x, y - below, 0)
     mesh.flat(material, a, b, c, ((0, 1), (1, 1), (1, 0)), towards=(0, 0, -100))
     mesh.flat(material, a, c, d, ((0, 1), (1, 0), (0, 0)), towards=(0, 0, -100))
 
@@ -89,14 +89,15 @@ def _lying_quad(mesh, material, width, height):
     mesh.flat(material, a, c, d, ((0, 1), (1, 0), (0, 0)), towards=(0, 100, 0))
 
 
-def panel_object(path, material, width, height, depth=PANEL_Z, pose="facing"):
-    """A flat quad centred on its origin, sized (width, height on the label plane) for the depth
-    it stands at. pose "facing" faces the camera as it stands; "lying" is for objects the award
-    screen turns by -pi/2 about x; "both" holds the two, for objects shown either way."""
+def panel_object(path, material, width, height, depth=PANEL_Z, pose="facing", below=0.0):
+    """A flat quad centred on its origin (or that far below it), sized (width, height on the
+    label plane) for the depth it stands at. pose "facing" faces the camera as it stands; "lying"
+    is for objects the award screen turns by -pi/2 about x; "both" holds the two, for objects
+    shown either way."""
     mesh = W.Mesh()
     s = depth / Z
     if pose in ("facing", "both"):
-        _facing_quad(mesh, material, width * s, height * s)
+        _facing_quad(mesh, material, width * s, height * s, below * s)
     if pose in ("lying", "both"):
         _lying_quad(mesh, material, width * s, height * s)
     W.write("objects/%s.kvo" % path, mesh.kvo())
@@ -154,12 +155,15 @@ def objects():
     panel_object("hud/wrongway", "hud_sign", 4.0, 1.2)
     panel_object("hud/line", "hud_marker", 12.0, 0.05)
     panel_object("hud/needle", "hud_marker", 1.0, 0.08)
+    panel_object("hud/header_mark", "hud_marker", 1.2, 0.05, below=0.26)
     panel_object("hud/thumb", "hud_thumb", 1.6, 1.0)
     panel_object("hud/award_line", "hud_dark", 10.0, 0.8)
     panel_object("hud/award_band", "hud_dark", 10.0, 0.9)
     panel_object("hud/award_buttons", "hud_dark", 4.0, 1.4)
     panel_object("hud/achi_back", "hud_dark", 9.0, 1.4)
-    panel_object("hud/achi_place", "hud_dark", 7.0, 0.7)
+    panel_object("hud/achi_place", "hud_dark", 6.4, 0.7)
+    # The award screen's panel, wide enough for two achievement places with their icons.
+    panel_object("hud/award_wide", "hud_dark", 13.8, 8.6)
     # The award screen places cups and thumbnails on label frames, turned to face the camera.
     for cup, material in ((28, "hud_cup_bronze"), (29, "hud_cup_silver"), (30, "hud_cup_gold")):
         panel_object("levels/menu/icon.%03d" % cup, material, 0.8, 0.8, Z, "lying")
@@ -287,8 +291,9 @@ def layout():
     label("award.001", 0.0, 3.2, "award_medal", ref="awardedMedalTextHeader", align="middle")
     label("award.002", 0.0, 2.75, "award_medal", ref="awardedMedalTextDesc", align="middle", colour=GREY)
     label("award.003", 0.0, 2.3, "award_achi", ref="achivementsUnlockedHeader", align="middle")
-    label("award.005", -3.5, 1.75, "award_achi", ref="leftAchivementDesc", align="middle", dynamic=True)
-    label("award.027", 3.5, 1.75, "award_achi", ref="rightAchivementDesc", align="middle", dynamic=True)
+    # Two achievement places side by side, each an icon and the name after it.
+    label("award.005", -5.35, 1.75, "award_achi", ref="leftAchivementDesc", dynamic=True)
+    label("award.027", 0.8, 1.75, "award_achi", ref="rightAchivementDesc", dynamic=True)
     label("award.006", 0.0, 1.15, "award_track", ref="tracksUnlockedHeader", align="middle")
     label("award.012", 0.0, -0.75, "award_cars", ref="carsUnlockedHeader", align="middle")
     for i in range(4):
@@ -309,9 +314,9 @@ def scene():
     for i in range(4):
         parts.append(frame("award.%03d" % (7 + i), -4.8 + 3.2 * i, 0.4, "award_track"))
         parts.append(frame("award.%03d" % (23 + i), -4.8 + 3.2 * i, -1.5, "award_cars"))
-    parts.append(frame("award.004", -6.8, 1.75, "award_achi"))
-    parts.append(frame("award.017", 0.2, 1.75, "award_achi"))
-    parts.append(frame("award.028", 5.6, 3.0, "award_medal"))
+    parts.append(frame("award.004", -5.85, 1.75, "award_achi"))
+    parts.append(frame("award.017", 0.3, 1.75, "award_achi"))
+    parts.append(frame("award.028", 6.1, 3.0, "award_medal"))
     parts.append(frame("icon_achi_03", -2.2, 3.3, "achi"))
     # Panels.
     parts.append(thing("speedo", "hud/speedo", 5.75, -3.3, "hud"))
@@ -331,11 +336,12 @@ def scene():
     parts.append(thing("tutorial_back", "hud/wide", 0.0, 0.0, "tutorial_finished"))
     parts.append(thing("air_line", "hud/line", 0.0, 0.0, "air_lines", 0.1))
     parts.append(thing("award_header_back", "hud/award_line", 0.0, 3.75, "award_header"))
-    parts.append(thing("back_pause.021", "hud/needle", 0.0, 3.75, "award_header", -0.1))
+    # The award screen moves this mark to the header's last letter: a stroke under its end.
+    parts.append(thing("back_pause.021", "hud/header_mark", 0.0, 3.75, "award_header", -0.1))
     for i, name in enumerate(("back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010")):
-        parts.append(thing(name, "hud/wide", 0.0, 0.0, "award_header", 0.4 + 0.01 * i))
+        parts.append(thing(name, "hud/award_wide", 0.0, 0.0, "award_header", 0.4 + 0.01 * i))
     parts.append(thing("award_medal_back", "hud/award_band", 0.0, 2.98, "award_medal"))
-    parts.append(thing("back_pause.019", "hud/achi_place", 3.2, 1.75, "award_achi"))
+    parts.append(thing("back_pause.019", "hud/achi_place", 3.45, 1.75, "award_achi"))
     for i in range(4):
         parts.append(thing("back_pause.0%d" % (15 + i), "hud/thumb", -4.8 + 3.2 * i, 0.4, "award_track"))
         parts.append(thing("back_pause.0%d" % (11 + i), "hud/thumb", -4.8 + 3.2 * i, -1.5, "award_cars"))

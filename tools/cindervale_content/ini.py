@@ -44,6 +44,23 @@ def environments():
                comment="The free camera's speed (units a second) and field of view (radians).")
 
 
+# The sample ring's lap as its computer drivers drive it (about 14 s), and the laps of the
+# campaign races on it (race.py writes them): a race's gold time asks for a lap a little faster
+# than theirs, silver and bronze for slower ones. The other races have no track yet; their times
+# grow with their place in the campaign.
+RING_LAP_SECONDS = 15
+CAMPAIGN_LAPS = (2, 3)
+
+
+def trophy_seconds(race):
+    """Gold, silver and bronze time of the campaign race, in whole seconds."""
+    if race < len(CAMPAIGN_LAPS):
+        gold = RING_LAP_SECONDS * CAMPAIGN_LAPS[race]
+        return gold, int(gold * 1.15 + 0.5), int(gold * 1.35 + 0.5)
+    base = 60 + race * 4
+    return base, base + 10, base + 20
+
+
 def menu_tables():
     pairs = [
         ("lobbyPlayerNameVisibleTime", 2.0),
@@ -54,16 +71,13 @@ def menu_tables():
         ("nRaceProperty", len(RACE_NAMES)),
     ]
     for i, name in enumerate(RACE_NAMES):
-        # Each slot's trophy times grow with the race's place in the campaign.
-        base = 60 + i * 4
         pairs += [
             ("race_%d_Name" % i, name),
             ("race_%d_Type" % i, RACE_TYPES[i % 5]),
             ("race_%d_ShotId" % i, i),
             ("race_%d_Difficulty" % i, DIFFICULTIES[min(2, i // 13)]),
         ]
-        for trophy, extra in (("Gold", 0), ("Silver", 10), ("Bronze", 20)):
-            seconds = base + extra
+        for trophy, seconds in zip(("Gold", "Silver", "Bronze"), trophy_seconds(i)):
             pairs += [
                 ("race_%d_%sTrophyTimeMin" % (i, trophy), seconds // 60),
                 ("race_%d_%sTrophyTimeSec" % (i, trophy), seconds % 60),

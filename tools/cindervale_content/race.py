@@ -12,6 +12,7 @@ import math
 import struct
 
 import common
+import ini
 import track
 
 TRACK = "oval_01"
@@ -19,7 +20,7 @@ ENVIRONMENT = "environment_08_midday"
 PLAYER_CAR = "car_DETROIT_Raptor"
 OPPONENTS = (("car_OKINAWA_Taro", "02", "Vance"), ("car_MODENA_Primo", "03", "Petra"))
 WHEEL = "sport"
-CAMPAIGN = (("harbour_1", "race", 2), ("harbour_2", "runOut", 3))
+CAMPAIGN = (("harbour_1", "race", ini.CAMPAIGN_LAPS[0]), ("harbour_2", "runOut", ini.CAMPAIGN_LAPS[1]))
 MODES = ("race", "knockout", "runOut", "suddenDeath")
 
 
