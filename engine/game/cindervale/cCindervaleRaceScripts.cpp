@@ -190,8 +190,9 @@ void cCindervale::initAchievementScript()
         if (profile)
             achievements->playerBestTime = profile->getCampaignRaceBestTime(static_cast<uint8_t>(race));
         achievements->carID = NUM_CINDERVALE_CARS;
-        for (uint8_t car = 0; menu->carNames && car < NUM_CINDERVALE_CARS; ++car)
-            if (menu->carNames[car] && std::strcmp(menu->carNames[car], menu->playerCarName) == 0) {
+        // The car table's object names: the menu's own car names are what it shows.
+        for (uint8_t car = 0; car < NUM_CINDERVALE_CARS; ++car)
+            if (std::strcmp(cindervaleCarNames[car], menu->playerCarName) == 0) {
                 achievements->carID = car;
                 break;
             }
