@@ -100,9 +100,17 @@ TEST_F(CindervaleMenuScript, InitSetsTheStartValuesAndTheVolumesOfTheActiveProfi
     EXPECT_EQ(menu->nRaceProperty, 38);
     EXPECT_STREQ(menu->raceNames[0], "harbour_1");
     EXPECT_EQ(menu->environmentLoaded, 1);
-    EXPECT_EQ(cindervaleUnlockRaces[3].dependencies, std::vector<int32_t>{2});
+    // The second map's first three races are open; each later race waits for the race three
+    // places before it in the campaign (the second map's fourth for its first); the map's last
+    // race gives the first paint.
+    EXPECT_STREQ(menu->raceNames[3], "canyon_1");
+    EXPECT_STREQ(menu->raceNames[24], "canyon_4");
+    EXPECT_TRUE(cindervaleUnlockRaces[3].dependencies.empty());
+    EXPECT_EQ(cindervaleUnlockRaces[24].dependencies, std::vector<int32_t>{3});
+    EXPECT_EQ(cindervaleUnlockRaces[18].dependencies, std::vector<int32_t>{5});
     EXPECT_EQ(cindervaleUnlockRaces[3].laps, 2);
-    EXPECT_EQ(menu->paintUnlockRaceWin[4], 1);
+    EXPECT_EQ(menu->paintUnlockRaceWin[25], 1);
+    EXPECT_EQ(menu->paintUnlockRaceWin[4], 255);
     EXPECT_EQ(menu->paintUnlockRaceGold[4], 255);
 }
 

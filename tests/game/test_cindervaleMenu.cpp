@@ -134,8 +134,11 @@ TEST_F(CindervaleMenu, KeysMoveThroughTheMainMenuCampaignMapAndCarSelectionAndBa
     EXPECT_EQ(page(), "Campaign");
     EXPECT_EQ(menu->gameType, 0);
     EXPECT_EQ(point(), "mapSelect");
-    EXPECT_EQ(menu->selectedLevelID, 0);
-    // The next map's first race is locked in a new profile: the map stays.
+    // A new profile counts the first map's races as driven: the page opens on the first race
+    // still to drive, the second map's first.
+    EXPECT_EQ(menu->selectedLevelID, 1);
+    EXPECT_EQ(menu->currRaceID, 3);
+    // The maps after it are locked in a new profile: the next open map is the first again.
     key(RIGHT);
     EXPECT_EQ(menu->selectedLevelID, 0);
     key(DOWN);
@@ -251,11 +254,11 @@ TEST_F(CindervaleMenu, TheMenuCarDrawsTheModelsSurfacesWithTheCarPageAndLeftAndR
     partsOfCar("car_DETROIT_Raptor");
     key(RIGHT);
     ASSERT_EQ(menu->loadedCarID, 5);
-    EXPECT_STREQ(menu->currCarName, "car OKINAWA Raiden");
+    EXPECT_STREQ(menu->currCarName, "OKINAWA RAIDEN");
     partsOfCar("car_OKINAWA_Raiden");
     key(LEFT);
     ASSERT_EQ(menu->loadedCarID, 0);
-    EXPECT_STREQ(menu->currCarName, "car DETROIT Raptor");
+    EXPECT_STREQ(menu->currCarName, "DETROIT RAPTOR");
     partsOfCar("car_DETROIT_Raptor");
     // A replaced car leaves the target: another turn there and back lists no more than the
     // first did (the labels' glyphs have grown for both names by then). Addresses are not
@@ -308,17 +311,56 @@ TEST_F(CindervaleMenu, ALockedRaceCannotBeStarted)
     key(DOWN);
     key(ENTER);
     ASSERT_EQ(page(), "FreePlay");
-    // The second map's races wait for the first map's.
-    menu->selectedLevelID = 1;
+    // The third map's races wait for the second map's.
+    menu->selectedLevelID = 2;
     menu->selectedRaceID = 0;
     script->changeRace(menu, "");
-    EXPECT_EQ(menu->currRaceID, 3);
+    EXPECT_EQ(menu->currRaceID, 18);
     EXPECT_EQ(menu->currRaceUnlocked, 0);
     key(DOWN);
     key(DOWN);
     key(DOWN);
     key(ENTER);
     EXPECT_EQ(page(), "FreePlay");
+    EXPECT_EQ(starts.calls, 0);
+    menu->applicationInitGameFunctor = gameFunctor;
+}
+
+// A race whose file names no track, or a track that is not there, would load
+// "levels/NULL.kvl" and stay on its loading screen: the menu refuses it with a message box, from
+// the first map (started without the car page) and from the car page alike, and starts nothing.
+TEST_F(CindervaleMenu, ARaceWithoutItsTrackIsRefusedWithAMessage)
+{
+    const struct {
+        const char* name;
+        const char* raceFile;
+        std::vector<uint16_t> keys; // from the main menu over to the first map and its race's start
+        const char* backTo;         // where OK on the message leads
+        int escapesHome;            // and from there to the main menu
+    } CASES[] = {
+        {"the first map's race, naming no track", "laps = 2\n", {ENTER, LEFT, DOWN, ENTER}, "Campaign", 1},
+        {"free play from the car page, a track not there", "level = nowhere\nlaps = 2\n",
+         {DOWN, ENTER, LEFT, DOWN, DOWN, DOWN, ENTER, ENTER}, "CarSelect", 2},
+    };
+    startOnMainMenu();
+    cCountingFunctor starts(menu);
+    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
+    menu->applicationInitGameFunctor = &starts;
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        engine.folder.write("ini/race/harbour_1.ini", c.raceFile);
+        ASSERT_EQ(page(), "MainMenu");
+        for (uint16_t code : c.keys)
+            key(code);
+        EXPECT_EQ(menu->currRaceID, 0);
+        EXPECT_EQ(page(), "MessageBox2");
+        EXPECT_STREQ(menu->messageBoxLine0, "THIS RACE HAS NO TRACK!");
+        EXPECT_STREQ(menu->messageBoxLine1, "HARBOUR 1");
+        key(ENTER);
+        EXPECT_EQ(page(), c.backTo);
+        for (int i = 0; i < c.escapesHome; ++i)
+            key(ESC);
+    }
     EXPECT_EQ(starts.calls, 0);
     menu->applicationInitGameFunctor = gameFunctor;
 }

@@ -306,18 +306,20 @@ TEST_F(CindervaleMenuBoxes, QuitAsksAndOnlyYesQuits)
 
 TEST_F(CindervaleMenuBoxes, TheUnlockReportListsWhatTheSampleRulesOpenOnce)
 {
-    // The races of the first map done: the sample rules open race 3 after race 2, 4 after 3 and
-    // 5 after 4, and car 1 after race 4.
-    for (uint8_t race = 0; race <= 4; ++race)
+    // The second map's first four races won (races 3, 4, 5 and 24): the sample rules open the
+    // race three places on in the campaign from each (24 after 3, 25 after 4, the third map's
+    // first and second, 18 and 19, after 5 and 24), and car 1 after race 24. The first map's
+    // races open nothing.
+    for (uint8_t race : {0, 1, 2, 3, 4, 5, 24})
         profile->setCampaignRaceCompleted(race);
     uint8_t cars[4], races[4], nCar = 0, nRace = 0;
     cCindervaleMenuScript::collectNewlyUnlockedItems(profile, cars, races, &nCar, &nRace);
-    EXPECT_EQ(std::vector<uint8_t>(races, races + nRace), std::vector<uint8_t>({3, 4, 5}));
+    EXPECT_EQ(std::vector<uint8_t>(races, races + nRace), std::vector<uint8_t>({18, 19, 24, 25}));
     EXPECT_EQ(std::vector<uint8_t>(cars, cars + nCar), std::vector<uint8_t>({1}));
-    EXPECT_EQ(races[3], 255);
+    EXPECT_EQ(cars[1], 255);
     // Reported once: saved with the profile.
     cCindervaleProfile file = stored();
-    EXPECT_TRUE(file.getCampaignRaceUnlockedMessageShown(5));
+    EXPECT_TRUE(file.getCampaignRaceUnlockedMessageShown(25));
     nCar = nRace = 0;
     cCindervaleMenuScript::collectNewlyUnlockedItems(profile, cars, races, &nCar, &nRace);
     EXPECT_EQ(nRace, 0);

@@ -260,7 +260,7 @@ TEST_F(CindervaleMenuProgram, TheRaceBoxesTurnAndFlipAndTheCarPageDrawsTheCarsMo
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GT(menu.shot("car_1_model"), 4u);
     const cXvfbDisplay::tShot first = run.display.capture(run.window);
-    ASSERT_TRUE(menu.press(XK_Right, "Select car: car OKINAWA Raiden")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Right, "Select car: OKINAWA RAIDEN")) << program.text;
     // Where the car stands, above its name: another model.
     cXvfbDisplay::tShot second;
     EXPECT_TRUE(waitFor([&] {

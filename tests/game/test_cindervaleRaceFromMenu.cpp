@@ -34,7 +34,7 @@
 namespace cindervaleRaceFromMenuTests {
 
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
-constexpr uint16_t ENTER = 28, DOWN = 208;
+constexpr uint16_t ENTER = 28, LEFT = 203, DOWN = 208;
 
 class CindervaleRaceFromMenu : public ::testing::Test {
 protected:
@@ -71,6 +71,17 @@ protected:
         ASSERT_TRUE(runUntil([&] { return idle(); }, 2000)) << engine.log.all();
         engine.run(1);
     }
+    // Main menu, campaign, the first map (a new profile's campaign opens on the second, where
+    // its first race still to drive is), its race: the first map's race starts with the
+    // profile's car.
+    void startTheFirstMapsRace()
+    {
+        key(ENTER);
+        key(LEFT);
+        ASSERT_EQ(menu->selectedLevelID, 0);
+        key(DOWN);
+        key(ENTER);
+    }
     static tLoop* loop() { return static_cast<tLoop*>(cindervaleLoopScriptStruct); }
     // The race's cut scene plays until a key: Enter through the window, as a player presses it.
     void pressThroughTheCutScene()
@@ -97,10 +108,7 @@ protected:
 
 TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownAndGivesControl)
 {
-    // Main menu, campaign, its first race: the first map's races start with the profile's car.
-    key(ENTER);
-    key(DOWN);
-    key(ENTER);
+    startTheFirstMapsRace();
     ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
     ASSERT_EQ(game->menuActive, 0);
     ASSERT_NE(loop(), nullptr);
@@ -148,9 +156,7 @@ TEST_F(CindervaleRaceFromMenu, TheFirstCampaignRaceShowsItsRaceScreenCountsDownA
 // the window's message pump, the input system and the car's key map, never to the car's block.
 TEST_F(CindervaleRaceFromMenu, ThePlayersCarAnswersUpHeldOnceTheCountdownGivesControl)
 {
-    key(ENTER);
-    key(DOWN);
-    key(ENTER);
+    startTheFirstMapsRace();
     ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
     const auto* player = game->playerCar->controlComponent->getCarData();
     pressThroughTheCutScene();
@@ -177,9 +183,7 @@ protected:
 
 TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalHeaderAndButtons)
 {
-    key(ENTER);
-    key(DOWN);
-    key(ENTER);
+    startTheFirstMapsRace();
     ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
     ASSERT_NE(loop(), nullptr);
     pressThroughTheCutScene();

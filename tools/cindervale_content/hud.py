@@ -406,6 +406,8 @@ TEXTS = [("1", "1"), ("2", "2"), ("3", "3"), ("4", "4"), ("5", "5"), ("st", "st"
          ("Gold time", "Gold time"), ("Silver time", "Silver time"), ("Bronze time", "Bronze time")]
 # The races by the names the menu tables give them, as the award screen lists opened tracks.
 TEXTS += [(name, name.replace("_", " ").upper()) for name in ini.RACE_NAMES]
+# The award screen names an opened car by its menu name.
+TEXTS += [(ini.display_name(car), ini.display_name(car).replace("_", " ")) for car in ini.CAR_NAMES]
 
 
 # What the race says while it runs: the countdown, the race-type banner, hints, lap and

@@ -6,17 +6,46 @@ colour displays compile."""
 
 import common
 
-# The campaign: eight maps of five race slots hold 38 races; the first three are open from the
-# start. Names are our own.
-PLACES = ("harbour", "quarry", "pinewood", "saltflat", "canyon", "riverside", "foundry", "summit")
-RACE_NAMES = ["%s_%d" % (PLACES[i // 5], i % 5 + 1) for i in range(38)]
-RACE_TYPES = (0, 1, 2, 0, 11)
+# The campaign: eight maps (cities) of five race slots hold 38 races. The game places race ids on
+# its maps by its own table (map, then slot); each race is named after the map it stands on and
+# its slot there ("canyon_2": the second race of the second map, CANYON). The first map shows one
+# race box in the campaign; its three races are free play's first three. Names are our own.
+PLACES = ("harbour", "canyon", "forest", "city", "desert", "coast", "mountains", "airfield")
+MAP_RACES = ((0, 1, 2), (3, 4, 5, 24, 25), (18, 19, 20, 26, 27), (12, 13, 14, 28, 29), (15, 16, 17, 30, 31),
+             (21, 22, 23, 32, 33), (6, 7, 8, 34, 35), (9, 10, 11, 36, 37))
+PLACE_OF_RACE = {race: (m, slot) for m, races in enumerate(MAP_RACES) for slot, race in enumerate(races)}
+RACE_NAMES = ["%s_%d" % (PLACES[PLACE_OF_RACE[i][0]], PLACE_OF_RACE[i][1] + 1) for i in range(38)]
+# The race type by slot: race, knockout, run out, race, sudden death.
+SLOT_TYPES = (0, 1, 2, 0, 11)
+RACE_TYPES = [SLOT_TYPES[PLACE_OF_RACE[i][1]] for i in range(38)]
+# The campaign in the order it is played: the maps after the first, each slot by slot. The first
+# three are open from the start (a fresh profile counts the first map's races as driven); each
+# later race opens when the race three places before it is won, so that every win opens the next
+# race and three stay open to choose from.
+CHAIN = [race for races in MAP_RACES[1:] for race in races]
+OPEN_AT_START = 3
+
+
+def race_dependencies(race):
+    """The races that must be won before this one opens."""
+    if race not in CHAIN:
+        return []
+    k = CHAIN.index(race)
+    return [] if k < OPEN_AT_START else [CHAIN[k - OPEN_AT_START]]
+
+
 # The cars by id, in the order the game's car table keeps them (the menu's grid: three rows of five).
 CAR_NAMES = ("car_DETROIT_Raptor", "car_DETROIT_Ingenia", "car_OKINAWA_Taro", "car_DETROIT_Tanius", "car_MODENA_Primo",
              "car_OKINAWA_Raiden", "car_OKINAWA_Junko", "car_HESSEN_Platinum", "car_HESSEN_Silver",
              "car_MODENA_Evoluto", "car_HESSEN_Rainbow", "car_MODENA_Rapido", "car_OKINAWA_Saburo",
              "car_DETROIT_Belodon", "car_MODENA_Lampo")
 DIFFICULTIES = ("easy", "normal", "hard")
+
+
+def display_name(car):
+    """What the menu shows of a car (its table's name: the car page writes blanks for the
+    underscores): "car_DETROIT_Raptor" is DETROIT RAPTOR."""
+    return car[len("car_"):].upper()
 
 
 def options():
@@ -44,21 +73,22 @@ def environments():
                comment="The free camera's speed (units a second) and field of view (radians).")
 
 
-# The sample ring's lap as its computer drivers drive it (about 14 s), and the laps of the
-# campaign races on it (race.py writes them): a race's gold time asks for a lap a little faster
-# than theirs, silver and bronze for slower ones. The other races have no track yet; their times
-# grow with their place in the campaign.
+# The sample ring's lap as its computer drivers drive it (about 14 s), and the laps of a
+# campaign race by its slot (every race is on the ring; the later maps' take a lap more): a
+# race's gold time asks for a lap a little faster than theirs, silver and bronze for slower ones.
 RING_LAP_SECONDS = 15
-CAMPAIGN_LAPS = (2, 3)
+SLOT_LAPS = (2, 2, 3, 2, 2)
+
+
+def campaign_laps(race):
+    m, slot = PLACE_OF_RACE[race]
+    return SLOT_LAPS[slot] + (1 if m >= 4 else 0)
 
 
 def trophy_seconds(race):
     """Gold, silver and bronze time of the campaign race, in whole seconds."""
-    if race < len(CAMPAIGN_LAPS):
-        gold = RING_LAP_SECONDS * CAMPAIGN_LAPS[race]
-        return gold, int(gold * 1.15 + 0.5), int(gold * 1.35 + 0.5)
-    base = 60 + race * 4
-    return base, base + 10, base + 20
+    gold = RING_LAP_SECONDS * campaign_laps(race)
+    return gold, int(gold * 1.15 + 0.5), int(gold * 1.35 + 0.5)
 
 
 def menu_tables():
@@ -71,11 +101,13 @@ def menu_tables():
         ("nRaceProperty", len(RACE_NAMES)),
     ]
     for i, name in enumerate(RACE_NAMES):
+        # The difficulty grows with the race's place in the campaign.
+        place = CHAIN.index(i) + 1 if i in CHAIN else 0
         pairs += [
             ("race_%d_Name" % i, name),
-            ("race_%d_Type" % i, RACE_TYPES[i % 5]),
+            ("race_%d_Type" % i, RACE_TYPES[i]),
             ("race_%d_ShotId" % i, i),
-            ("race_%d_Difficulty" % i, DIFFICULTIES[min(2, i // 13)]),
+            ("race_%d_Difficulty" % i, DIFFICULTIES[min(2, place // 13)]),
         ]
         for trophy, seconds in zip(("Gold", "Silver", "Bronze"), trophy_seconds(i)):
             pairs += [
@@ -86,7 +118,7 @@ def menu_tables():
     pairs.append(("nCarProperty", len(CAR_NAMES)))
     for i, name in enumerate(CAR_NAMES):
         pairs += [
-            ("car_%d_Name" % i, name),
+            ("car_%d_Name" % i, display_name(name)),
             ("car_%d_Handling" % i, 3 + i % 5),
             ("car_%d_Acceleration" % i, 3 + (i * 2) % 5),
             ("car_%d_MaxSpeed" % i, 3 + (i * 3) % 5),
@@ -98,21 +130,19 @@ def unlocks():
     pairs = []
     for i, name in enumerate(RACE_NAMES):
         pairs.append(("race%d_Name" % i, name))
-        # Races 0 to 2 are open; each later race opens when the race before it is won.
-        dependencies = [] if i < 3 else [i - 1]
+        dependencies = race_dependencies(i)
         pairs.append(("race%d_nDependency" % i, len(dependencies)))
         pairs += [("race%d_dependency_%d" % (i, k), race) for k, race in enumerate(dependencies)]
-        if i % 5 == 4:
-            pairs.append(("race%d_win" % i, 1 + i // 10))
+        # Winning a map's last race opens a paint (the later maps' the later paints).
+        m, slot = PLACE_OF_RACE[i]
+        if m > 0 and slot == 4:
+            pairs.append(("race%d_win" % i, 1 + (m - 1) // 2))
     for car in range(len(CAR_NAMES)):
-        # Cars 0 and 5 are open from the start; car n opens with campaign race 2n + 2.
-        dependencies = [] if car in (0, 5) else [min(37, 2 * car + 2)]
+        # Cars 0 and 5 are open from the start; car n opens with the campaign's race 2n + 2.
+        dependencies = [] if car in (0, 5) else [CHAIN[min(len(CHAIN) - 1, 2 * car + 1)]]
         pairs.append(("car%d_nDependency" % car, len(dependencies)))
         pairs += [("car%d_dependency_%d" % (car, k), race) for k, race in enumerate(dependencies)]
     common.ini("ini/unlock.ini", pairs, comment="Which won races open which races and cars, and the paints they give.")
-    for i, name in enumerate(RACE_NAMES):
-        common.ini("ini/race/%s.ini" % name, [("laps", 2 + i % 3), ("nAiOpponent", 3)],
-                   comment="Campaign race %d." % i)
 
 
 def physics():

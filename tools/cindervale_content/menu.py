@@ -209,20 +209,23 @@ class Page:
         self.objects = []
         self.frames = []
 
-    def point(self, pid, text=None, ref=None, fmt=None, actions=(), row=None, x=-3.0, width=6.0, label=None):
+    def point(self, pid, text=None, ref=None, fmt=None, actions=(), row=None, x=-3.0, width=6.0, label=None,
+              scale=1.0):
         row = len(self.points) if row is None else row
         label = label or "%s_%02d" % (self.group[:6], len(self.points) + 1)
         self.points.append({"id": pid, "label": label, "text": text, "ref": ref, "format": fmt,
-                            "actions": list(actions), "row": row, "x": x, "width": width})
+                            "actions": list(actions), "row": row, "x": x, "width": width, "scale": scale})
         if self.init_point is None:
             self.init_point = pid
         return label
 
     def label(self, name, x, y, text=None, ref=None, fmt=None, material="menu_text", align="left", dynamic=False,
-              anchored=True):
+              anchored=True, scale=1.0):
         # anchored=False: the level places the label's anchor itself (on a race box or its card).
+        # The anchor's scale sizes the text.
         self.labels.append({"name": name, "x": x, "y": y, "text": text, "ref": ref, "format": fmt,
-                            "material": material, "align": align, "dynamic": dynamic, "anchored": anchored})
+                            "material": material, "align": align, "dynamic": dynamic, "anchored": anchored,
+                            "scale": scale})
 
     def row_y(self, row):
         return 1.6 - row * self.row_step
@@ -274,7 +277,9 @@ def pages():
                                                             action("enter", "nextPage", "CarSelect", "menu_select"),
                                                             action("esc", "nextPoint", "mapSelect", "menu_back")])
     # Below the race boxes' carousel.
-    campaign.label("campaign_price", -5.8, -3.2, ref="racePrice", dynamic=True)
+    # What a locked race asks for, small and under the middle box, inside the view also when the
+    # camera drifts and two races are named.
+    campaign.label("campaign_price", 0.0, -3.05, ref="racePrice", align="middle", dynamic=True, scale=0.5)
     campaign.label("campaign_15", -5.8, -3.9, ref="currRaceLaps", dynamic=True)
     # Each race box's texts, on frames that the carousel carries with the box: the race's name,
     # what winning it opens, and "NEW" and "LOCKED" (written by the menu).
@@ -312,6 +317,10 @@ def pages():
                                                      action("enter", "nextPage", "CarSelect", "menu_select"),
                                                      action("esc", "nextPage", "MainMenu", "menu_back")])
     freeplay.label("freeplay_17", 3.5, -3.0, text="", material="menu_highlight")
+    # What the map, race and laps rows choose, at the right end of their buttons.
+    for row, caption in enumerate(("MAP", "RACE", "LAPS")):
+        freeplay.label("freeplay_caption%d" % row, 2.7, freeplay.row_y(row), text=caption, align="right",
+                       scale=0.6)
 
     carsel = Page("CarSelect", "carsel", 3, "menucam_carsel", distance=11.0)
     carsel.label("carsel_title", 0.0, 3.0, text="CAR", material="menu_title", align="middle")
@@ -422,6 +431,7 @@ TROPHY_COLOURS = (("a", "trophy_bronze", (0.8, 0.5, 0.25)), ("b", "trophy_silver
 
 # The controls as the controls page names them, in the profile's order.
 CONTROL_NAMES = ["ACCEL", "BRAKE", "HANDBRAKE", "LEFT", "RIGHT", "NITRO", "LOOK", "CAMERA", "RESET", "MATCH"]
+CONTROL_TEXT_SCALE = 0.7
 
 
 def at(y):
@@ -471,12 +481,16 @@ def profile_pages():
     def around(pid):
         i = order.index(pid)
         return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
+    # Two columns of five: each control's name, then its key on a button. The texts are drawn
+    # smaller, so that the longest name (HANDBRAKE) and a long key name keep apart.
     for n in range(10):
         column, row = divmod(n, 5)
-        x = -2.4 if column == 0 else 3.6
+        x, width = (-3.3, 2.9) if column == 0 else (2.6, 3.6)
         y = 2.1 - row * 0.75
-        controls.label("controls_%02da" % (n + 1), x - 3.6, y, text=CONTROL_NAMES[n])
-        controls.point("control%d" % n, text="", row=at(y), x=x, width=2.4, label="controls_%02db" % (n + 1),
+        controls.label("controls_%02da" % (n + 1), -6.2 if column == 0 else 0.1, y, text=CONTROL_NAMES[n],
+                       scale=CONTROL_TEXT_SCALE)
+        controls.point("control%d" % n, text="", row=at(y), x=x, width=width, label="controls_%02db" % (n + 1),
+                       scale=CONTROL_TEXT_SCALE,
                        actions=around("control%d" % n) + [("enter", "rebindControl", str(n), "menu_select", ""), back])
     controls.point("device", ref="inputDevice", row=at(-1.8), x=-2.4, width=8.4, actions=around("device") + [
         ("left", "changeInputDevice", "prev", "menu_move", ""), ("right", "changeInputDevice", "next", "menu_move", ""),
@@ -734,7 +748,7 @@ INFO_CARD_ROWS = (("envent_type_text.01", "envent_type.01", "currRaceType"),
                   ("difficulty_text.01", "difficulty.01", "currRaceDifficulty"))
 # The card's text is drawn smaller than the page's (a scale in the anchor's axes). Its frames
 # are in the page's group: the card turns them with it.
-CARD_TEXT_SCALE = 0.34
+CARD_TEXT_SCALE = 0.3
 BOX_POSITIONS = ((-5.6, 0.7, 0.5), (-3.0, 0.1, 0.3), (0.0, -0.6, 0.0), (3.0, 0.1, -0.3), (5.6, 0.7, -0.5))
 # A box's parts in its own axes: the track picture, the lock, the trophy marks and the race type
 # icons (a box shows the one of its race's type).
@@ -777,10 +791,13 @@ def race_boxes(page):
     items.append(grouped(W.instance("flippage_mesh", "/levels/menu", "race_info.kvo", card), page.group))
     # Uniform: the card turns its texts about their own axes with it.
     small = ((CARD_TEXT_SCALE, 0, 0), (0, CARD_TEXT_SCALE, 0), (0, 0, CARD_TEXT_SCALE))
+    # Five rows under the card's head (its top 0.23), clear of each other: captions from the left
+    # edge, values to the right edge, the widest caption (DIFFICULTY) and value (SUDDEN DEATH)
+    # apart.
     for row, (caption, value, _) in enumerate(INFO_CARD_ROWS):
-        y = card[1] + 0.5 - row * 0.25
-        items.append(locator(caption, (card[0] - 1.05, y, card[2] - 0.02), page.group, small))
-        items.append(locator(value, (card[0] + 1.0, y, card[2] - 0.02), page.group, small))
+        y = card[1] + 0.3 - row * 0.22
+        items.append(locator(caption, (card[0] - 1.1, y, card[2] - 0.02), page.group, small))
+        items.append(locator(value, (card[0] + 1.1, y, card[2] - 0.02), page.group, small))
     return items
 
 
@@ -824,12 +841,16 @@ def level(all_pages):
             rows = ((point["width"], 0, 0), (0, 1, 0), (0, 0, 1))
             items.append(grouped(W.instance("%s_btn_%d" % (page.group, n + 1), "/levels/menu", "button.kvo",
                                             (x + point["x"] + point["width"] / 2.0, y + 0.05, 0.15), rows), page.group))
-            items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0), page.group))
+            k = point["scale"]
+            items.append(locator(point["label"], (x + point["x"] + 0.3, y, 0.0), page.group,
+                                 ((k, 0, 0), (0, k, 0), (0, 0, k))))
         # The texts' frames belong to the page's group: a page that follows the camera takes
         # them along.
         for label in page.labels:
             if label["anchored"]:
-                items.append(locator(label["name"], (x + label["x"], label["y"], 0.0), page.group))
+                k = label["scale"]
+                items.append(locator(label["name"], (x + label["x"], label["y"], 0.0), page.group,
+                                     ((k, 0, 0), (0, k, 0), (0, 0, k))))
         for name, ox, oy in page.objects:
             items.append(grouped(W.instance(name, "/levels/menu", "marker.kvo", (x + ox, oy + 0.2, 0.1),
                                             ((1, 0, 0), (0, 1, 0), (0, 0, 1))), page.group))
@@ -880,9 +901,10 @@ def pictures():
         d = abs(math.hypot(x - 32, y + 24) - 44)
         return (90, 90, 96) if d < 7 else ((220, 40, 40) if d < 9 and (x // 4) % 2 else (60, 130, 50))
     W.tga("textures/menu_track_shot.tga", 64, 32, track_shot)
-    # The back of a race box: lined like a card of notes.
+    # The back of a race box: a card with a yellow head (the picture's last rows are the card's
+    # top as the box shows it).
     W.tga("textures/menu_race_info.tga", 32, 32,
-          lambda x, y: (230, 200, 90) if y < 5 else (38, 52, 90))
+          lambda x, y: (230, 200, 90) if y >= 27 else (38, 52, 90))
     W.tga("textures/loading_elems.tga", 64, 64, lambda x, y: (230, 120 + y, 40))
 
     def flame(frame):
@@ -945,7 +967,7 @@ TEXTS = [("FREE_PLAY", "FREE PLAY"), ("SELECT_RACE", "SELECT RACE"), ("BEST_TIME
          ("%d GOLD", "%d GOLD TROPHIES"), ("TROPHY_ROOM", "TROPHY ROOM")]
 # The profile, controls, audio and achievements pages.
 TEXTS += [("(empty)", "(EMPTY)"), ("Keyboard Only", "KEYBOARD ONLY"), ("ReallyDeleteProfile", "DELETE THIS PROFILE?"),
-          ("ReallyRestoreDefaults", "RESTORE THE DEFAULTS?")]
+          ("ReallyRestoreDefaults", "RESTORE THE DEFAULTS?"), ("This race has no track!", "THIS RACE HAS NO TRACK!")]
 TEXTS += [("musicTrack%d" % n, name) for n, name in enumerate(
     ["MENU THEME", "HARBOUR RUN", "CANYON HEAT", "FOREST DRIFT", "CITY LIGHTS", "DESERT WIND", "COAST LINE", "SUMMIT"])]
 

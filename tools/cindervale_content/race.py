@@ -1,12 +1,12 @@
 """The racing game's races: the default race on the sample track ("ini/race/sample_race.ini":
 the ring "oval_01", a plain race of two laps against two AI opponents), which the options start
 directly (menu = 0) and free play uses for its level; "ini/freePlay.ini" with the AI tuning by
-difficulty and mode; two campaign races on the sample track (the first two slots of the first
-map); and the daylight environment "environment_08_midday" with its sun, sun flare and lens
+difficulty and mode; the campaign's races, every one on the sample track (its mode, laps and
+opponents by its type); and the daylight environment "environment_08_midday" with its sun, sun flare and lens
 flares, whose pictures are generated here.
 
-Run by tools/cindervale-content.py after the ini module (it replaces the options and the two
-campaign race files that module writes)."""
+Run by tools/cindervale-content.py after the ini module (it replaces the options that module
+writes)."""
 
 import math
 import struct
@@ -20,8 +20,9 @@ ENVIRONMENT = "environment_08_midday"
 PLAYER_CAR = "car_DETROIT_Raptor"
 OPPONENTS = (("car_OKINAWA_Taro", "02", "Vance"), ("car_MODENA_Primo", "03", "Petra"))
 WHEEL = "sport"
-CAMPAIGN = (("harbour_1", "race", ini.CAMPAIGN_LAPS[0]), ("harbour_2", "runOut", ini.CAMPAIGN_LAPS[1]))
 MODES = ("race", "knockout", "runOut", "suddenDeath")
+# A campaign race by its type (ini.RACE_TYPES): its mode and opponents (its laps: ini.campaign_laps).
+CAMPAIGN_KINDS = {0: ("race", 1), 1: ("knockout", 2), 2: ("runOut", 2), 11: ("suddenDeath", 2)}
 
 
 def options():
@@ -56,11 +57,14 @@ def races():
                comment="The default race: two laps of the sample ring against two opponents.")
     cut_scene = [("nCutSceneCamera", len(track.CUT_SCENE_CAMERAS))]
     cut_scene += [("cutSceneCamera%d" % i, name) for i, name in enumerate(track.CUT_SCENE_CAMERAS)]
-    for index, (name, mode, laps) in enumerate(CAMPAIGN):
-        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:index + 1]) + cut_scene,
-                   comment="Campaign race %d, on the sample ring. Its cut scene (the level's cameras) plays\n"
-                           "before the start until a key is pressed; in a LAN race, until every player has pressed one."
-                           % index)
+    for race, name in enumerate(ini.RACE_NAMES):
+        mode, opponents = CAMPAIGN_KINDS[ini.RACE_TYPES[race]]
+        laps = ini.campaign_laps(race)
+        m, slot = ini.PLACE_OF_RACE[race]
+        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:opponents]) + cut_scene,
+                   comment="Campaign race %d (map %d, slot %d), on the sample ring. Its cut scene (the level's\n"
+                           "cameras) plays before the start until a key is pressed; in a LAN race, until every\n"
+                           "player has pressed one." % (race, m + 1, slot + 1))
 
 
 # One race of every other mode on the sample ring ("sample_race" is the plain race): the mode's name, its laps, its opponents and the

@@ -1,10 +1,12 @@
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cConfigReader.h"
 #include "engine/base/cLocKit.h"
 #include "engine/base/cOptions.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/kernel/IFileManager.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -213,6 +215,8 @@ bool cCindervaleMenuScript::startRaceGate(tCindervaleMenuScriptData* menu, const
         playCue("menutilt");
         return false;
     }
+    if (refuseRaceWithoutTrack(menu))
+        return false;
     if (profile) {
         profile->setCampaignRaceUsed(static_cast<uint8_t>(menu->currRaceID));
         profile->setCarUsed(static_cast<uint8_t>(menu->currCarID));
@@ -234,6 +238,31 @@ bool cCindervaleMenuScript::startRaceGate(tCindervaleMenuScriptData* menu, const
             return false;
         }
     }
+    return true;
+}
+
+bool cCindervaleMenuScript::refuseRaceWithoutTrack(tCindervaleMenuScriptData* menu)
+{
+    if (!menu->raceNames || menu->currRaceID < 0 || menu->currRaceID >= menu->nRaceProperty)
+        return false;
+    const char* race = menu->raceNames[menu->currRaceID];
+    char path[300];
+    std::snprintf(path, sizeof(path), "ini\\race\\%s.ini", race);
+    std::string level = "NULL";
+    if (auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER)) {
+        reader->load(path, false);
+        level = reader->getText("level", "NULL");
+        releaseObject(reader);
+    }
+    std::snprintf(path, sizeof(path), "levels/%s.kvl", level.c_str());
+    IFileManager* files = getFileManager();
+    if (level != "NULL" && files && files->getFileTime(path) != -1)
+        return false;
+    LOG_WRN(GAME, "Race <%s> has no track (<%s> is missing): it is not started.", race, path);
+    // The map fade the key began would put the box aside.
+    stopLoadSequence();
+    playCue("menutilt");
+    showMessageBox(menu, cindervaleMenuKeysLocText("This race has no track!"), cindervaleMenuKeysLocText(race));
     return true;
 }
 
@@ -366,6 +395,11 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
         const bool raceKnown = menu->currRaceID >= 0 && menu->currRaceID < menu->nRaceProperty && menu->raceNames;
         if (menu->gameType == 0 && menu->selectedLevelID == 0) {
             // The first map's races are run with the profile's car, without the car page.
+            if (refuseRaceWithoutTrack(menu)) {
+                if (options)
+                    options->setActivateDepthOfFieldSetting(1);
+                return false;
+            }
             if (menu->profile && menu->currRaceID >= 0 && menu->currRaceID < NUM_CAMPAIGN_RACES) {
                 menu->currCarID = menu->profile->getCurrentCar();
                 menu->currCarPaintID = menu->profile->getCurrentPaint();

@@ -349,6 +349,10 @@ private:
     bool applyPageRules(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu,
                         const tCindervaleMenuAction*& action, uint16_t key, bool& doubleStep);
     bool startRaceGate(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction*& action);
+    // A race whose file names no track that exists would load "levels/NULL.kvl" and never end
+    // its loading screen: it is refused with a message box (and "menutilt") before anything
+    // starts. True when refused.
+    bool refuseRaceWithoutTrack(tCindervaleMenuScriptData* menu);
     bool nextPageRules(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action, uint16_t key,
                        bool& doubleStep);
     void runCommand(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action);
