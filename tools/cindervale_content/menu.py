@@ -431,7 +431,7 @@ TROPHY_COLOURS = (("a", "trophy_bronze", (0.8, 0.5, 0.25)), ("b", "trophy_silver
 
 # The controls as the controls page names them, in the profile's order.
 CONTROL_NAMES = ["ACCEL", "BRAKE", "HANDBRAKE", "LEFT", "RIGHT", "NITRO", "LOOK", "CAMERA", "RESET", "MATCH"]
-CONTROL_TEXT_SCALE = 0.7
+CONTROL_TEXT_SCALE = 0.65
 
 
 def at(y):
@@ -485,17 +485,17 @@ def profile_pages():
     # smaller, so that the longest name (HANDBRAKE) and a long key name keep apart.
     for n in range(10):
         column, row = divmod(n, 5)
-        x, width = (-3.3, 2.9) if column == 0 else (2.6, 3.6)
+        x, width = (-3.0, 2.8) if column == 0 else (2.3, 3.2)
         y = 2.1 - row * 0.75
-        controls.label("controls_%02da" % (n + 1), -6.2 if column == 0 else 0.1, y, text=CONTROL_NAMES[n],
+        controls.label("controls_%02da" % (n + 1), -5.7 if column == 0 else 0.3, y, text=CONTROL_NAMES[n],
                        scale=CONTROL_TEXT_SCALE)
         controls.point("control%d" % n, text="", row=at(y), x=x, width=width, label="controls_%02db" % (n + 1),
                        scale=CONTROL_TEXT_SCALE,
                        actions=around("control%d" % n) + [("enter", "rebindControl", str(n), "menu_select", ""), back])
-    controls.point("device", ref="inputDevice", row=at(-1.8), x=-2.4, width=8.4, actions=around("device") + [
+    controls.point("device", ref="inputDevice", row=at(-1.8), x=-3.0, width=8.5, actions=around("device") + [
         ("left", "changeInputDevice", "prev", "menu_move", ""), ("right", "changeInputDevice", "next", "menu_move", ""),
         back])
-    controls.label("controls_device", -6.0, -1.8, text="DEVICE")
+    controls.label("controls_device", -5.7, -1.8, text="DEVICE", scale=CONTROL_TEXT_SCALE)
     controls.point("defaults", text="DEFAULTS", row=at(-2.7), x=-5.0, width=4.2, actions=around("defaults") + [
         ("enter", "showAreYouSureBox", "ReallyRestoreDefaults", "menu_select", ""), back])
     controls.point("controls_back", text="BACK", row=at(-2.7), x=1.6, width=4.0, actions=around("controls_back") + [
