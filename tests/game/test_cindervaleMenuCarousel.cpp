@@ -358,8 +358,8 @@ TEST_F(CindervaleMenuMotion, TheBoxesShowNewLockedAndWhatWinningOpens)
             EXPECT_EQ(textOf(script, numbered("award.%03d", b)), "") << "box " << b;
         }
         // Of the three race type icons only the race's own: the sample's races 3, 4, 5, 24 and 25
-        // are of types 0, 11, 0, 11 and 0, and type 11 has none.
-        const int icon[5] = {1, 0, 1, 0, 1};
+        // (the map's slots) are of types 0, 1, 2, 0 and 11, and type 11 has none.
+        const int icon[5] = {1, 2, 3, 1, 0};
         for (int i = 1; i <= 3; ++i) {
             IObject* object = menu->level->getObjectByName(("iii" + std::to_string(b) + "_" + std::to_string(i)).c_str());
             auto* drawn = object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;

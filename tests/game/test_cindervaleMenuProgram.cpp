@@ -283,6 +283,8 @@ TEST_F(CindervaleMenuProgram, KeysStartTheFirstCampaignRaceWhichLoads)
     cRunningProgram& program = *run.program;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GT(menu.shot("race_1_campaign"), 4u);
+    // A new profile's map opens on the second map, where its first race still to drive is.
+    ASSERT_TRUE(menu.press(XK_Left, "Select map: HARBOUR")) << program.text;
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: raceSelect")) << program.text;
     // The first map's races start with the profile's car, without the car page; the sequence
     // ends only once the game says the race is assembled.

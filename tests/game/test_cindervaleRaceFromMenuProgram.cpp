@@ -111,6 +111,7 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
 
     // Campaign, its first race, Enter: the race loads and the loading sequence ends on it.
     ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: mapFadeSeq")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Left, "Select map: HARBOUR")) << program->text;
     ASSERT_TRUE(run.pressUntil(XK_Down, "Active page point: raceSelect")) << program->text;
     ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: startRaceSeq")) << program->text;
 
@@ -229,6 +230,7 @@ protected:
 TEST_F(CindervaleRaceKeysOnlyProgram, ARaceEndedWithTheKeysAloneLeavesItsSummaryBackToTheMenu)
 {
     ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: mapFadeSeq")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Left, "Select map: HARBOUR")) << program->text;
     ASSERT_TRUE(run.pressUntil(XK_Down, "Active page point: raceSelect")) << program->text;
     ASSERT_TRUE(run.pressUntil(XK_Return, "Load finished: startRaceSeq")) << program->text;
     XAutoRepeatOff(run.display.display);
