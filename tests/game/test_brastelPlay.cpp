@@ -77,6 +77,15 @@ TEST_F(BrastelPlay, ALevelStartedWithoutAPlayerPlaysWithANewPlayersLives)
     EXPECT_EQ(player(game)->life, static_cast<uint32_t>(cBrastel::NEW_PLAYER_LIVES));
     EXPECT_EQ(rules->paused, 0) << "no game over";
     EXPECT_FALSE(game.isPlayOver());
+
+    // The last life lost: the play waits on the game-over dialog (the level editor then opens
+    // the level again when its play test stops).
+    player(game)->life = 1;
+    player(game)->collidedWithEnemy = 1;
+    for (int i = 0; i < 300 && !game.isPlayOver(); ++i)
+        engine.passes(1);
+    EXPECT_EQ(player(game)->life, 0u);
+    EXPECT_TRUE(game.isPlayOver()) << engine.log.all();
 }
 
 // One line up the middle cuts the field in two; the smaller right part holds the castle, so the
