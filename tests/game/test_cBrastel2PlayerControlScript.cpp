@@ -178,4 +178,38 @@ TEST_F(Brastel2Player, WallsStopTheLine)
     EXPECT_EQ(me->lastMovedDir, tPlayer::DIR_NONE);
 }
 
+// A click beside the edge walks the player round it the shorter way, also where that way passes
+// the edge's first point: from the bottom edge to the left one it goes left, not round the
+// other three sides. (The click is given in the field's units: this fixture's camera does not
+// place the main target.)
+TEST_F(Brastel2Player, AClickWalksTheShorterWayRoundTheEdge)
+{
+    IScriptComponent* component = game.getPlayerControlScriptComponent();
+    auto* script = dynamic_cast<cBrastel2PlayerControlScript*>(component->getScript());
+    ASSERT_NE(script, nullptr);
+    const struct {
+        float fromX;
+        glm::vec2 click;
+        glm::vec2 firstCorner;   // the edge's corner walked to first
+        glm::vec2 end;
+    } cases[] = {
+        {500, {30, 330}, {28, 96}, {28, 330}},
+        {500, {1250, 330}, {1252, 96}, {1252, 330}},
+        {1000, {1250, 700}, {1252, 96}, {1252, 700}},
+        {200, {600, 770}, {28, 96}, {600, 772}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from x " << c.fromX << " to " << c.click.x << ", " << c.click.y);
+        ASSERT_EQ(callScript(component, "setPlayerPos", (std::to_string(c.fromX) + ", 96").c_str()), 1);
+        script->planClickPath(me, glm::vec4(c.click, 60.0f, 0.0f));
+        ASSERT_GE(me->pathPointArray.nElem, 2u);
+        EXPECT_EQ(glm::vec2(me->pathPoints()[0]), c.firstCorner);
+        for (int i = 0; i < 600 && me->currPathPoint < me->pathPointArray.nElem; ++i)
+            engine.passes(1);
+        // The walk stops short of the point by less than a frame's steps (0.1 s frames).
+        EXPECT_NEAR(x(), c.end.x, 12.0f);
+        EXPECT_NEAR(y(), c.end.y, 12.0f);
+        EXPECT_EQ(me->isCapturing, 0);
+    }
+}
 } // namespace cBrastel2PlayerControlScriptTests

@@ -11,6 +11,7 @@
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
 #include "engine/game/common/ICaptureArea.h"
+#include "engine/game/common/castleEdgePath.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -193,80 +194,11 @@ void cBrastel2PlayerControlScript::planClickPath(tBrastel2PlayerControlScriptDat
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
     const uint32_t count = area ? area->getNumLevelEdgePoints() : 0;
     glm::vec4* path = stmp->pathPoints();
-    if (!edge || count < 2 || !path)
-        return;
     const glm::vec4 player(stmp->alignedPos[0], stmp->alignedPos[1], PLAYER_Z, 0.0f);
-    uint32_t p = 0;
-    for (uint32_t i = 1; i < count && p == 0; ++i)
-        if (pointOnSegment(edge[i - 1], edge[i], player))
-            p = i;
-    if (p == 0)
+    const uint32_t n = planEdgePath(edge, count, player, click, 1280.0f, 800.0f, path,
+                                    tBrastel2PlayerControlScriptData::MAX_LINE_POINTS);
+    if (n == 0)
         return;
-
-    // The nearest crossing with the edge along the four axis directions from the click.
-    const glm::vec4 rayEnds[4] = {glm::vec4(0, click.y, PLAYER_Z, 0), glm::vec4(1280, click.y, PLAYER_Z, 0),
-                                  glm::vec4(click.x, 0, PLAYER_Z, 0), glm::vec4(click.x, 800, PLAYER_Z, 0)};
-    float best = FLT_MAX;
-    uint32_t g = 0;
-    glm::vec4 target(0.0f);
-    for (const glm::vec4& end : rayEnds) {
-        for (uint32_t i = 1; i < count; ++i) {
-            glm::vec4 crossing;
-            if (!segmentsIntersect(click, end, edge[i - 1], edge[i], &crossing))
-                continue;
-            const float distance = squaredDistance(click, crossing);
-            if (distance < best) {
-                best = distance;
-                g = i;
-                target = crossing;
-            }
-        }
-    }
-    for (uint32_t i = 1; i < count; ++i) {
-        const float distance = squaredDistance(click, edge[i]);
-        if (distance < best) {
-            best = distance;
-            g = i;
-            target = edge[i];
-        }
-    }
-    if (g == 0)
-        return;
-
-    uint32_t n = 0;
-    if (g != p) {
-        // The shorter way round the edge; the edge is closed, so its last point is its first.
-        float forward = std::sqrt(squaredDistance(edge[p], player));
-        for (uint32_t i = p; i != g && n < count; i = i + 1 < count ? i + 1 : 1, ++n) {
-            const uint32_t next = i + 1 < count ? i + 1 : 1;
-            forward += std::sqrt(squaredDistance(edge[i], next == g ? target : edge[next]));
-        }
-        float backward = std::sqrt(squaredDistance(edge[p - 1], player));
-        n = 0;
-        for (uint32_t i = p - 1; n < count; ++n) {
-            const uint32_t previous = i > 0 ? i - 1 : count - 2;
-            if (i == g) {
-                backward += std::sqrt(squaredDistance(edge[i], target));
-                break;
-            }
-            backward += std::sqrt(squaredDistance(edge[i], edge[previous]));
-            i = previous;
-        }
-        n = 0;
-        if (forward <= backward) {
-            for (uint32_t i = p; i != g && n + 1 < tBrastel2PlayerControlScriptData::MAX_LINE_POINTS && n < count; i = i + 1 < count ? i + 1 : 1)
-                path[n++] = rounded(edge[i]);
-        } else {
-            uint32_t i = p - 1 == 0 ? count - 1 : p - 1;
-            for (uint32_t k = 0; k < count && n + 1 < tBrastel2PlayerControlScriptData::MAX_LINE_POINTS; ++k) {
-                path[n++] = rounded(edge[i]);
-                if (i == g)
-                    break;
-                i = i > 1 ? i - 1 : count - 1;
-            }
-        }
-    }
-    path[n++] = rounded(target);
     stmp->pathPointArray.nElem = n;
     stmp->currPathPoint = 0;
 }
