@@ -47,15 +47,6 @@ inline std::string textOf(IText* text)
     return shown && shown->getText() ? shown->getText() : "";
 }
 
-// The object is drawn: it stands in the game's main render target (levels show and hide objects
-// by adding them to it and taking them out) and is not hidden.
-inline bool shownIn(cBrastel2& game, IObject* object)
-{
-    cRenderComponent* render = renderComponentOf(object);
-    auto* target = dynamic_cast<cRenderTarget*>(game.getMainRenderTarget());
-    return render && target && (render->membershipMask & target->getTargetBit()) != 0 && !render->isHidden();
-}
-
 // Tests on the engine with frames of a fixed 0.1 s, so that a walk across the field takes few
 // passes; skipped without a window and graphics device.
 class cBrastel2EngineTest : public ::testing::Test {
@@ -89,7 +80,7 @@ protected:
         engine.stopDrawing(*game);
         engine.passes(2);
     }
-    bool shown(IObject* object) const { return shownIn(*game, object); }
+    bool shown(IObject* object) const { return castletest::shownIn(*game, object); }
 
     std::unique_ptr<cBrastel2> game;
 };

@@ -6,6 +6,7 @@
 // Also a class registry of its own with only the game's scripts and structs.
 
 #include "engine/base/IScriptComponent.h"
+#include "engine/game/common/castleObjects.h"
 #include "engine/game/common/cBrastelCamera.h"
 #include "engine/implementation/kernel/moduleInstall.h"
 #include "engine/kernel/IKernelTimer.h"
@@ -13,6 +14,8 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/cTimer.h"
+#include "engine/render/cRenderComponent.h"
+#include "engine/render/cRenderTarget.h"
 #include "engine/script/IScriptResource.h"
 #include "engine/script/cScriptSystem.h"
 
@@ -30,6 +33,15 @@ namespace castletest {
 inline void quitPass()
 {
     gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit();
+}
+
+// The object is drawn: it stands in the game's main render target (levels show and hide objects
+// by adding them to it and taking them out) and is not hidden.
+template <class tGame> bool shownIn(tGame& game, IObject* object)
+{
+    cRenderComponent* render = renderComponentOf(object);
+    auto* target = dynamic_cast<cRenderTarget*>(game.getMainRenderTarget());
+    return render && target && (render->membershipMask & target->getTargetBit()) != 0 && !render->isHidden();
 }
 
 // The game's player-control block, through the player script's dataOf.

@@ -104,9 +104,19 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
     EXPECT_TRUE(edgeHasCorner(rules, 41, 583));
     EXPECT_TRUE(edgeHasCorner(rules, 650, 295));
 
-    // Arrows toggle between mouse and keyboard; Return on keyboard leads to step 5.
+    // The control buttons are found by their names in the HUD level, which carry the template
+    // behind a bracket; keyboard is lit. Arrows toggle between mouse and keyboard; Return on
+    // keyboard leads to step 5.
+    IObject* mouse = t->highlightedButtons[cBrastelTutorialScript::BUTTON_MOUSE];
+    IObject* keyboard = t->highlightedButtons[cBrastelTutorialScript::BUTTON_KEYBOARD];
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(castletest::shownIn(game, keyboard));
+    EXPECT_FALSE(castletest::shownIn(game, mouse));
     press(game, &tTutorial::keyLeft);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_MOUSE);
+    EXPECT_TRUE(castletest::shownIn(game, mouse));
+    EXPECT_FALSE(castletest::shownIn(game, keyboard));
     press(game, &tTutorial::keyDown);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_KEYBOARD);
     press(game, &tTutorial::keyReturn);
@@ -179,9 +189,13 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
         }
     }
 
-    // Step 21: yes highlighted first; Return marks the tutorial completed in the profile.
+    // Step 21: yes highlighted first, no plain; Return marks the tutorial completed in the
+    // profile.
     ASSERT_EQ(t->currentTutorial, 21);
     EXPECT_EQ(t->activeButtonIndex, cBrastelTutorialScript::BUTTON_YES);
+    EXPECT_TRUE(castletest::shownIn(game, t->highlightedButtons[cBrastelTutorialScript::BUTTON_YES]));
+    EXPECT_TRUE(castletest::shownIn(game, t->buttons[cBrastelTutorialScript::BUTTON_NO]));
+    EXPECT_FALSE(castletest::shownIn(game, t->buttons[cBrastelTutorialScript::BUTTON_YES]));
     press(game, &tTutorial::keyReturn);
     cBrastelProfile saved;
     saved.load("profiles.dat");

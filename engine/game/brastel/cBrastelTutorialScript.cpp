@@ -164,18 +164,20 @@ void cBrastelTutorialScript::sortGroupObjects(tBrastelTutorialScriptData* stmp)
         if (!name)
             continue;
         hud->hideObject(object);
+        // A level names its objects "instance(template)": the buttons are known by the part
+        // before the bracket, as the messages are.
+        const char* openingParenthesis = std::strchr(name, '(');
+        const size_t length = openingParenthesis ? static_cast<size_t>(openingParenthesis - name) : std::strlen(name);
         bool isButton = false;
         for (const auto& button : namedButtons)
-            if (std::strcmp(name, button.name) == 0) {
+            if (std::strlen(button.name) == length && std::strncmp(name, button.name, length) == 0) {
                 *button.slot = object;
                 isButton = true;
             }
         if (isButton)
             continue;
-        const char* openingParenthesis = std::strchr(name, '(');
         if (!KV_ASSERT_AS(GAME, openingParenthesis != nullptr, "openingParenthesis != NULL"))
             continue;
-        const size_t length = static_cast<size_t>(openingParenthesis - name);
         bool isMessage = false;
         for (const char* message : MESSAGE_NAMES)
             if (message && std::strlen(message) == length && std::strncmp(name, message, length) == 0)
