@@ -1039,15 +1039,20 @@ MORE_PAGES = {
 }
 
 DIFFICULTY_NAMES = ["Easy", "Normal", "Hard", "Impossible"]
-# Where each achievement's icon sits on its page: five columns, three rows.
-ACHIEVEMENT_PAGES = [[0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16, 17, 19], [1, 11, 13, 14, 18, 20, 21, 22, 23, 24]]
+# Where each achievement's icon sits on its page: five columns, rows from the top. The page
+# script walks the icons with the arrow keys by a fixed table; the icons stand where that table
+# leads: Right and Left run along a row (round at its ends, or on to the page arrows beside the
+# top row), Up and Down along a column, Back lying between the lower rows at the right.
+ACHIEVEMENT_GRID = [[[7, 15, 12, 4, 10], [5, 6, 17, 0, 2], [3, 9, 19, 8, 16]],
+                    [[21, 22, 23, 18, 20], [24, 14, 1, 11, 13]]]
+ACHIEVEMENT_TOP_ROW_Y = [560, 450]
 
 
 def icon_place(achievement):
-    for page in ACHIEVEMENT_PAGES:
-        if achievement in page:
-            slot = page.index(achievement)
-            return 340 + 150 * (slot % 5), 560 - 110 * (slot // 5)
+    for page, rows in enumerate(ACHIEVEMENT_GRID):
+        for row, members in enumerate(rows):
+            if achievement in members:
+                return 340 + 150 * members.index(achievement), ACHIEVEMENT_TOP_ROW_Y[page] - 110 * row
 
 
 def more_pages_values(font):
@@ -1232,11 +1237,11 @@ def more_pages_content(add, spot, button, parchment, brown):
     background("achievements")
     spot("achievements_titleText", 640, 720)
     # A page's icons not yet earned show as empty, locked slots where the icons will sit.
-    for page, members in enumerate(ACHIEVEMENT_PAGES):
-        rows_used = (len(members) + 4) // 5
+    for page, rows in enumerate(ACHIEVEMENT_GRID):
+        rows_used = len(rows)
         height = 110 * rows_used + 20
         slots = Picture(740, height, (190, 170, 130, 255))
-        for slot in range(len(members)):
+        for slot in range(5 * rows_used):
             x, y = 70 + 150 * (slot % 5), 65 + 110 * (slot // 5)
             slots.rect(x - 40, y - 40, x + 40, y + 40, (120, 96, 64, 255))
             slots.rect(x - 36, y - 36, x + 36, y + 36, (160, 136, 96, 255))
@@ -1245,19 +1250,19 @@ def more_pages_content(add, spot, button, parchment, brown):
         save_picture("menu/notEarned%02d.tga" % page, slots)
         material("/menu/notEarned%02d" % page, "menu/notEarned%02d.tga" % page)
         obj("/menu/notEarned%02d.kvo" % page, kvo_quad("/menu/notEarned%02d" % page, 740, height))
-        add("achievement_notearned%02d" % page, "notEarned%02d.kvo" % page, 640, 560 - 55 * (rows_used - 1), 60,
-            "achievements")
+        add("achievement_notearned%02d" % page, "notEarned%02d.kvo" % page, 640,
+            ACHIEVEMENT_TOP_ROW_Y[page] - 55 * (rows_used - 1), 60, "achievements")
     for a in range(25):
         x, y = icon_place(a)
         shade = (60 + 7 * a, 200 - 5 * a, 120 + 4 * a, 255)
         add("achi_%02d" % a, rect_quad("achievement%02d" % a, shade, 80, 80, border=GOLD), x, y, 50, "achievements")
     add("achi_hlight", rect_quad("achievementHighlight", (255, 240, 150, 255), 96, 96), 340, 560, 7, "achievements")
-    add("achievements_prevPage", "arrowLeft.kvo", 200, 450, 45, "achievements")
-    add("achievements_nextPage", "arrowRight.kvo", 1080, 450, 45, "achievements")
+    add("achievements_prevPage", "arrowLeft.kvo", 200, 505, 45, "achievements")
+    add("achievements_nextPage", "arrowRight.kvo", 1080, 505, 45, "achievements")
     spot("achievements_nameText", 640, 240)
     spot("achievements_desc0Text", 640, 195, size=24)
     spot("achievements_desc1Text", 640, 160, size=24)
-    back("achievements_back", "achievements")
+    back("achievements_back", "achievements", y=395)
 
     # The online board: three tabs with the marker behind the chosen one, twelve rows.
     background("leaderboard")
@@ -1325,12 +1330,14 @@ Anonymous\tAnonymous
     "HIGH_SCORE_NAME_%d\t%%s$(highScore%dName)\nHIGH_SCORE_%d\t%%d$(highScore%dScore)\n" % (n, n, n, n)
     for n in range(8))
 
-# The achievements page's texts: the names the pop-ups do not already have, and two lines of
-# description for every achievement.
-ACHIEVEMENT_NAMES = {10: "Land Lord", 11: "Orb Breaker", 12: "Clean Sweep", 13: "Iron Will", 14: "Collector",
-                     15: "Hooligan", 16: "Let There Be Light", 17: "Wanderer", 18: "Night of the Dead",
-                     19: "Untouchable", 20: "Dragon Slayer", 21: "Veteran", 22: "Merry-Go-Round",
-                     23: "Conqueror", 24: "Legend"}
+# The achievements page's texts (the pop-ups show the names too): a name and two lines of
+# description for every achievement, none of them empty (the language file skips empty texts).
+ACHIEVEMENT_NAMES = {0: "Perfectionist", 1: "Castle Breaker", 2: "Flawless", 3: "Half the Field", 4: "Zoo Keeper",
+                     5: "Dragon Tamer", 6: "Dragon Master", 7: "Siege Breaker", 8: "Super Combo", 9: "Quick Hands",
+                     10: "Three of a Kind", 11: "Orb Breaker", 12: "Collector", 13: "Few Strokes",
+                     14: "Tower Toppler", 15: "Hooligan", 16: "Let There Be Light", 17: "Wanderer",
+                     18: "Night of the Dead", 19: "Dragon Friend", 20: "Unfound", 21: "Perfect Square",
+                     22: "Merry-Go-Round", 23: "Bare Hands", 24: "Flag Sweep"}
 ACHIEVEMENT_DESCRIPTIONS = {
     0: ("Win every castle of every land", "perfectly, at one difficulty."),
     1: ("On Impossible, conquer every land", "and set a score in every castle."),
@@ -1343,17 +1350,17 @@ ACHIEVEMENT_DESCRIPTIONS = {
     8: ("Chain captures of monsters", "into a super combo."),
     9: ("Capture a catapult", "before it has fired."),
     10: ("Capture exactly three Letsarbs", "in a single capture."),
-    11: ("Destroy a magic orb.", ""),
-    12: ("Collect every kind of powerup.", ""),
+    11: ("Destroy one of the magic orbs", "that guard the castles."),
+    12: ("Collect every one of the nine", "kinds of powerup."),
     13: ("Win a castle of a late land", "with fewer than ten captures."),
-    14: ("Capture twenty orc towers.", ""),
+    14: ("Capture twenty orc towers,", "in as many castles as you like."),
     15: ("Catch the three hamsters", "that hide in the options."),
     16: ("Light up every land", "on the map."),
     17: ("Walk a thousand miles", "along the lines you draw."),
     18: ("A secret of the bird", "on the main menu."),
     19: ("Win a castle without", "harming a dragon."),
-    20: ("A secret no one has found yet.", ""),
-    21: ("Capture a perfect square.", ""),
+    20: ("A secret that no one", "has found yet."),
+    21: ("Capture a piece of land", "that is a perfect square."),
     22: ("Let a dark tower's shot circle you", "while you draw a line."),
     23: ("Win a castle of the ninth, eleventh, thirteenth", "or fifteenth land without a catapult."),
     24: ("Take every flag of a castle", "in a single capture."),
@@ -1554,16 +1561,6 @@ def menu_content():
         "finalWinTranslationYMin = 0", "finalWinTranslationYMax = 0", ""]))
 
 LANGUAGE = """__LANG__\teng
-achiName0\tFirst Land
-achiName1\tCastle Breaker
-achiName2\tFlag Bearer
-achiName3\tHalf the Field
-achiName4\tTower Toppler
-achiName5\tDragon Tamer
-achiName6\tPowder Keg
-achiName7\tSwift Feet
-achiName8\tSuper Combo
-achiName9\tPerfect Castle
 MENU_TITLE\tCastle Conquest
 MENU_GREETING\tWelcome, %s$(gender) %s$(playername)!
 MENU_PLAY\tPlay

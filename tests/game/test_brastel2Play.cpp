@@ -90,7 +90,7 @@ TEST_F(Brastel2Play, CastleTextsKeepSizeAndTurnAndSpeakTheLanguageFile)
     EXPECT_EQ(text, nullptr);
     setCastleText(text, "nothing");   // a missing text is taken quietly
 
-    EXPECT_STREQ(localizedText("achiName2"), "Flag Bearer");
+    EXPECT_STREQ(localizedText("achiName2"), "Flawless");
     EXPECT_STREQ(localizedText("notInTheFile"), "notInTheFile");
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
