@@ -166,6 +166,37 @@ TEST_F(Brastel2Player, APlayerWalledInByItsOwnSpiralWalksBackAlongIt)
     EXPECT_EQ(me->isCapturing, 1);
 }
 
+// Running along the edge into the side of a captured block, with steps longer than the grid's
+// (0.1 s frames), the player stops on the block's corner, not short of it: Up from there walks
+// up the block's side instead of starting a line beside it.
+TEST_F(Brastel2Player, RunningIntoTheCornerOfACapturedBlockStopsOnIt)
+{
+    holdKeys({&tPlayer::keyUp}, [](tPlayer& p) { return p.alignedPos[1] >= 300.0f; });
+    holdKeys({&tPlayer::keyRight}, [](tPlayer& p) { return p.alignedPos[0] >= 702.0f; });
+    holdKeys({&tPlayer::keyDown}, [](tPlayer& p) { return p.isCapturing == 0; });
+    engine.passes(3);
+    const float corner = x();
+    ASSERT_EQ(y(), 96.0f);
+    holdKeys({&tPlayer::keyRight}, [corner](tPlayer& p) { return p.alignedPos[0] >= corner + 96.0f; });
+    // Steps of 20 and 24 at a run (after a first one that starts from a standstill): the first
+    // one cut short by the block ends on its corner.
+    me->keyLeft = me->keyRunning = 1.0f;
+    engine.passes(1);
+    float before = x();
+    for (int i = 0; i < 20 && x() > corner; ++i) {
+        me->keyLeft = me->keyRunning = 1.0f;
+        engine.passes(1);
+        if (before - x() < 20.0f)
+            ASSERT_FLOAT_EQ(x(), corner) << "stopped short of the corner at " << x();
+        before = x();
+    }
+    EXPECT_FLOAT_EQ(x(), corner);
+    holdKeys({&tPlayer::keyUp}, [](tPlayer&) { return false; }, 3);
+    EXPECT_FLOAT_EQ(x(), corner);
+    EXPECT_GT(y(), 96.0f);
+    EXPECT_EQ(me->isCapturing, 0) << "up the block's side, on the edge";
+}
+
 TEST_F(Brastel2Player, WallsStopTheLine)
 {
     holdKeys({&tPlayer::keyRight}, [](tPlayer& p) { return p.alignedPos[0] >= 840.0f; });

@@ -22,6 +22,7 @@
 #include "engine/sound/ISoundInstance.h"
 #include "engine/window/IWindowComponent.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -358,11 +359,14 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
                 crossed = i;
         if (crossed != 0) {
             if (!pointOnSegment(edge[crossed - 1], edge[crossed], next)) {
-                // Slides onto the corner it just missed, a pixel at a time.
+                // Slides onto the corner it just missed, a pixel at a time. A step longer than
+                // the grid's 4 (long frames, running) may have missed it by more: the slide
+                // goes as far as the step would have, so the player stands on the corner.
                 const uint32_t before = crossed > 1 ? crossed - 1 : edgeCount - 1;
                 const uint32_t after = crossed + 1 < edgeCount ? crossed + 1 : 1;
+                const int32_t slide = std::max<int32_t>(4, std::abs(fx) + std::abs(fy));
                 glm::vec4 at = cur;
-                for (int k = 0; k < 4; ++k) {
+                for (int32_t k = 0; k < slide; ++k) {
                     const glm::vec4 ahead = at + d;
                     if (!pointOnSegment(edge[before - 1], edge[before], ahead) &&
                         !pointOnSegment(edge[crossed - 1], edge[crossed], ahead) &&
