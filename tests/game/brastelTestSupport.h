@@ -53,6 +53,16 @@ protected:
     cBrastelTestEngine engine;
 };
 
+// A level that describes its monsters first waits, paused, until each description is closed:
+// Return on every one, as the player presses it.
+inline void closeDescriptions(cBrastelTestEngine& engine, cBrastel& game)
+{
+    for (int i = 0; i < 10 && hud(game) && hud(game)->dialogType == tHud::DIALOG_MONSTER; ++i) {
+        hud(game)->keyReturn = 1.0f;
+        engine.passes(2);
+    }
+}
+
 using cBrastelScriptKernel = castletest::cCastleScriptKernel<cBrastel>;
 
 } // namespace brasteltest

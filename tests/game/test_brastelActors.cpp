@@ -383,6 +383,7 @@ TEST_F(BrastelActors, LetsarbCastsEveryFourSecondsAndItsEggHatchesAfterEight)
     cBrastel game;
     game.init("kovrane -loadLevel levels/level04_1.kvl", engine.perspective, engine.view);
     engine.passes(2);
+    closeDescriptions(engine, game);
     engine.stopDrawing(game);
     tRules* rules = levelRules(game);
     ASSERT_NE(rules, nullptr) << engine.log.all();

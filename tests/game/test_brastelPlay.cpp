@@ -1,5 +1,5 @@
 // The first castle game played headless from "-loadLevel": the level starts unpaused with the
-// player on the edge; the Up key held walks a line across the field that captures the castle;
+// player on the edge, once its monsters' descriptions are closed; the Up key held walks a line across the field that captures the castle;
 // the rules count the mask pixels, score by difficulty, unlock an achievement and win; the
 // continue call-back then picks the map or the territory's next castle.
 
@@ -53,7 +53,6 @@ TEST_F(BrastelPlay, LoadLevelStartsUnpausedWithThePlayerOnTheEdge)
     tRules* rules = levelRules(game);
     ASSERT_NE(rules, nullptr) << engine.log.all();
     ASSERT_NE(player(game), nullptr);
-    EXPECT_EQ(rules->paused, 0);
     EXPECT_EQ(rules->currTerritory, 0);
     EXPECT_EQ(rules->currCastle, 0);
     EXPECT_FLOAT_EQ(player(game)->objectPos[0], 512.0f);
@@ -61,6 +60,19 @@ TEST_F(BrastelPlay, LoadLevelStartsUnpausedWithThePlayerOnTheEdge)
     EXPECT_EQ(rules->nCastlePixels, CASTLE_PIXELS);
     EXPECT_EQ(rules->nLevelPixels, AREA_PIXELS - CASTLE_PIXELS);
     EXPECT_FLOAT_EQ(rules->levelTime, 150.0f);
+
+    // The first territory's monsters are described first: the level waits, its clock standing,
+    // until the player has closed the descriptions, and then runs.
+    ASSERT_EQ(hud(game)->dialogType, tHud::DIALOG_MONSTER);
+    EXPECT_EQ(rules->paused, 1);
+    const float clock = rules->levelTimeRemaining;
+    engine.passes(10);
+    EXPECT_FLOAT_EQ(rules->levelTimeRemaining, clock);
+    closeDescriptions(engine, game);
+    EXPECT_EQ(hud(game)->dialogType, tHud::DIALOG_NONE);
+    EXPECT_EQ(rules->paused, 0);
+    engine.passes(5);
+    EXPECT_LT(rules->levelTimeRemaining, clock);
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
@@ -88,6 +100,22 @@ TEST_F(BrastelPlay, ALevelStartedWithoutAPlayerPlaysWithANewPlayersLives)
     EXPECT_TRUE(game.isPlayOver()) << engine.log.all();
 }
 
+// Where no monster is described, the level runs at once.
+TEST_F(BrastelPlay, LoadLevelOfALevelWithoutDescriptionsRunsAtOnce)
+{
+    createPlayer(0);
+    cBrastel game;
+    game.init("kovrane -loadLevel levels/level02_1.kvl", engine.perspective, engine.view);
+    engine.passes(2);
+    tRules* rules = levelRules(game);
+    ASSERT_NE(rules, nullptr) << engine.log.all();
+    EXPECT_EQ(hud(game)->dialogType, tHud::DIALOG_NONE);
+    EXPECT_EQ(rules->paused, 0);
+    const float clock = rules->levelTimeRemaining;
+    engine.passes(5);
+    EXPECT_LT(rules->levelTimeRemaining, clock);
+}
+
 // One line up the middle cuts the field in two; the smaller right part holds the castle, so the
 // capture takes every castle pixel and wins. Area points are the captured share of the field
 // times 10000, multiplied by 1 at difficulty 0 and by 3 at difficulty 3.
@@ -104,6 +132,7 @@ TEST_F(BrastelPlay, ALineAcrossTheFieldCapturesTheCastleScoresByDifficultyAndWin
         cBrastel game;
         game.init(LEVEL_1, engine.perspective, engine.view);
         engine.passes(2);
+        closeDescriptions(engine, game);
         engine.stopDrawing(game);
         tRules* rules = levelRules(game);
         ASSERT_NE(rules, nullptr);

@@ -112,6 +112,7 @@ TEST_F(BrastelSound, TheLevelsMusicAndACaptureAreHeard)
         cBrastel game;
         game.init("kovrane -loadLevel levels/level01_1.kvl", engine.perspective, engine.view);
         engine.passes(2);
+        closeDescriptions(engine, game);
         engine.stopDrawing(game);
         ASSERT_TRUE(output.fadeDone());
         expectOnlyTheCaptureHeard<tPlayer>(engine, game, output);

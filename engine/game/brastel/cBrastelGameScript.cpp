@@ -191,6 +191,7 @@ void cBrastelGameScript::init(IScriptEnvironment* environment)
         stmp->movingTextDestination[1] = position[1];
     }
 
+    bool described = false;
     if (!tutorial) {
         const int32_t monster = levelStartMonster(stmp->profile, stmp->currTerritory, stmp->currCastle);
         if (monster >= 0) {
@@ -198,9 +199,12 @@ void cBrastelGameScript::init(IScriptEnvironment* environment)
             setParameter<int8_t>(hud, "visible", 1);
             setParameter<uint8_t>(hud, "dialogType", 4);
             setParameter<uint8_t>(hud, "monsterType", static_cast<uint8_t>(monster));
+            described = true;
         }
     }
-    stmp->paused = stmp->unpauseGameAtInit ? 0 : 1;
+    // A level started at once stands in for the menu's unpause, which leaves a level paused
+    // while a dialog is open: the clock waits for the description, whose OK resumes the game.
+    stmp->paused = stmp->unpauseGameAtInit && !described ? 0 : 1;
 }
 
 void cBrastelGameScript::initLevelEdge(tBrastelGameScriptData* stmp)
