@@ -404,9 +404,14 @@ def hud_level():
     t += instance("hudRight", "/hud", "side.kvo", 1002, 439.5, 10)
     t += instance("whiteFlash", "/hud", "whiteFlash.kvo", 512, 256, 90)
     t += instance("scoreStamp", "/hud", "stamp.kvo", 512, 40, 9)
-    for name, x in (("time_remaining", 70), ("level", 300), ("score", 512), ("lives", 720),
-                    ("conquering_percentage", 900)):
+    # The values and, under each, what it counts (the time's text starts at its frame).
+    for name, x, caption, caption_x in (("time_remaining", 70, "Time", 108), ("level", 300, "Castle", 300),
+                                        ("score", 512, "Score", 512), ("lives", 720, "Lives", 720),
+                                        ("conquering_percentage", 900, "Captured", 900)):
         t += text_frame(name, x, 72, 8)
+        t += instance("caption_" + name, "/hud/words",
+                      castle.worded("hud/words/caption_" + name, caption, 140, 24, (0, 0, 0, 0),
+                                    ink=(240, 200, 40, 255), size=16), caption_x, 106, 8)
 
     def button(name, y, group):
         # Each button and its highlighted look carry their caption.
@@ -462,39 +467,85 @@ def hud_level():
     write("levels/game.kvl", t)
 
 
-# Message panels of the tutorial's steps, each placed above its OK button; steps 1 and 7 are
-# moved by the player's position, so theirs are offsets. The names end in "(n)" like a copy's.
+# Message panels of the tutorial's steps with their words, each placed above its OK button;
+# steps 1 and 7 are moved by the player's position, so theirs are offsets. The names end in
+# "(n)" like a copy's. The first and the last hold their two buttons in their lower part.
 TUTORIAL_MESSAGES = [
-    ("tutorialText.1ControlSelect", 512, 450), ("tutorialText.1MouseControlMoving", 260, -50),
-    ("tutorialText.1MouseControlConquering", 320, 440), ("tutorialText.1MouseControlCapture", 310, 476),
-    ("tutorialText.1KeyboardControlMovingAndConquering", 305, 450), ("tutorialText.1WaterAndSwampInfo", 512, 660),
-    ("tutorialText.1AfterFirstCapture", 230, 40), ("tutorialText.2", 362, 460),
-    ("tutorialText.2CaptureTheFort", 400, 472), ("tutorialText.2FirstFortCaptured", 358, 396),
-    ("tutorialText.3", 378, 392), ("tutorialText.3CaptureDragon", 287, 282), ("tutorialText.3DragonCaptured", 296, 236),
-    ("tutorialText.4", 566, 420), ("tutorialText.4CaptureTrigger", 440, 426), ("tutorialText.4TowerDestroyed", 610, 400),
-    ("tutorialText.5", 427, 232), ("tutorialText.5PowerupCaptured", 482, 268), ("tutorialText.5PowerupTypes", 512, 388),
-    ("tutorialText.6", 495, 218), ("tutorialText.TutorialsCompleted", 512, 450),
+    ("tutorialText.1ControlSelect", 512, 470,
+     "Welcome to the tutorial! How would you like to steer your knight?"),
+    ("tutorialText.1MouseControlMoving", 260, -50,
+     "Click beside the edge of the field: your knight walks along the edge to that place."),
+    ("tutorialText.1MouseControlConquering", 320, 440,
+     "Well done! Hold the left button and drag into the field to draw a line behind you."),
+    ("tutorialText.1MouseControlCapture", 310, 476,
+     "Drag along the blinking path, across the field to the edge: the smaller side is yours."),
+    ("tutorialText.1KeyboardControlMovingAndConquering", 305, 450,
+     "The arrow keys walk you along the edge. Walk into the field along the blinking path to the edge."),
+    ("tutorialText.1WaterAndSwampInfo", 512, 660, "Water and swamp slow your knight down."),
+    ("tutorialText.1AfterFirstCapture", 230, 40, "Splendid! This piece of land is yours now."),
+    ("tutorialText.2", 362, 460, "Castles stand in the fields. Capture all of their ground to win a level."),
+    ("tutorialText.2CaptureTheFort", 400, 472, "Now capture the fort: enclose it with your lines."),
+    ("tutorialText.2FirstFortCaptured", 358, 396, "The fort is yours! A level is won when every castle is taken."),
+    ("tutorialText.3", 378, 392, "A new part of the field opens. Beware: a dragon lives here."),
+    ("tutorialText.3CaptureDragon", 287, 282,
+     "A dragon that touches your line kills you. Enclose it along the blinking path to capture it."),
+    ("tutorialText.3DragonCaptured", 296, 236, "You captured the dragon! Monsters captured bring extra points."),
+    ("tutorialText.4", 566, 420, "Another part opens. The tower shoots at you while you draw a line."),
+    ("tutorialText.4CaptureTrigger", 440, 426,
+     "Capture the red trigger: the catapult then destroys the nearest tower."),
+    ("tutorialText.4TowerDestroyed", 610, 400, "The tower is destroyed!"),
+    ("tutorialText.5", 427, 232, "The last part opens. Capture the box along the blinking path."),
+    ("tutorialText.5PowerupCaptured", 482, 268, "A powerup! This one gave you an extra life."),
+    ("tutorialText.5PowerupTypes", 512, 388,
+     "Powerups bring speed, lives, time or a shield, or stop monsters and towers for a while."),
+    ("tutorialText.6", 495, 218, "Now capture the rest of the field to finish the tutorial."),
+    ("tutorialText.TutorialsCompleted", 512, 470, "You have finished the tutorial! On to the map?"),
 ]
+PARCHMENT = (236, 216, 168, 255)
+INK = (60, 24, 2, 255)
+# The tutorial's buttons: (name, caption, x); all stand at y 420 in front of the message.
+TUTORIAL_CHOICES = [("tutorial.mouse", "Mouse", 440), ("tutorial.keyboard", "Keyboard", 584),
+                    ("tutorial.yes", "Yes", 440), ("tutorial.no", "No", 584)]
+BUTTON_PLAIN, BUTTON_LIT = (150, 60, 40, 255), (230, 180, 60, 255)
+CAPTION_PLAIN, CAPTION_LIT = (255, 240, 200, 255), (60, 24, 2, 255)
 
 
 def tutorial_objects():
-    """The tutorial's group of the HUD level: messages and the yes/no and control buttons; the
-    OK button's two objects, which the game makes itself; the black planes' material."""
-    obj("/tutorial/message.kvo", kvo_quad("/hud/dialog", 340, 96))
-    obj("/tutorial/button.kvo", kvo_quad("/hud/button", 110, 32))
-    obj("/tutorial/buttonHighlighted.kvo", kvo_quad("/hud/button_highlighted", 110, 32))
-    obj("/tutorial/tutorialOK.kvo", kvo_quad("/hud/button", 90, 28))
-    obj("/tutorial/tutorialOKHighlighted.kvo", kvo_quad("/hud/button_highlighted", 90, 28))
+    """The tutorial's group of the HUD level: the messages with their words and the yes/no and
+    control buttons with their captions; the OK button's two objects, which the game makes
+    itself; the black planes' material."""
     material("plane", shader="flat", diffuse=(0, 0, 0), comment="The tutorial's covers of the field not yet opened.")
+    def worded(name, words, width, height, colour, **style):
+        return castle.worded("tutorial/" + name, words, width, height, colour, sheet_name="tutorial", **style)
+    worded("tutorialOK", "OK", 90, 28, BUTTON_PLAIN, ink=CAPTION_PLAIN, size=18)
+    worded("tutorialOKHighlighted", "OK", 90, 28, BUTTON_LIT, ink=CAPTION_LIT, size=18)
+    font = castle.glyphs()
+
+    def control_buttons(picture):
+        # The first message shows the two control buttons plain; the lit one lies in front.
+        for _, caption, x in TUTORIAL_CHOICES[:2]:
+            left, top = x - 55 - (512 - picture.width // 2), picture.height // 2 + (470 - 420) - 16
+            picture.rect(left, top, left + 110, top + 32, BUTTON_PLAIN)
+            font.draw(picture, left + (110 - font.measure(caption, 18)) / 2.0, top + 6, caption, 18, CAPTION_PLAIN)
+
     t = ""
-    for i, (name, x, y) in enumerate(TUTORIAL_MESSAGES):
-        t += instance("%s(%d)" % (name, i), "/tutorial", "message.kvo", x, y, 9, group="tutorial")
-    for name, file_name, x in (("tutorial.yes", "button.kvo", 440), ("tutorial.no", "button.kvo", 584),
-                               ("tutorial.yesHighlighted", "buttonHighlighted.kvo", 440),
-                               ("tutorial.noHighlighted", "buttonHighlighted.kvo", 584),
-                               ("tutorial.mouseHighlighted", "buttonHighlighted.kvo", 440),
-                               ("tutorial.keyboardHighlighted", "buttonHighlighted.kvo", 584)):
-        t += instance(name, "/tutorial", file_name, x, 420, 8, group="tutorial")
+    for i, (name, x, y, words) in enumerate(TUTORIAL_MESSAGES):
+        two_buttons = i in (0, len(TUTORIAL_MESSAGES) - 1)
+        file_name = worded("message%02d" % i, words, 360 if two_buttons else 340,
+                                  150 if two_buttons else 96, PARCHMENT, ink=INK, size=18,
+                                  text_height=96 if two_buttons else None,
+                                  decorate=control_buttons if i == 0 else None)
+        t += instance("%s(%d)" % (name, i), "/tutorial", file_name, x, y, 9, group="tutorial")
+    for name, caption, x in TUTORIAL_CHOICES:
+        if name in ("tutorial.yes", "tutorial.no"):
+            t += instance(name, "/tutorial", worded(name[9:], caption, 110, 32, BUTTON_PLAIN, ink=CAPTION_PLAIN,
+                                                    size=18), x, 420, 8, group="tutorial")
+        t += instance(name + "Highlighted", "/tutorial",
+                      worded(name[9:] + "Highlighted", caption, 110, 32, BUTTON_LIT, ink=CAPTION_LIT, size=18),
+                      x, 420, 8, group="tutorial")
+    # Drawn in the order of their depth, so that a button shown with its message lies on it.
+    castle.save_words("tutorial", render_state="ALPHA_BLEND",
+                      comment="The tutorial's messages and buttons, drawn back to front.")
     return t
 
 
@@ -555,6 +606,11 @@ def menu():
     obj("/menu/new_game.kvo", kvo_quad("/menu/new_game", 260, 48, 1.0, 40 / 1024))
     for name in ("button", "button_highlighted"):
         obj("/menu/%s.kvo" % name, kvo_quad("/hud/%s" % name, 260, 48))
+    # The tutorial question over the main menu: its panel and buttons are drawn in the order of
+    # their depth with the texts, so that the panel covers the menu's labels behind it.
+    for name, picture, width, height in (("question_panel", "dialog", 640, 300), ("question_button", "button", 260, 48)):
+        material("/menu/" + name, "hud/%s.tga" % picture, render_state="ALPHA_BLEND")
+        obj("/menu/%s.kvo" % name, kvo_quad("/menu/" + name, width, height))
     # The map's "Menu" button stands in the top right corner, where Escape puts the pointer:
     # narrow enough to stay inside the window.
     obj("/menu/button_small.kvo", kvo_quad("/hud/button", 160, 48))
@@ -598,53 +654,54 @@ def menu():
             t += instance("map_crown%d_%d" % (i, c), "/menu", "crown.kvo", cx - 30 + c * 30, cy - 28, 50, group="map")
             t += instance("map_crownPerfect%d_%d" % (i, c), "/menu", "crown.kvo", cx - 30 + c * 30, cy - 28, 50,
                           group="map")
+    # A label's frame marks the middle of its text: a button's caption stands at its middle.
     main_items = ["menu_newGame", "menu_options", "menu_highScores", "menu_profiles", "menu_quit"]
     for i, name in enumerate(main_items):
         kvo = "new_game.kvo" if name == "menu_newGame" else "button.kvo"
         t += instance(name, "/menu", kvo, 512, 470 - i * 70, 20, group="main_menu")
-        t += text_frame(name + "_text", 512, 470 - i * 70 - 10, 10, 1.2)
+        t += text_frame(name + "_text", 512, 470 - i * 70, 10, 1.2)
     t += text_frame("main_title", 512, 650, 10, 2.2)
     t += text_frame("main_greeting", 512, 570, 10, 1.2)
     for i in range(7):
         t += instance("profileField%d" % i, "/menu", "button.kvo", 512, 560 - i * 56, 20, group="profiles")
-        t += text_frame("profile_text_%d" % i, 512, 550 - i * 56, 10, 1.0)
+        t += text_frame("profile_text_%d" % i, 512, 560 - i * 56, 10, 0.85)
     for name in ("genderSir", "genderLady", "genderSir_checked", "genderLady_checked"):
         x = 380 if "Sir" in name else 640
         t += instance(name, "/menu", "halberd.kvo", x, 140, 20 if "checked" not in name else 19, group="profiles")
-    t += text_frame("profile_text_sir", 420, 130, 10, 1.0)
-    t += text_frame("profile_text_lady", 680, 130, 10, 1.0)
+    t += text_frame("profile_text_sir", 420, 140, 10, 1.0)
+    t += text_frame("profile_text_lady", 680, 140, 10, 1.0)
     t += instance("profilesBack", "/menu", "button.kvo", 512, 70, 20, group="profiles")
-    t += text_frame("profilesBack_text", 512, 60, 10, 1.0)
+    t += text_frame("profilesBack_text", 512, 70, 10, 1.0)
     t += text_frame("profiles_title", 512, 660, 10, 1.8)
     t += text_frame("settings_title", 512, 500, 10, 1.8)
     t += instance("settingsBack", "/menu", "button.kvo", 512, 360, 20, group="profile_settings")
-    t += text_frame("settingsBack_text", 512, 350, 10, 1.0)
+    t += text_frame("settingsBack_text", 512, 360, 10, 1.0)
     for i, name in enumerate(["options_music_down", "options_music_up", "options_sound_down", "options_sound_up",
                               "fullscreen", "optionsBack"]):
         t += instance(name, "/menu", "button.kvo", 512, 560 - i * 70, 20, group="options")
-        t += text_frame(name + "_text", 512, 550 - i * 70, 10, 1.0)
+        t += text_frame(name + "_text", 512, 560 - i * 70, 10, 1.0)
     t += instance("fullscreen_marked", "/menu", "crown.kvo", 660, 280, 19, group="options")
     t += text_frame("options_title", 512, 660, 10, 1.8)
     t += text_frame("options_values", 512, 620, 10, 1.0)
     for i in range(8):
         t += text_frame("high_score_%d" % i, 512, 560 - i * 40, 10, 1.0)
     t += instance("highScoresBack", "/menu", "button.kvo", 512, 120, 20, group="high_scores")
-    t += text_frame("highScoresBack_text", 512, 110, 10, 1.0)
+    t += text_frame("highScoresBack_text", 512, 120, 10, 1.0)
     t += text_frame("high_scores_title", 512, 660, 10, 1.8)
     # The tutorial question comes over the main menu: its panel hides the menu's buttons and
     # labels, its own lie in front of the panel.
-    t += instance("tutorialPanel", "/hud", "win_dialog.kvo", 512, 400, 9, group="messageBoxSelectTutorial")
+    t += instance("tutorialPanel", "/menu", "question_panel.kvo", 512, 400, 9, group="messageBoxSelectTutorial")
     for i in range(3):
-        t += instance("tutorialChoice%d" % i, "/menu", "button.kvo", 512, 440 - i * 70, 8,
+        t += instance("tutorialChoice%d" % i, "/menu", "question_button.kvo", 512, 440 - i * 70, 8,
                       group="messageBoxSelectTutorial")
-        t += text_frame("tutorialChoice%d_text" % i, 512, 430 - i * 70, 7, 1.0)
+        t += text_frame("tutorialChoice%d_text" % i, 512, 440 - i * 70, 7, 1.0)
     t += text_frame("tutorial_question", 512, 510, 7, 1.2)
     for i in range(15):
         t += text_frame("final_win_%d" % i, 512, 368 - i * 45, 10, 1.0)
     t += instance("finalWinBack", "/menu", "button.kvo", 900, 60, 20, group="final_win")
-    t += text_frame("finalWinBack_text", 900, 50, 10, 0.8)
+    t += text_frame("finalWinBack_text", 900, 60, 10, 0.8)
     t += instance("mapBack", "/menu", "button_small.kvo", 937, 740, 20, group="map")
-    t += text_frame("mapBack_text", 937, 730, 10, 0.8)
+    t += text_frame("mapBack_text", 937, 740, 10, 0.8)
     t += "\t</instances>\n</level>\n"
     write("levels/menu.kvl", t)
 
@@ -676,11 +733,11 @@ def menu():
     pages["profiles"] = (
         '<page id="profiles" groupName="profiles" source="levels/menu.kvl" script="brastelMenuProfilePageScript">\n'
         + fields +
-        '\t<label font="Tahomabd" object="profile_text_sir" align="left">Sir</label>\n'
-        '\t<label font="Tahomabd" object="profile_text_lady" align="left">Lady</label>\n'
+        '\t<label id="profile_text_sir" font="Tahomabd" object="profile_text_sir" align="left">Sir</label>\n'
+        '\t<label id="profile_text_lady" font="Tahomabd" object="profile_text_lady" align="left">Lady</label>\n'
         '\t<label font="BASKVILL" object="profiles_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Players</label>\n'
-        '\t<item id="gender_sir" object="genderSir" script="brastelMenuGenderCheckboxScript" onClick="setGender(0)" />\n'
-        '\t<item id="gender_lady" object="genderLady" script="brastelMenuGenderCheckboxScript" onClick="setGender(1)" />\n'
+        '\t<item id="profiles_sir" object="genderSir" script="brastelMenuGenderCheckboxScript" onClick="setGender(0)" />\n'
+        '\t<item id="profiles_lady" object="genderLady" script="brastelMenuGenderCheckboxScript" onClick="setGender(1)" />\n'
         '\t<item id="profiles_ok" object="profilesBack" backItem="" ' + lit + ' onClick="onProfilesOK()">\n'
         '\t\t<label font="Tahomabd" object="profilesBack_text" align="middle">OK</label>\n\t</item>\n'
         '</page>\n')
@@ -721,7 +778,7 @@ def menu():
         '</page>\n')
     pages["messageBoxSelectTutorial"] = (
         '<page id="messageBoxSelectTutorial" groupName="messageBoxSelectTutorial" source="levels/menu.kvl" script="brastelMenuMsgBoxSelectTutorialScript">\n'
-        '\t<label font="BASKVILL" object="tutorial_question" align="middle">Would you like to play the tutorial?</label>\n'
+        '\t<label font="BASKVILL" object="tutorial_question" align="middle" colorR="0.47" colorG="0.16" colorB="0.08">Would you like to play the tutorial?</label>\n'
         '\t<item id="tutorial_yes" object="tutorialChoice0" initItem="" ' + lit + ' onClick="runFunction(\'playTutorial\')">\n'
         '\t\t<label font="Tahomabd" object="tutorialChoice0_text" align="middle">Yes</label>\n\t</item>\n'
         '\t<item id="tutorial_no" object="tutorialChoice1" ' + lit + ' onClick="runFunction(\'skipTutorial\')">\n'

@@ -128,14 +128,16 @@ def glyphs():
 # limited number of materials): each object shows its own part of its sheet. The HUD level's
 # sheet is "hud", the menu level's "menu".
 WORDS_WIDTH = 1024
-WORDS_HEIGHTS = {"hud": 2048, "menu": 512}
+WORDS_HEIGHTS = {"hud": 2048, "menu": 512, "tutorial": 1024}
 _sheets = {}
 
 
-def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24, sheet_name="hud"):
+def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24, sheet_name="hud",
+           text_height=None, decorate=None):
     """An object "<name>.kvo" of the size showing the words, centred, on a plain ground with a
-    gold edge (none on a clear ground), drawn into the words sheet that save_words writes.
-    Answers the object's file name."""
+    gold edge (none on a clear ground), drawn into the words sheet that save_words writes. With
+    text_height the words are centred in that many rows from the top; decorate(picture) draws
+    more onto the picture. Answers the object's file name."""
     WORDS_HEIGHT = WORDS_HEIGHTS[sheet_name]
     if sheet_name not in _sheets:
         _sheets[sheet_name] = {"sheet": Picture(WORDS_WIDTH, WORDS_HEIGHT, CLEAR), "x": 0, "y": 0, "row": 0}
@@ -155,24 +157,28 @@ def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24
         picture.rect(width - 2, 0, width, height, GOLD)
     font = glyphs()
     lines = font.wrap(words, size, width - 16)
-    top = (height - len(lines) * size * 1.15) / 2.0
+    top = ((text_height or height) - len(lines) * size * 1.15) / 2.0
     for i, line in enumerate(lines):
         font.draw(picture, (width - font.measure(line, size)) / 2.0, top + i * size * 1.15, line, size, ink)
+    if decorate:
+        decorate(picture)
     sheet = _words["sheet"]
     for y in range(height):
         sheet.pixels[(y0 + y) * WORDS_WIDTH + x0:(y0 + y) * WORDS_WIDTH + x0 + width] = \
             picture.pixels[y * width:(y + 1) * width]
-    obj("/%s.kvo" % name, kvo_quad("/%s/words" % sheet_name, width, height, (x0 + width) / WORDS_WIDTH,
-                                   (y0 + height) / WORDS_HEIGHT, u0=x0 / WORDS_WIDTH, v0=y0 / WORDS_HEIGHT))
+    # Half a texel in from the picture's edges: filtering there would take in its neighbour's.
+    obj("/%s.kvo" % name, kvo_quad("/%s/words" % sheet_name, width, height, (x0 + width - 0.5) / WORDS_WIDTH,
+                                   (y0 + height - 0.5) / WORDS_HEIGHT, u0=(x0 + 0.5) / WORDS_WIDTH,
+                                   v0=(y0 + 0.5) / WORDS_HEIGHT))
     return name.split("/")[-1] + ".kvo"
 
 
-def save_words(sheet_name="hud"):
+def save_words(sheet_name="hud", render_state=None, comment=""):
     """A words sheet and its material ("/hud/words", "/menu/words"), once every worded object
     of it is made."""
     if sheet_name in _sheets:
         save_picture("%s/words.tga" % sheet_name, _sheets[sheet_name]["sheet"])
-        material("/%s/words" % sheet_name, "%s/words.tga" % sheet_name)
+        material("/%s/words" % sheet_name, "%s/words.tga" % sheet_name, render_state=render_state, comment=comment)
 
 
 GRASS = (74, 152, 58, 255)
@@ -252,11 +258,13 @@ def kvo_quad(material, width, height, u1=1.0, v1=1.0, script=None, u0=0.0, v0=0.
     return "\n".join(lines) + "\n"
 
 
-def material(name, texture=None, shader="simple", diffuse=(1, 1, 1), address="clamp", comment=""):
+def material(name, texture=None, shader="simple", diffuse=(1, 1, 1), address="clamp", comment="", render_state=None):
     lines = []
     if comment:
         lines.append("// " + comment)
     lines.append("shader = %s" % shader)
+    if render_state:
+        lines.append("renderState = %s" % render_state)
     lines.append("diffuse_r = %g" % diffuse[0])
     lines.append("diffuse_g = %g" % diffuse[1])
     lines.append("diffuse_b = %g" % diffuse[2])
@@ -1240,16 +1248,16 @@ def more_pages_content(add, spot, button, parchment, brown):
     for page, rows in enumerate(ACHIEVEMENT_GRID):
         rows_used = len(rows)
         height = 110 * rows_used + 20
-        slots = Picture(740, height, (190, 170, 130, 255))
+        slots = Picture(700, height, (190, 170, 130, 255))
         for slot in range(5 * rows_used):
-            x, y = 70 + 150 * (slot % 5), 65 + 110 * (slot // 5)
+            x, y = 50 + 150 * (slot % 5), 65 + 110 * (slot // 5)
             slots.rect(x - 40, y - 40, x + 40, y + 40, (120, 96, 64, 255))
             slots.rect(x - 36, y - 36, x + 36, y + 36, (160, 136, 96, 255))
             slots.ring(x, y - 6, 12, 4, (90, 70, 45, 255))
             slots.rect(x - 16, y - 2, x + 16, y + 20, (90, 70, 45, 255))
         save_picture("menu/notEarned%02d.tga" % page, slots)
         material("/menu/notEarned%02d" % page, "menu/notEarned%02d.tga" % page)
-        obj("/menu/notEarned%02d.kvo" % page, kvo_quad("/menu/notEarned%02d" % page, 740, height))
+        obj("/menu/notEarned%02d.kvo" % page, kvo_quad("/menu/notEarned%02d" % page, 700, height))
         add("achievement_notearned%02d" % page, "notEarned%02d.kvo" % page, 640,
             ACHIEVEMENT_TOP_ROW_Y[page] - 55 * (rows_used - 1), 60, "achievements")
     for a in range(25):
@@ -1262,7 +1270,7 @@ def more_pages_content(add, spot, button, parchment, brown):
     spot("achievements_nameText", 640, 240)
     spot("achievements_desc0Text", 640, 195, size=24)
     spot("achievements_desc1Text", 640, 160, size=24)
-    back("achievements_back", "achievements", y=395)
+    back("achievements_back", "achievements", x=1125, y=395)
 
     # The online board: three tabs with the marker behind the chosen one, twelve rows.
     background("leaderboard")

@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace brastelProgramTests {
 
@@ -58,6 +60,16 @@ bool golden(uint32_t p) { return red(p) > 220 && green(p) > 170 && green(p) < 24
 // The plain buttons of the menu pages.
 bool button(uint32_t p) { return red(p) > 130 && red(p) < 170 && green(p) > 45 && green(p) < 75 && blue(p) < 55; }
 
+// How many pixels of the box differ between the two pictures.
+int changedIn(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += differs(a.at(x, y), b.at(x, y)) ? 1 : 0;
+    return n;
+}
+
 // The picture as a binary PPM, for a person to look at.
 void keep(const cXvfbDisplay::tShot& shot, const std::filesystem::path& folder, const char* name)
 {
@@ -70,6 +82,64 @@ void keep(const cXvfbDisplay::tShot& shot, const std::filesystem::path& folder, 
         out.write(rgb, 3);
     }
 }
+
+// The game in a folder of its own with a player, "Tester", who plays in a window, started on a
+// display of its own with the arguments.
+struct tBrastelRun {
+    explicit tBrastelRun(std::vector<std::string> arguments, bool tutorialSeen = true) : display(1920, 1080)
+    {
+        const char* binary = std::getenv("KV_BINARY_DIR");
+        const char* source = std::getenv("KV_SOURCE_DIR");
+        if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane")) {
+            unavailable = "kovrane is not built (KV_BINARY_DIR)";
+            return;
+        }
+        if (!display.display) {
+            unavailable = "no virtual framebuffer server";
+            return;
+        }
+        cTempFolder& folder = local.tmp;
+        std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel", folder.path,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::remove(folder / "profiles.dat");
+        std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
+        folder.write("init", "initBrastel();");
+        {
+            cBrastelProfile profile;
+            profile.load("profiles.dat");
+            profile.createProfile("Tester", cBrastelProfile::GENDER_MALE);
+            if (tutorialSeen)
+                profile.setTutorialCompleted();
+            profile.setFullScreen(0);
+        }
+        program = std::make_unique<cRunningProgram>(folder.path, display.name, std::move(arguments));
+        waitFor([&] { return (window = display.findWindow("Brastel")) != 0 || program->poll(); });
+    }
+
+    // Waits until the picture of the whole window passes the test.
+    template <class F> bool shows(F test)
+    {
+        return waitFor([&] {
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && test(shot);
+        });
+    }
+
+    // Held for a few frames, as a finger would: the game reads the keys once a frame.
+    void press(KeySym key)
+    {
+        display.sendKey(window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display.sendKey(window, key, false);
+    }
+
+    cXvfbDisplay display;
+    cFileTestKernel local;
+    std::unique_ptr<cRunningProgram> program;
+    Window window = 0;
+    cXvfbDisplay::tShot shot;
+    std::string unavailable;
+};
 
 TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
 {
@@ -146,13 +216,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     // Return closes it, and the green dragon's that follows once it shows (its words differ): a
     // Return before it has come up would not reach it. Then the whole field lies under the fog.
     const cXvfbDisplay::tShot towers = shot;
-    auto wordsChanged = [&] {
-        int n = 0;
-        for (int y = 235; y < 335; ++y)
-            for (int x = 430; x < 670; ++x)
-                n += differs(shot.at(x, y), towers.at(x, y)) ? 1 : 0;
-        return n > 300;
-    };
+    auto wordsChanged = [&] { return changedIn(shot, towers, 430, 235, 670, 335) > 300; };
     press(XK_Return);
     ASSERT_TRUE(waitFor([&] {
         shot = display.capture(window);
@@ -306,6 +370,77 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("Invalid function call"), 0) << program.text;
+}
+
+// The tutorial started at once: its first message shows its words, with the mouse and keyboard
+// buttons beside each other below them, and the arrows light the one chosen.
+TEST(BrastelProgram, TheTutorialsFirstMessageShowsItsWords)
+{
+    tBrastelRun run({"-loadLevel", "levels/tutorial.kvl"}, false);
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_NE(run.window, 0u) << run.program->text;
+    const std::filesystem::path shots = std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel";
+    // The message's parchment, (332, 223) to (692, 373) in the window, its words in the upper
+    // part in dark ink; the buttons' captions in light ink on red below.
+    auto parchment = [](uint32_t p) { return red(p) > 225 && green(p) > 205 && blue(p) > 155 && blue(p) < 185; };
+    auto words = [](uint32_t p) { return red(p) < 120 && green(p) < 70 && blue(p) < 40; };
+    ASSERT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) {
+        return countIn(s, 340, 228, 684, 372, parchment) > 20000 && countIn(s, 345, 230, 680, 318, words) > 300;
+    })) << run.program->text;
+    keep(run.shot, shots, "9-tutorial");
+    EXPECT_GT(countIn(run.shot, 390, 336, 490, 362, caption), 40) << "Mouse";
+    EXPECT_GT(countIn(run.shot, 534, 336, 634, 362, caption) + countIn(run.shot, 534, 336, 634, 362, words), 40)
+        << "Keyboard";
+    // Left lights the mouse button gold.
+    run.press(XK_Left);
+    EXPECT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) { return countIn(s, 390, 336, 490, 362, golden) > 1500; }))
+        << run.program->text;
+    keep(run.shot, shots, "9a-tutorial-mouse");
+}
+
+// A level started at once whose monsters are described first: the clock stands while the
+// descriptions are open, and runs once the player has closed them.
+TEST(BrastelProgram, TheClockStandsWhileTheMonstersAreDescribed)
+{
+    tBrastelRun run({"-loadLevel", "levels/level01_1.kvl"});
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_NE(run.window, 0u) << run.program->text;
+    const std::filesystem::path shots = std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel";
+    ASSERT_TRUE(run.shows([](const cXvfbDisplay::tShot& s) {
+        return paper(s.at(DIALOG_X, DIALOG_Y)) && countIn(s, 430, 210, 660, 350, ink) > 100;
+    })) << run.program->text;
+    keep(run.shot, shots, "10-clock-under-the-description");
+    // The clock's digits, left in the HUD's bar.
+    auto clock = [](const cXvfbDisplay::tShot& s) {
+        std::vector<uint32_t> digits;
+        for (int y = 680; y < 712; ++y)
+            for (int x = 60; x < 160; ++x)
+                digits.push_back(s.at(x, y));
+        return digits;
+    };
+    const std::vector<uint32_t> shown = clock(run.shot);
+    // Watched for three seconds: a running clock would turn a second on within them.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+        const cXvfbDisplay::tShot now = run.display.capture(run.window);
+        ASSERT_EQ(now.width, WIDTH);
+        ASSERT_EQ(clock(now), shown) << "the clock ran under the description";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Return closes the tower's description and then the green dragon's, which follows once it
+    // shows; the clock then runs.
+    const cXvfbDisplay::tShot towers = run.shot;
+    run.press(XK_Return);
+    ASSERT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) {
+        return paper(s.at(DIALOG_X, 380)) && changedIn(s, towers, 430, 235, 670, 335) > 300;
+    })) << "the green dragon's description " << run.program->text;
+    run.press(XK_Return);
+    EXPECT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) {
+        return foggedGrass(s.at(DIALOG_X, DIALOG_Y)) && clock(s) != shown;
+    })) << run.program->text;
+    keep(run.shot, shots, "10a-clock-running");
 }
 
 } // namespace brastelProgramTests

@@ -238,7 +238,7 @@ TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
     text << std::ifstream("levels/game.kvl").rdbuf();
     std::string hud = text.str();
     const std::string extra = "\t\t<instance name=\"tutorialText.6(99)\" group=\"tutorial\">\n"
-                              "\t\t\t<objectref set=\"/tutorial\" filename=\"message.kvo\" />\n\t\t</instance>\n";
+                              "\t\t\t<objectref set=\"/tutorial\" filename=\"message20.kvo\" />\n\t\t</instance>\n";
     const size_t end = hud.find("\t</instances>");
     ASSERT_NE(end, std::string::npos);
     hud.insert(end, extra);
