@@ -291,8 +291,10 @@ TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrow)
 }
 
 // The options page's hamsters pop up out of the bottom edge and stay up for at least ten seconds;
-// one clicked while up ducks at once.
-TEST(Brastel2MenuProgram, AHamsterClickedOnTheOptionsPageDucks)
+// one clicked while up ducks at once. The fifth avatar is locked until all three have been
+// caught: back in their holes together (each stays down 0 to 2 seconds before it rises again),
+// they open it, and it becomes the player's.
+TEST(Brastel2MenuProgram, AHamsterClickedOnTheOptionsPageDucksAndAllThreeOpenTheFifthAvatar)
 {
     cBrastel2OnDisplay run;
     if (!run.unavailable.empty())
@@ -345,6 +347,108 @@ TEST(Brastel2MenuProgram, AHamsterClickedOnTheOptionsPageDucks)
     run.keep(shot, "hamster ducked");
     EXPECT_TRUE(ducked) << program.text;
 
+    // Back from the first avatar to the fifth: locked.
+    constexpr tColour LOCK = {50, 50, 60}, FIFTH_AVATAR = {230, 160, 40};
+    constexpr int AVATAR_X = 640, AVATAR_Y = HEIGHT - 370, PREVIOUS_X = 540;
+    auto locked = [&](const cXvfbDisplay::tShot& s) { return near(s.at(AVATAR_X, AVATAR_Y), LOCK); };
+    display.click(window, PREVIOUS_X, AVATAR_Y);
+    ASSERT_TRUE(shows("fifth avatar locked", [&](auto& s) {
+        return locked(s) && near(s.at(AVATAR_X - 40, AVATAR_Y - 40), FIFTH_AVATAR);
+    }));
+    // Rounds: once all three are up, each is clicked in quick succession; a round in which one
+    // rises again before the last is down leaves the lock, and the next round tries again.
+    const int hamsterX[3] = {110, 210, HAMSTER_X};
+    bool opened = false;
+    for (int round = 0; round < 10 && !opened; ++round) {
+        ASSERT_TRUE(shows("three hamsters up", [&](auto& s) {
+            return near(s.at(hamsterX[0], HAMSTER_Y), HAMSTER) && near(s.at(hamsterX[1], HAMSTER_Y), HAMSTER) &&
+                   near(s.at(hamsterX[2], HAMSTER_Y), HAMSTER);
+        }));
+        for (int x : hamsterX)
+            display.click(window, x, HAMSTER_Y, 60, 80);
+        const auto clicked = std::chrono::steady_clock::now();
+        while (!opened && std::chrono::steady_clock::now() - clicked < std::chrono::seconds(3)) {
+            shot = display.capture(window);
+            opened = shot.width == WIDTH && !locked(shot) && near(shot.at(AVATAR_X, AVATAR_Y), FIFTH_AVATAR);
+        }
+    }
+    run.keep(shot, "fifth avatar open");
+    EXPECT_TRUE(opened) << program.text;
+
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+    cBrastel2Profile kept;
+    kept.load("profiles.dat");
+    EXPECT_EQ(kept.getAvatar(), 4);
+    EXPECT_TRUE(kept.getAchievementCompleted(15));
+}
+
+// The achievements page names every achievement: the arrow keys walk every icon of both pages,
+// each lit in turn with its name and description, and no text is missing from the language file.
+TEST(Brastel2MenuProgram, TheAchievementsPageNamesEveryAchievement)
+{
+    cBrastel2OnDisplay run;
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    run.addWindowedTester();
+    ASSERT_TRUE(run.start({"-report"})) << run.program->text;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
+    cXvfbDisplay::tShot shot;
+    auto shows = [&](auto looksRight) {
+        return waitFor([&] {
+            shot = display.capture(window);
+            return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
+        });
+    };
+    auto press = [&](KeySym key) {
+        display.sendKey(window, key, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display.sendKey(window, key, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    ASSERT_TRUE(shows([](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); })) << program.text;
+    constexpr tColour HIGHLIGHT = {255, 240, 150};
+    constexpr tColour SLOTS = {190, 170, 130};
+    constexpr int ACHIEVEMENTS_X = 495, ACHIEVEMENTS_Y = HEIGHT - 110;
+    int tries = 0;
+    ASSERT_TRUE(shows([&](auto& s) {
+        if (tries++ % 20 == 0)
+            display.click(window, ACHIEVEMENTS_X, ACHIEVEMENTS_Y);
+        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && near(s.at(300, HEIGHT - 610), SLOTS);
+    })) << program.text;
+    // An icon lit, with its name and description in dark ink under the icons. The icons stand
+    // five a row, 150 apart from x 340, rows 110 apart.
+    auto lit = [&](int x, int y) {
+        return shows([&](auto& s) {
+            return near(s.at(x - 30, y - 30), HIGHLIGHT) &&
+                   countIn(s, 400, HEIGHT - 260, 880, HEIGHT - 140, [](uint32_t p) { return ((p >> 16) & 0xFF) < 120; }) >
+                       500;
+        });
+    };
+    // The pointer lights the first achievement, in the middle row (the keys walk from a lit one).
+    display.click(window, 790, HEIGHT - 450);
+    ASSERT_TRUE(lit(790, HEIGHT - 450)) << program.text;
+    // Each row round (its ends lead round, or on to the page arrows beside the top row): the
+    // middle row, down to the bottom one, down again to the top one, where Left first goes to
+    // its start; the walk ends on the top row's last icon.
+    for (KeySym key : {XK_Right, XK_Right, XK_Right, XK_Right, XK_Down, XK_Right, XK_Right, XK_Right, XK_Right,
+                       XK_Down, XK_Left, XK_Right, XK_Right, XK_Right, XK_Right})
+        press(key);
+    EXPECT_TRUE(lit(940, HEIGHT - 560)) << program.text;
+    run.keep(shot, "achievements-first-page");
+    // On to the next page's arrow and the second page; its last icon first, then its two rows.
+    press(XK_Right);
+    press(XK_Return);
+    ASSERT_TRUE(shows([&](auto& s) { return near(s.at(300, HEIGHT - 320), SLOTS); })) << program.text;
+    for (KeySym key : {XK_Left, XK_Left, XK_Left, XK_Left, XK_Left, XK_Down, XK_Right, XK_Right, XK_Right, XK_Right})
+        press(key);
+    EXPECT_TRUE(lit(940, HEIGHT - 340)) << program.text;
+    run.keep(shot, "achievements-second-page");
+    program.poll();
+    EXPECT_EQ(program.count("No localized text"), 0) << program.text;
     ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;

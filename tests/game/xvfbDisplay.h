@@ -148,9 +148,9 @@ public:
     }
 
     // Moves the pointer to a point of the window and clicks the left button there, through the
-    // XTest extension as a mouse would (which takes 0.4 seconds); false when the extension
-    // cannot be reached.
-    bool click(Window window, int x, int y)
+    // XTest extension as a mouse would (which takes 0.4 seconds, or the two waits given: before
+    // the press and while held); false when the extension cannot be reached.
+    bool click(Window window, int x, int y, int settleMs = 200, int holdMs = 200)
     {
         if (!display || !loadXTest() || !fakeButton)
             return false;
@@ -158,10 +158,10 @@ public:
         XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
         XSync(display, False);
         // The program reads the buttons once a frame: the button stays down for a few of them.
-        usleep(200 * 1000);
+        usleep(settleMs * 1000);
         fakeButton(display, 1, True, CurrentTime);
         XSync(display, False);
-        usleep(200 * 1000);
+        usleep(holdMs * 1000);
         fakeButton(display, 1, False, CurrentTime);
         XSync(display, False);
         return true;
