@@ -322,24 +322,29 @@ def ostrane():
     noise_texture("textures/rock.tga", 64, (150, 140, 130), 60, 7)
     noise_texture("textures/planet.tga", 64, (170, 190, 230), 70, 8)
 
-    # The ship flies along +z; how fast depends on the frame rate (its push grows with the
-    # frame time squared). The rocks lie along the first 150000 units, wide enough that a
-    # turn of the ship still meets them; the planet and the cruiser come into view on the way.
+    # The ship flies along +z; how fast depends on the frame rate (its push grows with the frame
+    # time squared): 833 units a second at 60 frames a second, 5000 at 10. The way ahead is laid
+    # out in stretches of 50000 units, each with its rocks, a planet and a battle cruiser beside
+    # the way (on alternating sides), ten of them: at 10 frames a second the ship crosses them in
+    # 100 seconds, at 60 in 10 minutes. The rocks fill a tube wide enough that a turn of the ship
+    # still meets them; the first stretch of the way itself is kept clear.
     rnd = random.Random(42)
     items = [instance("anubis Object", "/ostrane", "anubis.kvo", (0, 0, 0))]
-    for i in range(1500):
+    stretch, stretches, rocks = 50000, 10, 400
+    for i in range(stretches * rocks):
         kind = rnd.choice(["asteroid_small", "asteroid_small", "asteroid", "asteroid", "asteroid_large"])
         x = rnd.uniform(-2500, 2500)
         y = rnd.uniform(-2500, 2500)
-        # Keep the first stretch of the ship's path clear.
         if abs(x) < 150 and abs(y) < 150:
             x += 300 if x >= 0 else -300
-        z = rnd.uniform(-1500, 150000)
+        z = rnd.uniform(-1500, stretch) + stretch * (i // rocks)
         items.append(instance("rock%04d" % i, "/ostrane", kind + ".kvo", (x, y, z), yaw_rows(rnd.uniform(0, 6.28))))
-    items.append(instance("planet", "/ostrane", "planet.kvo", (-1900, -500, 16000)))
-    items.append(instance("cruiser", "/ostrane", "cruiser.kvo", (700, 250, 30000)))
-    level("levels/ostrane.kvl", items, "The space scene: the ship at the origin heading along +z, asteroids "
-          "along its way, a planet ahead to the left and a battle cruiser ahead to the right.")
+    for n in range(stretches):
+        side = 1 if n % 2 else -1
+        items.append(instance("planet%02d" % n, "/ostrane", "planet.kvo", (1900 * side, -500, stretch * n + 16000)))
+        items.append(instance("cruiser%02d" % n, "/ostrane", "cruiser.kvo", (-700 * side, 250, stretch * n + 32000)))
+    level("levels/ostrane.kvl", items, "The space scene: the ship at the origin heading along +z; along its way "
+          "asteroids, and every 50000 units a planet and a battle cruiser on either side.")
 
 
 # ---- the loading test: a level of the third castle game -----------------------------------------

@@ -9,6 +9,8 @@
 #include "engine/game/debugHotkeys.h"
 #include "engine/game/ostrane/cOstrane.h"
 #include "engine/kernel/IInputComponent.h"
+#include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cWin32Input.h"
 #include "engine/render/cCameraBase.h"
 #include "engine/render/cRenderTarget.h"
@@ -123,6 +125,69 @@ TEST_F(Ostrane, UpAndLeftTurnTheShipAndItsPicture)
     EXPECT_GT(ship[3].y, 1.0f) << "climbing";
     const std::vector<uint32_t> after = cModuleEngine::readTarget(game->getMainTarget(), &width);
     EXPECT_GT(cModuleEngine::countDiffering(before, after, width, SHIP_AREA), 2000);
+}
+
+// Flown as a player flies it at 20 frames a second (how far the ship gets depends on the frame
+// rate): the way passes a planet and a battle cruiser, and after 90 seconds rocks still pass
+// by. The pictures are drawn once a second of game time; between them the main target is left
+// out of the graph, which only saves the drawing.
+TEST_F(Ostrane, NinetySecondsOnTheWayStillPassRocksAfterAPlanetAndACruiser)
+{
+    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
+    ASSERT_NE(timer, nullptr);
+    constexpr int FPS = 20;
+    timer->setFixedStep(static_cast<float>(FPS));
+    IRenderTarget* main = game->getMainTarget();
+    ICamera* camera = game->getFollowCamera();
+    engine.run(1);
+    engine.graph->removeLink(camera, main);
+    auto picture = [&](uint32_t* width) {
+        engine.graph->queueLink(camera, main, 1, 0);
+        engine.run(2);
+        engine.graph->removeLink(camera, main);
+        return cModuleEngine::readTarget(main, width);
+    };
+    // Pixels of the kind outside the ship's place: the planet's blue, the cruiser's grey-blue
+    // hull (the rocks are brown).
+    auto countOutsideTheShip = [](const std::vector<uint32_t>& pixels, uint32_t width, auto kind) {
+        int n = 0;
+        for (uint32_t y = 0; y < 600; ++y)
+            for (uint32_t x = 0; x < 800; ++x) {
+                const uint32_t p = pixels[y * width + x];
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                const bool ship = x >= static_cast<uint32_t>(SHIP_AREA.x) && x < static_cast<uint32_t>(SHIP_AREA.z) &&
+                                  y >= static_cast<uint32_t>(SHIP_AREA.y) && y < static_cast<uint32_t>(SHIP_AREA.w);
+                n += !ship && kind(r, g, b) ? 1 : 0;
+            }
+        return n;
+    };
+    auto planet = [](int r, int, int b) { return b > 120 && b > r + 60; };
+    auto hull = [](int r, int g, int b) { return b > 80 && g > 70 && b > r + 8 && b < r + 50; };
+    int planetSeen = 0, cruiserSeen = 0;
+    std::vector<uint32_t> last;
+    uint32_t width = 0;
+    for (int second = 1; second <= 90; ++second) {
+        engine.run(FPS - 2);
+        last = picture(&width);
+        planetSeen = std::max(planetSeen, countOutsideTheShip(last, width, planet));
+        cruiserSeen = std::max(cruiserSeen, countOutsideTheShip(last, width, hull));
+    }
+    EXPECT_GT(planetSeen, 2000) << "a planet";
+    EXPECT_GT(cruiserSeen, 300) << "a cruiser";
+    // At 90 seconds: rocks about, and passing: a quarter of a second later the sky has changed.
+    const std::vector<uint32_t> at90 = last;
+    engine.run(FPS / 4 - 2);
+    const std::vector<uint32_t> later = picture(&width);
+    const std::vector<uint32_t> black(at90.size(), 0xFF000000u);
+    const glm::ivec4 sky(0, 0, 800, SHIP_AREA.y);
+    if (const char* binary = std::getenv("KV_BINARY_DIR")) {
+        const std::filesystem::path shots = std::filesystem::path(binary) / "screenshots" / "ostrane";
+        std::filesystem::create_directories(shots);
+        cModuleEngine::savePicture(at90, width, (shots / "90-seconds.ppm").string());
+    }
+    EXPECT_GT(cModuleEngine::countDiffering(at90, black, width, sky), 500) << "rocks at 90 s";
+    EXPECT_GT(cModuleEngine::countDiffering(at90, later, width, sky), 200) << "rocks passing at 90 s";
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
 TEST_F(Ostrane, TheGameLeavesNothingBehindInTheEngine)
