@@ -403,11 +403,13 @@ TEST(Brastel2MenuProgram, TheAchievementsPageNamesEveryAchievement)
             return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
         });
     };
+    // Held for a few frames: the program reads the keys once a frame, and frames are slow on a
+    // software renderer under load.
     auto press = [&](KeySym key) {
         display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         display.sendKey(window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     };
     ASSERT_TRUE(shows([](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); })) << program.text;
     constexpr tColour HIGHLIGHT = {255, 240, 150};
@@ -417,35 +419,57 @@ TEST(Brastel2MenuProgram, TheAchievementsPageNamesEveryAchievement)
     ASSERT_TRUE(shows([&](auto& s) {
         if (tries++ % 20 == 0)
             display.click(window, ACHIEVEMENTS_X, ACHIEVEMENTS_Y);
-        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && near(s.at(300, HEIGHT - 610), SLOTS);
+        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && near(s.at(300, 190), SLOTS);
     })) << program.text;
-    // An icon lit, with its name and description in dark ink under the icons. The icons stand
-    // five a row, 150 apart from x 340, rows 110 apart.
+    // An icon lit, with its name in dark ink under the icons (a secret one not yet earned is
+    // named "?" only; the others have two lines of description besides). The icons stand five a
+    // row, 150 apart from x 340, rows 110 apart.
     auto lit = [&](int x, int y) {
         return shows([&](auto& s) {
             return near(s.at(x - 30, y - 30), HIGHLIGHT) &&
                    countIn(s, 400, HEIGHT - 260, 880, HEIGHT - 140, [](uint32_t p) { return ((p >> 16) & 0xFF) < 120; }) >
-                       500;
+                       60;
         });
     };
     // The pointer lights the first achievement, in the middle row (the keys walk from a lit one).
     display.click(window, 790, HEIGHT - 450);
     ASSERT_TRUE(lit(790, HEIGHT - 450)) << program.text;
-    // Each row round (its ends lead round, or on to the page arrows beside the top row): the
-    // middle row, down to the bottom one, down again to the top one, where Left first goes to
-    // its start; the walk ends on the top row's last icon.
-    for (KeySym key : {XK_Right, XK_Right, XK_Right, XK_Right, XK_Down, XK_Right, XK_Right, XK_Right, XK_Right,
-                       XK_Down, XK_Left, XK_Right, XK_Right, XK_Right, XK_Right})
-        press(key);
-    EXPECT_TRUE(lit(940, HEIGHT - 560)) << program.text;
+    // Each key moves the light one icon along the page's table, seen before the next key: a
+    // row round (its ends lead round, or on to the page arrows beside the top row), down a row.
+    // Rows and columns from the page's top left; the page's first achievement is its middle
+    // row's fourth.
+    struct tStep {
+        KeySym key;
+        int row, column;
+    };
+    // The walk stops at the first icon not lit, which it names.
+    auto walk = [&](int topRowY, std::initializer_list<tStep> steps) -> ::testing::AssertionResult {
+        for (const tStep& step : steps) {
+            press(step.key);
+            const int x = 340 + 150 * step.column, y = topRowY + 110 * step.row;
+            if (!lit(x, y)) {
+                run.keep(shot, "achievements-walk-stopped");
+                return ::testing::AssertionFailure() << "row " << step.row << ", column " << step.column;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(walk(HEIGHT - 560, {{XK_Right, 1, 4}, {XK_Right, 1, 0}, {XK_Right, 1, 1}, {XK_Right, 1, 2}, {XK_Down, 2, 2},
+                        {XK_Right, 2, 3}, {XK_Right, 2, 4}, {XK_Right, 2, 0}, {XK_Right, 2, 1}, {XK_Down, 0, 1},
+                        {XK_Left, 0, 0}, {XK_Right, 0, 1}, {XK_Right, 0, 2}, {XK_Right, 0, 3}, {XK_Right, 0, 4}}))
+        << program.text;
     run.keep(shot, "achievements-first-page");
-    // On to the next page's arrow and the second page; its last icon first, then its two rows.
+    // On to the next page's arrow and the second page; from its arrow to its last icon, then
+    // along its two rows.
     press(XK_Right);
     press(XK_Return);
-    ASSERT_TRUE(shows([&](auto& s) { return near(s.at(300, HEIGHT - 320), SLOTS); })) << program.text;
-    for (KeySym key : {XK_Left, XK_Left, XK_Left, XK_Left, XK_Left, XK_Down, XK_Right, XK_Right, XK_Right, XK_Right})
-        press(key);
-    EXPECT_TRUE(lit(940, HEIGHT - 340)) << program.text;
+    // The second page's two rows of slots lie lower: parchment above them, where the first
+    // page's top row stands.
+    ASSERT_TRUE(shows([&](auto& s) { return near(s.at(300, 190), PARCHMENT) && near(s.at(300, 405), SLOTS); }))
+        << program.text;
+    ASSERT_TRUE(walk(HEIGHT - 450, {{XK_Left, 0, 4}, {XK_Left, 0, 3}, {XK_Left, 0, 2}, {XK_Left, 0, 1}, {XK_Left, 0, 0},
+                        {XK_Down, 1, 0}, {XK_Right, 1, 1}, {XK_Right, 1, 2}, {XK_Right, 1, 3}, {XK_Right, 1, 4}}))
+        << program.text;
     run.keep(shot, "achievements-second-page");
     program.poll();
     EXPECT_EQ(program.count("No localized text"), 0) << program.text;
