@@ -980,6 +980,13 @@ CHANGES = {
 }
 VOLUMES = {"walk_ground": 0.45, "walk_water": 0.45, "walk_swamp": 0.45, "tank": 0.45, "catapult_turn": 0.7,
            "ballista_turn": 0.7, "countdown": 0.8}
+# The racing game plays every car's sounds unplaced, all at once: the engine's two cues hum
+# together (nothing fades one into the other), the opponents' cars beside the player's. These
+# levels keep a race of five cars, a crash and the tyres squealing under the mix's top.
+VOLUMES.update({"car1_on": 0.35, "car1_off": 0.2, "skid": 0.45, "sodrodas_mely": 0.35, "surlodas": 0.5,
+                "nitro": 0.6, "NitroUse": 0.7, "horn": 0.8})
+VOLUMES.update({name: 0.5 for name in ("crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
+                                       "carcar_big", "carcar_med", "carcar_verysmall")})
 
 GAMES = {
     "brastel": ("brastel/sound", BRASTEL_CUES, ["game1", "game2", "game3", "win", "lose"]),

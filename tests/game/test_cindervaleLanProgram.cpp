@@ -99,7 +99,8 @@ public:
             return;
         }
         std::string options = run.folder.read("ini/options.ini");
-        run.folder.write("ini/options.ini", "menu = 1\nmenuSkip = 0\n" + options);
+        // The debug keys are on: End finishes each player's lap.
+        run.folder.write("ini/options.ini", "menu = 1\nmenuSkip = 0\ndebugBindsEnabled = 1\n" + options);
     }
 
     // A first start writes the fresh profiles; the active one then gets the player's name.

@@ -370,7 +370,8 @@ TEST_F(CindervaleRace, WithoutDebugBindsOnlyThePauseReplayCrashAndOnlineKeysAreB
 
 TEST_F(CindervaleRace, DebugKeysCycleReverbAndSpeedTimeUp)
 {
-    start("");
+    // The sample keeps them off; a developer turns them on.
+    start("debugBindsEnabled = 1");
     ASSERT_TRUE(runUntilAssembled());
     const auto keys = boundKeys();
     EXPECT_TRUE(keys.count({65, IInput::MODIFIER_ALT}));

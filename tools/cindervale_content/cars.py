@@ -58,6 +58,9 @@ CARS = {
                          "mass": 1250.0, "maxTorque": 1700.0, "wheelRpmMod": 3.9, "maxSpeed": 200.0},
 }
 PAINTS = 5
+# The share of the way the heard rpm moves towards the engine's each frame (half of it at an
+# even frame rate): quick enough that a slow frame rate still hears the revs climb.
+ENGINE_SOUND_RPM_SMOOTH = 0.3
 # The makers' shapes, as variations of the three above.
 MAKER_SHAPES = {"DETROIT": "car_DETROIT_Raptor", "OKINAWA": "car_OKINAWA_Taro", "MODENA": "car_MODENA_Primo"}
 # The other cars of the table: their first paint, a stretch of the maker's body (length, height)
@@ -231,6 +234,15 @@ def handling(spec):
         ("torquePoint2X", 7100.0), ("torquePoint2Y", 0.8),
         ("nitroTorqueModifier", 0.5), ("nitroGearRatioModifier", 0.0),
         ("startRpm", 4000.0), ("startRpmLimit", 500.0), ("startRpmTorqueMultiplier", 0.5),
+    ]
+    # The effect block reads the same file: the engine hum's tuning (its rpm share from idle to
+    # the top maps onto the cues' rpm change, which sets the pitch) and the wheel slips past
+    # which the tyres squeal and smoke (wheelIsSlip) or drift and leave marks (wheelIsDrift).
+    # Without them the block keeps zeros: a hum stuck at one pitch, tyres squealing at rest.
+    pairs += [
+        ("engineSoundRpmMin", 0.0), ("engineSoundRpmMax", 1.0), ("rpmSmooth", ENGINE_SOUND_RPM_SMOOTH),
+        ("loadSmooth", 0.05), ("negLoadSmooth", 0.05), ("loadScale", 10.0),
+        ("wheelIsSlip", 0.35), ("wheelIsDrift", 0.2),
     ]
     # The car's two chase cameras: the car file's keys replace the camera file's tuning, so they
     # carry the same offsets in the car's axes (x forward, y up), the second one further back.

@@ -2,8 +2,9 @@
 the ring "oval_01", a plain race of two laps against two AI opponents), which the options start
 directly (menu = 0) and free play uses for its level; "ini/freePlay.ini" with the AI tuning by
 difficulty and mode; the campaign's races, every one on the sample track (its mode, laps and
-opponents by its type); and the daylight environment "environment_08_midday" with its sun, sun flare and lens
-flares, whose pictures are generated here.
+opponents by its type); and the daylight environments "environment_08_midday" (the campaign's) and
+"environment_01_thinlayer" (free play's and LAN's) with their sun, sun flare and lens flares,
+whose pictures are generated here.
 
 Run by tools/cindervale-content.py after the ini module (it replaces the options that module
 writes)."""
@@ -17,12 +18,17 @@ import track
 
 TRACK = "oval_01"
 ENVIRONMENT = "environment_08_midday"
+# The environment of the menu's first choice, which free play and LAN races always make.
+FREE_PLAY_ENVIRONMENT = "environment_01_thinlayer"
 PLAYER_CAR = "car_DETROIT_Raptor"
 OPPONENTS = (("car_OKINAWA_Taro", "02", "Vance"), ("car_MODENA_Primo", "03", "Petra"))
 WHEEL = "sport"
 MODES = ("race", "knockout", "runOut", "suddenDeath")
 # A campaign race by its type (ini.RACE_TYPES): its mode and opponents (its laps: ini.campaign_laps).
 CAMPAIGN_KINDS = {0: ("race", 1), 1: ("knockout", 2), 2: ("runOut", 2), 11: ("suddenDeath", 2)}
+# How loud an opponent's car is beside the player's: sounds are not placed, so four opponents
+# at the player's level would drown the player's engine and push the mix past its top.
+AI_VOLUME = 0.25
 
 
 def options():
@@ -32,12 +38,16 @@ def options():
         ("raceName", "sample_race"),
         ("drawDistance", 600.0),
         ("verticalSync", 1),
+        ("debugBindsEnabled", 0),
+        ("sound_aiVolumeFactor", AI_VOLUME),
     ], comment="The racing game's options. The game opens on its front end; with the front end off and\n"
-               "skipped it starts the named race at once and ends when it is over. Resolution, motion\n"
-               "blur, depth of field, shadows, reflections, particles and the level of detail come from the\n"
-               "profile's video settings, so they are not here (nor any key that begins with the name of\n"
-               "one of them: keys are found anywhere in the text, this comment too). Vertical sync keeps\n"
-               "the frame rate at the screen's.")
+               "skipped it starts the named race at once and ends when it is over. The developers' keys (End\n"
+               "finishes the lap, Insert opens everything, B damages every car, F2 hands the car to the AI\n"
+               "driver, ...) are off. The opponents' cars sound at a share of the player's: every car is heard\n"
+               "as if it were beside the player. Resolution, motion blur, depth of field, shadows, reflections,\n"
+               "particles and the level of detail come from the profile's video settings, so they are not here\n"
+               "(nor any key that begins with the name of one of them: keys are found anywhere in the text,\n"
+               "this comment too). Vertical sync keeps the frame rate at the screen's.")
 
 
 def race_pairs(mode, laps, opponents):
@@ -134,29 +144,36 @@ def environment():
         common.save_picture(name, picture)
     colour_volume()
     motion_blur_mask()
-    sky = (0.56, 0.70, 0.88)
-    common.ini("ini/environment/%s.ini" % ENVIRONMENT, [
-        ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
-        ("colorCorrectionTexture_filename", "3d.tga"),
-        ("fogColor_r", sky[0]),
-        ("fogColor_g", sky[1]),
-        ("fogColor_b", sky[2]),
-        ("sun_additive_texture_filename", "sun_additive.tga"),
-        ("sun_flare_filename", "sun_flare.tga"),
-        ("sun_additive_size", 1.0),
-        ("sun_flare_size", 2.5),
-        ("lensFlare_texture", "lensflares_01.tga"),
-        # The four flares along the line from the middle of the view away from the sun: where
-        # each sits and how large it is (in the HUD's units).
-        ("lensFlare_lengthScale0", 0.15), ("lensFlare_imageScale0", 0.08),
-        ("lensFlare_lengthScale1", 0.35), ("lensFlare_imageScale1", 0.05),
-        ("lensFlare_lengthScale2", 0.6), ("lensFlare_imageScale2", 0.12),
-        ("lensFlare_lengthScale3", 0.9), ("lensFlare_imageScale3", 0.07),
-        # High in the south-west of the ring, in view of the start line's cars.
-        ("sun_posX", 300.0),
-        ("sun_posY", 400.0),
-        ("sun_posZ", -200.0),
-    ], comment="Midday: a high sun in a clear sky, with its flare and the lens flares it throws.")
+    # Free play and LAN races take the first of the game's environments, the campaign races name
+    # theirs: both are here, sharing the sun's and the flares' pictures.
+    for name, sky, sun, comment in (
+            (ENVIRONMENT, (0.56, 0.70, 0.88), (300.0, 400.0, -200.0),
+             "Midday: a high sun in a clear sky, with its flare and the lens flares it throws."),
+            (FREE_PLAY_ENVIRONMENT, (0.62, 0.70, 0.80), (350.0, 260.0, -260.0),
+             "A thin layer of cloud: a paler sky and a lower sun, with its flare and the lens flares\n"
+             "it throws. Free play and LAN races are held under it.")):
+        common.ini("ini/environment/%s.ini" % name, [
+            ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
+            ("colorCorrectionTexture_filename", "3d.tga"),
+            ("fogColor_r", sky[0]),
+            ("fogColor_g", sky[1]),
+            ("fogColor_b", sky[2]),
+            ("sun_additive_texture_filename", "sun_additive.tga"),
+            ("sun_flare_filename", "sun_flare.tga"),
+            ("sun_additive_size", 1.0),
+            ("sun_flare_size", 2.5),
+            ("lensFlare_texture", "lensflares_01.tga"),
+            # The four flares along the line from the middle of the view away from the sun: where
+            # each sits and how large it is (in the HUD's units).
+            ("lensFlare_lengthScale0", 0.15), ("lensFlare_imageScale0", 0.08),
+            ("lensFlare_lengthScale1", 0.35), ("lensFlare_imageScale1", 0.05),
+            ("lensFlare_lengthScale2", 0.6), ("lensFlare_imageScale2", 0.12),
+            ("lensFlare_lengthScale3", 0.9), ("lensFlare_imageScale3", 0.07),
+            # In the south-west of the ring, in view of the start line's cars.
+            ("sun_posX", sun[0]),
+            ("sun_posY", sun[1]),
+            ("sun_posZ", sun[2]),
+        ], comment=comment)
 
 
 def colour_volume(n=16):
