@@ -131,6 +131,9 @@ __attribute__((noinline)) void writeReport(const char* what, const uint32_t* cod
 
 void cCrashReport::install()
 {
+    // First: reading the symbols below takes a while, and a stop meanwhile is no crash either.
+    platform::setStopSignalHandler(platform::CRASH_SIGINT, sigintHandler);
+    platform::setStopSignalHandler(platform::CRASH_SIGTERM, sigtermHandler);
     if (const int error = platform::prepareCrashHandling()) {
         reportLine("SymInitialize returned error : %d", error);
         std::fflush(stdout);
@@ -142,9 +145,6 @@ void cCrashReport::install()
     std::set_new_handler(newHandler);
     // A pure virtual call ends in std::terminate; no runtime here checks parameters.
     platform::setSignalHandler(platform::CRASH_SIGABRT, sigabrtHandler);
-    // A requested stop is no crash: it closes the window as it does without the report.
-    platform::setStopSignalHandler(platform::CRASH_SIGINT, sigintHandler);
-    platform::setStopSignalHandler(platform::CRASH_SIGTERM, sigtermHandler);
     platform::enableFloatingPointExceptions();
     platform::setSignalHandler(platform::CRASH_SIGFPE, sigfpeHandler);
     platform::setSignalHandler(platform::CRASH_SIGILL, sigillHandler);

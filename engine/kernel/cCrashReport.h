@@ -17,7 +17,8 @@ public:
     ~cCrashReport() {}
 
     // What the constructor does; callable on its own. When the symbols of the process cannot
-    // be read, writes "SymInitialize returned error : <number>" and installs nothing.
+    // be read, writes "SymInitialize returned error : <number>" and installs nothing beyond the
+    // stop handlers, which come first.
     static void install();
     // The same framed report with the call stack here, headed by `what`; the process goes on.
     // Installs nothing.

@@ -5,6 +5,7 @@
 #include "engine/kernel/startupTrailer.h"
 #include "platform/crash/platformCrash.h"
 #include "platform/system/platformSystem.h"
+#include "platform/window/platformWindow.h"
 
 #include <cctype>
 #include <cstdio>
@@ -264,6 +265,9 @@ int startupMain(const char* commandLine, tStartupLauncher launcher)
         return 0;
     }
 
+    // A stop (Ctrl-C, SIGTERM) from here on closes the window once it is open and ends the
+    // program with 0, also while the window is not there yet.
+    platform::postQuitOnStopSignals();
     // With "-report" anywhere on the command line the crash report installs its handlers
     // before anything else runs.
     cCrashReport* crashReport = std::strstr(commandLine, "-report") ? new cCrashReport : nullptr;

@@ -26,6 +26,7 @@ void* gAlternateStack = nullptr;
 tFaultHandler gFaultHandler = nullptr;
 tSignalHandler gSignalHandlers[CRASH_SIGSEGV + 1] = {};
 bool gStopSignals[CRASH_SIGSEGV + 1] = {};
+std::atomic<bool> gStopArrived{false};
 
 int signalNumber(tCrashSignal signal)
 {
@@ -104,6 +105,8 @@ void onSignal(int number, siginfo_t* info, void* context)
     if (fault && gFaultHandler) {
         gFaultHandler(faultCode(number, info->si_code), faultAddress(info, context));
     } else if (index >= 0 && gSignalHandlers[index]) {
+        if (gStopSignals[index])
+            gStopArrived.store(true);
         gSignalHandlers[index](number);
         if (gStopSignals[index])
             return;
@@ -192,6 +195,20 @@ void setStopSignalHandler(tCrashSignal signal, tSignalHandler handler)
     gSignalHandlers[signal] = handler;
     gStopSignals[signal] = true;
     installSignal(signalNumber(signal));
+}
+
+void catchStopSignals(tSignalHandler handler)
+{
+    if (gStopArrived.load())
+        return;
+    for (tCrashSignal signal : {CRASH_SIGINT, CRASH_SIGTERM}) {
+        struct sigaction current = {};
+        if (sigaction(signalNumber(signal), nullptr, &current) != 0)
+            continue;
+        // sa_handler and sa_sigaction share their place: a handler of either kind is not SIG_DFL.
+        if (current.sa_handler == SIG_DFL)
+            setStopSignalHandler(signal, handler);
+    }
 }
 
 std::atomic<bool> gFloatExceptionsWereEnabled{false};

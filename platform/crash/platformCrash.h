@@ -60,6 +60,12 @@ void setSignalHandler(tCrashSignal signal, tSignalHandler handler);
 // default action, so a program that does not stop can still be interrupted.
 void setStopSignalHandler(tCrashSignal signal, tSignalHandler handler);
 
+// SIGINT and SIGTERM go to the handler as stop signals from now on, each unless the program was
+// started with it ignored (a background job, nohup), a handler already takes it, or a stop signal
+// has already arrived (its default action then stays, so that the next one ends the program).
+// The program calls it first thing, so that no stop before its window opens ends it unasked.
+void catchStopSignals(tSignalHandler handler);
+
 // Ends the process with exit code 1 if it still runs `seconds` from now, writing one line that
 // says so on standard output. For a crash report: when it cannot finish, the process must not
 // hang instead of ending.

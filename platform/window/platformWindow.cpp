@@ -198,11 +198,25 @@ void translate(const SDL_Event& event)
     }
 }
 
+void postQuitOnSignal(int)
+{
+    quitPosted.store(true);
+}
+
 } // namespace
+
+void postQuitOnStopSignals()
+{
+    platform::catchStopSignals(postQuitOnSignal);
+}
 
 bool openVideo()
 {
     const cMaskedFloatScope masked;
+    // The video library would put its own stop handlers in place (where none stands) and take
+    // them away when it closes, leaving the end of the program to the default action: ours stay.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    postQuitOnStopSignals();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     if (videoUsers++ == 0) {

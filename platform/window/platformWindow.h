@@ -92,6 +92,10 @@ bool pollMessage(tWindowMessage& message);
 // Makes the next pollMessage answer MESSAGE_QUIT, as the terminal's SIGINT does. Safe to call
 // from a signal handler, also before the video system is open.
 void postQuitMessage();
+// From now on SIGINT and SIGTERM post the quit message (see platform::catchStopSignals: the
+// first of them; the next ends the program). The program's start calls it before anything else,
+// and opening the video system again, for a process that opens it without that start.
+void postQuitOnStopSignals();
 // What the desktop does with a message the engine passes on: Alt+F4 becomes a close request;
 // everything else needs nothing more.
 void defaultWindowProc(const tWindowMessage& message);

@@ -42,6 +42,9 @@ public:
             dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
             close(fds[1]);
+            // A stop reaches the program as a terminal's Ctrl-C would, whatever this process ignores.
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
             setenv("DISPLAY", display.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             if (chdir(folder.c_str()) != 0)

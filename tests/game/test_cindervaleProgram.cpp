@@ -1,7 +1,7 @@
 // The built program starting the racing game on a display of its own, as a user starts it: the
 // window "Torvex" opens at the profile's resolution, a fresh "profiles.dat" is written with the
 // default settings, the sample race starts on the ring when the options skip the menu, Escape (no menu) or closing the window
-// ends the program cleanly. Every run has the crash report on, which traps float exceptions.
+// ends the program cleanly, and so does a stop signal at any point of the start. Every run has the crash report on, which traps float exceptions.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -266,6 +267,55 @@ TEST(CindervaleProgram, AMissingOrDamagedMenuFileIsNamedAndTheProgramEndsWithOne
         EXPECT_EQ(program.count(c.line), 1) << program.text;
         EXPECT_EQ(program.count("The menu file <menu.xml> is missing or damaged"), 1) << program.text;
         EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+        EXPECT_EQ(program.count("crash report"), 0) << program.text;
+    }
+}
+
+// True once the process takes the signal with a handler of its own (its "SigCgt" mask).
+bool catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u;
+    return false;
+}
+
+// Ctrl-C or SIGTERM ends the program with 0 whenever it comes while the game starts: before the
+// window opens (as soon as the program takes the signal), as the modules are installed, while the
+// menu loads behind the start-up picture, while a race level loads and once the race runs, with
+// and without the crash report (which reads the program's symbols before its window opens).
+TEST(CindervaleProgram, AStopAtEveryPhaseOfTheStartEndsTheProgramWithZero)
+{
+    const struct {
+        const char* phase;
+        bool menu;
+        std::vector<std::string> arguments;
+        const char* line;  // sent once the output holds it; none: once the handler stands
+        int signal;
+    } cases[] = {
+        {"before the window", true, {}, nullptr, SIGINT},
+        {"before the window, with the report", true, {"-report"}, nullptr, SIGINT},
+        {"modules installed", true, {}, "Options read from", SIGTERM},
+        {"menu loading", true, {"-report"}, "Image loaded <custom/menu_logo>", SIGINT},
+        {"race level loading", false, {}, READY_LINE, SIGTERM},
+        {"race running", false, {"-report"}, "Race on <levels/oval_01.kvl> assembled", SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phase);
+        cProgramOnDisplay run("initCindervale", "data/cindervale");
+        if (!run.unavailable.empty())
+            GTEST_SKIP() << run.unavailable;
+        if (!c.menu)
+            run.folder.write("ini/options.ini", "menu = 0\nmenuSkip = 1\n" + run.folder.read("ini/options.ini"));
+        cRunningProgram program(run.folder.path, run.display.name, c.arguments);
+        ASSERT_TRUE(waitFor([&] {
+            return program.poll() || (c.line ? program.count(c.line) > 0 : catches(program.child, c.signal));
+        })) << program.text;
+        ASSERT_EQ(program.exitCode, -2) << program.text;
+        kill(program.child, c.signal);
+        ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+        EXPECT_EQ(program.exitCode, 0) << program.text;
         EXPECT_EQ(program.count("crash report"), 0) << program.text;
     }
 }
