@@ -432,8 +432,22 @@ RACE_TEXTS = [("START", "START"), ("Race type:", "Race type:"), ("RACE", "RACE")
               ("Double drafting 3", "Double Slipstream"), ("Triple drafting 3", "Triple Slipstream")]
 
 
+def cut_scene_texts():
+    """The cut scene's prompt and trophy lines: its labels translate the whole line, so every
+    campaign race's three lines are refnames too (the times as "%d:%02d:%02d", the hundredths 0)."""
+    lines = [("Press Any Key", "Press Any Key")]
+    for trophy in ini.TROPHIES:
+        word = "%s time" % trophy
+        lines.append((word, word))
+        for race in range(len(ini.RACE_NAMES)):
+            seconds = ini.trophy_seconds(race, trophy)
+            line = "%s: %d:%02d:%02d" % (word, seconds // 60, seconds % 60, 0)
+            lines.append((line, line))
+    return lines
+
+
 def texts():
-    lines = list(TEXTS) + RACE_TEXTS
+    lines = list(TEXTS) + RACE_TEXTS + cut_scene_texts()
     for t in range(1, 13):
         key = "Congratulations! Tutorial%02d completed!" % t
         lines.append((key, "Congratulations! Tutorial %d completed!" % t))

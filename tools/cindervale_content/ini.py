@@ -78,6 +78,7 @@ def environments():
 # race's gold time asks for a lap a little faster than theirs, silver and bronze for slower ones.
 RING_LAP_SECONDS = 15
 SLOT_LAPS = (2, 2, 3, 2, 2)
+TROPHIES = ("Gold", "Silver", "Bronze")
 
 
 def campaign_laps(race):
@@ -85,10 +86,15 @@ def campaign_laps(race):
     return SLOT_LAPS[slot] + (1 if m >= 4 else 0)
 
 
-def trophy_seconds(race):
+def trophy_times(race):
     """Gold, silver and bronze time of the campaign race, in whole seconds."""
     gold = RING_LAP_SECONDS * campaign_laps(race)
     return gold, int(gold * 1.15 + 0.5), int(gold * 1.35 + 0.5)
+
+
+def trophy_seconds(race, trophy):
+    """A campaign race's time for one trophy, in whole seconds."""
+    return trophy_times(race)[TROPHIES.index(trophy)]
 
 
 def menu_tables():
@@ -109,7 +115,7 @@ def menu_tables():
             ("race_%d_ShotId" % i, i),
             ("race_%d_Difficulty" % i, DIFFICULTIES[min(2, place // 13)]),
         ]
-        for trophy, seconds in zip(("Gold", "Silver", "Bronze"), trophy_seconds(i)):
+        for trophy, seconds in zip(TROPHIES, trophy_times(i)):
             pairs += [
                 ("race_%d_%sTrophyTimeMin" % (i, trophy), seconds // 60),
                 ("race_%d_%sTrophyTimeSec" % (i, trophy), seconds % 60),

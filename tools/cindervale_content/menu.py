@@ -972,13 +972,47 @@ TEXTS += [("musicTrack%d" % n, name) for n, name in enumerate(
     ["MENU THEME", "HARBOUR RUN", "CANYON HEAT", "FOREST DRIFT", "CITY LIGHTS", "DESERT WIND", "COAST LINE", "SUMMIT"])]
 
 
-def language():
+# Texts the menu's code looks up by refname (its boxes, the profile and controls pages, the car
+# page's configurations).
+CODE_TEXTS = [("ALL CARS UNLOCKED!", "ALL CARS UNLOCKED!"), ("ALL TRACKS UNLOCKED!", "ALL TRACKS UNLOCKED!"),
+              ("ALL CONFIGURATIONS UNLOCKED!", "ALL PAINTS UNLOCKED!"), ("CANCEL", "CANCEL"), ("LOCKED", "LOCKED"),
+              ("Waiting for the host ...", "WAITING FOR THE HOST ..."), ("Connecting to server...", "CONNECTING ..."),
+              ("Profile loaded:", "PROFILE LOADED:"), ("New profile created:", "NEW PROFILE CREATED:"),
+              ("This is an empty profile!", "THIS IS AN EMPTY PROFILE!"), ("Choose an empty slot!", "CHOOSE AN EMPTY SLOT!"),
+              ("This profile slot is already in use!", "THIS SLOT IS ALREADY IN USE!"),
+              ("'%s' is already binded!", "'%s' IS ALREADY BOUND!"),
+              ("Unbind first, or choose an other key!", "UNBIND IT FIRST, OR CHOOSE ANOTHER KEY!"),
+              ("You have to restart the game", "RESTART THE GAME"), ("for changes to take effect!", "FOR THE CHANGES TO TAKE EFFECT!"),
+              ("Buldozer_line1", "BULLDOZER: HEAVY BUMPERS"), ("Buldozer_line2", "THAT PUSH THE OTHERS ASIDE"),
+              ("ProfilesDamaged", "THE PROFILES WERE DAMAGED."), ("ProfilesKeptAsDamaged", "KEPT AS PROFILES.DAT.DAMAGED")]
+
+
+def label_texts(all_pages):
+    """The refnames the pages' labels translate: the first word of a plain text (the reader takes a
+    value up to its first blank) and every text a formatted member shows between the limits its
+    keys set (0 to 100 without them)."""
+    texts = []
+    for page in all_pages:
+        for item in page.points + page.labels:
+            if item["text"] and not item["ref"]:
+                word = item["text"].split(" ")[0]
+                texts.append((word, word.replace("_", " ")))
+            elif item["ref"] and item["format"]:
+                limits = [int(command.split("limit=")[1]) for _, command, *_ in item.get("actions", ())
+                          if "limit=" in command]
+                low, high = (min(limits), max(limits)) if limits else (0, 100)
+                texts += [(item["format"] % value, item["format"] % value) for value in range(low, high + 1)]
+    return texts
+
+
+def language(all_pages):
     path = os.path.join(ROOT, "english.lang")
     text = open(path).read() if os.path.exists(path) else "__LANG__\teng\n"
     known = {line.split("\t")[0] for line in text.splitlines()}
-    for key, value in TEXTS:
+    for key, value in TEXTS + CODE_TEXTS + label_texts(all_pages):
         if key not in known:
             text += "%s\t%s\n" % (key, value)
+            known.add(key)
     W.write("english.lang", text)
 
 
@@ -995,7 +1029,7 @@ def write(root):
     level(all_pages)
     pictures()
     materials()
-    language()
+    language(all_pages)
 
 
 if __name__ == "__main__":

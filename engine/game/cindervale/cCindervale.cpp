@@ -207,7 +207,12 @@ void cCindervale::init(const char* commandText, IPerspective* newPerspective, IW
             gLog->setKindMask(ILog::KIND_TRIGGER);
             gLog->setFieldMask(ILog::FIELD_KIND | ILog::FIELD_TEXT);
         } else {
-            gLog->setKindMask(0xFFFFFEFFu);
+            // Everything but trigger messages for a developer (the debug keys on); a player's
+            // console keeps what the player acts on, without the trace of debug lines and of the
+            // render targets' echoes.
+            auto* gameOptions = kernelSingleton<cOptions>(ClassID::OPTIONS);
+            const bool developer = gameOptions && gameOptions->getDebugBindsEnabled();
+            gLog->setKindMask(developer ? 0xFFFFFEFFu : 0xFFFFFEFFu & ~(ILog::KIND_DBG | ILog::KIND_ECHO));
         }
     }
     // 3 to 5.

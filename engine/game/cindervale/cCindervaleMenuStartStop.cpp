@@ -123,7 +123,7 @@ void cCindervale::initMenu()
     initCarRenderLayers();
     if (options)
         options->setActivateDepthOfFieldSetting(0);
-    LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
+    LOG_DBG(GAME, 1, "%s:%d", __func__, __LINE__);
     tCindervaleMenuScriptData* menu = cindervaleMenuStartStopMenuBlockOf(menuScriptComponent);
     if (menuScript) {
         menuScript->setActiveGroupNames(MENU_GROUP_NAMES);
@@ -178,7 +178,7 @@ void cCindervale::initMenu()
             menuScript->runLoadSequence(skip ? "demoSeq" : nullptr);
         }
     }
-    LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
+    LOG_DBG(GAME, 1, "%s:%d", __func__, __LINE__);
     initMenuEnvironment();
     initColorDisplay(menuScript ? menuScript->getModel().environmentName.c_str() : "NULL");
     if (auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER); server && menuScriptComponent) {

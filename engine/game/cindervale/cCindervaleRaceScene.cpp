@@ -112,7 +112,7 @@ void cCindervale::initSunObject()
         sun->addTexture(sunFlareTexture, cSunObject::GLOW);
     sun->scaleChildGeometry(cSunObject::DISC, additiveSize);
     sun->scaleChildGeometry(cSunObject::GLOW, flareSize);
-    LOG_DBG(GAME, 1, "%s:%d", __FILE__, __LINE__);
+    LOG_DBG(GAME, 1, "%s:%d", __func__, __LINE__);
 
     for (int child = 0; child < cSunObject::NUM_CHILDS; ++child) {
         IRenderComponent* render = renderComponentOf(sun->getChildObject(child));

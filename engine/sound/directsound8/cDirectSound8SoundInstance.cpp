@@ -85,20 +85,23 @@ void cDirectSound8SoundInstance::setPitch(float pitch)
     SOUND_CHECK(platform::setSoundBufferFrequency(soundBuffer, pitchToFrequency(pitch)));
 }
 
+// Positions and velocities come every frame, for every sound a game keeps: their lack of support
+// is said once in the program's life, which every instance would only repeat.
+std::atomic<bool> cDirectSound8SoundInstance::positionReported{false};
+std::atomic<bool> cDirectSound8SoundInstance::velocityReported{false};
+
 void cDirectSound8SoundInstance::setPosition(const float* position)
 {
     (void)position;
-    if (!positionReported)
+    if (!positionReported.exchange(true))
         LOG_ASSERT_TEXT(SOUND, "setPosition: positioned (3-D) sound is not supported");
-    positionReported = true;
 }
 
 void cDirectSound8SoundInstance::setVelocity(const float* velocity)
 {
     (void)velocity;
-    if (!velocityReported)
+    if (!velocityReported.exchange(true))
         LOG_ASSERT_TEXT(SOUND, "setVelocity: positioned (3-D) sound is not supported");
-    velocityReported = true;
 }
 
 void cDirectSound8SoundInstance::prepareForPlaying()

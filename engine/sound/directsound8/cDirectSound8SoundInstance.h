@@ -3,6 +3,7 @@
 #include "engine/sound/ISoundInstance.h"
 #include "engine/sound/cSoundXmlLoader.h"
 
+#include <atomic>
 #include <string>
 
 namespace platform {
@@ -44,11 +45,10 @@ public:
     const cSoundXmlLoader::tCue* cue = nullptr;
     float volume = 1.0f;
     bool looping = false;
-    // Positions and velocities come every frame: their lack of support is said once.
-    bool positionReported = false;
-    bool velocityReported = false;
 
 private:
+    static std::atomic<bool> positionReported;
+    static std::atomic<bool> velocityReported;
     void prepareForPlaying();
 };
 
