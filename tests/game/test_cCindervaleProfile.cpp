@@ -1,5 +1,5 @@
 // The racing game's profile store and its file "profiles.dat": the bytes of a fresh file, of
-// each change and of a reload; damaged files that keep the defaults; a failed save that keeps
+// each change and of a reload; damaged files kept beside the defaults; a failed save that keeps
 // the file that was there; the progress rules and the ids past their limits.
 
 #include "fileWords.h"
@@ -117,7 +117,9 @@ TEST_F(CindervaleProfile, EachChangeIsInTheFileAndAReloadReadsItBack)
     EXPECT_EQ(file(), bytes);
 }
 
-TEST_F(CindervaleProfile, DamagedFilesAreReplacedByTheDefaults)
+// A file that is there but not read keeps its bytes beside it, "profiles.dat.damaged", before
+// the defaults take its place; an empty one has nothing to keep.
+TEST_F(CindervaleProfile, DamagedFilesAreKeptBesideTheDefaultsThatReplaceThem)
 {
     std::string good;
     {
@@ -150,14 +152,39 @@ TEST_F(CindervaleProfile, DamagedFilesAreReplacedByTheDefaults)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(local.tmp / "profiles.dat.damaged");
         cCindervaleProfile fresh;
         local.tmp.write("profiles.dat", c.bytes);
         fresh.load();
         expectDefaultFile(file());
         EXPECT_EQ(fresh.getActiveProfile(), 0);
         EXPECT_STREQ(fresh.getProfileName(1), "");
+        const bool kept = !c.bytes.empty();
+        ASSERT_EQ(std::filesystem::exists(local.tmp / "profiles.dat.damaged"), kept);
+        if (kept)
+            EXPECT_EQ(local.tmp.read("profiles.dat.damaged"), c.bytes);
+        EXPECT_EQ(fresh.damagedCopy, kept ? "profiles.dat.damaged" : "");
     }
-    EXPECT_TRUE(log.contains("is damaged")) << log.all();
+    EXPECT_TRUE(log.contains("<profiles.dat> is damaged (4339 bytes): kept as <profiles.dat.damaged>; the profiles "
+                             "start afresh."))
+        << log.all();
+    EXPECT_TRUE(log.contains("<profiles.dat> is empty: the profiles start afresh.")) << log.all();
+}
+
+// Where its bytes cannot be kept, a damaged file is not written over: the game goes on with the
+// defaults in memory, and the next change that saves replaces it.
+TEST_F(CindervaleProfile, ADamagedFileThatCannotBeKeptStaysAsItIs)
+{
+    const std::string damaged(100, 'x');
+    std::filesystem::create_directory(local.tmp / "profiles.dat.damaged.tmp");
+    loadFrom(&damaged);
+    EXPECT_EQ(file(), damaged);
+    EXPECT_EQ(profile.damagedCopy, "");
+    EXPECT_EQ(profile.getActiveProfile(), 0);
+    EXPECT_TRUE(log.contains("<profiles.dat> is damaged (100 bytes) and cannot be kept as <profiles.dat.damaged>"))
+        << log.all();
+    profile.createProfile(2, "Next");
+    EXPECT_EQ(file().size(), 4340u);
 }
 
 TEST_F(CindervaleProfile, AStoredActiveIndexOutsideTheSlotsBecomesZero)

@@ -1,7 +1,8 @@
 // The built program starting the racing game on a display of its own, as a user starts it: the
 // window "Torvex" opens at the profile's resolution, a fresh "profiles.dat" is written with the
 // default settings, the sample race starts on the ring when the options skip the menu, Escape (no menu) or closing the window
-// ends the program cleanly, and so does a stop signal at any point of the start. Every run has the crash report on, which traps float exceptions.
+// ends the program cleanly, and so does a stop signal at any point of the start; a damaged profile
+// file is kept. Every run has the crash report on, which traps float exceptions.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -269,6 +270,45 @@ TEST(CindervaleProgram, AMissingOrDamagedMenuFileIsNamedAndTheProgramEndsWithOne
         EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
         EXPECT_EQ(program.count("crash report"), 0) << program.text;
     }
+}
+
+// A damaged "profiles.dat" is not lost: its bytes are kept beside the fresh file the game writes,
+// and the menu's first page says so in a message box, which Enter closes.
+TEST(CindervaleProgram, ADamagedProfileFileIsKeptBesideAFreshOneAndTheMenuSaysSo)
+{
+    cProgramOnDisplay run("initCindervale", "data/cindervale");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    const std::string damaged = "not the profiles of this game: a file cut short, or another game's";
+    run.folder.write("profiles.dat", damaged);
+    ASSERT_TRUE(run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex")) << run.output();
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(waitFor([&] { return program.count("Active page: MessageBox2") > 0 || program.poll(); }))
+        << program.text;
+    EXPECT_EQ(run.folder.read("profiles.dat.damaged"), damaged);
+    EXPECT_EQ(run.folder.read("profiles.dat").size(), 4340u);
+    // Once the menu camera has flown to the box, its first line stands in yellow across the middle.
+    const auto boxLine = [](const cXvfbDisplay::tShot& s) {
+        int yellow = 0;
+        for (int y = s.height * 34 / 100; y < s.height * 42 / 100; ++y)
+            for (int x = s.width * 2 / 10; x < s.width * 8 / 10; ++x) {
+                const uint32_t p = s.at(x, y);
+                yellow += ((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 170 && (p & 255) < 90 ? 1 : 0;
+            }
+        return yellow;
+    };
+    cXvfbDisplay::tShot shot;
+    EXPECT_TRUE(waitFor([&] {
+        shot = run.display.capture(run.window);
+        return shot.width > 0 && boxLine(shot) > 300;
+    })) << "yellow " << (shot.width > 0 ? boxLine(shot) : 0);
+    keepShot(shot, "cindervale", "damaged_profiles");
+    EXPECT_TRUE(run.pressUntil(XK_Return, "Active page: MainMenu")) << program.text;
+
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 
 // True once the process takes the signal with a handler of its own (its "SigCgt" mask).

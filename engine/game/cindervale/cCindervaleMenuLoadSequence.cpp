@@ -136,6 +136,9 @@ void cCindervaleMenuScript::stepLoadSequence(tCindervaleMenuScriptData* menu)
         if (activePage)
             LOG_TRIGGER(GAME, "Active page: %s", activePage->name.c_str());
         activeSequence = nullptr;
+        // The start-up has ended on the first page: the first thing the player reads.
+        if (!sequence->named)
+            showDamagedProfilesNotice(menu);
         return;
     }
     const tCindervaleMenuEvent& event = sequence->events[nextEvent];

@@ -78,6 +78,15 @@ void cCindervaleMenuScript::showMessageBox(tCindervaleMenuScriptData* menu, cons
     copyCut(menu->messageBoxLine1, line1);
 }
 
+void cCindervaleMenuScript::showDamagedProfilesNotice(tCindervaleMenuScriptData* menu)
+{
+    cCindervaleProfile* profile = menu ? menu->profile : nullptr;
+    if (!profile || profile->damagedCopy.empty())
+        return;
+    showMessageBox(menu, cindervaleLocText("ProfilesDamaged"), cindervaleLocText("ProfilesKeptAsDamaged"));
+    profile->damagedCopy.clear();
+}
+
 void cCindervaleMenuScript::showCancelPopup(tCindervaleMenuScriptData* menu)
 {
     if (!menu)

@@ -169,6 +169,8 @@ public:
     // ---- cCindervaleMenuMessageBoxes.cpp: message boxes, typed cheats ----
     // The notice box "MessageBox2" with the button "OK"; lines past 63 characters are cut.
     void showMessageBox(tCindervaleMenuScriptData* menu, const char* line0, const char* line1);
+    // Says once that the profile file was damaged and where its bytes were kept.
+    void showDamagedProfilesNotice(tCindervaleMenuScriptData* menu);
     // The notice box with the button "CANCEL" and its lines as they stand.
     void showCancelPopup(tCindervaleMenuScriptData* menu);
     // The countdown box of a LAN player waiting for the host: the seconds left of the wait.

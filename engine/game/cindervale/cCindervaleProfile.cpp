@@ -243,25 +243,54 @@ void cCindervaleProfile::load()
 {
     std::free(const_cast<char*>(filename));
     filename = duplicateString(PROFILES_FILE);
+    damagedCopy.clear();
     std::vector<uint8_t> bytes;
     const bool opened = readCastleFile(filename, bytes);
     if (!opened || !readImage(bytes)) {
-        if (opened)
-            LOG_WRN(GAME, "<%s> is damaged (%zu bytes): the profiles start afresh.", filename, bytes.size());
+        // A file that is there but not read holds the players' progress all the same: it is not
+        // written over before its bytes are safe beside it.
+        const bool replace = !opened || keepDamagedFile(bytes);
         nProfile = MAX_CINDERVALE_PROFILE;
         profiles.assign(MAX_CINDERVALE_PROFILE, tProfile{});
         for (uint8_t id = 0; id < MAX_CINDERVALE_PROFILE; ++id)
             setProfileDefaults(id);
         std::memcpy(options, DEFAULT_OPTIONS, sizeof(options));
         activeProfile = 0;
-        save();
+        if (replace) {
+            save();
+        } else {
+            // Applying the record saves as well: not this time.
+            savesHeld = true;
+        }
     }
     applyActiveProfile();
+    savesHeld = false;
+}
+
+bool cCindervaleProfile::keepDamagedFile(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty()) {
+        LOG_WRN(GAME, "<%s> is empty: the profiles start afresh.", filename);
+        return true;
+    }
+    const std::string kept = std::string(filename) + ".damaged";
+    if (!writeCastleFile(kept.c_str(), bytes, "the damaged profiles")) {
+        LOG_ERR(GAME, "<%s> is damaged (%zu bytes) and cannot be kept as <%s>: it is left as it is, and the "
+                      "profiles start afresh in memory.",
+                filename, bytes.size(), kept.c_str());
+        return false;
+    }
+    damagedCopy = kept;
+    LOG_WRN(GAME, "<%s> is damaged (%zu bytes): kept as <%s>; the profiles start afresh.", filename, bytes.size(),
+            kept.c_str());
+    return true;
 }
 
 bool cCindervaleProfile::save()
 {
     if (!KV_ASSERT_AS(GAME, filename != nullptr, "filename != NULL"))
+        return false;
+    if (savesHeld)
         return false;
     return writeCastleFile(filename, image(), "the profiles");
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The racing game's player profiles: five slots, each with campaign, car, paint and achievement
@@ -18,8 +19,9 @@
 //   16      4            int32 number of records, always 5
 //   20      864 x 5      the records, in slot order (layout at tProfile)
 //
-// Little-endian, packed. A file of any other size or header is not read: the defaults are
-// written in its place. Ids beyond their limits are reported and change nothing.
+// Little-endian, packed. A file of any other size or header is not read: its bytes are kept
+// beside it as "profiles.dat.damaged" (the log says so, and the menu once it shows), and then
+// the defaults are written in its place. Ids beyond their limits are reported and change nothing.
 class cCindervaleProfile {
 public:
     static constexpr uint8_t NUM_CONTROL_KEY = 10;
@@ -78,6 +80,7 @@ public:
     ~cCindervaleProfile();
 
     // ---- life cycle and slots ----
+    // Reads "profiles.dat" from the working folder.
     void load();
     // False when the file could not be written (logged; the old file stays).
     bool save();
@@ -174,12 +177,19 @@ public:
     tProfile& active();
 
     const char* filename = nullptr;
+    // Where the last load kept a damaged file ("profiles.dat.damaged"), until the menu has told
+    // the player; empty otherwise.
+    std::string damagedCopy;
     std::vector<tProfile> profiles;
     int32_t nProfile = MAX_CINDERVALE_PROFILE;
     uint8_t options[NUM_OPTIONS] = {};
     int32_t activeProfile = 0;
 
 private:
+    // The bytes of a damaged file beside it; false when they cannot be written there (logged).
+    bool keepDamagedFile(const std::vector<uint8_t>& bytes);
+    // While the load leaves a damaged file that it could not keep as it is.
+    bool savesHeld = false;
     void setOption(uint8_t index, uint8_t value);
     // Report ids past their limits with the text given.
     static bool validRace(uint8_t id);
