@@ -757,6 +757,49 @@ def menu_step(r):
     return sg.normalize(sg.shape(sg.osc("sine", 1800.0, 0.035), sg.decay_env(sg.frames(0.035), 0.03)), 0.35)
 
 
+def city_day(r):
+    """A city by day, seamless when looped: a rumble of traffic near and far, a passing car's rise
+    and fall, and now and then a bird."""
+    rate, seconds = RATE, 2.0
+    n = sg.frames(seconds, rate)
+    loop = [0.0] * n
+    rumble = sg.looped(sg.lowpass, sg.noise(seconds, r, rate, color="brown"), 300.0, rate)
+    sg.add(loop, rumble, 0, 1.0, wrap=True)
+    hiss = sg.looped(sg.bandpass, sg.noise(seconds, r, rate, color="pink"), 900.0, 0.7, rate)
+    sg.add(loop, hiss, 0, 0.25, wrap=True)
+    passing = whoosh(r, 1.6, 250.0, 700.0, 0.5)
+    sg.add(loop, passing, sg.frames(0.9, rate), 1.0, wrap=True)
+    for start, note in ((0.3, 96), (0.45, 98), (1.4, 93)):
+        chirp = sg.shape(sg.osc("sine", sg.midi_hz(note), 0.09, rate, freq_end=sg.midi_hz(note + 3)),
+                         sg.decay_env(sg.frames(0.09, rate), 0.08, rate))
+        sg.add(loop, chirp, sg.frames(start, rate), 0.12, wrap=True)
+    return sg.normalize(sg.dc_block(loop, rate, loop=True), 0.5), rate
+
+
+def white_flash(r):
+    """The cut scene's white flash into the race: a rising rush of air that bursts into a shimmer."""
+    rush = whoosh(r, 0.7, 300.0, 6000.0, 1.0)
+    shimmer = sg.shape(sg.highpass(sg.noise(0.9, r), 4000.0), sg.envelope([(0, 0), (0.05, 1), (0.9, 0)], sg.frames(0.9)))
+    ring = sg.bell(1760.0, 0.9, ratio=1.5, index=2.0)
+    return sg.normalize(sg.mix((rush, 0, 1.0), (shimmer, 0.45, 0.5), (ring, 0.5, 0.35)), 0.6)
+
+
+def achievement(r):
+    return fanfare([76, 79, 84, 88], 0.09, lambda f: sg.bell(f, 0.7, ratio=2.0, index=1.6))
+
+
+def knockout(r):
+    """A car is out: a falling two-tone buzz."""
+    tone = [a + b for a, b in zip(sg.osc("square", 330.0, 0.55, freq_end=220.0), sg.osc("square", 247.0, 0.55, freq_end=165.0))]
+    return sg.normalize(sg.shape(sg.lowpass(tone, 2400.0), sg.envelope([(0, 0), (0.02, 1), (0.4, 0.8), (0.55, 0)],
+                                                                       sg.frames(0.55))), 0.55)
+
+
+def position_prediction(r):
+    """The race screen's word on where the player will finish: two quick rising notes."""
+    return fanfare([84, 91], 0.08, lambda f: sg.pluck(f, 0.35, r, brightness=0.7))
+
+
 RACING_MENU_EFFECTS = {
     "menu_back": menu_back, "menu_racestart": menu_race_start, "menutilt": menu_tilt, "fomenusuhog": page_whoosh,
     "terkepsuhog": map_whoosh, "menu_atfordul": box_flip, "menu_closedmap": closed_map,
@@ -791,13 +834,15 @@ EFFECTS = {
     "cooldrift01": cool_drift(0), "cooldrift02": cool_drift(1), "cooldrift03": cool_drift(2),
     "item01": item_hit(0), "item02": item_hit(1), "item03": item_hit(2),
     "wind01": wind(0), "wind02": wind(1), "wind03": wind(2),
+    "amb_cityday": city_day, "fehervillanas": white_flash, "achievement": achievement, "knockout": knockout,
+    "position_prediction": position_prediction,
 }
 for _kind in POWERUP_TUNES:
     EFFECTS["powerup_%d" % _kind] = powerup(_kind)
 EFFECTS.update(RACING_MENU_EFFECTS)
 # Sounds the games play looping: they must not fade out at their ends.
 LOOPS = {"catapult_turn", "ballista_turn", "tank", "walk_ground", "walk_water", "walk_swamp",
-         "car1_on", "car1_off", "surlodas", "skid", "sodrodas_mely", "nitro", "horn"}
+         "car1_on", "car1_off", "surlodas", "skid", "sodrodas_mely", "nitro", "horn", "amb_cityday"}
 # Names that sound the same in both games: made once, so that the files are the same bytes.
 SAME_AS = {"tower_destroy": "tower_destroyed"}
 # The nine road blocks sound alike.
@@ -959,6 +1004,9 @@ CINDERVALE_CUES = [
     "roadsign", "kasztni", "garbage_container", "woobox", "surlodas", "skid", "sodrodas_mely", "nitroready",
     "nitro", "NitroUse", "gear_change", "horn", "cooldrift01", "cooldrift02", "cooldrift03", "item01", "item02",
     "item03", "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas",
+    # The cut scene's ambience (the sample ring's) and white flash, an achievement, a knockout and
+    # the race screen's position prediction.
+    "amb_cityday", "fehervillanas", "achievement", "knockout", "position_prediction",
 ]
 # The racing game's menu (the menu file's moves, choices and going back, and the cues the menu and
 # the race screen's windows play) and its music: the sound folder "sound" holds the music list
@@ -984,7 +1032,7 @@ VOLUMES = {"walk_ground": 0.45, "walk_water": 0.45, "walk_swamp": 0.45, "tank": 
 # together (nothing fades one into the other), the opponents' cars beside the player's. These
 # levels keep a race of five cars, a crash and the tyres squealing under the mix's top.
 VOLUMES.update({"car1_on": 0.35, "car1_off": 0.2, "skid": 0.45, "sodrodas_mely": 0.35, "surlodas": 0.5,
-                "nitro": 0.6, "NitroUse": 0.7, "horn": 0.8})
+                "nitro": 0.6, "NitroUse": 0.7, "horn": 0.8, "amb_cityday": 0.6})
 VOLUMES.update({name: 0.5 for name in ("crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
                                        "carcar_big", "carcar_med", "carcar_verysmall")})
 

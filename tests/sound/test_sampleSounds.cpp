@@ -45,15 +45,22 @@ const tGameSounds GAMES[] = {
       "music/Dwarkland1.ogg", "music/Dwarkland2.ogg", "music/ZombieMode.ogg", "music/win.ogg", "music/lose.ogg"}},
     {"Brastel3", "brastel3/sound", {"countdown", "player_capture", "player_die"}, CASTLE_MUSIC},
     // The racing game's cars and scores: the engine's two default cues, crashes, tyres, nitro, horn,
-    // gear change, the encourage texts' cues, the countdown and the score counting.
+    // gear change, the encourage texts' cues, the countdown and the score counting; the cut scene's
+    // ambience and white flash, an achievement, a knockout and the position prediction; the menu's
+    // moves, choices, pages and boxes. Its music the game names within its sound folder "sound":
+    // the menu's and the seven of the race list.
     {"Cindervale", "cindervale/sound",
      {"car1_on", "car1_off", "crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
       "carcar_big", "carcar_med", "carcar_verysmall", "simblock.000", "simblock.001", "simblock.002",
       "simblock.003", "simblock.004", "simblock.005", "simblock.006", "simblock.007", "simblock.008", "roadsign",
       "kasztni", "garbage_container", "woobox", "surlodas", "skid", "sodrodas_mely", "nitroready", "nitro",
       "NitroUse", "gear_change", "horn", "cooldrift01", "cooldrift02", "cooldrift03", "item01", "item02", "item03",
-      "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas"},
-     {}},
+      "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas", "amb_cityday", "fehervillanas",
+      "achievement", "knockout", "position_prediction", "menu_move", "menu_select", "menu_back", "menu_racestart",
+      "menutilt", "fomenusuhog", "terkepsuhog", "menu_atfordul", "menu_closedmap", "menu_unlockpopup",
+      "menucarselect", "menube", "menustep"},
+     {"sound/menu.ogg", "sound/002.ogg", "sound/003.ogg", "sound/004.ogg", "sound/005.ogg", "sound/006.ogg",
+      "sound/007.ogg", "sound/008.ogg"}},
     {"MenuDemo", "sound", {"menu_move", "menu_select"}, {"music/menu.ogg"}},
     // The small modules start the sound system on their folder but play nothing.
     {"Modules", "modules/Sound", {}, {}},
