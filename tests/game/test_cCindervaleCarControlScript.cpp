@@ -205,13 +205,36 @@ TEST_F(CindervaleCar, ADriveValueOtherThanZeroOneOrTwoLeavesTheDriveType)
     EXPECT_EQ(script().getEngine()->getDriveType(), cCindervaleCarEngine::DRIVE_FRONT_WHEELS);
 }
 
+// An object the arrays point at, which says when it goes.
+struct tWatched : IBase {
+    explicit tWatched(bool& gone) : gone(gone) {}
+    ~tWatched() override { gone = true; }
+    bool& gone;
+};
+
 TEST_F(CindervaleCar, KillFreesTheArraysAndLeavesTheObjects)
 {
-    car->contactObjects = std::malloc(8 * sizeof(void*));
+    bool contactGone = false, cameraGone = false, flameGone = false;
+    tWatched contact(contactGone), camera(cameraGone), flame(flameGone);
+    auto** contacts = static_cast<void**>(std::malloc(8 * sizeof(void*)));
+    contacts[0] = &contact;
+    car->contactObjects = contacts;
+    car->nContactObjets = 1;
     car->nAllocatedContactObjects = 8;
     car->attachedCameras = static_cast<ICameraAttached**>(std::malloc(2 * sizeof(void*)));
+    car->attachedCameras[0] = reinterpret_cast<ICameraAttached*>(&camera);
+    car->nitroFlameObjects = static_cast<IObject**>(std::malloc(sizeof(void*)));
+    car->nitroFlameObjects[0] = reinterpret_cast<IObject*>(&flame);
+    script().kill(component->getEnvironment());
+    EXPECT_EQ(car->contactObjects, nullptr);
+    EXPECT_EQ(car->attachedCameras, nullptr);
+    EXPECT_EQ(car->nitroFlameObjects, nullptr);
+    EXPECT_EQ(car->nContactObjets, 0);
+    EXPECT_EQ(car->nAllocatedContactObjects, 0);
+    EXPECT_FALSE(contactGone || cameraGone || flameGone);
+    // The component's own kill finds nothing left to free.
     component.reset();
-    SUCCEED();
+    EXPECT_FALSE(contactGone || cameraGone || flameGone);
 }
 
 // Every call the component makes on the physics car, in order.

@@ -338,8 +338,8 @@ TEST_F(CindervaleRaceCars, AnAiDriverMayUseTheNitroOnlyPastTheScoringThreshold)
     ASSERT_EQ(game->nCars, 3);
     cCindervale::tCarData* car = game->cars[1];
     IScriptEnvironment* scoring = dataOf(car).scoringEnvironment;
-    if (!scoring)
-        GTEST_SKIP() << "the cars carry no scoring script";
+    // Every car of a race carries one: a car without it is a fault, not a case to pass over.
+    ASSERT_NE(scoring, nullptr) << "the cars carry no scoring script";
     auto* score = static_cast<float*>(scoring->getParameter("score"));
     auto* needed = static_cast<int32_t*>(scoring->getParameter("pointsNeededToChargeNitro"));
     ASSERT_NE(score, nullptr);
