@@ -147,7 +147,7 @@ const tCheatCase CHEATS[] = {
                  return false;
          return true;
      }},
-    {"Paints", "SILVERPEBBLESUNDERMOONS", "ALL CONFIGURATIONS UNLOCKED!",
+    {"Paints", "SILVERPEBBLESUNDERMOONS", "ALL PAINTS UNLOCKED!",
      [](cCindervaleProfile& p) {
          for (uint8_t car = 0; car < NUM_CINDERVALE_CARS; ++car)
              if (p.getCarNumUnlockedPaint(car) != NUM_CINDERVALE_PAINTS_PER_CAR)
@@ -258,7 +258,7 @@ TEST_F(CindervaleMenuBoxes, TheWaitingBoxCountsTheSecondsLeft)
         EXPECT_EQ(page(), "MessageBox2");
         EXPECT_STREQ(menu->messageBoxLine1, shown) << timer;
     }
-    EXPECT_STREQ(menu->messageBoxLine0, "Waiting for the host ...");
+    EXPECT_STREQ(menu->messageBoxLine0, "WAITING FOR THE HOST ...");
 }
 
 TEST_F(CindervaleMenuBoxes, ABoxOpenedOverABoxStillReturnsToThePageThatOpenedTheFirst)

@@ -1,7 +1,7 @@
 // The racing menu's pages behind the options on the sample content, driven by keys: profiles
 // created in a text field, loaded and deleted (with the profile file after each step), control
 // keys rebound with their conflicts, the volumes and music list of the audio page, and the
-// achievements list.
+// achievements list. The boxes say their texts as the sample's language file gives them.
 
 #include "cindervaleMenuFixture.h"
 
@@ -151,7 +151,7 @@ TEST_F(CindervaleMenuPages, AProfileIsCreatedByTypingItsNameThenLoadedAndDeleted
     EXPECT_EQ(nameIn(bytes, 1), "ABD");
     EXPECT_EQ(activeIn(bytes), 1);
     EXPECT_EQ(nameIn(bytes, 0), "");
-    EXPECT_STREQ(menu->messageBoxLine0, "New profile created:");
+    EXPECT_STREQ(menu->messageBoxLine0, "NEW PROFILE CREATED:");
     EXPECT_STREQ(menu->messageBoxLine1, "ABD");
     EXPECT_EQ(menu->audioSoundVol, 100);
 
@@ -164,7 +164,7 @@ TEST_F(CindervaleMenuPages, AProfileIsCreatedByTypingItsNameThenLoadedAndDeleted
     EXPECT_EQ(activeIn(bytes), 1);
     EXPECT_EQ(nameIn(bytes, 1), "ABD");
     EXPECT_EQ(nameIn(bytes, 3), "X");
-    EXPECT_STREQ(menu->messageBoxLine0, "Profile loaded:");
+    EXPECT_STREQ(menu->messageBoxLine0, "PROFILE LOADED:");
     EXPECT_STREQ(menu->messageBoxLine1, "ABD");
     dismiss("MainMenu");
     openFromMainMenu("opt_profile", "Profile");
@@ -193,7 +193,7 @@ TEST_F(CindervaleMenuPages, SlotOperationsThatDoNotFitTheSlotAreRefused)
     openFromOptions("opt_profile", "Profile");
     onSlot(2, "load");
     key(ENTER);
-    EXPECT_STREQ(menu->messageBoxLine0, "This is an empty profile!");
+    EXPECT_STREQ(menu->messageBoxLine0, "THIS IS AN EMPTY PROFILE!");
     EXPECT_STREQ(menu->messageBoxLine1, "");
     dismiss("Profile");
 
@@ -209,8 +209,8 @@ TEST_F(CindervaleMenuPages, SlotOperationsThatDoNotFitTheSlotAreRefused)
     onSlot(2, "create");
     key(ENTER);
     EXPECT_EQ(script->getActiveInputField(), nullptr);
-    EXPECT_STREQ(menu->messageBoxLine0, "This profile slot is already in use!");
-    EXPECT_STREQ(menu->messageBoxLine1, "Choose an empty slot!");
+    EXPECT_STREQ(menu->messageBoxLine0, "THIS SLOT IS ALREADY IN USE!");
+    EXPECT_STREQ(menu->messageBoxLine1, "CHOOSE AN EMPTY SLOT!");
     dismiss("Profile");
 
     // Esc while typing drops the name.
@@ -268,8 +268,8 @@ TEST_F(CindervaleMenuPages, AControlKeyTakesOnlyAKeyNoOtherControlHolds)
     EXPECT_EQ(label("controls_03b"), "");
     key(KEY_C);
     EXPECT_EQ(menu->waitingForControlKey, 0);
-    EXPECT_STREQ(menu->messageBoxLine0, "'C' is already binded!");
-    EXPECT_STREQ(menu->messageBoxLine1, "Unbind first, or choose an other key!");
+    EXPECT_STREQ(menu->messageBoxLine0, "'C' IS ALREADY BOUND!");
+    EXPECT_STREQ(menu->messageBoxLine1, "UNBIND IT FIRST, OR CHOOSE ANOTHER KEY!");
     EXPECT_EQ(profile()->getControlKey(2), KEY_A);
     EXPECT_EQ(controlKeyIn(profileFile(), 0, 2), KEY_A);
     dismiss("Controls");
@@ -287,7 +287,7 @@ TEST_F(CindervaleMenuPages, AControlKeyTakesOnlyAKeyNoOtherControlHolds)
     key(ENTER);
     key(KEY_C);
     EXPECT_EQ(profile()->getControlKey(7), KEY_C);
-    EXPECT_STREQ(menu->messageBoxLine0, "'C' is already binded!");
+    EXPECT_STREQ(menu->messageBoxLine0, "'C' IS ALREADY BOUND!");
 
     // Esc while a key is awaited binds nothing and shows the names again.
     key(ENTER);
@@ -327,7 +327,7 @@ TEST_F(CindervaleMenuPages, AxesBindPairsAndOtherControlsWaitForAKey)
     key(ENTER);
     script->handleKeyEvent(environment, JOY_X, FLT_MAX);
     EXPECT_EQ(profile()->getControlKey(0), 200);
-    EXPECT_STREQ(menu->messageBoxLine0, "'JOY X AXIS' is already binded!");
+    EXPECT_STREQ(menu->messageBoxLine0, "'JOY X AXIS' IS ALREADY BOUND!");
     dismiss("Controls");
     // The defaults come back with the question's "yes".
     moveTo("defaults");
