@@ -104,7 +104,7 @@ protected:
                    cCindervaleEngine::tSize size = cCindervaleEngine::SMALL, bool splitScreen = false)
     {
         engine = std::make_unique<cCindervaleEngine>(
-            std::string("raceName = ") + raceName + "\n" + (splitScreen ? "splitScreen = 1\n" : ""), size);
+            std::string("raceName = ") + raceName + "\n" + (splitScreen ? "splitScreen = 1\n" : "") + extraOptions, size);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
         // The sample race without its opponents.
@@ -156,6 +156,9 @@ protected:
     {
         return static_cast<T*>(component->getEnvironment()->getParameter(name));
     }
+
+    // Options added to the race's (the debug keys).
+    std::string extraOptions;
 
     // A key goes down or up; only a change makes an event, as a keyboard sends it.
     void press(SDL_Scancode key, bool down)
@@ -388,6 +391,28 @@ TEST_F(CindervaleKeyDriven, ASplitScreenRaceHandsTheKeysToBothPlayersCars)
     EXPECT_EQ(car().keyAccelerate, 0.0f);
     EXPECT_EQ(second.keyAccelerate, 0.0f);
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+// With the debug keys on, F2 hands the player's car to the AI driver and back: once per press,
+// however many frames the key is held.
+TEST_F(CindervaleKeyDriven, F2HandsTheCarToTheAiDriverOncePerPressHoweverLongItIsHeld)
+{
+    extraOptions = "debugBindsEnabled = 1\n";
+    startRace("alone");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(car().aiControl, 0);
+    const struct {
+        int framesHeld;
+        int32_t aiControl;
+    } PRESSES[] = {{1, 1}, {6, 0}, {5, 1}, {2, 0}};
+    for (const auto& p : PRESSES) {
+        press(SDL_SCANCODE_F2, true);
+        engine->run(p.framesHeld);
+        press(SDL_SCANCODE_F2, false);
+        engine->run(2);
+        EXPECT_EQ(car().aiControl, p.aiControl) << "held " << p.framesHeld << " frames";
+    }
 }
 
 TEST_F(CindervaleKeyDriven, TheRaceStopsWhileTheWindowIsInactiveAndGoesOnWhenItIsActiveAgain)

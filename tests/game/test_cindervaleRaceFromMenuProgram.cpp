@@ -15,9 +15,13 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -282,6 +286,229 @@ TEST_F(CindervaleRaceKeysOnlyProgram, ARaceEndedWithTheKeysAloneLeavesItsSummary
     ASSERT_TRUE(waitFor([&] { return program->poll(); })) << program->text;
     EXPECT_EQ(program->exitCode, 0) << program->text;
     EXPECT_EQ(program->count("crash report"), 0) << program->text;
+}
+
+// A sound file (RIFF, 16-bit or float samples), as the wave writer or our sound generator
+// leaves it: its first channel, -1 ... 1, at its rate.
+struct tHeard {
+    std::vector<float> samples;
+    int rate = 0;
+    size_t dataStart = 0, frameBytes = 0;
+
+    explicit tHeard(const std::string& bytes)
+    {
+        int channels = 0, bits = 0, format = 0;
+        for (size_t at = 12; at + 8 <= bytes.size();) {
+            uint32_t size = 0;
+            std::memcpy(&size, bytes.data() + at + 4, 4);
+            const std::string id = bytes.substr(at, 4);
+            if (id == "fmt " && size >= 16 && at + 8 + size <= bytes.size()) {
+                const auto word = [&](size_t offset) {
+                    return static_cast<int>(static_cast<uint8_t>(bytes[at + 8 + offset]) |
+                                            static_cast<uint8_t>(bytes[at + 9 + offset]) << 8);
+                };
+                format = word(0) == 0xFFFE && size >= 26 ? word(24) : word(0);
+                channels = word(2);
+                std::memcpy(&rate, bytes.data() + at + 12, 4);
+                bits = word(14);
+            }
+            if (id == "data") {
+                dataStart = at + 8;
+                break;
+            }
+            at += 8 + size + (size & 1);
+        }
+        if (!dataStart || channels <= 0 || !((format == 3 && bits == 32) || (format == 1 && bits == 16))) {
+            rate = 0;
+            return;
+        }
+        frameBytes = static_cast<size_t>(channels * bits / 8);
+        // The writer's length fields are only right once it has closed: the file's end counts.
+        for (size_t at = dataStart; at + frameBytes <= bytes.size(); at += frameBytes) {
+            float sample = 0.0f;
+            if (bits == 32) {
+                std::memcpy(&sample, bytes.data() + at, 4);
+            } else {
+                int16_t value = 0;
+                std::memcpy(&value, bytes.data() + at, 2);
+                sample = value / 32768.0f;
+            }
+            samples.push_back(sample);
+        }
+    }
+    // The sample of a byte of the file (how far the file had come when something began).
+    size_t sampleAt(size_t byte) const { return byte > dataStart && frameBytes ? (byte - dataStart) / frameBytes : 0; }
+    // The first seconds, at another rate (linear in between).
+    std::vector<float> opening(double seconds, int toRate) const
+    {
+        std::vector<float> out;
+        const double step = static_cast<double>(rate) / toRate;
+        for (double at = 0.0; at + 1.0 < samples.size() && out.size() < seconds * toRate; at += step) {
+            const size_t i = static_cast<size_t>(at);
+            out.push_back(static_cast<float>(samples[i] + (samples[i + 1] - samples[i]) * (at - i)));
+        }
+        return out;
+    }
+    // The root mean square of the samples from..to.
+    double rms(size_t from, size_t to) const
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < std::min(to, samples.size()); ++i)
+            sum += samples[i] * samples[i];
+        return to > from ? std::sqrt(sum / (to - from)) : 0.0;
+    }
+    // How well the sound matches what was heard at its best place between the two samples: the
+    // normalised correlation, 1 for the sound alone at any volume, near 0 for what is unlike it.
+    double match(const std::vector<float>& sound, size_t from, size_t to) const
+    {
+        double own = 0.0;
+        for (float v : sound)
+            own += v * v;
+        double best = 0.0;
+        for (size_t lag = from; lag < to && lag + sound.size() <= samples.size(); ++lag) {
+            double dot = 0.0, heard = 0.0;
+            for (size_t i = 0; i < sound.size(); ++i) {
+                dot += samples[lag + i] * sound[i];
+                heard += samples[lag + i] * samples[lag + i];
+            }
+            if (heard > 0.0 && own > 0.0)
+                best = std::max(best, dot / std::sqrt(heard * own));
+        }
+        return best;
+    }
+};
+
+// A new profile's campaign as a player meets it, with the sound written to a file (OpenAL's
+// wave writer): the map opens on the second map's first race, the car page leads into it, F2
+// hands the car to the AI driver, which wins it (there are no opponents in this copy of the
+// race), and back on the map the race that the win opened is open and NEW.
+class CindervaleCampaignProgram : public CindervaleRaceFromMenuProgram {
+protected:
+    void prepare() override
+    {
+        std::string race = run.folder.read("ini/race/canyon_1.ini");
+        const std::string from = "nAiOpponent = 1";
+        ASSERT_NE(race.find(from), std::string::npos);
+        race.replace(race.find(from), from.size(), "nAiOpponent = 0");
+        run.folder.write("ini/race/canyon_1.ini", race);
+        heard = run.folder.path + "/heard.wav";
+        run.folder.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + heard + "\n");
+        run.launcher = {"env", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + run.folder.path + "/alsoft.conf"};
+    }
+    // How far the sound file has come (bytes): what plays from now on lies behind it.
+    size_t heardSoFar() const
+    {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(heard, error);
+        return error ? 0 : static_cast<size_t>(size);
+    }
+    std::string heard;
+};
+
+TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpensIsNewOnTheMap)
+{
+    // The theme plays from the menu on; a key's click is heard behind where the file had come
+    // when the key went down.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::vector<std::pair<size_t, std::string>> clicks;
+    const auto menuKey = [&](KeySym key, const std::string& line, const char* cue = nullptr) {
+        if (cue)
+            clicks.emplace_back(heardSoFar(), cue);
+        return run.pressUntil(key, line);
+    };
+    // Orange in a box's small texts (NEW, LOCKED), however their edges blend; the black picture
+    // of a locked race.
+    const auto marked = [](int r, int g, int b) { return r > 120 && r > g + 40 && g > b + 20; };
+    // The carousel, the chosen race in the middle: its leftmost box holds the race two slots
+    // before it, its rightmost the race two after it. CANYON 4 is the first race's leftmost
+    // neighbour and closed: LOCKED, its picture black.
+    ASSERT_TRUE(menuKey(XK_Return, "Load finished: mapFadeSeq", "menu_select")) << program->text;
+    EXPECT_GT(program->count("Select map: CANYON"), 0) << program->text;
+    EXPECT_EQ(program->count("Select race: "), program->count("Select race: canyon_1")) << program->text;
+    EXPECT_TRUE(showsAs("campaign_1_map", [&](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.04, 0.77, 0.12, 0.83, marked) > 0.02 && share(s, 0.04, 0.70, 0.12, 0.78, dark) > 0.3;
+    })) << "locked " << share(last, 0.04, 0.77, 0.12, 0.83, marked) << ", black " << share(last, 0.04, 0.70, 0.12, 0.78, dark);
+
+    // SELECT RACE, the car page, its car: a new profile's first race of its type starts through
+    // that type's introduction.
+    ASSERT_TRUE(menuKey(XK_Down, "Active page point: raceSelect", "menu_move")) << program->text;
+    ASSERT_TRUE(menuKey(XK_Return, "Load finished: mapFadeSeq")) << program->text;
+    EXPECT_GT(program->count("Active page: CarSelect"), 0) << program->text;
+    ASSERT_TRUE(menuKey(XK_Return, "Load finished: tutorSeq_IntroRun")) << program->text;
+    XAutoRepeatOff(run.display.display);
+    run.display.sendKey(run.window, XK_Return, true);
+    EXPECT_TRUE(showsAs("campaign_2_race", [](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.0, 0.6, 1.0, 0.95, grey) > 0.5;
+    })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey);
+    run.display.sendKey(run.window, XK_Return, false);
+
+    // F2: the AI driver takes the car and drives the race to its end, first.
+    press(XK_F2);
+    ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Summary screen continue selected") > 0; }, 180))
+        << program->text;
+    EXPECT_TRUE(showsAs("campaign_3_summary", [](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.3, 0.3, 0.7, 0.7, dark) > 0.5 && share(s, 0.2, 0.2, 0.8, 0.8, yellow) > 0.002;
+    })) << "dark " << share(last, 0.3, 0.3, 0.7, 0.7, dark) << ", yellow " << share(last, 0.2, 0.2, 0.8, 0.8, yellow);
+    const int campaign = program->count("Active page: Campaign");
+    const int chosen = program->count("Select race: canyon_2");
+    for (int i = 0; i < 8 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
+        press(XK_Return);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return program->poll() || (program->count("Active page: Campaign") > campaign &&
+                                   program->count("Load finished: returnAfterCampaignRaceSeq") > 0);
+    })) << program->text;
+
+    // Back on the map the next race still to drive is chosen, CANYON 2; CANYON 4, which the win
+    // opened, is its rightmost neighbour: NEW, its picture drawn.
+    EXPECT_GT(program->count("Select race: canyon_2"), chosen) << program->text;
+    EXPECT_TRUE(showsAs("campaign_4_back_on_the_map", [&](const cXvfbDisplay::tShot& s) {
+        return share(s, 0.94, 0.66, 0.985, 0.70, marked) > 0.02 && share(s, 0.89, 0.72, 0.97, 0.80, dark) < 0.05;
+    })) << "new " << share(last, 0.94, 0.66, 0.985, 0.70, marked) << ", black " << share(last, 0.89, 0.72, 0.97, 0.80, dark);
+
+    ASSERT_TRUE(run.pressUntil(XK_Escape, "Load finished: mapFadeSeq")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Up, "Active page point: main_quit")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Return, "Active page: AreYouSureBox")) << program->text;
+    ASSERT_TRUE(run.pressUntil(XK_Left, "Active page point: yes")) << program->text;
+    run.display.sendKey(run.window, XK_Return, true);
+    run.display.sendKey(run.window, XK_Return, false);
+    ASSERT_TRUE(waitFor([&] { return program->poll(); })) << program->text;
+    EXPECT_EQ(program->exitCode, 0) << program->text;
+    // Every sound file the game asked for was there, the menu's own among them.
+    EXPECT_EQ(program->count("Could not"), 0) << program->text;
+
+    // The profile: CANYON 1 (race 3) won, CANYON 4 (race 24) not yet driven.
+    const std::string kept = run.folder.read("profiles.dat");
+    ASSERT_EQ(kept.size(), cCindervaleProfile::FILE_SIZE);
+    int32_t activeProfile = 0;
+    std::memcpy(&activeProfile, kept.data() + 4, 4);
+    ASSERT_GE(activeProfile, 0);
+    ASSERT_LT(activeProfile, 5);
+    const auto flags = [&](size_t race) {
+        return static_cast<uint8_t>(kept[cCindervaleProfile::HEADER_SIZE + cCindervaleProfile::RECORD_SIZE * activeProfile +
+                                         offsetof(cCindervaleProfile::tProfile, races) +
+                                         race * sizeof(cCindervaleProfile::tRaceRecord) +
+                                         offsetof(cCindervaleProfile::tRaceRecord, flags)]);
+    };
+    EXPECT_EQ(flags(3) & 4, 4);
+    EXPECT_EQ(flags(24) & 6, 0);
+
+    // What was heard: the theme, every tenth of a second of the second and a half before the
+    // first key, and each key's click (its own sound's opening) within a second and a half of it.
+    const tHeard sound(run.folder.read("heard.wav"));
+    ASSERT_GT(sound.rate, 0) << "no sound file";
+    ASSERT_EQ(clicks.size(), 2u);
+    const size_t first = sound.sampleAt(clicks[0].first), tenth = static_cast<size_t>(sound.rate / 10);
+    ASSERT_GT(first, 15 * tenth);
+    for (size_t at = first - 15 * tenth; at < first; at += tenth)
+        EXPECT_GT(sound.rms(at, at + tenth), 0.005) << "the theme, " << (first - at) / tenth << " tenths before the key";
+    for (const auto& [at, cue] : clicks) {
+        const tHeard own(run.folder.read("sound/" + cue + ".wav"));
+        ASSERT_GT(own.rate, 0) << cue;
+        const size_t from = sound.sampleAt(at);
+        EXPECT_GT(sound.match(own.opening(0.1, sound.rate), from, from + 15 * tenth), 0.3) << cue;
+    }
 }
 
 } // namespace cindervaleRaceFromMenuProgramTests
