@@ -143,7 +143,9 @@ TEST_F(CindervaleMenu, KeysMoveThroughTheMainMenuCampaignMapAndCarSelectionAndBa
     EXPECT_EQ(menu->selectedLevelID, 0);
     key(DOWN);
     EXPECT_EQ(point(), "raceSelect");
-    key(ESC);
+    // Up from the race list towards the map, while the map is shown, goes back to the main
+    // menu, as Escape does.
+    key(UP);
     EXPECT_EQ(page(), "MainMenu");
 
     key(DOWN);

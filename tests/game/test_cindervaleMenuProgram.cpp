@@ -356,4 +356,47 @@ TEST_F(CindervaleMenuProgram, AProfileTypedOnItsPageThenAControlKeyRebindIsSaved
     EXPECT_EQ(static_cast<uint8_t>(bytes[key2 + 1]), 0);
 }
 
+// The active profile deleted: after the question's "yes" the profile page stands drawn again,
+// every slot empty (the page was left black until Escape).
+TEST_F(CindervaleMenuProgram, TheActiveProfileDeletedLeavesItsPageDrawn)
+{
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(startOnTheMenu(run)) << run.output();
+    cMenuRun menu(run);
+    cRunningProgram& program = *run.program;
+    const auto toProfilePage = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (!menu.press(XK_Down, "Active page point: main_"))
+                return false;
+        if (!menu.press(XK_Return, "Active page: Options"))
+            return false;
+        for (const char* line : {"opt_music", "opt_trophy", "opt_profile"})
+            if (!menu.press(XK_Down, std::string("Active page point: ") + line))
+                return false;
+        return menu.press(XK_Return, "Active page: Profile");
+    };
+    ASSERT_TRUE(toProfilePage()) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page point: load")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: create")) << program.text;
+    for (KeySym key : {XK_Return, XK_a})
+        menu.tap(key);
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: MessageBox2")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
+    ASSERT_TRUE(toProfilePage()) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page point: load")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: create")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: delete")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: AreYouSureBox")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Left, "Active page point: yes")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: Profile")) << program.text;
+    EXPECT_TRUE(menu.shows(TEXT, 600)) << "the slots";
+    EXPECT_TRUE(menu.shows(HIGHLIGHT, 200)) << "DELETE chosen";
+    EXPECT_GT(menu.shot("profile_deleted"), 4u);
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+}
+
 } // namespace cindervaleMenuProgramTests
