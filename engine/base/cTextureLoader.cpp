@@ -48,9 +48,13 @@ void cTextureLoader::releaseTexture(ITexture* texture)
     while (i < loadedTextures.size() && loadedTextures[i].texture != texture)
         ++i;
     if (i == loadedTextures.size()) {
-        // Textures of other owners (placeholders, render targets) carry no file name.
-        const auto* file = dynamic_cast<const cFileTexture*>(texture);
-        LOG_WRN(BASE, "Texture not found in textureLoader! <%s>", file ? file->fileName.c_str() : "not read from a file");
+        // Textures of other owners (placeholders, textures made in memory) carry no file name:
+        // their size tells them apart.
+        if (const auto* file = dynamic_cast<const cFileTexture*>(texture))
+            LOG_WRN(BASE, "Texture not found in textureLoader! <%s>", file->fileName.c_str());
+        else
+            LOG_WRN(BASE, "Texture not found in textureLoader! <not read from a file, %u x %u>",
+                    static_cast<unsigned>(texture->getWidth()), static_cast<unsigned>(texture->getHeight()));
         return;
     }
     if (!KV_ASSERT(BASE, loadedTextures[i].referenceCount > 0))

@@ -51,6 +51,20 @@ uint8_t backgroundAlpha(tRules* rules, int x, int y)
 
 using Brastel3Play = cBrastel3EngineTest;
 
+// The capture flash's memory texture, given back to the texture loader by its material, is the
+// one texture the loader does not know at the end.
+TEST_F(Brastel3Play, AtTheEndTheLoaderMissesOnlyTheCaptureFlashsTexture)
+{
+    {
+        cBrastel3 game;
+        game.init("kovrane", engine.perspective, engine.view);
+        engine.passes(2);
+    }
+    EXPECT_EQ(engine.log.count("Texture not found in textureLoader!"), 1) << engine.log.all();
+    EXPECT_TRUE(engine.log.contains("Texture not found in textureLoader! <not read from a file, 2048 x 1024>"))
+        << engine.log.all();
+}
+
 TEST_F(Brastel3Play, BootsLevelZeroWithThePlayerOnTheEdgeAndThePixelsCounted)
 {
     cBrastel3 game;

@@ -100,6 +100,22 @@ TEST_F(BrastelPlay, ALevelStartedWithoutAPlayerPlaysWithANewPlayersLives)
     EXPECT_TRUE(game.isPlayOver()) << engine.log.all();
 }
 
+// The capture flash's texture is made in memory and handed to its material, which gives its
+// textures back to the texture loader when released: the one texture the loader does not know
+// at the end, named by its size.
+TEST_F(BrastelPlay, AtTheEndTheLoaderMissesOnlyTheCaptureFlashsTexture)
+{
+    createPlayer(0);
+    {
+        cBrastel game;
+        game.init(LEVEL_1, engine.perspective, engine.view);
+        engine.passes(2);
+    }
+    EXPECT_EQ(engine.log.count("Texture not found in textureLoader!"), 1) << engine.log.all();
+    EXPECT_TRUE(engine.log.contains("Texture not found in textureLoader! <not read from a file, 1024 x 1024>"))
+        << engine.log.all();
+}
+
 // Where no monster is described, the level runs at once.
 TEST_F(BrastelPlay, LoadLevelOfALevelWithoutDescriptionsRunsAtOnce)
 {
