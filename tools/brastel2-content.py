@@ -1169,16 +1169,31 @@ def more_pages_content(add, spot, button, parchment, brown):
     difficulty_rows = rows_quad("difficultyButton", [(0.0, (200, 170, 120, 255)), (0.12890625, (240, 220, 160, 255))],
                                 460, 56, 0.12)
     marks = ("Easy", "Normal", "Hard", "Impossible")
+    # Deleting a difficulty's progress: a white cross on red.
+    cross = Picture(32, 32, (170, 40, 30, 255))
+    for i in range(6, 26):
+        cross.rect(i - 2, i - 2, i + 2, i + 2, WHITE)
+        cross.rect(29 - i, i - 2, 33 - i, i + 2, WHITE)
+    for edge in ((0, 0, 32, 2), (0, 30, 32, 32), (0, 0, 2, 32), (30, 0, 32, 32)):
+        cross.rect(*edge, GOLD)
+    save_picture("menu/deleteProgress.tga", cross)
+    material("/menu/deleteProgress", "menu/deleteProgress.tga")
+    obj("/menu/deleteProgress.kvo", kvo_quad("/menu/deleteProgress", 36, 36))
     for d in range(4):
         y = 600 - 80 * d
         add("profileSettings_difficulty%dHighlight" % d, rect_quad("difficultyHighlight", WHITE, 480, 68), 600, y, 55,
             "profile_settings")
         add("profileSettings_difficulty%dButton" % d, difficulty_rows, 600, y, 50, "profile_settings")
         spot("profileSettings_difficulty%dText" % d, 400, y)
-        add("profileSettings_difficulty%s" % marks[d], rect_quad("difficultyMark%d" % d, (60 + 60 * d, 120, 60, 255), 24,
-                                                                  24), 800, y, 45, "profile_settings")
-        add("profileSettings_deleteProgress%d" % d, rect_quad("deleteProgress", (170, 40, 30, 255), 36, 36, border=GOLD),
-            890, y, 45, "profile_settings")
+        # The difficulty's mark: one skull-dark pip for easy up to four for impossible.
+        mark = Picture(64, 16, CLEAR)
+        for pip in range(d + 1):
+            mark.disc(8 + 16 * pip, 8, 6, (60, 24, 2, 255))
+        save_picture("menu/difficultyMark%d.tga" % d, mark)
+        material("/menu/difficultyMark%d" % d, "menu/difficultyMark%d.tga" % d)
+        obj("/menu/difficultyMark%d.kvo" % d, kvo_quad("/menu/difficultyMark%d" % d, 80, 20))
+        add("profileSettings_difficulty%s" % marks[d], "difficultyMark%d.kvo" % d, 770, y, 45, "profile_settings")
+        add("profileSettings_deleteProgress%d" % d, "deleteProgress.kvo", 890, y, 45, "profile_settings")
     add("profileSettings_leaf", "leaf.kvo", 395, 600, 15, "profile_settings")
     spot("profileSettings_stats0", 640, 240, size=26)
     spot("profileSettings_stats1", 640, 190, size=26)
@@ -1275,10 +1290,12 @@ def more_pages_content(add, spot, button, parchment, brown):
     # The online board: three tabs with the marker behind the chosen one, twelve rows.
     background("leaderboard")
     spot("leaderboard_titleText", 640, 740)
+    # The tabs wide enough for their captions.
+    tab = rect_quad("leaderboardTabButton", (112, 72, 40, 255), 260, 44, border=GOLD)
     for i, name in enumerate(("top12", "aroundUser", "friends")):
-        add("leaderboard_%s" % name, small, 340 + 300 * i, 660, 50, "leaderboard")
+        add("leaderboard_%s" % name, tab, 340 + 300 * i, 660, 50, "leaderboard")
         spot("leaderboard_%sText" % name, 340 + 300 * i, 660)
-    add("leaderboard_tab", rect_quad("leaderboardTab", GOLD, 216, 56), 340, 660, 55, "leaderboard")
+    add("leaderboard_tab", rect_quad("leaderboardTab", GOLD, 276, 56), 340, 660, 55, "leaderboard")
     for n in range(12):
         spot("leaderboard_row%d" % n, 360, 600 - 38 * n, size=24)
     spot("leaderboard_emptyText", 640, 400)
@@ -1597,6 +1614,7 @@ Capture Bonus:\tCapture bonus:
 Time Bonus:\tTime bonus:
 Perfect Bonus:\tPerfect bonus:
 TOTAL SCORE:\tTOTAL SCORE:
+BNQYNGV\tcheat
 """
 
 

@@ -229,6 +229,8 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
+    // The bonuses a cheat voids read as words of the language file.
+    EXPECT_EQ(program.count("No localized text"), 0) << program.text;
 
     cBrastel2Profile kept;
     kept.load("profiles.dat");
@@ -241,13 +243,14 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
 }
 
 // The mouse reaches what the pages draw: the arrow beside the chosen player leads on to the
-// player's settings.
+// player's settings, where the easy row, with progress, offers its delete button (a white cross
+// on red).
 TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrow)
 {
     cBrastel2OnDisplay run;
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
-    run.addWindowedTester();
+    run.addWindowedTester(true);
     ASSERT_TRUE(run.start({"-report"})) << run.program->text;
     cXvfbDisplay& display = run.display;
     cRunningProgram& program = *run.program;
@@ -282,8 +285,11 @@ TEST(Brastel2MenuProgram, TheMouseReachesThePlayersArrow)
     ASSERT_TRUE(clickUntil("players", PLAYERS_X, PLAYERS_Y, [&](auto& s) {
         return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && !near(s.at(ARROW_X, ARROW_Y), PARCHMENT);
     }));
+    constexpr int DELETE_X = 890, DELETE_Y = HEIGHT - 600;
+    constexpr tColour DELETE_RED = {170, 40, 30};
     ASSERT_TRUE(clickUntil("player's settings", ARROW_X, ARROW_Y, [&](auto& s) {
-        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && !near(s.at(SETTINGS_ROW_X, SETTINGS_ROW_Y), PARCHMENT);
+        return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && !near(s.at(SETTINGS_ROW_X, SETTINGS_ROW_Y), PARCHMENT) &&
+               near(s.at(DELETE_X, DELETE_Y), {255, 255, 255}) && near(s.at(DELETE_X, DELETE_Y + 12), DELETE_RED);
     }));
     ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
