@@ -186,7 +186,8 @@ TEST_F(Brastel2Hud, ScoresShowPlainOnTheHudAndGroupedInTheWinDialog)
     EXPECT_EQ(h->winScreenDisplayState, 3);
     EXPECT_TRUE(highlighted("win.continue"));
     EXPECT_EQ(textOf(h->statTexts[0][1]), "2 500");
-    EXPECT_EQ(textOf(h->statTexts[1][1]), "BNQYNGV");
+    // A voided bonus shows the language file's word for it.
+    EXPECT_EQ(textOf(h->statTexts[1][1]), "cheat");
     EXPECT_EQ(textOf(h->statTexts[2][1]), "0");
     EXPECT_EQ(textOf(h->statTexts[3][1]), "1 234 567");
     EXPECT_EQ(textOf(h->statTexts[3][0]), "TOTAL SCORE:");
