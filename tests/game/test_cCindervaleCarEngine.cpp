@@ -238,6 +238,43 @@ TEST(CindervaleCarEngine, ALaunchNearTheStartRpmMultipliesTheTorqueUntilTheWheel
     EXPECT_GT(launched.getWheelTorque(2), 1.5f * plain.getWheelTorque(2));
 }
 
+// The heard rpm (the engine sound's and the HUD's) follows the engine once the car has control,
+// whatever the engine did before the start: idling, revved to the limiter, held by an analog pedal
+// at an rpm off the launch window, or launched. A hold at the start's rpm ends when the wheels,
+// speeding up, catch up with it.
+TEST(CindervaleCarEngine, TheHeardRpmFollowsTheEngineAfterTheStartHoweverItWasRevved)
+{
+    const struct {
+        const char* name;
+        bool analog;
+        float throttleBefore;
+    } cases[] = {{"idling", false, 0.0f}, {"at the limiter", false, 1.0f}, {"held off the window", true, 0.87f},
+                 {"launched", true, 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cCindervaleCarEngine engine;
+        loadCar(engine);
+        engine.setStartRpm(4000.0f);
+        engine.setStartRpmLimit(500.0f);
+        engine.setAnalogThrottle(c.analog);
+        engine.setControlLost(true);
+        engine.setThrottle(c.throttleBefore);
+        for (int step = 0; step < 200; step++)
+            engine.step();
+        engine.setControlLost(false);
+        engine.setThrottle(1.0f);
+        // The wheels speed up to what gives 5,700 rpm in first gear (ratio 3) in two seconds, and
+        // hold that speed for three more.
+        for (int step = 1; step <= 250; step++) {
+            setRearWheels(engine, 19.0f * std::min(step, 100));
+            engine.step();
+        }
+        EXPECT_EQ(engine.getGear(), 1);
+        EXPECT_GT(engine.getRpm(), 5000.0f);
+        EXPECT_NEAR(engine.getRpmRatio() * 7000.0f, engine.getRpm(), 200.0f) << "start hold " << engine.getLaunchRpm();
+    }
+}
+
 TEST(CindervaleCarEngine, ThrottleZeroLowersTheLaunchRpmByTen)
 {
     cCindervaleCarEngine engine;

@@ -232,7 +232,10 @@ void cCindervaleCarEngine::updateEngineRpm()
         } else {
             soundRpm += 0.1f;
         }
-        if (entryLaunchRpm != 0.0f && !launchActive) {
+        // The start's hold lowers the heard rpm by ten a step only until the wheels catch up with
+        // it (cleared above): renewing it from its value at entry then would keep it running below
+        // zero, the heard rpm at the bottom for the rest of the race.
+        if (launchRpm != 0.0f && !launchActive) {
             soundRpm = entryLaunchRpm;
             launchRpm = entryLaunchRpm - 10.0f;
         } else {
