@@ -6,6 +6,7 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/IScriptSystem.h"
 #include "engine/base/cTransform.h"
+#include "engine/kernel/cDependencyGraph.h"
 #include "physics/cPhysicsComponent.h"
 #include "physics/physicsBody.h"
 #include "physics/physicsConvert.h"
@@ -112,11 +113,18 @@ void cCarPhysicsComponent::insert(cDependencyGraph* graph, int word)
 {
     (void)word;
     linkBody(graph, physics, this, chassis);
+    // The wheels move with every step too: their parts follow them only when they resolve.
+    for (IObject* wheel : wheels)
+        if (graph && physics && wheel)
+            graph->queueLink(this, wheel, 1, 0);
 }
 
 void cCarPhysicsComponent::remove(cDependencyGraph* graph)
 {
     unlinkBody(graph, physics, this, chassis);
+    for (IObject* wheel : wheels)
+        if (graph && physics && wheel)
+            graph->removeLink(this, wheel);
 }
 
 bool cCarPhysicsComponent::resolve()

@@ -73,6 +73,9 @@ class Mesh:
         self.bones = None
         # Texture coordinates of later faces land in this part of the texture (u0, v0, u1, v1).
         self.uv_area = (0.0, 0.0, 1.0, 1.0)
+        # Materials whose faces share their equal corners: a quad is written as four vertices
+        # (the loader takes every four vertices of a flare as a surface of its own).
+        self.shared = set()
 
     def triangle(self, material, corners):
         u0, v0, u1, v1 = self.uv_area
@@ -124,10 +127,21 @@ class Mesh:
             lines.append("\t</bones>")
         lines.append("\t<mesh>")
         lines.append("\t\t<vertices>")
+        # The vertices of each surface in turn, and each triangle's corners as vertex ids.
+        corners_of = {}
         vid = 0
         for name in self.order:
+            ids = {}
+            corners_of[name] = []
             for tri in self.surfaces[name]:
+                corner_ids = []
                 for (p, n, uv, w) in tri:
+                    key = (p, n, uv, tuple(w or ()))
+                    if name in self.shared and key in ids:
+                        corner_ids.append(ids[key])
+                        continue
+                    ids[key] = vid
+                    corner_ids.append(vid)
                     lines.append('\t\t\t<vertex id="%d">' % vid)
                     lines.append('\t\t\t\t<position x="%s" y="%s" z="%s"/>' % tuple(fmt(v) for v in p))
                     lines.append('\t\t\t\t<normal x="%s" y="%s" z="%s"/>' % tuple(fmt(v) for v in n))
@@ -135,17 +149,16 @@ class Mesh:
                         lines.append('\t\t\t\t<weight boneid="%d" value="%s" />' % (bone, fmt(value)))
                     lines.append("\t\t\t</vertex>")
                     vid += 1
+                corners_of[name].append(corner_ids)
         lines.append("\t\t</vertices>")
         lines.append("\t\t<polygons>")
-        vid = 0
         for m, name in enumerate(self.order):
-            for tri in self.surfaces[name]:
+            for tri, corner_ids in zip(self.surfaces[name], corners_of[name]):
                 lines.append('\t\t\t<triangle materialid="%d">' % m)
-                for (p, n, uv, w) in tri:
-                    lines.append('\t\t\t\t<index id="%d">' % vid)
+                for (p, n, uv, w), corner in zip(tri, corner_ids):
+                    lines.append('\t\t\t\t<index id="%d">' % corner)
                     lines.append('\t\t\t\t\t<uv id="1" u="%s" v="%s">' % (fmt(uv[0]), fmt(uv[1])))
                     lines.append("\t\t\t\t</index>")
-                    vid += 1
                 lines.append("\t\t\t</triangle>")
         lines.append("\t\t</polygons>")
         lines.append("\t</mesh>")

@@ -79,6 +79,12 @@ protected:
         for (size_t at = options.find("menu = 0"); at != std::string::npos; at = options.find("menu = 0"))
             options.replace(at, 8, "menu = 1");
         engine->folder.write("ini/options.ini", options);
+        // The menu opens without its level: its car, a car of the game like the race's, would
+        // stand among them.
+        std::string menuFile = engine->folder.read("menu.xml");
+        if (const size_t at = menuFile.find("menu.kvl"); at != std::string::npos)
+            menuFile.replace(at, 8, "none.kvl");
+        engine->folder.write("menu.xml", menuFile);
         game = engine->start();
         auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
         ASSERT_NE(loader, nullptr);

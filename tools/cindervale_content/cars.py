@@ -2,7 +2,8 @@
 makers' shapes are a heavy muscle car (DETROIT), a light hatchback (OKINAWA), a saloon (HESSEN)
 and a low sports car (MODENA), each car with its own paints, proportions and handling; the sample
 race drives "car_DETROIT_Raptor", "car_OKINAWA_Taro" and "car_MODENA_Primo". Each has a
-body of several surfaces (paint, glass, shadow, drafting lines and lamps), five paints, a collision hull
+body of several surfaces (paint, glass, inside, shadow, drafting lines, lamps and their flares),
+five paints, a collision hull
 ("_coll"), its handling in "ini\\cars\\<name without 'car_'>.ini" (keys are the car block's
 member names) and shares the two-surface wheels and "ini\\camera_follow.ini".
 
@@ -143,6 +144,21 @@ def shared_materials():
         W.material("custom/" + name, "draftlines", "car_drafting.tga", colour, "A drafting line: " + name[9:] + ".")
     W.tga("textures/car_lamp.tga", 8, 8, lambda x, y: (255, 245, 190))
     W.material("car_lamp", "complex_detail", "car_lamp.tga", (1.0, 1.0, 1.0), "Head and tail lamps.")
+    # The flares: bright in the middle, added onto the picture as far as the car's effects let them.
+    W.tga("textures/car_flare.tga", 16, 16,
+          lambda x, y: tuple(int(c * max(0.0, 1.0 - math.hypot(x - 7.5, y - 7.5) / 8.0)) for c in (255, 255, 255)))
+    for name, colour, comment in (("flare_elso", (1.0, 0.95, 0.75), "The head lights' flare."),
+                                  ("flare_fek", (1.0, 0.15, 0.1), "The brake lights' flare."),
+                                  ("flare_tolato", (0.9, 0.9, 1.0), "The reversing lights' flare.")):
+        W.material(name, "flare", "car_flare.tga", colour, comment)
+    W.tga("textures/car_inner.tga", 8, 8, lambda x, y: (45, 42, 40) if (x + y) % 3 else (60, 56, 52))
+    W.material("car_inner", "inner", "car_inner.tga", (1.0, 1.0, 1.0), "A car's seats and dashboard.")
+    # A locked car in the menu: one dark shape, wheels and inside alike.
+    W.tga("textures/car_locked.tga", 8, 8, lambda x, y: (28, 30, 36))
+    material("custom/locked_body", "car_reflection", "car_locked.tga", "A locked car's body.")
+    material("custom/locked_glass", "glass_reflection", "car_locked.tga", "A locked car's windows.")
+    material("locked_wheel", "wheel_reflection", "car_locked.tga", "A locked car's wheels.")
+    W.material("locked_inner", "inner", "car_locked.tga", (1.0, 1.0, 1.0), "A locked car's inside.")
     W.tga("textures/wheel.tga", 32, 32,
           lambda x, y: (25, 25, 25) if y < 16 else ((190, 190, 200) if (x // 4) % 2 else (120, 120, 130)))
     material("wheel", "wheel_reflection", "wheel.tga", "Wheels: tyre above, rim below.")
@@ -162,6 +178,18 @@ def body_mesh(name, spec):
     for side in (1, -1):
         mesh.box("car_lamp", (side * (hx + 0.01), 0.15 + hy * 1.2, 0.6 * hz), (0.02, 0.07, 0.15))
         mesh.box("car_lamp", (side * (hx + 0.01), 0.15 + hy * 1.2, -0.6 * hz), (0.02, 0.07, 0.15))
+    # The cabin's inside, seen through the glass (the menu shows a locked car's in its own colour).
+    mesh.box("car_inner", (cx, 0.15 + 2 * hy + ch * 0.6, 0), (cl * 0.9, ch * 0.55, hz * 0.8))
+    # The lights' flares, in front of the lamps: head lights at the front, brake and reversing
+    # lights at the back (the car's effects fade them in and out).
+    for flare, x, zs in (("flare_elso", hx + 0.04, (0.6, -0.6)), ("flare_fek", -hx - 0.04, (0.6, -0.6)),
+                         ("flare_tolato", -hx - 0.04, (0.25, -0.25))):
+        mesh.shared.add(flare)
+        toward = 1 if x > 0 else -1
+        for z in zs:
+            y0 = 0.15 + hy * 1.2
+            mesh.quad(flare, (x, y0 - 0.12, z - 0.18), (x, y0 - 0.12, z + 0.18), (x, y0 + 0.12, z + 0.18),
+                      (x, y0 + 0.12, z - 0.18), inside=(x - toward, y0, z))
     y = -0.3
     mesh.quad("car_shadow", (-hx - 0.2, y, hz + 0.2), (hx + 0.2, y, hz + 0.2), (hx + 0.2, y, -hz - 0.2),
               (-hx - 0.2, y, -hz - 0.2), inside=(0, -5, 0))
@@ -193,10 +221,17 @@ def wheels():
             for z in (-w, w):
                 wheel.flat("wheel_rim", p(a0, z), p(a1, z), (0, 0, z), inside=(0, 0, 0))
         W.write("objects/cars/wheels/%s_%s.kvo" % (WHEEL_NAME, side), wheel.kvo())
-        # A car chosen in the menu rolls on the wheels named after it ("<car>_wheel").
+        # A car chosen in the menu rolls on the wheels named after it ("<car>_wheel"), of
+        # materials named after it too: the menu draws a locked car's wheels in its own colour.
+        text = wheel.kvo()
         for name in CARS:
-            W.write("objects/cars/wheels/%s_wheel_%s.kvo" % (name, side), wheel.kvo())
+            own = text.replace('name="wheel_rim"', 'name="%s_wheel_brakes"' % name).replace(
+                'name="wheel"', 'name="%s_wheel"' % name)
+            W.write("objects/cars/wheels/%s_wheel_%s.kvo" % (name, side), own)
     material("wheel_rim", "wheel_reflection", "wheel.tga", "Wheel rims.")
+    for name in CARS:
+        material("%s_wheel" % name, "wheel_reflection", "wheel.tga", "The tyres of %s." % name)
+        material("%s_wheel_brakes" % name, "wheel_reflection", "wheel.tga", "The rims and brakes of %s." % name)
 
 
 def handling(spec):
