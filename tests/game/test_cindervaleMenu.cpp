@@ -248,8 +248,9 @@ TEST_F(CindervaleMenu, TheMenuCarDrawsTheModelsSurfacesWithTheCarPageAndLeftAndR
             if (name.find("_wheel_") != std::string::npos)
                 ++wheelSurfaces;
         }
-        // Paint, glass, lamps, shadow and three drafting lines; tyre and rim on each wheel.
-        EXPECT_EQ(surfaces.size(), 7u) << carName;
+        // Paint, glass, lamps, inside, three light flares, shadow and three drafting lines; tyre
+        // and rim on each wheel.
+        EXPECT_EQ(surfaces.size(), 11u) << carName;
         EXPECT_EQ(wheelSurfaces, 8) << carName;
         return parts;
     };

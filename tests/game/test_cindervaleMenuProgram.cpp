@@ -274,6 +274,75 @@ TEST_F(CindervaleMenuProgram, TheRaceBoxesTurnAndFlipAndTheCarPageDrawsTheCarsMo
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
 
+// Pixels of the picture's middle (where the menu car stands) whose red stands well above their
+// green and blue: the second paint of the sample's first car is red, its first blue.
+size_t redCarPixels(const cXvfbDisplay::tShot& picture)
+{
+    size_t n = 0;
+    for (int y = picture.height * 3 / 10; y < picture.height * 6 / 10; ++y)
+        for (int x = picture.width * 3 / 10; x < picture.width * 7 / 10; ++x) {
+            const uint32_t pixel = picture.at(x, y);
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            n += r > 90 && r > 2 * g && r > 2 * b ? 1 : 0;
+        }
+    return n;
+}
+
+// Pixels of the menu's orange right of the paint swatches, where "LOCKED" stands.
+size_t lockedLabelPixels(const cXvfbDisplay::tShot& picture)
+{
+    size_t n = 0;
+    for (int y = picture.height * 80 / 100; y < picture.height * 88 / 100; ++y)
+        for (int x = picture.width * 60 / 100; x < picture.width * 78 / 100; ++x) {
+            const uint32_t pixel = picture.at(x, y);
+            const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            n += r > 200 && g > 100 && g < 180 && b < 80 ? 1 : 0;
+        }
+    return n;
+}
+
+// On the car page a locked paint says so and starts nothing; a cheat typed there opens its
+// message box, whose Enter goes back to the page and starts nothing; the paints it opened are
+// chosen with Up, and the car wears the second one.
+TEST_F(CindervaleMenuProgram, ALockedPaintSaysSoACheatOnTheCarPageOpensItsBoxAndTheCarWearsTheSecondPaint)
+{
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_TRUE(startOnTheMenu(run)) << run.output();
+    cMenuRun menu(run);
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    for (const char* point : {"fp_race", "fp_laps", "fp_start"})
+        ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + point)) << program.text;
+    ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
+    EXPECT_GT(menu.shot("paint_1_first"), 4u);
+    EXPECT_LT(redCarPixels(run.display.capture(run.window)), 50u);
+    // A new profile has one paint: the second is shown locked, and Enter starts nothing.
+    menu.tap(XK_Up);
+    EXPECT_TRUE(waitFor([&] { return lockedLabelPixels(run.display.capture(run.window)) > 100; }));
+    EXPECT_GT(menu.shot("paint_2_locked"), 4u);
+    menu.tap(XK_Return);
+    menu.tap(XK_Down);
+    EXPECT_TRUE(waitFor([&] { return lockedLabelPixels(run.display.capture(run.window)) < 20; }));
+    EXPECT_EQ(program.count("startRaceSeq"), 0) << program.text;
+
+    ASSERT_TRUE(menu.type("SILVERPEBBLESUNDERMOONS", "Active page: MessageBox2")) << program.text;
+    EXPECT_GT(menu.shot("paint_3_cheat_box"), 4u);
+    ASSERT_TRUE(menu.press(XK_Return, "Active page: CarSelect")) << program.text;
+    EXPECT_EQ(program.count("startRaceSeq"), 0) << program.text;
+
+    menu.tap(XK_Up);
+    EXPECT_TRUE(waitFor([&] { return redCarPixels(run.display.capture(run.window)) > 400; }))
+        << redCarPixels(run.display.capture(run.window));
+    EXPECT_GT(menu.shot("paint_4_second"), 4u);
+    EXPECT_EQ(program.count("startRaceSeq"), 0) << program.text;
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
+}
+
 TEST_F(CindervaleMenuProgram, KeysStartTheFirstCampaignRaceWhichLoads)
 {
     if (!run.unavailable.empty())

@@ -8,6 +8,8 @@
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cReplayConfigResource.h"
+#include "engine/base/cReplaySystem.h"
+#include "engine/base/tReplayFileData.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
@@ -95,6 +97,38 @@ TEST_F(CindervaleRace, TheOptionsRaceLoadsTheSampleTrackWithoutMenuAndCountsDown
     auto* laps = static_cast<int32_t*>(cindervaleLoopScriptComponent->getEnvironment()->getParameter("laps"));
     if (laps)
         EXPECT_EQ(*laps, 2);
+}
+
+// A recording holds what the race shows moving: the hide flags of every car's parts (its
+// flashing after a crash) and of the road blocks' running lights.
+TEST_F(CindervaleRace, TheReplayRecordsTheCarsPartsAndTheBlockersLights)
+{
+    engine = std::make_unique<cCindervaleEngine>("");
+    if (!engine->ready())
+        GTEST_SKIP() << "no window and graphics device";
+    // A road block on the ring: the race puts a running light on it.
+    std::string level = engine->folder.read("levels/oval_01.kvl");
+    const size_t end = level.find("\t</instances>");
+    ASSERT_NE(end, std::string::npos);
+    level.insert(end, "\t\t<instance group=\"blocks\" name=\"roadblock(/sets/simblock.004)\">\n"
+                      "\t\t\t<objectref set=\"/sets/misc_a_lightobjs\" filename=\"blockerlight.kvo\" />\n"
+                      "\t\t\t<frame time=\"0\">\n\t\t\t\t<position x=\"60\" y=\"0\" z=\"5\" />\n\t\t\t</frame>\n"
+                      "\t\t</instance>\n");
+    engine->folder.write("levels/oval_01.kvl", level);
+    engine->folder.write("ini/race/sample_race.ini",
+                         engine->folder.read("ini/race/sample_race.ini") + "nActiveGroups = 1\nactiveGroup0 = blocks\n");
+    game = engine->start();
+    ASSERT_TRUE(runUntilAssembled()) << engine->log.all();
+    auto* replay = kernelSingleton<cReplaySystem>(ClassID::REPLAY_SYSTEM);
+    ASSERT_NE(replay, nullptr);
+    replay->recordNew();
+    const tReplayFileData* recorded = replay->getReplay();
+    ASSERT_NE(recorded, nullptr);
+    // The wheels' entry names keep their odd spacing.
+    for (const char* name : {"car 0 chasis child 0", "car 0 wheel  0child 0", "car 2 wheel  3child 1",
+                             "blockerlight.000 renderComponent"})
+        EXPECT_GE(recorded->findEntry(name), 0) << name;
+    replay->stop();
 }
 
 TEST_F(CindervaleRace, KillAfterARaceLeavesNoLiveObject)

@@ -332,6 +332,7 @@ def pages():
     carsel.label("carsel_paint", -4.0, -2.6, ref="playerMaterialName", dynamic=True)
     carsel.label("carsel_13", 1.5, -2.6, text="", material="menu_highlight")
     carsel.label("carsel_11", 0.0, -3.1, text="START", material="menu_title", align="middle")
+    car_page(carsel)
 
     options = Page("Options", "options", 4, "menucam_options")
     options.label("options_title", 0.0, 3.0, text="OPTIONS", material="menu_title", align="middle")
@@ -367,6 +368,112 @@ def pages():
     options.label("options_sound", -5.6, 2.3, text="SOUND")
     options.label("options_music", -5.6, 2.3 - 0.72, text="MUSIC")
     return [main, campaign, freeplay, carsel, options] + lan_pages() + profile_pages() + box_pages() + [trophy_room()]
+
+
+# The car page: the grid of the fifteen cars (a row label per car type, the chosen row's five
+# minicars, each locked one as a lock, "NEW" above those never looked at), the chosen car's
+# class badge and three stat bars of five, the five paint swatches (normal, chosen, locked), and
+# the markers of the chosen row, model and paint. All in the page's axes: x right, y up.
+CAR_ROWS = (("carsel_02.002", "MUSCLE"), ("carsel_02.003", "STREET"), ("carsel_02.004", "RACE"))
+CAR_ROW_X = (-6.4, -3.6, -0.8)
+CAR_ROW_Y = 2.4
+MINICAR_X = tuple(-5.6 + 1.2 * m for m in range(5))
+MINICAR_Y = 1.5
+STAT_Y = (2.2, 1.6, 1.0)
+CAR_STATS = (("carsel_04", "HANDLING"), ("carsel_06", "POWER"), ("carsel_08", "TOP_SPEED"))
+STAT_X, STAT_BAR_X = 1.7, 5.35
+SWATCH_X = tuple(-2.4 + 0.65 * p for p in range(5))
+SWATCH_Y = -2.3
+CLASS_BADGE = (3.0, -1.45)
+
+
+def car_page(carsel):
+    # The car types side by side, the chosen one's minicars below them.
+    for (name, text), x in zip(CAR_ROWS, CAR_ROW_X):
+        carsel.label(name, x, CAR_ROW_Y, text=text)
+    for car in range(15):
+        carsel.label("minicarnew.0%02d" % car, MINICAR_X[car % 5] - 0.45, MINICAR_Y + 0.45, text="",
+                     material="menu_highlight")
+    for m, x in enumerate(MINICAR_X):
+        carsel.frames.append(("minicarpos.%03d" % m, (carsel.x + x, MINICAR_Y, 0.0)))
+    for (bars, caption), y in zip(CAR_STATS, STAT_Y):
+        carsel.label(bars + "_caption", STAT_X, y, text=caption)
+    carsel.label("carsel_02new", 3.5, -1.7, text="", material="menu_highlight")
+    carsel.label("carsel_09new", 4.0, -2.6, text="", material="menu_highlight")
+
+
+def car_page_objects(carsel):
+    """The car page's pieces as level instances of the page's group."""
+    items = []
+    z = 0.1
+
+    def put(name, kvo, x, y, depth=z):
+        items.append(grouped(W.instance(name, "/levels/menu", kvo, (carsel.x + x, y, depth)), carsel.group))
+    for car in range(15):
+        put("minicars.%03d" % car, "minicar.kvo", MINICAR_X[car % 5], MINICAR_Y)
+        put("minicarslock.%03d" % car, "minicar_lock.kvo", MINICAR_X[car % 5], MINICAR_Y)
+    # The markers stand where the menu puts them; they start on the first row, model and paint.
+    put("minicars_sel", "row_marker.kvo", CAR_ROW_X[0], CAR_ROW_Y, 0.05)
+    put("minicars_sel.002", "model_marker.kvo", MINICAR_X[0], MINICAR_Y, 0.05)
+    for (bars, _), y in zip(CAR_STATS, STAT_Y):
+        for i in range(5):
+            put("%s%c" % (bars, "abcde"[i]), "stat_bar.kvo", STAT_BAR_X + 0.29 * i, y + 0.2)
+    for badge in (1, 2, 3):
+        put("carsel_04a.%03d" % badge, "class_%d.kvo" % badge, CLASS_BADGE[0], CLASS_BADGE[1])
+    for p, x in enumerate(SWATCH_X):
+        for variant in "abc":
+            put("carsel_10_%d%s" % (p + 1, variant), "swatch_%s.kvo" % variant, x, SWATCH_Y)
+    put("paintsel", "paint_marker.kvo", SWATCH_X[0], SWATCH_Y, 0.05)
+    return items
+
+
+def car_page_meshes():
+    # A minicar: the side of a car, body, cabin and two wheels; coloured by the menu.
+    mesh = W.Mesh()
+    for material, (x0, y0, x1, y1) in (("custom/menu_minicar", (-0.45, -0.08, 0.45, 0.1)),
+                                       ("custom/menu_minicar", (-0.22, 0.1, 0.2, 0.24)),
+                                       ("custom/menu_minicar", (-0.34, -0.2, -0.18, -0.08)),
+                                       ("custom/menu_minicar", (0.18, -0.2, 0.34, -0.08))):
+        mesh.quad(material, (x0, y0, 0), (x1, y0, 0), (x1, y1, 0), (x0, y1, 0), inside=(0, 0, 1))
+    W.write("objects/levels/menu/minicar.kvo", mesh.kvo())
+    # A lock: its body and shackle.
+    mesh = W.Mesh()
+    for x0, y0, x1, y1 in ((-0.16, -0.2, 0.16, 0.04), (-0.12, 0.04, -0.07, 0.2), (0.07, 0.04, 0.12, 0.2),
+                           (-0.12, 0.16, 0.12, 0.2)):
+        mesh.quad("custom/menu_lock", (x0, y0, 0), (x1, y0, 0), (x1, y1, 0), (x0, y1, 0), inside=(0, 0, 1))
+    W.write("objects/levels/menu/minicar_lock.kvo", mesh.kvo())
+    # Markers: a bar under a row's name, under a minicar, under a swatch.
+    for name, (x0, y0, x1, y1) in (("row_marker", (0.0, -0.16, 2.4, -0.1)), ("model_marker", (-0.5, -0.34, 0.5, -0.28)),
+                                   ("paint_marker", (-0.28, -0.34, 0.28, -0.28))):
+        mesh = W.Mesh()
+        mesh.quad("custom/menu_marker", (x0, y0, 0), (x1, y0, 0), (x1, y1, 0), (x0, y1, 0), inside=(0, 0, 1))
+        W.write("objects/levels/menu/%s.kvo" % name, mesh.kvo())
+    panel("stat_bar", 0.24, 0.24, "custom/menu_stat_bar", 0.0)
+    for badge in (1, 2, 3):
+        panel("class_%d" % badge, 0.45, 0.45, "custom/menu_class_%d" % badge, 0.0)
+    panel("swatch_a", 0.5, 0.5, "custom/menu_swatch", 0.0)
+    panel("swatch_b", 0.5, 0.5, "custom/menu_swatch_on", 0.0)
+    # A locked paint: a lock in the swatch's place (one surface: a model of several would be
+    # parts under a root, which the page's group does not hold).
+    mesh = W.Mesh()
+    for x0, y0, x1, y1 in ((-0.2, -0.25, 0.2, 0.05), (-0.15, 0.05, -0.08, 0.25), (0.08, 0.05, 0.15, 0.25),
+                           (-0.15, 0.19, 0.15, 0.25)):
+        mesh.quad("custom/menu_swatch_locked", (x0, y0, 0), (x1, y0, 0), (x1, y1, 0), (x0, y1, 0), inside=(0, 0, 1))
+    W.write("objects/levels/menu/swatch_c.kvo", mesh.kvo())
+
+
+def car_page_materials(blend):
+    for name, colour, comment in (
+            ("menu_minicar", (1, 1, 1), "A minicar of the car page: white, the chosen one yellow."),
+            ("menu_lock", (0.6, 0.62, 0.68), "A lock of the car page."),
+            ("menu_stat_bar", (0.35, 0.75, 1.0), "A car's stat bar."),
+            ("menu_class_1", (0.8, 0.5, 0.25), "The badge of car class 1."),
+            ("menu_class_2", (0.78, 0.8, 0.85), "The badge of car class 2."),
+            ("menu_class_3", (1.0, 0.78, 0.1), "The badge of car class 3."),
+            ("menu_swatch", (0.45, 0.5, 0.65), "A paint swatch."),
+            ("menu_swatch_on", (1.0, 0.85, 0.3), "The chosen paint's swatch."),
+            ("menu_swatch_locked", (0.6, 0.62, 0.68), "A locked paint's swatch: a lock.")):
+        W.material("custom/" + name, "menuflat", "menu_white.tga", colour, comment, blend)
 
 
 def box_pages():
@@ -572,6 +679,9 @@ def lan_pages():
     servers.point("host", text="HOST", actions=[action("up", "nextPoint", "join"), action("down", "nextPoint", "server0"),
                                                action("enter", "nextPage", "MultiplayerLobby", "menu_select"), back])
     servers.init_point = "host"
+    # The chosen server's mark, left of its entry; the list has room for six.
+    for n in range(6):
+        servers.objects.append(("multichbox.%03d" % n, -3.6, servers.row_y(n)))
 
     # Seven points: closer rows keep the last clear of the chat line at the bottom.
     lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby", distance=16.0, row_step=0.9)
@@ -770,6 +880,76 @@ BOX_TEXTS = (("header.01.%03d", (0.0, 0.56, -0.03), 0.3),
              ("award.%03d", (0.0, -0.6, -0.03), 0.18))
 
 
+# The track shots' sheet: four pictures to a row, each cell a quarter less a little of the
+# width and a tenth of the height; the menu moves a box's picture to its race's cell.
+SHOT_CELL = (0.23779296875, 0.10009765625)
+SHOT_SHEET = 256
+
+
+def track_shot_panel():
+    mesh = W.Mesh()
+    mesh.uv_area = (0.0, 0.0, SHOT_CELL[0], SHOT_CELL[1])
+    w, h = 0.9, 0.4
+    mesh.quad("custom/menu_track_shot", (-w, -h, 0), (w, -h, 0), (w, h, 0), (-w, h, 0), inside=(0, 0, 1))
+    W.write("objects/levels/menu/track_shot.kvo", mesh.kvo())
+
+
+def track_shot_sheet():
+    """A bend of grey road on grass between striped kerbs, in every cell another bend, grass and
+    kerb colour (the cells of the races' shot ids 0 to 39)."""
+    cell_w, cell_h = SHOT_CELL[0] * SHOT_SHEET, SHOT_CELL[1] * SHOT_SHEET
+    grass = ((60, 130, 50), (140, 120, 70), (40, 100, 60), (110, 110, 120), (170, 150, 90))
+    kerbs = ((220, 40, 40), (230, 200, 40), (40, 90, 220), (240, 240, 240))
+
+    def pixel(x, y):
+        col, row = int(x // cell_w), int(y // cell_h)
+        shot = row * 4 + col
+        u, v = (x - col * cell_w) / cell_w, (y - row * cell_h) / cell_h
+        if col > 3:
+            return (0, 0, 0)
+        cx, cy = 0.2 + 0.6 * ((shot * 7) % 5) / 4.0, -0.6 - 0.8 * ((shot * 3) % 4) / 3.0
+        d = abs(math.hypot((u - cx) * 2.4, v - cy) - (1.4 + 0.3 * (shot % 3)))
+        if d < 0.22:
+            return (90, 90, 96)
+        if d < 0.3:
+            return kerbs[shot % 4] if int(u * 24) % 2 else (235, 235, 235)
+        return grass[shot % 5]
+    W.tga("textures/menu_track_shot.tga", SHOT_SHEET, SHOT_SHEET, pixel)
+
+
+# The race shots of the campaign layout's maps: a mark per race on the page's little map, the
+# chosen race's pulsing. Each map's races share the map's marks ("l<map>p<mark>").
+RACE_SHOT_NAMES = ("l02p01", "l10p01", "l10p02", "l10p03", "l09p01", "l09p02", "l09p03", "l08p01", "l08p02", "l08p03",
+                   "l05p01", "l05p02", "l05p03", "l06p01", "l06p02", "l07p01", "l07p02", "l07p03", "l03p01", "l03p02",
+                   "l03p03")
+RACE_MAP = (6.6, 2.1)
+
+
+def race_shots(page):
+    items = [grouped(W.instance("campaign_racemap", "/levels/menu", "race_map.kvo",
+                                (page.x + RACE_MAP[0], RACE_MAP[1], 0.15)), page.group)]
+    for name in RACE_SHOT_NAMES:
+        mark = int(name[4:]) - 1
+        x, y = RACE_MAP[0] - 0.9 + 0.9 * mark, RACE_MAP[1] + (0.25 if mark % 2 else -0.2)
+        items.append(grouped(W.instance(name, "/levels/menu", "race_shot.kvo", (page.x + x, y, 0.1)), page.group))
+    return items
+
+
+UNLOCK_SHOTS_AT = (0.0, -200.0)
+
+
+def unlock_shots():
+    """The pictures of the unlocked cars and races: kept in the "unlock" group before a camera of
+    their own, out of every page camera's sight (the award screen shows its own)."""
+    items = []
+    names = (["unlocked_car_shot.%03d" % i for i in range(1, 4)] + ["unlocked_shot_top.%03d" % i for i in range(1, 5)]
+             + ["unlocked_shot_bot.%03d" % i for i in range(1, 5)])
+    for n, name in enumerate(names):
+        items.append(grouped(W.instance(name, "/levels/menu", "track_shot.kvo",
+                                        (UNLOCK_SHOTS_AT[0] + n * 2.0, UNLOCK_SHOTS_AT[1], 0.0)), "unlock"))
+    return items
+
+
 def race_boxes(page):
     items = []
     for p, (x, z, yaw) in enumerate(BOX_POSITIONS):
@@ -805,16 +985,20 @@ def level(all_pages):
     panel("backplane", 16.0, 8.6, "custom/menu_panel", 0.0)
     panel("button", 1.0, 0.9, "custom/menu_button", 0.0)
     panel("road", 12.0, 3.0, "custom/menu_road", 0.0)
+    panel("road_coll", 12.0, 3.0, "custom/menu_road", 0.0)
     for _, kind, _ in TROPHY_COLOURS:
         panel(kind, 0.4, 0.4, "custom/" + kind, 0.0)
     panel("marker", 0.4, 0.4, "custom/menu_marker", 0.0)
     panel("race_box", 2.4, 1.5, "custom/menu_race_box", 0.0)
     panel("race_info", 2.4, 1.5, "custom/menu_race_info", 0.0)
-    panel("track_shot", 1.8, 0.8, "custom/menu_track_shot", 0.0)
+    track_shot_panel()
     panel("race_lock", 0.8, 0.6, "custom/menu_race_lock", 0.0)
     for kind in (1, 2, 3):
         panel("race_type_%d" % kind, 0.35, 0.35, "custom/menu_race_type_%d" % kind, 0.0)
     panel("ready_mark", 0.35, 0.35, "custom/menu_ready", 0.0)
+    car_page_meshes()
+    panel("race_shot", 0.3, 0.3, "custom/menu_race_shot", 0.0)
+    panel("race_map", 3.0, 1.3, "custom/menu_race_map", 0.0)
     cameras, items = [], []
     for page in all_pages:
         x = page.x
@@ -871,6 +1055,10 @@ def level(all_pages):
         items.append(grouped(W.instance("lobby_%02da" % (n + 8), "/levels/menu", "ready_mark.kvo",
                                         (lobby.x + LOBBY_READY_X, lobby_player_y(n) - 0.3, 0.1),
                                         ((1, 0, 0), (0, 1, 0), (0, 0, 1))), lobby.group))
+    items.extend(car_page_objects(all_pages[3]))
+    items.extend(race_shots(next(page for page in all_pages if page.name == "Campaign")))
+    items.extend(unlock_shots())
+    cameras.append(camera("menucam_unlocked", (UNLOCK_SHOTS_AT[0] + 10.0, UNLOCK_SHOTS_AT[1], -PAGE_DISTANCE)))
     # The menu car stands on a strip of road below the car page: the car's wheel hubs 1.0 above
     # "car_on_road", the road under its tyres (radius 0.35), lying flat and facing up to the
     # camera, which looks at it from a little above.
@@ -879,6 +1067,10 @@ def level(all_pages):
     items.append(grouped(W.instance("carsel_road", "/levels/menu", "road.kvo", (carsel.x, CAR_HUB_Y - 0.36, 1.0),
                                     ((1, 0, 0), (0, 0, 1), (0, -1, 0))), "carsel"))
     items.append(locator("car_on_road", (carsel.x, CAR_HUB_Y - 1.0, 1.0)))
+    # The road the physics knows: the menu car is set down a unit above its place and settles
+    # on it.
+    items.append(W.instance("coll_carsel_road", "/levels/menu", "road_coll.kvo", (carsel.x, CAR_HUB_Y - 0.36, 1.0),
+                            ((1, 0, 0), (0, 0, 1), (0, -1, 0))))
     W.write("levels/menu.kvl", '<?xml version="1.0"?>\n<!-- The racing menu: a page per group, each in front of its '
             'camera. -->\n<level version="0.1">\n\t<cameras>\n%s\t</cameras>\n\t<instances>\n%s\t</instances>\n</level>\n'
             % ("".join(cameras), "".join(items)))
@@ -894,13 +1086,10 @@ def pictures():
     W.tga("textures/menu_logo.tga", 128, 128, logo)
     W.tga("textures/menu_panel.tga", 16, 16, lambda x, y: (30, 40, 60))
     W.tga("textures/menu_white.tga", 8, 8, lambda x, y: (255, 255, 255))
+    W.tga("textures/menu_race_map.tga", 32, 16, lambda x, y: (50, 95, 60) if (x + y) % 9 else (70, 120, 80))
     W.tga("textures/menu_road.tga", 32, 32, lambda x, y: (240, 240, 240) if 14 <= y <= 17 and x % 8 < 4 else (70, 70, 74))
     W.tga("textures/loading_race.tga", 64, 64, lambda x, y: (20, 25 + y // 2, 40 + y))
-    # A bend of grey road on grass between striped kerbs.
-    def track_shot(x, y):
-        d = abs(math.hypot(x - 32, y + 24) - 44)
-        return (90, 90, 96) if d < 7 else ((220, 40, 40) if d < 9 and (x // 4) % 2 else (60, 130, 50))
-    W.tga("textures/menu_track_shot.tga", 64, 32, track_shot)
+    track_shot_sheet()
     # The back of a race box: a card with a yellow head (the picture's last rows are the card's
     # top as the box shows it).
     W.tga("textures/menu_race_info.tga", 32, 32,
@@ -923,6 +1112,13 @@ def materials():
     W.write("shaders/menuflat_shadow.shader", MENU_FLAT_SHADOW_SHADER)
     W.write("shaders/menuflat_depth.shader", MENU_FLAT_DEPTH_SHADER)
     W.write("shaders/menuflat_depth_stencil.shader", MENU_FLAT_DEPTH_SHADER)
+    # Its shadow and depth passes take the menuflat ones (a pass's shader is named by the part
+    # before the first "_").
+    W.write("shaders/menuflat_uv.shader", MENU_FLAT_SHADER.replace(
+        "float visibility;", "float visibility;\nfloat4 uvOffset;").replace(
+        "tex2D(tex0, texCoord0)", "tex2D(tex0, texCoord0 + uvOffset.xy)").replace(
+        "// Menu pages and their glyphs:", "// Menu pictures that show one cell of a sheet (moved by their offset record):"))
+
     W.write("shaders/screen.shader", SCREEN_SHADER)
     blend = "renderState = ALPHA_BLEND\n"
     W.material("custom/menu_logo", "screen", "menu_logo.tga", (1, 1, 1), "The start-up picture.")
@@ -941,7 +1137,12 @@ def materials():
     W.material("custom/menu_race_box", "menuflat", "menu_white.tga", (0.16, 0.22, 0.38), "A campaign race box.", blend)
     W.material("custom/menu_race_info", "menuflat", "menu_race_info.tga", (1, 1, 1),
                "The race information page on the back of a race box.", blend)
-    W.material("custom/menu_track_shot", "menuflat", "menu_track_shot.tga", (1, 1, 1), "A race box's track picture.",
+    W.material("custom/menu_track_shot", "menuflat_uv", "menu_track_shot.tga", (1, 1, 1),
+               "A race box's track picture: its race's cell of the sheet.", blend)
+    car_page_materials(blend)
+    W.material("custom/menu_race_shot", "menuflat", "menu_white.tga", (1, 1, 1), "A race's mark on the little map.",
+               blend)
+    W.material("custom/menu_race_map", "menuflat", "menu_race_map.tga", (1, 1, 1), "The campaign's little map.",
                blend)
     W.material("custom/menu_race_lock", "menuflat", "menu_white.tga", (0.55, 0.1, 0.1), "A locked race box's bar.",
                blend)
@@ -964,7 +1165,7 @@ TEXTS = [("FREE_PLAY", "FREE PLAY"), ("SELECT_RACE", "SELECT RACE"), ("BEST_TIME
          ("LevelName_04", "DESERT"), ("LevelName_05", "COAST"), ("LevelName_06", "MOUNTAINS"),
          ("LevelName_07", "AIRFIELD"), ("Price: ", "Win first: "),
          ("ReallyQuit", "DO YOU REALLY WANT TO QUIT?"), ("%d FIRST POS.", "%d FIRST PLACES"),
-         ("%d GOLD", "%d GOLD TROPHIES"), ("TROPHY_ROOM", "TROPHY ROOM")]
+         ("%d GOLD", "%d GOLD TROPHIES"), ("TROPHY_ROOM", "TROPHY ROOM"), ("TOP_SPEED", "TOP SPEED")]
 # The profile, controls, audio and achievements pages.
 TEXTS += [("(empty)", "(EMPTY)"), ("Keyboard Only", "KEYBOARD ONLY"), ("ReallyDeleteProfile", "DELETE THIS PROFILE?"),
           ("ReallyRestoreDefaults", "RESTORE THE DEFAULTS?"), ("This race has no track!", "THIS RACE HAS NO TRACK!")]

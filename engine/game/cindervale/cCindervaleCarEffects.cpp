@@ -9,6 +9,7 @@
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cOptions.h"
 #include "engine/base/cReplaySystem.h"
+#include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/cModuleScript.h"
 #include "engine/base/cConfigReader.h"
@@ -359,6 +360,24 @@ void initCarEffects(tCarEffectsSetUp& s)
                 std::snprintf(name, sizeof(name), "car effect control script %d - %s", s.n, member);
                 replay->registerScriptEnvironment(name, effect, member);
             }
+        // The wheels' names keep their odd spacing: recordings name their entries so.
+        IObject* parents[1 + tCarData::NUM_WHEELS] = {chassis, car->getWheelObject(0), car->getWheelObject(1),
+                                                      car->getWheelObject(2), car->getWheelObject(3)};
+        for (int p = 0; p < 1 + tCarData::NUM_WHEELS; ++p) {
+            auto* tree = parents[p] ? dynamic_cast<cObjectTreeComponent*>(
+                                          parents[p]->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT))
+                                    : nullptr;
+            for (uint16_t c = 0; tree && c < tree->getNChild(); ++c) {
+                IRenderComponent* drawn = cindervaleCarEffectsRenderOf(tree->getChild(c));
+                if (!drawn)
+                    continue;
+                if (p == 0)
+                    std::snprintf(name, sizeof(name), "car %d chasis child %d", s.n, c);
+                else
+                    std::snprintf(name, sizeof(name), "car %d wheel % dchild %d", s.n, p - 1, c);
+                replay->registerRenderComponent(name, drawn);
+            }
+        }
     }
 
     // 20: the head, brake and reverse lights, each with an occlusion query of its own.

@@ -208,18 +208,18 @@ void cCindervaleMenuScript::changeMap(tCindervaleMenuScriptData* menu, const cha
             if (menu->currRaceUnlocked)
                 break;
         }
-    } else if (!text.empty()) {
-        int32_t button = -1;
-        if (std::sscanf(text.c_str(), "%d", &button) != 1 || button < 0 || button >= NUM_MAPS)
-            return;
-        const int32_t map = MAP_OF_BUTTON[button];
-        if (!isRaceAvailable(menu, RACE_IDS[map][0])) {
-            playCue("menu_closedmap");
-            return;
+    } else if (int32_t button = -1; std::sscanf(text.c_str(), "%d", &button) == 1) {
+        // The menu file's buttons are 0 to 7; another number chooses no map, like other text.
+        if (button >= 0 && button < NUM_MAPS) {
+            const int32_t map = MAP_OF_BUTTON[button];
+            if (!isRaceAvailable(menu, RACE_IDS[map][0])) {
+                playCue("menu_closedmap");
+                return;
+            }
+            menu->currRaceID = RACE_IDS[map][0];
+            menu->selectedLevelID = map;
+            menu->selectedRaceID = 0;
         }
-        menu->currRaceID = RACE_IDS[map][0];
-        menu->selectedLevelID = map;
-        menu->selectedRaceID = 0;
     }
     const int32_t map = menu->selectedLevelID;
     const bool campaign = activePage && activePage->name == "Campaign";
@@ -267,7 +267,32 @@ void cCindervaleMenuScript::changeMap(tCindervaleMenuScriptData* menu, const cha
         playCue("terkepsuhog");
     if (campaign)
         refreshCampaignBoxes(menu);
+    if (activePage && activePage->name == "MultiplayerLobby")
+        menu->lobbyLocation = menu->currRaceID;
     changeRace(menu, "");
+}
+
+void cCindervaleMenuScript::stepRaceShotPulse(tCindervaleMenuScriptData* menu, float dt)
+{
+    const int32_t map = menu->selectedLevelID, slot = menu->selectedRaceID;
+    if (map < 0 || map >= NUM_MAPS || slot < 0 || slot >= NUM_SLOTS)
+        return;
+    raceShotPulseTimer += dt;
+    if (raceShotPulseTimer > 2.0f)
+        raceShotPulseTimer = 0.0f;
+    colourRaceShot(menu);
+}
+
+void cCindervaleMenuScript::colourRaceShot(tCindervaleMenuScriptData* menu)
+{
+    const int32_t map = menu->selectedLevelID, slot = menu->selectedRaceID;
+    if (map < 0 || map >= NUM_MAPS || slot < 0 || slot >= NUM_SLOTS)
+        return;
+    const float l = raceShotPulseTimer <= 1.0f ? raceShotPulseTimer : 2.0f - raceShotPulseTimer;
+    const tCindervaleMenuColour colour{minimapColour.r * (1.0f - l) + minimapSelectedColour.r * l,
+                                       minimapColour.g * (1.0f - l) + minimapSelectedColour.g * l,
+                                       minimapColour.b * (1.0f - l) + minimapSelectedColour.b * l, 1.0f};
+    setObjectColor(menu->level, RACE_SHOTS[map][slot], colour);
 }
 
 void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const char* direction)
@@ -312,6 +337,7 @@ void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const ch
         slot = 0;
     menu->selectedRaceID = slot;
     raceShotPulseTimer = 0.0f;
+    colourRaceShot(menu);
     setObjectVisible(menu, RACE_SHOTS[map][slot], true);
     menu->currRaceID = RACE_IDS[map][slot];
     KV_ASSERT_AS(GAME, menu->currRaceID < NUM_CAMPAIGN_RACES, "stmp->currRaceID < NUM_CAMPAIGN_RACES");
@@ -383,6 +409,12 @@ void cCindervaleMenuScript::refreshCampaignBoxes(tCindervaleMenuScriptData* menu
         std::snprintf(name, sizeof(name), "track_shot.%03d", b);
         setObjectVisible(menu, name, shown);
         cindervaleMenuCampaignCopyText(nameField(menu, b - 1), 32, shown ? cindervaleMenuCampaignLocText(raceName(menu, race)) : "");
+        // The box's picture is the race's cell of the track shots' sheet, four to a row.
+        if (float* uv = shown ? shotUv[b - 1] : nullptr) {
+            const int32_t shot = menu->raceShotIds && race >= 0 && race < menu->nRaceProperty ? menu->raceShotIds[race] : 0;
+            uv[0] = static_cast<float>(shot % 4) * 0.23779296875f;
+            uv[1] = static_cast<float>(shot / 4) * 0.10009765625f;
+        }
         bool locked = false, isNew = false;
         int trophy = 255;
         char* award = awardField(menu, b - 1);

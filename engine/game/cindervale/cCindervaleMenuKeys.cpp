@@ -310,6 +310,9 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
 
     if (target == "MultiplayerLobby")
         resetLobbyMembers(menu);
+    // The menu car's lights go out over the server list and come on again back on the main page.
+    if (target == "Multiplayer")
+        setMenuCarLightsVisible(menu, false);
     if (!lobbyPageRules(menu, action, target, from))
         return false;
     if (target == "_PREVPAGE_") {
@@ -351,6 +354,8 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
         return false;
     }
 
+    if (target == "MainMenu" && from == "Multiplayer")
+        setMenuCarLightsVisible(menu, true);
     if (from == "Achivements")
         hideAchievementIcons();
 

@@ -22,6 +22,7 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/render/cMenuCamera.h"
+#include "engine/render/cRenderComponent.h"
 
 #include <cstdio>
 
@@ -211,10 +212,41 @@ void cCindervaleMenuScript::animatedLevelLoadFinished(ILevel*, void* user)
                 setObjectVisible(menu->arrowObjects[i], false);
             }
     }
+    script->makeShotUvRecords(menu);
     script->menuLevelLoaded = 1;
     if (auto* lods = kernelSingleton<cLodDataContainer>(ClassID::LOD_DATA_CONTAINER)) {
         lods->applyModifiers();
         lods->bindAll();
+    }
+}
+
+void cCindervaleMenuScript::makeShotUvRecords(tCindervaleMenuScriptData* menu)
+{
+    char name[40];
+    for (int i = 0; i < NUM_SHOT_UV; ++i) {
+        if (i < 5)
+            std::snprintf(name, sizeof(name), "track_shot.%03d", i + 1);
+        else if (i < 8)
+            std::snprintf(name, sizeof(name), "unlocked_car_shot.%03d", i - 4);
+        else if (i < 12)
+            std::snprintf(name, sizeof(name), "unlocked_shot_top.%03d", i - 7);
+        else
+            std::snprintf(name, sizeof(name), "unlocked_shot_bot.%03d", i - 11);
+        delete[] shotUv[i];
+        shotUv[i] = new float[3]();
+        IObject* object = levelObject(menu, name);
+        if (!KV_ASSERT_AS(GAME, object != nullptr, "otmp != NULL"))
+            continue;
+        if (auto* drawn = dynamic_cast<cRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)))
+            drawn->setUvData(shotUv[i]);
+    }
+}
+
+void cCindervaleMenuScript::freeShotUvRecords()
+{
+    for (float*& record : shotUv) {
+        delete[] record;
+        record = nullptr;
     }
 }
 
@@ -290,6 +322,7 @@ void cCindervaleMenuScript::unloadMenu(tCindervaleMenuScriptData* menu)
     for (int i = 0; i < NUM_ARROW_OBJECT; ++i)
         menu->arrowObjects[i] = menu->arrowObjectTargets[i] = nullptr;
     clearTransformGroups();
+    freeShotUvRecords();
     menuLevelLoaded = 0;
     if (KV_ASSERT_AS(GAME, menu->cameraContainer != nullptr, "stmp->cameraContainer != NULL") && menu->menuCamera) {
         menu->cameraContainer->nextCamera();

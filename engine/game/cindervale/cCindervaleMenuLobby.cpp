@@ -725,12 +725,40 @@ void cCindervaleMenuScript::stepLobbyPages(IScriptEnvironment* environment, tCin
         return;
     if (activePage->name == "MultiplayerLobby") {
         stepLobby(environment);
+    } else if (activePage->name == "Multiplayer") {
+        stepServerList(environment, menu);
     } else if (activePage->name == "MessageBox2") {
         if (menu->lobbyState == 2)
             stepLobby(environment);
         else if (menu->lobbyState == 3 && model.findPage("MultiplayerLobby"))
             setActivePage(menu, "MultiplayerLobby");
+        else if (menu->lobbyState == 0 || menu->lobbyState == 1)
+            returnWhenOnlineDialogClosed(menu);
     }
+}
+
+void cCindervaleMenuScript::stepServerList(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu)
+{
+    if (menu->serverListScrollPosition != menu->prevServerListScrollPosition) {
+        // The server scrolls its list and keeps the position within it.
+        if (IGameServer* server = gameServer())
+            server->setServerListPage(&menu->serverListScrollPosition);
+        menu->prevServerListScrollPosition = menu->serverListScrollPosition;
+    }
+    if (menu->currMultiplayerServerID == -1)
+        return;
+    char name[32];
+    std::snprintf(name, sizeof(name), "server%d_Name", menu->currMultiplayerServerID);
+    const auto* serverName = environment ? static_cast<const char*>(environment->getParameter(name)) : nullptr;
+    // A chosen server that scrolled away, or went quiet, is chosen no more.
+    if (KV_ASSERT_AS(GAME, serverName != nullptr, "serverName != NULL") && serverName[0] == '\0')
+        menu->currMultiplayerServerID = -1;
+}
+
+void cCindervaleMenuScript::returnWhenOnlineDialogClosed(tCindervaleMenuScriptData* menu)
+{
+    if (ISteam* service = steam(); service && service->getConnectionState() == 1)
+        returnToPreviousPage(menu);
 }
 
 void cCindervaleMenuScript::lobbyStartGate(tCindervaleMenuScriptData* menu)
@@ -797,12 +825,22 @@ bool cCindervaleMenuScript::lobbyPageRules(tCindervaleMenuScriptData* menu, cons
     if (std::sscanf(point.c_str(), "server%d", &id) != 1 || id < 0 || id >= 6)
         id = -1;
     menu->currMultiplayerServerID = id;
+    refreshServerListMarkers(menu);
     setActivePagePoint(menu, "join");
     playCue(action.playSound.c_str());
     if (options)
         options->setActivateDepthOfFieldSetting(0);
     stopLoadSequence();
     return false;
+}
+
+void cCindervaleMenuScript::refreshServerListMarkers(tCindervaleMenuScriptData* menu)
+{
+    char name[32];
+    for (int32_t i = 0; i < 6; ++i) {
+        std::snprintf(name, sizeof(name), "multichbox.%03d", i);
+        setObjectVisible(menu, name, i == menu->currMultiplayerServerID);
+    }
 }
 
 void cCindervaleMenuScript::returnToLobbyWithCar(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action)

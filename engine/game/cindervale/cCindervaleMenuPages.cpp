@@ -143,8 +143,11 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
     const std::string& name = page->name;
     auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
     auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS);
+    // A menu that opened without its level has no car to show or hide.
+    const bool car = menu->menuCarData != nullptr;
     if (name == "MainMenu") {
-        setMenuCarVisible(menu, true);
+        if (car)
+            setMenuCarVisible(menu, true);
     } else if (name == "Campaign") {
         menu->gameType = 0;
         menu->campaignBoxAnimTimer = FLT_MAX;
@@ -160,7 +163,9 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
             global->setPauseOnFocusLoss(1);
         menu->serverListScrollPosition = 0;
         menu->currMultiplayerServerID = -1;
-        setMenuCarVisible(menu, true);
+        refreshServerListMarkers(menu);
+        if (car)
+            setMenuCarVisible(menu, true);
     } else if (name == "MultiplayerCreateGame") {
         if (global)
             global->setPauseOnFocusLoss(0);
@@ -168,6 +173,24 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
         menu->selectedLevelID = 0;
         menu->selectedRaceID = 0;
         changeMap(menu, "");
+    } else if (name == "MultiplayerLobby") {
+        // A host keeps its heartbeats going while its window is in the background.
+        if (global)
+            global->setPauseOnFocusLoss(0);
+        if (options)
+            options->setActivateDepthOfFieldSetting(1);
+        menu->gameType = 2;
+        int32_t map = 0, slot = 0;
+        // A location in no cell keeps the selection where it was, within the maps and slots.
+        if (KV_ASSERT_AS(GAME, findCampaignSlot(menu->lobbyLocation, map, slot), "raceFound")) {
+            menu->selectedLevelID = map;
+            menu->selectedRaceID = slot;
+        } else {
+            menu->selectedLevelID = std::clamp(menu->selectedLevelID, 0, 7);
+            menu->selectedRaceID = std::clamp(menu->selectedRaceID, 0, 4);
+        }
+        changeMap(menu, "");
+        menu->lobbyPlayerFlashTime = 0.0f;
     } else if (name == "Profile") {
         if (menu->profile)
             menu->selectedProfileID = static_cast<uint32_t>(menu->profile->getActiveProfile());
@@ -187,12 +210,12 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
         menu->musicTrackListStartIdx = 0;
         refreshAudioScreen(menu);
     }
-    (void)options;
 
     // The map fade puts the new page aside at once; the sequence brings it back.
     if (activeSequence && activeSequence->named && activeSequence->name == "mapFadeSeq" && nextEvent == 0) {
         setGroupVisible(menu, page->groupName.c_str(), false);
-        setMenuCarVisible(menu, false);
+        if (car)
+            setMenuCarVisible(menu, false);
         previousPage = page;
         activePage = nullptr;
     }

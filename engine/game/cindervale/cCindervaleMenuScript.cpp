@@ -75,6 +75,7 @@ cCindervaleMenuScript::~cCindervaleMenuScript()
         menuScriptInstance = nullptr;
     for (cNearData* nearData : ownNearData)
         delete nearData;
+    freeShotUvRecords();
 }
 
 bool cCindervaleMenuScript::load(cDependencyGraph* newGraph)
@@ -262,6 +263,7 @@ void cCindervaleMenuScript::stepPage(IScriptEnvironment* environment, tCinderval
     }
     if (activePage->name == "CarSelect") {
         stepMiniCars(menu, dt);
+        stepPaintSwatches(menu, dt);
     } else {
         // Outside the car selection the blinking of new cars and paints rests.
         minicarBlinkPhase = paintBlinkPhase = 0.0f;
@@ -271,6 +273,7 @@ void cCindervaleMenuScript::stepPage(IScriptEnvironment* environment, tCinderval
     stepPageLabels(environment, activePage);
     if (activePage && activePage->name == "Campaign")
         stepCampaignPage(menu, dt);
+    stepRaceShotPulse(menu, dt);
     advanceTwoSecondTimer(labelBlinkTimer, dt);
     if (activePage && arrowHighlightTimer > 0.0f) {
         arrowHighlightTimer -= dt;
@@ -346,6 +349,24 @@ void cCindervaleMenuScript::toggleMenuHidden(void*)
     cCindervaleMenuScript* script = menuScriptInstance;
     if (!script)
         return;
+    // The labels give up their texts while hidden and get them back when shown.
+    size_t saved = 0;
+    if (!script->hidden)
+        script->savedLabels.clear();
+    for (tCindervaleMenuPage& page : script->model.pages)
+        for (tCindervaleMenuLabel& label : page.labels) {
+            if (script->hidden) {
+                if (saved < script->savedLabels.size()) {
+                    label.value = script->savedLabels[saved].first;
+                    label.hasRefValue = script->savedLabels[saved].second;
+                }
+                ++saved;
+            } else {
+                script->savedLabels.emplace_back(label.value, label.hasRefValue);
+                label.value.clear();
+                label.hasRefValue = false;
+            }
+        }
     if (ILevel* level = script->cachedLevel) {
         for (uint8_t group = 0; group < level->getNumActiveGroups(); ++group)
             for (uint32_t i = 0; i < level->getNObjectsInGroup(group); ++i) {

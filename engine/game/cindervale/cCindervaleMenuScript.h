@@ -122,6 +122,8 @@ public:
     void setActivePagePoint(tCindervaleMenuScriptData* menu, const char* pointName);
     void restorePreviousPagePoint(tCindervaleMenuScriptData* menu);
     void returnToPreviousPage(tCindervaleMenuScriptData* menu);
+    // The previous page again once the online services report their dialog closed.
+    void returnWhenOnlineDialogClosed(tCindervaleMenuScriptData* menu);
     void stepPageLabels(IScriptEnvironment* environment, tCindervaleMenuPage* page);
     // On the named page (the active one for NULL); NULL text: none.
     void setLabelText(const char* pageName, const char* labelName, const char* text);
@@ -212,15 +214,23 @@ public:
     void changeTypeCommand(tCindervaleMenuScriptData* menu, const char* parameter);
     void changeModelCommand(tCindervaleMenuScriptData* menu, const char* parameter);
     void changePaintCommand(tCindervaleMenuScriptData* menu, const char* parameter);
-    // Applies currCarID: builds, replaces or removes the menu car.
+    // Applies currCarID: builds, replaces or removes the menu car (a race car built by the
+    // game, standing on the car page's road) and redraws the car page.
     void changeCar(tCindervaleMenuScriptData* menu);
     void refreshCarPaint(tCindervaleMenuScriptData* menu);
     void setMenuCarVisible(tCindervaleMenuScriptData* menu, bool visible);
+    // The light flares anywhere below the object; the menu car's from its chassis.
+    void setCarLightsVisible(IObject* object, bool visible);
+    void setMenuCarLightsVisible(tCindervaleMenuScriptData* menu, bool visible);
     void enterCarSelectPage(tCindervaleMenuScriptData* menu);
+    void refreshPaintSwatches(tCindervaleMenuScriptData* menu);
+    void refreshCarLock(tCindervaleMenuScriptData* menu);
     bool isMenuCarVisible() const { return menuCarVisible; }
-    // The menu car's body, or NULL.
+    float getMiniCarBlink() const { return minicarBlinkPhase; }
+    float getPaintBlink() const { return paintBlinkPhase; }
+    // The menu car's chassis, or NULL.
     static IObject* getMenuCarBody(tCindervaleMenuScriptData* menu);
-    // The menu car's body and wheels with every part under them.
+    // The menu car's drawn parts: the children of its chassis and of its wheels.
     static std::vector<IObject*> getMenuCarParts(tCindervaleMenuScriptData* menu);
 
     // ---- cCindervaleMenuCampaign.cpp: campaign map and race selection ----
@@ -230,6 +240,9 @@ public:
     void refreshRaceLock(tCindervaleMenuScriptData* menu);
     void findNextCampaignRace(tCindervaleMenuScriptData* menu);
     void stepCampaignPage(tCindervaleMenuScriptData* menu, float dt);
+    // The selected race's shot on the map pulses between the minimap colours, two seconds a beat.
+    void stepRaceShotPulse(tCindervaleMenuScriptData* menu, float dt);
+    void colourRaceShot(tCindervaleMenuScriptData* menu);
     // The display position (0 to 4) of a race slot of the campaign page's carousel.
     uint8_t getCampaignSlotPosition(int32_t slot) const { return slot >= 0 && slot < 5 ? campaignSlotPosition[slot] : 255; }
     // The pose of object k (0 to 13) of race box `slot` relative to the campaign camera, and of
@@ -252,11 +265,18 @@ public:
     // The object's render and space partition components share the fade record from now on.
     void giveNearData(IObject* object, struct cNearData* nearData);
     bool isMenuLevelLoaded() const { return menuLevelLoaded != 0; }
+    // The texture offset records of the shot pictures, made when the menu level has loaded and
+    // freed with it: the five race boxes' track shots, three unlocked cars', eight unlocked
+    // races' (four above, four below).
+    static constexpr int NUM_SHOT_UV = 16;
+    const float* getShotUv(int index) const { return index >= 0 && index < NUM_SHOT_UV ? shotUv[index] : nullptr; }
     bool isLevelLoadRequested() const { return levelLoadRequested != 0; }
 
     // ---- cCindervaleMenuLobby.cpp: the LAN lobby ----
     // The lobby members shared through the online game organizer, in registration order.
     static std::vector<std::string> lobbySharedMembers();
+    // Of the six server list marks only the chosen server's shows.
+    void refreshServerListMarkers(tCindervaleMenuScriptData* menu);
     void hostLobby(tCindervaleMenuScriptData* menu);
     void joinLobby(tCindervaleMenuScriptData* menu, const char* serverName);
     void joinServerByAddress(tCindervaleMenuScriptData* menu, uint32_t address, uint16_t port);
@@ -335,6 +355,9 @@ private:
     void returnToLobbyWithCar(tCindervaleMenuScriptData* menu, const tCindervaleMenuAction& action);
     // The lobby's work of the frame step by the active page.
     void stepLobbyPages(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu);
+    // The server list's scroll handed to the game server; a chosen server no longer listed is
+    // dropped.
+    void stepServerList(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu);
     void collectChat(tCindervaleMenuScriptData* menu);
     void checkLobbyValue(const char* member, int32_t& value, int32_t low, int32_t high, int32_t fallback);
     std::map<std::string, int32_t> reportedLobbyValues;
@@ -382,9 +405,13 @@ private:
     void showProfileCar(tCindervaleMenuScriptData* menu, int32_t paintBefore);
 
     // Car page.
+    void replaceMenuCar(tCindervaleMenuScriptData* menu);
+    void makeShotUvRecords(tCindervaleMenuScriptData* menu);
+    void freeShotUvRecords();
     void createMenuCar(tCindervaleMenuScriptData* menu);
     void refreshCarGrid(tCindervaleMenuScriptData* menu);
     void stepMiniCars(tCindervaleMenuScriptData* menu, float dt);
+    void stepPaintSwatches(tCindervaleMenuScriptData* menu, float dt);
 
     // Loading screens.
     static constexpr uint8_t NUM_FLAME_PICTURES = 16;
@@ -442,6 +469,7 @@ private:
     tCindervaleMenuScriptData* loadingFor = nullptr;
     tCindervaleMenuColour minimapColour, minimapSelectedColour, orangeColour;
     bool menuCarVisible = false;
+    float* shotUv[NUM_SHOT_UV] = {};
     // The fade records the menu gave its objects; freed when the menu level goes.
     std::vector<struct cNearData*> ownNearData;
 
@@ -483,8 +511,9 @@ private:
     std::vector<IRenderTarget*> renderTargetList;
     std::vector<std::string> activeGroupNames;
     ILevel* cachedLevel = nullptr;
+    // The labels' texts while the 8 key hides the menu: each label's value and its refValue flag.
+    std::vector<std::pair<std::string, bool>> savedLabels;
     std::string previousPageName;
-    float racePulseTimer = 0.0f;
     float labelBlinkTimer = 0.0f;
     float minicarBlinkPhase = 0.0f;
     float paintBlinkPhase = 0.0f;

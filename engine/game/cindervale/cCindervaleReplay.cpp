@@ -13,6 +13,7 @@
 #include "engine/base/cReplaySystem.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
+#include "engine/game/cindervale/cCindervaleSimblockLightScript.h"
 #include "engine/game/cindervale/cindervaleRace.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
@@ -154,9 +155,21 @@ void cCindervale::registerReplayObjects()
                 name, dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)));
         }
     }
-    if (simblockLightScriptComponent && simblockLightScriptComponent->getEnvironment())
-        replay->registerScriptEnvironment("simblockLightScript - simblockLightActive",
-                                          simblockLightScriptComponent->getEnvironment(), "simblockLightActive");
+    if (simblockLightScriptComponent && simblockLightScriptComponent->getEnvironment()) {
+        IScriptEnvironment* lights = simblockLightScriptComponent->getEnvironment();
+        replay->registerScriptEnvironment("simblockLightScript - simblockLightActive", lights, "simblockLightActive");
+        auto* data = cCindervaleSimblockLightScript::dataOf(lights);
+        for (uint32_t i = 0; data && data->simblockLightObjects && i < data->nSimblock; ++i) {
+            IObject* light = data->simblockLightObjects[i];
+            auto* drawn = light ? dynamic_cast<IRenderComponent*>(light->getComponent(IObject::RENDER_COMPONENT_SLOT))
+                                : nullptr;
+            if (!drawn)
+                continue;
+            char name[ENTRY_NAME_SIZE];
+            std::snprintf(name, sizeof(name), "blockerlight.%03u renderComponent", i);
+            replay->registerRenderComponent(name, drawn);
+        }
+    }
     if (auto* camera = dynamic_cast<ICamera*>(minimapCamera))
         replay->registerTransform("minimapCamera", camera->getTransform());
 }
