@@ -7,6 +7,7 @@
 
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cCindervaleFunctor.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 
@@ -29,6 +30,19 @@ inline std::string menuOptions(std::string text)
             text.replace(at, from.size(), to);
     return text;
 }
+
+// Counts the race starts the menu asks for and reports the race ready at once.
+class cCountingFunctor : public IFunctor {
+public:
+    explicit cCountingFunctor(tCindervaleMenuScriptData* menu) : menu(menu) {}
+    void call(int32_t) override
+    {
+        ++calls;
+        menu->gameInitFinished = 1;
+    }
+    tCindervaleMenuScriptData* menu;
+    int calls = 0;
+};
 
 class CindervaleMenu : public ::testing::Test {
 protected:

@@ -48,18 +48,6 @@
 
 namespace cindervaleMenuTests {
 
-// Counts the race starts the menu asks for and reports the race ready at once.
-class cCountingFunctor : public IFunctor {
-public:
-    explicit cCountingFunctor(tCindervaleMenuScriptData* menu) : menu(menu) {}
-    void call(int32_t) override
-    {
-        ++calls;
-        menu->gameInitFinished = 1;
-    }
-    tCindervaleMenuScriptData* menu;
-    int calls = 0;
-};
 
 TEST_F(CindervaleMenu, TheStartUpSequenceRunsOneEventPerFrame)
 {

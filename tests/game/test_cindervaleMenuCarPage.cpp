@@ -16,7 +16,6 @@
 #include "engine/base/cSpacePartitionComponent.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
-#include "engine/game/cindervale/cCindervaleFunctor.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/kernel/cKernel.h"
@@ -35,19 +34,6 @@
 namespace cindervaleMenuCarPageTests {
 
 using namespace cindervaleMenuTests;
-
-// Counts the race starts the menu asks for and reports the race ready at once.
-class cStartCounter : public IFunctor {
-public:
-    explicit cStartCounter(tCindervaleMenuScriptData* menu) : menu(menu) {}
-    void call(int32_t) override
-    {
-        ++calls;
-        menu->gameInitFinished = 1;
-    }
-    tCindervaleMenuScriptData* menu;
-    int calls = 0;
-};
 
 // The campaign race that stands in the map's slot.
 int32_t raceInSlot(int32_t map, int32_t slot)
@@ -175,7 +161,7 @@ TEST_F(CindervaleMenuCarPage, TheMenuCarIsARaceCarOnThePagesRoadInThePaintChosen
 TEST_F(CindervaleMenuCarPage, ALockedCarIsDrawnLockedItsPaintsLockedAndItDoesNotStart)
 {
     startOnMainMenu();
-    cStartCounter starts(menu);
+    cCountingFunctor starts(menu);
     IFunctor* gameFunctor = menu->applicationInitGameFunctor;
     menu->applicationInitGameFunctor = &starts;
     openCarPageFromFreePlay();
@@ -190,6 +176,16 @@ TEST_F(CindervaleMenuCarPage, ALockedCarIsDrawnLockedItsPaintsLockedAndItDoesNot
     EXPECT_TRUE(wears(part("_wheel("), "locked_wheel"));
     EXPECT_TRUE(wears(part("car_inner"), "locked_inner"));
     EXPECT_EQ(label("CarSelect", "carsel_13"), "LOCKED");
+    // It blinks: its glyphs come up from nothing to full within the blink's first second.
+    tCindervaleMenuLabel* locked = script->getModel().findPage("CarSelect")->findLabel("carsel_13");
+    float brightest = 0.0f;
+    for (int i = 0; i < 40; ++i) {
+        engine.run(1);
+        for (const tCindervaleMenuLabel::tGlyph& glyph : locked->glyphs[static_cast<uint8_t>('L')])
+            if (glyph.inUse && glyph.nearData)
+                brightest = std::max(brightest, glyph.nearData->factor);
+    }
+    EXPECT_GT(brightest, 0.8f);
     char name[32];
     for (int p = 1; p <= 5; ++p)
         for (char v : {'a', 'b', 'c'}) {

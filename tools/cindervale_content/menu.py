@@ -316,7 +316,8 @@ def pages():
     freeplay.point("fp_start", text="START", actions=[action("up", "nextPoint", "fp_laps"),
                                                      action("enter", "nextPage", "CarSelect", "menu_select"),
                                                      action("esc", "nextPage", "MainMenu", "menu_back")])
-    freeplay.label("freeplay_17", 3.5, -3.0, text="", material="menu_highlight")
+    # The blinking labels are laid out again every frame: their glyphs take the blink's opacity.
+    freeplay.label("freeplay_17", 3.5, -3.0, text="", material="menu_highlight", dynamic=True)
     # What the map, race and laps rows choose, at the right end of their buttons.
     for row, caption in enumerate(("MAP", "RACE", "LAPS")):
         freeplay.label("freeplay_caption%d" % row, 2.7, freeplay.row_y(row), text=caption, align="right",
@@ -330,7 +331,7 @@ def pages():
         action("enter", "nextLoadSequence", "startRaceSeq", "menu_racestart"),
         action("esc", "nextPage", "Campaign", "menu_back")])
     carsel.label("carsel_paint", -4.0, -2.6, ref="playerMaterialName", dynamic=True)
-    carsel.label("carsel_13", 1.5, -2.6, text="", material="menu_highlight")
+    carsel.label("carsel_13", 1.5, -2.6, text="", material="menu_highlight", dynamic=True)
     carsel.label("carsel_11", 0.0, -3.1, text="START", material="menu_title", align="middle")
     car_page(carsel)
 
@@ -376,9 +377,9 @@ def pages():
 # the markers of the chosen row, model and paint. All in the page's axes: x right, y up.
 CAR_ROWS = (("carsel_02.002", "MUSCLE"), ("carsel_02.003", "STREET"), ("carsel_02.004", "RACE"))
 CAR_ROW_X = (-6.4, -3.6, -0.8)
-CAR_ROW_Y = 2.4
+CAR_ROW_Y = 2.25
 MINICAR_X = tuple(-5.6 + 1.2 * m for m in range(5))
-MINICAR_Y = 1.5
+MINICAR_Y = 1.4
 STAT_Y = (2.2, 1.6, 1.0)
 CAR_STATS = (("carsel_04", "HANDLING"), ("carsel_06", "POWER"), ("carsel_08", "TOP_SPEED"))
 STAT_X, STAT_BAR_X = 1.7, 5.35
@@ -398,8 +399,8 @@ def car_page(carsel):
         carsel.frames.append(("minicarpos.%03d" % m, (carsel.x + x, MINICAR_Y, 0.0)))
     for (bars, caption), y in zip(CAR_STATS, STAT_Y):
         carsel.label(bars + "_caption", STAT_X, y, text=caption)
-    carsel.label("carsel_02new", 3.5, -1.7, text="", material="menu_highlight")
-    carsel.label("carsel_09new", 4.0, -2.6, text="", material="menu_highlight")
+    carsel.label("carsel_02new", 3.5, -1.7, text="", material="menu_highlight", dynamic=True)
+    carsel.label("carsel_09new", 4.0, -2.6, text="", material="menu_highlight", dynamic=True)
 
 
 def car_page_objects(carsel):
@@ -922,7 +923,7 @@ def track_shot_sheet():
 RACE_SHOT_NAMES = ("l02p01", "l10p01", "l10p02", "l10p03", "l09p01", "l09p02", "l09p03", "l08p01", "l08p02", "l08p03",
                    "l05p01", "l05p02", "l05p03", "l06p01", "l06p02", "l07p01", "l07p02", "l07p03", "l03p01", "l03p02",
                    "l03p03")
-RACE_MAP = (6.6, 2.1)
+RACE_MAP = (5.0, 2.2)
 
 
 def race_shots(page):

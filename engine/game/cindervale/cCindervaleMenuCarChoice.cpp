@@ -254,16 +254,6 @@ bool isMenuCarDraftingLine(tMenuCarRecord* car, IObject* part)
     return false;
 }
 
-// The fade record of an object of the menu's own target; never the shared default one.
-cNearData* menuCarNearDataOf(IObject* object)
-{
-    auto* partition = object ? dynamic_cast<cSpacePartitionComponent*>(
-                                   object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
-                             : nullptr;
-    cNearData* nearData = partition ? partition->getNearData() : nullptr;
-    return nearData == gDefaultNearData ? nullptr : nearData;
-}
-
 // A blink phase: rising by dt until above 1, then falling until below 0, and again.
 void advanceBlink(float& phase, uint8_t& rising, float dt)
 {
@@ -478,7 +468,7 @@ void cCindervaleMenuScript::createMenuCar(tCindervaleMenuScriptData* menu)
         auto* drawn = dynamic_cast<IRenderComponent*>(part->getComponent(IObject::RENDER_COMPONENT_SLOT));
         if (!drawn)
             continue;
-        if (!menuCarNearDataOf(part)) {
+        if (!fadeRecordOf(part)) {
             moveObjectToSeparateRenderTarget(menu, part);
             continue;
         }
@@ -739,7 +729,7 @@ void cCindervaleMenuScript::stepMiniCars(tCindervaleMenuScriptData* menu, float 
         std::snprintf(name, sizeof(name), "minicarnew.0%02d", car);
         setLabelText("CarSelect", name, seen ? "" : "NEW");
         std::snprintf(name, sizeof(name), "minicars.%03d", car);
-        if (cNearData* nearData = menuCarNearDataOf(levelObject(menu, name)))
+        if (cNearData* nearData = fadeRecordOf(levelObject(menu, name)))
             nearData->factor = seen ? 1.0f : minicarBlinkPhase;
     }
 }
@@ -756,7 +746,7 @@ void cCindervaleMenuScript::stepPaintSwatches(tCindervaleMenuScriptData* menu, f
     for (int32_t p = 0; p < unlocked && p < NUM_CINDERVALE_PAINTS_PER_CAR; ++p) {
         const bool seen = !menu->profile || menu->profile->getPaintSeen(id, static_cast<uint8_t>(p)) != 0;
         std::snprintf(name, sizeof(name), "carsel_10_%da", p + 1);
-        if (cNearData* nearData = menuCarNearDataOf(levelObject(menu, name)))
+        if (cNearData* nearData = fadeRecordOf(levelObject(menu, name)))
             nearData->factor = seen ? 1.0f : paintBlinkPhase;
     }
 }

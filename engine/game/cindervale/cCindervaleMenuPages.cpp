@@ -41,16 +41,6 @@ IRenderComponent* renderComponentOf(IObject* object)
     return object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
 }
 
-cNearData* nearDataOf(IObject* object)
-{
-    auto* partition = object ? dynamic_cast<cSpacePartitionComponent*>(
-                                   object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
-                             : nullptr;
-    cNearData* nearData = partition ? partition->getNearData() : nullptr;
-    // The shared default record is everybody's: never faded through one object.
-    return nearData == gDefaultNearData ? nullptr : nearData;
-}
-
 // Position and rotation rows of an object's world pose, from its space partition component;
 // a frame of the level (a label's anchor) has none and is asked through its transform.
 bool worldPose(IObject* object, glm::vec4& position, glm::vec4* rows)
@@ -297,7 +287,7 @@ void cCindervaleMenuScript::setActivePagePoint(tCindervaleMenuScriptData* menu, 
 
     if (activeSequence && point->id == "main_campaign")
         for (const char* name : {"menubackplane.066", "menubackplane.065"})
-            if (cNearData* nearData = nearDataOf(levelObject(menu, name)))
+            if (cNearData* nearData = fadeRecordOf(levelObject(menu, name)))
                 nearData->factor = 0.0f;
 
     // Car page markers.
@@ -340,6 +330,16 @@ void cCindervaleMenuScript::returnToPreviousPage(tCindervaleMenuScriptData* menu
 
 // ---- groups and objects ------------------------------------------------------------------------
 
+cNearData* cCindervaleMenuScript::fadeRecordOf(IObject* object)
+{
+    auto* partition = object ? dynamic_cast<cSpacePartitionComponent*>(
+                                   object->getComponent(IObject::SPACE_PARTITION_COMPONENT_SLOT))
+                             : nullptr;
+    cNearData* nearData = partition ? partition->getNearData() : nullptr;
+    // The shared default record is everybody's: never faded through one object.
+    return nearData == gDefaultNearData ? nullptr : nearData;
+}
+
 IObject* cCindervaleMenuScript::levelObject(tCindervaleMenuScriptData* menu, const char* name)
 {
     return menu && menu->level && name ? menu->level->getObjectByName(name) : nullptr;
@@ -378,7 +378,7 @@ void cCindervaleMenuScript::setGroupVisible(tCindervaleMenuScriptData* menu, con
             continue;
         drawn->setHidden(!visible);
         if (visible)
-            if (cNearData* nearData = nearDataOf(object))
+            if (cNearData* nearData = fadeRecordOf(object))
                 nearData->factor = 1.0f;
     }
     if (visible)
@@ -409,7 +409,7 @@ void cCindervaleMenuScript::stepPageFadeOut(tCindervaleMenuScriptData* menu, flo
         for (uint32_t i = 0; group != 255 && i < level->getNObjectsInGroup(group); ++i) {
             IObject* object = level->getObjectFromGroup(group, i);
             if (renderComponentOf(object))
-                if (cNearData* nearData = nearDataOf(object))
+                if (cNearData* nearData = fadeRecordOf(object))
                     nearData->factor = f;
         }
     }

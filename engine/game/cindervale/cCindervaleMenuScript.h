@@ -130,6 +130,9 @@ public:
     void setLabelColor(const char* labelName, const tCindervaleMenuColour& colour);
     static void setObjectColor(ILevel* level, const char* objectName, const tCindervaleMenuColour& colour);
     static void setObjectVisible(IObject* object, bool visible);
+    // The object's own fade record (the opacity of its near data), never the shared default one;
+    // NULL without one.
+    static struct cNearData* fadeRecordOf(IObject* object);
     void setObjectVisible(tCindervaleMenuScriptData* menu, const char* objectName, bool visible);
     void setGroupVisible(tCindervaleMenuScriptData* menu, const char* groupName, bool visible);
     void stepPageFadeOut(tCindervaleMenuScriptData* menu, float dt);
