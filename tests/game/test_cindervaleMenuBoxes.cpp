@@ -2,6 +2,7 @@
 // a real engine on the sample content, driven by keys as the menu's input component hands them
 // over.
 
+#include "cindervaleMenuFixture.h"
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/ILevel.h"
@@ -182,6 +183,30 @@ TEST_P(CindervaleMenuCheat, TypedOnAMenuPageOpensItsContentSavesItAndSaysSoInThe
     key(ESC);
     EXPECT_EQ(page(), "MainMenu");
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// Typed on the car page, whose Enter starts the race: the box opens over the page, and its Enter
+// only goes back to the car; the key starts no race.
+TEST_P(CindervaleMenuCheat, TypedOnTheCarPageOpensItsBoxWhoseEnterStartsNoRace)
+{
+    const tCheatCase& c = GetParam();
+    cindervaleMenuTests::cCountingFunctor starts(menu);
+    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
+    menu->applicationInitGameFunctor = &starts;
+    for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
+        key(code);
+    ASSERT_EQ(page(), "CarSelect");
+    const std::string carPoint = point();
+    type(c.code);
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_STREQ(menu->messageBoxLine0, c.message);
+    key(ENTER);
+    EXPECT_EQ(page(), "CarSelect");
+    EXPECT_EQ(point(), carPoint);
+    engine.run(10);
+    EXPECT_EQ(starts.calls, 0);
+    EXPECT_EQ(engine.log.count("startRaceSeq"), 0) << engine.log.all();
+    menu->applicationInitGameFunctor = gameFunctor;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CindervaleMenuCheat, ::testing::ValuesIn(CHEATS),
