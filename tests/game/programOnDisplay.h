@@ -82,11 +82,16 @@ public:
     bool pressUntil(KeySym key, const std::string& line, int seconds = 60)
     {
         const int before = program->count(line);
+        return holdUntil(key, [&] { return program->count(line) > before; }, seconds);
+    }
+    // The same, held until the condition holds (a picture that shows the key's effect).
+    template <class F> bool holdUntil(KeySym key, F condition, int seconds = 60)
+    {
         XAutoRepeatOff(display.display);
         display.sendKey(window, key, true);
         bool seen = false;
         for (int i = 0; i < seconds * 20 && !seen; ++i) {
-            seen = program->poll() || program->count(line) > before;
+            seen = program->poll() || condition();
             if (!seen)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

@@ -319,12 +319,10 @@ TEST_F(CindervaleMenuProgram, ALockedPaintSaysSoACheatOnTheCarPageOpensItsBoxAnd
     EXPECT_GT(menu.shot("paint_1_first"), 4u);
     EXPECT_LT(redCarPixels(run.display.capture(run.window)), 50u);
     // A new profile has one paint: the second is shown locked, and Enter starts nothing.
-    menu.tap(XK_Up);
-    EXPECT_TRUE(waitFor([&] { return lockedLabelPixels(run.display.capture(run.window)) > 100; }));
+    EXPECT_TRUE(run.holdUntil(XK_Up, [&] { return lockedLabelPixels(run.display.capture(run.window)) > 100; }));
     EXPECT_GT(menu.shot("paint_2_locked"), 4u);
     menu.tap(XK_Return);
-    menu.tap(XK_Down);
-    EXPECT_TRUE(waitFor([&] { return lockedLabelPixels(run.display.capture(run.window)) < 20; }));
+    EXPECT_TRUE(run.holdUntil(XK_Down, [&] { return lockedLabelPixels(run.display.capture(run.window)) < 20; }));
     EXPECT_EQ(program.count("startRaceSeq"), 0) << program.text;
 
     ASSERT_TRUE(menu.type("SILVERPEBBLESUNDERMOONS", "Active page: MessageBox2")) << program.text;
@@ -332,8 +330,7 @@ TEST_F(CindervaleMenuProgram, ALockedPaintSaysSoACheatOnTheCarPageOpensItsBoxAnd
     ASSERT_TRUE(menu.press(XK_Return, "Active page: CarSelect")) << program.text;
     EXPECT_EQ(program.count("startRaceSeq"), 0) << program.text;
 
-    menu.tap(XK_Up);
-    EXPECT_TRUE(waitFor([&] { return redCarPixels(run.display.capture(run.window)) > 400; }))
+    EXPECT_TRUE(run.holdUntil(XK_Up, [&] { return redCarPixels(run.display.capture(run.window)) > 400; }))
         << redCarPixels(run.display.capture(run.window));
     EXPECT_GT(menu.shot("paint_4_second"), 4u);
     EXPECT_EQ(program.count("startRaceSeq"), 0) << program.text;
