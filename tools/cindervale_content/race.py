@@ -22,6 +22,9 @@ ENVIRONMENT = "environment_08_midday"
 FREE_PLAY_ENVIRONMENT = "environment_01_thinlayer"
 PLAYER_CAR = "car_DETROIT_Raptor"
 OPPONENTS = (("car_OKINAWA_Taro", "02", "Vance"), ("car_MODENA_Primo", "03", "Petra"))
+# The second player's car in split screen when the race starts without the menu (from the menu
+# both players drive the car chosen there): the player's model in yellow, told apart at a glance.
+SECOND_PLAYER_PAINT = "05"
 WHEEL = "sport"
 MODES = ("race", "knockout", "runOut", "suddenDeath")
 # A campaign race by its type (ini.RACE_TYPES): its mode and opponents (its laps: ini.campaign_laps).
@@ -53,7 +56,8 @@ def options():
 def race_pairs(mode, laps, opponents):
     pairs = [("level", TRACK), ("raceMode", mode), ("environment", ENVIRONMENT), ("laps", laps),
              ("playerCarName", PLAYER_CAR), ("playerWheelName", WHEEL), ("playerCarMaterial", "01"),
-             ("nAiOpponent", len(opponents))]
+             ("splitScreenPlayerTwoCarName", PLAYER_CAR), ("splitScreenPlayerTwoWheelName", WHEEL),
+             ("splitScreenPlayerTwoCarMaterial", SECOND_PLAYER_PAINT), ("nAiOpponent", len(opponents))]
     for i, (car, paint, driver) in enumerate(opponents):
         pairs += [("aiPlayer%dName" % i, driver), ("aiPlayer%dCarName" % i, car),
                   ("aiPlayer%dWheelName" % i, WHEEL), ("aiPlayer%dCarMaterial" % i, paint),

@@ -130,6 +130,7 @@ public:
     // The cars by kind, in the order that fixes their indices.
     void initPlayerCar();
     void initSplitScreenPlayerCar();
+    void buildSplitScreenPlayerCar();
     void initAiCars();
     void initOnlineCars();
     void createAllCars();
@@ -178,6 +179,7 @@ public:
     static void animatedLevelLoadFinished(ILevel* level, void* game);
     void initPauseNode();
     void initLoopScript();
+    void nameRaceCars(uint8_t firstAiCar);
     void initCountdown();
     void placePlayerCarOnStartPoint();
     void placeSplitScreenCarOnStartPoint();

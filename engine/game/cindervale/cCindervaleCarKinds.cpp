@@ -271,6 +271,24 @@ void cCindervale::initPlayerCar()
 
 void cCindervale::initSplitScreenPlayerCar()
 {
+    buildSplitScreenPlayerCar();
+    // Each half of the screen sees the world from its own player's camera; without a second car
+    // the lower half follows the first player too, rather than the free camera's empty sky.
+    cCindervaleFollowCamera* firstCamera = playerCar ? playerCar->followCameras[0] : nullptr;
+    cCindervaleFollowCamera* secondCamera = splitScreenPlayerCar ? splitScreenPlayerCar->followCameras[0] : firstCamera;
+    auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
+    if (scene && firstCamera && splitScreenPlayerOneMainRenderTarget)
+        scene->addCamera(firstCamera, splitScreenPlayerOneMainRenderTarget);
+    if (scene && secondCamera && splitScreenPlayerTwoMainRenderTarget)
+        scene->addCamera(secondCamera, splitScreenPlayerTwoMainRenderTarget);
+    if (splitScreenPlayerOneMainRenderTarget && firstCamera)
+        splitScreenPlayerOneMainRenderTarget->setCamera(firstCamera);
+    if (splitScreenPlayerTwoMainRenderTarget && secondCamera)
+        splitScreenPlayerTwoMainRenderTarget->setCamera(secondCamera);
+}
+
+void cCindervale::buildSplitScreenPlayerCar()
+{
     auto* config = dynamic_cast<cCindervaleRaceConfig*>(raceConfig);
     const auto [carName, wheelName, paint] =
         chooseCar(menuOf(*this), raceType == RACE_TYPE_TUTORIAL,
@@ -300,18 +318,8 @@ void cCindervale::initSplitScreenPlayerCar()
         splitScreenSunCamera->setMainCamera(secondCamera);
     setEnvironmentPointer(effect, "forceFeedbackJoystick", nullptr);
     setJoystick(*this, splitScreenPlayerCar);
-
-    // Each half of the screen sees the world from its own player's camera.
-    cCindervaleFollowCamera* firstCamera = playerCar ? playerCar->followCameras[0] : nullptr;
-    auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
-    if (scene && firstCamera && splitScreenPlayerOneMainRenderTarget)
-        scene->addCamera(firstCamera, splitScreenPlayerOneMainRenderTarget);
-    if (scene && secondCamera && splitScreenPlayerTwoMainRenderTarget)
-        scene->addCamera(secondCamera, splitScreenPlayerTwoMainRenderTarget);
-    if (splitScreenPlayerOneMainRenderTarget && firstCamera)
-        splitScreenPlayerOneMainRenderTarget->setCamera(firstCamera);
-    if (splitScreenPlayerTwoMainRenderTarget && secondCamera)
-        splitScreenPlayerTwoMainRenderTarget->setCamera(secondCamera);
+    // Car 1 is the second player's: the opponents' names move one car on.
+    nameRaceCars(2);
 }
 
 void cCindervale::initAiCars()

@@ -305,22 +305,35 @@ void cCindervale::initLoopScript()
     cCindervalePause::registerBase(environment, loop->pauseNode);
     loop->carCameraStarted = menuLoaded ? 0 : 2;
 
-    // Names live as long as the race: the profile's and the configuration's own texts.
-    static const char* const DEFAULT_NAMES[cCindervaleLoopScriptNativeStruct::MAX_CARS] = {"PLAYER", "AI 1", "AI 2",
-                                                                                         "AI 3", "AI 4"};
-    const char* playerName = profile ? profile->getProfileName(cCindervaleProfile::ACTIVE) : nullptr;
-    loop->playerNames[0] = playerName && *playerName ? playerName : DEFAULT_NAMES[0];
-    cCindervaleRaceConfig* config = configOf(raceConfig);
-    for (uint8_t i = 1; i < cCindervaleLoopScriptNativeStruct::MAX_CARS; ++i) {
-        const char* name = config ? config->getAiOpponentName(static_cast<uint8_t>(i - 1)) : nullptr;
-        loop->playerNames[i] = name && *name ? name : DEFAULT_NAMES[i];
-    }
+    nameRaceCars(1);
     if (raceConfigResource) {
         raceConfigResource->addBaseNamed("loopScriptEnvironment", environment);
         raceConfigResource->load();
     }
     if (tCindervaleMenuScriptData* menu = cindervaleRaceMenuData(menuScriptComponent))
         menu->loopScriptEnvironment = environment;
+}
+
+// Car 0 is the local player; the AI opponents follow from car firstAiCar on (2 when the second
+// split-screen player drives car 1). Names live as long as the race: the profile's and the
+// configuration's own texts.
+void cCindervale::nameRaceCars(uint8_t firstAiCar)
+{
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = loopData();
+    if (!loop)
+        return;
+    static const char* const DEFAULT_NAMES[cCindervaleLoopScriptNativeStruct::MAX_CARS] = {"PLAYER", "AI 1", "AI 2",
+                                                                                         "AI 3", "AI 4"};
+    const char* playerName = profile ? profile->getProfileName(cCindervaleProfile::ACTIVE) : nullptr;
+    loop->playerNames[0] = playerName && *playerName ? playerName : DEFAULT_NAMES[0];
+    if (firstAiCar > 1)
+        loop->playerNames[1] = "PLAYER 2";
+    cCindervaleRaceConfig* config = configOf(raceConfig);
+    for (uint8_t i = firstAiCar; i < cCindervaleLoopScriptNativeStruct::MAX_CARS; ++i) {
+        const auto opponent = static_cast<uint8_t>(i - firstAiCar);
+        const char* name = config ? config->getAiOpponentName(opponent) : nullptr;
+        loop->playerNames[i] = name && *name ? name : DEFAULT_NAMES[opponent + 1];
+    }
 }
 
 void cCindervale::initCountdown()

@@ -1,0 +1,90 @@
+// The racing game's split screen as the built program draws it on a display of its own: the
+// sample race started at once with `splitScreen = 1`, the first player's car (blue) in the upper
+// half and the second player's (yellow) in the lower half, each behind its car on the road; the
+// race screen over the whole window. The picture is kept under the build folder
+// ("screenshots/cindervale/split_screen.ppm").
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
+#include "programOnDisplay.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace cindervaleSplitScreenProgramTests {
+
+// The share of the pixels of a rectangle (fractions of the picture) that pass the test, every
+// second pixel each way.
+double share(const cXvfbDisplay::tShot& s, double x0, double y0, double x1, double y1,
+             const std::function<bool(int, int, int)>& test)
+{
+    int hits = 0, all = 0;
+    for (int y = static_cast<int>(s.height * y0); y < static_cast<int>(s.height * y1); y += 2)
+        for (int x = static_cast<int>(s.width * x0); x < static_cast<int>(s.width * x1); x += 2, ++all) {
+            const uint32_t p = s.at(x, y);
+            hits += test((p >> 16) & 255, (p >> 8) & 255, p & 255) ? 1 : 0;
+        }
+    return all > 0 ? static_cast<double>(hits) / all : 0.0;
+}
+
+bool road(int r, int g, int b) { return r > 40 && r < 170 && std::max({r, g, b}) - std::min({r, g, b}) <= 12; }
+// The sample car's paints 01 and 05, lit or in shade.
+bool blue(int r, int g, int b) { return b > 100 && b > r + 50 && b > g + 40; }
+bool yellow(int r, int g, int b) { return r > 120 && g > 100 && r > b + 70 && g > b + 60; }
+
+struct tHalf {
+    double roadLeft, roadRight, car;
+};
+
+// A half of the window (top at y0, height 0.5): the road on both sides of its player's car, the
+// car in its lower middle (its paint and the shade of its back).
+tHalf half(const cXvfbDisplay::tShot& s, double y0, const std::function<bool(int, int, int)>& paint)
+{
+    return {share(s, 0.32, y0 + 0.36, 0.42, y0 + 0.48, road), share(s, 0.65, y0 + 0.3, 0.78, y0 + 0.45, road),
+            share(s, 0.42, y0 + 0.28, 0.58, y0 + 0.4, paint)};
+}
+
+bool shows(const tHalf& h) { return h.roadLeft > 0.5 && h.roadRight > 0.5 && h.car > 0.2; }
+
+std::string text(const tHalf& h)
+{
+    return "road " + std::to_string(h.roadLeft) + " / " + std::to_string(h.roadRight) + ", car " +
+           std::to_string(h.car);
+}
+
+TEST(CindervaleSplitScreenProgram, EachHalfShowsItsPlayersCarOnTheRoad)
+{
+    cProgramOnDisplay run("initCindervale", "data/cindervale");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    // The sample race at once, in split screen (the first line of a key wins).
+    run.folder.write("ini/options.ini", "menu = 0\nmenuSkip = 1\nsplitScreen = 1\n" + run.folder.read("ini/options.ini"));
+    ASSERT_TRUE(run.start("Cindervale started at 1024 x 576.", "-report", "Torvex")) << run.output();
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled: 4 cars.") > 0 || program.poll(); }))
+        << program.text;
+
+    // The chase cameras settle behind their cars within the first frames.
+    cXvfbDisplay::tShot shot;
+    const bool seen = waitFor([&] {
+        shot = run.display.capture(run.window);
+        return shot.width > 0 && shows(half(shot, 0.0, blue)) && shows(half(shot, 0.5, yellow));
+    });
+    keepShot(shot, "cindervale", "split_screen");
+    EXPECT_TRUE(seen) << "upper half: " << text(half(shot, 0.0, blue)) << "; lower half: " << text(half(shot, 0.5, yellow));
+    // Each half shows its own car only: the second player's yellow car stands beside and behind
+    // the first player's on the grid, not in its place.
+    EXPECT_LT(half(shot, 0.0, yellow).car, 0.02);
+    EXPECT_LT(half(shot, 0.5, blue).car, 0.02);
+
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
+    EXPECT_EQ(program.count("Split screen without both players' cars"), 0) << program.text;
+}
+
+} // namespace cindervaleSplitScreenProgramTests
