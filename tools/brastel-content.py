@@ -627,6 +627,26 @@ def menu():
     castle.save_picture("menu/halberd.tga", halberd)
     material("/menu/halberd", "menu/halberd.tga")
     obj("/menu/halberd.kvo", kvo_quad("/menu/halberd", 32, 32))
+    # A player's field shows one of three looks by its v offset: plain at 0, lit at 0.25 and
+    # chosen at 0.5 (a gold frame), each filling its quarter of the sheet.
+    fields = Picture(64, 256, CLEAR)
+    for top, fill, frame, width in ((0, (150, 60, 40), (90, 30, 20), 3), (64, (185, 85, 50), GOLD[:3], 3),
+                                    (128, (150, 60, 40), GOLD[:3], 6)):
+        fields.rect(0, top, 64, top + 64, frame + (255,))
+        fields.rect(width, top + width, 64 - width, top + 64 - width, fill + (255,))
+    castle.save_picture("menu/profile_field.tga", fields)
+    material("/menu/profile_field", "menu/profile_field.tga")
+    obj("/menu/profile_field.kvo", kvo_quad("/menu/profile_field", 260, 48, 1.0, 0.25))
+    # The Sir and Lady boxes, empty and ticked.
+    for name, ticked in (("checkbox", False), ("checkbox_checked", True)):
+        box = Picture(32, 32, CLEAR)
+        for edge in ((2, 2, 30, 5), (2, 27, 30, 30), (2, 2, 5, 30), (27, 2, 30, 30)):
+            box.rect(*edge, GOLD)
+        if ticked:
+            box.rect(9, 9, 23, 23, GOLD)
+        castle.save_picture("menu/%s.tga" % name, box)
+        material("/menu/" + name, "menu/%s.tga" % name)
+        obj("/menu/%s.kvo" % name, kvo_quad("/menu/" + name, 32, 32))
     # The territory buttons' own objects only give the menu a place to point at: clear.
     castle.save_picture("menu/clear.tga", Picture(8, 8, CLEAR))
     material("/menu/clear", "menu/clear.tga")
@@ -663,11 +683,12 @@ def menu():
     t += text_frame("main_title", 512, 650, 10, 2.2)
     t += text_frame("main_greeting", 512, 570, 10, 1.2)
     for i in range(7):
-        t += instance("profileField%d" % i, "/menu", "button.kvo", 512, 560 - i * 56, 20, group="profiles")
+        t += instance("profile_field_%d" % i, "/menu", "profile_field.kvo", 512, 560 - i * 56, 20, group="profiles")
         t += text_frame("profile_text_%d" % i, 512, 560 - i * 56, 10, 0.85)
     for name in ("genderSir", "genderLady", "genderSir_checked", "genderLady_checked"):
         x = 380 if "Sir" in name else 640
-        t += instance(name, "/menu", "halberd.kvo", x, 140, 20 if "checked" not in name else 19, group="profiles")
+        t += instance(name, "/menu", "checkbox_checked.kvo" if "checked" in name else "checkbox.kvo", x, 140,
+                      20 if "checked" not in name else 19, group="profiles")
     t += text_frame("profile_text_sir", 420, 140, 10, 1.0)
     t += text_frame("profile_text_lady", 680, 140, 10, 1.0)
     t += instance("profilesBack", "/menu", "button.kvo", 512, 70, 20, group="profiles")
@@ -728,7 +749,7 @@ def menu():
         '\t<label font="Tahomabd" object="profile_text_%d" align="middle">%%s$(profileName%d)</label>\n' % (i, i)
         for i in range(7))
     fields += "".join(
-        '\t<item id="profile_field_%d" object="profileField%d" script="brastelMenuProfileFieldScript"%s onClick="selectProfile(%d)" onKey="handleKeyEvent()" />\n'
+        '\t<item id="profile_field_%d" object="profile_field_%d" script="brastelMenuProfileFieldScript"%s onClick="selectProfile(%d)" onKey="handleKeyEvent()" />\n'
         % (i, i, ' initItem=""' if i == 0 else "", i) for i in range(7))
     pages["profiles"] = (
         '<page id="profiles" groupName="profiles" source="levels/menu.kvl" script="brastelMenuProfilePageScript">\n'

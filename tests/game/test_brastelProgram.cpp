@@ -372,6 +372,32 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
     EXPECT_EQ(program.count("Invalid function call"), 0) << program.text;
 }
 
+// The players page shows the fields of the players there are and the free one after them: the
+// chosen player's in a gold frame, the free one plain, the rest hidden.
+TEST(BrastelProgram, ThePlayersPageShowsThePlayersAndTheFreeFieldOnly)
+{
+    tBrastelRun run({"-report"});
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    ASSERT_NE(run.window, 0u) << run.program->text;
+    // Fields 56 apart down from y 208 (window pixels); the frame's left side, then the inside
+    // under the caption.
+    auto fieldY = [](int i) { return HEIGHT - 560 + 56 * i; };
+    constexpr int FRAME_X = 390, INSIDE_X = 400;
+    int tries = 0;
+    const bool seen = run.shows([&](const cXvfbDisplay::tShot& s) {
+        if (tries++ % 20 == 0)
+            run.display.click(run.window, 512, HEIGHT - 260);
+        return golden(s.at(FRAME_X, fieldY(0))) && button(s.at(INSIDE_X, fieldY(1) + 16));
+    });
+    keep(run.shot, std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel", "11-players");
+    ASSERT_TRUE(seen) << std::hex << run.shot.at(FRAME_X, fieldY(0)) << " " << run.shot.at(INSIDE_X, fieldY(1) + 16) << "\n"
+                      << run.program->text;
+    for (int i = 2; i < 7; ++i)
+        EXPECT_TRUE(backdrop(run.shot.at(INSIDE_X, fieldY(i)))) << "field " << i;
+    EXPECT_EQ(run.program->count("ASSERT"), 0) << run.program->text;
+}
+
 // The tutorial started at once: its first message shows its words, with the mouse and keyboard
 // buttons beside each other below them, and the arrows light the one chosen.
 TEST(BrastelProgram, TheTutorialsFirstMessageShowsItsWords)
