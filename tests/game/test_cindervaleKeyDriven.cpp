@@ -393,6 +393,33 @@ TEST_F(CindervaleKeyDriven, ASplitScreenRaceHandsTheKeysToBothPlayersCars)
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
 }
 
+// A camera that is not a player's (a cut scene's, the free one) shows in both halves of the split
+// screen, whose chase cameras stand still while it runs; a player's camera gives each half its
+// own player's chase camera back.
+TEST_F(CindervaleKeyDriven, ASplitScreenShowsASharedCameraInBothHalvesAndThePlayersCamerasAfter)
+{
+    startRace("split", NO_SOUND, cCindervaleEngine::SMALL, true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NE(game->splitScreenPlayerCar, nullptr);
+    ICamera* const own[2] = {game->playerCar->followCameras[0], game->splitScreenPlayerCar->followCameras[0]};
+    EXPECT_EQ(game->splitScreenHalfCameras[0], own[0]);
+    EXPECT_EQ(game->splitScreenHalfCameras[1], own[1]);
+
+    ICamera* const free = game->cameraContainer->getCameraByName("freeCamera");
+    ASSERT_NE(free, nullptr);
+    game->switchCamera("freeCamera");
+    engine->run(3);
+    EXPECT_EQ(game->splitScreenHalfCameras[0], free);
+    EXPECT_EQ(game->splitScreenHalfCameras[1], free);
+
+    game->switchCamera("Player_followCamera0");
+    engine->run(3);
+    EXPECT_EQ(game->splitScreenHalfCameras[0], own[0]);
+    EXPECT_EQ(game->splitScreenHalfCameras[1], own[1]);
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
 // With the debug keys on, F2 hands the player's car to the AI driver and back: once per press,
 // however many frames the key is held.
 TEST_F(CindervaleKeyDriven, F2HandsTheCarToTheAiDriverOncePerPressHoweverLongItIsHeld)

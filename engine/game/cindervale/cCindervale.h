@@ -131,6 +131,9 @@ public:
     void initPlayerCar();
     void initSplitScreenPlayerCar();
     void buildSplitScreenPlayerCar();
+    // Split screen: both halves show the shared camera (a cut scene's), or with none each half
+    // its own player's chase camera.
+    void aimSplitScreenHalves(ICamera* shared);
     void initAiCars();
     void initOnlineCars();
     void createAllCars();
@@ -381,6 +384,8 @@ public:
     char* commandLine = nullptr;
     tCarData* playerCar = nullptr;
     tCarData* splitScreenPlayerCar = nullptr;
+    // The cameras the two split-screen halves show now (and the scene culls for).
+    ICamera* splitScreenHalfCameras[2] = {nullptr, nullptr};
     char raceIniPath[128] = {};
     // The targets a level's objects are drawn into, NULL-terminated.
     IRenderTarget* renderTargetList[RENDER_TARGET_LIST_SIZE] = {};

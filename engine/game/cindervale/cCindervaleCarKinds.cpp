@@ -272,19 +272,30 @@ void cCindervale::initPlayerCar()
 void cCindervale::initSplitScreenPlayerCar()
 {
     buildSplitScreenPlayerCar();
+    splitScreenHalfCameras[0] = splitScreenHalfCameras[1] = nullptr;
+    aimSplitScreenHalves(nullptr);
+}
+
+void cCindervale::aimSplitScreenHalves(ICamera* shared)
+{
     // Each half of the screen sees the world from its own player's camera; without a second car
     // the lower half follows the first player too, rather than the free camera's empty sky.
-    cCindervaleFollowCamera* firstCamera = playerCar ? playerCar->followCameras[0] : nullptr;
-    cCindervaleFollowCamera* secondCamera = splitScreenPlayerCar ? splitScreenPlayerCar->followCameras[0] : firstCamera;
+    ICamera* first = playerCar ? playerCar->followCameras[0] : nullptr;
+    ICamera* second = splitScreenPlayerCar ? splitScreenPlayerCar->followCameras[0] : first;
+    IRenderTarget* targets[2] = {splitScreenPlayerOneMainRenderTarget, splitScreenPlayerTwoMainRenderTarget};
+    ICamera* wanted[2] = {shared ? shared : first, shared ? shared : second};
     auto* scene = kernelSingleton<ISpacePartitionManager>(ClassID::SPACE_PARTITION_MANAGER);
-    if (scene && firstCamera && splitScreenPlayerOneMainRenderTarget)
-        scene->addCamera(firstCamera, splitScreenPlayerOneMainRenderTarget);
-    if (scene && secondCamera && splitScreenPlayerTwoMainRenderTarget)
-        scene->addCamera(secondCamera, splitScreenPlayerTwoMainRenderTarget);
-    if (splitScreenPlayerOneMainRenderTarget && firstCamera)
-        splitScreenPlayerOneMainRenderTarget->setCamera(firstCamera);
-    if (splitScreenPlayerTwoMainRenderTarget && secondCamera)
-        splitScreenPlayerTwoMainRenderTarget->setCamera(secondCamera);
+    for (int k = 0; k < 2; ++k) {
+        if (!targets[k] || !wanted[k] || wanted[k] == splitScreenHalfCameras[k])
+            continue;
+        // The scene shows a target what its camera sees: the old pair goes with the old camera.
+        if (scene && splitScreenHalfCameras[k])
+            scene->removeCamera(splitScreenHalfCameras[k], targets[k]);
+        if (scene)
+            scene->addCamera(wanted[k], targets[k]);
+        targets[k]->setCamera(wanted[k]);
+        splitScreenHalfCameras[k] = wanted[k];
+    }
 }
 
 void cCindervale::buildSplitScreenPlayerCar()

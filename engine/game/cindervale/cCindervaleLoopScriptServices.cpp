@@ -122,6 +122,10 @@ void cCindervaleLoopScript::updateCameraAndSound(tStruct* loop)
             transform->registerUpdatePointer(loop->activeCameraMatrix, cTransform::UPDATE_WORLD_MATRIX);
         loop->prevActiveCamera = camera;
         std::memcpy(loop->prevActiveCameraMatrix, loop->activeCameraMatrix, sizeof(loop->activeCameraMatrix));
+        // Split screen holds its halves on the players' chase cameras, which stand still inside
+        // the cars while a cut scene plays: the cut scene's cameras show in both halves.
+        if (cindervale)
+            cindervale->aimSplitScreenHalves(std::strstr(loop->activeCameraName, "Player_") ? nullptr : camera);
         const char* bumper = std::strstr(loop->activeCameraName, "BumperCam");
         if (bumper) {
             uint32_t car = 0;
