@@ -143,37 +143,16 @@ struct tBrastelRun {
 
 TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
-    const std::filesystem::path shots = std::filesystem::path(binary) / "screenshots" / "brastel";
-
-    // The program's folder, also the root of this process's file manager for the profile.
-    cFileTestKernel local;
-    cTempFolder& folder = local.tmp;
-    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel", folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(folder / "profiles.dat");
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-    folder.write("init", "initBrastel();");
     // A player in a window who has seen the tutorial: the new-game button leads to the map.
-    {
-        cBrastelProfile profile;
-        profile.load("profiles.dat");
-        profile.createProfile("Tester", cBrastelProfile::GENDER_MALE);
-        profile.setTutorialCompleted();
-        profile.setFullScreen(0);
-    }
-
     // With the crash report, which unmasks the floating-point exceptions for the engine's code.
-    cRunningProgram program(folder.path, display.name, "-report");
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel")) != 0 || program.poll(); }))
-        << program.text;
+    tBrastelRun run({"-report"});
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
+    ASSERT_NE(window, 0u) << program.text;
+    const std::filesystem::path shots = std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel";
     cXvfbDisplay::tShot shot;
     auto showing = [&](auto test, int x, int y) {
         return waitFor([&] {
@@ -295,31 +274,14 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
 // go back to the main menu.
 TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
 {
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
-    cXvfbDisplay display(1920, 1080);
-    if (!display.display)
-        GTEST_SKIP() << "no virtual framebuffer server";
-    const std::filesystem::path shots = std::filesystem::path(binary) / "screenshots" / "brastel";
-    cFileTestKernel local;
-    cTempFolder& folder = local.tmp;
-    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel", folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(folder / "profiles.dat");
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-    folder.write("init", "initBrastel();");
-    {
-        cBrastelProfile profile;
-        profile.load("profiles.dat");
-        profile.createProfile("Tester", cBrastelProfile::GENDER_MALE);
-        profile.setFullScreen(0);
-    }
-    cRunningProgram program(folder.path, display.name, "-report");
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = display.findWindow("Brastel")) != 0 || program.poll(); }))
-        << program.text;
+    tBrastelRun run({"-report"}, false);
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
+    ASSERT_NE(window, 0u) << program.text;
+    const std::filesystem::path shots = std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel";
     cXvfbDisplay::tShot shot;
     // The options page's first button lies where the main menu shows its greeting.
     auto page = [&](bool options) {
