@@ -79,6 +79,7 @@ bool startProgramAgain()
 namespace {
 // What reserveHeap grew the heap by: kept beside the 256 MB, or freeing it would give it back.
 size_t reservedHeapBytes = 0;
+constexpr size_t RESERVE_MARGIN = 64u << 10;
 } // namespace
 
 void keepHeapMemory()
@@ -104,7 +105,7 @@ void reserveHeap(size_t bytes)
     if (reserved)
         return;
     reserved = true;
-    reservedHeapBytes = bytes;
+    reservedHeapBytes = bytes + RESERVE_MARGIN;
     keepHeapMemory();
     // Threads take their blocks from the same heap rather than from heaps of their own, which
     // would fault in page by page: the threads that prepare the sound device and the shader
@@ -117,7 +118,9 @@ void reserveHeap(size_t bytes)
     // volatile keeps the pair from being optimised away.)
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TOP_PAD, 0);
-    void* volatile block = std::malloc(bytes);
+    // A little more than asked for: where the break is not where the C library left it, the
+    // library fences its old top off and aligns the new part, which costs the part a few bytes.
+    void* volatile block = std::malloc(bytes + RESERVE_MARGIN);
     mallopt(M_TOP_PAD, 128 << 10); // the C library's defaults
     mallopt(M_MMAP_MAX, 65536);
     std::free(block);
