@@ -55,6 +55,16 @@ def countdown_go(r):
     return sg.normalize(sg.mix((beep, 0, 1.0), (knock, 0, 0.8)), 0.6)
 
 
+def race_countdown(r):
+    """The race start's 3, 2 and 1: a held beep, as the start lights' (the castle games' countdown
+    is a tick); the start's own beep is this one an octave up and held longer."""
+    n = sg.frames(0.25)
+    beep = sg.shape(sg.lowpass(sg.osc("square", 1000.0, 0.25), 3000.0),
+                    sg.envelope([(0, 0), (0.01, 1), (0.18, 0.85), (0.25, 0)], n))
+    knock = sg.shape(sg.bandpass(sg.noise(0.03, r), 1800.0, 3.0), sg.decay_env(sg.frames(0.03), 0.03))
+    return sg.normalize(sg.mix((beep, 0, 1.0), (knock, 0, 0.8)), 0.6)
+
+
 def score_count(r):
     """The summary's score counting up: quick ticks climbing in pitch."""
     parts = [(sg.shape(sg.osc("square", 1200.0 + 60.0 * i, 0.03), sg.decay_env(sg.frames(0.03), 0.025)), 0.05 * i, 1.0)
@@ -840,6 +850,8 @@ EFFECTS = {
 for _kind in POWERUP_TUNES:
     EFFECTS["powerup_%d" % _kind] = powerup(_kind)
 EFFECTS.update(RACING_MENU_EFFECTS)
+# A game's own sound for a cue name the others use too.
+GAME_EFFECTS = {"cindervale": {"countdown": race_countdown}}
 # Sounds the games play looping: they must not fade out at their ends.
 LOOPS = {"catapult_turn", "ballista_turn", "tank", "walk_ground", "walk_water", "walk_swamp",
          "car1_on", "car1_off", "surlodas", "skid", "sodrodas_mely", "nitro", "horn", "amb_cityday"}
@@ -1031,9 +1043,9 @@ VOLUMES = {"walk_ground": 0.45, "walk_water": 0.45, "walk_swamp": 0.45, "tank": 
 # The racing game plays every car's sounds unplaced, all at once: the engine's two cues hum
 # together (nothing fades one into the other), the opponents' cars beside the player's. These
 # levels keep a race of five cars, a crash and the tyres squealing under the mix's top.
-VOLUMES.update({"car1_on": 0.35, "car1_off": 0.2, "skid": 0.45, "sodrodas_mely": 0.35, "surlodas": 0.5,
-                "nitro": 0.6, "NitroUse": 0.7, "horn": 0.8, "amb_cityday": 0.6})
-VOLUMES.update({name: 0.5 for name in ("crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
+VOLUMES.update({"car1_on": 0.2, "car1_off": 0.16, "skid": 0.45, "sodrodas_mely": 0.35, "surlodas": 0.5,
+                "nitro": 0.6, "NitroUse": 0.7, "horn": 0.8, "amb_cityday": 0.6, "countdown_go": 0.7})
+VOLUMES.update({name: 0.4 for name in ("crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
                                        "carcar_big", "carcar_med", "carcar_verysmall")})
 
 GAMES = {
@@ -1058,12 +1070,14 @@ class Maker:
         self.music = {}
         self.sums = {}
 
-    def effect(self, name):
-        source = SAME_AS.get(name, name)
+    def effect(self, name, game):
+        base = SAME_AS.get(name, name)
+        make = GAME_EFFECTS.get(game, {}).get(base)
+        source = "%s/%s" % (game, base) if make else base
         if source not in self.effects:
-            made = EFFECTS[source](sg.rng("%s/%d" % (source, self.seed)))
+            made = (make or EFFECTS[base])(sg.rng("%s/%d" % (source, self.seed)))
             samples, rate = made if isinstance(made, tuple) else (made, RATE)
-            self.effects[source] = sg.write_wav(None, samples, rate, loop=source in LOOPS)
+            self.effects[source] = sg.write_wav(None, samples, rate, loop=base in LOOPS)
         return self.effects[source]
 
     def track(self, name):
@@ -1083,7 +1097,7 @@ class Maker:
     def game(self, game):
         folder, cues, tracks = GAMES[game]
         for cue in cues:
-            self.write("%s/%s.wav" % (folder, cue), self.effect(cue))
+            self.write("%s/%s.wav" % (folder, cue), self.effect(cue, game))
         self.write("%s/sound.xml" % folder, sg.cue_file([(cue, VOLUMES.get(cue, 1.0)) for cue in cues], CHANGES))
         # The sound system prefers its scrambled copy of the cue file: an old one would hide the new file.
         stale = os.path.join(self.out, folder, "sound.xml.bin")

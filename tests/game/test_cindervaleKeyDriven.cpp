@@ -2,8 +2,10 @@
 // the key events go through the window's message pump to the input system and the car's key map,
 // never to the car's block. A car driven into the barrier sparks where it touches it (the race
 // view is read back and looked at), plays a crash on the sound device and loses points; the race
-// stops while its window is inactive.
-// Pictures are kept under the build folder ("screenshots/cindervale/keys_*.ppm").
+// stops while its window is inactive. A race is heard on a loopback sound device: its countdown,
+// an engine whose pitch rises with the speed, the horn, a skid and a crash, below the mix's top.
+// Pictures are kept under the build folder ("screenshots/cindervale/keys_*.ppm"), the race's
+// sound as "sounds/cindervale/race_heard.wav".
 
 #include "cindervaleTestSupport.h"
 
@@ -16,6 +18,7 @@
 #include "engine/game/cindervale/cCindervaleCarControlScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleCarEffectControlScript.h"
 #include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleGPS.h"
@@ -42,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -572,6 +576,180 @@ TEST_F(CindervaleKeyDriven, ARaceWithSoundLoadsEverySoundAndReportsNoBareAsserti
         TearDown();
         keys.clear();
     }
+}
+
+// The race's sound, one value a frame: the left channel of the mix (the right is the same, as
+// nothing is placed) with what the car did meanwhile.
+struct tHeard {
+    static constexpr int FPS = 25;
+    static constexpr size_t FRAME = soundSignals::RATE / FPS;
+    std::vector<float> samples;
+    std::vector<float> speed;
+    std::vector<int> gear;
+    const float* at(size_t frame) const { return samples.data() + frame * FRAME; }
+    size_t frames() const { return speed.size(); }
+    // The pitch of the engine's hum over the five frames from the one given (0.2 s).
+    double pitch(size_t frame) const { return soundSignals::pitch(at(frame), 5 * FRAME, 40.0, 400.0); }
+    // The mean level of tones (Hz) over frames [from, to).
+    double tones(size_t from, size_t to, std::initializer_list<double> hz) const
+    {
+        double sum = 0.0;
+        for (size_t f = from; f < to; ++f)
+            for (double h : hz)
+                sum += soundSignals::toneLevel(at(f), FRAME, h);
+        return to > from ? sum / static_cast<double>(to - from) : 0.0;
+    }
+    // The level of what is high in pitch over frames [from, to): the root mean square of the
+    // samples' steps, which the engine's low hum hardly moves and a squeal or a crash does.
+    double brightness(size_t from, size_t to) const
+    {
+        double sum = 0.0;
+        for (size_t i = std::max<size_t>(from * FRAME, 1); i < to * FRAME; ++i)
+            sum += double(samples[i] - samples[i - 1]) * (samples[i] - samples[i - 1]);
+        return to > from ? std::sqrt(sum / static_cast<double>((to - from) * FRAME)) : 0.0;
+    }
+    // How many times a tone (Hz) is held at a level for a tenth of a second or more over frames
+    // [from, to), judged in stretches of 20 ms.
+    int beeps(size_t from, size_t to, double hz, double level) const
+    {
+        int count = 0, held = 0;
+        for (size_t i = from * FRAME; i + 882 <= to * FRAME; i += 882) {
+            held = soundSignals::toneLevel(samples.data() + i, 882, hz) > level ? held + 1 : 0;
+            count += held == 5 ? 1 : 0;
+        }
+        return count;
+    }
+    void keep(const char* name) const
+    {
+        const char* binary = std::getenv("KV_BINARY_DIR");
+        if (!binary)
+            return;
+        const std::filesystem::path folder = std::filesystem::path(binary) / "sounds" / "cindervale";
+        std::filesystem::create_directories(folder);
+        std::vector<int16_t> pcm;
+        for (float v : samples)
+            pcm.push_back(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+        std::ofstream(folder / (std::string(name) + ".wav"), std::ios::binary) << soundSignals::waveFile(pcm, 1);
+    }
+};
+
+// A race heard as a player hears it, in frames of 40 ms with the sound of each frame mixed after
+// it: the countdown beeps three times and once more, higher, for START over the idling engine;
+// with Up held the engine's pitch climbs with the speed through first gear, and cruising it stands
+// far above the idle's; the horn, the tyres skidding under the handbrake and a crash into the
+// barrier each stand out of the hum; nothing reaches the mix's top.
+TEST_F(CindervaleKeyDriven, ARaceIsHeardCountingDownAnEngineRisingWithTheSpeedHornSkidAndCrash)
+{
+    startRace("heard", LOOPBACK_SOUND);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto* sound = static_cast<cDirectSound8Sound*>(gKernel->instance(ClassID::SOUND));
+    ASSERT_NE(sound, nullptr);
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(static_cast<float>(tHeard::FPS));
+    auto* effect = block<tEffect>(game->playerCar->effectComponent, cCindervaleCarEffectControlScriptNativeStruct::NAME);
+    ASSERT_NE(effect, nullptr);
+    using tScript = cCindervaleCarEffectControlScript;
+    const auto sounding = [&](ISoundInstance* instance) {
+        return instance && instance->getState() == ISoundInstance::STATE_PLAYING;
+    };
+    const auto crashing = [&] { return std::any_of(std::begin(effect->crashSounds), std::end(effect->crashSounds), sounding); };
+    tHeard heard;
+    const auto frame = [&] {
+        engine->run(1);
+        const std::vector<float> out = soundSignals::render(sound->device, static_cast<int>(tHeard::FRAME));
+        for (size_t i = 0; i < out.size(); i += 2)
+            heard.samples.push_back(out[i]);
+        heard.speed.push_back(car().velocity);
+        heard.gear.push_back(effect->gear);
+    };
+
+    for (int f = 0; f < 400 && !car().haveControl; ++f)
+        frame();
+    ASSERT_EQ(car().haveControl, 1);
+    const size_t started = heard.frames();
+    const double idle = heard.pitch(started - 10);
+
+    // Off the line in first gear, up to a cruise.
+    press(SDL_SCANCODE_UP, true);
+    size_t moving = 0, lastInFirst = 0;
+    for (int f = 0; f < 250 && (car().velocity < 14.0f || effect->gear < 3); ++f) {
+        steerAlongTheTrack();
+        frame();
+        const size_t now = heard.frames() - 1;
+        if (!moving && heard.speed[now] > 1.0f)
+            moving = now;
+        if (heard.gear[now] == 1)
+            lastInFirst = now;
+    }
+    // Three, two, one before the start; START as it is given.
+    EXPECT_EQ(heard.beeps(0, started, 1000.0, 0.1), 3);
+    EXPECT_EQ(heard.beeps(started - 25, started + 25, 2000.0, 0.1), 1);
+    ASSERT_GT(moving, 0u);
+    ASSERT_GT(lastInFirst, moving + 5) << "first gear from " << moving << " to " << lastInFirst;
+    const size_t cruising = heard.frames();
+    for (int f = 0; f < 5; ++f) {
+        steerAlongTheTrack();
+        frame();
+    }
+    const double offTheLine = heard.pitch(moving), endOfFirst = heard.pitch(lastInFirst - 4),
+                 cruise = heard.pitch(cruising);
+    EXPECT_GT(endOfFirst, 1.3 * offTheLine) << "first gear from " << heard.speed[moving] << " to "
+                                            << heard.speed[lastInFirst] << " m/s";
+    EXPECT_GT(cruise, 1.5 * idle) << "idle " << idle << " Hz, at " << heard.speed[cruising] << " m/s";
+
+    // The horn, held for 0.4 s.
+    const size_t hornFrom = heard.frames();
+    press(SDL_SCANCODE_F, true);
+    bool horn = false;
+    for (int f = 0; f < 10; ++f) {
+        steerAlongTheTrack();
+        frame();
+        horn = horn || sounding(effect->sounds[tScript::SOUND_HORN]);
+    }
+    press(SDL_SCANCODE_F, false);
+    EXPECT_TRUE(horn);
+    EXPECT_GT(heard.tones(hornFrom + 2, hornFrom + 10, {400.0, 500.0}), 5.0 * heard.tones(cruising, hornFrom, {400.0, 500.0}));
+
+    // The handbrake pulled at speed: the rear tyres skid.
+    for (int f = 0; f < 10; ++f) {
+        steerAlongTheTrack();
+        frame();
+    }
+    const size_t skidFrom = heard.frames();
+    const double hum = heard.brightness(skidFrom - 8, skidFrom);
+    press(SDL_SCANCODE_A, true);
+    size_t skidding = 0;
+    double squeal = 0.0;
+    for (int f = 0; f < 30; ++f) {
+        steerAlongTheTrack();
+        frame();
+        if (sounding(effect->sounds[tScript::SOUND_SKID]) && !crashing()) {
+            squeal += heard.brightness(heard.frames() - 1, heard.frames());
+            ++skidding;
+        }
+    }
+    press(SDL_SCANCODE_A, false);
+    ASSERT_GT(skidding, 5u);
+    EXPECT_GT(squeal / static_cast<double>(skidding), 2.0 * hum);
+
+    // Up held and no steering: the ring bends away and the car meets the barrier.
+    press(SDL_SCANCODE_LEFT, false);
+    press(SDL_SCANCODE_RIGHT, false);
+    size_t crash = 0;
+    for (int f = 0; f < 300 && !crash; ++f) {
+        frame();
+        crash = crashing() ? heard.frames() - 1 : 0;
+    }
+    ASSERT_GT(crash, 0u) << "no crash sound played";
+    frame();
+    EXPECT_GT(heard.brightness(crash, crash + 2), 2.0 * hum);
+    heard.keep("race_heard");
+
+    float top = 0.0f;
+    for (float v : heard.samples)
+        top = std::max(top, std::fabs(v));
+    EXPECT_LT(top, 1.0f);
 }
 
 } // namespace cindervaleKeyDrivenTests

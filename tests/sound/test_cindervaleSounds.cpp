@@ -1,6 +1,7 @@
 // The racing game's synthesised sounds at their pitch: the engine hum, fed the rpm through its
 // cue's change, plays its base tone at idle and up to an octave above it at the top; a tyre's
-// fade time takes its squeal down to nothing.
+// fade time takes its squeal down to nothing; the countdown's beeps are held long enough to be
+// heard over the engines; a race's loudest moments stay below the mix's top.
 
 #include "soundSystemFixture.h"
 
@@ -79,6 +80,68 @@ TEST_F(CindervaleSounds, ATyresFadeTimeTakesItsSquealDownToNothing)
     render(4410);
     EXPECT_LT(peak(render(44100 / 4)), 0.001f);
     sound->releaseSoundInstance(skid);
+}
+
+// The start's 3, 2 and 1 and its START each hold their tone for a fifth of a second and more
+// (a click of a few milliseconds is lost under five engines).
+TEST_F(CindervaleSounds, TheCountdownsBeepsHoldTheirTone)
+{
+    for (const auto& [cue, hz] : {std::pair{"countdown", 1000.0}, std::pair{"countdown_go", 2000.0}}) {
+        SCOPED_TRACE(cue);
+        ISoundInstance* beep = sound->createSoundInstance(cue);
+        ASSERT_NE(beep, nullptr);
+        beep->setVolume(1.0f);
+        beep->play(false);
+        const std::vector<float> out = render(44100 / 2);
+        std::vector<float> left;
+        for (size_t i = 0; i < out.size(); i += 2)
+            left.push_back(out[i]);
+        // Stretches of 10 ms in which the tone stands at a tenth of full scale or more.
+        int held = 0;
+        for (size_t at = 0; at + 441 <= left.size(); at += 441)
+            held += toneLevel(left.data() + at, 441, hz) > 0.1 ? 1 : 0;
+        EXPECT_GE(held, 20);
+        sound->releaseSoundInstance(beep);
+    }
+}
+
+// Every car's engine is heard at the same level, unplaced: at the start five engines rev together
+// at the top, in step, under the START beep; racing, the player's car crashes into a wall and a car
+// at once, scraping and skidding with the horn held. Neither goes past the mix's top.
+TEST_F(CindervaleSounds, AFiveCarRacesLoudestMomentsStayBelowTheMixsTop)
+{
+    const struct {
+        const char* name;
+        std::vector<float> rpms;
+        std::vector<const char*> loops, shots;
+    } moments[] = {
+        {"the start", {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, {}, {"countdown_go"}},
+        {"a crash", {0.5f, 0.6f, 0.7f, 0.8f, 0.9f}, {"surlodas", "skid", "horn"}, {"crash_big", "carcar_big"}},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        std::vector<ISoundInstance*> playing;
+        const auto start = [&](const char* cue, bool loop, float rpm) {
+            ISoundInstance* instance = sound->createSoundInstance(cue);
+            ASSERT_NE(instance, nullptr) << cue;
+            instance->setVolume(1.0f);
+            instance->play(loop);
+            if (rpm >= 0.0f)
+                instance->setChangeParameter(ISoundInstance::INPUT_RPM, rpm);
+            playing.push_back(instance);
+        };
+        for (const float rpm : moment.rpms)
+            for (const char* cue : {"car1_on", "car1_off"})
+                start(cue, true, rpm);
+        for (const char* cue : moment.loops)
+            start(cue, true, -1.0f);
+        const float before = peak(render(44100 / 10));
+        for (const char* cue : moment.shots)
+            start(cue, false, -1.0f);
+        EXPECT_LT(std::max(before, peak(render(44100))), 0.95f) << "before the one-shots " << before;
+        for (ISoundInstance* instance : playing)
+            sound->releaseSoundInstance(instance);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/sound/platformSound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -106,6 +107,49 @@ inline double frequency(const std::vector<float>& stereo, int channel = 0, size_
     if (crossings < 2)
         return 0.0;
     return (crossings - 1) * static_cast<double>(RATE) / static_cast<double>(last - first);
+}
+
+// Amplitude of the component at a frequency in a stretch of mono samples (Goertzel).
+inline double toneLevel(const float* samples, size_t count, double frequency, int rate = RATE)
+{
+    const double w = 2.0 * M_PI * frequency / rate, c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        const double s0 = samples[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return count > 0 ? 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(count) : 0.0;
+}
+
+// Pitch of a periodic sound in a stretch of mono samples, between low and high Hz: the shortest
+// period whose normalised autocorrelation comes within a tenth of the best one (so a period
+// twice as long, which correlates as well, is not taken for it); 0 when nothing repeats.
+inline double pitch(const float* samples, size_t count, double low, double high, int rate = RATE)
+{
+    const size_t shortest = static_cast<size_t>(rate / high), longest = static_cast<size_t>(rate / low);
+    if (count < 2 * longest)
+        return 0.0;
+    const size_t n = count - longest;
+    std::vector<double> r(longest + 1, 0.0);
+    double best = 0.0;
+    for (size_t lag = shortest; lag <= longest; ++lag) {
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            xy += double(samples[i]) * samples[i + lag];
+            xx += double(samples[i]) * samples[i];
+            yy += double(samples[i + lag]) * samples[i + lag];
+        }
+        r[lag] = xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+        best = std::max(best, r[lag]);
+    }
+    if (best < 0.5)
+        return 0.0;
+    for (size_t lag = shortest + 1; lag < longest; ++lag)
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+            return static_cast<double>(rate) / lag;
+    return 0.0;
 }
 
 } // namespace soundSignals
