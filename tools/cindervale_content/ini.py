@@ -122,12 +122,16 @@ def menu_tables():
                 ("race_%d_%sTrophyTimeMiliSec" % (i, trophy), 0),
             ]
     pairs.append(("nCarProperty", len(CAR_NAMES)))
+    # The car page shows each value as up to five bars: a class 1 car is the strongest, class 3
+    # the weakest, and the cars of a class differ a bar here and there.
+    classes = (2, 2, 3, 2, 1, 3, 3, 1, 1, 2, 1, 3, 3, 2, 1)
     for i, name in enumerate(CAR_NAMES):
+        base = 5 - classes[i]
         pairs += [
             ("car_%d_Name" % i, display_name(name)),
-            ("car_%d_Handling" % i, 3 + i % 5),
-            ("car_%d_Acceleration" % i, 3 + (i * 2) % 5),
-            ("car_%d_MaxSpeed" % i, 3 + (i * 3) % 5),
+            ("car_%d_Handling" % i, min(5, base + i % 2)),
+            ("car_%d_Acceleration" % i, min(5, base + (i + 1) % 2)),
+            ("car_%d_MaxSpeed" % i, min(5, base + (1 if i % 3 == 0 else 0))),
         ]
     common.ini("ini/menu.ini", pairs, comment="The menu's tables: every campaign race and every car, with what the pages show of them.")
 
