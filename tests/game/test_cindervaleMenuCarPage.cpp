@@ -141,6 +141,18 @@ TEST_F(CindervaleMenuCarPage, TheMenuCarIsARaceCarOnThePagesRoadInThePaintChosen
     ASSERT_NE(tyre, nullptr);
     EXPECT_LT(glm::length(placeOf(tyre) - at), 2.5f);
 
+    // The handling, power and top speed bars: as many shown as the sample's menu file gives.
+    auto bars = [&](const char* which) {
+        std::string shownBars;
+        for (const char* row : {"04", "06", "08"}) {
+            int n = 0;
+            for (char c = 'a'; c <= 'e'; ++c)
+                n += shown(("carsel_" + std::string(row) + c).c_str()) ? 1 : 0;
+            shownBars += std::to_string(n);
+        }
+        EXPECT_STREQ(shownBars.c_str(), which);
+    };
+    bars("344");
     EXPECT_TRUE(wears(part("_body"), "custom/car_DETROIT_Raptor_body_01"));
     openPaints(2);
     key(UP);
@@ -155,6 +167,16 @@ TEST_F(CindervaleMenuCarPage, TheMenuCarIsARaceCarOnThePagesRoadInThePaintChosen
     ASSERT_EQ(menu->loadedCarID, 5);
     EXPECT_EQ(game->cars.size(), 1u);
     EXPECT_TRUE(wears(part("_body"), "custom/car_OKINAWA_Raiden_body_01"));
+    bars("322");
+    // The grid shows the second type's row, its label lit, the first type's cars gone.
+    EXPECT_TRUE(shown("minicars.005"));
+    EXPECT_FALSE(shown("minicars.000"));
+    tCindervaleMenuPage* carPage = script->getModel().findPage("CarSelect");
+    const tCindervaleMenuColour orange = script->getMaterialColour("custom/characterset_RUB_CBI_orange");
+    const tCindervaleMenuColour text = script->getMaterialColour("custom/characterset_RUB_CBI");
+    ASSERT_NE(orange.b, text.b);
+    EXPECT_EQ(carPage->findLabel("carsel_02.003")->colour.b, orange.b);
+    EXPECT_EQ(carPage->findLabel("carsel_02.002")->colour.b, text.b);
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
@@ -378,6 +400,17 @@ TEST_F(CindervaleMenuCarPage, EachRaceBoxShowsItsOwnTrackPictureAndTheSelectedRa
         const int32_t shot = menu->raceShotIds[raceInSlot(map, b - 1)];
         EXPECT_FLOAT_EQ(uv[0], static_cast<float>(shot % 4) * 0.23779296875f) << name;
         EXPECT_FLOAT_EQ(uv[1], static_cast<float>(shot / 4) * 0.10009765625f) << name;
+    }
+    // The unlock screens' shots have offset records of their own, in the script's order.
+    for (int i = 5; i < cCindervaleMenuScript::NUM_SHOT_UV; ++i) {
+        if (i < 8)
+            std::snprintf(name, sizeof(name), "unlocked_car_shot.%03d", i - 4);
+        else
+            std::snprintf(name, sizeof(name), i < 12 ? "unlocked_shot_top.%03d" : "unlocked_shot_bot.%03d", i < 12 ? i - 7 : i - 11);
+        auto* drawn = dynamic_cast<cRenderComponent*>(drawnOf(object(name)));
+        ASSERT_NE(drawn, nullptr) << name;
+        EXPECT_NE(drawn->getUvData(), nullptr) << name;
+        EXPECT_EQ(drawn->getUvData(), script->getShotUv(i)) << name;
     }
     // The selected race's shot; its colour moves away from the minimap colour and back.
     const char* const firstShots[8] = {"l02p01", "l10p01", "l09p01", "l08p01", "l05p01", "l06p01", "l07p01", "l03p01"};

@@ -335,8 +335,13 @@ void cCindervaleMenuScript::changeCar(tCindervaleMenuScriptData* menu)
     }
     refreshCarPaint(menu);
     // The car table is the identity: car t x 5 + m is type t, model m.
+    const int32_t shownType = menu->currTypeID;
     menu->currTypeID = car / NUM_MODELS;
     menu->currModelID = car % NUM_MODELS;
+    // A car of another type (Left and Right go through all cars) takes the grid to its row: the
+    // grid was drawn for the type before.
+    if (activePage && activePage->name == "CarSelect" && shownType != menu->currTypeID)
+        refreshCarGrid(menu);
     LOG_TRIGGER(GAME, "Select car: %s", menu->currCarName);
     if (activePage && (activePage->name == "Campaign" || activePage->name == "FreePlay"))
         setMenuCarVisible(menu, false);
