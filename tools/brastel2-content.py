@@ -1279,7 +1279,14 @@ def more_pages_content(add, spot, button, parchment, brown):
         x, y = icon_place(a)
         shade = (60 + 7 * a, 200 - 5 * a, 120 + 4 * a, 255)
         add("achi_%02d" % a, rect_quad("achievement%02d" % a, shade, 80, 80, border=GOLD), x, y, 50, "achievements")
-    add("achi_hlight", rect_quad("achievementHighlight", (255, 240, 150, 255), 96, 96), 340, 560, 7, "achievements")
+    # The highlight is a frame round the icon, which shows through it.
+    frame = Picture(48, 48, CLEAR)
+    for edge in ((0, 0, 48, 4), (0, 44, 48, 48), (0, 0, 4, 48), (44, 0, 48, 48)):
+        frame.rect(*edge, (255, 240, 150, 255))
+    save_picture("menu/achievementHighlight.tga", frame)
+    material("/menu/achievementHighlight", "menu/achievementHighlight.tga")
+    obj("/menu/achievementHighlight.kvo", kvo_quad("/menu/achievementHighlight", 96, 96))
+    add("achi_hlight", "achievementHighlight.kvo", 340, 560, 7, "achievements")
     add("achievements_prevPage", "arrowLeft.kvo", 200, 505, 45, "achievements")
     add("achievements_nextPage", "arrowRight.kvo", 1080, 505, 45, "achievements")
     spot("achievements_nameText", 640, 240)

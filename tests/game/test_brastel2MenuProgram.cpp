@@ -427,12 +427,13 @@ TEST(Brastel2MenuProgram, TheAchievementsPageNamesEveryAchievement)
             display.click(window, ACHIEVEMENTS_X, ACHIEVEMENTS_Y);
         return near(s.at(CORNER_X, CORNER_Y), PARCHMENT) && near(s.at(300, 190), SLOTS);
     })) << program.text;
-    // An icon lit, with its name in dark ink under the icons (a secret one not yet earned is
+    // An icon lit: framed (the frame's corner, outside the icon, while the icon's middle still
+    // shows the slot), with its name in dark ink under the icons (a secret one not yet earned is
     // named "?" only; the others have two lines of description besides). The icons stand five a
     // row, 150 apart from x 340, rows 110 apart.
     auto lit = [&](int x, int y) {
         return shows([&](auto& s) {
-            return near(s.at(x - 30, y - 30), HIGHLIGHT) &&
+            return near(s.at(x - 44, y - 44), HIGHLIGHT) && !near(s.at(x, y), HIGHLIGHT) &&
                    countIn(s, 400, HEIGHT - 260, 880, HEIGHT - 140, [](uint32_t p) { return ((p >> 16) & 0xFF) < 120; }) >
                        60;
         });
