@@ -11,7 +11,13 @@
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/sound/ISound.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/base/cTransform.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cfloat>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -421,8 +427,29 @@ TEST_F(CindervaleMenuPages, TheAchievementsListShowsTheSelectedOneInItsMiddleRow
     EXPECT_TRUE(shown(script->getAchievementIcon(2)));
     EXPECT_FALSE(shown(script->getAchievementIcon(3)));
 
-    for (int i = 0; i < 40; ++i)
+    // Each achievement's lines stand whole under the list's button, the last glyph of the longest
+    // line a glyph short of its right end (the page's longest lines ran past the picture's edge).
+    const auto worldOf = [](IObject* object) {
+        float world[16];
+        object->getTransform()->getMatrix(world);
+        return glm::make_mat4(world);
+    };
+    IObject* button = level->getObjectByName("achi_btn_1");
+    ASSERT_NE(button, nullptr);
+    const glm::mat4 buttonPose = worldOf(button);
+    const float rightEnd = buttonPose[3].x + glm::length(glm::vec3(buttonPose[0])) * 0.5f - 0.3f;
+    const auto rightmost = [&] {
+        float most = -FLT_MAX;
+        for (const char* name : {"achi_desc0", "achi_desc1", "achi_desc2"})
+            if (const tCindervaleMenuLabel* label = script->getActivePage()->findLabel(name))
+                for (const tCindervaleMenuLabel::tPlacedGlyph& glyph : label->placed)
+                    most = std::max(most, worldOf(glyph.object)[3].x);
+        return most;
+    };
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_LT(rightmost(), rightEnd) << "achievement " << menu->achievementListStartIdx;
         key(DOWN);
+    }
     EXPECT_EQ(menu->achievementListStartIdx, 29);
     EXPECT_STREQ(menu->achievementName, "Thank You For Playing");
     EXPECT_TRUE(shown(script->getAchievementIcon(27)));

@@ -651,8 +651,10 @@ def profile_pages():
         ("up", "decrease amount=1 limit=0", "achievementListStartIdx", "menu_move", ""),
         ("down", "increase amount=1 limit=29", "achievementListStartIdx", "menu_move", ""),
         action("enter", "nextPage", "Options", "menu_back"), back])
+    # Smaller than the name: the longest lines (33 characters) end inside the list's button.
     for n in range(3):
-        achievements.label("achi_desc%d" % n, -3.6, -0.8 - n * 0.6, ref="achievementDescLine%d" % n, dynamic=True)
+        achievements.label("achi_desc%d" % n, -3.6, -0.8 - n * 0.55, ref="achievementDescLine%d" % n, dynamic=True,
+                           scale=0.75)
     return [profile, controls, audio, achievements]
 
 
