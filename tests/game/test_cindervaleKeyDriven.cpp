@@ -397,6 +397,52 @@ TEST_F(CindervaleKeyDriven, ASplitScreenRaceHandsTheKeysToBothPlayersCars)
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
 }
 
+// C changes to the car's other chase camera, higher and further back, and back again; X held
+// looks back from behind the car's tail along the road, not from inside the car. The sample car
+// is 4.6 long.
+TEST_F(CindervaleKeyDriven, TheCameraKeysChangeTheViewAndLookBehindFromBehindTheCar)
+{
+    startRace("alone");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto* loop = cindervaleRace::loopData();
+    ASSERT_NE(loop, nullptr);
+    engine->run(60);
+    ASSERT_STREQ(loop->activeCameraName, "Player_followCamera0");
+    const glm::vec3 carAt(car().worldPosition[0], car().worldPosition[1], car().worldPosition[2]);
+    const glm::vec3 forward(car().worldRotation[0], car().worldRotation[1], car().worldRotation[2]);
+    // Behind the car and above it, along the car's own axis (x forward, y up).
+    const auto place = [&](ICamera* camera) {
+        const float* m = camera->getViewMatrix();
+        const glm::vec3 offset = glm::vec3(m[12], m[13], m[14]) - carAt;
+        return glm::vec2(glm::dot(offset, forward), offset.y);
+    };
+    const glm::vec2 near = place(car().followCameras[0]);
+    EXPECT_LT(near.x, -4.0f);
+    EXPECT_GT(near.y, 1.0f);
+
+    for (const char* expected : {"Player_followCamera1", "Player_followCamera0"}) {
+        press(SDL_SCANCODE_C, true);
+        engine->run(3);
+        press(SDL_SCANCODE_C, false);
+        engine->run(3);
+        EXPECT_STREQ(loop->activeCameraName, expected);
+    }
+    const glm::vec2 far = place(car().followCameras[1]);
+    EXPECT_LT(far.x, near.x - 2.0f);
+    EXPECT_GT(far.y, near.y + 1.5f);
+
+    press(SDL_SCANCODE_X, true);
+    engine->run(10);
+    const float* m = car().followCameras[0]->getViewMatrix();
+    const glm::vec2 behind = place(car().followCameras[0]);
+    EXPECT_LT(behind.x, -2.5f);
+    EXPECT_GT(behind.y, 0.8f);
+    // It looks back along the car.
+    EXPECT_LT(glm::dot(glm::vec3(m[8], m[9], m[10]), forward), -0.9f);
+    press(SDL_SCANCODE_X, false);
+}
+
 // A camera that is not a player's (a cut scene's, the free one) shows in both halves of the split
 // screen, whose chase cameras stand still while it runs; a player's camera gives each half its
 // own player's chase camera back.

@@ -2,7 +2,7 @@
 // sample race started at once with `splitScreen = 1`, the first player's car (blue) in the upper
 // half and the second player's (yellow) in the lower half, each behind its car on the road; the
 // race screen over the whole window. The picture is kept under the build folder
-// ("screenshots/cindervale/split_screen.ppm").
+// ("screenshots/cindervale/split_screen_program.ppm").
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ struct tHalf {
 // car in its lower middle (its paint and the shade of its back).
 tHalf half(const cXvfbDisplay::tShot& s, double y0, const std::function<bool(int, int, int)>& paint)
 {
-    return {share(s, 0.32, y0 + 0.36, 0.42, y0 + 0.48, road), share(s, 0.65, y0 + 0.3, 0.78, y0 + 0.45, road),
+    return {share(s, 0.32, y0 + 0.3, 0.37, y0 + 0.45, road), share(s, 0.65, y0 + 0.3, 0.78, y0 + 0.45, road),
             share(s, 0.42, y0 + 0.28, 0.58, y0 + 0.4, paint)};
 }
 
@@ -67,18 +67,21 @@ TEST(CindervaleSplitScreenProgram, EachHalfShowsItsPlayersCarOnTheRoad)
     ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled: 4 cars.") > 0 || program.poll(); }))
         << program.text;
 
-    // The chase cameras settle behind their cars within the first frames.
+    // The chase cameras settle behind their cars within the first frames. Each half shows its
+    // own car only: the second player's yellow car stands beside and behind the first player's on
+    // the grid, not in its place.
     cXvfbDisplay::tShot shot;
+    const auto ownCars = [](const cXvfbDisplay::tShot& s) {
+        return shows(half(s, 0.0, blue)) && shows(half(s, 0.5, yellow)) && half(s, 0.0, yellow).car < 0.02 &&
+               half(s, 0.5, blue).car < 0.02;
+    };
     const bool seen = waitFor([&] {
         shot = run.display.capture(run.window);
-        return shot.width > 0 && shows(half(shot, 0.0, blue)) && shows(half(shot, 0.5, yellow));
+        return shot.width > 0 && ownCars(shot);
     });
-    keepShot(shot, "cindervale", "split_screen");
-    EXPECT_TRUE(seen) << "upper half: " << text(half(shot, 0.0, blue)) << "; lower half: " << text(half(shot, 0.5, yellow));
-    // Each half shows its own car only: the second player's yellow car stands beside and behind
-    // the first player's on the grid, not in its place.
-    EXPECT_LT(half(shot, 0.0, yellow).car, 0.02);
-    EXPECT_LT(half(shot, 0.5, blue).car, 0.02);
+    keepShot(shot, "cindervale", "split_screen_program");
+    EXPECT_TRUE(seen) << "upper half: " << text(half(shot, 0.0, blue)) << ", yellow " << half(shot, 0.0, yellow).car
+                      << "; lower half: " << text(half(shot, 0.5, yellow)) << ", blue " << half(shot, 0.5, blue).car;
 
     ASSERT_TRUE(run.display.closeWindow(run.window));
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;

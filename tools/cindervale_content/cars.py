@@ -100,12 +100,19 @@ DRAFTING_COLOURS = {"orange": (1.0, 0.5, 0.1), "gray": (0.6, 0.6, 0.62), "green"
                     "yellow": (1.0, 0.9, 0.2), "violet": (0.6, 0.3, 0.9), "blue": (0.25, 0.45, 1.0),
                     "red": (1.0, 0.15, 0.1), "claret": (0.6, 0.05, 0.2)}
 
-# The chase cameras' offset behind and above the car, before the speed curve's scale (4 at
-# rest), and the point they look at, above the car so that it sits in the lower middle of the
-# view. The point stays over the car (no x): the camera counts a backward move of that point as
-# the car reversing, so one ahead of it would swing the camera round with every change of ends.
-CHASE_CAMERAS = ((1.8, 0.7), (1.7, 0.95))
+# The chase cameras' offset behind and above the car, before the speed curve's scale (1 at rest,
+# a little more as the speed grows), and the point they look at, above the car so that it sits
+# in the lower middle of the view. The camera adds its own pull-back at speed (up to 5 units,
+# times the curve's scale): a large scale on a small offset would throw it far behind the car.
+# The first camera is near, the second (C) high and far. The point stays over the car (no x): the
+# camera counts a backward move of that point as the car reversing, so one ahead of it would
+# swing the camera round with every change of ends.
+CHASE_CAMERAS = ((6.5, 2.8), (10.0, 5.0))
 CHASE_VIEW = (0.0, 2.2)
+CHASE_SCALE = ((0, 60, 0, 1.0), (100, 66, 300, 1.08), (250, 75, 800, 1.15))
+# Looking behind (X): the camera stands this far behind the car's tail and this high, looking
+# back along the car, so the view shows the road behind and not the car's own body.
+LOOK_BEHIND = (0.6, 1.3)
 
 PAINT = (0.02, 0.02, 0.48, 0.48)
 
@@ -284,7 +291,8 @@ def handling(spec):
     for index, (disp, height) in enumerate(CHASE_CAMERAS):
         prefix = "cameraFollow%d_" % index
         pairs += [(prefix + "disp_x", -disp), (prefix + "disp_y", height), (prefix + "disp_z", 0.0),
-                  (prefix + "reverseDisp_x", 2.6), (prefix + "reverseDisp_y", 1.2), (prefix + "reverseDisp_z", 0.0),
+                  (prefix + "reverseDisp_x", -(spec["body"][0] + LOOK_BEHIND[0])),
+                  (prefix + "reverseDisp_y", LOOK_BEHIND[1]), (prefix + "reverseDisp_z", 0.0),
                   (prefix + "view_x", CHASE_VIEW[0]), (prefix + "view_y", CHASE_VIEW[1]), (prefix + "view_z", 0.0),
                   (prefix + "lag", 4.0), (prefix + "yLag", 10.0), (prefix + "turn", 2.0)]
     lines = []
@@ -300,7 +308,7 @@ def camera_follow():
              "disp_x = %s" % W.fmt(-disp), "disp_y = %s" % W.fmt(height), "disp_z = 0",
              "view_x = %s" % W.fmt(CHASE_VIEW[0]), "view_y = %s" % W.fmt(CHASE_VIEW[1]), "view_z = 0",
              "turn = 2", "lag = 4", "nCurvePoint = 3"]
-    for i, (speed, fov, blur, disp) in enumerate(((0, 60, 0, 4.0), (100, 66, 300, 4.3), (250, 75, 800, 4.7))):
+    for i, (speed, fov, blur, disp) in enumerate(CHASE_SCALE):
         lines += ["point%d_speed = %d" % (i, speed), "point%d_fov = %d" % (i, fov), "point%d_mb = %d" % (i, blur),
                   "point%d_disp = %s" % (i, W.fmt(disp)), "point%d_Ypos = 1" % i, "point%d_idleMovement = 1" % i]
     lines += ["nNitroCurvePoint = 2", "nitroPoint0_nitro = 0", "nitroPoint0_fov = 1", "nitroPoint1_nitro = 1",

@@ -4,6 +4,7 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cGraph.h"
 #include "engine/game/cModuleScript.h"
+#include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervaleCarControlScript.h"
 #include "engine/game/cindervale/cCindervaleCarScoreItems.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
@@ -301,6 +302,9 @@ bool cCindervaleScriptComponent::resolve()
             if (float* score = floatParameter(d->scoringEnvironment, "score"))
                 *score = 10000.0f;
     }
+    // The change-camera key is a one-step pulse: each press moves to the player's next camera.
+    if (d->keyChangeCamera != 0.0f && cindervale)
+        cindervale->changePlayerCamera(nullptr);
     d->aiDrive = 0;
     if (d->aiControl == 1) {
         runAiControl();
