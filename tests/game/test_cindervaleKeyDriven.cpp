@@ -56,6 +56,18 @@ using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
 using tEffect = cCindervaleCarEffectControlScriptNativeStruct::tStruct;
 using tScoring = cCindervaleScoringScriptNativeStruct::tStruct;
 
+// The build folder's "<kind>/cindervale", made when missing, where a test keeps what it saw or
+// heard; empty outside a build (no KV_BINARY_DIR).
+std::filesystem::path keptFolder(const char* kind)
+{
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    if (!binary)
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(binary) / kind / "cindervale";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 // The race view's picture as read back from its render target.
 struct tPicture {
     int width = 0, height = 0;
@@ -87,11 +99,9 @@ struct tPicture {
     }
     void keep(const char* name) const
     {
-        const char* binary = std::getenv("KV_BINARY_DIR");
-        if (!binary)
+        const std::filesystem::path folder = keptFolder("screenshots");
+        if (folder.empty())
             return;
-        const std::filesystem::path folder = std::filesystem::path(binary) / "screenshots" / "cindervale";
-        std::filesystem::create_directories(folder);
         std::ofstream out(folder / (std::string(name) + ".ppm"), std::ios::binary);
         out << "P6\n" << width << " " << height << "\n255\n";
         for (size_t i = 0; i < static_cast<size_t>(width) * height * 4; i += 4)
@@ -667,11 +677,9 @@ struct tHeard {
     }
     void keep(const char* name) const
     {
-        const char* binary = std::getenv("KV_BINARY_DIR");
-        if (!binary)
+        const std::filesystem::path folder = keptFolder("sounds");
+        if (folder.empty())
             return;
-        const std::filesystem::path folder = std::filesystem::path(binary) / "sounds" / "cindervale";
-        std::filesystem::create_directories(folder);
         std::vector<int16_t> pcm;
         for (float v : samples)
             pcm.push_back(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
