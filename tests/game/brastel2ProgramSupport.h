@@ -67,8 +67,13 @@ public:
         if (readyLine && (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) ||
                           program->exitCode != -2))
             return false;
-        return waitFor([&] { return (window = display.findWindow("Brastel 2")) != 0 || program->poll(); }) &&
-               window != 0;
+        if (!waitFor([&] { return (window = display.findWindow("Brastel 2")) != 0 || program->poll(); }) || !window)
+            return false;
+        // A display server kept waiting under load repeats a key the tests hold for a few
+        // frames, and a letter typed twice breaks a typed code: the tests' keys do not repeat.
+        XAutoRepeatOff(display.display);
+        XSync(display.display, False);
+        return true;
     }
 
     // Alt+F4 on the window; true when the program then ends.
