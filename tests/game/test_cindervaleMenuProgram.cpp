@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,6 +42,20 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         run.display.sendKey(run.window, key, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    // From the main menu's first point: OPTIONS, down its points to the last one named, and
+    // Enter; true once the page that opens is active.
+    bool openFromOptions(std::initializer_list<const char*> points, const std::string& page)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (!press(XK_Down, "Active page point: main_"))
+                return false;
+        if (!press(XK_Return, "Active page: Options"))
+            return false;
+        for (const char* point : points)
+            if (!press(XK_Down, std::string("Active page point: ") + point))
+                return false;
+        return press(XK_Return, "Active page: " + page);
     }
     // From the point "QUIT" of the main menu: the question, "yes", and the program ends; true
     // when it ends with exit code 0.
@@ -370,12 +385,7 @@ TEST_F(CindervaleMenuProgram, AProfileTypedOnItsPageThenAControlKeyRebindIsSaved
     ASSERT_TRUE(startOnTheMenu(run)) << run.output();
     cMenuRun menu(run);
     cRunningProgram& program = *run.program;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_")) << program.text;
-    ASSERT_TRUE(menu.press(XK_Return, "Active page: Options")) << program.text;
-    for (const char* line : {"opt_music", "opt_trophy", "opt_profile"})
-        ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + line)) << program.text;
-    ASSERT_TRUE(menu.press(XK_Return, "Active page: Profile")) << program.text;
+    ASSERT_TRUE(menu.openFromOptions({"opt_music", "opt_trophy", "opt_profile"}, "Profile")) << program.text;
     EXPECT_TRUE(menu.shows(HIGHLIGHT, 200));
     EXPECT_GT(menu.shot("profile_1_slots"), 4u);
 
@@ -391,12 +401,8 @@ TEST_F(CindervaleMenuProgram, AProfileTypedOnItsPageThenAControlKeyRebindIsSaved
     ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
 
     // Through the options to the controls: control 2 rebound to F.
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_")) << program.text;
-    ASSERT_TRUE(menu.press(XK_Return, "Active page: Options")) << program.text;
-    for (const char* line : {"opt_music", "opt_trophy", "opt_profile", "opt_controls"})
-        ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + line)) << program.text;
-    ASSERT_TRUE(menu.press(XK_Return, "Active page: Controls")) << program.text;
+    ASSERT_TRUE(menu.openFromOptions({"opt_music", "opt_trophy", "opt_profile", "opt_controls"}, "Controls"))
+        << program.text;
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: control1")) << program.text;
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: control2")) << program.text;
     EXPECT_GT(menu.shot("profile_4_controls"), 4u);
@@ -431,25 +437,14 @@ TEST_F(CindervaleMenuProgram, TheActiveProfileDeletedLeavesItsPageDrawn)
     ASSERT_TRUE(startOnTheMenu(run)) << run.output();
     cMenuRun menu(run);
     cRunningProgram& program = *run.program;
-    const auto toProfilePage = [&] {
-        for (int i = 0; i < 3; ++i)
-            if (!menu.press(XK_Down, "Active page point: main_"))
-                return false;
-        if (!menu.press(XK_Return, "Active page: Options"))
-            return false;
-        for (const char* line : {"opt_music", "opt_trophy", "opt_profile"})
-            if (!menu.press(XK_Down, std::string("Active page point: ") + line))
-                return false;
-        return menu.press(XK_Return, "Active page: Profile");
-    };
-    ASSERT_TRUE(toProfilePage()) << program.text;
+    ASSERT_TRUE(menu.openFromOptions({"opt_music", "opt_trophy", "opt_profile"}, "Profile")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Active page point: load")) << program.text;
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: create")) << program.text;
     for (KeySym key : {XK_Return, XK_a})
         menu.tap(key);
     ASSERT_TRUE(menu.press(XK_Return, "Active page: MessageBox2")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Active page: MainMenu")) << program.text;
-    ASSERT_TRUE(toProfilePage()) << program.text;
+    ASSERT_TRUE(menu.openFromOptions({"opt_music", "opt_trophy", "opt_profile"}, "Profile")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Active page point: load")) << program.text;
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: create")) << program.text;
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: delete")) << program.text;

@@ -102,6 +102,44 @@ protected:
     // Changes to the content copy before the program starts.
     virtual void prepare() {}
 
+    // Enter through the summary (and the awards, when there are any) back to the campaign map.
+    // The map takes keys again once its return sequence has loaded: on a busy machine the
+    // campaign page is active well before that.
+    bool backToTheMap()
+    {
+        const int campaign = program->count("Active page: Campaign");
+        for (int i = 0; i < 8 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
+            press(XK_Return);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        return waitFor([&] {
+            return program->poll() || (program->count("Active page: Campaign") > campaign &&
+                                       program->count("Load finished: returnAfterCampaignRaceSeq") > 0);
+        }) && !program->poll();
+    }
+    // From the map: the main menu, QUIT and its question's "yes"; true once the program has ended.
+    bool quitFromTheMap()
+    {
+        if (!run.pressUntil(XK_Escape, "Load finished: mapFadeSeq") || !run.pressUntil(XK_Up, "Active page point: main_quit") ||
+            !run.pressUntil(XK_Return, "Active page: AreYouSureBox") || !run.pressUntil(XK_Left, "Active page point: yes"))
+            return false;
+        run.display.sendKey(run.window, XK_Return, true);
+        run.display.sendKey(run.window, XK_Return, false);
+        return waitFor([&] { return program->poll(); });
+    }
+    // Where the active profile's record of the race stands in the profile file's bytes (0 when
+    // the file is not a whole one).
+    static size_t raceRecordAt(const std::string& kept, size_t race)
+    {
+        int32_t activeProfile = -1;
+        if (kept.size() == cCindervaleProfile::FILE_SIZE)
+            std::memcpy(&activeProfile, kept.data() + 4, 4);
+        if (activeProfile < 0 || activeProfile >= 5)
+            return 0;
+        return cCindervaleProfile::HEADER_SIZE + cCindervaleProfile::RECORD_SIZE * activeProfile +
+               offsetof(cCindervaleProfile::tProfile, races) + race * sizeof(cCindervaleProfile::tRaceRecord);
+    }
+
     cProgramOnDisplay run{"initCindervale", "data/cindervale"};
     cRunningProgram* program = nullptr;
     cXvfbDisplay::tShot last;
@@ -152,42 +190,19 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     })) << "dark " << share(last, 0.3, 0.3, 0.7, 0.7, dark) << ", yellow " << share(last, 0.2, 0.2, 0.8, 0.8, yellow);
     EXPECT_EQ(program->exitCode, -2) << program->text;
 
-    // Enter through the summary (and the awards, when there are any) back to the campaign map.
-    // The map takes keys again once its return sequence has loaded: on a busy machine the
-    // campaign page is active well before that.
-    const int campaign = program->count("Active page: Campaign");
-    for (int i = 0; i < 6 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
-        press(XK_Return);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
-    ASSERT_TRUE(waitFor([&] {
-        return program->poll() || (program->count("Active page: Campaign") > campaign &&
-                                   program->count("Load finished: returnAfterCampaignRaceSeq") > 0);
-    })) << program->text;
+    ASSERT_TRUE(backToTheMap()) << program->text;
     EXPECT_TRUE(showsAs("5_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.0, 0.0, 1.0, 1.0, orange) > 0.003;
     })) << "highlight " << share(last, 0.0, 0.0, 1.0, 1.0, orange);
 
-    // The map, the main menu, QUIT and its question's "yes".
-    ASSERT_TRUE(run.pressUntil(XK_Escape, "Load finished: mapFadeSeq")) << program->text;
-    ASSERT_TRUE(run.pressUntil(XK_Up, "Active page point: main_quit")) << program->text;
-    ASSERT_TRUE(run.pressUntil(XK_Return, "Active page: AreYouSureBox")) << program->text;
-    ASSERT_TRUE(run.pressUntil(XK_Left, "Active page point: yes")) << program->text;
-    run.display.sendKey(run.window, XK_Return, true);
-    run.display.sendKey(run.window, XK_Return, false);
-    ASSERT_TRUE(waitFor([&] { return program->poll(); })) << program->text;
+    ASSERT_TRUE(quitFromTheMap()) << program->text;
     EXPECT_EQ(program->exitCode, 0) << program->text;
     EXPECT_EQ(program->count("crash report"), 0) << program->text;
 
     // The profile holds the race: the first campaign slot has the player's time.
     const std::string kept = run.folder.read("profiles.dat");
-    ASSERT_EQ(kept.size(), cCindervaleProfile::FILE_SIZE);
-    int32_t activeProfile = 0;
-    std::memcpy(&activeProfile, kept.data() + 4, 4);
-    ASSERT_GE(activeProfile, 0);
-    ASSERT_LT(activeProfile, 5);
-    const size_t race = cCindervaleProfile::HEADER_SIZE + cCindervaleProfile::RECORD_SIZE * activeProfile +
-                        offsetof(cCindervaleProfile::tProfile, races);
+    const size_t race = raceRecordAt(kept, 0);
+    ASSERT_GT(race, 0u);
     float bestTime = 0.0f;
     std::memcpy(&bestTime, kept.data() + race, 4);
     EXPECT_GT(bestTime, 0.0f);
@@ -269,15 +284,7 @@ TEST_F(CindervaleRaceKeysOnlyProgram, ARaceEndedWithTheKeysAloneLeavesItsSummary
     ASSERT_TRUE(keepsChoice("keys_7_up_again", 1)) << "choice " << chosen(last);
 
     // CONTINUE (and the awards, when there are any) back to the campaign map.
-    const int campaign = program->count("Active page: Campaign");
-    for (int i = 0; i < 6 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
-        press(XK_Return);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
-    ASSERT_TRUE(waitFor([&] {
-        return program->poll() || (program->count("Active page: Campaign") > campaign &&
-                                   program->count("Load finished: returnAfterCampaignRaceSeq") > 0);
-    })) << program->text;
+    ASSERT_TRUE(backToTheMap()) << program->text;
     EXPECT_TRUE(showsAs("keys_8_back_on_the_map", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.0, 0.0, 1.0, 1.0, orange) > 0.003;
     })) << "highlight " << share(last, 0.0, 0.0, 1.0, 1.0, orange);
@@ -449,16 +456,8 @@ TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpens
     EXPECT_TRUE(showsAs("campaign_3_summary", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.3, 0.3, 0.7, 0.7, dark) > 0.5 && share(s, 0.2, 0.2, 0.8, 0.8, yellow) > 0.002;
     })) << "dark " << share(last, 0.3, 0.3, 0.7, 0.7, dark) << ", yellow " << share(last, 0.2, 0.2, 0.8, 0.8, yellow);
-    const int campaign = program->count("Active page: Campaign");
     const int chosen = program->count("Select race: canyon_2");
-    for (int i = 0; i < 8 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
-        press(XK_Return);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
-    ASSERT_TRUE(waitFor([&] {
-        return program->poll() || (program->count("Active page: Campaign") > campaign &&
-                                   program->count("Load finished: returnAfterCampaignRaceSeq") > 0);
-    })) << program->text;
+    ASSERT_TRUE(backToTheMap()) << program->text;
 
     // Back on the map the next race still to drive is chosen, CANYON 2; CANYON 4, which the win
     // opened, is its rightmost neighbour: NEW, its picture drawn.
@@ -467,29 +466,16 @@ TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpens
         return share(s, 0.94, 0.66, 0.985, 0.70, marked) > 0.02 && share(s, 0.89, 0.72, 0.97, 0.80, dark) < 0.05;
     })) << "new " << share(last, 0.94, 0.66, 0.985, 0.70, marked) << ", black " << share(last, 0.89, 0.72, 0.97, 0.80, dark);
 
-    ASSERT_TRUE(run.pressUntil(XK_Escape, "Load finished: mapFadeSeq")) << program->text;
-    ASSERT_TRUE(run.pressUntil(XK_Up, "Active page point: main_quit")) << program->text;
-    ASSERT_TRUE(run.pressUntil(XK_Return, "Active page: AreYouSureBox")) << program->text;
-    ASSERT_TRUE(run.pressUntil(XK_Left, "Active page point: yes")) << program->text;
-    run.display.sendKey(run.window, XK_Return, true);
-    run.display.sendKey(run.window, XK_Return, false);
-    ASSERT_TRUE(waitFor([&] { return program->poll(); })) << program->text;
+    ASSERT_TRUE(quitFromTheMap()) << program->text;
     EXPECT_EQ(program->exitCode, 0) << program->text;
     // Every sound file the game asked for was there, the menu's own among them.
     EXPECT_EQ(program->count("Could not"), 0) << program->text;
 
     // The profile: CANYON 1 (race 3) won, CANYON 4 (race 24) not yet driven.
     const std::string kept = run.folder.read("profiles.dat");
-    ASSERT_EQ(kept.size(), cCindervaleProfile::FILE_SIZE);
-    int32_t activeProfile = 0;
-    std::memcpy(&activeProfile, kept.data() + 4, 4);
-    ASSERT_GE(activeProfile, 0);
-    ASSERT_LT(activeProfile, 5);
+    ASSERT_GT(raceRecordAt(kept, 0), 0u);
     const auto flags = [&](size_t race) {
-        return static_cast<uint8_t>(kept[cCindervaleProfile::HEADER_SIZE + cCindervaleProfile::RECORD_SIZE * activeProfile +
-                                         offsetof(cCindervaleProfile::tProfile, races) +
-                                         race * sizeof(cCindervaleProfile::tRaceRecord) +
-                                         offsetof(cCindervaleProfile::tRaceRecord, flags)]);
+        return static_cast<uint8_t>(kept[raceRecordAt(kept, race) + offsetof(cCindervaleProfile::tRaceRecord, flags)]);
     };
     EXPECT_EQ(flags(3) & 4, 4);
     EXPECT_EQ(flags(24) & 6, 0);
