@@ -31,16 +31,22 @@ inline std::string menuOptions(std::string text)
     return text;
 }
 
-// Counts the race starts the menu asks for and reports the race ready at once.
+// Counts the race starts the menu asks for and reports the race ready at once; the menu's own
+// race start is put back when the counter goes.
 class cCountingFunctor : public IFunctor {
 public:
-    explicit cCountingFunctor(tCindervaleMenuScriptData* menu) : menu(menu) {}
+    explicit cCountingFunctor(tCindervaleMenuScriptData* menu) : menu(menu), kept(menu->applicationInitGameFunctor)
+    {
+        menu->applicationInitGameFunctor = this;
+    }
+    ~cCountingFunctor() override { menu->applicationInitGameFunctor = kept; }
     void call(int32_t) override
     {
         ++calls;
         menu->gameInitFinished = 1;
     }
     tCindervaleMenuScriptData* menu;
+    IFunctor* kept;
     int calls = 0;
 };
 

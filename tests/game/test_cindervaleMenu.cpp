@@ -273,8 +273,6 @@ TEST_F(CindervaleMenu, TheStartGateStartsARaceOnlyWithAnUnlockedCarPaintAndRace)
 {
     startOnMainMenu();
     cCountingFunctor starts(menu);
-    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
-    menu->applicationInitGameFunctor = &starts;
     openCarPageFromFreePlay();
     ASSERT_EQ(page(), "CarSelect");
     // A locked paint: refused.
@@ -290,15 +288,12 @@ TEST_F(CindervaleMenu, TheStartGateStartsARaceOnlyWithAnUnlockedCarPaintAndRace)
     EXPECT_FALSE(script->isMenuLevelLoaded());
     EXPECT_EQ(menu->level, nullptr);
     EXPECT_STREQ(menu->playerMaterialName, "01");
-    menu->applicationInitGameFunctor = gameFunctor;
 }
 
 TEST_F(CindervaleMenu, ALockedRaceCannotBeStarted)
 {
     startOnMainMenu();
     cCountingFunctor starts(menu);
-    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
-    menu->applicationInitGameFunctor = &starts;
     key(DOWN);
     key(ENTER);
     ASSERT_EQ(page(), "FreePlay");
@@ -314,7 +309,6 @@ TEST_F(CindervaleMenu, ALockedRaceCannotBeStarted)
     key(ENTER);
     EXPECT_EQ(page(), "FreePlay");
     EXPECT_EQ(starts.calls, 0);
-    menu->applicationInitGameFunctor = gameFunctor;
 }
 
 // A race whose file names no track, or a track that is not there, would load
@@ -335,8 +329,6 @@ TEST_F(CindervaleMenu, ARaceWithoutItsTrackIsRefusedWithAMessage)
     };
     startOnMainMenu();
     cCountingFunctor starts(menu);
-    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
-    menu->applicationInitGameFunctor = &starts;
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.name);
         engine.folder.write("ini/race/harbour_1.ini", c.raceFile);
@@ -353,7 +345,6 @@ TEST_F(CindervaleMenu, ARaceWithoutItsTrackIsRefusedWithAMessage)
             key(ESC);
     }
     EXPECT_EQ(starts.calls, 0);
-    menu->applicationInitGameFunctor = gameFunctor;
 }
 
 TEST_F(CindervaleMenu, UnloadingTheMenuLeavesNoObjectOfItsLevel)

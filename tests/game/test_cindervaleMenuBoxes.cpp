@@ -191,8 +191,6 @@ TEST_P(CindervaleMenuCheat, TypedOnTheCarPageOpensItsBoxWhoseEnterStartsNoRace)
 {
     const tCheatCase& c = GetParam();
     cindervaleMenuTests::cCountingFunctor starts(menu);
-    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
-    menu->applicationInitGameFunctor = &starts;
     for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
         key(code);
     ASSERT_EQ(page(), "CarSelect");
@@ -206,7 +204,6 @@ TEST_P(CindervaleMenuCheat, TypedOnTheCarPageOpensItsBoxWhoseEnterStartsNoRace)
     engine.run(10);
     EXPECT_EQ(starts.calls, 0);
     EXPECT_EQ(engine.log.count("startRaceSeq"), 0) << engine.log.all();
-    menu->applicationInitGameFunctor = gameFunctor;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CindervaleMenuCheat, ::testing::ValuesIn(CHEATS),

@@ -184,8 +184,6 @@ TEST_F(CindervaleMenuCarPage, ALockedCarIsDrawnLockedItsPaintsLockedAndItDoesNot
 {
     startOnMainMenu();
     cCountingFunctor starts(menu);
-    IFunctor* gameFunctor = menu->applicationInitGameFunctor;
-    menu->applicationInitGameFunctor = &starts;
     openCarPageFromFreePlay();
     ASSERT_EQ(page(), "CarSelect");
     // Car 1 waits for a race a new profile has not won; the grid's points would skip it.
@@ -228,7 +226,6 @@ TEST_F(CindervaleMenuCarPage, ALockedCarIsDrawnLockedItsPaintsLockedAndItDoesNot
     EXPECT_TRUE(wears(part("_wheel("), "car_DETROIT_Raptor_wheel"));
     EXPECT_TRUE(wears(part("car_inner"), "car_inner"));
     EXPECT_EQ(label("CarSelect", "carsel_13"), "");
-    menu->applicationInitGameFunctor = gameFunctor;
 }
 
 // The swatches by the open paints and the chosen one: normal (a), chosen (b), locked (c).
