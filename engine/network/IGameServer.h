@@ -50,4 +50,6 @@ public:
     virtual void setTimeoutUsersEnvironment(IScriptEnvironment* environment) = 0;
     // Adds or refreshes a server-list entry; the address has its first octet in the high byte.
     virtual void addServer(const char* name, uint32_t address) = 0;
+    // Whether a server announced itself from that address (dotted text) lately.
+    virtual bool isServerHeardAt(const char* address) { (void)address; return false; }
 };

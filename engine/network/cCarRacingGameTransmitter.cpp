@@ -398,10 +398,12 @@ void cCarRacingGameTransmitter::processReceivedPackages()
 
 void cCarRacingGameTransmitter::processPayload(cByteReader& reader, uint8_t sender)
 {
+    uint64_t n = 0;
     while (reader.remaining() > 2) {
         const uint8_t* header = reader.take(3);
         if (header[0] != HEADER_A || header[2] != HEADER_B) {
-            LOG_ASSERT_TEXT(BASE, "header.a == 0xad && header.b == 0xda");
+            if (refusals.due("header", sender, n))
+                LOG_ASSERT_TEXT(BASE, "header.a == 0xad && header.b == 0xda");
             return;
         }
         switch (header[1]) {
@@ -410,10 +412,12 @@ void cCarRacingGameTransmitter::processPayload(cByteReader& reader, uint8_t send
             break;
         case CONTROL_SYNC:
             if (reader.remaining() < NAME_FIELD + 1) {
-                LOG_WRN(BASE, "Control sync cut short: the rest of the payload is dropped.");
+                if (refusals.due("control sync", sender, n))
+                    LOG_WRN(BASE, "Control sync cut short: the rest of the payload is dropped%s.",
+                            cRepeatReport::times(n).c_str());
                 return;
             }
-            processRemoteControlSync(reader);
+            processRemoteControlSync(reader, sender);
             break;
         case CAR_STATE:
             if (!processCarState(reader, sender))
@@ -424,14 +428,17 @@ void cCarRacingGameTransmitter::processPayload(cByteReader& reader, uint8_t send
                 return;
             break;
         default:
-            LOG_WRN(BASE, "Unknown package type 0x%02X: the rest of the payload is dropped.", header[1]);
+            if (refusals.due("type", sender, n))
+                LOG_WRN(BASE, "Unknown package type 0x%02X: the rest of the payload is dropped%s.", header[1],
+                        cRepeatReport::times(n).c_str());
             return;
         }
     }
 }
 
-void cCarRacingGameTransmitter::processRemoteControlSync(cByteReader& reader)
+void cCarRacingGameTransmitter::processRemoteControlSync(cByteReader& reader, uint8_t sender)
 {
+    uint64_t n = 0;
     const uint8_t* field = reader.take(NAME_FIELD + 1);
     const std::string name(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), NAME_FIELD));
     const uint8_t userId = field[NAME_FIELD];
@@ -440,7 +447,8 @@ void cCarRacingGameTransmitter::processRemoteControlSync(cByteReader& reader)
         return;
     const size_t at = name.find("): ");
     if (at == std::string::npos) {
-        LOG_ASSERT_TEXT(BASE, "playerName != NULL");
+        if (refusals.due("player name in " + name, sender, n))
+            LOG_ASSERT_TEXT(BASE, "playerName != NULL");
         return;
     }
     const std::string playerName = name.substr(at + 3);
@@ -448,8 +456,11 @@ void cCarRacingGameTransmitter::processRemoteControlSync(cByteReader& reader)
     size_t i = 0;
     while (i < nObjectToSync && objects[i]->name.find(playerName) == std::string::npos)
         ++i;
-    if (!KV_ASSERT(BASE, i != nObjectToSync))
+    if (i == nObjectToSync) {
+        if (refusals.due("object of " + playerName, sender, n))
+            LOG_ASSERT_TEXT(BASE, "i != nObjectToSync");
         return;
+    }
     tObjectRecord& record = *objects[i];
     if (record.mode == MODE_UNASSIGNED) {
         record.mode = MODE_REMOTE;
@@ -472,15 +483,18 @@ cCarRacingGameTransmitter::tObjectRecord* cCarRacingGameTransmitter::findLocalCa
 
 bool cCarRacingGameTransmitter::processCarState(cByteReader& reader, uint8_t sender)
 {
+    uint64_t n = 0;
     const uint8_t* blockBytes = reader.take(CAR_BLOCK_SIZE);
     if (!blockBytes) {
-        LOG_WRN(BASE, "Car state cut short: the rest of the payload is dropped.");
+        if (refusals.due("car state", sender, n))
+            LOG_WRN(BASE, "Car state cut short: the rest of the payload is dropped%s.", cRepeatReport::times(n).c_str());
         return false;
     }
     tCarBlock block = parseBlock(blockBytes);
     if (reader.remaining() < block.contactCount * CONTACT_SIZE) {
-        LOG_WRN(BASE, "Car state of user %u announces %u contacts, more than the payload holds: dropped.",
-                block.userId, block.contactCount);
+        if (refusals.due("contacts", sender, n))
+            LOG_WRN(BASE, "Car state of user %u announces %u contacts, more than the payload holds: dropped%s.",
+                    block.userId, block.contactCount, cRepeatReport::times(n).c_str());
         return false;
     }
     const int kept = std::min<int>(block.contactCount, MAX_KEPT_CONTACTS);
@@ -492,9 +506,9 @@ bool cCarRacingGameTransmitter::processCarState(cByteReader& reader, uint8_t sen
     }
     reader.skip((block.contactCount - kept) * CONTACT_SIZE);
     if (server->isServer() && (sender == NO_USER_ID || block.userId != sender)) {
-        if (refusedCarStates.insert({block.userId, sender}).second)
-            LOG_WRN(BASE, "Car state of user %u came from user %d: only its owner sends it, dropped.", block.userId,
-                    static_cast<int>(sender));
+        if (refusals.due("car of " + std::to_string(block.userId), sender, n))
+            LOG_WRN(BASE, "Car state of user %u came from user %d: only its owner sends it, dropped%s.", block.userId,
+                    static_cast<int>(sender), cRepeatReport::times(n).c_str());
         return true;
     }
 
@@ -541,11 +555,11 @@ bool cCarRacingGameTransmitter::processCarState(cByteReader& reader, uint8_t sen
 bool cCarRacingGameTransmitter::processEnvironmentUpdate(cByteReader& reader, uint8_t sender)
 {
     tUpdate update;
-    if (!readUpdate(reader, endMarkers, update))
+    if (!readUpdate(reader, endMarkers, update, sender, refusals))
         return false;
-    if (server->isServer() && !senderOwns(entries, update, sender, refusedValues))
+    if (server->isServer() && !senderOwns(entries, update, sender, refusals))
         return true;
-    applyUpdate(entries, update, server->getLocalUserId());
+    applyUpdate(entries, update, server->getLocalUserId(), sender, refusals);
     return true;
 }
 

@@ -5,9 +5,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 class IGameServer;
@@ -113,7 +111,7 @@ private:
     void processReceivedPackages();
     // sender: the user id of the link the payload came over.
     void processPayload(cByteReader& reader, uint8_t sender);
-    void processRemoteControlSync(cByteReader& reader);
+    void processRemoteControlSync(cByteReader& reader, uint8_t sender);
     bool processCarState(cByteReader& reader, uint8_t sender);
     bool processEnvironmentUpdate(cByteReader& reader, uint8_t sender);
     void sendControlSync();
@@ -138,9 +136,9 @@ private:
     cCarRacingGamePrediction* prediction = nullptr;
     std::vector<uint8_t> outgoing;
     std::vector<uint8_t> received;
-    // What the host refused, each said once: values by name, car states by the car's user id.
-    sharedValue::tRefusals refusedValues;
-    std::set<std::pair<uint8_t, uint8_t>> refusedCarStates;
+    // What was refused or could not be read, by sender: values by name, car states by the car's
+    // user id, damaged packages by their fault.
+    sharedValue::tRefusals refusals;
     float syncRequestTimer = 0.0f;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/kernel/kvRandom.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "platform/net/platformSocket.h"
+#include "platform/system/platformSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,15 @@
     do {                                                                                                               \
         if (verbosity >= (level))                                                                                      \
             LOG_WRN(NETWORK, __VA_ARGS__);                                                                             \
+    } while (0)
+
+// A message that a peer can repeat at will, about the peer at that address: said the first time,
+// then with its count.
+#define GAME_SERVER_LOG_REPEATED(level, kind, address, format, ...)                                                     \
+    do {                                                                                                               \
+        if (verbosity >= (level))                                                                                      \
+            if (const uint64_t repeats_ = repeated(kind, address))                                                     \
+                LOG_WRN(NETWORK, format "%s", __VA_ARGS__, cRepeatReport::times(repeats_).c_str());                   \
     } while (0)
 
 namespace {
@@ -271,10 +281,11 @@ void cGameServer::listeningStep()
         sendWelcome(user);
     } else {
         if (known)
-            GAME_SERVER_LOG(1, "User \"%d.%d.%d.%d\" already connected!", address[0], address[1], address[2], address[3]);
+            GAME_SERVER_LOG_REPEATED(1, "known", address, "User \"%d.%d.%d.%d\" already connected!", address[0],
+                                     address[1], address[2], address[3]);
         else
-            GAME_SERVER_LOG(1, "User \"%d.%d.%d.%d\" refused: the server is full!", address[0], address[1], address[2],
-                            address[3]);
+            GAME_SERVER_LOG_REPEATED(1, "full", address, "User \"%d.%d.%d.%d\" refused: the server is full!", address[0],
+                                     address[1], address[2], address[3]);
         // Not kept: close it so the peer learns at once instead of waiting on a dead link.
         platform::socketClose(s);
     }
@@ -311,6 +322,24 @@ bool cGameServer::timerStep(size_t i, float delta)
     }
     user.pingTimer -= delta;
     user.timeoutTimer -= delta;
+    user.queuedBytes = queuedBytesOf(user);
+    if (user.overflowed) {
+        dropUser(i, "it does not take what it is sent");
+        return false;
+    }
+    if (!user.saidHello) {
+        user.helloTimer -= delta;
+        if (user.helloTimer < 0.0f) {
+            // Never a player: it leaves as one who left, not as one who dropped out of a race.
+            const uint8_t* a = user.address;
+            GAME_SERVER_LOG_REPEATED(1, "no hello", a, "<%d.%d.%d.%d> dropped: no hello within %g s", a[0], a[1], a[2],
+                                     a[3], static_cast<double>(HELLO_SECONDS));
+            listUser(disconnectedUsersEnvironment, "nDisconnectedUsers", "disconnectedUser%d", user.userId);
+            closeConnections(i);
+            removeUser(i);
+            return false;
+        }
+    }
     if (user.timeoutTimer < 0.0f) {
         const uint8_t* a = user.address;
         listUser(timeoutUsersEnvironment, "nTimeoutUsers", "timeoutUser%d", user.userId);
@@ -399,7 +428,8 @@ void cGameServer::receiveUdp(size_t i)
         if (!wholeDatagram(datagram, n)) {
             uint8_t a[4];
             addressBytes(from, a);
-            GAME_SERVER_LOG(1, "Bad datagram from <%d.%d.%d.%d> <%d>", a[0], a[1], a[2], a[3], n);
+            GAME_SERVER_LOG_REPEATED(1, "bad datagram", a, "Bad datagram from <%d.%d.%d.%d> <%d>", a[0], a[1], a[2], a[3],
+                                     n);
             continue;
         }
         if (!handlePackage(i, datagram, n) || !holdsUser(i, serial))
@@ -427,7 +457,8 @@ void cGameServer::receiveHostDatagrams()
         if (!wholeDatagram(datagram, n)) {
             uint8_t a[4];
             addressBytes(from, a);
-            GAME_SERVER_LOG(1, "Bad datagram from <%d.%d.%d.%d> <%d>", a[0], a[1], a[2], a[3], n);
+            GAME_SERVER_LOG_REPEATED(1, "bad datagram", a, "Bad datagram from <%d.%d.%d.%d> <%d>", a[0], a[1], a[2], a[3],
+                                     n);
             continue;
         }
         const int user = datagramUser(from, fromPort, readWord(datagram + n - TRAILER_SIZE));
@@ -447,20 +478,22 @@ int cGameServer::datagramUser(uint32_t from, int fromPort, uint32_t trailing)
     auto owner = std::find_if(users.begin(), users.end(),
                               [trailing](const tUser& u) { return u.lfb != NO_FRAMING_WORD && u.lfb == trailing; });
     if (owner == users.end()) {
-        GAME_SERVER_LOG(1, "Datagram from <%d.%d.%d.%d:%d> dropped: no user's link word", a[0], a[1], a[2], a[3],
-                        fromPort);
+        GAME_SERVER_LOG_REPEATED(1, "no link word", a, "Datagram from <%d.%d.%d.%d:%d> dropped: no user's link word", a[0],
+                                 a[1], a[2], a[3], fromPort);
         return -1;
     }
     if (std::memcmp(owner->address, a, 4) != 0) {
         const uint8_t* b = owner->address;
-        GAME_SERVER_LOG(1, "Datagram from <%d.%d.%d.%d:%d> dropped: user %d connected from <%d.%d.%d.%d>", a[0], a[1],
-                        a[2], a[3], fromPort, owner->userId, b[0], b[1], b[2], b[3]);
+        GAME_SERVER_LOG_REPEATED(1, "other address", a,
+                                 "Datagram from <%d.%d.%d.%d:%d> dropped: user %d connected from <%d.%d.%d.%d>", a[0],
+                                 a[1], a[2], a[3], fromPort, owner->userId, b[0], b[1], b[2], b[3]);
         return -1;
     }
     for (const tUser& other : users) {
         if (&other != &*owner && other.hasUdpPeer && other.udpPeerAddress == from && other.udpPeerPort == fromPort) {
-            GAME_SERVER_LOG(1, "Datagram from <%d.%d.%d.%d:%d> dropped: user %d's address, user %d's link word", a[0],
-                            a[1], a[2], a[3], fromPort, other.userId, owner->userId);
+            GAME_SERVER_LOG_REPEATED(1, "other user", a,
+                                     "Datagram from <%d.%d.%d.%d:%d> dropped: user %d's address, user %d's link word",
+                                     a[0], a[1], a[2], a[3], fromPort, other.userId, owner->userId);
             return -1;
         }
     }
@@ -471,8 +504,9 @@ int cGameServer::datagramUser(uint32_t from, int fromPort, uint32_t trailing)
         GAME_SERVER_LOG(2, "User %d sends datagrams from <%d.%d.%d.%d:%d>", owner->userId, a[0], a[1], a[2], a[3],
                         fromPort);
     } else if (owner->udpPeerPort != fromPort) {
-        GAME_SERVER_LOG(1, "Datagram from <%d.%d.%d.%d:%d> dropped: user %d sends from port %d", a[0], a[1], a[2], a[3],
-                        fromPort, owner->userId, owner->udpPeerPort);
+        // The route stays where the user's first datagram came from.
+        GAME_SERVER_LOG_REPEATED(1, "other port", a, "Datagram from <%d.%d.%d.%d:%d> dropped: user %d sends from port %d",
+                                 a[0], a[1], a[2], a[3], fromPort, owner->userId, owner->udpPeerPort);
         return -1;
     }
     return static_cast<int>(owner - users.begin());
@@ -601,9 +635,11 @@ bool cGameServer::handlePackage(size_t i, const uint8_t* bytes, int size)
 
     if (type != PACKAGE_WELCOME) {
         if (first != user.ffb)
-            GAME_SERVER_LOG(1, "ffb does not match <%d> <%d>", static_cast<int>(first), static_cast<int>(user.ffb));
+            GAME_SERVER_LOG_REPEATED(1, "ffb", a, "ffb does not match <%d> <%d>", static_cast<int>(first),
+                                     static_cast<int>(user.ffb));
         if (last != user.lfb)
-            GAME_SERVER_LOG(1, "lfb does not match <%d> <%d>", static_cast<int>(last), static_cast<int>(user.lfb));
+            GAME_SERVER_LOG_REPEATED(1, "lfb", a, "lfb does not match <%d> <%d>", static_cast<int>(last),
+                                     static_cast<int>(user.lfb));
     }
     // A payload shorter than its type needs is ignored: its fields are not there to read.
     switch (type) {
@@ -630,6 +666,7 @@ bool cGameServer::handlePackage(size_t i, const uint8_t* bytes, int size)
         break;
     case PACKAGE_WELCOME_ANSWER:
         GAME_SERVER_LOG(2, "Welcome recivied recieved \"%d.%d.%d.%d\"", a[0], a[1], a[2], a[3]);
+        user.saidHello = true;
         break;
     case PACKAGE_DISCONNECT:
         if (payloadSize >= 1) {
@@ -667,6 +704,9 @@ size_t cGameServer::addUser(const uint8_t address[4], int tcpSocket, int udpSock
     user.userId = 0;
     user.pingTimer = PING_INTERVAL;
     user.timeoutTimer = TIMEOUT_SECONDS;
+    // Only the host waits for a hello: a client's one record is the host it chose.
+    user.saidHello = !isServerFlag;
+    user.helloTimer = HELLO_SECONDS;
     user.serial = nextSerial++;
     users.push_back(std::move(user));
     const size_t index = users.size() - 1;
@@ -718,17 +758,39 @@ void cGameServer::dropUser(size_t i, const char* reason)
     removeUser(i);
 }
 
+size_t cGameServer::queuedBytesOf(const tUser& user)
+{
+    size_t bytes = user.unsent.size();
+    for (const tOutgoing& package : user.outgoing)
+        bytes += package.bytes.size();
+    return bytes;
+}
+
+uint64_t cGameServer::repeated(const char* kind, const uint8_t address[4])
+{
+    return repeats.add(std::string(kind) + ' ' + addressText(address));
+}
+
 void cGameServer::addPackage(size_t user, bool viaTcp, uint32_t type, const void* payload, int payloadSize)
 {
     const size_t nConnectedUsers = users.size();
     if (!KV_ASSERT(NETWORK, user < nConnectedUsers))
         return;
-    std::vector<uint8_t> bytes(static_cast<size_t>(PACKAGE_HEADER_SIZE + payloadSize));
+    tUser& record = users[user];
+    const size_t size = static_cast<size_t>(PACKAGE_HEADER_SIZE + payloadSize);
+    if (record.overflowed || record.queuedBytes + size > MAX_QUEUED_BYTES) {
+        // A peer that does not take what it is sent holds no more of this machine's memory; the
+        // next pass drops it.
+        record.overflowed = true;
+        return;
+    }
+    std::vector<uint8_t> bytes(size);
     writeWord(&bytes[4], type);
-    writeWord(&bytes[8], static_cast<uint32_t>(PACKAGE_HEADER_SIZE + payloadSize));
+    writeWord(&bytes[8], static_cast<uint32_t>(size));
     if (payloadSize > 0)
         std::memcpy(&bytes[PACKAGE_HEADER_SIZE], payload, static_cast<size_t>(payloadSize));
-    users[user].outgoing.push_back({viaTcp, std::move(bytes)});
+    record.queuedBytes += size;
+    record.outgoing.push_back({viaTcp, std::move(bytes)});
 }
 
 void cGameServer::sendWelcome(size_t user)
@@ -744,9 +806,18 @@ void cGameServer::sendWelcome(size_t user)
                 return true;
         return false;
     };
+    // Whoever knows the word can speak for the user by datagram: it must not be guessed.
+    auto draw = [this] {
+        uint32_t word = 0;
+        if (platform::unpredictableWord(word))
+            return word;
+        LOG_ERR(NETWORK, "No unpredictable random source: the link word may be guessed.");
+        return static_cast<uint32_t>(kvRand()) << 17 ^ static_cast<uint32_t>(kvRand()) << 2 ^
+               static_cast<uint32_t>(timer ? timer->getMicroseconds() : 0);
+    };
     do {
         record.ffb = FIRST_FRAMING_WORD;
-        record.lfb = static_cast<uint32_t>(kvRand());
+        record.lfb = draw();
     } while (record.ffb == NO_FRAMING_WORD || record.lfb == NO_FRAMING_WORD || taken(record.lfb));
     GAME_SERVER_LOG(2, "generated ffb:%d", static_cast<int>(record.ffb));
     GAME_SERVER_LOG(2, "generated lfb:%d", static_cast<int>(record.lfb));
@@ -907,6 +978,8 @@ void cGameServer::disconnectUser(const char* address)
         tUser& user = users[i];
         user.outgoing.clear();
         user.unsent.clear();
+        user.queuedBytes = 0;
+        user.overflowed = false;
         const uint8_t leaving = localUserId;
         addPackage(i, true, PACKAGE_DISCONNECT, &leaving, 1);
         sendPackages(i, true);
@@ -1009,6 +1082,13 @@ void cGameServer::addServer(const char* name, uint32_t address)
     uint8_t a[4];
     addressBytes(address, a);
     addServerEntry(name ? name : "", addressText(a));
+}
+
+bool cGameServer::isServerHeardAt(const char* address)
+{
+    return address && std::any_of(servers.begin(), servers.end(), [address](const tServer& server) {
+               return server.address == address;
+           });
 }
 
 void cGameServer::addServerEntry(const char* name, const std::string& address)

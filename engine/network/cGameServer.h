@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/kernel/cRepeatReport.h"
 #include "engine/network/IGameServer.h"
 
 #include <cstdint>
@@ -14,8 +15,12 @@ class IKernelTimer;
 // user record per peer, exchange packages, ping every 3 s and drop a peer silent for 15 s.
 //
 // A package on the wire (little-endian u32 words): 0x0ABCDEF0, type, length (12 + payload),
-// payload, then the link's trailing word (lfb), which the host draws when it welcomes a client.
-// Its messages go to the logger's warning kind, gated by the verbosity level.
+// payload, then the link's trailing word (lfb), which the host draws from the system's
+// unpredictable source when it welcomes a client. The welcome's answer is the client's hello; a
+// connection without one within HELLO_SECONDS is closed, and so is a peer that lets more than
+// MAX_QUEUED_BYTES wait for it. Its messages go to the logger's warning kind, gated by the
+// verbosity level; one that a peer can repeat at will is said once, then with its count at the
+// 10th, 100th ... time.
 class cGameServer : public IGameServer {
 public:
     enum tPackageType {
@@ -42,6 +47,10 @@ public:
     static constexpr int UDP_PORT = 27754;
     // Datagrams a host keeps for a user whose datagram address it has not learned yet.
     static constexpr int MAX_WAITING_DATAGRAMS = 64;
+    // How long the host waits for a new connection's answer to its welcome.
+    static constexpr float HELLO_SECONDS = 5.0f;
+    // What may wait for one peer that does not take it: about two minutes of what a race sends.
+    static constexpr size_t MAX_QUEUED_BYTES = size_t(4) << 20;
 
     cGameServer();
     ~cGameServer() override;
@@ -70,6 +79,7 @@ public:
     void setConnectedUsersEnvironment(IScriptEnvironment* environment) override { connectedUsersEnvironment = environment; }
     void setTimeoutUsersEnvironment(IScriptEnvironment* environment) override { timeoutUsersEnvironment = environment; }
     void addServer(const char* name, uint32_t address) override;
+    bool isServerHeardAt(const char* address) override;
 
     // Messages up to this level print (1 at start).
     void setVerbosity(int level) { verbosity = level; }
@@ -88,6 +98,8 @@ public:
     float getUserPing(int user) const { return users[static_cast<size_t>(user)].ping; }
     int getUserTcpSocket(int user) const { return users[static_cast<size_t>(user)].tcpSocket; }
     uint32_t getUserLinkWord(int user) const { return users[static_cast<size_t>(user)].lfb; }
+    // Bytes queued for the user that its socket has not taken yet.
+    size_t getUserQueuedBytes(int user) const { return queuedBytesOf(users[static_cast<size_t>(user)]); }
 
 private:
     struct tOutgoing {
@@ -121,6 +133,12 @@ private:
         int udpPeerPort;
         // Datagrams were dropped while the address was unknown; said once.
         bool reportedWaitingDrop;
+        // Host: the peer answered the welcome, within the hello timer's seconds.
+        bool saidHello;
+        float helloTimer;
+        // Bytes waiting for the peer (counted again each pass); past the limit the peer is dropped.
+        size_t queuedBytes;
+        bool overflowed;
         // Tells records apart when others are removed around them.
         uint32_t serial;
     };
@@ -163,6 +181,9 @@ private:
     void removeUser(size_t user);
     // Drops a user whose stream cannot be read any further, as a time-out would.
     void dropUser(size_t user, const char* reason);
+    static size_t queuedBytesOf(const tUser& user);
+    // Counts a message a peer can repeat at will; the count so far when a line is due, else 0.
+    uint64_t repeated(const char* kind, const uint8_t address[4]);
     void createLanServer();
     void addServerEntry(const char* name, const std::string& address);
     void refreshServerList();
@@ -209,4 +230,5 @@ private:
     int udpPort = UDP_PORT;
     uint32_t localAddress = 0;
     uint32_t nextSerial = 1;
+    cRepeatReport repeats;
 };

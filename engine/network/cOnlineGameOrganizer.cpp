@@ -63,18 +63,22 @@ void cOnlineGameOrganizer::receiveUpdates(IGameServer* server, uint8_t localUser
         // The transmitter's messages share the queue: they carry another tag.
         if (!reader.readUInt32LE(tag) || tag != MESSAGE_TAG)
             continue;
+        uint64_t n = 0;
         if (!reader.readUInt32LE(count)) {
-            LOG_WRN(BASE, "Organizer message without its record count: dropped.");
+            if (refusals.due("record count", sender, n))
+                LOG_WRN(BASE, "Organizer message without its record count: dropped%s.", cRepeatReport::times(n).c_str());
             continue;
         }
         for (uint32_t i = 0; i < count; ++i) {
             tUpdate update;
-            if (!readUpdate(reader, endMarkers, update)) {
-                LOG_WRN(BASE, "Organizer message announces %u records, %u are whole: the rest is dropped.", count, i);
+            if (!readUpdate(reader, endMarkers, update, sender, refusals)) {
+                if (refusals.due("records", sender, n))
+                    LOG_WRN(BASE, "Organizer message announces %u records, %u are whole: the rest is dropped%s.", count,
+                            i, cRepeatReport::times(n).c_str());
                 break;
             }
-            if (!host || senderOwns(entries, update, sender, reportedRefusals))
-                applyUpdate(entries, update, localUserId);
+            if (!host || senderOwns(entries, update, sender, refusals))
+                applyUpdate(entries, update, localUserId, sender, refusals);
         }
     }
 }

@@ -47,7 +47,7 @@ private:
     std::vector<uint8_t> received;
     std::vector<sharedValue::tEntry> entries;
     // A client hears only the host and takes what it relays; the host checks every sender.
-    sharedValue::tRefusals reportedRefusals;
+    sharedValue::tRefusals refusals;
     bool host = false;
     bool endMarkers = false;
     bool started = false;

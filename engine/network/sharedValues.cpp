@@ -15,12 +15,16 @@ constexpr char USER_ID_TAG[] = "<USERID>";
 constexpr char END_TAG[] = "</>";
 
 // The marker byte that must come next; a wrong or missing one is reported with its check.
-bool expectMarker(cByteReader& reader, uint8_t marker, const char* check)
+bool expectMarker(cByteReader& reader, uint8_t marker, const char* check, uint8_t sender, tRefusals& refusals)
 {
     uint8_t tmp = 0;
-    if (reader.readUInt8(tmp) && tmp == marker)
+    const bool read = reader.readUInt8(tmp);
+    if (read && tmp == marker)
         return true;
-    LOG_ASSERT_TEXT(BASE, check);
+    // A payload that ends early and one with a wrong byte are told apart.
+    uint64_t n = 0;
+    if (refusals.due(std::string(check) + (read ? " wrong" : " missing"), sender, n))
+        LOG_ASSERT_TEXT(BASE, check);
     return false;
 }
 
@@ -105,47 +109,61 @@ void appendUpdate(std::vector<uint8_t>& out, uint32_t userId, const std::string&
     out.push_back(UPDATE_LB);
 }
 
-bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update)
+bool tRefusals::due(const std::string& kind, uint8_t sender, uint64_t& count)
 {
-    if (!expectMarker(reader, UPDATE_FB, "tmp == UPDATE_FB"))
+    count = report.add(kind + '\0' + std::to_string(sender));
+    return count != 0;
+}
+
+bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update, uint8_t sender, tRefusals& refusals)
+{
+    uint64_t n = 0;
+    if (!expectMarker(reader, UPDATE_FB, "tmp == UPDATE_FB", sender, refusals))
         return false;
     if (!reader.readUInt32LE(update.userId)) {
-        LOG_WRN(BASE, "Shared value cut short in its user id: the rest of the payload is dropped.");
+        if (refusals.due("user id", sender, n))
+            LOG_WRN(BASE, "Shared value cut short in its user id: the rest of the payload is dropped%s.",
+                    cRepeatReport::times(n).c_str());
         return false;
     }
-    if (endMarkers && !expectMarker(reader, UPDATE_USER_ID_END, "tmp == UPDATE_USER_ID_END"))
+    if (endMarkers && !expectMarker(reader, UPDATE_USER_ID_END, "tmp == UPDATE_USER_ID_END", sender, refusals))
         return false;
     update.name.clear();
     for (uint8_t c = 1;;) {
         if (!reader.readUInt8(c) || update.name.size() > MAX_NAME_LENGTH) {
-            LOG_WRN(BASE, "Shared value name without its end: the rest of the payload is dropped.");
+            if (refusals.due("name", sender, n))
+                LOG_WRN(BASE, "Shared value name without its end: the rest of the payload is dropped%s.",
+                        cRepeatReport::times(n).c_str());
             return false;
         }
         if (c == 0)
             break;
         update.name.push_back(static_cast<char>(c));
     }
-    if (endMarkers && !expectMarker(reader, UPDATE_IDENTIFIER_END, "tmp == UPDATE_IDENTIFIER_END"))
+    if (endMarkers && !expectMarker(reader, UPDATE_IDENTIFIER_END, "tmp == UPDATE_IDENTIFIER_END", sender, refusals))
         return false;
     if (!reader.readUInt32LE(update.size)) {
-        LOG_WRN(BASE, "Shared value <%s> cut short in its size: the rest of the payload is dropped.",
-                update.name.c_str());
+        if (refusals.due("size", sender, n))
+            LOG_WRN(BASE, "Shared value <%s> cut short in its size: the rest of the payload is dropped%s.",
+                    update.name.c_str(), cRepeatReport::times(n).c_str());
         return false;
     }
-    if (endMarkers && !expectMarker(reader, UPDATE_SIZE_END, "tmp == UPDATE_SIZE_END"))
+    if (endMarkers && !expectMarker(reader, UPDATE_SIZE_END, "tmp == UPDATE_SIZE_END", sender, refusals))
         return false;
     update.data = reader.take(update.size);
     if (!update.data) {
-        LOG_WRN(BASE, "Shared value <%s> announces %u bytes, more than the payload holds: dropped.",
-                update.name.c_str(), update.size);
+        if (refusals.due("data", sender, n))
+            LOG_WRN(BASE, "Shared value <%s> announces %u bytes, more than the payload holds: dropped%s.",
+                    update.name.c_str(), update.size, cRepeatReport::times(n).c_str());
         return false;
     }
-    if (endMarkers && !expectMarker(reader, UPDATE_DATA_END, "tmp == UPDATE_DATA_END"))
+    if (endMarkers && !expectMarker(reader, UPDATE_DATA_END, "tmp == UPDATE_DATA_END", sender, refusals))
         return false;
-    return expectMarker(reader, UPDATE_LB, "tmp == UPDATE_LB");
+    return expectMarker(reader, UPDATE_LB, "tmp == UPDATE_LB", sender, refusals);
 }
 
-void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId)
+void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId, uint8_t sender,
+                 tRefusals& refusals)
 {
     if (update.userId == localUserId)
         return;
@@ -153,9 +171,12 @@ void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t lo
         if (rtmp.name != update.name)
             continue;
         if (rtmp.size != static_cast<int32_t>(update.size)) {
-            LOG_ASSERT_TEXT(BASE, "rtmp->size == dataSize");
-            LOG_WRN(BASE, "Shared value <%s> of %u bytes does not fit its %d-byte parameter: skipped.",
-                    update.name.c_str(), update.size, rtmp.size);
+            uint64_t n = 0;
+            if (refusals.due("size of " + update.name, sender, n)) {
+                LOG_ASSERT_TEXT(BASE, "rtmp->size == dataSize");
+                LOG_WRN(BASE, "Shared value <%s> of %u bytes does not fit its %d-byte parameter: skipped%s.",
+                        update.name.c_str(), update.size, rtmp.size, cRepeatReport::times(n).c_str());
+            }
             return;
         }
         std::memcpy(rtmp.ptr, update.data, update.size);
@@ -163,7 +184,7 @@ void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t lo
     }
 }
 
-bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8_t sender, tRefusals& reported)
+bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8_t sender, tRefusals& refusals)
 {
     const tEntry* owner = nullptr;
     for (const tEntry& entry : entries)
@@ -173,9 +194,10 @@ bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8
         }
     if (!owner || (sender != NO_USER && owner->userId == sender))
         return true;
-    if (reported.insert({update.name, sender}).second)
-        LOG_WRN(BASE, "Shared value <%s> of user %d came from user %d: only its owner writes it, dropped.",
-                update.name.c_str(), owner->userId, static_cast<int>(sender));
+    uint64_t n = 0;
+    if (refusals.due("owner of " + update.name, sender, n))
+        LOG_WRN(BASE, "Shared value <%s> of user %d came from user %d: only its owner writes it, dropped%s.",
+                update.name.c_str(), owner->userId, static_cast<int>(sender), cRepeatReport::times(n).c_str());
     return false;
 }
 

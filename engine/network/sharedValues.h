@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/kernel/cRepeatReport.h"
+
 #include <cstdint>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 class IScriptEnvironment;
@@ -64,19 +64,27 @@ struct tUpdate {
     const uint8_t* data = nullptr;
     uint32_t size = 0;
 };
-// Reads one value; false when a marker is wrong or the payload ends first (reported: the rest of
-// the payload cannot be trusted).
-bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update);
+
+// What one machine refused from each peer, counted so that a peer that repeats a fault every
+// frame fills no log: each fault is logged once per sender and kind (a value by its name) and
+// again with its count at the 10th, 100th ... time.
+struct tRefusals {
+    cRepeatReport report;
+    // Counts the fault; true when a line is due, with the count so far.
+    bool due(const std::string& kind, uint8_t sender, uint64_t& count);
+};
+
+// Reads one value from the sender's payload; false when a marker is wrong or the payload ends
+// first (reported: the rest of the payload cannot be trusted).
+bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update, uint8_t sender, tRefusals& refusals);
 // Copies the value into the entry of its name unless it is this machine's own (localUserId).
 // A size other than the entry's is reported and skipped; a name without an entry is skipped.
-void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId);
+void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId, uint8_t sender,
+                 tRefusals& refusals);
 
-// The (name, sender) pairs already refused, so that each is logged once.
-using tRefusals = std::set<std::pair<std::string, uint8_t>>;
 // On the host: whether the peer of that user id (NO_USER: not known) may write the value, which
-// only its owner may; a name without an entry changes nothing anyway. A refusal is logged once
-// per value and sender.
-bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8_t sender, tRefusals& reported);
+// only its owner may; a name without an entry changes nothing anyway.
+bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8_t sender, tRefusals& refusals);
 
 // Little-endian words into a buffer.
 void appendWord(std::vector<uint8_t>& out, uint32_t value);

@@ -14,6 +14,7 @@
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -23,6 +24,11 @@
 extern char** environ;
 
 namespace platform {
+
+bool unpredictableWord(uint32_t& word)
+{
+    return getrandom(&word, sizeof(word), 0) == static_cast<ssize_t>(sizeof(word));
+}
 
 bool isDebuggerAttached()
 {

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
 
 // Whether a debugger (a tracer) is attached to this process.
 bool isDebuggerAttached();
+
+// Four bytes from the system's unpredictable random source (what keys are made from), not the
+// engine's generator, whose next values anyone who saw a few can tell. False when the system
+// gives none.
+bool unpredictableWord(uint32_t& word);
 
 // The full path of this program's own file; empty when the system does not tell.
 std::string getExecutablePath();

@@ -187,8 +187,9 @@ inline std::vector<uint8_t> damagedPayload(std::mt19937& random, std::vector<uin
 }
 
 // After the fuzz rounds: every line logged but the debug lines complains about the damage (what
-// was dropped or skipped, or a failed check), and there were at least `least` of them.
-inline void expectOnlyComplaints(const cCaptureLog& log, int least)
+// was dropped or skipped, or a failed check), and there were at least `least` and at most `most`
+// of them: a fault that repeats is said once and then now and then with its count.
+inline void expectOnlyComplaints(const cCaptureLog& log, int least, int most)
 {
     int complaints = 0;
     for (const std::string& line : log.lines) {
@@ -200,4 +201,5 @@ inline void expectOnlyComplaints(const cCaptureLog& log, int least)
         complaints += complaint;
     }
     EXPECT_GE(complaints, least);
+    EXPECT_LE(complaints, most) << log.all();
 }

@@ -663,7 +663,7 @@ TEST_F(Transmitter, RandomPayloadsNeverReadPastTheirEnd)
         frame(0.016f);
         ASSERT_TRUE(server.queue.empty()) << "round " << round << " left its payload";
     }
-    expectOnlyComplaints(log, 100);
+    expectOnlyComplaints(log, 5, 100);
     transmitter->unregisterObject(&anna.object);
     transmitter->unregisterObject(&bob.object);
 }

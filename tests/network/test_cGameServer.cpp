@@ -1,3 +1,4 @@
+#include "engine/kernel/kvRandom.h"
 #include "engine/network/cGameServer.h"
 #include "networkTestSupport.h"
 
@@ -82,8 +83,10 @@ protected:
                               [&] { resolveHost(); }));
     }
 
-    // A raw client from 127.0.0.<last> that has read its welcome; answers the link's lfb.
-    cRawPeer joinRaw(int last, uint32_t* lfb = nullptr, uint8_t* userId = nullptr, int receiveBuffer = 0)
+    // A raw client from 127.0.0.<last> that has read its welcome and, unless told otherwise,
+    // answered it as a client says hello; answers the link's lfb.
+    cRawPeer joinRaw(int last, uint32_t* lfb = nullptr, uint8_t* userId = nullptr, int receiveBuffer = 0,
+                     bool hello = true)
     {
         cRawPeer peer = cRawPeer::connectFrom(loopback(last), host.getTcpPort(), receiveBuffer);
         EXPECT_TRUE(peer.valid());
@@ -94,6 +97,8 @@ protected:
                 *lfb = wordAt(welcome, 16);
             if (userId)
                 *userId = welcome[20];
+            if (hello)
+                peer.send(package(3, {}, wordAt(welcome, 16)));
         }
         return peer;
     }
@@ -248,7 +253,7 @@ TEST_F(GameServer, HostSendsEveryPackageWithItsExactBytes)
     const std::vector<uint8_t> welcome = peer.read(28, [&] { resolveHost(); });
     ASSERT_EQ(welcome.size(), 28u);
     lfb = wordAt(welcome, 24);
-    EXPECT_LE(lfb, 32767u);
+    EXPECT_NE(lfb, cGameServer::NO_FRAMING_WORD);
     EXPECT_EQ(welcome, package(2, [&] {
                   std::vector<uint8_t> payload = wordBytes(FIRST);
                   putWord(payload, lfb);
@@ -256,7 +261,8 @@ TEST_F(GameServer, HostSendsEveryPackageWithItsExactBytes)
                   return payload;
               }(), lfb));
     EXPECT_TRUE(log.contains("Client \"127.0.0.1\" successfully connected!"));
-    EXPECT_TRUE(log.contains("generated lfb:" + std::to_string(lfb)));
+    // The log shows the word as the signed number it prints.
+    EXPECT_TRUE(log.contains("generated lfb:" + std::to_string(static_cast<int32_t>(lfb))));
 
     // Welcome answer, ping, user data from the client side.
     peer.send(package(3, {}, lfb));
@@ -273,7 +279,8 @@ TEST_F(GameServer, HostSendsEveryPackageWithItsExactBytes)
     // A wrong trailing word is reported, and the package still counts.
     peer.send(package(5, data, lfb + 1));
     ASSERT_TRUE(pumpUntil([&] { return log.contains("userData recieved <20> Queue length <2>"); }, [&] { resolveHost(); }));
-    EXPECT_TRUE(log.contains("lfb does not match <" + std::to_string(lfb + 1) + "> <" + std::to_string(lfb) + ">"));
+    EXPECT_TRUE(log.contains("lfb does not match <" + std::to_string(static_cast<int32_t>(lfb + 1)) + "> <" +
+                             std::to_string(static_cast<int32_t>(lfb)) + ">"));
 
     // User data and the host's own ping.
     host.sendToAllUsers(data.data(), 20, 1);
@@ -289,6 +296,25 @@ TEST_F(GameServer, HostSendsEveryPackageWithItsExactBytes)
     EXPECT_EQ(peer.read(17, [] {}), package(4, {0}, lfb));
     EXPECT_TRUE(peer.waitClosed([] {}));
     EXPECT_EQ(host.getUserCount(), 0);
+}
+
+// A link's word comes from the system's unpredictable source, not from the engine's generator,
+// whose draws anyone can repeat: two hosts whose generators stand at the same place give their
+// first clients different words.
+TEST_F(GameServer, LinkWordsDoNotFollowTheEnginesGenerator)
+{
+    uint32_t words[2] = {};
+    for (uint32_t& word : words) {
+        cGameServer other;
+        other.setPorts(platform::socketLocalPort(announcementSink), 0, 0);
+        other.hostLanServer("Beta");
+        kvSrand(1);
+        cRawPeer peer = cRawPeer::connectFrom(loopback(2), other.getTcpPort());
+        const std::vector<uint8_t> welcome = peer.read(28, [&] { other.resolve(); });
+        ASSERT_EQ(welcome.size(), 28u);
+        word = wordAt(welcome, 16);
+    }
+    EXPECT_NE(words[0], words[1]);
 }
 
 TEST_F(GameServer, ClientAnswersAWelcomeOnceAndEndsEarlierPackagesWithTheEmptyWord)
@@ -513,6 +539,85 @@ TEST_F(GameServer, SilentUserTimesOutAfterFifteenSeconds)
     EXPECT_EQ(timedOut.intValue("timeoutUser0"), 1);
 }
 
+// A connection that does not answer its welcome holds its place a few seconds only, and leaves
+// as one who left; a client that answered stays, and the place is free again.
+TEST_F(GameServer, ConnectionsThatSayNoHelloAreClosedAfterAFewSeconds)
+{
+    startHost();
+    cTestEnvironment left;
+    left.addInt("nDisconnectedUsers").addInt("disconnectedUser0");
+    host.setDisconnectedUsersEnvironment(&left);
+    cRawPeer silent = joinRaw(2, nullptr, nullptr, 0, false);
+    cRawPeer player = joinRaw(3);
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Welcome recivied recieved \"127.0.0.3\""); }, [&] { resolveHost(); }));
+    for (int i = 0; i < 4; ++i) {
+        clock.advance(1.0f);
+        host.resolve();
+    }
+    EXPECT_EQ(host.getUserCount(), 2);
+    clock.advance(1.5f);
+    host.resolve();
+    ASSERT_EQ(host.getUserCount(), 1);
+    EXPECT_EQ(host.getUserId(0), 2);
+    EXPECT_TRUE(log.contains("<127.0.0.2> dropped: no hello within 5 s")) << log.all();
+    EXPECT_EQ(left.intValue("nDisconnectedUsers"), 1);
+    EXPECT_EQ(left.intValue("disconnectedUser0"), 1);
+    EXPECT_TRUE(silent.waitClosed([&] { resolveHost(); }));
+    uint8_t id = 0;
+    cRawPeer next = joinRaw(4, nullptr, &id);
+    EXPECT_EQ(id, 1);
+}
+
+// A peer that takes nothing of what it is sent is dropped once what waits for it would pass the
+// bound; until then it holds no more than that of the host, and the clients that read are
+// served on.
+TEST_F(GameServer, APeerThatDoesNotReadIsDroppedWithItsQueueBounded)
+{
+    startHost();
+    joinClients();
+    cTestEnvironment timedOut;
+    timedOut.addInt("nTimeoutUsers").addInt("timeoutUser0");
+    host.setTimeoutUsersEnvironment(&timedOut);
+    uint8_t id = 0;
+    cRawPeer sink = joinRaw(4, nullptr, &id, 4096);
+    ASSERT_TRUE(pumpUntil([&] { return log.contains("Welcome recivied recieved \"127.0.0.4\""); }, [&] { resolveHost(); }));
+    const std::vector<uint8_t> data(8000, 0x5A);
+    size_t most = 0;
+    bool dropped = false;
+    int rounds = 0;
+    size_t atFirst = 0, atSecond = 0;
+    for (; rounds < 4000 && !dropped; ++rounds) {
+        host.sendToAllUsers(data.data(), static_cast<int>(data.size()), 1);
+        resolveHost();
+        atFirst += takePackages(client).size();
+        atSecond += takePackages(second).size();
+        dropped = true;
+        for (int u = 0; u < host.getUserCount(); ++u)
+            if (host.getUserId(u) == id) {
+                most = std::max(most, host.getUserQueuedBytes(u));
+                dropped = false;
+            }
+    }
+    ASSERT_TRUE(dropped) << rounds << " rounds, " << most << " bytes waiting";
+    EXPECT_LE(most, cGameServer::MAX_QUEUED_BYTES);
+    EXPECT_GT(most, cGameServer::MAX_QUEUED_BYTES - data.size() - 100) << "dropped before its queue was full";
+    EXPECT_TRUE(log.contains("<127.0.0.4> dropped: it does not take what it is sent")) << log.all();
+    EXPECT_EQ(timedOut.intValue("nTimeoutUsers"), 1);
+    EXPECT_EQ(timedOut.intValue("timeoutUser0"), id);
+    EXPECT_EQ(host.getUserCount(), 2);
+    // The clients take all of the flood, then talk as before.
+    EXPECT_TRUE(pumpUntil(
+        [&] { return atFirst == static_cast<size_t>(rounds) && atSecond == static_cast<size_t>(rounds); },
+        [&] {
+            resolveHost();
+            atFirst += takePackages(client).size();
+            atSecond += takePackages(second).size();
+        },
+        40000))
+        << atFirst << " and " << atSecond << " of " << rounds;
+    expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "after");
+}
+
 TEST_F(GameServer, HungUpUserIsReadNoMoreAndTimesOut)
 {
     startHost();
@@ -651,6 +756,43 @@ TEST_F(GameServer, DatagramsCountOnlyForTheUserWhoseLinkAndAddressTheyCarry)
         EXPECT_EQ(takePackages(host).size(), std::string(sender.what) == "the user" ? 1u : 0u) << sender.what;
         platform::socketClose(udp);
     }
+}
+
+// Another socket on a client's machine tries every word of the old 15-bit range and the client's
+// own word too: each datagram is refused with a few lines in all, and the host goes on sending
+// the client's datagrams to where the client's own first one came from.
+TEST_F(GameServer, SpoofedDatagramsWithGuessedWordsFromAnotherPortAreRefused)
+{
+    startHost();
+    joinClients();
+    expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "before");
+    uint32_t link = 0;
+    for (int u = 0; u < host.getUserCount(); ++u)
+        if (host.getUserId(u) == 1)
+            link = host.getUserLinkWord(u);
+    const int spoofer = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(spoofer, loopback(2), 0));
+    log.lines.clear();
+    std::vector<uint32_t> guesses;
+    for (uint32_t word = 0; word <= 32767; ++word)
+        guesses.push_back(word);
+    guesses.push_back(link);
+    for (size_t i = 0; i < guesses.size(); ++i) {
+        const std::vector<uint8_t> datagram = package(5, {'x'}, guesses[i]);
+        platform::socketSendTo(spoofer, datagram.data(), static_cast<int>(datagram.size()), platform::LOOPBACK_ADDRESS,
+                               host.getUdpPort());
+        // Read as they come: the system keeps only so many waiting.
+        if (i % 128 == 127)
+            resolveHost();
+    }
+    for (int i = 0; i < 50; ++i)
+        resolveHost();
+    EXPECT_TRUE(takePackages(host).empty());
+    EXPECT_TRUE(log.contains("dropped: user 1 sends from port")) << log.all();
+    EXPECT_TRUE(log.contains("dropped: no user's link word (10000 times)")) << log.all();
+    EXPECT_LE(log.count("Datagram from <127.0.0.2:"), 8) << log.all();
+    expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "after");
+    platform::socketClose(spoofer);
 }
 
 TEST_F(GameServer, DisconnectNamingAnotherUserEndsOnlyTheSendersLink)

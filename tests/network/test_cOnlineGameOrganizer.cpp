@@ -183,6 +183,33 @@ TEST_F(Organizer, TheHostTakesFromAClientOnlyTheValuesThatClientOwns)
     EXPECT_EQ(lobby.intValue("track"), 3);
 }
 
+// A client that sends, frame after frame, values it does not own, a value of the wrong size and
+// a damaged record makes a few lines: each kind of refusal once, then at its 10th, 100th and
+// 1000th time with the count.
+TEST_F(Organizer, ARefusedValueFloodLogsABoundedNumberOfLines)
+{
+    organizer.registerValue(&lobby, "track");
+    organizer.setServer();
+    organizer.start();
+    server.sender = 1;
+    const std::vector<uint8_t> flood = message(5, {record(1, "player0Ready", 9), record(1, "player2Ready", 5),
+                                                   record(1, "track", 3), record(1, "player1Ready", 2, 2), {0xFB}});
+    for (int i = 0; i < 2000; ++i) {
+        server.queue.push_back(flood);
+        organizer.resolve();
+    }
+    EXPECT_EQ(lobby.intValue("track"), 0);
+    EXPECT_EQ(lobby.intValue("player0Ready"), 0);
+    // Three owners, a size (two lines each time), a marker and the cut message: four times each.
+    EXPECT_EQ(log.lines.size(), 28u) << log.all();
+    EXPECT_EQ(log.count("Shared value <track> of user 255 came from user 1: only its owner writes it, dropped (1000 times)."),
+              1)
+        << log.all();
+    EXPECT_EQ(log.count("Shared value <player1Ready> of 2 bytes does not fit its 4-byte parameter: skipped (100 times)."), 1)
+        << log.all();
+    EXPECT_EQ(log.count("ASSERT tmp == UPDATE_FB"), 4) << log.all();
+}
+
 TEST_F(Organizer, DamagedMessagesAreReadOnlyAsFarAsTheyHold)
 {
     server.localUserId = 1;
@@ -264,7 +291,7 @@ TEST_F(Organizer, RandomPayloadsNeverReadPastTheirEnd)
         organizer.resolve();
         ASSERT_TRUE(server.queue.empty()) << "round " << round << " left its payload";
     }
-    expectOnlyComplaints(log, 100);
+    expectOnlyComplaints(log, 5, 100);
 }
 
 } // namespace
