@@ -14,7 +14,7 @@
 class cLanTestServer : public IGameServer {
 public:
     bool resolve() override { return true; }
-    void setMaxUsers(uint8_t) override {}
+    void setMaxUsers(uint8_t count) override { maxUsers = count; }
     void setNumberOfLocalUsers(uint8_t count) override { localUsers = count; }
     uint8_t getLocalUserId() override { return localUserId; }
     void connectToHost(const char* host) override { calls.push_back(std::string("connectToHost ") + host); }
@@ -44,8 +44,11 @@ public:
     void setConnectedUsersEnvironment(IScriptEnvironment* environment) override { connected = environment; }
     void setTimeoutUsersEnvironment(IScriptEnvironment* environment) override { timeouts = environment; }
     void addServer(const char*, uint32_t) override {}
+    bool isServerHeardAt(const char* address) override { return heardAt == address; }
 
     uint8_t localUserId = 255;
+    uint8_t maxUsers = 5;
+    std::string heardAt;
     bool server = false;
     uint8_t localUsers = 0;
     IScriptEnvironment* serverList = nullptr;

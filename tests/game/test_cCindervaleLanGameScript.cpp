@@ -262,6 +262,7 @@ TEST_F(CindervaleLanGameScript, ClientWaitsForTheHostsConfirmationThenStartsWith
 TEST_F(CindervaleLanGameScript, TimedOutPlayersAreConfirmedOutAndListed)
 {
     race(3, 0, {0, 1, 2});
+    lan->playerHuman[1] = lan->playerHuman[2] = 1;
     std::strcpy(lan->playerName[2], "Bob");
     lan->nTimeoutUsers = 1;
     lan->timeoutUser[0] = 2;
@@ -286,6 +287,8 @@ TEST_F(CindervaleLanGameScript, TimedOutPlayersAreConfirmedOutAndListed)
 TEST_F(CindervaleLanGameScript, TimeoutListIsBoundedAndForeignIdsAreSkipped)
 {
     race(5, 0, {0, 1, 2, 3, 4});
+    for (int n = 1; n < 5; ++n)
+        lan->playerHuman[n] = 1;
     summary.nPlayerEntry = 6;
     lan->nTimeoutUsers = 40;
     const int32_t ids[] = {9, -1, 1, 3, 4};
@@ -300,6 +303,30 @@ TEST_F(CindervaleLanGameScript, TimeoutListIsBoundedAndForeignIdsAreSkipped)
     EXPECT_TRUE(log.contains("40 timed-out users listed"));
     EXPECT_TRUE(log.contains("Timed-out user 9 is no player"));
     EXPECT_TRUE(log.contains("timed-out user 4 gets none"));
+}
+
+// Peers that join the host while it races take free user ids, also an AI driver's; when they
+// leave, the race has no row for them.
+TEST_F(CindervaleLanGameScript, OnlyPlayersWhoRacedFromTheStartDropOutIntoTheSummary)
+{
+    // The host, its AI driver (user 2) and one guest (user 1); user 1 is out already.
+    race(3, 1, {0, 2, 1});
+    lan->playerHuman[1] = 1;
+    lan->playerFinished[1] = 100;
+    struct tCase {
+        int32_t user;
+        const char* who;
+    } const cases[] = {{3, "a peer without a car"}, {2, "a peer in the AI driver's id"}, {1, "a peer in the id of one who left"}};
+    for (const tCase& c : cases) {
+        lan->nTimeoutUsers = 1;
+        lan->timeoutUser[0] = c.user;
+        stepAs(0);
+        EXPECT_EQ(summary.nPlayerEntry, 0) << c.who;
+        EXPECT_EQ(lan->nTimeoutUsers, 0) << c.who;
+        EXPECT_TRUE(log.contains("Timed-out user " + std::to_string(c.user) + " was no racer here")) << c.who;
+    }
+    EXPECT_EQ(lan->playerFinished[2], 0) << "the AI driver races on";
+    EXPECT_EQ(lan->playerFinished[3], 0);
 }
 
 TEST_F(CindervaleLanGameScript, HostSharesItsCarAndTakesTheHumansScores)

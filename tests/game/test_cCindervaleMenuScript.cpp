@@ -6,6 +6,8 @@
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cOptions.h"
+#include "engine/kernel/IInput.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -190,6 +192,27 @@ TEST_F(CindervaleMenuScript, TheEightKeyHidesTheMenuAndShowsItAgain)
     cCindervaleMenuScript::toggleMenuHidden(nullptr);
     EXPECT_FALSE(script->isMenuHidden());
     EXPECT_EQ(renderer->getClearColor() & 0xFFFFFF, 0u);
+}
+
+TEST_F(CindervaleMenuScript, TheEightKeyIsBoundOnlyWithTheDebugKeys)
+{
+    auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS);
+    auto* input = kernelSingleton<IInput>(ClassID::INPUT);
+    ASSERT_TRUE(options && input);
+    auto bound = [&] {
+        for (const tHotkey& hotkey : input->getScope(0)->hotkeys)
+            if (hotkey.keyCode == cCindervaleMenuScript::HIDE_KEY && hotkey.callback == cCindervaleMenuScript::toggleMenuHidden)
+                return true;
+        return false;
+    };
+    for (uint8_t debug : {0, 1}) {
+        options->setDebugBindsEnabled(debug);
+        init();
+        EXPECT_EQ(bound(), debug != 0) << "debug keys " << int(debug);
+        script->kill(environment);
+        initialised = false;
+        EXPECT_FALSE(bound());
+    }
 }
 
 TEST_F(CindervaleMenuScript, KillFreesTheTablesOfTheBlock)

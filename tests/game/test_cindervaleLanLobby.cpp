@@ -227,6 +227,46 @@ TEST_F(CindervaleLanLobby, ReturningPlayerJoinsItsHostAfterTwentySecondsAtTheLat
     EXPECT_EQ(menu->lobbyState, 3);
 }
 
+// A player who joined by address ("+connect") may never have heard the host's name: after the
+// race it joins that address again, as soon as the host is heard there, or after 20 s at the
+// latest.
+TEST_F(CindervaleLanLobby, ReturningPlayerWhoJoinedByAddressJoinsThatAddressAgain)
+{
+    struct tCase {
+        const char* what;
+        const char* heardAt;
+        float waited;
+    } const cases[] = {{"heard again", "127.0.0.1", 1.0f}, {"never heard", "", 20.0f}};
+    for (const tCase& c : cases) {
+        server.calls.clear();
+        menu->serverToConnectIP = 0x7F000001u;
+        menu->serverToConnectPort = 27753;
+        script.stepLobby(environment);
+        menu->lobbyServerName[0] = '\0';
+        menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER;
+        menu->lobbyState = 1;
+        script.stepMultiplayerLobbyReturn(environment);
+        ASSERT_EQ(menu->lobbyState, 2) << c.what;
+        server.heardAt = c.heardAt;
+        timer.delta = 1.0f;
+        float waited = 0.0f;
+        for (; waited < 25.0f && menu->lobbyState == 2; waited += 1.0f)
+            script.stepMultiplayerLobbyReturn(environment);
+        EXPECT_EQ(menu->lobbyState, 3) << c.what;
+        EXPECT_EQ(waited, c.waited + 1.0f) << c.what;
+        EXPECT_EQ(server.calls.back(), "connectToHost 127.0.0.1") << c.what;
+        EXPECT_EQ(menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE) << c.what;
+        for (const std::string& call : server.calls)
+            EXPECT_EQ(call.rfind("connectToServer", 0), std::string::npos) << c.what << ": " << call;
+    }
+}
+
+TEST_F(CindervaleLanLobby, AHostTakesOnePlayerAPlace)
+{
+    script.hostLobby(menu);
+    EXPECT_EQ(server.maxUsers, 4);
+}
+
 TEST_F(CindervaleLanLobby, ConnectSwitchJoinsTheHostAtItsAddressOnce)
 {
     menu->serverToConnectIP = 0x7F000001u;

@@ -307,6 +307,57 @@ TEST_F(CindervaleLanOverLoopback, RaceStartsEverywhereSharesScoresAndTimesOutAPl
     EXPECT_EQ(host.cars[1].hideCar, 1);
 }
 
+// A peer that joins the host while it races (here the host still takes it) gets a free user id
+// and speaks for it; when it leaves, neither machine's summary has a row for it, and the
+// players' race goes on.
+TEST_F(CindervaleLanOverLoopback, APeerJoiningDuringTheRaceHasNoRowInTheSummaries)
+{
+    hostAndJoin();
+    host.inLobby = client.inLobby = false;
+    buildRace(host, 0, 1);
+    buildRace(client, 1, 0);
+    host.cut.keyPressed = client.cut.keyPressed = 1;
+    ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
+
+    cGameServer rogue;
+    rogue.setPorts(0, host.server.getTcpPort(), host.server.getUdpPort());
+    rogue.setLocalAddress(0x7F000005u);
+    rogue.connectToHost("127.0.0.1");
+    ASSERT_EQ(rogue.getUserCount(), 1);
+    auto stepRogue = [&] {
+        kernel.instance(ClassID::GAME_SERVER) = &rogue;
+        rogue.resolve();
+    };
+    for (int i = 0; i < 400 && rogue.getLocalUserId() == cGameServer::NO_USER_ID; ++i) {
+        frame();
+        stepRogue();
+    }
+    const uint8_t rogueId = rogue.getLocalUserId();
+    ASSERT_EQ(rogueId, 2);
+    // It claims to have finished, in the race's own words, then falls silent.
+    std::vector<uint8_t> bytes;
+    sharedValue::appendWord(bytes, cCarRacingGameTransmitter::MESSAGE_TAG);
+    const int32_t finished = 1;
+    bytes.insert(bytes.end(), {0xAD, 0xFF, 0xDA});
+    sharedValue::appendUpdate(bytes, rogueId, "player2Finished", &finished, 4, false);
+    rogue.sendToAllUsers(bytes.data(), static_cast<int>(bytes.size()), 1);
+    for (int i = 0; i < 20; ++i) {
+        stepRogue();
+        frame();
+    }
+    for (int i = 0; i < 20 && host.server.getUserCount() == 2; ++i)
+        frame(1.0f);
+    EXPECT_EQ(host.server.getUserCount(), 1) << log.all();
+    EXPECT_TRUE(log.contains("Timed-out user 2 was no racer here")) << log.all();
+    for (int i = 0; i < 20; ++i)
+        frame();
+    for (tMachine* machine : {&host, &client}) {
+        EXPECT_EQ(machine->summary.nPlayerEntry, 0) << (machine == &host ? "host" : "client");
+        EXPECT_TRUE(machine->lan->running);
+    }
+    EXPECT_EQ(host.lan->playerFinished[1], 0) << "the guest races on";
+}
+
 // A client that writes values of the host or of another player in its messages changes nothing
 // of them on the host, which still takes the client's own.
 TEST_F(CindervaleLanOverLoopback, TheHostTakesFromAClientOnlyTheLobbyValuesItOwns)

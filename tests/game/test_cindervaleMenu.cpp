@@ -466,29 +466,45 @@ TEST_F(CindervaleMenu, NumbersOutsideTheirRangesAreIgnored)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// The game's server for a test that hosts a LAN game from the menu: the engine's, or one of the
+// test's own when the engine has none (which leaves the registry with the test). Its
+// announcements stay on this machine, its sockets on ports the system chooses.
+class cMenuTestServer {
+public:
+    cMenuTestServer() : broadcast(platform::socketBroadcastAddress())
+    {
+        platform::socketSetBroadcastAddress(0x7FFFFFFF);
+        server = dynamic_cast<cGameServer*>(gKernel->instance(ClassID::GAME_SERVER));
+        installed = server != nullptr;
+        if (!installed)
+            gKernel->instance(ClassID::GAME_SERVER) = server = &own;
+        server->setPorts(0, 0, 0);
+    }
+    ~cMenuTestServer()
+    {
+        server->killServer();
+        server->clearUsers();
+        server->disconnectUser("255.255.255.255");
+        if (!installed)
+            gKernel->instance(ClassID::GAME_SERVER) = nullptr;
+        platform::socketSetBroadcastAddress(broadcast);
+    }
+    cMenuTestServer(const cMenuTestServer&) = delete;
+    cMenuTestServer& operator=(const cMenuTestServer&) = delete;
+
+    cGameServer* server = nullptr;
+
+private:
+    cGameServer own;
+    bool installed = false;
+    uint32_t broadcast;
+};
+
 TEST_F(CindervaleMenu, TheLanPagesHostALobbyWhoseChatFieldTypesAndSends)
 {
     startOnMainMenu();
-    // The host's announcements stay on this machine, its sockets on ports the system chooses.
-    const uint32_t broadcast = platform::socketBroadcastAddress();
-    platform::socketSetBroadcastAddress(0x7FFFFFFF);
-    // A game server of the test's own when the engine has none; it leaves the registry with the test.
-    cGameServer ownServer;
-    cGameServer* server = dynamic_cast<cGameServer*>(gKernel->instance(ClassID::GAME_SERVER));
-    const bool installed = server != nullptr;
-    if (!installed)
-        gKernel->instance(ClassID::GAME_SERVER) = server = &ownServer;
-    struct tRestore {
-        bool installed;
-        uint32_t broadcast;
-        ~tRestore()
-        {
-            if (!installed)
-                gKernel->instance(ClassID::GAME_SERVER) = nullptr;
-            platform::socketSetBroadcastAddress(broadcast);
-        }
-    } restore{installed, broadcast};
-    server->setPorts(0, 0, 0);
+    cMenuTestServer lan;
+    cGameServer* server = lan.server;
     key(DOWN);
     key(DOWN);
     EXPECT_EQ(point(), "main_lan");
@@ -513,13 +529,53 @@ TEST_F(CindervaleMenu, TheLanPagesHostALobbyWhoseChatFieldTypesAndSends)
     key(ENTER);
     EXPECT_EQ(typed(menu->lobbyChatInputField), "");
     EXPECT_EQ(std::string(menu->chatLine0).substr(std::strlen(menu->chatLine0) - 5), ": HI1") << menu->chatLine0;
+    // The 8 key types an 8 here: the developer's hide key, which it also is, does nothing.
+    key(9);
+    EXPECT_EQ(typed(menu->lobbyChatInputField), "8");
+    cCindervaleMenuScript::toggleMenuHidden(nullptr);
+    EXPECT_FALSE(script->isMenuHidden());
     key(ESC);
     key(ESC);
     EXPECT_EQ(page(), "Multiplayer");
     EXPECT_EQ(menu->lobbyState, 0);
     EXPECT_FALSE(server->isServer());
-    server->clearUsers();
-    server->disconnectUser("255.255.255.255");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// CAR in the lobby opens the car page, also while the lobby shows a race of the first map (whose
+// campaign races start at once with the profile's car); the car and paint chosen there go back to
+// the lobby as this player's.
+TEST_F(CindervaleMenu, CarInTheLobbyOpensTheCarPageAndItsChoiceGoesBackToTheLobby)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    for (uint16_t code : {DOWN, DOWN, ENTER, ENTER})
+        key(code);
+    ASSERT_EQ(page(), "MultiplayerLobby");
+    ASSERT_EQ(menu->selectedLevelID, 0);
+    for (uint8_t c = 0; c < NUM_CINDERVALE_CARS; ++c)
+        menu->profile->setCarNumUnlockedPaint(c, 5);
+    for (int i = 0; i < 8 && point() != "lobby_car"; ++i)
+        key(DOWN);
+    ASSERT_EQ(point(), "lobby_car");
+    key(ENTER);
+    ASSERT_EQ(page(), "CarSelect");
+    EXPECT_EQ(script->getActiveSequence(), nullptr) << "no race started";
+    EXPECT_EQ(menu->loopScriptEnvironment, nullptr);
+    key(RIGHT);
+    key(UP);
+    const int32_t car = menu->currCarID, paint = menu->currCarPaintID;
+    ASSERT_EQ(paint, 1) << "a second paint of the car";
+    for (uint16_t leave : {ENTER, ESC}) {
+        key(leave);
+        if (page() == "MultiplayerLobby")
+            break;
+    }
+    ASSERT_EQ(page(), "MultiplayerLobby");
+    EXPECT_EQ(menu->lobbyPlayer0Car, car);
+    EXPECT_EQ(menu->lobbyPlayer0PaintID, paint);
+    EXPECT_EQ(menu->lobbyState, 3) << "still the host of its lobby";
+    EXPECT_TRUE(lan.server->isServer());
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 

@@ -181,8 +181,13 @@ void cCindervale::initLanGame()
         const uint8_t id = lan->playerUserIDs[k];
         loop->playerNames[k] = id < CINDERVALE_LAN_GAME_MAX_PLAYERS ? lan->playerName[id] : loop->playerNames[k];
     }
-    if (server)
+    if (server) {
         server->setTimeoutUsersEnvironment(environment);
+        // A race takes no one new: a peer that came now would take a free user id, an AI
+        // driver's among them, and could speak for that car. The lobby opens the places again.
+        if (server->isServer())
+            server->setMaxUsers(0);
+    }
 }
 
 void cCindervale::unregisterLanGameMembers()

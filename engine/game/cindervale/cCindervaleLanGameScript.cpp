@@ -199,6 +199,13 @@ void cCindervaleLanGameScript::takeTimeouts(tStruct* lan)
             LOG_WRN(GAME, "Timed-out user %d is no player: skipped.", h);
             continue;
         }
+        // Only a player who raced from the start drops out, and once: a peer that connected
+        // later, or took the place of one who left, has no car here and holds no row.
+        const bool racer = carOfUser(lan, h) >= 0 && (h == 0 || lan->playerHuman[h]);
+        if (!racer || lan->playerFinished[h] == OUT) {
+            LOG_WRN(GAME, "Timed-out user %d was no racer here: skipped.", h);
+            continue;
+        }
         lan->playerLoadFinishedConfirmed[h] = 1;
         lan->playerFinished[h] = OUT;
         if (summary && summary->nPlayerEntry >= 0 && summary->nPlayerEntry < MAX_SUMMARY_ROWS) {

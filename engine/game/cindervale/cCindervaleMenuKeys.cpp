@@ -398,7 +398,9 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
         menu->carSelectFromFreePlay = from == "FreePlay";
         menu->carSelectFromLobbyScreen = from == "MultiplayerLobby";
         const bool raceKnown = menu->currRaceID >= 0 && menu->currRaceID < menu->nRaceProperty && menu->raceNames;
-        if (menu->gameType == 0 && menu->selectedLevelID == 0) {
+        // The lobby shows the first map's races too, and its car page picks the car for the LAN
+        // race: only the campaign goes past it.
+        if (menu->gameType == 0 && menu->selectedLevelID == 0 && !menu->carSelectFromLobbyScreen) {
             // The first map's races are run with the profile's car, without the car page.
             if (refuseRaceWithoutTrack(menu)) {
                 if (options)

@@ -53,6 +53,14 @@ uint8_t localUser()
     return server ? server->getLocalUserId() : NO_USER;
 }
 
+std::string addressText(uint32_t address)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                  address & 0xFF);
+    return text;
+}
+
 bool isPlace(int32_t n)
 {
     return n >= 0 && n < MAX_PLACES;
@@ -162,13 +170,10 @@ void cCindervaleMenuScript::checkLobbyValue(const char* member, int32_t& value, 
 {
     if (value >= low && value <= high)
         return;
-    // Peers send their values every frame: one line per member and value, not one per frame.
-    int32_t& reported = reportedLobbyValues[member];
-    if (reported != value || !reportedLobbyValuesSeen.count(member)) {
-        LOG_WRN(GAME, "Lobby value <%s> %d is out of range %d..%d: %d used.", member, value, low, high, fallback);
-        reported = value;
-        reportedLobbyValuesSeen.insert(member);
-    }
+    // Peers send their values every frame: a line the first time, then now and then with the count.
+    if (const uint64_t n = refusedLobbyValues.add(member))
+        LOG_WRN(GAME, "Lobby value <%s> %d is out of range %d..%d: %d used%s.", member, value, low, high, fallback,
+                cRepeatReport::times(n).c_str());
     value = fallback;
 }
 
@@ -228,8 +233,12 @@ void cCindervaleMenuScript::hostLobby(tCindervaleMenuScriptData* menu)
         service->leaveLobby();
     setLabelText("MultiplayerLobby", "lobby_14", "");
     setLabelText("MultiplayerLobby", "lobby_15", "START");
-    if (server)
+    if (server) {
         server->hostLanServer(playerName(menu));
+        // One machine a place: the host's own and four more.
+        server->setMaxUsers(MAX_PLACES - 1);
+    }
+    joinedByAddress = false;
     if (IOnlineGameOrganizer* shared = organizer()) {
         shared->start();
         shared->setServer();
@@ -259,6 +268,7 @@ void cCindervaleMenuScript::hostLobby(tCindervaleMenuScriptData* menu)
 
 void cCindervaleMenuScript::joinLobby(tCindervaleMenuScriptData* menu, const char* serverName)
 {
+    joinedByAddress = false;
     if (IGameServer* server = gameServer()) {
         server->disconnectUser("255.255.255.255");
         server->connectToServer(serverName ? serverName : "");
@@ -292,12 +302,11 @@ void cCindervaleMenuScript::joinServerByAddress(tCindervaleMenuScriptData* menu,
     if (ISteam* service = steam())
         service->joinServerByAddress(address, port);
     // Without an online service the LAN game server joins the host at that address itself.
-    if (server) {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%u.%u.%u.%u", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
-                      address & 0xFF);
-        server->connectToHost(text);
-    }
+    if (server)
+        server->connectToHost(addressText(address).c_str());
+    joinedByAddress = true;
+    joinedAddress = address;
+    joinedPort = port;
     menu->lobbyPlayer0Timeout = timeoutValue(menu);
     menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE;
 }
@@ -703,17 +712,27 @@ void cCindervaleMenuScript::stepMultiplayerLobbyReturn(IScriptEnvironment* envir
                 placeTimeout(menu, n) = WAITING_TIMEOUT;
     } else if (role == cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER && menu->lobbyState == 2) {
         if (menu->timer >= WAITING_TIMEOUT) {
-            if (std::strncmp(menu->lobbyServerName, menu->lastServerName, sizeof(menu->lobbyServerName)) != 0)
-                setText(menu->lobbyServerName, menu->lastServerName);
-            joinLobby(menu, menu->lobbyServerName);
+            if (joinedByAddress) {
+                // Joined by address, it may never have heard the host's name: the same address.
+                joinServerByAddress(menu, joinedAddress, joinedPort);
+                menu->lobbyState = 3;
+            } else {
+                if (std::strncmp(menu->lobbyServerName, menu->lastServerName, sizeof(menu->lobbyServerName)) != 0)
+                    setText(menu->lobbyServerName, menu->lastServerName);
+                joinLobby(menu, menu->lobbyServerName);
+            }
             LOG_DBG(GAME, 0, "LOBBY CLIENT CONNECTED");
+            LOG_TRIGGER(GAME, "Back in the lobby of the host.");
             return;
         }
         menu->timer += dt;
         showWaitingForHostPopup(menu);
+        IGameServer* server = gameServer();
+        if (joinedByAddress && server && server->isServerHeardAt(addressText(joinedAddress).c_str()))
+            menu->timer = WAITING_TIMEOUT;
         const char* servers[] = {menu->server0_Name, menu->server1_Name, menu->server2_Name,
                                  menu->server3_Name, menu->server4_Name, menu->server5_Name};
-        for (int i = 0; i < std::clamp(menu->nMultiplayerServer, 0, 6); ++i)
+        for (int i = 0; !joinedByAddress && i < std::clamp(menu->nMultiplayerServer, 0, 6); ++i)
             if (std::strncmp(servers[i], menu->lobbyServerName, sizeof(menu->lobbyServerName)) == 0)
                 menu->timer = WAITING_TIMEOUT;
     }

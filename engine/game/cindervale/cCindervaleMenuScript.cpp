@@ -195,8 +195,9 @@ void cCindervaleMenuScript::init(IScriptEnvironment* environment)
     minicarBlinkDirection = 1;
     menuScriptInstance = this;
     cachedLevel = nullptr;
-    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
-        input->registerHotkey(0, toggleMenuHidden, HIDE_KEY, 0, 1, this);
+    auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS);
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT); input && options && options->getDebugBindsEnabled())
+        hideKeyBound = input->registerHotkey(0, toggleMenuHidden, HIDE_KEY, 0, 1, this);
 
     cindervaleMenuRaceNames = menu->raceNames;
     cindervaleMenuCarNames = menu->carNames;
@@ -334,8 +335,9 @@ void cCindervaleMenuScript::kill(IScriptEnvironment* environment)
     delete inputComponent;
     inputComponent = nullptr;
     cheats.clear();
-    if (input)
+    if (input && hideKeyBound)
         input->unregisterHotkey(0, HIDE_KEY, 0);
+    hideKeyBound = false;
     cindervaleMenuRaceNames = nullptr;
     cindervaleMenuCarNames = nullptr;
     cindervaleMenuRaceShotIds = nullptr;
@@ -347,7 +349,8 @@ void cCindervaleMenuScript::kill(IScriptEnvironment* environment)
 void cCindervaleMenuScript::toggleMenuHidden(void*)
 {
     cCindervaleMenuScript* script = menuScriptInstance;
-    if (!script)
+    // The key is the digit 8, which a text field takes as typed.
+    if (!script || script->activeInputField)
         return;
     // The labels give up their texts while hidden and get them back when shown.
     size_t saved = 0;

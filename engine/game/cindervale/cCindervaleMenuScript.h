@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/game/cindervale/cCindervaleMenuModel.h"
+#include "engine/kernel/cRepeatReport.h"
 #include "engine/script/IScript.h"
 #include "engine/script/IScriptResource.h"
 
@@ -36,7 +37,7 @@ struct tCindervaleMenuScriptData;
 class cCindervaleMenuScript : public IScript {
 public:
     static constexpr const char* STRUCT_NAME = "cCindervaleMenuScriptNativeStruct";
-    // The 8 key hides and shows the whole menu.
+    // The 8 key hides and shows the whole menu: a developer's key, bound with the debug keys.
     static constexpr uint16_t HIDE_KEY = 9;
     // The invalid link code of getBlocker and getDependent.
     static constexpr uint32_t INVALID_LINK = 4;
@@ -363,8 +364,13 @@ private:
     void stepServerList(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu);
     void collectChat(tCindervaleMenuScriptData* menu);
     void checkLobbyValue(const char* member, int32_t& value, int32_t low, int32_t high, int32_t fallback);
-    std::map<std::string, int32_t> reportedLobbyValues;
-    std::set<std::string> reportedLobbyValuesSeen;
+    // Values out of range, by member: a peer may send one every frame.
+    cRepeatReport refusedLobbyValues;
+    // The host joined by its address (the "+connect" switch), which a return after a race joins
+    // again: such a host may never be heard by name.
+    bool joinedByAddress = false;
+    uint32_t joinedAddress = 0;
+    uint16_t joinedPort = 0;
     // What the log has said of each lobby place: a line when a player's name or ready mark changes.
     void reportLobbyPlaces(tCindervaleMenuScriptData* menu);
     std::string reportedLobbyNames[5];
@@ -524,6 +530,8 @@ private:
     uint8_t paintBlinkDirection = 0;
     bool restartPending = false;
     uint8_t hidden = 0;
+    // The hide key is a developer's: bound only with the debug keys.
+    bool hideKeyBound = false;
 };
 
 // Owns the one menu script.
