@@ -105,8 +105,15 @@ TEST(CindervaleRaceHud, AnOpponentBehindThePlayerShowsALegibleMarkerAtTheBottomO
     const glm::vec2 at = hudPixelOf(hud->hudCamera, picture, glm::vec3(marker[12], marker[13], marker[14]));
     EXPECT_GT(at.y, picture.height * 0.85f);
     EXPECT_NEAR(at.x, picture.width * 0.5f, picture.width * 0.1f);
-    const int red = picture.countAround(at, 40, [](int r, int g, int b) { return r > g + 50 && r > b + 50; });
+    const auto isRed = [](int r, int g, int b) { return r > g + 50 && r > b + 50; };
+    const int red = picture.countAround(at, 40, isRed);
     EXPECT_GE(red, 120) << "at " << at.x << ", " << at.y;
+
+    // With the race screen hidden (a cut scene, an intro flight) the marker goes too.
+    hud->visible = 0;
+    engine.run(2);
+    ASSERT_TRUE(picture.read(game->view3dRenderTarget));
+    EXPECT_LT(picture.countAround(at, 40, isRed), 10);
 }
 
 // The countdown's numbers and START stand large above the cars, every glyph where it belongs; the

@@ -273,8 +273,9 @@ SCENE_SHADERS = (
 )
 
 # The race screen's pieces and glyphs: texture times colour, see-through where the texture is,
-# faded by the object's visibility (a constant of the pixel stage: the fade of its near data).
-HUD_SHADER = """// HUD pieces and texts: unlit, faded by their visibility.
+# faded by the object's visibility (a constant of the pixel stage: the fade of its near data)
+# and by its colour's alpha (the opponent markers fade in and out with it).
+HUD_SHADER = """// HUD pieces and texts: unlit, faded by their visibility and their colour's alpha.
 struct VS_OUTPUT
 {
     float4 position : POSITION;
@@ -293,7 +294,7 @@ VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
     VS_OUTPUT output;
     output.position = mul(mul(mul(position, matWorld), matView), matProj);
     output.texCoord0 = texCoord0;
-    output.color = float4(materialDiffuse.rgb, 1.0);
+    output.color = materialDiffuse;
     return output;
 }
 #endif

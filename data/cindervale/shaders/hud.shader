@@ -1,4 +1,4 @@
-// HUD pieces and texts: unlit, faded by their visibility.
+// HUD pieces and texts: unlit, faded by their visibility and their colour's alpha.
 struct VS_OUTPUT
 {
     float4 position : POSITION;
@@ -17,7 +17,7 @@ VS_OUTPUT main(float4 position : POSITION, float2 texCoord0 : TEXCOORD0)
     VS_OUTPUT output;
     output.position = mul(mul(mul(position, matWorld), matView), matProj);
     output.texCoord0 = texCoord0;
-    output.color = float4(materialDiffuse.rgb, 1.0);
+    output.color = materialDiffuse;
     return output;
 }
 #endif

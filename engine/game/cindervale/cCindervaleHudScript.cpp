@@ -396,6 +396,9 @@ void cCindervaleHudScript::updateOpponentMarkers(cCindervaleHudScriptNativeStruc
         auto* car_ = static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(block->carNativeStructs[i + 1]);
         if (car_ && (car_->finished || !car_->visible))
             alpha = 0.0f;
+        // The markers belong to the race screen: none over a cut scene or an intro flight.
+        if (!block->visible)
+            alpha = 0.0f;
         if (IRenderComponent* render = renderComponentIn(marker))
             render->setColor(1.0f, 1.0f, 1.0f, alpha);
     }
