@@ -161,6 +161,10 @@ void handleKeyboardEvent(const SDL_Event& event)
     keyState[code] = event.type == SDL_KEYDOWN ? KEY_DOWN : 0;
     if (event.type == SDL_KEYUP)
         releasedSinceRead[code] = true;
+    // The system repeats a held key: no new press. Taken for one, a repeat shortly before the
+    // key's release read as a press after it, and a held menu key moved twice.
+    if (event.type == SDL_KEYDOWN && event.key.repeat)
+        return;
     if (event.type == SDL_KEYDOWN && !pressedSinceRead[code]) {
         pressedSinceRead[code] = KEY_DOWN;
         pressOrder[nPressOrder++] = code;

@@ -184,6 +184,30 @@ TEST_F(PlatformWindow, AKeyTappedBetweenTwoReadsIsDownForTheNextReadOnly)
     EXPECT_EQ(state[30], 0);
 }
 
+// The system's repeats of a held key, last of all one just before its release, are no presses:
+// the key is pressed once.
+TEST_F(PlatformWindow, TheSystemsRepeatsOfAHeldKeyAreNoPresses)
+{
+    uint8_t state[platform::NUM_KEY_CODES];
+    uint8_t pressed[platform::NUM_KEY_CODES];
+    sdlEvents::pushKey(window, SDL_SCANCODE_DOWN, true);
+    drain();
+    ASSERT_EQ(platform::readKeyboardState(state, pressed), 1);
+    for (int i = 0; i < 3; ++i) {
+        sdlEvents::pushKey(window, SDL_SCANCODE_DOWN, true, KMOD_NONE, true);
+        drain();
+        EXPECT_EQ(platform::readKeyboardState(state, pressed), 0);
+        EXPECT_EQ(state[208], 0x80);
+    }
+    sdlEvents::pushKey(window, SDL_SCANCODE_DOWN, true, KMOD_NONE, true);
+    sdlEvents::pushKey(window, SDL_SCANCODE_DOWN, false);
+    drain();
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_EQ(platform::readKeyboardState(state, pressed), 0) << "read " << read;
+        EXPECT_EQ(state[208], 0) << "read " << read;
+    }
+}
+
 // Each case starts with A held through one read; then the key events between that read and the
 // next, and the state and number of presses each of the next three reads gives.
 TEST_F(PlatformWindow, AReleaseBetweenTwoReadsOfAHeldKeyIsSeenBeforeItsNextPress)

@@ -15,12 +15,15 @@ inline uint32_t windowId(platform::tWindow* window)
     return SDL_GetWindowID(reinterpret_cast<SDL_Window*>(window));
 }
 
-inline void pushKey(platform::tWindow* window, SDL_Scancode scancode, bool down, uint16_t mod = KMOD_NONE)
+// A repeat is a key-down the system makes while the key is held.
+inline void pushKey(platform::tWindow* window, SDL_Scancode scancode, bool down, uint16_t mod = KMOD_NONE,
+                    bool repeat = false)
 {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.windowID = windowId(window);
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
     event.key.keysym.mod = mod;
