@@ -472,6 +472,33 @@ TEST_F(CindervaleLanGameScript, HostSharesSummaryRowsByUserAndEachClientFindsTha
     loop.summaryScreenData = &summary;
 }
 
+// The client's own race adds its car's row after the host's lines were complete: the rows stay
+// the host's, and the summary goes on.
+TEST_F(CindervaleLanGameScript, AClientsLateRowOfItsOwnDoesNotHoldUpTheSharedSummary)
+{
+    race(2, 0, {1, 0});
+    lan->running = 1;
+    lan->numSummaryLines = 2;
+    const char* names[] = {"Anna", "Bob"};
+    for (int j = 0; j < 2; ++j) {
+        std::strcpy(lan->summaryName[j], names[j]);
+        lan->summaryUserId[j] = j;
+        lan->summaryTime[j] = 60.0f + j;
+    }
+    stepAs(1);
+    ASSERT_EQ(summary.nPlayerEntry, 2);
+    EXPECT_EQ(lan->summaryCanCountdown, 1);
+    summary.playerNames[2] = "Bob";
+    summary.playerIDs[2] = 0;
+    summary.nPlayerEntry = 3;
+    stepAs(1);
+    EXPECT_EQ(summary.nPlayerEntry, 2);
+    EXPECT_EQ(summary.lastNPlayerEntry, -1) << "shown afresh";
+    stepAs(1);
+    EXPECT_EQ(summary.nPlayerEntry, 2);
+    EXPECT_EQ(summary.active, 1);
+}
+
 TEST_F(CindervaleLanGameScript, SharedSummaryFromAPeerIsCheckedBeforeUse)
 {
     race(2, 0, {1, 0});
@@ -524,6 +551,32 @@ TEST_F(CindervaleLanGameScript, SpectatorTimerRunsOnlyAfterTheLocalPlayerFinishe
     cars[0]->data.finished = 0;
     stepAs(0);
     EXPECT_EQ(lan->timeToSwitchCamera, 0.0f);
+}
+
+// Once its player has finished, a machine watches the best-placed human still racing: on the host
+// its AI cars come right after its own car, and are passed over however well they are placed.
+TEST_F(CindervaleLanGameScript, TheFinishedPlayerWatchesTheBestPlacedHumanStillRacing)
+{
+    struct tCase {
+        const char* machine;
+        std::vector<uint8_t> ids;
+        int32_t positions[3];
+        int32_t finished[3];
+        int watched;
+    } const cases[] = {
+        {"host, AI ahead of the guest", {0, 2, 1}, {3, 1, 2}, {1, 0, 0}, 2},
+        {"client, AI ahead of the host", {1, 0, 2}, {3, 2, 1}, {1, 0, 0}, 1},
+        {"host, the guest finished too", {0, 2, 1}, {3, 1, 2}, {1, 0, 1}, -1},
+    };
+    lan->playerHuman[1] = 1;
+    for (const tCase& c : cases) {
+        race(3, 1, c.ids);
+        for (int k = 0; k < 3; ++k) {
+            cars[k]->data.playerPos = c.positions[k];
+            cars[k]->data.finished = c.finished[k];
+        }
+        EXPECT_EQ(cCindervaleLanGameScript::spectatedCar(lan), c.watched) << c.machine;
+    }
 }
 
 TEST(CindervaleLanUserIds, CarsTakeTheUserIdsOfTheirPlayers)

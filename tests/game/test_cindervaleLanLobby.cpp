@@ -10,6 +10,7 @@
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/kernel/kvRandom.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -228,15 +229,19 @@ TEST_F(CindervaleLanLobby, ReturningPlayerJoinsItsHostAfterTwentySecondsAtTheLat
 }
 
 // A player who joined by address ("+connect") may never have heard the host's name: after the
-// race it joins that address again, as soon as the host is heard there, or after 20 s at the
-// latest.
+// race it joins that address again, as soon as the host is heard there or under its player's name
+// (from another of its addresses), or after 20 s at the latest.
 TEST_F(CindervaleLanLobby, ReturningPlayerWhoJoinedByAddressJoinsThatAddressAgain)
 {
     struct tCase {
         const char* what;
         const char* heardAt;
+        const char* heardName;
         float waited;
-    } const cases[] = {{"heard again", "127.0.0.1", 1.0f}, {"never heard", "", 20.0f}};
+    } const cases[] = {{"heard again at its address", "127.0.0.1", "", 1.0f},
+                       {"heard again by its name", "", "Bert", 1.0f},
+                       {"never heard", "", "", 20.0f}};
+    std::strcpy(menu->lobbyPlayer0Name, "Bert");
     for (const tCase& c : cases) {
         server.calls.clear();
         menu->serverToConnectIP = 0x7F000001u;
@@ -248,6 +253,8 @@ TEST_F(CindervaleLanLobby, ReturningPlayerWhoJoinedByAddressJoinsThatAddressAgai
         script.stepMultiplayerLobbyReturn(environment);
         ASSERT_EQ(menu->lobbyState, 2) << c.what;
         server.heardAt = c.heardAt;
+        menu->nMultiplayerServer = c.heardName[0] ? 1 : 0;
+        std::strcpy(menu->server0_Name, c.heardName);
         timer.delta = 1.0f;
         float waited = 0.0f;
         for (; waited < 25.0f && menu->lobbyState == 2; waited += 1.0f)
@@ -284,6 +291,9 @@ TEST_F(CindervaleLanLobby, ConnectSwitchJoinsTheHostAtItsAddressOnce)
     for (const std::string& call : server.calls)
         joins += call == "connectToHost 127.0.0.1" ? 1 : 0;
     EXPECT_EQ(joins, 1);
+    // Leaving, it ends the link to that address: the host was never listed by name.
+    script.leaveLobby(menu);
+    EXPECT_NE(std::find(server.calls.begin(), server.calls.end(), "disconnectUser 127.0.0.1"), server.calls.end());
 }
 
 TEST(CindervaleLanLobbyMembers, FiftyFourSharedMembersInRegistrationOrder)

@@ -54,6 +54,8 @@ struct tMachine {
     IScriptEnvironment* scoring[2] = {};
     bool inLobby = false;
     bool racing = false;
+    // Back from a race: the menu's way back into the lobby runs.
+    bool returning = false;
 };
 
 class CindervaleLanOverLoopback : public cScriptTest {
@@ -159,6 +161,8 @@ protected:
             machine.menuScript.stepLobby(machine.menuEnvironment);
             machine.menuScript.stepLobbyStartRace(machine.menu);
         }
+        if (machine.returning)
+            machine.menuScript.stepMultiplayerLobbyReturn(machine.menuEnvironment);
         if (machine.racing)
             machine.lanScript.step(machine.lanEnvironment);
     }
@@ -356,6 +360,42 @@ TEST_F(CindervaleLanOverLoopback, APeerJoiningDuringTheRaceHasNoRowInTheSummarie
         EXPECT_TRUE(machine->lan->running);
     }
     EXPECT_EQ(host.lan->playerFinished[1], 0) << "the guest races on";
+}
+
+// A player that joined by address ("+connect") never heard the host's name; after the race it
+// hears the host announce itself there again and joins that address, and the host lists it.
+TEST_F(CindervaleLanOverLoopback, APlayerWhoJoinedByAddressJoinsItAgainAfterTheRace)
+{
+    use(host);
+    host.menu->currRaceID = 5;
+    host.menuScript.hostLobby(host.menu);
+    host.inLobby = true;
+    use(client);
+    client.server.setPorts(client.server.getDiscoveryPort(), host.server.getTcpPort(), host.server.getUdpPort());
+    client.menu->serverToConnectIP = 0x7F000001u;
+    client.menu->serverToConnectPort = 27753;
+    client.inLobby = true;
+    ASSERT_TRUE(frameUntil([&] { return client.server.getLocalUserId() == 1 && host.menu->nLobbyPlayer == 2; }))
+        << log.all();
+    EXPECT_EQ(client.menu->lobbyServerName[0], '\0');
+
+    // The race, and each machine's way out of it.
+    host.menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_HOST;
+    client.menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER;
+    host.inLobby = client.inLobby = false;
+    use(host);
+    host.server.killServer();
+    use(client);
+    client.server.clearUsers();
+    for (tMachine* machine : {&host, &client}) {
+        machine->menu->lobbyState = 1;
+        machine->returning = true;
+    }
+    ASSERT_TRUE(frameUntil([&] { return client.menu->lobbyState == 3; }, 300)) << log.all();
+    client.inLobby = host.inLobby = true;
+    ASSERT_TRUE(frameUntil([&] { return host.menu->nLobbyPlayer == 2 && std::strcmp(host.menu->lobbyPlayer1Name, "Bob") == 0; }))
+        << log.all();
+    EXPECT_TRUE(log.contains("Back in the lobby of the host."));
 }
 
 // A client that writes values of the host or of another player in its messages changes nothing

@@ -542,6 +542,53 @@ TEST_F(CindervaleMenu, TheLanPagesHostALobbyWhoseChatFieldTypesAndSends)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// A chat line wider than the lobby's chat lines is added in as many lines as it takes, none
+// wider than the room up to the end of SEND; the line being typed shows its end before SEND.
+TEST_F(CindervaleMenu, LongChatLinesWrapAndTheTypedLineShowsItsEndBeforeSend)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    for (uint16_t code : {DOWN, DOWN, ENTER, ENTER})
+        key(code);
+    ASSERT_EQ(page(), "MultiplayerLobby");
+    for (int i = 0; i < 8 && point() != "chat"; ++i)
+        key(DOWN);
+    ASSERT_EQ(point(), "chat");
+    key(ENTER);
+    // W, the widest letter, as long as the field takes it.
+    for (int i = 0; i < 70; ++i)
+        key(17);
+    EXPECT_EQ(typed(menu->lobbyChatInputField), std::string(62, 'W'));
+    engine.run(2);
+    tCindervaleMenuPage* lobby = script->getActivePage();
+    const tCindervaleMenuLabel* field = lobby->findLabel(cCindervaleMenuScript::LOBBY_CHAT_FIELD);
+    ASSERT_NE(field, nullptr);
+    const float fieldRoom = script->lobbyRoomBeforeSend(menu, cCindervaleMenuScript::LOBBY_CHAT_FIELD, false);
+    ASSERT_GT(fieldRoom, 0.0f);
+    EXPECT_LE(script->labelTextWidth(*field, field->currentText), fieldRoom);
+    EXPECT_GT(field->currentText.size(), 10u);
+    EXPECT_LT(field->currentText.size(), 62u) << "all of it fits: the test shows nothing";
+
+    key(ENTER);
+    const float lineRoom = script->lobbyRoomBeforeSend(menu, "lobby_chat0", true);
+    const tCindervaleMenuLabel* line = lobby->findLabel("lobby_chat0");
+    ASSERT_NE(line, nullptr);
+    std::string joined;
+    int used = 0;
+    for (const char* chat : {menu->chatLine0, menu->chatLine1, menu->chatLine2, menu->chatLine3, menu->chatLine4,
+                             menu->chatLine5}) {
+        if (!*chat)
+            break;
+        ++used;
+        EXPECT_LE(script->labelTextWidth(*line, chat), lineRoom) << chat;
+        joined += chat;
+    }
+    EXPECT_GE(used, 2);
+    const std::string name = menu->profile->getProfileName(cCindervaleProfile::ACTIVE);
+    EXPECT_EQ(joined, (name + ": " + std::string(62, 'W')).substr(0, 63));
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 // CAR in the lobby opens the car page, also while the lobby shows a race of the first map (whose
 // campaign races start at once with the profile's car); the car and paint chosen there go back to
 // the lobby as this player's.

@@ -192,9 +192,10 @@ class Page:
     """A page: its name, level group and camera, its points (id, label name, text or member,
     actions) and its plain labels."""
 
-    def __init__(self, name, group, index, camera, distance=PAGE_DISTANCE, row_step=1.1):
+    def __init__(self, name, group, index, camera, distance=PAGE_DISTANCE, row_step=1.1, row_top=1.6):
         self.name = name
         self.row_step = row_step
+        self.row_top = row_top
         self.group = group
         self.camera = camera
         # A page with more on it is seen from farther away.
@@ -228,7 +229,7 @@ class Page:
                             "scale": scale})
 
     def row_y(self, row):
-        return 1.6 - row * self.row_step
+        return self.row_top - row * self.row_step
 
 
 def action(key, command, argument=None, sound="menu_move", extra=""):
@@ -659,11 +660,13 @@ def profile_pages():
 
 
 def lobby_player_y(place):
-    return 2.6 - place * 0.8
+    return 5.5 - place * 0.85
 
 
-# Where the lobby's ready marks stand, right of the players' names.
-LOBBY_READY_X = -2.4
+# The lobby's columns: the players' names (each with its ready mark in front of it, where a long
+# name or car name cannot reach it), and the chat lines below them across the page.
+LOBBY_NAMES_X = -12.5
+LOBBY_READY_X = -13.2
 
 
 def lan_pages():
@@ -686,9 +689,10 @@ def lan_pages():
     for n in range(6):
         servers.objects.append(("multichbox.%03d" % n, -3.6, servers.row_y(n)))
 
-    # Seven points: closer rows keep the last clear of the chat line at the bottom.
-    lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby", distance=16.0, row_step=0.9)
-    lobby.label("lobby_title", 0.0, 3.6, text="LOBBY", material="menu_title", align="middle")
+    # Seen from farther than the other pages: the players and the seven points above, and below
+    # them the chat, whose lines (up to 63 characters) run across the page.
+    lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby", distance=22.0, row_step=0.85, row_top=5.7)
+    lobby.label("lobby_title", 0.0, 6.9, text="LOBBY", material="menu_title", align="middle")
     leave = action("esc", "nextPage", "Multiplayer", "menu_back")
     # The reader takes a format up to its first blank.
     settings = [("lobby_01b", "lobbyLocation", 37, "TRACK:%d"), ("lobby_02b", "lobbyAiNumber", 4, "AI:%d"),
@@ -697,25 +701,28 @@ def lan_pages():
     def around(pid):
         i = order.index(pid)
         return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
-    lobby.point("lobby_start", text="START", label="lobby_15", x=1.0, width=5.0, actions=around("lobby_start") + [
+    lobby.point("lobby_start", text="START", label="lobby_15", x=3.5, width=6.5, actions=around("lobby_start") + [
         action("enter", "nextLoadSequence", "startRaceSeq", "menu_racestart"), leave])
-    lobby.point("lobby_ready", text="", label="lobby_14", x=1.0, width=5.0, actions=around("lobby_ready") + [
+    lobby.point("lobby_ready", text="", label="lobby_14", x=3.5, width=6.5, actions=around("lobby_ready") + [
         action("enter", "setReadyFlag", "switch", "menu_select"), leave])
-    lobby.point("lobby_car", text="CAR", x=1.0, width=5.0, actions=around("lobby_car") + [
+    lobby.point("lobby_car", text="CAR", x=3.5, width=6.5, actions=around("lobby_car") + [
         action("enter", "nextPage", "CarSelect", "menu_select"), leave])
-    lobby.point("chat", text="CHAT", x=1.0, width=5.0, actions=around("chat") + [
+    lobby.point("chat", text="CHAT", x=3.5, width=6.5, actions=around("chat") + [
         action("enter", "enterChatMessage", " ", "menu_select"), leave])
     for name, member, limit, caption in settings:
-        lobby.point(name, ref=member, fmt=caption, label=name, x=1.0, width=5.0, actions=around(name) + [
+        lobby.point(name, ref=member, fmt=caption, label=name, x=3.5, width=6.5, actions=around(name) + [
             ("left", "decrease amount=1 limit=%d" % (1 if member == "lobbyLapNumber" else 0), member, "menu_move", ""),
             ("right", "increase amount=1 limit=%d" % limit, member, "menu_move", ""), leave])
     lobby.input_fields.append(("lobbychat_08", "lobbyChatInputField"))
-    lobby.label("lobbychat_08", -7.0, -5.3, ref="lobbyChatInputField", dynamic=True)
-    lobby.label("lobbychat_09", 1.3, -5.3, text="SEND")
+    # The line being typed, and SEND at the right end of its row: the menu wraps the chat lines
+    # and shows the typed line's end within that width.
+    lobby.label("lobbychat_08", LOBBY_NAMES_X, -4.7, ref="lobbyChatInputField", dynamic=True)
+    lobby.label("lobbychat_09", 10.5, -4.7, text="SEND")
     for n in range(5):
-        lobby.label("lobby_player%d" % n, -7.0, lobby_player_y(n), ref="lobbyPlayer%dNameText" % n, dynamic=True)
+        lobby.label("lobby_player%d" % n, LOBBY_NAMES_X, lobby_player_y(n), ref="lobbyPlayer%dNameText" % n,
+                    dynamic=True)
     for n in range(6):
-        lobby.label("lobby_chat%d" % n, -7.0, -1.6 - n * 0.6, ref="chatLine%d" % n, dynamic=True)
+        lobby.label("lobby_chat%d" % n, LOBBY_NAMES_X, -0.4 - n * 0.65, ref="chatLine%d" % n, dynamic=True)
     return [servers, lobby]
 
 
@@ -1051,12 +1058,12 @@ def level(all_pages):
             items.append(grouped(W.instance("trophy_icon_%02d%s" % (i + 1, letter), "/levels/menu", kind + ".kvo",
                                             (room.x + 6.3, trophy_row_y(i) + 0.12, 0.1),
                                             ((1, 0, 0), (0, 1, 0), (0, 0, 1))), room.group))
-    # Each lobby place's ready mark ("lobby_08a" .. "lobby_12a") after its player's name; the menu
+    # Each lobby place's ready mark ("lobby_08a" .. "lobby_12a") before its player's name; the menu
     # shows the marks of the places that are ready.
     lobby = next(page for page in all_pages if page.name == "MultiplayerLobby")
     for n in range(5):
         items.append(grouped(W.instance("lobby_%02da" % (n + 8), "/levels/menu", "ready_mark.kvo",
-                                        (lobby.x + LOBBY_READY_X, lobby_player_y(n) - 0.3, 0.1),
+                                        (lobby.x + LOBBY_READY_X, lobby_player_y(n) + 0.1, 0.1),
                                         ((1, 0, 0), (0, 1, 0), (0, 0, 1))), lobby.group))
     items.extend(car_page_objects(all_pages[3]))
     items.extend(race_shots(next(page for page in all_pages if page.name == "Campaign")))

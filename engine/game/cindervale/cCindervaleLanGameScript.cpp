@@ -232,8 +232,10 @@ void cCindervaleLanGameScript::stepHandshake(tStruct* lan, uint8_t user)
     const bool player = isPlayerId(user);
     if (user == 0)
         for (int n = 0; n < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++n)
-            if (lan->playerLoadFinished[n])
+            if (lan->playerLoadFinished[n] && !lan->playerLoadFinishedConfirmed[n]) {
                 lan->playerLoadFinishedConfirmed[n] = 1;
+                LOG_TRIGGER(GAME, "LAN player %d is confirmed.", n);
+            }
 
     bool ready = player && lan->playerLoadFinishedConfirmed[user] == 1;
     void* prompt = cut ? cut->pressAnyKeyLabel : nullptr;
@@ -244,6 +246,8 @@ void cCindervaleLanGameScript::stepHandshake(tStruct* lan, uint8_t user)
             setLabel(prompt, "Waiting for the host...");
         ready = cut && cut->keyPressed != 0;
     }
+    if (ready && !lan->readyPressed)
+        LOG_TRIGGER(GAME, "LAN player %d is ready.", static_cast<int>(user));
     if (ready)
         lan->readyPressed = 1;
 
@@ -431,6 +435,11 @@ void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
     cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
     if (!summary)
         return;
+    // A client's rows are the host's: a row its own race adds once the host's lines are complete
+    // (a car's finish seen late here) would be one too many, and the summary would wait for
+    // ever. The host's lines then take the rows again, and the countdown starts over.
+    if (user != 0 && lan->summaryCanCountdown && summary->nPlayerEntry != lan->numSummaryLines)
+        lan->summaryCanCountdown = 0;
     if (!lan->summaryCanCountdown) {
         if (user == 0) {
             const int32_t rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS));
@@ -472,9 +481,11 @@ void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
                     summary->carControlScripts[rows] = carAt(lan, carOfUser(lan, sharedUser));
                     ++rows;
                 }
-                summary->nPlayerEntry = rows;
                 // The host's lines may replace as many rows of the client's own: the screen shows
                 // them afresh, as it does new results, so no line keeps an old row's colour.
+                if (summary->nPlayerEntry != rows)
+                    changed = true;
+                summary->nPlayerEntry = rows;
                 if (changed)
                     summary->lastNPlayerEntry = -1;
             }
@@ -498,22 +509,34 @@ void cCindervaleLanGameScript::stepSpectatorCamera(tStruct* lan)
     if (lan->timeToSwitchCamera < CAMERA_SWITCH_TIME)
         return;
     lan->timeToSwitchCamera = 0.0f;
+    for (int c = 1; c < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++c)
+        if (cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, c); car && scoreOf(car) < 0.0f)
+            car->hideCar = 1;
+    cCindervaleCarControlScriptNativeStruct::tStruct* watched = carAt(lan, spectatedCar(lan));
+    cCindervaleFollowCamera* camera = watched ? watched->followCameras[0] : nullptr;
+    if (!camera)
+        return;
+    camera->setCollisionShake(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    camera->setShakeFactor(0.0f, 0.0f);
+    if (cCindervale* game = cCindervale::getInstance())
+        game->switchToCamera(camera);
+}
+
+int cCindervaleLanGameScript::spectatedCar(tStruct* lan)
+{
+    // Humans by their users, not by their car numbers: the host's AI cars come right after its own.
+    auto human = [lan](int c) {
+        const uint8_t p = lan->playerUserIDs[c];
+        return c < carCount(lan) && isPlayerId(p) && (p == 0 || lan->playerHuman[p] != 0);
+    };
     int32_t best = 10;
+    int spectated = -1;
     for (int c = 1; c < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++c) {
         cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, c);
-        if (!car)
-            continue;
-        if (scoreOf(car) < 0.0f)
-            car->hideCar = 1;
-        if (car->playerPos < best && !car->finished && c < lan->nPlayer - lan->nAiPlayer) {
-            cCindervaleFollowCamera* camera = car->followCameras[0];
-            if (camera) {
-                camera->setCollisionShake(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-                camera->setShakeFactor(0.0f, 0.0f);
-                if (cCindervale* game = cCindervale::getInstance())
-                    game->switchToCamera(camera);
-            }
+        if (car && car->playerPos < best && !car->finished && human(c)) {
             best = car->playerPos;
+            spectated = c;
         }
     }
+    return spectated;
 }

@@ -43,6 +43,9 @@ public:
     static void fillHudLines(tStruct* lan);
     static void shareSummary(tStruct* lan, uint8_t user);
     static void stepSpectatorCamera(tStruct* lan);
+    // The car the view follows once this machine's player has finished: the best-placed human
+    // still racing; -1 when there is none.
+    static int spectatedCar(tStruct* lan);
 };
 
 class cCindervaleLanGameScriptResource : public IScriptResource {

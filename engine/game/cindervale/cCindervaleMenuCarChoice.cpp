@@ -190,8 +190,10 @@ void cCindervaleMenuScript::changePaintCommand(tCindervaleMenuScriptData* menu, 
         menu->currCarPaintID = number;
     else
         set = false;
-    if (set)
+    if (set) {
         refreshCarPaint(menu);
+        LOG_TRIGGER(GAME, "Select paint: %02d", menu->currCarPaintID + 1);
+    }
     setLabelText("CarSelect", "carsel_13", menu->currCarPaintID >= unlocked ? cindervaleMenuCarChoiceLocText("LOCKED") : "");
 }
 

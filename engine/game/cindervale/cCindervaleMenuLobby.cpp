@@ -327,9 +327,12 @@ void cCindervaleMenuScript::leaveLobby(tCindervaleMenuScriptData* menu)
     if (server) {
         if (server->isServer())
             server->killServer();
+        else if (joinedByAddress)
+            server->disconnectUser(addressText(joinedAddress).c_str());
         else
             server->disconnect(menu->lobbyServerName);
     }
+    joinedByAddress = false;
     if (IOnlineGameOrganizer* shared = organizer())
         shared->stop();
     menu->nDisconnectedUsers = 0;
@@ -426,6 +429,28 @@ void cCindervaleMenuScript::addChatLine(tCindervaleMenuScriptData* menu, const c
     setText(menu->chatLine5, line);
 }
 
+void cCindervaleMenuScript::addChatText(tCindervaleMenuScriptData* menu, const char* text)
+{
+    tCindervaleMenuPage* page = model.findPage("MultiplayerLobby");
+    const tCindervaleMenuLabel* label = page ? page->findLabel("lobby_chat0") : nullptr;
+    const float room = label ? lobbyRoomBeforeSend(menu, "lobby_chat0", true) : 0.0f;
+    std::string rest = text ? text : "";
+    do {
+        size_t n = rest.size();
+        if (room > 0.0f) {
+            n = 1;
+            while (n < rest.size() && labelTextWidth(*label, rest.substr(0, n + 1)) <= room)
+                ++n;
+            // A line that goes on breaks after its last blank, when it has one past its start.
+            const size_t blank = n < rest.size() ? rest.rfind(' ', n) : std::string::npos;
+            if (blank != std::string::npos && blank > 0)
+                n = blank + 1;
+        }
+        addChatLine(menu, rest.substr(0, n).c_str());
+        rest.erase(0, n);
+    } while (!rest.empty());
+}
+
 void cCindervaleMenuScript::collectChat(tCindervaleMenuScriptData* menu)
 {
     for (int n = 0; n < MAX_PLACES; ++n) {
@@ -438,7 +463,7 @@ void cCindervaleMenuScript::collectChat(tCindervaleMenuScriptData* menu)
         if (seen)
             continue;
         const char* blank = std::strchr(message, ' ');
-        addChatLine(menu, blank ? blank + 1 : message);
+        addChatText(menu, blank ? blank + 1 : message);
         for (int i = 0; i + 1 < NUM_CHAT_LINES; ++i)
             std::memcpy(receivedLine(menu, i), receivedLine(menu, i + 1), sizeof(menu->chatLine0));
         setText(menu->recvChatLine5, message);
@@ -448,7 +473,7 @@ void cCindervaleMenuScript::collectChat(tCindervaleMenuScriptData* menu)
 void cCindervaleMenuScript::startChatInput(tCindervaleMenuScriptData* menu)
 {
     setActivePagePoint(menu, "chat");
-    setActiveInputField("lobbychat_08");
+    setActiveInputField(LOBBY_CHAT_FIELD);
 }
 
 void cCindervaleMenuScript::sendChatMessage(tCindervaleMenuScriptData* menu)
@@ -464,7 +489,7 @@ void cCindervaleMenuScript::sendChatMessage(tCindervaleMenuScriptData* menu)
     char line[64];
     if (server && server->isServer()) {
         std::snprintf(line, sizeof(line), "%s: %s", playerName(menu), menu->lobbyChatInputField);
-        addChatLine(menu, line);
+        addChatText(menu, line);
     } else if (isPlace(user)) {
         std::snprintf(line, sizeof(line), "%d %s: %s", static_cast<int>(t * 10.0f) % 1000, playerName(menu),
                       menu->lobbyChatInputField);
@@ -480,7 +505,7 @@ void cCindervaleMenuScript::refreshChatPrompt(tCindervaleMenuScriptData* menu)
     if (std::strlen(menu->lobbyChatInputField) > 1)
         return;
     tCindervaleMenuPage* page = model.findPage("MultiplayerLobby");
-    tCindervaleMenuLabel* label = page ? page->findLabel("lobbychat_09") : nullptr;
+    tCindervaleMenuLabel* label = page ? page->findLabel(LOBBY_SEND_LABEL) : nullptr;
     if (!label)
         return;
     label->disabled = menu->lobbyChatInputField[0] == '\0';
@@ -558,6 +583,7 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
 
     if (menu->lobbyPlayer0Timeout == 0.0f) {
         LOG_MSG(GAME, "The host of the lobby is gone.");
+        LOG_TRIGGER(GAME, "The host of the lobby is gone.");
         if (model.findPage("Multiplayer"))
             setActivePage(menu, "Multiplayer");
         if (auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS))
@@ -710,6 +736,8 @@ void cCindervaleMenuScript::stepMultiplayerLobbyReturn(IScriptEnvironment* envir
         for (int n = 0; n < MAX_PLACES; ++n)
             if (placeTimeout(menu, n) != 0.0f)
                 placeTimeout(menu, n) = WAITING_TIMEOUT;
+        LOG_TRIGGER(GAME, "Waiting for the host at <%s>.",
+                    joinedByAddress ? addressText(joinedAddress).c_str() : menu->lobbyServerName);
     } else if (role == cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER && menu->lobbyState == 2) {
         if (menu->timer >= WAITING_TIMEOUT) {
             if (joinedByAddress) {
@@ -730,10 +758,13 @@ void cCindervaleMenuScript::stepMultiplayerLobbyReturn(IScriptEnvironment* envir
         IGameServer* server = gameServer();
         if (joinedByAddress && server && server->isServerHeardAt(addressText(joinedAddress).c_str()))
             menu->timer = WAITING_TIMEOUT;
+        // A host joined by address may be heard from another of its addresses: it announces itself
+        // under its player's name.
+        const char* hostName = joinedByAddress ? menu->lobbyPlayer0Name : menu->lobbyServerName;
         const char* servers[] = {menu->server0_Name, menu->server1_Name, menu->server2_Name,
                                  menu->server3_Name, menu->server4_Name, menu->server5_Name};
-        for (int i = 0; !joinedByAddress && i < std::clamp(menu->nMultiplayerServer, 0, 6); ++i)
-            if (std::strncmp(servers[i], menu->lobbyServerName, sizeof(menu->lobbyServerName)) == 0)
+        for (int i = 0; hostName[0] && i < std::clamp(menu->nMultiplayerServer, 0, 6); ++i)
+            if (std::strncmp(servers[i], hostName, sizeof(menu->server0_Name)) == 0)
                 menu->timer = WAITING_TIMEOUT;
     }
 }

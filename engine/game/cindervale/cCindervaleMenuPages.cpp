@@ -556,6 +556,11 @@ void cCindervaleMenuScript::stepPageLabels(IScriptEnvironment* environment, tCin
         }
         if (text.size() > tCindervaleMenuLabel::TEXT_LENGTH - 1)
             text.resize(tCindervaleMenuLabel::TEXT_LENGTH - 1);
+        // The chat line being typed shows its end where the whole line would run under SEND.
+        if (label.name == LOBBY_CHAT_FIELD)
+            if (const float room = lobbyRoomBeforeSend(menu, LOBBY_CHAT_FIELD, false); room > 0.0f)
+                while (text.size() > 1 && labelTextWidth(label, text) > room)
+                    text.erase(0, 1);
         // The frame as it stands now: frames of a page that follows the camera, or of a race box
         // on its way, move from frame to frame.
         float frame[16];
@@ -588,14 +593,7 @@ void cCindervaleMenuScript::stepPageLabels(IScriptEnvironment* environment, tCin
         const tCindervaleCharacterSet* set =
             label.characterSet < model.characterSets.size() ? &model.characterSets[label.characterSet] : nullptr;
         auto hasGlyph = [&](uint8_t c) { return set && set->objectIds[c] != tCindervaleCharacterSet::NO_GLYPH; };
-        float width = 0.0f;
-        if (label.fixSize != 0.0f) {
-            width = label.fixSize * static_cast<float>(text.size());
-        } else {
-            for (const char c : text)
-                if (hasGlyph(static_cast<uint8_t>(c)))
-                    width += set->widths[static_cast<uint8_t>(c)];
-        }
+        const float width = labelTextWidth(label, text);
         if (label.align == tCindervaleMenuLabel::ALIGN_RIGHT)
             start = -width;
         else if (label.align == tCindervaleMenuLabel::ALIGN_MIDDLE)
@@ -621,6 +619,38 @@ void cCindervaleMenuScript::stepPageLabels(IScriptEnvironment* environment, tCin
         }
         label.currentText = text;
     }
+}
+
+float cCindervaleMenuScript::labelTextWidth(const tCindervaleMenuLabel& label, const std::string& text) const
+{
+    if (label.fixSize != 0.0f)
+        return label.fixSize * static_cast<float>(text.size());
+    if (label.characterSet >= model.characterSets.size())
+        return 0.0f;
+    const tCindervaleCharacterSet& set = model.characterSets[label.characterSet];
+    float width = 0.0f;
+    for (const char c : text)
+        if (set.objectIds[static_cast<uint8_t>(c)] != tCindervaleCharacterSet::NO_GLYPH)
+            width += set.widths[static_cast<uint8_t>(c)];
+    return width;
+}
+
+float cCindervaleMenuScript::lobbyRoomBeforeSend(tCindervaleMenuScriptData* menu, const char* labelName, bool withSend)
+{
+    tCindervaleMenuPage* page = model.findPage("MultiplayerLobby");
+    const tCindervaleMenuLabel* send = page ? page->findLabel(LOBBY_SEND_LABEL) : nullptr;
+    float from[16], to[16];
+    if (!send || !menu->level || !menu->level->getCameraFrame(labelName, from, from + 4, nullptr) ||
+        !menu->level->getCameraFrame(LOBBY_SEND_LABEL, to, to + 4, nullptr))
+        return 0.0f;
+    // Along the label's frame: its text runs along the frame's x axis.
+    const glm::vec3 axis(from[4], from[5], from[6]);
+    float room = glm::dot(glm::vec3(to[0] - from[0], to[1] - from[1], to[2] - from[2]), axis);
+    if (withSend)
+        room += labelTextWidth(*send, send->currentText.empty() ? send->value : send->currentText);
+    else
+        room -= labelTextWidth(*send, " ");
+    return std::max(room, 0.0f);
 }
 
 // ---- character sets ----------------------------------------------------------------------------

@@ -39,6 +39,9 @@ public:
     static constexpr const char* STRUCT_NAME = "cCindervaleMenuScriptNativeStruct";
     // The 8 key hides and shows the whole menu: a developer's key, bound with the debug keys.
     static constexpr uint16_t HIDE_KEY = 9;
+    // The lobby's chat field and the label after it.
+    static constexpr const char* LOBBY_CHAT_FIELD = "lobbychat_08";
+    static constexpr const char* LOBBY_SEND_LABEL = "lobbychat_09";
     // The invalid link code of getBlocker and getDependent.
     static constexpr uint32_t INVALID_LINK = 4;
 
@@ -295,6 +298,14 @@ public:
     void sendChatMessage(tCindervaleMenuScriptData* menu);
     void refreshChatPrompt(tCindervaleMenuScriptData* menu);
     static void addChatLine(tCindervaleMenuScriptData* menu, const char* line);
+    // A chat line as the host adds it: in as many lines as it takes to fit the lobby's chat
+    // lines, up to the right end of SEND (one line when the page does not say how wide).
+    void addChatText(tCindervaleMenuScriptData* menu, const char* text);
+    // How far the label's glyphs of the text reach along its frame.
+    float labelTextWidth(const tCindervaleMenuLabel& label, const std::string& text) const;
+    // How far the lobby's label reaches, from its frame's origin, before SEND (with SEND: up to
+    // its end); 0 when the page or the level does not tell.
+    float lobbyRoomBeforeSend(tCindervaleMenuScriptData* menu, const char* labelName, bool withSend);
     // The host's start: once more players than the host and its AI drivers are ready.
     void lobbyStartGate(tCindervaleMenuScriptData* menu);
     // "switch" toggles this machine's ready flag, a number sets it; the host only tells the
