@@ -1,11 +1,16 @@
 // Two copies of the built racing game race each other over the LAN, as two players on one
 // machine would: each is the program with the racing trailer on a copy of the sample content and
-// a display of its own. One hosts a LAN game from the menu, the other hears its announcement,
-// joins and says it is ready; the host adds an AI driver and starts, both load the race, each
-// builds the other's car, the race waits in its cut scene until both players have pressed a key,
-// both race and finish, both summaries lead back to the lobby, where the host lists the guest
-// again, and both end cleanly when their windows close. The host announces to 255.255.255.255,
-// so both run inside a private network that has only loopback: nothing leaves the machine.
+// a display of its own. One hosts a LAN game from the menu; the other is started with the host's
+// address ("+connect"), joins its lobby, picks a car and paint on the car page it opens with CAR
+// and says it is ready; the host adds an AI driver and starts, both load the race, each builds
+// the other's car, the race waits in its cut scene until both players have pressed a key, both
+// race (each sees the guest's car in its paint: the guest behind it, the host once it has
+// finished and watches the guest) and finish, both summaries lead back to the lobby, where the
+// guest rejoins by the address it joined and the host lists it again; then the guest leaves,
+// hears the host's game in the list, joins it from there, and both end cleanly when their
+// windows close. The host announces to 255.255.255.255, so both run inside a private network
+// that has only loopback: nothing leaves the machine. Each step waits for what it shows: a line
+// of the program's output or a picture.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -122,10 +127,13 @@ public:
         return true;
     }
 
-    bool start(const cLoopbackOnlyNetwork& network)
+    // Started on the menu, or with the address of a host to join ("+connect").
+    bool start(const cLoopbackOnlyNetwork& network, const char* host = nullptr)
     {
         run.launcher = network.launcher();
-        return run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex");
+        if (!host)
+            return run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex");
+        return run.start("Load finished: joinToServerFromSteam", {"-autousertest", "-report", "+connect", host}, "Torvex");
     }
 
     bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line); }
@@ -155,12 +163,13 @@ public:
                      picture.pixels.size());
         return std::set<uint32_t>(picture.pixels.begin(), picture.pixels.end()).size();
     }
-    // Pictures taken one after the other, each kept as what, until one meets the condition; for
-    // at most about a minute.
-    template <class F> bool shows(const std::string& what, F condition)
+    // Pictures taken one after the other, each kept as what, until `times` in a row meet the
+    // condition; for at most about a minute.
+    template <class F> bool shows(const std::string& what, F condition, int times = 1)
     {
+        int row = 0;
         for (int i = 0; i < 80; ++i)
-            if (shot(what), condition(picture))
+            if (shot(what), (row = condition(picture) ? row + 1 : 0) == times)
                 return true;
         return false;
     }
@@ -180,6 +189,17 @@ public:
     }
 
     const std::string& output() const { return run.program->text; }
+    // The page the output named last.
+    std::string page() const
+    {
+        const std::string& text = run.program->text;
+        const std::string said = "Active page: ";
+        const size_t at = text.rfind(said);
+        if (at == std::string::npos)
+            return "";
+        const size_t end = text.find('\n', at);
+        return text.substr(at + said.size(), (end == std::string::npos ? text.size() : end) - at - said.size());
+    }
 
     std::string name;
     cProgramOnDisplay run{"initCindervale", "data/cindervale"};
@@ -189,7 +209,35 @@ public:
 // The sample lobby's ready mark (its material's colour).
 constexpr uint32_t READY_MARK = 0x4DD959;
 
-TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCar)
+// The yellow of the paint the guest chooses (the sample's third paint of its second open car),
+// lit or in shade: much red and green, little blue.
+bool yellowPaint(uint32_t pixel)
+{
+    const int r = static_cast<int>(pixel >> 16 & 0xFF), g = static_cast<int>(pixel >> 8 & 0xFF),
+              b = static_cast<int>(pixel & 0xFF);
+    return r > 100 && g > 85 && b * 2 < g && std::abs(r - g) * 4 < r;
+}
+// Pixels of that yellow inside the rectangle, given in hundredths of the picture's size.
+size_t yellowPixels(const cXvfbDisplay::tShot& s, int left, int top, int right, int bottom)
+{
+    size_t n = 0;
+    for (int y = s.height * top / 100; y < s.height * bottom / 100; ++y)
+        for (int x = s.width * left / 100; x < s.width * right / 100; ++x)
+            n += yellowPaint(s.at(x, y)) ? 1 : 0;
+    return n;
+}
+// Where a follow camera shows the car it follows: the lower middle.
+size_t followedCarYellow(const cXvfbDisplay::tShot& s)
+{
+    return yellowPixels(s, 35, 50, 65, 85);
+}
+// The cut scene's flight over the starting grid, below its yellow trophy time.
+size_t gridYellow(const cXvfbDisplay::tShot& s)
+{
+    return yellowPixels(s, 0, 15, 100, 85);
+}
+
+TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndItRejoins)
 {
     cLoopbackOnlyNetwork network;
     if (!network.unavailable.empty())
@@ -200,42 +248,42 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     ASSERT_TRUE(host.makeProfile()) << host.run.output();
     ASSERT_TRUE(guest.makeProfile()) << guest.run.output();
 
-    ASSERT_TRUE(host.start(network)) << host.run.output();
-    ASSERT_TRUE(guest.start(network)) << guest.run.output();
-
     // The host: LAN GAME, then HOST (the page's first point).
+    ASSERT_TRUE(host.start(network)) << host.run.output();
     ASSERT_TRUE(host.press(XK_Down, "Active page point: main_freeplay")) << host.output();
     ASSERT_TRUE(host.press(XK_Down, "Active page point: main_lan")) << host.output();
     ASSERT_TRUE(host.press(XK_Return, "Active page: Multiplayer")) << host.output();
     ASSERT_TRUE(host.press(XK_Return, "Active page: MultiplayerLobby")) << host.output();
     ASSERT_TRUE(host.says("Lobby player 0: ALDER")) << host.output();
 
-    // The guest: LAN GAME; the host's game is heard within a few announcements, chosen, joined.
-    ASSERT_TRUE(guest.press(XK_Down, "Active page point: main_freeplay")) << guest.output();
-    ASSERT_TRUE(guest.press(XK_Down, "Active page point: main_lan")) << guest.output();
-    ASSERT_TRUE(guest.press(XK_Return, "Active page: Multiplayer")) << guest.output();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    guest.shot("1_games_heard");
-    ASSERT_TRUE(guest.press(XK_Down, "Active page point: server0")) << guest.output();
-    ASSERT_TRUE(guest.press(XK_Return, "Active page point: join")) << guest.output();
-    // JOIN refuses while the list is still empty: a busy machine may take longer to hear the host.
-    bool joined = false;
-    for (int i = 0; i < 12 && !joined; ++i)
-        joined = guest.run.pressUntil(XK_Return, "Active page: MultiplayerLobby", 4);
-    ASSERT_TRUE(joined) << guest.output() << "\n---- the host\n" << host.output();
-
-    // Both lobbies list both players.
-    EXPECT_TRUE(host.says("Lobby player 1: BIRCH")) << host.output();
+    // The guest starts with the host's address and opens the lobby joined.
+    ASSERT_TRUE(guest.start(network, "127.0.0.1:27753")) << guest.run.output();
+    EXPECT_TRUE(guest.says("Active page: MultiplayerLobby")) << guest.output();
+    EXPECT_TRUE(host.says("Lobby player 1: BIRCH")) << host.output() << "\n---- the guest\n" << guest.output();
     EXPECT_TRUE(guest.says("Lobby player 0: ALDER")) << guest.output();
     EXPECT_TRUE(guest.says("Lobby player 1: BIRCH")) << guest.output();
     EXPECT_GT(host.shot("2_host_lobby"), 4u);
     EXPECT_GT(guest.shot("2_guest_lobby"), 4u);
 
-    // The guest is ready; the host starts and both load the same race.
+    // CAR opens the car page (the lobby shows a race of the first map, which the campaign starts
+    // at once): the guest's second open car and its third paint, then back to the lobby.
+    ASSERT_TRUE(guest.press(XK_Down, "Active page point: lobby_ready")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Down, "Active page point: lobby_car")) << guest.output();
+    // Pages change behind a fade, which takes no keys: each step waits for the fade's end.
+    ASSERT_TRUE(guest.press(XK_Return, "Load finished: mapFadeSeq")) << guest.output();
+    ASSERT_EQ(guest.page(), "CarSelect") << guest.output();
+    ASSERT_TRUE(guest.press(XK_Right, "Select car: ")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Up, "Select paint: 02")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Up, "Select paint: 03")) << guest.output();
+    guest.shot("3_guest_car_page");
+    ASSERT_TRUE(guest.press(XK_Escape, "Load finished: mapFadeSeq")) << guest.output();
+    ASSERT_EQ(guest.page(), "MultiplayerLobby") << guest.output();
+    EXPECT_EQ(guest.run.program->count("LAN race starts on race"), 0) << guest.output();
+
+    // The guest is ready; the host sees it, with a second ready mark.
     ASSERT_TRUE(guest.press(XK_Down, "Active page point: lobby_ready")) << guest.output();
     ASSERT_TRUE(guest.press(XK_Return, "Lobby player 1 is ready.")) << guest.output();
     ASSERT_TRUE(host.says("Lobby player 1 is ready.")) << host.output();
-    // The host's lobby shows a second ready mark.
     const size_t oneMark = host.pixelsNear(READY_MARK);
     EXPECT_GT(oneMark, 50u);
     EXPECT_TRUE(waitFor([&] {
@@ -244,35 +292,37 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
     })) << oneMark << " pixels of one mark, " << host.pixelsNear(READY_MARK) << " now";
     // The host adds an AI driver (the page's AI point, four down from START: the blank READY
     // point is skipped), who takes the place after the guest's, and goes back to START.
-    for (int i = 0; i < 4; ++i)
-        host.tap(XK_Down), std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_TRUE(host.says("Active page point: lobby_02b")) << host.output();
+    for (const char* point : {"lobby_car", "chat", "lobby_01b", "lobby_02b"})
+        ASSERT_TRUE(host.press(XK_Down, std::string("Active page point: ") + point)) << host.output();
     host.tap(XK_Right);
     EXPECT_TRUE(host.says("Lobby player 2: ")) << host.output();
     EXPECT_TRUE(guest.says("Lobby player 2: ")) << guest.output();
     host.shot("3_host_lobby_with_ai");
-    for (int i = 0; i < 4; ++i)
-        host.tap(XK_Up), std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_TRUE(host.says("Active page point: lobby_start")) << host.output();
+    for (const char* point : {"lobby_01b", "chat", "lobby_car", "lobby_start"})
+        ASSERT_TRUE(host.press(XK_Up, std::string("Active page point: ") + point)) << host.output();
     ASSERT_TRUE(host.press(XK_Return, "LAN race starts on race")) << host.output();
     ASSERT_TRUE(guest.says("LAN race starts on race")) << guest.output();
     ASSERT_TRUE(host.says("Load finished: startRaceSeq")) << host.output();
     ASSERT_TRUE(guest.says("Load finished: startRaceSeq")) << guest.output();
 
-    // Each has built the other's car.
-    EXPECT_TRUE(host.says("LAN car of <BIRCH> (user 1)")) << host.output();
+    // Each has built the other's car: the host the guest's choice.
+    EXPECT_TRUE(host.says("LAN car of <BIRCH> (user 1): car_OKINAWA_Raiden")) << host.output();
     EXPECT_TRUE(guest.says("LAN car of <ALDER> (user 0)")) << guest.output();
 
     // The race opens on its cut scene, "Press Any Key" in white below the middle, and stays
-    // there until every player has pressed a key: the guest's key alone starts nothing. Then
-    // both races start, and each shows its race screen (places and laps in the upper left).
+    // there until every player has pressed a key: the guest's key alone starts nothing, also once
+    // the host has taken it. Then both races start, and each shows its race screen (places and
+    // laps in the upper left).
     const auto pressAnyKey = [](const cXvfbDisplay::tShot& s) { return s.brightPixels(35, 88, 65, 98); };
     const auto raceScreen = [](const cXvfbDisplay::tShot& s) { return s.brightPixels(3, 4, 30, 30); };
     for (cPlayer* player : {&host, &guest})
         EXPECT_TRUE(player->shows("4_" + player->name + "_cut_scene", [&](auto& s) { return pressAnyKey(s) > 100; }))
             << player->name << ": " << pressAnyKey(player->picture) << " bright pixels below the middle";
-    guest.tap(XK_Return);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The host's flight over the grid passes the guest's car, in the yellow it chose.
+    EXPECT_TRUE(host.shows("4_ALDER_sees_BIRCH", [&](auto& s) { return gridYellow(s) > 80; }, 2))
+        << gridYellow(host.picture) << " yellow pixels on the grid";
+    ASSERT_TRUE(guest.press(XK_Return, "LAN player 1 is ready.")) << guest.output();
+    ASSERT_TRUE(host.says("LAN player 1 is confirmed.")) << host.output();
     for (cPlayer* player : {&host, &guest}) {
         player->shot("5_" + player->name + "_one_ready");
         EXPECT_LT(raceScreen(player->picture), 30) << player->name << ": the race started with one player ready";
@@ -282,22 +332,20 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
         EXPECT_TRUE(player->shows("6_" + player->name + "_race", [&](auto& s) { return raceScreen(s) > 30; }))
             << player->name << ": no race screen\n" << player->output();
 
-    // Both drive for a while; the pictures are kept for a person to look at.
+    // Both drive; the guest's camera follows its own car, in the yellow it chose.
     for (cPlayer* player : {&host, &guest})
         player->run.display.sendKey(player->run.window, XK_Up, true);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    for (cPlayer* player : {&host, &guest}) {
-        EXPECT_GT(player->shot("7_" + player->name + "_driving"), 4u);
-        EXPECT_GT(raceScreen(player->picture), 30) << player->name;
-    }
+    EXPECT_TRUE(guest.shows("7_BIRCH_driving", [&](auto& s) { return followedCarYellow(s) > 300; }, 2))
+        << followedCarYellow(guest.picture) << " yellow pixels where the guest's car is";
+    EXPECT_GT(host.shot("7_ALDER_driving"), 4u);
+    EXPECT_GT(raceScreen(host.picture), 30);
+
+    // Both finish (the debug key End ends the lap, and so the race). Each summary names the
+    // winner once both have finished; CONTINUE (preselected), past the winner's award, takes each
+    // back to the lobby.
     for (cPlayer* player : {&host, &guest})
         player->run.display.sendKey(player->run.window, XK_Up, false);
-
-    // The host finishes first (the debug key End ends the lap, and so the race) and watches the
-    // guest's car until the guest finishes too. Each summary names the winner once both have
-    // finished; CONTINUE (preselected), past the winner's award, takes each back to the lobby.
     host.tap(XK_End);
-    std::this_thread::sleep_for(std::chrono::seconds(7));
     guest.tap(XK_End);
     // The AI driver finishes its laps too, at the pace of the host's frames: slow on a busy
     // machine.
@@ -306,24 +354,48 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsBothRaceAndEachBuildsTheOthersCa
         player->shot("8_" + player->name + "_summary");
     }
     host.run.program->poll();
-    const int birchListed = host.run.program->count("Lobby player 1: BIRCH");
+    int birchListed = host.run.program->count("Lobby player 1: BIRCH");
     for (cPlayer* player : {&host, &guest}) {
-        bool back = false;
-        for (int i = 0; i < 10 && !back; ++i)
-            back = player->run.pressUntil(XK_Return, "Active page: MultiplayerLobby", 3);
-        EXPECT_TRUE(back) << player->name << ": CONTINUE did not lead back to the lobby\n" << player->output();
+        // Enter until the way back to the menu has begun: behind its fade the menu takes no keys,
+        // and one more would answer the lobby's waiting box.
+        player->run.program->poll();
+        const int menus = player->run.program->count("Active page: MainMenu");
+        const int lobbies = player->run.program->count("Active page: MultiplayerLobby");
+        for (int i = 0; i < 10 && player->run.program->count("Active page: MainMenu") == menus; ++i)
+            player->run.pressUntil(XK_Return, "Active page: MainMenu", 3);
+        EXPECT_TRUE(waitFor([&] {
+            return player->run.program->poll() || player->run.program->count("Active page: MultiplayerLobby") > lobbies;
+        })) << player->name << ": CONTINUE did not lead back to the lobby\n" << player->output();
     }
-    // The host opens its lobby again; the guest waits until it hears the host, joins, and the
-    // host lists it once more. The guest's own START point (blank) starts nothing.
+    // The host opens its lobby again; the guest, which joined by address, waits until it hears
+    // the host there, joins the same address, and the host lists it once more.
+    EXPECT_TRUE(guest.says("Back in the lobby of the host.")) << guest.output();
     EXPECT_TRUE(waitFor([&] { return host.run.program->poll() || host.run.program->count("Lobby player 1: BIRCH") > birchListed; }))
         << host.output() << "\n---- the guest\n" << guest.output();
+    // The guest's own START point (blank) starts nothing: once the key after it is taken, no race
+    // has started.
     guest.tap(XK_Return);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(guest.press(XK_Down, "Active page point: lobby_ready")) << guest.output();
     for (cPlayer* player : {&host, &guest}) {
         player->run.program->poll();
         EXPECT_EQ(player->run.program->count("LAN race starts on race"), 1) << player->name << "\n" << player->output();
         EXPECT_GT(player->shot("9_" + player->name + "_back_in_lobby"), 4u);
     }
+
+    // The guest leaves the lobby; the list of games heard shows the host's name in its first row,
+    // and the guest joins it from there.
+    host.run.program->poll();
+    birchListed = host.run.program->count("Lobby player 1: BIRCH");
+    ASSERT_TRUE(guest.press(XK_Escape, "Load finished: mapFadeSeq")) << guest.output();
+    ASSERT_EQ(guest.page(), "Multiplayer") << guest.output();
+    EXPECT_TRUE(guest.shows("10_games_heard", [](auto& s) { return s.brightPixels(30, 22, 75, 34) > 100; }))
+        << guest.output();
+    ASSERT_TRUE(guest.press(XK_Down, "Active page point: server0")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Return, "Active page point: join")) << guest.output();
+    ASSERT_TRUE(guest.press(XK_Return, "Active page: MultiplayerLobby")) << guest.output();
+    EXPECT_TRUE(waitFor([&] { return host.run.program->poll() || host.run.program->count("Lobby player 1: BIRCH") > birchListed; }))
+        << host.output() << "\n---- the guest\n" << guest.output();
+    EXPECT_TRUE(guest.says("Lobby player 0: ALDER")) << guest.output();
 
     EXPECT_TRUE(guest.endsCleanly()) << guest.output();
     EXPECT_TRUE(host.endsCleanly()) << host.output();
