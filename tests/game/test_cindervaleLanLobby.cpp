@@ -8,11 +8,13 @@
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cindervaleLimits.h"
 #include "engine/kernel/kvRandom.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace cindervaleLanLobbyTests {
 
@@ -192,6 +194,48 @@ TEST_F(CindervaleLanLobby, KnockoutRunsOneLapPerPlayer)
     script.stepLobby(environment);
     EXPECT_EQ(menu->nLobbyPlayer, 3);
     EXPECT_EQ(menu->lobbyLapNumber, 3);
+}
+
+// Each row shows its player's name for 3 s, then the car for 1 s, by the name the car page
+// shows; rows past the players are empty.
+TEST_F(CindervaleLanLobby, RowsTakeTurnsWithTheNamesAndTheCarsAsTheCarPageNamesThem)
+{
+    std::vector<std::string> names(NUM_CINDERVALE_CARS, "NULL");
+    names[4] = "MODENA_Primo";
+    names[7] = "HESSEN_Platinum";
+    std::vector<char*> table;
+    for (std::string& name : names)
+        table.push_back(name.data());
+    menu->carNames = table.data();
+    server.localUserId = 0;
+    server.server = true;
+    menu->lobbyState = 3;
+    std::strcpy(menu->lobbyPlayer0Name, "ANNA");
+    std::strcpy(menu->lobbyPlayer1Name, "BEN");
+    menu->lobbyPlayer0Car = 4;
+    menu->lobbyPlayer1Car = 7;
+    menu->lobbyPlayer1Timeout = 30.0f;
+    std::strcpy(menu->lobbyPlayer2NameText, "stale");
+    timer.delta = 0.5f;
+    // The first step counts the players anew, which starts the turns over.
+    script.stepLobby(environment);
+    const struct {
+        float at;
+        const char* first;
+        const char* second;
+    } shown[] = {{0.5f, "ANNA", "BEN"}, {2.5f, "ANNA", "BEN"}, {3.0f, "MODENA Primo", "HESSEN Platinum"},
+                 {3.5f, "MODENA Primo", "HESSEN Platinum"}, {4.5f, "ANNA", "BEN"}};
+    float now = 0.0f;
+    for (const auto& expected : shown) {
+        while (now < expected.at - 0.01f) {
+            script.stepLobby(environment);
+            now += timer.delta;
+        }
+        EXPECT_STREQ(menu->lobbyPlayer0NameText, expected.first) << expected.at << " s";
+        EXPECT_STREQ(menu->lobbyPlayer1NameText, expected.second) << expected.at << " s";
+        EXPECT_STREQ(menu->lobbyPlayer2NameText, "") << expected.at << " s";
+    }
+    menu->carNames = nullptr;
 }
 
 TEST_F(CindervaleLanLobby, ReturningPlayerJoinsItsHostAfterTwentySecondsAtTheLatest)

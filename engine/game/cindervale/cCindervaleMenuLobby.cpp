@@ -624,6 +624,8 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
             const int32_t car = placeInt(menu->lobbyPlayer0Car, n);
             const char* carName = menu->carNames ? menu->carNames[car] : cindervaleCarNames[car];
             setText(shown, sizeof(menu->lobbyPlayer0NameText), carName);
+            // Shown as the car page shows it: the maker and the model apart.
+            std::replace(shown, shown + std::strlen(shown), '_', ' ');
         }
     }
     if (menu->nLobbyPlayer != menu->prevNLobbyPlayer)
