@@ -89,6 +89,17 @@ protected:
         for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
             key(code);
     }
+    // Main menu, LAN GAME, HOST, then down the lobby to the point named (the host's blank READY
+    // point is skipped on the way).
+    void hostLobbyAndGoTo(const std::string& at)
+    {
+        for (uint16_t code : {DOWN, DOWN, ENTER, ENTER})
+            key(code);
+        ASSERT_EQ(page(), "MultiplayerLobby");
+        for (int i = 0; i < 8 && point() != at; ++i)
+            key(DOWN);
+        ASSERT_EQ(point(), at);
+    }
     // A text field's member without the blinking cursor at its end.
     static std::string typed(const char* member)
     {

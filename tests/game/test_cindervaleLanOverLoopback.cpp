@@ -204,6 +204,19 @@ protected:
             << log.all();
     }
 
+    // Both meet in the lobby, build the race (the host's car first on the host) and start it.
+    void raceTogether()
+    {
+        hostAndJoin();
+        if (HasFatalFailure())
+            return;
+        host.inLobby = client.inLobby = false;
+        buildRace(host, 0, 1);
+        buildRace(client, 1, 0);
+        host.cut.keyPressed = client.cut.keyPressed = 1;
+        ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
+    }
+
     uint32_t broadcastBefore;
     tMachine host, client;
 };
@@ -275,12 +288,9 @@ TEST_F(CindervaleLanOverLoopback, APlayerWhoLeavesTheLobbyRunsOutOfTime)
 
 TEST_F(CindervaleLanOverLoopback, RaceStartsEverywhereSharesScoresAndTimesOutAPlayerWhoQuits)
 {
-    hostAndJoin();
-    host.inLobby = client.inLobby = false;
-    buildRace(host, 0, 1);
-    buildRace(client, 1, 0);
-    host.cut.keyPressed = client.cut.keyPressed = 1;
-    ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
+    raceTogether();
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(host.transmitter->isStarted());
     EXPECT_TRUE(client.transmitter->isStarted());
 
@@ -316,12 +326,9 @@ TEST_F(CindervaleLanOverLoopback, RaceStartsEverywhereSharesScoresAndTimesOutAPl
 // players' race goes on.
 TEST_F(CindervaleLanOverLoopback, APeerJoiningDuringTheRaceHasNoRowInTheSummaries)
 {
-    hostAndJoin();
-    host.inLobby = client.inLobby = false;
-    buildRace(host, 0, 1);
-    buildRace(client, 1, 0);
-    host.cut.keyPressed = client.cut.keyPressed = 1;
-    ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
+    raceTogether();
+    if (HasFatalFailure())
+        return;
 
     cGameServer rogue;
     rogue.setPorts(0, host.server.getTcpPort(), host.server.getUdpPort());

@@ -548,12 +548,9 @@ TEST_F(CindervaleMenu, LongChatLinesWrapAndTheTypedLineShowsItsEndBeforeSend)
 {
     startOnMainMenu();
     cMenuTestServer lan;
-    for (uint16_t code : {DOWN, DOWN, ENTER, ENTER})
-        key(code);
-    ASSERT_EQ(page(), "MultiplayerLobby");
-    for (int i = 0; i < 8 && point() != "chat"; ++i)
-        key(DOWN);
-    ASSERT_EQ(point(), "chat");
+    hostLobbyAndGoTo("chat");
+    if (HasFatalFailure())
+        return;
     key(ENTER);
     // W, the widest letter, as long as the field takes it.
     for (int i = 0; i < 70; ++i)
@@ -596,15 +593,12 @@ TEST_F(CindervaleMenu, CarInTheLobbyOpensTheCarPageAndItsChoiceGoesBackToTheLobb
 {
     startOnMainMenu();
     cMenuTestServer lan;
-    for (uint16_t code : {DOWN, DOWN, ENTER, ENTER})
-        key(code);
-    ASSERT_EQ(page(), "MultiplayerLobby");
-    ASSERT_EQ(menu->selectedLevelID, 0);
     for (uint8_t c = 0; c < NUM_CINDERVALE_CARS; ++c)
         menu->profile->setCarNumUnlockedPaint(c, 5);
-    for (int i = 0; i < 8 && point() != "lobby_car"; ++i)
-        key(DOWN);
-    ASSERT_EQ(point(), "lobby_car");
+    hostLobbyAndGoTo("lobby_car");
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(menu->selectedLevelID, 0);
     key(ENTER);
     ASSERT_EQ(page(), "CarSelect");
     EXPECT_EQ(script->getActiveSequence(), nullptr) << "no race started";
