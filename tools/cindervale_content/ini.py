@@ -59,16 +59,22 @@ def options():
                "Vertical sync keeps the frame rate at the screen's.")
 
 
+def environment_look(sky):
+    """What every environment file begins with: its reflection, colour correction and fog colour."""
+    return [
+        ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
+        ("colorCorrectionTexture_filename", "3d.tga"),
+        ("fogColor_r", sky[0]),
+        ("fogColor_g", sky[1]),
+        ("fogColor_b", sky[2]),
+    ]
+
+
 def environments():
     sky = (0.52, 0.66, 0.84)
     for name in ("menu", "day"):
-        common.ini("ini/environment/%s.ini" % name, [
-            ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
-            ("colorCorrectionTexture_filename", "3d.tga"),
-            ("fogColor_r", sky[0]),
-            ("fogColor_g", sky[1]),
-            ("fogColor_b", sky[2]),
-        ], comment="Light and look of the %s." % ("menu level" if name == "menu" else "daylight races"))
+        common.ini("ini/environment/%s.ini" % name, environment_look(sky),
+                   comment="Light and look of the %s." % ("menu level" if name == "menu" else "daylight races"))
     common.ini("ini/camera_free.ini", [("speed", 20.0), ("fov", 1.2)],
                comment="The free camera's speed (units a second) and field of view (radians).")
 

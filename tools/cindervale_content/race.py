@@ -156,12 +156,7 @@ def environment():
             (FREE_PLAY_ENVIRONMENT, (0.62, 0.70, 0.80), (350.0, 260.0, -260.0),
              "A thin layer of cloud: a paler sky and a lower sun, with its flare and the lens flares\n"
              "it throws. Free play and LAN races are held under it.")):
-        common.ini("ini/environment/%s.ini" % name, [
-            ("reflection_cubemap_texture_filename", "cubemap_01.kvt"),
-            ("colorCorrectionTexture_filename", "3d.tga"),
-            ("fogColor_r", sky[0]),
-            ("fogColor_g", sky[1]),
-            ("fogColor_b", sky[2]),
+        common.ini("ini/environment/%s.ini" % name, ini.environment_look(sky) + [
             ("sun_additive_texture_filename", "sun_additive.tga"),
             ("sun_flare_filename", "sun_flare.tga"),
             ("sun_additive_size", 1.0),
