@@ -3,6 +3,7 @@
 // the race start gate, the car page's menu car and paints, the page rules that refuse, and an
 // unloaded menu that leaves no object behind.
 
+#include "cindervaleEffectTestSupport.h"
 #include "cindervaleMenuFixture.h"
 
 #include "engine/base/IScriptComponent.h"
@@ -617,6 +618,36 @@ TEST_F(CindervaleMenu, CarInTheLobbyOpensTheCarPageAndItsChoiceGoesBackToTheLobb
     EXPECT_EQ(menu->lobbyPlayer0PaintID, paint);
     EXPECT_EQ(menu->lobbyState, 3) << "still the host of its lobby";
     EXPECT_TRUE(lan.server->isServer());
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// A box over the lobby, its OK pressed (a notice read, the wait for the host given up): the
+// lobby is left for the server list, with the sound of a page change.
+TEST_F(CindervaleMenu, ConfirmingABoxOverTheLobbyLeavesTheLobbyForTheServerList)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    hostLobbyAndGoTo("lobby_car");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(lan.server->isServer());
+    script->showMessageBox(menu, "NOTICE", "");
+    ASSERT_EQ(page(), "MessageBox2");
+    ASSERT_EQ(script->getPreviousPage()->name, "MultiplayerLobby");
+
+    cindervaletest::cCueSound cues;
+    IBase*& sound = gKernel->instance(ClassID::SOUND);
+    IBase* installed = sound;
+    sound = &cues;
+    script->handleKeyEvent(environment, ENTER, FLT_MAX);
+    sound = installed;
+    EXPECT_EQ(page(), "Multiplayer");
+    EXPECT_EQ(script->getPreviousPage()->name, "MultiplayerLobby");
+    EXPECT_EQ(cues.played, (std::vector<std::string>{"menu_back", "fomenusuhog"}));
+    EXPECT_FALSE(lan.server->isServer());
+    EXPECT_EQ(menu->lobbyState, 0);
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    EXPECT_EQ(page(), "Multiplayer");
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 

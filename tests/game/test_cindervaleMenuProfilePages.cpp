@@ -464,4 +464,30 @@ TEST_F(CindervaleMenuPages, TheAchievementsListShowsTheSelectedOneInItsMiddleRow
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// A profile page opened before any profile exists has no BACK and hides the plate that stands
+// behind it (none of the sample's start-up sequences do it, so the test takes both away); entered
+// from the options it has both again.
+TEST_F(CindervaleMenuPages, TheProfilePageEnteredFromTheOptionsHasItsWayBackAgain)
+{
+    // The plate, outside every page's group, so that only the page rule shows it.
+    std::string level = engine.folder.read("levels/menu.kvl");
+    const size_t at = level.find("<instance group=\"profile\" name=\"profile_10\">");
+    ASSERT_NE(at, std::string::npos);
+    level.insert(at, "<instance name=\"menubackplane.064\"><objectref set=\"/levels/menu\" filename=\"button.kvo\" />"
+                     "<frame time=\"0\"><position x=\"283.6\" y=\"-1.35\" z=\"0.2\" /></frame></instance>\n");
+    engine.folder.write("levels/menu.kvl", level);
+    startOnMainMenu();
+    IObject* plate = menu->level ? menu->level->getObjectByName("menubackplane.064") : nullptr;
+    ASSERT_NE(plate, nullptr);
+    auto* drawn = dynamic_cast<IRenderComponent*>(plate->getComponent(IObject::RENDER_COMPONENT_SLOT));
+    ASSERT_NE(drawn, nullptr);
+    script->setLabelText("Profile", "profile_10", "");
+    cCindervaleMenuScript::setObjectVisible(plate, false);
+
+    openFromMainMenu("opt_profile", "Profile");
+    EXPECT_EQ(label("profile_10"), "BACK");
+    EXPECT_FALSE(drawn->isHidden());
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 } // namespace cindervaleMenuTests

@@ -335,6 +335,19 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
                 return false;
             }
         }
+        // A box over the lobby confirmed (a notice, or the wait for the host cancelled): the
+        // lobby is left for the server list.
+        if (point == "ok" && before == "MultiplayerLobby") {
+            leaveLobby(menu);
+            tCindervaleMenuPage* lobby = previousPage;
+            const std::string lobbyPoint = lobby->activePoint ? lobby->activePoint->id : std::string();
+            setActivePage(menu, lobby->name.c_str());
+            if (!lobbyPoint.empty())
+                setActivePagePoint(menu, lobbyPoint.c_str());
+            setActivePage(menu, "Multiplayer");
+            playCue("fomenusuhog");
+            return false;
+        }
         if (point == "ok" && before == "Campaign") {
             findNextCampaignRace(menu);
             setActivePage(menu, "Campaign");
@@ -435,6 +448,10 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
             if (options && raceKnown)
                 options->setRaceName(menu->raceNames[menu->currRaceID]);
         }
+    } else if (target == "Profile" && from == "Options") {
+        // A profile page first shown without a profile had its way back taken away.
+        setLabelText("Profile", "profile_10", "BACK");
+        setObjectVisible(menu, "menubackplane.064", true);
     } else if (target == "Video") {
         loadVideoMembers(menu);
     } else if (target == "Options" && from == "Video" && menu->profile) {
