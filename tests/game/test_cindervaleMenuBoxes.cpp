@@ -221,21 +221,48 @@ TEST_F(CindervaleMenuBoxes, TheCarCheatOpensTheCarsOfTheCarPage)
     EXPECT_EQ(menu->currCarID, 1);
 }
 
-TEST_F(CindervaleMenuBoxes, ACheatMatchesOnlyWhenTypedWholeAndFromItsFirstLetter)
+TEST_F(CindervaleMenuBoxes, ACheatMatchesOnlyWhenTypedWholeAndStartsAgainOnTheLetterThatBrokeIt)
 {
-    // A wrong letter starts the code over, and a wrong letter that is the code's first one does
-    // not count as its new start.
-    type("BRIGHTFERNB");
-    type("RIGHTFERNOWL");
+    // A wrong letter starts the code over.
+    type("BRIGHTFERNX");
+    type("OWL");
     EXPECT_EQ(page(), "MainMenu");
     EXPECT_EQ(profile->getCarUnlockedByCheat(14), 0);
-    // Keys that are neither letters nor digits leave the match where it is.
-    type("BRIGHT");
-    for (uint16_t code : {DOWN, UP, LEFT, uint16_t{57}, uint16_t{156}})
-        script->processCheatKey(code);
-    type("FERNOWL");
+    // A wrong letter that begins the code is its new start.
+    type("BRIGHTFERNB");
+    type("RIGHTFERNOWL");
     EXPECT_EQ(page(), "MessageBox2");
     EXPECT_EQ(profile->getCarUnlockedByCheat(14), 1);
+    key(ENTER);
+    // Keys that are neither letters nor digits leave the match where it is.
+    type("QUIETMAP");
+    for (uint16_t code : {DOWN, UP, LEFT, uint16_t{57}, uint16_t{156}})
+        script->processCheatKey(code);
+    EXPECT_EQ(profile->getRaceUnlockedByCheat(37), 0);
+    type("LEMISTS");
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_EQ(profile->getRaceUnlockedByCheat(37), 1);
+}
+
+// The tracks' code ends in an S, the paints' begins with one: the paints' code typed right after
+// the tracks' (their box confirmed between) opens the paints, and so does every later try.
+TEST_F(CindervaleMenuBoxes, ACheatTypedRightAfterAnotherMatches)
+{
+    type("QUIETMAPLEMISTS");
+    ASSERT_EQ(page(), "MessageBox2");
+    EXPECT_STREQ(menu->messageBoxLine0, "ALL TRACKS UNLOCKED!");
+    key(ENTER);
+    ASSERT_EQ(page(), "MainMenu");
+    type("SILVERPEBBLESUNDERMOONS");
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_STREQ(menu->messageBoxLine0, "ALL PAINTS UNLOCKED!");
+    EXPECT_EQ(profile->getCarNumUnlockedPaint(0), NUM_CINDERVALE_PAINTS_PER_CAR);
+    key(ENTER);
+    type("SILVERPEBBLESUNDERMOONS");
+    EXPECT_EQ(page(), "MessageBox2");
+    key(ENTER);
+    EXPECT_EQ(page(), "MainMenu");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
 TEST_F(CindervaleMenuBoxes, AddedCheatsKeepTheirOwnPositionsAndANullCodeNeverMatches)
@@ -246,9 +273,10 @@ TEST_F(CindervaleMenuBoxes, AddedCheatsKeepTheirOwnPositionsAndANullCodeNeverMat
     script->addCheat(nullptr, count, &calls[1], nullptr);
     ASSERT_EQ(script->getCheats().size(), 5u);
     EXPECT_EQ(script->getCheats()[4].code, "");
-    for (uint16_t code : {scanCode('A'), scanCode('1'), scanCode('A'), scanCode('A'), scanCode('1')})
+    // The second A breaks the match and starts it again.
+    for (uint16_t code : {scanCode('A'), scanCode('1'), scanCode('A'), scanCode('A'), scanCode('1'), scanCode('1')})
         script->processCheatKey(code);
-    EXPECT_EQ(calls[0], 1);
+    EXPECT_EQ(calls[0], 2);
     EXPECT_EQ(calls[1], 0);
 }
 

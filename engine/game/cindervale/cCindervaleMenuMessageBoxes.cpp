@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -43,6 +44,18 @@ bool cheatTarget(void* script, void* menu, const char* cheat, tCheatTarget& targ
         return true;
     LOG_WRN(GAME, "Cheat %s: there is no profile to change.", cheat);
     return false;
+}
+
+// After a wrong character, how much of the code is typed: the longest end of what was typed,
+// that character included, that begins the code. A code typed right after another, or again
+// after a slip, starts on the character that broke the match.
+uint8_t restartedCheatPosition(const std::string& code, uint8_t position, char c)
+{
+    const std::string typed = code.substr(0, position) + c;
+    for (size_t length = position; length > 0; --length)
+        if (typed.compare(typed.size() - length, length, code, 0, length) == 0)
+            return static_cast<uint8_t>(length);
+    return 0;
 }
 
 } // namespace
@@ -179,8 +192,7 @@ void cCindervaleMenuScript::processCheatKey(uint16_t key)
             if (cheat.callback)
                 cheat.callback(cheat.userData, cheat.parameter);
         } else {
-            // A wrong character does not start the code again, even its own first one.
-            cheat.position = 0;
+            cheat.position = restartedCheatPosition(cheat.code, cheat.position, c);
         }
     }
 }
