@@ -126,16 +126,23 @@ TEST_F(cCindervaleScoringScriptTest, ContinuousDriftingNeverPaysUntilTheCountIsF
     EXPECT_EQ(script().callFunction(environment, "somethingElse", ""), 0);
 }
 
-TEST_F(cCindervaleScoringScriptTest, DraftingPointsTakeTheSpeedPointsTimesTheStep)
+// A second of drafting pays the same at every frame rate: the speed points it takes already
+// hold the frame time, and the rate is the one paid at 60 frames a second.
+TEST_F(cCindervaleScoringScriptTest, ASecondOfDraftingPaysTheSameAtTenAndSixtyFramesASecond)
 {
     data->isDraftScoreEnabled = 1;
-    data->draftingScore = 10.0f;
-    data->speedScore = 100.0f;
+    data->draftingScore = 60.0f;
+    data->speedScore = 20.0f;
     data->scoringSpeed = 1.0f;
-    data->scoringDraft = 0.5f;
-    run(STEP);
-    // speed points 100 x 0.1 = 10, then 0.5 x 10 x 10 x 0.1.
-    EXPECT_NEAR(data->tmpDraftScore, 5.0f, 1e-4f);
+    data->scoringDraft = 1.0f;
+    // 20 speed points a second, times 60, at a sixtieth of a second.
+    for (int fps : {10, 60, 25}) {
+        data->tmpDraftScore = 0.0f;
+        timer.delta = 1.0f / static_cast<float>(fps);
+        for (int frame = 0; frame < fps; ++frame)
+            script().step(environment);
+        EXPECT_NEAR(data->tmpDraftScore, 20.0f, 1e-3f) << fps << " frames a second";
+    }
 }
 
 TEST_F(cCindervaleScoringScriptTest, AWallContactThrowsTheGatheringComboAwayAndSettlesItsPenalty)

@@ -24,6 +24,8 @@ namespace {
 
 using tHud = cCindervaleHudScriptNativeStruct::tStruct;
 
+constexpr float DRAFT_RATE_FRAME_SECONDS = 1.0f / 60.0f;
+
 // The score objects of the level by kind, shared by every car's scoring script: an object one car
 // has scored counts as scored for all.
 struct tItemTables {
@@ -437,8 +439,12 @@ int cCindervaleScoringScript::update(cCindervaleScoringScript::tStruct& data, bo
             data.score += (data.speedBonus + 1.0f) * speedPoints;
         if (data.isDriftScoreEnabled)
             data.tmpDriftScores += data.driftScore * data.scoringDrift * dt * 2.0f;
+        // The speed points already hold the frame time; drafting rates are tuned as paid at 60
+        // frames a second, so that frame's time stands in for a second one and every frame rate
+        // (every machine of a LAN race) pays the same drive the same.
         if (data.isDraftScoreEnabled)
-            data.tmpDraftScore += (data.draftBonus + 1.0f) * data.scoringDraft * data.draftingScore * speedPoints * dt;
+            data.tmpDraftScore += (data.draftBonus + 1.0f) * data.scoringDraft * data.draftingScore * speedPoints *
+                                  DRAFT_RATE_FRAME_SECONDS;
 
         handleContacts(data, dt);
 
