@@ -627,7 +627,7 @@ TEST_F(CindervaleKeyDriven, ARaceWithSoundLoadsEverySoundAndReportsNoBareAsserti
         press(SDL_SCANCODE_UP, false);
         EXPECT_FALSE(engine->log.contains("Could not load file")) << engine->log.all();
         EXPECT_FALSE(engine->log.contains("ASSERT FAILED")) << engine->log.all();
-        EXPECT_EQ(engine->log.contains("Sound is off: no audio output device could be opened"),
+        EXPECT_EQ(engine->log.contains("Sound is off: no audio device was found, the game runs silent"),
                   output == NO_AUDIO_DEVICE);
         TearDown();
         keys.clear();

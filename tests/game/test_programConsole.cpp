@@ -55,7 +55,8 @@ TEST_F(ProgramConsole, SaysWhatDrawsAndWhySoundIsOffWithoutTheSoundLibrariesNois
     };
     EXPECT_EQ(count("MSG Video driver: offscreen, window system: none"), 1) << result.output;
     EXPECT_EQ(count("MSG OpenGL renderer: llvmpipe"), 1) << result.output;
-    EXPECT_EQ(count("MSG Sound is off: no audio output device could be opened (ALSA: "), 1) << result.output;
+    EXPECT_EQ(count("MSG Sound is off: no audio device was found, the game runs silent (ALSA: "), 1) << result.output;
+    EXPECT_EQ(result.output.find("DirectSound"), std::string::npos) << result.output;
     EXPECT_EQ(count("ALSA lib"), 0) << result.output;
     EXPECT_EQ(count("AL lib"), 0) << result.output;
     EXPECT_EQ(count("ERR Minimal game content"), 0) << result.output;

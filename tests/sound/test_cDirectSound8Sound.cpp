@@ -431,9 +431,10 @@ TEST_F(NoSoundDevice, SystemStartsSilentAfterReportingTheMissingDriver)
     cDirectSound8Sound sound;
     env.kernel.instance(ClassID::SOUND) = &sound;
     env.kernel.factory(ClassID::SOUND_INSTANCE) = newDirectSound8SoundInstance;
-    EXPECT_TRUE(env.log.contains("Failed To Init DirectSound!"));
-    EXPECT_TRUE(env.log.contains("No sound card was found. If one is expected, you should install a sound driver "
-                                 "provided by the hardware manufacturer."));
+    // Said once, in a line of its own, without advice about drivers.
+    EXPECT_EQ(env.log.count("Sound is off: no audio device was found, the game runs silent"), 1) << env.log.all();
+    EXPECT_FALSE(env.log.contains("DirectSound")) << env.log.all();
+    EXPECT_FALSE(env.log.contains("sound driver")) << env.log.all();
     const size_t reported = env.log.lines.size();
 
     sound.setSoundDirectory(env.tmp.path.c_str());

@@ -89,14 +89,11 @@ cDirectSound8Sound::cDirectSound8Sound()
     platform::tSoundDeviceResult result = platform::SOUND_DEVICE_OK;
     device = platform::openSoundDevice(result);
     if (!device) {
-        LOG_ERR(SOUND, "Failed To Init DirectSound!");
-        if (result == platform::SOUND_DEVICE_NO_DRIVER)
-            LOG_ERR(SOUND, "No sound card was found. If one is expected, you should install a sound driver provided "
-                           "by the hardware manufacturer.");
-        // One line that says it plainly, with what the sound libraries gave as the reason.
+        // One line, in place of the driver advice of the system this was first written for: a
+        // machine without sound is no fault of the game, which runs on silent.
         const std::string why = platform::getSoundDeviceMessage();
-        LOG_MSG(SOUND, "Sound is off: %s%s%s%s",
-                result == platform::SOUND_DEVICE_NO_DRIVER ? "no audio output device could be opened"
+        LOG_MSG(SOUND, "Sound is off: %s, the game runs silent%s%s%s.",
+                result == platform::SOUND_DEVICE_NO_DRIVER ? "no audio device was found"
                                                            : "the audio device would not play",
                 why.empty() ? "" : " (", why.c_str(), why.empty() ? "" : ")");
         return;
