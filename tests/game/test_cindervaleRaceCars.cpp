@@ -229,6 +229,34 @@ TEST_F(CindervaleRaceCars, ThreeCarsGetTheirCamerasPlacesBitsAndBlocks)
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
 }
 
+// The second split-screen player's cameras carry its car's number: the camera list and the
+// replay take every name once, and the player's names still find the first player's cameras.
+TEST_F(CindervaleRaceCars, TheSecondPlayersCamerasAreNamedApartFromTheFirstPlayers)
+{
+    loadTrack();
+    config = new cCindervaleRaceConfig();
+    game->raceConfig = config;
+    config->setPlayerCarName(CAR_NAMES[0]);
+    config->setPlayerWheelName("sport");
+    config->setPlayerCarMaterial("01");
+    config->setSplitScreenPlayerTwoCarName(CAR_NAMES[1]);
+    config->setSplitScreenPlayerTwoWheelName("sport");
+    config->setSplitScreenPlayerTwoCarMaterial("02");
+    game->raceType = 0;
+    game->initPlayerCar();
+    game->initSplitScreenPlayerCar();
+    ASSERT_NE(game->playerCar, nullptr);
+    ASSERT_NE(game->splitScreenPlayerCar, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const std::string first = "Player_followCamera" + std::to_string(i);
+        const std::string second = "Player2_followCamera" + std::to_string(i);
+        EXPECT_EQ(game->cameraContainer->getCameraByName(first.c_str()), game->playerCar->followCameras[i]);
+        EXPECT_EQ(game->cameraContainer->getCameraByName(second.c_str()), game->splitScreenPlayerCar->followCameras[i]);
+    }
+    EXPECT_FALSE(engine->log.contains("There is already an entry")) << engine->log.all();
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
 // Each kind of car is drawn in the paint its race chose, two opponents of one model in two
 // paints among them; once they are built no paint substitute is left behind.
 TEST_F(CindervaleRaceCars, EveryCarIsDrawnInThePaintChosenForIt)

@@ -277,8 +277,13 @@ cCindervale::tCarData* cCindervale::createCar(const char* carName, const char* w
             std::snprintf(name, sizeof(name), "Ai%d_followCamera%d", n - 1, i);
         else if (isOnline)
             std::snprintf(name, sizeof(name), "Multi_followCamera%d%d", n - 1, i);
-        else
+        else if (n == 0)
             std::snprintf(name, sizeof(name), "Player_followCamera%d", i);
+        else
+            // The second split-screen player's cameras (and those of the developers' row of every
+            // car) carry the car's number: the camera list and the replay hold each name once, and
+            // a search by the player's name still finds the first player's.
+            std::snprintf(name, sizeof(name), "Player%d_followCamera%d", n + 1, i);
         uint8_t inputIndex = IInput::NONE;
         if (camera->getInputComponent() && inputSystem)
             inputIndex = inputSystem->registerInputComponent(camera->getInputComponent(), 0);
