@@ -170,19 +170,37 @@ TEST_F(CindervaleHudLoader, ReadsTheCacheAloneAndWritesItAgain)
     EXPECT_EQ(local.tmp.read("hud.xml.bin"), scrambled(LAYOUT));
 }
 
-TEST_F(CindervaleHudLoader, EqualTimesChooseThePlainFileAndANewerCacheWins)
+// Beside the layout file the cache is not read, whatever its time: it may have been made from
+// another text.
+TEST_F(CindervaleHudLoader, BesideTheLayoutFileTheCacheIsNotReadWhateverItsTime)
 {
     const std::string other = std::string(LAYOUT).replace(std::string(LAYOUT).find("hudCamera"), 9, "cacheCamera");
-    for (const bool newer : {false, true}) {
-        SCOPED_TRACE(newer ? "cache newer" : "equal times");
+    for (const int seconds : {-5, 0, 5}) {
+        SCOPED_TRACE(seconds);
         writePlain(LAYOUT);
         local.tmp.write("hud.xml.bin", scrambled(other));
         const auto time = std::filesystem::last_write_time(std::filesystem::path(local.tmp.path) / "hud.xml");
-        std::filesystem::last_write_time(std::filesystem::path(local.tmp.path) / "hud.xml.bin", newer ? time + std::chrono::seconds(5) : time);
+        std::filesystem::last_write_time(std::filesystem::path(local.tmp.path) / "hud.xml.bin", time + std::chrono::seconds(seconds));
         L fresh;
         fresh.load();
-        EXPECT_STREQ(fresh.getCameraName(), newer ? "cacheCamera" : "hudCamera");
+        EXPECT_STREQ(fresh.getCameraName(), "hudCamera");
     }
+}
+
+// A layout that fails leaves the cache as it was: the next race does not meet the damaged text
+// again once the file is mended, nor in its place when the file goes.
+TEST_F(CindervaleHudLoader, AFailedLayoutWritesNoCache)
+{
+    const std::string layout = LAYOUT;
+    writePlain(layout.substr(0, layout.find("</hud")));
+    loader.load();
+    EXPECT_TRUE(log.contains("Hud load failed from <hud.xml>!"));
+    EXPECT_FALSE(local.tmp.exists("hud.xml.bin"));
+    writePlain(LAYOUT);
+    L fresh;
+    fresh.load();
+    EXPECT_EQ(fresh.getNLabel(), 2);
+    EXPECT_EQ(local.tmp.read("hud.xml.bin"), scrambled(LAYOUT));
 }
 
 TEST_F(CindervaleHudLoader, NeitherFileLogsAndHandsNothingOver)

@@ -260,24 +260,20 @@ struct MenuCacheFiles : ::testing::Test {
     std::filesystem::path previous;
 };
 
-TEST_F(MenuCacheFiles, ANewerCacheIsReadUnscrambledAndEqualTimesReadThePlainFile)
+// A cache beside the menu file is never read, whatever its time says: it may have been made from
+// another text (the file put back with its old time after a damaged one was read).
+TEST_F(MenuCacheFiles, BesideTheMenuFileTheCacheIsNotReadWhateverItsTime)
 {
     kernel.tmp.write("menu.xml", "plain text\n");
     kernel.tmp.write("menu.xml.bin", scrambled("cached text\n"));
     setTime("menu.xml", 100);
-    setTime("menu.xml.bin", 10);
-    std::string text;
-    ASSERT_TRUE(cCindervaleMenuReader::readMenuText("menu.xml", text));
-    EXPECT_EQ(text, "cached text\n");
-
-    const auto when = std::filesystem::last_write_time(kernel.tmp / "menu.xml");
-    std::filesystem::last_write_time(kernel.tmp / "menu.xml.bin", when);
-    ASSERT_TRUE(cCindervaleMenuReader::readMenuText("menu.xml", text));
-    EXPECT_EQ(text, "plain text\n");
-
-    setTime("menu.xml.bin", 200);
-    ASSERT_TRUE(cCindervaleMenuReader::readMenuText("menu.xml", text));
-    EXPECT_EQ(text, "plain text\n");
+    for (const int cacheAge : {10, 100, 200}) {
+        SCOPED_TRACE(cacheAge);
+        setTime("menu.xml.bin", cacheAge);
+        std::string text;
+        ASSERT_TRUE(cCindervaleMenuReader::readMenuText("menu.xml", text));
+        EXPECT_EQ(text, "plain text\n");
+    }
 }
 
 TEST_F(MenuCacheFiles, ACacheAloneIsReadAndNeitherFileIsAWarning)

@@ -9,6 +9,8 @@
 
 #include "programOnDisplay.h"
 
+#include "engine/game/cindervale/cCindervaleMenuReader.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -270,6 +272,41 @@ TEST(CindervaleProgram, AMissingOrDamagedMenuFileIsNamedAndTheProgramEndsWithOne
         EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
         EXPECT_EQ(program.count("crash report"), 0) << program.text;
     }
+}
+
+// A menu file damaged once leaves no dead end: the run that refused it keeps nothing of it, and the
+// good file put back with its old time starts the game, even beside a cache an older build made
+// from the damaged text (newer than the file by its time).
+TEST(CindervaleProgram, AMenuFileMendedWithItsOldTimeStartsTheGameAfterADamagedOne)
+{
+    cProgramOnDisplay run("initCindervale", "data/cindervale");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    const std::filesystem::path menuFile = run.folder / "menu.xml";
+    const std::string good = run.folder.read("menu.xml");
+    const auto goodTime = std::filesystem::last_write_time(menuFile) - std::chrono::hours(1);
+    const std::string damaged = good.substr(0, 20000);
+    run.folder.write("menu.xml", damaged);
+    run.program = std::make_unique<cRunningProgram>(run.folder.path, run.display.name, std::vector<std::string>{"-report"});
+    ASSERT_TRUE(waitFor([&] { return run.program->poll(); })) << run.program->text;
+    EXPECT_EQ(run.program->exitCode, 1) << run.program->text;
+    EXPECT_FALSE(run.folder.exists("menu.xml.bin")) << "a cache made from the damaged text";
+
+    std::string staleCache = damaged;
+    cCindervaleMenuReader::scramble(staleCache);
+    run.folder.write("menu.xml.bin", staleCache);
+    run.folder.write("menu.xml", good);
+    std::filesystem::last_write_time(menuFile, goodTime);
+    ASSERT_TRUE(run.start("Active page: MainMenu", {"-autousertest", "-report"}, "Torvex")) << run.output();
+    cRunningProgram& program = *run.program;
+    EXPECT_EQ(program.count("Menu load failed"), 0) << program.text;
+    std::string cache = run.folder.read("menu.xml.bin");
+    cCindervaleMenuReader::scramble(cache);
+    EXPECT_EQ(cache, good) << "the cache is made again from the file that loaded";
+    ASSERT_TRUE(run.display.closeWindow(run.window));
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("crash report"), 0) << program.text;
 }
 
 // A damaged "profiles.dat" is not lost: its bytes are kept beside the fresh file the game writes,

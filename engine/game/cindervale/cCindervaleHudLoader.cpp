@@ -171,12 +171,10 @@ bool cCindervaleHudLoader::readFile()
         return false;
     char cacheName[256];
     std::snprintf(cacheName, sizeof(cacheName), "%s.bin", FILE_NAME);
-    const int64_t cacheTime = files->getFileTime(cacheName);
-    const int64_t plainTime = files->getFileTime(FILE_NAME);
-    bool fromCache = false;
-    if (cacheTime != -1)
-        fromCache = plainTime == -1 ||
-                    static_cast<uint64_t>(cacheTime) > static_cast<uint64_t>(plainTime);
+    // The cache stands in for a missing layout file only: beside the file, a cache newer by its
+    // time may have been made from another text (a file put back with its old time), and one
+    // made from the file as it is holds nothing more than the file.
+    const bool fromCache = files->getFileTime(FILE_NAME) == -1 && files->getFileTime(cacheName) != -1;
     cBinaryFile* file = files->openBinaryFile(fromCache ? cacheName : FILE_NAME, IFile::READ);
     if (!file)
         return false;
@@ -196,8 +194,14 @@ bool cCindervaleHudLoader::readFile()
         return false;
     if (fromCache)
         scramble(text, length);
+    return true;
+}
 
-    // The cache is written again after every read, beside the working folder.
+void cCindervaleHudLoader::writeCache()
+{
+    char cacheName[256];
+    std::snprintf(cacheName, sizeof(cacheName), "%s.bin", FILE_NAME);
+    // Beside the working folder, as the file manager's root may lie elsewhere.
     if (char* copy = static_cast<char*>(std::malloc(length + 1))) {
         std::memcpy(copy, text, length);
         scramble(copy, length);
@@ -207,7 +211,6 @@ bool cCindervaleHudLoader::readFile()
         }
         std::free(copy);
     }
-    return true;
 }
 
 void cCindervaleHudLoader::normaliseLine(const char* raw, size_t count)
@@ -534,6 +537,9 @@ void cCindervaleHudLoader::load()
         LOG_WRN(GAME, "Header not found in <%s>!", FILE_NAME);
     }
     const bool read = readHud();
+    // Only a layout that was read whole is kept for the next race.
+    if (read)
+        writeCache();
     std::free(text);
     text = nullptr;
     length = 0;

@@ -91,7 +91,10 @@ public:
     static char* stripQuotes(const char* text);
 
 private:
+    // "hud.xml", or its cache when the file is missing, into the text.
     bool readFile();
+    // The text, scrambled, as "hud.xml.bin".
+    void writeCache();
     bool readHeader();
     bool readHud();
     bool readCharacterSet();

@@ -147,15 +147,12 @@ bool cCindervaleMenuReader::readMenuText(const char* fileName, std::string& out)
     out.clear();
     IFileManager* files = getFileManager();
     const std::string cacheName = std::string(fileName) + ".bin";
-    bool fromCache = false;
-    if (files) {
-        // All bits set for a missing file, compared without sign: a missing plain file is older
-        // than any cache, a missing cache never chosen.
-        const uint64_t plainTime = static_cast<uint64_t>(files->getFileTimeNanoseconds(fileName));
-        const uint64_t cacheTime = static_cast<uint64_t>(files->getFileTimeNanoseconds(cacheName.c_str()));
-        const bool cacheExists = cacheTime != ~0ull;
-        fromCache = cacheExists && (plainTime == ~0ull || cacheTime > plainTime);
-    }
+    // The cache stands in for a missing menu file only. Beside the file, a cache newer by its
+    // time may still have been made from another text (a file put back with its old time, or
+    // edited on a machine whose clock is behind), and one made from the file as it is holds
+    // nothing more than the file: the file is read.
+    const bool fromCache = files && files->getFileTimeNanoseconds(fileName) == -1 &&
+                           files->getFileTimeNanoseconds(cacheName.c_str()) != -1;
     cBinaryFile* file = files ? files->openBinaryFile(fromCache ? cacheName.c_str() : fileName, IFile::READ) : nullptr;
     if (!file) {
         LOG_WRN(GAME, "Failed to open file <%s>!", fileName);

@@ -10,7 +10,8 @@
 // Reads "menu.xml": a line-oriented dialect that looks like XML. Each line is normalised (blanks
 // around quoted values, before ">" and before closing tags) so that fixed scan patterns can pick
 // its attributes out as blank-free words. The file itself, or its scrambled cache "menu.xml.bin"
-// when that is newer, is read whole; after every read the cache is written again.
+// when the file is missing, is read whole; after every read that makes a whole menu the cache is
+// written again.
 class cCindervaleMenuReader {
 public:
     static constexpr const char* MENU_FILE = "menu.xml";
@@ -23,7 +24,7 @@ public:
     using tColourOf = std::function<tCindervaleMenuColour(const std::string& materialName)>;
 
     static void scramble(std::string& bytes);
-    // The text of the menu file or of its cache, as the file times choose; false with the
+    // The text of the menu file, or of its cache when there is no menu file; false with the
     // warning "Failed to open file <%s>!" when the chosen file cannot be read.
     static bool readMenuText(const char* fileName, std::string& text);
     // The scrambled copy of the text as "<fileName>.bin", relative to the working folder.

@@ -87,9 +87,12 @@ bool cCindervaleMenuScript::load(cDependencyGraph* newGraph)
     std::string text;
     if (!cCindervaleMenuReader::readMenuText(cCindervaleMenuReader::MENU_FILE, text))
         return false;
-    cCindervaleMenuReader::writeCache(cCindervaleMenuReader::MENU_FILE, text);
     cCindervaleMenuReader reader([this](const std::string& name) { return getMaterialColour(name); });
-    return reader.read(text, model);
+    if (!reader.read(text, model))
+        return false;
+    // Only a text that made a whole menu is kept for the next start.
+    cCindervaleMenuReader::writeCache(cCindervaleMenuReader::MENU_FILE, text);
+    return true;
 }
 
 tCindervaleMenuColour cCindervaleMenuScript::getMaterialColour(const std::string& materialName)
