@@ -47,6 +47,15 @@ int differingIn(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, cons
     return count;
 }
 
+// How many pixels of the run's area are sampled.
+int samplesIn(const cXvfbDisplay::tShot& shot, const tModuleRun& run)
+{
+    const double* area = run.area;
+    const int columns = (int(area[2] * shot.width) - int(area[0] * shot.width) + 3) / 4;
+    const int rows = (int(area[3] * shot.height) - int(area[1] * shot.height) + 3) / 4;
+    return columns * rows;
+}
+
 // Whether the picture shows more than one colour in the area: a scene, not an empty view.
 bool showsSomething(const cXvfbDisplay::tShot& shot, const double* area)
 {
@@ -74,36 +83,62 @@ void runModule(const tModuleRun& run)
         before = display.capture(window);
         return before.width >= 64 && showsSomething(before, run.area);
     })) << program.text;
-    // Until the scene comes to rest: a camera that comes into place or a fall is not the keys' doing.
-    // At rest for a whole second: on a loaded machine two pictures a moment apart can be one frame.
-    for (int i = 0, quiet = 0; i < 80 && quiet < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const cXvfbDisplay::tShot next = display.capture(window);
-        const bool resting = next.width == before.width && differingIn(before, next, run) < run.minDiffering / 4;
-        quiet = resting ? quiet + 1 : 0;
-        before = next;
+    ASSERT_TRUE(display.watchFrames(window)) << "the display cannot tell when the program draws";
+    using clock = std::chrono::steady_clock;
+    // Looks again once the program has drawn a new frame; false when it has not within the wait.
+    cXvfbDisplay::tShot next;
+    auto nextFrame = [&](clock::time_point until) {
+        while (clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (display.drewSince()) {
+                next = display.capture(window);
+                return next.width == before.width;
+            }
+        }
+        return false;
+    };
+
+    // Until the scene comes to rest: a camera that comes into place or a fall is not the keys'
+    // doing. At rest means unchanged over several frames the program drew and over a second: on
+    // a loaded machine the program may draw a frame a second or less, and a picture looked at
+    // twice between two frames says nothing.
+    const auto restDeadline = clock::now() + std::chrono::seconds(120);
+    int quietFrames = 0;
+    auto quietSince = clock::now();
+    while (quietFrames < 6 || clock::now() - quietSince < std::chrono::seconds(1)) {
+        ASSERT_TRUE(nextFrame(restDeadline)) << "the scene did not come to rest\n" << program.text;
+        if (differingIn(before, next, run) < run.minDiffering / 4) {
+            ++quietFrames;
+        } else {
+            before = next;
+            quietFrames = 0;
+            quietSince = clock::now();
+        }
     }
 
-    // As long without keys first: what changes then (animation, passing scenery) is not the keys'.
+    // As long without keys first, and over as many frames: what changes then (animation, passing
+    // scenery) is not the keys'.
     const auto hold = std::chrono::milliseconds(int(run.holdSeconds * 1000));
-    std::this_thread::sleep_for(hold);
-    const cXvfbDisplay::tShot still = display.capture(window);
-    ASSERT_EQ(still.width, before.width);
+    const auto unkeyedSince = clock::now();
+    for (int frames = 0; frames < 10 || clock::now() - unkeyedSince < hold;)
+        frames += nextFrame(clock::now() + std::chrono::seconds(60)) ? 1 : 0;
+    const cXvfbDisplay::tShot still = next;
     const int unkeyed = differingIn(before, still, run);
+    // What the keys must change, which a picture can show: beyond three times the change without
+    // them, in an area of so many sampled pixels.
+    const int sampled = samplesIn(still, run);
+    const int needed = std::max(run.minDiffering, 3 * unkeyed + 1);
+    ASSERT_LE(needed, sampled) << "the area changes as much without the keys (" << unkeyed << " of " << sampled
+                               << " sampled pixels)";
     // Then the keys, held until the picture has changed well beyond that. How far a module's
     // object moves in a second depends on the frame rate (the ship's pushes scale with the
     // frame's length), so a loaded machine only takes longer or shorter to get there.
     for (KeySym key : run.keys)
         ASSERT_TRUE(display.sendKey(window, key, true));
-    const int needed = std::max(run.minDiffering, 3 * unkeyed + 1);
     int keyed = 0;
-    const auto keysDown = std::chrono::steady_clock::now();
-    while (keyed < needed && std::chrono::steady_clock::now() - keysDown < std::chrono::seconds(15)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const cXvfbDisplay::tShot after = display.capture(window);
-        ASSERT_EQ(after.width, before.width);
-        keyed = differingIn(still, after, run);
-    }
+    const auto keysDeadline = clock::now() + std::chrono::seconds(60);
+    while (keyed < needed && nextFrame(keysDeadline))
+        keyed = differingIn(still, next, run);
     for (KeySym key : run.keys)
         display.sendKey(window, key, false);
     EXPECT_GE(keyed, run.minDiffering) << program.text;

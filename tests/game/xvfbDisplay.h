@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 #include <csignal>
@@ -52,6 +53,8 @@ public:
 
     ~cXvfbDisplay()
     {
+        if (display && damage)
+            XDamageDestroy(display, damage);
         if (display)
             XCloseDisplay(display);
         if (xtest)
@@ -167,6 +170,34 @@ public:
         return true;
     }
 
+    // Frames the program has shown: the window's contents are watched for changes the program
+    // makes (every buffer swap is one), so that a test can tell a picture that stands still from a
+    // program that has not drawn since it last looked. Counts from the call on.
+    bool watchFrames(Window window)
+    {
+        int errorBase = 0;
+        if (!display || damage || !XDamageQueryExtension(display, &damageEvent, &errorBase))
+            return damage != 0;
+        damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+        XSync(display, False);
+        return damage != 0;
+    }
+    // Whether the program has drawn into the watched window since the last call (or since the
+    // watch began).
+    bool drewSince()
+    {
+        if (!display || !damage)
+            return false;
+        bool drew = false;
+        XSync(display, False);
+        XEvent event;
+        while (XCheckTypedEvent(display, damageEvent + XDamageNotify, &event))
+            drew = true;
+        if (drew)
+            XDamageSubtract(display, damage, None, None);
+        return drew;
+    }
+
     static constexpr const char* SERVER = "/usr/bin/Xvfb";
     pid_t server = -1;
     std::string name;
@@ -176,6 +207,8 @@ private:
     using tFakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
     using tFakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
     void* xtest = nullptr;
+    Damage damage = 0;
+    int damageEvent = 0;
     tFakeKey fakeKey = nullptr;
     tFakeButton fakeButton = nullptr;
 
