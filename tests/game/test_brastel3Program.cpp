@@ -113,8 +113,11 @@ TEST(Brastel3Program, WhenTheClockRunsOutTheFieldStopsAndTheProgramStillEnds)
                foggedGrass(shot.at(RIGHT_X, FIELD_Y));
     })) << std::hex << (shot.width ? shot.at(LEFT_X, FIELD_Y) : 0) << " " << program.text;
     keepShot(shot, "brastel3", "lost");
+    // Up held for two seconds and ten frames the program drew: a busy machine may draw none in
+    // two seconds, and a picture that did not come would show no line either.
+    ASSERT_TRUE(run.display.watchFrames(run.window));
     run.display.sendKey(run.window, XK_Up, true);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(run.display.waitFrames(10, std::chrono::seconds(2)));
     shot = run.display.capture(run.window);
     run.display.sendKey(run.window, XK_Up, false);
     EXPECT_LT(countIn(shot, LINE_X0, LINE_Y0, LINE_X1, LINE_Y1, lineRed), 10);

@@ -119,10 +119,9 @@ void runModule(const tModuleRun& run)
     // As long without keys first, and over as many frames: what changes then (animation, passing
     // scenery) is not the keys'.
     const auto hold = std::chrono::milliseconds(int(run.holdSeconds * 1000));
-    const auto unkeyedSince = clock::now();
-    for (int frames = 0; frames < 10 || clock::now() - unkeyedSince < hold;)
-        frames += nextFrame(clock::now() + std::chrono::seconds(60)) ? 1 : 0;
-    const cXvfbDisplay::tShot still = next;
+    ASSERT_TRUE(display.waitFrames(10, hold));
+    const cXvfbDisplay::tShot still = display.capture(window);
+    ASSERT_EQ(still.width, before.width);
     const int unkeyed = differingIn(before, still, run);
     // What the keys must change, which a picture can show: beyond three times the change without
     // them, in an area of so many sampled pixels.

@@ -8,6 +8,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -196,6 +197,21 @@ public:
         if (drew)
             XDamageSubtract(display, damage, None, None);
         return drew;
+    }
+
+    // Waits until the program has drawn that many frames into the watched window and at least
+    // that long has passed; false when the frames do not come within the limit.
+    bool waitFrames(int frames, std::chrono::milliseconds atLeast,
+                    std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int drawn = 0; drawn < frames || std::chrono::steady_clock::now() - start < atLeast;) {
+            if (std::chrono::steady_clock::now() - start > limit)
+                return false;
+            usleep(100 * 1000);
+            drawn += drewSince() ? 1 : 0;
+        }
+        return true;
     }
 
     static constexpr const char* SERVER = "/usr/bin/Xvfb";
