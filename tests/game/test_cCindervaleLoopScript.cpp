@@ -3,6 +3,7 @@
 
 #include "cindervaleRaceTestSupport.h"
 
+#include "engine/game/cindervale/cCindervaleAchievementScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptLapModes.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
@@ -322,6 +323,51 @@ TEST_F(CindervaleRaceEnd, APlayerWithoutASummaryRowStoresNothing)
     EXPECT_EQ(loop->profileUpdated, 1);
     EXPECT_EQ(profile.getCampaignRaceBestPosition(7), 0);
     EXPECT_TRUE(log.contains("ASSERT playerPos != 0"));
+}
+
+// The time trophy the award screen announces is kept in the profile; a later drive never puts a
+// lesser trophy over it.
+TEST_F(CindervaleRaceEnd, TheAnnouncedTimeTrophyIsKeptAndNeverReplacedByALesserOne)
+{
+    cCindervaleAchievementScriptNativeStruct::tStruct awards{};
+    awards.gameType = 0;
+    awards.raceGoldTime = 60.0f;
+    awards.raceSilverTime = 70.0f;
+    awards.raceBronzeTime = 80.0f;
+    menu.data->currRaceID = 5;
+    startRace(0);
+    loop->achievementScriptData = &awards;
+    begin();
+    const auto finish = [&](float time, float bestBefore) {
+        awards.playerBestTime = bestBefore;
+        loop->profileUpdated = 0;
+        loop->raceTimes[0] = time;
+        summary.data->nPlayerEntry = 1;
+        summary.data->playerIDs[0] = 0;
+        summary.data->times[0] = time;
+        summary.data->calculateFinalTimeState = 2;
+        frame(0.0f);
+        ASSERT_EQ(loop->profileUpdated, 1);
+    };
+    const auto stored = [&] { return profile.getCampaignRaceTrophy(5); };
+    finish(85.0f, 0.0f);
+    EXPECT_EQ(stored(), 0) << "slower than bronze";
+    finish(65.0f, 85.0f);
+    EXPECT_EQ(stored(), 2);
+    // Not a new best: nothing is announced, silver stays.
+    finish(75.0f, 65.0f);
+    EXPECT_EQ(stored(), 2);
+    finish(55.0f, 65.0f);
+    EXPECT_EQ(stored(), 3);
+    // A bronze announced (a best time the file lost) never takes gold's place.
+    finish(75.0f, 0.0f);
+    EXPECT_EQ(stored(), 3);
+    // Outside the campaign nothing is stored at all.
+    menu.data->gameType = 1;
+    awards.gameType = 1;
+    menu.data->currRaceID = 6;
+    finish(50.0f, 0.0f);
+    EXPECT_EQ(profile.getCampaignRaceTrophy(6), 0);
 }
 
 } // namespace cCindervaleLoopScriptTests

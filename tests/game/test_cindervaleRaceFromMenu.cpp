@@ -1,11 +1,14 @@
 // The racing game's race started from its menu in a real engine: the first campaign race chosen
 // with the menu's keys opens on its cut scene, then is the same race as one the options start
-// directly (cars, HUD, countdown, driving), and its end leads through the summary back to the
-// menu.
+// directly (cars, HUD, countdown, driving), and a race's end leads through the summary and the
+// award screen back to the menu, which keeps the trophy the award screen gave.
 
 #include "cindervaleHudPicture.h"
 #include "cindervaleTestSupport.h"
 
+#include "engine/base/ILevel.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderComponent.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/cindervale/cCindervaleAchievementScriptNativeStruct.h"
@@ -16,6 +19,7 @@
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervalePause.h"
+#include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
@@ -34,7 +38,7 @@
 namespace cindervaleRaceFromMenuTests {
 
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
-constexpr uint16_t ENTER = 28, LEFT = 203, DOWN = 208;
+constexpr uint16_t ESC = 1, ENTER = 28, LEFT = 203, DOWN = 208;
 
 class CindervaleRaceFromMenu : public ::testing::Test {
 protected:
@@ -80,6 +84,18 @@ protected:
         key(LEFT);
         ASSERT_EQ(menu->selectedLevelID, 0);
         key(DOWN);
+        key(ENTER);
+    }
+    // Main menu, campaign (a new profile's opens on the second map's first race, race 3), that
+    // race, the car page and its START; the race's tutorial counts as seen.
+    void startTheSecondMapsFirstRace()
+    {
+        menu->profile->setRaceModeTutorialShown(0);
+        key(ENTER);
+        ASSERT_EQ(menu->currRaceID, 3);
+        key(DOWN);
+        key(ENTER);
+        ASSERT_EQ(page(), "CarSelect");
         key(ENTER);
     }
     static tLoop* loop() { return static_cast<tLoop*>(cindervaleLoopScriptStruct); }
@@ -181,10 +197,10 @@ protected:
     CindervaleRaceFromMenuAwards() : CindervaleRaceFromMenu(cCindervaleEngine::PROFILE_WINDOW) {}
 };
 
-TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalHeaderAndButtons)
+TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalWhichTheTrophyRoomKeeps)
 {
-    startTheFirstMapsRace();
-    ASSERT_TRUE(engine.log.contains("Race on <levels/oval_01.kvl> assembled")) << engine.log.all();
+    startTheSecondMapsFirstRace();
+    ASSERT_TRUE(engine.log.contains("Race on <levels/")) << engine.log.all();
     ASSERT_NE(loop(), nullptr);
     pressThroughTheCutScene();
     // The player's car drives itself, in longer frames (the physics keeps its own 50 Hz).
@@ -242,21 +258,48 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
     });
     EXPECT_GE(cupPixels, 200) << cupNames[cup] << " at " << at.x << ", " << at.y;
     // The icons of the achievements earned stand on the screen's dark panel: panel left of each
-    // and below it.
+    // and below it (below the right one, unless the header of an opened track's or car's panel
+    // stands there).
     const auto panel = [](int r, int g, int b) { return r < 25 && g < 25 && b < 30; };
+    const bool headerBelow = awards->tracksToShow[0] != 255 || awards->carsToShow[0] != 255;
     for (int place = 0; place < std::min<int32_t>(awards->nAquiredAchievementInQueue, 2); ++place) {
         float position[4] = {0, 0, 0, 0}, rotation[12] = {};
         hud->level->getCameraFrame(place == 0 ? "award.004" : "award.017", position, rotation, nullptr);
         const glm::vec2 icon = hudPixelOf(hud->hudCamera, picture, glm::vec3(position[0], position[1], position[2]));
         for (const glm::vec2 side : {glm::vec2(-35.0f, 0.0f), glm::vec2(0.0f, 30.0f)})
-            EXPECT_GE(picture.countAround(icon + side, 6, panel), 150) << "place " << place << " at " << icon.x << ", " << icon.y;
+            if (side.y == 0.0f || place == 0 || !headerBelow)
+                EXPECT_GE(picture.countAround(icon + side, 6, panel), 150)
+                    << "place " << place << " at " << icon.x << ", " << icon.y;
     }
 
     // CONTINUE closes the screen and lets the race end: the menu comes back.
     summary->returnKeyPressed = 1;
     engine.run(2);
     EXPECT_EQ(awards->awardsScreenIsVisible, -1);
-    ASSERT_TRUE(runUntil([&] { return loop() == nullptr && game->menuActive; }, 1500)) << engine.log.all();
+    ASSERT_TRUE(runUntil([&] { return loop() == nullptr && game->menuActive && idle(); }, 1500)) << engine.log.all();
+
+    // The trophy is the player's: kept in the profile, its cup on the race's box of the campaign
+    // map (the race won) and its name and icon on the race's row of the trophy room.
+    const uint8_t trophy = static_cast<uint8_t>(3 - cup);
+    EXPECT_EQ(menu->profile->getCampaignRaceTrophy(3), trophy);
+    ASSERT_EQ(page(), "Campaign");
+    const auto shown = [&](const std::string& name) {
+        IObject* object = menu->level ? menu->level->getObjectByName(name.c_str()) : nullptr;
+        auto* drawn = object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+        EXPECT_NE(drawn, nullptr) << name;
+        return drawn && !drawn->isHidden();
+    };
+    if (menu->profile->getCampaignRaceCompleted(3) && menu->selectedLevelID == 1)
+        for (int award = 1; award <= 3; ++award)
+            EXPECT_EQ(shown("levsel_award_" + std::to_string(4 - award) + ".1"), award == trophy) << award;
+    for (uint16_t code : {ESC, DOWN, DOWN, DOWN, ENTER, DOWN, DOWN, ENTER})
+        key(code);
+    ASSERT_EQ(page(), "TrophyRoom");
+    ASSERT_EQ(menu->trophyListStartIdx, 3);
+    const char* const TROPHY_NAMES[] = {"", "BRONZE", "SILVER", "GOLD"};
+    EXPECT_STREQ(menu->trophyTrophy0, TROPHY_NAMES[trophy]);
+    for (int award = 1; award <= 3; ++award)
+        EXPECT_EQ(shown(std::string("trophy_icon_01") + char('a' + award - 1)), award == trophy) << award;
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 

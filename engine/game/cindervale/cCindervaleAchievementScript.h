@@ -39,6 +39,11 @@ public:
     // One check by achievement id (0 to 28).
     static void runCheck(tBlock* block, uint8_t id);
 
+    // The time trophy the award screen gives a campaign race driven in the time: 3 gold, 2 silver,
+    // 1 bronze (the profile's trophy codes), 0 none. Only a time better than the player's best
+    // before the race, and better than a trophy's time, earns one.
+    static uint8_t earnedTimeTrophy(const tBlock* block, float raceTime);
+
     // The award screen.
     void showAwardScreen(tBlock* block);
     void hideAwardScreen(tBlock* block);

@@ -135,27 +135,34 @@ void cCindervaleAchievementScript::layoutAwardPanels(cCindervaleAchievementScrip
                                                  entry.position.z, 0.0f));
 }
 
+uint8_t cCindervaleAchievementScript::earnedTimeTrophy(const cCindervaleAchievementScript::tBlock* block, float raceTime)
+{
+    if (!block || block->gameType != 0)
+        return 0;
+    const float best = block->playerBestTime;
+    if (best != 0.0f && best <= raceTime)
+        return 0;
+    if (block->raceGoldTime > raceTime)
+        return 3;
+    if (block->raceSilverTime > raceTime)
+        return 2;
+    return block->raceBronzeTime > raceTime ? 1 : 0;
+}
+
 void cCindervaleAchievementScript::showMedalPanel(cCindervaleAchievementScript::tBlock* block)
 {
     tHudBlock* hud = hudBlockOf(block->hudScriptEnvironment);
     const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementAwardsLoopOf(block);
     const float t = loop ? loop->raceTimes[0] : 0.0f;
-    const float b = block->playerBestTime;
     const float g = block->raceGoldTime;
     const int whole = static_cast<int>(g);
     const int minutes = whole / 60, seconds = whole % 60;
     const int hundredths = static_cast<int>((g - static_cast<float>(whole)) * 100.0f);
-    const bool best = b == 0.0f || b > t;
-    int cup = -1;
-    if (best && block->raceGoldTime > t)
-        cup = 0;
-    else if (best && block->raceSilverTime > t)
-        cup = 1;
-    else if (best && block->raceBronzeTime > t)
-        cup = 2;
+    // Cups and headers from gold down.
+    const int cup = 3 - earnedTimeTrophy(block, t);
     static const char* const HEADERS[] = {"YOU REACHED GOLD TIME TROPHY!", "YOU REACHED SILVER TIME TROPHY!",
                                           "YOU REACHED BRONZE TIME TROPHY!"};
-    if (cup >= 0 && hud) {
+    if (cup < 3 && hud) {
         copyField(hud->awardedMedalTextHeader, localText(HEADERS[cup]));
         hud->awardedMedalTextDesc[0] = '\0';
         if (cup > 0)
@@ -354,9 +361,7 @@ void cCindervaleAchievementScript::showAwardScreen(cCindervaleAchievementScript:
                                                              &nCar, &nRace);
     }
     const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementAwardsLoopOf(block);
-    const float t = loop ? loop->raceTimes[0] : 0.0f;
-    const float b = block->playerBestTime;
-    const bool noMedal = block->gameType != 0 || (b != 0.0f && b <= t) || block->raceBronzeTime <= t;
+    const bool noMedal = earnedTimeTrophy(block, loop ? loop->raceTimes[0] : 0.0f) == 0;
     const bool noAchievements = block->nAquiredAchievementInQueue == 0;
     const bool noTracks = block->tracksToShow[0] == 255;
     const bool noCars = block->carsToShow[0] == 255;

@@ -8,6 +8,7 @@
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
 #include "engine/game/cindervale/cCindervale.h"
+#include "engine/game/cindervale/cCindervaleAchievementScript.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptModeNativeStructs.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -453,11 +454,15 @@ void cCindervaleLoopScript::updateProfileOnRaceEnd(IScriptEnvironment* environme
                 auto** seconds = cindervaleMember<int32_t*>(MENU_STRUCT_NAME, menu, "raceBronzeTrophyTimeSec");
                 auto** rest = cindervaleMember<int32_t*>(MENU_STRUCT_NAME, menu, "raceBronzeTrophyTimeMiliSec");
                 if (minutes && *minutes && seconds && *seconds && rest && *rest)
-                    bronze = static_cast<float>((*minutes)[race] * 60 + (*seconds)[race] + (*rest)[race]);
+                    bronze = static_cast<float>((*minutes)[race] * 60 + (*seconds)[race]) +
+                             static_cast<float>((*rest)[race]) * 0.01f;
                 const float bestTime = profile->getCampaignRaceBestTime(id);
                 if (bestTime == 0.0f || bestTime > time)
                     profile->setCampaignRaceBestTime(id, time, bronze);
             }
+            // The trophy the award screen announces is the player's to keep.
+            if (const auto* awards = static_cast<const cCindervaleAchievementScript::tBlock*>(loop->achievementScriptData))
+                profile->keepCampaignRaceTrophy(id, cCindervaleAchievementScript::earnedTimeTrophy(awards, loop->raceTimes[0]));
             if (position == 1) {
                 profile->setCampaignRaceCompleted(id);
                 const uint8_t car = profile->getCurrentCar();

@@ -564,6 +564,14 @@ void cCindervaleProfile::setCampaignRaceTrophy(uint8_t id)
     save();
 }
 
+void cCindervaleProfile::keepCampaignRaceTrophy(uint8_t id, uint8_t trophy)
+{
+    if (!validRace(id) || trophy > 3 || trophy <= active().races[id].trophy)
+        return;
+    active().races[id].trophy = trophy;
+    save();
+}
+
 uint8_t cCindervaleProfile::getCampaignRaceBestPosition(uint8_t id)
 {
     return validRace(id) ? active().races[id].bestPosition : 0;

@@ -117,7 +117,10 @@ public:
     uint8_t getCampaignRaceUnlockedMessageShown(uint8_t id);
     void setCampaignRaceUnlockedMessageShown(uint8_t id);
     uint8_t getCampaignRaceTrophy(uint8_t id);
+    // Gold (3), as the developers' unlock-everything key gives it.
     void setCampaignRaceTrophy(uint8_t id);
+    // A race's time trophy earned: kept when better than the stored one (1 bronze to 3 gold).
+    void keepCampaignRaceTrophy(uint8_t id, uint8_t trophy);
     uint8_t getCampaignRaceBestPosition(uint8_t id);
     void setCampaignRaceBestPosition(uint8_t id, uint8_t position);
     float getCampaignRaceBestTime(uint8_t id);
