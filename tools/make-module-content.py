@@ -553,10 +553,12 @@ def level_01():
     part("walls", walls)
 
     def ramp(m):
+        # Beside the track, not across it: a car driven off the start at speed must be able to
+        # turn anywhere along the track without running onto the plateau's sides.
         m.uv_area = blocks["stripes"]
-        wedge(m, "arena", 0, 12, 6, 14, 2.5)
+        wedge(m, "arena", 0, 12, -14, -6, 2.5)
         m.uv_area = blocks["concrete"]
-        m.box("arena", (15, 1.25, 10), (3, 1.25, 4))
+        m.box("arena", (15, 1.25, -10), (3, 1.25, 4))
     part("ramp", ramp)
 
     def blocks_for_walking(m):

@@ -121,6 +121,37 @@ TEST_F(Solwind2, UpDrivesTheCarForwardAndLeftTurnsItOnTheSampleLevel)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// Driven off the start at speed along the track, the car turns sharply either way and stays on its
+// four wheels: the body leans by a few degrees at most and its wheels stay on the ground.
+TEST_F(Solwind2, ASharpTurnAtSpeedOnTheTrackKeepsTheCarLevel)
+{
+    if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER))
+        for (int target : {cSolwind2::TARGET_MAIN, cSolwind2::TARGET_SHADOW, cSolwind2::TARGET_DEPTH})
+            renderer->resizeRenderTarget(game->getTarget(target), 0, 0, 64, 48);
+    IScriptEnvironment* car = game->getCarControl()->getEnvironment();
+    const float* speed = static_cast<const float*>(car->getParameter("carSpeed"));
+    engine.run(15);
+    const float groundHeight = matrixOf(chassis())[3].y;
+    hold(SDL_SCANCODE_UP, true);
+    engine.run(90);
+    EXPECT_GT(*speed, 10.0f) << "at speed";
+    for (SDL_Scancode turn : {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}) {
+        hold(turn, true);
+        float leastUp = 1.0f, highest = groundHeight;
+        engine.run(60, [&](int) {
+            const glm::mat4 m = matrixOf(chassis());
+            leastUp = std::min(leastUp, m[1].y);
+            highest = std::max(highest, m[3].y);
+        });
+        hold(turn, false);
+        EXPECT_GT(leastUp, std::cos(glm::radians(5.0f))) << "leaning, turning " << turn;
+        EXPECT_LT(highest, groundHeight + 0.1f) << "lifted, turning " << turn;
+        engine.run(30);
+    }
+    hold(SDL_SCANCODE_UP, false);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 TEST_F(Solwind2, SmokeAndSkidMarksShowWhileTheirWheelIsSwitchedOn)
 {
     // The car's script leaves these two switches to the test.
