@@ -21,6 +21,10 @@
 #include "engine/game/cindervale/cCindervaleGPS.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/base/IScriptEnvironment.h"
+#include "engine/base/IScriptComponent.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/kernel/cDependencyGraph.h"
@@ -469,6 +473,29 @@ TEST_F(CindervaleRaceCars, TheChaseCamerasTrailTheDrivingCarFromBehindAndAbove)
         EXPECT_GT(glm::dot(look, forward), 0.8f) << "camera " << i << " looking ahead";
         EXPECT_LT(look.y, 0.0f) << "camera " << i << " looking down onto the road";
     }
+}
+
+// Here the menu runs without its level: the car page takes the paints of its car all the same
+// (a car without parts), and gives them back when the menu goes.
+TEST_F(CindervaleRaceCars, AMenuWithoutItsLevelGivesBackThePaintsItsCarPageTook)
+{
+    loadTrack();
+    drive(5);
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    ASSERT_NE(materials, nullptr);
+    // The fifth paint is the car page's alone: no car of the race wears it.
+    const auto heldPaints = [&] {
+        int held = 0;
+        for (const cMaterialManager::tLoadedMaterial& entry : materials->loadedMaterials)
+            held += entry.name.find("_body_05") != std::string::npos || entry.name.find("_glass_05") != std::string::npos;
+        return held;
+    };
+    ASSERT_EQ(heldPaints(), 2) << "the car page took its car's paints";
+    auto* menu = static_cast<tCindervaleMenuScriptData*>(
+        game->menuScriptComponent->getEnvironment()->getParameter(cCindervaleMenuScript::STRUCT_NAME));
+    game->menuScript->unloadMenu(menu);
+    EXPECT_EQ(heldPaints(), 0);
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
 }
 
 TEST_F(CindervaleRaceCars, DestroyCarTakesEveryPieceApart)

@@ -445,6 +445,22 @@ void cCindervaleMenuScript::replaceMenuCar(tCindervaleMenuScriptData* menu)
     menu->prevCurrCarID = car;
 }
 
+void cCindervaleMenuScript::releaseMenuCarPaints(tCindervaleMenuScriptData* menu)
+{
+    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    for (int p = 0; p < NUM_CINDERVALE_PAINTS_PER_CAR; ++p)
+        for (IMaterial** taken : {&menu->bodyMaterials[p], &menu->glassMaterials[p]}) {
+            if (*taken && materials)
+                materials->releaseMaterial(*taken);
+            *taken = nullptr;
+        }
+    for (IMaterial** applied : {&menu->prevBodyMaterial, &menu->prevGlassMaterial}) {
+        if (*applied && materials)
+            materials->releaseMaterial(*applied);
+        *applied = nullptr;
+    }
+}
+
 void cCindervaleMenuScript::createMenuCar(tCindervaleMenuScriptData* menu)
 {
     const char* name = CAR_NAMES[menu->currCarID];

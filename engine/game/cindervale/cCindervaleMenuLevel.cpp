@@ -264,6 +264,10 @@ void cCindervaleMenuScript::unloadMenu(tCindervaleMenuScriptData* menu)
         }
         levelLoadRequested = levelLoadFinished = 0;
         loadingFor = nullptr;
+        // A car chosen while the menu had no level has no parts to take apart, but its paints
+        // were taken all the same.
+        releaseMenuCarPaints(menu);
+        menu->loadedCarID = menu->prevCurrCarID = -1;
         return;
     }
     if (graph)
@@ -309,12 +313,7 @@ void cCindervaleMenuScript::unloadMenu(tCindervaleMenuScriptData* menu)
         loader->removeLevel(static_cast<cLevel*>(menu->level));
     menu->level = nullptr;
     cachedLevel = nullptr;
-    auto* materials = kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER);
-    for (IMaterial** material : {&menu->prevBodyMaterial, &menu->prevGlassMaterial}) {
-        if (*material && materials)
-            materials->releaseMaterial(*material);
-        *material = nullptr;
-    }
+    releaseMenuCarPaints(menu);
     // The records of objects without a space partition component are the menu's own.
     for (cNearData* nearData : ownNearData)
         delete nearData;

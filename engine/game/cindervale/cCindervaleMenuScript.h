@@ -426,6 +426,9 @@ private:
 
     // Car page.
     void replaceMenuCar(tCindervaleMenuScriptData* menu);
+    // Gives back the paints the car page took for the menu car (those of each paint and the one
+    // it wears).
+    void releaseMenuCarPaints(tCindervaleMenuScriptData* menu);
     void makeShotUvRecords(tCindervaleMenuScriptData* menu);
     void freeShotUvRecords();
     void createMenuCar(tCindervaleMenuScriptData* menu);
