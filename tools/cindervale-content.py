@@ -3,7 +3,7 @@
 The content is split into modules in tools/cindervale_content/, each owning one part: common
 (shared writers, borrowed from the castle and module generators), ini (options, environment,
 the shaders of the car and scene variants, the menu, unlock and physics settings), track, cars,
-race (the default race, free play, the campaign races on the sample track, the race environment),
+race (the default race, free play, the campaign races on their maps' tracks, the race environment),
 glyphs (the glyph levels of the character sets, written for the HUD and the menu by the modules
 that use them), hud, menu and effects (the effects' tuning, pictures and emitter shaders). A
 module file that does not exist yet is skipped. Run from anywhere:

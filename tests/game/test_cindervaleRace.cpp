@@ -26,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -442,5 +445,70 @@ TEST_F(CindervaleRace, EscapeBeforeAnyMenuQuitsAndResetKeepsTheRace)
     engine->run(500);
     EXPECT_LT(passes, 10);
 }
+
+// The campaign: each map's races by slot, as the menu lays them out (the first map holds three).
+const std::vector<std::vector<int>> MAP_RACES = {{0, 1, 2},          {3, 4, 5, 24, 25},   {18, 19, 20, 26, 27},
+                                                 {12, 13, 14, 28, 29}, {15, 16, 17, 30, 31}, {21, 22, 23, 32, 33},
+                                                 {6, 7, 8, 34, 35},    {9, 10, 11, 36, 37}};
+
+// A key's value in a sample file of the source folder, read as the game's reader reads it: the
+// first line of the key wins.
+std::string sampleValue(const std::string& file, const std::string& key)
+{
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "data" / "cindervale" / file);
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (line.rfind("//", 0) == 0 || equals == std::string::npos)
+            continue;
+        std::string name = line.substr(0, equals);
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (name != key)
+            continue;
+        std::string value = line.substr(equals + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\r") + 1);
+        return value;
+    }
+    return "";
+}
+
+std::string raceName(int race) { return sampleValue("ini/menu.ini", "race_" + std::to_string(race) + "_Name"); }
+std::string trackOf(int race) { return sampleValue("ini/race/" + raceName(race) + ".ini", "level"); }
+
+// Each map is a track of its own: its races share it, and no race of another map is run on it.
+TEST(CindervaleCampaignTracks, EachMapsRacesShareATrackNoOtherMapUses)
+{
+    std::set<std::string> tracks;
+    for (const std::vector<int>& races : MAP_RACES) {
+        const std::string track = trackOf(races[0]);
+        ASSERT_FALSE(track.empty()) << raceName(races[0]);
+        for (int race : races)
+            EXPECT_EQ(trackOf(race), track) << raceName(race);
+        EXPECT_TRUE(tracks.insert(track).second) << track << " is the track of two maps";
+    }
+}
+
+// Every race of the race table, started as the menu starts it (its name in the options), is run
+// on its map's track, and the race finds every file it reads.
+class CindervaleCampaignRace : public CindervaleRace, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CindervaleCampaignRace, LoadsItsMapsTrackWithEveryFileFound)
+{
+    const std::string name = raceName(GetParam());
+    ASSERT_FALSE(name.empty());
+    start("raceName = " + name + "\n");
+    const std::string level = "levels/" + trackOf(GetParam()) + ".kvl";
+    for (int i = 0; i < 300 && !engine->log.contains("Race on <"); ++i)
+        engine->run(1);
+    ASSERT_TRUE(engine->log.contains("Race on <" + level + "> assembled")) << name << "\n" << engine->log.all();
+    EXPECT_STREQ(game->levelPath, level.c_str());
+    engine->run(2);
+    for (const char* failure : {"Failed", "Could not"})
+        EXPECT_FALSE(engine->log.contains(failure)) << name << "\n" << engine->log.all();
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, CindervaleCampaignRace, ::testing::Range(0, 38),
+                         [](const ::testing::TestParamInfo<int>& info) { return "race" + std::to_string(info.param); });
 
 } // namespace cindervaleRaceTests

@@ -1,6 +1,8 @@
 // Cars of a race built by the game in a real engine on the sample track: their cameras, places,
-// physics and AI drivers, a lap driven on real physics, and their teardown.
+// physics and AI drivers, a lap driven on real physics (on the ring and on every campaign map's
+// track), and their teardown.
 
+#include "cindervaleHudPicture.h"
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/ICameraContainer.h"
@@ -442,6 +444,59 @@ TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
     EXPECT_GT(glm::length(cameraPosition - car), 1.0f);
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
 }
+
+// Every campaign map's own track (the first map's is the ring above) as its race level: the
+// player's car and two opponents, all three driven by the AI from their grid places round a
+// whole lap of it. A picture from the player's high chase camera a few seconds into the lap is
+// kept as "track_<level>.ppm" for a person to look at.
+class CindervaleRaceCarsOnEveryTrack : public CindervaleRaceCars, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CindervaleRaceCarsOnEveryTrack, TheAiDriversCompleteALap)
+{
+    const std::string track = GetParam();
+    loadTrack("", ("levels/" + track + ".kvl").c_str());
+    makeCars();
+    ASSERT_EQ(game->nCars, 3);
+    ASSERT_NE(game->gps, nullptr);
+    // The track's own path, longer than the ring's.
+    EXPECT_GT(game->gps->getTrackLength(), 500.0f);
+    dataOf(game->playerCar).aiControl = 1;
+    game->mainRenderTarget->setCamera(game->playerCar->followCameras[1]);
+    for (cCindervale::tCarData* car : game->cars)
+        dataOf(car).resetCar = 0;
+    // Longer frames for a shorter run: the physics keeps its own 50 Hz within them.
+    constexpr float FRAMES_PER_SECOND = 12.5f;
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(FRAMES_PER_SECOND);
+    auto lapsDone = [&] {
+        for (cCindervale::tCarData* car : game->cars)
+            if (dataOf(car).laps < 2)
+                return false;
+        return true;
+    };
+    // The grid lies behind the start line: crossing it begins lap 1, the next crossing ends it.
+    int lapStart = -1;
+    bool pictured = false;
+    for (int frames = 0; !lapsDone() && frames < 3000; frames += 20) {
+        drive(20);
+        if (lapStart < 0 && dataOf(game->playerCar).laps >= 1)
+            lapStart = frames;
+        if (!pictured && lapStart >= 0 && frames - lapStart > 6 * FRAMES_PER_SECOND) {
+            tHudPicture picture;
+            if (picture.read(game->view3dRenderTarget))
+                picture.save(("track_" + track + ".ppm").c_str());
+            pictured = true;
+        }
+    }
+    for (cCindervale::tCarData* car : game->cars)
+        EXPECT_GE(dataOf(car).laps, 2) << track << " " << car->followCameras[0]->getObject()->getObjectName();
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, CindervaleRaceCarsOnEveryTrack,
+                         ::testing::Values("canyon_01", "forest_01", "city_01", "desert_01", "coast_01", "mountains_01",
+                                           "airfield_01"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The car's ini tunes its two chase cameras (its keys replace the camera file's): while the car
 // drives, both trail it, behind and above, looking the way it goes and down onto the road.

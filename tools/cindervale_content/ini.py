@@ -79,10 +79,11 @@ def environments():
                comment="The free camera's speed (units a second) and field of view (radians).")
 
 
-# The sample ring's lap as its computer drivers drive it (about 14 s), and the laps of a
-# campaign race by its slot (every race is on the ring; the later maps' take a lap more): a
-# race's gold time asks for a lap a little faster than theirs, silver and bronze for slower ones.
-RING_LAP_SECONDS = 15
+# A lap of each map's track as its computer drivers drive it (the first map's ring in about 14 s,
+# the others' tracks in 22 to 30), and the laps of a campaign race by its slot (the later maps'
+# take a lap more): a race's gold time asks for laps a little faster than theirs, silver and bronze
+# for slower ones.
+LAP_SECONDS = (15, 24, 26, 22, 23, 29, 30, 28)
 SLOT_LAPS = (2, 2, 3, 2, 2)
 TROPHIES = ("Gold", "Silver", "Bronze")
 
@@ -94,7 +95,7 @@ def campaign_laps(race):
 
 def trophy_times(race):
     """Gold, silver and bronze time of the campaign race, in whole seconds."""
-    gold = RING_LAP_SECONDS * campaign_laps(race)
+    gold = LAP_SECONDS[PLACE_OF_RACE[race][0]] * campaign_laps(race)
     return gold, int(gold * 1.15 + 0.5), int(gold * 1.35 + 0.5)
 
 

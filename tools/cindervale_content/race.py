@@ -1,10 +1,10 @@
 """The racing game's races: the default race on the sample track ("ini/race/sample_race.ini":
 the ring "oval_01", a plain race of two laps against two AI opponents), which the options start
-directly (menu = 0) and free play uses for its level; "ini/freePlay.ini" with the AI tuning by
-difficulty and mode; the campaign's races, every one on the sample track (its mode, laps and
-opponents by its type); and the daylight environments "environment_08_midday" (the campaign's) and
-"environment_01_thinlayer" (free play's and LAN's) with their sun, sun flare and lens flares,
-whose pictures are generated here.
+directly (menu = 0); "ini/freePlay.ini" with the AI tuning by difficulty and mode; the campaign's
+races, each on the track of its map (the first map's on the ring; its mode, laps and opponents by
+its type), which free play and LAN races take their level from too; and the daylight
+environments "environment_08_midday" (the campaign's) and "environment_01_thinlayer" (free
+play's and LAN's) with their sun, sun flare and lens flares, whose pictures are generated here.
 
 Run by tools/cindervale-content.py after the ini module (it replaces the options that module
 writes)."""
@@ -53,8 +53,8 @@ def options():
                "this comment too). Vertical sync keeps the frame rate at the screen's.")
 
 
-def race_pairs(mode, laps, opponents):
-    pairs = [("level", TRACK), ("raceMode", mode), ("environment", ENVIRONMENT), ("laps", laps),
+def race_pairs(mode, laps, opponents, level=TRACK):
+    pairs = [("level", level), ("raceMode", mode), ("environment", ENVIRONMENT), ("laps", laps),
              ("playerCarName", PLAYER_CAR), ("playerWheelName", WHEEL), ("playerCarMaterial", "01"),
              ("splitScreenPlayerTwoCarName", PLAYER_CAR), ("splitScreenPlayerTwoWheelName", WHEEL),
              ("splitScreenPlayerTwoCarMaterial", SECOND_PLAYER_PAINT), ("nAiOpponent", len(opponents))]
@@ -75,10 +75,11 @@ def races():
         mode, opponents = CAMPAIGN_KINDS[ini.RACE_TYPES[race]]
         laps = ini.campaign_laps(race)
         m, slot = ini.PLACE_OF_RACE[race]
-        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:opponents]) + cut_scene,
-                   comment="Campaign race %d (map %d, slot %d), on the sample ring. Its cut scene (the level's\n"
+        level = track.MAP_TRACKS[m]
+        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:opponents], level) + cut_scene,
+                   comment="Campaign race %d (map %d, slot %d), on the map's track %s. Its cut scene (the level's\n"
                            "cameras) plays before the start until a key is pressed; in a LAN race, until every\n"
-                           "player has pressed one." % (race, m + 1, slot + 1))
+                           "player has pressed one." % (race, m + 1, slot + 1, level))
 
 
 # One race of every other mode on the sample ring ("sample_race" is the plain race): the mode's name, its laps, its opponents and the
