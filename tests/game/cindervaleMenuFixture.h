@@ -83,10 +83,11 @@ protected:
         start();
         ASSERT_TRUE(runUntil([&] { return idle() && page() == "MainMenu"; })) << engine.log.all();
     }
-    // Main menu, free play, down to its start point, and on to the car page.
+    // Main menu, FREE PLAY, down its rows (map, race, type, laps, opponents, difficulty) to
+    // START, and on to the car page.
     void openCarPageFromFreePlay()
     {
-        for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
+        for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, ENTER})
             key(code);
     }
     // Main menu, LAN GAME, HOST, then down the lobby to the point named (the host's blank READY

@@ -145,9 +145,10 @@ TEST_F(CindervaleMenu, KeysMoveThroughTheMainMenuCampaignMapAndCarSelectionAndBa
     // The first map has one race: the slot stays.
     key(RIGHT);
     EXPECT_EQ(menu->selectedRaceID, 0);
-    key(DOWN);
-    key(DOWN);
-    EXPECT_EQ(point(), "fp_start");
+    for (const char* row : {"fp_type", "fp_laps", "fp_opponents", "fp_difficulty", "fp_start"}) {
+        key(DOWN);
+        EXPECT_EQ(point(), row);
+    }
     key(ENTER);
     EXPECT_EQ(page(), "CarSelect");
     EXPECT_EQ(menu->carSelectFromFreePlay, 1);
@@ -326,7 +327,7 @@ TEST_F(CindervaleMenu, ARaceWithoutItsTrackIsRefusedWithAMessage)
     } CASES[] = {
         {"the first map's race, naming no track", "laps = 2\n", {ENTER, LEFT, DOWN, ENTER}, "Campaign", 1},
         {"free play from the car page, a track not there", "level = nowhere\nlaps = 2\n",
-         {DOWN, ENTER, LEFT, DOWN, DOWN, DOWN, ENTER, ENTER}, "CarSelect", 2},
+         {DOWN, ENTER, LEFT, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, ENTER, ENTER}, "CarSelect", 2},
     };
     startOnMainMenu();
     cCountingFunctor starts(menu);

@@ -28,6 +28,9 @@
 namespace cindervaleMenuBoxTests {
 
 constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
+// From the main menu: FREE PLAY, down its rows (map, race, type, laps, opponents, difficulty) to
+// START, and on to the car page.
+constexpr uint16_t FREE_PLAY_TO_CAR_PAGE[] = {DOWN, ENTER, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, ENTER};
 
 // The scan code of a capital letter or digit as typed on the keyboard.
 uint16_t scanCode(char c)
@@ -191,7 +194,7 @@ TEST_P(CindervaleMenuCheat, TypedOnTheCarPageOpensItsBoxWhoseEnterStartsNoRace)
 {
     const tCheatCase& c = GetParam();
     cindervaleMenuTests::cCountingFunctor starts(menu);
-    for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
+    for (uint16_t code : FREE_PLAY_TO_CAR_PAGE)
         key(code);
     ASSERT_EQ(page(), "CarSelect");
     const std::string carPoint = point();
@@ -214,7 +217,7 @@ TEST_F(CindervaleMenuBoxes, TheCarCheatOpensTheCarsOfTheCarPage)
     type("BRIGHTFERNOWL");
     key(ENTER);
     // Free play, down to its start, on to the car page: the next car is no longer skipped.
-    for (uint16_t code : {DOWN, ENTER, DOWN, DOWN, DOWN, ENTER})
+    for (uint16_t code : FREE_PLAY_TO_CAR_PAGE)
         key(code);
     ASSERT_EQ(page(), "CarSelect");
     key(RIGHT);

@@ -129,6 +129,8 @@ public:
 
 // The sample menu's colours of a chosen point's label and of the other labels.
 constexpr uint32_t HIGHLIGHT = 0xFF8C19;
+// The free play page's rows below its first (the map), down to START.
+constexpr const char* FREE_PLAY_ROWS[] = {"fp_race", "fp_type", "fp_laps", "fp_opponents", "fp_difficulty", "fp_start"};
 constexpr uint32_t TEXT = 0xD9E0F2;
 
 // The program started with its menu on and its skip off, whatever the sample options say; true
@@ -174,9 +176,8 @@ TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GE(program.count("Active page: FreePlay"), 1) << program.text;
-    ASSERT_TRUE(menu.press(XK_Down, "Active page point: fp_race")) << program.text;
-    ASSERT_TRUE(menu.press(XK_Down, "Active page point: fp_laps")) << program.text;
-    ASSERT_TRUE(menu.press(XK_Down, "Active page point: fp_start")) << program.text;
+    for (const char* point : FREE_PLAY_ROWS)
+        ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + point)) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GE(program.count("Active page: CarSelect"), 1) << program.text;
     EXPECT_TRUE(menu.shows(HIGHLIGHT, 200)) << "the car's name";
@@ -270,7 +271,7 @@ TEST_F(CindervaleMenuProgram, TheRaceBoxesTurnAndFlipAndTheCarPageDrawsTheCarsMo
 
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
-    for (const char* point : {"fp_race", "fp_laps", "fp_start"})
+    for (const char* point : FREE_PLAY_ROWS)
         ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + point)) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GT(menu.shot("car_1_model"), 4u);
@@ -328,7 +329,7 @@ TEST_F(CindervaleMenuProgram, ALockedPaintSaysSoACheatOnTheCarPageOpensItsBoxAnd
     cRunningProgram& program = *run.program;
     ASSERT_TRUE(menu.press(XK_Down, "Active page point: main_freeplay")) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
-    for (const char* point : {"fp_race", "fp_laps", "fp_start"})
+    for (const char* point : FREE_PLAY_ROWS)
         ASSERT_TRUE(menu.press(XK_Down, std::string("Active page point: ") + point)) << program.text;
     ASSERT_TRUE(menu.press(XK_Return, "Load finished: mapFadeSeq")) << program.text;
     EXPECT_GT(menu.shot("paint_1_first"), 4u);

@@ -22,6 +22,8 @@
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cindervaleLimits.h"
+#include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 
 #include "support/sdlEvents.h"
@@ -38,7 +40,7 @@
 namespace cindervaleRaceFromMenuTests {
 
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
-constexpr uint16_t ESC = 1, ENTER = 28, LEFT = 203, DOWN = 208;
+constexpr uint16_t ESC = 1, ENTER = 28, LEFT = 203, RIGHT = 205, DOWN = 208;
 
 class CindervaleRaceFromMenu : public ::testing::Test {
 protected:
@@ -69,6 +71,11 @@ protected:
     }
     bool idle() { return !script->getActiveSequence() && menu->activeEventType == 0; }
     std::string page() { return script->getActivePage() ? script->getActivePage()->name : std::string(); }
+    std::string point()
+    {
+        const auto* active = script->getActivePage();
+        return active && active->activePoint ? active->activePoint->id : std::string();
+    }
     void key(uint16_t code)
     {
         script->handleKeyEvent(environment, code, FLT_MAX);
@@ -189,6 +196,67 @@ TEST_F(CindervaleRaceFromMenu, ThePlayersCarAnswersUpHeldOnceTheCountdownGivesCo
     EXPECT_GT(speed, 8.0f);
     EXPECT_GT(glm::length(end - start), 10.0f) << "speed " << speed;
     EXPECT_EQ(player->aiControl, 0);
+}
+
+// Free play as its page offers it: a knockout race against three opponents at the hard
+// difficulty, chosen with the page's rows and started from its START and the car page, has three
+// opponents in the hard cars, tuned as "ini/freePlay.ini" tunes hard knockout opponents, and a
+// lap for each of them and one more.
+TEST_F(CindervaleRaceFromMenu, AFreePlayRaceHasTheOpponentsDifficultyAndTypeItsPageChose)
+{
+    key(DOWN);
+    key(ENTER);
+    ASSERT_EQ(page(), "FreePlay");
+    key(DOWN);
+    key(DOWN);
+    ASSERT_EQ(point(), "fp_type");
+    key(RIGHT);
+    EXPECT_EQ(menu->freePlayRaceType, 1);
+    EXPECT_EQ(menu->freePlayLaps, menu->freePlayAiPlayers + 1);
+    key(DOWN);
+    key(DOWN);
+    ASSERT_EQ(point(), "fp_opponents");
+    for (int i = 0; i < 3; ++i)
+        key(RIGHT);
+    EXPECT_EQ(menu->freePlayAiPlayers, 3);
+    EXPECT_EQ(menu->freePlayLaps, 4);
+    key(DOWN);
+    ASSERT_EQ(point(), "fp_difficulty");
+    key(RIGHT);
+    key(RIGHT);
+    EXPECT_EQ(menu->freePlayAiDifficulty, 2);
+    key(DOWN);
+    ASSERT_EQ(point(), "fp_start");
+    key(ENTER);
+    ASSERT_EQ(page(), "CarSelect");
+    key(ENTER);
+    ASSERT_TRUE(runUntil([&] { return engine.log.contains("Race on <"); })) << engine.log.all();
+    ASSERT_TRUE(engine.log.contains("assembled: 4 cars.")) << engine.log.all();
+
+    EXPECT_EQ(game->raceType, 1);
+    ASSERT_NE(loop(), nullptr);
+    EXPECT_EQ(loop()->raceMode, 1);
+    auto* laps = static_cast<int32_t*>(cindervaleLoopScriptComponent->getEnvironment()->getParameter("laps"));
+    ASSERT_NE(laps, nullptr);
+    EXPECT_EQ(*laps, 4);
+    ASSERT_EQ(game->cars.size(), 4u);
+    auto* config = dynamic_cast<cCindervaleRaceConfig*>(game->raceConfig);
+    ASSERT_NE(config, nullptr);
+    for (uint8_t i = 0; i < 3; ++i) {
+        const std::string car = config->getAiOpponentCarName(i) ? config->getAiOpponentCarName(i) : "";
+        int model = -1;
+        for (int m = 0; m < NUM_CINDERVALE_CARS; ++m)
+            if (car == cindervaleCarNames[m])
+                model = m;
+        EXPECT_GE(model, 10) << "opponent " << int(i) << " drives " << car << ", not a hard car";
+        const auto* opponent = game->cars[i + 1]->controlComponent->getCarData();
+        EXPECT_EQ(opponent->aiControl, 1);
+        // The hard knockout opponents' tuning in the sample's free play file.
+        EXPECT_EQ(opponent->chanceToGetScoreInPercentage, 90) << int(i);
+        EXPECT_FLOAT_EQ(opponent->scoreMultiplier, 1.5f) << int(i);
+        EXPECT_EQ(opponent->drivingStyle, 1) << int(i);
+    }
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
 // The award screen's picture, read at the profile's size.

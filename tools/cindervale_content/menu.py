@@ -300,29 +300,50 @@ def pages():
 
     freeplay = Page("FreePlay", "freeplay", 2, "menucam_freeplay")
     freeplay.label("freeplay_title", 0.0, 3.0, text="FREE_PLAY", material="menu_title", align="middle")
+    # The rows top to bottom: the map and its race (their track), the race type, the laps, the
+    # opponents and their difficulty, START. Up and Down move between them.
+    order = ["fp_map", "fp_race", "fp_type", "fp_laps", "fp_opponents", "fp_difficulty", "fp_start"]
+    back = action("esc", "nextPage", "MainMenu", "menu_back")
+
+    def around(pid):
+        i = order.index(pid)
+        return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
+
+    def stepped(member, low, high, turn_over=False):
+        """Left and Right step the member between low and high (round from either end with
+        turn_over)."""
+        down = "decrease amount=1 limit=%d" % low + (" turnOverVal=%d" % high if turn_over else "")
+        up = "increase amount=1 limit=%d" % high + (" turnOverVal=%d" % low if turn_over else "")
+        return [("left", down, member, "menu_move", ""), ("right", up, member, "menu_move", "")]
+
     freeplay.point("fp_map", ref="currMapName", actions=[action("left", "changeMap", "prev"),
                                                         action("right", "changeMap", "next"),
-                                                        action("down", "nextPoint", "fp_race"),
-                                                        action("esc", "nextPage", "MainMenu", "menu_back")])
+                                                        around("fp_map")[1], back])
     freeplay.point("fp_race", ref="raceName1", actions=[action("left", "changeRace", "prev"),
                                                        action("right", "changeRace", "next"),
-                                                       action("up", "nextPoint", "fp_map"),
-                                                       action("down", "nextPoint", "fp_laps"),
-                                                       action("esc", "nextPage", "MainMenu", "menu_back")])
-    freeplay.point("fp_laps", ref="freePlayLaps", fmt="%d", actions=[
-        ("left", "decrease amount=1 limit=1", "freePlayLaps", "menu_move", ""),
-        ("right", "increase amount=1 limit=5", "freePlayLaps", "menu_move", ""),
-        action("up", "nextPoint", "fp_race"), action("down", "nextPoint", "fp_start"),
-        action("esc", "nextPage", "MainMenu", "menu_back")])
-    freeplay.point("fp_start", text="START", actions=[action("up", "nextPoint", "fp_laps"),
-                                                     action("enter", "nextPage", "CarSelect", "menu_select"),
-                                                     action("esc", "nextPage", "MainMenu", "menu_back")])
-    # The blinking labels are laid out again every frame: their glyphs take the blink's opacity.
-    freeplay.label("freeplay_17", 3.5, -3.0, text="", material="menu_highlight", dynamic=True)
-    # What the map, race and laps rows choose, at the right end of their buttons.
-    for row, caption in enumerate(("MAP", "RACE", "LAPS")):
-        freeplay.label("freeplay_caption%d" % row, 2.7, freeplay.row_y(row), text=caption, align="right",
-                       scale=0.6)
+                                                       *around("fp_race"), back])
+    # Race, knockout and run out: the menu's race types that free play's tuning knows besides
+    # sudden death, which a step of one cannot reach from them.
+    freeplay.point("fp_type", ref="freePlayRaceType", fmt="RACETYPE_%d",
+                   actions=stepped("freePlayRaceType", 0, 2, turn_over=True) + around("fp_type") + [back])
+    # A knockout race takes a lap for each opponent and one more: its laps and opponents change
+    # together, and its laps are shown grey.
+    freeplay.point("fp_laps", ref="freePlayLaps", fmt="%d", label="freePlayLaps",
+                   actions=stepped("freePlayLaps", 1, 5) + around("fp_laps") + [back])
+    freeplay.point("fp_opponents", ref="freePlayAiPlayers", fmt="%d",
+                   actions=stepped("freePlayAiPlayers", 0, 4) + around("fp_opponents") + [back])
+    freeplay.point("fp_difficulty", ref="freePlayAiDifficulty", fmt="DIFFICULTY_%d",
+                   actions=stepped("freePlayAiDifficulty", 0, 2) + around("fp_difficulty") + [back])
+    freeplay.point("fp_start", text="START", actions=[around("fp_start")[0],
+                                                     action("enter", "nextPage", "CarSelect", "menu_select"), back])
+    for point in freeplay.points:
+        point["row"] = at(2.1 - 0.72 * order.index(point["id"]))
+    # LOCKED beside a race still closed. The blinking labels are laid out again every frame:
+    # their glyphs take the blink's opacity.
+    freeplay.label("freeplay_17", 3.3, 2.1 - 0.72, text="", material="menu_highlight", dynamic=True, scale=0.7)
+    # What each row chooses, at the right end of its button.
+    for row, caption in enumerate(("MAP", "RACE", "TYPE", "LAPS", "OPPONENTS", "DIFFICULTY")):
+        freeplay.label("freeplay_caption%d" % row, 2.7, 2.1 - 0.72 * row, text=caption, align="right", scale=0.6)
 
     carsel = Page("CarSelect", "carsel", 3, "menucam_carsel", distance=11.0)
     carsel.label("carsel_title", 0.0, 3.0, text="CAR", material="menu_title", align="middle")
@@ -1179,6 +1200,9 @@ TEXTS = [("FREE_PLAY", "FREE PLAY"), ("SELECT_RACE", "SELECT RACE"), ("BEST_TIME
 # The profile, controls, audio and achievements pages.
 TEXTS += [("(empty)", "(EMPTY)"), ("Keyboard Only", "KEYBOARD ONLY"), ("ReallyDeleteProfile", "DELETE THIS PROFILE?"),
           ("ReallyRestoreDefaults", "RESTORE THE DEFAULTS?"), ("This race has no track!", "THIS RACE HAS NO TRACK!")]
+# Free play's race types and difficulties, as their rows show them.
+TEXTS += [("RACETYPE_0", "RACE"), ("RACETYPE_1", "KNOCKOUT"), ("RACETYPE_2", "RUN OUT"), ("DIFFICULTY_0", "EASY"),
+          ("DIFFICULTY_1", "NORMAL"), ("DIFFICULTY_2", "HARD")]
 TEXTS += [("musicTrack%d" % n, name) for n, name in enumerate(
     ["MENU THEME", "HARBOUR RUN", "CANYON HEAT", "FOREST DRIFT", "CITY LIGHTS", "DESERT WIND", "COAST LINE", "SUMMIT"])]
 
@@ -1209,7 +1233,7 @@ def label_texts(all_pages):
                 word = item["text"].split(" ")[0]
                 texts.append((word, word.replace("_", " ")))
             elif item["ref"] and item["format"]:
-                limits = [int(command.split("limit=")[1]) for _, command, *_ in item.get("actions", ())
+                limits = [int(command.split("limit=")[1].split()[0]) for _, command, *_ in item.get("actions", ())
                           if "limit=" in command]
                 low, high = (min(limits), max(limits)) if limits else (0, 100)
                 texts += [(item["format"] % value, item["format"] % value) for value in range(low, high + 1)]
