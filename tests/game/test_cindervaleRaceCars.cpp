@@ -2,7 +2,6 @@
 // physics and AI drivers, a lap driven on real physics (on the ring and on every campaign map's
 // track), and their teardown.
 
-#include "cindervaleHudPicture.h"
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/ICameraContainer.h"
@@ -169,6 +168,26 @@ protected:
             engine->scheduler->addCallbackEvent(0, updateGps, true);
         updating = true;
         engine->run(frames);
+    }
+    // Every car, the player's too, driven by the AI from its grid place (not put back onto the
+    // path) until each has crossed the start line twice, or for 3000 frames: the grid lies
+    // behind the line, so the first crossing begins lap 1 and the next ends it. Longer frames
+    // for a shorter run: the physics keeps its own 50 Hz within them.
+    void driveALap()
+    {
+        dataOf(game->playerCar).aiControl = 1;
+        for (cCindervale::tCarData* car : game->cars)
+            dataOf(car).resetCar = 0;
+        if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+            timer->setFixedStep(12.5f);
+        auto lapsDone = [&] {
+            for (cCindervale::tCarData* car : game->cars)
+                if (dataOf(car).laps < 2)
+                    return false;
+            return true;
+        };
+        for (int frames = 0; !lapsDone() && frames < 3000; frames += 100)
+            drive(100);
     }
     static void updateGps()
     {
@@ -402,28 +421,8 @@ TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
     loadTrack();
     makeCars();
     ASSERT_EQ(game->nCars, 3);
-    // The player's car is handed to the AI too.
-    dataOf(game->playerCar).aiControl = 1;
     game->mainRenderTarget->setCamera(game->playerCar->followCameras[0]);
-
-    // The cars start from their grid places, not put back onto the path.
-    for (cCindervale::tCarData* car : game->cars)
-        dataOf(car).resetCar = 0;
-    // Longer frames for a shorter run: the physics keeps its own 50 Hz within them.
-    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
-        timer->setFixedStep(12.5f);
-    int frames = 0;
-    // The grid lies behind the start line: crossing it begins lap 1, the next crossing ends it.
-    auto lapsDone = [&] {
-        for (cCindervale::tCarData* car : game->cars)
-            if (dataOf(car).laps < 2)
-                return false;
-        return true;
-    };
-    while (!lapsDone() && frames < 3000) {
-        drive(100);
-        frames += 100;
-    }
+    driveALap();
     for (cCindervale::tCarData* car : game->cars)
         EXPECT_GE(dataOf(car).laps, 2) << car->followCameras[0]->getObject()->getObjectName();
     std::set<int32_t> positions;
@@ -447,8 +446,7 @@ TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
 
 // Every campaign map's own track (the first map's is the ring above) as its race level: the
 // player's car and two opponents, all three driven by the AI from their grid places round a
-// whole lap of it. A picture from the player's high chase camera a few seconds into the lap is
-// kept as "track_<level>.ppm" for a person to look at.
+// whole lap of it.
 class CindervaleRaceCarsOnEveryTrack : public CindervaleRaceCars, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CindervaleRaceCarsOnEveryTrack, TheAiDriversCompleteALap)
@@ -460,34 +458,7 @@ TEST_P(CindervaleRaceCarsOnEveryTrack, TheAiDriversCompleteALap)
     ASSERT_NE(game->gps, nullptr);
     // The track's own path, longer than the ring's.
     EXPECT_GT(game->gps->getTrackLength(), 500.0f);
-    dataOf(game->playerCar).aiControl = 1;
-    game->mainRenderTarget->setCamera(game->playerCar->followCameras[1]);
-    for (cCindervale::tCarData* car : game->cars)
-        dataOf(car).resetCar = 0;
-    // Longer frames for a shorter run: the physics keeps its own 50 Hz within them.
-    constexpr float FRAMES_PER_SECOND = 12.5f;
-    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
-        timer->setFixedStep(FRAMES_PER_SECOND);
-    auto lapsDone = [&] {
-        for (cCindervale::tCarData* car : game->cars)
-            if (dataOf(car).laps < 2)
-                return false;
-        return true;
-    };
-    // The grid lies behind the start line: crossing it begins lap 1, the next crossing ends it.
-    int lapStart = -1;
-    bool pictured = false;
-    for (int frames = 0; !lapsDone() && frames < 3000; frames += 20) {
-        drive(20);
-        if (lapStart < 0 && dataOf(game->playerCar).laps >= 1)
-            lapStart = frames;
-        if (!pictured && lapStart >= 0 && frames - lapStart > 6 * FRAMES_PER_SECOND) {
-            tHudPicture picture;
-            if (picture.read(game->view3dRenderTarget))
-                picture.save(("track_" + track + ".ppm").c_str());
-            pictured = true;
-        }
-    }
+    driveALap();
     for (cCindervale::tCarData* car : game->cars)
         EXPECT_GE(dataOf(car).laps, 2) << track << " " << car->followCameras[0]->getObject()->getObjectName();
     EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();

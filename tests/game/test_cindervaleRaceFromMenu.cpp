@@ -207,23 +207,19 @@ TEST_F(CindervaleRaceFromMenu, AFreePlayRaceHasTheOpponentsDifficultyAndTypeItsP
     key(DOWN);
     key(ENTER);
     ASSERT_EQ(page(), "FreePlay");
-    key(DOWN);
-    key(DOWN);
-    ASSERT_EQ(point(), "fp_type");
-    key(RIGHT);
+    // Down to each row and Right as often as its choice takes: knockout, three opponents (each
+    // a lap more in a knockout race), hard.
+    const std::pair<const char*, int> choices[] = {{"fp_type", 1}, {"fp_opponents", 3}, {"fp_difficulty", 2}};
+    for (const auto& [row, rights] : choices) {
+        for (int i = 0; i < 8 && point() != row; ++i)
+            key(DOWN);
+        ASSERT_EQ(point(), row);
+        for (int i = 0; i < rights; ++i)
+            key(RIGHT);
+    }
     EXPECT_EQ(menu->freePlayRaceType, 1);
-    EXPECT_EQ(menu->freePlayLaps, menu->freePlayAiPlayers + 1);
-    key(DOWN);
-    key(DOWN);
-    ASSERT_EQ(point(), "fp_opponents");
-    for (int i = 0; i < 3; ++i)
-        key(RIGHT);
     EXPECT_EQ(menu->freePlayAiPlayers, 3);
     EXPECT_EQ(menu->freePlayLaps, 4);
-    key(DOWN);
-    ASSERT_EQ(point(), "fp_difficulty");
-    key(RIGHT);
-    key(RIGHT);
     EXPECT_EQ(menu->freePlayAiDifficulty, 2);
     key(DOWN);
     ASSERT_EQ(point(), "fp_start");

@@ -12,6 +12,7 @@ Run by tools/cindervale-content.py (write(root)), or on its own:
     python3 tools/cindervale_content/track.py
 """
 
+import collections
 import importlib.util
 import math
 import os
@@ -300,22 +301,12 @@ MIN_RADIUS = 40.0
 MIN_CLEARANCE = 36.0
 
 
-class Course:
-    """A map's course: its level name, the map's name, its centre line as arcs (radius, degrees
-    turned; left turns positive) driven one after the other, the list repeats times round (the
-    race runs in their order; the start line stands where the second arc begins, the grid on the
-    first), the colours of its asphalt and ground and the barrier's two colours, and what the
-    level file says of it."""
-
-    def __init__(self, name, place, arcs, repeats, asphalt, ground, barrier, comment):
-        self.name = name
-        self.place = place
-        self.arcs = arcs
-        self.repeats = repeats
-        self.asphalt = asphalt
-        self.ground = ground
-        self.barrier = barrier
-        self.comment = comment
+# A map's course: its level name, the map's name, its centre line as arcs (radius, degrees turned;
+# left turns positive) driven one after the other, the list repeats times round (the race runs in
+# their order; the start line stands where the second arc begins, the grid on the first), the
+# colours of its asphalt and ground and the barrier's two colours, and what the level file says
+# of it.
+Course = collections.namedtuple("Course", "name place arcs repeats asphalt ground barrier comment")
 
 
 # The AI drivers steer by the barriers they see ahead, so no course has a straight: the long
@@ -469,6 +460,17 @@ def course_mesh_samples(line):
     return samples
 
 
+def stretches(line, samples):
+    """Each stretch of the course between two of its meshes' rings: its first and last sample,
+    and how far along the lap from the first ring it begins and ends."""
+    travelled = 0.0
+    for i, k in enumerate(samples):
+        n = samples[(i + 1) % len(samples)]
+        length = (n - k) % line.count * line.step
+        yield k, n, travelled, travelled + length
+        travelled += length
+
+
 class CompactMesh:
     """Triangles by material with their corners' texture coordinates, the vertices a material's
     triangles share written once, so that a course's object files stay small. Written with the
@@ -561,12 +563,8 @@ def course_road(course, line, samples, start):
     """The road, and the start line across it (the ring's chequers)."""
     mesh = CompactMesh()
     up = (0.0, 1.0, 0.0)
-    travelled = 0.0
-    for i, k in enumerate(samples):
-        n = samples[(i + 1) % len(samples)]
-        length = (n - k) % line.count * line.step
-        v0, v1 = travelled / ROAD_TILE, (travelled + length) / ROAD_TILE
-        travelled += length
+    for k, n, begin, end in stretches(line, samples):
+        v0, v1 = begin / ROAD_TILE, end / ROAD_TILE
         corners = [line.side(k, COURSE_HALF_WIDTH), line.side(k, -COURSE_HALF_WIDTH),
                    line.side(n, -COURSE_HALF_WIDTH), line.side(n, COURSE_HALF_WIDTH)]
         mesh.quad(course.name + "_road", corners, (up,) * 4, ((0, v0), (1, v0), (1, v1), (0, v1)), up)
@@ -589,12 +587,8 @@ def course_barriers(course, line, samples):
     outer = inner + BARRIER_THICKNESS
     up = (0.0, 1.0, 0.0)
     for sign in (1.0, -1.0):
-        travelled = 0.0
-        for i, k in enumerate(samples):
-            n = samples[(i + 1) % len(samples)]
-            length = (n - k) % line.count * line.step
-            u0, u1 = travelled / BARRIER_TILE, (travelled + length) / BARRIER_TILE
-            travelled += length
+        for k, n, begin, end in stretches(line, samples):
+            u0, u1 = begin / BARRIER_TILE, end / BARRIER_TILE
             # The face looks back at the road.
             towards = [W.mul(line.rows(s)[2], -sign) for s in (k, n, n, k)]
             face = [line.side(k, sign * inner, 0.0), line.side(n, sign * inner, 0.0),
