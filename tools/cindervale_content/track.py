@@ -600,14 +600,15 @@ def course_barriers(course, line, samples):
     return mesh
 
 
-def course_ground(course, line):
-    """A slab under the whole course and round it, its top just below the road; its bounds on
-    the ground (x0, x1, z0, z1)."""
-    xs = [x for x, _ in line.xz]
-    zs = [z for _, z in line.xz]
-    margin = 80.0
-    x0, x1 = min(xs) - margin, max(xs) + margin
-    z0, z1 = min(zs) - margin, max(zs) + margin
+# How far the ground reaches from the middle of a course: out to under the sky dome's rim, so
+# that the cut scene's high cameras see ground to the horizon.
+GROUND_REACH = 850.0
+
+
+def course_ground(course):
+    """A slab under the whole course and far round it, its top just below the road."""
+    x0 = z0 = -GROUND_REACH
+    x1 = z1 = GROUND_REACH
     mesh = CompactMesh()
     top, bottom = -0.02, -1.02
     tile = 16.0
@@ -625,7 +626,7 @@ def course_ground(course, line):
         points = [corners[key] for key in keys]
         uvs = [((p[0] + p[1]) / tile, (p[2] + p[1]) / tile) for p in points]
         mesh.quad(course.name + "_ground", points, (normal,) * 4, uvs, normal)
-    return mesh, (x0, x1, z0, z1)
+    return mesh
 
 
 def course_path(course, line, start):
@@ -644,12 +645,13 @@ def course_path(course, line, start):
     W.write("objects/%s/ai_path.kvg" % course.name, "\n".join(lines) + "\n")
 
 
-def course_cameras(line, start, bounds):
+def course_cameras(line, start):
     """The cut scene's two cameras: high round the course, looking across it; and past the grid
     from beside the road, turning from the cars to the start line and rising."""
-    x0, x1, z0, z1 = bounds
-    cx, cz = (x0 + x1) / 2.0, (z0 + z1) / 2.0
-    reach = max(x1 - x0, z1 - z0) / 2.0
+    xs = [x for x, _ in line.xz]
+    zs = [z for _, z in line.xz]
+    cx, cz = (min(xs) + max(xs)) / 2.0, (min(zs) + max(zs)) / 2.0
+    reach = max(max(xs) - min(xs), max(zs) - min(zs)) / 2.0 + 80.0
     begin = math.atan2(-(line.xz[start][1] - cz), line.xz[start][0] - cx)
     orbit = []
     for step in range(11):
@@ -683,7 +685,7 @@ def course_level(course):
     folder = "/" + course.name
     road = course_road(course, line, samples, start)
     barriers = course_barriers(course, line, samples)
-    ground, bounds = course_ground(course, line)
+    ground = course_ground(course)
     items = [W.instance("sky", "/" + TRACK_NAME, "sky.kvo", (0, 0, 0))]
     for name, mesh, instance_name, body_name in (("ground", ground, "ground_ground", "coll_ground_ground"),
                                                  ("road", road, "road_ground", "coll_road_ground"),
@@ -709,7 +711,7 @@ def course_level(course):
     W.level("levels/%s.kvl" % course.name, items,
             "%s %.0f metres a lap, the road %d wide between barriers, the ai_path along its centre line, the "
             "start line, start points behind it, and the cut scene's cameras."
-            % (course.comment, line.length, 2 * COURSE_HALF_WIDTH), course_cameras(line, start, bounds))
+            % (course.comment, line.length, 2 * COURSE_HALF_WIDTH), course_cameras(line, start))
 
 
 def courses():
