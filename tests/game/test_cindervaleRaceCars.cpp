@@ -469,6 +469,42 @@ INSTANTIATE_TEST_SUITE_P(Campaign, CindervaleRaceCarsOnEveryTrack,
                                            "airfield_01"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// Every race level's course marks, as the progress tracker reads them from the level: its path
+// closes in the race direction, the race midpoint lies on one stretch between two map points
+// (the position prediction comes from there), and each of the two checkpoints on one.
+class CindervaleRaceTrackMarks : public CindervaleRaceCars, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CindervaleRaceTrackMarks, TheMidpointAndEachCheckpointLieOnOneStretchOfThePath)
+{
+    loadTrack("", (std::string("levels/") + GetParam() + ".kvl").c_str());
+    game->initAiGraph();
+    ASSERT_NE(game->gps, nullptr);
+    IGraphNode* first = game->gps->getFirstMapPoint();
+    ASSERT_NE(first, nullptr);
+    int points = 0, midpoints = 0;
+    int checkpoints[3] = {};
+    IGraphNode* point = first;
+    do {
+        const cCindervaleGPS::tMapPoint* record = cCindervaleGPS::mapPointOf(point);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->index, points);
+        midpoints += record->isMidpoint;
+        if (record->checkpoint < 3)
+            ++checkpoints[record->checkpoint];
+        ASSERT_EQ(point->getNumLinks(), 1u);
+        point = point->getLinks()[0];
+    } while (point != first && ++points < cCindervaleGPS::MAX_MAP_POINTS);
+    EXPECT_EQ(midpoints, 1);
+    EXPECT_EQ(checkpoints[1], 1);
+    EXPECT_EQ(checkpoints[2], 1);
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaign, CindervaleRaceTrackMarks,
+                         ::testing::Values("oval_01", "canyon_01", "forest_01", "city_01", "desert_01", "coast_01",
+                                           "mountains_01", "airfield_01"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // The car's ini tunes its two chase cameras (its keys replace the camera file's): while the car
 // drives, both trail it, behind and above, looking the way it goes and down onto the road.
 TEST_F(CindervaleRaceCars, TheChaseCamerasTrailTheDrivingCarFromBehindAndAbove)

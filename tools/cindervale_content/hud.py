@@ -430,6 +430,9 @@ RACE_TEXTS = [("START", "START"), ("Race type:", "Race type:"), ("RACE", "RACE")
               ("Double Drift King", "Double Drift King"), ("Triple Drift King", "Triple Drift King"),
               ("Double Demolition Man", "Double Demolition Man"), ("Triple Demolition Man", "Triple Demolition Man"),
               ("Double drafting 3", "Double Slipstream"), ("Triple drafting 3", "Triple Slipstream")]
+# Half way round a lap: the place the player's driving so far heads for.
+RACE_TEXTS += [("Position prediction %s" % place, "Heading for %s place!" % place)
+               for place in ("1st", "2nd", "3rd", "4th", "5th")]
 
 
 def cut_scene_texts():

@@ -203,9 +203,13 @@ def level():
     # The start line's first row points back against the race, as race markers do.
     forward, up, side = race_rows(0.0)
     items.append(locator("startline", on_ring(0.0), (W.mul(forward, -1.0), up, W.mul(side, -1.0))))
-    items.append(locator("race_midpoint_01", on_ring(math.pi), race_rows(math.pi)))
-    items.append(locator("checkpoint.01", on_ring(math.pi / 2), race_rows(math.pi / 2)))
-    items.append(locator("checkpoint.02", on_ring(3 * math.pi / 2), race_rows(3 * math.pi / 2)))
+    # The race midpoint and the checkpoints half way between two map points: the progress tracker
+    # finds each on the stretch between the points it lies between, and one standing on a map
+    # point would lie on no stretch.
+    half_step = math.pi / MAP_POINTS
+    for name, angle in (("race_midpoint_01", math.pi), ("checkpoint.01", math.pi / 2),
+                        ("checkpoint.02", 3 * math.pi / 2)):
+        items.append(locator(name, on_ring(angle + half_step), race_rows(angle + half_step)))
     # Start points behind the line, two abreast, facing the race direction.
     for n in range(1, 6):
         angle = -0.12 * n
@@ -629,11 +633,17 @@ def course_ground(course):
     return mesh
 
 
-def course_path(course, line, start):
-    """The AI path from the start line on, one map point every MAP_POINT_SPACING along the
-    centre line, each linked to the next in the race direction."""
+def course_map_points(line, start):
+    """The samples of the AI path's map points: from the start line on, one every
+    MAP_POINT_SPACING along the centre line."""
     n = max(8, int(round(line.length / MAP_POINT_SPACING)))
-    points = [line.position(start + int(round(i * line.count / float(n))), 0.5) for i in range(n)]
+    return [start + int(round(i * line.count / float(n))) for i in range(n)]
+
+
+def course_path(course, line, samples):
+    """The AI path through the map points, each linked to the next in the race direction."""
+    n = len(samples)
+    points = [line.position(k, 0.5) for k in samples]
     lines = ['<?xml version="1.0"?>', '<graph version="0.1">', "\t<points>"]
     for i, p in enumerate(points):
         lines.append('\t\t<point id="%d">' % i)
@@ -693,16 +703,19 @@ def course_level(course):
         W.write("objects/%s/%s.kvo" % (course.name, name), mesh.kvo())
         items.append(W.instance(instance_name, folder, name + ".kvo", (0, 0, 0)))
         items.append(W.instance(body_name, folder, name + ".kvo", (0, 0, 0)))
-    course_path(course, line, start)
+    path = course_map_points(line, start)
+    course_path(course, line, path)
     items.append('\t\t<instance name="ai_path">\n\t\t\t<graphref set="%s" filename="ai_path.kvg" />\n'
                  '\t\t</instance>\n' % folder)
     forward, up, left = line.rows(start)
     items.append(locator("startline", line.position(start), (W.mul(forward, -1.0), up, W.mul(left, -1.0))))
-    half = start + line.count // 2
-    items.append(locator("race_midpoint_01", line.position(half), line.rows(half)))
-    for number, fraction in ((1, 0.25), (2, 0.75)):
-        k = start + int(line.count * fraction)
-        items.append(locator("checkpoint.%02d" % number, line.position(k), line.rows(k)))
+    # The race midpoint and the checkpoints a quarter, a half and three quarters round, each half
+    # way between two map points: the progress tracker finds each on the stretch between the
+    # points it lies between, and one standing on a map point would lie on no stretch.
+    for name, fraction in (("race_midpoint_01", 0.5), ("checkpoint.01", 0.25), ("checkpoint.02", 0.75)):
+        i = int(len(path) * fraction)
+        k = (path[i] + path[(i + 1) % len(path)] + (line.count if i + 1 == len(path) else 0)) // 2
+        items.append(locator(name, line.position(k), line.rows(k)))
     for n in range(1, 6):
         k = start - line.at(GRID_STEP * n)
         items.append(locator("startpoint.%d" % n, line.side(k, GRID_SIDE if n % 2 else -GRID_SIDE, 0.6), line.rows(k)))
