@@ -810,6 +810,111 @@ def position_prediction(r):
     return fanfare([84, 91], 0.08, lambda f: sg.pluck(f, 0.35, r, brightness=0.7))
 
 
+def lap(r):
+    """A lap done: a bright double chime."""
+    return sg.normalize(sg.mix((sg.bell(1318.5, 0.35, ratio=2.0, index=1.4), 0, 1.0),
+                               (sg.bell(1318.5, 0.45, ratio=2.0, index=1.4), 0.12, 0.9)), 0.55)
+
+
+def race_end(r):
+    """The player crosses the line for the last time: a rising fanfare over a cymbal's wash."""
+    brass = fanfare([67, 72, 76, 79, 84], 0.11, lambda f: sg.pluck(f, 0.7, r, brightness=0.9))
+    wash = sg.shape(sg.highpass(sg.noise(1.2, r), 5000.0), sg.decay_env(sg.frames(1.2), 0.8))
+    chord = [(sg.bell(sg.midi_hz(k), 1.1, ratio=2.0, index=1.6), 0.55, 0.5) for k in (72, 76, 79)]
+    return sg.normalize(sg.mix((brass, 0, 1.0), (wash, 0.5, 0.35), *chord), 0.7)
+
+
+def ambience(seconds, layers):
+    """A place's sound, seamless when looped: each layer is (make(r, seconds, rate), gain) over the
+    whole loop, or (event sound, start in seconds, gain) laid in once and wrapped round its end."""
+    def make(r):
+        rate = RATE
+        loop = [0.0] * sg.frames(seconds, rate)
+        for layer in layers:
+            if len(layer) == 2:
+                sg.add(loop, layer[0](r, seconds, rate), 0, layer[1], wrap=True)
+            else:
+                sg.add(loop, layer[0](r), sg.frames(layer[1], rate), layer[2], wrap=True)
+        return sg.normalize(sg.dc_block(loop, rate, loop=True), 0.5), rate
+    return make
+
+
+def bed(kind, color, center, q=None):
+    """A steady noise bed of the loop's length, filtered so that it loops without a seam."""
+    def make(r, seconds, rate):
+        noise = sg.noise(seconds, r, rate, color=color)
+        if kind == "low":
+            return sg.looped(sg.lowpass, noise, center, rate)
+        if kind == "high":
+            return sg.looped(sg.highpass, noise, center, rate)
+        return sg.looped(sg.bandpass, noise, center, q, rate)
+    return make
+
+
+def chirp(note, seconds=0.09, rise=3):
+    return lambda r: sg.shape(sg.osc("sine", sg.midi_hz(note), seconds, freq_end=sg.midi_hz(note + rise)),
+                              sg.decay_env(sg.frames(seconds), seconds * 0.9))
+
+
+def gull(r):
+    """A gull's cry: a falling, rough tone."""
+    n = sg.frames(0.35)
+    return sg.shape(sg.lowpass(sg.osc("saw", 1400.0, 0.35, freq_end=900.0, vibrato=0.2, vibrato_hz=18.0), 3000.0),
+                    sg.envelope([(0, 0), (0.03, 1), (0.25, 0.7), (0.35, 0)], n))
+
+
+def ship_horn(r):
+    n = sg.frames(0.9)
+    tone = [a + b for a, b in zip(sg.osc("saw", 98.0, 0.9), sg.osc("saw", 147.0, 0.9))]
+    return sg.shape(sg.lowpass(tone, 500.0), sg.envelope([(0, 0), (0.12, 1), (0.75, 0.9), (0.9, 0)], n))
+
+
+def waves(r, seconds, rate):
+    """Water lapping at a quay: noise swelling twice a loop."""
+    n = sg.frames(seconds, rate)
+    swell = [0.55 + 0.45 * v for v in sg.osc("sine", 2.0 / seconds, seconds, rate)]
+    return sg.shape(sg.looped(sg.bandpass, sg.noise(seconds, r, rate, color="pink"), 700.0, 0.8, rate), swell[:n])
+
+
+def hammer(r):
+    return sg.mix((sg.shape(sg.bandpass(sg.noise(0.08, r), 2200.0, 3.0), sg.decay_env(sg.frames(0.08), 0.05)), 0, 1.0),
+                  (sg.bell(1900.0, 0.2, ratio=2.76, index=2.0), 0, 0.4))
+
+
+def machine(r, seconds, rate):
+    """A digger's diesel, throbbing, seamless when looped."""
+    throb = [0.6 + 0.4 * v for v in sg.osc("sine", 6.0 / seconds * 4, seconds, rate)]
+    return sg.shape(sg.looped(sg.lowpass, sg.osc("saw", 55.0, seconds, rate), 400.0, rate), throb)
+
+
+def cricket(r):
+    return sg.mix(*[(sg.shape(sg.osc("sine", 4400.0, 0.02), sg.decay_env(sg.frames(0.02), 0.015)), 0.045 * i, 1.0)
+                    for i in range(4)])
+
+
+# The cut scene's ambiences, one for each kind of place the racing game names.
+AMBIENCES = {
+    # Countryside: wind in the grass, birds.
+    "amb_termeszet": ambience(2.0, [(bed("band", "pink", 600.0, 0.6), 0.6), (bed("high", "white", 3000.0), 0.08),
+                                    (chirp(91), 0.2, 0.2), (chirp(93), 0.32, 0.18), (chirp(96, 0.12, -4), 0.9, 0.2),
+                                    (chirp(91), 1.45, 0.16), (chirp(98), 1.58, 0.15)]),
+    # A city by night: a far hum of traffic, crickets.
+    "amb_citynight": ambience(2.0, [(bed("low", "brown", 220.0), 1.0), (bed("band", "pink", 700.0, 0.7), 0.12),
+                                    (cricket, 0.4, 0.1), (cricket, 1.3, 0.08)]),
+    # Another city by day: busier traffic, a horn far off.
+    "amb_cityday2": ambience(2.0, [(bed("low", "brown", 350.0), 1.0), (bed("band", "pink", 1100.0, 0.7), 0.3),
+                                   (lambda r: whoosh(r, 1.2, 300.0, 900.0, 0.6), 0.3, 1.0),
+                                   (lambda r: sg.shape(sg.lowpass(sg.osc("square", 420.0, 0.25), 1500.0),
+                                                       sg.decay_env(sg.frames(0.25), 0.2)), 1.5, 0.08)]),
+    # A harbour: water at the quay, gulls, a ship's horn far away.
+    "amb_harbour": ambience(2.0, [(waves, 1.0), (bed("low", "brown", 200.0), 0.4), (gull, 0.3, 0.15),
+                                  (gull, 0.65, 0.1), (ship_horn, 1.05, 0.2)]),
+    # A building site: a diesel throbbing, hammering.
+    "amb_epitkezes": ambience(2.0, [(machine, 0.5), (bed("low", "brown", 300.0), 0.5), (hammer, 0.2, 0.3),
+                                    (hammer, 0.55, 0.3), (hammer, 0.9, 0.3), (hammer, 1.6, 0.25)]),
+}
+
+
 RACING_MENU_EFFECTS = {
     "menu_back": menu_back, "menu_racestart": menu_race_start, "menutilt": menu_tilt, "fomenusuhog": page_whoosh,
     "terkepsuhog": map_whoosh, "menu_atfordul": box_flip, "menu_closedmap": closed_map,
@@ -845,16 +950,17 @@ EFFECTS = {
     "item01": item_hit(0), "item02": item_hit(1), "item03": item_hit(2),
     "wind01": wind(0), "wind02": wind(1), "wind03": wind(2),
     "amb_cityday": city_day, "fehervillanas": white_flash, "achievement": achievement, "knockout": knockout,
-    "position_prediction": position_prediction,
+    "position_prediction": position_prediction, "lap": lap, "versenyvege": race_end,
 }
 for _kind in POWERUP_TUNES:
     EFFECTS["powerup_%d" % _kind] = powerup(_kind)
 EFFECTS.update(RACING_MENU_EFFECTS)
+EFFECTS.update(AMBIENCES)
 # A game's own sound for a cue name the others use too.
 GAME_EFFECTS = {"cindervale": {"countdown": race_countdown}}
 # Sounds the games play looping: they must not fade out at their ends.
 LOOPS = {"catapult_turn", "ballista_turn", "tank", "walk_ground", "walk_water", "walk_swamp",
-         "car1_on", "car1_off", "surlodas", "skid", "sodrodas_mely", "nitro", "horn", "amb_cityday"}
+         "car1_on", "car1_off", "surlodas", "skid", "sodrodas_mely", "nitro", "horn", "amb_cityday"} | set(AMBIENCES)
 # Names that sound the same in both games: made once, so that the files are the same bytes.
 SAME_AS = {"tower_destroy": "tower_destroyed"}
 # The nine road blocks sound alike.
@@ -1016,10 +1122,11 @@ CINDERVALE_CUES = [
     "roadsign", "kasztni", "garbage_container", "woobox", "surlodas", "skid", "sodrodas_mely", "nitroready",
     "nitro", "NitroUse", "gear_change", "horn", "cooldrift01", "cooldrift02", "cooldrift03", "item01", "item02",
     "item03", "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas",
-    # The cut scene's ambience (the sample ring's) and white flash, an achievement, a knockout and
-    # the race screen's position prediction.
-    "amb_cityday", "fehervillanas", "achievement", "knockout", "position_prediction",
-]
+    # The cut scene's ambiences (the city by day for the sample ring, and those of the places its
+    # level table names) and white flash, an achievement, a knockout, the race screen's position
+    # prediction, a lap done and the race's end.
+    "amb_cityday", "fehervillanas", "achievement", "knockout", "position_prediction", "lap", "versenyvege",
+] + sorted(AMBIENCES)
 # The racing game's menu (the menu file's moves, choices and going back, and the cues the menu and
 # the race screen's windows play) and its music: the sound folder "sound" holds the music list
 # "sound/menu.ogg", "sound/002.ogg" ... "sound/008.ogg" the game names, so it lies in "sound/sound".
@@ -1045,6 +1152,7 @@ VOLUMES = {"walk_ground": 0.45, "walk_water": 0.45, "walk_swamp": 0.45, "tank": 
 # levels keep a race of five cars, a crash and the tyres squealing under the mix's top.
 VOLUMES.update({"car1_on": 0.2, "car1_off": 0.16, "skid": 0.45, "sodrodas_mely": 0.35, "surlodas": 0.5,
                 "nitro": 0.6, "NitroUse": 0.7, "horn": 0.8, "amb_cityday": 0.6, "countdown_go": 0.7})
+VOLUMES.update({name: 0.6 for name in AMBIENCES})
 VOLUMES.update({name: 0.4 for name in ("crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
                                        "carcar_big", "carcar_med", "carcar_verysmall")})
 

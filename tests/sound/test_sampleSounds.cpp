@@ -46,8 +46,8 @@ const tGameSounds GAMES[] = {
     {"Brastel3", "brastel3/sound", {"countdown", "player_capture", "player_die"}, CASTLE_MUSIC},
     // The racing game's cars and scores: the engine's two default cues, crashes, tyres, nitro, horn,
     // gear change, the encourage texts' cues, the countdown and the score counting; the cut scene's
-    // ambience and white flash, an achievement, a knockout and the position prediction; the menu's
-    // moves, choices, pages and boxes. Its music the game names within its sound folder "sound":
+    // ambiences and white flash, an achievement, a knockout, the position prediction, a lap done and
+    // the race's end; the menu's moves, choices, pages and boxes. Its music the game names within its sound folder "sound":
     // the menu's and the seven of the race list.
     {"Cindervale", "cindervale/sound",
      {"car1_on", "car1_off", "crash_big", "crash_med", "crash_small", "crash_verysmall", "crash_extrabig",
@@ -55,8 +55,9 @@ const tGameSounds GAMES[] = {
       "simblock.003", "simblock.004", "simblock.005", "simblock.006", "simblock.007", "simblock.008", "roadsign",
       "kasztni", "garbage_container", "woobox", "surlodas", "skid", "sodrodas_mely", "nitroready", "nitro",
       "NitroUse", "gear_change", "horn", "cooldrift01", "cooldrift02", "cooldrift03", "item01", "item02", "item03",
-      "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas", "amb_cityday", "fehervillanas",
-      "achievement", "knockout", "position_prediction", "menu_move", "menu_select", "menu_back", "menu_racestart",
+      "wind01", "wind02", "wind03", "countdown", "countdown_go", "pontszamlalas", "amb_cityday", "amb_cityday2",
+      "amb_citynight", "amb_epitkezes", "amb_harbour", "amb_termeszet", "fehervillanas", "achievement", "knockout",
+      "position_prediction", "lap", "versenyvege", "menu_move", "menu_select", "menu_back", "menu_racestart",
       "menutilt", "fomenusuhog", "terkepsuhog", "menu_atfordul", "menu_closedmap", "menu_unlockpopup",
       "menucarselect", "menube", "menustep"},
      {"sound/menu.ogg", "sound/002.ogg", "sound/003.ogg", "sound/004.ogg", "sound/005.ogg", "sound/006.ogg",
