@@ -4,6 +4,7 @@
 #include "engine/kernel/IDependencyNode.h"
 
 #include <cstdint>
+#include <string>
 
 class ISoundInstance;
 class cSoundBank;
@@ -46,6 +47,10 @@ public:
     // name: an Ogg file in the sound folder, extension included; NULL: the track set last.
     virtual void playMusic(const char* name, bool fade) = 0;
     virtual void stopMusic() = 0;
+    // The track set last ("" before any) and whether the music plays: a stopped track stays set,
+    // and asking for it again by name leaves it silent.
+    virtual std::string getMusicName() = 0;
+    virtual bool isMusicPlaying() = 0;
     virtual uint16_t getGlobalVariableIndex(const char* name) = 0;
     virtual void setGlobalVariableByName(const char* name, float value) = 0;
     virtual void setGlobalVariableByIndex(uint16_t index, float value) = 0;

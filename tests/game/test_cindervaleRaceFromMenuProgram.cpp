@@ -388,7 +388,8 @@ struct tHeard {
 // A new profile's campaign as a player meets it, with the sound written to a file (OpenAL's
 // wave writer): the map opens on the second map's first race, the car page leads into it, F2
 // hands the car to the AI driver, which wins it (there are no opponents in this copy of the
-// race), and back on the map the race that the win opened is open and NEW.
+// race), and back on the map the race that the win opened is open and NEW and the menu's theme
+// plays again.
 class CindervaleCampaignProgram : public CindervaleRaceFromMenuProgram {
 protected:
     void prepare() override
@@ -458,6 +459,11 @@ TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpens
     })) << "dark " << share(last, 0.3, 0.3, 0.7, 0.7, dark) << ", yellow " << share(last, 0.2, 0.2, 0.8, 0.8, yellow);
     const int chosen = program->count("Select race: canyon_2");
     ASSERT_TRUE(backToTheMap()) << program->text;
+    // The menu's theme again once its return has faded in: two seconds of it are kept.
+    const size_t back = heardSoFar();
+    const tHeard heading(run.folder.read("heard.wav"));
+    ASSERT_GT(heading.rate, 0) << "no sound file";
+    EXPECT_TRUE(waitFor([&] { return heardSoFar() > back + 3 * heading.rate * heading.frameBytes; }));
 
     // Back on the map the next race still to drive is chosen, CANYON 2; CANYON 4, which the win
     // opened, is its rightmost neighbour: NEW, its picture drawn.
@@ -489,6 +495,12 @@ TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpens
     ASSERT_GT(first, 15 * tenth);
     for (size_t at = first - 15 * tenth; at < first; at += tenth)
         EXPECT_GT(sound.rms(at, at + tenth), 0.005) << "the theme, " << (first - at) / tenth << " tenths before the key";
+    // After the race: the loading screen of the way back stopped the theme, the return asks for
+    // it again, and it is heard over the map for two seconds on end.
+    const size_t returned = sound.sampleAt(back) + 5 * tenth;
+    ASSERT_GT(sound.samples.size(), returned + 20 * tenth);
+    for (size_t at = returned; at < returned + 20 * tenth; at += tenth)
+        EXPECT_GT(sound.rms(at, at + tenth), 0.005) << "the theme, " << (at - returned) / tenth << " tenths after the return";
     for (const auto& [at, cue] : clicks) {
         const tHeard own(run.folder.read("sound/" + cue + ".wav"));
         ASSERT_GT(own.rate, 0) << cue;

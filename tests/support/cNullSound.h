@@ -23,6 +23,8 @@ public:
     void clearMusicList() override {}
     void playMusic(const char*, bool) override {}
     void stopMusic() override {}
+    std::string getMusicName() override { return {}; }
+    bool isMusicPlaying() override { return false; }
     uint16_t getGlobalVariableIndex(const char*) override { return NO_VARIABLE; }
     void setGlobalVariableByName(const char*, float) override {}
     void setGlobalVariableByIndex(uint16_t, float) override {}

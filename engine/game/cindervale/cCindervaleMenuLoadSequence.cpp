@@ -264,7 +264,13 @@ void cCindervaleMenuScript::runEvent(tCindervaleMenuScriptData* menu, const tCin
     case EVENT_PLAYMUSIC:
         if (sound) {
             sound->clearMusicList();
-            sound->playMusic(event.text.c_str(), false);
+            // The sound system keeps a track it stopped (the loading screens and a race's cut
+            // scene stop the music) and leaves it silent when it is asked for by name again: the
+            // menu's theme after a race would never come back. Such a track starts afresh.
+            if (!sound->isMusicPlaying() && sound->getMusicName() == event.text)
+                sound->playMusic(nullptr, false);
+            else
+                sound->playMusic(event.text.c_str(), false);
         }
         break;
     case EVENT_PAUSEGAME:

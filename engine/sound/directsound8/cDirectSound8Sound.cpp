@@ -568,6 +568,13 @@ void cDirectSound8Sound::stopMusic()
     SOUND_CHECK(platform::setSoundBufferPosition(musicBuffer, 0));
 }
 
+bool cDirectSound8Sound::isMusicPlaying()
+{
+    uint32_t status = 0;
+    return initialized && musicBuffer && platform::getSoundBufferStatus(musicBuffer, status) &&
+           (status & platform::SOUND_STATUS_PLAYING);
+}
+
 void cDirectSound8Sound::updateMusicBuffer(int half)
 {
     if (!musicBuffer)

@@ -59,6 +59,8 @@ public:
     void clearMusicList() override;
     void playMusic(const char* name, bool fade) override { playMusicFromOggFile(name, fade); }
     void stopMusic() override;
+    std::string getMusicName() override { return currentMusicName(); }
+    bool isMusicPlaying() override;
     uint16_t getGlobalVariableIndex(const char* name) override;
     void setGlobalVariableByName(const char* name, float value) override;
     void setGlobalVariableByIndex(uint16_t index, float value) override;
