@@ -821,14 +821,20 @@ SEQUENCES = [
                                      "<loadPage>MainMenu</loadPage>", "<playMusic>sound/menu.ogg</playMusic>",
                                      '<fadeIn time=1 volumeChange="true" />']),
     ("returnAfterMultiPlayerSeq", ['<fadeOut time=1 volumeChange="true" />', "<killRace> </killRace>",
-                                   "<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
+                                   "<loadPage>MainMenu</loadPage>", "<playMusic>sound/menu.ogg</playMusic>",
+                                   '<fadeIn time=1 volumeChange="true" />']),
     ("quitWithTitleScreenSeq", ['<fadeOut time=1 volumeChange="true" />', "<exit>"]),
     ("quitSeq", ['<fadeOut time=0.6 volumeChange="true" />', "<exit>"]),
     ("quitGameSeq", ['<fadeOut time=0.6 volumeChange="true" />', "<exit>"]),
-    ("optionsChanged", ["<loadPage>Options</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
-    ("startInLowGraphics", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
-    ("demoSeq", ["<loadPage>MainMenu</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
-    ("joinToServerFromSteam", ["<loadPage>MultiplayerLobby</loadPage>", '<fadeIn time=1 volumeChange="true" />']),
+    # The other ways into the menu at start-up bring the theme as the first one does.
+    ("optionsChanged", ["<loadPage>Options</loadPage>", "<playMusic>sound/menu.ogg</playMusic>",
+                        '<fadeIn time=1 volumeChange="true" />']),
+    ("startInLowGraphics", ["<loadPage>MainMenu</loadPage>", "<playMusic>sound/menu.ogg</playMusic>",
+                            '<fadeIn time=1 volumeChange="true" />']),
+    ("demoSeq", ["<loadPage>MainMenu</loadPage>", "<playMusic>sound/menu.ogg</playMusic>",
+                 '<fadeIn time=1 volumeChange="true" />']),
+    ("joinToServerFromSteam", ["<loadPage>MultiplayerLobby</loadPage>", "<playMusic>sound/menu.ogg</playMusic>",
+                               '<fadeIn time=1 volumeChange="true" />']),
 ]
 # Every first race of a race type starts the same way as any other race.
 for _tutorial in ("tutorSeq_IntroRun", "tutorSeq_Knockout", "tutorSeq_RunOut", "tutorSeq_SuddenDeath"):
