@@ -17,6 +17,7 @@ Run by tools/cindervale-content.py (write(root)), or on its own:
 import importlib.util
 import math
 import os
+import re
 import sys
 
 TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -211,11 +212,13 @@ class Page:
         self.frames = []
 
     def point(self, pid, text=None, ref=None, fmt=None, actions=(), row=None, x=-3.0, width=6.0, label=None,
-              scale=1.0):
+              scale=1.0, shown=None):
+        # shown: the values a formatted member may hold, when they pass the limits its keys set.
         row = len(self.points) if row is None else row
         label = label or "%s_%02d" % (self.group[:6], len(self.points) + 1)
         self.points.append({"id": pid, "label": label, "text": text, "ref": ref, "format": fmt,
-                            "actions": list(actions), "row": row, "x": x, "width": width, "scale": scale})
+                            "actions": list(actions), "row": row, "x": x, "width": width, "scale": scale,
+                            "shown": shown})
         if self.init_point is None:
             self.init_point = pid
         return label
@@ -715,10 +718,11 @@ def lan_pages():
     lobby = Page("MultiplayerLobby", "lobby", 6, "menucam_lobby", distance=22.0, row_step=0.85, row_top=5.7)
     lobby.label("lobby_title", 0.0, 6.9, text="LOBBY", material="menu_title", align="middle")
     leave = action("esc", "nextPage", "Multiplayer", "menu_back")
-    # The reader takes a format up to its first blank.
-    settings = [("lobby_01b", "lobbyLocation", 37, "TRACK:%d"), ("lobby_02b", "lobbyAiNumber", 4, "AI:%d"),
-                ("lobby_04b", "lobbyLapNumber", 9, "LAPS:%d")]
-    order = ["lobby_start", "lobby_ready", "lobby_car", "chat"] + [name for name, _, _, _ in settings]
+    # The reader takes a format up to its first blank. Before the host's values come a guest's
+    # members are 0, and a host may have set up to 99 laps.
+    settings = [("lobby_01b", "lobbyLocation", 37, "TRACK:%d", 37), ("lobby_02b", "lobbyAiNumber", 4, "AI:%d", 4),
+                ("lobby_04b", "lobbyLapNumber", 9, "LAPS:%d", 99)]
+    order = ["lobby_start", "lobby_ready", "lobby_car", "chat"] + [name for name, _, _, _, _ in settings]
     def around(pid):
         i = order.index(pid)
         return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
@@ -730,8 +734,8 @@ def lan_pages():
         action("enter", "nextPage", "CarSelect", "menu_select"), leave])
     lobby.point("chat", text="CHAT", x=3.5, width=6.5, actions=around("chat") + [
         action("enter", "enterChatMessage", " ", "menu_select"), leave])
-    for name, member, limit, caption in settings:
-        lobby.point(name, ref=member, fmt=caption, label=name, x=3.5, width=6.5, actions=around(name) + [
+    for name, member, limit, caption, most in settings:
+        lobby.point(name, ref=member, fmt=caption, label=name, x=3.5, width=6.5, shown=(0, most), actions=around(name) + [
             ("left", "decrease amount=1 limit=%d" % (1 if member == "lobbyLapNumber" else 0), member, "menu_move", ""),
             ("right", "increase amount=1 limit=%d" % limit, member, "menu_move", ""), leave])
     lobby.input_fields.append(("lobbychat_08", "lobbyChatInputField"))
@@ -1225,7 +1229,29 @@ CODE_TEXTS = [("ALL CARS UNLOCKED!", "ALL CARS UNLOCKED!"), ("ALL TRACKS UNLOCKE
               ("Unbind first, or choose an other key!", "UNBIND IT FIRST, OR CHOOSE ANOTHER KEY!"),
               ("You have to restart the game", "RESTART THE GAME"), ("for changes to take effect!", "FOR THE CHANGES TO TAKE EFFECT!"),
               ("Buldozer_line1", "BULLDOZER: HEAVY BUMPERS"), ("Buldozer_line2", "THAT PUSH THE OTHERS ASIDE"),
-              ("ProfilesDamaged", "THE PROFILES WERE DAMAGED."), ("ProfilesKeptAsDamaged", "KEPT AS PROFILES.DAT.DAMAGED")]
+              ("ProfilesDamaged", "THE PROFILES WERE DAMAGED."), ("ProfilesKeptAsDamaged", "KEPT AS PROFILES.DAT.DAMAGED"),
+              # The campaign's race card: its captions, a race's difficulty and what winning it opens.
+              ("TYPE", "TYPE"), ("LAPS", "LAPS"), ("BEST_TIME", "BEST TIME"), ("OPPONENTS", "OPPONENTS"),
+              ("DIFFICULTY", "DIFFICULTY"), ("EASY", "EASY"), ("NORMAL", "NORMAL"), ("HARD", "HARD"),
+              ("Unlocks 1 Track", "UNLOCKS 1 TRACK"), ("Unlocks %d Tracks", "UNLOCKS %d TRACKS"),
+              ("Unlocks 1 Car", "UNLOCKS 1 CAR"), ("Unlocks 1 Car and 1 Track", "UNLOCKS 1 CAR AND 1 TRACK"),
+              ("Unlocks 1 Car and %d Tracks", "UNLOCKS 1 CAR AND %d TRACKS"), ("Unlocks %d Cars", "UNLOCKS %d CARS"),
+              ("Unlocks %d Cars and 1 Track", "UNLOCKS %d CARS AND 1 TRACK"),
+              ("Unlocks %d Cars and %d Tracks", "UNLOCKS %d CARS AND %d TRACKS"),
+              # The trophy room's trophies, the lobby's ready mark and a LAN race's start.
+              ("GOLD", "GOLD"), ("SILVER", "SILVER"), ("BRONZE", "BRONZE"), ("READY", "READY"),
+              ("Waiting for other players...", "Waiting for the other players..."),
+              ("Waiting for the host...", "Waiting for the host...")]
+
+
+def key_names():
+    """The name the input system gives each key (engine/kernel/IInput.cpp), which the controls page
+    shows through the language file."""
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                        "engine", "kernel", "IInput.cpp")
+    table = open(path).read().split("keyNames[] = {", 1)[1].split("};", 1)[0]
+    names = [bytes(name, "ascii").decode("unicode_escape") for name in re.findall(r'\{\d+, "((?:[^"\\]|\\.)*)"\}', table)]
+    return [(name, name) for name in dict.fromkeys(names)]
 
 
 def label_texts(all_pages):
@@ -1241,7 +1267,7 @@ def label_texts(all_pages):
             elif item["ref"] and item["format"]:
                 limits = [int(command.split("limit=")[1].split()[0]) for _, command, *_ in item.get("actions", ())
                           if "limit=" in command]
-                low, high = (min(limits), max(limits)) if limits else (0, 100)
+                low, high = item.get("shown") or ((min(limits), max(limits)) if limits else (0, 100))
                 texts += [(item["format"] % value, item["format"] % value) for value in range(low, high + 1)]
     return texts
 
@@ -1250,7 +1276,7 @@ def language(all_pages):
     path = os.path.join(ROOT, "english.lang")
     text = open(path).read() if os.path.exists(path) else "__LANG__\teng\n"
     known = {line.split("\t")[0] for line in text.splitlines()}
-    for key, value in TEXTS + CODE_TEXTS + label_texts(all_pages):
+    for key, value in TEXTS + CODE_TEXTS + key_names() + label_texts(all_pages):
         if key not in known:
             text += "%s\t%s\n" % (key, value)
             known.add(key)
