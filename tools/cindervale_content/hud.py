@@ -19,6 +19,7 @@ Run by tools/cindervale-content.py (write(root)), or on its own:
 """
 
 import importlib.util
+import math
 import os
 import sys
 
@@ -61,7 +62,7 @@ YELLOW = "characterset_RUB_CBI_yellow"
 GREY = "characterset_RUB_CBI_grey"
 
 # Panel materials: name -> colour.
-PANELS = {"hud_panel": (20, 24, 32), "hud_dark": (8, 10, 14), "hud_sign": (200, 30, 20), "hud_cup_gold": (230, 190, 40),
+PANELS = {"hud_panel": (20, 24, 32), "hud_dark": (8, 10, 14), "hud_cup_gold": (230, 190, 40),
           "hud_cup_silver": (200, 200, 210), "hud_cup_bronze": (190, 110, 50), "hud_marker": (240, 120, 20),
           "hud_thumb": (70, 90, 120)}
 
@@ -104,6 +105,9 @@ def panel_object(path, material, width, height, depth=PANEL_Z, pose="facing", be
 
 
 def materials():
+    W.tga("textures/hud_wrongway.tga", SIGN_SIZE[0], SIGN_SIZE[1], wrong_way_pixel)
+    W.material("hud_wrongway", "hud", "hud_wrongway.tga", (1.0, 1.0, 1.0), "The wrong-way sign.",
+               "renderState = ALPHA_BLEND\n")
     for name, colour in COLOURS.items():
         W.write("ini/material/custom/%s.ini" % name,
                 "// Text colour of the race screen's labels.\nshader = hud\ndiffuse_r = %s\ndiffuse_g = %s\n"
@@ -117,9 +121,56 @@ def materials():
                    "renderState = ALPHA_BLEND\n")
 
 
-# The standing lines: the first line's height on the label plane and the step between lines.
-STANDING_TOP = 2.15
-STANDING_STEP = 0.44
+# The wrong-way sign: "WRONG WAY" in white beside a white arrow turning back, on the red sign.
+SIGN_LETTERS = {
+    "W": ("1...1", "1...1", "1...1", "1.1.1", "1.1.1", "11.11", "1...1"),
+    "R": ("1111.", "1...1", "1...1", "1111.", "1.1..", "1..1.", "1...1"),
+    "O": (".111.", "1...1", "1...1", "1...1", "1...1", "1...1", ".111."),
+    "N": ("1...1", "11..1", "1.1.1", "1..11", "1...1", "1...1", "1...1"),
+    "G": (".111.", "1...1", "1....", "1.111", "1...1", "1...1", ".111."),
+    "A": (".111.", "1...1", "1...1", "11111", "1...1", "1...1", "1...1"),
+    "Y": ("1...1", "1...1", ".1.1.", "..1..", "..1..", "..1..", "..1.."),
+    " ": (".....",) * 7,
+}
+SIGN_SIZE = (512, 128)
+SIGN_RED, SIGN_WHITE = (200, 30, 20), (250, 250, 250)
+
+
+def wrong_way_pixel(x, y):
+    """The sign's picture, y from the top: a white frame, the arrow in its left square (up the
+    right, over the top, down the left to its head) and the words to its right."""
+    width, height = SIGN_SIZE
+    if x < 6 or y < 6 or x >= width - 6 or y >= height - 6:
+        return SIGN_WHITE
+    cx, cy = 64, 60
+    ring = 24 <= math.hypot(x - cx, y - cy) <= 38
+    arrow = ((ring and y <= cy) or (cx + 24 <= x <= cx + 38 and cy <= y <= 108) or
+             (cx - 38 <= x <= cx - 24 and cy <= y <= 84) or
+             (84 <= y <= 110 and abs(x - (cx - 31)) <= (110 - y) * 0.75))
+    if arrow:
+        return SIGN_WHITE
+    cell, left, top = 7, 128, (height - 7 * 7) // 2
+    column, row = (x - left) // cell, (y - top) // cell
+    if 0 <= row < 7 and column >= 0 and column % 6 < 5:
+        word = "WRONG WAY"
+        letter = column // 6
+        if letter < len(word) and SIGN_LETTERS[word[letter]][row][column % 6] == "1":
+            return SIGN_WHITE
+    return SIGN_RED
+
+
+# The standing lines: the first line's height on the label plane, the step between lines and the
+# size of their text. They stay close under the position, so that with five cars they take less
+# than the upper two thirds of the upper view in split screen; the name has room for ten wide
+# capitals and the score for six characters (-99999).
+STANDING_TOP = 2.75
+STANDING_STEP = 0.3
+STANDING_SCALE = 0.65
+STANDING_LEFT, STANDING_RIGHT = -7.25, -2.3
+# The award screen's four places of opened tracks and cars, and the size of their names: the
+# longest car name (15 characters) ends short of the next place's.
+AWARD_PLACE_X = tuple(-5.25 + 3.5 * i for i in range(4))
+AWARD_NAME_SCALE = 0.62
 
 # Half the side of a car marker. The race screen shows the opponents' marker at a two-hundredth
 # of its size on the label plane, so it is made large enough to read there (about 30 pixels on a
@@ -146,13 +197,13 @@ def car_markers():
 def objects():
     car_markers()
     panel_object("hud/speedo", "hud_panel", 3.2, 1.6)
-    panel_object("hud/corner", "hud_panel", 3.4, 1.7)
+    panel_object("hud/corner", "hud_panel", 3.8, 1.15)
     panel_object("hud/backline", "hud_dark", 9.0, 0.8)
-    panel_object("hud/standing", "hud_panel", 4.4, 0.4)
+    panel_object("hud/standing", "hud_panel", STANDING_RIGHT - STANDING_LEFT, STANDING_STEP - 0.02)
     panel_object("hud/window", "hud_dark", 6.0, 4.0)
     panel_object("hud/question", "hud_dark", 10.0, 3.6)
     panel_object("hud/wide", "hud_dark", 12.0, 8.2)
-    panel_object("hud/wrongway", "hud_sign", 4.0, 1.2)
+    panel_object("hud/wrongway", "hud_wrongway", 4.0, 1.0)
     panel_object("hud/line", "hud_marker", 12.0, 0.05)
     panel_object("hud/needle", "hud_marker", 1.0, 0.08)
     panel_object("hud/header_mark", "hud_marker", 1.2, 0.05, below=0.26)
@@ -182,9 +233,10 @@ def objects():
 
 # ---- the scene ---------------------------------------------------------------------------------
 
-def frame(name, x, y, group=None):
-    """A label frame: a locator on the HUD plane."""
-    text = W.instance(name, "", "", (x, y, Z - 0.05))
+def frame(name, x, y, group=None, scale=1.0):
+    """A label frame: a locator on the HUD plane; its axes' length scales the label's glyphs and
+    their spacing."""
+    text = W.instance(name, "", "", (x, y, Z - 0.05), ((scale, 0, 0), (0, scale, 0), (0, 0, scale)))
     text = text.replace('\t\t\t<objectref set="" filename="" />\n', "")
     return _grouped(text, group)
 
@@ -202,13 +254,15 @@ def _grouped(text, group):
     return text.replace('">\n', '" group="%s">\n' % group, 1) if group else text
 
 
-# Labels: (name, dynamic, align, fixSize, charset, colour, ("value" or "refValue", text), x, y, group).
+# Labels: (name, dynamic, align, fixSize, charset, colour, ("value" or "refValue", text), x, y, group,
+# scale of the text).
 LABELS = []
 
 
-def label(name, x, y, group, text=None, ref=None, align="left", dynamic=False, fix=0.0, charset=FONT, colour=WHITE):
+def label(name, x, y, group, text=None, ref=None, align="left", dynamic=False, fix=0.0, charset=FONT, colour=WHITE,
+          scale=1.0):
     LABELS.append((name, dynamic, align, fix, charset, colour, ("refValue", ref) if ref else ("value", text or ""),
-                   x, y, group))
+                   x, y, group, scale))
 
 
 def layout():
@@ -216,7 +270,7 @@ def layout():
     # the standings down the left, messages in the middle.
     label("position", -7.0, 3.6, "hud", ref="playerPos", dynamic=True, charset=DIGITS)
     label("position_postfix", -6.4, 3.8, "hud", ref="positionPostfix")
-    label("laps", -7.0, 2.85, "hud", ref="laps")
+    label("laps", -5.75, 3.55, "hud", ref="laps")
     label("race_time", 7.0, 3.8, "hud", ref="raceTime", align="right")
     label("total_score", 7.0, 3.2, "hud", ref="totalScore", align="right", dynamic=True)
     label("score", 7.0, 2.65, "hud", ref="scorePlus", align="right", dynamic=True)
@@ -236,10 +290,12 @@ def layout():
     # dark bar of its own (STANDING_*) so that it reads on the sky.
     for n in range(1, 6):
         y = STANDING_TOP - STANDING_STEP * (n - 1)
-        label("ai_name_num.%03d" % n, -7.0, y, "hud", text=str(n))
-        label("ai_name.%03d" % n, -6.55, y, "hud", ref="player%dName" % (n - 1))
-        label("ai_score.%03d" % n, -3.1, y, "hud", ref="player%dScore" % (n - 1), align="right")
-        label("ai2_name_num.%03d" % n, -3.0, y, "hud", text="")
+        k = STANDING_SCALE
+        label("ai_name_num.%03d" % n, STANDING_LEFT + 0.25, y, "hud", text=str(n), scale=k)
+        label("ai_name.%03d" % n, STANDING_LEFT + 0.6, y, "hud", ref="player%dName" % (n - 1), scale=k)
+        label("ai_score.%03d" % n, STANDING_RIGHT - 0.15, y, "hud", ref="player%dScore" % (n - 1), align="right",
+              scale=k)
+        label("ai2_name_num.%03d" % n, STANDING_RIGHT - 0.1, y, "hud", text="", scale=k)
     # Achievement popup, top centre.
     label("text_achi_01", -1.5, 3.75, "achi", ref="achievementCompleted", dynamic=True, colour=YELLOW)
     label("text_achi_02", -1.5, 3.3, "achi", ref="achievementName", dynamic=True)
@@ -296,11 +352,11 @@ def layout():
     label("award.027", 0.8, 1.75, "award_achi", ref="rightAchivementDesc", dynamic=True)
     label("award.006", 0.0, 1.15, "award_track", ref="tracksUnlockedHeader", align="middle")
     label("award.012", 0.0, -0.75, "award_cars", ref="carsUnlockedHeader", align="middle")
-    for i in range(4):
-        label("award_map.%03d" % (i + 1), -4.8 + 3.2 * i, -0.3, "award_track", ref="mapName%02d" % (i + 1),
-              align="middle", colour=GREY)
-        label("award_car.%03d" % (i + 1), -4.8 + 3.2 * i, -2.2, "award_cars", ref="carName%02d" % (i + 1),
-              align="middle", colour=GREY)
+    for i, x in enumerate(AWARD_PLACE_X):
+        label("award_map.%03d" % (i + 1), x, -0.3, "award_track", ref="mapName%02d" % (i + 1), align="middle",
+              colour=GREY, scale=AWARD_NAME_SCALE)
+        label("award_car.%03d" % (i + 1), x, -2.2, "award_cars", ref="carName%02d" % (i + 1), align="middle",
+              colour=GREY, scale=AWARD_NAME_SCALE)
     label("award.015", 0.0, -2.75, "award_buttons", ref="awardContinue", align="middle")
     label("award.016", 0.0, -3.35, "award_buttons", ref="awardRestart", align="middle")
 
@@ -308,24 +364,24 @@ def layout():
 def scene():
     parts = []
     # Label frames.
-    for (name, _, _, _, _, _, _, x, y, group) in LABELS:
-        parts.append(frame(name, x, y, group))
+    for (name, _, _, _, _, _, _, x, y, group, scale) in LABELS:
+        parts.append(frame(name, x, y, group, scale))
     # Frames that are no label: thumbnails, achievement places, the popup icon, the cup.
-    for i in range(4):
-        parts.append(frame("award.%03d" % (7 + i), -4.8 + 3.2 * i, 0.4, "award_track"))
-        parts.append(frame("award.%03d" % (23 + i), -4.8 + 3.2 * i, -1.5, "award_cars"))
+    for i, x in enumerate(AWARD_PLACE_X):
+        parts.append(frame("award.%03d" % (7 + i), x, 0.4, "award_track"))
+        parts.append(frame("award.%03d" % (23 + i), x, -1.5, "award_cars"))
     parts.append(frame("award.004", -5.85, 1.75, "award_achi"))
     parts.append(frame("award.017", 0.3, 1.75, "award_achi"))
     parts.append(frame("award.028", 6.1, 3.0, "award_medal"))
     parts.append(frame("icon_achi_03", -2.2, 3.3, "achi"))
     # Panels.
     parts.append(thing("speedo", "hud/speedo", 5.75, -3.3, "hud"))
-    parts.append(thing("corner", "hud/corner", -5.9, 3.35, "hud"))
+    parts.append(thing("corner", "hud/corner", -5.5, 3.62, "hud"))
     parts.append(thing("black_backline.002", "hud/backline", 0.0, -2.4, "hud"))
     parts.append(thing("black_backline_achi", "hud/achi_back", 0.0, 3.3, "achi"))
     for n in range(1, 6):
-        parts.append(thing("black_backline.ai%d" % n, "hud/standing", -5.0, STANDING_TOP - STANDING_STEP * (n - 1),
-                           "hud"))
+        parts.append(thing("black_backline.ai%d" % n, "hud/standing", (STANDING_LEFT + STANDING_RIGHT) / 2.0,
+                           STANDING_TOP - STANDING_STEP * (n - 1), "hud"))
     # The needle turns about its middle, left of the speed's digits.
     parts.append(thing("rpm_needle", "hud/needle", 4.85, -3.3, "hud", -0.3))
     parts.append(thing("wrongway", "hud/wrongway", 0.0, 2.2, "wrongway"))
@@ -342,9 +398,9 @@ def scene():
         parts.append(thing(name, "hud/award_wide", 0.0, 0.0, "award_header", 0.4 + 0.01 * i))
     parts.append(thing("award_medal_back", "hud/award_band", 0.0, 2.98, "award_medal"))
     parts.append(thing("back_pause.019", "hud/achi_place", 3.45, 1.75, "award_achi"))
-    for i in range(4):
-        parts.append(thing("back_pause.0%d" % (15 + i), "hud/thumb", -4.8 + 3.2 * i, 0.4, "award_track"))
-        parts.append(thing("back_pause.0%d" % (11 + i), "hud/thumb", -4.8 + 3.2 * i, -1.5, "award_cars"))
+    for i, x in enumerate(AWARD_PLACE_X):
+        parts.append(thing("back_pause.0%d" % (15 + i), "hud/thumb", x, 0.4, "award_track"))
+        parts.append(thing("back_pause.0%d" % (11 + i), "hud/thumb", x, -1.5, "award_cars"))
     parts.append(thing("award_buttons_back", "hud/award_buttons", 0.0, -3.05, "award_buttons"))
 
     cameras = ('\t<cameras>\n'
@@ -365,7 +421,7 @@ def hud_xml(font_glyphs, digit_glyphs, count_glyphs):
     lines += glyphs.charset_lines(FONT, FONT, font_glyphs)
     lines += glyphs.charset_lines(DIGITS, DIGITS, digit_glyphs)
     lines += glyphs.charset_lines(COUNT, COUNT, count_glyphs)
-    for (name, dynamic, align, fix, charset, colour, (kind, text), _, _, _) in LABELS:
+    for (name, dynamic, align, fix, charset, colour, (kind, text), _, _, _, _) in LABELS:
         lines.append('\t<label name="%s" dynamic="%s" align="%s" fixSize=%s charset="%s" material="%s" %s="%s" />'
                      % (name, "true" if dynamic else "false", align, W.fmt(fix), charset, colour, kind, text))
     lines += ['\t<object name="rpm_needle">', '\t\t<transform refValue="rpm" type="rotationZ" min=-30 max=210 />',

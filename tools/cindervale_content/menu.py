@@ -417,9 +417,11 @@ def car_page(carsel):
     # The car types side by side, the chosen one's minicars below them.
     for (name, text), x in zip(CAR_ROWS, CAR_ROW_X):
         carsel.label(name, x, CAR_ROW_Y, text=text)
+    # NEW over the middle of its own minicar, small enough to leave a gap to its neighbours' when
+    # the whole row is new.
     for car in range(15):
-        carsel.label("minicarnew.0%02d" % car, MINICAR_X[car % 5] - 0.45, MINICAR_Y + 0.45, text="",
-                     material="menu_highlight")
+        carsel.label("minicarnew.0%02d" % car, MINICAR_X[car % 5], MINICAR_Y + 0.42, text="",
+                     material="menu_highlight", align="middle", scale=0.6)
     for m, x in enumerate(MINICAR_X):
         carsel.frames.append(("minicarpos.%03d" % m, (carsel.x + x, MINICAR_Y, 0.0)))
     for (bars, caption), y in zip(CAR_STATS, STAT_Y):
