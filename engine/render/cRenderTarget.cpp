@@ -204,8 +204,11 @@ glm::vec3 cRenderTarget::updateCameraMatrices()
     if (!renderer)
         return glm::vec3(0.0f);
     if (camera) {
-        const float aspect = width == height ? static_cast<float>(width) / static_cast<float>(height)
-                                             : renderer->getAspectRatio();
+        // The target's own proportions: a target that fills a part of the window (a split-screen
+        // half, W x H/2) drawn with the window's would come out squashed to half its height. A
+        // target the window's size has the window's proportions anyway.
+        const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height)
+                                        : renderer->getAspectRatio();
         const float* proj = camera->getProjectionMatrix(aspect, renderer->getFov(), NEAR_DISTANCE, FAR_DISTANCE);
         if (KV_ASSERT(RENDER, proj != NULL)) {
             std::memcpy(projectionMatrix, proj, sizeof(projectionMatrix));
