@@ -161,12 +161,12 @@ def wrong_way_pixel(x, y):
 
 # The standing lines: the first line's height on the label plane, the step between lines and the
 # size of their text. They stay close under the position, so that with five cars they take less
-# than the upper two thirds of the upper view in split screen; the name has room for ten wide
-# capitals and the score for six characters (-99999).
+# than the upper two thirds of the upper view in split screen and keep left of the countdown; the
+# name has room for ten wide capitals and the score for six characters (-99999).
 STANDING_TOP = 2.75
 STANDING_STEP = 0.3
-STANDING_SCALE = 0.65
-STANDING_LEFT, STANDING_RIGHT = -7.25, -2.3
+STANDING_SCALE = 0.6
+STANDING_LEFT, STANDING_RIGHT = -7.25, -2.7
 # The award screen's four places of opened tracks and cars, and the size of their names: the
 # longest car name (15 characters) ends short of the next place's.
 AWARD_PLACE_X = tuple(-5.25 + 3.5 * i for i in range(4))
@@ -292,7 +292,7 @@ def layout():
         y = STANDING_TOP - STANDING_STEP * (n - 1)
         k = STANDING_SCALE
         label("ai_name_num.%03d" % n, STANDING_LEFT + 0.25, y, "hud", text=str(n), scale=k)
-        label("ai_name.%03d" % n, STANDING_LEFT + 0.6, y, "hud", ref="player%dName" % (n - 1), scale=k)
+        label("ai_name.%03d" % n, STANDING_LEFT + 0.55, y, "hud", ref="player%dName" % (n - 1), scale=k)
         label("ai_score.%03d" % n, STANDING_RIGHT - 0.15, y, "hud", ref="player%dScore" % (n - 1), align="right",
               scale=k)
         label("ai2_name_num.%03d" % n, STANDING_RIGHT - 0.1, y, "hud", text="", scale=k)
