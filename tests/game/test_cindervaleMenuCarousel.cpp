@@ -378,20 +378,21 @@ TEST_F(CindervaleMenuMotion, TheBoxesShowNewLockedAndWhatWinningOpens)
         }
     }
 
-    // What winning opens, by cars and tracks, on the three open boxes.
+    // What winning opens, by cars and tracks, on the three open boxes, as the language file
+    // gives it.
     struct tCase {
         uint8_t cars, tracks;
         const char* text;
     };
     const tCase cases[] = {{0, 0, ""},
-                           {0, 1, "Unlocks 1 Track"},
-                           {0, 3, "Unlocks 3 Tracks"},
-                           {1, 0, "Unlocks 1 Car"},
-                           {1, 1, "Unlocks 1 Car and 1 Track"},
-                           {1, 4, "Unlocks 1 Car and 4 Tracks"},
-                           {2, 0, "Unlocks 2 Cars"},
-                           {3, 1, "Unlocks 3 Cars and 1 Track"},
-                           {2, 5, "Unlocks 2 Cars and 5 Tracks"}};
+                           {0, 1, "UNLOCKS 1 TRACK"},
+                           {0, 3, "UNLOCKS 3 TRACKS"},
+                           {1, 0, "UNLOCKS 1 CAR"},
+                           {1, 1, "UNLOCKS 1 CAR AND 1 TRACK"},
+                           {1, 4, "UNLOCKS 1 CAR AND 4 TRACKS"},
+                           {2, 0, "UNLOCKS 2 CARS"},
+                           {3, 1, "UNLOCKS 3 CARS AND 1 TRACK"},
+                           {2, 5, "UNLOCKS 2 CARS AND 5 TRACKS"}};
     const int32_t open[3] = {3, 4, 5};
     cCindervaleUnlockRace saved[3];
     for (int i = 0; i < 3; ++i)
