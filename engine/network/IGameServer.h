@@ -29,6 +29,8 @@ public:
     // "255.255.255.255" closes the announcement listener; any other text drops the users at that
     // address, telling them first.
     virtual void disconnectUser(const char* address) = 0;
+    // Drops the user of that id as disconnectUser drops the users at an address.
+    virtual void disconnectUserId(uint8_t userId) { (void)userId; }
     // Queues the bytes as a user-data package for every user, over TCP (1) or UDP (0).
     virtual void sendToAllUsers(const void* data, int length, uint8_t viaTcp) = 0;
     virtual void hostLanServer(const char* serverName) = 0;

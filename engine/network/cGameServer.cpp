@@ -34,6 +34,8 @@ constexpr const char* ANNOUNCEMENT_PREFIX = "Kovrane broadcast message!";
 constexpr const char* ANNOUNCEMENT_FORMAT = "Kovrane broadcast message! %s";
 constexpr const char* DISCOVERY_ADDRESS = "255.255.255.255";
 constexpr int MAX_RECEIVE_ATTEMPTS = 100;
+// Connections taken from the system's queue in one pass, at most.
+constexpr int MAX_ACCEPTS_PER_PASS = 256;
 constexpr int LISTEN_BACKLOG = 16;
 constexpr float ANNOUNCEMENT_INTERVAL = 0.6f;
 constexpr float PING_INTERVAL = 3.0f;
@@ -135,6 +137,8 @@ cGameServer::~cGameServer()
 {
     for (size_t i = 0; i < users.size(); ++i)
         closeConnections(i);
+    for (const tWaiting& connection : waiting)
+        platform::socketClose(connection.socket);
     platform::socketClose(discoverySocket);
     platform::socketClose(hostPackageSocket);
     platform::socketClose(hostListenSocket);
@@ -257,38 +261,112 @@ void cGameServer::listeningStep()
 {
     if (hostPackageSocket < 0 || hostListenSocket < 0)
         return;
-    const int ready = platform::socketWaitReadable(hostListenSocket, 0);
-    if (ready < 0) {
-        GAME_SERVER_LOG(1, "Listen socket seelect returned -1 <%d>", platform::socketLastError());
-        return;
+    // Every connection the system holds for us: taken one a pass, a player would wait behind each
+    // connection of a flood, and the system's queue would refuse him once it is full.
+    for (int n = 0; n < MAX_ACCEPTS_PER_PASS; ++n) {
+        const int ready = platform::socketWaitReadable(hostListenSocket, 0);
+        if (ready < 0) {
+            GAME_SERVER_LOG(1, "Listen socket seelect returned -1 <%d>", platform::socketLastError());
+            break;
+        }
+        if (ready == 0)
+            break;
+        uint32_t peer = 0;
+        const int s = platform::socketAccept(hostListenSocket, &peer, nullptr);
+        if (s == platform::NO_SOCKET) {
+            GAME_SERVER_LOG(1, "Listen socket accept failed<%d>!", platform::socketLastError());
+            break;
+        }
+        uint8_t address[4];
+        addressBytes(peer, address);
+        admitOrWait(s, address);
     }
-    if (ready == 0)
-        return;
-    uint32_t peer = 0;
-    const int s = platform::socketAccept(hostListenSocket, &peer, nullptr);
-    if (s == platform::NO_SOCKET) {
-        GAME_SERVER_LOG(1, "Listen socket accept failed<%d>!", platform::socketLastError());
-        return;
-    }
-    uint8_t address[4];
-    addressBytes(peer, address);
-    const bool known = findUser(address) >= 0;
-    if (!known && users.size() < maxUsers) {
-        platform::socketSetNonBlocking(s);
-        const size_t user = addUser(address, s, hostPackageSocket);
-        GAME_SERVER_LOG(2, "Client \"%d.%d.%d.%d\" successfully connected!", address[0], address[1], address[2],
-                        address[3]);
-        sendWelcome(user);
+    serveWaiting();
+}
+
+void cGameServer::admitOrWait(int s, const uint8_t address[4])
+{
+    // One link an address: a second connection from it is no second player.
+    const bool known = findUser(address) >= 0 || std::any_of(waiting.begin(), waiting.end(), [address](const tWaiting& w) {
+                           return std::memcmp(w.address, address, 4) == 0;
+                       });
+    if (known) {
+        refuse(s, address, true);
+    } else if (waiting.empty() && users.size() < maxUsers) {
+        admit(s, address);
+    } else if (users.size() <= maxUsers && anySilentUser() && waiting.size() < MAX_WAITING_CONNECTIONS) {
+        tWaiting connection{s, {}};
+        std::memcpy(connection.address, address, 4);
+        waiting.push_back(connection);
     } else {
-        if (known)
-            GAME_SERVER_LOG_REPEATED(1, "known", address, "User \"%d.%d.%d.%d\" already connected!", address[0],
-                                     address[1], address[2], address[3]);
-        else
-            GAME_SERVER_LOG_REPEATED(1, "full", address, "User \"%d.%d.%d.%d\" refused: the server is full!", address[0],
-                                     address[1], address[2], address[3]);
-        // Not kept: close it so the peer learns at once instead of waiting on a dead link.
-        platform::socketClose(s);
+        refuse(s, address, false);
     }
+}
+
+void cGameServer::serveWaiting()
+{
+    while (!waiting.empty()) {
+        if (users.size() >= maxUsers) {
+            // Every place is a player's who answered: nobody leaves for those who wait.
+            if (users.size() > maxUsers || !anySilentUser()) {
+                for (const tWaiting& connection : waiting)
+                    refuse(connection.socket, connection.address, false);
+                waiting.clear();
+                return;
+            }
+            const int silent = shedableUser();
+            if (silent < 0)
+                return;
+            const size_t i = static_cast<size_t>(silent);
+            const uint8_t* a = users[i].address;
+            GAME_SERVER_LOG_REPEATED(1, "shed", a, "<%d.%d.%d.%d> dropped: no hello within %g s, a newcomer waits", a[0],
+                                     a[1], a[2], a[3], static_cast<double>(HELLO_GRACE));
+            listUser(disconnectedUsersEnvironment, "nDisconnectedUsers", "disconnectedUser%d", users[i].userId);
+            closeConnections(i);
+            removeUser(i);
+        }
+        const tWaiting next = waiting.front();
+        waiting.erase(waiting.begin());
+        admit(next.socket, next.address);
+    }
+}
+
+void cGameServer::admit(int s, const uint8_t address[4])
+{
+    platform::socketSetNonBlocking(s);
+    const size_t user = addUser(address, s, hostPackageSocket);
+    GAME_SERVER_LOG(2, "Client \"%d.%d.%d.%d\" successfully connected!", address[0], address[1], address[2], address[3]);
+    sendWelcome(user);
+}
+
+int cGameServer::shedableUser() const
+{
+    int found = -1;
+    for (size_t i = 0; i < users.size(); ++i) {
+        const tUser& user = users[i];
+        if (user.saidHello || HELLO_SECONDS - user.helloTimer < HELLO_GRACE)
+            continue;
+        if (found < 0 || user.helloTimer < users[static_cast<size_t>(found)].helloTimer)
+            found = static_cast<int>(i);
+    }
+    return found;
+}
+
+bool cGameServer::anySilentUser() const
+{
+    return std::any_of(users.begin(), users.end(), [](const tUser& user) { return !user.saidHello; });
+}
+
+void cGameServer::refuse(int s, const uint8_t address[4], bool known)
+{
+    if (known)
+        GAME_SERVER_LOG_REPEATED(1, "known", address, "User \"%d.%d.%d.%d\" already connected!", address[0], address[1],
+                                 address[2], address[3]);
+    else
+        GAME_SERVER_LOG_REPEATED(1, "full", address, "User \"%d.%d.%d.%d\" refused: the server is full!", address[0],
+                                 address[1], address[2], address[3]);
+    // Not kept: close it so the peer learns at once instead of waiting on a dead link.
+    platform::socketClose(s);
 }
 
 void cGameServer::userStep(float delta)
@@ -662,6 +740,13 @@ bool cGameServer::handlePackage(size_t i, const uint8_t* bytes, int size)
             GAME_SERVER_LOG(2, "Welcome recieved \"%d.%d.%d.%d\" ffb: <%d> lfb: <%d> UserID: <%d>", a[0], a[1], a[2],
                             a[3], static_cast<int>(user.ffb), static_cast<int>(user.lfb), localUserId);
             addPackage(i, true, PACKAGE_WELCOME_ANSWER, nullptr, 0);
+            // The link's first datagram, a ping: the host takes the route of this client's
+            // datagrams from it, before anybody else who learns the link word could send one.
+            if (!user.sharesUdpSocket) {
+                uint8_t clock[4];
+                writeWord(clock, floatBits(seconds()));
+                addPackage(i, false, PACKAGE_PING, clock, sizeof(clock));
+            }
         }
         break;
     case PACKAGE_WELCOME_ANSWER:
@@ -989,11 +1074,31 @@ void cGameServer::disconnectUser(const char* address)
     }
 }
 
+void cGameServer::disconnectUserId(uint8_t userId)
+{
+    for (const tUser& user : users)
+        if (user.userId == userId) {
+            disconnectUser(addressText(user.address).c_str());
+            return;
+        }
+}
+
+bool cGameServer::getUserDatagramRoute(int user, uint32_t& address, int& port) const
+{
+    const tUser& record = users[static_cast<size_t>(user)];
+    address = record.udpPeerAddress;
+    port = record.udpPeerPort;
+    return record.hasUdpPeer;
+}
+
 void cGameServer::clearUsers()
 {
     for (size_t i = 0; i < users.size(); ++i)
         closeConnections(i);
     users.clear();
+    for (const tWaiting& connection : waiting)
+        platform::socketClose(connection.socket);
+    waiting.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1070,6 +1175,9 @@ void cGameServer::killServer()
     while (!users.empty())
         disconnectUser(addressText(users.front().address).c_str());
     users.clear();
+    for (const tWaiting& connection : waiting)
+        platform::socketClose(connection.socket);
+    waiting.clear();
     slots.clear();
     serverName.clear();
 }

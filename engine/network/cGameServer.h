@@ -18,9 +18,16 @@ class IKernelTimer;
 // payload, then the link's trailing word (lfb), which the host draws from the system's
 // unpredictable source when it welcomes a client. The welcome's answer is the client's hello; a
 // connection without one within HELLO_SECONDS is closed, and so is a peer that lets more than
-// MAX_QUEUED_BYTES wait for it. Its messages go to the logger's warning kind, gated by the
-// verbosity level; one that a peer can repeat at will is said once, then with its count at the
-// 10th, 100th ... time.
+// MAX_QUEUED_BYTES wait for it. Right after the welcome a client sends its first datagram, which
+// fixes its datagram route on the host before anybody else can claim it.
+//
+// The host takes every pending connection each pass. One that finds every place held waits
+// (one a sending address) while a place is held by a connection that has not said hello: once
+// that one has had HELLO_GRACE seconds, it is shed for the first that waits. So a player gets in
+// while silent connections keep arriving.
+//
+// Its messages go to the logger's warning kind, gated by the verbosity level; one that a peer
+// can repeat at will is said once, then with its count at the 10th, 100th ... time.
 class cGameServer : public IGameServer {
 public:
     enum tPackageType {
@@ -49,6 +56,11 @@ public:
     static constexpr int MAX_WAITING_DATAGRAMS = 64;
     // How long the host waits for a new connection's answer to its welcome.
     static constexpr float HELLO_SECONDS = 5.0f;
+    // How long a welcomed connection keeps its place without a hello while another waits for one:
+    // time for a busy player's machine to answer.
+    static constexpr float HELLO_GRACE = 2.0f;
+    // Connections that wait for a place; more are refused.
+    static constexpr int MAX_WAITING_CONNECTIONS = 32;
     // What may wait for one peer that does not take it: about two minutes of what a race sends.
     static constexpr size_t MAX_QUEUED_BYTES = size_t(4) << 20;
 
@@ -65,6 +77,7 @@ public:
     void clearUsers() override;
     void connectToServer(const char* serverName) override;
     void disconnectUser(const char* address) override;
+    void disconnectUserId(uint8_t userId) override;
     void sendToAllUsers(const void* data, int length, uint8_t viaTcp) override;
     void hostLanServer(const char* serverName) override;
     void killServer() override;
@@ -100,6 +113,10 @@ public:
     uint32_t getUserLinkWord(int user) const { return users[static_cast<size_t>(user)].lfb; }
     // Bytes queued for the user that its socket has not taken yet.
     size_t getUserQueuedBytes(int user) const { return queuedBytesOf(users[static_cast<size_t>(user)]); }
+    bool userSaidHello(int user) const { return users[static_cast<size_t>(user)].saidHello; }
+    // Where the user's datagrams come from, learned from its first one; false before.
+    bool getUserDatagramRoute(int user, uint32_t& address, int& port) const;
+    int getWaitingConnectionCount() const { return static_cast<int>(waiting.size()); }
 
 private:
     struct tOutgoing {
@@ -151,9 +168,23 @@ private:
         uint8_t free;
         uint8_t local;
     };
+    // An accepted connection that waits for a place, not yet welcomed.
+    struct tWaiting {
+        int socket;
+        uint8_t address[4];
+    };
 
     void announcementStep(float delta);
     void listeningStep();
+    // Takes the accepted connection as a user, lets it wait for a place, or refuses it.
+    void admitOrWait(int socket, const uint8_t address[4]);
+    // Gives places to waiting connections, shedding silent users that have had their grace.
+    void serveWaiting();
+    void admit(int socket, const uint8_t address[4]);
+    // The welcomed user that has waited longest for its hello, past the grace; -1 when none.
+    int shedableUser() const;
+    bool anySilentUser() const;
+    void refuse(int socket, const uint8_t address[4], bool known);
     void userStep(float delta);
     void serverListStep(float delta);
 
@@ -218,6 +249,7 @@ private:
     std::vector<tReceived> receivedPackages;
     int serverListPage = 0;
     std::vector<tUserSlot> slots;
+    std::vector<tWaiting> waiting;
     uint8_t localUserId = NO_USER_ID;
     uint8_t maxUsers = 5;
     bool isServerFlag = false;

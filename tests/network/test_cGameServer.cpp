@@ -568,6 +568,65 @@ TEST_F(GameServer, ConnectionsThatSayNoHelloAreClosedAfterAFewSeconds)
     EXPECT_EQ(id, 1);
 }
 
+// Connections from eight machines that never answer their welcome keep arriving, 200 of them over
+// five seconds, while a player joins: it waits for a place behind those that came before it, each
+// place going to the next that waits once its silent holder has had its grace; it is welcomed,
+// answers, and keeps its place while the flood goes on and after.
+TEST_F(GameServer, APlayerJoinsWhileSilentConnectionsFloodTheHost)
+{
+    startHost();
+    host.setMaxUsers(4);
+    cTestEnvironment left;
+    left.addInt("nDisconnectedUsers");
+    for (int i = 0; i < 250; ++i)
+        left.addInt("disconnectedUser" + std::to_string(i));
+    host.setDisconnectedUsersEnvironment(&left);
+    client.setPorts(0, host.getTcpPort(), host.getUdpPort());
+    client.setLocalAddress(loopback(99));
+    std::vector<int> flood;
+    float joinedAt = -1.0f, welcomedAt = -1.0f;
+    auto resolveAll = [&] {
+        clock.advance(0.1f);
+        host.resolve();
+        if (client.getUserCount() > 0)
+            client.resolve();
+        if (welcomedAt < 0.0f && client.getLocalUserId() != cGameServer::NO_USER_ID)
+            welcomedAt = clock.now;
+    };
+    for (int n = 0; n < 200; ++n) {
+        const int s = platform::socketCreateTcp();
+        ASSERT_TRUE(platform::socketBind(s, loopback(10 + n % 8), 0));
+        platform::socketSetNonBlocking(s);
+        ASSERT_NE(platform::socketConnect(s, platform::LOOPBACK_ADDRESS, host.getTcpPort()), platform::CONNECT_FAILED);
+        flood.push_back(s);
+        if (n == 60) {
+            client.connectToHost("127.0.0.1");
+            ASSERT_EQ(client.getUserCount(), 1);
+            joinedAt = clock.now;
+        }
+        if (n % 4 == 3)
+            resolveAll();
+        EXPECT_LE(host.getUserCount(), 4);
+        EXPECT_LE(host.getWaitingConnectionCount(), cGameServer::MAX_WAITING_CONNECTIONS);
+    }
+    const float floodEnd = clock.now;
+    ASSERT_GT(welcomedAt, 0.0f) << log.all();
+    EXPECT_LT(welcomedAt, floodEnd);
+    EXPECT_LE(welcomedAt - joinedAt, 3.0f * cGameServer::HELLO_GRACE);
+    EXPECT_TRUE(log.contains("dropped: no hello within 2 s, a newcomer waits")) << log.all();
+    EXPECT_TRUE(log.contains("already connected!"));
+
+    // The flood is over: the silent ones leave, the player stays.
+    for (int i = 0; i < 150; ++i)
+        resolveAll();
+    ASSERT_EQ(host.getUserCount(), 1) << log.all();
+    EXPECT_TRUE(host.userSaidHello(0));
+    EXPECT_EQ(host.getUserId(0), client.getLocalUserId());
+    EXPECT_GT(left.intValue("nDisconnectedUsers"), 8);
+    for (int s : flood)
+        platform::socketClose(s);
+}
+
 // A peer that takes nothing of what it is sent is dropped once what waits for it would pass the
 // bound; until then it holds no more than that of the host, and the clients that read are
 // served on.
@@ -689,40 +748,79 @@ TEST_F(GameServer, DroppingOneUserLeavesTheSharedDatagramSocketToTheOthers)
     platform::socketClose(udp);
 }
 
-TEST_F(GameServer, TwoClientsEachGetTheirOwnDatagramsWhichWaitForTheirAddress)
+// A client sends its first datagram right after the welcome: the host knows where each
+// client's datagrams come from before anybody else could claim the route, and reaches both at once.
+TEST_F(GameServer, ClientsFixTheirDatagramRouteRightAfterTheWelcome)
 {
     startHost();
     joinClients();
-    // Neither client has sent a datagram: the host cannot reach them yet, and keeps the latest.
+    ASSERT_TRUE(pumpUntil([&] { return log.count("sends datagrams from <127.0.0.") == 2; }, [&] { resolveHost(); }))
+        << log.all();
+    for (int u = 0; u < host.getUserCount(); ++u) {
+        uint32_t address = 0;
+        int port = 0;
+        ASSERT_TRUE(host.getUserDatagramRoute(u, address, port)) << u;
+        EXPECT_EQ(address, loopback(1 + host.getUserId(u)));
+        EXPECT_NE(port, 0);
+    }
+    // The link word travels in clear: another socket of the first client's machine that sends
+    // with it now is refused.
+    uint32_t link = 0;
+    for (int u = 0; u < host.getUserCount(); ++u)
+        if (host.getUserId(u) == 1)
+            link = host.getUserLinkWord(u);
+    const int spoofer = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(spoofer, loopback(2), 0));
+    const std::vector<uint8_t> datagram = package(5, {'x'}, link);
+    platform::socketSendTo(spoofer, datagram.data(), static_cast<int>(datagram.size()), platform::LOOPBACK_ADDRESS,
+                           host.getUdpPort());
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("dropped: user 1 sends from port"); }, [&] { resolveHost(); }))
+        << log.all();
+    EXPECT_TRUE(takePackages(host).empty());
+    platform::socketClose(spoofer);
+    // Neither client spoke by datagram yet, and the host's datagrams reach both.
+    expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "first");
+    EXPECT_FALSE(log.contains("datagrams dropped"));
+    EXPECT_FALSE(log.contains("does not match"));
+}
+
+// A peer that sent no datagram yet cannot be reached by one: the host keeps the latest for it
+// until its first datagram tells where it is.
+TEST_F(GameServer, DatagramsWaitForTheAddressOfAPeersFirstDatagram)
+{
+    startHost();
+    uint32_t lfb = 0;
+    cRawPeer peer = joinRaw(2, &lfb);
     const int sent = cGameServer::MAX_WAITING_DATAGRAMS + 6;
     for (int i = 0; i < sent; ++i)
         sendText(host, "early " + std::to_string(i), false);
     for (int i = 0; i < 20; ++i)
         resolveHost();
-    EXPECT_FALSE(client.hasPackage() || second.hasPackage());
-    EXPECT_EQ(log.count("datagrams dropped: no datagram from user"), 2);
+    EXPECT_EQ(log.count("datagrams dropped: no datagram from user 1"), 1);
 
-    // The second client speaks first; only it is reached.
-    sendText(second, "hello", false);
-    ASSERT_TRUE(pumpUntil([&] { return second.hasPackage(); }, [&] { resolveHost(); }));
-    for (int i = 0; i < 20; ++i)
-        resolveHost();
-    EXPECT_TRUE(log.contains("User 2 sends datagrams from <127.0.0.3:"));
-    EXPECT_FALSE(client.hasPackage());
+    const int udp = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(udp, loopback(2), 0));
+    const std::vector<uint8_t> hello = package(5, {'h'}, lfb);
+    platform::socketSendTo(udp, hello.data(), static_cast<int>(hello.size()), platform::LOOPBACK_ADDRESS,
+                           host.getUdpPort());
+    ASSERT_TRUE(pumpUntil([&] { return host.hasPackage(); }, [&] { resolveHost(); }));
+    std::vector<std::string> got;
+    pumpUntil(
+        [&] {
+            uint8_t buffer[cGameServer::MAX_DATAGRAM_LENGTH];
+            while (platform::socketWaitReadable(udp, 0) == 1) {
+                const int n = platform::socketReceiveFrom(udp, buffer, sizeof(buffer), nullptr, nullptr);
+                if (n > 16)
+                    got.emplace_back(reinterpret_cast<char*>(buffer) + 12, static_cast<size_t>(n - 16));
+            }
+            return got.size() >= static_cast<size_t>(cGameServer::MAX_WAITING_DATAGRAMS);
+        },
+        [&] { resolveHost(); });
     std::vector<std::string> expected;
     for (int i = sent - cGameServer::MAX_WAITING_DATAGRAMS; i < sent; ++i)
         expected.push_back("early " + std::to_string(i));
-    EXPECT_EQ(takePackages(second), expected);
-
-    sendText(client, "hello", false);
-    ASSERT_TRUE(pumpUntil([&] { return client.hasPackage(); }, [&] { resolveHost(); }));
-    for (int i = 0; i < 20; ++i)
-        resolveHost();
-    EXPECT_EQ(takePackages(client), expected);
-    EXPECT_EQ(takePackages(host), (std::vector<std::string>{"hello", "hello"}));
-    expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "then");
-    EXPECT_FALSE(log.contains("does not match"));
-    EXPECT_FALSE(log.contains("Datagram from"));
+    EXPECT_EQ(got, expected);
+    platform::socketClose(udp);
 }
 
 TEST_F(GameServer, DatagramsCountOnlyForTheUserWhoseLinkAndAddressTheyCarry)
