@@ -77,8 +77,10 @@ void cOnlineGameOrganizer::receiveUpdates(IGameServer* server, uint8_t localUser
                             i, cRepeatReport::times(n).c_str());
                 break;
             }
-            if (!host || senderOwns(entries, update, sender, refusals))
-                applyUpdate(entries, update, localUserId, sender, refusals);
+            if (host && !senderOwns(entries, update, sender, refusals))
+                continue;
+            if (applyUpdate(entries, update, localUserId, sender, refusals) && host && receivedCheck)
+                receivedCheck(update.name, sender);
         }
     }
 }

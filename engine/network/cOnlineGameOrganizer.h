@@ -33,6 +33,7 @@ public:
     void stop() override { started = false; }
     void registerValue(IScriptEnvironment* environment, const char* identifier) override;
     void unregisterValue(IScriptEnvironment* environment, const char* identifier) override;
+    void setReceivedCheck(tReceivedCheck check) override { receivedCheck = std::move(check); }
 
     void setEndMarkers(bool on) { endMarkers = on; }
     bool isServer() const { return host; }
@@ -48,6 +49,7 @@ private:
     std::vector<sharedValue::tEntry> entries;
     // A client hears only the host and takes what it relays; the host checks every sender.
     sharedValue::tRefusals refusals;
+    tReceivedCheck receivedCheck;
     bool host = false;
     bool endMarkers = false;
     bool started = false;

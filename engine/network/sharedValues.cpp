@@ -162,11 +162,11 @@ bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update, uint8_t s
     return expectMarker(reader, UPDATE_LB, "tmp == UPDATE_LB", sender, refusals);
 }
 
-void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId, uint8_t sender,
+bool applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId, uint8_t sender,
                  tRefusals& refusals)
 {
     if (update.userId == localUserId)
-        return;
+        return false;
     for (tEntry& rtmp : entries) {
         if (rtmp.name != update.name)
             continue;
@@ -177,11 +177,12 @@ void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t lo
                 LOG_WRN(BASE, "Shared value <%s> of %u bytes does not fit its %d-byte parameter: skipped%s.",
                         update.name.c_str(), update.size, rtmp.size, cRepeatReport::times(n).c_str());
             }
-            return;
+            return false;
         }
         std::memcpy(rtmp.ptr, update.data, update.size);
-        return;
+        return true;
     }
+    return false;
 }
 
 bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8_t sender, tRefusals& refusals)

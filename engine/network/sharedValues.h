@@ -77,9 +77,10 @@ struct tRefusals {
 // Reads one value from the sender's payload; false when a marker is wrong or the payload ends
 // first (reported: the rest of the payload cannot be trusted).
 bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update, uint8_t sender, tRefusals& refusals);
-// Copies the value into the entry of its name unless it is this machine's own (localUserId).
-// A size other than the entry's is reported and skipped; a name without an entry is skipped.
-void applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId, uint8_t sender,
+// Copies the value into the entry of its name unless it is this machine's own (localUserId);
+// true when it was written. A size other than the entry's is reported and skipped; a name
+// without an entry is skipped.
+bool applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t localUserId, uint8_t sender,
                  tRefusals& refusals);
 
 // On the host: whether the peer of that user id (NO_USER: not known) may write the value, which

@@ -183,6 +183,37 @@ TEST_F(Organizer, TheHostTakesFromAClientOnlyTheValuesThatClientOwns)
     EXPECT_EQ(lobby.intValue("track"), 3);
 }
 
+// On the host, each value a user sent goes through the check before the same frame passes it on;
+// refused values, and every value on a client, do not.
+TEST_F(Organizer, TheHostChecksWhatItTakesBeforePassingItOn)
+{
+    std::vector<std::string> checked;
+    organizer.setReceivedCheck([&](const std::string& name, uint8_t sender) {
+        checked.push_back(name + " " + std::to_string(sender));
+        if (name == "player1Ready")
+            lobby.setInt(name, 7);
+    });
+    organizer.setServer();
+    organizer.start();
+    server.sender = 1;
+    server.queue.push_back(message(2, {record(1, "player1Ready", 1), record(1, "player2Ready", 5)}));
+    organizer.resolve();
+    EXPECT_EQ(checked, std::vector<std::string>{"player1Ready 1"});
+    ASSERT_EQ(server.sent.size(), 1u);
+    const std::vector<uint8_t> relayed = record(1, "player1Ready", 7);
+    EXPECT_NE(std::search(server.sent[0].begin(), server.sent[0].end(), relayed.begin(), relayed.end()),
+              server.sent[0].end())
+        << "the mended value goes on";
+
+    organizer.clearServer();
+    server.localUserId = 2;
+    server.sender = 0;
+    server.queue.push_back(message(1, {record(1, "player1Ready", 3)}));
+    organizer.resolve();
+    EXPECT_EQ(checked.size(), 1u);
+    EXPECT_EQ(lobby.intValue("player1Ready"), 3);
+}
+
 // A client that sends, frame after frame, values it does not own, a value of the wrong size and
 // a damaged record makes a few lines: each kind of refusal once, then at its 10th, 100th and
 // 1000th time with the count.
