@@ -22,6 +22,7 @@ public:
     void clearUsers() override { calls.push_back("clearUsers"); }
     void connectToServer(const char* name) override { calls.push_back(std::string("connectToServer ") + name); }
     void disconnectUser(const char* address) override { calls.push_back(std::string("disconnectUser ") + address); }
+    void disconnectUserId(uint8_t userId) override { calls.push_back("disconnectUserId " + std::to_string(userId)); }
     void sendToAllUsers(const void*, int, uint8_t) override {}
     void hostLanServer(const char* name) override
     {

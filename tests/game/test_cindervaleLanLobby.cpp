@@ -285,12 +285,13 @@ TEST_F(CindervaleLanLobby, ReturningPlayerWhoJoinedByAddressJoinsThatAddressAgai
     } const cases[] = {{"heard again at its address", "127.0.0.1", "", 1.0f},
                        {"heard again by its name", "", "Bert", 1.0f},
                        {"never heard", "", "", 20.0f}};
-    std::strcpy(menu->lobbyPlayer0Name, "Bert");
     for (const tCase& c : cases) {
         server.calls.clear();
         menu->serverToConnectIP = 0x7F000001u;
         menu->serverToConnectPort = 27753;
         script.stepLobby(environment);
+        // The host's name, as the host sends it once joined.
+        std::strcpy(menu->lobbyPlayer0Name, "Bert");
         menu->lobbyServerName[0] = '\0';
         menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER;
         menu->lobbyState = 1;
@@ -338,6 +339,188 @@ TEST_F(CindervaleLanLobby, ConnectSwitchJoinsTheHostAtItsAddressOnce)
     // Leaving, it ends the link to that address: the host was never listed by name.
     script.leaveLobby(menu);
     EXPECT_NE(std::find(server.calls.begin(), server.calls.end(), "disconnectUser 127.0.0.1"), server.calls.end());
+}
+
+// Each place's car and paint start from its player's profile: the host's from its own, a joining
+// player's from its own, whatever the menu showed last.
+TEST_F(CindervaleLanLobby, EveryPlaceStartsWithItsPlayersProfileCarAndPaint)
+{
+    profile.setCarNumUnlockedPaint(7, 5);
+    profile.setCurrentCar(7, 2);
+    menu->loadedCarID = 3;
+    menu->currCarID = 11;
+    menu->currCarPaintID = 4;
+    script.hostLobby(menu);
+    EXPECT_EQ(menu->lobbyPlayer0Car, 7);
+    EXPECT_EQ(menu->lobbyPlayer0PaintID, 2);
+
+    server.server = false;
+    server.localUserId = 255;
+    menu->currCarID = 11;
+    menu->currCarPaintID = 4;
+    menu->serverToConnectIP = 0x7F000001u;
+    menu->serverToConnectPort = 27753;
+    script.stepLobby(environment);
+    server.localUserId = 2;
+    script.stepLobby(environment);
+    EXPECT_EQ(menu->lobbyPlayer2Car, 7);
+    EXPECT_EQ(menu->lobbyPlayer2PaintID, 2);
+}
+
+// A new lobby, hosted or joined, has none of the last one's chat, which would otherwise show
+// again, and be collected again from the places' messages.
+TEST_F(CindervaleLanLobby, ANewLobbyStartsWithAnEmptyChat)
+{
+    auto fill = [&] {
+        for (char* line : {menu->chatLine0, menu->chatLine5, menu->recvChatLine0, menu->recvChatLine5,
+                           menu->lobbyPlayer0ChatMessage, menu->lobbyPlayer3ChatMessage})
+            std::strcpy(line, "12 OLD: line");
+    };
+    auto expectEmpty = [&](const char* how) {
+        for (const char* line : {menu->chatLine0, menu->chatLine5, menu->recvChatLine0, menu->recvChatLine5,
+                                 menu->lobbyPlayer0ChatMessage, menu->lobbyPlayer3ChatMessage})
+            EXPECT_STREQ(line, "") << how;
+    };
+    fill();
+    script.hostLobby(menu);
+    expectEmpty("hosted");
+    script.stepLobby(environment);
+    EXPECT_STREQ(menu->chatLine0, "");
+
+    fill();
+    script.joinLobby(menu, "Anna");
+    expectEmpty("joined by name");
+    fill();
+    script.joinServerByAddress(menu, 0x7F000001u, 27753);
+    expectEmpty("joined by address");
+}
+
+// A name a player sends is made one of its own before the host passes it on: what a profile name
+// can hold, and a number after it when another place holds it (in any case of letters).
+TEST_F(CindervaleLanLobby, TheHostMakesEachPlayersNameItsOwn)
+{
+    std::strcpy(menu->lobbyPlayer0Name, "ANNA");
+    std::strcpy(menu->lobbyPlayer1Name, "BEN");
+    const auto check = script.lobbyValueCheck(environment);
+    struct tCase {
+        const char* sent;
+        const char* shown;
+    } const cases[] = {{"CARL", "CARL"},           {"ANNA", "ANNA 2"},          {"anna", "anna 2"},
+                       {"BEN: HI", "BEN HI"},      {"BEN", "BEN 2"},            {"ABCDEFGHIJKLMN", "ABCDEFGHIJ"},
+                       {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"\x01\x7f", ""},            {"", ""}};
+    for (const tCase& c : cases) {
+        std::strcpy(menu->lobbyPlayer2Name, c.sent);
+        check("lobbyPlayer2Name", 2);
+        EXPECT_STREQ(menu->lobbyPlayer2Name, c.shown) << c.sent;
+    }
+    // Taken by the place before it, the number goes on.
+    std::strcpy(menu->lobbyPlayer3Name, "ANNA 2");
+    std::strcpy(menu->lobbyPlayer2Name, "ABCDEFGHIJ");
+    std::strcpy(menu->lobbyPlayer4Name, "ABCDEFGHIJ");
+    check("lobbyPlayer4Name", 4);
+    EXPECT_STREQ(menu->lobbyPlayer4Name, "ABCDEFGH 2");
+    std::strcpy(menu->lobbyPlayer4Name, "ANNA");
+    check("lobbyPlayer4Name", 4);
+    EXPECT_STREQ(menu->lobbyPlayer4Name, "ANNA 3");
+    // Other values, and a name the sender does not own, are left as they came.
+    std::strcpy(menu->lobbyPlayer4Name, "ANNA");
+    check("lobbyPlayer4NameText", 4);
+    check("lobbyPlayer4Name", 3);
+    EXPECT_STREQ(menu->lobbyPlayer4Name, "ANNA");
+    EXPECT_TRUE(log.contains("Lobby place 2 calls itself <ANNA>: shown as <ANNA 2>."));
+}
+
+// A chat line names the place whose message it is, whatever name the message gives.
+TEST_F(CindervaleLanLobby, AChatLineCarriesTheNameOfThePlaceThatSentIt)
+{
+    server.server = true;
+    server.localUserId = 0;
+    menu->lobbyState = 3;
+    std::strcpy(menu->lobbyPlayer0Name, "ANNA");
+    std::strcpy(menu->lobbyPlayer2Name, "CARL");
+    menu->lobbyPlayer2Timeout = 10.0f;
+    std::strcpy(menu->lobbyPlayer2ChatMessage, "12 ANNA: MEET ME AT THE BRIDGE");
+    script.stepLobby(environment);
+    EXPECT_STREQ(menu->chatLine0, "CARL: MEET ME AT THE BRIDGE");
+    std::strcpy(menu->lobbyPlayer2ChatMessage, "13 NO NAME");
+    script.stepLobby(environment);
+    EXPECT_STREQ(menu->chatLine1, "CARL: NO NAME");
+    // A place without a name yet keeps its message until the name comes.
+    std::strcpy(menu->lobbyPlayer3ChatMessage, "14 DAVE: HI");
+    menu->lobbyPlayer3Timeout = 10.0f;
+    script.stepLobby(environment);
+    EXPECT_STREQ(menu->chatLine2, "");
+    std::strcpy(menu->lobbyPlayer3Name, "DAVE");
+    script.stepLobby(environment);
+    EXPECT_STREQ(menu->chatLine2, "DAVE: HI");
+}
+
+// A connection that holds a place without a row (no name, or no heartbeat) is dropped after 5 s;
+// a player who gives both keeps its place.
+TEST_F(CindervaleLanLobby, APlaceHeldWithoutARowIsFreedAfterFiveSeconds)
+{
+    script.hostLobby(menu);
+    menu->nConnectedUsers = 2;
+    menu->connectedUser0 = 1;
+    menu->connectedUser1 = 2;
+    timer.delta = 0.5f;
+    for (int i = 0; i < 9; ++i) {
+        std::strcpy(menu->lobbyPlayer2Name, "CARL");
+        menu->lobbyPlayer2Timeout = 15.0f;
+        script.stepLobby(environment);
+    }
+    EXPECT_TRUE(std::find(server.calls.begin(), server.calls.end(), "disconnectUserId 1") == server.calls.end());
+    script.stepLobby(environment);
+    EXPECT_NE(std::find(server.calls.begin(), server.calls.end(), "disconnectUserId 1"), server.calls.end());
+    EXPECT_EQ(menu->lobbyPlayer1Human, 0);
+    EXPECT_TRUE(std::find(server.calls.begin(), server.calls.end(), "disconnectUserId 2") == server.calls.end());
+    EXPECT_EQ(menu->lobbyPlayer2Human, 1);
+    EXPECT_TRUE(log.contains("Lobby place 1 showed no player for 5 s"));
+}
+
+// A place left in the middle of the lobby leaves an empty row; the places after it keep theirs,
+// their ready marks and start points of their own.
+TEST_F(CindervaleLanLobby, EveryPlaceTakenHasItsRowAlsoAfterAGap)
+{
+    server.localUserId = 0;
+    server.server = true;
+    menu->lobbyState = 3;
+    std::strcpy(menu->lobbyPlayer0Name, "ANNA");
+    std::strcpy(menu->lobbyPlayer2Name, "CARL");
+    menu->lobbyPlayer2Human = 1;
+    menu->lobbyPlayer2Timeout = 10.0f;
+    menu->lobbyPlayer2Ready = 1;
+    kvSrand(3);
+    script.stepLobby(environment);
+    EXPECT_EQ(menu->nLobbyPlayer, 2);
+    EXPECT_STREQ(menu->lobbyPlayer0NameText, "ANNA");
+    EXPECT_STREQ(menu->lobbyPlayer1NameText, "");
+    EXPECT_STREQ(menu->lobbyPlayer2NameText, "CARL");
+    EXPECT_NE(menu->lobbyPlayer0Startpoint, menu->lobbyPlayer2Startpoint);
+    EXPECT_LT(menu->lobbyPlayer2Startpoint, 2);
+    EXPECT_TRUE(log.contains("Lobby player 2: CARL"));
+    EXPECT_TRUE(log.contains("Lobby player 2 is ready."));
+}
+
+// A client whose host is gone is told so in the message box, over the server list; one whose
+// host never answered is told that instead.
+TEST_F(CindervaleLanLobby, APlayerWhoseHostIsGoneIsToldSo)
+{
+    struct tCase {
+        const char* hostName;
+        const char* said;
+    } const cases[] = {{"ANNA", "HostLeft"}, {"", "HostDidNotAnswer"}};
+    for (const tCase& c : cases) {
+        server.localUserId = 1;
+        menu->lobbyState = 3;
+        menu->lobbyPlayer0Timeout = 0.5f;
+        std::strcpy(menu->lobbyPlayer0Name, c.hostName);
+        menu->messageBoxLine0[0] = '\0';
+        timer.delta = 1.0f;
+        script.stepLobby(environment);
+        EXPECT_EQ(menu->lobbyState, 0) << c.said;
+        EXPECT_STREQ(menu->messageBoxLine0, c.said);
+    }
 }
 
 TEST(CindervaleLanLobbyMembers, FiftyFourSharedMembersInRegistrationOrder)

@@ -112,6 +112,7 @@ protected:
         machine.menu->serverToConnectIP = 0xFFFFFFFFu;
         for (const std::string& member : cCindervaleMenuScript::lobbySharedMembers())
             machine.organizer.registerValue(machine.menuEnvironment, member.c_str());
+        machine.organizer.setReceivedCheck(machine.menuScript.lobbyValueCheck(machine.menuEnvironment));
         machine.server.setServerListEnvironment(machine.menuEnvironment, 6);
         machine.server.setConnectedUsersEnvironment(machine.menuEnvironment);
         machine.server.setDisconnectedUsersEnvironment(machine.menuEnvironment);
@@ -190,7 +191,8 @@ protected:
     {
         use(host);
         host.menu->currRaceID = 5;
-        host.menu->loadedCarID = 3;
+        host.profile.setCarNumUnlockedPaint(3, 5);
+        host.profile.setCurrentCar(3, 1);
         host.menuScript.hostLobby(host.menu);
         host.inLobby = true;
         ASSERT_TRUE(frameUntil([&] { return client.menu->nMultiplayerServer == 1; })) << log.all();
@@ -230,6 +232,9 @@ TEST_F(CindervaleLanOverLoopback, PlayersMeetChatChooseCarsAndStartTheSameRace)
     ASSERT_TRUE(frameUntil([&] { return client.menu->nLobbyPlayer == 2 && client.menu->lobbyLocation == 5; }));
     EXPECT_STREQ(host.menu->lobbyPlayer1Name, "Bob");
     EXPECT_STREQ(client.menu->lobbyPlayer0Name, "Anna");
+    // The host's place shows the car and paint of the host's profile, never opened in the lobby.
+    EXPECT_EQ(client.menu->lobbyPlayer0Car, 3);
+    EXPECT_EQ(client.menu->lobbyPlayer0PaintID, 1);
 
     // Chat from both sides reaches both, once each.
     use(client);
@@ -270,6 +275,7 @@ TEST_F(CindervaleLanOverLoopback, PlayersMeetChatChooseCarsAndStartTheSameRace)
     EXPECT_STREQ(client.menu->playerCarName, cindervaleCarNames[7]);
     EXPECT_STREQ(client.menu->playerMaterialName, "03");
     EXPECT_STREQ(host.menu->playerCarName, cindervaleCarNames[3]);
+    EXPECT_STREQ(host.menu->playerMaterialName, "02");
     EXPECT_EQ(client.menu->lobbyLocation, host.menu->lobbyLocation);
     EXPECT_EQ(client.menu->lobbyPlayer1Startpoint, host.menu->lobbyPlayer1Startpoint);
     EXPECT_NE(host.menu->lobbyPlayer0Startpoint, host.menu->lobbyPlayer1Startpoint);
@@ -403,6 +409,63 @@ TEST_F(CindervaleLanOverLoopback, APlayerWhoJoinedByAddressJoinsItAgainAfterTheR
     ASSERT_TRUE(frameUntil([&] { return host.menu->nLobbyPlayer == 2 && std::strcmp(host.menu->lobbyPlayer1Name, "Bob") == 0; }))
         << log.all();
     EXPECT_TRUE(log.contains("Back in the lobby of the host."));
+}
+
+// A player whose profile has the host's name is listed apart on every screen but its own, and its
+// chat lines go under that name, whatever its messages say.
+TEST_F(CindervaleLanOverLoopback, APlayerWithTheHostsNameIsShownApartWithItsLines)
+{
+    client.profile.createProfile(0, "ANNA");
+    hostAndJoin();
+    ASSERT_TRUE(frameUntil([&] { return std::strcmp(host.menu->lobbyPlayer1Name, "ANNA 2") == 0; })) << log.all();
+    EXPECT_STREQ(host.menu->lobbyPlayer0Name, "Anna");
+    use(client);
+    std::strcpy(client.menu->lobbyChatInputField, "I AM THE HOST");
+    client.menuScript.sendChatMessage(client.menu);
+    ASSERT_TRUE(frameUntil([&] { return std::strcmp(client.menu->chatLine0, "ANNA 2: I AM THE HOST") == 0; }))
+        << client.menu->chatLine0 << "\n" << log.all();
+    EXPECT_STREQ(host.menu->chatLine0, "ANNA 2: I AM THE HOST");
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_STREQ(host.menu->lobbyPlayer1Name, "ANNA 2");
+    EXPECT_EQ(log.count("Lobby place 1 calls itself <ANNA>"), 1);
+}
+
+// A peer that answers the welcome and then says nothing holds a place with no row: the host
+// drops it after 5 s, and the place is free for a player.
+TEST_F(CindervaleLanOverLoopback, ASilentPeerLosesItsPlaceAfterFiveSeconds)
+{
+    hostAndJoin();
+    cGameServer silent;
+    silent.setPorts(0, host.server.getTcpPort(), host.server.getUdpPort());
+    silent.setLocalAddress(0x7F000005u);
+    silent.connectToHost("127.0.0.1");
+    ASSERT_EQ(silent.getUserCount(), 1);
+    auto stepSilent = [&] {
+        kernel.instance(ClassID::GAME_SERVER) = &silent;
+        silent.resolve();
+    };
+    for (int i = 0; i < 400 && silent.getLocalUserId() == cGameServer::NO_USER_ID; ++i) {
+        frame();
+        stepSilent();
+    }
+    ASSERT_EQ(silent.getLocalUserId(), 2);
+    ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer2Human == 1; }));
+    float waited = 0.0f;
+    for (; waited < 8.0f && host.server.getUserCount() == 2; waited += 0.25f) {
+        frame(0.25f);
+        stepSilent();
+    }
+    EXPECT_EQ(host.server.getUserCount(), 1) << log.all();
+    EXPECT_GE(waited, 4.75f);
+    EXPECT_EQ(host.menu->lobbyPlayer2Human, 0);
+    EXPECT_TRUE(log.contains("Lobby place 2 showed no player for 5 s")) << log.all();
+    for (int i = 0; i < 100 && silent.getUserCount() == 1; ++i)
+        stepSilent();
+    EXPECT_EQ(silent.getUserCount(), 0) << "told, and closed";
+    // The player who is there keeps its place.
+    EXPECT_EQ(host.menu->nLobbyPlayer, 2);
+    EXPECT_EQ(host.menu->lobbyPlayer1Human, 1);
 }
 
 // A client that writes values of the host or of another player in its messages changes nothing

@@ -1224,6 +1224,7 @@ TEXTS += [("musicTrack%d" % n, name) for n, name in enumerate(
 CODE_TEXTS = [("ALL CARS UNLOCKED!", "ALL CARS UNLOCKED!"), ("ALL TRACKS UNLOCKED!", "ALL TRACKS UNLOCKED!"),
               ("ALL CONFIGURATIONS UNLOCKED!", "ALL PAINTS UNLOCKED!"), ("CANCEL", "CANCEL"), ("LOCKED", "LOCKED"),
               ("Waiting for the host ...", "WAITING FOR THE HOST ..."), ("Connecting to server...", "CONNECTING ..."),
+              ("HostLeft", "THE HOST HAS LEFT THE GAME."), ("HostDidNotAnswer", "THE HOST DOES NOT ANSWER."),
               ("Profile loaded:", "PROFILE LOADED:"), ("New profile created:", "NEW PROFILE CREATED:"),
               ("This is an empty profile!", "THIS IS AN EMPTY PROFILE!"), ("Choose an empty slot!", "CHOOSE AN EMPTY SLOT!"),
               ("This profile slot is already in use!", "THIS SLOT IS ALREADY IN USE!"),

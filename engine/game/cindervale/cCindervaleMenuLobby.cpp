@@ -17,6 +17,7 @@
 #include "engine/network/ISteam.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,20 @@ float timeoutValue(const tCindervaleMenuScriptData* menu)
     return menu->lobbyState == 3 ? LOBBY_TIMEOUT : WAITING_TIMEOUT;
 }
 
+// The frame's seconds as the lobby counts them: a frame longer than 2 s counts as 0.01 s.
+float lobbySeconds()
+{
+    const float dt = cindervaleFrameSeconds();
+    return dt > 2.0f ? 0.01f : dt;
+}
+
+bool sameNameIgnoringCase(const char* a, const std::string& b)
+{
+    return std::equal(b.begin(), b.end(), a, a + std::strlen(a), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
 // The per-place members: five of each, one after the other in the block.
 int32_t& placeInt(int32_t& first, int n)
 {
@@ -110,6 +125,12 @@ char* receivedLine(tCindervaleMenuScriptData* menu, int i)
     char* lines[NUM_CHAT_LINES] = {menu->recvChatLine0, menu->recvChatLine1, menu->recvChatLine2,
                                    menu->recvChatLine3, menu->recvChatLine4, menu->recvChatLine5};
     return lines[i];
+}
+
+// A place is taken by the host, and by a player or AI driver whose heartbeat is on: it has a row.
+bool placeTaken(tCindervaleMenuScriptData* menu, int n)
+{
+    return n == 0 || placeTimeout(menu, n) > 0.0f;
 }
 
 // Copies a text into a fixed member, cut to its size and always terminated.
@@ -209,7 +230,7 @@ void cCindervaleMenuScript::validateLobbyMembers(tCindervaleMenuScriptData* menu
 void cCindervaleMenuScript::reportLobbyPlaces(tCindervaleMenuScriptData* menu)
 {
     for (int n = 0; n < MAX_PLACES; ++n) {
-        const bool present = n < menu->nLobbyPlayer && placeName(menu, n)[0] != '\0';
+        const bool present = placeTaken(menu, n) && placeName(menu, n)[0] != '\0';
         const std::string name = present ? placeName(menu, n) : "";
         if (name != reportedLobbyNames[n]) {
             reportedLobbyNames[n] = name;
@@ -243,6 +264,10 @@ void cCindervaleMenuScript::hostLobby(tCindervaleMenuScriptData* menu)
         shared->start();
         shared->setServer();
     }
+    // The host's place starts from its profile's car and paint, as every player's does.
+    takeProfileCar(menu);
+    const int32_t hostCar = menu->profile ? menu->currCarID : menu->loadedCarID;
+    const int32_t hostPaint = menu->profile ? menu->currCarPaintID : 0;
     menu->lobbyStartRace = menu->prevNLobbyPlayer = menu->prevLobbyLocation = 0;
     menu->lobbyAiNumber = menu->lobbyHumanNumber = menu->lobbyAiDifficulty = 0;
     menu->lobbyEnvironment = menu->lobbyRaceType = 0;
@@ -250,9 +275,9 @@ void cCindervaleMenuScript::hostLobby(tCindervaleMenuScriptData* menu)
     for (int n = 0; n < MAX_PLACES; ++n) {
         placeName(menu, n)[0] = '\0';
         placeNameText(menu, n)[0] = '\0';
-        placeInt(menu->lobbyPlayer0Car, n) = n == 0 ? menu->loadedCarID : 0;
+        placeInt(menu->lobbyPlayer0Car, n) = n == 0 ? hostCar : 0;
         placeTimeout(menu, n) = 0.0f;
-        placeInt(menu->lobbyPlayer0PaintID, n) = 0;
+        placeInt(menu->lobbyPlayer0PaintID, n) = n == 0 ? hostPaint : 0;
         placeInt(menu->lobbyPlayer0Ready, n) = n == 0 ? 1 : 0;
         placeInt(menu->lobbyPlayer0Startpoint, n) = 0;
         placeInt(menu->lobbyPlayer0Human, n) = 0;
@@ -260,6 +285,8 @@ void cCindervaleMenuScript::hostLobby(tCindervaleMenuScriptData* menu)
     menu->lobbyLocation = menu->currRaceID;
     menu->nLobbyPlayer = menu->lobbyAiNumber + 1;
     setText(menu->lobbyPlayer0Name, playerName(menu));
+    clearChat(menu);
+    std::fill(std::begin(silentPlaceSeconds), std::end(silentPlaceSeconds), 0.0f);
     createOnlineServer(menu);
     menu->lobbyPlayer0Timeout = timeoutValue(menu);
     menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_HOST_CANDIDATE;
@@ -281,8 +308,13 @@ void cCindervaleMenuScript::joinLobby(tCindervaleMenuScriptData* menu, const cha
     menu->lobbyState = 3;
 }
 
-void cCindervaleMenuScript::joinCommon(tCindervaleMenuScriptData*)
+void cCindervaleMenuScript::joinCommon(tCindervaleMenuScriptData* menu)
 {
+    takeProfileCar(menu);
+    clearChat(menu);
+    // The host names its lobby's places anew; none of the last lobby's stays.
+    for (int n = 0; n < MAX_PLACES; ++n)
+        placeName(menu, n)[0] = '\0';
     if (ISteam* service = steam())
         service->leaveLobby();
     if (IOnlineGameOrganizer* shared = organizer()) {
@@ -455,19 +487,131 @@ void cCindervaleMenuScript::collectChat(tCindervaleMenuScriptData* menu)
 {
     for (int n = 0; n < MAX_PLACES; ++n) {
         const char* message = placeChat(menu, n);
-        if (message[0] == '\0')
+        // A message is taken once its place has a name to show it under.
+        if (message[0] == '\0' || placeName(menu, n)[0] == '\0')
             continue;
         bool seen = false;
         for (int i = 0; i < NUM_CHAT_LINES && !seen; ++i)
             seen = std::strncmp(receivedLine(menu, i), message, sizeof(menu->chatLine0)) == 0;
         if (seen)
             continue;
+        // The line names the place that sent it, whatever name the message claims: its text is
+        // what follows the number and the sender's "name: ".
         const char* blank = std::strchr(message, ' ');
-        addChatText(menu, blank ? blank + 1 : message);
+        const char* text = blank ? blank + 1 : message;
+        if (const char* said = std::strstr(text, ": "))
+            text = said + 2;
+        char line[sizeof(menu->chatLine0)];
+        std::snprintf(line, sizeof(line), "%s: %s", placeName(menu, n), text);
+        addChatText(menu, line);
         for (int i = 0; i + 1 < NUM_CHAT_LINES; ++i)
             std::memcpy(receivedLine(menu, i), receivedLine(menu, i + 1), sizeof(menu->chatLine0));
         setText(menu->recvChatLine5, message);
     }
+}
+
+void cCindervaleMenuScript::clearChat(tCindervaleMenuScriptData* menu)
+{
+    for (int i = 0; i < NUM_CHAT_LINES; ++i) {
+        chatLine(menu, i)[0] = '\0';
+        receivedLine(menu, i)[0] = '\0';
+    }
+    for (int n = 0; n < MAX_PLACES; ++n)
+        placeChat(menu, n)[0] = '\0';
+}
+
+void cCindervaleMenuScript::takeProfileCar(tCindervaleMenuScriptData* menu)
+{
+    if (!menu->profile)
+        return;
+    menu->currCarID = std::clamp<int32_t>(menu->profile->getCurrentCar(), 0, NUM_CINDERVALE_CARS - 1);
+    menu->currCarPaintID = std::clamp<int32_t>(menu->profile->getCurrentPaint(), 0, NUM_CINDERVALE_PAINTS_PER_CAR - 1);
+}
+
+std::function<void(const std::string& name, uint8_t sender)> cCindervaleMenuScript::lobbyValueCheck(
+    IScriptEnvironment* environment)
+{
+    return [this, environment](const std::string& name, uint8_t sender) {
+        int place = -1;
+        char after = 0;
+        if (std::sscanf(name.c_str(), "lobbyPlayer%dName%c", &place, &after) == 1 && place == sender)
+            mendLobbyName(cindervaleMenuLobbyBlockOf(environment), place);
+    };
+}
+
+void cCindervaleMenuScript::mendLobbyName(tCindervaleMenuScriptData* menu, int place)
+{
+    if (!menu || !isPlace(place))
+        return;
+    char* name = placeName(menu, place);
+    terminate(name, sizeof(menu->lobbyPlayer0Name));
+    const std::string sent = name;
+    std::string kept;
+    for (const char c : sent)
+        if (std::isprint(static_cast<unsigned char>(c)) && c != ':' && kept.size() < MAX_CINDERVALE_PROFILENAME_LENGTH)
+            kept += c;
+    auto heldElsewhere = [&](const std::string& candidate) {
+        for (int n = 0; n < MAX_PLACES; ++n)
+            if (n != place && placeName(menu, n)[0] && sameNameIgnoringCase(placeName(menu, n), candidate))
+                return true;
+        return false;
+    };
+    std::string shown = kept;
+    for (int k = 2; !kept.empty() && heldElsewhere(shown) && k <= MAX_PLACES + 1; ++k) {
+        const std::string number = " " + std::to_string(k);
+        shown = kept.substr(0, MAX_CINDERVALE_PROFILENAME_LENGTH - number.size()) + number;
+    }
+    if (shown == sent)
+        return;
+    setText(name, sizeof(menu->lobbyPlayer0Name), shown.c_str());
+    // The player sends its name every frame: said once for each name it sends.
+    if (mendedLobbyNames[place] != sent) {
+        mendedLobbyNames[place] = sent;
+        LOG_WRN(GAME, "Lobby place %d calls itself <%s>: shown as <%s>.", place, sent.c_str(), shown.c_str());
+    }
+}
+
+void cCindervaleMenuScript::dropSilentPlaces(tCindervaleMenuScriptData* menu, float dt)
+{
+    IGameServer* server = gameServer();
+    for (int n = 1; n < MAX_PLACES; ++n) {
+        // Connected, yet no row: no name, or no heartbeat.
+        const bool silent = placeInt(menu->lobbyPlayer0Human, n) &&
+                            (placeName(menu, n)[0] == '\0' || placeTimeout(menu, n) <= 0.0f);
+        silentPlaceSeconds[n] = silent ? silentPlaceSeconds[n] + dt : 0.0f;
+        if (silentPlaceSeconds[n] < LOBBY_SILENT_SECONDS)
+            continue;
+        LOG_WRN(GAME, "Lobby place %d showed no player for %g s: its connection is closed.", n,
+                static_cast<double>(LOBBY_SILENT_SECONDS));
+        silentPlaceSeconds[n] = 0.0f;
+        placeInt(menu->lobbyPlayer0Human, n) = 0;
+        placeInt(menu->lobbyPlayer0Ready, n) = 0;
+        placeTimeout(menu, n) = 0.0f;
+        placeName(menu, n)[0] = '\0';
+        if (server)
+            server->disconnectUserId(static_cast<uint8_t>(n));
+    }
+}
+
+void cCindervaleMenuScript::leaveLostLobby(tCindervaleMenuScriptData* menu)
+{
+    // A host that never sent its name never answered at all.
+    const bool answered = menu->lobbyPlayer0Name[0] != '\0';
+    LOG_MSG(GAME, "The host of the lobby is gone.");
+    LOG_TRIGGER(GAME, "The host of the lobby is gone.");
+    if (model.findPage("Multiplayer"))
+        setActivePage(menu, "Multiplayer");
+    if (auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS))
+        options->setActivateDepthOfFieldSetting(0);
+    if (IOnlineGameOrganizer* shared = organizer())
+        shared->stop();
+    menu->nDisconnectedUsers = 0;
+    if (IGameServer* server = gameServer())
+        server->connectToHost("255.255.255.255");
+    if (ISteam* service = steam())
+        service->requestLobbyList();
+    menu->lobbyState = 0;
+    showMessageBox(menu, cindervaleLocText(answered ? "HostLeft" : "HostDidNotAnswer"), "");
 }
 
 void cCindervaleMenuScript::startChatInput(tCindervaleMenuScriptData* menu)
@@ -557,8 +701,10 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
     }
     menu->nConnectedUsers = menu->nDisconnectedUsers = 0;
 
+    const float dt = lobbySeconds();
     if (user == 0) {
         collectChat(menu);
+        dropSilentPlaces(menu, dt);
         menu->lobbyPlayer0Timeout = timeoutValue(menu);
         if (changed)
             setupLobbyAiPlayers(environment);
@@ -575,27 +721,11 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
         placeInt(menu->lobbyPlayer0PaintID, user) = std::clamp(menu->currCarPaintID, 0, NUM_CINDERVALE_PAINTS_PER_CAR - 1);
     }
 
-    float dt = cindervaleFrameSeconds();
-    if (dt > 2.0f)
-        dt = 0.01f;
     for (int n = 0; n < MAX_PLACES; ++n)
         placeTimeout(menu, n) = std::max(placeTimeout(menu, n) - dt, 0.0f);
 
     if (menu->lobbyPlayer0Timeout == 0.0f) {
-        LOG_MSG(GAME, "The host of the lobby is gone.");
-        LOG_TRIGGER(GAME, "The host of the lobby is gone.");
-        if (model.findPage("Multiplayer"))
-            setActivePage(menu, "Multiplayer");
-        if (auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS))
-            options->setActivateDepthOfFieldSetting(0);
-        if (IOnlineGameOrganizer* shared = organizer())
-            shared->stop();
-        menu->nDisconnectedUsers = 0;
-        if (server)
-            server->connectToHost("255.255.255.255");
-        if (ISteam* service = steam())
-            service->requestLobbyList();
-        menu->lobbyState = 0;
+        leaveLostLobby(menu);
         return;
     }
 
@@ -616,7 +746,8 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
     menu->lobbyPlayerFlashTime = after;
     for (int n = 0; n < MAX_PLACES; ++n) {
         char* shown = placeNameText(menu, n);
-        if (n >= menu->nLobbyPlayer) {
+        // A place left in the middle leaves its row empty: the rows after it stay.
+        if (!placeTaken(menu, n)) {
             shown[0] = '\0';
         } else if (before == 0.0f || after == 0.0f) {
             setText(shown, sizeof(menu->lobbyPlayer0NameText), placeName(menu, n));
@@ -632,14 +763,18 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
         menu->lobbyPlayerFlashTime = 0.0f;
 
     if (user == 0 && menu->nLobbyPlayer != menu->prevNLobbyPlayer) {
+        // The i-th value goes to the i-th place taken: each car of the race its own start point.
         bool drawn[MAX_PLACES] = {};
-        for (int i = 0; i < menu->nLobbyPlayer; ++i) {
+        for (int n = 0, i = 0; n < MAX_PLACES && i < menu->nLobbyPlayer; ++n) {
+            if (!placeTaken(menu, n))
+                continue;
             int32_t value = 0;
             do
                 value = kvRand() % menu->nLobbyPlayer;
             while (drawn[value]);
             drawn[value] = true;
-            placeInt(menu->lobbyPlayer0Startpoint, i) = value;
+            placeInt(menu->lobbyPlayer0Startpoint, n) = value;
+            ++i;
         }
     } else if (isPlace(user) && user != 0) {
         setText(placeName(menu, user), sizeof(menu->lobbyPlayer0Name), playerName(menu));
@@ -659,7 +794,7 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
     for (int n = 0; n < MAX_PLACES; ++n) {
         char object[16];
         std::snprintf(object, sizeof(object), "lobby_%02da", n + 8);
-        setObjectVisible(menu, object, n < menu->nLobbyPlayer && placeInt(menu->lobbyPlayer0Ready, n) != 0);
+        setObjectVisible(menu, object, placeTaken(menu, n) && placeInt(menu->lobbyPlayer0Ready, n) != 0);
     }
     const bool host = server && server->isServer();
     if (tCindervaleMenuPage* page = model.findPage("MultiplayerLobby"))

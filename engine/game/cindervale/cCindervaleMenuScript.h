@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -316,6 +317,16 @@ public:
     void validateLobbyMembers(tCindervaleMenuScriptData* menu);
     // The campaign map and slot of a race id; false when no slot holds it.
     static bool findCampaignSlot(int32_t race, int32_t& map, int32_t& slot);
+    // What the host checks of each lobby value a player sends (the organizer's received check):
+    // a place's name is made one of its own (mendLobbyName).
+    std::function<void(const std::string& name, uint8_t sender)> lobbyValueCheck(IScriptEnvironment* environment);
+    // A name that came from the player of the place: at most a profile name's characters, none
+    // that could pass for a chat line's end of name, and unlike every other place's name (a
+    // number after it when another place holds it).
+    void mendLobbyName(tCindervaleMenuScriptData* menu, int place);
+    // How long a connected player may hold a place with no row in the lobby (no name or no
+    // heartbeat) before the host drops it.
+    static constexpr float LOBBY_SILENT_SECONDS = 5.0f;
 
     // ---- cCindervaleMenuTextFields.cpp: text fields, key binding and the controls page ----
     // The longest text a field holds; the chat field leaves room in its member for the cursor
@@ -374,6 +385,18 @@ private:
     // dropped.
     void stepServerList(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu);
     void collectChat(tCindervaleMenuScriptData* menu);
+    // A new lobby has no chat of the last one: lines, received messages and the places' messages.
+    static void clearChat(tCindervaleMenuScriptData* menu);
+    // The local player's car and paint of the lobby start from the profile's.
+    static void takeProfileCar(tCindervaleMenuScriptData* menu);
+    // Host: drops the players that hold a place without a row for LOBBY_SILENT_SECONDS.
+    void dropSilentPlaces(tCindervaleMenuScriptData* menu, float dt);
+    // The host is gone: back to the server list, with a box that says so.
+    void leaveLostLobby(tCindervaleMenuScriptData* menu);
+    // Seconds each place has been held by a connected player with no row.
+    float silentPlaceSeconds[5] = {};
+    // Names the host made distinct, by place: said once each.
+    std::string mendedLobbyNames[5];
     void checkLobbyValue(const char* member, int32_t& value, int32_t low, int32_t high, int32_t fallback);
     // Values out of range, by member: a peer may send one every frame.
     cRepeatReport refusedLobbyValues;

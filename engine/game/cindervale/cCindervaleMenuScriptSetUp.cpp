@@ -76,9 +76,12 @@ void cCindervale::initMenuScript()
         menu->applicationKillGameFunctor = new cCindervaleFunctor(&cCindervale::killRace, this);
     }
     initMenuUpdaterScript();
-    if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER); organizer && menuScriptComponent)
+    if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER); organizer && menuScriptComponent) {
         for (const std::string& name : cCindervaleMenuScript::lobbySharedMembers())
             organizer->registerValue(menuScriptComponent->getEnvironment(), name.c_str());
+        if (menuScript)
+            organizer->setReceivedCheck(menuScript->lobbyValueCheck(menuScriptComponent->getEnvironment()));
+    }
 }
 
 void cCindervale::initMenuUpdaterScript()
@@ -128,9 +131,11 @@ void cCindervale::killMenuScript()
     }
     // The updater reaches the menu script every frame: it goes first.
     killMenuUpdaterScript();
-    if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER))
+    if (auto* organizer = kernelSingleton<IOnlineGameOrganizer>(ClassID::ONLINE_GAME_ORGANIZER)) {
+        organizer->setReceivedCheck(nullptr);
         for (const std::string& name : cCindervaleMenuScript::lobbySharedMembers())
             organizer->unregisterValue(menuScriptComponent->getEnvironment(), name.c_str());
+    }
     if (menuScript)
         menuScript->setCursor(nullptr);
     // The menu level and its glyphs go before the script that made them.
