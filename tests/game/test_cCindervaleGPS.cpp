@@ -123,9 +123,11 @@ TEST_F(CindervaleGPS, CarsAreOrderedByProgressAndTheDistanceToTheTargetIsKept)
     EXPECT_EQ(first.playerPos, 2);
     EXPECT_NEAR(second.distanceFromPlayerCar, 25.0f, 1.5f);
     EXPECT_EQ(first.wrongWayTime, 0.0f);
+    // Out of the race (a LAN player who dropped out): no place of its own, and ahead of nobody.
     second.finished = 100;
     gps.update();
     EXPECT_EQ(second.playerPos, 0);
+    EXPECT_EQ(first.playerPos, 1);
 }
 
 TEST_F(CindervaleGPS, ASixthCarIsRefused)

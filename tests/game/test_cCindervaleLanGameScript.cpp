@@ -410,6 +410,65 @@ TEST_F(CindervaleLanGameScript, HudLinesFollowPositionsAndIgnoreOnesPastTheLines
     EXPECT_EQ(hudText("player%dName", 2), std::string(31, 'x'));
 }
 
+// The guest drops out while leading: the host's standings and summary list it below the host and
+// the AI driver still racing, whatever position it had when it left, and so do the rows the host
+// shares.
+TEST_F(CindervaleLanGameScript, APlayerOutOfTheRaceIsListedBelowEveryoneStillInIt)
+{
+    // The host (car 0), its AI driver (user 2, car 1) and the guest (user 1, car 2).
+    race(3, 1, {0, 2, 1});
+    lan->running = 1;
+    lan->playerHuman[1] = 1;
+    std::strcpy(lan->playerName[0], "ALDER");
+    std::strcpy(lan->playerName[1], "BIRCH");
+    std::strcpy(lan->playerName[2], "AI 0");
+    lan->playerPosition[1] = 1;
+    cars[0]->data.playerPos = 1;
+    cars[1]->data.playerPos = 2;
+    lan->nTimeoutUsers = 1;
+    lan->timeoutUser[0] = 1;
+    stepAs(0);
+    EXPECT_EQ(hudText("player%dName", 0), "ALDER");
+    EXPECT_EQ(hudText("player%dName", 1), "AI 0");
+    EXPECT_EQ(hudText("player%dName", 2), "-");
+    EXPECT_EQ(hudText("player%dScore", 2), "-");
+    EXPECT_EQ(lineLabels[0][0].color[0], 1.0f) << "the host's own line";
+
+    // The others finish after the guest left, the AI driver out of time (no finishing time).
+    auto addRow = [&](int car, float time, int32_t id) {
+        const int row = summary.nPlayerEntry++;
+        summary.times[row] = time;
+        summary.playerNames[row] = lan->playerName[id];
+        summary.playerIDs[row] = id;
+        summary.carControlScripts[row] = &cars[car]->data;
+    };
+    addRow(0, 61.0f, 0);
+    addRow(1, FLT_MAX, 2);
+    summary.lastNPlayerEntry = summary.nPlayerEntry;
+    stepAs(0);
+    ASSERT_EQ(summary.nPlayerEntry, 3);
+    EXPECT_EQ(std::vector<int32_t>(summary.playerIDs, summary.playerIDs + 3), (std::vector<int32_t>{0, 2, 1}));
+    EXPECT_STREQ(summary.playerNames[2], "BIRCH");
+    EXPECT_EQ(summary.carControlScripts[2], nullptr);
+    EXPECT_EQ(summary.lastNPlayerEntry, -1) << "the screen shows the new order";
+    EXPECT_EQ(lan->numSummaryLines, 3);
+    EXPECT_EQ(lan->summaryUserId[2], 1);
+
+    // A second guest who had finished before it left keeps its result and its one row.
+    race(4, 1, {0, 2, 1, 3});
+    lan->playerHuman[3] = 1;
+    lan->playerFinished[3] = 1;
+    cars[3]->data.finished = 1;
+    addRow(3, 70.0f, 3);
+    lan->nTimeoutUsers = 1;
+    lan->timeoutUser[0] = 3;
+    stepAs(0);
+    EXPECT_EQ(summary.nPlayerEntry, 4);
+    EXPECT_EQ(lan->playerFinished[3], 1);
+    EXPECT_EQ(summary.playerIDs[3], 1) << "the dropped guest stays last";
+    EXPECT_TRUE(log.contains("Timed-out user 3 had finished: its result stays."));
+}
+
 // The host shares its summary rows by user. On each machine a row's id is 0 for the local player
 // (the host's id and its own are swapped), and its car is the car of that user: car numbers
 // follow each machine's own order (the host's AI cars come right after its own car).

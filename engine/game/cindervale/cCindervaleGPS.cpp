@@ -319,10 +319,14 @@ void cCindervaleGPS::update()
             c->playerPos = 0;
             continue;
         }
+        // A car out of the race (a LAN player who dropped out) stands still where it left: it is
+        // ahead of nobody.
         int ahead = 0;
-        for (int k = 0; k < n; k++)
-            if (carDistances[k] > carDistances[j])
+        for (int k = 0; k < n; k++) {
+            const tStruct* other = car(k);
+            if (carDistances[k] > carDistances[j] && !(other && other->finished == FINISHED_PLACE))
                 ahead++;
+        }
         c->playerPos = 1 + ahead;
     }
     updateDrafting(std::isnan(dt) ? 0.0f : std::clamp(dt, 0.0f, 1.0f));

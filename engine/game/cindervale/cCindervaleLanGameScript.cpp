@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -176,10 +178,12 @@ void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
             lan->numSummaryLines = 0;
         }
     }
-    if (user == 0)
+    if (user == 0) {
         syncHost(lan);
-    else
+        keepDroppedRowsLast(lan);
+    } else {
         syncClient(lan, user);
+    }
     applyNitroFactors(lan);
     applyRemoteEffects(lan, user);
     fillHudLines(lan);
@@ -204,6 +208,13 @@ void cCindervaleLanGameScript::takeTimeouts(tStruct* lan)
         const bool racer = carOfUser(lan, h) >= 0 && (h == 0 || lan->playerHuman[h]);
         if (!racer || lan->playerFinished[h] == OUT) {
             LOG_WRN(GAME, "Timed-out user %d was no racer here: skipped.", h);
+            continue;
+        }
+        // A player who left after the finish keeps the result and the row it has.
+        if (lan->playerFinished[h] != 0) {
+            LOG_WRN(GAME, "Timed-out user %d had finished: its result stays.", h);
+            if (h == 0)
+                lan->startRace = 1;
             continue;
         }
         lan->playerLoadFinishedConfirmed[h] = 1;
@@ -412,22 +423,57 @@ void cCindervaleLanGameScript::fillHudLines(tStruct* lan)
     const int32_t own = isPlayerId(lan->userID) ? lan->playerPosition[lan->userID] : 0;
     for (int i = 0; i < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++i) {
         const int32_t m = lan->playerPosition[i];
-        // Positions come from the host: one past the lines has no line to show.
-        if (m < 1 || m > lines)
+        // Positions come from the host: one past the lines has no line to show. A player out of
+        // the race keeps the position it had when it left: it goes below everyone still in the
+        // race, on the lines their positions leave ("-").
+        if (m < 1 || m > lines || lan->playerFinished[i] == OUT)
             continue;
-        if (lan->playerFinished[i] == OUT) {
-            setHudText(hud, "player%dName", m - 1, "-");
-            setHudText(hud, "player%dScore", m - 1, "-");
-        } else {
-            char name[cCindervaleLanGameScriptNativeStruct::NAME_SIZE];
-            copyField(name, lan->playerName[i]);
-            char score[16];
-            std::snprintf(score, sizeof(score), "%d", lan->playerScore[i]);
-            setHudText(hud, "player%dName", m - 1, name);
-            setHudText(hud, "player%dScore", m - 1, score);
-        }
+        char name[cCindervaleLanGameScriptNativeStruct::NAME_SIZE];
+        copyField(name, lan->playerName[i]);
+        char score[16];
+        std::snprintf(score, sizeof(score), "%d", lan->playerScore[i]);
+        setHudText(hud, "player%dName", m - 1, name);
+        setHudText(hud, "player%dScore", m - 1, score);
         colourLine(loop, m - 1, m == own ? block->yellowColor : block->defaultColor);
     }
+}
+
+void cCindervaleLanGameScript::keepDroppedRowsLast(tStruct* lan)
+{
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
+    if (!summary)
+        return;
+    // A dropped player's row is the one without a car. It came when the player left, before the
+    // rows of those who raced on: it goes after them, the others keeping their order.
+    auto dropped = [&](int row) {
+        const int32_t id = summary->playerIDs[row];
+        return !summary->carControlScripts[row] && isPlayerId(id) && lan->playerFinished[id] == OUT;
+    };
+    const int rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(MAX_SUMMARY_ROWS));
+    int order[MAX_SUMMARY_ROWS];
+    int n = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row = 0; row < rows; ++row)
+            if (dropped(row) == (pass == 1))
+                order[n++] = row;
+    bool moved = false;
+    for (int row = 0; row < rows; ++row)
+        moved = moved || order[row] != row;
+    if (!moved)
+        return;
+    auto reorder = [&](auto* values) {
+        const std::vector<std::remove_reference_t<decltype(*values)>> before(values, values + rows);
+        for (int row = 0; row < rows; ++row)
+            values[row] = before[static_cast<size_t>(order[row])];
+    };
+    reorder(summary->times);
+    reorder(summary->scores);
+    reorder(summary->playerNames);
+    reorder(summary->playerIDs);
+    reorder(summary->scoreScales);
+    reorder(summary->carControlScripts);
+    // The screen shows its lines afresh, as it does new results.
+    summary->lastNPlayerEntry = -1;
 }
 
 void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)

@@ -37,6 +37,8 @@ public:
     static void takeTimeouts(tStruct* lan);
     static void stepHandshake(tStruct* lan, uint8_t user);
     static void syncHost(tStruct* lan);
+    // Host: the summary rows of players who dropped out go after every other row.
+    static void keepDroppedRowsLast(tStruct* lan);
     static void syncClient(tStruct* lan, uint8_t user);
     static void applyNitroFactors(tStruct* lan);
     static void applyRemoteEffects(tStruct* lan, uint8_t user);
