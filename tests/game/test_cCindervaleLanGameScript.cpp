@@ -13,6 +13,8 @@
 #include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
@@ -660,6 +662,38 @@ TEST(CindervaleLanUserIds, CarsTakeTheUserIdsOfTheirPlayers)
         uint8_t ids[5] = {};
         cCindervale::fillLanPlayerUserIds(ids, c.local, &config);
         EXPECT_EQ(std::vector<uint8_t>(ids, ids + 5), c.expected) << c.name;
+    }
+}
+
+// The host's AI cars take the ids of their lobby places, which the other machines know them by:
+// also when a place in the middle was left, or a human in the lobby does not race.
+TEST(CindervaleLanUserIds, AiCarsTakeTheIdsOfTheirLobbyPlaces)
+{
+    struct tCase {
+        const char* name;
+        std::vector<int> humans;  // places with a human, besides the host
+        std::vector<uint8_t> online;
+        int ai;
+        std::vector<uint8_t> expected;
+    };
+    const tCase cases[] = {
+        {"humans one after the other", {1, 2}, {1, 2}, 1, {0, 3, 1, 2, 6}},
+        {"the first place left", {2}, {2}, 2, {0, 1, 3, 2, 5}},
+        {"a human who does not race", {1, 2}, {1}, 1, {0, 3, 1, 4, 5}},
+    };
+    for (const tCase& c : cases) {
+        auto menu = std::make_unique<tCindervaleMenuScriptData>();
+        for (int place : c.humans)
+            (&menu->lobbyPlayer0Human)[place] = 1;
+        cCindervaleRaceConfig config;
+        config.setNAiOpponent(static_cast<uint8_t>(c.ai));
+        for (uint8_t id : c.online)
+            config.addOnlinePlayer(("player" + std::to_string(id)).c_str(), id, "car", "car_wheel", "01");
+        uint8_t ids[5] = {};
+        cCindervale::fillLanPlayerUserIds(ids, 0, &config, menu.get());
+        EXPECT_EQ(std::vector<uint8_t>(ids, ids + 5), c.expected) << c.name;
+        for (int e = 0; e < c.ai; ++e)
+            EXPECT_EQ(cCindervaleMenuScript::lobbyAiPlace(menu.get(), e), ids[1 + e]) << c.name;
     }
 }
 

@@ -134,8 +134,18 @@ TEST_F(CindervaleLanLobby, HostSeatsAiDriversAfterTheHumans)
     EXPECT_GE(menu->lobbyPlayer4Car, 5);
     EXPECT_LT(menu->lobbyPlayer4Car, 10);
 
+    // A place left in the middle goes to an AI driver, as the game server seats its local
+    // players: the human after it keeps its own.
+    menu->lobbyPlayer1Human = 0;
+    std::strcpy(menu->lobbyPlayer2Name, "CARL");
+    script.setupLobbyAiPlayers(environment);
+    EXPECT_EQ(menu->lobbyHumanNumber, 2);
+    EXPECT_STREQ(menu->lobbyPlayer1Name, "AI 0");
+    EXPECT_STREQ(menu->lobbyPlayer2Name, "CARL");
+    EXPECT_STREQ(menu->lobbyPlayer3Name, "AI 1");
+
     // Every human place is taken: an AI driver has no place left.
-    menu->lobbyPlayer3Human = menu->lobbyPlayer4Human = 1;
+    menu->lobbyPlayer1Human = menu->lobbyPlayer3Human = menu->lobbyPlayer4Human = 1;
     script.setupLobbyAiPlayers(environment);
     EXPECT_TRUE(log.contains("AI driver 0 has no lobby place"));
 }

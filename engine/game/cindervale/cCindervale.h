@@ -33,6 +33,7 @@ class cCindervaleHudLoader;
 class cCindervaleRaceConfig;
 class cCindervaleSplitScreenCarControlScriptInputComponent;
 class cCindervaleMenuScript;
+struct tCindervaleMenuScriptData;
 class cCindervaleMiniMap;
 class cCindervaleProfile;
 class cCubemapCamera;
@@ -170,7 +171,9 @@ public:
     // The user id of each car of a LAN race (car 0 the local player, then the AI cars, then the
     // online players of the race configuration), by car index. Entries no car takes stay as the
     // server fills them.
-    static void fillLanPlayerUserIds(uint8_t ids[5], uint8_t localUser, cCindervaleRaceConfig* config);
+    // Without the menu's lobby the AI cars take the ids after the humans in the race.
+    static void fillLanPlayerUserIds(uint8_t ids[5], uint8_t localUser, cCindervaleRaceConfig* config,
+                                     const tCindervaleMenuScriptData* menu = nullptr);
     // The identifiers the LAN script's members are registered under, in registration order; true
     // for those that go to the organizer, false for the transmitter's.
     static std::vector<std::pair<std::string, bool>> lanNetworkMembers();

@@ -11,6 +11,7 @@
 #include "engine/game/cindervale/cCindervaleCarEffects.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
@@ -372,7 +373,7 @@ void cCindervale::initAiCars()
             raceConfigResource->addBaseNamed(name, record->controlComponent->getEnvironment());
 
         record->startPoint = static_cast<uint8_t>(i + 1);
-        const int32_t seat = menu ? menu->lobbyHumanNumber + i : -1;
+        const int32_t seat = menu ? cCindervaleMenuScript::lobbyAiPlace(menu, i) : -1;
         if (lan && menu && seat >= 1 && seat <= 4)
             record->startPoint = static_cast<uint8_t>(lobbyStartPoint(*menu, seat) + 1);
         placeOnStartPoint(*this, record);

@@ -4,6 +4,7 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScript.h"
+#include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
@@ -98,15 +99,20 @@ std::vector<std::pair<std::string, bool>> cCindervale::lanNetworkMembers()
     return rows;
 }
 
-void cCindervale::fillLanPlayerUserIds(uint8_t ids[5], uint8_t localUser, cCindervaleRaceConfig* config)
+void cCindervale::fillLanPlayerUserIds(uint8_t ids[5], uint8_t localUser, cCindervaleRaceConfig* config,
+                                       const tCindervaleMenuScriptData* menu)
 {
     ids[0] = localUser;
     const uint8_t nOnline = config ? config->getNOnlinePlayer() : 0;
     const uint8_t nAi = config ? config->getNAiOpponent() : 0;
     if (localUser == 0) {
-        // The AI cars take the ids after all human players.
-        for (int k = 1; k < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++k)
-            ids[k] = static_cast<uint8_t>(nOnline + k);
+        // The AI cars take the ids after all human players: their lobby places, which the other
+        // machines know them by. Counting the humans in the race would give an AI car the id of
+        // a human left in the lobby or behind a place left in the middle.
+        for (int k = 1; k < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++k) {
+            const int32_t place = menu && k <= nAi ? cCindervaleMenuScript::lobbyAiPlace(menu, k - 1) : -1;
+            ids[k] = static_cast<uint8_t>(place >= 0 ? place : nOnline + k);
+        }
     }
     for (uint8_t i = 0; i < nOnline; ++i) {
         const int k = 1 + nAi + i;
@@ -175,7 +181,7 @@ void cCindervale::initLanGame()
             lan->playerPosition[n] = start[n];
         }
     }
-    fillLanPlayerUserIds(lan->playerUserIDs, local, dynamic_cast<cCindervaleRaceConfig*>(raceConfig));
+    fillLanPlayerUserIds(lan->playerUserIDs, local, dynamic_cast<cCindervaleRaceConfig*>(raceConfig), menu);
     lan->userID = local;
     for (int k = 0; loop && k < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++k) {
         const uint8_t id = lan->playerUserIDs[k];

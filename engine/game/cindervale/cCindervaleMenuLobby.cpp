@@ -397,6 +397,15 @@ void cCindervaleMenuScript::createOnlineServer(tCindervaleMenuScriptData* menu)
     service->hostGame(serverName, description, 8766, 27015, 0, 27016);
 }
 
+int32_t cCindervaleMenuScript::lobbyAiPlace(const tCindervaleMenuScriptData* menu, int32_t driver)
+{
+    const int32_t* human = &menu->lobbyPlayer0Human;
+    for (int32_t place = 1, n = 0; place < MAX_PLACES; ++place)
+        if (!human[place] && n++ == driver)
+            return place;
+    return -1;
+}
+
 void cCindervaleMenuScript::setupLobbyAiPlayers(IScriptEnvironment* environment)
 {
     tCindervaleMenuScriptData* menu = cindervaleMenuLobbyBlockOf(environment);
@@ -424,7 +433,7 @@ void cCindervaleMenuScript::setupLobbyAiPlayers(IScriptEnvironment* environment)
     const int32_t ai = menu->lobbyAiNumber;
     const int32_t half = ai / 2;
     for (int32_t e = 0; e < ai; ++e) {
-        const int32_t p = menu->lobbyHumanNumber + e;
+        const int32_t p = lobbyAiPlace(menu, e);
         if (!isPlace(p)) {
             LOG_WRN(GAME, "AI driver %d has no lobby place: %d humans are in the lobby.", e, menu->lobbyHumanNumber);
             break;
@@ -709,7 +718,7 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
         if (changed)
             setupLobbyAiPlayers(environment);
         for (int e = 0; e < menu->lobbyAiNumber; ++e) {
-            const int32_t p = menu->lobbyHumanNumber + e;
+            const int32_t p = lobbyAiPlace(menu, e);
             if (!isPlace(p))
                 break;
             placeTimeout(menu, p) = menu->lobbyPlayer0Timeout;

@@ -317,6 +317,11 @@ public:
     void validateLobbyMembers(tCindervaleMenuScriptData* menu);
     // The campaign map and slot of a race id; false when no slot holds it.
     static bool findCampaignSlot(int32_t race, int32_t& map, int32_t& slot);
+    // The lobby place of AI driver n (from 0), -1 when none is left: the places after the host
+    // that no human holds, in order, as the game server seats its local players. Behind humans
+    // who sit one after the other that is the place after the last human; a place left in the
+    // middle goes to an AI driver, never a human's.
+    static int32_t lobbyAiPlace(const tCindervaleMenuScriptData* menu, int32_t driver);
     // What the host checks of each lobby value a player sends (the organizer's received check):
     // a place's name is made one of its own (mendLobbyName).
     std::function<void(const std::string& name, uint8_t sender)> lobbyValueCheck(IScriptEnvironment* environment);

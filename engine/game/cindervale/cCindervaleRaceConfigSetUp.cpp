@@ -257,7 +257,7 @@ void cCindervale::initLanGameRaceConfigResource(const char* path)
     raceType = type;
     const int32_t opponents = local == 0 ? checked(menu->lobbyAiNumber, MAX_AI_OPPONENTS + 1, 0, "AI opponent count") : 0;
     for (int32_t i = 0; i < opponents; ++i) {
-        const int32_t slot = menu->lobbyHumanNumber + i;
+        const int32_t slot = cCindervaleMenuScript::lobbyAiPlace(menu, i);
         const bool inLobby = slot >= 1 && slot <= 4;
         addOpponent(*resource, *reader, i, difficulty, suffix, mode, inLobby ? slotCar(slot) : cindervaleCarNames[0],
                     inLobby ? slotPaint(slot) : 1);
