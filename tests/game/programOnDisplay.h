@@ -64,13 +64,13 @@ public:
     {
         return start(readyLine, argument ? std::vector<std::string>{argument} : std::vector<std::string>{}, title);
     }
-    // The same with the arguments given.
-    bool start(const char* readyLine, std::vector<std::string> arguments, const char* title)
+    // The same with the arguments given, waiting up to that many seconds for each.
+    bool start(const char* readyLine, std::vector<std::string> arguments, const char* title, int seconds = 60)
     {
         program = std::make_unique<cRunningProgram>(folder.path, display.name, std::move(arguments), launcher);
-        if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) || program->exitCode != -2)
+        if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }, seconds) || program->exitCode != -2)
             return false;
-        waitFor([&] { return (window = display.findWindow(title)) != 0 || program->poll(); });
+        waitFor([&] { return (window = display.findWindow(title)) != 0 || program->poll(); }, seconds);
         return window != 0;
     }
     const std::string& output() const { return program->text; }

@@ -44,6 +44,14 @@ protected:
         kernel.instance(ClassID::ONLINE_GAME_ORGANIZER) = nullptr;
     }
 
+    // This machine hosts the lobby it is in.
+    void hostInLobby()
+    {
+        server.localUserId = 0;
+        server.server = true;
+        menu->lobbyState = 3;
+    }
+
     cCindervaleMenuScript script;
     cLanTestServer server;
     cLanTestOrganizer organizer;
@@ -176,9 +184,7 @@ TEST_F(CindervaleLanLobby, HeartbeatsCountPlayersAndTheHostsLossLeavesTheLobby)
 
 TEST_F(CindervaleLanLobby, DisconnectReportsClearPlacesAndTheServersOwnIdWaits)
 {
-    server.localUserId = 0;
-    server.server = true;
-    menu->lobbyState = 3;
+    hostInLobby();
     menu->lobbyPlayer2Human = 1;
     menu->lobbyPlayer2Timeout = 10.0f;
     menu->nDisconnectedUsers = 2;
@@ -196,9 +202,7 @@ TEST_F(CindervaleLanLobby, DisconnectReportsClearPlacesAndTheServersOwnIdWaits)
 
 TEST_F(CindervaleLanLobby, KnockoutRunsOneLapPerPlayer)
 {
-    server.localUserId = 0;
-    server.server = true;
-    menu->lobbyState = 3;
+    hostInLobby();
     menu->lobbyRaceType = 1;
     menu->lobbyPlayer1Timeout = menu->lobbyPlayer2Timeout = 5.0f;
     script.stepLobby(environment);
@@ -217,9 +221,7 @@ TEST_F(CindervaleLanLobby, RowsTakeTurnsWithTheNamesAndTheCarsAsTheCarPageNamesT
     for (std::string& name : names)
         table.push_back(name.data());
     menu->carNames = table.data();
-    server.localUserId = 0;
-    server.server = true;
-    menu->lobbyState = 3;
+    hostInLobby();
     std::strcpy(menu->lobbyPlayer0Name, "ANNA");
     std::strcpy(menu->lobbyPlayer1Name, "BEN");
     menu->lobbyPlayer0Car = 4;
@@ -492,9 +494,7 @@ TEST_F(CindervaleLanLobby, APlaceHeldWithoutARowIsFreedAfterFiveSeconds)
 // their ready marks and start points of their own.
 TEST_F(CindervaleLanLobby, EveryPlaceTakenHasItsRowAlsoAfterAGap)
 {
-    server.localUserId = 0;
-    server.server = true;
-    menu->lobbyState = 3;
+    hostInLobby();
     std::strcpy(menu->lobbyPlayer0Name, "ANNA");
     std::strcpy(menu->lobbyPlayer2Name, "CARL");
     menu->lobbyPlayer2Human = 1;

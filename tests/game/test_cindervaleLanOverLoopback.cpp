@@ -219,6 +219,25 @@ protected:
         ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
     }
 
+    // A third machine of a game server alone, from 127.0.0.5: a peer that is not the game. It
+    // joins the host and is welcomed; stepPeer runs it.
+    void joinPeer(cGameServer& peer)
+    {
+        peer.setPorts(0, host.server.getTcpPort(), host.server.getUdpPort());
+        peer.setLocalAddress(0x7F000005u);
+        peer.connectToHost("127.0.0.1");
+        ASSERT_EQ(peer.getUserCount(), 1);
+        for (int i = 0; i < 400 && peer.getLocalUserId() == cGameServer::NO_USER_ID; ++i) {
+            frame();
+            stepPeer(peer);
+        }
+    }
+    void stepPeer(cGameServer& peer)
+    {
+        kernel.instance(ClassID::GAME_SERVER) = &peer;
+        peer.resolve();
+    }
+
     uint32_t broadcastBefore;
     tMachine host, client;
 };
@@ -337,18 +356,10 @@ TEST_F(CindervaleLanOverLoopback, APeerJoiningDuringTheRaceHasNoRowInTheSummarie
         return;
 
     cGameServer rogue;
-    rogue.setPorts(0, host.server.getTcpPort(), host.server.getUdpPort());
-    rogue.setLocalAddress(0x7F000005u);
-    rogue.connectToHost("127.0.0.1");
-    ASSERT_EQ(rogue.getUserCount(), 1);
-    auto stepRogue = [&] {
-        kernel.instance(ClassID::GAME_SERVER) = &rogue;
-        rogue.resolve();
-    };
-    for (int i = 0; i < 400 && rogue.getLocalUserId() == cGameServer::NO_USER_ID; ++i) {
-        frame();
-        stepRogue();
-    }
+    joinPeer(rogue);
+    if (HasFatalFailure())
+        return;
+    auto stepRogue = [&] { stepPeer(rogue); };
     const uint8_t rogueId = rogue.getLocalUserId();
     ASSERT_EQ(rogueId, 2);
     // It claims to have finished, in the race's own words, then falls silent.
@@ -437,18 +448,10 @@ TEST_F(CindervaleLanOverLoopback, ASilentPeerLosesItsPlaceAfterFiveSeconds)
 {
     hostAndJoin();
     cGameServer silent;
-    silent.setPorts(0, host.server.getTcpPort(), host.server.getUdpPort());
-    silent.setLocalAddress(0x7F000005u);
-    silent.connectToHost("127.0.0.1");
-    ASSERT_EQ(silent.getUserCount(), 1);
-    auto stepSilent = [&] {
-        kernel.instance(ClassID::GAME_SERVER) = &silent;
-        silent.resolve();
-    };
-    for (int i = 0; i < 400 && silent.getLocalUserId() == cGameServer::NO_USER_ID; ++i) {
-        frame();
-        stepSilent();
-    }
+    joinPeer(silent);
+    if (HasFatalFailure())
+        return;
+    auto stepSilent = [&] { stepPeer(silent); };
     ASSERT_EQ(silent.getLocalUserId(), 2);
     ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer2Human == 1; }));
     float waited = 0.0f;

@@ -10,7 +10,10 @@
 // hears the host's game in the list, joins it from there, and both end cleanly when their
 // windows close. The host announces to 255.255.255.255, so both run inside a private network
 // that has only loopback: nothing leaves the machine. Each step waits for what it shows: a line
-// of the program's output or a picture.
+// of the program's output or a picture; a key is pressed again only while the line that says it
+// was taken has not come. On a busy machine a frame may take seconds: no wait counts on a frame
+// rate, each only keeps a program that hangs from holding the test for ever. Both programs'
+// output is kept beside the pictures, and the test says when each step was reached.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -53,7 +57,7 @@ public:
             close(fds[1]);
             execlp("unshare", "unshare", "-rn", "sh", "-c",
                    "ip link set lo up && ip route add broadcast 255.255.255.255 dev lo table local && echo ready && "
-                   "exec sleep 600",
+                   "exec sleep infinity",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -86,6 +90,25 @@ public:
     std::string unavailable;
 };
 
+std::string shotFolder()
+{
+    const char* folder = std::getenv("KV_SHOT_DIR");
+    return folder ? folder : std::string(std::getenv("KV_BINARY_DIR")) + "/screenshots/cindervale";
+}
+
+// Each step as it is reached, with the seconds since the test began.
+void reached(const std::string& what)
+{
+    static const auto start = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start;
+    std::printf("[ step ] %7.1f s: %s\n", since.count(), what.c_str());
+    std::fflush(stdout);
+}
+
+// How long one step may wait for what it waits for, in seconds: long enough for the slowest
+// machine, short enough that a program which hangs fails the test before its time limit.
+constexpr int STEP_SECONDS = 300;
+
 // One player's copy of the game: the program with the racing trailer in place of the plain one,
 // the menu on, and a profile of its own name.
 class cPlayer {
@@ -111,10 +134,10 @@ public:
     // A first start writes the fresh profiles; the active one then gets the player's name.
     bool makeProfile()
     {
-        if (!run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex"))
+        if (!run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex", STEP_SECONDS))
             return false;
         run.display.closeWindow(run.window);
-        if (!waitFor([&] { return run.program->poll(); }) || run.program->exitCode != 0)
+        if (!waitFor([&] { return run.program->poll(); }, STEP_SECONDS) || run.program->exitCode != 0)
             return false;
         std::string bytes = run.folder.read("profiles.dat");
         // The header's 20 bytes, then the records of 864 bytes with the name at 627; the fresh
@@ -132,11 +155,21 @@ public:
     {
         run.launcher = network.launcher();
         if (!host)
-            return run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex");
-        return run.start("Load finished: joinToServerFromSteam", {"-autousertest", "-report", "+connect", host}, "Torvex");
+            return run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex", STEP_SECONDS);
+        return run.start("Load finished: joinToServerFromSteam", {"-autousertest", "-report", "+connect", host}, "Torvex",
+                         STEP_SECONDS);
     }
 
-    bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line); }
+    bool press(KeySym key, const std::string& line) { return run.pressUntil(key, line, STEP_SECONDS); }
+    // The key, pressed again until the line says a press was taken: it is said in the frame that
+    // takes it, so a press it does not follow within a minute was not taken.
+    bool pressUntilTaken(KeySym key, const std::string& line)
+    {
+        for (int i = 0; i < STEP_SECONDS / 60; ++i)
+            if (run.pressUntil(key, line, 60))
+                return true;
+        return false;
+    }
     // A key pressed and let go, as a player taps it.
     void tap(KeySym key)
     {
@@ -144,7 +177,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         run.display.sendKey(run.window, key, false);
     }
-    bool says(const std::string& line, int seconds = 60)
+    bool says(const std::string& line, int seconds = STEP_SECONDS)
     {
         return waitFor([&] { return run.program->poll() || run.program->count(line) > 0; }, seconds) &&
                run.program->exitCode == -2;
@@ -156,22 +189,33 @@ public:
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         picture = run.display.capture(run.window);
-        const char* folder = std::getenv("KV_SHOT_DIR");
-        const std::string where = folder ? folder : std::string(std::getenv("KV_BINARY_DIR")) + "/screenshots/cindervale";
+        const std::string where = shotFolder();
         std::filesystem::create_directories(where);
         writePngFile(where + "/lan_" + what + ".png", picture.width, picture.height, picture.pixels.data(),
                      picture.pixels.size());
         return std::set<uint32_t>(picture.pixels.begin(), picture.pixels.end()).size();
     }
     // Pictures taken one after the other, each kept as what, until `times` in a row meet the
-    // condition; for at most about a minute.
+    // condition.
     template <class F> bool shows(const std::string& what, F condition, int times = 1)
     {
         int row = 0;
-        for (int i = 0; i < 80; ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(STEP_SECONDS);
+        while (std::chrono::steady_clock::now() < end && !run.program->poll())
             if (shot(what), (row = condition(picture) ? row + 1 : 0) == times)
                 return true;
         return false;
+    }
+    // Waits, pressing nothing, until the line has come once more than it had when the wait began.
+    bool saysAgain(const std::string& line, int before)
+    {
+        return waitFor([&] { return run.program->poll() || run.program->count(line) > before; }, STEP_SECONDS) &&
+               run.program->exitCode == -2;
+    }
+    int count(const std::string& line)
+    {
+        run.program->poll();
+        return run.program->count(line);
     }
     // Pixels of the last picture within a few steps of the colour in each channel.
     size_t pixelsNear(uint32_t colour) const
@@ -182,10 +226,20 @@ public:
         return n;
     }
 
+    // What the program said, kept as lan_<name>.log beside the pictures.
+    ~cPlayer()
+    {
+        if (!run.program)
+            return;
+        run.program->poll();
+        std::filesystem::create_directories(shotFolder());
+        std::ofstream(shotFolder() + "/lan_" + name + ".log") << run.program->text;
+    }
+
     bool endsCleanly()
     {
         run.display.closeWindow(run.window);
-        return waitFor([&] { return run.program->poll(); }) && run.program->exitCode == 0;
+        return waitFor([&] { return run.program->poll(); }, STEP_SECONDS) && run.program->exitCode == 0;
     }
 
     const std::string& output() const { return run.program->text; }
@@ -242,6 +296,7 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
     cLoopbackOnlyNetwork network;
     if (!network.unavailable.empty())
         GTEST_SKIP() << network.unavailable;
+    reached("the test begins");
     cPlayer host("ALDER"), guest("BIRCH");
     if (!host.run.unavailable.empty() || !guest.run.unavailable.empty())
         GTEST_SKIP() << host.run.unavailable << guest.run.unavailable;
@@ -255,6 +310,7 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
     ASSERT_TRUE(host.press(XK_Return, "Active page: Multiplayer")) << host.output();
     ASSERT_TRUE(host.press(XK_Return, "Active page: MultiplayerLobby")) << host.output();
     ASSERT_TRUE(host.says("Lobby player 0: ALDER")) << host.output();
+    reached("the host's lobby");
 
     // The guest starts with the host's address and opens the lobby joined.
     ASSERT_TRUE(guest.start(network, "127.0.0.1:27753")) << guest.run.output();
@@ -262,7 +318,10 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
     EXPECT_TRUE(host.says("Lobby player 1: BIRCH")) << host.output() << "\n---- the guest\n" << guest.output();
     EXPECT_TRUE(guest.says("Lobby player 0: ALDER")) << guest.output();
     EXPECT_TRUE(guest.says("Lobby player 1: BIRCH")) << guest.output();
-    EXPECT_GT(host.shot("2_host_lobby"), 4u);
+    reached("the guest in the lobby");
+    // The host's own ready mark, once drawn.
+    EXPECT_TRUE(host.shows("2_host_lobby", [&](auto&) { return host.pixelsNear(READY_MARK) > 50; }));
+    const size_t oneMark = host.pixelsNear(READY_MARK);
     EXPECT_GT(guest.shot("2_guest_lobby"), 4u);
 
     // CAR opens the car page (the lobby shows a race of the first map, which the campaign starts
@@ -284,18 +343,14 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
     ASSERT_TRUE(guest.press(XK_Down, "Active page point: lobby_ready")) << guest.output();
     ASSERT_TRUE(guest.press(XK_Return, "Lobby player 1 is ready.")) << guest.output();
     ASSERT_TRUE(host.says("Lobby player 1 is ready.")) << host.output();
-    const size_t oneMark = host.pixelsNear(READY_MARK);
-    EXPECT_GT(oneMark, 50u);
-    EXPECT_TRUE(waitFor([&] {
-        host.shot("3_host_lobby_ready");
-        return host.pixelsNear(READY_MARK) > oneMark * 3 / 2;
-    })) << oneMark << " pixels of one mark, " << host.pixelsNear(READY_MARK) << " now";
+    EXPECT_TRUE(host.shows("3_host_lobby_ready", [&](auto&) { return host.pixelsNear(READY_MARK) > oneMark * 3 / 2; }))
+        << oneMark << " pixels of one mark, " << host.pixelsNear(READY_MARK) << " now";
+    reached("the guest ready");
     // The host adds an AI driver (the page's AI point, four down from START: the blank READY
     // point is skipped), who takes the place after the guest's, and goes back to START.
     for (const char* point : {"lobby_car", "chat", "lobby_01b", "lobby_02b"})
         ASSERT_TRUE(host.press(XK_Down, std::string("Active page point: ") + point)) << host.output();
-    host.tap(XK_Right);
-    EXPECT_TRUE(host.says("Lobby player 2: ")) << host.output();
+    EXPECT_TRUE(host.press(XK_Right, "Lobby player 2: ")) << host.output();
     EXPECT_TRUE(guest.says("Lobby player 2: ")) << guest.output();
     host.shot("3_host_lobby_with_ai");
     for (const char* point : {"lobby_01b", "chat", "lobby_car", "lobby_start"})
@@ -304,6 +359,7 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
     ASSERT_TRUE(guest.says("LAN race starts on race")) << guest.output();
     ASSERT_TRUE(host.says("Load finished: startRaceSeq")) << host.output();
     ASSERT_TRUE(guest.says("Load finished: startRaceSeq")) << guest.output();
+    reached("both races loaded");
 
     // Each has built the other's car: the host the guest's choice.
     EXPECT_TRUE(host.says("LAN car of <BIRCH> (user 1): car_OKINAWA_Raiden")) << host.output();
@@ -327,10 +383,11 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
         player->shot("5_" + player->name + "_one_ready");
         EXPECT_LT(raceScreen(player->picture), 30) << player->name << ": the race started with one player ready";
     }
-    host.tap(XK_Return);
+    EXPECT_TRUE(host.press(XK_Return, "LAN player 0 is ready.")) << host.output();
     for (cPlayer* player : {&host, &guest})
         EXPECT_TRUE(player->shows("6_" + player->name + "_race", [&](auto& s) { return raceScreen(s) > 30; }))
             << player->name << ": no race screen\n" << player->output();
+    reached("both racing");
 
     // Both drive; the guest's camera follows its own car, in the yellow it chose.
     for (cPlayer* player : {&host, &guest})
@@ -347,31 +404,36 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
         player->run.display.sendKey(player->run.window, XK_Up, false);
     host.tap(XK_End);
     guest.tap(XK_End);
-    // The AI driver finishes its laps too, at the pace of the host's frames: slow on a busy
-    // machine.
     for (cPlayer* player : {&host, &guest}) {
-        EXPECT_TRUE(player->says("Summary Screen Winner shown", 120)) << player->name << "\n" << player->output();
+        EXPECT_TRUE(player->says("Summary Screen Winner shown")) << player->name << "\n" << player->output();
         player->shot("8_" + player->name + "_summary");
     }
-    host.run.program->poll();
-    int birchListed = host.run.program->count("Lobby player 1: BIRCH");
+    reached("both summaries");
+    const int birchListed = host.count("Lobby player 1: BIRCH");
     for (cPlayer* player : {&host, &guest}) {
-        // Enter until the way back to the menu has begun: behind its fade the menu takes no keys,
-        // and one more would answer the lobby's waiting box.
-        player->run.program->poll();
-        const int menus = player->run.program->count("Active page: MainMenu");
-        const int lobbies = player->run.program->count("Active page: MultiplayerLobby");
-        for (int i = 0; i < 10 && player->run.program->count("Active page: MainMenu") == menus; ++i)
-            player->run.pressUntil(XK_Return, "Active page: MainMenu", 3);
-        EXPECT_TRUE(waitFor([&] {
-            return player->run.program->poll() || player->run.program->count("Active page: MultiplayerLobby") > lobbies;
-        })) << player->name << ": CONTINUE did not lead back to the lobby\n" << player->output();
+        // CONTINUE (preselected); an award screen, when the race earned one, takes a key of its
+        // own. Then the way back to the lobby, behind fades that take no keys: no key more, or it
+        // would go to a page on the way (the main page, the lobby's waiting box).
+        const int lobbies = player->count("Active page: MultiplayerLobby");
+        const int awards = player->count("Award screen shown");
+        const int shown = player->count("Achievements shown");
+        ASSERT_TRUE(player->pressUntilTaken(XK_Return, "Summary screen left: continue")) << player->name << "\n"
+                                                                                        << player->output();
+        ASSERT_TRUE(waitFor([&] {
+            return player->count("Award screen shown") > awards || player->count("Achievements shown") > shown;
+        }, STEP_SECONDS)) << player->name << "\n" << player->output();
+        if (player->count("Award screen shown") > awards)
+            ASSERT_TRUE(player->pressUntilTaken(XK_Return, "Award screen left: continue")) << player->name << "\n"
+                                                                                          << player->output();
+        EXPECT_TRUE(player->saysAgain("Active page: MultiplayerLobby", lobbies))
+            << player->name << ": CONTINUE did not lead back to the lobby\n" << player->output();
     }
+    reached("both back in the lobby");
     // The host opens its lobby again; the guest, which joined by address, waits until it hears
     // the host there, joins the same address, and the host lists it once more.
     EXPECT_TRUE(guest.says("Back in the lobby of the host.")) << guest.output();
-    EXPECT_TRUE(waitFor([&] { return host.run.program->poll() || host.run.program->count("Lobby player 1: BIRCH") > birchListed; }))
-        << host.output() << "\n---- the guest\n" << guest.output();
+    EXPECT_TRUE(host.saysAgain("Lobby player 1: BIRCH", birchListed)) << host.output() << "\n---- the guest\n" << guest.output();
+    reached("the guest rejoined");
     // The guest's own START point (blank) starts nothing: once the key after it is taken, no race
     // has started.
     guest.tap(XK_Return);
@@ -384,8 +446,7 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
 
     // The guest leaves the lobby; the list of games heard shows the host's name in its first row,
     // and the guest joins it from there.
-    host.run.program->poll();
-    birchListed = host.run.program->count("Lobby player 1: BIRCH");
+    const int birchListedAgain = host.count("Lobby player 1: BIRCH");
     ASSERT_TRUE(guest.press(XK_Escape, "Load finished: mapFadeSeq")) << guest.output();
     ASSERT_EQ(guest.page(), "Multiplayer") << guest.output();
     EXPECT_TRUE(guest.shows("10_games_heard", [](auto& s) { return s.brightPixels(30, 22, 75, 34) > 100; }))
@@ -393,9 +454,10 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
     ASSERT_TRUE(guest.press(XK_Down, "Active page point: server0")) << guest.output();
     ASSERT_TRUE(guest.press(XK_Return, "Active page point: join")) << guest.output();
     ASSERT_TRUE(guest.press(XK_Return, "Active page: MultiplayerLobby")) << guest.output();
-    EXPECT_TRUE(waitFor([&] { return host.run.program->poll() || host.run.program->count("Lobby player 1: BIRCH") > birchListed; }))
+    EXPECT_TRUE(host.saysAgain("Lobby player 1: BIRCH", birchListedAgain))
         << host.output() << "\n---- the guest\n" << guest.output();
     EXPECT_TRUE(guest.says("Lobby player 0: ALDER")) << guest.output();
+    reached("the guest joined from the list");
 
     EXPECT_TRUE(guest.endsCleanly()) << guest.output();
     EXPECT_TRUE(host.endsCleanly()) << host.output();

@@ -26,6 +26,14 @@ std::vector<uint8_t> package(uint32_t type, const std::vector<uint8_t>& payload,
     return bytes;
 }
 
+// The counter and that many numbered entries, as the server lists users into.
+void addUserList(cTestEnvironment& environment, const std::string& counter, const std::string& entry, int entries)
+{
+    environment.addInt(counter);
+    for (int i = 0; i < entries; ++i)
+        environment.addInt(entry + std::to_string(i));
+}
+
 std::vector<uint8_t> wordBytes(uint32_t value)
 {
     std::vector<uint8_t> bytes;
@@ -577,9 +585,7 @@ TEST_F(GameServer, APlayerJoinsWhileSilentConnectionsFloodTheHost)
     startHost();
     host.setMaxUsers(4);
     cTestEnvironment left;
-    left.addInt("nDisconnectedUsers");
-    for (int i = 0; i < 250; ++i)
-        left.addInt("disconnectedUser" + std::to_string(i));
+    addUserList(left, "nDisconnectedUsers", "disconnectedUser", 250);
     host.setDisconnectedUsersEnvironment(&left);
     client.setPorts(0, host.getTcpPort(), host.getUdpPort());
     client.setLocalAddress(loopback(99));
@@ -967,9 +973,7 @@ TEST_F(GameServer, PeersSendingGarbageAreDroppedWithALine)
     startHost();
     host.setMaxUsers(10);
     cTestEnvironment timedOut;
-    timedOut.addInt("nTimeoutUsers");
-    for (int i = 0; i < 10; ++i)
-        timedOut.addInt("timeoutUser" + std::to_string(i));
+    addUserList(timedOut, "nTimeoutUsers", "timeoutUser", 10);
     host.setTimeoutUsersEnvironment(&timedOut);
 
     struct tCase {

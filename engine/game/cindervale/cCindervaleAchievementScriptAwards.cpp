@@ -402,6 +402,7 @@ void cCindervaleAchievementScript::showAwardScreen(cCindervaleAchievementScript:
     block->showAwardsScreen = 0;
     block->awardsScreenIsVisible = 1;
     calculateAwardButtonBoundingBoxes(block);
+    LOG_TRIGGER(GAME, "Award screen shown");
 }
 
 void cCindervaleAchievementScript::updateAwardScreen(cCindervaleAchievementScript::tBlock* block)
@@ -454,6 +455,7 @@ void cCindervaleAchievementScript::stepAwardScreen(cCindervaleAchievementScript:
     summary->mouseButton0 = 0;
     if (summary->returnKeyPressed) {
         playCue("menube");
+        LOG_TRIGGER(GAME, "Award screen left: %s", hud->awardsContinueSelected ? "continue" : "restart");
         block->awardsScreenIsVisible = -1;
         hideAwardScreen(block);
         if (hud->awardsContinueSelected) {

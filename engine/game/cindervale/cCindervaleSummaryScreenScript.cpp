@@ -372,6 +372,7 @@ void cCindervaleSummaryScreenScript::handleKeys(cCindervaleSummaryScreenScript::
         if (block->upKeyPressed || block->downKeyPressed)
             block->continueSelected = block->continueSelected ? 0 : 1;
         if (block->returnKeyPressed) {
+            LOG_TRIGGER(GAME, "Summary screen left: %s", block->continueSelected ? "continue" : "restart");
             if (block->continueSelected)
                 setAfterSummary(block);
             else
