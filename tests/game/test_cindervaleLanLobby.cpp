@@ -512,24 +512,33 @@ TEST_F(CindervaleLanLobby, EveryPlaceTakenHasItsRowAlsoAfterAGap)
     EXPECT_TRUE(log.contains("Lobby player 2 is ready."));
 }
 
-// A client whose host is gone is told so in the message box, over the server list; one whose
-// host never answered is told that instead.
+// A client whose host is gone is told so in the message box, over the server list: also one
+// back from a race whose host does not come back; one whose host never answered is told that
+// instead.
 TEST_F(CindervaleLanLobby, APlayerWhoseHostIsGoneIsToldSo)
 {
     struct tCase {
+        const char* what;
         const char* hostName;
+        bool rejoined;
         const char* said;
-    } const cases[] = {{"ANNA", "HostLeft"}, {"", "HostDidNotAnswer"}};
+    } const cases[] = {{"heard in the lobby", "ANNA", false, "HostLeft"},
+                       {"never heard", "", false, "HostDidNotAnswer"},
+                       {"heard before the race", "ANNA", true, "HostLeft"}};
     for (const tCase& c : cases) {
         server.localUserId = 1;
         menu->lobbyState = 3;
-        menu->lobbyPlayer0Timeout = 0.5f;
+        menu->lobbyPlayer0Timeout = 10.0f;
         std::strcpy(menu->lobbyPlayer0Name, c.hostName);
-        menu->messageBoxLine0[0] = '\0';
         timer.delta = 1.0f;
         script.stepLobby(environment);
-        EXPECT_EQ(menu->lobbyState, 0) << c.said;
-        EXPECT_STREQ(menu->messageBoxLine0, c.said);
+        if (c.rejoined)
+            script.joinLobby(menu, "Anna");
+        menu->lobbyPlayer0Timeout = 0.5f;
+        menu->messageBoxLine0[0] = '\0';
+        script.stepLobby(environment);
+        EXPECT_EQ(menu->lobbyState, 0) << c.what;
+        EXPECT_STREQ(menu->messageBoxLine0, c.said) << c.what;
     }
 }
 

@@ -365,6 +365,7 @@ void cCindervaleMenuScript::leaveLobby(tCindervaleMenuScriptData* menu)
             server->disconnect(menu->lobbyServerName);
     }
     joinedByAddress = false;
+    hostHeard = false;
     if (IOnlineGameOrganizer* shared = organizer())
         shared->stop();
     menu->nDisconnectedUsers = 0;
@@ -604,8 +605,8 @@ void cCindervaleMenuScript::dropSilentPlaces(tCindervaleMenuScriptData* menu, fl
 
 void cCindervaleMenuScript::leaveLostLobby(tCindervaleMenuScriptData* menu)
 {
-    // A host that never sent its name never answered at all.
-    const bool answered = menu->lobbyPlayer0Name[0] != '\0';
+    const bool answered = hostHeard;
+    hostHeard = false;
     LOG_MSG(GAME, "The host of the lobby is gone.");
     LOG_TRIGGER(GAME, "The host of the lobby is gone.");
     if (model.findPage("Multiplayer"))
@@ -733,6 +734,9 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
     for (int n = 0; n < MAX_PLACES; ++n)
         placeTimeout(menu, n) = std::max(placeTimeout(menu, n) - dt, 0.0f);
 
+    // The host's name comes with its first values.
+    if (user != 0 && menu->lobbyPlayer0Name[0] != '\0')
+        hostHeard = true;
     if (menu->lobbyPlayer0Timeout == 0.0f) {
         leaveLostLobby(menu);
         return;

@@ -398,6 +398,9 @@ private:
     void dropSilentPlaces(tCindervaleMenuScriptData* menu, float dt);
     // The host is gone: back to the server list, with a box that says so.
     void leaveLostLobby(tCindervaleMenuScriptData* menu);
+    // The host of this lobby, or of the one before a race, has been heard: its loss is a host
+    // that left, not one that never answered.
+    bool hostHeard = false;
     // Seconds each place has been held by a connected player with no row.
     float silentPlaceSeconds[5] = {};
     // Names the host made distinct, by place: said once each.
