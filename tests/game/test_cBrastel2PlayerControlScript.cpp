@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace cBrastel2PlayerControlScriptTests {
 
 using namespace brastel2test;
@@ -138,10 +140,10 @@ TEST_F(Brastel2Player, TheCaptureLineKeepsItsRules)
     EXPECT_EQ(rules->paused, 1);
 }
 
-TEST_F(Brastel2Player, APlayerWalledInByItsOwnSpiralWalksBackAlongIt)
+TEST_F(Brastel2Player, APlayerWalledInByItsOwnLineWalksOutTheWayItCame)
 {
-    // Up, right, down, left into the first stretch, then up into the corner under the top one:
-    // the line blocks the way up and the way left.
+    // Up, right, down (onto the wall's top), left into the first stretch, then up into the
+    // corner under the top one: the line blocks the way up and the way left.
     holdKeys({&tPlayer::keyUp}, [](tPlayer& p) { return p.alignedPos[1] >= 400.0f; });
     holdKeys({&tPlayer::keyRight}, [](tPlayer& p) { return p.alignedPos[0] >= 800.0f; });
     holdKeys({&tPlayer::keyDown}, [](tPlayer& p) { return p.alignedPos[1] <= 200.0f; });
@@ -158,12 +160,51 @@ TEST_F(Brastel2Player, APlayerWalledInByItsOwnSpiralWalksBackAlongIt)
         EXPECT_FLOAT_EQ(y(), pocketY);
     }
     // Back down the last stretch is always free: the line's end goes back with the player,
-    // without a corner.
-    holdKeys({&tPlayer::keyDown}, [](tPlayer& p) { return p.alignedPos[1] <= 300.0f; }, 200);
-    EXPECT_LE(y(), 300.0f);
+    // without a corner, and stops on the stretch's corner (above the wall) while Down is held.
+    const std::vector<glm::vec4> line(me->linePoints(), me->linePoints() + corners);
+    ASSERT_EQ(corners, 5u);
+    holdKeys({&tPlayer::keyDown}, [](tPlayer&) { return false; }, 60);
+    EXPECT_FLOAT_EQ(y(), line[4].y);
     EXPECT_FLOAT_EQ(x(), pocketX);
     EXPECT_EQ(me->capturingLinePointArray.nElem, corners);
     EXPECT_EQ(me->isCapturing, 1);
+
+    // And so is the way out: each stretch walked back ends on its corner, where the player
+    // stands while the key stays held (8-unit steps here: it would overshoot otherwise), and
+    // turning back along the stretch before takes that one back too, down to the line's start
+    // on the edge, where the line is gone.
+    float tPlayer::* const back[] = {&tPlayer::keyRight, &tPlayer::keyUp, &tPlayer::keyLeft, &tPlayer::keyDown};
+    for (uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "back to corner " << 3 - i);
+        holdKeys({back[i]}, [](tPlayer&) { return false; }, 60);
+        EXPECT_FLOAT_EQ(x(), line[3 - i].x);
+        EXPECT_FLOAT_EQ(y(), line[3 - i].y);
+        if (i < 3)
+            EXPECT_EQ(me->isCapturing, 1);
+    }
+    EXPECT_EQ(me->isCapturing, 0);
+    EXPECT_EQ(me->capturingLinePointArray.nElem, 0u);
+    EXPECT_FLOAT_EQ(x(), 500.0f);
+    EXPECT_FLOAT_EQ(y(), 96.0f);
+}
+
+// Walking a stretch back onto its corner stops there only while the key stays held: let go and
+// pushed again, the line's end goes on past the corner the same way.
+TEST_F(Brastel2Player, AStretchWalkedBackGoesOnPastItsCornerOnANewPush)
+{
+    holdKeys({&tPlayer::keyUp}, [](tPlayer& p) { return p.alignedPos[1] >= 300.0f; });
+    holdKeys({&tPlayer::keyRight}, [](tPlayer& p) { return p.alignedPos[0] >= 700.0f; });
+    ASSERT_EQ(me->capturingLinePointArray.nElem, 2u);
+    const glm::vec4 corner = me->linePoints()[1];
+    holdKeys({&tPlayer::keyLeft}, [](tPlayer&) { return false; }, 80);
+    EXPECT_FLOAT_EQ(x(), corner.x);
+    EXPECT_FLOAT_EQ(y(), corner.y);
+    engine.passes(1);
+    holdKeys({&tPlayer::keyLeft}, [&](tPlayer& p) { return p.alignedPos[0] <= corner.x - 40.0f; });
+    EXPECT_LE(x(), corner.x - 40.0f);
+    EXPECT_FLOAT_EQ(y(), corner.y);
+    EXPECT_EQ(me->isCapturing, 1);
+    EXPECT_EQ(me->capturingLinePointArray.nElem, 2u);
 }
 
 // Running along the edge into the side of a captured block, with steps longer than the grid's

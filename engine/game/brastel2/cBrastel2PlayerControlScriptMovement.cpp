@@ -328,6 +328,19 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
     }
 
     uint32_t& n = stmp->capturingLinePointArray.nElem;
+    // A stretch walked back ends on its corner, however long the step: the player stands there
+    // while the same way is held (a corner wait that only a change of direction ends), and
+    // turning back along the stretch before takes that one back too (the fold below). A player
+    // walled in by its own line thus walks out the way it came, a stretch at a time.
+    bool backOnCorner = false;
+    if (stmp->isCapturing && n >= 1 && !sameCell(next, cur)) {
+        const glm::vec4 start = line[n - 1];
+        const glm::vec4 stretch = cur - start;
+        if (glm::dot(stretch, d) < 0.0f && glm::dot(next - start, stretch) <= 0.0f) {
+            next = glm::vec4(roundFloat(start.x), roundFloat(start.y), PLAYER_Z, 0.0f);
+            backOnCorner = true;
+        }
+    }
     if (stmp->isCapturing && n >= 3) {
         const glm::vec4 ahead = next + d;
         for (uint32_t k = 0; k + 2 < n; ++k) {
@@ -500,6 +513,12 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
 
     stmp->posX += s * d.x;
     stmp->posY += s * d.y;
+    if (backOnCorner) {
+        stmp->posX = next.x;
+        stmp->posY = next.y;
+        stmp->overrideDirection = stmp->movingDir;
+        stmp->waitAtCornerTimer = FLT_MAX;
+    }
     if (!sameCell(next, cur)) {
         stmp->alignedPos[0] = next.x;
         stmp->alignedPos[1] = next.y;
