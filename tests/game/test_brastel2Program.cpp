@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -183,6 +184,125 @@ TEST(Brastel2Program, TheClockRunsOutAndTheLoseDialogRetriesTheCastle)
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
+    EXPECT_EQ(program.count("ERR"), 0) << program.text;
+}
+
+// The capture line: red, pulsing to yellow.
+bool linePixel(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r > 190 && b < 90 && r > g - 10;
+}
+// Line pixels in a rectangle of game points (y up, both corners included).
+int linePixels(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1)
+{
+    return countIn(shot, x0, HEIGHT - y1, x1 + 1, HEIGHT - y0 + 1, linePixel);
+}
+
+// A player that walls itself in with its own line (up, right, down, left into the first
+// stretch, up into the pocket under the top one) cannot go on up or left; it walks out the way it
+// came, each stretch walked back ending on its corner while the key is held, until the line is
+// gone at its start on the edge, and then captures as before.
+TEST(Brastel2Program, APlayerWalledInByItsOwnLineWalksOutTheWayItCame)
+{
+    cBrastel2OnDisplay run;
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    run.addWindowedTester(true);
+    // Without the castle's tower in this copy of the content: a shot at the line would end it by
+    // a death, not by the walk.
+    const char* level = "levels/green/12/green_level_12.kvl";
+    std::string text = run.local.tmp.read(level);
+    const size_t tower = text.find("<instance name=\"tower1\">");
+    ASSERT_NE(tower, std::string::npos);
+    text.erase(tower, text.find("</instance>", tower) + std::strlen("</instance>") - tower);
+    run.local.tmp.write(level, text);
+
+    ASSERT_TRUE(run.start({"-loadLevel", level, "-report"}, READY_LINE)) << run.program->text;
+    cXvfbDisplay& display = run.display;
+    cRunningProgram& program = *run.program;
+    const Window window = run.window;
+    cXvfbDisplay::tShot shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        return shot.width == WIDTH && shot.height == HEIGHT && bluish(shot.at(LEFT_X, FIELD_Y)) &&
+               bluish(shot.at(RIGHT_X, FIELD_Y));
+    })) << program.text;
+    ASSERT_TRUE(display.watchFrames(window));
+
+    // A key held until the picture shows what is asked, or for a while and frames the program
+    // drew (a walk that is to end against the line or on a corner).
+    auto holdUntil = [&](const char* what, KeySym key, auto looksRight) {
+        display.sendKey(window, key, true);
+        const bool seen = waitFor([&] {
+            shot = display.capture(window);
+            return looksRight(shot);
+        });
+        display.sendKey(window, key, false);
+        display.waitFrames(3, std::chrono::milliseconds(300));
+        shot = display.capture(window);
+        run.keep(shot, what);
+        return seen;
+    };
+    auto holdFor = [&](KeySym key, int frames, int seconds) {
+        display.sendKey(window, key, true);
+        const bool drew = display.waitFrames(frames, std::chrono::seconds(seconds));
+        display.sendKey(window, key, false);
+        display.waitFrames(3, std::chrono::milliseconds(300));
+        shot = display.capture(window);
+        return drew;
+    };
+
+    // The spiral, measured from the picture as it is drawn (the player's figure covers the
+    // line's moving end): up from (500, 96) past 500, right past 600 along `top`, down along
+    // `right` past 80 below `top`.
+    ASSERT_TRUE(holdUntil("walled-in-up", XK_Up, [](auto& s) { return linePixels(s, 497, 500, 503, 504) > 0; }))
+        << program.text;
+    ASSERT_TRUE(holdUntil("walled-in-right", XK_Right, [](auto& s) { return linePixels(s, 598, 440, 602, 770) > 0; }))
+        << program.text;
+    int top = 440;
+    while (top < 770 && linePixels(shot, 598, top, 602, top) == 0)
+        ++top;
+    ASSERT_TRUE(holdUntil("walled-in-down", XK_Down,
+                          [&](auto& s) { return linePixels(s, 610, top - 82, 1240, top - 78) > 0; }))
+        << program.text;
+    int right = 610;
+    while (right < 1240 && linePixels(shot, right, top - 82, right, top - 78) == 0)
+        ++right;
+    // Left into the first stretch: the line stops it there, and nothing crosses to the left.
+    ASSERT_TRUE(holdUntil("walled-in-left", XK_Left, [&](auto& s) {
+        return linePixels(s, 518, 100, 522, top - 20) > 0 && display.waitFrames(20, std::chrono::seconds(2));
+    })) << program.text;
+    int bottom = top - 20;
+    while (bottom > 100 && linePixels(shot, 518, bottom, 522, bottom) == 0)
+        --bottom;
+    EXPECT_GT(bottom, 110) << "the line reached the edge";
+    EXPECT_EQ(linePixels(shot, 420, 100, 494, 770), 0) << "the line crossed its first stretch";
+    // Up into the pocket under the top stretch; then neither up nor left leads anywhere.
+    ASSERT_TRUE(holdUntil("walled-in-pocket", XK_Up, [&](auto& s) {
+        // Long steps on a slow machine stop it a step or two short of the first stretch.
+        return linePixels(s, 503, top - 30, 530, top - 26) > 0 && display.waitFrames(20, std::chrono::seconds(2));
+    })) << program.text;
+    ASSERT_TRUE(holdFor(XK_Left, 10, 1));
+    ASSERT_TRUE(holdFor(XK_Up, 10, 1));
+    run.keep(shot, "walled-in");
+    EXPECT_EQ(linePixels(shot, 420, 100, 494, 770), 0) << "the line crossed its first stretch";
+    EXPECT_EQ(linePixels(shot, 508, top + 6, right - 6, 770), 0) << "the line crossed its top stretch";
+
+    // The way out: each stretch walked back, down to the line's start on the edge (each held
+    // long enough to walk the longest stretch however the frames come).
+    for (KeySym key : {XK_Down, XK_Right, XK_Up, XK_Left, XK_Down})
+        ASSERT_TRUE(holdFor(key, 40, 5));
+    run.keep(shot, "walked-out");
+    EXPECT_EQ(linePixels(shot, 480, 100, right + 20, top + 20), 0) << "a line is left";
+    EXPECT_TRUE(bluish(shot.at(LEFT_X, FIELD_Y)) && bluish(shot.at(RIGHT_X, FIELD_Y))) << "a capture happened";
+    // Free again: up across the field captures the left part.
+    ASSERT_TRUE(holdUntil("walked-out-captured", XK_Up, [](auto& s) { return green(s.at(LEFT_X, FIELD_Y)); })) << program.text;
+    EXPECT_TRUE(bluish(shot.at(RIGHT_X, FIELD_Y)));
+
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
+    EXPECT_EQ(program.exitCode, 0) << program.text;
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
 }
 
