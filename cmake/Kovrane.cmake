@@ -109,13 +109,15 @@ if(KOVRANE_UNITY)
   target_compile_options(kv_pch_tests PRIVATE ${KV_TEST_OPTIONS})
 endif()
 
-# kv_tests(label [library] [COST seconds]): one test program per label from tests/<label>/*.cpp,
-# linked with the library (the launcher, with every game, unless given), each test case
-# registered with CTest under the label. COST is what a test of the label takes as a rule: CTest
-# starts the dearest first when it has no times of its own yet (a fresh build), so that the
-# short tests fill the last minutes of a parallel run instead of one long test running alone.
+# kv_tests(label [library] [COST seconds] [PART name FILES files...]): one test program per label
+# from tests/<label>/*.cpp, linked with the library (the launcher, with every game, unless given),
+# each test case registered with CTest under the label. COST is what a test of the label takes as
+# a rule: CTest starts the dearest first when it has no times of its own yet (a fresh build), so
+# that the short tests fill the last minutes of a parallel run instead of one long test running
+# alone. PART makes a program of a few of the label's files instead ("<name>_tests"), its tests
+# named "<name>." and carrying the label <name> besides the folder's.
 function(kv_tests label)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST;PART" "FILES")
   set(engine kv_launcher)
   if(arg_UNPARSED_ARGUMENTS)
     set(engine ${arg_UNPARSED_ARGUMENTS})
@@ -124,11 +126,21 @@ function(kv_tests label)
   if(arg_COST)
     set(cost ${arg_COST})
   endif()
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${label}/*.cpp)
+  set(target ${label}_tests)
+  set(prefix ${label})
+  set(labels ${label})
+  if(arg_PART)
+    set(sources ${arg_FILES})
+    list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
+    set(target ${arg_PART}_tests)
+    set(prefix ${arg_PART})
+    list(APPEND labels ${arg_PART})
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${label}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
-  set(target ${label}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${engine} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -157,16 +169,17 @@ function(kv_tests label)
   # Parameterised tests are named by their name generators: without NO_PRETTY_VALUES the
   # discovery would append the parameter's bytes as well.
   gtest_discover_tests(${target}
-    TEST_PREFIX "${label}."
+    TEST_PREFIX "${prefix}."
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${label} TIMEOUT 300)
-  # The environment is a list, which the discovered tests' properties would split into words:
-  # set it on the discovered tests afterwards, from a file CTest reads after the list.
+  # The environment and the labels are lists, which the discovered tests' properties would split
+  # into words: set them on the discovered tests afterwards, from a file CTest reads after the list.
   set(environment_file ${PROJECT_BINARY_DIR}/${target}_environment.cmake)
   file(WRITE ${environment_file}
     "if(${target}_TESTS)\n"
-    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\" COST ${cost})\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\" COST ${cost}"
+    " LABELS \"${labels}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()

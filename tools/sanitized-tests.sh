@@ -2,8 +2,10 @@
 # Builds tests with the address and undefined-behaviour sanitizers in build-sanitize/ and runs
 # them: by default, which CI runs, the loaders' and the network's tests (labels base and network,
 # where every file and packet parser meets damaged input), the platform layer's, the scripts',
-# the sound's and the window's (about 5 minutes on two idle cores with an empty compiler cache);
-# with --all, the whole suite.
+# the sound's and the window's, and the racing game's car and car-page tests (label racecars, a
+# program of their own: every material and level part a car takes must go back) (about 5 minutes
+# on two idle cores with an empty compiler cache); with --all, the whole suite (the racing car
+# tests once, in the game's program).
 #
 # The leak checker stops the program's threads from a helper ("tracer") at exit, and that helper
 # now and then crashes by itself ("LeakSanitizer has encountered a fatal error") after a test has
@@ -15,10 +17,11 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-sanitize -G Ninja -DKOVRANE_SANITIZE=ON -DKOVRANE_BENCH=OFF
 if [ "$1" = "--all" ]; then
     cmake --build build-sanitize
-    labels=()
+    labels=(-LE racecars)
 else
-    cmake --build build-sanitize --target base_tests network_tests platform_tests script_tests sound_tests window_tests
-    labels=(-L 'base|network|platform|script|sound|window')
+    cmake --build build-sanitize --target base_tests network_tests platform_tests script_tests sound_tests window_tests \
+        racecars_tests
+    labels=(-L 'base|network|platform|script|sound|window|racecars')
 fi
 
 out=build-sanitize/sanitized-tests.out
