@@ -3,9 +3,9 @@
 # them: by default, which CI runs, the loaders' and the network's tests (labels base and network,
 # where every file and packet parser meets damaged input), the platform layer's, the scripts',
 # the sound's and the window's, and the racing game's car and car-page tests (label racecars, a
-# program of their own: every material and level part a car takes must go back) (about 5 minutes
-# on two idle cores with an empty compiler cache); with --all, the whole suite (the racing car
-# tests once, in the game's program).
+# program of their own: every material and level part a car takes must go back; the laps on every
+# campaign track are left out) (about 7 minutes on two idle cores with an empty compiler cache);
+# with --all, the whole suite (the racing car tests once, in the game's program).
 #
 # The leak checker stops the program's threads from a helper ("tracer") at exit, and that helper
 # now and then crashes by itself ("LeakSanitizer has encountered a fatal error") after a test has
@@ -21,7 +21,9 @@ if [ "$1" = "--all" ]; then
 else
     cmake --build build-sanitize --target base_tests network_tests platform_tests script_tests sound_tests window_tests \
         racecars_tests
-    labels=(-L 'base|network|platform|script|sound|window|racecars')
+    # The laps on every campaign track check the tracks, not what a car gives back, and take a
+    # minute each under the sanitizers: the whole-suite run has them.
+    labels=(-L 'base|network|platform|script|sound|window|racecars' -E '^racecars\.Campaign/')
 fi
 
 out=build-sanitize/sanitized-tests.out
