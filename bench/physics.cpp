@@ -2,6 +2,12 @@
 // a static mesh ground (beside the same boxes in a bare Bullet world, the reference for what our
 // layer adds: separately, and both in one run stepping in turn), and 8, 16 and 32 cars driving
 // on a 10,082-triangle track mesh. One iteration is one 0.02 s step (of each world, in turn).
+//
+// A column of ten boxes stands for about eight seconds: the solver's small errors tip it a
+// little more each step until it falls, and where each column falls is chaos, so two worlds end
+// in piles of their own (and a short run at 3,000 boxes sees standing columns where a long one at
+// 100 sees piles). Every 3 s of steps the boxes go back to their places and settle again,
+// untimed, so that every count in both worlds measures standing columns.
 
 #include "physics/physicsTestWorld.h"
 #include "physics/physicsConvert.h"
@@ -17,8 +23,10 @@ namespace {
 
 constexpr int LAYERS = 10;
 constexpr float HALF = 0.5f;
-// Steps a car drives before it is put back at its start: 3 s.
+// Steps a car drives, or the boxes stand, before they are put back at their start: 3 s.
 constexpr int DRIVE_STEPS = 150;
+// Steps the boxes settle from their places before they are measured: 1 s.
+constexpr int SETTLE_STEPS = 50;
 
 // Columns of ten boxes on a square grid, 2.5 apart.
 glm::vec3 boxPlace(int i, int boxes)
@@ -40,14 +48,30 @@ struct tEngineBoxes {
     explicit tEngineBoxes(int boxes)
     {
         world.body(world.grid(200.0f, 32), false, 1, glm::vec3(0.0f));
-        for (int i = 0; i < boxes; ++i)
+        for (int i = 0; i < boxes; ++i) {
             // Never asleep: every box costs its full share each step.
-            world.dynamicBox(glm::vec3(HALF), boxPlace(i, boxes))->setExtraSetting(4);
-        world.run(1.0f);
+            bodies.push_back(world.dynamicBox(glm::vec3(HALF), boxPlace(i, boxes)));
+            bodies.back()->setExtraSetting(4);
+        }
+        settle();
     }
     void step() { world.physics->step(); }
+    // Back to their places, still, and settled on each other.
+    void backToStart()
+    {
+        const int boxes = static_cast<int>(bodies.size());
+        for (int i = 0; i < boxes; ++i)
+            cPhysicsTestWorld::place(bodies[i], boxPlace(i, boxes));
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < SETTLE_STEPS; ++i)
+            step();
+    }
 
     cPhysicsTestWorld world;
+    std::vector<cPhysicsComponent*> bodies;
 };
 
 // The reference: the same boxes and ground straight on Bullet, without components or objects.
@@ -64,6 +88,9 @@ struct tBareBoxes {
                                                             positions.data(), 3 * sizeof(float));
         groundShape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
         ground = std::make_unique<btRigidBody>(0.0f, nullptr, groundShape.get());
+        // The engine's contacts take the average of the two materials' frictions, 0.5 for the
+        // default material; Bullet's take their product: this friction gives them 0.5 too.
+        ground->setFriction(SAME_FRICTION);
         world.addRigidBody(ground.get());
         btVector3 inertia;
         boxShape.calculateLocalInertia(1.0f, inertia);
@@ -71,12 +98,12 @@ struct tBareBoxes {
             btRigidBody::btRigidBodyConstructionInfo construction(1.0f, nullptr, &boxShape, inertia);
             const glm::vec3 at = boxPlace(i, boxes);
             construction.m_startWorldTransform.setOrigin(btVector3(at.x, at.y, at.z));
+            construction.m_friction = SAME_FRICTION;
             bodies.push_back(std::make_unique<btRigidBody>(construction));
             bodies.back()->setActivationState(DISABLE_DEACTIVATION);
             world.addRigidBody(bodies.back().get());
         }
-        for (int i = 0; i < 50; ++i)
-            step();
+        settle();
     }
     ~tBareBoxes()
     {
@@ -85,6 +112,28 @@ struct tBareBoxes {
         world.removeRigidBody(ground.get());
     }
     void step() { world.stepSimulation(cPhysics::TIME_STEP, 0); }
+    void backToStart()
+    {
+        const int boxes = static_cast<int>(bodies.size());
+        for (int i = 0; i < boxes; ++i) {
+            btRigidBody& body = *bodies[i];
+            const glm::vec3 at = boxPlace(i, boxes);
+            body.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), btVector3(at.x, at.y, at.z)));
+            body.setInterpolationWorldTransform(body.getWorldTransform());
+            body.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            body.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+            body.clearForces();
+            world.updateSingleAabb(&body);
+        }
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < SETTLE_STEPS; ++i)
+            step();
+    }
+
+    static inline const btScalar SAME_FRICTION = std::sqrt(btScalar(0.5));
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
@@ -104,8 +153,15 @@ void BM_BoxesOnAMesh(benchmark::State& state)
 {
     const int boxes = static_cast<int>(state.range(0));
     tEngineBoxes engine(boxes);
-    for (auto _ : state)
+    int steps = 0;
+    for (auto _ : state) {
+        if (++steps % DRIVE_STEPS == 0) {
+            state.PauseTiming();
+            engine.backToStart();
+            state.ResumeTiming();
+        }
         engine.step();
+    }
     state.counters["bodies"] = boxes;
 }
 BENCHMARK(BM_BoxesOnAMesh)->Apply(boxCounts);
@@ -114,8 +170,15 @@ void BM_BoxesOnAMeshBareBullet(benchmark::State& state)
 {
     const int boxes = static_cast<int>(state.range(0));
     tBareBoxes bare(boxes);
-    for (auto _ : state)
+    int steps = 0;
+    for (auto _ : state) {
+        if (++steps % DRIVE_STEPS == 0) {
+            state.PauseTiming();
+            bare.backToStart();
+            state.ResumeTiming();
+        }
         bare.step();
+    }
     state.counters["bodies"] = boxes;
 }
 BENCHMARK(BM_BoxesOnAMeshBareBullet)->Apply(boxCounts);
@@ -146,7 +209,14 @@ void BM_BoxesBesideBareBullet(benchmark::State& state)
     tEngineBoxes engine(boxes);
     tBareBoxes bare(boxes);
     double engineSeconds = 0.0, bareSeconds = 0.0;
+    int steps = 0;
     for (auto _ : state) {
+        if (++steps % DRIVE_STEPS == 0) {
+            state.PauseTiming();
+            engine.backToStart();
+            bare.backToStart();
+            state.ResumeTiming();
+        }
         const double start = threadSeconds();
         engine.step();
         const double between = threadSeconds();
@@ -154,10 +224,10 @@ void BM_BoxesBesideBareBullet(benchmark::State& state)
         engineSeconds += between - start;
         bareSeconds += threadSeconds() - between;
     }
-    const double steps = static_cast<double>(state.iterations());
+    const double timedSteps = static_cast<double>(state.iterations());
     state.counters["bodies"] = boxes;
-    state.counters["engine_ms"] = 1e3 * engineSeconds / steps;
-    state.counters["bare_ms"] = 1e3 * bareSeconds / steps;
+    state.counters["engine_ms"] = 1e3 * engineSeconds / timedSteps;
+    state.counters["bare_ms"] = 1e3 * bareSeconds / timedSteps;
     state.counters["time_vs_bare"] = bareSeconds > 0.0 ? engineSeconds / bareSeconds : 0.0;
     state.counters["engine_contacts"] = contactPoints(engine.world.physics->getWorld());
     state.counters["bare_contacts"] = contactPoints(&bare.world);
