@@ -1,17 +1,23 @@
 // The XML processor on generated level files of about 20 MB, beside pugixml reading the same
-// file in the same run, one parse of each per iteration. Two shapes of file:
+// text in the same run, one parse of each per iteration, engine and pugixml in turn. Three
+// shapes of file:
 // - "instances": instances with an object reference, a frame, a position and a rotation,
 //   values quoted as the processor writes them; a comment and a script text now and then;
 // - "attributes": a comment at the top, then objects of six properties each (a name, a file
-//   path, three floats, an integer) with one child of three properties of its own.
-// Both read the file through their own file calls and build their whole tree; freeing it is not
-// timed. The heap keeps the pages it was given (no trimming, no separate mappings for large
-// blocks) and one parse of each goes first, so neither side pays for fresh pages the kernel
-// must zero: under load those page faults cost more than the parse and vary from run to run.
+//   path, three floats, an integer) with one child of three properties of its own;
+// - "handwritten": what a designer types: blanks around "=", several blanks between
+//   properties and before ">", and an end tag of its own for every element, empty ones too.
+// Each shape is read from a file (parseFromFile beside load_file, each through its own file
+// calls) and from memory (parse beside load_buffer, the text given as it stands). Both sides
+// build their whole tree; freeing it is not timed. The heap keeps the pages it was given (no
+// trimming, no separate mappings for large blocks) and one parse of each goes first, so neither
+// side pays for fresh pages the kernel must zero: under load those page faults cost more than
+// the parse and vary from run to run.
 //
 // Counters: each side's median parse time and throughput (MB/s), "speed_vs_pugixml" (the
-// processor's throughput over pugixml's) and the peak of heap bytes each parse holds (the file's
-// text included), with "memory_vs_pugixml". Heap bytes are counted on every allocation of the
+// processor's throughput over pugixml's; "cpu_speed_vs_pugixml" the same from each side's CPU
+// time) and the peak of heap bytes each parse holds (the text it reads or copies included, not a
+// text handed to it), with "memory_vs_pugixml". Heap bytes are counted on every allocation of the
 // process (operator new and pugixml's allocator), as the C library's usable size plus its
 // header, so both sides are charged alike for many small blocks or a few large ones.
 
@@ -169,6 +175,39 @@ std::string generateAttributes()
     return text + "</level>\n";
 }
 
+// A level typed by hand: blanks around "=", several between properties and before ">", tabs
+// here and spaces there, an end tag for every element (empty ones too), a comment now and then.
+std::string generateHandwritten()
+{
+    std::string text = "<?xml version = \"1.0\" ?>\n<!-- Workshop: written by hand, see the notes at the end -->\n"
+                       "<level  name = \"workshop\"   author = \"level design\" >\n    <materials>\n";
+    const char* const materials[] = {"stone", "oak planks", "iron", "glass", "rope", "canvas"};
+    char element[1024];
+    for (int m = 0; m < 6; ++m) {
+        std::snprintf(element, sizeof(element),
+                      "        <material id = \"%d\"   name = \"%s\"   shader = \"lit\" ></material>\n", m,
+                      materials[m]);
+        text += element;
+    }
+    text += "    </materials>\n    <objects>\n";
+    const char* const kinds[] = {"Crate", "Workbench", "Lamp", "Shelf", "Barrel", "Saw Horse", "Stool"};
+    for (int i = 0; text.size() < TARGET_BYTES; ++i) {
+        const char* kind = kinds[i % 7];
+        if (i % 400 == 0)
+            text += "        <!-- row " + std::to_string(i / 400) + " -->\n";
+        std::snprintf(element, sizeof(element),
+                      "        <object  name = \"%s %d\"   file = \"objects\\workshop\\%s.kvo\"\tmaterial = \"%d\" >\n"
+                      "            <position x = \"%.2f\"  y = \"%.2f\"  z = \"%.2f\" ></position>\n"
+                      "            <rotation  yaw = \"%d\" ></rotation>\n"
+                      "            <light colour = \"%.1f %.1f %.1f\"   radius = \"%.1f\"   shadows = \"%s\" ></light>\n"
+                      "        </object>\n",
+                      kind, i, kind, i % 6, (i % 997) * 0.5 - 250.0, (i % 5) * 0.25, (i / 997) * -1.5, (i * 15) % 360,
+                      (i % 10) * 0.1, (i % 7) * 0.1, (i % 3) * 0.5, 2.0 + i % 12, i % 4 ? "false" : "true");
+        text += element;
+    }
+    return text + "    </objects>\n</level>\n";
+}
+
 struct tXmlFile {
     explicit tXmlFile(std::string (*generate)()) : previous(gKernel)
     {
@@ -202,9 +241,14 @@ uint64_t countElements(IXmlProcessor::IXmlNode* node)
     return count;
 }
 
-void BM_XmlBesidePugixml(benchmark::State& state, std::string (*generate)())
+// Where both sides read the text from.
+enum tSource { FROM_FILE, FROM_MEMORY };
+
+void BM_XmlBesidePugixml(benchmark::State& state, std::string (*generate)(), tSource source)
 {
 #ifndef KV_HAVE_PUGIXML
+    (void)generate;
+    (void)source;
     state.SkipWithError("pugixml is not installed");
     return;
 #else
@@ -212,11 +256,23 @@ void BM_XmlBesidePugixml(benchmark::State& state, std::string (*generate)())
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     tXmlFile file(generate);
+    const auto engineParse = [&](cXmlProcessor& document) {
+        if (source == FROM_FILE)
+            document.parseFromFile("level.xml");
+        else
+            document.parse(file.text.c_str());
+    };
+    const auto pugixmlParse = [&](pugi::xml_document& document) {
+        if (source == FROM_FILE)
+            document.load_file(file.path.c_str());
+        else
+            document.load_buffer(file.text.data(), file.text.size());
+    };
     {
         cXmlProcessor warm;
-        warm.parseFromFile("level.xml");
+        engineParse(warm);
         pugi::xml_document pugiWarm;
-        pugiWarm.load_file(file.path.c_str());
+        pugixmlParse(pugiWarm);
     }
     const double megabytes = static_cast<double>(file.text.size()) / (1 << 20);
     std::vector<double> engineTimes, pugiTimes, engineCpu, pugiCpu;
@@ -226,7 +282,7 @@ void BM_XmlBesidePugixml(benchmark::State& state, std::string (*generate)())
         auto* document = new cXmlProcessor;
         double start = benchFrames::wallSeconds();
         double cpuStart = benchFrames::cpuSeconds();
-        enginePeak = std::max(enginePeak, peakOver([&] { document->parseFromFile("level.xml"); }));
+        enginePeak = std::max(enginePeak, peakOver([&] { engineParse(*document); }));
         engineTimes.push_back(benchFrames::wallSeconds() - start);
         engineCpu.push_back(benchFrames::cpuSeconds() - cpuStart);
         engineElements = document->getRootNode() ? countElements(document->getRootNode()) : 0;
@@ -235,7 +291,7 @@ void BM_XmlBesidePugixml(benchmark::State& state, std::string (*generate)())
         pugi::xml_document pugiDocument;
         start = benchFrames::wallSeconds();
         cpuStart = benchFrames::cpuSeconds();
-        pugiPeak = std::max(pugiPeak, peakOver([&] { pugiDocument.load_file(file.path.c_str()); }));
+        pugiPeak = std::max(pugiPeak, peakOver([&] { pugixmlParse(pugiDocument); }));
         pugiTimes.push_back(benchFrames::wallSeconds() - start);
         pugiCpu.push_back(benchFrames::cpuSeconds() - cpuStart);
         pugiElements = static_cast<uint64_t>(pugiDocument.select_nodes("//*").size());
@@ -260,13 +316,18 @@ void BM_XmlBesidePugixml(benchmark::State& state, std::string (*generate)())
     pugi::set_memory_management_functions(std::malloc, std::free);
 #endif
 }
-BENCHMARK_CAPTURE(BM_XmlBesidePugixml, instances, generateInstances)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(15);
-BENCHMARK_CAPTURE(BM_XmlBesidePugixml, attributes, generateAttributes)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(15);
+
+#define KV_XML_SHAPE(name, generate)                                                                                   \
+    BENCHMARK_CAPTURE(BM_XmlBesidePugixml, name##_file, generate, FROM_FILE)                                           \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->UseManualTime()                                                                                              \
+        ->Iterations(15);                                                                                              \
+    BENCHMARK_CAPTURE(BM_XmlBesidePugixml, name##_memory, generate, FROM_MEMORY)                                       \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->UseManualTime()                                                                                              \
+        ->Iterations(15)
+KV_XML_SHAPE(instances, generateInstances);
+KV_XML_SHAPE(attributes, generateAttributes);
+KV_XML_SHAPE(handwritten, generateHandwritten);
 
 } // namespace
