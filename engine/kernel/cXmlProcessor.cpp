@@ -179,7 +179,19 @@ private:
     enum { NOT_BLANK, ELEMENT_NAME, PROPERTY_NAME, DOUBLE_QUOTED_VALUE, KINDS };
     static constexpr size_t WIDTH = 64;
 
+    // Most searches end in the window where they begin: that path is kept short and inline.
     template <int KIND> size_t find(size_t from)
+    {
+#if defined(__SSE2__)
+        const size_t offset = from - base;
+        if (offset < WIDTH) [[likely]]
+            if (const uint64_t stops = masks[KIND] >> offset)
+                return from + static_cast<size_t>(__builtin_ctzll(stops));
+#endif
+        return findFurther<KIND>(from);
+    }
+
+    template <int KIND> __attribute__((noinline)) size_t findFurther(size_t from)
     {
 #if defined(__SSE2__)
         // Runs of more than three windows are read over the text.
@@ -818,10 +830,11 @@ void cXmlProcessor::cParser::storeValue()
 // the state machine treats apart, followed by a blank, ">", "/>" or " />": read whole, one
 // after the other, with exactly the outcome of the state machine. Answers false, having read
 // nothing, when the property at i is not such a one. The text ends in a zero at `length`, so
-// a character up to there is read without a bounds check.
+// a character up to there is read without a bounds check. Only for a text the document keeps:
+// the names and values stay in it.
 bool cXmlProcessor::cParser::readPlainProperties()
 {
-    if (currentProperty < 0 || propertyNameLength != 0)
+    if (!ownText || currentProperty < 0 || propertyNameLength != 0)
         return false;
     // The parser's state is kept in locals while properties are read: the zeros written into
     // the text could otherwise be its members, which would be read again after every one.
@@ -867,26 +880,13 @@ bool cXmlProcessor::cParser::readPlainProperties()
             break;
         }
 
-        const size_t nameLength = nameEnd - at, valueLength = valueEnd - nameEnd - 2;
         tProperty& property = properties[current];
-        if (kept) {
-            // Over the "=" and the closing quote.
-            kept[nameEnd] = '\0';
-            kept[valueEnd] = '\0';
-            property.name = source + at;
-            property.value.strValue = source + nameEnd + 2;
-        } else {
-            // Name and value, one after the other in the arena.
-            char* texts = arena->beginText(nameLength + valueLength + 2 + TEXT_SPARE);
-            copyCharacters(texts, source + at, nameLength);
-            texts[nameLength] = '\0';
-            copyCharacters(texts + nameLength + 1, source + nameEnd + 2, valueLength);
-            texts[nameLength + 1 + valueLength] = '\0';
-            arena->endText(texts + nameLength + valueLength + 2);
-            property.name = texts;
-            property.value.strValue = texts + nameLength + 1;
-        }
-        property.nameLength = static_cast<uint32_t>(nameLength);
+        // Over the "=" and the closing quote.
+        kept[nameEnd] = '\0';
+        kept[valueEnd] = '\0';
+        property.name = source + at;
+        property.value.strValue = source + nameEnd + 2;
+        property.nameLength = static_cast<uint32_t>(nameEnd - at);
         property.type = TYPE_STRING;
         any = true;
         if (blank && count < cXmlNode::MAX_PROPERTIES) {
@@ -920,9 +920,14 @@ bool cXmlProcessor::cParser::readPlainProperties()
 }
 
 // Elements written the common way, read in one go from content: the blanks between tags, start
-// tags whose name ends at a blank or ">" and whose properties are all plain (as
-// readPlainProperties takes them), end tags that name the open element. Stops at anything else
-// (a comment, a declaration, text, another tag), before reading any of it, where the state
+// tags whose name ends at a blank or ">" and whose properties are all plain, end tags that name
+// the open element. A plain property is name="value" (or 'value'), with blanks around the "="
+// or not, nothing in the value that the state machine treats apart (as readPlainProperties
+// takes them), and after it a run of blanks, ">" or "/>"; blanks may also stand before ">" or
+// "/>" after the name. The state machine gives such a tag the same properties however its
+// blanks run: it drops a blank before the same blank or ">", ends the value at the first blank
+// it keeps and passes over the others as it looks for the next name or "=". Stops at anything
+// else (a comment, a declaration, text, another tag), before reading any of it, where the state
 // machine reads content. A tag is looked through whole before anything of it is kept. Only for
 // a text the document keeps: the names and values stay in it.
 void cXmlProcessor::cParser::readPlainElements()
@@ -930,7 +935,7 @@ void cXmlProcessor::cParser::readPlainElements()
     // More properties than this in one tag go through the state machine.
     constexpr uint32_t MOST_PROPERTIES = 32;
     struct tSpan {
-        size_t name, nameEnd, valueEnd;
+        size_t name, nameEnd, quote, valueEnd;
     };
     tSpan spans[MOST_PROPERTIES];
     const char* const source = text;
@@ -963,59 +968,67 @@ void cXmlProcessor::cParser::readPlainElements()
         const size_t nameEnd = window.elementNameEnd(nameStart);
         if (nameEnd == nameStart || nameEnd - nameStart > cXmlNode::MAX_NAME_LENGTH || nameEnd + 1 >= end)
             break;
-        const char next = source[nameEnd];
+        // The text ends in a zero at `end`: from here on a character up to there is read without
+        // a bounds check, and the zero stops every search.
         uint32_t count = 0;
         bool closes = false;
-        size_t after;
-        if (next == '>') {
-            after = nameEnd + 1;
-        } else if (isBlank(next) && source[nameEnd + 1] != next && source[nameEnd + 1] != '>') {
-            // The same tests as readPlainProperties makes, property by property.
-            size_t from = nameEnd + 1;
-            bool plain = false;
-            while (count < MOST_PROPERTIES) {
-                const size_t propertyNameEnd = window.propertyNameEnd(from);
-                if (propertyNameEnd == from || propertyNameEnd - from > PROPERTY_TEXT_SIZE - 1 ||
-                    source[propertyNameEnd] != '=')
-                    break;
-                const char quote = source[propertyNameEnd + 1];
-                size_t valueEnd;
-                if (quote == '"')
-                    valueEnd = window.doubleQuotedValueEnd(propertyNameEnd + 2);
-                else if (quote == '\'')
-                    valueEnd = quotedValueEnd<CLASS_SINGLE_QUOTE>(source, propertyNameEnd + 2, end);
-                else
-                    break;
-                if (valueEnd >= end || source[valueEnd] != quote || valueEnd - propertyNameEnd > PROPERTY_TEXT_SIZE - 1)
-                    break;
-                spans[count++] = tSpan{from, propertyNameEnd, valueEnd};
-                const char following = source[valueEnd + 1];
-                if (isBlank(following)) {
-                    const char afterBlank = source[valueEnd + 2];
-                    if (afterBlank == '/' && source[valueEnd + 3] == '>') {
-                        after = valueEnd + 4;
-                        closes = plain = true;
-                        break;
-                    }
-                    if (afterBlank == following || afterBlank == '>')
-                        break;
-                    from = valueEnd + 2;
-                } else {
-                    if (following == '/' && source[valueEnd + 2] == '>') {
-                        after = valueEnd + 3;
-                        closes = plain = true;
-                    } else if (following == '>') {
-                        after = valueEnd + 2;
-                        plain = true;
-                    }
-                    break;
-                }
-            }
-            if (!plain)
+        size_t after = nameEnd + 1;
+        size_t from = nameEnd;
+        bool plain = false;
+        for (;;) {
+            // Here `from` is where the name or a value ended: ">", "/>" or blanks must follow.
+            const char following = source[from];
+            if (following == '>') {
+                after = from + 1;
+                plain = true;
                 break;
-        } else {
-            break;
+            }
+            if (following == '/') {
+                plain = source[from + 1] == '>' && count > 0;
+                closes = plain;
+                after = from + 2;
+                break;
+            }
+            if (!isBlank(following))
+                break;
+            // Mostly one blank.
+            from = isBlank(source[from + 1]) ? window.blanksEnd(from + 2) : from + 1;
+            if (source[from] == '>' || (source[from] == '/' && source[from + 1] == '>')) {
+                closes = source[from] == '/';
+                after = from + (closes ? 2 : 1);
+                plain = true;
+                break;
+            }
+            if (count == MOST_PROPERTIES)
+                break;
+            const size_t propertyNameEnd = window.propertyNameEnd(from);
+            if (propertyNameEnd == from || propertyNameEnd - from > PROPERTY_TEXT_SIZE - 1)
+                break;
+            // No blank around "=", or one, mostly.
+            size_t equals = propertyNameEnd;
+            if (isBlank(source[equals]))
+                equals = isBlank(source[equals + 1]) ? window.blanksEnd(equals + 2) : equals + 1;
+            if (source[equals] != '=')
+                break;
+            size_t quoteAt = equals + 1;
+            if (isBlank(source[quoteAt]))
+                quoteAt = isBlank(source[quoteAt + 1]) ? window.blanksEnd(quoteAt + 2) : quoteAt + 1;
+            const char quote = source[quoteAt];
+            size_t valueEnd;
+            if (quote == '"')
+                valueEnd = window.doubleQuotedValueEnd(quoteAt + 1);
+            else if (quote == '\'')
+                valueEnd = quotedValueEnd<CLASS_SINGLE_QUOTE>(source, quoteAt + 1, end);
+            else
+                break;
+            // The value as written, both quotes in it, must fit uncut.
+            if (valueEnd >= end || source[valueEnd] != quote || valueEnd + 1 - quoteAt > PROPERTY_TEXT_SIZE - 1)
+                break;
+            spans[count++] = tSpan{from, propertyNameEnd, quoteAt, valueEnd};
+            from = valueEnd + 1;
         }
+        if (!plain)
+            break;
 
         // As openElement makes the element, then its name and properties in place.
         cXmlNode* parent = node;
@@ -1038,7 +1051,7 @@ void cXmlProcessor::cParser::readPlainElements()
                 property.name = source + span.name;
                 property.nameLength = static_cast<uint32_t>(span.nameEnd - span.name);
                 property.type = TYPE_STRING;
-                property.value.strValue = source + span.nameEnd + 2;
+                property.value.strValue = source + span.quote + 1;
             }
             element->properties = properties;
             element->nProperties = element->propertyCapacity = count;
@@ -1326,6 +1339,27 @@ IXmlProcessor::IXmlNode* cXmlProcessor::setRootNode(const char* name)
 }
 
 void cXmlProcessor::parse(const char* text)
+{
+    if (!text) {
+        version.clear();
+        hasVersion = false;
+        elementsLeftOpen = 0;
+        return;
+    }
+    const size_t length = std::strlen(text);
+    // A copy that the document keeps, so that the tree's names and values stay in it as they
+    // stay in a file's text: copying the whole text costs less than copying them one by one.
+    // What is read into a document that has a root already is thrown away.
+    char* copy = rootNode ? nullptr : arena.block(length + 1);
+    if (!copy) {
+        parseByStateMachine(text);
+        return;
+    }
+    std::memcpy(copy, text, length + 1);
+    parse(copy, length, true);
+}
+
+void cXmlProcessor::parseByStateMachine(const char* text)
 {
     version.clear();
     hasVersion = false;

@@ -10,7 +10,8 @@
 // The XML document of class id XML_PROCESSOR, made on demand through the registry. Parses a
 // subset of XML with a small state machine: no entities but "&amp;", no CDATA, comments
 // "<!-- -->", one optional declaration whose quoted values form the version text. Tags written
-// the common way are read by a shorter path with the state machine's outcome.
+// the common way (and with blanks around "=" and between properties, as typed by hand) are read
+// by a shorter path with the state machine's outcome.
 //
 // Everything a document holds (elements, their names, properties, texts and lists) lives in
 // the document's arena and goes with the document: a level file makes hundreds of thousands
@@ -172,6 +173,10 @@ public:
     // Reads the text into the document. A document that already has a root keeps it: the
     // elements read then belong to no tree and are thrown away at the end.
     void parse(const char* text) override;
+    // Reads the text as parse does, but with the state machine alone: tags written the common
+    // way take no shorter path and names and values are copied out of the text one by one.
+    // Slower, with the same outcome: what tests hold the shorter paths to.
+    void parseByStateMachine(const char* text);
     void parseFromFile(const char* fileName) override;
     char* write() override;
     void setVersion(const char* version) override;
