@@ -169,10 +169,19 @@ TEST_F(XmlProcessor, QuotedValuesKeepTheCharacterRulesAtEveryEdge)
         {"v=\"a\"\t\nw=\"1\"", "w", "1", 0},
         {"v=\"a\" \t w=\"1\"", "w", "1", 0},
         {"v = \"a\"", "v", "a", 0},
+        {"v\t=\r\n'a b'", "v", "a b", 0},
+        {"v  =  \"a\"   w = \"1\"", "w", "1", 0},
+        {"v = \"a\" \t\n w\t= '1'", "w", "1", 0},
+        {"u = \"1\" v =\"" + fits + "\"", "v", fits, 0},
+        {"v= \"" + cut + "\"", "v", cut, 1},
+        {"v = \"a\"x w = \"1\"", "v", "a\"x", 0},
+        {"v = 'a'  w = 1", "v", "a", 0},
+        {"v = \"a\" w", "v", "a", 0},
         {std::string(127, 'n') + "=\"a\"", nullptr, "a", 0},
+        {std::string(127, 'n') + " = \"a\"", nullptr, "a", 0},
     };
     for (const auto& c : cases) {
-        for (const char* end : {"/>", " />", ">", "  >"}) {
+        for (const char* end : {"/>", " />", ">", "  >", " \t/>", "\n >", "\t\t/>"}) {
             SCOPED_TRACE(c.properties + end);
             log.lines.clear();
             cXmlProcessor doc;
@@ -818,13 +827,49 @@ std::string blanksInValues()
     return out + "</level>\n";
 }
 
-// Properties "p0" ... of the count, plainly written.
-std::string manyProperties(int count)
+// Properties "p0" ... of the count, plainly written, or with the blanks given around "=".
+std::string manyProperties(int count, const char* aroundEquals = "")
 {
     std::string out;
     for (int k = 0; k < count; ++k)
-        out += "p" + std::to_string(k) + "=\"" + std::to_string(k) + "\" ";
+        out += "p" + std::to_string(k) + aroundEquals + "=" + aroundEquals + "\"" + std::to_string(k) + "\" ";
     return out;
+}
+
+// Tags typed by hand: every run of blanks around "=", between properties and before ">" or
+// "/>", with names and values of every length up to the longest kept whole and past it, single
+// and double quotes, kept and dropped blanks inside values, end tags of their own, children and
+// texts, so that each of them begins and ends at every place of a stretch of the text.
+std::string handTyped()
+{
+    const char* const blanks[] = {"", " ", "  ", "\t", " \t", "\t ", "\r\n", "\n\t\t", "   "};
+    const char* const inValues[] = {"", " ", "  ", " \t", " >", "\n "};
+    std::string out = "<level >\n";
+    for (int k = 0; k < 600; ++k) {
+        const std::string name(1 + k % 67, static_cast<char>('a' + k % 26));
+        out += std::string(k % 3, '\t') + "<" + name;
+        for (int p = 0; p < k % 5; ++p) {
+            const int n = k * 5 + p;
+            // At least one blank before every property.
+            out += blanks[1 + n % 8];
+            out += std::string(1 + n * 7 % 130, static_cast<char>('m' + p));
+            out += blanks[n % 9];
+            out += "=";
+            out += blanks[n / 9 % 9];
+            std::string value(n * 3 % 128, 'v');
+            value.insert(static_cast<size_t>(n) % (value.size() + 1), inValues[n % 6]);
+            const char quote = n % 4 ? '"' : '\'';
+            out += quote + value + quote;
+        }
+        out += blanks[k / 9 % 9];
+        switch (k % 4) {
+        case 0: out += k % 5 ? "/>\n" : "></" + name + ">\n"; break;
+        case 1: out += "></" + name + ">\n"; break;
+        case 2: out += ">\n\t<c" + std::string(blanks[k % 9]) + "></c>\n</" + name + ">\n"; break;
+        default: out += ">text " + std::to_string(k) + "</" + name + ">\n"; break;
+        }
+    }
+    return out + "</level>\n";
 }
 
 // Elements of every length of name and value up to the longest kept whole, nested, so that
@@ -842,9 +887,10 @@ std::string longDocument()
 
 } // namespace
 
-// A file's names and values stay in the text the document read (terminated where they end);
-// the tree and the reports must be those of the same text parsed from a string.
-TEST_F(XmlProcessor, FileGivesTheTreeOfTheSameText)
+// A file's or a text's names and values stay in the text the document keeps (terminated where
+// they end), and tags written plainly take a shorter path: the tree and the reports must be
+// those of the state machine alone.
+TEST_F(XmlProcessor, FileAndTextGiveTheTreeOfTheStateMachine)
 {
     const std::string longName(63, 'e'), cutName(64, 'k'), longValue(125, 'v'), cutValue(126, 'w');
     const std::string texts[] = {
@@ -874,15 +920,43 @@ TEST_F(XmlProcessor, FileGivesTheTreeOfTheSameText)
         "<r " + std::string(127, 'n') + "=\"" + std::string(124, 'v') + "\" " + std::string(128, 'm') + "=\"1\"/>",
         "<r a=\"" + longValue + "\" b=\"" + cutValue + "\" c=\"" + longValue + "x\"/>",
         "<r a=\"x y\" b=\"x  y\" c=\" x \" d=\"x \ty\" e=\"x >\" f=\"x  \"><s a=\"1 2\" /></r>",
+        // Typed by hand, and where such a tag stops being plain.
+        "<material id = \"1\"   name = \"x\" ></material>",
+        "<r  a = \"1\"\t\tb\t=\t'2'\r\n  c =\"3\"  \n/><s  ></s \t><t\t\t/></r>",
+        "<r a = \"1\" b = 2 c = \"3\"><s a = \"1\" b><t a = \"1\" = \"2\"></t></s></r>",
+        "<r a ?\"1\" b = \"2\"/><s a \"1\"/><t a\t\t\"1\"></t>",
+        "<r a = ><s a = \"1\"x b = \"2\"/><t a = \"1\"/ ></t><u a =\"1\" <!-- c --> b = \"2\"></u></r>",
+        "<r a = \"x  y\" b = \"x >\" c = 'x \"y' d = \"a&amp;b\" e = \"a<b\" f = \"\"/>",
+        "<r " + manyProperties(32, " ") + " ></r><s " + manyProperties(33, "\t") + "/>",
+        "<r  " + std::string(127, 'n') + " = \"" + std::string(125, 'v') + "\"  " + std::string(128, 'm') + " = \"1\" />",
+        handTyped(),
         longDocument(),
         blanksInValues(),
+    };
+    const auto writtenOf = [](cXmlProcessor& document) {
+        char* text = document.write();
+        std::string result = text ? text : "(null)";
+        std::free(text);
+        return result;
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         log.lines.clear();
+        cXmlProcessor reference;
+        reference.parseByStateMachine(text.c_str());
+        const std::string referenceLog = log.all();
+
+        log.lines.clear();
         cXmlProcessor fromText;
-        fromText.parse(text.c_str());
-        const std::string textLog = log.all();
+        {
+            // The copy is gone before the tree is read.
+            std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+            std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+            fromText.parse(copy.get());
+        }
+        EXPECT_EQ(log.all(), referenceLog);
+        EXPECT_EQ(describe(fromText.getRootNode()), describe(reference.getRootNode()));
+        EXPECT_EQ(writtenOf(fromText), writtenOf(reference));
 
         log.lines.clear();
         cMemoryFileManager files;
@@ -890,16 +964,50 @@ TEST_F(XmlProcessor, FileGivesTheTreeOfTheSameText)
         cLocalKernel local(&files);
         cXmlProcessor fromFile;
         fromFile.parseFromFile("t.xml");
-        EXPECT_EQ(describe(fromFile.getRootNode()), describe(fromText.getRootNode()));
+        EXPECT_EQ(describe(fromFile.getRootNode()), describe(reference.getRootNode()));
         // Only a file is said to end with elements left open.
         std::erase_if(log.lines, [](const std::string& line) { return line.find("left open") != std::string::npos; });
-        EXPECT_EQ(log.all(), textLog);
-        char* written = fromFile.write();
-        char* expected = fromText.write();
-        EXPECT_STREQ(written, expected);
-        std::free(written);
-        std::free(expected);
+        EXPECT_EQ(log.all(), referenceLog);
+        EXPECT_EQ(writtenOf(fromFile), writtenOf(reference));
     }
+}
+
+// Tags typed by hand give the properties their plain forms give, whatever blanks they hold.
+TEST_F(XmlProcessor, BlanksTypedByHandGiveThePlainTree)
+{
+    const struct {
+        std::string typed;
+        std::string plain;
+    } cases[] = {
+        {"<material id = \"1\"   name = \"x\" ></material>", "<material id=\"1\" name=\"x\"></material>"},
+        {"<r\ta\t=\t'1'\r\n\tb =\"2\"\r\n/>", "<r a='1' b=\"2\"/>"},
+        {"<r  a  =  \"1\"  \t  ><c   /><d \n></d></r>", "<r a=\"1\"><c /><d></d></r>"},
+        {"<r a = \"x  y\" b =  'p >q' ></r>", "<r a=\"x y\" b='p>q'></r>"},
+        {"<r " + manyProperties(40, "  ") + "></r>", "<r " + manyProperties(40) + "></r>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        cXmlProcessor typed, plain;
+        typed.parse(c.typed.c_str());
+        plain.parse(c.plain.c_str());
+        ASSERT_NE(typed.getRootNode(), nullptr);
+        EXPECT_EQ(describe(typed.getRootNode()), describe(plain.getRootNode()));
+        EXPECT_TRUE(log.lines.empty()) << log.all();
+    }
+}
+
+// The text handed to parse is read, never written, and the tree outlives it.
+TEST_F(XmlProcessor, ParsedTextStaysAsItWasAndTheTreeOutlivesIt)
+{
+    const std::string text = "<level a = \"1\"><object name=\"crate\" /><t>x</t></level>";
+    std::string given = text;
+    cXmlProcessor document;
+    document.parse(given.c_str());
+    EXPECT_EQ(given, text);
+    given.assign(given.size(), '#');
+    IXmlNode* root = document.getRootNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(describe(root), "<level a:string=[1]><object name:string=[crate]></><t>text[x]</></>");
 }
 
 // What a second file reads into a document with a root is thrown away; the first file's
