@@ -220,22 +220,27 @@ private:
     void load(size_t from)
     {
         base = from;
-        for (uint64_t& mask : masks)
-            mask = 0;
+        // Gathered in locals: the masks are stored once, not after every piece (a store to them
+        // might change the text, as far as the compiler knows).
+        uint64_t blanks = 0, element = 0, name = 0, value = 0;
         for (size_t k = 0; k < WIDTH; k += 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from + k));
             const auto is = [&](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
             const __m128i blank = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is('\r')));
             const __m128i blankOrOpen = _mm_or_si128(blank, is('<'));
-            const __m128i element = _mm_or_si128(blankOrOpen, is('>'));
-            const __m128i name = _mm_or_si128(element, _mm_or_si128(is('/'), is('=')));
-            const __m128i value = _mm_or_si128(blankOrOpen, _mm_or_si128(is('&'), is('"')));
+            const __m128i elementStops = _mm_or_si128(blankOrOpen, is('>'));
+            const __m128i nameStops = _mm_or_si128(elementStops, _mm_or_si128(is('/'), is('=')));
+            const __m128i valueStops = _mm_or_si128(blankOrOpen, _mm_or_si128(is('&'), is('"')));
             const auto bits = [](__m128i hits) { return static_cast<uint64_t>(_mm_movemask_epi8(hits)); };
-            masks[NOT_BLANK] |= (~bits(blank) & 0xFFFF) << k;
-            masks[ELEMENT_NAME] |= bits(element) << k;
-            masks[PROPERTY_NAME] |= bits(name) << k;
-            masks[DOUBLE_QUOTED_VALUE] |= bits(value) << k;
+            blanks |= bits(blank) << k;
+            element |= bits(elementStops) << k;
+            name |= bits(nameStops) << k;
+            value |= bits(valueStops) << k;
         }
+        masks[NOT_BLANK] = ~blanks;
+        masks[ELEMENT_NAME] = element;
+        masks[PROPERTY_NAME] = name;
+        masks[DOUBLE_QUOTED_VALUE] = value;
     }
 #endif
 
