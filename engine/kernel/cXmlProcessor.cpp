@@ -166,8 +166,8 @@ public:
     size_t propertyNameEnd(size_t from) { return find<PROPERTY_NAME>(from); }
     size_t doubleQuotedValueEnd(size_t from)
     {
-        // Every blank stops the search, and one that stays in the value is passed over here:
-        // values with blanks are few.
+        // A blank that may be one the state machine drops stops the search, and one that stays
+        // in the value is passed over here.
         for (;; ++from) {
             from = find<DOUBLE_QUOTED_VALUE>(from);
             if (!keptBlank(text, from, length))
@@ -230,7 +230,7 @@ private:
             const __m128i blankOrOpen = _mm_or_si128(blank, is('<'));
             const __m128i elementStops = _mm_or_si128(blankOrOpen, is('>'));
             const __m128i nameStops = _mm_or_si128(elementStops, _mm_or_si128(is('/'), is('=')));
-            const __m128i valueStops = _mm_or_si128(blankOrOpen, _mm_or_si128(is('&'), is('"')));
+            const __m128i valueStops = _mm_or_si128(is('<'), _mm_or_si128(is('&'), is('"')));
             const auto bits = [](__m128i hits) { return static_cast<uint64_t>(_mm_movemask_epi8(hits)); };
             blanks |= bits(blank) << k;
             element |= bits(elementStops) << k;
@@ -240,7 +240,10 @@ private:
         masks[NOT_BLANK] = ~blanks;
         masks[ELEMENT_NAME] = element;
         masks[PROPERTY_NAME] = name;
-        masks[DOUBLE_QUOTED_VALUE] = value;
+        // Of the blanks in a value, only those before a blank, "<" or ">" (and the window's
+        // last, whose next character lies outside it) may be ones the state machine drops: a
+        // value with a blank between words is read in one search.
+        masks[DOUBLE_QUOTED_VALUE] = value | (blanks & ((element >> 1) | (uint64_t(1) << 63)));
     }
 #endif
 
@@ -996,8 +999,7 @@ void cXmlProcessor::cParser::readPlainElements()
             }
             if (!isBlank(following))
                 break;
-            // Mostly one blank.
-            from = isBlank(source[from + 1]) ? window.blanksEnd(from + 2) : from + 1;
+            from = window.blanksEnd(from + 1);
             if (source[from] == '>' || (source[from] == '/' && source[from + 1] == '>')) {
                 closes = source[from] == '/';
                 after = from + (closes ? 2 : 1);
