@@ -15,6 +15,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KV_XML_WIDE_WINDOW 1
+#endif
 
 namespace {
 
@@ -149,6 +153,34 @@ size_t blanksEnd(const char* text, size_t from, size_t length)
     return from;
 }
 
+// Whether the windows may be loaded 32 characters at a time where the processor can.
+bool wideWindows = true;
+
+#if defined(KV_XML_WIDE_WINDOW)
+// The characters the wide window looks for, each 32 times over, to be compared with 32
+// characters of the text at once.
+constexpr char WIDE_STOP_CHARACTERS[] = " \t\n\r<>/=&\"";
+constexpr size_t WIDE_STOP_COUNT = sizeof(WIDE_STOP_CHARACTERS) - 1;
+struct tWideStops {
+    alignas(32) char of[WIDE_STOP_COUNT][32] = {};
+    constexpr tWideStops()
+    {
+        for (size_t k = 0; k < WIDE_STOP_COUNT; ++k)
+            for (char& copy : of[k])
+                copy = WIDE_STOP_CHARACTERS[k];
+    }
+};
+constexpr tWideStops WIDE_STOPS;
+
+constexpr size_t wideStopIndex(char c)
+{
+    size_t k = 0;
+    while (WIDE_STOP_CHARACTERS[k] != c)
+        ++k;
+    return k;
+}
+#endif
+
 // A 64-character window of the text with a bit per character for each kind of stop the plain
 // readers look for. A search is then a shift and a count of zeros: it does not wait for the
 // characters of the search before it to be loaded and compared, as a search over the text
@@ -199,7 +231,12 @@ private:
             if (from - base >= WIDTH) {
                 if (from + WIDTH > length)
                     break;
-                load(from);
+#if defined(KV_XML_WIDE_WINDOW)
+                if (wide)
+                    loadWide(from);
+                else
+#endif
+                    load(from);
             }
             if (const uint64_t stops = masks[KIND] >> (from - base))
                 return from + static_cast<size_t>(__builtin_ctzll(stops));
@@ -237,6 +274,11 @@ private:
             name |= bits(nameStops) << k;
             value |= bits(valueStops) << k;
         }
+        store(blanks, element, name, value);
+    }
+
+    void store(uint64_t blanks, uint64_t element, uint64_t name, uint64_t value)
+    {
         masks[NOT_BLANK] = ~blanks;
         masks[ELEMENT_NAME] = element;
         masks[PROPERTY_NAME] = name;
@@ -246,10 +288,49 @@ private:
         masks[DOUBLE_QUOTED_VALUE] = value | (blanks & ((element >> 1) | (uint64_t(1) << 63)));
     }
 #endif
+#if defined(KV_XML_WIDE_WINDOW)
+    // The same masks 32 characters at a time, on processors that have the instructions: a
+    // window is loaded every 64 characters or so, and this is about a third of the work.
+    __attribute__((target("avx2"))) void loadWide(size_t from)
+    {
+        base = from;
+        uint64_t blanks = 0, element = 0, name = 0, value = 0;
+        // Compared from memory: the compiler would otherwise build each of them anew at every
+        // load, which costs more than the comparisons.
+        const char* stops = WIDE_STOPS.of[0];
+        asm("" : "+r"(stops));
+        for (size_t k = 0; k < WIDTH; k += 32) {
+            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from + k));
+            const auto is = [&](size_t stop) __attribute__((target("avx2"))) {
+                return _mm256_cmpeq_epi8(chunk, _mm256_load_si256(reinterpret_cast<const __m256i*>(stops + 32 * stop)));
+            };
+            constexpr size_t SPACE = wideStopIndex(' '), TAB = wideStopIndex('\t'), LINE = wideStopIndex('\n'),
+                             RETURN = wideStopIndex('\r'), OPEN = wideStopIndex('<'), CLOSE = wideStopIndex('>'),
+                             SLASH = wideStopIndex('/'), EQUALS = wideStopIndex('='), AMPERSAND = wideStopIndex('&'),
+                             QUOTE = wideStopIndex('"');
+            const __m256i blank = _mm256_or_si256(_mm256_or_si256(is(SPACE), is(TAB)), _mm256_or_si256(is(LINE), is(RETURN)));
+            const __m256i open = is(OPEN);
+            const __m256i elementStops = _mm256_or_si256(_mm256_or_si256(blank, open), is(CLOSE));
+            const __m256i nameStops = _mm256_or_si256(elementStops, _mm256_or_si256(is(SLASH), is(EQUALS)));
+            const __m256i valueStops = _mm256_or_si256(open, _mm256_or_si256(is(AMPERSAND), is(QUOTE)));
+            const auto bits = [](__m256i hits) __attribute__((target("avx2"))) {
+                return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hits)));
+            };
+            blanks |= bits(blank) << k;
+            element |= bits(elementStops) << k;
+            name |= bits(nameStops) << k;
+            value |= bits(valueStops) << k;
+        }
+        store(blanks, element, name, value);
+    }
+#endif
 
     const char* text;
     size_t length;
     size_t base = SIZE_MAX - WIDTH;  // no window yet
+#if defined(KV_XML_WIDE_WINDOW)
+    const bool wide = wideWindows && __builtin_cpu_supports("avx2");
+#endif
     uint64_t masks[KINDS] = {};
 };
 
@@ -1322,6 +1403,11 @@ void cXmlProcessor::cParser::run()
 
 // ---------------------------------------------------------------------------------------------
 // cXmlProcessor
+
+void cXmlProcessor::allowWideSearches(bool allowed)
+{
+    wideWindows = allowed;
+}
 
 cXmlProcessor::cXmlProcessor()
 {

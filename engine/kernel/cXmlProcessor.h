@@ -177,6 +177,9 @@ public:
     // way take no shorter path and names and values are copied out of the text one by one.
     // Slower, with the same outcome: what tests hold the shorter paths to.
     void parseByStateMachine(const char* text);
+    // Whether the parser's searches may take 32 characters at a time on processors that can
+    // (they do unless told otherwise): tests read with both widths.
+    static void allowWideSearches(bool allowed);
     void parseFromFile(const char* fileName) override;
     char* write() override;
     void setVersion(const char* version) override;

@@ -827,6 +827,24 @@ std::string blanksInValues()
     return out + "</level>\n";
 }
 
+// Comments, "<" and "&" inside names and values of tags otherwise plain, at every place of a
+// stretch of the text: each stops a plain tag where the state machine treats it apart.
+std::string stopsInsideTags()
+{
+    const char* const inside[] = {"<!--c-->", "<!-- c -->", "<", "&amp;", "&", "<!---->"};
+    std::string out = "<level>\n";
+    for (int k = 0; k < 200; ++k) {
+        const char* odd = inside[k % 6];
+        const std::string name(1 + k % 40, 'e'), value(k % 50, 'v');
+        if (k % 3 == 0)
+            out += "<" + name + odd + " a=\"" + value + "\"></" + name + ">\n";
+        else
+            out += "<" + name + " a" + (k % 3 == 1 ? "=" : " = ") + "\"" + std::string(value).insert(value.size() * k % 7 / 7, odd) +
+                   "\" b=\"1\"/>\n";
+    }
+    return out + "</level>\n";
+}
+
 // Properties "p0" ... of the count, plainly written, or with the blanks given around "=".
 std::string manyProperties(int count, const char* aroundEquals = "")
 {
@@ -843,11 +861,11 @@ std::string manyProperties(int count, const char* aroundEquals = "")
 std::string handTyped()
 {
     const char* const blanks[] = {"", " ", "  ", "\t", " \t", "\t ", "\r\n", "\n\t\t", "   "};
-    const char* const inValues[] = {"", " ", "  ", " \t", " >", "\n "};
+    const char* const inValues[] = {"", " ", "  ", " \t", " >", "\n ", "&amp;", "&", "<", "x<!-- c -->y"};
     std::string out = "<level >\n";
     for (int k = 0; k < 600; ++k) {
         const std::string name(1 + k % 67, static_cast<char>('a' + k % 26));
-        out += std::string(k % 3, '\t') + "<" + name;
+        out += std::string(k % 3, '\t') + "<" + name + (k % 37 ? "" : "<!--c-->");
         for (int p = 0; p < k % 5; ++p) {
             const int n = k * 5 + p;
             // At least one blank before every property.
@@ -857,7 +875,7 @@ std::string handTyped()
             out += "=";
             out += blanks[n / 9 % 9];
             std::string value(n * 3 % 128, 'v');
-            value.insert(static_cast<size_t>(n) % (value.size() + 1), inValues[n % 6]);
+            value.insert(static_cast<size_t>(n) % (value.size() + 1), inValues[(k + 3 * p) % 10]);
             const char quote = n % 4 ? '"' : '\'';
             out += quote + value + quote;
         }
@@ -930,6 +948,7 @@ TEST_F(XmlProcessor, FileAndTextGiveTheTreeOfTheStateMachine)
         "<r " + manyProperties(32, " ") + " ></r><s " + manyProperties(33, "\t") + "/>",
         "<r  " + std::string(127, 'n') + " = \"" + std::string(125, 'v') + "\"  " + std::string(128, 'm') + " = \"1\" />",
         handTyped(),
+        stopsInsideTags(),
         longDocument(),
         blanksInValues(),
     };
@@ -939,37 +958,43 @@ TEST_F(XmlProcessor, FileAndTextGiveTheTreeOfTheStateMachine)
         std::free(text);
         return result;
     };
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
-        log.lines.clear();
-        cXmlProcessor reference;
-        reference.parseByStateMachine(text.c_str());
-        const std::string referenceLog = log.all();
+    // Searches of the processor's widest kind where it has them, and of 16 characters.
+    for (const bool wide : {true, false}) {
+        cXmlProcessor::allowWideSearches(wide);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text);
+            SCOPED_TRACE(wide ? "wide searches" : "16-character searches");
+            log.lines.clear();
+            cXmlProcessor reference;
+            reference.parseByStateMachine(text.c_str());
+            const std::string referenceLog = log.all();
 
-        log.lines.clear();
-        cXmlProcessor fromText;
-        {
-            // The copy is gone before the tree is read.
-            std::unique_ptr<char[]> copy(new char[text.size() + 1]);
-            std::memcpy(copy.get(), text.c_str(), text.size() + 1);
-            fromText.parse(copy.get());
+            log.lines.clear();
+            cXmlProcessor fromText;
+            {
+                // The copy is gone before the tree is read.
+                std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+                std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+                fromText.parse(copy.get());
+            }
+            EXPECT_EQ(log.all(), referenceLog);
+            EXPECT_EQ(describe(fromText.getRootNode()), describe(reference.getRootNode()));
+            EXPECT_EQ(writtenOf(fromText), writtenOf(reference));
+
+            log.lines.clear();
+            cMemoryFileManager files;
+            files.holds(text);
+            cLocalKernel local(&files);
+            cXmlProcessor fromFile;
+            fromFile.parseFromFile("t.xml");
+            EXPECT_EQ(describe(fromFile.getRootNode()), describe(reference.getRootNode()));
+            // Only a file is said to end with elements left open.
+            std::erase_if(log.lines, [](const std::string& line) { return line.find("left open") != std::string::npos; });
+            EXPECT_EQ(log.all(), referenceLog);
+            EXPECT_EQ(writtenOf(fromFile), writtenOf(reference));
         }
-        EXPECT_EQ(log.all(), referenceLog);
-        EXPECT_EQ(describe(fromText.getRootNode()), describe(reference.getRootNode()));
-        EXPECT_EQ(writtenOf(fromText), writtenOf(reference));
-
-        log.lines.clear();
-        cMemoryFileManager files;
-        files.holds(text);
-        cLocalKernel local(&files);
-        cXmlProcessor fromFile;
-        fromFile.parseFromFile("t.xml");
-        EXPECT_EQ(describe(fromFile.getRootNode()), describe(reference.getRootNode()));
-        // Only a file is said to end with elements left open.
-        std::erase_if(log.lines, [](const std::string& line) { return line.find("left open") != std::string::npos; });
-        EXPECT_EQ(log.all(), referenceLog);
-        EXPECT_EQ(writtenOf(fromFile), writtenOf(reference));
     }
+    cXmlProcessor::allowWideSearches(true);
 }
 
 // Tags typed by hand give the properties their plain forms give, whatever blanks they hold.
