@@ -149,37 +149,37 @@ struct tBareBoxes {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 };
 
-void BM_BoxesOnAMesh(benchmark::State& state)
+// Every 3 s of steps the worlds' boxes go back to their places and settle, untimed.
+template <class... tWorlds> void keepStanding(benchmark::State& state, int& steps, tWorlds&... worlds)
+{
+    if (++steps % DRIVE_STEPS != 0)
+        return;
+    state.PauseTiming();
+    (worlds.backToStart(), ...);
+    state.ResumeTiming();
+}
+
+template <class tBoxes> void stepBoxes(benchmark::State& state)
 {
     const int boxes = static_cast<int>(state.range(0));
-    tEngineBoxes engine(boxes);
+    tBoxes world(boxes);
     int steps = 0;
     for (auto _ : state) {
-        if (++steps % DRIVE_STEPS == 0) {
-            state.PauseTiming();
-            engine.backToStart();
-            state.ResumeTiming();
-        }
-        engine.step();
+        keepStanding(state, steps, world);
+        world.step();
     }
     state.counters["bodies"] = boxes;
+}
+
+void BM_BoxesOnAMesh(benchmark::State& state)
+{
+    stepBoxes<tEngineBoxes>(state);
 }
 BENCHMARK(BM_BoxesOnAMesh)->Apply(boxCounts);
 
 void BM_BoxesOnAMeshBareBullet(benchmark::State& state)
 {
-    const int boxes = static_cast<int>(state.range(0));
-    tBareBoxes bare(boxes);
-    int steps = 0;
-    for (auto _ : state) {
-        if (++steps % DRIVE_STEPS == 0) {
-            state.PauseTiming();
-            bare.backToStart();
-            state.ResumeTiming();
-        }
-        bare.step();
-    }
-    state.counters["bodies"] = boxes;
+    stepBoxes<tBareBoxes>(state);
 }
 BENCHMARK(BM_BoxesOnAMeshBareBullet)->Apply(boxCounts);
 
@@ -211,12 +211,7 @@ void BM_BoxesBesideBareBullet(benchmark::State& state)
     double engineSeconds = 0.0, bareSeconds = 0.0;
     int steps = 0;
     for (auto _ : state) {
-        if (++steps % DRIVE_STEPS == 0) {
-            state.PauseTiming();
-            engine.backToStart();
-            bare.backToStart();
-            state.ResumeTiming();
-        }
+        keepStanding(state, steps, engine, bare);
         const double start = threadSeconds();
         engine.step();
         const double between = threadSeconds();

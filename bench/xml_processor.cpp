@@ -124,31 +124,41 @@ namespace {
 
 constexpr size_t TARGET_BYTES = 20u << 20;
 
+// Appends the text's elements, what `element` writes for 0, 1, 2 ..., until the text is full,
+// with a comment before every `commentEvery`-th one (none when 0).
+template <class tElement> void fill(std::string& text, int commentEvery, const char* comment, tElement&& element)
+{
+    char written[1024];
+    for (int i = 0; text.size() < TARGET_BYTES; ++i) {
+        if (commentEvery && i % commentEvery == 0)
+            text += comment + std::to_string(i / commentEvery) + " -->\n";
+        element(written, sizeof(written), i);
+        text += written;
+    }
+}
+
 // A level file as the processor writes one: tabs, quoted values.
 std::string generateInstances()
 {
     std::string text = "<?xml version=\"1.0\"?>\n<level version=\"0.1\" name=\"generated\">\n"
                        "\t<properties>\n\t\t<property key=\"gravity\" value=\"9.810000\" />\n\t</properties>\n"
                        "\t<instances>\n";
-    char element[1024];
-    for (int i = 0; text.size() < TARGET_BYTES; ++i) {
-        if (i % 500 == 0)
-            text += "\t\t<!-- block " + std::to_string(i / 500) + " -->\n";
-        std::snprintf(element, sizeof(element),
-                      "\t\t<instance name=\"rock%06d\" group=\"%s\" dynamic=\"%s\">\n"
-                      "\t\t\t<objectref set=\"/rocks\" filename=\"objects\\rocks\\rock%d.kvo\" />\n"
-                      "\t\t\t<frame time=\"%d.000000\">\n"
-                      "\t\t\t\t<position x=\"%d.250000\" y=\"0.000000\" z=\"%d.750000\" />\n"
-                      "\t\t\t\t<rotation _11=\"1.000000\" _12=\"0.000000\" _13=\"0.000000\" _21=\"0.000000\" "
-                      "_22=\"1.000000\" _23=\"0.000000\" _31=\"0.000000\" _32=\"0.000000\" _33=\"1.000000\" />\n"
-                      "\t\t\t</frame>\n",
-                      i, i % 2 ? "odd" : "even", i % 3 ? "false" : "true", i % 4, i % 30, (i % 100) * 10,
-                      (i / 100) * 10);
-        text += element;
+    fill(text, 500, "\t\t<!-- block ", [](char* element, size_t size, int i) {
+        int n = std::snprintf(element, size,
+                              "\t\t<instance name=\"rock%06d\" group=\"%s\" dynamic=\"%s\">\n"
+                              "\t\t\t<objectref set=\"/rocks\" filename=\"objects\\rocks\\rock%d.kvo\" />\n"
+                              "\t\t\t<frame time=\"%d.000000\">\n"
+                              "\t\t\t\t<position x=\"%d.250000\" y=\"0.000000\" z=\"%d.750000\" />\n"
+                              "\t\t\t\t<rotation _11=\"1.000000\" _12=\"0.000000\" _13=\"0.000000\" _21=\"0.000000\" "
+                              "_22=\"1.000000\" _23=\"0.000000\" _31=\"0.000000\" _32=\"0.000000\" _33=\"1.000000\" />\n"
+                              "\t\t\t</frame>\n",
+                              i, i % 2 ? "odd" : "even", i % 3 ? "false" : "true", i % 4, i % 30, (i % 100) * 10,
+                              (i / 100) * 10);
         if (i % 50 == 0)
-            text += "\t\t\t<script>setProperty(\"lit\", " + std::to_string(i % 7) + ")</script>\n";
-        text += "\t\t</instance>\n";
-    }
+            n += std::snprintf(element + n, size - static_cast<size_t>(n),
+                               "\t\t\t<script>setProperty(\"lit\", %d)</script>\n", i % 7);
+        std::snprintf(element + n, size - static_cast<size_t>(n), "\t\t</instance>\n");
+    });
     return text + "\t</instances>\n</level>\n";
 }
 
