@@ -203,6 +203,52 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// The water-and-swamp note comes up as the player first passes x 220, whatever step is being
+// played, and leaves that step in place: the first area and then the fort, both captured past
+// the note, still lead on to their next messages.
+TEST_F(BrastelTutorial, TheWaterNoteLeavesTheFirstCaptureAndTheFortToBePlayed)
+{
+    cBrastel game;
+    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+    engine.passes(2);
+    tRules* rules = levelRules(game);
+    tTutorial* t = tutorial(game);
+    ASSERT_NE(t, nullptr) << engine.log.all();
+    press(game, &tTutorial::keyReturn);
+    press(game, &tTutorial::keyReturn);
+    ASSERT_EQ(t->currentTutorial, 5);
+    ASSERT_EQ(rules->paused, 0);
+    auto walk = [&](float tPlayer::*key, auto until) {
+        const bool reached = engine.hold(game, key, until);
+        player(game)->*key = 0.0f;
+        return reached;
+    };
+
+    // Past the note before the first capture: the note shows, step 5 stays, and the capture
+    // leads to step 7.
+    ASSERT_TRUE(walk(&tPlayer::keyRight, [](tPlayer& me) { return me.posX >= 250.0f; }));
+    EXPECT_EQ(t->waterAndSwampShowed, 1);
+    EXPECT_TRUE(castletest::shownIn(game, t->messageObjects[6]));
+    EXPECT_EQ(t->currentTutorial, 5);
+    ASSERT_TRUE(walk(&tPlayer::keyDown, [&](tPlayer&) { return t->currentTutorial == 7; })) << int(t->currentTutorial);
+    EXPECT_FALSE(castletest::shownIn(game, t->messageObjects[6]));
+    for (uint8_t open : {7, 8, 9}) {
+        ASSERT_EQ(t->currentTutorial, open);
+        press(game, &tTutorial::keyReturn);
+    }
+    ASSERT_EQ(rules->paused, 0);
+
+    // The fort, (300, 420) to (370, 480), enclosed from the lower edge: step 10 follows.
+    t->waterAndSwampShowed = 0;
+    ASSERT_TRUE(walk(&tPlayer::keyRight, [](tPlayer& me) { return me.posX >= 280.0f; }));
+    ASSERT_TRUE(walk(&tPlayer::keyUp, [](tPlayer& me) { return me.posY >= 500.0f; }));
+    ASSERT_TRUE(walk(&tPlayer::keyRight, [](tPlayer& me) { return me.posX >= 390.0f; }));
+    EXPECT_EQ(t->currentTutorial, 9) << "the note came up again on the way";
+    ASSERT_TRUE(walk(&tPlayer::keyDown, [&](tPlayer&) { return t->currentTutorial == 10; })) << int(t->currentTutorial);
+    EXPECT_GE(rules->nCapturedCastlePixels, 3780u);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 // The mouse choice leads to step 1, whose OK button follows the player; answering no at the
 // end leaves the tutorial not completed.
 TEST_F(BrastelTutorial, TheMouseChoiceAndANoAtTheEnd)

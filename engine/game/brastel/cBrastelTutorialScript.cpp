@@ -678,7 +678,10 @@ void cBrastelTutorialScript::step(IScriptEnvironment* environment)
         if (stmp->currentTutorial < 10) {
             if (!stmp->waterAndSwampShowed && player->objectPos[0] > 220.0f) {
                 stmp->waterAndSwampShowed = 1;
-                showTutorial(stmp, 6);
+                // The note only shows its message: made the current step, it would hide the
+                // step the player is playing (the first capture, the fort), whose event then
+                // never comes.
+                showLevelObject(stmp, stmp->messageObjects[6], true);
             } else if (stmp->waterAndSwampShowed && player->objectPos[0] > 460.0f) {
                 showLevelObject(stmp, stmp->messageObjects[6], false);
             }
