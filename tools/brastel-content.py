@@ -351,6 +351,82 @@ def level(name, castles, seed, player, dragons=(), level_time=150, actors=()):
     write("levels/%s.kvl" % name, text)
 
 
+# The castles of territories 5 to 12 (and the second and third castles of those that have
+# them): (level, castles, player start, actors). Each starts the player on the edge where one
+# straight line across the field, walked from the start, leaves every castle in the smaller part
+# and so captures them all; the monsters stand where the first game introduces them: the blood
+# bat in territory 5, the black dragon in territory 7 (and the second castle of 8), the ancient
+# tower in 8, Letsarb in 12, the others mixed in later. A catapult's trigger lies in the larger
+# part.
+LATER_LEVELS = [
+    ("level05_1", [(760, 300, 900, 420)], (640, AREA_MIN[1]),
+     [("bat0", "ellenseg2.kvo", 300, 400), ("dragon_green0", "dragon_green.kvo", 330, 560),
+      ("tower0", "tower.kvo", 180, 620)]),
+    ("level05_2", [(200, 620, 340, 700), (600, 610, 720, 700)], (AREA_MIN[0], 560),
+     [("bat0", "ellenseg2.kvo", 500, 300), ("dragon_bone0", "dragon_bone.kvo", 400, 350),
+      ("tower0", "tower.kvo", 820, 300)]),
+    ("level06_1", [(100, 300, 240, 420)], (350, AREA_MIN[1]),
+     [("dragon_green0", "dragon_green.kvo", 600, 400), ("dragon_green1", "dragon_green.kvo", 800, 560),
+      ("tower0", "tower.kvo", 700, 250), ("catapult0", "catapult.kvo", 880, 660),
+      ("trigger0", "trigger.kvo", 520, 620, "triggers")]),
+    ("level06_2", [(800, 250, 930, 350), (820, 500, 940, 600)], (700, AREA_MAX[1]),
+     [("dragon_bone0", "dragon_bone.kvo", 400, 450), ("bat0", "ellenseg2.kvo", 300, 300),
+      ("tower0", "tower.kvo", 200, 620), ("tower1", "tower.kvo", 520, 260)]),
+    ("level07_1", [(300, 170, 440, 270), (700, 170, 840, 270)], (AREA_MAX[0], 300),
+     [("dragon_black0", "dragon_black.kvo", 500, 520), ("tower0", "tower.kvo", 200, 620)]),
+    ("level07_2", [(90, 500, 220, 620)], (300, AREA_MIN[1]),
+     [("dragon_black0", "dragon_black.kvo", 650, 450), ("dragon_green0", "dragon_green.kvo", 500, 600),
+      ("tower0", "tower.kvo", 850, 300), ("catapult0", "catapult.kvo", 700, 660),
+      ("trigger0", "trigger.kvo", 480, 250, "triggers")]),
+    ("level08_1", [(150, 160, 290, 230), (600, 165, 760, 235)], (AREA_MIN[0], 250),
+     [("game/tower2.kvo", "tower2.kvo", 500, 600), ("tower0", "tower.kvo", 800, 450),
+      ("catapult0", "catapult.kvo", 250, 500), ("trigger0", "trigger.kvo", 700, 650, "triggers")]),
+    ("level08_2", [(200, 640, 330, 720), (560, 650, 700, 720)], (AREA_MAX[0], 600),
+     [("dragon_black0", "dragon_black.kvo", 450, 380), ("game/tower2.kvo", "tower2.kvo", 250, 300),
+      ("tower0", "tower.kvo", 800, 250)]),
+    ("level09_1", [(800, 200, 940, 320), (800, 520, 940, 640)], (750, AREA_MIN[1]),
+     [("dragon_green0", "dragon_green.kvo", 400, 300), ("dragon_bone0", "dragon_bone.kvo", 300, 550),
+      ("tower0", "tower.kvo", 150, 250), ("tower1", "tower.kvo", 600, 650)]),
+    ("level09_2", [(120, 650, 260, 720), (450, 650, 590, 720), (780, 650, 920, 720)], (AREA_MIN[0], 620),
+     [("dragon_black0", "dragon_black.kvo", 500, 380), ("bat0", "ellenseg2.kvo", 700, 300),
+      ("tower0", "tower.kvo", 250, 300), ("catapult0", "catapult.kvo", 850, 250),
+      ("trigger0", "trigger.kvo", 600, 480, "triggers")]),
+    ("level09_3", [(70, 200, 200, 320), (70, 450, 200, 600)], (280, AREA_MIN[1]),
+     [("dragon_bone0", "dragon_bone.kvo", 600, 300), ("dragon_black0", "dragon_black.kvo", 700, 550),
+      ("tower0", "tower.kvo", 880, 640), ("game/tower2.kvo", "tower2.kvo", 500, 650)]),
+    ("level10_1", [(780, 200, 920, 330), (780, 450, 920, 580)], (720, AREA_MAX[1]),
+     [("dragon_green0", "dragon_green.kvo", 300, 300), ("dragon_green1", "dragon_green.kvo", 450, 550),
+      ("bat0", "ellenseg2.kvo", 200, 450), ("tower0", "tower.kvo", 580, 250)]),
+    ("level10_2", [(100, 170, 240, 260), (420, 170, 560, 260), (740, 170, 880, 260)], (AREA_MAX[0], 280),
+     [("dragon_black0", "dragon_black.kvo", 300, 520), ("dragon_bone0", "dragon_bone.kvo", 650, 450),
+      ("tower0", "tower.kvo", 850, 620), ("catapult0", "catapult.kvo", 150, 650),
+      ("trigger0", "trigger.kvo", 500, 650, "triggers")]),
+    ("level10_3", [(80, 300, 240, 450), (80, 560, 240, 700)], (300, AREA_MIN[1]),
+     [("dragon_black0", "dragon_black.kvo", 600, 350), ("dragon_black1", "dragon_black.kvo", 750, 600),
+      ("bat0", "ellenseg2.kvo", 500, 500), ("game/tower2.kvo", "tower2.kvo", 880, 250)]),
+    ("level11_1", [(150, 620, 300, 720), (650, 620, 800, 720)], (AREA_MIN[0], 590),
+     [("dragon_green0", "dragon_green.kvo", 300, 300), ("dragon_black0", "dragon_black.kvo", 600, 400),
+      ("dragon_bone0", "dragon_bone.kvo", 800, 300), ("tower0", "tower.kvo", 450, 480)]),
+    ("level11_2", [(760, 180, 900, 300), (760, 400, 900, 520), (760, 600, 900, 710)], (700, AREA_MIN[1]),
+     [("bat0", "ellenseg2.kvo", 400, 400), ("dragon_black0", "dragon_black.kvo", 300, 550),
+      ("game/tower2.kvo", "tower2.kvo", 150, 250), ("tower0", "tower.kvo", 500, 650),
+      ("catapult0", "catapult.kvo", 200, 650), ("trigger0", "trigger.kvo", 550, 250, "triggers")]),
+    ("level11_3", [(80, 200, 220, 330), (80, 450, 220, 600)], (320, AREA_MAX[1]),
+     [("dragon_black0", "dragon_black.kvo", 600, 300), ("dragon_bone0", "dragon_bone.kvo", 800, 550),
+      ("dragon_green0", "dragon_green.kvo", 550, 600), ("tower0", "tower.kvo", 880, 250),
+      ("tower1", "tower.kvo", 450, 450)]),
+    ("level12_1", [(200, 165, 360, 250), (620, 165, 780, 250)], (AREA_MAX[0], 270),
+     [("letsarb0", "letsarb.kvo", 500, 500), ("dragon_black0", "dragon_black.kvo", 300, 600),
+      ("tower0", "tower.kvo", 800, 600)]),
+]
+
+
+def later_levels():
+    for i, (name, castles, start, actors) in enumerate(LATER_LEVELS):
+        placed = [(a[0], a[1], a[2], a[3], a[4] if len(a) > 4 else None) for a in actors]
+        level(name, castles, 5 + i, start, level_time=180, actors=placed)
+
+
 # ---- the HUD level --------------------------------------------------------------------------
 
 def text_frame(name, x, y, z, size=1.0):
@@ -647,6 +723,21 @@ def menu():
         castle.save_picture("menu/%s.tga" % name, box)
         material("/menu/" + name, "menu/%s.tga" % name)
         obj("/menu/%s.kvo" % name, kvo_quad("/menu/" + name, 32, 32))
+    # The full-screen check box: a button with an empty box (v 0) and, lit, with a gold frame and
+    # a ticked box (v 0.375, the offset its script sets while the window is full screen or the
+    # button is chosen).
+    check = Picture(256, 256, CLEAR)
+    for top, frame_colour, ticked in ((0, (90, 30, 20, 255), False), (96, GOLD, True)):
+        check.rect(0, top, 256, top + 96, frame_colour)
+        check.rect(6, top + 6, 250, top + 90, (150, 60, 40, 255))
+        # Texels are half as high on the screen as wide: the box is twice as many rows high.
+        check.rect(210, top + 22, 236, top + 74, GOLD)
+        check.rect(213, top + 28, 233, top + 68, (150, 60, 40, 255))
+        if ticked:
+            check.rect(218, top + 38, 228, top + 58, GOLD)
+    castle.save_picture("menu/fullscreen.tga", check)
+    material("/menu/fullscreen", "menu/fullscreen.tga")
+    obj("/menu/fullscreen.kvo", kvo_quad("/menu/fullscreen", 260, 48, 1.0, 0.375))
     # The territory buttons' own objects only give the menu a place to point at: clear.
     castle.save_picture("menu/clear.tga", Picture(8, 8, CLEAR))
     material("/menu/clear", "menu/clear.tga")
@@ -699,9 +790,10 @@ def menu():
     t += text_frame("settingsBack_text", 512, 360, 10, 1.0)
     for i, name in enumerate(["options_music_down", "options_music_up", "options_sound_down", "options_sound_up",
                               "fullscreen", "optionsBack"]):
-        t += instance(name, "/menu", "button.kvo", 512, 560 - i * 70, 20, group="options")
-        t += text_frame(name + "_text", 512, 560 - i * 70, 10, 1.0)
-    t += instance("fullscreen_marked", "/menu", "crown.kvo", 660, 280, 19, group="options")
+        kvo = "fullscreen.kvo" if name == "fullscreen" else "button.kvo"
+        t += instance(name, "/menu", kvo, 512, 560 - i * 70, 20, group="options")
+        # The full-screen caption leaves room for its box at the button's right end.
+        t += text_frame(name + "_text", 490 if name == "fullscreen" else 512, 560 - i * 70, 10, 1.0)
     t += text_frame("options_title", 512, 660, 10, 1.8)
     t += text_frame("options_values", 512, 620, 10, 1.0)
     for i in range(8):
@@ -719,74 +811,94 @@ def menu():
     t += text_frame("tutorial_question", 512, 510, 7, 1.2)
     for i in range(15):
         t += text_frame("final_win_%d" % i, 512, 368 - i * 45, 10, 1.0)
-    t += instance("finalWinBack", "/menu", "button.kvo", 900, 60, 20, group="final_win")
-    t += text_frame("finalWinBack_text", 900, 60, 10, 0.8)
+    # Narrow enough to stay inside the window. Its caption is drawn into its picture: the page's
+    # labels are its fifteen lines of congratulations and credits, no more.
+    t += instance("finalWinBack", "/menu/words", castle.worded("menu/words/finalWinBack", "To the map", 160, 48,
+                                                               (150, 60, 40, 255), size=20, sheet_name="menu"),
+                  900, 60, 20, group="final_win")
     t += instance("mapBack", "/menu", "button_small.kvo", 937, 740, 20, group="map")
     t += text_frame("mapBack_text", 937, 740, 10, 0.8)
     t += "\t</instances>\n</level>\n"
     write("levels/menu.kvl", t)
 
-    hover = 'onMouseEnter="select()" onMouseLeave="unselect()"'
+    # Every move onto a button sounds "menu_move" and every choice "menu_select" (the functions
+    # and sequences of MENU_SCRIPT and of the pages); buttons with scripts of their own light
+    # themselves on "select".
+    hover = 'onMouseEnter="runFunction(\'hoverSelect\')" onMouseLeave="unselect()"'
     # Plain buttons light their caption while the pointer or the keyboard is on them.
-    lit = 'onMouseEnter="setColor(1, 0.85, 0.3)" onMouseLeave="setColor(1, 1, 1)"'
+    lit = 'onMouseEnter="runFunction(\'hoverLit\')" onMouseLeave="setColor(1, 1, 1)"'
+
+    def choice(function):
+        return 'onClick="runFunction(\'%s\')"' % function
+
+    def script(functions):
+        return "\t<script>\n" + "".join("\t\tfunction %s() { playSound('menu_select'); %s }\n" % f
+                                         for f in functions) + "\t</script>\n"
     pages = {}
     pages["main_menu"] = (
         '<page id="main_menu" groupName="main_menu" source="levels/menu.kvl" script="brastelMenuMainMenuPageScript">\n'
         '\t<label font="BASKVILL" object="main_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Castles of the Realm</label>\n'
         '\t<label font="BASKVILL" object="main_greeting" align="middle">Welcome, %s$(gender) %s$(playername)</label>\n'
-        '\t<item id="button_new_game" object="menu_newGame" initItem="" script="brastelMenuNewGameButtonScript" ' + hover + ' onClick="onClick()">\n'
+        '\t<item id="button_new_game" object="menu_newGame" initItem="" script="brastelMenuNewGameButtonScript" ' + hover + ' ' + choice("newGame") + '>\n'
         '\t\t<label font="Tahomabd" object="menu_newGame_text" align="middle">Play</label>\n\t</item>\n'
-        '\t<item id="main_options" object="menu_options" ' + lit + ' onClick="setPage(\'options\')">\n'
+        '\t<item id="main_options" object="menu_options" ' + lit + ' ' + choice("toOptions") + '>\n'
         '\t\t<label font="Tahomabd" object="menu_options_text" align="middle">Options</label>\n\t</item>\n'
-        '\t<item id="main_high_scores" object="menu_highScores" ' + lit + ' onClick="setPage(\'high_scores\')">\n'
+        '\t<item id="main_high_scores" object="menu_highScores" ' + lit + ' ' + choice("toHighScores") + '>\n'
         '\t\t<label font="Tahomabd" object="menu_highScores_text" align="middle">High scores</label>\n\t</item>\n'
-        '\t<item id="main_profiles" object="menu_profiles" ' + lit + ' onClick="setPage(\'profiles\')">\n'
+        '\t<item id="main_profiles" object="menu_profiles" ' + lit + ' ' + choice("toProfiles") + '>\n'
         '\t\t<label font="Tahomabd" object="menu_profiles_text" align="middle">Players</label>\n\t</item>\n'
         '\t<item id="main_quit" object="menu_quit" backItem="" ' + lit + ' onClick="runSequence(\'quit\')">\n'
         '\t\t<label font="Tahomabd" object="menu_quit_text" align="middle">Quit</label>\n\t</item>\n'
+        + script([("newGame", "onClick();"), ("toOptions", "setPage('options');"),
+                  ("toHighScores", "setPage('high_scores');"), ("toProfiles", "setPage('profiles');")]) +
         '</page>\n')
     fields = "".join(
         '\t<label font="Tahomabd" object="profile_text_%d" align="middle">%%s$(profileName%d)</label>\n' % (i, i)
         for i in range(7))
     fields += "".join(
-        '\t<item id="profile_field_%d" object="profile_field_%d" script="brastelMenuProfileFieldScript"%s onClick="selectProfile(%d)" onKey="handleKeyEvent()" />\n'
-        % (i, i, ' initItem=""' if i == 0 else "", i) for i in range(7))
+        '\t<item id="profile_field_%d" object="profile_field_%d" script="brastelMenuProfileFieldScript"%s '
+        'onMouseEnter="playSound(\'menu_move\')" %s onKey="handleKeyEvent()" />\n'
+        % (i, i, ' initItem=""' if i == 0 else "", choice("pickProfile%d" % i)) for i in range(7))
     pages["profiles"] = (
         '<page id="profiles" groupName="profiles" source="levels/menu.kvl" script="brastelMenuProfilePageScript">\n'
         + fields +
         '\t<label id="profile_text_sir" font="Tahomabd" object="profile_text_sir" align="left">Sir</label>\n'
         '\t<label id="profile_text_lady" font="Tahomabd" object="profile_text_lady" align="left">Lady</label>\n'
         '\t<label font="BASKVILL" object="profiles_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Players</label>\n'
-        '\t<item id="profiles_sir" object="genderSir" script="brastelMenuGenderCheckboxScript" onClick="setGender(0)" />\n'
-        '\t<item id="profiles_lady" object="genderLady" script="brastelMenuGenderCheckboxScript" onClick="setGender(1)" />\n'
-        '\t<item id="profiles_ok" object="profilesBack" backItem="" ' + lit + ' onClick="onProfilesOK()">\n'
+        '\t<item id="profiles_sir" object="genderSir" script="brastelMenuGenderCheckboxScript" ' + choice("pickSir") + ' />\n'
+        '\t<item id="profiles_lady" object="genderLady" script="brastelMenuGenderCheckboxScript" ' + choice("pickLady") + ' />\n'
+        '\t<item id="profiles_ok" object="profilesBack" backItem="" ' + lit + ' ' + choice("profilesOK") + '>\n'
         '\t\t<label font="Tahomabd" object="profilesBack_text" align="middle">OK</label>\n\t</item>\n'
+        + script([("pickProfile%d" % i, "selectProfile(%d);" % i) for i in range(7)] +
+                 [("pickSir", "setGender(0);"), ("pickLady", "setGender(1);"), ("profilesOK", "onProfilesOK();")]) +
         '</page>\n')
     pages["profile_settings"] = (
         '<page id="profile_settings" groupName="profile_settings" source="levels/menu.kvl" script="brastelMenuProfileSettingsPageScript">\n'
         '\t<label font="BASKVILL" object="settings_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Player chosen</label>\n'
-        '\t<item id="settings_back" object="settingsBack" initItem="" backItem="" ' + lit + ' onClick="setPage(\'main_menu\')">\n'
+        '\t<item id="settings_back" object="settingsBack" initItem="" backItem="" ' + lit + ' ' + choice("toMainMenu") + '>\n'
         '\t\t<label font="Tahomabd" object="settingsBack_text" align="middle">To the main menu</label>\n\t</item>\n'
         '</page>\n')
-    options = [("options_music_down", "modifyMusicVol(-10)", "Music -"), ("options_music_up", "modifyMusicVol(10)", "Music +"),
-               ("options_sound_down", "modifySoundVol(-10)", "Sound -"), ("options_sound_up", "modifySoundVol(10)", "Sound +")]
-    items = "".join(('\t<item id="%s" object="%s"%s ' + lit + ' onClick="%s">\n\t\t<label font="Tahomabd" object="%s_text" align="middle">%s</label>\n\t</item>\n')
-                    % (n, n, ' initItem=""' if i == 0 else "", call, n, caption)
-                    for i, (n, call, caption) in enumerate(options))
+    options = [("options_music_down", "musicDown", "modifyMusicVol(-10);", "Music -"),
+               ("options_music_up", "musicUp", "modifyMusicVol(10);", "Music +"),
+               ("options_sound_down", "soundDown", "modifySoundVol(-10);", "Sound -"),
+               ("options_sound_up", "soundUp", "modifySoundVol(10);", "Sound +")]
+    items = "".join(('\t<item id="%s" object="%s"%s ' + lit + ' %s>\n\t\t<label font="Tahomabd" object="%s_text" align="middle">%s</label>\n\t</item>\n')
+                    % (n, n, ' initItem=""' if i == 0 else "", choice(function), n, caption)
+                    for i, (n, function, _, caption) in enumerate(options))
     pages["options"] = (
         '<page id="options" groupName="options" source="levels/menu.kvl" script="brastelMenuOptionsPageScript">\n'
         '\t<label font="BASKVILL" object="options_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">Options</label>\n'
         '\t<label font="Tahomabd" object="options_values" align="middle">Music %d$(musicVol)   Sound %d$(soundVol)</label>\n'
         + items +
         '\t<item id="fullscreenOnOff" object="fullscreen" script="brastelMenuFullScreenButtonScript" ' + hover +
-        ' onClick="runFunction(\'switchFullScreen\')">\n'
+        ' ' + choice("switchFullScreen") + '>\n'
         '\t\t<label font="Tahomabd" object="fullscreen_text" align="middle">Full screen</label>\n\t</item>\n'
-        '\t<item id="options_back" object="optionsBack" backItem="" ' + lit + ' onClick="runFunction(\'leaveOptions\')">\n'
+        '\t<item id="options_back" object="optionsBack" backItem="" ' + lit + ' ' + choice("leaveOptions") + '>\n'
         '\t\t<label font="Tahomabd" object="optionsBack_text" align="middle">Back</label>\n\t</item>\n'
-        '\t<script>\n'
-        '\t\tfunction switchFullScreen() { fullscreenOnOff(); applyAndSaveOptionsChanges(); }\n'
-        '\t\tfunction leaveOptions() { applyAndSaveOptionsChanges(); setPage(\'main_menu\'); }\n'
-        '\t</script>\n'
+        # After the switch the box shows the new setting at once, under the pointer too.
+        + script([(function, call) for _, function, call, _ in options] +
+                 [("switchFullScreen", "fullscreenOnOff(); applyAndSaveOptionsChanges(); unselect();"),
+                  ("leaveOptions", "applyAndSaveOptionsChanges(); setPage('main_menu');")]) +
         '</page>\n')
     rows = "".join('\t<label font="Tahomabd" object="high_score_%d" align="middle">%%s$(highScore%dName)  %%d$(highScore%dScore)</label>\n' % (i, i, i)
                    for i in range(8))
@@ -794,7 +906,7 @@ def menu():
         '<page id="high_scores" groupName="high_scores" source="levels/menu.kvl" script="brastelMenuHighScoresPageScript">\n'
         '\t<label font="BASKVILL" object="high_scores_title" align="middle" colorR="1" colorG="0.85" colorB="0.3">High scores</label>\n'
         + rows +
-        '\t<item id="high_scores_back" object="highScoresBack" initItem="" backItem="" ' + lit + ' onClick="setPage(\'main_menu\')">\n'
+        '\t<item id="high_scores_back" object="highScoresBack" initItem="" backItem="" ' + lit + ' ' + choice("toMainMenu") + '>\n'
         '\t\t<label font="Tahomabd" object="highScoresBack_text" align="middle">Back</label>\n\t</item>\n'
         '</page>\n')
     pages["messageBoxSelectTutorial"] = (
@@ -802,22 +914,25 @@ def menu():
         '\t<label font="BASKVILL" object="tutorial_question" align="middle" colorR="0.47" colorG="0.16" colorB="0.08">Would you like to play the tutorial?</label>\n'
         '\t<item id="tutorial_yes" object="tutorialChoice0" initItem="" ' + lit + ' onClick="runFunction(\'playTutorial\')">\n'
         '\t\t<label font="Tahomabd" object="tutorialChoice0_text" align="middle">Yes</label>\n\t</item>\n'
-        '\t<item id="tutorial_no" object="tutorialChoice1" ' + lit + ' onClick="runFunction(\'skipTutorial\')">\n'
+        '\t<item id="tutorial_no" object="tutorialChoice1" ' + lit + ' ' + choice("skipTutorial") + '>\n'
         '\t\t<label font="Tahomabd" object="tutorialChoice1_text" align="middle">No, to the map</label>\n\t</item>\n'
-        '\t<item id="tutorial_back" object="tutorialChoice2" backItem="" ' + lit + ' onClick="setPage(\'main_menu\')">\n'
+        '\t<item id="tutorial_back" object="tutorialChoice2" backItem="" ' + lit + ' ' + choice("toMainMenu") + '>\n'
         '\t\t<label font="Tahomabd" object="tutorialChoice2_text" align="middle">Back</label>\n\t</item>\n'
         '\t<script>\n'
+        # The sequence that starts the tutorial's level sounds the choice itself.
         '\t\tfunction playTutorial() { setTutorial(); runSequence(\'startTerritory\'); }\n'
-        '\t\tfunction skipTutorial() { setTutorialCompleted(); runSequence(\'goToMapSeq\'); }\n'
+        '\t\tfunction skipTutorial() { playSound(\'menu_select\'); setTutorialCompleted(); runSequence(\'goToMapSeq\'); }\n'
         '\t</script>\n'
         '</page>\n')
+    # The territories' arrows sound "menu_move" from their script; Enter and a click start the
+    # castle through "startTerritory", which sounds the choice.
     buttons = "".join(
         '\t<item id="territory%d" object="territoryButton%d" script="brastelTerritoryButtonScript"%s onClick="runSequence(\'startTerritory\')" onKey="handleKeyEvent()" />\n'
         % (i, i, ' initItem=""' if i == 0 else "") for i in range(12))
     pages["map"] = (
         '<page id="map" groupName="map" source="levels/menu.kvl" script="brastelMapPageScript">\n'
         + buttons +
-        '\t<item id="map_back" object="mapBack" backItem="" ' + lit + ' onClick="setPage(\'main_menu\')" onKey="backButtonOnKey()">\n'
+        '\t<item id="map_back" object="mapBack" backItem="" ' + lit + ' ' + choice("toMainMenu") + ' onKey="backButtonOnKey()">\n'
         '\t\t<label font="Tahomabd" object="mapBack_text" align="middle">Menu</label>\n\t</item>\n'
         '</page>\n')
     lines = ["Congratulations,", "%s$(gender) %s$(profileName)!", "The whole realm is yours.",
@@ -828,7 +943,7 @@ def menu():
     pages["final_win"] = (
         '<page id="final_win" groupName="final_win" source="levels/menu.kvl" script="brastelMenuFinalWinPageScript">\n'
         + labels +
-        '\t<item id="final_win_back" object="finalWinBack" initItem="" backItem="" onClick="setPage(\'map\')" />\n'
+        '\t<item id="final_win_back" object="finalWinBack" initItem="" backItem="" onClick="runFunction(\'toMap\')" />\n'
         '</page>\n')
     for name, text in pages.items():
         write("menus/%s.xml" % name, text)
@@ -845,12 +960,16 @@ def menu():
 MENU_SCRIPT = """	<script>
 		sequence initMainMenu() { initMenu(); waitFrame(1); setPage('main_menu'); }
 		sequence goToMapSeq() { setPage('map'); }
-		sequence startTerritory() { killMenu(); initGame(); waitFrame(1); unpauseGame(); }
+		sequence startTerritory() { playSound('menu_select'); killMenu(); initGame(); waitFrame(1); unpauseGame(); }
 		sequence retryAndContinue() { killGame(); initGame(); waitFrame(1); unpauseGame(); }
 		sequence backToMapFromGame() { killGame(); initMenu(); waitFrame(1); setPage('map'); }
 		sequence backToMenuFromGame() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); }
 		sequence showFinalWin() { killGame(); initMenu(); waitFrame(1); setPage('final_win'); }
-		sequence quit() { exit(); }
+		sequence quit() { playSound('menu_select'); exit(); }
+		function hoverLit() { setColor(1, 0.85, 0.3); playSound('menu_move'); }
+		function hoverSelect() { select(); playSound('menu_move'); }
+		function toMainMenu() { playSound('menu_select'); setPage('main_menu'); }
+		function toMap() { playSound('menu_select'); setPage('map'); }
 	</script>
 """
 
@@ -897,14 +1016,19 @@ def main():
         ("game/tower2.kvo", "tower2.kvo", 750, 620, None), ("catapult0", "catapult.kvo", 200, 300, None),
         ("trigger0", "trigger.kvo", 120, 220, "triggers"), ("dragon_black0", "dragon_black.kvo", 600, 420, None),
         ("dragon_bone0", "dragon_bone.kvo", 400, 300, None), ("bat0", "ellenseg2.kvo", 500, 400, None)])
-    # Territory 4: Letsarb.
+    # Territory 4, whose castle introduces the bone dragon.
     level("level04_1", [(460, 560, 600, 660)], 3, (AREA_MIN[0], 250),
-          actors=[("letsarb0", "letsarb.kvo", 600, 400, None)])
-    # The tutorial: one fort in the field its first step opens.
-    level("tutorial", [(300, 420, 370, 480)], 4, (AREA_MIN[0], 438))
+          actors=[("dragon_bone0", "dragon_bone.kvo", 600, 400, None), ("tower0", "tower.kvo", 250, 450, None)])
+    later_levels()
+    # The tutorial: one fort in the field its first step opens; the catapult and its trigger wait
+    # under the cover of the right part, which its fourth part opens with the tower: the trigger
+    # lies inside the box its blinking path draws.
+    level("tutorial", [(300, 420, 370, 480)], 4, (AREA_MIN[0], 438), actors=[
+        ("catapult0", "catapult.kvo", 880, 330, None), ("trigger0", "trigger.kvo", 690, 428, "triggers")])
     hud_level()
     castle.save_words()
     menu()
+    castle.save_words("menu")
     write("ini/config/player.ini", "// The knight: four walking frames; the death animation 4 x 4 frames.\n"
           "animationFramesX = 4\nanimationFramesY = 1\nanimationFps = 10\n"
           "deathAnimationFramesX = 4\ndeathAnimationFramesY = 4\ndeathAnimationFps = 20\n")

@@ -381,7 +381,7 @@ TEST_F(BrastelActors, LetsarbCastsEveryFourSecondsAndItsEggHatchesAfterEight)
     createPlayer(3);
     kvSrand(7);
     cBrastel game;
-    game.init("kovrane -loadLevel levels/level04_1.kvl", engine.perspective, engine.view);
+    game.init("kovrane -loadLevel levels/level12_1.kvl", engine.perspective, engine.view);
     engine.passes(2);
     closeDescriptions(engine, game);
     engine.stopDrawing(game);

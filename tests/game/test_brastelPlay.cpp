@@ -6,6 +6,7 @@
 #include "brastelTestSupport.h"
 
 #include "engine/base/ITexture.h"
+#include "engine/base/menu/cMenu.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
@@ -201,8 +202,6 @@ TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
 {
     createPlayer(0);
     // Territory 5 (numbered 4 from 0) has two castles.
-    std::filesystem::copy_file("levels/level01_1.kvl", "levels/level05_1.kvl");
-    std::filesystem::copy_file("levels/level01_1.kvl", "levels/level05_2.kvl");
     const struct {
         const char* command;
         int32_t continueFlag, justConquered;
@@ -236,6 +235,45 @@ TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
         }
         engine.passes(3);
     }
+}
+
+std::string activePageId()
+{
+    cMenu* menu = kernelSingleton<cMenu>(ClassID::MENU);
+    const char* id = menu && menu->getActivePage() ? menu->getActivePage()->root->getPropertyString("id") : nullptr;
+    return id ? id : "";
+}
+
+// A castle whose level file is missing: chosen on the map, it leaves the player on the map with
+// the file named in the log; named with "-loadLevel", the main menu runs instead.
+TEST_F(BrastelPlay, AMissingLevelFileLeadsBackToTheMapOrTheMenu)
+{
+    createPlayer(0);
+    std::filesystem::remove("levels/level06_1.kvl");
+    {
+        cBrastel game;
+        game.init("kovrane", engine.perspective, engine.view);
+        for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
+            engine.passes(1);
+        ASSERT_EQ(activePageId(), "main_menu") << engine.log.all();
+        cMenu* menu = kernelSingleton<cMenu>(ClassID::MENU);
+        ASSERT_EQ(menu->runCommand("setPage", "'map'"), 1);
+        setParameter<int32_t>(environmentOf(menu->findItemById("map")), "territoryId", 5);
+        ASSERT_EQ(menu->runCommand("runSequence", "startTerritory"), 1);
+        for (int i = 0; i < 30 && !(engine.log.contains("Failed to load level file") && activePageId() == "map"); ++i)
+            engine.passes(1);
+        EXPECT_TRUE(engine.log.contains("Failed to load level file <levels/level06_1.kvl>")) << engine.log.all();
+        EXPECT_EQ(activePageId(), "map") << engine.log.all();
+        EXPECT_EQ(game.getLevel(), nullptr);
+    }
+    {
+        cBrastel game;
+        game.init("kovrane -loadLevel levels/level06_1.kvl", engine.perspective, engine.view);
+        for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
+            engine.passes(1);
+        EXPECT_EQ(activePageId(), "main_menu") << engine.log.all();
+    }
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
 // The second level's green dragon, held still where the test wants it: on the player's line it

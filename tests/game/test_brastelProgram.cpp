@@ -8,138 +8,18 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
-#include "runningProgram.h"
-#include "xvfbDisplay.h"
-
-#include "engine/game/brastel/cBrastelProfile.h"
-
-#include "support/cLocalKernel.h"
+#include "brastelProgramSupport.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace brastelProgramTests {
 
-constexpr char READY_LINE[] = "Level <levels/level01_1.kvl> started.";
-constexpr int WIDTH = 1024;
-constexpr int HEIGHT = 768;
-
-// Window pixels (y down) of field points left and right of the line the player walks up from
-// (512, 145), both below the castle and beside the win dialog (192 to 832).
-constexpr int LEFT_X = 150, RIGHT_X = 880, FIELD_Y = HEIGHT - 300;
-// The middle of the dialogs, and a corner of the menu's backdrop and of the map.
-constexpr int DIALOG_X = 512, DIALOG_Y = HEIGHT - 440;
-
-int red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
-int green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
-int blue(uint32_t pixel) { return pixel & 0xFF; }
-
-// Grass in the clear, and grass under the fog of the field not yet captured.
-bool clearGrass(uint32_t p) { return green(p) > red(p) + 45 && green(p) > blue(p) + 45; }
-bool foggedGrass(uint32_t p) { return green(p) > red(p) + 5 && green(p) < red(p) + 40 && green(p) > blue(p); }
-// The menu's dark wooden backdrop, the map's parchment and the dialogs' paper.
-bool backdrop(uint32_t p) { return red(p) > green(p) + 10 && green(p) > blue(p) && red(p) < 90; }
-bool parchment(uint32_t p) { return red(p) > 200 && green(p) > 180 && blue(p) > 130 && blue(p) < 170; }
-bool paper(uint32_t p) { return red(p) > 225 && green(p) > 210 && blue(p) > 170 && blue(p) < 200; }
-
-// Dialog words: the light captions of the buttons and the dark red ink of titles and signs.
-bool caption(uint32_t p) { return red(p) > 235 && green(p) > 220 && blue(p) > 170; }
-bool ink(uint32_t p) { return red(p) > 80 && red(p) < 170 && green(p) < 80 && blue(p) < 60; }
-// The capture line's red.
-bool lineRed(uint32_t p) { return red(p) > 180 && green(p) < 110 && blue(p) < 110; }
-// The menu's white pointer.
-bool pointer(uint32_t p) { return red(p) > 240 && green(p) > 240 && blue(p) > 240; }
-// A menu button's caption under the pointer.
-bool golden(uint32_t p) { return red(p) > 220 && green(p) > 170 && green(p) < 240 && blue(p) < 130; }
-// The plain buttons of the menu pages.
-bool button(uint32_t p) { return red(p) > 130 && red(p) < 170 && green(p) > 45 && green(p) < 75 && blue(p) < 55; }
-
-// How many pixels of the box differ between the two pictures.
-int changedIn(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            n += differs(a.at(x, y), b.at(x, y)) ? 1 : 0;
-    return n;
-}
-
-// The picture as a binary PPM, for a person to look at.
-void keep(const cXvfbDisplay::tShot& shot, const std::filesystem::path& folder, const char* name)
-{
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder / (std::string(name) + ".ppm"), std::ios::binary);
-    out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
-    for (uint32_t pixel : shot.pixels) {
-        const char rgb[3] = {static_cast<char>(red(pixel)), static_cast<char>(green(pixel)),
-                             static_cast<char>(blue(pixel))};
-        out.write(rgb, 3);
-    }
-}
-
-// The game in a folder of its own with a player, "Tester", who plays in a window, started on a
-// display of its own with the arguments.
-struct tBrastelRun {
-    explicit tBrastelRun(std::vector<std::string> arguments, bool tutorialSeen = true) : display(1920, 1080)
-    {
-        const char* binary = std::getenv("KV_BINARY_DIR");
-        const char* source = std::getenv("KV_SOURCE_DIR");
-        if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane")) {
-            unavailable = "kovrane is not built (KV_BINARY_DIR)";
-            return;
-        }
-        if (!display.display) {
-            unavailable = "no virtual framebuffer server";
-            return;
-        }
-        cTempFolder& folder = local.tmp;
-        std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel", folder.path,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::remove(folder / "profiles.dat");
-        std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-        folder.write("init", "initBrastel();");
-        {
-            cBrastelProfile profile;
-            profile.load("profiles.dat");
-            profile.createProfile("Tester", cBrastelProfile::GENDER_MALE);
-            if (tutorialSeen)
-                profile.setTutorialCompleted();
-            profile.setFullScreen(0);
-        }
-        program = std::make_unique<cRunningProgram>(folder.path, display.name, std::move(arguments));
-        waitFor([&] { return (window = display.findWindow("Brastel")) != 0 || program->poll(); });
-    }
-
-    // Waits until the picture of the whole window passes the test.
-    template <class F> bool shows(F test)
-    {
-        return waitFor([&] {
-            shot = display.capture(window);
-            return shot.width == WIDTH && shot.height == HEIGHT && test(shot);
-        });
-    }
-
-    // Held for a few frames, as a finger would: the game reads the keys once a frame.
-    void press(KeySym key)
-    {
-        display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        display.sendKey(window, key, false);
-    }
-
-    cXvfbDisplay display;
-    cFileTestKernel local;
-    std::unique_ptr<cRunningProgram> program;
-    Window window = 0;
-    cXvfbDisplay::tShot shot;
-    std::string unavailable;
-};
+using namespace brastelprogram;
 
 TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
 {
@@ -152,7 +32,6 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     cRunningProgram& program = *run.program;
     const Window window = run.window;
     ASSERT_NE(window, 0u) << program.text;
-    const std::filesystem::path shots = std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel";
     cXvfbDisplay::tShot shot;
     auto showing = [&](auto test, int x, int y) {
         return waitFor([&] {
@@ -169,12 +48,12 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
 
     // The main menu.
     ASSERT_TRUE(showing(backdrop, 200, 200)) << program.text;
-    keep(shot, shots, "1-main-menu");
+    keep(shot, "1-main-menu");
 
     // A click on "Play": the map.
     ASSERT_TRUE(display.click(window, 512, HEIGHT - 470));
     ASSERT_TRUE(showing(parchment, 1010, 100)) << program.text;
-    keep(shot, shots, "2-map");
+    keep(shot, "2-map");
 
     // Return on the first territory, once the map has put the pointer there (the menu hides it
     // while the page comes up, and the territory takes keys once it is under the pointer): its
@@ -187,7 +66,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     ASSERT_TRUE(waitFor([&] { return program.count(READY_LINE) > 0 || program.poll(); }) && program.exitCode == -2)
         << program.text;
     ASSERT_TRUE(showing(paper, DIALOG_X, DIALOG_Y)) << program.text;
-    keep(shot, shots, "3-monster-description");
+    keep(shot, "3-monster-description");
     // Its words: the description beside the monster and the caption of its OK button.
     EXPECT_GT(countIn(shot, 430, 210, 660, 350, ink), 100);
     EXPECT_GT(countIn(shot, 410, 410, 620, 445, [](uint32_t p) { return red(p) < 110 && green(p) < 60; }), 30);
@@ -209,13 +88,13 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
                foggedGrass(shot.at(DIALOG_X, DIALOG_Y));
     })) << program.text;
     EXPECT_TRUE(foggedGrass(shot.at(RIGHT_X, FIELD_Y)));
-    keep(shot, shots, "4-field");
+    keep(shot, "4-field");
 
     // Escape pauses: the pause dialog with its title and its three captioned buttons; Escape
     // again goes back to the game.
     press(XK_Escape);
     ASSERT_TRUE(showing(paper, DIALOG_X, DIALOG_Y)) << program.text;
-    keep(shot, shots, "4a-pause");
+    keep(shot, "4a-pause");
     EXPECT_GT(countIn(shot, 400, 205, 620, 240, ink), 50);          // "Paused"
     for (int y : {298, 354, 410})                                      // the buttons, top down
         EXPECT_GT(countIn(shot, 410, y - 16, 620, y + 16, caption) +
@@ -232,14 +111,14 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
         shot = display.capture(window);
         return countIn(shot, 505, HEIGHT - 400, 520, HEIGHT - 150, lineRed) > 40;
     });
-    keep(shot, shots, "4b-line");
+    keep(shot, "4b-line");
     EXPECT_TRUE(drawn);
     const bool captured = showing(clearGrass, RIGHT_X, FIELD_Y);
     display.sendKey(window, XK_Up, false);
     ASSERT_TRUE(captured) << program.text;
     EXPECT_TRUE(foggedGrass(shot.at(LEFT_X, FIELD_Y)));
     ASSERT_TRUE(showing(paper, DIALOG_X, DIALOG_Y)) << program.text;
-    keep(shot, shots, "5-won");
+    keep(shot, "5-won");
     EXPECT_TRUE(waitFor([&] {
         shot = display.capture(window);
         return countIn(shot, 410, 430, 620, 465, [](uint32_t p) { return red(p) < 110 && green(p) < 60; }) > 30;
@@ -255,7 +134,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     // Return on "Continue": the only castle of the territory is taken, so the map comes back.
     press(XK_Return);
     ASSERT_TRUE(showing(parchment, 1010, 100)) << program.text;
-    keep(shot, shots, "6-map-after-the-win");
+    keep(shot, "6-map-after-the-win");
 
     // Alt+F4 closes the window and ends the program.
     display.sendKey(window, XK_Alt_L, true);
@@ -281,7 +160,6 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
     cRunningProgram& program = *run.program;
     const Window window = run.window;
     ASSERT_NE(window, 0u) << program.text;
-    const std::filesystem::path shots = std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel";
     cXvfbDisplay::tShot shot;
     // The options page's first button lies where the main menu shows its greeting.
     auto page = [&](bool options) {
@@ -302,7 +180,7 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
     ASSERT_TRUE(page(false)) << program.text;
     ASSERT_TRUE(display.click(window, 512, optionsY));
     ASSERT_TRUE(page(true)) << program.text;
-    keep(shot, shots, "7-options");
+    keep(shot, "7-options");
     press(XK_Escape);
     ASSERT_TRUE(page(false)) << "Escape";
 
@@ -323,7 +201,7 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
     })) << "the pointer on Back";
     press(XK_Return);
     ASSERT_TRUE(page(false)) << "Return on Back";
-    keep(shot, shots, "8-back-from-options");
+    keep(shot, "8-back-from-options");
 
     display.sendKey(window, XK_Alt_L, true);
     display.sendKey(window, XK_F4, true);
@@ -352,7 +230,7 @@ TEST(BrastelProgram, ThePlayersPageShowsThePlayersAndTheFreeFieldOnly)
             run.display.click(run.window, 512, HEIGHT - 260);
         return golden(s.at(FRAME_X, fieldY(0))) && button(s.at(INSIDE_X, fieldY(1) + 16));
     });
-    keep(run.shot, std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel", "11-players");
+    keep(run.shot, "11-players");
     ASSERT_TRUE(seen) << std::hex << run.shot.at(FRAME_X, fieldY(0)) << " " << run.shot.at(INSIDE_X, fieldY(1) + 16) << "\n"
                       << run.program->text;
     for (int i = 2; i < 7; ++i)
@@ -368,7 +246,6 @@ TEST(BrastelProgram, TheTutorialsFirstMessageShowsItsWords)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     ASSERT_NE(run.window, 0u) << run.program->text;
-    const std::filesystem::path shots = std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel";
     // The message's parchment, (332, 223) to (692, 373) in the window, its words in the upper
     // part in dark ink; the buttons' captions in light ink on red below.
     auto parchment = [](uint32_t p) { return red(p) > 225 && green(p) > 205 && blue(p) > 155 && blue(p) < 185; };
@@ -376,7 +253,7 @@ TEST(BrastelProgram, TheTutorialsFirstMessageShowsItsWords)
     ASSERT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) {
         return countIn(s, 340, 228, 684, 372, parchment) > 20000 && countIn(s, 345, 230, 680, 318, words) > 300;
     })) << run.program->text;
-    keep(run.shot, shots, "9-tutorial");
+    keep(run.shot, "9-tutorial");
     EXPECT_GT(countIn(run.shot, 390, 336, 490, 362, caption), 40) << "Mouse";
     EXPECT_GT(countIn(run.shot, 534, 336, 634, 362, caption) + countIn(run.shot, 534, 336, 634, 362, words), 40)
         << "Keyboard";
@@ -384,7 +261,7 @@ TEST(BrastelProgram, TheTutorialsFirstMessageShowsItsWords)
     run.press(XK_Left);
     EXPECT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) { return countIn(s, 390, 336, 490, 362, golden) > 1500; }))
         << run.program->text;
-    keep(run.shot, shots, "9a-tutorial-mouse");
+    keep(run.shot, "9a-tutorial-mouse");
 }
 
 // A level started at once whose monsters are described first: the clock stands while the
@@ -395,11 +272,10 @@ TEST(BrastelProgram, TheClockStandsWhileTheMonstersAreDescribed)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     ASSERT_NE(run.window, 0u) << run.program->text;
-    const std::filesystem::path shots = std::filesystem::path(std::getenv("KV_BINARY_DIR")) / "screenshots" / "brastel";
     ASSERT_TRUE(run.shows([](const cXvfbDisplay::tShot& s) {
         return paper(s.at(DIALOG_X, DIALOG_Y)) && countIn(s, 430, 210, 660, 350, ink) > 100;
     })) << run.program->text;
-    keep(run.shot, shots, "10-clock-under-the-description");
+    keep(run.shot, "10-clock-under-the-description");
     // The clock's digits, left in the HUD's bar.
     auto clock = [](const cXvfbDisplay::tShot& s) {
         std::vector<uint32_t> digits;
@@ -428,7 +304,7 @@ TEST(BrastelProgram, TheClockStandsWhileTheMonstersAreDescribed)
     EXPECT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) {
         return foggedGrass(s.at(DIALOG_X, DIALOG_Y)) && clock(s) != shown;
     })) << run.program->text;
-    keep(run.shot, shots, "10a-clock-running");
+    keep(run.shot, "10a-clock-running");
 }
 
 } // namespace brastelProgramTests

@@ -11,6 +11,7 @@
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cTransform.h"
 #include "engine/game/cindervale/cCindervaleAchievementScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"

@@ -91,13 +91,14 @@ void cBrastel::init(const char* commandLine, IPerspective* newPerspective, IWind
     initMenuSystem();
 
     char levelName[LOAD_LEVEL_NAME_SIZE];
-    if (readLoadLevelSwitch(commandLine, levelName, sizeof(levelName))) {
+    if (readLoadLevelSwitch(commandLine, levelName, sizeof(levelName)))
         initGame(levelName);
-        if (levelScriptComponent)
-            setParameter<int8_t>(environmentOf(levelScriptComponent), "unpauseGameAtInit", 1);
-    } else if (cMenu* menu = menuSystem()) {
+    if (levelScriptComponent)
+        setParameter<int8_t>(environmentOf(levelScriptComponent), "unpauseGameAtInit", 1);
+    // Without a level to start, or when the one named did not load, the menu runs: the window
+    // is not left empty.
+    else if (cMenu* menu = menuSystem())
         menu->runCommand("runSequence", "initMainMenu");
-    }
 }
 
 void cBrastel::kill()

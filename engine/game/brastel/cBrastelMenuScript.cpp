@@ -9,6 +9,7 @@
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/cScheduler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,14 @@ bool completed(cBrastelProfile* profile, int32_t territory)
 }
 
 } // namespace
+
+void cBrastelMenuScript::backToTheMapCB()
+{
+    // Queued rather than run at once: the sequence that started the level still waits for its
+    // "initGame" to answer, and a new sequence must not take that answer.
+    if (cMenu* menu = menuSystem())
+        menu->runCommand("runSequence", "backToMapFromGame");
+}
 
 IScriptEnvironment* cBrastelMenuScript::createEnvironment()
 {
@@ -96,6 +105,14 @@ int cBrastelMenuScript::callFunction(IScriptEnvironment* environment, const char
         if (!KV_ASSERT_AS(GAME, game != nullptr, "brastel != NULL"))
             return 1;
         game->initGame(file);
+        if (!game->getLevel()) {
+            // A castle whose level file is missing or unreadable leaves the player on the map
+            // (the error names the file), not in an empty window.
+            if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
+                scheduler->addCallbackEvent(0, backToTheMapCB, false);
+            intOf(environment, "continue") = 0;
+            return 1;
+        }
         int32_t& carry = intOf(environment, "continue");
         if (carry) {
             auto* rules = valueOf<IScriptEnvironment*>(environment, "gameScriptEnvironment");

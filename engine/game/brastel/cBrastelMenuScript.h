@@ -21,6 +21,8 @@ public:
 
     // The level file of a territory and castle (both from 0); the tutorial's for 254.
     static void levelFileName(int32_t territory, int32_t castle, char* file, size_t size);
+    // Queued when a level did not load: the menu sequence back to the map.
+    static void backToTheMapCB();
 };
 
 class cBrastelMenuScriptResource : public IScriptResource {
