@@ -142,7 +142,10 @@ TEST(BrastelMenuProgram, TheFullScreenBoxShowsTheWindowsModeAtOnce)
     // screen", which lights its frame and box.
     for (int i = 0; i < 4; ++i) {
         run.press(XK_Down);
-        ASSERT_TRUE(run.shows(lit(HEIGHT - 560 + 70 * i))) << "button " << i;
+        const bool shown = run.shows(lit(HEIGHT - 560 + 70 * i));
+        if (!shown)
+            keep(run.shot, "menu-failed");
+        ASSERT_TRUE(shown) << "button " << i;
     }
     run.press(XK_Down);
     ASSERT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) {
