@@ -153,7 +153,16 @@ struct tBrastelRun {
         if (window) {
             XAutoRepeatOff(display.display);
             XSync(display.display, False);
+            display.watchFrames(window);
         }
+    }
+
+    // Waits until the program has drawn a few frames from now on: it has then taken in what
+    // came before (a pointer moved, a key).
+    bool settle(int frames = 5)
+    {
+        display.drewSince();
+        return display.waitFrames(frames, std::chrono::milliseconds(200));
     }
 
     // Waits until the picture of the whole window passes the test.

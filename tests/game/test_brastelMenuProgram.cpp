@@ -29,10 +29,25 @@ auto lit(int y)
         return backdrop(s.at(200, 200)) && countIn(s, 440, y - 12, 584, y + 12, golden) > 60;
     };
 }
-// The main menu's "Play" button (y 298 in the window) shows another look than before.
-bool marked(const cXvfbDisplay::tShot& s, const cXvfbDisplay::tShot& before)
+// Presses the key until the picture passes the test, at most `presses` times; `pressing` is
+// told before each press. Each press waits until the column of the page's buttons changes (the
+// mark moves), so that none overshoots on a slow machine. Which button a page marks first
+// depends on whether a pointer event came after the page showed: the walk does not rely on it.
+template <class F, class P> bool keyUntil(tBrastelRun& run, KeySym key, F target, P pressing, int presses = 8)
 {
-    return s.width == before.width && changedIn(s, before, 390, HEIGHT - 490, 634, HEIGHT - 450) > 500;
+    for (int i = 0;; ++i) {
+        if (!run.shows([](const cXvfbDisplay::tShot&) { return true; }))
+            return false;
+        if (target(run.shot))
+            return true;
+        if (i == presses)
+            return false;
+        const cXvfbDisplay::tShot before = run.shot;
+        pressing();
+        run.press(key);
+        if (!run.shows([&](const cXvfbDisplay::tShot& s) { return changedIn(s, before, 382, 170, 642, 600) > 40; }, 20))
+            return false;
+    }
 }
 bool mainMenu(const cXvfbDisplay::tShot& s)
 {
@@ -49,6 +64,7 @@ TEST(BrastelMenuProgram, MovesAndChoicesOnTheMainMenuOptionsAndPlayersPagesAreHe
     ASSERT_TRUE(run.shows(mainMenu)) << run.program->text;
     // The pointer out of the way, in the corner beside the buttons.
     run.display.movePointer(run.window, 1000, 740);
+    ASSERT_TRUE(run.settle()) << run.program->text;
 
     // Each key with the cue it must sound, after the page it leads to shows.
     std::vector<std::pair<size_t, std::string>> clicks;
@@ -60,11 +76,12 @@ TEST(BrastelMenuProgram, MovesAndChoicesOnTheMainMenuOptionsAndPlayersPagesAreHe
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return shown;
     };
-    // The first key marks the page's first button, Play (its look changes); the next moves on
-    // to Options.
-    const cXvfbDisplay::tShot unmarked = run.shot;
-    ASSERT_TRUE(key(XK_Down, "menu_move", [&](const cXvfbDisplay::tShot& s) { return marked(s, unmarked); }));
-    ASSERT_TRUE(key(XK_Down, "menu_move", lit(HEIGHT - 400)));
+    // Down to Options, each move heard.
+    ASSERT_TRUE(keyUntil(run, XK_Down, lit(HEIGHT - 400), [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        clicks.emplace_back(run.heardSoFar(), "menu_move");
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(key(XK_Return, "menu_select", optionsPage)) << "Return on Options";
     keep(run.shot, "menu-1-options");
     ASSERT_TRUE(key(XK_Down, "menu_move", optionsPage));
@@ -123,12 +140,9 @@ TEST(BrastelMenuProgram, TheFullScreenBoxShowsTheWindowsModeAtOnce)
         return optionsPage(s) && button(s.at(BOX_X, ROW)) && !golden(s.at(FRAME_X, ROW));
     };
 
-    // The first key marks Play (its look changes), the next Options.
-    const cXvfbDisplay::tShot unmarked = run.shot;
-    run.press(XK_Down);
-    ASSERT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) { return marked(s, unmarked); })) << "Play marked";
-    run.press(XK_Down);
-    ASSERT_TRUE(run.shows(lit(HEIGHT - 400))) << "Options lit";
+    const auto nothing = [] {};
+    ASSERT_TRUE(run.settle()) << run.program->text;
+    ASSERT_TRUE(keyUntil(run, XK_Down, lit(HEIGHT - 400), nothing)) << "Options lit";
     run.press(XK_Return);
     ASSERT_TRUE(run.shows(boxEmpty)) << run.program->text;
     keep(run.shot, "menu-3-options");
@@ -138,19 +152,13 @@ TEST(BrastelMenuProgram, TheFullScreenBoxShowsTheWindowsModeAtOnce)
         EXPECT_TRUE(button(run.shot.at(420, y))) << y;
     EXPECT_TRUE(backdrop(run.shot.at(660, ROW))) << "a mark beside the button";
 
-    // The first key marks "Music -", three more lead down to "Sound +", the next to "Full
-    // screen", which lights its frame and box.
-    for (int i = 0; i < 4; ++i) {
-        run.press(XK_Down);
-        const bool shown = run.shows(lit(HEIGHT - 560 + 70 * i));
-        if (!shown)
-            keep(run.shot, "menu-failed");
-        ASSERT_TRUE(shown) << "button " << i;
-    }
-    run.press(XK_Down);
-    ASSERT_TRUE(run.shows([&](const cXvfbDisplay::tShot& s) {
+    // Down to "Full screen", which lights its frame and box.
+    const bool chosen = keyUntil(run, XK_Down, [&](const cXvfbDisplay::tShot& s) {
         return golden(s.at(FRAME_X, ROW)) && golden(s.at(BOX_X, ROW));
-    })) << "Full screen chosen";
+    }, nothing);
+    if (!chosen)
+        keep(run.shot, "menu-failed");
+    ASSERT_TRUE(chosen) << "Full screen chosen";
     keep(run.shot, "menu-4-full-screen-chosen");
 
     // Return: full screen; Return again: a window, its box empty at once.

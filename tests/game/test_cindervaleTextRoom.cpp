@@ -8,8 +8,10 @@
 #include "cindervaleHudPicture.h"
 #include "cindervaleMenuFixture.h"
 
+#include "engine/base/IObject.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/cLocKit.h"
+#include "engine/base/cTransform.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
