@@ -4,6 +4,7 @@
 // content and the program copied into a folder of their own with a player, "Tester", who plays
 // in a window; the colours its pictures are told by; and the player's knight found in a picture.
 
+#include "programOnDisplay.h"
 #include "runningProgram.h"
 #include "xvfbDisplay.h"
 
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,23 +69,8 @@ inline int changedIn(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b,
     return n;
 }
 
-// The picture as a binary PPM under the build folder ("screenshots/brastel"), for a person to
-// look at.
-inline void keep(const cXvfbDisplay::tShot& shot, const char* name)
-{
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    if (!binary)
-        return;
-    const std::filesystem::path folder = std::filesystem::path(binary) / "screenshots" / "brastel";
-    std::filesystem::create_directories(folder);
-    std::ofstream out(folder / (std::string(name) + ".ppm"), std::ios::binary);
-    out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
-    for (uint32_t pixel : shot.pixels) {
-        const char rgb[3] = {static_cast<char>(red(pixel)), static_cast<char>(green(pixel)),
-                             static_cast<char>(blue(pixel))};
-        out.write(rgb, 3);
-    }
-}
+// The picture under the build folder ("screenshots/brastel"), for a person to look at.
+inline void keep(const cXvfbDisplay::tShot& shot, const char* name) { keepShot(shot, "brastel", name); }
 
 // Where the knight stands on the field (field units, y upwards), from its cloak's pixels; false
 // when it is not to be seen.

@@ -137,11 +137,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
     keep(shot, "6-map-after-the-win");
 
     // Alt+F4 closes the window and ends the program.
-    display.sendKey(window, XK_Alt_L, true);
-    display.sendKey(window, XK_F4, true);
-    display.sendKey(window, XK_F4, false);
-    display.sendKey(window, XK_Alt_L, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
@@ -203,11 +199,7 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
     ASSERT_TRUE(page(false)) << "Return on Back";
     keep(shot, "8-back-from-options");
 
-    display.sendKey(window, XK_Alt_L, true);
-    display.sendKey(window, XK_F4, true);
-    display.sendKey(window, XK_F4, false);
-    display.sendKey(window, XK_Alt_L, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("Invalid function call"), 0) << program.text;
 }
