@@ -70,8 +70,8 @@ TEST(BrastelTutorialProgram, PlayedFromItsFirstMessageToItsLastWithTheKeys)
         });
     };
     // Walks with the key until the knight is where the test says, in taps: each one waits for
-    // the knight to have moved, so that on a slow machine it stops within a frame's walk of the
-    // place (a key held while the picture is looked at would walk on for several frames).
+    // the knight to have moved, so that on a slow machine it stops within two frames' walk of
+    // the place (a key held while the picture is looked at would walk on for several frames).
     const auto walk = [&](KeySym key, auto there) {
         for (int taps = 0; taps < 400; ++taps) {
             if (!run.shows([&](const cXvfbDisplay::tShot& s) { return knightAt(s, x, y); }))
@@ -79,8 +79,11 @@ TEST(BrastelTutorialProgram, PlayedFromItsFirstMessageToItsLastWithTheKeys)
             if (there())
                 return true;
             const float fromX = x, fromY = y;
+            // Held over two frames the program drew: a shorter tap can fall between two
+            // frames of a busy machine and be lost.
             run.display.sendKey(run.window, key, true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            run.display.drewSince();
+            run.display.waitFrames(2, std::chrono::milliseconds(40), std::chrono::seconds(20));
             run.display.sendKey(run.window, key, false);
             if (!run.shows([&](const cXvfbDisplay::tShot& s) {
                     return knightAt(s, x, y) && (std::fabs(x - fromX) >= 1.0f || std::fabs(y - fromY) >= 1.0f);
