@@ -30,6 +30,17 @@ def sprite(path, texture, frame, columns, rows, tex, draw, script=None):
     obj(path, kvo_quad(name, frame, frame, frame / tex, frame / tex, script=script))
 
 
+def still(path, texture, size, draw):
+    """A still picture of size x size texels and units, drawn by draw(picture), its material
+    named after the object."""
+    name = path[:-len(".kvo")]
+    picture = Picture(size, size, CLEAR)
+    draw(picture)
+    save_picture(texture, picture)
+    material(name, texture)
+    obj(path, kvo_quad(name, size, size))
+
+
 def body(colour, accent):
     """A round body with a lighter spot that walks round the rim from frame to frame."""
     def draw(p, x, y, column, row):
@@ -142,6 +153,65 @@ def actor_objects():
     sprite("/Common/bat_cave/bat_eye.kvo", "Common/bat_eye.tga", 32, 4, 4, 128,
            lambda p, x, y, c, r: (p.disc(x + 10, y + 16, 3 - c % 4 // 2, (255, 40, 40, 255)),
                                   p.disc(x + 22, y + 16, 3 - c % 4 // 2, (255, 40, 40, 255))))
+
+    # The orc land's set: its tower (the name makes it an orc tower), cannonball, ruins and
+    # explosion, its gate and the two flags an orc gate carries, in the colour of its number.
+    orc_brown, orc_red = (120, 86, 50, 255), (170, 50, 30, 255)
+
+    def draw_orc_tower(p, x, y, column, row):
+        p.rect(x + 7, y + 10, x + 25, y + 30, orc_brown)
+        p.rect(x + 5, y + 4 + row, x + 27, y + 12 + row, (90, 62, 36, 255))
+        p.rect(x + 14, y + 2, x + 18, y + 6, orc_red)
+        p.rect(x + 12 + column * 2, y + 16, x + 18 + column * 2, y + 24, (40, 30, 20, 255))
+    sprite("/sets/Orc/tower_orc/tower_orc.kvo", "sets/tower_orc.tga", 32, 3, 3, 128, draw_orc_tower,
+           "brastel2TowerScript")
+    sprite("/sets/Orc/explosion_orc/explosion.kvo", "sets/explosion_orc.tga", 32, 4, 4, 128,
+           pulse((255, 120, 40, 255)))
+    sprite("/sets/Orc/ruins_orc/ruins.kvo", "sets/ruins_orc.tga", 32, 4, 1, 128,
+           lambda p, x, y, c, r: p.rect(x + 6 + c, y + 18, x + 26 - c, y + 30, (90, 62, 36, 255)))
+    sprite("/sets/Orc/cannonball_orc/cannonball.kvo", "sets/cannonball_orc.tga", 16, 1, 1, 16,
+           lambda p, x, y, c, r: p.disc(x + 8, y + 8, 6, (70, 40, 20, 255)))
+    sprite("/sets/Orc/gate_orc/gate_orc.kvo", "sets/gate_orc.tga", 32, 3, 3, 128,
+           lambda p, x, y, c, r: (p.rect(x + 11, y, x + 21, y + 32, orc_brown),
+                                  p.rect(x + 11, y + 14, x + 21, y + 18, (70, 40, 20, 255))), "brastel2GateScript")
+    # The flags share one sheet: a row of waving frames for each colour, plain and flipped.
+    flags = Picture(256, 512, CLEAR)
+    kinds = []
+    for colour_name, colour in (("Yellow", (240, 210, 40, 255)), ("Green", (60, 170, 60, 255)),
+                                ("Blue", (60, 100, 220, 255)), ("Orange", (240, 140, 30, 255)),
+                                ("Red", (210, 40, 30, 255)), ("Pink", (240, 120, 180, 255)),
+                                ("White", WHITE), ("Black", black)):
+        for flipped in ("", "Flipped"):
+            row = len(kinds)
+            kinds.append(colour_name + flipped)
+            for column in range(8):
+                x, y = column * 32, row * 32
+                pole = x + (25 if flipped else 6)
+                flags.rect(pole, y + 2, pole + 2, y + 30, (90, 60, 30, 255))
+                left = x + (6 if flipped else 8)
+                flags.rect(left, y + 4 + column % 2, left + 18, y + 14 + column % 2, colour)
+    save_picture("sets/flags_orc.tga", flags)
+    material("/sets/Orc/gate_orc/flags", "sets/flags_orc.tga")
+    for row, kind in enumerate(kinds):
+        obj("/sets/Orc/gate_orc/flag%s.kvo" % kind,
+            kvo_quad("/sets/Orc/gate_orc/flags", 32, 32, 0.125, (row + 1) / 16.0, v0=row / 16.0))
+
+    # The red dragon flies as the green one does (its name tells them apart).
+    sprite("/characters/red_dragon/dragon_red.kvo", "characters/dragon_red.tga", 32, 4, 1, 128,
+           body(red, (250, 170, 40, 255)), "brastel2DragonGreenScript")
+
+    # What the monster description shows of a building or monster whose level object it does
+    # not take: still pictures, at the dialog's size.
+    still("/sets/Green/tower/tower2.kvo", "sets/tower2.tga", 64, lambda p: (
+        p.rect(16, 14, 48, 62, STONE_DARK), p.rect(12, 4, 52, 18, STONE), p.rect(28, 30, 36, 44, black)))
+    still("/Common/magic_orb/magicOrb_base.kvo", "Common/magicOrb_base.tga", 64, lambda p: (
+        p.rect(18, 40, 46, 62, STONE), p.disc(32, 26, 16, (120, 180, 255, 255)), p.disc(26, 20, 5, WHITE)))
+    still("/Common/bat_cave/batCave.kvo", "Common/batCave.tga", 96, lambda p: (
+        p.disc(48, 54, 40, (90, 80, 70, 255)), p.disc(48, 62, 24, (30, 24, 20, 255)),
+        p.disc(40, 58, 3, (255, 40, 40, 255)), p.disc(56, 58, 3, (255, 40, 40, 255))))
+    still("/characters/walking_monster/patrol.kvo", "characters/walking_monster.tga", 64, lambda p: (
+        p.disc(32, 34, 24, grey), p.disc(32, 18, 10, (170, 170, 180, 255)), p.disc(28, 16, 2, red),
+        p.disc(36, 16, 2, red), p.rect(14, 40, 22, 60, (110, 110, 120, 255))))
 
     # Gates: the gate (one picture per field cell), its key (eight kinds in a row), the opening.
     sprite("/sets/Green/gate/gate.kvo", "sets/gate.tga", 32, 3, 3, 128,

@@ -8,6 +8,7 @@ through the engine's font generator. Run it again after changing it:
 
 Without the font generator's path the fonts already under data/brastel2 stay as they are."""
 
+import math
 import os
 import struct
 import subprocess
@@ -28,6 +29,16 @@ def write(path, text, binary=False):
 
 
 # ---- pictures ---------------------------------------------------------------------------------
+
+def inside(points, px, py):
+    """Whether the point lies inside the polygon of (x, y) corners (even-odd rule)."""
+    found = False
+    for i in range(len(points)):
+        (x0, y0), (x1, y1) = points[i], points[i - 1]
+        if (y0 > py) != (y1 > py) and px < x0 + (py - y0) * (x1 - x0) / (y1 - y0):
+            found = not found
+    return found
+
 
 class Picture:
     """RGBA pixels, top row first."""
@@ -56,13 +67,15 @@ class Picture:
         xs, ys = [p[0] for p in points], [p[1] for p in points]
         for y in range(max(0, int(min(ys))), min(self.height, int(max(ys)) + 1)):
             for x in range(max(0, int(min(xs))), min(self.width, int(max(xs)) + 1)):
-                px, py, inside = x + 0.5, y + 0.5, False
-                for i in range(len(points)):
-                    (x0, y0), (x1, y1) = points[i], points[i - 1]
-                    if (y0 > py) != (y1 > py) and px < x0 + (py - y0) * (x1 - x0) / (y1 - y0):
-                        inside = not inside
-                if inside:
+                if inside(points, x + 0.5, y + 0.5):
                     self.pixels[y * self.width + x] = colour
+
+    def line(self, a, b, colour):
+        """A line one pixel wide from point a to point b."""
+        steps = int(max(abs(b[0] - a[0]), abs(b[1] - a[1]))) + 1
+        for k in range(steps + 1):
+            t = k / float(steps)
+            self.set(int(a[0] + t * (b[0] - a[0])), int(a[1] + t * (b[1] - a[1])), colour)
 
     def arrow(self, x0, y0, size, colour, right=True):
         """An arrow in the size by size square at (x0, y0), pointing right or left."""
@@ -128,16 +141,17 @@ def glyphs():
 # limited number of materials): each object shows its own part of its sheet. The HUD level's
 # sheet is "hud", the menu level's "menu".
 WORDS_WIDTH = 1024
-WORDS_HEIGHTS = {"hud": 2048, "menu": 512, "tutorial": 1024}
+WORDS_HEIGHTS = {"hud": 2048, "hudBuildings": 1024, "menu": 512, "tutorial": 1024}
 _sheets = {}
 
 
 def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24, sheet_name="hud",
-           text_height=None, decorate=None):
+           text_height=None, decorate=None, box=None):
     """An object "<name>.kvo" of the size showing the words, centred, on a plain ground with a
     gold edge (none on a clear ground), drawn into the words sheet that save_words writes. With
-    text_height the words are centred in that many rows from the top; decorate(picture) draws
-    more onto the picture. Answers the object's file name."""
+    text_height the words are centred in that many rows from the top; with box (x0, y0, x1, y1)
+    the ground and the words fill only that part and the rest stays clear; decorate(picture)
+    draws more onto the picture. Answers the object's file name."""
     WORDS_HEIGHT = WORDS_HEIGHTS[sheet_name]
     if sheet_name not in _sheets:
         _sheets[sheet_name] = {"sheet": Picture(WORDS_WIDTH, WORDS_HEIGHT, CLEAR), "x": 0, "y": 0, "row": 0}
@@ -149,17 +163,19 @@ def worded(name, words, width, height, colour, ink=(255, 240, 200, 255), size=24
         raise ValueError("the words sheet is full at %s" % name)
     _words["x"] += width
     _words["row"] = max(_words["row"], height)
-    picture = Picture(width, height, colour)
+    bx0, by0, bx1, by1 = box or (0, 0, width, height)
+    picture = Picture(width, height, colour if not box else CLEAR)
+    picture.rect(bx0, by0, bx1, by1, colour)
     if colour[3]:
-        picture.rect(0, 0, width, 2, GOLD)
-        picture.rect(0, height - 2, width, height, GOLD)
-        picture.rect(0, 0, 2, height, GOLD)
-        picture.rect(width - 2, 0, width, height, GOLD)
+        picture.rect(bx0, by0, bx1, by0 + 2, GOLD)
+        picture.rect(bx0, by1 - 2, bx1, by1, GOLD)
+        picture.rect(bx0, by0, bx0 + 2, by1, GOLD)
+        picture.rect(bx1 - 2, by0, bx1, by1, GOLD)
     font = glyphs()
-    lines = font.wrap(words, size, width - 16)
-    top = ((text_height or height) - len(lines) * size * 1.15) / 2.0
+    lines = font.wrap(words, size, bx1 - bx0 - 16)
+    top = by0 + ((text_height or by1 - by0) - len(lines) * size * 1.15) / 2.0
     for i, line in enumerate(lines):
-        font.draw(picture, (width - font.measure(line, size)) / 2.0, top + i * size * 1.15, line, size, ink)
+        font.draw(picture, bx0 + (bx1 - bx0 - font.measure(line, size)) / 2.0, top + i * size * 1.15, line, size, ink)
     if decorate:
         decorate(picture)
     sheet = _words["sheet"]
@@ -189,23 +205,34 @@ STONE = (150, 146, 138, 255)
 STONE_DARK = (104, 100, 96, 255)
 ROOF = (176, 52, 40, 255)
 WATER = (52, 104, 196, 255)
+SWAMP = (86, 104, 52, 255)
+SWAMP_DARK = (60, 74, 36, 255)
 WHITE = (255, 255, 255, 255)
 GOLD = (240, 200, 40, 255)
 CLEAR = (0, 0, 0, 0)
 
 
-def ground_pictures(seed, castle_cells):
-    """The captured look (grass with a castle) and the cover of the ground not yet captured, both
-    mapped like the ground geometry: a 2048 x 1024 layout (here at one eighth) whose top-left
-    160 x 100 texels show the 1280 x 800 screen."""
-    captured = Picture(256, 128, GRASS)
-    cover = Picture(256, 128, FOG)
+# The ground of each land: captured (light, dark) and cover (light, dark).
+LANDS = {
+    "green": (GRASS, GRASS_DARK, FOG, FOG_DARK),
+    "orc": ((176, 146, 92, 255), (156, 124, 76, 255), (58, 50, 62, 255), (46, 40, 52, 255)),
+    "dark": ((112, 104, 120, 255), (92, 84, 102, 255), (40, 36, 70, 255), (30, 26, 56, 255)),
+}
+
+
+def ground_pictures(seed, castle_cells, land="green"):
+    """The captured look (the land's ground with a castle) and the cover of the ground not yet
+    captured, both mapped like the ground geometry: a 2048 x 1024 layout (here at one eighth)
+    whose top-left 160 x 100 texels show the 1280 x 800 screen."""
+    light, dark, fog, fog_dark = LANDS[land]
+    captured = Picture(256, 128, light)
+    cover = Picture(256, 128, fog)
     for y in range(128):
         for x in range(256):
             if (x // 4 + y // 4 + seed) % 2 == 0:
-                captured.set(x, y, GRASS_DARK)
+                captured.set(x, y, dark)
             if (x // 8 + y // 8) % 2 == 0:
-                cover.set(x, y, FOG_DARK)
+                cover.set(x, y, fog_dark)
     # The castle: walls, towers and roofs, in screen eighths (y down).
     for (cx, cy) in castle_cells:
         captured.rect(cx - 14, cy - 8, cx + 14, cy + 10, STONE)
@@ -548,6 +575,7 @@ def main():
 
     write("levels/hud/hud.kvl", hud_level())
     save_words()
+    save_words("hudBuildings")
     write("levels/green/12/green_level_12.kvl", castle_level(
         "green12", player=(500, 96), flags=[(220, 400), (1000, 600)],
         walls={"graph.wall.1": [(800, 300), (880, 300), (880, 380), (800, 380)]}, level_time=180,
@@ -604,7 +632,10 @@ def graph_file(points):
     return "\n".join(lines) + "\n"
 
 
-def castle_level(name, player, flags, walls=None, water=None, level_time=180, actors=()):
+def castle_level(name, player, flags, walls=None, water=None, level_time=180, actors=(), swamps=None, paths=()):
+    """A castle's level text: its ground, the player's start, flags, walls, water and swamps
+    (name: corners, each shown as a picture over the ground), the actors (name, set, file, x, y)
+    and the graphs (name, points) its patrols walk."""
     body = ['<?xml version="1.0"?>', '<level version="0.1">', "\t<properties>",
             '\t\t<property key="backgroundMaterial" value="/levels/%s" />' % name,
             '\t\t<property key="levelTime" value="%d" />' % level_time,
@@ -615,31 +646,41 @@ def castle_level(name, player, flags, walls=None, water=None, level_time=180, ac
     text += locator("player", player[0], player[1], 60)
     for i, (x, y) in enumerate(flags):
         text += instance("flag%d" % i, "/Common/flag", "flag.kvo", x, y, 78, group="level_flag")
-    for kind in (walls or {}), (water or {}):
-        for graph_name, points in kind.items():
+
+    def graph(graph_name, points):
+        file_name = graph_name.replace(".", "_")
+        write("objects/levels/%s/%s.kvg" % (name, file_name), graph_file(points))
+        return ('\t\t<instance name="%s">\n\t\t\t<graphref set="/levels/%s" filename="%s" />\n\t\t</instance>\n'
+                % (graph_name, name, file_name))
+
+    for look, kind in (("wall", walls), ("water", water), ("swamp", swamps)):
+        for graph_name, points in (kind or {}).items():
+            text += graph(graph_name, points)
+            # The wall, water or swamp shows as a picture over the ground.
             file_name = graph_name.replace(".", "_")
-            write("objects/levels/%s/%s.kvg" % (name, file_name), graph_file(points))
-            text += ('\t\t<instance name="%s">\n\t\t\t<graphref set="/levels/%s" filename="%s" />\n\t\t</instance>\n'
-                     % (graph_name, name, file_name))
-            # The wall or water shows as a picture over the ground.
             cx = (min(p[0] for p in points) + max(p[0] for p in points)) / 2.0
             cy = (min(p[1] for p in points) + max(p[1] for p in points)) / 2.0
             w = max(p[0] for p in points) - min(p[0] for p in points)
             h = max(p[1] for p in points) - min(p[1] for p in points)
-            look = "wall" if graph_name.startswith("graph.wall") else "water"
             obj_name = "%s_%s.kvo" % (look, file_name)
             obj("/levels/%s/%s" % (name, obj_name), kvo_quad("/levels/%s" % look, w, h))
             text += instance("%s_%s" % (look, file_name), "/levels/%s" % name, obj_name, cx, cy, 86)
+    for graph_name, points in paths:
+        text += graph(graph_name, points)
     for actor_name, set_name, file_name, x, y in actors:
         text += instance(actor_name, set_name, file_name, x, y, 70)
     text += "\t</instances>\n</level>\n"
-    if not os.path.exists(os.path.join(ROOT, "textures/levels/wall.tga")):
-        wall = Picture(16, 16, STONE)
-        wall.rect(0, 7, 16, 9, STONE_DARK)
-        save_picture("levels/wall.tga", wall)
-        material("/levels/wall", "levels/wall.tga", address="repeat")
-        save_picture("levels/water.tga", Picture(16, 16, WATER))
-        material("/levels/water", "levels/water.tga", address="repeat")
+    wall = Picture(16, 16, STONE)
+    wall.rect(0, 7, 16, 9, STONE_DARK)
+    save_picture("levels/wall.tga", wall)
+    material("/levels/wall", "levels/wall.tga", address="repeat")
+    save_picture("levels/water.tga", Picture(16, 16, WATER))
+    material("/levels/water", "levels/water.tga", address="repeat")
+    swamp = Picture(16, 16, SWAMP)
+    swamp.rect(3, 5, 7, 7, SWAMP_DARK)
+    swamp.rect(10, 11, 14, 13, SWAMP_DARK)
+    save_picture("levels/swamp.tga", swamp)
+    material("/levels/swamp", "levels/swamp.tga", address="repeat")
     return text
 
 
@@ -713,8 +754,50 @@ MONSTER_WORDS = {
 }
 
 
+def draw_tower(top, body, roof, window):
+    """A tower three times the size of its sprite, standing in the middle of the picture's top."""
+    def draw(p):
+        p.rect(214, 40, 286, 140, body)
+        p.rect(206, 24, 294, 46, roof)
+        for x in range(206, 294, 22):
+            p.rect(x, 14, x + 12, 26, roof)
+        p.rect(240, 70, 260, 96, window)
+        p.rect(232, 120, 268, 140, top)
+    return draw
+
+
+def draw_wall(p):
+    for row in range(3):
+        for x in range(130 - (row % 2) * 30, 370, 60):
+            p.rect(max(130, x), 60 + 24 * row, min(370, x + 56), 82 + 24 * row, STONE)
+        p.rect(130, 82 + 24 * row, 370, 84 + 24 * row, STONE_DARK)
+
+
+def draw_gate(p):
+    for x0 in (120, 300):
+        p.rect(x0, 50, x0 + 80, 134, STONE)
+        p.rect(x0, 90, x0 + 80, 94, STONE_DARK)
+    p.rect(202, 44, 298, 134, (110, 70, 30, 255))
+    for x in range(210, 298, 16):
+        p.rect(x, 44, x + 4, 134, (80, 50, 20, 255))
+    p.ring(410, 80, 14, 4, GOLD)
+    p.rect(422, 77, 460, 84, GOLD)
+    p.rect(450, 84, 455, 94, GOLD)
+
+
+# The buildings whose description shows no object: their pictures.
+BUILDING_PICTURES = {
+    "tower": draw_tower((90, 80, 70, 255), STONE, STONE_DARK, (40, 30, 20, 255)),
+    "orcTower": draw_tower((90, 62, 36, 255), (120, 86, 50, 255), (170, 50, 30, 255), (40, 30, 20, 255)),
+    "darkTower": draw_tower((30, 24, 40, 255), (40, 40, 48, 255), (70, 50, 90, 255), (130, 60, 170, 255)),
+    "wall": draw_wall,
+    "gate": draw_gate,
+}
+
+
 def hud_dialogs():
-    panel = Picture(32, 32, (226, 206, 156, 245))
+    # Opaque: the field's objects must not show through a dialog.
+    panel = Picture(32, 32, (226, 206, 156, 255))
     for i in range(2):
         panel.rect(0, i, 32, i + 1, (60, 24, 2, 255))
         panel.rect(0, 31 - i, 32, 32 - i, (60, 24, 2, 255))
@@ -776,11 +859,22 @@ def hud_dialogs():
         # The total starts at its place (left-aligned, larger): it starts further left so that it
         # ends within the column of the other values.
         text += locator("win_stats_%d_score" % j, 840 if j < 3 else 730, 500 - 40 * j, 2.5)
+    # The total's yellow figures stand on a dark plate, as the score on the bar does.
+    obj("/hud/totalPlate.kvo", kvo_quad("/hud/bar", 200, 44))
+    text += instance("playerWin.totalPlate", "/hud", "totalPlate.kvo", 815, 380, 2.8, group="player_win")
     dialog("monster_description", "monsterPanel.kvo", ("monsterDescription_OK",),
            (("monsterDescription_newMonster", 640, 580), ("monsterDescription_newBuilding", 640, 580)))
     text = text.replace('name="monster_description.panel"', 'name="monsterDescription_background"')
     for monster in HUD_MONSTERS:
         name = "monsterDescription_%s" % monster
+        if monster in BUILDING_PICTURES:
+            # A building the dialog makes no object of: its picture stands above the words, where
+            # the dialog shows a monster.
+            file_name = worded("hud/words/%s" % name, MONSTER_WORDS[monster], 500, 250, (236, 216, 168, 255),
+                               ink=(60, 24, 2, 255), size=22, sheet_name="hudBuildings", box=(0, 154, 500, 250),
+                               decorate=BUILDING_PICTURES[monster])
+            text += instance(name, "/hud/words", file_name, 640, 447, 3, group="monster_description")
+            continue
         text += instance(name, "/hud/words", worded("hud/words/%s" % name, MONSTER_WORDS[monster], 560, 96,
                                                       (236, 216, 168, 250), ink=(60, 24, 2, 255), size=22),
                          640, 370, 3, group="monster_description")
@@ -871,8 +965,8 @@ PAGES = {
 """,
     "profiles": """<page id="profiles" groupName="profiles" source="%(level)s" script="brastel2MenuProfilePageScript">
 	<label font="%(font)s" object="profiles_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">PROFILES_TITLE</label>
-	<label id="profile_text_sir" font="%(font)s" object="profiles_sirText" align="left">Sir</label>
-	<label id="profile_text_lady" font="%(font)s" object="profiles_ladyText" align="left">Lady</label>
+	<label id="profile_text_sir" font="%(font)s" object="profiles_sirText" align="left" colorR="0.24" colorG="0.09" colorB="0.01">Sir</label>
+	<label id="profile_text_lady" font="%(font)s" object="profiles_ladyText" align="left" colorR="0.24" colorG="0.09" colorB="0.01">Lady</label>
 %(fields)s	<item id="profile_details" object="profile_details" script="brastel2MenuProfileDetailsButtonScript" dynamic="true"
 		onMouseEnter="highlight()" onMouseLeave="unhighlight()" onKey="handleKeyEvent()" onClick="onProfilesOK()" />
 	<item id="profiles_sir" object="genderSir" script="brastel2MenuGenderCheckboxScript"
@@ -934,7 +1028,7 @@ MORE_PAGES = {
 	<item id="avatar_next" object="avatar_next" onClick="changeAvatar(1)" />
 	<item id="fullscreenOnOff" object="fullscreen_box" script="brastel2MenuFullScreenButtonScript" tabPrev="avatar" tabNext="options_back"
 		onMouseEnter="select()" onMouseLeave="unselect()" onClick="fullscreenOnOff()">
-		<label font="%(font)s" object="options_fullscreenText" align="left">OPTIONS_FULLSCREEN</label>
+		<label font="%(font)s" object="options_fullscreenText" align="left" colorR="0.24" colorG="0.09" colorB="0.01">OPTIONS_FULLSCREEN</label>
 	</item>
 %(hamsters)s	<item id="options_back" object="options_backButton" backItem="" tabPrev="fullscreenOnOff" tabNext="musicVol" %(events)s onClick="runFunction('leaveOptions')">
 		<label font="%(font)s" object="options_backText" align="middle">BACK</label>
@@ -1112,7 +1206,8 @@ def more_pages_content(add, spot, button, parchment, brown):
         spot(name + "Text", x, y)
 
     small = rect_quad("smallButton", (112, 72, 40, 255), 200, 44, border=GOLD)
-    row = rect_quad("optionsRow", (200, 170, 120, 255), 420, 56, border=brown)
+    # The rows as dark as the buttons: their white and gold captions read on them.
+    row = rect_quad("optionsRow", (112, 72, 40, 255), 420, 56, border=brown)
     # Arrows: the plain picture, then the flashed one a frame offset (5/256 of the width) on.
     for side, right in (("Left", False), ("Right", True)):
         arrow = Picture(2048, 40, CLEAR)
@@ -1402,11 +1497,133 @@ ACHIEVEMENT_TEXTS = "".join("achiName%d\t%s\n" % item for item in sorted(ACHIEVE
     for a in range(25))
 
 
-MAP_TERRITORIES = {
-    # territory: outline (world coordinates, y up); the anchor of the territory lies inside.
-    0: [(280, 600), (410, 600), (420, 700), (270, 700)],
-    1: [(420, 540), (560, 540), (560, 650), (430, 650)],
-}
+# The map: where the cursor stands on each territory (y up), the territory's name and land.
+# The territories are the parts of the island nearest to their anchors; the tutorial has an
+# islet of its own.
+MAP_ANCHORS = {0: (345, 647), 1: (487, 596), 2: (299, 531), 3: (155, 444), 4: (215, 384), 5: (289, 319),
+               6: (260, 232), 7: (317, 174), 8: (460, 263), 9: (512, 478), 10: (568, 336), 11: (832, 347),
+               12: (698, 438), 13: (917, 281), 14: (906, 466), 15: (1069, 431), 16: (1088, 170), 254: (647, 688)}
+MAP_NAMES = {0: "Greenmarch", 1: "Dragonmoor", 2: "Stonewall", 3: "Ogre Wood", 4: "Gatehold", 5: "Brightfield",
+             6: "Batcliff", 7: "Two Keeps", 8: "Orcwater", 9: "Bonevale", 10: "Bolt Fens", 11: "Darkspire",
+             12: "Redcrag", 13: "Orbfall", 14: "Irontusk", 15: "Ghostmere", 16: "Last Keep", 254: "Training"}
+MAP_LANDS = {8: "orc", 10: "orc", 12: "orc", 14: "orc", 11: "dark", 13: "dark", 15: "dark", 16: "dark"}
+MAP_COAST = [(120, 560), (200, 640), (260, 720), (420, 725), (540, 680), (600, 640), (700, 620), (780, 600),
+             (880, 620), (1000, 600), (1150, 560), (1200, 450), (1190, 300), (1180, 150), (1120, 90), (980, 100),
+             (860, 150), (760, 170), (640, 150), (520, 170), (420, 110), (300, 100), (200, 130), (100, 220),
+             (80, 350), (90, 460)]
+MAP_SEA = (52, 96, 150, 255)
+MAP_LAND_LOOKS = {"green": ((150, 190, 100, 255), (96, 140, 64, 255)), "orc": ((196, 160, 104, 255), (150, 116, 70, 255)),
+                  "dark": ((130, 116, 146, 255), (88, 76, 104, 255))}
+
+
+def clip_polygon(points, outside):
+    """The part of the polygon where outside(point) <= 0 (one half-plane, outside linear)."""
+    kept = []
+    for i in range(len(points)):
+        a, b = points[i - 1], points[i]
+        fa, fb = outside(a), outside(b)
+        if (fa > 0) != (fb > 0):
+            t = fa / (fa - fb)
+            kept.append((a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])))
+        if fb <= 0:
+            kept.append(b)
+    return kept
+
+
+def map_outlines():
+    """Each territory's outline: the part of the island nearer to its anchor than to any other."""
+    outlines = {}
+    sites = {t: a for t, a in MAP_ANCHORS.items() if t != 254}
+    for t, (sx, sy) in sites.items():
+        outline = list(MAP_COAST)
+        for u, (ox, oy) in sites.items():
+            if u != t:
+                c = (ox * ox + oy * oy - sx * sx - sy * sy) / 2.0
+                outline = clip_polygon(outline, lambda p, ox=ox, oy=oy, c=c: p[0] * (ox - sx) + p[1] * (oy - sy) - c)
+        corners = []
+        for x, y in outline:
+            point = (int(round(x)), int(round(y)))
+            if not corners or corners[-1] != point:
+                corners.append(point)
+        if corners[0] == corners[-1]:
+            corners.pop()
+        outlines[t] = corners
+    ax, ay = MAP_ANCHORS[254]
+    outlines[254] = [(int(round(ax + 56 * math.cos(a * math.pi / 4))), int(round(ay + 12 + 40 * math.sin(a * math.pi / 4))))
+                     for a in range(8)]
+    return outlines
+
+
+# Castles of each territory (the rest have one), for the crowns on the map.
+CASTLES_PER_TERRITORY = {7: 2, 8: 2, 9: 2, 10: 2, 11: 2, 12: 3, 13: 3, 14: 3, 15: 3}
+
+
+def map_background():
+    """The sea with the island's beach and the tutorial's islet, at half the screen's
+    resolution; the territories' land lies over it."""
+    picture = Picture(1024, 512, MAP_SEA)
+    for y in range(0, 400, 8):
+        for x in range((y // 8) % 3 * 11, 640, 33):
+            picture.rect(x, y, x + 6, y + 1, (80, 126, 178, 255))
+
+    def half(points):
+        return [(x / 2.0, (800 - y) / 2.0) for x, y in points]
+    sand = (222, 204, 150, 255)
+    for outline in (MAP_COAST, map_outlines()[254]):
+        for dx, dy in ((-4, 0), (4, 0), (0, -4), (0, 4), (-3, -3), (3, 3), (-3, 3), (3, -3)):
+            picture.polygon([(x + dx, y + dy) for x, y in half(outline)], sand)
+    save_picture("menu/map.tga", picture)
+    material("/menu/map", "menu/map.tga", comment="The map's sea and beaches.")
+    obj("/menu/map.kvo", kvo_quad("/menu/map", 1280, 800, 0.625, 0.78125))
+    return "map.kvo"
+
+
+def map_atlases(outlines):
+    """Three pictures of every territory, each in an atlas of its own (at half the screen's
+    resolution): its land, its conquered look and its glow. Answers per territory its bounding
+    box and the three objects."""
+    width, height = 1024, 512
+    land_atlas, won_atlas, glow_atlas = (Picture(width, height, CLEAR) for _ in range(3))
+    placed, x, y, row = {}, 0, 0, 0
+    for territory, outline in outlines.items():
+        xs, ys = [p[0] for p in outline], [p[1] for p in outline]
+        box = (min(xs), min(ys), max(xs), max(ys))
+        w, h = (box[2] - box[0]) // 2 + 2, (box[3] - box[1]) // 2 + 2
+        if x + w > width:
+            x, y, row = 0, y + row, 0
+        if y + h > height:
+            raise ValueError("the map's atlas is full at territory %d" % territory)
+        shape = [(x + 1 + (px - box[0]) / 2.0, y + 1 + (box[3] - py) / 2.0) for px, py in outline]
+        light, dark = MAP_LAND_LOOKS[MAP_LANDS.get(territory, "green")]
+        land_atlas.polygon(shape, light)
+        # A few marks of the land inside its part: trees, hills or crags.
+        for k in range(40):
+            mx = x + 1 + (k * 37 + territory * 11) % max(1, w - 2)
+            my = y + 1 + (k * 53 + territory * 7) % max(1, h - 2)
+            if inside(shape, mx + 0.5, my + 0.5) and inside(shape, mx + 3.5, my + 3.5):
+                land_atlas.rect(mx, my, mx + 3, my + 3, dark)
+        won_atlas.polygon(shape, (90, 150, 220, 255))
+        glow_atlas.polygon(shape, (255, 240, 150, 110))
+        for atlas, edge in ((land_atlas, (70, 46, 28, 255)), (won_atlas, (40, 80, 150, 255))):
+            for i in range(len(shape)):
+                atlas.line(shape[i - 1], shape[i], edge)
+        placed[territory] = (box, (x, y, w, h))
+        x += w
+        row = max(row, h)
+    result = {}
+    for look, atlas in (("mapLand", land_atlas), ("mapWon", won_atlas), ("mapGlow", glow_atlas)):
+        save_picture("menu/%s.tga" % look, atlas)
+        material("/menu/%s" % look, "menu/%s.tga" % look)
+    for territory, (box, (x, y, w, h)) in placed.items():
+        files = []
+        for look in ("mapLand", "mapWon", "mapGlow"):
+            name = "%s%d.kvo" % (look, territory)
+            obj("/menu/%s" % name, kvo_quad("/menu/%s" % look, box[2] - box[0], box[3] - box[1],
+                                           (x + w - 1) / width, (y + h - 1) / height, u0=(x + 1) / width,
+                                           v0=(y + 1) / height))
+            files.append(name)
+        result[territory] = (box, *files)
+    return result
 
 
 def rect_quad(name, colour, width, height, u1=1.0, v1=1.0, border=None, size=(16, 16)):
@@ -1513,6 +1730,11 @@ def menu_content():
     add("genderLady", tick, 374, 300, 40, "profiles")
     spot("profiles_sirText", 294, 300, 10)
     spot("profiles_ladyText", 390, 300, 10)
+    # While a new name is typed the two buttons are hidden: their captions stay, on a plate that
+    # shows them out of use.
+    slot = rect_quad("buttonSlot", (128, 112, 96, 255), 260, 56, border=(90, 76, 62, 255))
+    add("profiles_deleteSlot", slot, 400, 120, 52, "profiles")
+    add("profiles_backSlot", slot, 880, 120, 52, "profiles")
     add("profiles_deleteButton", button, 400, 120, 50, "profiles")
     spot("profiles_deleteText", 400, 120)
     add("profiles_backButton", button, 880, 120, 50, "profiles")
@@ -1529,22 +1751,29 @@ def menu_content():
     spot("msgBox_yesText", 780, 330, 5)
     spot("msgBox_questionText", 640, 470, 5)
 
-    # The map: land, each territory's conquered picture, halberd, crown and glow, its outline as
-    # a graph, the powerup panel and the way back.
-    add("map_background", rect_quad("land", (160, 190, 110, 255), 1280, 800), 640, 400, 95, "map")
-    for territory, outline in MAP_TERRITORIES.items():
-        xs = [p[0] for p in outline]
-        ys = [p[1] for p in outline]
-        cx, cy = (min(xs) + max(xs)) / 2.0, (min(ys) + max(ys)) / 2.0
-        w, h = max(xs) - min(xs), max(ys) - min(ys)
-        add("map_territoryLand%d" % territory, rect_quad("territoryLand%d" % territory, (200, 180, 120, 255), w, h,
-                                                          border=brown), cx, cy, 80, "map")
-        add("map_territory%d_0" % territory, rect_quad("territoryWon%d" % territory, (90, 150, 220, 255), w - 8, h - 8),
-            cx, cy, 70, "map")
-        add("map_territory_glow%d_0" % territory, rect_quad("territoryGlow%d" % territory, (255, 240, 150, 255), w, h),
-            cx, cy, 75, "map")
-        add("map_halberd%d_0" % territory, rect_quad("halberd", (120, 30, 20, 255), 20, 40), cx, cy, 60, "map")
-        add("map_crownPerfect%d_0" % territory, rect_quad("crown", GOLD, 24, 16), cx + 30, cy + 30, 60, "map")
+    # The map: the sea and the island, each territory's land, conquered picture, glow, name,
+    # halberd and crowns (one per castle), its outline as a graph, the powerup panel and the way
+    # back.
+    outlines = map_outlines()
+    add("map_background", map_background(), 640, 400, 95, "map")
+    atlases = map_atlases(outlines)
+    halberd = rect_quad("halberd", (120, 30, 20, 255), 20, 40, border=GOLD)
+    crown = rect_quad("crown", GOLD, 24, 16)
+    for territory, outline in outlines.items():
+        (x0, y0, x1, y1), land, won, glow = atlases[territory]
+        cx, cy = (x0 + x1) / 2.0, (y0 + y1) / 2.0
+        add("map_territoryLand%d" % territory, land, cx, cy, 80, "map")
+        add("map_territory_glow%d_0" % territory, glow, cx, cy, 68, "map")
+        ax, ay = MAP_ANCHORS[territory]
+        add("map_halberd%d_0" % territory, halberd, ax, ay, 60, "map")
+        # The tutorial is never conquered: its islet has no conquered look and no crowns.
+        if territory != 254:
+            add("map_territory%d_0" % territory, won, cx, cy, 70, "map")
+            for c in range(CASTLES_PER_TERRITORY.get(territory, 1)):
+                add("map_crownPerfect%d_%d" % (territory, c), crown, ax + 26 + 26 * c, ay + 10, 60, "map")
+        text += instance("map_name%d" % territory, "/menu/words",
+                         worded("menu/words/map_name%d" % territory, MAP_NAMES[territory], 150, 26, CLEAR,
+                                ink=(50, 22, 6, 255), size=18, sheet_name="menu"), ax, ay + 34, 64, group="map")
         graph = "graph_%04d" % territory
         write("objects/menu/%s.kvg" % graph, graph_file(outline))
         text += ('\t\t<instance name="graph.%04d">\n\t\t\t<graphref set="/menu" filename="%s" />\n\t\t</instance>\n'
@@ -1578,7 +1807,7 @@ def menu_content():
                    'colorB="0.01">PROFILE_NAME_%d</label>\n\t</item>\n'
                    % (i, i, ' initItem=""' if i == 0 else "", i, FONT, i, i))
     territories = ""
-    for territory in MAP_TERRITORIES:
+    for territory in MAP_ANCHORS:
         territories += ('\t<item id="territory%d" object="map_territoryLand%d" script="brastel2MenuTerritoryButtonScript"%s '
                         'onKey="handleKeyEvent()" onClick="runFunction(\'prepareTerritory\')" />\n'
                         % (territory, territory, ' initItem=""' if territory == 0 else ""))
@@ -1639,6 +1868,9 @@ if __name__ == "__main__":
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-actors.py")],
                    check=True)
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-tutorial.py")],
+                   check=True)
+    # The castles of the rest of the campaign.
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "brastel2-campaign.py")],
                    check=True)
     # The game's sounds and music.
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-sounds.py"),

@@ -167,6 +167,87 @@ TEST_F(Brastel2Play, WithoutLoadLevelTheMainMenuLeadsOverTheMapToTheNextCastle)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// Every castle of the map's seventeen territories has its level: it loads as its territory's
+// castle, holds flags, puts the player on the edge, counts its towers, and its actors run
+// through the fade-in and the first seconds of play without a complaint.
+TEST_F(Brastel2Play, EveryCastleOfTheCampaignLoadsAndPlays)
+{
+    cBrastel2 game;
+    game.init("kovrane -loadLevel levels/green/12/green_level_12.kvl", engine.perspective, engine.view);
+    engine.stopDrawing(game);
+    cBrastel2Profile castles;
+    uint32_t played = 0;
+    for (uint8_t t = 0; t < IBrastel2Profile::NUM_BRASTEL2_TERRITORIES; ++t)
+        for (uint8_t c = 0; c < castles.getNumTerritoryCastles(t); ++c) {
+            const char* file = cBrastel2::levelFileNamesWithPath[t][c];
+            SCOPED_TRACE(file);
+            game.killGame();
+            engine.log.lines.clear();
+            game.initGame(file);
+            tBrastel2GameScriptData* rules = levelRules(game);
+            ASSERT_NE(rules, nullptr) << engine.log.all();
+            EXPECT_EQ(rules->currTerritory, t);
+            EXPECT_EQ(rules->currCastle, c);
+            rules->isGlobalFadeInFinished = 1;
+            engine.passes(30);
+            EXPECT_GE(rules->nLevelFlag, 2u);
+            auto* level = dynamic_cast<ILevel*>(game.getLevel());
+            EXPECT_EQ(rules->numActiveTowers, level->getNScriptComponents("brastel2TowerScript") +
+                                                  level->getNScriptComponents("brastel2TowerDarkScript"));
+            tPlayer* me = player(game);
+            ASSERT_NE(me, nullptr);
+            const float x = me->alignedPos[0], y = me->alignedPos[1];
+            EXPECT_TRUE(x == 28.0f || x == 1252.0f || y == 96.0f || y == 772.0f) << x << ", " << y;
+            EXPECT_EQ(engine.log.count("Invalid player position"), 0) << engine.log.all();
+            EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+            EXPECT_EQ(engine.log.count("ERR"), 0) << engine.log.all();
+            ++played;
+        }
+    EXPECT_EQ(played, 30u);
+}
+
+// A castle whose file has gone missing does not leave the player before an empty window: the
+// game says so and goes back to the map, where the next castle still starts.
+TEST_F(Brastel2Play, ACastleWhoseFileIsMissingLeadsBackToTheMap)
+{
+    std::filesystem::remove("profiles.dat");
+    {
+        cBrastel2Profile setup;
+        setup.load("profiles.dat");
+        setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+        setup.setTerritoryCompleted(0);
+    }
+    std::filesystem::remove("levels/green/13/green_level_13.kvl");
+    cBrastel2 game;
+    game.init("kovrane", engine.perspective, engine.view);
+    for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
+        engine.passes(1);
+    EXPECT_EQ(menuOf()->runCommand("runSequence", "goToMapSeq"), 1);
+    for (int i = 0; i < 5 && activePageId() != "map"; ++i)
+        engine.passes(1);
+    ASSERT_EQ(activePageId(), "map");
+    EXPECT_EQ(menuOf()->runCommand("runFunction", "prepareTerritory"), 1);
+    for (int i = 0; i < 20 && engine.log.count("back to the map") == 0; ++i)
+        engine.passes(1);
+    for (int i = 0; i < 20 && activePageId() != "map"; ++i)
+        engine.passes(1);
+    EXPECT_EQ(activePageId(), "map") << engine.log.all();
+    EXPECT_EQ(game.getLevel(), nullptr);
+    EXPECT_EQ(engine.log.count("Failed to load level file <levels/green/13/green_level_13.kvl>"), 1)
+        << engine.log.all();
+    EXPECT_EQ(engine.log.count("No castle to play in <levels/green/13/green_level_13.kvl>: back to the map."), 1);
+    // Another castle still starts from there.
+    auto* map = cBrastel2MenuMapPageScript::dataOf(environmentOf(cBrastel2::findMenuItem("map")));
+    ASSERT_NE(map, nullptr);
+    map->territoryId = 0;
+    EXPECT_EQ(menuOf()->runCommand("runFunction", "prepareTerritory"), 1);
+    for (int i = 0; i < 10 && !levelRules(game); ++i)
+        engine.passes(1);
+    ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
+    EXPECT_EQ(levelRules(game)->currTerritory, 0);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
 {
     {

@@ -380,4 +380,31 @@ TEST_F(Brastel2Hud, MonsterDescriptionShowsTheKindAndReturnResumesPlay)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+
+// Every kind's note shows a picture where the dialog keeps its place for one: the monster or
+// building made from its object file, or, for a building the dialog makes no object of, the
+// picture drawn above its description.
+TEST_F(Brastel2Hud, EveryKindsNoteShowsItsPicture)
+{
+    startPlaying();
+    float icon[4], rotation[12];
+    game->getHudLevel()->getCameraFrame("monsterDescription_monsterIcon", icon, rotation, nullptr);
+    for (int32_t type = 0; type < cBrastel2HudScript::NUM_MONSTER_TYPES; ++type) {
+        SCOPED_TRACE(type);
+        hud()->monsterType = type;
+        open(tHud::DIALOG_MONSTER_DESCRIPTION);
+        tHud* h = hud();
+        if (!h->monster) {
+            float box[4];
+            worldBoundingBox(h->monsterDescriptionText, box);
+            EXPECT_LT(box[1], icon[1]);
+            EXPECT_GT(box[3], icon[1] + 40.0f) << "no picture above the words";
+        }
+        press(&tHud::keyReturn);
+        ASSERT_EQ(h->dialogType, tHud::DIALOG_NONE);
+    }
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    EXPECT_EQ(engine.log.count("ERR"), 0) << engine.log.all();
+}
+
 } // namespace cBrastel2HudScriptTests

@@ -242,6 +242,14 @@ void cBrastel2MenuScript::initGame(tData* stmp)
     if (!file)
         return;
     stmp->brastel2->initGame(file);
+    if (!stmp->brastel2->getLevel()) {
+        // The menu is gone by now: a castle whose file is missing or unreadable would leave the
+        // player before an empty window. Back to the map instead, where another can be chosen.
+        LOG_WRN(GAME, "No castle to play in <%s>: back to the map.", file);
+        stmp->continueFlag = false;
+        stmp->brastel2->runMenuSequence("backToMapFromGame");
+        return;
+    }
     if (stmp->continueFlag) {
         if (auto** player = parameterOf<IScriptEnvironment*>(stmp->gameScriptEnvironment, "playerControlScriptEnvironment"))
             setParameter<uint32_t>(*player, "life", stmp->livesWhenContinuing);
