@@ -757,32 +757,32 @@ MONSTER_WORDS = {
 def draw_tower(top, body, roof, window):
     """A tower three times the size of its sprite, standing in the middle of the picture's top."""
     def draw(p):
-        p.rect(214, 40, 286, 140, body)
-        p.rect(206, 24, 294, 46, roof)
+        p.rect(214, 50, 286, 150, body)
+        p.rect(206, 34, 294, 56, roof)
         for x in range(206, 294, 22):
-            p.rect(x, 14, x + 12, 26, roof)
-        p.rect(240, 70, 260, 96, window)
-        p.rect(232, 120, 268, 140, top)
+            p.rect(x, 24, x + 12, 36, roof)
+        p.rect(240, 80, 260, 106, window)
+        p.rect(232, 130, 268, 150, top)
     return draw
 
 
 def draw_wall(p):
     for row in range(3):
         for x in range(130 - (row % 2) * 30, 370, 60):
-            p.rect(max(130, x), 60 + 24 * row, min(370, x + 56), 82 + 24 * row, STONE)
-        p.rect(130, 82 + 24 * row, 370, 84 + 24 * row, STONE_DARK)
+            p.rect(max(130, x), 72 + 24 * row, min(370, x + 56), 94 + 24 * row, STONE)
+        p.rect(130, 94 + 24 * row, 370, 96 + 24 * row, STONE_DARK)
 
 
 def draw_gate(p):
     for x0 in (120, 300):
-        p.rect(x0, 50, x0 + 80, 134, STONE)
-        p.rect(x0, 90, x0 + 80, 94, STONE_DARK)
-    p.rect(202, 44, 298, 134, (110, 70, 30, 255))
+        p.rect(x0, 62, x0 + 80, 146, STONE)
+        p.rect(x0, 102, x0 + 80, 106, STONE_DARK)
+    p.rect(202, 56, 298, 146, (110, 70, 30, 255))
     for x in range(210, 298, 16):
-        p.rect(x, 44, x + 4, 134, (80, 50, 20, 255))
-    p.ring(410, 80, 14, 4, GOLD)
-    p.rect(422, 77, 460, 84, GOLD)
-    p.rect(450, 84, 455, 94, GOLD)
+        p.rect(x, 56, x + 4, 146, (80, 50, 20, 255))
+    p.ring(410, 92, 14, 4, GOLD)
+    p.rect(422, 89, 460, 96, GOLD)
+    p.rect(450, 96, 455, 106, GOLD)
 
 
 # The buildings whose description shows no object: their pictures.
@@ -858,10 +858,10 @@ def hud_dialogs():
         text += locator("win_stats_%d_description" % j, 400, 500 - 40 * j, 2.5)
         # The total starts at its place (left-aligned, larger): it starts further left so that it
         # ends within the column of the other values.
-        text += locator("win_stats_%d_score" % j, 840 if j < 3 else 730, 500 - 40 * j, 2.5)
+        text += locator("win_stats_%d_score" % j, 840 if j < 3 else 725, 500 - 40 * j, 2.5)
     # The total's yellow figures stand on a dark plate, as the score on the bar does.
-    obj("/hud/totalPlate.kvo", kvo_quad("/hud/bar", 200, 44))
-    text += instance("playerWin.totalPlate", "/hud", "totalPlate.kvo", 815, 380, 2.8, group="player_win")
+    obj("/hud/totalPlate.kvo", kvo_quad("/hud/bar", 150, 44))
+    text += instance("playerWin.totalPlate", "/hud", "totalPlate.kvo", 790, 380, 2.8, group="player_win")
     dialog("monster_description", "monsterPanel.kvo", ("monsterDescription_OK",),
            (("monsterDescription_newMonster", 640, 580), ("monsterDescription_newBuilding", 640, 580)))
     text = text.replace('name="monster_description.panel"', 'name="monsterDescription_background"')
@@ -878,7 +878,10 @@ def hud_dialogs():
         text += instance(name, "/hud/words", worded("hud/words/%s" % name, MONSTER_WORDS[monster], 560, 96,
                                                       (236, 216, 168, 250), ink=(60, 24, 2, 255), size=22),
                          640, 370, 3, group="monster_description")
-    text += locator("monsterDescription_monsterIcon", 640, 490, 2.5)
+    # The monster stands three times its size in the dialog: the frame's rotation carries the
+    # scale the dialog gives it.
+    text += locator("monsterDescription_monsterIcon", 640, 490, 2.5).replace('_11="1"', '_11="3"').replace(
+        '_22="1"', '_22="3"')
     return text
 
 
@@ -920,9 +923,9 @@ MENU = """<menu>
 		sequence backToMenu() { setPage('main_menu'); }
 		sequence startTerritory() { killMenu(); initGame(); waitFrame(1); unpauseGame(); }
 		sequence retryAndContinue() { killGame(); initGame(); waitFrame(1); unpauseGame(); }
-		sequence backToMapFromGame() { killGame(); initMenu(); waitFrame(1); setPage('map'); startConqueringAnimation(); }
+		sequence backToMapFromGame() { killGame(); initMenu(); waitFrame(1); setPage('map'); startConqueringAnimation(); wait(1.5); showNewLandTypeIfNeeded(); }
 		sequence backToMenuFromGame() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); }
-		sequence showFinalWin() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); setPage('final_win', false); }
+		sequence showFinalWin() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); waitFrame(1); setPage('final_win', false); }
 		sequence switchZombieMode() { switchZombieMode(); }
 		sequence quitGame() { exit(); }
 	</script>
@@ -1098,7 +1101,7 @@ MORE_PAGES = {
 		<label font="%(font)s" object="finalWin_continueText" align="middle">CONTINUE</label>
 	</item>
 	<script>
-		function toHighScores() { setPage('high_scores'); comingFromFinalWin(); }
+		function toHighScores() { setPage('main_menu'); setPage('high_scores'); comingFromFinalWin(); }
 	</script>
 </page>
 """,
@@ -1315,16 +1318,32 @@ def more_pages_content(add, spot, button, parchment, brown):
     for c in range(3):
         y = 80 - 56 * c
         add("castleSelect_item%d" % c, small, 110, y, 20, "castleSelect")
-        spot("castleSelect_%d" % c, 110, y, 15, group="castleSelect")
+        spot("castleSelect_%d" % c, 110, y, 15, size=24, group="castleSelect")
         add("castleSelect_crown_%d" % c, "crown.kvo", 230, y, 15, "castleSelect")
     add("castleSelect_backButton", small, 110, -88, 20, "castleSelect")
     spot("castleSelect_backText", 110, -88, 15, group="castleSelect")
 
     # A new land: the marker shows one of three land pictures side by side in its texture.
     add("newLandType_background", "msgBox.kvo", 640, 400, 12, "newLandType")
+    # Each land's picture: its ground under a sky, a tree, an orc tower or a dead tree on it.
     lands = Picture(512, 64, CLEAR)
-    for i, colour in enumerate(((90, 170, 70, 255), (150, 110, 60, 255), (70, 60, 90, 255))):
-        lands.rect(128 * i + 4, 4, 128 * i + 124, 60, colour)
+    for i, (ground, sky) in enumerate((((90, 170, 70, 255), (150, 200, 240, 255)),
+                                       ((150, 110, 60, 255), (230, 190, 130, 255)),
+                                       ((70, 60, 90, 255), (40, 36, 60, 255)))):
+        x0 = 128 * i
+        lands.rect(x0 + 4, 4, x0 + 124, 40, sky)
+        lands.rect(x0 + 4, 40, x0 + 124, 60, ground)
+        if i == 0:
+            lands.rect(x0 + 60, 26, x0 + 66, 44, (100, 70, 40, 255))
+            lands.disc(x0 + 63, 20, 12, (50, 130, 50, 255))
+        elif i == 1:
+            lands.rect(x0 + 52, 16, x0 + 76, 46, (120, 86, 50, 255))
+            lands.rect(x0 + 48, 10, x0 + 80, 18, (170, 50, 30, 255))
+        else:
+            lands.rect(x0 + 61, 14, x0 + 65, 46, (24, 20, 30, 255))
+            lands.rect(x0 + 52, 20, x0 + 62, 23, (24, 20, 30, 255))
+            lands.rect(x0 + 64, 26, x0 + 76, 29, (24, 20, 30, 255))
+            lands.disc(x0 + 100, 14, 6, (220, 220, 190, 255))
     save_picture("menu/landTypes.tga", lands)
     material("/menu/landTypes", "menu/landTypes.tga", address="repeat")
     obj("/menu/landTypes.kvo", kvo_quad("/menu/landTypes", 128, 64, 0.25, 1.0))
@@ -1335,14 +1354,20 @@ def more_pages_content(add, spot, button, parchment, brown):
 
     # The final victory over the main menu: the victory banner and the credits start below the
     # screen and scroll up.
-    victory = Picture(64, 32, (120, 30, 20, 255))
-    victory.rect(4, 12, 60, 20, GOLD)
+    font = glyphs()
+    victory = Picture(512, 128, (120, 30, 20, 255))
+    for edge in ((0, 0, 512, 4), (0, 124, 512, 128), (0, 0, 4, 128), (508, 0, 512, 128)):
+        victory.rect(*edge, GOLD)
+    for text, size, top in (("Victory!", 44, 26), ("Every land is yours.", 24, 78)):
+        font.draw(victory, (512 - font.measure(text, size)) / 2.0, top, text, size, GOLD)
     save_picture("menu/victory.tga", victory)
     material("/menu/victory", "menu/victory.tga")
     obj("/menu/victory.kvo", kvo_quad("/menu/victory", 700, 160))
-    credits = Picture(64, 128, (40, 30, 60, 255))
-    for line in range(8, 120, 16):
-        credits.rect(8, line, 56, line + 6, WHITE)
+    credits = Picture(256, 512, (40, 30, 60, 255))
+    for i, text in enumerate(("Castle Conquest", "", "A game of the", "Kovrane engine", "", "Its lands, pictures,",
+                              "words and sounds", "are made by the", "engine's own tools", "", "Thank you",
+                              "for playing!")):
+        font.draw(credits, (256 - font.measure(text, 20)) / 2.0, 40 + 34 * i, text, 20, WHITE)
     save_picture("menu/credits.tga", credits)
     material("/menu/credits", "menu/credits.tga")
     obj("/menu/credits.kvo", kvo_quad("/menu/credits", 500, 600))
@@ -1602,7 +1627,8 @@ def map_atlases(outlines):
             my = y + 1 + (k * 53 + territory * 7) % max(1, h - 2)
             if inside(shape, mx + 0.5, my + 0.5) and inside(shape, mx + 3.5, my + 3.5):
                 land_atlas.rect(mx, my, mx + 3, my + 3, dark)
-        won_atlas.polygon(shape, (90, 150, 220, 255))
+        # A conquered land keeps its look under the conqueror's blue.
+        won_atlas.polygon(shape, (90, 150, 220, 150))
         glow_atlas.polygon(shape, (255, 240, 150, 110))
         for atlas, edge in ((land_atlas, (70, 46, 28, 255)), (won_atlas, (40, 80, 150, 255))):
             for i in range(len(shape)):

@@ -28,11 +28,10 @@ constexpr int HEIGHT = 800;
 struct tColour {
     int r, g, b;
 };
-// The pages' backgrounds and the conquered territory, as the sample content draws them.
+// The pages' backgrounds and the map's sea, as the sample content draws them.
 constexpr tColour SKY = {120, 170, 230};
 constexpr tColour PARCHMENT = {226, 206, 156};
-constexpr tColour LAND = {160, 190, 110};
-constexpr tColour CONQUERED = {90, 150, 220};
+constexpr tColour SEA = {52, 96, 150};
 constexpr tColour HALBERD = {120, 30, 20};
 constexpr tColour FIRST_AVATAR = {200, 60, 60};
 constexpr tColour CONTINUE = {200, 150, 60};
@@ -41,6 +40,13 @@ bool near(uint32_t pixel, tColour colour)
 {
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return std::abs(r - colour.r) < 24 && std::abs(g - colour.g) < 24 && std::abs(b - colour.b) < 24;
+}
+
+// A conquered territory: its land under the conqueror's blue.
+bool conquered(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return b > r + 35 && b + 10 > g;
 }
 
 // Window pixels (y down) of menu points (y up).
@@ -167,17 +173,18 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     ASSERT_TRUE(pressUntil("tutorial question", XK_Return, [](auto& s) {
         return near(s.at(CORNER_X, CORNER_Y), SKY) && near(s.at(CENTRE_X, CENTRE_Y + 100), PARCHMENT);
     }));
-    // The map: territory 0 open, territory 1 not yet. A won castle's ground looks like the map's
-    // land: only the map has land where a castle has its bar.
-    auto looksLikeMap = [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(BAR_X, BAR_Y), LAND); };
+    // The map: territory 0 open, territory 1 not yet. The map's sea lies where a castle has its
+    // bar.
+    auto looksLikeMap = [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SEA) && near(s.at(BAR_X, BAR_Y), SEA); };
     ASSERT_TRUE(pressUntil("map", XK_Return, [&](auto& s) {
-        return looksLikeMap(s) && !near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) &&
+        return looksLikeMap(s) && !conquered(s.at(TERRITORY0_X, TERRITORY0_Y)) &&
                !near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
     // The cursor starts on territory 0; Return starts its castle, where the territory's monster
     // is described first. Return is pressed again only until the castle has started: on a slow
     // machine a Return too many would close the description before it is ever seen.
-    constexpr int PANEL_X = 640, PANEL_Y = HEIGHT - 500;
+    // The panel beside the building's picture.
+    constexpr int PANEL_X = 440, PANEL_Y = HEIGHT - 500;
     int tries = 0;
     ASSERT_TRUE(waitFor([&] {
         if (tries++ % 10 == 0)
@@ -186,7 +193,7 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         return program.count(LEVEL_LINE) > 0;
     })) << program.text;
     ASSERT_TRUE(waitForPage("monster description", [](auto& s) {
-        return !near(s.at(CORNER_X, CORNER_Y), LAND) && near(s.at(PANEL_X, PANEL_Y), PARCHMENT);
+        return !near(s.at(CORNER_X, CORNER_Y), SEA) && near(s.at(PANEL_X, PANEL_Y), PARCHMENT);
     }));
     EXPECT_EQ(program.count(LEVEL_LINE), 1) << program.text;
     ASSERT_TRUE(pressUntil("castle", XK_Return, [](auto& s) { return !near(s.at(PANEL_X, PANEL_Y), PARCHMENT); }));
@@ -195,10 +202,17 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     settle();
     type("quietriversrundeeply");
     auto showsResults = [](auto& s) {
-        return near(s.at(CENTRE_X, CENTRE_Y), PARCHMENT) && !near(s.at(BAR_X, BAR_Y), LAND);
+        return near(s.at(CENTRE_X, CENTRE_Y), PARCHMENT) && !near(s.at(BAR_X, BAR_Y), SEA);
     };
     ASSERT_TRUE(waitForPage("results", [&](auto& s) {
         return showsResults(s) && near(s.at(CONTINUE_X, CONTINUE_Y), CONTINUE);
+    }));
+    // The total comes last, its yellow figures on a dark plate above the plate's yellow rim.
+    auto yellowFigure = [](uint32_t p) {
+        return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 160 && (p & 0xFF) < 120;
+    };
+    ASSERT_TRUE(waitForPage("results with the total", [&](auto& s) {
+        return showsResults(s) && countIn(s, 715, 402, 865, 428, yellowFigure) > 30;
     }));
     // Return continues to the map once the presentation is over; a Return during its last half
     // second only ends it. A Return too many would reach the map and start the next castle, and
@@ -216,7 +230,7 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     })) << returns << " Returns";
     // The conquered territory fades in; the next one shows its halberd.
     ASSERT_TRUE(waitForPage("map after the win", [](auto& s) {
-        return near(s.at(TERRITORY0_X, TERRITORY0_Y), CONQUERED) && near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
+        return conquered(s.at(TERRITORY0_X, TERRITORY0_Y)) && near(s.at(HALBERD1_X, HALBERD1_Y), HALBERD);
     }));
     // No other castle has started on the way.
     EXPECT_EQ(program.count("> started."), 1) << program.text;

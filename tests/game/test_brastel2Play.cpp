@@ -248,6 +248,59 @@ TEST_F(Brastel2Play, ACastleWhoseFileIsMissingLeadsBackToTheMap)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// The last land's castle won leads to the victory the first time at a difficulty, kept in the
+// profile; won again, it leads back to the map.
+TEST_F(Brastel2Play, TheVictoryShowsOnceADifficulty)
+{
+    std::filesystem::remove("profiles.dat");
+    {
+        cBrastel2Profile setup;
+        setup.load("profiles.dat");
+        setup.createProfile("Tester", IBrastel2Profile::GENDER_MALE);
+        for (uint8_t t = 0; t < IBrastel2Profile::NUM_BRASTEL2_TERRITORIES; ++t)
+            setup.setTerritoryCompleted(t);
+    }
+    cBrastel2 game;
+    game.init("kovrane -loadLevel levels/dark/09/dark_level_09.kvl", engine.perspective, engine.view);
+    engine.passes(2);
+    ASSERT_EQ(levelRules(game)->currTerritory, 16);
+    cBrastel2::gameContinueCB();
+    for (int i = 0; i < 20 && activePageId() != "final_win"; ++i)
+        engine.passes(1);
+    EXPECT_EQ(activePageId(), "final_win") << engine.log.all();
+    // Under the victory the main menu greets the player: its labels take their texts while it is
+    // the active page, before the victory comes over it.
+    std::string greeting;
+    for (size_t i = 0; i < menuOf()->getNumPages(); ++i) {
+        cMenu::tPage* page = menuOf()->getPage(i);
+        if (std::string(page->root->getPropertyString("id")) == "main_menu")
+            for (const cMenu::tLabel& label : page->labels)
+                if (std::string(label.node->getText()) == "MENU_GREETING")
+                    greeting = textOf(label.text);
+    }
+    EXPECT_EQ(greeting, "Welcome, Sir Tester!");
+    {
+        cBrastel2Profile kept;
+        kept.load("profiles.dat");
+        EXPECT_EQ(kept.getFinalWin(), 1);
+    }
+    // The last land's castle again, from the map, and won again.
+    EXPECT_EQ(menuOf()->runCommand("setPage", "'map'"), 1);
+    engine.passes(2);
+    auto* map = cBrastel2MenuMapPageScript::dataOf(environmentOf(cBrastel2::findMenuItem("map")));
+    ASSERT_NE(map, nullptr);
+    map->territoryId = 16;
+    EXPECT_EQ(menuOf()->runCommand("runFunction", "prepareTerritory"), 1);
+    for (int i = 0; i < 10 && !levelRules(game); ++i)
+        engine.passes(1);
+    ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
+    cBrastel2::gameContinueCB();
+    for (int i = 0; i < 20 && (activePageId() != "map" || levelRules(game)); ++i)
+        engine.passes(1);
+    EXPECT_EQ(activePageId(), "map") << engine.log.all();
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
 TEST_F(Brastel2Play, TwoCapturesTakeBothFlagsWinAndSaveTheProfile)
 {
     {

@@ -97,6 +97,12 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
                wordsOnRow(shot, 540);
     })) << program.text;
     run.keep(shot, "pause");
+    // Nothing of the field shows through the dialog, however faint: where the wall lies under its
+    // right side the parchment looks as it does at the same place on its left.
+    const uint32_t overWall = shot.at(840, HEIGHT - 340), mirrored = shot.at(1280 - 840, HEIGHT - 340);
+    for (int shift : {0, 8, 16})
+        EXPECT_LE(std::abs(int((overWall >> shift) & 0xFF) - int((mirrored >> shift) & 0xFF)), 1)
+            << std::hex << overWall << " " << mirrored;
     press(display, window, XK_Escape);
     ASSERT_TRUE(waitFor([&] {
         shot = display.capture(window);

@@ -646,6 +646,8 @@ TEST_F(Brastel2SettingsMenu, FinalWinIsReachedAndLeadsOverTheHighScoresToTheSett
     menuOf()->runCommand("runFunction", "toHighScores");
     engine.passes(1);
     EXPECT_EQ(activePageId(), "high_scores");
+    // The main menu under the victory went with it.
+    EXPECT_TRUE(renderComponentOf(menuOf()->getMenuLevel()->getObjectByName("menu_quitButton"))->isHidden());
     EXPECT_EQ(mainMenu->finalWinActive, 0);
     EXPECT_STREQ(static_cast<const char*>(pageEnvironment("high_scores")->getParameter("highScore1Name")), "Anonymous");
     menuOf()->runCommand("onClickBack", "");

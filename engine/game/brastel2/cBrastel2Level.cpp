@@ -282,6 +282,8 @@ void cBrastel2::gameContinueCB()
         setParameter<bool>(menu, "continueFlag", true);
         runMenuSequence("retryAndContinue");
     } else if (t == 16 && profile && !profile->getFinalWin()) {
+        // The flag says the victory has been shown: kept, so that it shows once a difficulty.
+        profile->setFinalWin();
         runMenuSequence("showFinalWin");
     } else {
         setParameter<bool>(menu, "justConquered", true);
