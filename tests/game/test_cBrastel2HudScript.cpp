@@ -380,7 +380,6 @@ TEST_F(Brastel2Hud, MonsterDescriptionShowsTheKindAndReturnResumesPlay)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
-
 // Every kind's note shows a picture where the dialog keeps its place for one: the monster or
 // building made from its object file, or, for a building the dialog makes no object of, the
 // picture drawn above its description.
