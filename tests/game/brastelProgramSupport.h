@@ -181,10 +181,7 @@ struct tBrastelRun {
     // Alt+F4 on the window; true when the program then ends.
     bool closeWithAltF4()
     {
-        display.sendKey(window, XK_Alt_L, true);
-        display.sendKey(window, XK_F4, true);
-        display.sendKey(window, XK_F4, false);
-        display.sendKey(window, XK_Alt_L, false);
+        display.pressAltF4(window);
         return waitFor([&] { return program->poll(); });
     }
 

@@ -67,6 +67,14 @@ protected:
         setup.createProfile("Tester", cBrastelProfile::GENDER_MALE);
     }
 
+    // The tutorial's level started and set up; its script's data.
+    tTutorial* start(cBrastel& game)
+    {
+        game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
+        engine.passes(2);
+        return tutorial(game);
+    }
+
     // A key of the open dialog for one pass.
     void press(cBrastel& game, float tTutorial::*key)
     {
@@ -85,10 +93,8 @@ protected:
 TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
 {
     cBrastel game;
-    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
-    engine.passes(2);
+    tTutorial* t = start(game);
     tRules* rules = levelRules(game);
-    tTutorial* t = tutorial(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
     ASSERT_NE(rules->captureArea, nullptr);
 
@@ -209,10 +215,8 @@ TEST_F(BrastelTutorial, RunsFromTheControlChoiceToTheEnd)
 TEST_F(BrastelTutorial, TheWaterNoteLeavesTheFirstCaptureAndTheFortToBePlayed)
 {
     cBrastel game;
-    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
-    engine.passes(2);
+    tTutorial* t = start(game);
     tRules* rules = levelRules(game);
-    tTutorial* t = tutorial(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
     press(game, &tTutorial::keyReturn);
     press(game, &tTutorial::keyReturn);
@@ -254,9 +258,7 @@ TEST_F(BrastelTutorial, TheWaterNoteLeavesTheFirstCaptureAndTheFortToBePlayed)
 TEST_F(BrastelTutorial, TheMouseChoiceAndANoAtTheEnd)
 {
     cBrastel game;
-    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
-    engine.passes(2);
-    tTutorial* t = tutorial(game);
+    tTutorial* t = start(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
     press(game, &tTutorial::keyUp);
     press(game, &tTutorial::keyReturn);
@@ -291,9 +293,7 @@ TEST_F(BrastelTutorial, ASurplusMessageFillsNoPlaceBeyondTheLast)
     std::ofstream("levels/game.kvl") << hud;
 
     cBrastel game;
-    game.init(TUTORIAL_LEVEL, engine.perspective, engine.view);
-    engine.passes(2);
-    tTutorial* t = tutorial(game);
+    tTutorial* t = start(game);
     ASSERT_NE(t, nullptr) << engine.log.all();
     EXPECT_EQ(engine.log.count("messageObjectIndex == NUM_MESSAGE_OBJECT_NAMES"), 1) << engine.log.all();
     for (IPlane* plane : t->blackPlanes)

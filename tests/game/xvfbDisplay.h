@@ -171,6 +171,15 @@ public:
         return true;
     }
 
+    // Alt+F4 on the window, as a user closes it.
+    void pressAltF4(Window window)
+    {
+        sendKey(window, XK_Alt_L, true);
+        sendKey(window, XK_F4, true);
+        sendKey(window, XK_F4, false);
+        sendKey(window, XK_Alt_L, false);
+    }
+
     // Frames the program has shown: the window's contents are watched for changes the program
     // makes (every buffer swap is one), so that a test can tell a picture that stands still from a
     // program that has not drawn since it last looked. Counts from the call on.
