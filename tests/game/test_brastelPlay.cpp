@@ -9,6 +9,7 @@
 #include "engine/base/menu/cMenu.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
+#include "engine/game/brastel/cBrastelMenuScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/cBrastelWhiteFlashTexture.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 namespace brastelPlayTests {
 
@@ -235,6 +237,41 @@ TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
         }
         engine.passes(3);
     }
+}
+
+// Every castle of territories 5 to 12 has its level, and each is won by one straight line from
+// where the knight starts, walked away from its edge with SPACE held (the game's own key that
+// keeps the knight from harm): a player reaches the final win by play. (The first four
+// territories' castles, where the game introduces its monsters, ask for more than one line.)
+TEST_F(BrastelPlay, EveryLaterCastleHasALevelWonByOneLineFromItsStart)
+{
+    createPlayer(0);
+    int levels = 0;
+    for (uint8_t territory = 4; territory < 12; ++territory)
+        for (uint8_t castle = 0; castle < cBrastelProfile::getNumTerritoryCastles(territory); ++castle) {
+            char file[64];
+            cBrastelMenuScript::levelFileName(territory, castle, file, sizeof(file));
+            SCOPED_TRACE(file);
+            cBrastel game;
+            game.init((std::string("kovrane -loadLevel ") + file).c_str(), engine.perspective, engine.view);
+            engine.passes(2);
+            closeDescriptions(engine, game);
+            engine.stopDrawing(game);
+            tPlayer* me = player(game);
+            ASSERT_NE(me, nullptr) << engine.log.all();
+            ++levels;
+            float tPlayer::*away = me->posX <= 41.0f    ? &tPlayer::keyRight
+                                   : me->posX >= 980.0f ? &tPlayer::keyLeft
+                                   : me->posY <= 145.0f ? &tPlayer::keyUp
+                                                        : &tPlayer::keyDown;
+            EXPECT_TRUE(engine.hold(game, away, [&](tPlayer&) {
+                cBrastel::setInvulnerability(nullptr);
+                return hud(game)->dialogType == tHud::DIALOG_WIN;
+            }, 600)) << "not won";
+        }
+    EXPECT_EQ(levels, 18);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+    EXPECT_EQ(engine.log.count("Failed to load"), 0) << engine.log.all();
 }
 
 std::string activePageId()
