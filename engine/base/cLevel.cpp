@@ -45,11 +45,13 @@
 #include "platform/files/platformFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <strings.h>
 
@@ -92,6 +94,24 @@ bool levelStartsWith(const char* text, const char* prefix)
 const char* textOrEmpty(const char* text)
 {
     return text ? text : "";
+}
+
+// The graph file a graphref names: "<objects>/<set>/<file>.kvg", with one '/' at each joint (sets
+// begin with one) and ".kvg" added where the file name has none.
+std::string graphFilePath(const std::string& kvoDirectory, const std::string& set, const std::string& fileName)
+{
+    std::string path = kvoDirectory;
+    for (const std::string& part : {set, fileName}) {
+        const size_t start = part.find_first_not_of("/\\");
+        if (start == std::string::npos)
+            continue;
+        if (!path.empty() && path.back() != '/' && path.back() != '\\')
+            path += '/';
+        path.append(part, start, std::string::npos);
+    }
+    if (fileName.find(".kvg") == std::string::npos)
+        path += ".kvg";
+    return path;
 }
 
 cDependencyGraph* realGraph()
@@ -476,13 +496,9 @@ void cLevel::stepInstancesLoading()
             if (IXmlProcessor::IXmlNode* graphRef = element->findChild("graphref")) {
                 const char* set = textOrEmpty(graphRef->getPropertyString("set"));
                 const char* fileName = textOrEmpty(graphRef->getPropertyString("filename"));
-                char path[kPathLength];
-                if (std::strstr(fileName, ".kvg"))
-                    formatText(path, "%s/%s/%s", textOrEmpty(kvoDirectory), set, fileName);
-                else
-                    formatText(path, "%s/%s/%s.kvg", textOrEmpty(kvoDirectory), set, fileName);
+                const std::string path = graphFilePath(textOrEmpty(kvoDirectory), set, fileName);
                 auto* loader = gKernel->getInstance<cGraphLoader>(ClassID::GRAPH_LOADER);
-                if (cGraph* graph = loader ? loader->load(path) : nullptr)
+                if (cGraph* graph = loader ? loader->load(path.c_str()) : nullptr)
                     graphs.push_back({graph, textOrEmpty(name), group ? group->index : -1, set, fileName});
             } else if (element->findChild("objectref")) {
                 readInstanceObject(element, name, group);
@@ -1533,6 +1549,126 @@ namespace {
 // of them was written: a save that fails leaves the level's files as they were.
 constexpr char SAVING_SUFFIX[] = ".saving";
 
+// A name as the file manager opens it: under the root folder when one is set.
+std::string rootedPath(IFileManager* files, const std::string& name)
+{
+    const char* root = files->getRootDirectory();
+    const bool absolute = !name.empty() && (name[0] == '/' || name.find(":/") != std::string::npos);
+    return root && root[0] && !absolute ? std::string(root) + "/" + name : name;
+}
+
+// A graph file as a level names it: its set and its file name.
+struct tGraphFileName {
+    std::string set;
+    std::string fileName;
+};
+
+// Sets and file names compared as the file layer finds files: either separator, any letter
+// case, the set's outer separators and the file's ".kvg" left out.
+std::string comparableGraphName(const tGraphFileName& name)
+{
+    std::string set = name.set;
+    std::string file = name.fileName;
+    if (const size_t extension = file.find(".kvg"); extension != std::string::npos)
+        file.resize(extension);
+    std::string text = set + "/" + file;
+    for (char& c : text)
+        c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t start = text.find_first_not_of('/');
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// The value of an attribute inside one element's text, or empty.
+std::string attributeOf(const std::string& element, const char* name)
+{
+    const std::string key = std::string(name) + "=";
+    for (size_t at = element.find(key); at != std::string::npos; at = element.find(key, at + 1)) {
+        if (at > 0 && !std::isspace(static_cast<unsigned char>(element[at - 1])))
+            continue;
+        const size_t open = at + key.size();
+        if (open >= element.size() || (element[open] != '"' && element[open] != '\''))
+            continue;
+        const size_t close = element.find(element[open], open + 1);
+        if (close != std::string::npos)
+            return element.substr(open + 1, close - open - 1);
+    }
+    return std::string();
+}
+
+// The graph files that the levels of the data folder name: every level file under "levels",
+// and those beside the level being saved.
+std::vector<tGraphFileName> graphFileNamesInUse(IFileManager* files, const char* levelPath)
+{
+    std::vector<std::string> levelFiles;
+    std::error_code error;
+    auto addLevels = [&](const std::string& folder, bool below) {
+        const std::filesystem::path mapped = platform::mapPath(folder.c_str());
+        if (!std::filesystem::is_directory(mapped, error))
+            return;
+        auto add = [&](const std::filesystem::directory_entry& entry) {
+            std::string extension = entry.path().extension().string();
+            for (char& c : extension)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (extension == ".kvl" && entry.is_regular_file(error))
+                levelFiles.push_back(entry.path().string());
+        };
+        if (below) {
+            for (auto it = std::filesystem::recursive_directory_iterator(mapped, error);
+                 !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+                add(*it);
+        } else {
+            for (auto it = std::filesystem::directory_iterator(mapped, error);
+                 !error && it != std::filesystem::directory_iterator(); it.increment(error))
+                add(*it);
+        }
+        error.clear();
+    };
+    addLevels(rootedPath(files, "levels"), true);
+    const std::string level = rootedPath(files, levelPath);
+    const size_t slash = level.find_last_of("/\\");
+    addLevels(slash == std::string::npos ? std::string(".") : level.substr(0, slash), false);
+
+    std::vector<tGraphFileName> names;
+    for (const std::string& levelFile : levelFiles) {
+        FILE* file = platform::openFile(levelFile.c_str(), "rb");
+        if (!file)
+            continue;
+        std::string text;
+        char buffer[65536];
+        for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+            text.append(buffer, read);
+        std::fclose(file);
+        for (size_t at = text.find("<graphref"); at != std::string::npos; at = text.find("<graphref", at + 1)) {
+            const size_t end = text.find('>', at);
+            const std::string element = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            names.push_back({attributeOf(element, "set"), attributeOf(element, "filename")});
+        }
+    }
+    return names;
+}
+
+// The file name of a graph made in the editor: after the level and the graph
+// ("level03_1.graph.path.0000"), with a number added while a file of that name lies in the
+// folder or a level names it: several levels share a folder, and none may write over another's
+// graph.
+std::string newGraphFileName(IFileManager* files, const std::string& kvoDirectory, const std::string& set,
+                             const std::string& levelBase, const std::string& graphName,
+                             const std::vector<tGraphFileName>& taken)
+{
+    const std::string base = (levelBase.empty() ? std::string() : levelBase + ".") + graphName;
+    std::string candidate = base;
+    for (unsigned number = 2; number < 100000; ++number) {
+        const std::string wanted = comparableGraphName({set, candidate});
+        bool inUse = files->getFileTime(graphFilePath(kvoDirectory, set, candidate).c_str()) != -1;
+        for (size_t i = 0; i < taken.size() && !inUse; ++i)
+            inUse = comparableGraphName(taken[i]) == wanted;
+        if (!inUse)
+            break;
+        candidate = base + "." + std::to_string(number);
+    }
+    return candidate;
+}
+
 // Whether a file of that name may be replaced: an existing one must open for writing (one made
 // read-only is not overwritten); a new one is tried when it is written.
 bool mayReplace(IFileManager* files, const std::string& name)
@@ -1586,35 +1722,48 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
     IXmlProcessor::IXmlNode* list = level->addChild("instances");
     int32_t iid = 1;
 
-    // The graph files to write beside the level file, and the folders new ones need.
-    std::vector<std::pair<cGraph*, std::string>> graphFiles;
+    // The graph files to write, and the folders new ones need. A graph read from a file goes
+    // back to that file, under the name the level gave it; a graph made since gets a file of its
+    // own under the level's folder (the graph entries learn it once the save succeeded).
+    struct tGraphFile {
+        tGraphEntry* entry;
+        std::string path;
+        std::string set;
+        std::string fileName;
+        bool isNew;
+    };
+    std::vector<tGraphFile> graphFiles;
     std::vector<std::string> graphFolders;
     if (!graphs.empty()) {
-        char levelSet[64];
-        formatText(levelSet, "/%s", path);
-        char* cut = std::strrchr(levelSet, '/');
-        if (KV_ASSERT(BASE, cut != NULL))
-            *cut = '\0';
-        for (const tGraphEntry& entry : graphs) {
-            // A graph read from a file goes back to that file, under the name the level gave it.
+        const std::string levelPath(path);
+        const size_t slash = levelPath.find_last_of("/\\");
+        const std::string levelSet = "/" + (slash == std::string::npos ? std::string() : levelPath.substr(0, slash));
+        std::string levelBase = slash == std::string::npos ? levelPath : levelPath.substr(slash + 1);
+        levelBase = levelBase.substr(0, levelBase.find('.'));
+        std::vector<tGraphFileName> taken;
+        bool takenRead = false;
+        for (tGraphEntry& entry : graphs) {
             const bool read = !entry.fileName.empty();
-            const std::string set = read ? entry.set : std::string(levelSet);
-            const std::string fileName = read ? entry.fileName : entry.name;
+            std::string set = read ? entry.set : levelSet;
+            std::string fileName = read ? entry.fileName : std::string();
+            if (!read) {
+                if (!takenRead) {
+                    taken = graphFileNamesInUse(files, path);
+                    for (const tGraphEntry& other : graphs)
+                        if (!other.fileName.empty())
+                            taken.push_back({other.set, other.fileName});
+                    takenRead = true;
+                }
+                fileName = newGraphFileName(files, textOrEmpty(kvoDirectory), set, levelBase, entry.name, taken);
+                taken.push_back({set, fileName});
+                graphFolders.push_back(graphFilePath(textOrEmpty(kvoDirectory), set, ""));
+            }
             IXmlProcessor::IXmlNode* element = list->addChild("instance");
             addHead(element, iid, entry.name.c_str(), entry.groupIndex);
             IXmlProcessor::IXmlNode* ref = element->addChild("graphref");
             ref->addPropertyString("set", set.c_str());
             ref->addPropertyString("filename", fileName.c_str());
-            char graphPath[kPathLength];
-            if (!read) {
-                formatText(graphPath, "%s%s/%s.kvg", textOrEmpty(kvoDirectory), set.c_str(), fileName.c_str());
-                graphFolders.push_back(std::string(textOrEmpty(kvoDirectory)) + set);
-            }
-            else if (fileName.find(".kvg") != std::string::npos)
-                formatText(graphPath, "%s/%s/%s", textOrEmpty(kvoDirectory), set.c_str(), fileName.c_str());
-            else
-                formatText(graphPath, "%s/%s/%s.kvg", textOrEmpty(kvoDirectory), set.c_str(), fileName.c_str());
-            graphFiles.emplace_back(entry.graph, graphPath);
+            graphFiles.push_back({&entry, graphFilePath(textOrEmpty(kvoDirectory), set, fileName), set, fileName, !read});
         }
     }
 
@@ -1683,8 +1832,8 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
 
     // Every file that would be replaced is tried first; then each is written beside its place.
     std::vector<std::string> names{path};
-    for (const auto& graphFile : graphFiles)
-        names.push_back(graphFile.second);
+    for (const tGraphFile& graphFile : graphFiles)
+        names.push_back(graphFile.path);
     std::vector<std::string> written;
     bool ok = true;
     for (const std::string& name : names)
@@ -1694,11 +1843,9 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
             break;
         }
     // A level's first graph of its own finds its folder missing.
-    for (const std::string& folder : graphFolders) {
-        const char* root = files->getRootDirectory();
+    for (const std::string& folder : graphFolders)
         if (ok)
-            platform::createDirectory((root && root[0] ? std::string(root) + "/" + folder : folder).c_str());
-    }
+            platform::createDirectory(rootedPath(files, folder).c_str());
     for (size_t i = 0; ok && i < names.size(); ++i) {
         const std::string saving = names[i] + SAVING_SUFFIX;
         files->deleteFile(saving.c_str());
@@ -1708,7 +1855,7 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
                 files->closeFile(file);
             }
         } else {
-            graphFiles[i - 1].first->saveToKvg(saving.c_str());
+            graphFiles[i - 1].entry->graph->saveToKvg(saving.c_str());
         }
         if (files->getFileTime(saving.c_str()) == -1) {
             LOG_ERR(BASE, "Failed to open file for writing: %s", names[i].c_str());
@@ -1728,6 +1875,12 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
             ok = false;
         }
     }
+    // The next save writes each new graph to the file it has now.
+    for (const tGraphFile& graphFile : graphFiles)
+        if (ok && graphFile.isNew) {
+            graphFile.entry->set = graphFile.set;
+            graphFile.entry->fileName = graphFile.fileName;
+        }
     return ok;
 }
 

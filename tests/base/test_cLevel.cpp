@@ -314,6 +314,60 @@ TEST_F(LevelTest, ASaveThatCannotWriteEveryFileWritesNone)
     }
 }
 
+// Levels of one folder share the folder their new graphs are written to: each new graph gets a
+// file no other level names and no file of the folder bears, and keeps it from save to save.
+TEST_F(LevelTest, TwoLevelsOfOneFolderEachKeepTheirOwnNewGraph)
+{
+    const std::string small = registry.tmp.read("levels/small.kvl");
+    registry.tmp.write("levels/first.kvl", small);
+    registry.tmp.write("levels/second.kvl", small);
+    // A file of the second level's first choice lies in the folder already; a third level names
+    // its next choice for a graph of its own.
+    registry.tmp.write("objects/levels/second.graph.path.0000.kvg", "somebody's graph");
+    std::string third = small;
+    third.insert(third.find("</instances>"), "<instance iid=\"90\" name=\"graph.path.0007\">"
+                                             "<graphref set=\"/levels\" filename=\"second.graph.path.0000.2.kvg\" />"
+                                             "</instance>");
+    registry.tmp.write("levels/third.kvl", third);
+
+    const struct {
+        const char* level;
+        uint32_t nodes;
+        const char* file;
+    } cases[] = {
+        {"levels/first.kvl", 8, "objects/levels/first.graph.path.0000.kvg"},
+        {"levels/second.kvl", 3, "objects/levels/second.graph.path.0000.3.kvg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        cLevel* level = startLevel(c.level);
+        level->finishLoading();
+        cGraph* graph = level->createGraph("graph.path.0000");
+        ASSERT_NE(graph, nullptr);
+        for (uint32_t i = 0; i < c.nodes; ++i)
+            graph->addNode(glm::vec4(float(i), 0, 0, 1));
+        ASSERT_TRUE(level->saveToKvl(c.level, nullptr));
+        ASSERT_TRUE(std::filesystem::exists(registry.tmp / c.file));
+        // Saved again, the graph goes back to its file.
+        graph->addNode(glm::vec4(0, 9, 0, 1));
+        ASSERT_TRUE(level->saveToKvl(c.level, nullptr));
+    }
+    EXPECT_EQ(registry.tmp.read("objects/levels/second.graph.path.0000.kvg"), "somebody's graph");
+    size_t graphFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(registry.tmp / "objects/levels"))
+        graphFiles += entry.path().extension() == ".kvg";
+    EXPECT_EQ(graphFiles, 3u) << "one file each, and the one that lay there";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        cLevel* copy = startLevel(c.level);
+        copy->finishLoading();
+        cGraph* graph = copy->getGraph("graph.path.0000");
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->getNumNodes(), c.nodes + 1);
+        EXPECT_EQ(copy->getGraph("path")->getNumNodes(), 2u) << "the graph the level read stays its own";
+    }
+}
+
 TEST_F(LevelTest, LodSwitchesAtTheIniDistance)
 {
     cLevel* level = startLevel("levels/small.kvl");
