@@ -68,11 +68,15 @@ bool readTriangles(IGeometry* geometry, std::vector<float>& positions, std::vect
     uint32_t nIndex = 0;
     const float* vertices = nullptr;
     const uint32_t* corners = nullptr;
+    // Floats from one position to the next: a geometry read from a kvb file holds whole
+    // interleaved vertices (position, normal, properties) in its position buffer.
+    uint32_t stride = 3;
     if (auto* packed = dynamic_cast<cKvoGeometryTightPacked*>(geometry)) {
         // Its own buffers: the shared arrays it may have been appended to hold other geometries too.
         nVertex = packed->getNVertex();
         nIndex = packed->getNIndex();
         vertices = packed->getOwnBuffer(1);
+        stride = packed->positionStride();
         corners = reinterpret_cast<const uint32_t*>(packed->getOwnBuffer(0));
     } else if (geometry->getVertexLayout() != IGeometry::LAYOUT_INTERLEAVED) {
         nVertex = geometry->getBufferLength(IGeometry::POSITION_BUFFER);
@@ -82,7 +86,10 @@ bool readTriangles(IGeometry* geometry, std::vector<float>& positions, std::vect
     }
     if (!vertices || nVertex == 0)
         return false;
-    positions.assign(vertices, vertices + static_cast<size_t>(nVertex) * 3);
+    positions.resize(static_cast<size_t>(nVertex) * 3);
+    for (size_t v = 0; v < nVertex; ++v)
+        for (size_t k = 0; k < 3; ++k)
+            positions[v * 3 + k] = vertices[v * stride + k];
     if (corners) {
         for (uint32_t i = 0; i + 2 < nIndex; i += 3) {
             // A corner beyond the vertices would make the mesh read outside its array.
