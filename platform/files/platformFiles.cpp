@@ -174,7 +174,18 @@ bool renameFile(const char* from, const char* to)
 {
     if (!from || !to)
         return false;
-    return std::rename(mapPath(from).c_str(), mapPath(to).c_str()) == 0;
+    const std::string source = mapPath(from);
+    const std::string target = mapPath(to);
+    // A file written anew in another's place keeps what the replaced one had: its mode, and its
+    // owner and group where this user may give them (otherwise the new file stays this user's).
+    struct stat replaced;
+    if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        const bool owned = chown(source.c_str(), replaced.st_uid, replaced.st_gid) == 0 ||
+                           chown(source.c_str(), static_cast<uid_t>(-1), replaced.st_gid) == 0;
+        (void)owned;
+        chmod(source.c_str(), replaced.st_mode & 07777);
+    }
+    return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 } // namespace platform

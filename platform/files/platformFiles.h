@@ -31,7 +31,8 @@ int64_t getFileSize(FILE* file);
 bool createDirectory(const char* name);
 // Removes a file (not a folder); true when it was there and is gone.
 bool deleteFile(const char* name);
-// Moves a file to a new name, replacing a file of that name in one step.
+// Moves a file to a new name, replacing a file of that name in one step; the file takes the
+// replaced file's mode, and its owner and group as far as this user may give them.
 bool renameFile(const char* from, const char* to);
 // Whether both names reach one existing file (through links, or another spelling of the path).
 bool isSameFile(const char* a, const char* b);

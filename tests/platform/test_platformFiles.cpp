@@ -151,6 +151,36 @@ TEST(PlatformFiles, DeleteFileRemovesFilesOnly)
     EXPECT_TRUE(tmp.exists("Folder"));
 }
 
+// A file written beside another and moved into its place keeps the replaced file's mode (the
+// group too, which a user may give among their own groups); a file with no one before it keeps
+// its own.
+TEST(PlatformFiles, ARenameOverAFileKeepsTheReplacedFilesModeAndGroup)
+{
+    cTempFolder tmp;
+    for (const mode_t mode : {mode_t(0666), mode_t(0600), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        tmp.write("Level.kvl", "old");
+        ASSERT_EQ(chmod((tmp / "Level.kvl").c_str(), mode), 0);
+        struct stat before;
+        ASSERT_EQ(stat((tmp / "Level.kvl").c_str(), &before), 0);
+        tmp.write("level.kvl.saving", "new");
+        ASSERT_EQ(chmod((tmp / "level.kvl.saving").c_str(), 0644), 0);
+        ASSERT_TRUE(platform::renameFile((tmp / "level.kvl.saving").c_str(), (tmp / "LEVEL.KVL").c_str()));
+        struct stat after;
+        ASSERT_EQ(stat((tmp / "Level.kvl").c_str(), &after), 0);
+        EXPECT_EQ(tmp.read("Level.kvl"), "new");
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+    }
+    tmp.write("fresh.saving", "new");
+    ASSERT_EQ(chmod((tmp / "fresh.saving").c_str(), 0604), 0);
+    ASSERT_TRUE(platform::renameFile((tmp / "fresh.saving").c_str(), (tmp / "fresh").c_str()));
+    struct stat fresh;
+    ASSERT_EQ(stat((tmp / "fresh").c_str(), &fresh), 0);
+    EXPECT_EQ(fresh.st_mode & 07777, 0604u);
+}
+
 TEST(PlatformFiles, SizeOfAnOpenStreamComesFromTheFileSystem)
 {
     cTempFolder tmp;
