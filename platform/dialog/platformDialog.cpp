@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,7 +101,10 @@ std::string initialFolder(const tFileDialogRequest& request)
 {
     if (!request.initialDirectory || !*request.initialDirectory)
         return {};
-    std::string folder = mapPath(request.initialDirectory);
+    // The dialog programs take a folder from the root only (a relative one shows "Recent"
+    // instead), and the engine names its data folder relative to the working folder.
+    std::error_code error;
+    std::string folder = std::filesystem::absolute(mapPath(request.initialDirectory), error).lexically_normal().string();
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;

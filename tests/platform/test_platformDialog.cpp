@@ -77,6 +77,23 @@ TEST_F(FakeDialogProgram, ZenityGetsTheChosenFilterFirstAndAnswersTheName)
     EXPECT_EQ(arguments(), expected);
 }
 
+// The data folder is named relative to the working folder, in another letter case than on disk
+// ("../Brastel2"): the dialog gets it from the root, as it is on disk.
+TEST_F(FakeDialogProgram, ARelativeFolderReachesTheDialogFromTheRoot)
+{
+    install("zenity", "/levels/a.kvl", 0);
+    std::filesystem::create_directories(tmp / "brastel2/objects");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(tmp / "brastel2");
+    platform::tFileDialogRequest request = saveRequest();
+    request.initialDirectory = "../Brastel2\\objects";
+    const bool shown = platform::showFileDialog(request, buffer, sizeof(buffer), &error);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(shown);
+    ASSERT_GE(arguments().size(), 4u);
+    EXPECT_EQ(arguments()[3], "--filename=" + std::filesystem::canonical(tmp.path).string() + "/brastel2/objects/");
+}
+
 TEST_F(FakeDialogProgram, KdialogIsTheFallback)
 {
     install("kdialog", "/levels/a.kvl", 0);
