@@ -1756,14 +1756,16 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
                 }
                 fileName = newGraphFileName(files, textOrEmpty(kvoDirectory), set, levelBase, entry.name, taken);
                 taken.push_back({set, fileName});
-                graphFolders.push_back(graphFilePath(textOrEmpty(kvoDirectory), set, ""));
             }
             IXmlProcessor::IXmlNode* element = list->addChild("instance");
             addHead(element, iid, entry.name.c_str(), entry.groupIndex);
             IXmlProcessor::IXmlNode* ref = element->addChild("graphref");
             ref->addPropertyString("set", set.c_str());
             ref->addPropertyString("filename", fileName.c_str());
-            graphFiles.push_back({&entry, graphFilePath(textOrEmpty(kvoDirectory), set, fileName), set, fileName, !read});
+            const std::string graphPath = graphFilePath(textOrEmpty(kvoDirectory), set, fileName);
+            if (!read)
+                graphFolders.push_back(graphPath.substr(0, graphPath.find_last_of('/')));
+            graphFiles.push_back({&entry, graphPath, set, fileName, !read});
         }
     }
 
