@@ -211,6 +211,14 @@ bool cAnimCurveEditor::resolve()
     return true;
 }
 
+void cAnimCurveEditor::setFailedStatus(const std::string& text)
+{
+    // Logged here as a warning, and so not again by the next frame's status line.
+    setStatus(text);
+    LOG_WRN(BASE, "%s", text.c_str());
+    loggedStatusText = text;
+}
+
 bool cAnimCurveEditor::saveCurve()
 {
     char fileName[32] = "";
@@ -225,8 +233,7 @@ bool cAnimCurveEditor::saveCurve()
     }
     // Overwriting the last name would lose a saved curve.
     if (!free) {
-        setStatus("No free name: anims/0.crv to anims/254.crv all exist!");
-        LOG_WRN(BASE, "Anim not saved: anims/0.crv to anims/254.crv all exist.");
+        setFailedStatus("No free name: anims/0.crv to anims/254.crv all exist!");
         return false;
     }
     if (!curve)
@@ -234,8 +241,7 @@ bool cAnimCurveEditor::saveCurve()
     curve->save(fileName);
     FILE* written = platform::openFile(fileName, "r");
     if (!written) {
-        setStatus(std::string("Failed to save anim to <") + fileName + ">!");
-        LOG_WRN(BASE, "Failed to save anim to <%s>!", fileName);
+        setFailedStatus(std::string("Failed to save anim to <") + fileName + ">!");
         return false;
     }
     std::fclose(written);

@@ -113,6 +113,8 @@ private:
     float windowWidth() const;
     float windowHeight() const;
     void setStatus(const std::string& text) { statusText = text; }
+    // A status that says a failure: logged at once as a warning, once.
+    void setFailedStatus(const std::string& text);
 
     ICamera* camera = nullptr;
     IAnimatedCamera* animatedCamera = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/base/cReplaySystem.h"
 
 #include "base/sceneTestSupport.h"
+#include "support/cCaptureLog.h"
 #include "support/cTempFolder.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -181,12 +182,19 @@ TEST(AnimCurveEditor, SaveWithEveryNameTakenWritesNothingAndSaysSo)
     EXPECT_NE(std::string(scene.editor->getStatusText()).find("No free name"), std::string::npos);
 }
 
-TEST(AnimCurveEditor, SaveIntoAMissingFolderIsNotReportedAsSaved)
+// The failure is the status, logged once as a warning (the frames after it log no status line
+// of it again).
+TEST(AnimCurveEditor, SaveIntoAMissingFolderIsNotReportedAsSavedAndLoggedOnce)
 {
     tWorkingFolder work;
     tEditorScene scene;
+    cCaptureLog log;
     EXPECT_FALSE(scene.editor->saveCurve());
     EXPECT_STREQ(scene.editor->getStatusText(), "Failed to save anim to <anims/0.crv>!");
+    scene.frame(0.5f, 0.5f, false);
+    scene.frame(0.5f, 0.5f, false);
+    EXPECT_EQ(log.count("Failed to save anim to <anims/0.crv>!"), 1) << log.all();
+    EXPECT_TRUE(log.contains("WRN Failed to save anim")) << log.all();
 }
 
 TEST(AnimCurveEditor, KeyMapAndModeKeys)
