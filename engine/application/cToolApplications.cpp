@@ -183,11 +183,14 @@ int cIni2DatConverter::convert(const char* source)
     auto* reader = dynamic_cast<cConfigReader*>(gKernel->get(ClassID::CONFIG_READER));
     if (!reader)
         return 1;
-    // Plain only: the twin of the named file is what is written.
+    // Plain only: the twin of the named file is what is written. It is written beside its place
+    // and moved in once whole: a data file that was there and is still the same was not replaced.
+    const int64_t before = files->getFileTimeNanoseconds(twin.c_str());
     reader->load(source, true);
     releaseObject(reader);
-    if (files->getFileTime(twin.c_str()) == -1) {
-        LOG_ERR(APPLICATION, "Failed to write <%s>.", twin.c_str());
+    const int64_t after = files->getFileTimeNanoseconds(twin.c_str());
+    if (after == -1 || after == before) {
+        LOG_ERR(APPLICATION, "No data file written for <%s>.", source);
         return 1;
     }
     return 0;

@@ -226,12 +226,25 @@ void cConfigReader::writeTwin(const char* path, size_t sourceLength)
     std::string body(content);
     body.resize(sourceLength + 1, '\0');
     scramble(body.data(), body.size());
-    cBinaryFile* file = files->openBinaryFile(twin.c_str(), IFile::WRITE);
+    // Written beside its place and moved there once whole: a write that fails midway (a full
+    // disk) leaves the twin that was there, or none, never a part of one.
+    const std::string writing = twin + ".writing";
+    cBinaryFile* file = files->openBinaryFile(writing.c_str(), IFile::WRITE);
     if (!file)
         return;
-    file->write(SCRAMBLED_HEADER, SCRAMBLED_HEADER_LENGTH);
-    file->write(body.data(), body.size());
+    size_t written = file->write(SCRAMBLED_HEADER, SCRAMBLED_HEADER_LENGTH);
+    written += file->write(body.data(), body.size());
     files->closeFile(file);
+    const size_t expected = SCRAMBLED_HEADER_LENGTH + body.size();
+    int64_t size = -1;
+    if (cBinaryFile* check = written == expected ? files->openBinaryFile(writing.c_str(), IFile::READ) : nullptr) {
+        size = check->getSize();
+        files->closeFile(check);
+    }
+    if (size != static_cast<int64_t>(expected) || !files->renameFile(writing.c_str(), twin.c_str())) {
+        LOG_WRN(BASE, "Failed to write <%s>: it stays as it was.", twin.c_str());
+        files->deleteFile(writing.c_str());
+    }
 }
 
 bool cConfigReader::findDataForKey(const char* key)
