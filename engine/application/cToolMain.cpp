@@ -24,9 +24,37 @@
 #include "engine/window/cPersp.h"
 #include "platform/window/platformWindow.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
+
+namespace {
+
+// A main loop without a window has no frame to wait for (a game's waits for the display): this
+// node, below the timer root, waits for the next frame's time, sixty a second, so that the loop
+// does not spin a core. Messages (a stop asked for from outside) are read between the waits.
+class cToolFramePacer : public IDependencyNode {
+public:
+    static constexpr std::chrono::microseconds FRAME{16667};
+
+    bool resolve() override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        // Behind by more than a frame (a slow pass): the next frame is counted from now.
+        if (next < now - FRAME)
+            next = now;
+        next += FRAME;
+        std::this_thread::sleep_until(next);
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+};
+
+} // namespace
 
 cToolMain::cToolMain(int32_t type)
     : toolType(type), commandLine(nullptr), perspective(nullptr), view(nullptr), descriptor(nullptr)
@@ -107,8 +135,15 @@ void cToolMain::run()
     IApplication* application = createApplication(toolType);
     if (application) {
         application->init(commandLine ? commandLine : "", perspective, view);
+        cToolFramePacer pacer;
+        auto* graph = gKernel->getInstance<cDependencyGraph>(ClassID::DEPENDENCY_GRAPH);
+        auto* root = gKernel->getInstance<IDependencyNode>(ClassID::TIMER);
+        if (!usesWindow && graph && root)
+            graph->queueLink(root, &pacer, 1, 0);
         if (auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER))
             scheduler->run();
+        if (!usesWindow && graph && root)
+            graph->removeLink(root, &pacer);
     } else {
         LOG_ERR(APPLICATION, "Tool %d is not part of this build.", toolType);
     }
