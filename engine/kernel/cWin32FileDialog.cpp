@@ -70,8 +70,13 @@ const char* cWin32FileDialog::getFileName(const char* filter, int filterIndex, c
     request.defaultExtension = extension;
     unsigned error = 0;
     if (!platform::showFileDialog(request, fileName, sizeof(fileName), &error)) {
+        // What happened, in this system's words; the code line after it is the dialog's own.
         if (error == platform::FILE_DIALOG_NO_PROGRAM)
             LOG_WRN(KERNEL, "No file dialog: install zenity (or kdialog) to choose files.");
+        else if (error == platform::FILE_DIALOG_FAILURE)
+            LOG_WRN(KERNEL, "The file dialog program failed: no file chosen.");
+        else if (error == platform::FILE_DIALOG_BUFFER_TOO_SMALL)
+            LOG_WRN(KERNEL, "The chosen file's name is longer than %d characters: no file chosen.", FILE_NAME_LENGTH - 1);
         if (error)
             LOG_WRN(KERNEL, "Error occurred during win32FileDialog::getFileName: 0x%X. See cderr.h for error constants.", error);
         return nullptr;

@@ -81,24 +81,30 @@ TEST_F(FileDialog, CancelAnswersNullWithoutAMessage)
     EXPECT_TRUE(log.lines.empty()) << log.all();
 }
 
-TEST_F(FileDialog, FailureIsLoggedWithItsCode)
+// A failed dialog says in a plain line what happened (what to install, when there is no dialog
+// program), before the line with its code.
+TEST_F(FileDialog, AFailureSaysWhatHappenedBeforeItsCode)
 {
-    platform::setFileDialogError(platform::FILE_DIALOG_FAILURE);
-    EXPECT_EQ(dialog.getFileName(kObjectFilter, 1, nullptr, "Open", 0), nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0],
-              "WRN Error occurred during win32FileDialog::getFileName: 0xFFFF. See cderr.h for error constants.\n");
-}
-
-// Without a dialog program a plain line says what to install, before the code.
-TEST_F(FileDialog, NoDialogProgramSaysWhatToInstall)
-{
-    platform::setFileDialogError(platform::FILE_DIALOG_NO_PROGRAM);
-    EXPECT_EQ(dialog.getFileName(kObjectFilter, 1, nullptr, "Open", 0), nullptr);
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0], "WRN No file dialog: install zenity (or kdialog) to choose files.\n");
-    EXPECT_EQ(log.lines[1],
-              "WRN Error occurred during win32FileDialog::getFileName: 0xFFFE. See cderr.h for error constants.\n");
+    const struct {
+        unsigned error;
+        const char* said;
+        const char* code;
+    } cases[] = {
+        {platform::FILE_DIALOG_FAILURE, "WRN The file dialog program failed: no file chosen.\n", "0xFFFF"},
+        {platform::FILE_DIALOG_NO_PROGRAM, "WRN No file dialog: install zenity (or kdialog) to choose files.\n", "0xFFFE"},
+        {platform::FILE_DIALOG_BUFFER_TOO_SMALL,
+         "WRN The chosen file's name is longer than 263 characters: no file chosen.\n", "0x3003"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        log.lines.clear();
+        platform::setFileDialogError(c.error);
+        EXPECT_EQ(dialog.getFileName(kObjectFilter, 1, nullptr, "Open", 0), nullptr);
+        ASSERT_EQ(log.lines.size(), 2u) << log.all();
+        EXPECT_EQ(log.lines[0], c.said);
+        EXPECT_EQ(log.lines[1], std::string("WRN Error occurred during win32FileDialog::getFileName: ") + c.code +
+                                    ". See cderr.h for error constants.\n");
+    }
 }
 
 TEST_F(FileDialog, NameLongerThanTheBufferFailsWithoutOverrun)
