@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -221,6 +222,25 @@ TEST_F(ToolProgram, ConvertersTakePathsWithBlanksAndSayNothingOfSoundOrDisplay)
     }
 }
 
+// A data file that cannot be written whole (a file size limit stands for a full disk here)
+// leaves the one that was there as it was, nothing half-written beside it, and ends with 1.
+TEST_F(ToolProgram, Ini2DatThatCannotWriteWholeLeavesTheDataFileThatWasThere)
+{
+    std::string keys;
+    for (int i = 0; i < 2000; ++i)
+        keys += "key" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    folder.write("ini/big.ini", keys);
+    folder.write("ini/big.dat", "the data file that was there");
+    folder.write("init", "ini2dat");
+    // Limited to 16 blocks (8 or 16 KB): the twin of about 25 KB does not fit.
+    const tRun result =
+        run("cd '" + folder.path + "' && trap '' XFSZ && ulimit -f 16 && timeout 120 ./kovrane ini/big.ini");
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(result.output.find("Failed to write <ini/big.dat>"), std::string::npos) << result.output;
+    EXPECT_EQ(folder.read("ini/big.dat"), "the data file that was there");
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"ini", "ini/big.dat", "ini/big.ini", "init", "kovrane"}));
+}
+
 TEST_F(ToolProgram, Ini2DatWritesAScrambledTwinWithTheSameKeys)
 {
     folder.write("ini/x.ini", "name=\"castle\" // a comment\ncount=12\nwidth=2.5\n");
@@ -263,7 +283,25 @@ TEST_F(ToolProgram, ModelViewerRunsUntilStoppedFromOutside)
         _exit(127);
     }
     ASSERT_GT(child, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The processor time the child has used, in clock ticks (user and system).
+    auto cpuTicks = [child] {
+        std::ifstream in("/proc/" + std::to_string(child) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14)
+                ticks += std::stol(field);
+        return ticks;
+    };
+    // Past its start, it waits between its frames: a small share of one core, where a loop that
+    // spins takes all it gets.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long ticksBefore = cpuTicks();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long used = cpuTicks() - ticksBefore;
+    EXPECT_LT(used, sysconf(_SC_CLK_TCK) * 2 / 5) << used << " ticks in 2 s";
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the model viewer ended by itself";
     kill(child, SIGINT);
