@@ -26,7 +26,10 @@
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/startup.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
+#include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "engine/window/IWindowComponent.h"
+#include "engine/window/cPersp.h"
+#include "platform/gfx/cGfxSurface.h"
 #include "platform/dialog/platformDialog.h"
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
@@ -35,13 +38,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,14 +64,14 @@ void quitPass()
 // castle game's content (the editor roots at "../Brastel2").
 class cEditorEngine : public cEngineSetup {
 public:
-    cEditorEngine()
+    explicit cEditorEngine(const std::string& gameFolder = "brastel2") : game(gameFolder)
     {
         if (const char* source = std::getenv("KV_SOURCE_DIR"))
-            std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel2", folder / "brastel2",
+            std::filesystem::copy(std::filesystem::path(source) / "data" / game, folder / game,
                                   std::filesystem::copy_options::recursive);
         previousFolder = std::filesystem::current_path();
         // The editor starts in the game's folder, which its root "../Brastel2" names again.
-        std::filesystem::current_path(folder / "brastel2");
+        std::filesystem::current_path(folder / game);
         ready = open(1280, 800);
         if (auto* timer = gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER))
             timer->setFixedStep(60.0f);
@@ -85,10 +93,16 @@ public:
 
     std::string read(const std::string& name) const
     {
-        std::ifstream in(folder / ("brastel2/" + name), std::ios::binary);
+        std::ifstream in(folder / (game + "/" + name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(folder / (game + "/" + name)).parent_path());
+        std::ofstream(folder / (game + "/" + name), std::ios::binary) << bytes;
+    }
 
+    std::string game;
     cCaptureLog log;
     cTempFolder folder;
     std::filesystem::path previousFolder;
@@ -188,6 +202,8 @@ TEST(EditorArguments, LevelValueLosesOnePairOfQuotes)
     } cases[] = {
         {"kovrane -level=levels/a.kvl -game=brastel", "levels/a.kvl"},
         {"kovrane -level=\"levels/my level.kvl\" -game=brastel", "levels/my level.kvl"},
+        // The program's command line quotes an argument with a blank as a whole.
+        {"kovrane \"-level=levels/my level.kvl\" -game=brastel", "levels/my level.kvl"},
         // A lone quote is kept: nothing before the value is taken.
         {"kovrane -level=\"levels/a.kvl", "\"levels/a.kvl"},
         {"kovrane -game=brastel", ""},
@@ -398,6 +414,10 @@ TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)
     platform::setFileDialogAnswer((engine.folder / "brastel2/levels/hud/hud.kvl").c_str());
     press(&tEditorScriptData::keyInsert);
     EXPECT_EQ(levelObject->getNumInstances(), instancesBefore + 1);
+    EXPECT_TRUE(engine.log.contains("hud.kvl> is not in an objects folder: nothing inserted (objects are placed from <" +
+                                    std::filesystem::canonical(engine.folder / "brastel2/objects").string() + ">)"))
+        << engine.log.all();
+    EXPECT_EQ(platform::getLastFileDialogRequest().initialDirectory, "..\\Brastel2\\objects");
     platform::clearFileDialogAnswer();
 
     // Move: W, a press on the selected gate and a drag of 40 pixels right.
@@ -578,7 +598,12 @@ TEST(EditorStart, CancelledDialogQuits)
         editor.init(command, engine.perspective, engine.view);
         EXPECT_EQ(editor.getEditorScriptComponent(), nullptr);
         EXPECT_TRUE(engine.log.contains("No level to edit: the editor ends.")) << engine.log.all();
-        EXPECT_EQ(engine.log.contains("does not read whole"), std::string(command).find("-level=") != std::string::npos);
+        EXPECT_EQ(engine.log.contains("does not read whole"), std::string(command).find("cut.kvl") != std::string::npos);
+        // A missing level is told with the folder searched.
+        EXPECT_EQ(engine.log.contains("No level <levels/missing.kvl> in the data folder <" +
+                                      std::filesystem::canonical(engine.folder / "brastel2").string() + ">"),
+                  std::string(command).find("missing.kvl") != std::string::npos)
+            << engine.log.all();
         EXPECT_EQ(getProgramExitCode(), 1);
         // The quit comes from the main loop's next pass; a late stop keeps the test from hanging.
         engine.scheduler->addCallbackEvent(5000, quitPass, false);
@@ -702,9 +727,9 @@ TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
     platform::setFileDialogAnswer((engine.folder / "brastel2/textures/castle_field.tga").c_str());
     press(&tEditorScriptData::keyCtrlN);
     EXPECT_EQ(engine.read("ini/material/castle_field.ini"),
-              "shader=\"flat\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
+              "shader=\"simple\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
     EXPECT_EQ(engine.read("ini/material/castle_field_b.ini"),
-              "shader=\"flat\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field_b.tga\"\r\n");
+              "shader=\"simple\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field_b.tga\"\r\n");
     EXPECT_EQ(engine.read("ini/material/castle_field_mask.ini"),
               "shader=\"simple\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
     EXPECT_TRUE(std::filesystem::exists(engine.folder / "brastel2/shaders/simple.shader")) << "a shader the game has";
@@ -751,4 +776,240 @@ TEST_F(EditorTest, RightClickMergesGraphsAndUndoSplitsThem)
     EXPECT_EQ(level()->getGraph("graph.path.0000")->getNumNodes(), 1u);
     EXPECT_EQ(level()->getGraph("graph.path.0012")->getNumNodes(), pathNodes);
     EXPECT_FALSE(engine.log.contains("TODO")) << engine.log.all();
+}
+
+// A level path with a blank, given as the README says (in double quotes in the shell, which
+// hands the program "-level=levels/.../my level.kvl" as one argument): the editor opens that
+// level and saves into it.
+TEST(EditorStart, ALevelPathWithABlankOpensAndSaves)
+{
+    cEditorEngine engine;
+    if (!engine.ready)
+        GTEST_SKIP() << "no window and graphics device";
+    const std::string name = "levels/green/02/my level.kvl";
+    engine.write(name, engine.read(kLevel));
+    const std::string level = "-level=" + name;
+    const char* argv[] = {"kovrane", "-game=brastel2", level.c_str()};
+    cEditor editor;
+    editor.init(joinCommandLine(3, argv).c_str(), engine.perspective, engine.view);
+    engine.passes(2);
+    ASSERT_NE(editor.getEditorScriptComponent(), nullptr) << engine.log.all();
+    tEditorScriptData* data = cEditorScript::dataOf(editor.getEditorScriptComponent()->getEnvironment());
+    EXPECT_STREQ(data->levelFileName, name.c_str());
+    ASSERT_NE(data->level, nullptr);
+    EXPECT_NE(data->level->getObjectByName("gate.001"), nullptr);
+    engine.write(name, "");
+    data->keyCtrlS = 1.0f;
+    engine.passes(1);
+    EXPECT_NE(engine.read(name).find("gate.001"), std::string::npos) << engine.log.all();
+}
+
+// Ctrl+S replaces the level file with one of the same mode.
+TEST_F(EditorTest, ASaveKeepsTheLevelFilesMode)
+{
+    const std::string file = engine.folder / ("brastel2/" + std::string(kLevel));
+    for (const mode_t mode : {mode_t(0666), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        savedLevel();
+        EXPECT_TRUE(engine.log.contains("Level saved: ")) << engine.log.all();
+        struct stat after;
+        ASSERT_EQ(stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+    }
+}
+
+namespace {
+
+// A castle game of each kind, hosted on one of its levels.
+struct tHostedLevel {
+    const char* game;
+    const char* level;
+    uint16_t width, height;
+};
+const tHostedLevel kHostedLevels[] = {
+    {"brastel", "levels/level03_1.kvl", 1024, 768},
+    {"brastel2", kLevel, 1280, 800},
+    {"brastel3", "levels/level1.kvl", 1280, 800},
+};
+
+cEditor* startEditor(cEditorEngine& engine, const char* game, const std::string& level)
+{
+    auto* editor = new cEditor;
+    editor->init(("kovrane -game=" + std::string(game) + " -level=" + level).c_str(), engine.perspective, engine.view);
+    engine.passes(2);
+    return editor;
+}
+
+tEditorScriptData* editorData(cEditor* editor)
+{
+    IScriptComponent* component = editor->getEditorScriptComponent();
+    return component ? cEditorScript::dataOf(component->getEnvironment()) : nullptr;
+}
+
+// The picture of a render target as 0xAARRGGBB, row by row from the top.
+std::vector<uint32_t> readTarget(IRenderTarget* target, uint32_t& width)
+{
+    auto* data = target ? static_cast<cWin32DX9RenderTargetData*>(target->getRenderData()) : nullptr;
+    std::vector<uint8_t> bgra;
+    width = 0;
+    if (!data || !data->surface || !data->surface->readPixels(bgra))
+        return {};
+    width = data->surface->getWidth();
+    std::vector<uint32_t> pixels(bgra.size() / 4);
+    std::memcpy(pixels.data(), bgra.data(), pixels.size() * 4);
+    return pixels;
+}
+
+// A 1024 x 1024 picture (the first castle game takes none smaller), its left half red and its
+// right half blue, opaque, as a 32-bit TGA.
+std::string twoColourPicture()
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[13] = bytes[15] = 4;
+    bytes[16] = 32;
+    bytes[17] = 0x28;
+    const std::string red("\x00\x00\xff\xff", 4), blue("\xff\x00\x00\xff", 4);
+    std::string row;
+    for (int x = 0; x < 1024; ++x)
+        row += x < 512 ? red : blue;
+    for (int y = 0; y < 1024; ++y)
+        bytes += row;
+    return bytes;
+}
+
+} // namespace
+
+// The first castle game's 4:3 view keeps its aspect in the editor's 1280 x 800 window: as large
+// as fits and centred. The others fill it.
+TEST(EditorHostedGames, TheGameViewKeepsTheGamesAspect)
+{
+    for (const tHostedLevel& hosted : kHostedLevels) {
+        SCOPED_TRACE(hosted.game);
+        cEditorEngine engine(hosted.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
+        ASSERT_NE(editor->getEditorScriptComponent(), nullptr) << engine.log.all();
+        auto* perspective = dynamic_cast<cPerspective*>(engine.perspective);
+        ASSERT_NE(perspective, nullptr);
+        uint16_t width = 0, height = 0;
+        int16_t x = -1, y = -1;
+        perspective->getViewSize(editor->getGameView(), width, height);
+        perspective->getViewPosition(editor->getGameView(), x, y);
+        EXPECT_EQ(height, 800);
+        EXPECT_NEAR(float(width) / float(height), float(hosted.width) / float(hosted.height), 0.002f);
+        EXPECT_EQ(x, (1280 - width) / 2);
+        EXPECT_EQ(y, 0);
+    }
+}
+
+// Ctrl+N on a picture, saved with the level, which is opened again: its game draws the picture
+// (red on the left, blue on the right) where the field was, with the shader it draws level
+// pictures with, not a plain white field.
+TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
+{
+    for (const tHostedLevel& hosted : kHostedLevels) {
+        SCOPED_TRACE(hosted.game);
+        cEditorEngine engine(hosted.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        // The picture, and the one of the ground still to capture beside it.
+        engine.write("textures/levels/newpic.tga", twoColourPicture());
+        engine.write("textures/levels/newpic_b.tga", twoColourPicture());
+        std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        platform::setFileDialogAnswer((engine.folder / (std::string(hosted.game) + "/textures/levels/newpic.tga")).c_str());
+        data->keyCtrlN = 1.0f;
+        engine.passes(1);
+        data->keyCtrlS = 1.0f;
+        engine.passes(1);
+        platform::clearFileDialogAnswer();
+        ASSERT_TRUE(engine.log.contains("Level saved: ")) << engine.log.all();
+        EXPECT_NE(engine.read("ini/material/levels/newpic.ini").find(
+                      std::string("shader=\"") + editor->getPictureShader() + "\""),
+                  std::string::npos);
+
+        // Opened again from its file and played: once it has faded in, the game draws the
+        // picture's red and blue over the field.
+        editor->reopenLevel(hosted.level);
+        cEditor::pauseGame();
+        ASSERT_NE(editorData(editor.get()), nullptr) << engine.log.all();
+        cEditor::unpauseGame();
+        auto* target = dynamic_cast<IRenderTarget*>(editor->getGame()->getRenderTarget());
+        ASSERT_NE(target, nullptr);
+        int reddish = 0, bluish = 0, area = 0;
+        for (int pass = 0; pass < 200 && (reddish < area / 10 || bluish < area / 10 || area == 0); pass += 5) {
+            engine.passes(5);
+            uint32_t width = 0;
+            const std::vector<uint32_t> picture = readTarget(target, width);
+            ASSERT_GT(width, 0u);
+            reddish = bluish = area = 0;
+            for (uint32_t y = 0; y < target->getHeight(); y += 4)
+                for (uint32_t x = 0; x < target->getWidth(); x += 4) {
+                    const uint32_t p = picture[y * width + x];
+                    const int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
+                    reddish += r > b + 30;
+                    bluish += b > r + 30;
+                    ++area;
+                }
+        }
+        EXPECT_GT(reddish, area / 10) << reddish << " of " << area << "\n" << engine.log.all();
+        EXPECT_GT(bluish, area / 10) << bluish << " of " << area;
+        EXPECT_FALSE(engine.log.contains("Failed to load material")) << engine.log.all();
+    }
+}
+
+// Levels of one folder share the folder their graph files go to: two levels of the first castle
+// game each get a new graph (its first free name is the same in both) and are saved; each reads
+// back its own.
+TEST(EditorHostedGames, TwoLevelsOfOneFolderEachKeepTheirOwnNewGraph)
+{
+    cEditorEngine engine("brastel");
+    if (!engine.ready)
+        GTEST_SKIP() << "no window and graphics device";
+    const struct {
+        const char* level;
+        uint32_t nodes;
+    } cases[] = {{"levels/level03_1.kvl", 4}, {"levels/level01_1.kvl", 2}};
+    std::unique_ptr<cEditor> editor(startEditor(engine, "brastel", cases[0].level));
+    ASSERT_NE(editorData(editor.get()), nullptr) << engine.log.all();
+    auto* system = gKernel->getInstance<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        if (c.level != cases[0].level) {
+            editor->reopenLevel(c.level);
+            cEditor::pauseGame();
+        }
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        ASSERT_EQ(data->level->getGraph("graph.path.0000"), nullptr) << "the level has no graph of that name yet";
+        data->keyG = 1.0f;
+        engine.passes(1);
+        // The first click in empty space makes the graph, each next one adds a node after it.
+        for (uint32_t i = 0; i < c.nodes; ++i) {
+            const std::string at = "x=" + std::to_string(200 + 120 * i) + "; y=150;";
+            system->callFunction(editor->getEditorScriptComponent(), "onMouseMove", at.c_str());
+            system->callFunction(editor->getEditorScriptComponent(), "onMouseClick", (at + " buttonState=1;").c_str());
+            system->callFunction(editor->getEditorScriptComponent(), "onMouseRelease", (at + " buttonState=0;").c_str());
+        }
+        ASSERT_NE(data->level->getGraph("graph.path.0000"), nullptr);
+        ASSERT_EQ(data->level->getGraph("graph.path.0000")->getNumNodes(), c.nodes);
+        data->keyCtrlS = 1.0f;
+        engine.passes(1);
+    }
+    EXPECT_EQ(engine.log.count("Level saved: "), 2) << engine.log.all();
+    auto* loader = gKernel->getInstance<cLevelLoader>(ClassID::LEVEL_LOADER);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        cLevel* loaded = loader->loadLevelNow(c.level, nullptr, nullptr);
+        ASSERT_NE(loaded, nullptr);
+        loaded->finishLoading();
+        cGraph* graph = loaded->getGraph("graph.path.0000");
+        ASSERT_NE(graph, nullptr) << engine.log.all();
+        EXPECT_EQ(graph->getNumNodes(), c.nodes);
+        loader->removeLevel(loaded);
+    }
 }

@@ -14,6 +14,7 @@
 #include "engine/base/cSelectionList.h"
 #include "engine/base/cShaderManager.h"
 #include "engine/game/IGame.h"
+#include "engine/game/IGameDescriptor.h"
 #include "engine/game/brastel/cBrastel.h"
 #include "engine/game/brastel2/cBrastel2.h"
 #include "engine/game/brastel3/cBrastel3.h"
@@ -33,10 +34,13 @@
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPersp.h"
+#include "platform/files/platformFiles.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <strings.h>
 
 cEditor* cEditor::instance = nullptr;
@@ -50,9 +54,29 @@ constexpr uint16_t KEY_O = 24;
 struct tHostedGame {
     const char* name;
     const char* dataFolder;
+    // The shader the game draws a level's picture with: the first and third games fog what is
+    // still to capture by the picture's alpha.
+    const char* pictureShader;
 };
-const tHostedGame kHostedGames[] = {
-    {"brastel", "../Brastel"}, {"brastel2", "../Brastel2"}, {"brastel3", "../Brastel3"}};
+const tHostedGame kHostedGames[] = {{"brastel", "../Brastel", "background"},
+                                    {"brastel2", "../Brastel2", "simple"},
+                                    {"brastel3", "../Brastel3", "background"}};
+
+// Where the hosted game's view lies in the editor's window: its own aspect kept (the first
+// game's 4:3 would be drawn stretched over 1280 x 800), as large as fits, centred.
+tLetterbox hostedGameView(int index)
+{
+    std::unique_ptr<IGameDescriptor> descriptor;
+    switch (index) {
+    case 0: descriptor = std::make_unique<cBrastelGameDescriptor>(); break;
+    case 1: descriptor = std::make_unique<cBrastel2GameDescriptor>(); break;
+    case 2: descriptor = std::make_unique<cBrastel3GameDescriptor>(); break;
+    default: break;
+    }
+    return computeLetterbox(cEditor::GAME_VIEW_WIDTH, cEditor::GAME_VIEW_HEIGHT,
+                            descriptor ? descriptor->getWidth() : cEditor::GAME_VIEW_WIDTH,
+                            descriptor ? descriptor->getHeight() : cEditor::GAME_VIEW_HEIGHT);
+}
 
 IGame* createHostedGame(int index)
 {
@@ -151,6 +175,11 @@ cEditor::~cEditor()
         instance = nullptr;
 }
 
+const char* cEditor::getPictureShader() const
+{
+    return hostedGame >= 0 ? kHostedGames[hostedGame].pictureShader : "simple";
+}
+
 bool cEditor::isEditing() const
 {
     const tEditorScriptData* data = editorDataOf(editorScriptComponent);
@@ -175,12 +204,17 @@ std::string cEditor::levelArgument(const char* commandLine)
     const char* start = commandLine ? std::strstr(commandLine, "-level=") : nullptr;
     if (!start)
         return std::string();
+    // The program's command line quotes an argument that holds blanks as a whole
+    // ("-level=levels/my level.kvl" in quotes): its value runs to the closing quote as well.
+    const bool argumentQuoted = start > commandLine && start[-1] == '"';
     start += 7;
     std::string value;
     if (*start == '"') {
         // A quoted value runs to its closing quote and may hold blanks; a lone quote is kept.
         const char* closing = std::strchr(start + 1, '"');
         value = closing ? std::string(start + 1, closing) : std::string(start, start + std::strcspn(start, " \t"));
+    } else if (const char* closing = argumentQuoted ? std::strchr(start, '"') : nullptr) {
+        value.assign(start, closing);
     } else {
         value.assign(start, std::strcspn(start, " \t"));
     }
@@ -298,14 +332,14 @@ void cEditor::init(const char* commandLine, IPerspective* newPerspective, IWindo
     }
     if (auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER))
         files->setRootDirectory(dataFolder);
+    hostedGame = gameIndex;
     game = createHostedGame(gameIndex);
     KV_ASSERT(APPLICATION, game != NULL);
 
     gameView = dynamic_cast<IWindowComponent*>(gKernel->get(ClassID::VIEW3D));
     if (auto* windowPerspective = dynamic_cast<cPerspective*>(perspective)) {
         windowPerspective->setView(1, gameView);
-        windowPerspective->setViewSize(uint8_t(1), GAME_VIEW_WIDTH, GAME_VIEW_HEIGHT);
-        windowPerspective->setViewPosition(uint8_t(1), 0, 0);
+        placeGameView();
         if (cDependencyGraph* graph = dependencyGraph())
             windowPerspective->insert(graph, 1);
     }
@@ -331,6 +365,16 @@ void cEditor::init(const char* commandLine, IPerspective* newPerspective, IWindo
     pauseGame();
 }
 
+void cEditor::placeGameView()
+{
+    auto* windowPerspective = dynamic_cast<cPerspective*>(perspective);
+    if (!windowPerspective)
+        return;
+    const tLetterbox box = hostedGameView(hostedGame);
+    windowPerspective->setViewSize(uint8_t(1), box.width, box.height);
+    windowPerspective->setViewPosition(uint8_t(1), static_cast<int16_t>(box.x), static_cast<int16_t>(box.y));
+}
+
 void cEditor::registerHotkeys()
 {
     auto* input = kernelSingleton<IInput>(ClassID::INPUT);
@@ -344,8 +388,27 @@ void cEditor::registerHotkeys()
     input->setActiveScope(GAME_SCOPE);
 }
 
+std::string cEditor::dataFolderOnDisk(const char* inside)
+{
+    auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
+    const char* root = files ? files->getRootDirectory() : "";
+    std::string folder = root && root[0] ? root : ".";
+    if (inside && inside[0])
+        folder += std::string("/") + inside;
+    std::error_code error;
+    return std::filesystem::absolute(platform::mapPath(folder.c_str()), error).lexically_normal().string();
+}
+
 bool cEditor::isWholeLevelFile(const char* levelFileName)
 {
+    // A level missing from the data folder is told with the folder searched: the editor started
+    // in another game's folder, or with a name relative to somewhere else, finds none.
+    auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
+    if (files && levelFileName && files->getFileTime(levelFileName) == -1) {
+        LOG_ERR(APPLICATION, "No level <%s> in the data folder <%s>: not opened for editing.", levelFileName,
+                dataFolderOnDisk().c_str());
+        return false;
+    }
     cXmlProcessor document;
     document.parseFromFile(levelFileName);
     IXmlProcessor::IXmlNode* root = document.getRootNode();
@@ -366,7 +429,12 @@ bool cEditor::loadLevel(const char* levelFileName)
         return false;
     game->kill();
     char command[LEVEL_NAME_SIZE + 16];
-    std::snprintf(command, sizeof(command), "-loadLevel %s", levelFileName ? levelFileName : "");
+    // A name with blanks goes in quotes: the game reads the switch's value to the next blank.
+    const char* name = levelFileName ? levelFileName : "";
+    if (std::strpbrk(name, " \t"))
+        std::snprintf(command, sizeof(command), "-loadLevel \"%s\"", name);
+    else
+        std::snprintf(command, sizeof(command), "-loadLevel %s", name);
     auto* global = kernelSingleton<cWin32Global>(ClassID::GLOBAL);
     auto* windowPerspective = dynamic_cast<cPerspective*>(perspective);
     const bool fullScreenBefore = global && global->isFullScreen();
@@ -378,8 +446,7 @@ bool cEditor::loadLevel(const char* levelFileName)
     if (global && windowPerspective && !fullScreenBefore && global->isFullScreen()) {
         game->goWindowed(windowBefore.width, windowBefore.height);
         windowPerspective->setWindowPosition(windowBefore.x, windowBefore.y);
-        windowPerspective->setViewSize(uint8_t(1), GAME_VIEW_WIDTH, GAME_VIEW_HEIGHT);
-        windowPerspective->setViewPosition(uint8_t(1), 0, 0);
+        placeGameView();
     }
     return true;
 }

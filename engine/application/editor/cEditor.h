@@ -36,6 +36,8 @@ public:
 
     // False, with the game's level left as it was, for a file that does not read whole.
     bool loadLevel(const char* levelFileName);
+    // The data folder, or a folder inside it, from the root as it lies on disk: for messages.
+    static std::string dataFolderOnDisk(const char* inside = nullptr);
     // Whether the file reads as a level to its end (not missing, not cut short).
     static bool isWholeLevelFile(const char* levelFileName);
     // The level chosen in the open dialog, relative to the data folder; empty when the dialog
@@ -65,6 +67,8 @@ public:
     IScriptComponent* getEditorScriptComponent() const { return editorScriptComponent; }
     IWindowComponent* getGameView() const { return gameView; }
     bool isEditing() const;
+    // The shader the hosted game draws a level's picture with ("simple" before a game is hosted).
+    const char* getPictureShader() const;
 
     ICursor* cursor = nullptr;
     IWindowComponent* toolView = nullptr;
@@ -78,6 +82,8 @@ public:
 private:
     void installTimerNodes();
     void removeTimerNodes();
+    // Sizes and places the game view in the window, at the hosted game's aspect.
+    void placeGameView();
     void registerHotkeys();
     static void quitScheduler();
     static void quitWithFailure();
@@ -89,6 +95,8 @@ private:
     // The engine's own timer and its factory, in their slot again when the editor goes.
     IBase* engineTimer = nullptr;
     IBase* (*engineTimerFactory)() = nullptr;
+    // The index of the hosted game in the editor's table, -1 before one is hosted.
+    int hostedGame = -1;
     // The serial of the level being edited: the game's next level may lie where it lay.
     uint64_t editedLevelSerial = 0;
 };

@@ -2,6 +2,7 @@
 // material files of a new level picture, and "ini/editor.ini".
 #include "engine/application/editor/cEditorScript.h"
 
+#include "engine/application/editor/cEditor.h"
 #include "engine/base/IAction.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
@@ -94,8 +95,11 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
         return;
     LOG_DBG(APPLICATION, 0, "File to open: %s", path.c_str());
     const size_t folder = path.find("/objects/");
-    if (folder == std::string::npos)
+    if (folder == std::string::npos) {
+        LOG_WRN(APPLICATION, "<%s> is not in an objects folder: nothing inserted (objects are placed from <%s>).",
+                path.c_str(), cEditor::dataFolderOnDisk("objects").c_str());
         return;
+    }
     IAction* action = newAction();
     if (!action)
         return;
@@ -311,14 +315,16 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
     auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
     if (!files)
         return;
+    // The picture takes the shader its game draws level pictures with; the others "simple",
+    // which every castle game has and which draws the texture as it is.
+    const cEditor* editor = cEditor::getInstance();
     const struct {
         const char* fileFormat;
         const char* shader;
         const char* textureFormat;
     } materials[] = {
-        {"ini/material/%s.ini", "flat", "%s.tga"},
-        {"ini/material/%s_b.ini", "flat", "%s_b.tga"},
-        // A shader every castle game has: the games' sample content brings no other for it.
+        {"ini/material/%s.ini", editor ? editor->getPictureShader() : "simple", "%s.tga"},
+        {"ini/material/%s_b.ini", "simple", "%s_b.tga"},
         {"ini/material/%s_mask.ini", "simple", "%s.tga"},
     };
     for (const auto& material : materials) {
