@@ -1609,7 +1609,8 @@ std::vector<tGraphFileName> graphFileNamesInUse(IFileManager* files, const char*
             std::string extension = entry.path().extension().string();
             for (char& c : extension)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (extension == ".kvl" && entry.is_regular_file(error))
+            std::error_code unreadable;
+            if (extension == ".kvl" && entry.is_regular_file(unreadable))
                 levelFiles.push_back(entry.path().string());
         };
         if (below) {
