@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -861,22 +862,64 @@ std::vector<uint32_t> readTarget(IRenderTarget* target, uint32_t& width)
     return pixels;
 }
 
-// A 1024 x 1024 picture (the first castle game takes none smaller), its left half red and its
-// right half blue, opaque, as a 32-bit TGA.
-std::string twoColourPicture()
+// A 1024 x 1024 picture (the first castle game takes none smaller), opaque, as a 32-bit TGA: its
+// left half of the first colour and its right half of the second (each as B, G, R, A).
+std::string twoColourPicture(const char* left = "\x00\x00\xff\xff", const char* right = "\xff\x00\x00\xff")
 {
     std::string bytes(18, '\0');
     bytes[2] = 2;
     bytes[13] = bytes[15] = 4;
     bytes[16] = 32;
     bytes[17] = 0x28;
-    const std::string red("\x00\x00\xff\xff", 4), blue("\xff\x00\x00\xff", 4);
     std::string row;
     for (int x = 0; x < 1024; ++x)
-        row += x < 512 ? red : blue;
+        row.append(x < 512 ? left : right, 4);
     for (int y = 0; y < 1024; ++y)
         bytes += row;
     return bytes;
+}
+
+// How many of every fourth pixel of the target show each of red, green and blue clearly: that
+// channel well above the other two. A picture under the game's grey fog still counts; one washed
+// out to near white (a colour-only shader under a translucent copy) does not.
+struct tColourCount {
+    int red = 0, green = 0, blue = 0, area = 0;
+};
+tColourCount countColours(IRenderTarget* target)
+{
+    tColourCount count;
+    uint32_t width = 0;
+    const std::vector<uint32_t> picture = readTarget(target, width);
+    if (width == 0)
+        return count;
+    auto clearly = [](int channel, int other1, int other2) {
+        return channel > 60 && channel - std::max(other1, other2) > channel / 4;
+    };
+    for (uint32_t y = 0; y < target->getHeight(); y += 4)
+        for (uint32_t x = 0; x < target->getWidth(); x += 4) {
+            const uint32_t p = picture[y * width + x];
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            count.red += clearly(r, g, b);
+            count.green += clearly(g, r, b);
+            count.blue += clearly(b, r, g);
+            ++count.area;
+        }
+    return count;
+}
+
+// Runs the game until the target shows what the condition asks (or 200 passes went by): the
+// castle games fade their level in.
+tColourCount waitForColours(cEditorEngine& engine, IRenderTarget* target,
+                            const std::function<bool(const tColourCount&)>& condition)
+{
+    tColourCount count;
+    for (int pass = 0; pass < 200; pass += 5) {
+        engine.passes(5);
+        count = countColours(target);
+        if (count.area > 0 && condition(count))
+            break;
+    }
+    return count;
 }
 
 } // namespace
@@ -906,8 +949,9 @@ TEST(EditorHostedGames, TheGameViewKeepsTheGamesAspect)
 }
 
 // Ctrl+N on a picture, saved with the level, which is opened again: its game draws the picture
-// (red on the left, blue on the right) where the field was, with the shader it draws level
-// pictures with, not a plain white field.
+// where the field was, with the shader it draws level pictures with, not a plain white field.
+// The first and third games draw the picture (red on the left, blue on the right) under their
+// grey fog; the second covers the ground still to capture with the "_b" picture (here green).
 TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
 {
     for (const tHostedLevel& hosted : kHostedLevels) {
@@ -915,9 +959,9 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
         cEditorEngine engine(hosted.game);
         if (!engine.ready)
             GTEST_SKIP() << "no window and graphics device";
-        // The picture, and the one of the ground still to capture beside it.
         engine.write("textures/levels/newpic.tga", twoColourPicture());
-        engine.write("textures/levels/newpic_b.tga", twoColourPicture());
+        const char* green = "\x00\xff\x00\xff";
+        engine.write("textures/levels/newpic_b.tga", twoColourPicture(green, green));
         std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
         tEditorScriptData* data = editorData(editor.get());
         ASSERT_NE(data, nullptr) << engine.log.all();
@@ -928,36 +972,32 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
         engine.passes(1);
         platform::clearFileDialogAnswer();
         ASSERT_TRUE(engine.log.contains("Level saved: ")) << engine.log.all();
-        EXPECT_NE(engine.read("ini/material/levels/newpic.ini").find(
-                      std::string("shader=\"") + editor->getPictureShader() + "\""),
-                  std::string::npos);
 
-        // Opened again from its file and played: once it has faded in, the game draws the
-        // picture's red and blue over the field.
+        // Opened again from its file and played.
         editor->reopenLevel(hosted.level);
         cEditor::pauseGame();
         ASSERT_NE(editorData(editor.get()), nullptr) << engine.log.all();
         cEditor::unpauseGame();
         auto* target = dynamic_cast<IRenderTarget*>(editor->getGame()->getRenderTarget());
         ASSERT_NE(target, nullptr);
-        int reddish = 0, bluish = 0, area = 0;
-        for (int pass = 0; pass < 200 && (reddish < area / 10 || bluish < area / 10 || area == 0); pass += 5) {
-            engine.passes(5);
-            uint32_t width = 0;
-            const std::vector<uint32_t> picture = readTarget(target, width);
-            ASSERT_GT(width, 0u);
-            reddish = bluish = area = 0;
-            for (uint32_t y = 0; y < target->getHeight(); y += 4)
-                for (uint32_t x = 0; x < target->getWidth(); x += 4) {
-                    const uint32_t p = picture[y * width + x];
-                    const int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
-                    reddish += r > b + 30;
-                    bluish += b > r + 30;
-                    ++area;
-                }
+        if (std::string(hosted.game) == "brastel2") {
+            const tColourCount cover =
+                waitForColours(engine, target, [](const tColourCount& c) { return c.green > c.area / 2; });
+            EXPECT_GT(cover.green, cover.area / 2) << cover.green << " of " << cover.area << "\n" << engine.log.all();
+            EXPECT_FALSE(engine.log.contains("Failed to load material")) << engine.log.all();
+            continue;
         }
-        EXPECT_GT(reddish, area / 10) << reddish << " of " << area << "\n" << engine.log.all();
-        EXPECT_GT(bluish, area / 10) << bluish << " of " << area;
+        // The picture by itself: the castle pixels' flash, which draws the same picture as it
+        // is over the field, is hidden.
+        ILevel* level = editorData(editor.get())->level;
+        if (IObject* mask = level ? level->getObjectByName("background_mask") : nullptr)
+            level->hideObject(mask);
+        else
+            ADD_FAILURE() << "the level has no castle pixels' flash";
+        const tColourCount shown = waitForColours(
+            engine, target, [](const tColourCount& c) { return c.red > c.area / 10 && c.blue > c.area / 10; });
+        EXPECT_GT(shown.red, shown.area / 10) << shown.red << " of " << shown.area << "\n" << engine.log.all();
+        EXPECT_GT(shown.blue, shown.area / 10) << shown.blue << " of " << shown.area;
         EXPECT_FALSE(engine.log.contains("Failed to load material")) << engine.log.all();
     }
 }
