@@ -253,6 +253,78 @@ TEST_F(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
     EXPECT_EQ(editor.program.exitCode, 0) << editor.program.text;
 }
 
+// The first castle game's 1024 x 768 view keeps its 4:3 in the editor's 1280 x 800 window: drawn
+// 1067 x 800 in the middle with black bars beside it, and its round towers (dark red discs in a
+// grey ring) drawn round, not 1.25 times as wide as high.
+TEST_F(EditorProgram, TheFirstCastleGameKeepsItsAspectInTheWindow)
+{
+    cTempFolder folder;
+    tEditorRun editor(display, folder, source, binary, "brastel", "levels/level03_1.kvl");
+    ASSERT_TRUE(editor.started) << editor.program.text;
+    // Once the level shows (the window is black before its first frame), and stands still.
+    waitForShot(display, editor.window, editor.program,
+                [](const cXvfbDisplay::tShot& shot) { return (shot.at(640, 400) & 0xFFFFFF) != 0; });
+    const cXvfbDisplay::tShot shot = waitForStill(display, editor.window, editor.program);
+    writeBmp(std::string(binary) + "/editor-brastel-screenshot.bmp", shot);
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 800);
+
+    auto blackColumns = [&](int from, int to) {
+        int black = 0;
+        for (int x = from; x < to; ++x) {
+            bool allBlack = true;
+            for (int y = 0; y < shot.height && allBlack; ++y)
+                allBlack = (shot.at(x, y) & 0xFFFFFF) == 0;
+            black += allBlack;
+        }
+        return black;
+    };
+    EXPECT_EQ(blackColumns(0, 100), 100) << "a bar left of the game";
+    EXPECT_EQ(blackColumns(1180, 1280), 100) << "a bar right of the game";
+    EXPECT_EQ(blackColumns(110, 1170), 0) << "the game drawn between the bars";
+
+    // Each disc of tower red, as a connected patch, fits a square box.
+    auto towerRed = [&](int x, int y) {
+        const uint32_t p = shot.at(x, y);
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        return r > 95 && r < 150 && g > 20 && g < 65 && b > 10 && b < 55;
+    };
+    std::vector<char> seen(static_cast<size_t>(shot.width) * shot.height, 0);
+    int discs = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            if (seen[size_t(y) * shot.width + x] || !towerRed(x, y))
+                continue;
+            int left = x, right = x, top = y, bottom = y, pixels = 0;
+            std::vector<std::pair<int, int>> open{{x, y}};
+            seen[size_t(y) * shot.width + x] = 1;
+            while (!open.empty()) {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                ++pixels;
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+                for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = px + dx, ny = py + dy;
+                    if (nx >= 0 && ny >= 0 && nx < shot.width && ny < shot.height &&
+                        !seen[size_t(ny) * shot.width + nx] && towerRed(nx, ny)) {
+                        seen[size_t(ny) * shot.width + nx] = 1;
+                        open.push_back({nx, ny});
+                    }
+                }
+            }
+            if (pixels < 200)
+                continue;
+            ++discs;
+            const float aspect = float(right - left + 1) / float(bottom - top + 1);
+            EXPECT_NEAR(aspect, 1.0f, 0.08f) << "a tower at (" << left << ", " << top << ") is "
+                                             << right - left + 1 << " x " << bottom - top + 1;
+        }
+    EXPECT_GE(discs, 2) << "the level's towers";
+    EXPECT_TRUE(editor.close(display));
+    EXPECT_EQ(editor.program.exitCode, 0) << editor.program.text;
+}
+
 // Ctrl+S right after opening writes the level back as it was: the same instances, in their groups,
 // of the same files, each where it was placed and as it was turned, whatever the game's scripts
 // did to them when they started (towers, patrols and dragons stand at depths of their own, dragons
