@@ -368,6 +368,31 @@ TEST_F(LevelTest, TwoLevelsOfOneFolderEachKeepTheirOwnNewGraph)
     }
 }
 
+// A graphref's set and file name are joined to the objects folder with one '/' at each joint,
+// whichever separators the level wrote: the graph is found, and a missing one is named as the
+// file layer looked for it.
+TEST_F(LevelTest, GraphFilesAreNamedWithOneSlashAtEachJoint)
+{
+    const struct {
+        const char* set;
+        const char* fileName;
+        bool found;
+    } cases[] = {
+        {"/set", "path", true},          {"set/", "/path.kvg", true}, {"/set/", "path.kvg", true},
+        {"/set", "missing", false},      {"set", "/missing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.set) + " " + c.fileName);
+        cCaptureLog log;
+        cLevel* level = startText(std::string("<level version=\"0.1\"><instances><instance name=\"g\"><graphref set=\"") +
+                                  c.set + "\" filename=\"" + c.fileName + "\" /></instance></instances></level>");
+        framesToLoad(level);
+        EXPECT_EQ(level->getGraph("g") != nullptr, c.found) << log.all();
+        EXPECT_EQ(log.contains("Graph load failed from <objects/set/missing.kvg>"), !c.found) << log.all();
+        EXPECT_FALSE(log.contains("//")) << log.all();
+    }
+}
+
 TEST_F(LevelTest, LodSwitchesAtTheIniDistance)
 {
     cLevel* level = startLevel("levels/small.kvl");
