@@ -99,22 +99,15 @@ struct tBrastelRun {
                          const std::function<void(cBrastelProfile&)>& prepare = {}, bool hearSound = false)
         : display(1920, 1080)
     {
-        const char* binary = std::getenv("KV_BINARY_DIR");
-        const char* source = std::getenv("KV_SOURCE_DIR");
-        if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane")) {
-            unavailable = "kovrane is not built (KV_BINARY_DIR)";
-            return;
-        }
+        cTempFolder& folder = local.tmp;
         if (!display.display) {
             unavailable = "no virtual framebuffer server";
             return;
         }
-        cTempFolder& folder = local.tmp;
-        std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel", folder.path,
-                              std::filesystem::copy_options::recursive);
-        std::filesystem::remove(folder / "profiles.dat");
-        std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-        folder.write("init", "initBrastel();");
+        if (!prepareGameFolder(folder, "brastel", "initBrastel();")) {
+            unavailable = "kovrane is not built (KV_BINARY_DIR)";
+            return;
+        }
         {
             cBrastelProfile profile;
             profile.load("profiles.dat");

@@ -36,6 +36,23 @@ inline void keepShot(const cXvfbDisplay::tShot& shot, const char* game, const ch
     }
 }
 
+// A folder for a run of the built program as a new user starts it: the game's sample content
+// from data/<content> without its players' file, and the program with its start-up command
+// beside it; false when the program is not built (KV_BINARY_DIR, KV_SOURCE_DIR).
+inline bool prepareGameFolder(cTempFolder& folder, const char* content, const char* command)
+{
+    const char* binary = std::getenv("KV_BINARY_DIR");
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
+        return false;
+    std::filesystem::copy(std::filesystem::path(source) / "data" / content, folder.path,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(folder / "profiles.dat");
+    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
+    folder.write("init", command);
+    return true;
+}
+
 class cProgramOnDisplay {
 public:
     // Prepares the folder (a copy of the sample content under `content`) and the display;
