@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace brastel2ProgramTests {
 
@@ -199,10 +201,45 @@ bool linePixel(uint32_t pixel)
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return r > 190 && b < 90 && r > g - 10;
 }
-// Line pixels in a rectangle of game points (y up, both corners included).
+// Whether the window pixel is line-coloured, outside the picture counting as not.
+bool lineAt(const cXvfbDisplay::tShot& shot, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < shot.width && y < shot.height && linePixel(shot.at(x, y));
+}
+// Line pixels in a rectangle of game points (y up, both corners included). The field's balls are
+// of the line's colours too: a line is at most a few pixels wide, so a 5 x 5 block all of its
+// colour lies inside a ball (about 20 pixels across), and nothing within a ball's reach of such
+// a block counts.
 int linePixels(const cXvfbDisplay::tShot& shot, int x0, int y0, int x1, int y1)
 {
-    return countIn(shot, x0, HEIGHT - y1, x1 + 1, HEIGHT - y0 + 1, linePixel);
+    constexpr int BALL = 14;
+    const int left = x0, right = x1, top = HEIGHT - y1, bottom = HEIGHT - y0;
+    auto solid = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (!lineAt(shot, x + dx, y + dy))
+                    return false;
+        return true;
+    };
+    std::vector<std::pair<int, int>> balls;
+    for (int y = top - BALL; y <= bottom + BALL; ++y)
+        for (int x = left - BALL; x <= right + BALL; ++x)
+            if (lineAt(shot, x, y) && solid(x, y))
+                balls.emplace_back(x, y);
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            if (!lineAt(shot, x, y))
+                continue;
+            bool inBall = false;
+            for (const auto& [bx, by] : balls)
+                if (std::abs(bx - x) <= BALL && std::abs(by - y) <= BALL) {
+                    inBall = true;
+                    break;
+                }
+            n += inBall ? 0 : 1;
+        }
+    return n;
 }
 
 // A player that walls itself in with its own line (up, right, down, left into the first
