@@ -12,27 +12,10 @@
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
-
-// False when the program is not built (KV_BINARY_DIR, KV_SOURCE_DIR).
-inline bool prepareBrastel2Folder(cTempFolder& folder)
-{
-    const char* binary = std::getenv("KV_BINARY_DIR");
-    const char* source = std::getenv("KV_SOURCE_DIR");
-    if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
-        return false;
-    std::filesystem::copy(std::filesystem::path(source) / "data" / "brastel2", folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(folder / "profiles.dat");
-    std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
-    folder.write("init", "initBrastel2();");
-    return true;
-}
 
 // The game on a display of its own for one test: the display, the prepared folder (the root of
 // this process's file manager, so that the test can write "profiles.dat" first) and, once
@@ -43,7 +26,7 @@ public:
     {
         if (!display.display)
             unavailable = "no virtual framebuffer server";
-        else if (!prepareBrastel2Folder(local.tmp))
+        else if (!prepareGameFolder(local.tmp, "brastel2", "initBrastel2();"))
             unavailable = "kovrane is not built (KV_BINARY_DIR)";
     }
 

@@ -64,6 +64,16 @@ void press(cXvfbDisplay& display, Window window, KeySym key)
     display.sendKey(window, key, false);
 }
 
+// Waits for the level's field under its cover, both sides of it, once the level has faded in.
+bool fieldShows(cXvfbDisplay& display, Window window, cXvfbDisplay::tShot& shot)
+{
+    return waitFor([&] {
+        shot = display.capture(window);
+        return shot.width == WIDTH && shot.height == HEIGHT && bluish(shot.at(LEFT_X, FIELD_Y)) &&
+               bluish(shot.at(RIGHT_X, FIELD_Y));
+    });
+}
+
 TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
 {
     cBrastel2OnDisplay run;
@@ -82,11 +92,7 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
 
     // The field under its cover, once the level has faded in.
     cXvfbDisplay::tShot shot;
-    ASSERT_TRUE(waitFor([&] {
-        shot = display.capture(window);
-        return shot.width == WIDTH && shot.height == HEIGHT && bluish(shot.at(LEFT_X, FIELD_Y)) &&
-               bluish(shot.at(RIGHT_X, FIELD_Y));
-    })) << shot.width << "x" << shot.height << " " << std::hex
+    ASSERT_TRUE(fieldShows(display, window, shot)) << shot.width << "x" << shot.height << " " << std::hex
         << (shot.width ? shot.at(LEFT_X, FIELD_Y) : 0) << " " << program.text;
 
     // Escape pauses: the pause dialog with its title and its three captioned buttons; Escape
@@ -266,11 +272,7 @@ TEST(Brastel2Program, APlayerWalledInByItsOwnLineWalksOutTheWayItCame)
     cRunningProgram& program = *run.program;
     const Window window = run.window;
     cXvfbDisplay::tShot shot;
-    ASSERT_TRUE(waitFor([&] {
-        shot = display.capture(window);
-        return shot.width == WIDTH && shot.height == HEIGHT && bluish(shot.at(LEFT_X, FIELD_Y)) &&
-               bluish(shot.at(RIGHT_X, FIELD_Y));
-    })) << program.text;
+    ASSERT_TRUE(fieldShows(display, window, shot)) << program.text;
     ASSERT_TRUE(display.watchFrames(window));
 
     // A key held until the picture shows what is asked, or for a while and frames the program
