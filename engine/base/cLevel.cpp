@@ -1578,23 +1578,6 @@ std::string comparableGraphName(const tGraphFileName& name)
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-// The value of an attribute inside one element's text, or empty.
-std::string attributeOf(const std::string& element, const char* name)
-{
-    const std::string key = std::string(name) + "=";
-    for (size_t at = element.find(key); at != std::string::npos; at = element.find(key, at + 1)) {
-        if (at > 0 && !std::isspace(static_cast<unsigned char>(element[at - 1])))
-            continue;
-        const size_t open = at + key.size();
-        if (open >= element.size() || (element[open] != '"' && element[open] != '\''))
-            continue;
-        const size_t close = element.find(element[open], open + 1);
-        if (close != std::string::npos)
-            return element.substr(open + 1, close - open - 1);
-    }
-    return std::string();
-}
-
 // The graph files that the levels of the data folder name: every level file under "levels",
 // and those beside the level being saved.
 std::vector<tGraphFileName> graphFileNamesInUse(IFileManager* files, const char* levelPath)
@@ -1639,11 +1622,17 @@ std::vector<tGraphFileName> graphFileNamesInUse(IFileManager* files, const char*
         for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
             text.append(buffer, read);
         std::fclose(file);
-        for (size_t at = text.find("<graphref"); at != std::string::npos; at = text.find("<graphref", at + 1)) {
-            const size_t end = text.find('>', at);
-            const std::string element = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            names.push_back({attributeOf(element, "set"), attributeOf(element, "filename")});
-        }
+        auto* xml = dynamic_cast<IXmlProcessor*>(gKernel->get(ClassID::XML_PROCESSOR));
+        if (!xml)
+            continue;
+        xml->parse(text.c_str());
+        IXmlProcessor::IXmlNode* root = xml->getRootNode();
+        IXmlProcessor::IXmlNode* instances = root ? root->findChild("instances") : nullptr;
+        for (uint32_t i = 0; instances && i < instances->getNumChildren(); ++i)
+            if (IXmlProcessor::IXmlNode* graphRef = instances->getChild(i)->findChild("graphref"))
+                names.push_back({textOrEmpty(graphRef->getPropertyString("set")),
+                                 textOrEmpty(graphRef->getPropertyString("filename"))});
+        releaseObject(xml);
     }
     return names;
 }
