@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -77,13 +78,6 @@ float lobbySeconds()
 {
     const float dt = cindervaleFrameSeconds();
     return dt > 2.0f ? 0.01f : dt;
-}
-
-bool sameNameIgnoringCase(const char* a, const std::string& b)
-{
-    return std::equal(b.begin(), b.end(), a, a + std::strlen(a), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
 }
 
 // The per-place members: five of each, one after the other in the block.
@@ -562,7 +556,7 @@ void cCindervaleMenuScript::mendLobbyName(tCindervaleMenuScriptData* menu, int p
             kept += c;
     auto heldElsewhere = [&](const std::string& candidate) {
         for (int n = 0; n < MAX_PLACES; ++n)
-            if (n != place && placeName(menu, n)[0] && sameNameIgnoringCase(placeName(menu, n), candidate))
+            if (n != place && placeName(menu, n)[0] && strcasecmp(placeName(menu, n), candidate.c_str()) == 0)
                 return true;
         return false;
     };
