@@ -234,7 +234,11 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     }));
     // No other castle has started on the way.
     EXPECT_EQ(program.count("> started."), 1) << program.text;
+    // Each page differs from the one before. "map again" is the map still loading, and the
+    // results' first picture may already hold the total on a slow machine (the presentation
+    // ended before the first capture): both are stages of the page after them.
     pages.erase(pages.end() - 2);
+    pages.erase(pages.end() - 3);
     for (size_t i = 1; i < pages.size(); ++i)
         EXPECT_FALSE(pages[i].pixels == pages[i - 1].pixels) << "page " << i << " looks like the one before";
 
