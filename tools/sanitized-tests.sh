@@ -35,12 +35,12 @@ only_tracer_crashes() {
     [ -n "$failed" ] && [ "$failed" != 0 ] && [ "$failed" = "$tracer" ]
 }
 
-if ctest --test-dir build-sanitize -j2 --output-on-failure "${labels[@]}" 2>&1 | tee "$out"; then
+if ctest --test-dir build-sanitize -j"$(nproc)" --output-on-failure "${labels[@]}" 2>&1 | tee "$out"; then
     exit 0
 fi
 only_tracer_crashes || exit 1
 echo "The leak checker's tracer crashed after passing tests: running them once more."
-if ctest --test-dir build-sanitize --output-on-failure --rerun-failed 2>&1 | tee "$out"; then
+if ctest --test-dir build-sanitize -j"$(nproc)" --output-on-failure --rerun-failed 2>&1 | tee "$out"; then
     exit 0
 fi
 only_tracer_crashes || exit 1
