@@ -4,6 +4,7 @@
 // achievements list. The boxes say their texts as the sample's language file gives them.
 
 #include "cindervaleMenuFixture.h"
+#include "cindervaleEffectTestSupport.h"
 
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
@@ -203,6 +204,21 @@ TEST_F(CindervaleMenuPages, SlotOperationsThatDoNotFitTheSlotAreRefused)
     EXPECT_STREQ(menu->messageBoxLine1, "");
     dismiss("Profile");
 
+    // Deleting an empty slot: the box alone, without the question or the action's sound.
+    onSlot(2, "delete");
+    {
+        cindervaletest::cCueSound cues;
+        ISound* kept = static_cast<ISound*>(gKernel->instance(ClassID::SOUND));
+        gKernel->instance(ClassID::SOUND) = &cues;
+        key(ENTER);
+        gKernel->instance(ClassID::SOUND) = kept;
+        EXPECT_EQ(page(), "MessageBox2");
+        EXPECT_STREQ(menu->messageBoxLine0, "THIS IS AN EMPTY PROFILE!");
+        EXPECT_EQ(std::count(cues.played.begin(), cues.played.end(), "menu_select"), 0);
+        EXPECT_EQ(std::count(cues.played.begin(), cues.played.end(), "menu_unlockpopup"), 1);
+    }
+    dismiss("Profile");
+
     create(2, {KEY_A});
     // Enter on an empty name ends the entry and brings the slot texts back.
     onSlot(4, "create");
@@ -234,9 +250,9 @@ TEST_F(CindervaleMenuPages, ANameFieldKeepsTenCharactersAndItsCursorBlinks)
     openFromOptions("opt_profile", "Profile");
     onSlot(0, "create");
     key(ENTER);
-    // Eleven characters: the eleventh replaces the tenth.
-    type({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, KEY_A});
-    EXPECT_EQ(typed(menu->profile0Name), "123456789A");
+    // Twelve characters: the two past the tenth are dropped.
+    type({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, KEY_A, KEY_B});
+    EXPECT_EQ(typed(menu->profile0Name), "1234567890");
     // The cursor comes back at once after a key, stays 0.6 s and is away 0.6 s.
     key(BACKSPACE);
     EXPECT_TRUE(script->isCursorShown());

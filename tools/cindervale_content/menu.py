@@ -248,7 +248,7 @@ def pages():
     main.point("main_freeplay", text="FREE_PLAY", actions=[action("down", "nextPoint", "main_lan"),
                                                           action("up", "nextPoint", "main_campaign"),
                                                           action("enter", "nextPage", "FreePlay", "menu_select")])
-    main.point("main_lan", text="LAN GAME", actions=[action("down", "nextPoint", "main_options"),
+    main.point("main_lan", text="LAN_GAME", actions=[action("down", "nextPoint", "main_options"),
                                                     action("up", "nextPoint", "main_freeplay"),
                                                     action("enter", "nextPage", "Multiplayer", "menu_select")])
     main.point("main_options", text="OPTIONS", actions=[action("down", "nextPoint", "main_quit"),
@@ -699,7 +699,7 @@ def lan_pages():
     """The LAN pages: the list of games heard on the network with host and join, and the lobby
     with its players, chat, host settings, ready and start."""
     servers = Page("Multiplayer", "multiplayer", 5, "menucam_multiplayer")
-    servers.label("multiplayer_title", 0.0, 3.0, text="LAN GAME", material="menu_title", align="middle")
+    servers.label("multiplayer_title", 0.0, 3.0, text="LAN_GAME", material="menu_title", align="middle")
     back = action("esc", "nextPage", "MainMenu", "menu_back")
     for n in range(3):
         servers.point("server%d" % n, ref="server%d_Name" % n, actions=[

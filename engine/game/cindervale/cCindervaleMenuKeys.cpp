@@ -281,6 +281,17 @@ bool cCindervaleMenuScript::applyPageRules(IScriptEnvironment* environment, tCin
     }
     if (action->command == COMMAND_NEXT_PAGE && !nextPageRules(menu, *action, key, doubleStep))
         return false;
+    // Nothing to delete in an empty slot: the box says so, without the action's sound or question.
+    if (action->command == COMMAND_SHOW_ARE_YOU_SURE_BOX && activePage->name == "Profile" && activePage->activePoint &&
+        activePage->activePoint->id == "delete") {
+        const char* name = menu->profile && menu->selectedProfileID < MAX_CINDERVALE_PROFILE
+                               ? menu->profile->getProfileName(static_cast<uint8_t>(menu->selectedProfileID))
+                               : nullptr;
+        if (!name || !*name) {
+            showMessageBox(menu, cindervaleMenuKeysLocText("This is an empty profile!"), "");
+            return false;
+        }
+    }
     if (action->command == COMMAND_NEXT_POINT && activePage->name == "Campaign") {
         if (menu->raceInfoBoxAnimTimer < 0.5f)
             return false;
@@ -386,7 +397,7 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
         sound->playSound("fomenusuhog");
     }
 
-    if (target == "Campaign" && from == "CarSelect") {
+    if ((target == "Campaign" || target == "startRaceSeq") && from == "CarSelect") {
         if (menu->carSelectFromLobbyScreen) {
             returnToLobbyWithCar(menu, action);
             return false;
@@ -553,19 +564,9 @@ void cCindervaleMenuScript::runCommand(IScriptEnvironment* environment, tCinderv
     case COMMAND_SET_READY_FLAG:
         setReadyFlag(environment, parameter);
         break;
-    case COMMAND_SHOW_ARE_YOU_SURE_BOX: {
-        // Nothing to delete in an empty slot: say so instead of asking.
-        const bool deleting = activePage && activePage->name == "Profile" && activePage->activePoint &&
-                              activePage->activePoint->id == "delete";
-        const char* name = deleting && menu->profile
-                               ? menu->profile->getProfileName(static_cast<uint8_t>(menu->selectedProfileID))
-                               : nullptr;
-        if (deleting && (!name || !*name))
-            showMessageBox(menu, cindervaleMenuKeysLocText("This is an empty profile!"), "");
-        else
-            showAreYouSureBox(menu, cindervaleMenuKeysLocText(parameter));
+    case COMMAND_SHOW_ARE_YOU_SURE_BOX:
+        showAreYouSureBox(menu, cindervaleMenuKeysLocText(parameter));
         break;
-    }
     case COMMAND_SELECT_PROFILE:
         selectProfile(menu, parameter);
         break;

@@ -243,9 +243,12 @@ void cCindervaleMenuScript::inputFieldHandleKeyEvent(IScriptEnvironment* environ
         else
             text[0] = '\0';
     } else if (const char c = IInput::getKeyCharacter(key)) {
-        const size_t at = std::min<size_t>(n, capacity - 1);
-        text[at] = c;
-        text[at + 1] = '\0';
+        // A full field takes no more: a letter typed past the limit is dropped, not written over
+        // the last one.
+        if (n >= capacity)
+            return;
+        text[n] = c;
+        text[n + 1] = '\0';
     } else if (key == KEY_PAD_NEXT_CHAR || key == KEY_PAD_PREV_CHAR) {
         // The pad changes the last character; an empty field starts one ("1" forward, "Z"
         // backward), and the order wraps.
