@@ -17,6 +17,31 @@ char* duplicateString(const char* text)
     return copy;
 }
 
+std::string escapedText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            static const char HEX[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += HEX[byte >> 4];
+            out += HEX[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string escapedText(const char* text)
+{
+    return text ? escapedText(std::string(text)) : std::string();
+}
+
 float roundFloat(float x)
 {
     return x < 0.0f ? std::ceil(x - 0.5f) : std::floor(x + 0.5f);

@@ -2,8 +2,16 @@
 
 // Small helpers shared across the engine.
 
+#include <string>
+
 // Heap copy of a text (free with std::free); NULL for NULL.
 char* duplicateString(const char* text);
+
+// A text from outside (a peer, a file) as a log line may hold it: control bytes, DEL and the
+// backslash are written as "\xNN" (a backslash as "\\"), so that no byte of it moves the
+// console's cursor, colours it or passes for a line of its own. NULL gives "".
+std::string escapedText(const char* text);
+std::string escapedText(const std::string& text);
 
 // Rounds half away from zero: 2.5 -> 3, -2.5 -> -3.
 float roundFloat(float x);

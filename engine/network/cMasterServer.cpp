@@ -2,6 +2,7 @@
 
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "engine/network/INetwork.h"
 #include "engine/network/cNetworkConnection.h"
 
@@ -19,7 +20,7 @@ bool cMasterServer::resolve()
             continue;
         std::vector<char> text(connection->getMessageSize(1) + 1u, '\0');
         connection->takeMessage(1, text.data());
-        LOG_DBG(NETWORK, 0, "Received:%s", text.data());
+        LOG_DBG(NETWORK, 0, "Received:%s", escapedText(text.data()).c_str());
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/network/sharedValues.h"
 
+#include "engine/kernel/kernelHelpers.h"
+
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cByteReader.h"
 #include "engine/kernel/ILog.h"
@@ -145,7 +147,7 @@ bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update, uint8_t s
     if (!reader.readUInt32LE(update.size)) {
         if (refusals.due("size", sender, n))
             LOG_WRN(BASE, "Shared value <%s> cut short in its size: the rest of the payload is dropped%s.",
-                    update.name.c_str(), cRepeatReport::times(n).c_str());
+                    escapedText(update.name).c_str(), cRepeatReport::times(n).c_str());
         return false;
     }
     if (endMarkers && !expectMarker(reader, UPDATE_SIZE_END, "tmp == UPDATE_SIZE_END", sender, refusals))
@@ -154,7 +156,7 @@ bool readUpdate(cByteReader& reader, bool endMarkers, tUpdate& update, uint8_t s
     if (!update.data) {
         if (refusals.due("data", sender, n))
             LOG_WRN(BASE, "Shared value <%s> announces %u bytes, more than the payload holds: dropped%s.",
-                    update.name.c_str(), update.size, cRepeatReport::times(n).c_str());
+                    escapedText(update.name).c_str(), update.size, cRepeatReport::times(n).c_str());
         return false;
     }
     if (endMarkers && !expectMarker(reader, UPDATE_DATA_END, "tmp == UPDATE_DATA_END", sender, refusals))
@@ -173,9 +175,8 @@ bool applyUpdate(std::vector<tEntry>& entries, const tUpdate& update, uint8_t lo
         if (rtmp.size != static_cast<int32_t>(update.size)) {
             uint64_t n = 0;
             if (refusals.due("size of " + update.name, sender, n)) {
-                LOG_ASSERT_TEXT(BASE, "rtmp->size == dataSize");
                 LOG_WRN(BASE, "Shared value <%s> of %u bytes does not fit its %d-byte parameter: skipped%s.",
-                        update.name.c_str(), update.size, rtmp.size, cRepeatReport::times(n).c_str());
+                        escapedText(update.name).c_str(), update.size, rtmp.size, cRepeatReport::times(n).c_str());
             }
             return false;
         }
@@ -198,7 +199,7 @@ bool senderOwns(const std::vector<tEntry>& entries, const tUpdate& update, uint8
     uint64_t n = 0;
     if (refusals.due("owner of " + update.name, sender, n))
         LOG_WRN(BASE, "Shared value <%s> of user %d came from user %d: only its owner writes it, dropped%s.",
-                update.name.c_str(), owner->userId, static_cast<int>(sender), cRepeatReport::times(n).c_str());
+                escapedText(update.name).c_str(), owner->userId, static_cast<int>(sender), cRepeatReport::times(n).c_str());
     return false;
 }
 

@@ -33,6 +33,23 @@ TEST(KernelHelpers, DuplicateStringCopies)
     std::free(copy);
 }
 
+TEST(KernelHelpers, EscapedTextShowsControlBytesAndKeepsTheRest)
+{
+    const struct {
+        std::string text, logged;
+    } cases[] = {
+        {"Anna", "Anna"},
+        {"\x1B[31mRED\x1B[0m", "\\x1B[31mRED\\x1B[0m"},
+        {"two\nlines\r", "two\\x0Alines\\x0D"},
+        {std::string("nul\0in", 6), "nul\\x00in"},
+        {"back\\slash \x7F", "back\\\\slash \\x7F"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(escapedText(c.text), c.logged);
+    EXPECT_EQ(escapedText(static_cast<const char*>(nullptr)), "");
+}
+
 TEST(KernelRandom, RangeAndSeeding)
 {
     kvSrand(42);

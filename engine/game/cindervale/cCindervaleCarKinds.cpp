@@ -16,6 +16,7 @@
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/game/cindervale/cindervaleLimits.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
@@ -412,7 +413,7 @@ void cCindervale::initOnlineCars()
             record->startPoint = static_cast<uint8_t>(lobbyStartPoint(*menu, userId) + 1);
         LOG_DBG(GAME, 1, "Online car start point: %d", record->startPoint);
         const char* driver = lan && menu ? lobbyPlayerName(*menu, userId) : (playerName ? playerName : "");
-        LOG_TRIGGER(GAME, "LAN car of <%s> (user %d): %s", driver, static_cast<int>(userId), carName ? carName : "NULL");
+        LOG_TRIGGER(GAME, "LAN car of <%s> (user %d): %s", escapedText(driver).c_str(), static_cast<int>(userId), carName ? carName : "NULL");
         placeOnStartPoint(*this, record);
     }
 }
