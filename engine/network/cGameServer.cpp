@@ -3,6 +3,7 @@
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "platform/net/platformSocket.h"
@@ -246,7 +247,7 @@ void cGameServer::announcementStep(float delta)
     char text[ANNOUNCEMENT_LENGTH + 1];
     std::memcpy(text, announcementReceived, ANNOUNCEMENT_LENGTH);
     text[ANNOUNCEMENT_LENGTH] = '\0';
-    GAME_SERVER_LOG(2, "Broadcast message recieved <%s>", text);
+    GAME_SERVER_LOG(2, "Broadcast message recieved <%s>", escapedText(text).c_str());
     if (std::strncmp(text, ANNOUNCEMENT_PREFIX, std::strlen(ANNOUNCEMENT_PREFIX)) != 0)
         return;
     char name[MAX_SERVER_NAME] = {};
@@ -441,7 +442,7 @@ void cGameServer::receiveTcp(size_t i)
     const uint32_t serial = users[i].serial;
     for (int attempt = 0; attempt < MAX_RECEIVE_ATTEMPTS; ++attempt) {
         tUser& user = users[i];
-        if (user.hungUp || user.tcpSocket < 0 || !waitReadable(user, user.tcpSocket))
+        if (user.tcpSocket < 0 || !waitReadable(user, user.tcpSocket))
             return;
         // Exact reads: first the header, then the rest of this package, never into the next.
         const int wanted = user.recievedDataLegth < PACKAGE_HEADER_SIZE
@@ -450,10 +451,14 @@ void cGameServer::receiveTcp(size_t i)
         const int n = platform::socketReceive(user.tcpSocket, user.receiveBuffer.data() + user.recievedDataLegth,
                                               wanted - user.recievedDataLegth);
         if (n == 0) {
-            // The peer closed its stream; leave it to the time-out, without polling it again.
+            // The peer closed its stream: nothing more can come from it, so its place is free
+            // at once, as when it says it leaves, and a race counts it out.
             const uint8_t* a = user.address;
             GAME_SERVER_LOG(1, "<%d.%d.%d.%d> hangup", a[0], a[1], a[2], a[3]);
-            user.hungUp = true;
+            listUser(disconnectedUsersEnvironment, "nDisconnectedUsers", "disconnectedUser%d", user.userId);
+            listUser(timeoutUsersEnvironment, "nTimeoutUsers", "timeoutUser%d", user.userId);
+            closeConnections(i);
+            removeUser(i);
             return;
         }
         if (n < 0)
@@ -759,6 +764,8 @@ bool cGameServer::handlePackage(size_t i, const uint8_t* bytes, int size)
             if (payload[0] != user.userId)
                 GAME_SERVER_LOG(1, "<%d.%d.%d.%d> user %d named user %d in its disconnect", a[0], a[1], a[2], a[3],
                                 user.userId, payload[0]);
+            // A player who leaves a race is out of it, as one who is cut off.
+            listUser(timeoutUsersEnvironment, "nTimeoutUsers", "timeoutUser%d", user.userId);
             disconnectUser(addressText(a).c_str());
         }
         return false;

@@ -86,6 +86,8 @@ public:
     void popPackage(void* buffer) override;
     uint8_t getPackageSender() override;
     bool isServer() override { return isServerFlag; }
+    bool isConnected() override { return !users.empty(); }
+    bool isListening() override { return isServerFlag && hostListenSocket >= 0 && hostPackageSocket >= 0; }
     void setServerListEnvironment(IScriptEnvironment* environment, uint8_t perPage) override;
     void setServerListPage(int* page) override;
     void setDisconnectedUsersEnvironment(IScriptEnvironment* environment) override { disconnectedUsersEnvironment = environment; }
@@ -141,8 +143,6 @@ private:
         float ping;
         float pingTimer;
         float timeoutTimer;
-        // The peer closed its stream: nothing more will be read from it.
-        bool hungUp;
         // Where this user's datagrams come from and go to. On the host it is learned from the
         // first datagram that carries the user's link word and comes from its stream's address.
         bool hasUdpPeer;

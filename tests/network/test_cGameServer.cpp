@@ -683,22 +683,32 @@ TEST_F(GameServer, APeerThatDoesNotReadIsDroppedWithItsQueueBounded)
     expectOwnDataExchanged(host, client, second, [&] { resolveHost(); }, "after");
 }
 
-TEST_F(GameServer, HungUpUserIsReadNoMoreAndTimesOut)
+// A peer that closes its connection frees its place at once: it is listed as gone (the lobby
+// frees the place, a race counts the player out), and a newcomer who finds the places full but
+// for it is taken at once, not refused until a time-out.
+TEST_F(GameServer, AConnectionItsPeerClosedFreesItsPlaceAtOnce)
 {
     startHost();
+    cTestEnvironment gone;
+    gone.addInt("nDisconnectedUsers").addInt("disconnectedUser0").addInt("nTimeoutUsers").addInt("timeoutUser0");
+    host.setDisconnectedUsersEnvironment(&gone);
+    host.setTimeoutUsersEnvironment(&gone);
+    host.setMaxUsers(1);
     cRawPeer peer = joinRaw(2);
+    ASSERT_EQ(host.getUserCount(), 1);
     peer = cRawPeer();
     ASSERT_TRUE(pumpUntil([&] { return log.contains("<127.0.0.2> hangup"); }, [&] { resolveHost(); }));
+    EXPECT_EQ(host.getUserCount(), 0);
+    EXPECT_EQ(gone.intValue("nDisconnectedUsers"), 1);
+    EXPECT_EQ(gone.intValue("disconnectedUser0"), 1);
+    EXPECT_EQ(gone.intValue("nTimeoutUsers"), 1);
+    EXPECT_EQ(gone.intValue("timeoutUser0"), 1);
+    cRawPeer newcomer = joinRaw(3);
+    EXPECT_EQ(host.getUserCount(), 1);
     for (int i = 0; i < 10; ++i)
         host.resolve();
     EXPECT_EQ(log.count("hangup"), 1);
-    EXPECT_EQ(host.getUserCount(), 1);
-    for (int i = 0; i < 16; ++i) {
-        clock.advance(1.0f);
-        host.resolve();
-    }
-    EXPECT_EQ(host.getUserCount(), 0);
-    EXPECT_TRUE(log.contains("<127.0.0.2> timeout"));
+    EXPECT_FALSE(log.contains("the server is full"));
 }
 
 TEST_F(GameServer, KillServerTellsEveryUserAndClosesEverySocket)
