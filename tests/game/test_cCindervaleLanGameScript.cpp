@@ -432,7 +432,7 @@ TEST_F(CindervaleLanGameScript, APlayerOutOfTheRaceIsListedBelowEveryoneStillInI
     stepAs(0);
     EXPECT_EQ(hudText("player%dName", 0), "ALDER");
     EXPECT_EQ(hudText("player%dName", 1), "AI 0");
-    EXPECT_EQ(hudText("player%dName", 2), "-");
+    EXPECT_EQ(hudText("player%dName", 2), "BIRCH") << "out, below the others, named";
     EXPECT_EQ(hudText("player%dScore", 2), "-");
     EXPECT_EQ(lineLabels[0][0].color[0], 1.0f) << "the host's own line";
 
@@ -469,6 +469,129 @@ TEST_F(CindervaleLanGameScript, APlayerOutOfTheRaceIsListedBelowEveryoneStillInI
     EXPECT_EQ(lan->playerFinished[3], 1);
     EXPECT_EQ(summary.playerIDs[3], 1) << "the dropped guest stays last";
     EXPECT_TRUE(log.contains("Timed-out user 3 had finished: its result stays."));
+}
+
+// The host has dropped out of a client's race while it led: on the client it stands below the
+// client, named, and its summary row goes after the client's.
+TEST_F(CindervaleLanGameScript, AHostOutOfTheRaceStandsBelowTheClientOnTheClient)
+{
+    race(2, 0, {1, 0});
+    lan->running = 1;
+    lan->playerHuman[1] = 1;
+    std::strcpy(lan->playerName[0], "HOSTANN");
+    std::strcpy(lan->playerName[1], "GUESTBO");
+    lan->playerPosition[0] = 1;
+    lan->playerPosition[1] = 2;
+    lan->nTimeoutUsers = 1;
+    lan->timeoutUser[0] = 0;
+    stepAs(1);
+    EXPECT_EQ(hudText("player%dName", 0), "GUESTBO");
+    EXPECT_EQ(lineLabels[0][0].color[0], 1.0f) << "the client's own line";
+    EXPECT_EQ(hudText("player%dName", 1), "HOSTANN");
+    EXPECT_EQ(hudText("player%dScore", 1), "-");
+
+    // The client finishes after the host left: the host's row goes last.
+    summary.playerNames[1] = lan->playerName[1];
+    summary.playerIDs[1] = 0;
+    summary.times[1] = 50.0f;
+    summary.carControlScripts[1] = &cars[0]->data;
+    summary.nPlayerEntry = 2;
+    stepAs(1);
+    EXPECT_STREQ(summary.playerNames[0], "GUESTBO");
+    EXPECT_STREQ(summary.playerNames[1], "HOSTANN");
+}
+
+// A guest left its place 1 before the race; the place kept the start point the lobby drew for it.
+// Nobody races from it: its empty name takes no racer's line, on the host or on the client, and a
+// racer the lobby left unnamed is named all the same.
+TEST_F(CindervaleLanGameScript, APlaceLeftBeforeTheStartTakesNoRacersLine)
+{
+    struct tCase {
+        const char* machine;
+        uint8_t user;
+        std::vector<uint8_t> ids;
+    };
+    for (const tCase& c : {tCase{"host", 0, {0, 2, 3, 4, 5}}, tCase{"client", 2, {2, 0, 0, 0, 0}}}) {
+        SCOPED_TRACE(c.machine);
+        std::memset(lan->playerName, 0, sizeof(lan->playerName));
+        std::strcpy(lan->playerName[0], "ALDER");
+        std::strcpy(lan->playerName[2], c.user == 2 ? "BIRCH" : "");
+        race(2, 0, c.ids);
+        lan->playerHuman[1] = 0;
+        lan->playerHuman[2] = 1;
+        // The lobby's start points as positions: the left place's stale one among them.
+        lan->playerPosition[0] = 2;
+        lan->playerPosition[1] = 2;
+        lan->playerPosition[2] = 1;
+        cCindervaleLanGameScript::nameRacers(lan);
+        EXPECT_EQ(lan->playerPosition[1], 0);
+        lan->running = 1;
+        cars[0]->data.playerPos = c.user == 0 ? 2 : 1;
+        cars[1]->data.playerPos = c.user == 0 ? 1 : 2;
+        stepAs(c.user);
+        EXPECT_EQ(hudText("player%dName", 0), c.user == 2 ? "BIRCH" : "PLAYER 3");
+        EXPECT_EQ(hudText("player%dName", 1), "ALDER");
+    }
+}
+
+// Both players finish within a second: the host records the guest's finish at the race time the
+// guest's machine gave, not when its own copy of the guest's car crosses the line; the guest sees
+// its own row at once, at the same time.
+TEST_F(CindervaleLanGameScript, AGuestsFinishIsRecordedAtTheTimeItsMachineGave)
+{
+    race(2, 0, {0, 1});
+    lan->running = 1;
+    lan->playerHuman[1] = 1;
+    std::strcpy(lan->playerName[0], "ALDER");
+    std::strcpy(lan->playerName[1], "BIRCH");
+    loop.playerNames[0] = lan->playerName[0];
+    loop.playerNames[1] = lan->playerName[1];
+    // The host finished at 19.06 s (its own row); the guest's finish arrives later.
+    cars[0]->data.finished = 1;
+    summary.nPlayerEntry = 1;
+    summary.playerNames[0] = lan->playerName[0];
+    summary.playerIDs[0] = 0;
+    summary.times[0] = 19.06f;
+    summary.carControlScripts[0] = &cars[0]->data;
+    loop.raceTimes[1] = 42.8f;
+    lan->playerFinished[1] = 1;
+    lan->playerTime[1] = 20.1f;
+    lan->playerScore[1] = 900;
+    stepAs(0);
+    EXPECT_EQ(cars[1]->data.finished, 1);
+    EXPECT_EQ(lan->playerFinished[1], 1);
+    ASSERT_EQ(summary.nPlayerEntry, 2);
+    EXPECT_STREQ(summary.playerNames[1], "BIRCH");
+    EXPECT_EQ(summary.playerIDs[1], 1);
+    EXPECT_FLOAT_EQ(summary.times[1], 20.1f);
+    EXPECT_FLOAT_EQ(loop.raceTimes[1], 20.1f);
+    EXPECT_EQ(lan->numSummaryLines, 2);
+    EXPECT_FLOAT_EQ(lan->summaryTime[1], 20.1f);
+    stepAs(0);
+    EXPECT_EQ(summary.nPlayerEntry, 2) << "one row";
+
+    // On the guest's machine: it has finished at 20.1 s and the host's lines hold only the host's
+    // row so far. Its own row is there at once, at its own time.
+    tSummary onGuest{};
+    loop.summaryScreenData = &onGuest;
+    race(2, 0, {1, 0});
+    lan->summaryCanCountdown = 0;
+    lan->numSummaryLines = 1;
+    std::strcpy(lan->summaryName[0], "ALDER");
+    lan->summaryUserId[0] = 0;
+    lan->summaryTime[0] = 19.06f;
+    cars[0]->data.finished = 1;
+    loop.raceTimes[0] = 20.1f;
+    loop.playerNames[0] = lan->playerName[1];
+    lan->playerFinished[1] = 0;
+    stepAs(1);
+    EXPECT_FLOAT_EQ(lan->playerTime[1], 20.1f) << "shared with the host";
+    ASSERT_EQ(onGuest.nPlayerEntry, 2);
+    EXPECT_STREQ(onGuest.playerNames[1], "BIRCH");
+    EXPECT_EQ(onGuest.playerIDs[1], 0);
+    EXPECT_FLOAT_EQ(onGuest.times[1], 20.1f);
+    EXPECT_EQ(onGuest.active, 0) << "the host's lines complete the summary";
+    loop.summaryScreenData = &summary;
 }
 
 // The host shares its summary rows by user. On each machine a row's id is 0 for the local player
@@ -705,6 +828,7 @@ TEST(CindervaleLanMembers, TwelveRowsInRegistrationOrder)
     EXPECT_EQ(rows[9], std::make_pair(std::string("player4LoadFinishedConfirmed"), true));
     EXPECT_EQ(rows[10], std::make_pair(std::string("player0Position"), false));
     EXPECT_EQ(rows[17], std::make_pair(std::string("player<USERID>2</>Score"), false));
+    EXPECT_EQ(rows[21], std::make_pair(std::string("player<USERID>1</>Time"), false));
     EXPECT_EQ(rows[45], std::make_pair(std::string("restartRace"), false));
     EXPECT_EQ(rows[46], std::make_pair(std::string("numSummaryLines"), false));
     EXPECT_EQ(rows[66], std::make_pair(std::string("summaryName4"), false));

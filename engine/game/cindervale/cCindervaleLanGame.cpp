@@ -84,7 +84,8 @@ std::vector<std::pair<std::string, bool>> cCindervale::lanNetworkMembers()
     family("player%dLoadFinishedConfirmed", true);
     family("player%dPosition", false);
     family("player<USERID>%d</>Score", false);
-    family("player%dTime", false);
+    // A human's race time is its own machine's: that machine saw the finish.
+    family("player<USERID>%d</>Time", false);
     family("player<USERID>%d</>Finished", false);
     family("player<USERID>%d</>UseNitro", false);
     family("player<USERID>%d</>Reset", false);
@@ -183,6 +184,7 @@ void cCindervale::initLanGame()
     }
     fillLanPlayerUserIds(lan->playerUserIDs, local, dynamic_cast<cCindervaleRaceConfig*>(raceConfig), menu);
     lan->userID = local;
+    cCindervaleLanGameScript::nameRacers(lan);
     for (int k = 0; loop && k < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++k) {
         const uint8_t id = lan->playerUserIDs[k];
         loop->playerNames[k] = id < CINDERVALE_LAN_GAME_MAX_PLAYERS ? lan->playerName[id] : loop->playerNames[k];

@@ -149,6 +149,25 @@ uint8_t cCindervaleLanGameScript::localUserId()
     return server ? server->getLocalUserId() : 255;
 }
 
+void cCindervaleLanGameScript::nameRacers(tStruct* lan)
+{
+    const int cars = std::clamp(lan->nPlayer, 0, CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS);
+    bool racing[CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS] = {};
+    for (int k = 0; k < cars; ++k)
+        if (lan->playerUserIDs[k] < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS)
+            racing[lan->playerUserIDs[k]] = true;
+    for (int n = 0; n < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++n) {
+        // A place left before the start keeps the start point the lobby drew for it: as a
+        // position it would take a racer's line.
+        if (!racing[n]) {
+            lan->playerPosition[n] = 0;
+            continue;
+        }
+        if (lan->playerName[n][0] == '\0')
+            std::snprintf(lan->playerName[n], sizeof(lan->playerName[n]), "PLAYER %d", n + 1);
+    }
+}
+
 void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
 {
     tStruct* lan = blockOf(environment);
@@ -178,12 +197,11 @@ void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
             lan->numSummaryLines = 0;
         }
     }
-    if (user == 0) {
+    if (user == 0)
         syncHost(lan);
-        keepDroppedRowsLast(lan);
-    } else {
+    else
         syncClient(lan, user);
-    }
+    keepDroppedRowsLast(lan);
     applyNitroFactors(lan);
     applyRemoteEffects(lan, user);
     fillHudLines(lan);
@@ -330,18 +348,23 @@ void cCindervaleLanGameScript::syncHost(tStruct* lan)
             car->hideCar = 1;
             car->finished = OUT;
             out = true;
-        } else {
+        } else if (!lan->playerHuman[p]) {
             lan->playerPosition[p] = car->playerPos;
             lan->playerTime[p] = loop->raceTimes[i];
+            lan->playerScore[p] = wholeScore(scoreOf(car));
             lan->playerFinished[p] = car->finished;
-            if (!lan->playerHuman[p]) {
-                lan->playerScore[p] = wholeScore(scoreOf(car));
+            lan->playerReset[p] = flashing;
+        } else {
+            lan->playerPosition[p] = car->playerPos;
+            cindervaleSetNumber(car->scoringEnvironment, "score", static_cast<float>(lan->playerScore[p]));
+            // A human's finish and its time are its own machine's: written here from this
+            // machine's view of its car, they would overwrite what it sent, and the finish would
+            // count only when this machine's copy of the car crossed the line.
+            if (car->finished == 0 && lan->playerFinished[p] != 0)
+                finishRemoteHuman(lan, i, p);
+            else if (car->finished != 0 && lan->playerFinished[p] == 0)
                 lan->playerFinished[p] = car->finished;
-                lan->playerReset[p] = flashing;
-            } else {
-                cindervaleSetNumber(car->scoringEnvironment, "score", static_cast<float>(lan->playerScore[p]));
-                car->finished = lan->playerFinished[p];
-            }
+            car->finished = lan->playerFinished[p];
         }
         if (out || car->finished != 0)
             ++done;
@@ -354,6 +377,39 @@ void cCindervaleLanGameScript::syncHost(tStruct* lan)
     }
 }
 
+void cCindervaleLanGameScript::finishRemoteHuman(tStruct* lan, int car, uint8_t user)
+{
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
+    cCindervaleCarControlScriptNativeStruct::tStruct* data = carAt(lan, car);
+    if (!loop || !data)
+        return;
+    // The race time at which the player's own machine saw it finish; this machine's clock for
+    // its car goes no further.
+    const float time = lan->playerTime[user];
+    if (time > 0.0f)
+        loop->raceTimes[car] = time;
+    LOG_TRIGGER(GAME, "LAN player %d finished at %.2f s.", static_cast<int>(user), static_cast<double>(loop->raceTimes[car]));
+    if (!summary || lan->playerFinished[user] == OUT)
+        return;
+    const int rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(MAX_SUMMARY_ROWS));
+    int row = 0;
+    while (row < rows && summary->carControlScripts[row] != data)
+        ++row;
+    if (row == rows) {
+        if (rows >= MAX_SUMMARY_ROWS)
+            return;
+        summary->nPlayerEntry = rows + 1;
+        summary->carControlScripts[row] = data;
+        summary->playerIDs[row] = user;
+        summary->playerNames[row] = loop->playerNames[car] ? loop->playerNames[car] : lan->playerName[user];
+        summary->scoreScales[row] = 0.0f;
+    }
+    summary->times[row] = loop->raceTimes[car];
+    summary->scores[row] = static_cast<float>(lan->playerScore[user]);
+    summary->lastNPlayerEntry = -1;
+}
+
 void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user)
 {
     if (!isPlayerId(user))
@@ -361,6 +417,9 @@ void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user)
     cCindervaleCarControlScriptNativeStruct::tStruct* local = carAt(lan, 0);
     if (local && lan->playerFinished[user] != OUT) {
         lan->playerScore[user] = wholeScore(scoreOf(local));
+        // The race clock stops at the finish: the time it shows then is the player's result.
+        if (cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan))
+            lan->playerTime[user] = loop->raceTimes[0];
         lan->playerLaps[user] = local->laps;
         lan->playerFinished[user] = local->finished;
         lan->playerUseNitro[user] = local->nitroLevel;
@@ -420,21 +479,32 @@ void cCindervaleLanGameScript::fillHudLines(tStruct* lan)
         setHudText(hud, "player%dScore", l, "-");
         colourLine(loop, l, block->defaultColor);
     }
-    const int32_t own = isPlayerId(lan->userID) ? lan->playerPosition[lan->userID] : 0;
-    for (int i = 0; i < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++i) {
+    // Only the players with a car in this race have a line: a place left before the start keeps
+    // the position it was given in the lobby, and would write its empty name over a racer's.
+    // Everyone still racing comes first, by position; then those out of the race, named, in the
+    // order of the positions they had when they left. Positions come from the host: two equal
+    // ones, or one past the lines, still leave each player a line of its own.
+    int order[CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS];
+    int n = 0;
+    for (int i = 0; i < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++i)
+        if (carOfUser(lan, i) >= 0)
+            order[n++] = i;
+    auto rank = [lan](int i) {
         const int32_t m = lan->playerPosition[i];
-        // Positions come from the host: one past the lines has no line to show. A player out of
-        // the race keeps the position it had when it left: it goes below everyone still in the
-        // race, on the lines their positions leave ("-").
-        if (m < 1 || m > lines || lan->playerFinished[i] == OUT)
-            continue;
+        const int32_t place = m >= 1 && m <= CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS ? m : CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS + 1;
+        return (lan->playerFinished[i] == OUT ? 100 : 0) + place;
+    };
+    std::stable_sort(order, order + n, [&](int a, int b) { return rank(a) < rank(b); });
+    for (int l = 0; l < std::min(n, lines); ++l) {
+        const int i = order[l];
+        const bool out = lan->playerFinished[i] == OUT;
         char name[cCindervaleLanGameScriptNativeStruct::NAME_SIZE];
         copyField(name, lan->playerName[i]);
         char score[16];
         std::snprintf(score, sizeof(score), "%d", lan->playerScore[i]);
-        setHudText(hud, "player%dName", m - 1, name);
-        setHudText(hud, "player%dScore", m - 1, score);
-        colourLine(loop, m - 1, m == own ? block->yellowColor : block->defaultColor);
+        setHudText(hud, "player%dName", l, name);
+        setHudText(hud, "player%dScore", l, out ? "-" : score);
+        colourLine(loop, l, i == lan->userID && !out ? block->yellowColor : block->defaultColor);
     }
 }
 
@@ -525,6 +595,24 @@ void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
                     // Car numbers follow each machine's own order (the host's AI cars come
                     // right after its own car): the row's car is the one of that user.
                     summary->carControlScripts[rows] = carAt(lan, carOfUser(lan, sharedUser));
+                    ++rows;
+                }
+                // The player's own row is there as soon as it finishes here, at its own time,
+                // which the host's lines give all the same once they come.
+                cCindervaleCarControlScriptNativeStruct::tStruct* own = carAt(lan, 0);
+                const bool listed = std::any_of(lan->summaryUserId, lan->summaryUserId + lines,
+                                                [user](int32_t id) { return id == user; });
+                if (own && own->finished != 0 && own->finished != OUT && !listed && isPlayerId(user) &&
+                    rows < MAX_SUMMARY_ROWS) {
+                    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
+                    const char* name = loop && loop->playerNames[0] ? loop->playerNames[0] : lan->playerName[user];
+                    changed = changed || summary->playerIDs[rows] != 0 || summary->playerNames[rows] != name ||
+                              std::memcmp(&summary->times[rows], &lan->playerTime[user], sizeof(float)) != 0;
+                    summary->scores[rows] = scoreOf(own);
+                    summary->times[rows] = lan->playerTime[user];
+                    summary->playerNames[rows] = name;
+                    summary->playerIDs[rows] = 0;
+                    summary->carControlScripts[rows] = own;
                     ++rows;
                 }
                 // The host's lines may replace as many rows of the client's own: the screen shows

@@ -33,11 +33,18 @@ public:
     // This machine's user id as the game server tells it (255 without one).
     static uint8_t localUserId();
 
+    // Once the cars have their users: a place without a car has no position, and each racer
+    // has a name ("PLAYER n" when its lobby gave none).
+    static void nameRacers(tStruct* lan);
+
     // The steps of a frame, in the order step runs them.
     static void takeTimeouts(tStruct* lan);
     static void stepHandshake(tStruct* lan, uint8_t user);
     static void syncHost(tStruct* lan);
-    // Host: the summary rows of players who dropped out go after every other row.
+    // Host: a human on another machine has finished there. Its car finishes here at the race
+    // time that machine gave, and its summary row holds that time.
+    static void finishRemoteHuman(tStruct* lan, int car, uint8_t user);
+    // The summary rows of players who dropped out go after every other row.
     static void keepDroppedRowsLast(tStruct* lan);
     static void syncClient(tStruct* lan, uint8_t user);
     static void applyNitroFactors(tStruct* lan);

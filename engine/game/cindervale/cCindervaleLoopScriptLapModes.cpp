@@ -82,6 +82,16 @@ int32_t lanIdOf(cCindervaleLoopScript::tStruct* loop, int c)
     return ids && c >= 0 && c < 5 ? ids[c] : c;
 }
 
+// On the host of a LAN race a human player's car finishes when its own machine says so, at the
+// time it gives: this machine's copy of the car, moved by what arrives, crosses the line later.
+bool finishedElsewhere(cCindervaleLoopScript::tStruct* loop, cCindervaleCarControlScriptNativeStruct::tStruct* car)
+{
+    if (!loop->lanGameScriptData || !car->onlineCar)
+        return false;
+    const int32_t* user = cindervaleMember<int32_t>("cCindervaleLanGameScriptNativeStruct", loop->lanGameScriptData, "userID");
+    return user && *user == 0;
+}
+
 void updateScore(cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     auto* system = kernelSingleton<cScriptSystem>(ClassID::SCRIPT_SYSTEM);
@@ -291,7 +301,7 @@ void cCindervaleLoopScriptLapMode::stepCar(IScriptEnvironment* environment, tStr
         car->resetCar = 1;
         cindervaleSetNumber(car->effectScriptEnvironment, "carFlashingTime", 0.0f);
     }
-    if (view.lastCarLaps[c] < car->laps) {
+    if (view.lastCarLaps[c] < car->laps && !finishedElsewhere(loop, car)) {
         if (kind == SUDDEN_DEATH && c == 0)
             loop->currentAiDistanceDecreaseFactor =
                 std::min(loop->currentAiDistanceDecreaseFactor + loop->aiDistanceDecreaseFactor, loop->maxDistanceDecreaseFactor);
