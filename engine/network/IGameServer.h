@@ -35,6 +35,10 @@ public:
     virtual void sendToAllUsers(const void* data, int length, uint8_t viaTcp) = 0;
     virtual void hostLanServer(const char* serverName) = 0;
     virtual void killServer() = 0;
+    // A client: whether it holds a connection to a host (welcomed or not yet).
+    virtual bool isConnected() { return true; }
+    // A host: whether its listening and package sockets are open, so that others can join.
+    virtual bool isListening() { return isServer(); }
     // The received user data, oldest first.
     virtual bool hasPackage() = 0;
     virtual int getPackageSize() = 0;

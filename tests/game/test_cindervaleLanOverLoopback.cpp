@@ -9,6 +9,7 @@
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
@@ -65,6 +66,7 @@ protected:
         platform::socketSetBroadcastAddress(0x7FFFFFFF);
         structs.registerStruct(new cCindervaleMenuScriptNativeStruct, cCindervaleMenuScript::STRUCT_NAME);
         structs.registerStruct(new cCindervaleLanGameScriptNativeStruct, cCindervaleLanGameScriptNativeStruct::NAME);
+        structs.registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
         setUp(host, "Anna");
         setUp(client, "Bob");
         client.server.setPorts(0, 0, 0);
@@ -219,6 +221,45 @@ protected:
         ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
     }
 
+    // Both race, the one who will leave leading; it leaves (its connection closes), and the
+    // other's standings list it below the one still racing, named, within a few frames.
+    void expectLeaverListedBelow(bool hostLeaves)
+    {
+        raceTogether();
+        if (HasFatalFailure())
+            return;
+        tMachine& staying = hostLeaves ? client : host;
+        tMachine& leaving = hostLeaves ? host : client;
+        use(staying);
+        IScriptEnvironment* hud = hudScript.createEnvironment();
+        staying.loop.hudEnvironment = hud;
+        host.cars[0].playerPos = hostLeaves ? 1 : 2;
+        host.cars[1].playerPos = hostLeaves ? 2 : 1;
+        ASSERT_TRUE(frameUntil([&] { return client.lan->playerPosition[0] == (hostLeaves ? 1 : 2); }));
+        leaving.racing = false;
+        use(leaving);
+        leaving.server.clearUsers();
+        const std::string leaver = hostLeaves ? "Anna" : "Bob", racer = hostLeaves ? "Bob" : "Anna";
+        auto line = [&](int l) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "player%dName", l);
+            return std::string(static_cast<const char*>(hud->getParameter(name)));
+        };
+        int frames = 0;
+        for (; frames < 40 && line(1) != leaver; ++frames) {
+            timer.delta = 0.05f;
+            timer.seconds += 0.05f;
+            step(staying);
+        }
+        EXPECT_LT(frames, 40) << line(0) << " / " << line(1) << "\n" << log.all();
+        EXPECT_EQ(line(0), racer);
+        EXPECT_EQ(line(1), leaver);
+        EXPECT_EQ(staying.lan->playerFinished[hostLeaves ? 0 : 1], 100);
+        use(staying);
+        staying.loop.hudEnvironment = nullptr;
+        hudScript.deleteEnvironment(hud);
+    }
+
     // A third machine of a game server alone, from 127.0.0.5: a peer that is not the game. It
     // joins the host and is welcomed; stepPeer runs it.
     void joinPeer(cGameServer& peer)
@@ -239,6 +280,7 @@ protected:
     }
 
     uint32_t broadcastBefore;
+    cCindervaleHudScript hudScript;
     tMachine host, client;
 };
 
@@ -344,6 +386,53 @@ TEST_F(CindervaleLanOverLoopback, RaceStartsEverywhereSharesScoresAndTimesOutAPl
     EXPECT_STREQ(host.summary.playerNames[0], "Bob");
     EXPECT_EQ(host.summary.playerIDs[0], 1);
     EXPECT_EQ(host.cars[1].hideCar, 1);
+}
+
+// Both players finish within about a second. The host records the guest's finish at the race time
+// the guest's machine gave (its own copy of the guest's car has not crossed the line yet), and
+// both summaries show the same two times a second apart.
+TEST_F(CindervaleLanOverLoopback, TwoPlayersFinishingASecondApartAreRecordedASecondApartOnBothMachines)
+{
+    raceTogether();
+    if (HasFatalFailure())
+        return;
+    // The host finishes at 19.06 s: its race adds its row.
+    host.loop.raceTimes[0] = 19.06f;
+    host.cars[0].finished = 1;
+    host.summary.nPlayerEntry = 1;
+    host.summary.playerNames[0] = host.lan->playerName[0];
+    host.summary.playerIDs[0] = 0;
+    host.summary.times[0] = 19.06f;
+    host.summary.carControlScripts[0] = &host.cars[0];
+    frame();
+    // The guest finishes at 20.10 s of its race; the host's clock for its car runs on.
+    client.loop.raceTimes[0] = 20.1f;
+    client.cars[0].finished = 1;
+    host.loop.raceTimes[1] = 42.8f;
+    ASSERT_TRUE(frameUntil([&] { return host.summary.nPlayerEntry == 2 && client.lan->numSummaryLines == 2; }))
+        << log.all();
+    frame();
+    for (tMachine* machine : {&host, &client}) {
+        SCOPED_TRACE(machine == &host ? "host" : "client");
+        ASSERT_EQ(machine->summary.nPlayerEntry, 2);
+        for (int row = 0; row < 2; ++row) {
+            const std::string name = machine->summary.playerNames[row];
+            EXPECT_FLOAT_EQ(machine->summary.times[row], name == "Anna" ? 19.06f : 20.1f) << name;
+        }
+    }
+    EXPECT_EQ(host.lan->playerFinished[1], 1);
+}
+
+// One machine leaves the race (its program ends: the connection closes). On the other, the one
+// who left stands below the one still racing, with its name, at once.
+TEST_F(CindervaleLanOverLoopback, AGuestOutOfTheRaceStandsBelowTheHostOnTheHost)
+{
+    expectLeaverListedBelow(false);
+}
+
+TEST_F(CindervaleLanOverLoopback, AHostOutOfTheRaceStandsBelowTheGuestOnTheGuest)
+{
+    expectLeaverListedBelow(true);
 }
 
 // A peer that joins the host while it races (here the host still takes it) gets a free user id
@@ -606,6 +695,55 @@ TEST_F(CindervaleLanOverLoopback, HostSurvivesHostileLobbyAndRaceMessages)
     for (int i = 0; i < 25; ++i)
         frame(1.0f);
     EXPECT_EQ(host.menu->nLobbyPlayer, 2);
+}
+
+// A peer whose connection closes (its program ended) frees its place in the lobby at once, long
+// before any time-out, and a newcomer gets it.
+TEST_F(CindervaleLanOverLoopback, AConnectionItsPeerClosedFreesItsLobbyPlaceAtOnce)
+{
+    hostAndJoin();
+    auto peer = std::make_unique<cGameServer>();
+    joinPeer(*peer);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(peer->getLocalUserId(), 2);
+    ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer2Human == 1; }));
+    peer.reset();
+    ASSERT_TRUE(frameUntil([&] { return host.server.getUserCount() == 1; }, 40)) << log.all();
+    EXPECT_EQ(host.menu->lobbyPlayer2Human, 0);
+    EXPECT_TRUE(log.contains("<127.0.0.5> hangup")) << log.all();
+    cGameServer newcomer;
+    joinPeer(newcomer);
+    EXPECT_EQ(newcomer.getLocalUserId(), 2);
+    EXPECT_FALSE(log.contains("the server is full")) << log.all();
+}
+
+// A peer names itself with control bytes and sends a chat value of 9,800 bytes: the host logs the
+// name with its control bytes escaped, refuses the value with one plain warning however often it
+// comes, and asserts nothing.
+TEST_F(CindervaleLanOverLoopback, PeerTextIsLoggedEscapedAndATooLargeValueIsRefusedOnce)
+{
+    hostAndJoin();
+    client.inLobby = false;
+    std::vector<uint8_t> bytes;
+    sharedValue::appendWord(bytes, cOnlineGameOrganizer::MESSAGE_TAG);
+    sharedValue::appendWord(bytes, 2);
+    char name[64] = "\x1B[2J\x07EVIL\nBOSS";
+    sharedValue::appendUpdate(bytes, 1, "lobbyPlayer1Name", name, sizeof(name), false);
+    const std::vector<char> chat(9800, 'C');
+    sharedValue::appendUpdate(bytes, 1, "lobbyPlayer1ChatMessage", chat.data(), static_cast<uint32_t>(chat.size()), false);
+    for (int i = 0; i < 5; ++i) {
+        use(client);
+        client.server.sendToAllUsers(bytes.data(), static_cast<int>(bytes.size()), 1);
+        client.server.resolve();
+        frame();
+    }
+    ASSERT_TRUE(frameUntil([&] { return log.contains("calls itself"); })) << log.all();
+    EXPECT_TRUE(log.contains("Lobby place 1 calls itself <\\x1B[2J\\x07EVIL\\x0ABOSS>")) << log.all();
+    EXPECT_EQ(log.all().find('\x1B'), std::string::npos) << "no raw escape byte in the log";
+    EXPECT_EQ(log.count("Shared value <lobbyPlayer1ChatMessage> of 9800 bytes"), 1) << log.all();
+    EXPECT_FALSE(log.contains("ASSERT")) << log.all();
+    EXPECT_EQ(std::string(host.menu->lobbyPlayer1Name).find_first_of("\x1B\x07\n"), std::string::npos);
 }
 
 } // namespace cindervaleLanOverLoopbackTests

@@ -588,6 +588,101 @@ TEST_F(CindervaleMenu, LongChatLinesWrapAndTheTypedLineShowsItsEndBeforeSend)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// The lines a long chat message wraps onto are indented, so that none reads as a line of its
+// own: a guest's words that wrap to "HOSTANN: GG" do not pass for the host's line. The same words
+// from two places are two lines.
+TEST_F(CindervaleMenu, AWrappedChatLinesContinuationIsIndentedAndEachPlacesWordsAreShown)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    hostLobbyAndGoTo("chat");
+    if (HasFatalFailure())
+        return;
+    for (int place : {1, 2}) {
+        const std::string n = std::to_string(place);
+        *static_cast<int32_t*>(environment->getParameter(("lobbyPlayer" + n + "Human").c_str())) = 1;
+        *static_cast<float*>(environment->getParameter(("lobbyPlayer" + n + "Timeout").c_str())) = 15.0f;
+        std::strcpy(static_cast<char*>(environment->getParameter(("lobbyPlayer" + n + "Name").c_str())), place == 1 ? "Q" : "R");
+    }
+    const std::string message = "7 Q: " + std::string(36, 'W') + " HOSTANN: GG";
+    std::strcpy(menu->lobbyPlayer1ChatMessage, message.c_str());
+    engine.run(2);
+    const char* lines[] = {menu->chatLine0, menu->chatLine1, menu->chatLine2, menu->chatLine3, menu->chatLine4,
+                           menu->chatLine5};
+    std::vector<std::string> shown;
+    for (const char* line : lines)
+        if (*line)
+            shown.emplace_back(line);
+    ASSERT_GE(shown.size(), 2u) << "the message wraps";
+    EXPECT_EQ(shown[0].rfind("Q: ", 0), 0u) << shown[0];
+    std::string joined = shown[0];
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].rfind("   ", 0), 0u) << "continuation not marked: <" << shown[i] << ">";
+        EXPECT_NE(shown[i].rfind("HOSTANN", 0), 0u) << shown[i];
+        joined += shown[i].substr(3);
+    }
+    EXPECT_NE(joined.find("HOSTANN: GG"), std::string::npos) << joined;
+
+    // The same words from place 2, and again from place 1 (still in its member): one line more.
+    std::strcpy(menu->lobbyPlayer1ChatMessage, "8 Q: hi");
+    std::strcpy(menu->lobbyPlayer2ChatMessage, "8 Q: hi");
+    engine.run(3);
+    int qLines = 0, rLines = 0;
+    for (const char* line : lines) {
+        qLines += std::strcmp(line, "Q: hi") == 0 ? 1 : 0;
+        rLines += std::strcmp(line, "R: hi") == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(qLines, 1);
+    EXPECT_EQ(rLines, 1);
+}
+
+// Hosting while another program holds the game's ports: the player is told in words, and stays
+// on the list of games, whose HOST can be tried again.
+TEST_F(CindervaleMenu, HostingWhenThePortsAreTakenSaysSoAndStaysOnTheList)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    const int holder = platform::socketCreateTcp();
+    ASSERT_TRUE(platform::socketBind(holder, platform::ANY_ADDRESS, 0));
+    ASSERT_TRUE(platform::socketListen(holder, 1));
+    lan.server->setPorts(0, platform::socketLocalPort(holder), 0);
+    for (uint16_t code : {DOWN, DOWN, ENTER})
+        key(code);
+    ASSERT_EQ(page(), "Multiplayer");
+    ASSERT_EQ(point(), "host");
+    key(ENTER);
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_STREQ(menu->messageBoxLine0, "THE GAME COULD NOT BE HOSTED:");
+    EXPECT_STREQ(menu->messageBoxLine1, "ITS NETWORK PORTS ARE IN USE.");
+    EXPECT_FALSE(lan.server->isServer());
+    EXPECT_EQ(menu->lobbyState, 0);
+    EXPECT_TRUE(engine.log.contains("Listen socket bind failed")) << engine.log.all();
+    key(ENTER);
+    EXPECT_EQ(page(), "Multiplayer");
+    platform::socketClose(holder);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// The host's TRACK follows Left and Right, one race a press.
+TEST_F(CindervaleMenu, TheHostChoosesTheTrackWithLeftAndRight)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    hostLobbyAndGoTo("lobby_01b");
+    if (HasFatalFailure())
+        return;
+    const int32_t first = menu->lobbyLocation;
+    for (int32_t press = 1; press <= 4; ++press) {
+        key(RIGHT);
+        engine.run(2);
+        EXPECT_EQ(menu->lobbyLocation, first + press);
+    }
+    key(LEFT);
+    engine.run(2);
+    EXPECT_EQ(menu->lobbyLocation, first + 3);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 // CAR in the lobby opens the car page, also while the lobby shows a race of the first map (whose
 // campaign races start at once with the profile's car); the car and paint chosen there go back to
 // the lobby as this player's.
@@ -609,11 +704,11 @@ TEST_F(CindervaleMenu, CarInTheLobbyOpensTheCarPageAndItsChoiceGoesBackToTheLobb
     key(UP);
     const int32_t car = menu->currCarID, paint = menu->currCarPaintID;
     ASSERT_EQ(paint, 1) << "a second paint of the car";
-    for (uint16_t leave : {ENTER, ESC}) {
-        key(leave);
-        if (page() == "MultiplayerLobby")
-            break;
-    }
+    // The page says what Enter does here; Enter takes the choice back to the lobby.
+    const tCindervaleMenuLabel* startLabel = script->getActivePage()->findLabel("carsel_11");
+    ASSERT_NE(startLabel, nullptr);
+    EXPECT_EQ(startLabel->currentText, "BACK TO THE LOBBY");
+    key(ENTER);
     ASSERT_EQ(page(), "MultiplayerLobby");
     EXPECT_EQ(menu->lobbyPlayer0Car, car);
     EXPECT_EQ(menu->lobbyPlayer0PaintID, paint);

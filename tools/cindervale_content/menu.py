@@ -1225,6 +1225,7 @@ CODE_TEXTS = [("ALL CARS UNLOCKED!", "ALL CARS UNLOCKED!"), ("ALL TRACKS UNLOCKE
               ("ALL CONFIGURATIONS UNLOCKED!", "ALL PAINTS UNLOCKED!"), ("CANCEL", "CANCEL"), ("LOCKED", "LOCKED"),
               ("Waiting for the host ...", "WAITING FOR THE HOST ..."), ("Connecting to server...", "CONNECTING ..."),
               ("HostLeft", "THE HOST HAS LEFT THE GAME."), ("HostDidNotAnswer", "THE HOST DOES NOT ANSWER."),
+              ("BACK TO THE LOBBY", "BACK TO THE LOBBY"), ("HostFailed", "THE GAME COULD NOT BE HOSTED:"), ("HostPortsTaken", "ITS NETWORK PORTS ARE IN USE."),
               ("Profile loaded:", "PROFILE LOADED:"), ("New profile created:", "NEW PROFILE CREATED:"),
               ("This is an empty profile!", "THIS IS AN EMPTY PROFILE!"), ("Choose an empty slot!", "CHOOSE AN EMPTY SLOT!"),
               ("This profile slot is already in use!", "THIS SLOT IS ALREADY IN USE!"),

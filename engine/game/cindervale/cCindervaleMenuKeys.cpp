@@ -200,6 +200,14 @@ bool cCindervaleMenuScript::startRaceGate(tCindervaleMenuScriptData* menu, const
                 back = &candidate;
                 break;
             }
+        // A page without a "back" point: Enter takes the point's own way back, Escape's, which
+        // keeps the choice as Escape does.
+        constexpr uint16_t ESCAPE_KEY = 1;
+        const std::string point = activePage->activePoint ? activePage->activePoint->id : std::string();
+        for (const tCindervaleMenuAction& candidate : activePage->actions)
+            if (!back && candidate.pointId == point && candidate.key == ESCAPE_KEY &&
+                candidate.command == COMMAND_NEXT_PAGE)
+                back = &candidate;
         if (!back)
             return false;
         action = back;
@@ -446,7 +454,8 @@ bool cCindervaleMenuScript::nextPageRules(tCindervaleMenuScriptData* menu, const
             return false;
         }
         if (menu->carSelectFromLobbyScreen) {
-            setLabelText("CarSelect", "carsel_11", "");
+            // In place of START: what Enter (and Escape) do here.
+            setLabelText("CarSelect", "carsel_11", cindervaleMenuKeysLocText("BACK TO THE LOBBY"));
         } else {
             setLabelText("CarSelect", "carsel_11", "START");
             if (!menu->currRaceUnlocked) {

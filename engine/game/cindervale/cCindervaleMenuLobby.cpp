@@ -33,6 +33,8 @@ constexpr float LOBBY_TIMEOUT = 15.0f;
 constexpr float WAITING_TIMEOUT = 20.0f;
 constexpr uint8_t NO_USER = 255;
 constexpr int32_t MAX_LAPS = 99;
+// What the lines a long chat message wraps onto begin with.
+constexpr const char* CHAT_CONTINUATION = "   ";
 
 IGameServer* gameServer()
 {
@@ -229,7 +231,7 @@ void cCindervaleMenuScript::reportLobbyPlaces(tCindervaleMenuScriptData* menu)
         if (name != reportedLobbyNames[n]) {
             reportedLobbyNames[n] = name;
             if (present)
-                LOG_TRIGGER(GAME, "Lobby player %d: %s", n, name.c_str());
+                LOG_TRIGGER(GAME, "Lobby player %d: %s", n, escapedText(name).c_str());
         }
         const int32_t ready = present && placeInt(menu->lobbyPlayer0Ready, n) ? 1 : 0;
         if (ready != reportedLobbyReady[n]) {
@@ -333,6 +335,7 @@ void cCindervaleMenuScript::joinServerByAddress(tCindervaleMenuScriptData* menu,
     joinedByAddress = true;
     joinedAddress = address;
     joinedPort = port;
+    joinRetrySeconds = retryTimer = 0.0f;
     menu->lobbyPlayer0Timeout = timeoutValue(menu);
     menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE;
 }
@@ -471,19 +474,25 @@ void cCindervaleMenuScript::addChatText(tCindervaleMenuScriptData* menu, const c
     const tCindervaleMenuLabel* label = page ? page->findLabel("lobby_chat0") : nullptr;
     const float room = label ? lobbyRoomBeforeSend(menu, "lobby_chat0", true) : 0.0f;
     std::string rest = text ? text : "";
+    // The lines a message wraps onto are indented: none of them begins as a line of its own
+    // does, with a name, so no part of a message passes for another player's line.
+    std::string indent;
     do {
         size_t n = rest.size();
         if (room > 0.0f) {
             n = 1;
-            while (n < rest.size() && labelTextWidth(*label, rest.substr(0, n + 1)) <= room)
+            while (n < rest.size() && labelTextWidth(*label, indent + rest.substr(0, n + 1)) <= room)
                 ++n;
             // A line that goes on breaks after its last blank, when it has one past its start.
             const size_t blank = n < rest.size() ? rest.rfind(' ', n) : std::string::npos;
             if (blank != std::string::npos && blank > 0)
                 n = blank + 1;
         }
-        addChatLine(menu, rest.substr(0, n).c_str());
+        addChatLine(menu, (indent + rest.substr(0, n)).c_str());
         rest.erase(0, n);
+        // A continuation starts at its first word.
+        rest.erase(0, rest.find_first_not_of(' ') == std::string::npos ? rest.size() : rest.find_first_not_of(' '));
+        indent = CHAT_CONTINUATION;
     } while (!rest.empty());
 }
 
@@ -494,9 +503,10 @@ void cCindervaleMenuScript::collectChat(tCindervaleMenuScriptData* menu)
         // A message is taken once its place has a name to show it under.
         if (message[0] == '\0' || placeName(menu, n)[0] == '\0')
             continue;
+        // The same words from another place are another line.
         bool seen = false;
         for (int i = 0; i < NUM_CHAT_LINES && !seen; ++i)
-            seen = std::strncmp(receivedLine(menu, i), message, sizeof(menu->chatLine0)) == 0;
+            seen = receivedChatPlaces[i] == n && std::strncmp(receivedLine(menu, i), message, sizeof(menu->chatLine0)) == 0;
         if (seen)
             continue;
         // The line names the place that sent it, whatever name the message claims: its text is
@@ -508,9 +518,12 @@ void cCindervaleMenuScript::collectChat(tCindervaleMenuScriptData* menu)
         char line[sizeof(menu->chatLine0)];
         std::snprintf(line, sizeof(line), "%s: %s", placeName(menu, n), text);
         addChatText(menu, line);
-        for (int i = 0; i + 1 < NUM_CHAT_LINES; ++i)
+        for (int i = 0; i + 1 < NUM_CHAT_LINES; ++i) {
             std::memcpy(receivedLine(menu, i), receivedLine(menu, i + 1), sizeof(menu->chatLine0));
+            receivedChatPlaces[i] = receivedChatPlaces[i + 1];
+        }
         setText(menu->recvChatLine5, message);
+        receivedChatPlaces[NUM_CHAT_LINES - 1] = n;
     }
 }
 
@@ -519,6 +532,7 @@ void cCindervaleMenuScript::clearChat(tCindervaleMenuScriptData* menu)
     for (int i = 0; i < NUM_CHAT_LINES; ++i) {
         chatLine(menu, i)[0] = '\0';
         receivedLine(menu, i)[0] = '\0';
+        receivedChatPlaces[i] = -1;
     }
     for (int n = 0; n < MAX_PLACES; ++n)
         placeChat(menu, n)[0] = '\0';
@@ -552,8 +566,13 @@ void cCindervaleMenuScript::mendLobbyName(tCindervaleMenuScriptData* menu, int p
     const std::string sent = name;
     std::string kept;
     for (const char c : sent)
-        if (std::isprint(static_cast<unsigned char>(c)) && c != ':' && kept.size() < MAX_CINDERVALE_PROFILENAME_LENGTH)
+        if (std::isprint(static_cast<unsigned char>(c)) && c != ':' && kept.size() < MAX_CINDERVALE_PROFILENAME_LENGTH &&
+            !(c == ' ' && kept.empty()))
             kept += c;
+    // Nor does it end in blanks: a chat line begins with the name, and only the lines a message
+    // wraps onto begin with blanks.
+    while (!kept.empty() && kept.back() == ' ')
+        kept.pop_back();
     auto heldElsewhere = [&](const std::string& candidate) {
         for (int n = 0; n < MAX_PLACES; ++n)
             if (n != place && placeName(menu, n)[0] && strcasecmp(placeName(menu, n), candidate.c_str()) == 0)
@@ -571,7 +590,8 @@ void cCindervaleMenuScript::mendLobbyName(tCindervaleMenuScriptData* menu, int p
     // The player sends its name every frame: said once for each name it sends.
     if (mendedLobbyNames[place] != sent) {
         mendedLobbyNames[place] = sent;
-        LOG_WRN(GAME, "Lobby place %d calls itself <%s>: shown as <%s>.", place, sent.c_str(), shown.c_str());
+        LOG_WRN(GAME, "Lobby place %d calls itself <%s>: shown as <%s>.", place, escapedText(sent).c_str(),
+                escapedText(shown).c_str());
     }
 }
 
@@ -595,6 +615,23 @@ void cCindervaleMenuScript::dropSilentPlaces(tCindervaleMenuScriptData* menu, fl
         if (server)
             server->disconnectUserId(static_cast<uint8_t>(n));
     }
+}
+
+void cCindervaleMenuScript::retryJoinByAddress(IGameServer* server)
+{
+    // A host started at the same moment may not listen yet: its address is tried again for a
+    // few seconds before the lobby waits for it in vain.
+    if (!joinedByAddress || !server || server->isServer() || server->isConnected() ||
+        joinRetrySeconds >= JOIN_RETRY_SECONDS)
+        return;
+    const float dt = lobbySeconds();
+    joinRetrySeconds += dt;
+    retryTimer += dt;
+    if (retryTimer < JOIN_RETRY_INTERVAL)
+        return;
+    retryTimer = 0.0f;
+    LOG_TRIGGER(GAME, "Joining <%s> again.", addressText(joinedAddress).c_str());
+    server->connectToHost(addressText(joinedAddress).c_str());
 }
 
 void cCindervaleMenuScript::leaveLostLobby(tCindervaleMenuScriptData* menu)
@@ -677,6 +714,7 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
         joinLobbyById(menu, static_cast<uint32_t>(menu->lobbyToConnect), static_cast<uint32_t>(menu->lobbyToConnect >> 32));
         menu->lobbyToConnect = 0;
     }
+    retryJoinByAddress(server);
     if (ISteam* service = steam(); service && service->getConnectionState() == 0) {
         const char* text = cindervaleLocText("Connecting to server...");
         const bool shown = activePage && activePage->name == "MessageBox2" && std::strcmp(menu->messageBoxLine0, text) == 0;
@@ -791,12 +829,18 @@ void cCindervaleMenuScript::stepLobby(IScriptEnvironment* environment)
 
     if (menu->lobbyLocation != menu->prevLobbyLocation) {
         int32_t map = 0, slot = 0;
-        if (KV_ASSERT_AS(GAME, findCampaignSlot(menu->lobbyLocation, map, slot), "raceFound")) {
+        const int32_t chosen = menu->lobbyLocation;
+        if (KV_ASSERT_AS(GAME, findCampaignSlot(chosen, map, slot), "raceFound")) {
             menu->selectedLevelID = map;
             menu->selectedRaceID = slot;
+            // The map shown on the lobby page writes the race it shows back as the location, and
+            // it shows the race it was showing: the host's choice stays the location.
+            menu->currRaceID = chosen;
             changeMap(menu, "");
+            menu->lobbyLocation = chosen;
         }
         menu->prevLobbyLocation = menu->lobbyLocation;
+        LOG_TRIGGER(GAME, "Lobby track: %d", menu->lobbyLocation);
     }
     for (int n = 0; n < MAX_PLACES; ++n) {
         char object[16];
@@ -881,7 +925,7 @@ void cCindervaleMenuScript::stepMultiplayerLobbyReturn(IScriptEnvironment* envir
             if (placeTimeout(menu, n) != 0.0f)
                 placeTimeout(menu, n) = WAITING_TIMEOUT;
         LOG_TRIGGER(GAME, "Waiting for the host at <%s>.",
-                    joinedByAddress ? addressText(joinedAddress).c_str() : menu->lobbyServerName);
+                    escapedText(joinedByAddress ? addressText(joinedAddress).c_str() : menu->lobbyServerName).c_str());
     } else if (role == cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER && menu->lobbyState == 2) {
         if (menu->timer >= WAITING_TIMEOUT) {
             if (joinedByAddress) {
@@ -996,7 +1040,17 @@ bool cCindervaleMenuScript::lobbyPageRules(tCindervaleMenuScriptData* menu, cons
     const std::string point = activePage && activePage->activePoint ? activePage->activePoint->id : std::string();
     if (point == "host") {
         hostLobby(menu);
-        return true;
+        if (IGameServer* server = gameServer(); !server || server->isListening())
+            return true;
+        // Another program holds the game's ports: nobody could join. The player is told so and
+        // stays on this page, which listens for hosts again.
+        LOG_MSG(GAME, "The LAN game could not be hosted: its ports are in use.");
+        LOG_TRIGGER(GAME, "The LAN game could not be hosted.");
+        leaveLobby(menu);
+        menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_NONE;
+        stopLoadSequence();
+        showMessageBox(menu, cindervaleLocText("HostFailed"), cindervaleLocText("HostPortsTaken"));
+        return false;
     }
     auto* options = kernelSingleton<cOptions>(ClassID::OPTIONS);
     if (point == "join") {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class IGameServer;
 class ICameraContainer;
 class cCindervaleProfile;
 class ICursor;
@@ -398,6 +399,12 @@ private:
     void dropSilentPlaces(tCindervaleMenuScriptData* menu, float dt);
     // The host is gone: back to the server list, with a box that says so.
     void leaveLostLobby(tCindervaleMenuScriptData* menu);
+    // A player joined by address whose host did not take the connection tries again.
+    void retryJoinByAddress(IGameServer* server);
+    static constexpr float JOIN_RETRY_SECONDS = 5.0f;
+    static constexpr float JOIN_RETRY_INTERVAL = 0.5f;
+    float joinRetrySeconds = 0.0f;
+    float retryTimer = 0.0f;
     // The host of this lobby, or of the one before a race, has been heard: its loss is a host
     // that left, not one that never answered.
     bool hostHeard = false;
@@ -405,6 +412,9 @@ private:
     float silentPlaceSeconds[5] = {};
     // Names the host made distinct, by place: said once each.
     std::string mendedLobbyNames[5];
+    // The place each received chat message (recvChatLine0 .. 5) came from: the same words from
+    // two places are two lines.
+    int receivedChatPlaces[6] = {-1, -1, -1, -1, -1, -1};
     void checkLobbyValue(const char* member, int32_t& value, int32_t low, int32_t high, int32_t fallback);
     // Values out of range, by member: a peer may send one every frame.
     cRepeatReport refusedLobbyValues;
