@@ -7,6 +7,7 @@
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "engine/network/IGameServer.h"
 #include "engine/network/cCarRacingGamePrediction.h"
 
@@ -403,7 +404,8 @@ void cCarRacingGameTransmitter::processPayload(cByteReader& reader, uint8_t send
         const uint8_t* header = reader.take(3);
         if (header[0] != HEADER_A || header[2] != HEADER_B) {
             if (refusals.due("header", sender, n))
-                LOG_ASSERT_TEXT(BASE, "header.a == 0xad && header.b == 0xda");
+                LOG_WRN(BASE, "Package header is not 0xAD type 0xDA: the rest of the payload is dropped%s.",
+                        cRepeatReport::times(n).c_str());
             return;
         }
         switch (header[1]) {
@@ -448,7 +450,8 @@ void cCarRacingGameTransmitter::processRemoteControlSync(cByteReader& reader, ui
     const size_t at = name.find("): ");
     if (at == std::string::npos) {
         if (refusals.due("player name in " + name, sender, n))
-            LOG_ASSERT_TEXT(BASE, "playerName != NULL");
+            LOG_WRN(BASE, "Control sync of <%s> names no player: skipped%s.", escapedText(name).c_str(),
+                    cRepeatReport::times(n).c_str());
         return;
     }
     const std::string playerName = name.substr(at + 3);
@@ -458,7 +461,8 @@ void cCarRacingGameTransmitter::processRemoteControlSync(cByteReader& reader, ui
         ++i;
     if (i == nObjectToSync) {
         if (refusals.due("object of " + playerName, sender, n))
-            LOG_ASSERT_TEXT(BASE, "i != nObjectToSync");
+            LOG_WRN(BASE, "Control sync for <%s>: no such car here, skipped%s.", escapedText(playerName).c_str(),
+                    cRepeatReport::times(n).c_str());
         return;
     }
     tObjectRecord& record = *objects[i];

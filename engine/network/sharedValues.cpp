@@ -25,8 +25,10 @@ bool expectMarker(cByteReader& reader, uint8_t marker, const char* check, uint8_
         return true;
     // A payload that ends early and one with a wrong byte are told apart.
     uint64_t n = 0;
+    // What a peer sends sets off no assertion: a plain line, once for each sender and kind.
     if (refusals.due(std::string(check) + (read ? " wrong" : " missing"), sender, n))
-        LOG_ASSERT_TEXT(BASE, check);
+        LOG_WRN(BASE, "Shared value marker %s (%s): the rest of the payload is dropped%s.", read ? "wrong" : "missing",
+                check, cRepeatReport::times(n).c_str());
     return false;
 }
 

@@ -388,6 +388,72 @@ TEST_F(CindervaleLanOverLoopback, RaceStartsEverywhereSharesScoresAndTimesOutAPl
     EXPECT_EQ(host.cars[1].hideCar, 1);
 }
 
+// The guest leaves the lobby, a peer takes place 1, the guest joins again at place 2 and the peer
+// leaves: in the race that follows, both machines' standings name both racers, whatever the
+// stale start point of place 1 says.
+TEST_F(CindervaleLanOverLoopback, ARaceAfterAPlaceWasLeftAndTakenAgainNamesEveryRacerOnBothMachines)
+{
+    hostAndJoin();
+    if (HasFatalFailure())
+        return;
+    use(client);
+    client.menuScript.leaveLobby(client.menu);
+    client.inLobby = false;
+    ASSERT_TRUE(frameUntil([&] { return host.server.getUserCount() == 0; }, 100)) << log.all();
+    auto peer = std::make_unique<cGameServer>();
+    joinPeer(*peer);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(peer->getLocalUserId(), 1);
+    use(client);
+    client.menuScript.joinLobby(client.menu, client.menu->lobbyServerName);
+    client.inLobby = true;
+    ASSERT_TRUE(frameUntil([&] { return client.server.getLocalUserId() == 2; })) << log.all();
+    peer.reset();
+    ASSERT_TRUE(frameUntil([&] {
+        return host.menu->nLobbyPlayer == 2 && std::strcmp(host.menu->lobbyPlayer2Name, "Bob") == 0 &&
+               host.menu->lobbyPlayer1Human == 0 && client.menu->nLobbyPlayer == 2;
+    })) << log.all();
+    // Place 1's start point as the peer's stay left it: as a position, the host's line.
+    host.menu->lobbyPlayer1Startpoint = 2;
+    host.inLobby = client.inLobby = false;
+
+    // Each machine's race as the game builds it from its lobby: names, start points as positions.
+    IScriptEnvironment* hud[2] = {};
+    tMachine* machines[2] = {&host, &client};
+    for (int m = 0; m < 2; ++m) {
+        tMachine& machine = *machines[m];
+        buildRace(machine, m == 0 ? 0 : 2, m == 0 ? 2 : 0);
+        const char* names[] = {machine.menu->lobbyPlayer0Name, machine.menu->lobbyPlayer1Name,
+                               machine.menu->lobbyPlayer2Name, machine.menu->lobbyPlayer3Name,
+                               machine.menu->lobbyPlayer4Name};
+        const int32_t* start = &host.menu->lobbyPlayer0Startpoint;
+        for (int n = 0; n < 5; ++n) {
+            std::snprintf(machine.lan->playerName[n], sizeof(machine.lan->playerName[n]), "%s", names[n]);
+            machine.lan->playerPosition[n] = start[n];
+            machine.lan->playerHuman[n] = n == 2 ? 1 : 0;
+        }
+        cCindervaleLanGameScript::nameRacers(machine.lan);
+        use(machine);
+        hud[m] = hudScript.createEnvironment();
+        machine.loop.hudEnvironment = hud[m];
+    }
+    host.cut.keyPressed = client.cut.keyPressed = 1;
+    ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
+    host.cars[0].playerPos = 2;
+    host.cars[1].playerPos = 1;
+    ASSERT_TRUE(frameUntil([&] { return client.lan->playerPosition[0] == 2 && client.lan->playerPosition[2] == 1; }));
+    frame();
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m == 0 ? "host" : "client");
+        EXPECT_STREQ(static_cast<const char*>(hud[m]->getParameter("player0Name")), "Bob");
+        EXPECT_STREQ(static_cast<const char*>(hud[m]->getParameter("player1Name")), "Anna");
+        use(*machines[m]);
+        machines[m]->loop.hudEnvironment = nullptr;
+        hudScript.deleteEnvironment(hud[m]);
+    }
+}
+
 // Both players finish within about a second. The host records the guest's finish at the race time
 // the guest's machine gave (its own copy of the guest's car has not crossed the line yet), and
 // both summaries show the same two times a second apart.

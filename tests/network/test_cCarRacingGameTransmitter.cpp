@@ -339,9 +339,9 @@ TEST_F(Transmitter, ACarListEntryWithoutAPlayerOrOfNoCarChangesNothing)
         const char* line;
     };
     const tCase cases[] = {
-        {std::string(128, 'A'), "ASSERT playerName != NULL"},
-        {"CAR (LAN PLAYER) Anna", "ASSERT playerName != NULL"},
-        {"CAR (PLAYER): Zed", "ASSERT i != nObjectToSync"},
+        {std::string(128, 'A'), "names no player: skipped"},
+        {"CAR (LAN PLAYER) Anna", "names no player: skipped"},
+        {"CAR (PLAYER): Zed", "Control sync for <Zed>: no such car here"},
     };
     for (const tCase& c : cases) {
         std::vector<uint8_t> entry = header(tTransmitter::CONTROL_SYNC);
@@ -611,11 +611,11 @@ TEST_F(Transmitter, PayloadsThatDoNotHoldWhatTheyAnnounceAreDroppedWithALine)
         {message({shortBlock}), "Car state cut short"},
         {message({carState(block, 2)}), "announces 3 contacts, more than the payload holds"},
         {message({{0xAD, 0x44, 0xDA, 'x'}}), "Control sync cut short"},
-        {message({{0xAB, 0x11, 0xDA}}), "ASSERT header.a == 0xad && header.b == 0xda"},
+        {message({{0xAB, 0x11, 0xDA}}), "Package header is not 0xAD type 0xDA"},
         {message({{0xAD, 0x57, 0xDA}}), "Unknown package type 0x57"},
-        {message({wrongSize}), "ASSERT rtmp->size == dataSize"},
+        {message({wrongSize}), "Shared value <lap> of 2 bytes does not fit its 4-byte parameter"},
         {message({hugeSize}), "more than the payload holds"},
-        {message({{0xAD, 0xFF, 0xDA, 0xFB}}), "ASSERT tmp == UPDATE_FB"},
+        {message({{0xAD, 0xFF, 0xDA, 0xFB}}), "Shared value marker wrong (tmp == UPDATE_FB)"},
     };
     for (const tCase& c : cases) {
         log.lines.clear();

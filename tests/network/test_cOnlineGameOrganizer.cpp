@@ -231,14 +231,16 @@ TEST_F(Organizer, ARefusedValueFloodLogsABoundedNumberOfLines)
     }
     EXPECT_EQ(lobby.intValue("track"), 0);
     EXPECT_EQ(lobby.intValue("player0Ready"), 0);
-    // Three owners, a size (two lines each time), a marker and the cut message: four times each.
-    EXPECT_EQ(log.lines.size(), 28u) << log.all();
+    // Three owners, a size, a marker and the cut message: four times each, one plain line each
+    // time (no assertion a peer can set off).
+    EXPECT_EQ(log.lines.size(), 24u) << log.all();
+    EXPECT_FALSE(log.contains("ASSERT")) << log.all();
     EXPECT_EQ(log.count("Shared value <track> of user 255 came from user 1: only its owner writes it, dropped (1000 times)."),
               1)
         << log.all();
     EXPECT_EQ(log.count("Shared value <player1Ready> of 2 bytes does not fit its 4-byte parameter: skipped (100 times)."), 1)
         << log.all();
-    EXPECT_EQ(log.count("ASSERT tmp == UPDATE_FB"), 4) << log.all();
+    EXPECT_EQ(log.count("(tmp == UPDATE_FB)"), 4) << log.all();
 }
 
 TEST_F(Organizer, DamagedMessagesAreReadOnlyAsFarAsTheyHold)
@@ -254,9 +256,9 @@ TEST_F(Organizer, DamagedMessagesAreReadOnlyAsFarAsTheyHold)
     const tCase cases[] = {
         {message(5, {record(0, "player0Ready", 3)}), "announces 5 records, 1 are whole"},
         {cut, "more than the payload holds"},
-        {message(1, {record(2, "player2Ready", 4, 2)}), "ASSERT rtmp->size == dataSize"},
+        {message(1, {record(2, "player2Ready", 4, 2)}), "Shared value <player2Ready> of 2 bytes does not fit its 4-byte parameter"},
         {message(1, {{0xFA, 2, 0, 0, 0, 'p', 'l'}}), "name without its end"},
-        {message(1, {{0xFB}}), "ASSERT tmp == UPDATE_FB"},
+        {message(1, {{0xFB}}), "Shared value marker wrong (tmp == UPDATE_FB)"},
         {{0x01, 0x00, 0xB0, 0xFA, 7}, "without its record count"},
     };
     for (const tCase& c : cases) {

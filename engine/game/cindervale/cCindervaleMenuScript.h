@@ -392,7 +392,7 @@ private:
     void stepServerList(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu);
     void collectChat(tCindervaleMenuScriptData* menu);
     // A new lobby has no chat of the last one: lines, received messages and the places' messages.
-    static void clearChat(tCindervaleMenuScriptData* menu);
+    void clearChat(tCindervaleMenuScriptData* menu);
     // The local player's car and paint of the lobby start from the profile's.
     static void takeProfileCar(tCindervaleMenuScriptData* menu);
     // Host: drops the players that hold a place without a row for LOBBY_SILENT_SECONDS.
