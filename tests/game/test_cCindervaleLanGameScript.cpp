@@ -398,7 +398,9 @@ TEST_F(CindervaleLanGameScript, HudLinesFollowPositionsAndIgnoreOnesPastTheLines
     EXPECT_EQ(hudText("player%dName", 0), "Bob");
     EXPECT_EQ(hudText("player%dScore", 0), "321");
     EXPECT_EQ(hudText("player%dName", 1), "Anna");
-    EXPECT_EQ(hudText("player%dName", 2), "-");
+    // Out of the race: named, cut to its field, below the others, without a score.
+    EXPECT_EQ(hudText("player%dName", 2), std::string(31, 'x'));
+    EXPECT_EQ(hudText("player%dScore", 2), "-");
     EXPECT_EQ(lineLabels[1][0].color[0], 1.0f) << "the local player's line is yellow";
     EXPECT_EQ(lineLabels[0][0].color[2], 1.0f);
     EXPECT_EQ(lineLabels[0][0].color[0], 0.0f);

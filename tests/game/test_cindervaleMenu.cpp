@@ -544,8 +544,8 @@ TEST_F(CindervaleMenu, TheLanPagesHostALobbyWhoseChatFieldTypesAndSends)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
-// A chat line wider than the lobby's chat lines is added in as many lines as it takes, none
-// wider than the room up to the end of SEND; the line being typed shows its end before SEND.
+// A chat line wider than the lobby's chat lines is added in as many lines as it takes (those it
+// wraps onto indented), none wider than the room up to the end of SEND; the line being typed shows its end before SEND.
 TEST_F(CindervaleMenu, LongChatLinesWrapAndTheTypedLineShowsItsEndBeforeSend)
 {
     startOnMainMenu();
@@ -578,9 +578,12 @@ TEST_F(CindervaleMenu, LongChatLinesWrapAndTheTypedLineShowsItsEndBeforeSend)
                              menu->chatLine5}) {
         if (!*chat)
             break;
-        ++used;
         EXPECT_LE(script->labelTextWidth(*line, chat), lineRoom) << chat;
-        joined += chat;
+        // The lines it wraps onto are indented.
+        if (used > 0)
+            EXPECT_EQ(std::string(chat).rfind("   ", 0), 0u) << chat;
+        joined += used > 0 ? std::string(chat).substr(3) : std::string(chat);
+        ++used;
     }
     EXPECT_GE(used, 2);
     const std::string name = menu->profile->getProfileName(cCindervaleProfile::ACTIVE);
@@ -656,7 +659,7 @@ TEST_F(CindervaleMenu, HostingWhenThePortsAreTakenSaysSoAndStaysOnTheList)
     EXPECT_STREQ(menu->messageBoxLine1, "ITS NETWORK PORTS ARE IN USE.");
     EXPECT_FALSE(lan.server->isServer());
     EXPECT_EQ(menu->lobbyState, 0);
-    EXPECT_TRUE(engine.log.contains("Listen socket bind failed")) << engine.log.all();
+    EXPECT_TRUE(engine.log.contains("The LAN game could not be hosted")) << engine.log.all();
     key(ENTER);
     EXPECT_EQ(page(), "Multiplayer");
     platform::socketClose(holder);
