@@ -114,7 +114,7 @@ TEST_F(MasterClient, MasterServerCannotStartWithoutListenersAndLogsWhatArrives)
     ASSERT_TRUE(connection.assemble(bytes.data(), static_cast<int>(bytes.size())));
     server->addConnection(&connection);
     EXPECT_TRUE(server->resolve());
-    EXPECT_TRUE(log.contains("Received:LOG\x02" "ab"));
+    EXPECT_TRUE(log.contains("Received:LOG\\x02" "ab"));
     EXPECT_EQ(connection.countMessages(1), 0);
     delete server;
 }
