@@ -10,6 +10,7 @@
 #include "engine/kernel/cScheduler.h"
 #include "tests/support/cEngineSetup.h"
 
+#include "bench/benchDataCopy.h"
 #include "bench/benchFrames.h"
 #include "bench/benchRawGl.h"
 
@@ -45,7 +46,9 @@ public:
     {
         setDefaults();
         previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(KV_DATA_FOLDER);
+        if (!benchData::copyMinimalContent(KV_DATA_FOLDER, data))
+            return false;
+        std::filesystem::current_path(data.path);
         if (!engine.open(WIDTH, HEIGHT))
             return false;
         context.remember();
@@ -82,6 +85,7 @@ public:
 
 private:
     std::filesystem::path previousFolder;
+    cTempFolder data;
     cEngineSetup engine;
     cEngineContext context;
     cMinimalGame* game = nullptr;

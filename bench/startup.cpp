@@ -1,5 +1,5 @@
 // Start-up: from spawning the program (the minimal game, started as tools/run.sh starts it, with
-// data/ as its working folder) to its first presented frame, drawn to the end, beside a bare
+// a copy of data/ as its working folder) to its first presented frame, drawn to the end, beside a bare
 // SDL2 + OpenGL program that opens the same window and presents one frame
 // (bench/startup/bareWindow.cpp). A library preloaded into both (bench/startup/firstSwap.cpp)
 // takes the time at the first swap, after glFinish, and ends the process there.
@@ -8,7 +8,7 @@
 // one Mesa shader cache of their own, warmed by a first run of each; the runs alternate. Counters:
 // the medians in milliseconds and "time_vs_bare", the program's over the bare one's.
 
-#include "tests/support/cTempFolder.h"
+#include "bench/benchDataCopy.h"
 #include "bench/benchFrames.h"
 
 #include <benchmark/benchmark.h>
@@ -98,16 +98,22 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
 {
     cTempFolder cache;
     const std::string cacheFolder = cache.path;
+    cTempFolder data;
+    if (!benchData::copyMinimalContent(KV_DATA_FOLDER, data)) {
+        state.SkipWithError("the sample content could not be copied");
+        return;
+    }
+    const char* folder = data.path.c_str();
     // Fills the shader cache and the file cache for both.
-    if (timeToFirstSwap(KV_PROGRAM, KV_DATA_FOLDER, cacheFolder) < 0.0 ||
-        timeToFirstSwap(KV_BARE_WINDOW, KV_DATA_FOLDER, cacheFolder) < 0.0) {
+    if (timeToFirstSwap(KV_PROGRAM, folder, cacheFolder) < 0.0 ||
+        timeToFirstSwap(KV_BARE_WINDOW, folder, cacheFolder) < 0.0) {
         state.SkipWithError("a program did not present a frame");
         return;
     }
     std::vector<double> program, bare;
     for (auto _ : state) {
-        program.push_back(timeToFirstSwap(KV_PROGRAM, KV_DATA_FOLDER, cacheFolder));
-        bare.push_back(timeToFirstSwap(KV_BARE_WINDOW, KV_DATA_FOLDER, cacheFolder));
+        program.push_back(timeToFirstSwap(KV_PROGRAM, folder, cacheFolder));
+        bare.push_back(timeToFirstSwap(KV_BARE_WINDOW, folder, cacheFolder));
         if (program.back() < 0.0 || bare.back() < 0.0) {
             state.SkipWithError("a program did not present a frame");
             return;

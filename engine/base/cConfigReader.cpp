@@ -168,30 +168,33 @@ void cConfigReader::load(const char* path, bool directFile)
             // Nothing to choose between: the path is read as it is.
             LOG_ASSERT_TEXT(BASE, "ch != NULL");
         } else {
+            // The twin stands in for a missing plain file only. Beside the plain file a twin may
+            // have been made from another text, whatever its time says (a file put back with its
+            // old time after a damaged one was read), and one made from the file as it is holds
+            // nothing more than the file.
             IFileManager* files = getFileManager();
-            // At the file system's own resolution: the twin is written right after a plain file
-            // is read, and an edit within that same second must still count as newer.
-            const int64_t plainTime = files ? files->getFileTimeNanoseconds(path) : -1;
-            const int64_t twinTime = files ? files->getFileTimeNanoseconds(twin.c_str()) : -1;
-            const bool plainIsNewer = plainTime != -1 && twinTime != -1 &&
-                                      static_cast<uint64_t>(twinTime) < static_cast<uint64_t>(plainTime);
-            chosen = (twinTime == -1 || plainIsNewer) ? path : twin.c_str();
+            const bool plainExists = files && files->getFileTimeNanoseconds(path) != -1;
+            const bool twinExists = files && files->getFileTimeNanoseconds(twin.c_str()) != -1;
+            chosen = !plainExists && twinExists ? twin.c_str() : path;
         }
     }
     std::free(filename);
     filename = duplicateString(chosen);
 
     bool scrambled = false;
+    bool whole = false;
     size_t sourceLength = 0;
-    if (!readFile(scrambled, sourceLength)) {
+    if (!readFile(scrambled, whole, sourceLength)) {
         LOG_WRN(BASE, "Failed to open file: %s", filename);
         return;
     }
-    if (!scrambled)
+    // Only a plain text read whole is kept as the twin: one made from a damaged text would keep
+    // the damage after the file is mended.
+    if (!scrambled && whole)
         writeTwin(path, sourceLength);
 }
 
-bool cConfigReader::readFile(bool& scrambled, size_t& sourceLength)
+bool cConfigReader::readFile(bool& scrambled, bool& whole, size_t& sourceLength)
 {
     IFileManager* files = getFileManager();
     cBinaryFile* file = files && filename ? files->openBinaryFile(filename, IFile::READ) : nullptr;
@@ -201,6 +204,7 @@ bool cConfigReader::readFile(bool& scrambled, size_t& sourceLength)
     std::string buffer(size > 0 ? static_cast<size_t>(size) : 0, '\0');
     buffer.resize(file->read(buffer.data(), buffer.size()));
     files->closeFile(file);
+    const bool readAll = static_cast<int64_t>(buffer.size()) == std::max<int64_t>(size, 0);
 
     scrambled = buffer.compare(0, SCRAMBLED_HEADER_LENGTH, SCRAMBLED_HEADER) == 0;
     if (scrambled) {
@@ -209,9 +213,12 @@ bool cConfigReader::readFile(bool& scrambled, size_t& sourceLength)
     }
     sourceLength = buffer.size();
     // Zero bytes may pad a scrambled body, never a plain text.
-    const std::string damage = textOf(buffer, !scrambled);
+    std::string damage = textOf(buffer, !scrambled);
+    if (damage.empty() && !readAll)
+        damage = "it could not be read to its end";
     if (!damage.empty())
         LOG_WRN(BASE, "Config file <%s> is damaged: %s; what can be read is used.", filename, damage.c_str());
+    whole = damage.empty();
     content = duplicateString(buffer.c_str());
     return content != nullptr;
 }

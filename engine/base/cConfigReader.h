@@ -13,9 +13,9 @@
 // comment-free text, also inside another key or a value, and must be followed by "="; its value
 // runs to the next blank. Content relies on these quirks, so they stay.
 //
-// Beside every plain "x.ini" the reader keeps a scrambled twin "x.dat" ("KVR_INI" and the text
-// XORed with a 15-byte key), and a load prefers the twin unless the plain file is newer (to the
-// file system's own resolution, not to the second).
+// Beside every plain "x.ini" that it reads whole the reader keeps a scrambled twin "x.dat"
+// ("KVR_INI" and the text XORed with a 15-byte key). The twin is read only where the plain file
+// is missing: beside it, whatever the times say, the plain file is the configuration.
 //
 // Single use: one load per reader. A reader whose load failed answers every default.
 class cConfigReader : public IBase {
@@ -31,8 +31,9 @@ public:
     cConfigReader();
     ~cConfigReader() override;
 
-    // With directFile the path is read as given; otherwise the path names the ".ini" file and
-    // the newer of it and its ".dat" twin is read. Either way a plain text gets its twin written.
+    // With directFile the path is read as given; otherwise the path names the ".ini" file, which
+    // is read, or its ".dat" twin when the ".ini" file is missing. Either way a plain text that
+    // is whole (no damage, read to its end) gets its twin written.
     virtual void load(const char* path, bool directFile);
     // The leading numeric part of the value (0 when there is none), else the default.
     virtual float getFloat(const char* key, float defaultValue);
@@ -80,8 +81,9 @@ private:
         std::vector<tOperandPair> pairs;
     };
 
-    // Reads the chosen file into content; false when it cannot be opened.
-    bool readFile(bool& scrambled, size_t& sourceLength);
+    // Reads the chosen file into content, naming its damage; false when it cannot be opened.
+    // whole: no damage was found and every byte was read.
+    bool readFile(bool& scrambled, bool& whole, size_t& sourceLength);
     void writeTwin(const char* path, size_t sourceLength);
     // One block line scanned as "%s = %s"; false when it does not scan.
     bool scanOperandPair(const char* line, size_t length, const char* blockName, tOperandPair& pair);

@@ -4,6 +4,7 @@
 #include "engine/kernel/ILog.h"
 #include "platform/files/platformFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -63,14 +64,23 @@ void cSoundXmlLoader::load(const char* path)
         LOG_ASSERT_TEXT(SOUND, "sourceFilename == NULL");
     if (!path)
         return;
-    if (!readText(path, text))
+    bool fromCache = false;
+    bool readAll = false;
+    if (!readText(path, text, fromCache, readAll))
         return;
     sourceFilename = path;
     loaded = true;
-    writeCache(path, text);
     position = 0;
-    if (!parse())
+    headerFound = true;
+    const bool parsed = parse();
+    if (!parsed)
         LOG_ERR(SOUND, "Sound config load failed from <%s>!", path);
+    else if (!readAll)
+        LOG_ERR(SOUND, "Sound config <%s> could not be read to its end!", path);
+    // Only a file read whole and parsed to its end is kept as the cache: one made from a damaged
+    // text would keep the damage after the file is mended.
+    if (!fromCache && parsed && readAll && headerFound)
+        writeCache(path, text);
     text.clear();
     text.shrink_to_fit();
 }
@@ -99,24 +109,27 @@ const cSoundXmlLoader::tCue* cSoundXmlLoader::find(const char* name) const
     return nullptr;
 }
 
-bool cSoundXmlLoader::readText(const std::string& path, std::string& out)
+bool cSoundXmlLoader::readText(const std::string& path, std::string& out, bool& fromCache, bool& readAll)
 {
     IFileManager* files = getFileManager();
     if (!files)
         return false;
-    bool scrambled = true;
-    cBinaryFile* file = files->openBinaryFile((path + ".bin").c_str(), IFile::READ);
+    // The cache stands in for a missing cue file only: beside the file it may have been made
+    // from another text (the file put back with its old time after a damaged one was read).
+    fromCache = false;
+    cBinaryFile* file = files->openBinaryFile(path.c_str(), IFile::READ);
     if (!file) {
-        scrambled = false;
-        file = files->openBinaryFile(path.c_str(), IFile::READ);
+        fromCache = true;
+        file = files->openBinaryFile((path + ".bin").c_str(), IFile::READ);
     }
     if (!file)
         return false;
-    const int64_t size = file->getSize();
-    out.assign(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    const int64_t size = std::max<int64_t>(file->getSize(), 0);
+    out.assign(static_cast<size_t>(size), '\0');
     out.resize(file->read(out.data(), out.size()));
     files->closeFile(file);
-    if (scrambled)
+    readAll = static_cast<int64_t>(out.size()) == size;
+    if (fromCache)
         scramble(out);
     return true;
 }
@@ -161,8 +174,10 @@ bool cSoundXmlLoader::parse()
         return false;
     if (std::sscanf(line.c_str(), "<?xml version=%127s?>", value) == 1)
         xmlVersion = value;
-    else
+    else {
+        headerFound = false;
         LOG_ERR(SOUND, "Header not found in <%s>!", sourceFilename.c_str());
+    }
     if (!readLine() || std::sscanf(line.c_str(), "<sound version=%127s>", value) != 1)
         return false;
     soundVersion = value;

@@ -8,8 +8,9 @@
 // The cue file "sound.xml": named cues with a volume, the wave files they may use, and
 // changes that map a game value (speed, force, rpm, time) onto a sound's volume or pitch.
 // Not a general XML reader: every element stands on a line of its own, matched against fixed
-// patterns. Beside the file it keeps a scrambled copy (".bin" appended), which it prefers when
-// present and writes again after every load.
+// patterns. Beside the file it keeps a scrambled copy (".bin" appended), written again after
+// every load of a file read whole that parsed to its end, and read only where the file itself is
+// missing.
 class cSoundXmlLoader {
 public:
     enum tInputKind : uint8_t { INPUT_SPEED = 0, INPUT_FORCE = 1, INPUT_RPM = 2, INPUT_TIME = 3 };
@@ -57,7 +58,8 @@ public:
     std::deque<tCue> cues;
 
 private:
-    bool readText(const std::string& path, std::string& text);
+    // The cue file, or its cache when the file is missing; readAll: every byte was read.
+    bool readText(const std::string& path, std::string& text, bool& fromCache, bool& readAll);
     void writeCache(const std::string& path, const std::string& text);
     // The next line, normalised into `line`; false when no further line feed comes.
     bool readLine();
@@ -72,4 +74,6 @@ private:
     std::string text;
     size_t position = 0;
     std::string line;
+    // Whether the text's first line was the header.
+    bool headerFound = true;
 };

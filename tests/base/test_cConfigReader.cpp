@@ -164,18 +164,18 @@ TEST_F(ConfigReader, PlainTextGetsAScrambledTwinOfExactBytes)
     EXPECT_EQ(env.tmp.read("ini/car.dat"), scrambledForm(body));
 }
 
-TEST_F(ConfigReader, NewerOfPlainFileAndTwinIsRead)
+// The twin stands in for a missing plain file only: beside the plain file, whatever the times
+// say, the plain file is read (a twin may have been made from another text).
+TEST_F(ConfigReader, ThePlainFileIsReadWheneverItIsThereAndTheTwinInItsPlace)
 {
     struct tCase {
         int plainTime; // milliseconds; -1: no plain file
         int twinTime;  // milliseconds; -1: no twin
         const char* expected;
     };
-    // Times compare to the file system's resolution: an edit within the second after the twin
-    // was written is newer.
     const tCase cases[] = {
-        {10000, -1, "plain"}, {10000, 10000, "twin"}, {10000, 20000, "twin"}, {20000, 10000, "plain"},
-        {-1, 10000, "twin"},  {10700, 10200, "plain"}, {10200, 10700, "twin"}, {10000, 9999, "plain"},
+        {10000, -1, "plain"}, {10000, 10000, "plain"}, {10000, 20000, "plain"}, {20000, 10000, "plain"},
+        {-1, 10000, "twin"},
     };
     int n = 0;
     for (const tCase& c : cases) {
@@ -195,6 +195,34 @@ TEST_F(ConfigReader, NewerOfPlainFileAndTwinIsRead)
         }
     }
     EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+// A damaged plain file writes no twin: the twin that was there stays, and the good file put back
+// with its old time is read, also beside a twin an older build made from the damaged text.
+TEST_F(ConfigReader, ADamagedFileWritesNoTwinAndTheMendedFileIsReadWithItsOldTime)
+{
+    const std::string good = "speed = 90\nmass = 1250\n";
+    const std::string goodTwin = scrambledForm(good + '\0');
+    readText("ini/car.ini", good);
+    ASSERT_EQ(env.tmp.read("ini/car.dat"), goodTwin);
+    env.setTime("ini/car.ini", 10000);
+
+    for (const std::string& damaged : {std::string("speed = 90\nma"), std::string("speed = 90\n\x8f\x13 mass = 1\n")}) {
+        log.lines.clear();
+        auto reader = readText("ini/car.ini", damaged);
+        EXPECT_TRUE(log.contains("Config file <ini/car.ini> is damaged")) << log.all();
+        EXPECT_EQ(env.tmp.read("ini/car.dat"), goodTwin) << "a twin made from the damaged text";
+    }
+
+    env.tmp.write("ini/car.dat", scrambledForm(std::string("speed = 90\nma") + '\0'));
+    env.setTime("ini/car.dat", 20000);
+    env.tmp.write("ini/car.ini", good);
+    env.setTime("ini/car.ini", 10000);
+    log.lines.clear();
+    auto reader = read("ini/car.ini");
+    EXPECT_EQ(reader->getInt("mass", -1), 1250);
+    EXPECT_TRUE(log.lines.empty()) << log.all();
+    EXPECT_EQ(env.tmp.read("ini/car.dat"), goodTwin);
 }
 
 TEST_F(ConfigReader, ScrambledFixtureIsReadUpToItsZeroByteAndNotRewritten)

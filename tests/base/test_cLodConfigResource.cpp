@@ -121,7 +121,7 @@ TEST_F(LodConfigLoad, AKeyWithoutValueWarnsAndKeepsTheDefault)
     EXPECT_EQ(level.loaded[0].second, 50.0f);
 }
 
-TEST_F(LodConfigLoad, APlainFileGetsAScrambledTwinAndATwinInTheIniFolderWins)
+TEST_F(LodConfigLoad, AWholePlainFileGetsAScrambledTwinWhichIsReadOnlyInPlaceOfTheFile)
 {
     std::filesystem::create_directories(env.tmp / "ini_bin/lod/set");
     env.tmp.write("ini/lod/set/set.ini", "crate = 50 // near\n");
@@ -131,9 +131,22 @@ TEST_F(LodConfigLoad, APlainFileGetsAScrambledTwinAndATwinInTheIniFolderWins)
     EXPECT_EQ(twin.substr(0, 7), "KVR_INI");
     EXPECT_EQ(twin.size(), 7u + std::string("crate = 50 // near\n").size() + 1);
 
-    // The twin moved under "ini\" is read in place of the plain file.
+    // Under "ini\" beside the plain file the twin is not read, whatever its time.
     env.tmp.write("ini/lod/set/set.dat", twin);
     env.tmp.write("ini/lod/set/set.ini", "crate = 70\n");
+    level.loaded.clear();
+    env.pool->getLodConfig("/set/set")->load();
+    ASSERT_EQ(level.loaded.size(), 1u);
+    EXPECT_EQ(level.loaded[0].second, 70.0f);
+
+    // A damaged plain file is named and writes no twin; without the plain file the twin is read.
+    env.tmp.write("ini/lod/set/set.ini", "crate = 70\ncra");
+    level.loaded.clear();
+    env.pool->getLodConfig("/set/set")->load();
+    EXPECT_TRUE(log.contains("Config file <ini\\lod/set/set.ini> is damaged")) << log.all();
+    EXPECT_EQ(env.tmp.read("ini_bin/lod/set/set.dat").size(), twin.size() - std::string("crate = 50 // near\n").size() +
+                                                                   std::string("crate = 70\n").size());
+    std::filesystem::remove(env.tmp / "ini/lod/set/set.ini");
     level.loaded.clear();
     env.pool->getLodConfig("/set/set")->load();
     ASSERT_EQ(level.loaded.size(), 1u);

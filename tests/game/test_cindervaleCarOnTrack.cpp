@@ -12,10 +12,13 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include "support/cTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <memory>
 #include <vector>
@@ -185,8 +188,13 @@ TEST(CindervaleSampleCars, EachDrivesToAPlateauOnItsOwnIni)
     for (const auto& [name, mass] : cars) {
         // A ground large enough for ten seconds straight ahead.
         cCindervaleTrackWorld track(20, 1000.0f);
+        // A copy of the car's file: reading it writes its scrambled twin beside it.
+        cTempFolder copy;
+        std::filesystem::create_directories(std::filesystem::path(copy.path) / "ini" / "cars");
+        std::filesystem::copy_file(std::string(KV_TEST_DATA_DIR "/../../data/cindervale/ini/cars/") + name + ".ini",
+                                   copy / ("ini/cars/" + std::string(name) + ".ini"));
         cWin32FileManager files;
-        files.setRootDirectory(KV_TEST_DATA_DIR "/../../data/cindervale");
+        files.setRootDirectory(copy.path.c_str());
         track.world.kernel.instance(ClassID::FILE_MANAGER) = &files;
         track.world.kernel.factory(ClassID::CONFIG_READER) = kernelFactory<cConfigReader>;
         cConfigLoader loader;

@@ -384,8 +384,7 @@ TEST_F(SoundSystem, ReloadGivesInstancesTheirCuesAnew)
     EXPECT_EQ(bufferVolume(instance->soundBuffer), -602);
     std::string cues = ENGINE_CUES;
     cues.replace(cues.find("<volume=0.5 />"), 14, "<volume=0.1 />");
-    cSoundXmlLoader::scramble(cues);
-    write("sound.xml.bin", cues);
+    write("sound.xml", cues);
     sound->reloadSoundConfig();
     ASSERT_NE(instance->cue, nullptr);
     EXPECT_FLOAT_EQ(instance->cue->volume, 0.1f);

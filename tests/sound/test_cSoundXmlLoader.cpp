@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -96,7 +98,6 @@ TEST_F(SoundXmlLoader, MalformedLinesDropTheirCueOrChange)
     int n = 0;
     for (const auto& c : cases) {
         cSoundXmlLoader other;
-        // A file name of its own each time: the cache of the last one would win.
         const std::string name = "case" + std::to_string(n++) + ".xml";
         env.tmp.write(name, "<?xml version=\"1.0\"?>\n<sound version=\"1.0\">\n<cue name=\"a\">\n" + c.body +
                                       "</cue>\n<cue name=\"z\">\n</cue>\n</sound>\n");
@@ -159,14 +160,41 @@ TEST_F(SoundXmlLoader, CacheIsTheFileScrambledWithTheKey)
     EXPECT_EQ(cache[15], plain[15]);
 }
 
-TEST_F(SoundXmlLoader, CacheWinsOverThePlainFileEvenWhenNewer)
+// The cache stands in for a missing cue file only, and is made only from a file that parsed to
+// its end: a damaged file leaves the cache as it was, and the good file put back with its old
+// time is read, even beside a cache an older build made from the damaged text.
+TEST_F(SoundXmlLoader, TheCacheIsMadeFromAWholeFileAndReadOnlyInPlaceOfAMissingOne)
 {
+    std::string good = MINIMAL;
+    cSoundXmlLoader::scramble(good);
+    const std::string damaged = std::string(MINIMAL).substr(0, 60);
     load(MINIMAL);
-    env.tmp.write("sound.xml", withCue("<volume=0.1 />\n", "\"newer\""));
-    cSoundXmlLoader other;
-    other.load(path().c_str());
-    EXPECT_NE(other.find("menu_move"), nullptr);
-    EXPECT_EQ(other.find("newer"), nullptr);
+    ASSERT_EQ(env.tmp.read("sound.xml.bin"), good);
+    const auto goodTime = std::filesystem::last_write_time(path());
+
+    cSoundXmlLoader broken;
+    env.tmp.write("sound.xml", damaged);
+    broken.load(path().c_str());
+    EXPECT_TRUE(env.log.contains("Sound config load failed from <" + path() + ">!")) << env.log.all();
+    EXPECT_EQ(env.tmp.read("sound.xml.bin"), good) << "a cache made from the damaged file";
+
+    std::string stale = damaged;
+    cSoundXmlLoader::scramble(stale);
+    env.tmp.write("sound.xml.bin", stale);
+    env.tmp.write("sound.xml", withCue("<volume=0.1 />\n", "\"mended\""));
+    std::filesystem::last_write_time(path(), goodTime - std::chrono::hours(1));
+    cSoundXmlLoader mended;
+    mended.load(path().c_str());
+    EXPECT_NE(mended.find("mended"), nullptr);
+    std::string cache = env.tmp.read("sound.xml.bin");
+    cSoundXmlLoader::scramble(cache);
+    EXPECT_EQ(cache, withCue("<volume=0.1 />\n", "\"mended\""));
+
+    // Without the file the cache is read.
+    std::filesystem::remove(path());
+    cSoundXmlLoader cached;
+    cached.load(path().c_str());
+    EXPECT_NE(cached.find("mended"), nullptr);
 }
 
 TEST_F(SoundXmlLoader, ReloadReadsTheSameFileAgain)
@@ -174,9 +202,7 @@ TEST_F(SoundXmlLoader, ReloadReadsTheSameFileAgain)
     load(MINIMAL);
     loader.load(path().c_str());
     EXPECT_TRUE(env.log.contains("ASSERT sourceFilename == NULL"));
-    std::string text = withCue("<volume=0.3 />\n", "\"menu_move\"");
-    cSoundXmlLoader::scramble(text);
-    env.tmp.write("sound.xml.bin", text);
+    env.tmp.write("sound.xml", withCue("<volume=0.3 />\n", "\"menu_move\""));
     loader.reload();
     ASSERT_EQ(loader.cues.size(), 1u);
     EXPECT_FLOAT_EQ(loader.find("menu_move")->volume, 0.3f);
