@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -97,6 +98,21 @@ std::string damageOf(const std::string& text, size_t zeroAt)
     return anyKey ? "" : "no key in it";
 }
 
+// Blanks every span from an opening marker through its closing marker, first one first, keeping
+// the line feeds: the lines keep their numbers in what the damage check says.
+void blankSpans(std::string& text, const char* open, const char* close)
+{
+    const size_t openLength = std::strlen(open);
+    const size_t closeLength = std::strlen(close);
+    for (size_t start = text.find(open); start != std::string::npos; start = text.find(open, start)) {
+        const size_t found = text.find(close, start + openLength);
+        const size_t end = found == std::string::npos ? text.size() : found + closeLength;
+        for (size_t i = start; i < end; ++i)
+            if (text[i] != '\n')
+                text[i] = ' ';
+    }
+}
+
 // Cuts the bytes to the text the reader reads (up to the first zero byte, without comments) and
 // answers its damage; a zero byte with more after it is damage only when asked.
 std::string textOf(std::string& bytes, bool zeroIsDamage)
@@ -109,8 +125,12 @@ std::string textOf(std::string& bytes, bool zeroIsDamage)
                               : std::string::npos;
     if (end != std::string::npos)
         bytes.resize(end);
+    std::string lines = bytes;
+    blankSpans(lines, "/*", "*/");
+    blankSpans(lines, "//", "\n");
+    blankSpans(lines, "#", "\n");
     cConfigReader::removeComments(bytes);
-    return damageOf(bytes, zeroAt);
+    return damageOf(lines, zeroAt);
 }
 
 } // namespace
@@ -293,7 +313,13 @@ float cConfigReader::getFloat(const char* key, float defaultValue)
 {
     if (!findDataForKey(key))
         return defaultValue;
-    return static_cast<float>(std::strtod(keyData, nullptr));
+    // "nan", "inf" or a number past the float's range would reach whatever computes with it.
+    const float value = static_cast<float>(std::strtod(keyData, nullptr));
+    if (!std::isfinite(value)) {
+        LOG_WRN(BASE, "Value <%s> of <%s> in <%s> is no finite number: the default is used.", keyData, key, filename);
+        return defaultValue;
+    }
+    return value;
 }
 
 char* cConfigReader::getString(const char* key, const char* defaultValue)

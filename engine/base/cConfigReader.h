@@ -35,7 +35,8 @@ public:
     // is read, or its ".dat" twin when the ".ini" file is missing. Either way a plain text that
     // is whole (no damage, read to its end) gets its twin written.
     virtual void load(const char* path, bool directFile);
-    // The leading numeric part of the value (0 when there is none), else the default.
+    // The leading numeric part of the value (0 when there is none), else the default; also the
+    // default, with a warning, for a value that is no finite float ("nan", "inf", 1e99).
     virtual float getFloat(const char* key, float defaultValue);
     // A heap copy of the value, else of the default (NULL for NULL). Free it with std::free.
     virtual char* getString(const char* key, const char* defaultValue);

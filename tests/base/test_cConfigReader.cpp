@@ -118,6 +118,17 @@ TEST_F(ConfigReader, GettersConvertTheValueOrAnswerTheDefault)
     std::free(copy);
 }
 
+// A float that is not a finite number would reach whatever computes with it: the default is used.
+TEST_F(ConfigReader, AFloatThatIsNoFiniteNumberAnswersTheDefault)
+{
+    auto reader = readText("ini/t.ini", "notANumber = nan\ninfinite = inf\nhuge = 1e99\nbelow = -1e99\nfine = 2.5\n");
+    for (const char* key : {"notANumber", "infinite", "huge", "below"})
+        EXPECT_EQ(reader->getFloat(key, 7.0f), 7.0f) << key;
+    EXPECT_EQ(reader->getFloat("fine", 7.0f), 2.5f);
+    EXPECT_EQ(log.count("is no finite number: the default is used."), 4) << log.all();
+    EXPECT_TRUE(log.contains("Value <1e99> of <huge> in <ini/t.ini> is no finite number")) << log.all();
+}
+
 TEST_F(ConfigReader, ReadsTheCarFixtureWithItsQuirks)
 {
     env.copyFixture("car.ini");
@@ -378,6 +389,8 @@ TEST_F(ConfigReader, DamagedFilesAreNamedOnceWithTheirFault)
         {"ini/config/player.ini", "speed = 90\nanimationFr", "line 2 is no key with a value"},
         {"ini/level.ini", "fog = 1\nfogColor 0.5 0.5\n", "line 2 is no key with a value"},
         {"ini/camera.ini", "// only a comment\n", "no key in it"},
+        // Lines are counted in the file as it stands, comment lines too.
+        {"ini/cars/cut.ini", "// The car.\n/* two\nlines */\na = 1\nwheelRadi", "line 5 is no key with a value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -17,6 +17,7 @@
 #include "engine/base/cReplaySystem.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cModuleScript.h"
 #include "engine/game/cindervale/cCindervaleGPS.h"
@@ -534,6 +535,74 @@ TEST_F(CindervaleRaceCars, TheChaseCamerasTrailTheDrivingCarFromBehindAndAbove)
         EXPECT_GT(offset.y, 1.0f) << "camera " << i << " above it";
         EXPECT_GT(glm::dot(look, forward), 0.8f) << "camera " << i << " looking ahead";
         EXPECT_LT(look.y, 0.0f) << "camera " << i << " looking down onto the road";
+    }
+}
+
+// A car whose file is cut short, turned to random bytes, or gives values a car cannot drive
+// with is named in the log and drives on its defaults: nothing that is not a number reaches the
+// physics, the engine's hum or the chase camera.
+TEST_F(CindervaleRaceCars, ACarWhoseFileLacksValuesDrivesOnItsDefaultsAndIsNamed)
+{
+    const char* const file = "ini/cars/DETROIT_Raptor.ini";
+    const struct {
+        const char* what;
+        std::string (*damage)(const std::string& good);
+        const char* logged;
+    } cases[] = {
+        {"cut in line 12",
+         [](const std::string& good) {
+             size_t at = 0;
+             for (int line = 1; line < 12; ++line)
+                 at = good.find('\n', at) + 1;
+             return good.substr(0, at + 5);
+         },
+         "Car file <ini\\cars\\DETROIT_Raptor.ini> does not give wheelRadius, wheelbase"},
+        {"random bytes",
+         [](const std::string& good) {
+             std::string bytes(good.size(), '\0');
+             uint32_t seed = 83;
+             for (char& byte : bytes)
+                 byte = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+             return bytes;
+         },
+         "Car file <ini\\cars\\DETROIT_Raptor.ini> does not give centreOfMassX"},
+        {"unusable values",
+         [](const std::string& good) {
+             return "maxRpm = 0\nwheelRadius = -1\nmass = nan\nnGears = 1\ntorquePoint1X = 0\n" + good;
+         },
+         "the car cannot drive with its wheelRadius, maxRpm, torquePoint1X, nGears as read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadTrack();
+        const std::string good = engine->folder.read(file);
+        engine->folder.write(file, c.damage(good));
+        makeCars(0);
+        ASSERT_NE(game->playerCar, nullptr);
+        EXPECT_TRUE(engine->log.contains(c.logged)) << engine->log.all();
+        tStruct& data = dataOf(game->playerCar);
+        data.aiControl = 1;
+        data.resetCar = 0;
+        game->mainRenderTarget->setCamera(game->playerCar->followCameras[0]);
+        auto* effect = static_cast<cCindervaleCarEffectControlScriptNativeStruct::tStruct*>(
+            game->playerCar->effectComponent->getEnvironment()->getParameter("cCindervaleCarEffectControlScriptNativeStruct"));
+        ASSERT_NE(effect, nullptr);
+        float camera[16] = {};
+        for (int frames = 0; frames < 2000 && data.velocity <= 20.0f; frames += 50) {
+            drive(50);
+            game->playerCar->followCameras[0]->getTransform()->getMatrix(camera);
+            for (float value : {data.velocity, data.worldPosition[0], data.worldPosition[1], data.worldPosition[2],
+                                effect->engineRpm, camera[12], camera[13], camera[14]})
+                ASSERT_TRUE(std::isfinite(value)) << "after " << frames << " frames";
+        }
+        EXPECT_GT(data.velocity, 20.0f) << "the car drives";
+        EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+        TearDown();
+        game = nullptr;
+        level = nullptr;
+        config = nullptr;
+        updating = false;
+        engine.reset();
     }
 }
 

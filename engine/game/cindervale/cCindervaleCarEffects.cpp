@@ -23,6 +23,7 @@
 #include "engine/game/cindervale/cCindervaleSparkEmitterScript.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cCindervaleCarValues.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
@@ -90,6 +91,7 @@ IScriptResource* newCarEffectScriptResource(const tCarData& record)
     if (record.carConfigResource && record.carConfigResource->filename)
         if (auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER)) {
             reader->load(record.carConfigResource->filename, false);
+            cCindervaleCarValues::reportMissing(*reader, record.carConfigResource->filename);
             onCue = reader->getText("engineSoundOnCueName", "car1_on");
             offCue = reader->getText("engineSoundOffCueName", "car1_off");
             releaseObject(reader);
@@ -314,7 +316,10 @@ void initCarEffects(tCarEffectsSetUp& s)
             if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER))
                 if ((record.effectConfigResource = loader->load(record.carConfigResource->filename))) {
                     record.effectConfigResource->setBase(effect);
+                    cCindervaleCarValues::setDefaults(effect);
                     record.effectConfigResource->load();
+                    // Named with the car block already.
+                    cCindervaleCarValues::repair(effect);
                 }
         }
         // The dents: the collision mesh's vertices weight the body's and the glass's.

@@ -24,6 +24,7 @@
 #include "engine/game/cindervale/cCindervaleCarControlScript.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleCarEffects.h"
+#include "engine/game/cindervale/cCindervaleCarValues.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleGPS.h"
 #include "engine/game/cindervale/cCindervaleHudScriptNativeStruct.h"
@@ -330,7 +331,11 @@ cCindervale::tCarData* cCindervale::createCar(const char* carName, const char* w
             carConfig->addBaseNamed("chasisObject", chassis);
             carConfig->addBaseNamed("cameraContainer", cameraContainer);
             carConfig->addBaseNamed("dependencyGraph", graph);
+            // A value the file does not give keeps its default; one it gives that the car cannot
+            // drive with goes back to it.
+            cCindervaleCarValues::setDefaults(controlEnvironment);
             carConfig->load();
+            cCindervaleCarValues::check(controlEnvironment, path);
         }
     }
     control->applyHandlingParameters();
