@@ -10,6 +10,7 @@ Without the font generator's path the fonts already under data/brastel2 stay as 
 
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -928,13 +929,39 @@ MENU = """<menu>
 		sequence showFinalWin() { killGame(); initMenu(); waitFrame(1); setPage('main_menu'); waitFrame(1); setPage('final_win', false); }
 		sequence switchZombieMode() { switchZombieMode(); }
 		sequence quitGame() { exit(); }
+		function hoverLit() { setColor(1, 0.85, 0.3); playSound('menu_move'); }
+		function hoverSelect() { select(); playSound('menu_move'); }
 	</script>
 </menu>
 """
 
 MENU_LEVEL = "levels/menu/menu.kvl"
 FONT = "Otari-Bold"
-BUTTON_EVENTS = 'onMouseEnter="setColor(1, 0.85, 0.3)" onMouseLeave="setColor(1, 1, 1)"'
+# Every move onto a button, by the pointer or the keys, sounds "menu_move"; every choice of one
+# "menu_select" (heard() below).
+BUTTON_EVENTS = 'onMouseEnter="runFunction(\'hoverLit\')" onMouseLeave="setColor(1, 1, 1)"'
+SCRIPTED_BUTTON_EVENTS = 'onMouseEnter="runFunction(\'hoverSelect\')" onMouseLeave="unselect()"'
+
+
+def heard(page):
+    """The page with each choice of a button that sounds its moves heard too: its click runs a
+    function of the page that plays "menu_select" first (but for the page scripts' calls that
+    play it themselves)."""
+    functions = []
+
+    def choice(match):
+        item, call = match.group(2), match.group(3)
+        if call.split("(")[0] in ("startCastle", "onSelectDifficulty"):
+            return match.group(0)
+        function = "choose_" + item
+        functions.append("\t\tfunction %s() { playSound('menu_select'); %s; }\n" % (function, call))
+        return '%sonClick="runFunction(\'%s\')"' % (match.group(1), function)
+    page = re.sub(r'(<item id="([^"]+)"[^>]*runFunction\(\'hover(?:Lit|Select)\'\)[^>]*?)onClick="([^"]*)"', choice, page)
+    if not functions:
+        return page
+    if "\t<script>\n" in page:
+        return page.replace("\t<script>\n", "\t<script>\n" + "".join(functions), 1)
+    return page.replace("</page>", "\t<script>\n" + "".join(functions) + "\t</script>\n</page>")
 
 # The main menu's options come right after the play button: the first key down reaches them.
 PAGES = {
@@ -942,7 +969,7 @@ PAGES = {
 	<label font="%(font)s" object="menu_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">MENU_TITLE</label>
 	<label font="%(font)s" object="menu_greetingText" align="middle" colorR="0.1" colorG="0.16" colorB="0.4">MENU_GREETING</label>
 	<item id="button_new_game" object="menu_newGame" script="brastel2MenuNewGameButtonScript" initItem=""
-		onMouseEnter="select()" onMouseLeave="unselect()" onClick="onClick()">
+		%(scriptedEvents)s onClick="onClick()">
 		<label font="%(font)s" object="menu_newGameText" align="middle" colorR="0.24" colorG="0.09" colorB="0.01">MENU_PLAY</label>
 	</item>
 	<item id="menu_options" object="menu_optionsButton" %(events)s onClick="setPage('options')">
@@ -1030,7 +1057,7 @@ MORE_PAGES = {
 	<item id="avatar_previous" object="avatar_previous" onClick="changeAvatar(-1)" />
 	<item id="avatar_next" object="avatar_next" onClick="changeAvatar(1)" />
 	<item id="fullscreenOnOff" object="fullscreen_box" script="brastel2MenuFullScreenButtonScript" tabPrev="avatar" tabNext="options_back"
-		onMouseEnter="select()" onMouseLeave="unselect()" onClick="fullscreenOnOff()">
+		%(scriptedEvents)s onClick="fullscreenOnOff()">
 		<label font="%(font)s" object="options_fullscreenText" align="left" colorR="0.24" colorG="0.09" colorB="0.01">OPTIONS_FULLSCREEN</label>
 	</item>
 %(hamsters)s	<item id="options_back" object="options_backButton" backItem="" tabPrev="fullscreenOnOff" tabNext="musicVol" %(events)s onClick="runFunction('leaveOptions')">
@@ -1837,10 +1864,11 @@ def menu_content():
         territories += ('\t<item id="territory%d" object="map_territoryLand%d" script="brastel2MenuTerritoryButtonScript"%s '
                         'onKey="handleKeyEvent()" onClick="runFunction(\'prepareTerritory\')" />\n'
                         % (territory, territory, ' initItem=""' if territory == 0 else ""))
-    values = {"level": MENU_LEVEL, "font": FONT, "events": BUTTON_EVENTS, "fields": fields, "territories": territories}
+    values = {"level": MENU_LEVEL, "font": FONT, "events": BUTTON_EVENTS, "scriptedEvents": SCRIPTED_BUTTON_EVENTS,
+              "fields": fields, "territories": territories}
     values.update(more_pages_values(FONT))
     for name, page in list(PAGES.items()) + list(MORE_PAGES.items()):
-        write("menus/%s.xml" % name, page % values)
+        write("menus/%s.xml" % name, heard(page % values))
     write("ini/config/main_menu.ini", "\n".join([
         "// The clouds of the main menu: speeds in units a second, heights of the menu's 800.",
         "cloudSmallSpeedMin = 12", "cloudSmallSpeedMax = 18", "cloudSmallYMin = 500", "cloudSmallYMax = 650",

@@ -42,11 +42,26 @@ public:
         profile.setFullScreen(0);
     }
 
+    // What the program plays from its start on goes into "heard.wav" in the folder.
+    void hearSound()
+    {
+        heard = local.tmp.path + "/heard.wav";
+        local.tmp.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + heard + "\n");
+        launcher = {"env", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + local.tmp.path + "/alsoft.conf"};
+    }
+    // How far the sound file has come (bytes): what plays from now on lies behind it.
+    size_t heardSoFar() const
+    {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(heard, error);
+        return error ? 0 : static_cast<size_t>(size);
+    }
+
     // Starts the program; true once its output holds the ready line (when one is given) and
     // its window shows, false when it ends first (its output says why).
     bool start(std::vector<std::string> arguments = {}, const char* readyLine = nullptr)
     {
-        program = std::make_unique<cRunningProgram>(local.tmp.path, display.name, std::move(arguments));
+        program = std::make_unique<cRunningProgram>(local.tmp.path, display.name, std::move(arguments), launcher);
         if (readyLine && (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }) ||
                           program->exitCode != -2))
             return false;
@@ -77,4 +92,6 @@ public:
     std::unique_ptr<cRunningProgram> program;
     Window window = 0;
     std::string unavailable;
+    std::string heard;
+    std::vector<std::string> launcher;
 };

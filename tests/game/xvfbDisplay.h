@@ -171,6 +171,28 @@ public:
         return true;
     }
 
+    // The left button pressed or let go where the pointer stands, through the XTest extension as
+    // a mouse would; false when the extension cannot be reached.
+    bool pressButton(bool down)
+    {
+        if (!display || !loadXTest() || !fakeButton)
+            return false;
+        fakeButton(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
+    // The pointer moved by so many pixels, as a mouse reports its motion (relative to where it
+    // stands); false when the extension cannot be reached.
+    bool movePointerBy(int dx, int dy)
+    {
+        if (!display || !loadXTest() || !fakeRelativeMotion)
+            return false;
+        fakeRelativeMotion(display, dx, dy, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
     // Alt+F4 on the window, as a user closes it.
     void pressAltF4(Window window)
     {
@@ -236,6 +258,8 @@ private:
     int damageEvent = 0;
     tFakeKey fakeKey = nullptr;
     tFakeButton fakeButton = nullptr;
+    using tFakeRelativeMotion = int (*)(Display*, int, int, unsigned long);
+    tFakeRelativeMotion fakeRelativeMotion = nullptr;
 
     bool loadXTest()
     {
@@ -245,6 +269,7 @@ private:
                 return false;
             fakeKey = reinterpret_cast<tFakeKey>(dlsym(xtest, "XTestFakeKeyEvent"));
             fakeButton = reinterpret_cast<tFakeButton>(dlsym(xtest, "XTestFakeButtonEvent"));
+            fakeRelativeMotion = reinterpret_cast<tFakeRelativeMotion>(dlsym(xtest, "XTestFakeRelativeMotionEvent"));
         }
         return true;
     }
