@@ -1,8 +1,9 @@
-// The second castle game's capture line walked back. Whatever line a player draws across the
-// tutorial's strip (random turns, taps, frames of any length, tight inward spirals that end in a
-// pocket of the line itself), walking back along it, corner by corner, always reaches the edge
-// where it began, and the line is gone. The player script's input and movement run on their own
-// here, without a level or a window: thousands of lines take well under a second.
+// The second castle game's capture line drawn across the tutorial's strip by the player script's
+// input and movement alone, without a level or a window (thousands of lines take well under a
+// second). Whatever line a player draws (random turns, taps, frames of any length, tight inward
+// spirals that end in a pocket of the line itself), walking back along it, corner by corner,
+// always reaches the edge where it began, and the line is gone. A drag of the mouse draws the
+// line along its whole path, however quickly the mouse went.
 
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
@@ -61,6 +62,16 @@ public:
             me.*key = 1.0f;
         script.stepInput(&me, &game);
         script.stepMoving(&me, &game, frameLength * (0.9f + 0.2f * pick(100) / 100.0f));
+    }
+
+    // One frame of a drag: the left button held with the mouse at (x, y) of the window.
+    void dragFrame(float x, float y)
+    {
+        me.mouseButton0 = 1.0f;
+        me.mouseX = x;
+        me.mouseY = y;
+        script.stepInput(&me, &game);
+        script.stepMoving(&me, &game, frameLength);
     }
 
     // Holds the key until the condition holds, the player stops or the line closes or goes.
@@ -231,6 +242,46 @@ TEST(Brastel2LineWalk, EveryLineWalkedBackReachesTheEdgeWhereItBegan)
     // neither close on the edge nor vanish before they are walked back.
     EXPECT_GT(walledIn, 450);
     EXPECT_GT(randomWalked, 80);
+}
+
+// The button goes down on the player on the bottom edge and the mouse goes up 160 pixels and
+// right 160, in steps of a few to many pixels a frame, then rests with the button held: the
+// player walks the whole path at its own pace, the line behind it turning where the mouse turned.
+// (A turn of 5 pixels a frame or less is a wobble the player does not follow: slow steps go
+// straight up.)
+TEST(Brastel2LineWalk, ADragDrawsTheLineAlongItsWholePathAtAnySpeed)
+{
+    for (int pixels : {2, 4, 10, 40, 80}) {
+        for (float frameLength : {1.0f / 60.0f, 0.05f}) {
+            SCOPED_TRACE(testing::Message() << pixels << " pixels a frame of " << frameLength << " s");
+            const bool turns = pixels > 5;
+            cLineWalk walk(1);
+            walk.frameLength = frameLength;
+            walk.start = at(300.0f, BOTTOM);
+            walk.script.setPosition(&walk.me, walk.start);
+            // The window's y runs down, the field's up; the window is the field here.
+            float x = 300.0f, y = 800.0f - BOTTOM;
+            walk.me.prevMouseX = x;
+            walk.me.prevMouseY = y;
+            walk.dragFrame(x, y);
+            walk.dragFrame(x, y);
+            for (float moved = 0.0f; moved < 160.0f; moved += static_cast<float>(pixels))
+                walk.dragFrame(x, y -= static_cast<float>(pixels));
+            for (float moved = 0.0f; turns && moved < 160.0f; moved += static_cast<float>(pixels))
+                walk.dragFrame(x += static_cast<float>(pixels), y);
+            for (int i = 0; i < 400 && walk.me.pathPointArray.nElem > 0; ++i)
+                walk.dragFrame(x, y);
+            ASSERT_TRUE(walk.drawing()) << walk.lineText();
+            EXPECT_EQ(glm::vec2(walk.line[0]), glm::vec2(300.0f, BOTTOM));
+            // Within a grid step of the mouse's turn and of where it came to rest.
+            const glm::vec2 turn = turns ? glm::vec2(walk.line[1]) : walk.position();
+            ASSERT_EQ(walk.corners(), turns ? 2u : 1u) << walk.lineText();
+            EXPECT_EQ(turn.x, 300.0f);
+            EXPECT_NEAR(turn.y, BOTTOM + 160.0f, 4.0f) << walk.lineText();
+            EXPECT_NEAR(walk.position().x, turns ? 460.0f : 300.0f, 4.0f) << walk.lineText();
+            EXPECT_EQ(walk.position().y, turn.y);
+        }
+    }
 }
 
 } // namespace cBrastel2PlayerLineWalkTests

@@ -196,6 +196,12 @@ public:
     void stepInput(tData* stmp, tBrastel2GameScriptData* game);
     void stepMoving(tData* stmp, tBrastel2GameScriptData* game, float dt);
     void planClickPath(tData* stmp, const glm::vec4& click);
+    // A drag's path: each stretch the mouse moved (in field units) is walked in turn, at the
+    // player's pace, also after the mouse has stopped.
+    static void followMouse(tData* stmp, int16_t dx, int16_t dy);
+    static float dragDistance(const tData* stmp, int32_t direction, int16_t delta);
+    static void queueDragLeg(tData* stmp, int32_t direction, float distance);
+    static float walkDragLeg(tData* stmp, float step);
     // Closes the line on the edge when its last segment reached it; true when it closed.
     bool closeLine(tData* stmp, tBrastel2GameScriptData* game);
     // The mouse pointer on the player's grid position.

@@ -132,6 +132,7 @@ void cBrastel2PlayerControlScript::stepInput(tBrastel2PlayerControlScriptData* s
             if (input)
                 input->releaseMouse();
             stmp->mouseControlState = 0;
+            stmp->pathPointArray.nElem = stmp->currPathPoint = 0;
             showCursor(stmp, true);
             putMouseOnPlayer(stmp);
         } else {
@@ -139,27 +140,19 @@ void cBrastel2PlayerControlScript::stepInput(tBrastel2PlayerControlScriptData* s
             showCursor(stmp, false);
             if (input)
                 input->captureMouse();
-            if (moved) {
-                int32_t direction;
-                int16_t delta;
-                if (std::abs(dx) >= std::abs(dy)) {
-                    direction = dx >= 0 ? tBrastel2PlayerControlScriptData::DIR_RIGHT : tBrastel2PlayerControlScriptData::DIR_LEFT;
-                    delta = dx;
-                } else {
-                    direction = dy >= 0 ? tBrastel2PlayerControlScriptData::DIR_DOWN : tBrastel2PlayerControlScriptData::DIR_UP;
-                    delta = dy;
-                }
-                // A small wobble of the mouse does not turn the player away.
-                if (stmp->prevMovingDir != tBrastel2PlayerControlScriptData::DIR_NONE && direction != stmp->prevMovingDir && std::abs(delta) <= 5) {
-                    stmp->movingDir = stmp->prevMovingDir;
-                } else {
-                    stmp->movingDir = direction;
-                    stmp->prevMouseMoved = delta;
-                }
-            } else if (stmp->prevMouseMoved != 0) {
+            // A key takes over from what the drag still had to walk.
+            if (chosen || stmp->mouseButton1 != 0.0f)
+                stmp->pathPointArray.nElem = stmp->currPathPoint = 0;
+            if (moved)
+                followMouse(stmp, dx, dy);
+            else if (stmp->prevMouseMoved != 0) {
                 stmp->movingDir = stmp->prevMovingDir;
                 stmp->prevMouseMoved = 0;
             }
+            // The player walks the drag's whole path at its own pace, however quickly the mouse
+            // went: the stretches the mouse moved and not yet walked lead.
+            if (stmp->pathPointArray.nElem > 0)
+                stmp->movingDir = static_cast<int32_t>(stmp->pathPoints()[0].x);
         }
     } else if (!stmp->isCapturing) {
         if (button && !wasDown) {
@@ -179,6 +172,9 @@ void cBrastel2PlayerControlScript::stepInput(tBrastel2PlayerControlScriptData* s
                 input->captureMouse();
             setPosition(stmp, glm::vec4(stmp->alignedPos[0], stmp->alignedPos[1], PLAYER_Z, 0.0f));
             stmp->mouseControlState = 1;
+            // The move that started the drag is part of its path.
+            stmp->pathPointArray.nElem = stmp->currPathPoint = 0;
+            followMouse(stmp, dx, dy);
         }
     }
     stmp->prevMouseX = stmp->mouseX;
@@ -202,6 +198,76 @@ void cBrastel2PlayerControlScript::planClickPath(tBrastel2PlayerControlScriptDat
         return;
     stmp->pathPointArray.nElem = n;
     stmp->currPathPoint = 0;
+}
+
+void cBrastel2PlayerControlScript::followMouse(tBrastel2PlayerControlScriptData* stmp, int16_t dx, int16_t dy)
+{
+    int32_t direction;
+    int16_t delta;
+    if (std::abs(dx) >= std::abs(dy)) {
+        direction = dx >= 0 ? tBrastel2PlayerControlScriptData::DIR_RIGHT : tBrastel2PlayerControlScriptData::DIR_LEFT;
+        delta = dx;
+    } else {
+        direction = dy >= 0 ? tBrastel2PlayerControlScriptData::DIR_DOWN : tBrastel2PlayerControlScriptData::DIR_UP;
+        delta = dy;
+    }
+    // A small wobble of the mouse does not turn the player away.
+    if (stmp->prevMovingDir != tBrastel2PlayerControlScriptData::DIR_NONE && direction != stmp->prevMovingDir && std::abs(delta) <= 5) {
+        stmp->movingDir = stmp->prevMovingDir;
+        return;
+    }
+    stmp->movingDir = direction;
+    stmp->prevMouseMoved = delta;
+    queueDragLeg(stmp, direction, dragDistance(stmp, direction, delta));
+}
+
+float cBrastel2PlayerControlScript::dragDistance(const tBrastel2PlayerControlScriptData* stmp, int32_t direction, int16_t delta)
+{
+    // Window pixels to field units, by the view and the main target (1 without them).
+    float origin[3] = {0.0f, 0.0f, 0.0f}, unit[3] = {1.0f, 1.0f, 0.0f};
+    if (IWindowComponent* view = stmp->view) {
+        view->toNormalized(origin);
+        view->toNormalized(unit);
+    }
+    if (stmp->mainRenderTarget) {
+        stmp->mainRenderTarget->unproject(origin);
+        stmp->mainRenderTarget->unproject(unit);
+    }
+    const bool across = direction == tBrastel2PlayerControlScriptData::DIR_LEFT || direction == tBrastel2PlayerControlScriptData::DIR_RIGHT;
+    const float scale = std::fabs(across ? unit[0] - origin[0] : unit[1] - origin[1]);
+    return std::abs(delta) * (scale > 0.0f && std::isfinite(scale) ? scale : 1.0f);
+}
+
+void cBrastel2PlayerControlScript::queueDragLeg(tBrastel2PlayerControlScriptData* stmp, int32_t direction, float distance)
+{
+    // While dragging, the click path's points hold the stretches still to walk: the direction
+    // in x, the distance in y. The click path itself is over before a drag starts, and it stays
+    // so (its next point is past its end), so that no point of it is walked to or marked.
+    uint32_t& n = stmp->pathPointArray.nElem;
+    glm::vec4* legs = stmp->pathPoints();
+    if (!legs)
+        return;
+    if (n > 0 && (static_cast<int32_t>(legs[n - 1].x) == direction || n == tBrastel2PlayerControlScriptData::MAX_LINE_POINTS))
+        legs[n - 1].y += distance;
+    else
+        legs[n++] = glm::vec4(static_cast<float>(direction), distance, 0.0f, 0.0f);
+    stmp->currPathPoint = n;
+}
+
+float cBrastel2PlayerControlScript::walkDragLeg(tBrastel2PlayerControlScriptData* stmp, float step)
+{
+    // The stretch leading is walked by this step, which goes no further than the stretch.
+    uint32_t& n = stmp->pathPointArray.nElem;
+    glm::vec4* legs = stmp->pathPoints();
+    if (stmp->mouseControlState != 1 || n == 0 || !legs || static_cast<int32_t>(legs[0].x) != stmp->movingDir)
+        return step;
+    step = std::min(step, legs[0].y);
+    legs[0].y -= step;
+    if (legs[0].y <= 0.0f) {
+        std::copy(legs + 1, legs + n, legs);
+        stmp->currPathPoint = --n;
+    }
+    return step;
 }
 
 void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* stmp, tBrastel2GameScriptData* game, float dt)
@@ -303,7 +369,7 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
     stepMovementSound(stmp, previousLandType);
 
     // One grid step of 4 pixels or more, or none.
-    float s = stmp->movementSpeed * dt;
+    float s = walkDragLeg(stmp, stmp->movementSpeed * dt);
     glm::vec4 next = glm::vec4(stmp->posX, stmp->posY, PLAYER_Z, 0.0f) + s * d;
     int32_t fx = static_cast<int32_t>(roundFloat(next.x) - cur.x);
     int32_t fy = static_cast<int32_t>(roundFloat(next.y) - cur.y);
@@ -316,7 +382,8 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
     next = cur + glm::vec4(static_cast<float>(fx), static_cast<float>(fy), 0.0f, 0.0f);
     stmp->pixelTravelled += static_cast<uint32_t>(std::abs(fx) + std::abs(fy));
 
-    if (pathCount > 0 && stmp->currPathPoint + 1 == pathCount) {
+    // (A drag's stretches are no click path: their count may have changed with this step.)
+    if (stmp->mouseControlState != 1 && pathCount > 0 && stmp->currPathPoint + 1 == pathCount) {
         const glm::vec4 last = rounded(stmp->pathPoints()[pathCount - 1]);
         const float nextDistance = squaredDistance(next, last);
         if (nextDistance > squaredDistance(cur, last) || nextDistance < 16.0f) {
