@@ -62,42 +62,20 @@ bool readTriangles(IGeometry* geometry, std::vector<float>& positions, std::vect
 {
     positions.clear();
     indices.clear();
-    if (!geometry)
+    const cKvoGeometryTightPacked::tOwnVertices own = cKvoGeometryTightPacked::ownVerticesOf(geometry);
+    if (own.nVertex == 0)
         return false;
-    uint32_t nVertex = 0;
-    uint32_t nIndex = 0;
-    const float* vertices = nullptr;
-    const uint32_t* corners = nullptr;
-    // Floats from one position to the next: a geometry read from a kvb file holds whole
-    // interleaved vertices (position, normal, properties) in its position buffer.
-    uint32_t stride = 3;
-    if (auto* packed = dynamic_cast<cKvoGeometryTightPacked*>(geometry)) {
-        // Its own buffers: the shared arrays it may have been appended to hold other geometries too.
-        nVertex = packed->getNVertex();
-        nIndex = packed->getNIndex();
-        vertices = packed->getOwnBuffer(1);
-        stride = packed->positionStride();
-        corners = reinterpret_cast<const uint32_t*>(packed->getOwnBuffer(0));
-    } else if (geometry->getVertexLayout() != IGeometry::LAYOUT_INTERLEAVED) {
-        nVertex = geometry->getBufferLength(IGeometry::POSITION_BUFFER);
-        nIndex = geometry->getBufferLength(IGeometry::INDEX_BUFFER);
-        vertices = static_cast<const float*>(geometry->getBuffer(IGeometry::POSITION_BUFFER, 0));
-        corners = static_cast<const uint32_t*>(geometry->getBuffer(IGeometry::INDEX_BUFFER, 0));
-    }
-    if (!vertices || nVertex == 0)
-        return false;
-    positions.resize(static_cast<size_t>(nVertex) * 3);
-    for (size_t v = 0; v < nVertex; ++v)
+    positions.resize(static_cast<size_t>(own.nVertex) * 3);
+    for (uint32_t v = 0; v < own.nVertex; ++v)
         for (size_t k = 0; k < 3; ++k)
-            positions[v * 3 + k] = vertices[v * stride + k];
-    if (corners) {
-        for (uint32_t i = 0; i + 2 < nIndex; i += 3) {
-            // A corner beyond the vertices would make the mesh read outside its array.
-            if (corners[i] >= nVertex || corners[i + 1] >= nVertex || corners[i + 2] >= nVertex)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                indices.push_back(static_cast<int>(corners[i + c]));
-        }
+            positions[v * 3 + k] = own.position(v)[k];
+    for (uint32_t i = 0; i + 2 < own.nIndex; i += 3) {
+        const uint32_t* corners = own.indices + i;
+        // A corner beyond the vertices would make the mesh read outside its array.
+        if (corners[0] >= own.nVertex || corners[1] >= own.nVertex || corners[2] >= own.nVertex)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            indices.push_back(static_cast<int>(corners[c]));
     }
     return true;
 }

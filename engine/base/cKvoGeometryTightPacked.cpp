@@ -325,6 +325,26 @@ uint32_t cKvoGeometryTightPacked::positionStride() const
     return stride;
 }
 
+cKvoGeometryTightPacked::tOwnVertices cKvoGeometryTightPacked::ownVerticesOf(IGeometry* geometry)
+{
+    tOwnVertices own;
+    if (auto* packed = dynamic_cast<cKvoGeometryTightPacked*>(geometry)) {
+        own.positions = packed->buffers[1];
+        own.nVertex = own.positions ? packed->nVertex : 0;
+        own.stride = packed->positionStride();
+        own.indices = packed->indexBuffer();
+        own.nIndex = own.indices ? packed->nIndex : 0;
+    } else if (geometry) {
+        own.positions = static_cast<float*>(geometry->getBuffer(POSITION_BUFFER, 0));
+        own.nVertex = own.positions ? geometry->getBufferLength(POSITION_BUFFER) : 0;
+        if (const uint8_t floats = geometry->getBufferElementCount(POSITION_BUFFER, 0))
+            own.stride = floats;
+        own.indices = static_cast<const uint32_t*>(geometry->getBuffer(INDEX_BUFFER, 0));
+        own.nIndex = own.indices ? geometry->getBufferLength(INDEX_BUFFER) : 0;
+    }
+    return own;
+}
+
 void cKvoGeometryTightPacked::getShadowMinMax(glm::vec4& minimum, glm::vec4& maximum, const glm::vec4& lightDirection,
                                               const glm::mat4& rotation, const glm::vec4& translation, float height)
 {

@@ -119,6 +119,23 @@ public:
     const float* getElement(uint8_t buffer, uint32_t vertex) const;
     // Floats from one position to the next in buffer 1.
     uint32_t positionStride() const;
+
+    // The vertices and triangles a geometry holds itself, for code that reads or moves its
+    // vertices outside the renderer (physics shapes, a car's damage and drafting lines).
+    struct tOwnVertices {
+        float* positions = nullptr;
+        uint32_t nVertex = 0;
+        // Floats from one position to the next: a block read from a kvb file holds whole
+        // vertices (position, normal, properties), and preload has no say in it.
+        uint32_t stride = 3;
+        const uint32_t* indices = nullptr;
+        uint32_t nIndex = 0;
+
+        float* position(uint32_t vertex) const { return positions + size_t(vertex) * stride; }
+    };
+    // A tight-packed geometry's own buffers (never the shared arrays of its layout, which hold
+    // other geometries too); another geometry's position and index buffers.
+    static tOwnVertices ownVerticesOf(IGeometry* geometry);
     uint8_t getTightPackedBufferID() const { return tightPackedBufferID; }
 
     static uint8_t getNTightPackedBuffer() { return nTightPackedBuffer; }

@@ -3,8 +3,8 @@
 // converter wrote. The race is the same race: its cars stand on the track and drive along it.
 
 #include "cindervaleTestSupport.h"
+#include "convertedObjects.h"
 
-#include "engine/application/cToolApplications.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 
@@ -25,16 +25,9 @@ TEST(CindervaleConvertedContent, ARaceOnConvertedObjectsKeepsTheCarsOnTheTrack)
     cCindervaleEngine engine;
     if (!engine.ready())
         GTEST_SKIP() << "no window and graphics device";
-    std::vector<std::string> objects;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(engine.folder / "objects"))
-        if (entry.is_regular_file() && entry.path().extension() == ".kvo")
-            objects.push_back(std::filesystem::relative(entry.path(), engine.folder.path).string());
-    ASSERT_FALSE(objects.empty());
-    for (const std::string& kvo : objects) {
-        const std::string kvb = kvo.substr(0, kvo.size() - 4) + ".kvb";
-        ASSERT_EQ(cKvo2KvbConverter::convert(kvo.c_str(), kvb.c_str()), 0) << kvo << "\n" << engine.log.all();
-        std::filesystem::remove(engine.folder / kvo);
-    }
+    ASSERT_TRUE(std::filesystem::exists(engine.folder / "objects/oval_01/road.kvo"));
+    const std::vector<std::string> failed = convertEveryObject(engine.folder.path);
+    ASSERT_TRUE(failed.empty()) << failed.front() << "\n" << engine.log.all();
 
     cCindervale* game = engine.start();
     for (int i = 0; i < 200 && !engine.log.contains("Race on <"); ++i)

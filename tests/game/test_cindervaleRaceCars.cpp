@@ -3,13 +3,16 @@
 // track), and their teardown.
 
 #include "cindervaleTestSupport.h"
+#include "convertedObjects.h"
 
 #include "engine/base/ICameraContainer.h"
+#include "engine/base/IGeometry.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/ILodData.h"
 #include "engine/base/IRenderComponent.h"
+#include "engine/base/cKvoGeometryTightPacked.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cGraph.h"
 #include "engine/base/cLevel.h"
@@ -35,11 +38,16 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace cindervaleRaceCarsTests {
 
@@ -91,6 +99,10 @@ protected:
         if (const size_t at = menuFile.find("menu.kvl"); at != std::string::npos)
             menuFile.replace(at, 8, "none.kvl");
         engine->folder.write("menu.xml", menuFile);
+        if (convertedObjects) {
+            const std::vector<std::string> failed = convertEveryObject(engine->folder.path);
+            ASSERT_TRUE(failed.empty()) << failed.front() << "\n" << engine->log.all();
+        }
         game = engine->start();
         auto* loader = kernelSingleton<cLevelLoader>(ClassID::LEVEL_LOADER);
         ASSERT_NE(loader, nullptr);
@@ -196,6 +208,8 @@ protected:
             current->game->gps->update();
     }
 
+    // The sample content converted whole to kvb files before the game starts.
+    bool convertedObjects = false;
     std::unique_ptr<cCindervaleEngine> engine;
     cCindervale* game = nullptr;
     cLevel* level = nullptr;
@@ -468,6 +482,62 @@ TEST_P(CindervaleRaceCarsOnEveryTrack, TheAiDriversCompleteALap)
 INSTANTIATE_TEST_SUITE_P(Campaign, CindervaleRaceCarsOnEveryTrack,
                          ::testing::Values("canyon_01", "forest_01", "city_01", "desert_01", "coast_01", "mountains_01",
                                            "airfield_01"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The race on its sample content converted whole to kvb files, no kvo left: the ring, whose
+// bodies are its collision twins, and a campaign track, whose bodies are its drawn road,
+// ground and barriers (whole vertices of position, normal, colour, texture coordinates and
+// tangents in one block). The AI drivers complete a lap from their grid places as on the
+// original, and each car's drafting lines are turned about their rear ends as a kvo's are.
+class CindervaleRaceCarsOnConvertedTracks : public CindervaleRaceCars, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CindervaleRaceCarsOnConvertedTracks, TheAiDriversCompleteALap)
+{
+    const std::string track = GetParam();
+    convertedObjects = true;
+    loadTrack("", ("levels/" + track + ".kvl").c_str());
+    ASSERT_FALSE(std::filesystem::exists(engine->folder / ("objects/" + track + "/road.kvo")));
+    makeCars();
+    ASSERT_EQ(game->nCars, 3);
+
+    for (cCindervale::tCarData* car : game->cars) {
+        int nLine = 0;
+        for (IObject** line = dataOf(car).drafingLines; line && *line; ++line, ++nLine) {
+            auto* drawn = dynamic_cast<IRenderComponent*>((*line)->getComponent(IObject::RENDER_COMPONENT_SLOT));
+            IGeometry* geometry = drawn && drawn->getLodData() ? drawn->getLodData()->getGeometry(-1.0f) : nullptr;
+            auto* packed = dynamic_cast<cKvoGeometryTightPacked*>(geometry);
+            ASSERT_NE(packed, nullptr);
+            glm::vec3 low(FLT_MAX), high(-FLT_MAX);
+            for (uint32_t v = 0; v < packed->getNVertex(); ++v) {
+                const glm::vec3 position = glm::make_vec3(packed->getElement(1, v));
+                low = glm::min(low, position);
+                high = glm::max(high, position);
+                EXPECT_NEAR(glm::length(glm::make_vec3(packed->getElement(2, v))), 1.0f, 1e-4f) << "normal " << v;
+            }
+            // From the rear end (x 0) forward, centred across and up.
+            EXPECT_NEAR(low.x, 0.0f, 1e-4f) << nLine;
+            EXPECT_GT(high.x, 0.5f) << nLine;
+            EXPECT_NEAR(low.y + high.y, 0.0f, 1e-4f) << nLine;
+            EXPECT_NEAR(low.z + high.z, 0.0f, 1e-4f) << nLine;
+        }
+        EXPECT_GT(nLine, 0);
+    }
+
+    std::vector<float> startHeights;
+    for (cCindervale::tCarData* car : game->cars)
+        startHeights.push_back(dataOf(car).worldPosition[1]);
+    driveALap();
+    for (size_t i = 0; i < game->cars.size(); ++i) {
+        const tStruct& car = dataOf(game->cars[i]);
+        EXPECT_GE(car.laps, 2) << track << " car " << i;
+        // Neither through the road nor over a barrier: the tracks are flat.
+        EXPECT_NEAR(car.worldPosition[1], startHeights[i], 1.5f) << track << " car " << i;
+    }
+    EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+}
+
+// Named with the campaign's laps: the sanitized run leaves the laps to the whole suite.
+INSTANTIATE_TEST_SUITE_P(Campaign, CindervaleRaceCarsOnConvertedTracks, ::testing::Values("oval_01", "canyon_01"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Every race level's course marks, as the progress tracker reads them from the level: its path

@@ -6,6 +6,7 @@
 #include "engine/base/IPhysics.h"
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cKvoGeometryTightPacked.h"
 #include "engine/base/cLocKit.h"
 #include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cTransform.h"
@@ -232,25 +233,16 @@ void cCindervaleCarEffectControlScript::setDamageMesh(IGeometry* geometry)
     nDamageVertex = 0;
     if (!geometry)
         return;
-    const auto* indices = static_cast<const uint32_t*>(geometry->getBuffer(IGeometry::INDEX_BUFFER, 0));
-    const auto* positions = static_cast<const float*>(geometry->getBuffer(IGeometry::POSITION_BUFFER, 0));
-    const uint32_t indexCount = geometry->getBufferLength(IGeometry::INDEX_BUFFER);
-    const uint32_t vertexCount = geometry->getBufferLength(IGeometry::POSITION_BUFFER);
-    if (!positions)
+    const cKvoGeometryTightPacked::tOwnVertices own = cKvoGeometryTightPacked::ownVerticesOf(geometry);
+    if (!own.positions)
         return;
-    // Interleaved vertices: position, normal and the texture-coordinate sets in one run.
-    uint32_t stride = 3;
-    if (geometry->getBuffer(IGeometry::NORMAL_BUFFER, 0) == positions) {
-        stride = 6;
-        for (uint8_t set = 0; set < geometry->getNUVSet(); set++)
-            stride += geometry->getBufferElementCount(static_cast<IGeometry::tBufferType>(IGeometry::PROPERTY_BUFFER), set);
-    }
+    const uint32_t vertexCount = own.nVertex;
     damageVertices.resize(static_cast<size_t>(vertexCount) * 4, 0.0f);
     for (uint32_t v = 0; v < vertexCount; v++)
         for (int k = 0; k < 3; k++)
-            damageVertices[v * 4 + k] = positions[static_cast<size_t>(v) * stride + k];
-    if (indices)
-        damageIndices.assign(indices, indices + indexCount);
+            damageVertices[v * 4 + k] = own.position(v)[k];
+    if (own.indices)
+        damageIndices.assign(own.indices, own.indices + own.nIndex);
     nDamageVertex = vertexCount;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cKvoCarLoader.h"
+#include "engine/base/cKvoGeometryTightPacked.h"
 #include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cOptions.h"
 #include "engine/base/cReplaySystem.h"
@@ -132,11 +133,11 @@ void centreDraftingGeometry(IGeometry* geometry, float* pivot)
     pivot[0] = maximum.x;
     pivot[1] = (minimum.y + maximum.y) * 0.5f;
     pivot[2] = (minimum.z + maximum.z) * 0.5f;
-    auto* positions = static_cast<float*>(geometry->getBuffer(IGeometry::POSITION_BUFFER, 0));
-    const uint32_t count = geometry->getBufferLength(IGeometry::POSITION_BUFFER);
-    for (uint32_t v = 0; positions && v < count; ++v)
+    // Read from a kvb file, the positions lie among the normals and texture coordinates.
+    const cKvoGeometryTightPacked::tOwnVertices own = cKvoGeometryTightPacked::ownVerticesOf(geometry);
+    for (uint32_t v = 0; v < own.nVertex; ++v)
         for (int k = 0; k < 3; ++k)
-            positions[v * 3 + k] = pivot[k] - positions[v * 3 + k];
+            own.position(v)[k] = pivot[k] - own.position(v)[k];
 }
 
 // Appends to a NULL-terminated heap array of pointers.
