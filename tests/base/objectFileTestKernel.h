@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A class registry with a file manager rooted in a fresh folder and the factories the object
 // loaders use: plain geometry (which they switch to tight-packed), bones, their transforms and
@@ -43,4 +44,27 @@ inline std::string readObjectFixture(const std::string& name)
 inline cKvoGeometryTightPacked* tightPacked(const tKvoSurface& surface)
 {
     return dynamic_cast<cKvoGeometryTightPacked*>(surface.geometry);
+}
+
+// A vertex's element of a vertex buffer (1 and up), wherever it lies; empty without one.
+inline std::vector<float> geometryElementOf(const cKvoGeometryTightPacked& geometry, uint8_t buffer, uint32_t vertex)
+{
+    const float* element = geometry.getElement(buffer, vertex);
+    return element ? std::vector<float>(element, element + geometry.getBufferSize(buffer)) : std::vector<float>();
+}
+
+// Positions, normals and every property of the corners, triangle by triangle.
+inline std::vector<std::vector<float>> geometryCornersOf(const cKvoGeometryTightPacked& geometry)
+{
+    std::vector<std::vector<float>> corners;
+    const auto* indices = reinterpret_cast<const uint32_t*>(geometry.getOwnBuffer(0));
+    for (uint32_t i = 0; indices && i < geometry.getNIndex(); ++i) {
+        std::vector<float> corner;
+        for (uint8_t b = 1; b < geometry.getNBuffers(); ++b) {
+            const std::vector<float> element = geometryElementOf(geometry, b, indices[i]);
+            corner.insert(corner.end(), element.begin(), element.end());
+        }
+        corners.push_back(corner);
+    }
+    return corners;
 }

@@ -106,28 +106,6 @@ std::string plainFile(int32_t propertySize = 2)
     return file.text(nullptr).bytes;
 }
 
-std::vector<float> kvbElementOf(const cKvoGeometryTightPacked& geometry, uint8_t buffer, uint32_t vertex)
-{
-    const float* element = geometry.getElement(buffer, vertex);
-    return element ? std::vector<float>(element, element + geometry.getBufferSize(buffer)) : std::vector<float>();
-}
-
-// Positions, normals and every property of the corners, triangle by triangle.
-std::vector<std::vector<float>> kvbCornersOf(const cKvoGeometryTightPacked& geometry)
-{
-    std::vector<std::vector<float>> corners;
-    const auto* indices = reinterpret_cast<const uint32_t*>(geometry.getOwnBuffer(0));
-    for (uint32_t i = 0; indices && i < geometry.getNIndex(); ++i) {
-        std::vector<float> corner;
-        for (uint8_t b = 1; b < geometry.getNBuffers(); ++b) {
-            const std::vector<float> element = kvbElementOf(geometry, b, indices[i]);
-            corner.insert(corner.end(), element.begin(), element.end());
-        }
-        corners.push_back(corner);
-    }
-    return corners;
-}
-
 class KvbLoader : public testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(cKvoGeometryTightPacked::getNTightPackedBuffer(), 0); }
@@ -175,8 +153,8 @@ TEST_F(KvbLoader, HandBuiltPreloadedFileLoadsAsOneInterleavedBlock)
     EXPECT_EQ(geometry->getBufferType(4), 3);
     EXPECT_EQ(geometry->getBufferSize(3), 2);
     EXPECT_EQ(geometry->getBufferSize(4), 3);
-    EXPECT_EQ(kvbElementOf(*geometry, 2, 1), (std::vector<float>{103, 104, 105}));
-    EXPECT_EQ(kvbElementOf(*geometry, 4, 2), (std::vector<float>{208, 209, 210}));
+    EXPECT_EQ(geometryElementOf(*geometry, 2, 1), (std::vector<float>{103, 104, 105}));
+    EXPECT_EQ(geometryElementOf(*geometry, 4, 2), (std::vector<float>{208, 209, 210}));
     glm::vec4 minimum;
     glm::vec4 maximum;
     geometry->getMinMax(minimum, maximum);
@@ -204,9 +182,9 @@ TEST_F(KvbLoader, HandBuiltPlainFileLoadsIntoSeparateBuffers)
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(geometry->getNUVSet(), 1);
     EXPECT_NE(geometry->getOwnBuffer(2), geometry->getOwnBuffer(1));
-    EXPECT_EQ(kvbElementOf(*geometry, 1, 2), (std::vector<float>{2, 0, 0}));
-    EXPECT_EQ(kvbElementOf(*geometry, 2, 2), (std::vector<float>{0, 0, -1}));
-    EXPECT_EQ(kvbElementOf(*geometry, 3, 1), (std::vector<float>{0.5f, 1}));
+    EXPECT_EQ(geometryElementOf(*geometry, 1, 2), (std::vector<float>{2, 0, 0}));
+    EXPECT_EQ(geometryElementOf(*geometry, 2, 2), (std::vector<float>{0, 0, -1}));
+    EXPECT_EQ(geometryElementOf(*geometry, 3, 1), (std::vector<float>{0.5f, 1}));
     const auto* indices = reinterpret_cast<const uint32_t*>(geometry->getOwnBuffer(0));
     EXPECT_EQ(std::vector<uint32_t>(indices, indices + 3), (std::vector<uint32_t>{2, 1, 0}));
 }
@@ -337,7 +315,7 @@ TEST_F(KvbLoader, SavedKvoLoadsBackAsTheSameGeometry)
         EXPECT_EQ(loaded->getNIndex(), expected->getNIndex());
         EXPECT_EQ(loaded->getNVertex(), expected->getNVertex());
         EXPECT_EQ(loaded->getNUVSet(), expected->getNUVSet());
-        EXPECT_EQ(kvbCornersOf(*loaded), kvbCornersOf(*expected));
+        EXPECT_EQ(geometryCornersOf(*loaded), geometryCornersOf(*expected));
         glm::vec4 minimum[2];
         glm::vec4 maximum[2];
         expected->getMinMax(minimum[0], maximum[0]);
@@ -363,7 +341,7 @@ TEST_F(KvbLoader, SaveWritesOnlyTheObjectsOwnData)
     for (size_t s = 0; s < saved->surfaces.size(); ++s) {
         cKvoGeometryTightPacked* expected = tightPacked(other->surfaces[s]);
         EXPECT_EQ(tightPacked(saved->surfaces[s])->getNVertex(), 3u);
-        EXPECT_EQ(kvbCornersOf(*tightPacked(saved->surfaces[s])), kvbCornersOf(*expected)) << s;
+        EXPECT_EQ(geometryCornersOf(*tightPacked(saved->surfaces[s])), geometryCornersOf(*expected)) << s;
     }
 }
 
@@ -391,7 +369,7 @@ TEST_F(KvbLoader, FlareVerticesAreSavedWithTheirQuadsCentreAsNormal)
     EXPECT_EQ(geometry->getNUVSet(), 0) << "no tangents for flares";
     // The six corners 0, 1, 2, 0, 2, 3 sum to (6, 6, 6).
     for (uint32_t v = 0; v < 4; ++v) {
-        const std::vector<float> normal = kvbElementOf(*geometry, 2, v);
+        const std::vector<float> normal = geometryElementOf(*geometry, 2, v);
         for (float component : normal)
             EXPECT_FLOAT_EQ(component, 1.0f) << v;
     }

@@ -73,23 +73,6 @@ protected:
     cTempFolder folder;
 };
 
-// Positions, normals and every property of each corner, triangle by triangle.
-std::vector<std::vector<float>> cornersOf(cKvoGeometryTightPacked* geometry)
-{
-    std::vector<std::vector<float>> corners;
-    const auto* indices = reinterpret_cast<const uint32_t*>(geometry->getOwnBuffer(0));
-    for (uint32_t i = 0; indices && i < geometry->getNIndex(); ++i) {
-        std::vector<float> corner;
-        for (uint8_t b = 1; b < geometry->getNBuffers(); ++b) {
-            const float* element = geometry->getElement(b, indices[i]);
-            if (element)
-                corner.insert(corner.end(), element, element + geometry->getBufferSize(b));
-        }
-        corners.push_back(corner);
-    }
-    return corners;
-}
-
 } // namespace
 
 TEST_F(ToolProgram, Kvo2KvbWritesAKvbOfTheSameGeometry)
@@ -117,7 +100,7 @@ TEST_F(ToolProgram, Kvo2KvbWritesAKvbOfTheSameGeometry)
         cKvoGeometryTightPacked* reference = tightPacked(expected->surfaces[s]);
         // The kvb carries the tangents its writer adds.
         reference->calculateTangents();
-        EXPECT_EQ(cornersOf(tightPacked(converted->surfaces[s])), cornersOf(reference));
+        EXPECT_EQ(geometryCornersOf(*tightPacked(converted->surfaces[s])), geometryCornersOf(*reference));
     }
 }
 
