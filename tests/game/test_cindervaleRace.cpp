@@ -282,7 +282,8 @@ TEST_F(CindervaleRace, LanMembersJoinTheRaceAndLeaveWithIt)
     EXPECT_STREQ(lan->playerName[0], "Anna");
     EXPECT_EQ(std::strlen(lan->playerName[1]), 31u);
     EXPECT_EQ(lan->playerStartPoint[2], 2);
-    EXPECT_EQ(lan->playerPosition[2], 2);
+    // Without a game server no car belongs to a place, so no place takes a standings position.
+    EXPECT_EQ(lan->playerPosition[2], 0);
     EXPECT_EQ(lan->nitroDecreaseFactor[4], 0.25f);
     // Without a game server this machine has no user id: no car takes a player's name.
     EXPECT_EQ(lan->userID, 255);
