@@ -1026,7 +1026,7 @@ PAGES = {
 </page>
 """,
     "map": """<page id="map" groupName="map" source="%(level)s" script="brastel2MapPageScript">
-	<label font="%(font)s" object="map_titleText" align="middle" colorR="0.55" colorG="0.12" colorB="0.02">MAP_TITLE</label>
+	<label font="%(font)s" object="map_titleText" align="middle" colorR="1" colorG="0.92" colorB="0.6">MAP_TITLE</label>
 %(territories)s	<item id="map_powerupClose" object="map_powerupClose" %(events)s onClick="onCloseClick()" />
 	<item id="map_back" object="map_backButton" backItem="" %(events)s onKey="backButtonOnKey()" onClick="runSequence('backToMenu')">
 		<label font="%(font)s" object="map_backText" align="middle">MAP_BACK</label>
@@ -1309,7 +1309,8 @@ def more_pages_content(add, spot, button, parchment, brown):
         add("profileSettings_difficulty%dHighlight" % d, rect_quad("difficultyHighlight", WHITE, 480, 68), 600, y, 55,
             "profile_settings")
         add("profileSettings_difficulty%dButton" % d, difficulty_rows, 600, y, 50, "profile_settings")
-        spot("profileSettings_difficulty%dText" % d, 400, y)
+        # The words start right of the leaf that marks the chosen difficulty (24 wide at x 395).
+        spot("profileSettings_difficulty%dText" % d, 418, y)
         # The difficulty's mark: one skull-dark pip for easy up to four for impossible.
         mark = Picture(64, 16, CLEAR)
         for pip in range(d + 1):
@@ -1656,8 +1657,9 @@ def map_atlases(outlines):
                 land_atlas.rect(mx, my, mx + 3, my + 3, dark)
         # A conquered land keeps its look under the conqueror's blue.
         won_atlas.polygon(shape, (90, 150, 220, 150))
-        glow_atlas.polygon(shape, (255, 240, 150, 110))
-        for atlas, edge in ((land_atlas, (70, 46, 28, 255)), (won_atlas, (40, 80, 150, 255))):
+        # The land under the cursor glows bright over the sea's blues and the lands' greens.
+        glow_atlas.polygon(shape, (255, 236, 120, 215))
+        for atlas, edge in ((land_atlas, (70, 46, 28, 255)), (won_atlas, (40, 80, 150, 255)), (glow_atlas, WHITE)):
             for i in range(len(shape)):
                 atlas.line(shape[i - 1], shape[i], edge)
         placed[territory] = (box, (x, y, w, h))
@@ -1707,7 +1709,8 @@ def rows_quad(name, rows, width, height, row_height):
 def menu_content():
     parchment = (226, 206, 156, 255)
     brown = (60, 24, 2, 255)
-    button = rect_quad("button", (112, 72, 40, 255), 260, 56, border=GOLD)
+    # A bronze edge: only the gold caption of the button under the pointer or the keys reads as lit.
+    button = rect_quad("button", (112, 72, 40, 255), 260, 56, border=(150, 104, 52, 255))
     text = ""
 
     def add(name, file_name, x, y, z, group):

@@ -85,7 +85,8 @@ class Glyphs:
         self.line_height = 1.1875
 
     def measure(self, text, size):
-        return sum(self.chars.get(c, self.chars[" "])[0] for c in text) * size
+        # As draw() lays the text out: the advances are in units of the em, size / line_height.
+        return sum(self.chars.get(c, self.chars[" "])[0] for c in text) * size / self.line_height
 
     def draw(self, picture, x, y, text, size, colour):
         """The text with its top-left corner at (x, y) and a line height of size pixels."""

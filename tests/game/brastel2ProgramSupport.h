@@ -17,6 +17,20 @@
 #include <string>
 #include <vector>
 
+namespace brastel2program {
+// A castle's field: the ground under the cover is green once captured; the cover is bluish.
+inline bool green(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return g > r + 30 && g > b + 30;
+}
+inline bool bluish(uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return b > r + 15 && b > g + 10;
+}
+} // namespace brastel2program
+
 // The game on a display of its own for one test: the display, the prepared folder (the root of
 // this process's file manager, so that the test can write "profiles.dat" first) and, once
 // started, the program and its window. `unavailable` says why it cannot run here.

@@ -1,29 +1,25 @@
 // The second castle game's mouse drag as a player makes it on the built program: a quick drag
 // from the player across the field, the mouse reporting steps of tens of pixels, draws the line
-// along its whole path, closes it on the far edge and captures the side left of it.
+// along its whole path, closes it on the far edge and captures the side left of it; the points
+// fly off in gold over the dark cover. The pause dialog's first caption stands in the middle of
+// its button.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
 #include "brastel2ProgramSupport.h"
 
+#include <algorithm>
+
 namespace brastel2DragProgramTests {
+
+using brastel2program::bluish;
+using brastel2program::green;
 
 constexpr char READY_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 800;
 
-// The cover over the field is bluish; the ground under it green.
-bool green(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return g > r + 30 && g > b + 30;
-}
-bool bluish(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return b > r + 15 && b > g + 10;
-}
 
 TEST(Brastel2DragProgram, AQuickDragDrawsTheLineAlongItsWholePath)
 {
@@ -66,6 +62,31 @@ TEST(Brastel2DragProgram, AQuickDragDrawsTheLineAlongItsWholePath)
     run.keep(shot, "quick-drag");
     ASSERT_TRUE(captured) << run.program->text;
     EXPECT_TRUE(bluish(shot.at(RIGHT_X, FIELD_Y)));
+    // The points ("+" and four figures) fly off from where the line closed, right of it on the
+    // cover, in gold (they last 1.4 s and go no further than 160 pixels).
+    const auto gold = [](uint32_t p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r > 200 && g > 170 && r > b + 60;
+    };
+    EXPECT_GT(countIn(shot, 502, 10, 700, 200, gold), 15);
+
+    // Escape: the pause dialog, "Back to the game" lit; its dark words as far from the button's
+    // left edge as from its right (the button spans x 530 to 750, rows 408 to 432).
+    display.sendKey(window, XK_Escape, true);
+    display.sendKey(window, XK_Escape, false);
+    const auto ink = [](uint32_t p) { return ((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 40; };
+    ASSERT_TRUE(waitFor([&] {
+        shot = display.capture(window);
+        return countIn(shot, 540, 408, 740, 432, ink) > 30;
+    })) << run.program->text;
+    run.keep(shot, "quick-drag-pause");
+    int first = WIDTH, last = 0;
+    for (int x = 535; x < 745; ++x)
+        if (countIn(shot, x, 408, x + 1, 432, ink) > 0) {
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    EXPECT_NEAR(first - 530, 750 - last, 6) << first << " " << last;
     ASSERT_TRUE(run.closeWithAltF4()) << run.program->text;
     EXPECT_EQ(run.program->exitCode, 0) << run.program->text;
 }

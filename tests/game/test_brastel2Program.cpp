@@ -21,6 +21,9 @@
 
 namespace brastel2ProgramTests {
 
+using brastel2program::bluish;
+using brastel2program::green;
+
 constexpr char READY_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 800;
@@ -29,17 +32,6 @@ constexpr int HEIGHT = 800;
 // of the line the player walks up from (500, 96).
 constexpr int LEFT_X = 250, RIGHT_X = 900, FIELD_Y = HEIGHT - 400;
 
-// The cover over the field is bluish; the ground under it green.
-bool green(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return g > r + 30 && g > b + 30;
-}
-bool bluish(uint32_t pixel)
-{
-    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    return b > r + 15 && b > g + 10;
-}
 
 // The dialogs' words: light captions, and the highlighted button's in dark ink.
 bool caption(uint32_t p) { return ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) > 220 && (p & 0xFF) > 170; }

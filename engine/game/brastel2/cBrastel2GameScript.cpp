@@ -184,9 +184,12 @@ void cBrastel2GameScript::init(IScriptEnvironment* environment)
         stmp->movingTextObjIds[type] = level ? static_cast<uint32_t>(level->getObject(MOVING_TEXT_FILES[type])) : 0;
     for (int type = 0; type < tData::NUM_SCORE_TYPES; ++type)
         stmp->movingTextScoreObjIds[type] = level ? static_cast<uint32_t>(level->getObject(SCORE_TEXT_FILES[type])) : 0;
+    // The points of a capture fly off in gold: the font's plain white, small, reads as grey on
+    // the dark cover of the field.
     for (IText*& text : stmp->movingTextCustomTexts) {
         text = createCastleText("Otari-Bold", level);
         scaleCastleText(text, 0.9f);
+        setCastleTextColor(text, 1.0f, 0.85f, 0.25f, 1.0f);
     }
 
     initPowerups(stmp);
