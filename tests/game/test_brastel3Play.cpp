@@ -5,6 +5,7 @@
 // cleanly.
 
 #include "brastel3TestSupport.h"
+#include "castleTestSupport.h"
 
 #include "engine/base/ITexture.h"
 #include "engine/game/common/ICaptureArea.h"
@@ -90,6 +91,9 @@ TEST_F(Brastel3Play, BootsLevelZeroWithThePlayerOnTheEdgeAndThePixelsCounted)
     // A tower and a giant are told of captures; the hundred sparkles are made from the level's.
     EXPECT_EQ(rules->nCapturableEntities, 2u);
     EXPECT_NE(rules->magicPowderObjects[99], nullptr);
+    // The level's own sparkle, which only brings their picture, is not drawn outside the field.
+    ASSERT_NE(rules->level->getObjectByName("magicPowder"), nullptr);
+    EXPECT_FALSE(castletest::shownIn(game, rules->level->getObjectByName("magicPowder")));
     EXPECT_NE(gKernel->factory(ClassID::CAPTURE_AREA), nullptr);
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }

@@ -173,8 +173,13 @@ void cBrastel3GameScript::initMagicPowders(tBrastel3GameScriptData* stmp)
     // The sparkles are made here, one per slot, when the level places a "magicPowder" object
     // (which brings their picture); without one every slot stays empty and the white flash
     // alone shows a capture.
+    // The placed object itself is never a sparkle: it only brings the picture, and drawn where
+    // the level puts it, it would stand as a dot outside the field.
     ILevel* level = stmp->level;
-    const bool hasTemplate = level && level->getObjectByName("magicPowder") != nullptr;
+    IObject* sparkleTemplate = level ? level->getObjectByName("magicPowder") : nullptr;
+    const bool hasTemplate = sparkleTemplate != nullptr;
+    if (sparkleTemplate)
+        level->hideObject(sparkleTemplate);
     for (int i = 0; i < tBrastel3GameScriptData::NUM_BRASTEL3_MAGIC_POWDERS; ++i) {
         stmp->magicPowderActiveFrameIds[i] = castleField::MAGIC_POWDER_IDLE;
         if (!hasTemplate)
