@@ -56,7 +56,7 @@ void* cMemoryPool::allocateMemory(size_t size, size_t alignment, const char* fil
 {
     if (gLog && !(name && std::strcmp(name, "sytem") == 0)) {
         const size_t freeSpace = getFreeSpace();
-        LOG_DBG(KERNEL, 0, "%s %zumB %zukB %zuB %zu", name ? name : "", freeSpace >> 20, (freeSpace >> 10) & 1023,
+        LOG_DBG(KERNEL, 1, "%s %zumB %zukB %zuB %zu", name ? name : "", freeSpace >> 20, (freeSpace >> 10) & 1023,
                 freeSpace & 1023, size);
     }
     if (selfCheck)

@@ -930,7 +930,7 @@ void cGameServer::setNumberOfLocalUsers(uint8_t count)
         slots.push_back(tUserSlot{1, 0});
     for (int n = 0; n < count; ++n)
         *std::find_if(slots.begin(), slots.end(), [](const tUserSlot& s) { return s.free != 0; }) = tUserSlot{0, 1};
-    LOG_DBG(NETWORK, 0, "%d", static_cast<int>(slots.size()));
+    LOG_DBG(NETWORK, 1, "%d", static_cast<int>(slots.size()));
 }
 
 void cGameServer::sendToAllUsers(const void* data, int length, uint8_t viaTcp)

@@ -104,7 +104,7 @@ void cNetwork::closeConnection(cNetworkConnection* connection)
 
 bool cNetwork::resolve()
 {
-    LOG_DBG(NETWORK, 0, "cNetwork resolve...Started");
+    LOG_DBG(NETWORK, 1, "cNetwork resolve...Started");
     validate();
 
     // One poll entry per listener, then one per connection that takes part in this pass.
@@ -136,7 +136,7 @@ bool cNetwork::resolve()
         polled.push_back(connection);
     }
     if (polls.empty()) {
-        LOG_DBG(NETWORK, 0, "cNetwork resolve...Finished(no socket to select)");
+        LOG_DBG(NETWORK, 1, "cNetwork resolve...Finished(no socket to select)");
         return true;
     }
 
@@ -161,7 +161,7 @@ bool cNetwork::resolve()
                 LOG_ERR(NETWORK, "Select error!%d", poll.socket);
         }
     }
-    LOG_DBG(NETWORK, 0, "cNetwork resolve...Finished");
+    LOG_DBG(NETWORK, 1, "cNetwork resolve...Finished");
     return true;
 }
 

@@ -74,7 +74,7 @@ bool cRenderTargetWhite::resolve()
                     continue;
                 const glm::mat4 emptyTest = cCameraBase::matrixOf(gray->getProjectionMatrix(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX));
                 if (emptyTest == glm::mat4(0.0f)) {
-                    LOG_DBG(RENDER, 0, "skipped: %d %d %d", i, j, k);
+                    LOG_DBG(RENDER, 1, "skipped: %d %d %d", i, j, k);
                     continue;
                 }
                 renderer->setRenderTarget(grayBuffer);

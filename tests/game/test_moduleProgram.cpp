@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,6 +67,21 @@ bool showsSomething(const cXvfbDisplay::tShot& shot, const double* area)
             if (differs(shot.at(x, y), first))
                 return true;
     return false;
+}
+
+// Debug lines whose text is a bare number ("DBG 0.000000"): a developer's own trace, which the
+// console a user sees does not show.
+int bareNumberLines(const std::string& text)
+{
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("DBG ", 0) != 0)
+            continue;
+        const std::string rest = line.substr(4);
+        count += !rest.empty() && rest.find_first_not_of("0123456789.-+e ") == std::string::npos ? 1 : 0;
+    }
+    return count;
 }
 
 void runModule(const tModuleRun& run)
@@ -155,6 +172,7 @@ void runModule(const tModuleRun& run)
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
+    EXPECT_EQ(bareNumberLines(program.text), 0) << program.text;
 }
 
 TEST(ModuleProgram, OstraneFliesTheShipAndEndsOnEsc)

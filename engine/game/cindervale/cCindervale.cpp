@@ -213,6 +213,7 @@ void cCindervale::init(const char* commandText, IPerspective* newPerspective, IW
             auto* gameOptions = kernelSingleton<cOptions>(ClassID::OPTIONS);
             const bool developer = gameOptions && gameOptions->getDebugBindsEnabled();
             gLog->setKindMask(developer ? 0xFFFFFEFFu : 0xFFFFFEFFu & ~(ILog::KIND_DBG | ILog::KIND_ECHO));
+            gLog->levelEnabled[1] = developer ? 1 : 0;
         }
     }
     // 3 to 5.

@@ -158,7 +158,7 @@ bool cCharacterControlScriptComponent::resolve()
         *S = stepOffset;
 
     speed = std::fabs(speed);
-    LOG_DBG(GAME, 0, "%f", speed);
+    LOG_DBG(GAME, 1, "%f", speed);
     const float factor = speed > MAX_SPEED ? 0.0f : speed;
     move *= factor;
     if (physicsCharacter) {

@@ -125,6 +125,9 @@ void cMain::run()
                                                                        : new cWin32ConsoleLog;
     gLog = log;
     log->setFieldMask(ILog::FIELD_KIND | ILog::FIELD_TEXT);
+    // Debug level 1 is what a developer traces for itself (a value every frame, a bare number):
+    // a game turns it on for its developers; the console a player sees keeps level 0.
+    log->levelEnabled[1] = 0;
 
     platform::setUpProgramHeap();
     // What takes long to start and is needed later starts beside the engine's own start.

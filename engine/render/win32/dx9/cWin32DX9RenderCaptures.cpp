@@ -63,7 +63,7 @@ void cWin32DX9Render::createVideoTexture(uint16_t width, uint16_t height)
     const uint32_t pw = powerOfTwoAtLeast(width);
     const uint32_t ph = powerOfTwoAtLeast(height);
     const HRESULT hr = device->createTexture(pw, ph, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &videoTexture);
-    LOG_DBG(RENDER, 0, "%d %d %d", static_cast<int>(hr), static_cast<int>(pw), static_cast<int>(ph));
+    LOG_DBG(RENDER, 1, "%d %d %d", static_cast<int>(hr), static_cast<int>(pw), static_cast<int>(ph));
     if (!KV_ASSERT(RENDER, !FAILED(hr)))
         return;
     videoWidth = width;
