@@ -492,22 +492,24 @@ def wedge(mesh, material, x0, x1, z0, z1, height):
 
 
 def sky_dome(relative, radius):
-    """A dome seen from inside: its faces turn inwards."""
+    """A sky seen from inside: its faces turn inwards. It closes below the horizon too (where the
+    sky shader gives the horizon's colour): from a camera high above the ground, the view past the
+    ground's edge reaches under the dome's rim, which an open dome would leave unpainted."""
     sky = Mesh()
-    outside = (0.0, -radius * 3, 0.0)
     rings, segments = 8, 16
     def p(r, i):
         theta = 0.5 * math.pi * r / rings
         phi = 2 * math.pi * i / segments
         return (radius * math.sin(theta) * math.cos(phi), radius * math.cos(theta) - radius * 0.1,
                 radius * math.sin(theta) * math.sin(phi))
-    for r in range(rings):
+    centre = (0.0, -radius * 0.1, 0.0)
+    for r in range(2 * rings):
         for i in range(segments):
             a, b, c, d = p(r, i), p(r, i + 1), p(r + 1, i + 1), p(r + 1, i)
-            centre = (0.0, -radius * 0.1, 0.0)
             if r > 0:
                 sky.flat("sky", a, b, c, towards=centre)
-            sky.flat("sky", a, c, d, towards=centre)
+            if r < 2 * rings - 1:
+                sky.flat("sky", a, c, d, towards=centre)
     write(relative, sky.kvo())
 
 

@@ -21,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace cLoadingTestTests {
 
@@ -158,6 +161,33 @@ TEST_F(LoadingTest, TheFreeCameraFliesOverTheLevelWithW)
     uint32_t width = 0;
     const std::vector<uint32_t> second = cModuleEngine::readTarget(engine.renderTarget, &width);
     EXPECT_GT(cModuleEngine::countDiffering(first, second, width), 10000);
+}
+
+// Flown up high, the camera looks past the ground's edge below the horizon: the sky reaches
+// there too, and no band of the picture is left black.
+TEST_F(LoadingTest, FlownHighTheViewPastTheGroundShowsSkyNotABlackBand)
+{
+    engine.run(20);
+    ASSERT_TRUE(game->isLoaded()) << engine.log.all();
+    game->getCamera()->setPosition(glm::vec4(0.0f, 60.0f, -6.0f, 1.0f));
+    engine.run(3);
+    uint32_t width = 0;
+    const std::vector<uint32_t> picture = cModuleEngine::readTarget(engine.renderTarget, &width);
+    ASSERT_GT(width, 0u);
+    // The surface may be taller than the picture drawn into its top.
+    const size_t height = std::min<size_t>(picture.size() / width, engine.renderTarget->getHeight());
+    int blackRows = 0;
+    for (size_t y = 0; y < height; ++y) {
+        uint32_t black = 0;
+        for (uint32_t x = 0; x < width; ++x)
+            black += (picture[y * width + x] & 0xF0F0F0u) == 0 ? 1u : 0u;
+        blackRows += black > width / 2 ? 1 : 0;
+    }
+    if (blackRows > 0) {
+        const char* binary = std::getenv("KV_BINARY_DIR");
+        cModuleEngine::savePicture(picture, width, std::string(binary ? binary : ".") + "/loading-test-flown-high.ppm");
+    }
+    EXPECT_EQ(blackRows, 0) << "of " << height << " rows";
 }
 
 } // namespace cLoadingTestTests
