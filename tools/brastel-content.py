@@ -1006,16 +1006,20 @@ def main():
     material("line", shader="flat", diffuse=(1.0, 0.95, 0.6), comment="The level edge.")
     material("line_capture", shader="flat", diffuse=(1, 0.15, 0.1), comment="The player's capture line.")
     game_objects()
-    # Territory 1: one castle right of the middle. Territory 2: two castles and a green dragon.
-    level("level01_1", [(700, 420, 860, 540)], 0, (512, AREA_MIN[1]))
+    # The castles hold only monsters whose notes the player has read on every way over the map
+    # there: the first castle's notes introduce towers and the green dragon, territory 4's the
+    # bone dragon, 5's the blood bat, 8's the ancient tower, 7's or 8's the black dragon, and
+    # 12's Letsarb (the catapult has no note).
+    # Territory 1: one castle right of the middle, a tower on either side of the line up from the
+    # start, and a green dragon over the castle's side.
+    level("level01_1", [(700, 420, 860, 540)], 0, (512, AREA_MIN[1]), dragons=[(820, 640)],
+          actors=[("tower0", "tower.kvo", 260, 560, None), ("tower1", "tower.kvo", 640, 280, None)])
     level("level02_1", [(150, 300, 290, 400), (640, 560, 780, 660)], 1, (AREA_MIN[0], 440), dragons=[(560, 420)])
-    # Territory 3: towers, an ancient tower, a catapult with its trigger, a black and a bone
-    # dragon and a blood bat.
+    # Territory 3: towers, a catapult with its trigger and a green dragon.
     level("level03_1", [(460, 560, 600, 660)], 2, (AREA_MIN[0], 250), actors=[
         ("tower0", "tower.kvo", 300, 600, None), ("tower1", "tower.kvo", 800, 300, None),
-        ("game/tower2.kvo", "tower2.kvo", 750, 620, None), ("catapult0", "catapult.kvo", 200, 300, None),
-        ("trigger0", "trigger.kvo", 120, 220, "triggers"), ("dragon_black0", "dragon_black.kvo", 600, 420, None),
-        ("dragon_bone0", "dragon_bone.kvo", 400, 300, None), ("bat0", "ellenseg2.kvo", 500, 400, None)])
+        ("tower2", "tower.kvo", 750, 620, None), ("catapult0", "catapult.kvo", 200, 300, None),
+        ("trigger0", "trigger.kvo", 120, 220, "triggers"), ("dragon_green0", "dragon_green.kvo", 500, 400, None)])
     # Territory 4, whose castle introduces the bone dragon.
     level("level04_1", [(460, 560, 600, 660)], 3, (AREA_MIN[0], 250),
           actors=[("dragon_bone0", "dragon_bone.kvo", 600, 400, None), ("tower0", "tower.kvo", 250, 450, None)])

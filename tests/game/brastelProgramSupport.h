@@ -4,6 +4,7 @@
 // content and the program copied into a folder of their own with a player, "Tester", who plays
 // in a window; the colours its pictures are told by; and the player's knight found in a picture.
 
+#include "brastelLevelCopy.h"
 #include "programOnDisplay.h"
 #include "runningProgram.h"
 #include "xvfbDisplay.h"
@@ -93,10 +94,12 @@ inline bool knightAt(const cXvfbDisplay::tShot& shot, float& x, float& y)
 
 // The game in a folder of its own with a player, "Tester", who plays in a window, started on a
 // display of its own with the arguments. `prepare` may change the profile before the start;
-// with `hearSound` the program writes what it plays into "heard.wav" in its folder.
+// with `hearSound` the program writes what it plays into "heard.wav" in its folder; a level named
+// in `withoutMonsters` is played without its towers and dragons.
 struct tBrastelRun {
     explicit tBrastelRun(std::vector<std::string> arguments, bool tutorialSeen = true,
-                         const std::function<void(cBrastelProfile&)>& prepare = {}, bool hearSound = false)
+                         const std::function<void(cBrastelProfile&)>& prepare = {}, bool hearSound = false,
+                         const char* withoutMonsters = nullptr)
         : display(1920, 1080)
     {
         cTempFolder& folder = local.tmp;
@@ -118,6 +121,8 @@ struct tBrastelRun {
             if (prepare)
                 prepare(profile);
         }
+        if (withoutMonsters)
+            removeMonstersFrom((folder / withoutMonsters).c_str());
         std::vector<std::string> launcher;
         if (hearSound) {
             heard = folder.path + "/heard.wav";

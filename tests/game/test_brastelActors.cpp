@@ -1,7 +1,9 @@
-// The first castle game's towers, catapult and dragons on one small level ("level03_1": two
-// towers, an ancient tower, a catapult with its trigger, a black and a bone dragon), played
-// headless from "-loadLevel" in frames of 0.1 s. The player starts on the left edge at y 250;
-// Right held draws a line across the field that captures the part below it with the trigger.
+// The first castle game's towers, catapult and dragons on one small level (the fixture
+// "fixtures/brastel/actors.kvl" in place of the third territory's castle: two towers, an ancient
+// tower, a catapult with its trigger, a black and a bone dragon and a blood bat on that castle's
+// picture), played headless from "-loadLevel" in frames of 0.1 s. The player starts on the left
+// edge at y 250; Right held draws a line across the field that captures the part below it with
+// the trigger.
 
 #include "brastelTestSupport.h"
 
@@ -23,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace brastelActorsTests {
@@ -79,6 +84,9 @@ protected:
     tRules* start(cBrastel& game, int32_t difficulty, bool keepBat = false)
     {
         createPlayer(difficulty);
+        const char* source = std::getenv("KV_SOURCE_DIR");
+        std::filesystem::copy_file(std::string(source ? source : ".") + "/tests/game/fixtures/brastel/actors.kvl",
+                                   "levels/level03_1.kvl", std::filesystem::copy_options::overwrite_existing);
         kvSrand(7);
         game.init(LEVEL_3, engine.perspective, engine.view);
         engine.passes(2);

@@ -3,6 +3,7 @@
 // the rules count the mask pixels, score by difficulty, unlock an achievement and win; the
 // continue call-back then picks the map or the territory's next castle.
 
+#include "brastelLevelCopy.h"
 #include "brastelTestSupport.h"
 
 #include "engine/base/ITexture.h"
@@ -144,6 +145,8 @@ TEST_F(BrastelPlay, ALineAcrossTheFieldCapturesTheCastleScoresByDifficultyAndWin
         int32_t difficulty;
         float multiplier;
     } cases[] = {{0, 1.0f}, {3, 3.0f}};
+    // The capture and its score alone: the castle's towers and dragon are taken out of the copy.
+    ASSERT_TRUE(removeMonstersFrom("levels/level01_1.kvl"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         std::filesystem::remove("profiles.dat");
@@ -241,13 +244,13 @@ TEST_F(BrastelPlay, TheContinueCallBackChoosesTheMapOrTheNextCastle)
 
 // Every castle of territories 5 to 12 has its level, and each is won by one straight line from
 // where the knight starts, walked away from its edge with SPACE held (the game's own key that
-// keeps the knight from harm): a player reaches the final win by play. (The first four
-// territories' castles, where the game introduces its monsters, ask for more than one line.)
+// keeps the knight from harm): a player reaches the final win by play. So is the first castle,
+// past its towers and dragon. (The castles of territories 2 to 4 ask for more than one line.)
 TEST_F(BrastelPlay, EveryLaterCastleHasALevelWonByOneLineFromItsStart)
 {
     createPlayer(0);
     int levels = 0;
-    for (uint8_t territory = 4; territory < 12; ++territory)
+    for (uint8_t territory = 0; territory < 12; territory = territory == 0 ? 4 : territory + 1)
         for (uint8_t castle = 0; castle < cBrastelProfile::getNumTerritoryCastles(territory); ++castle) {
             char file[64];
             cBrastelMenuScript::levelFileName(territory, castle, file, sizeof(file));
@@ -269,7 +272,7 @@ TEST_F(BrastelPlay, EveryLaterCastleHasALevelWonByOneLineFromItsStart)
                 return hud(game)->dialogType == tHud::DIALOG_WIN;
             }, 600)) << "not won";
         }
-    EXPECT_EQ(levels, 18);
+    EXPECT_EQ(levels, 19);
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
     EXPECT_EQ(engine.log.count("Failed to load"), 0) << engine.log.all();
 }

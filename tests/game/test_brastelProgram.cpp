@@ -25,7 +25,9 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
 {
     // A player in a window who has seen the tutorial: the new-game button leads to the map.
     // With the crash report, which unmasks the floating-point exceptions for the engine's code.
-    tBrastelRun run({"-report"});
+    // The castle's towers and dragon are taken out: this is the way through the menus to a
+    // capture, not a fight.
+    tBrastelRun run({"-report"}, true, {}, false, "levels/level01_1.kvl");
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     cXvfbDisplay& display = run.display;

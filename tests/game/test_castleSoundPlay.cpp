@@ -5,6 +5,7 @@
 
 #include "brastel2TestSupport.h"
 #include "brastel3TestSupport.h"
+#include "brastelLevelCopy.h"
 #include "brastelTestSupport.h"
 
 #include "engine/game/brastel/cBrastelProfile.h"
@@ -106,9 +107,11 @@ TEST_F(BrastelSound, TheLevelsMusicAndACaptureAreHeard)
         EXPECT_GT(output.level(2.0f), HEARD) << "music";
     }
     {
-        // The music at nothing: a capture alone makes the sound.
+        // The music at nothing: a capture alone makes the sound (the castle's towers, which
+        // would shoot at the line, taken out of the copy).
         cLoopbackSound output;
         createBrastelPlayer(0);
+        ASSERT_TRUE(removeMonstersFrom("levels/level01_1.kvl"));
         cBrastel game;
         game.init("kovrane -loadLevel levels/level01_1.kvl", engine.perspective, engine.view);
         engine.passes(2);
