@@ -663,6 +663,11 @@ def map_picture(outlines):
     return picture
 
 
+# The twelve territories' names, written on the map.
+TERRITORY_NAMES = ("Greenhollow", "Oakridge", "Westmarch", "Fenwick", "Stonebridge", "Ashvale", "Redmoor", "Highcross",
+                   "Thornwood", "Eastmere", "Frostgard", "Dragonspire")
+
+
 def menu():
     outlines = territory_outlines()
     castle.save_picture("menu/map.tga", map_picture(outlines))
@@ -712,7 +717,8 @@ def menu():
         fields.rect(width, top + width, 64 - width, top + 64 - width, fill + (255,))
     castle.save_picture("menu/profile_field.tga", fields)
     material("/menu/profile_field", "menu/profile_field.tga")
-    obj("/menu/profile_field.kvo", kvo_quad("/menu/profile_field", 260, 48, 1.0, 0.25))
+    # Wide enough for the longest caption, "(create a new profile)".
+    obj("/menu/profile_field.kvo", kvo_quad("/menu/profile_field", 320, 48, 1.0, 0.25))
     # The Sir and Lady boxes, empty and ticked.
     for name, ticked in (("checkbox", False), ("checkbox_checked", True)):
         box = Picture(32, 32, CLEAR)
@@ -758,6 +764,8 @@ def menu():
     for i, points in enumerate(outlines):
         cx = sum(p[0] for p in points) / len(points)
         cy = sum(p[1] for p in points) / len(points)
+        # The territory's name above its halberd, clear of the crowns below it.
+        t += text_frame("map_name%d" % i, cx, cy + 30, 10, 0.75)
         t += instance("territoryButton%d" % i, "/menu", "hotspot.kvo", cx, cy, 60, group="map")
         t += instance("map_territory%d_0" % i, "/menu", "conquered.kvo", cx, cy, 50, group="map")
         t += instance("map_halberd%d_0" % i, "/menu", "halberd.kvo", cx + 20, cy, 50, group="map")
@@ -808,7 +816,8 @@ def menu():
         t += instance("tutorialChoice%d" % i, "/menu", "question_button.kvo", 512, 440 - i * 70, 8,
                       group="messageBoxSelectTutorial")
         t += text_frame("tutorialChoice%d_text" % i, 512, 440 - i * 70, 7, 1.0)
-    t += text_frame("tutorial_question", 512, 510, 7, 1.2)
+    # The question's size leaves a margin inside the panel's frame on either side.
+    t += text_frame("tutorial_question", 512, 510, 7, 1.0)
     for i in range(15):
         t += text_frame("final_win_%d" % i, 512, 368 - i * 45, 10, 1.0)
     # Narrow enough to stay inside the window. Its caption is drawn into its picture: the page's
@@ -929,9 +938,11 @@ def menu():
     buttons = "".join(
         '\t<item id="territory%d" object="territoryButton%d" script="brastelTerritoryButtonScript"%s onClick="runSequence(\'startTerritory\')" onKey="handleKeyEvent()" />\n'
         % (i, i, ' initItem=""' if i == 0 else "") for i in range(12))
+    names = "".join('\t<label font="BASKVILL" object="map_name%d" align="middle" colorR="0.27" colorG="0.16" '
+                    'colorB="0.06">%s</label>\n' % (i, name) for i, name in enumerate(TERRITORY_NAMES))
     pages["map"] = (
         '<page id="map" groupName="map" source="levels/menu.kvl" script="brastelMapPageScript">\n'
-        + buttons +
+        + names + buttons +
         '\t<item id="map_back" object="mapBack" backItem="" ' + lit + ' ' + choice("toMainMenu") + ' onKey="backButtonOnKey()">\n'
         '\t\t<label font="Tahomabd" object="mapBack_text" align="middle">Menu</label>\n\t</item>\n'
         '</page>\n')

@@ -87,14 +87,14 @@ TEST(BrastelMenuProgram, MovesAndChoicesOnTheMainMenuOptionsAndPlayersPagesAreHe
     ASSERT_TRUE(key(XK_Down, "menu_move", optionsPage));
     ASSERT_TRUE(key(XK_Escape, "menu_select", mainMenu)) << "Escape back to the main menu";
     // The players page: its fields, the chosen one and the free one after it.
-    const auto playersPage = [](const cXvfbDisplay::tShot& s) { return golden(s.at(390, HEIGHT - 560)); };
+    const auto playersPage = [](const cXvfbDisplay::tShot& s) { return golden(s.at(365, HEIGHT - 560)); };
     clicks.emplace_back(run.heardSoFar(), "menu_select");
     ASSERT_TRUE(run.display.click(run.window, 512, HEIGHT - 260));
     ASSERT_TRUE(run.shows(playersPage)) << "a click on Players";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     keep(run.shot, "menu-2-players");
     ASSERT_TRUE(key(XK_Down, "menu_move", playersPage));
-    ASSERT_TRUE(key(XK_Escape, "menu_select", [](const cXvfbDisplay::tShot& s) { return !golden(s.at(390, HEIGHT - 560)); }))
+    ASSERT_TRUE(key(XK_Escape, "menu_select", [](const cXvfbDisplay::tShot& s) { return !golden(s.at(365, HEIGHT - 560)); }))
         << "Escape on the players page";
     ASSERT_TRUE(run.closeWithAltF4()) << run.program->text;
     EXPECT_EQ(run.program->exitCode, 0) << run.program->text;

@@ -217,7 +217,7 @@ TEST(BrastelProgram, ThePlayersPageShowsThePlayersAndTheFreeFieldOnly)
     // Fields 56 apart down from y 208 (window pixels); the frame's left side, then the inside
     // under the caption.
     auto fieldY = [](int i) { return HEIGHT - 560 + 56 * i; };
-    constexpr int FRAME_X = 390, INSIDE_X = 400;
+    constexpr int FRAME_X = 365, INSIDE_X = 400;
     int tries = 0;
     const bool seen = run.shows([&](const cXvfbDisplay::tShot& s) {
         if (tries++ % 20 == 0)
