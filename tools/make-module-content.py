@@ -574,6 +574,8 @@ def level_01():
     part("blocks", blocks_for_walking)
 
     def cones(m):
+        # Markers along the track's right edge. They have no physics body: a fixed spike of 0.85 m
+        # under a wheel put a car turning sharply to the right on its side.
         m.uv_area = blocks["stripes"]
         for i in range(5):
             cylinder(m, "arena", (25 + 4 * i, 0, 4), 0.3, 0.05, segments=8, roof=0.8)
@@ -585,9 +587,10 @@ def level_01():
     items = [instance("sky", "/level_01", "sky.kvo", (0, 0, -30))]
     for name in ("ground", "walls", "ramp", "blocks", "cones"):
         items.append(instance(name, "/level_01", name + ".kvo", (0, 0, 0)))
-        # The same shapes as the physics world's static bodies.
-        items.append(instance("coll_" + name + ("_ground" if name == "ground" else ""), "/level_01",
-                              name + ".kvo", (0, 0, 0)))
+        # The same shapes as the physics world's static bodies (the cones are drawn only).
+        if name != "cones":
+            items.append(instance("coll_" + name + ("_ground" if name == "ground" else ""), "/level_01",
+                                  name + ".kvo", (0, 0, 0)))
     items.append('\t\t<instance name="car_start">\n\t\t\t<frame time="0">\n'
                  '\t\t\t\t<position x="-30" y="0.5" z="10" />\n'
                  '\t\t\t\t<rotation _11="1" _12="0" _13="0" _21="0" _22="1" _23="0" _31="0" _32="0" _33="1" />\n'

@@ -152,6 +152,53 @@ TEST_F(Solwind2, ASharpTurnAtSpeedOnTheTrackKeepsTheCarLevel)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// From the start, after 4.5 to 5.3 seconds of full throttle along the track, one sharp turn held
+// for two seconds, to the left (+z, open grass) or to the right (-z, over the cones that mark the
+// track's right edge, towards the ramp): the car stays on its four wheels on the test ground as
+// shipped.
+struct tSharpTurn {
+    SDL_Scancode turn;
+    int throttlePasses;  // at 30 a second
+};
+
+class Solwind2SharpTurn : public Solwind2, public ::testing::WithParamInterface<tSharpTurn> {};
+
+TEST_P(Solwind2SharpTurn, KeepsTheCarLevel)
+{
+    if (auto* renderer = kernelSingleton<IRender>(ClassID::RENDER))
+        for (int target : {cSolwind2::TARGET_MAIN, cSolwind2::TARGET_SHADOW, cSolwind2::TARGET_DEPTH})
+            renderer->resizeRenderTarget(game->getTarget(target), 0, 0, 64, 48);
+    IScriptEnvironment* car = game->getCarControl()->getEnvironment();
+    const float* speed = static_cast<const float*>(car->getParameter("carSpeed"));
+    engine.run(15);
+    const float groundHeight = matrixOf(chassis())[3].y;
+    hold(SDL_SCANCODE_UP, true);
+    engine.run(GetParam().throttlePasses);
+    EXPECT_GT(*speed, 10.0f) << "at speed";
+    const glm::mat4 turnedAt = matrixOf(chassis());
+    hold(GetParam().turn, true);
+    float leastUp = 1.0f, highest = groundHeight;
+    glm::vec4 where(0.0f);
+    engine.run(60, [&](int) {
+        const glm::mat4 m = matrixOf(chassis());
+        if (m[1].y < leastUp)
+            where = m[3];
+        leastUp = std::min(leastUp, m[1].y);
+        highest = std::max(highest, m[3].y);
+    });
+    hold(GetParam().turn, false);
+    hold(SDL_SCANCODE_UP, false);
+    EXPECT_GT(leastUp, std::cos(glm::radians(5.0f)))
+        << "leaning at (" << where.x << ", " << where.z << "), turned at x " << turnedAt[3].x;
+    EXPECT_LT(highest, groundHeight + 0.1f) << "lifted, turned at x " << turnedAt[3].x;
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWaysAlongTheTrack, Solwind2SharpTurn,
+                         ::testing::Values(tSharpTurn{SDL_SCANCODE_RIGHT, 135}, tSharpTurn{SDL_SCANCODE_RIGHT, 150},
+                                           tSharpTurn{SDL_SCANCODE_RIGHT, 160}, tSharpTurn{SDL_SCANCODE_LEFT, 135},
+                                           tSharpTurn{SDL_SCANCODE_LEFT, 150}, tSharpTurn{SDL_SCANCODE_LEFT, 160}));
+
 TEST_F(Solwind2, SmokeAndSkidMarksShowWhileTheirWheelIsSwitchedOn)
 {
     // The car's script leaves these two switches to the test.
