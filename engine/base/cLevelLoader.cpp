@@ -7,16 +7,9 @@
 #include "engine/kernel/cKernel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
-
-IXmlProcessor* parseLevelFile(const char* fileName)
-{
-    auto* processor = gKernel ? dynamic_cast<IXmlProcessor*>(gKernel->get(ClassID::XML_PROCESSOR)) : nullptr;
-    if (processor && fileName)
-        processor->parseFromFile(fileName);
-    return processor;
-}
 
 cLevel* newLevelObject()
 {
@@ -29,6 +22,19 @@ cDependencyGraph* levelLoaderGraph()
 }
 
 } // namespace
+
+IXmlProcessor* cLevelLoader::parseLevelFile(const char* fileName)
+{
+    auto* processor = gKernel ? dynamic_cast<IXmlProcessor*>(gKernel->get(ClassID::XML_PROCESSOR)) : nullptr;
+    if (!processor || !fileName)
+        return processor;
+    processor->parseFromFile(fileName);
+    // A file of other bytes, or cut before its level element, holds nothing a level can read.
+    IXmlProcessor::IXmlNode* root = processor->getRootNode();
+    if (!root || !root->getName() || std::strcmp(root->getName(), "level") != 0)
+        LOG_WRN(BASE, "Level file <%s> holds no level: it is missing or damaged.", fileName);
+    return processor;
+}
 
 cLevelLoader::cLevelLoader()
 {

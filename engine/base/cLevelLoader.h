@@ -38,6 +38,9 @@ public:
     // A new level started on the file at once (the caller drives it), or NULL when the file
     // does not parse.
     virtual cLevel* loadLevelNow(const char* fileName, cLevel::tLoadedCallback callback, void* userWord);
+    // The level file parsed by a new XML processor (NULL when none can be made); a file that
+    // holds no level element is named in the log.
+    static IXmlProcessor* parseLevelFile(const char* fileName);
     // Empties and deletes a level made by queueLevel; a request of it still queued is dropped.
     virtual void removeLevel(cLevel* level);
 

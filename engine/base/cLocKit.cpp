@@ -42,8 +42,11 @@ void cLocKit::loadLanguageFile(const char* path)
     unsigned lineNumber = 0;
     unsigned withoutTab = 0;
     bool complete = false;
+    // Whether the last line read ended without its line feed: the file may be cut short.
+    bool lastLineOpen = false;
     while (readChunk(file, line, sizeof(line), &complete)) {
         ++lineNumber;
+        lastLineOpen = !complete && line[0] != '\0';
         if (!complete && !file->isEof()) {
             // A line that does not fit is refused whole: its rest would otherwise come back as
             // an entry of its own.
@@ -72,6 +75,8 @@ void cLocKit::loadLanguageFile(const char* path)
     if (withoutTab > 0)
         LOG_WRN(BASE, "Language file <%s>: %u lines without a tab between name and text are ignored.", path,
                 withoutTab);
+    if (lastLineOpen)
+        LOG_WRN(BASE, "Language file <%s> ends inside its line %u: it may be cut short.", path, lineNumber);
 }
 
 const char* cLocKit::getLocText(const char* refname)

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -307,6 +308,89 @@ TEST(CindervaleProgram, AMenuFileMendedWithItsOldTimeStartsTheGameAfterADamagedO
     ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
+}
+
+// A handful of the files the game reads on its way to the menu (a car's handling, the menu's
+// environment, the language file, a menu object, the pointer's picture), damaged together, cut
+// short and then of random bytes: with the crash report on, the game names each, opens its
+// window and ends normally, writing no twin of a damaged settings file. Put back with their old
+// times, as a copy that keeps the time does, the files start the game to its menu as before,
+// the settings files read whole (their twins written again).
+TEST(CindervaleProgram, DamagedContentFilesAreNamedAndTheMendedOnesStartTheGameAsBefore)
+{
+    const struct {
+        const char* file;
+        const char* named; // as the log names it, whichever separator it writes
+        bool keyFile;
+    } FILES[] = {
+        {"ini/cars/DETROIT_Raptor.ini", "DETROIT_Raptor.ini", true},
+        {"ini/environment/menu.ini", "menu.ini", true},
+        {"english.lang", "english.lang", false},
+        {"objects/levels/menu/button.kvo", "button.kvo", false},
+        {"textures/custom/cursor.tga", "cursor.tga", false},
+    };
+    cProgramOnDisplay run("initCindervale", "data/cindervale");
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    std::vector<std::string> good;
+    for (const auto& f : FILES)
+        good.push_back(run.folder.read(f.file));
+    // Runs the game with the arguments until the condition holds and closes its window: false
+    // when it ends before or does not end by itself with exit code 0.
+    auto runUntil = [&](std::vector<std::string> arguments, const std::function<bool()>& condition) {
+        run.program = std::make_unique<cRunningProgram>(run.folder.path, run.display.name, std::move(arguments));
+        cRunningProgram& program = *run.program;
+        if (!waitFor([&] { return program.poll() || (condition() && (run.window = run.display.findWindow("Torvex"))); }, 90) ||
+            program.poll())
+            return false;
+        run.display.closeWindow(run.window);
+        return waitFor([&] { return program.poll(); }) && program.exitCode == 0;
+    };
+
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut short" : "random bytes");
+        uint32_t seed = 83;
+        for (size_t i = 0; i < std::size(FILES); ++i) {
+            std::string damaged = good[i];
+            if (!cut) {
+                for (char& byte : damaged)
+                    byte = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
+            } else if (FILES[i].keyFile) {
+                // One letter into the key of the line at the middle.
+                const size_t line = damaged.find('\n', damaged.size() / 2) + 1;
+                damaged.resize(line + 1);
+            } else {
+                damaged.resize(damaged.size() / 2);
+            }
+            run.folder.write(FILES[i].file, damaged);
+        }
+        // Each named, its window up.
+        const bool reached = runUntil({"-report"}, [&] {
+            for (const auto& f : FILES)
+                if (run.program->count(f.named) == 0)
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(reached) << run.output();
+        for (const auto& f : FILES)
+            EXPECT_GT(run.program->count(f.named), 0) << f.file << " not named\n" << run.output();
+        EXPECT_EQ(run.program->count("crash report"), 0) << run.output();
+        EXPECT_FALSE(run.folder.exists("ini/cars/DETROIT_Raptor.dat"));
+        EXPECT_FALSE(run.folder.exists("ini/environment/menu.dat"));
+    }
+
+    for (size_t i = 0; i < std::size(FILES); ++i) {
+        const std::filesystem::path path = run.folder / FILES[i].file;
+        const auto time = std::filesystem::last_write_time(path) - std::chrono::hours(24);
+        run.folder.write(FILES[i].file, good[i]);
+        std::filesystem::last_write_time(path, time);
+    }
+    // The menu's first page: its car and objects are made by then.
+    const bool reached = runUntil({"-autousertest", "-report"}, [&] { return run.program->count("Active page: MainMenu") > 0; });
+    EXPECT_TRUE(reached) << run.output();
+    EXPECT_TRUE(run.folder.exists("ini/cars/DETROIT_Raptor.dat"));
+    EXPECT_TRUE(run.folder.exists("ini/environment/menu.dat"));
+    EXPECT_EQ(run.program->count("crash report"), 0) << run.output();
 }
 
 // A damaged "profiles.dat" is not lost: its bytes are kept beside the fresh file the game writes,

@@ -74,6 +74,18 @@ TEST(LocKit, TheFirstTextOfANameStaysAndMissingNamesAnswerThemselvesReportedOnce
     EXPECT_TRUE(log.contains("ASSERT refname != NULL"));
 }
 
+// A last line without its line feed is used, and the file named: it may have been cut short.
+TEST(LocKit, AFileEndingInsideItsLastLineIsNamed)
+{
+    cFileTestKernel kernel;
+    cCaptureLog log;
+    kernel.tmp.write("cut.txt", "HELLO\tHello\nBYE\tBy");
+    cLocKit kit;
+    kit.loadLanguageFile("cut.txt");
+    EXPECT_STREQ(kit.getLocText("BYE"), "By");
+    EXPECT_TRUE(log.contains("Language file <cut.txt> ends inside its line 2: it may be cut short.")) << log.all();
+}
+
 TEST(LocKit, MissingFilesAndOverLongLinesAreRefusedWithAWarning)
 {
     cFileTestKernel kernel;
