@@ -105,6 +105,7 @@ TEST(BrastelTutorialProgram, PlayedFromItsFirstMessageToItsLastWithTheKeys)
     run.display.movePointer(run.window, 1000, 20);
     run.press(XK_Return);
     ASSERT_TRUE(run.shows([](const cXvfbDisplay::tShot& s) { return paper(s.at(512, 300)); })) << "the question";
+    keep(run.shot, "tutorial-question");
     run.press(XK_Return);
     ASSERT_TRUE(waitFor([&] { return program.count("Level <levels/tutorial.kvl> started.") > 0 || program.poll(); }))
         << program.text;
