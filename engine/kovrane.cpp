@@ -2,6 +2,7 @@
 #include "engine/application/cToolMain.h"
 #include "engine/implementation/kernel/cMain.h"
 #include "engine/kernel/startup.h"
+#include "platform/system/platformSystem.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ void launch(const tStartupDecision& decision, const char* commandLine)
 
 int main(int argc, char** argv)
 {
+    // Every writer checks what it wrote: a file grown past the size limit is one more failed write.
+    platform::failWritesPastTheFileSizeLimit();
     const std::string commandLine = joinCommandLine(argc, argv);
     return startupMain(commandLine.c_str(), launch);
 }

@@ -12,6 +12,7 @@
 #include "platform/files/platformFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,14 +65,33 @@ std::string nextWord(const char*& at, size_t maxLength)
     return word;
 }
 
+// Why the path cannot be read as a source ("a folder, not a file", "No such file or
+// directory", "Permission denied"); empty when it opens.
+std::string unreadableBecause(const char* path)
+{
+    if (platform::isDirectory(path))
+        return "a folder, not a file";
+    errno = 0;
+    FILE* file = platform::openFile(path, "rb");
+    if (!file)
+        return systemErrorText(errno);
+    std::fclose(file);
+    return std::string();
+}
+
 // Writes the file through a twin beside it: the place holds either the old file or the whole
 // new one, and a file that does not come out right leaves nothing. write answers whether the
-// twin was written and reads back.
-bool writeBeside(const char* destination, const std::function<bool(const char* twin)>& write)
+// twin was written and reads back; cause takes why the file was not written.
+bool writeBeside(const char* destination, const std::function<bool(const char* twin)>& write, std::string& cause)
 {
     const std::string twin = std::string(destination) + ".converting";
     platform::deleteFile(twin.c_str());
-    const bool written = write(twin.c_str()) && platform::renameFile(twin.c_str(), destination);
+    bool written = write(twin.c_str());
+    errno = 0;
+    if (written && !platform::renameFile(twin.c_str(), destination)) {
+        cause = std::string("not moved in: ") + systemErrorText(errno);
+        written = false;
+    }
     platform::deleteFile(twin.c_str());
     return written;
 }
@@ -102,21 +122,33 @@ int cKvo2KvbConverter::convert(const char* source, const char* destination)
         LOG_ERR(APPLICATION, "The destination <%s> is the source: nothing written.", destination);
         return 1;
     }
+    if (const std::string why = unreadableBecause(source); !why.empty()) {
+        LOG_ERR(APPLICATION, "Failed to read <%s> (%s): no kvb written.", source, why.c_str());
+        return 1;
+    }
+    if (platform::isDirectory(destination)) {
+        LOG_ERR(APPLICATION, "The destination <%s> is a folder, not a file: nothing written.", destination);
+        return 1;
+    }
     // A kvo that does not load writes no kvb: the error geometry is no conversion.
     tKvoObjectData* data = kvoLoader->load(source);
     if (!data) {
         LOG_ERR(APPLICATION, "Failed to load <%s>: no kvb written.", source);
         return 1;
     }
+    std::string cause = "it does not read back";
     const bool written = writeBeside(destination, [&](const char* twin) {
-        kvbLoader->save(data, twin);
+        if (!kvbLoader->save(data, twin)) {
+            cause = systemErrorText(errno);
+            return false;
+        }
         tKvoObjectData* readBack = kvbLoader->load(twin);
         destroyKvoObjectData(readBack);
         return readBack != nullptr;
-    });
+    }, cause);
     destroyKvoObjectData(data);
     if (!written) {
-        LOG_ERR(APPLICATION, "Failed to write <%s>.", destination);
+        LOG_ERR(APPLICATION, "Failed to write <%s> (%s): no kvb written.", destination, cause.c_str());
         return 1;
     }
     return 0;
@@ -163,7 +195,11 @@ int cIni2DatConverter::convert(const char* source)
     // The reader says nothing of a file that does not open but a warning, and reads what it can
     // of a damaged one: look first, and convert only a whole configuration.
     auto* files = gKernel->getInstance<IFileManager>(ClassID::FILE_MANAGER);
-    cBinaryFile* file = files && !platform::isDirectory(source) ? files->openBinaryFile(source, IFile::READ) : nullptr;
+    if (const std::string why = unreadableBecause(source); !why.empty()) {
+        LOG_ERR(APPLICATION, "Failed to read <%s> (%s): no data file written.", source, why.c_str());
+        return 1;
+    }
+    cBinaryFile* file = files ? files->openBinaryFile(source, IFile::READ) : nullptr;
     if (!file) {
         LOG_ERR(APPLICATION, "Failed to read <%s>: no data file written.", source);
         return 1;
@@ -187,10 +223,12 @@ int cIni2DatConverter::convert(const char* source)
     // and moved in once whole: a data file that was there and is still the same was not replaced.
     const int64_t before = files->getFileTimeNanoseconds(twin.c_str());
     reader->load(source, true);
+    const std::string fault = reader->getTwinFault();
     releaseObject(reader);
     const int64_t after = files->getFileTimeNanoseconds(twin.c_str());
     if (after == -1 || after == before) {
-        LOG_ERR(APPLICATION, "No data file written for <%s>.", source);
+        LOG_ERR(APPLICATION, "No data file written for <%s>: %s.", source,
+                fault.empty() ? "the data file did not change" : fault.c_str());
         return 1;
     }
     return 0;

@@ -274,18 +274,22 @@ float cAnimCurve::getMaxTime()
     return maxTime;
 }
 
-void cAnimCurve::save(const char* fileName)
+bool cAnimCurve::save(const char* fileName)
 {
-    FILE* file = platform::openFile(fileName, "w");
-    if (!file)
-        return;
+    std::string text;
+    char line[256];
     for (uint32_t c = 0; c < NUM_CHANNELS; ++c) {
-        std::fprintf(file, c == 0 ? "%s: %d\n\n" : "\n\n%s: %d\n\n", kHeaderNames[c], static_cast<int>(nPoint[c]));
-        for (uint32_t i = 0; i < nPoint[c]; ++i)
-            std::fprintf(file, "%f: %f\n", static_cast<double>(pointTime[c][i]),
-                         static_cast<double>(pointValue[c][i]));
+        std::snprintf(line, sizeof(line), c == 0 ? "%s: %d\n\n" : "\n\n%s: %d\n\n", kHeaderNames[c],
+                      static_cast<int>(nPoint[c]));
+        text += line;
+        for (uint32_t i = 0; i < nPoint[c]; ++i) {
+            std::snprintf(line, sizeof(line), "%f: %f\n", static_cast<double>(pointTime[c][i]),
+                          static_cast<double>(pointValue[c][i]));
+            text += line;
+        }
     }
-    std::fclose(file);
+    // A curve cut short would load as another curve: none is left.
+    return fileName && platform::writeWholeFile(fileName, text.data(), text.size());
 }
 
 void cAnimCurve::load(const char* fileName)

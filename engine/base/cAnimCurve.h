@@ -46,8 +46,9 @@ public:
     virtual void getPointValues(uint32_t id, float values[NUM_CHANNELS]);
     // The last time of the position and Euler channels (not the quaternion), at least 0.
     virtual float getMaxTime();
-    // Text file; the rotation kind is not stored. Nothing happens when it does not open.
-    virtual void save(const char* fileName);
+    // Text file; the rotation kind is not stored. False when it does not open or is not written
+    // whole (a file cut short is removed; errno tells why).
+    virtual bool save(const char* fileName);
     // Replaces every channel with the file's points. A damaged file is refused as a whole
     // (reported) and the curve stays as it was; nothing happens when it does not open.
     virtual void load(const char* fileName);

@@ -8,11 +8,13 @@
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "platform/files/platformFiles.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -238,13 +240,10 @@ bool cAnimCurveEditor::saveCurve()
     }
     if (!curve)
         return false;
-    curve->save(fileName);
-    FILE* written = platform::openFile(fileName, "r");
-    if (!written) {
-        setFailedStatus(std::string("Failed to save anim to <") + fileName + ">!");
+    if (!curve->save(fileName)) {
+        setFailedStatus(std::string("Failed to save anim to <") + fileName + ">! (" + systemErrorText(errno) + ")");
         return false;
     }
-    std::fclose(written);
     setStatus(std::string("Anim saved to <") + fileName + ">!");
     return true;
 }

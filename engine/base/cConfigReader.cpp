@@ -5,6 +5,7 @@
 #include "engine/kernel/kernelHelpers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -256,20 +257,33 @@ void cConfigReader::writeTwin(const char* path, size_t sourceLength)
     // Written beside its place and moved there once whole: a write that fails midway (a full
     // disk) leaves the twin that was there, or none, never a part of one.
     const std::string writing = twin + ".writing";
+    errno = 0;
     cBinaryFile* file = files->openBinaryFile(writing.c_str(), IFile::WRITE);
-    if (!file)
+    if (!file) {
+        // Read-only game folders are common enough: the twin is only a faster copy, so this says
+        // nothing of its own (the converter asks for the fault).
+        twinFault = "<" + writing + "> cannot be made (" + systemErrorText(errno) + ")";
         return;
+    }
     size_t written = file->write(SCRAMBLED_HEADER, SCRAMBLED_HEADER_LENGTH);
     written += file->write(body.data(), body.size());
+    const int error = file->closeWritten();
     files->closeFile(file);
     const size_t expected = SCRAMBLED_HEADER_LENGTH + body.size();
     int64_t size = -1;
-    if (cBinaryFile* check = written == expected ? files->openBinaryFile(writing.c_str(), IFile::READ) : nullptr) {
+    if (cBinaryFile* check = written == expected && !error ? files->openBinaryFile(writing.c_str(), IFile::READ) : nullptr) {
         size = check->getSize();
         files->closeFile(check);
     }
-    if (size != static_cast<int64_t>(expected) || !files->renameFile(writing.c_str(), twin.c_str())) {
-        LOG_WRN(BASE, "Failed to write <%s>: it stays as it was.", twin.c_str());
+    std::string cause;
+    errno = 0;
+    if (error || size != static_cast<int64_t>(expected))
+        cause = std::string("not written whole: ") + systemErrorText(error ? error : EIO);
+    else if (!files->renameFile(writing.c_str(), twin.c_str()))
+        cause = "<" + writing + "> not moved in: " + systemErrorText(errno);
+    if (!cause.empty()) {
+        twinFault = cause;
+        LOG_WRN(BASE, "Failed to write <%s>: it stays as it was (%s).", twin.c_str(), cause.c_str());
         files->deleteFile(writing.c_str());
     }
 }

@@ -59,6 +59,9 @@ public:
 
     // Leaves the key's value in keyData; false when it is missing or malformed.
     bool findDataForKey(const char* key);
+    // Why the last load wrote no twin ("<ini/x.dat.writing> cannot be made (Permission
+    // denied)"); empty when it wrote one or had none to write.
+    const std::string& getTwinFault() const { return twinFault; }
 
     // XORs the bytes with the key, from key position 0: the same call scrambles and descrambles.
     static void scramble(char* bytes, size_t count);
@@ -95,4 +98,5 @@ private:
     char* filename = nullptr;
     char keyData[MAX_VALUE_LENGTH + 1];
     std::vector<tStringAssignment> assignmentArrays;
+    std::string twinFault;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/cXmlProcessor.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void cGraph::unlink(IGraphNode* from, IGraphNode* to)
         static_cast<cGraphNode*>(from)->unlink(static_cast<cGraphNode*>(to));
 }
 
-void cGraph::saveToKvg(const char* path)
+bool cGraph::saveToKvg(const char* path)
 {
     cXmlProcessor xml;
     xml.setVersion("1.0");
@@ -169,11 +170,15 @@ void cGraph::saveToKvg(const char* path)
     if (!file) {
         LOG_ERR(BASE, "Failed to open file for writing: %s", path ? path : "");
         std::free(text);
-        return;
+        return false;
     }
     file->write(text, std::strlen(text));
+    const int error = file->closeWritten();
     fileManager->closeFile(file);
     std::free(text);
+    if (error)
+        LOG_ERR(BASE, "Failed to write <%s> whole (%s).", path, systemErrorText(error));
+    return error == 0;
 }
 
 void cGraph::copyRelations(cGraph* target, IGraphNode** sourceNodes, uint32_t numSourceNodes, uint32_t firstIndex)

@@ -69,8 +69,9 @@ public:
     void print() override {}
     void echo() override {}
 
-    // Writes the graph as a kvg file through the file manager.
-    virtual void saveToKvg(const char* path);
+    // Writes the graph as a kvg file through the file manager; false (reported) when the file
+    // did not open or was not written whole.
+    virtual bool saveToKvg(const char* path);
     // A new node at the position; answers its index.
     virtual uint32_t addNode(const glm::vec4& position);
     // Cuts every link to and from the node and deletes it; the last node moves into its index.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -453,20 +454,25 @@ tKvoObjectData* cKvbLoader::load(const char* fileName)
     return data;
 }
 
-void cKvbLoader::save(tKvoObjectData* data, const char* fileName)
+bool cKvbLoader::save(tKvoObjectData* data, const char* fileName)
 {
     IFileManager* fileManager = getFileManager();
     if (!fileName || !fileManager)
-        return;
+        return false;
     // An old file is better kept than replaced by an empty one: the level then falls back to
     // the kvo when it is newer.
     if (!data) {
         LOG_ERR(BASE, "No object to save to <%s>!", fileName);
-        return;
+        return false;
     }
+    errno = 0;
     cBinaryFile* file = fileManager->openBinaryFile(fileName, IFile::WRITE);
-    if (!file)
-        return;
+    if (!file) {
+        const int error = errno;
+        LOG_ERR(BASE, "Failed to write <%s>! (%s)", fileName, systemErrorText(error));
+        errno = error;
+        return false;
+    }
 
     std::vector<uint8_t> out(HEADER, HEADER + HEADER_LENGTH);
     const bool collision = std::strstr(fileName, "coll_") != nullptr;
@@ -500,9 +506,14 @@ void cKvbLoader::save(tKvoObjectData* data, const char* fileName)
     }
     putText(out, data->scriptName);
 
-    if (file->write(out.data(), out.size()) != out.size())
-        LOG_ERR(BASE, "Failed to write <%s>!", fileName);
+    file->write(out.data(), out.size());
+    const int error = file->closeWritten();
     fileManager->closeFile(file);
+    if (error) {
+        LOG_ERR(BASE, "Failed to write <%s>! (%s)", fileName, systemErrorText(error));
+        errno = error;
+    }
+    return error == 0;
 }
 
 void writeFlareCentres(cKvoGeometryTightPacked* geometry)

@@ -34,8 +34,9 @@ public:
 
     // Writes the object in the preloaded layout and deletes its geometries: the data must not
     // be used afterwards. Flare surfaces get their quads' centres as normals; other surfaces
-    // their tangents, unless the file name contains "coll_".
-    virtual void save(tKvoObjectData* data, const char* fileName);
+    // their tangents, unless the file name contains "coll_". False (reported) when the file was
+    // not written whole; errno then tells why.
+    virtual bool save(tKvoObjectData* data, const char* fileName);
     // New object data (the caller owns it), or NULL when the file does not open or is damaged:
     // every count and length is checked against the file before anything is built.
     virtual tKvoObjectData* load(const char* fileName);

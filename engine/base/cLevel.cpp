@@ -1841,16 +1841,24 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
     for (size_t i = 0; ok && i < names.size(); ++i) {
         const std::string saving = names[i] + SAVING_SUFFIX;
         files->deleteFile(saving.c_str());
+        bool whole = false;
         if (i == 0) {
             if (cBinaryFile* file = files->openBinaryFile(saving.c_str(), IFile::WRITE)) {
                 file->write(text, std::strlen(text));
+                const int error = file->closeWritten();
                 files->closeFile(file);
+                whole = error == 0;
+                if (error)
+                    LOG_ERR(BASE, "Failed to write <%s> whole (%s).", saving.c_str(), systemErrorText(error));
             }
         } else {
-            graphFiles[i - 1].entry->graph->saveToKvg(saving.c_str());
+            whole = graphFiles[i - 1].entry->graph->saveToKvg(saving.c_str());
         }
-        if (files->getFileTime(saving.c_str()) == -1) {
-            LOG_ERR(BASE, "Failed to open file for writing: %s", names[i].c_str());
+        if (!whole) {
+            // Part of a file (a full disk, a file-size limit) is no file: it goes.
+            if (files->getFileTime(saving.c_str()) == -1)
+                LOG_ERR(BASE, "Failed to open file for writing: %s", names[i].c_str());
+            files->deleteFile(saving.c_str());
             ok = false;
             break;
         }

@@ -10,9 +10,11 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
+#include "engine/kernel/kernelHelpers.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -253,15 +255,20 @@ void cReplaySystem::saveReplayFile()
     if (!KV_ASSERT(BASE, replayFileData != NULL))
         return;
     IFileManager* manager = getFileManager();
+    errno = 0;
     cBinaryFile* file = manager ? manager->openBinaryFile(fileName.c_str(), IFile::WRITE) : nullptr;
     if (!file) {
-        LOG_WRN(BASE, "Failed to save replay to <%s>!", fileName.c_str());
+        LOG_WRN(BASE, "Failed to save replay to <%s>! (%s)", fileName.c_str(), systemErrorText(errno));
         return;
     }
     const bool whole = tReplayFileData::write(file, *replayFileData, headerData);
+    const int error = file->closeWritten();
     manager->closeFile(file);
-    if (!whole)
-        LOG_WRN(BASE, "Failed to save replay to <%s>!", fileName.c_str());
+    if (!whole || error) {
+        // A replay cut short (a full disk, a file-size limit) would only be refused as damaged.
+        LOG_WRN(BASE, "Failed to save replay to <%s>! (%s)", fileName.c_str(), systemErrorText(error ? error : EIO));
+        manager->deleteFile(fileName.c_str());
+    }
 }
 
 void cReplaySystem::setHeaderData(const void* data, int32_t size)

@@ -72,10 +72,15 @@ bool readConfigFileText(const char* filename, std::string& text)
     std::string body = text;
     body.resize(std::max(sourceLength, text.size()) + 1, '\0');
     cConfigReader::scramble(body.data(), body.size());
-    if (cBinaryFile* twin = files->openBinaryFile(("ini_bin\\" + rest + "dat").c_str(), IFile::WRITE)) {
+    const std::string twinName = "ini_bin\\" + rest + "dat";
+    if (cBinaryFile* twin = files->openBinaryFile(twinName.c_str(), IFile::WRITE)) {
         twin->write(cConfigReader::SCRAMBLED_HEADER, cConfigReader::SCRAMBLED_HEADER_LENGTH);
         twin->write(body.data(), body.size());
+        // A twin cut short (a full disk, a file-size limit) would read as another text: none.
+        const bool whole = twin->closeWritten() == 0;
         files->closeFile(twin);
+        if (!whole)
+            files->deleteFile(twinName.c_str());
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/kernel/ILog.h"
 
+#include <cerrno>
 #include <cstring>
 
 // Offsets and positions pass through the runtime's long: 64 bits on the platforms we build for.
@@ -49,6 +50,22 @@ void IFile::close()
     f = nullptr;
 }
 
+int IFile::closeWritten()
+{
+    if (!f)
+        return writeError;
+    errno = 0;
+    if (std::fflush(f) != 0 && !writeError)
+        writeError = errno ? errno : EIO;
+    if (std::ferror(f) && !writeError)
+        writeError = EIO;
+    errno = 0;
+    if (std::fclose(f) != 0 && !writeError)
+        writeError = errno ? errno : EIO;
+    f = nullptr;
+    return writeError;
+}
+
 cWin32TextFile::cWin32TextFile()
 {
     classId = ClassID::TEXT_FILE;
@@ -73,8 +90,9 @@ void cWin32TextFile::writeLine(const char* text)
 {
     if (!f || !KV_ASSERT(KERNEL, text != NULL))
         return;
-    std::fputs(text, f);
-    std::fputs("\r\n", f);
+    errno = 0;
+    if ((std::fputs(text, f) == EOF || std::fputs("\r\n", f) == EOF) && !writeError)
+        writeError = errno ? errno : EIO;
 }
 
 cBinaryFile::cBinaryFile()
@@ -95,15 +113,22 @@ template <class T> size_t readElements(FILE* f, T* values, size_t count)
     return f && values ? std::fread(values, sizeof(T), count, f) : 0;
 }
 
-template <class T> size_t writeElements(FILE* f, const T* values, size_t count)
+// A short write keeps the system's error number of the first failure.
+template <class T> size_t writeElements(FILE* f, int& error, const T* values, size_t count)
 {
-    return f && values ? std::fwrite(values, sizeof(T), count, f) : 0;
+    if (!f || !values)
+        return 0;
+    errno = 0;
+    const size_t written = std::fwrite(values, sizeof(T), count, f);
+    if (written < count && !error)
+        error = errno ? errno : EIO;
+    return written;
 }
 
 } // namespace
 
 size_t cBinaryFile::read(void* buffer, size_t bytes) { return readElements(f, static_cast<char*>(buffer), bytes); }
-size_t cBinaryFile::write(const void* buffer, size_t bytes) { return writeElements(f, static_cast<const char*>(buffer), bytes); }
+size_t cBinaryFile::write(const void* buffer, size_t bytes) { return writeElements(f, writeError, static_cast<const char*>(buffer), bytes); }
 
 size_t cBinaryFile::readInt32(int32_t* value) { return readElements(f, value, 1); }
 size_t cBinaryFile::readUInt32(uint32_t* value) { return readElements(f, value, 1); }
@@ -122,19 +147,19 @@ size_t cBinaryFile::readUInt8Array(uint8_t* values, size_t count) { return readE
 size_t cBinaryFile::readFloatArray(float* values, size_t count) { return readElements(f, values, count); }
 size_t cBinaryFile::readCharArray(char* values, size_t count) { return readElements(f, values, count); }
 
-size_t cBinaryFile::writeInt32(const int32_t* value) { return writeElements(f, value, 1); }
-size_t cBinaryFile::writeUInt32(const uint32_t* value) { return writeElements(f, value, 1); }
-size_t cBinaryFile::writeInt16(const int16_t* value) { return writeElements(f, value, 1); }
-size_t cBinaryFile::writeUInt16(const uint16_t* value) { return writeElements(f, value, 1); }
-size_t cBinaryFile::writeInt8(const int8_t* value) { return writeElements(f, value, 1); }
-size_t cBinaryFile::writeUInt8(const uint8_t* value) { return writeElements(f, value, 1); }
-size_t cBinaryFile::writeFloat(const float* value) { return writeElements(f, value, 1); }
+size_t cBinaryFile::writeInt32(const int32_t* value) { return writeElements(f, writeError, value, 1); }
+size_t cBinaryFile::writeUInt32(const uint32_t* value) { return writeElements(f, writeError, value, 1); }
+size_t cBinaryFile::writeInt16(const int16_t* value) { return writeElements(f, writeError, value, 1); }
+size_t cBinaryFile::writeUInt16(const uint16_t* value) { return writeElements(f, writeError, value, 1); }
+size_t cBinaryFile::writeInt8(const int8_t* value) { return writeElements(f, writeError, value, 1); }
+size_t cBinaryFile::writeUInt8(const uint8_t* value) { return writeElements(f, writeError, value, 1); }
+size_t cBinaryFile::writeFloat(const float* value) { return writeElements(f, writeError, value, 1); }
 
-size_t cBinaryFile::writeInt32Array(const int32_t* values, size_t count) { return writeElements(f, values, count); }
-size_t cBinaryFile::writeUInt32Array(const uint32_t* values, size_t count) { return writeElements(f, values, count); }
-size_t cBinaryFile::writeInt16Array(const int16_t* values, size_t count) { return writeElements(f, values, count); }
-size_t cBinaryFile::writeUInt16Array(const uint16_t* values, size_t count) { return writeElements(f, values, count); }
-size_t cBinaryFile::writeInt8Array(const int8_t* values, size_t count) { return writeElements(f, values, count); }
-size_t cBinaryFile::writeUInt8Array(const uint8_t* values, size_t count) { return writeElements(f, values, count); }
-size_t cBinaryFile::writeFloatArray(const float* values, size_t count) { return writeElements(f, values, count); }
-size_t cBinaryFile::writeCharArray(const char* values, size_t count) { return writeElements(f, values, count); }
+size_t cBinaryFile::writeInt32Array(const int32_t* values, size_t count) { return writeElements(f, writeError, values, count); }
+size_t cBinaryFile::writeUInt32Array(const uint32_t* values, size_t count) { return writeElements(f, writeError, values, count); }
+size_t cBinaryFile::writeInt16Array(const int16_t* values, size_t count) { return writeElements(f, writeError, values, count); }
+size_t cBinaryFile::writeUInt16Array(const uint16_t* values, size_t count) { return writeElements(f, writeError, values, count); }
+size_t cBinaryFile::writeInt8Array(const int8_t* values, size_t count) { return writeElements(f, writeError, values, count); }
+size_t cBinaryFile::writeUInt8Array(const uint8_t* values, size_t count) { return writeElements(f, writeError, values, count); }
+size_t cBinaryFile::writeFloatArray(const float* values, size_t count) { return writeElements(f, writeError, values, count); }
+size_t cBinaryFile::writeCharArray(const char* values, size_t count) { return writeElements(f, writeError, values, count); }

@@ -23,11 +23,17 @@ public:
     virtual void seek(int origin, int64_t offset);
     virtual void flush();
     virtual void close();
+    // Closes a file that was written and answers 0 when everything written reached it, else the
+    // system's error number of the first write that did not (a full disk, a file-size limit):
+    // a write the stream kept in its buffer fails only when it is flushed.
+    int closeWritten();
 
     // NULL once closed.
     FILE* f = nullptr;
     // Bytes, from the file system when the file was opened; -1 before.
     int64_t size = -1;
+    // The system's error number of the first write that failed; 0 while none has.
+    int writeError = 0;
 };
 
 // A text file: lines end in "\r\n" when written.

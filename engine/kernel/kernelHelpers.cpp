@@ -57,3 +57,8 @@ float clampFloat(float value, float minimum, float maximum)
         return minimum;
     return value;
 }
+
+const char* systemErrorText(int error)
+{
+    return error ? std::strerror(error) : "cause unknown";
+}

@@ -21,3 +21,7 @@ float clampFloat(float value, float minimum, float maximum);
 
 // Whether a debugger was attached when the kernel lists were made.
 extern bool gDebuggerAttached;
+
+// The system's words for an error number ("File too large", "Permission denied"); for 0, which
+// names no cause, "cause unknown".
+const char* systemErrorText(int error);

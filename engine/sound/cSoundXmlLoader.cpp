@@ -139,11 +139,8 @@ void cSoundXmlLoader::writeCache(const std::string& path, const std::string& pla
     std::string copy = plain;
     scramble(copy);
     // A plain file of its own, not through the file manager: the cache sits beside the source.
-    FILE* cache = platform::openFile((path + ".bin").c_str(), "wb");
-    if (!cache)
-        return;
-    std::fwrite(copy.data(), 1, copy.size(), cache);
-    std::fclose(cache);
+    // A cache cut short is removed: read in place of a missing source, it would be another cue list.
+    platform::writeWholeFile((path + ".bin").c_str(), copy.data(), copy.size());
 }
 
 bool cSoundXmlLoader::readLine()

@@ -170,6 +170,24 @@ bool deleteFile(const char* name)
     return unlink(path.c_str()) == 0;
 }
 
+bool writeWholeFile(const char* name, const void* bytes, size_t size)
+{
+    errno = 0;
+    FILE* file = openFile(name, "wb");
+    if (!file)
+        return false;
+    int error = std::fwrite(bytes, 1, size, file) == size ? 0 : (errno ? errno : EIO);
+    errno = 0;
+    // What the stream still holds is refused only as it is closed.
+    if (std::fclose(file) != 0 && !error)
+        error = errno ? errno : EIO;
+    if (!error)
+        return true;
+    deleteFile(name);
+    errno = error;
+    return false;
+}
+
 bool renameFile(const char* from, const char* to)
 {
     if (!from || !to)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,10 @@ int64_t getFileSize(FILE* file);
 bool createDirectory(const char* name);
 // Removes a file (not a folder); true when it was there and is gone.
 bool deleteFile(const char* name);
+// Writes the bytes as the file's whole content. False when they were not all written (it did
+// not open, a full disk, a file-size limit): what was written of them is removed, and errno
+// tells why.
+bool writeWholeFile(const char* name, const void* bytes, size_t size);
 // Moves a file to a new name, replacing a file of that name in one step; the file takes the
 // replaced file's mode, and its owner and group as far as this user may give them.
 bool renameFile(const char* from, const char* to);

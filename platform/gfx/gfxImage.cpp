@@ -177,11 +177,7 @@ HRESULT saveSurfaceToFile(const char* fileName, D3DXIMAGE_FILEFORMAT format, cGf
     const HRESULT result = encode(format, surface, palette, sourceArea, file);
     if (FAILED(result))
         return result;
-    FILE* output = openFile(fileName, "wb");
-    if (!output)
-        return E_FAIL;
-    const bool written = std::fwrite(file.data(), 1, file.size(), output) == file.size();
-    return std::fclose(output) == 0 && written ? D3D_OK : E_FAIL;
+    return writeWholeFile(fileName, file.data(), file.size()) ? D3D_OK : E_FAIL;
 }
 
 HRESULT saveSurfaceToFileInMemory(cGfxBlob** buffer, D3DXIMAGE_FILEFORMAT format, cGfxSurface* surface,

@@ -22,7 +22,7 @@ HRESULT loadSurfaceFromMemory(cGfxSurface* destination, const void* destinationP
 // BMP: 24 bits for surfaces without alpha, 32 for those with it, rows from the bottom as BMP
 // has them. TGA: uncompressed 32-bit BGRA, top row first (descriptor 0x28), no id and no
 // footer, so the pixels are the bytes after the 18-byte header. The file name goes through the
-// platform's path mapping.
+// platform's path mapping. A file not written whole is removed, and errno tells why.
 HRESULT saveSurfaceToFile(const char* fileName, D3DXIMAGE_FILEFORMAT format, cGfxSurface* surface,
                           const void* palette, const RECT* sourceArea);
 HRESULT saveSurfaceToFileInMemory(cGfxBlob** buffer, D3DXIMAGE_FILEFORMAT format, cGfxSurface* surface,

@@ -17,6 +17,10 @@ bool unpredictableWord(uint32_t& word);
 // The full path of this program's own file; empty when the system does not tell.
 std::string getExecutablePath();
 
+// A write past the file-size limit (ulimit -f) ends the process by a signal unless that signal
+// is ignored; ignored, the write fails (EFBIG) and its writer reports it as any failed write.
+void failWritesPastTheFileSizeLimit();
+
 // Starts this program once more, beside this process: the same file, the same arguments, the
 // same working folder (so the same start-up command). False when it could not be started.
 bool startProgramAgain();

@@ -12,6 +12,7 @@
 #include "engine/kernel/cXmlProcessor.h"
 #include "levelTestSupport.h"
 #include "support/cCaptureLog.h"
+#include "support/cFileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,30 @@ TEST_F(LevelTest, ASaveThatCannotWriteEveryFileWritesNone)
             std::filesystem::copy(std::string(KV_TEST_DATA_DIR) + "/fixtures/level/" + file, registry.tmp / file,
                                   std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// A save refused for its size (a file-size limit, as a full disk) fails as any failed write:
+// nothing replaced, no part of a file left beside the level's files, the cause said.
+TEST_F(LevelTest, ASaveRefusedForItsSizeLeavesEveryFileAsItWas)
+{
+    cLevel* level = startLevel("levels/small.kvl");
+    level->finishLoading();
+    const std::string kvl = registry.tmp.read("levels/small.kvl");
+    const std::string kvg = registry.tmp.read("objects/set/path.kvg");
+    cCaptureLog log;
+    bool saved = true;
+    {
+        cFileSizeLimit limit(64);
+        ASSERT_TRUE(limit.set);
+        saved = level->saveToKvl("levels/small.kvl", nullptr);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(log.contains("Failed to write <levels/small.kvl.saving> whole (File too large).")) << log.all();
+    EXPECT_EQ(registry.tmp.read("levels/small.kvl"), kvl);
+    EXPECT_EQ(registry.tmp.read("objects/set/path.kvg"), kvg);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(registry.tmp.path))
+        EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
+    EXPECT_TRUE(level->saveToKvl("levels/small.kvl", nullptr)) << "without the limit";
 }
 
 // Levels of one folder share the folder their new graphs are written to: each new graph gets a

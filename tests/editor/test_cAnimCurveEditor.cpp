@@ -190,7 +190,7 @@ TEST(AnimCurveEditor, SaveIntoAMissingFolderIsNotReportedAsSavedAndLoggedOnce)
     tEditorScene scene;
     cCaptureLog log;
     EXPECT_FALSE(scene.editor->saveCurve());
-    EXPECT_STREQ(scene.editor->getStatusText(), "Failed to save anim to <anims/0.crv>!");
+    EXPECT_STREQ(scene.editor->getStatusText(), "Failed to save anim to <anims/0.crv>! (No such file or directory)");
     scene.frame(0.5f, 0.5f, false);
     scene.frame(0.5f, 0.5f, false);
     EXPECT_EQ(log.count("Failed to save anim to <anims/0.crv>!"), 1) << log.all();

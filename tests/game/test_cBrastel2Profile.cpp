@@ -7,6 +7,7 @@
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
 #include "support/cCaptureLog.h"
+#include "support/cFileSizeLimit.h"
 #include "support/cLocalKernel.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,25 @@ TEST_F(Brastel2Profile, AFailedSaveIsReportedAndKeepsThePreviousFile)
     EXPECT_TRUE(log.contains("Failed to save the profiles")) << log.all();
     EXPECT_EQ(file(), before);
     EXPECT_EQ(profile.getNumPlayers(), 2u);
+}
+
+// A save refused for its size (a file-size limit, as a full disk) is a failed save too: the
+// profiles that were there stay, and no part of a file is left beside them. The stream holds
+// the bytes until it is closed, so the refusal comes only then.
+TEST_F(Brastel2Profile, ASaveRefusedForItsSizeKeepsThePreviousFileAndLeavesNoPart)
+{
+    loadFrom(nullptr);
+    profile.createProfile("Bran", cBrastel2Profile::GENDER_MALE);
+    const std::string before = file();
+    log.lines.clear();
+    {
+        cFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.set);
+        profile.createProfile("Cora", cBrastel2Profile::GENDER_FEMALE);
+    }
+    EXPECT_TRUE(log.contains("Failed to save the profiles: <profiles.dat.tmp> was not written whole (File too large).")) << log.all();
+    EXPECT_EQ(file(), before);
+    EXPECT_FALSE(local.tmp.exists("profiles.dat.tmp"));
 }
 
 } // namespace cBrastel2ProfileTests

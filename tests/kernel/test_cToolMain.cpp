@@ -141,6 +141,7 @@ TEST_F(ToolProgram, ConvertersRefuseDamagedInputAndTheirOwnOutput)
     folder.write("empty.ini", "");
     folder.write("noise.ini", std::string("\x13\x00\x9a keys\x00\x01 and\xff", 16));
     std::filesystem::create_directories(folder / "folder.ini");
+    std::filesystem::create_directories(folder / "folder.kvo");
     std::filesystem::create_symlink("box.kvo", folder / "link.kvo");
     const struct {
         const char* command;
@@ -153,11 +154,15 @@ TEST_F(ToolProgram, ConvertersRefuseDamagedInputAndTheirOwnOutput)
         {"kvo2kvb", "box.kvo ./BOX.kvo", "The destination <./BOX.kvo> is the source: nothing written."},
         {"kvo2kvb", "box.kvo link.kvo", "The destination <link.kvo> is the source: nothing written."},
         {"kvo2kvb", "cut.kvo out.kvb", "Failed to load <cut.kvo>: no kvb written."},
+        {"kvo2kvb", "folder.kvo out.kvb", "Failed to read <folder.kvo> (a folder, not a file): no kvb written."},
+        {"kvo2kvb", "missing.kvo out.kvb", "Failed to read <missing.kvo> (No such file or directory): no kvb written."},
+        {"kvo2kvb", "box.kvo folder.kvo", "The destination <folder.kvo> is a folder, not a file: nothing written."},
         {"ini2dat", "", "Usage: kovrane <file.ini>"},
         {"ini2dat", "cut.ini", "<cut.ini> is no configuration (line 2 is no key with a value)"},
         {"ini2dat", "empty.ini", "<empty.ini> is no configuration (no key in it)"},
         {"ini2dat", "noise.ini", "<noise.ini> is no configuration"},
-        {"ini2dat", "folder.ini", "Failed to read <folder.ini>: no data file written."},
+        {"ini2dat", "folder.ini", "Failed to read <folder.ini> (a folder, not a file): no data file written."},
+        {"ini2dat", "missing.ini", "Failed to read <missing.ini> (No such file or directory): no data file written."},
     };
     auto contents = [&] {
         std::map<std::string, std::string> files;
@@ -222,6 +227,68 @@ TEST_F(ToolProgram, Ini2DatThatCannotWriteWholeLeavesTheDataFileThatWasThere)
     EXPECT_NE(result.output.find("Failed to write <ini/big.dat>"), std::string::npos) << result.output;
     EXPECT_EQ(folder.read("ini/big.dat"), "the data file that was there");
     EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"ini", "ini/big.dat", "ini/big.ini", "init", "kovrane"}));
+}
+
+// Under a file-size limit the converters end as for any write that fails: exit 1, a message
+// with the cause, the file that was there kept and nothing beside it. The limit's signal is
+// not trapped here: the program itself must not be ended by it.
+TEST_F(ToolProgram, ConvertersUnderAFileSizeLimitExitWithOneAndLeaveNoTemporaryFile)
+{
+    std::ifstream in(sourceDir() + "/tests/base/fixtures/objects/three_surfaces.kvo", std::ios::binary);
+    folder.write("box.kvo", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    folder.write("box.kvb", "the kvb that was there");
+    folder.write("x.ini", "name=\"castle\"\ncount=12\n");
+    folder.write("x.dat", "the data file that was there");
+    const struct {
+        const char* command;
+        const char* arguments;
+        const char* said;
+    } cases[] = {
+        {"kvo2kvb", "box.kvo box.kvb", "Failed to write <box.kvb> (File too large): no kvb written."},
+        {"ini2dat", "x.ini", "No data file written for <x.ini>: not written whole: File too large."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        folder.write("init", c.command);
+        const tRun result =
+            run("cd '" + folder.path + "' && ulimit -f 0 && timeout 120 ./kovrane " + c.arguments + "; echo exit=$?");
+        EXPECT_NE(result.output.find("exit=1"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+        EXPECT_EQ(folder.read("box.kvb"), "the kvb that was there");
+        EXPECT_EQ(folder.read("x.dat"), "the data file that was there");
+        EXPECT_EQ(filesInFolder(),
+                  (std::vector<std::string>{"box.kvb", "box.kvo", "init", "kovrane", "x.dat", "x.ini"}));
+    }
+}
+
+// A data file that cannot be made says why: in a folder its user may not write into, "Permission
+// denied" (run as another user where the test runs with every right).
+TEST_F(ToolProgram, Ini2DatIntoAReadOnlyFolderSaysPermissionDenied)
+{
+    folder.write("ro/x.ini", "count=12\n");
+    folder.write("init", "ini2dat");
+    std::string prefix;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv > /dev/null") != 0)
+            GTEST_SKIP() << "run as root without setpriv to run as another user";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        std::filesystem::permissions(folder.path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::group_exec |
+                                                      std::filesystem::perms::others_read |
+                                                      std::filesystem::perms::others_exec);
+    }
+    std::filesystem::permissions(folder / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                    std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    const tRun result = run("cd '" + folder.path + "' && " + prefix + "timeout 120 ./kovrane ro/x.ini");
+    std::filesystem::permissions(folder / "ro", std::filesystem::perms::owner_all);
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(result.output.find("No data file written for <ro/x.ini>: <ro/x.dat.writing> cannot be made "
+                                 "(Permission denied)."),
+              std::string::npos)
+        << result.output;
+    EXPECT_FALSE(folder.exists("ro/x.dat"));
 }
 
 TEST_F(ToolProgram, Ini2DatWritesAScrambledTwinWithTheSameKeys)

@@ -5,6 +5,8 @@
 #include "engine/kernel/userDataFolder.h"
 
 #include "render/renderTargetTestSupport.h"
+#include "support/cCaptureLog.h"
+#include "support/cFileSizeLimit.h"
 #include "support/cTempFolder.h"
 
 #include <algorithm>
@@ -163,6 +165,21 @@ TEST_F(RenderQueriesAndCaptures, AScreenshotHoldsTheFrameAsABitmap)
     EXPECT_EQ(differing, 0);
     EXPECT_TRUE(nearColor(frame[4 * SIZE + 4], RED));
     EXPECT_TRUE(nearColor(frame[60 * SIZE + 60], BLACK));
+}
+
+// A screenshot refused for its size (a file-size limit, as a full disk) leaves no part of a
+// picture, and the log says why.
+TEST_F(RenderQueriesAndCaptures, AScreenshotRefusedForItsSizeLeavesNoFile)
+{
+    drawRedSquare();
+    cCaptureLog log;
+    {
+        cFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.set);
+        renderer->takeScreenshot((tmp / "shot").c_str());
+    }
+    EXPECT_FALSE(tmp.exists("shot.bmp"));
+    EXPECT_TRUE(log.contains("shot.bmp> not saved (File too large).")) << log.all();
 }
 
 TEST_F(RenderQueriesAndCaptures, WithoutANameTheScreenshotIsScreenshotBmpInTheWorkingFolder)

@@ -205,10 +205,8 @@ void cCindervaleHudLoader::writeCache()
     if (char* copy = static_cast<char*>(std::malloc(length + 1))) {
         std::memcpy(copy, text, length);
         scramble(copy, length);
-        if (FILE* cache = platform::openFile(cacheName, "wb")) {
-            std::fwrite(copy, 1, length, cache);
-            std::fclose(cache);
-        }
+        // A cache cut short is removed: read in place of a missing HUD file, it would be another HUD.
+        platform::writeWholeFile(cacheName, copy, length);
         std::free(copy);
     }
 }

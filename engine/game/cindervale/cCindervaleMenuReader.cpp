@@ -2,8 +2,10 @@
 
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "platform/files/platformFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -171,13 +173,12 @@ bool cCindervaleMenuReader::writeCache(const char* fileName, const std::string& 
 {
     std::string copy = plain;
     scramble(copy);
-    FILE* cache = platform::openFile((std::string(fileName) + ".bin").c_str(), "wb");
-    if (!cache) {
-        LOG_WRN(GAME, "The menu cache <%s.bin> could not be written.", fileName);
+    // A cache cut short is removed: read in place of a missing menu file, it would be another menu.
+    if (!platform::writeWholeFile((std::string(fileName) + ".bin").c_str(), copy.data(), copy.size())) {
+        LOG_WRN(GAME, "The menu cache <%s.bin> could not be written (%s).", fileName, systemErrorText(errno));
         return false;
     }
-    const bool written = std::fwrite(copy.data(), 1, copy.size(), cache) == copy.size();
-    return std::fclose(cache) == 0 && written;
+    return true;
 }
 
 // ---- lines -------------------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 #include "engine/kernel/IFile.h"
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/kernelHelpers.h"
 
+#include <cerrno>
 #include <string>
 
 bool readCastleFile(const char* fileName, std::vector<uint8_t>& bytes)
@@ -25,16 +27,19 @@ bool writeCastleFile(const char* fileName, const std::vector<uint8_t>& bytes, co
     if (!files || !fileName)
         return false;
     const std::string temporary = std::string(fileName) + ".tmp";
+    errno = 0;
     cBinaryFile* file = files->openBinaryFile(temporary.c_str(), IFile::WRITE);
     if (!file) {
-        LOG_ERR(GAME, "Failed to save %s: <%s> cannot be written.", what, temporary.c_str());
+        LOG_ERR(GAME, "Failed to save %s: <%s> cannot be written (%s).", what, temporary.c_str(), systemErrorText(errno));
         return false;
     }
     const size_t written = file->write(bytes.data(), bytes.size());
-    file->flush();
+    // The stream may hold what it took until it is closed: only then is a refusal known.
+    const int error = file->closeWritten();
     files->closeFile(file);
-    if (written != bytes.size()) {
-        LOG_ERR(GAME, "Failed to save %s: <%s> took %zu of %zu bytes.", what, temporary.c_str(), written, bytes.size());
+    if (written != bytes.size() || error) {
+        LOG_ERR(GAME, "Failed to save %s: <%s> was not written whole (%s).", what, temporary.c_str(),
+                systemErrorText(error ? error : EIO));
         files->deleteFile(temporary.c_str());
         return false;
     }

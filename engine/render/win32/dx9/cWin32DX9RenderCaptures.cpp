@@ -5,6 +5,7 @@
 
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/userDataFolder.h"
 #include "engine/render/cRenderTarget.h"
 #include "engine/render/cRenderTargetTexture.h"
@@ -19,6 +20,7 @@
 #include "platform/gfx/cGfxTexture.h"
 #include "platform/gfx/gfxImage.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -177,7 +179,9 @@ void cWin32DX9Render::takeScreenshot(const char* name)
     if (!KV_ASSERT(RENDER, SUCCEEDED(hr)))
         return;
     hr = saveSurfaceToFile(fileName, D3DXIFF_BMP, surface, nullptr, nullptr);
-    KV_ASSERT(RENDER, SUCCEEDED(hr));
+    const int error = errno;
+    if (!KV_ASSERT(RENDER, SUCCEEDED(hr)))
+        LOG_ERR(RENDER, "Screenshot <%s> not saved (%s).", fileName, systemErrorText(error));
     surface->release();
 }
 
@@ -213,7 +217,9 @@ void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget* target, const
         if (!KV_ASSERT(RENDER, surf != NULL))
             return;
         const HRESULT hr = saveSurfaceToFile(filename, D3DXIFF_TGA, surf, nullptr, nullptr);
-        KV_ASSERT(RENDER, SUCCEEDED(hr));
+        const int error = errno;
+        if (!KV_ASSERT(RENDER, SUCCEEDED(hr)))
+            LOG_ERR(RENDER, "Picture <%s> not saved (%s).", filename, systemErrorText(error));
         return;
     }
 
@@ -249,7 +255,12 @@ void cWin32DX9Render::saveRenderTargetTextureToFile(IRenderTarget* target, const
         file->write(bytes + TGA_HEADER_BYTES + idLength, size);
         blob->release();
     }
+    const int error = file->closeWritten();
     files->closeFile(file);
+    if (error) {
+        LOG_ERR(RENDER, "Picture <%s> not saved (%s).", filename, systemErrorText(error));
+        files->deleteFile(filename);
+    }
 }
 
 void cWin32DX9Render::printRenderTarget(IRenderTarget* target)
