@@ -1659,6 +1659,21 @@ std::string newGraphFileName(IFileManager* files, const std::string& kvoDirector
     return candidate;
 }
 
+// Whether two level names reach one file: the same file on disk, or, for a file not there
+// (yet, or any more), the same place.
+bool isSameLevelFile(IFileManager* files, const std::string& a, const std::string& b)
+{
+    const std::string first = rootedPath(files, a);
+    const std::string second = rootedPath(files, b);
+    if (platform::isSameFile(first.c_str(), second.c_str()))
+        return true;
+    std::error_code error;
+    const auto place = [&error](const std::string& name) {
+        return std::filesystem::absolute(platform::mapPath(name.c_str()), error).lexically_normal();
+    };
+    return place(first) == place(second);
+}
+
 // Whether a file of that name may be replaced: an existing one must open for writing (one made
 // read-only is not overwritten); a new one is tried when it is written.
 bool mayReplace(IFileManager* files, const std::string& name)
@@ -1724,6 +1739,9 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
     };
     std::vector<tGraphFile> graphFiles;
     std::vector<std::string> graphFolders;
+    // Saved under another name, the level is a copy: each graph gets a file of its own, named
+    // after the copy, and the files the original names stay the original's.
+    const bool savedAsCopy = !fileName.empty() && !isSameLevelFile(files, fileName, path);
     if (!graphs.empty()) {
         const std::string levelPath(path);
         const size_t slash = levelPath.find_last_of("/\\");
@@ -1733,7 +1751,7 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
         std::vector<tGraphFileName> taken;
         bool takenRead = false;
         for (tGraphEntry& entry : graphs) {
-            const bool read = !entry.fileName.empty();
+            const bool read = !entry.fileName.empty() && !savedAsCopy;
             std::string set = read ? entry.set : levelSet;
             std::string fileName = read ? entry.fileName : std::string();
             if (!read) {
@@ -1875,12 +1893,15 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
             ok = false;
         }
     }
-    // The next save writes each new graph to the file it has now.
+    // The next save writes each new graph to the file it has now, and the level is the file it
+    // was saved to.
     for (const tGraphFile& graphFile : graphFiles)
         if (ok && graphFile.isNew) {
             graphFile.entry->set = graphFile.set;
             graphFile.entry->fileName = graphFile.fileName;
         }
+    if (ok)
+        fileName = path;
     return ok;
 }
 

@@ -120,6 +120,10 @@ public:
     void setLoadedCallback(tLoadedCallback callback, void* userWord);
     // The loader whose queue holds the level; told when the level goes away.
     void setLevelLoader(cLevelLoader* loader) { levelLoader = loader; }
+    // The level file the level was read from, or last saved to: the graph files it names are
+    // its own. Saved under another name, the level writes its graphs to copies of its own.
+    void setFileName(const char* name) { fileName = name ? name : ""; }
+    const std::string& getFileName() const { return fileName; }
 
     int32_t getLoadingState() const { return loadingState; }
     int32_t getCurrentSection() const { return currentSection; }
@@ -271,6 +275,7 @@ private:
     std::vector<tGraphEntry> graphs;
     std::vector<ICamera*> cameras;
     cLevelLoader* levelLoader = nullptr;
+    std::string fileName;
 };
 
 // Factory of LEVEL.

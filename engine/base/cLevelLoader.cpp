@@ -94,6 +94,7 @@ cLevel* cLevelLoader::queueLevel(const char* fileName, cLevel::tLoadedCallback c
         graph->queueLink(this, level, 1, 0);
     level->setLoadedCallback(callback, userWord);
     level->setLevelLoader(this);
+    level->setFileName(fileName);
     if (state == STATE_IDLE)
         state = STATE_NEXT_REQUEST;
     return level;
@@ -114,6 +115,7 @@ cLevel* cLevelLoader::loadLevelNow(const char* fileName, cLevel::tLoadedCallback
         return nullptr;
     }
     level->setLoadedCallback(callback, userWord);
+    level->setFileName(fileName);
     level->load(document);
     return level;
 }

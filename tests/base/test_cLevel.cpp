@@ -393,6 +393,43 @@ TEST_F(LevelTest, TwoLevelsOfOneFolderEachKeepTheirOwnNewGraph)
     }
 }
 
+// A level saved under another name is a copy: its graphs go to files of its own, named after
+// it, from that save on; the files the original names stay as they were. Saved under the name
+// it came from (spelled another way too), a level writes its graphs back to its own files.
+TEST_F(LevelTest, ALevelSavedUnderAnotherNameWritesItsGraphsToFilesOfItsOwn)
+{
+    const std::string original = registry.tmp.read("objects/set/path.kvg");
+    cLevel* level = startLevel("levels/small.kvl");
+    level->setFileName("levels/small.kvl");
+    level->finishLoading();
+    cGraph* graph = level->getGraph("path");
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->getNumNodes(), 2u);
+    for (int save = 0; save < 2; ++save) {
+        graph->addNode(glm::vec4(float(save), 5, 0, 1));
+        ASSERT_TRUE(level->saveToKvl("levels/copy.kvl", nullptr));
+    }
+    EXPECT_EQ(registry.tmp.read("objects/set/path.kvg"), original);
+    EXPECT_EQ(level->getFileName(), "levels/copy.kvl");
+    const std::string copy = registry.tmp.read("levels/copy.kvl");
+    EXPECT_NE(copy.find("<graphref set=\"/levels\" filename=\"copy.path\" />"), std::string::npos) << copy;
+
+    cLevel* reread = startLevel("levels/copy.kvl");
+    reread->finishLoading();
+    ASSERT_NE(reread->getGraph("path"), nullptr);
+    EXPECT_EQ(reread->getGraph("path")->getNumNodes(), 4u);
+    cLevel* first = startLevel("levels/small.kvl");
+    first->setFileName("levels/small.kvl");
+    first->finishLoading();
+    ASSERT_NE(first->getGraph("path"), nullptr);
+    EXPECT_EQ(first->getGraph("path")->getNumNodes(), 2u);
+
+    first->getGraph("path")->addNode(glm::vec4(7, 7, 0, 1));
+    ASSERT_TRUE(first->saveToKvl("levels/../levels/small.kvl", nullptr));
+    EXPECT_NE(registry.tmp.read("objects/set/path.kvg"), original) << "the level's own graph file";
+    EXPECT_NE(registry.tmp.read("levels/small.kvl").find("<graphref set=\"/set\" filename=\"path\" />"), std::string::npos);
+}
+
 // A graphref's set and file name are joined to the objects folder with one '/' at each joint,
 // whichever separators the level wrote: the graph is found, and a missing one is named as the
 // file layer looked for it.
