@@ -33,6 +33,7 @@
 #include "platform/dialog/platformDialog.h"
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
+#include "support/cFileSizeLimit.h"
 #include "support/cTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +498,43 @@ TEST_F(EditorTest, ScriptedEditsSaveALevelThatLoadsBackAndUndoRedoKeepsEachOne)
     loader->removeLevel(loaded);
 }
 
+// Insert places only the hosted game's own objects: one of another game's objects folder is
+// refused as a file outside any objects folder is, with the folder objects come from; the
+// game's own object is taken whichever way its path is spelled.
+TEST_F(EditorTest, InsertTakesOnlyTheGamesOwnObjects)
+{
+    const std::filesystem::path source = std::filesystem::path(std::getenv("KV_SOURCE_DIR")) / "data";
+    std::filesystem::create_directories(engine.folder / "brastel3/objects/game");
+    std::filesystem::copy_file(source / "brastel3/objects/game/giant.kvo", engine.folder / "brastel3/objects/game/giant.kvo");
+    auto* levelObject = dynamic_cast<cLevel*>(level());
+    ASSERT_NE(levelObject, nullptr);
+    const std::string objects = std::filesystem::canonical(engine.folder / "brastel2/objects").string();
+    const struct {
+        const char* file;
+        const char* said;
+        bool inserted;
+    } cases[] = {
+        {"brastel3/objects/game/giant.kvo", "giant.kvo> is not one of this game's objects: nothing inserted", false},
+        {"brastel2/objects/../../brastel3/objects/game/giant.kvo", "is not one of this game's objects", false},
+        {"brastel2/levels/hud/hud.kvl", "hud.kvl> is not in an objects folder: nothing inserted", false},
+        {"brastel2/levels/../objects/Common/key/gateKey.kvo", "Insert object from file: ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        engine.log.lines.clear();
+        const uint32_t before = levelObject->getNumInstances();
+        platform::setFileDialogAnswer((engine.folder / c.file).c_str());
+        moveTo({640, 200});
+        press(&tEditorScriptData::keyInsert);
+        EXPECT_EQ(levelObject->getNumInstances(), before + (c.inserted ? 1 : 0)) << engine.log.all();
+        EXPECT_TRUE(engine.log.contains(c.said)) << engine.log.all();
+        if (!c.inserted)
+            EXPECT_TRUE(engine.log.contains("(objects are placed from <" + objects + ">)")) << engine.log.all();
+        EXPECT_FALSE(engine.log.contains("Failed to load geometry")) << engine.log.all();
+    }
+    platform::clearFileDialogAnswer();
+}
+
 // A key copied in the editor and linked to a copied gate, in either order of selection, is the
 // key of that gate in the game: in a play test, capturing the key opens the copied gate.
 TEST_F(EditorTest, ACopiedKeyLinkedToACopiedGateOpensItInThePlayTest)
@@ -725,6 +763,7 @@ TEST(EditorSettings, FrozenObjectsAreNotPickedAndBadCountsAreRefused)
 // edited takes it as its background.
 TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
 {
+    engine.write("textures/castle_field.tga", "the picture");
     platform::setFileDialogAnswer((engine.folder / "brastel2/textures/castle_field.tga").c_str());
     press(&tEditorScriptData::keyCtrlN);
     EXPECT_EQ(engine.read("ini/material/castle_field.ini"),
@@ -734,16 +773,42 @@ TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
     EXPECT_EQ(engine.read("ini/material/castle_field_mask.ini"),
               "shader=\"simple\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
     EXPECT_TRUE(std::filesystem::exists(engine.folder / "brastel2/shaders/simple.shader")) << "a shader the game has";
+    // Every picture they name is there: the "_b" picture starts as a copy of the picture.
+    EXPECT_EQ(engine.read("textures/castle_field_b.tga"), "the picture");
+    EXPECT_TRUE(engine.log.contains("castle_field_b.tga> written as a copy of <")) << engine.log.all();
     // The level takes the picture: saved, it names the new material.
     EXPECT_NE(savedLevel().find("<property key=\"backgroundMaterial\" value=\"/castle_field\" />"), std::string::npos);
 
     std::ofstream(engine.folder / "brastel2/ini/material/castle_field_b.ini") << "kept";
+    std::ofstream(engine.folder / "brastel2/textures/castle_field_b.tga") << "painted since";
     press(&tEditorScriptData::keyCtrlN);
     EXPECT_EQ(engine.read("ini/material/castle_field_b.ini"), "kept");
+    EXPECT_EQ(engine.read("textures/castle_field_b.tga"), "painted since");
     // A picture outside a textures folder writes nothing.
     platform::setFileDialogAnswer((engine.folder / "brastel2/levels/other.tga").c_str());
     press(&tEditorScriptData::keyCtrlN);
     EXPECT_FALSE(std::filesystem::exists(engine.folder / "brastel2/ini/material/other.ini"));
+}
+
+// Material files refused for their size (a file-size limit, as a full disk) are not left cut
+// short, where every later Ctrl+N would keep them as they are: none is there, and the log says
+// why. The next Ctrl+N writes them whole.
+TEST_F(EditorTest, NewLevelPictureFilesRefusedForTheirSizeAreNotLeftCutShort)
+{
+    engine.write("textures/castle_field.tga", std::string(4096, 'p'));
+    platform::setFileDialogAnswer((engine.folder / "brastel2/textures/castle_field.tga").c_str());
+    {
+        cFileSizeLimit limit(8);
+        ASSERT_TRUE(limit.set);
+        press(&tEditorScriptData::keyCtrlN);
+    }
+    for (const char* name : {"ini/material/castle_field.ini", "ini/material/castle_field_b.ini",
+                             "ini/material/castle_field_mask.ini", "textures/castle_field_b.tga"})
+        EXPECT_FALSE(std::filesystem::exists(engine.folder / ("brastel2/" + std::string(name)))) << name;
+    EXPECT_TRUE(engine.log.contains("Material file <ini/material/castle_field.ini> not written (File too large).")) << engine.log.all();
+    press(&tEditorScriptData::keyCtrlN);
+    EXPECT_NE(engine.read("ini/material/castle_field_b.ini").find("castle_field_b.tga"), std::string::npos);
+    EXPECT_EQ(engine.read("textures/castle_field_b.tga"), std::string(4096, 'p'));
 }
 
 // In graph mode a right click on a node of another graph links the selected node to it and
@@ -1052,4 +1117,132 @@ TEST(EditorHostedGames, TwoLevelsOfOneFolderEachKeepTheirOwnNewGraph)
         EXPECT_EQ(graph->getNumNodes(), c.nodes);
         loader->removeLevel(loaded);
     }
+}
+
+// A level saved under a new name and edited there is a level of its own: the first castle game's
+// level01_1 gets a graph and is saved, then saved as level13_1, which gets one more node and is
+// saved again. level01_1 and its graph file are as they were; level13_1 names a graph file of its
+// own that holds the new node.
+TEST(EditorHostedGames, ALevelSavedAsANewNameKeepsItsEditsToItsOwnGraphFiles)
+{
+    cEditorEngine engine("brastel");
+    if (!engine.ready)
+        GTEST_SKIP() << "no window and graphics device";
+    std::unique_ptr<cEditor> editor(startEditor(engine, "brastel", "levels/level01_1.kvl"));
+    tEditorScriptData* data = editorData(editor.get());
+    ASSERT_NE(data, nullptr) << engine.log.all();
+    auto* system = gKernel->getInstance<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    auto clickAt = [&](int x) {
+        const std::string at = "x=" + std::to_string(x) + "; y=150;";
+        system->callFunction(editor->getEditorScriptComponent(), "onMouseMove", at.c_str());
+        system->callFunction(editor->getEditorScriptComponent(), "onMouseClick", (at + " buttonState=1;").c_str());
+        system->callFunction(editor->getEditorScriptComponent(), "onMouseRelease", (at + " buttonState=0;").c_str());
+    };
+    data->keyG = 1.0f;
+    engine.passes(1);
+    clickAt(200);
+    clickAt(320);
+    data->keyCtrlS = 1.0f;
+    engine.passes(1);
+    const std::string graphFile = "objects/levels/level01_1.graph.path.0000.kvg";
+    const std::string originalLevel = engine.read("levels/level01_1.kvl");
+    const std::string originalGraph = engine.read(graphFile);
+    ASSERT_NE(originalLevel.find("level01_1.graph.path.0000"), std::string::npos) << originalLevel << engine.log.all();
+    ASSERT_NE(originalGraph.find("<edge "), std::string::npos) << originalGraph;
+
+    platform::setFileDialogAnswer((engine.folder / "brastel/levels/level13_1.kvl").c_str());
+    data->keyCtrlShiftS = 1.0f;
+    engine.passes(1);
+    platform::clearFileDialogAnswer();
+    EXPECT_STREQ(data->levelFileName, "levels/level13_1.kvl");
+    clickAt(440);
+    ASSERT_EQ(data->level->getGraph("graph.path.0000")->getNumNodes(), 3u);
+    data->keyCtrlS = 1.0f;
+    engine.passes(1);
+    EXPECT_EQ(engine.log.count("Level saved: "), 3) << engine.log.all();
+
+    EXPECT_EQ(engine.read("levels/level01_1.kvl"), originalLevel);
+    EXPECT_EQ(engine.read(graphFile), originalGraph);
+    const std::string copy = engine.read("levels/level13_1.kvl");
+    EXPECT_EQ(copy.find("level01_1.graph"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("filename=\"level13_1.graph.path.0000\""), std::string::npos) << copy;
+    auto* loader = gKernel->getInstance<cLevelLoader>(ClassID::LEVEL_LOADER);
+    for (const auto& [level, nodes] : {std::pair<const char*, uint32_t>{"levels/level01_1.kvl", 2},
+                                       std::pair<const char*, uint32_t>{"levels/level13_1.kvl", 3}}) {
+        SCOPED_TRACE(level);
+        cLevel* loaded = loader->loadLevelNow(level, nullptr, nullptr);
+        ASSERT_NE(loaded, nullptr);
+        loaded->finishLoading();
+        ASSERT_NE(loaded->getGraph("graph.path.0000"), nullptr) << engine.log.all();
+        EXPECT_EQ(loaded->getGraph("graph.path.0000")->getNumNodes(), nodes);
+        loader->removeLevel(loaded);
+    }
+}
+
+// A turn given in the editor is saved for every object; where the game turns an object itself
+// as it starts (a dragon takes a heading of its own), the editor says so when it is turned and
+// when the level with its saved turn is opened again. A catapult plays its saved turn: the
+// editor draws it turned and says nothing.
+TEST(EditorHostedGames, ATurnTheGameDoesNotPlayIsSaidAndOneItPlaysIsShown)
+{
+    cEditorEngine engine("brastel");
+    if (!engine.ready)
+        GTEST_SKIP() << "no window and graphics device";
+    const char* levelFile = "levels/level03_1.kvl";
+    std::unique_ptr<cEditor> editor(startEditor(engine, "brastel", levelFile));
+    tEditorScriptData* data = editorData(editor.get());
+    ASSERT_NE(data, nullptr) << engine.log.all();
+    auto* system = gKernel->getInstance<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    auto* selection = gKernel->getInstance<cSelectionList>(ClassID::SELECTION_LIST);
+    auto told = [&](const char* name) {
+        for (const std::string& line : engine.log.lines)
+            if (line.find(std::string("<") + name + "(") != std::string::npos &&
+                line.find("> is turned by the game as it starts: the turn saved for it is kept in the level file, and "
+                          "the game does not use it.") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (const char* name : {"dragon_bone0", "catapult0"}) {
+        SCOPED_TRACE(name);
+        IObject* object = data->level->getObjectByName(name);
+        ASSERT_NE(object, nullptr) << engine.log.all();
+        selection->clear();
+        selection->addObject(object);
+        data->state = cEditorScriptNativeStruct::STATE_ROTATE;
+        data->actionEnabled = 1;
+        data->rotateAction = nullptr;
+        data->mouseX = data->prevMouseX = 400;
+        data->mouseY = data->prevMouseY = 300;
+        system->callFunction(editor->getEditorScriptComponent(), "onMouseMove", "x=520; y=300;");
+        system->callFunction(editor->getEditorScriptComponent(), "onMouseRelease", "x=520; y=300; buttonState=0;");
+        EXPECT_EQ(told(name), std::string(name) == "dragon_bone0") << engine.log.all();
+    }
+    selection->clear();
+    data->keyCtrlS = 1.0f;
+    engine.passes(1);
+    const std::string saved = engine.read(levelFile);
+    for (const char* name : {"dragon_bone0", "catapult0"}) {
+        const size_t at = saved.find(std::string("name=\"") + name + "\"");
+        ASSERT_NE(at, std::string::npos) << saved;
+        EXPECT_EQ(saved.substr(at, 400).find("_11=\"1\""), std::string::npos) << "the turn is saved\n" << saved.substr(at, 400);
+    }
+
+    // Opened again: the catapult is drawn as saved, the dragon otherwise, and said so.
+    engine.log.lines.clear();
+    editor->reopenLevel(levelFile);
+    cEditor::pauseGame();
+    data = editorData(editor.get());
+    ASSERT_NE(data, nullptr) << engine.log.all();
+    EXPECT_TRUE(told("dragon_bone0")) << engine.log.all();
+    EXPECT_FALSE(told("catapult0")) << engine.log.all();
+    EXPECT_EQ(engine.log.count("is turned by the game as it starts"), 1) << engine.log.all();
+    auto* level = dynamic_cast<cLevel*>(data->level);
+    IObject* catapult = level->getObjectByName("catapult0");
+    ASSERT_NE(catapult, nullptr);
+    float placed[16], drawn[16];
+    ASSERT_TRUE(level->getPlacedFrame(catapult, placed));
+    catapult->getTransform()->getMatrix(drawn);
+    for (int k : {0, 1, 4, 5})
+        EXPECT_NEAR(drawn[k], placed[k], 1e-3f) << k;
+    EXPECT_LT(placed[0], 0.999f) << "the catapult is turned";
 }

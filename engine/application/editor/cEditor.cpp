@@ -563,6 +563,8 @@ void cEditor::pauseGame(void*)
             if (IObject* object = level ? level->getObjectByInstanceId(id) : nullptr)
                 selection->addObject(object);
     callEditorScript(editor->editorScriptComponent, "showGraphs");
+    // The objects the game turns itself show otherwise than their saved turn: said here.
+    cEditorScript::tellTurnsTheGameMakes(editorDataOf(editor->editorScriptComponent), nullptr);
     LOG_DBG(APPLICATION, 0, "Stop");
 }
 

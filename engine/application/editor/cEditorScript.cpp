@@ -6,7 +6,9 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cActionQueue.h"
+#include "engine/base/cLevel.h"
 #include "engine/base/cSelectionList.h"
+#include "engine/base/cTransform.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -570,8 +574,10 @@ int cEditorScript::onMouseMove(tEditorScriptData* stmp, const char* parameters)
             if (stmp->moveAction)
                 stmp->moveAction->move(selection, stmp->level, target);
         } else {
-            if (!stmp->rotateAction)
+            if (!stmp->rotateAction) {
+                tellTurnsTheGameMakes(stmp, selection);
                 stmp->rotateAction = pushNewAction();
+            }
             const glm::vec3 d = glm::vec3(target) - glm::vec3(centre);
             float angle = 0.01f * glm::length(d);
             if (d.x + d.y < 0.0f)
@@ -586,6 +592,47 @@ int cEditorScript::onMouseMove(tEditorScriptData* stmp, const char* parameters)
     stmp->prevMouseX = stmp->mouseX;
     stmp->prevMouseY = stmp->mouseY;
     return 1;
+}
+
+void cEditorScript::tellTurnsTheGameMakes(tEditorScriptData* stmp, cSelectionList* selection)
+{
+    auto* level = dynamic_cast<cLevel*>(stmp ? stmp->level : nullptr);
+    if (!level)
+        return;
+    static uint64_t toldLevel = 0;
+    static std::set<std::string> told;
+    if (toldLevel != level->getSerial()) {
+        toldLevel = level->getSerial();
+        told.clear();
+    }
+    auto turnOf = [](const float* matrix) {
+        return glm::mat3(matrix[0], matrix[1], matrix[2], matrix[4], matrix[5], matrix[6], matrix[8], matrix[9],
+                         matrix[10]);
+    };
+    auto near = [](const glm::mat3& a, const glm::mat3& b) {
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                if (std::fabs(a[c][r] - b[c][r]) > 1e-3f)
+                    return false;
+        return true;
+    };
+    const uint32_t count = selection ? selection->getNumSelectedObjects() : level->getNumInstances();
+    for (uint32_t i = 0; i < count; ++i) {
+        IObject* object = selection ? selection->getSelectedObject(static_cast<uint16_t>(i)) : level->getInstance(i);
+        float placed[16], drawn[16];
+        if (!object || !object->getTransform() || !level->getPlacedFrame(object, placed))
+            continue;
+        object->getTransform()->getMatrix(drawn);
+        const glm::mat3 saved = turnOf(placed);
+        if ((!selection && near(saved, glm::mat3(1.0f))) || near(saved, turnOf(drawn)))
+            continue;
+        const char* name = object->getObjectName() ? object->getObjectName() : "";
+        if (told.insert(name).second)
+            LOG_MSG(APPLICATION,
+                    "<%s> is turned by the game as it starts: the turn saved for it is kept in the level file, "
+                    "and the game does not use it.",
+                    name);
+    }
 }
 
 int cEditorScript::onMouseRelease(tEditorScriptData* stmp, const char* parameters)

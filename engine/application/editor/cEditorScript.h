@@ -143,6 +143,10 @@ public:
     static glm::vec2 normalisedMouse(tEditorScriptData* stmp, float x, float y);
     // The world point under the mouse at depth 0.
     static glm::vec4 worldPointUnderMouse(tEditorScriptData* stmp);
+    // Says of each object (the selection, or with none every placed instance whose saved turn is
+    // not the identity) that the game turns itself as it starts (a dragon takes a heading of its
+    // own), so the editor draws it otherwise than saved. Once an object in a level.
+    static void tellTurnsTheGameMakes(tEditorScriptData* stmp, class cSelectionList* selection);
 
     // ---- cEditorScriptLevel.cpp: level operations ----
     void insertKvo(tEditorScriptData* stmp);

@@ -7,6 +7,7 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/cActionQueue.h"
+#include "engine/base/cByteReader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cSelectionList.h"
 #include "engine/kernel/IFile.h"
@@ -15,11 +16,16 @@
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cWin32FileDialog.h"
 #include "engine/kernel/cWin32Global.h"
+#include "engine/kernel/kernelHelpers.h"
+#include "platform/files/platformFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +78,40 @@ std::string askForFile(const char* filter, const char* folder, const char* title
     return path;
 }
 
+// The file's name inside the folder, with a leading '/' ("/game/tower.kvo"); empty for a file
+// that is not inside it (through links and any spelling of either path).
+std::string nameInsideFolder(const std::string& path, const std::string& folder)
+{
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(platform::mapPath(path.c_str()), error);
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+    if (error || file.empty() || root.empty())
+        return std::string();
+    const std::filesystem::path inside = file.lexically_relative(root);
+    if (inside.empty() || inside == "." || *inside.begin() == "..")
+        return std::string();
+    return "/" + inside.generic_string();
+}
+
+// Writes a copy of the picture under the new name; a copy cut short is removed (both said).
+void copyPicture(const std::string& from, const std::string& to)
+{
+    auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
+    errno = 0;
+    cBinaryFile* file = files ? files->openBinaryFile(from.c_str(), IFile::READ) : nullptr;
+    if (!file) {
+        LOG_WRN(APPLICATION, "Picture <%s> not written: <%s> does not open (%s).", to.c_str(), from.c_str(),
+                systemErrorText(errno));
+        return;
+    }
+    const std::vector<uint8_t> bytes = cByteReader::readWholeFile(file);
+    files->closeFile(file);
+    if (platform::writeWholeFile(to.c_str(), bytes.data(), bytes.size()))
+        LOG_MSG(APPLICATION, "Picture <%s> written as a copy of <%s>.", to.c_str(), from.c_str());
+    else
+        LOG_WRN(APPLICATION, "Picture <%s> not written (%s).", to.c_str(), systemErrorText(errno));
+}
+
 struct tLinkablePair {
     const char* first;    // the link target
     const char* second;   // the linked object
@@ -94,10 +134,17 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
     if (path.empty())
         return;
     LOG_DBG(APPLICATION, 0, "File to open: %s", path.c_str());
-    const size_t folder = path.find("/objects/");
-    if (folder == std::string::npos) {
-        LOG_WRN(APPLICATION, "<%s> is not in an objects folder: nothing inserted (objects are placed from <%s>).",
-                path.c_str(), cEditor::dataFolderOnDisk("objects").c_str());
+    // Only the hosted game's own objects: the level names its objects relative to the game's
+    // objects folder, so another game's object would be looked for there and not found.
+    const std::string objects = cEditor::dataFolderOnDisk("objects");
+    const std::string name = nameInsideFolder(path, objects);
+    if (name.empty()) {
+        if (path.find("/objects/") == std::string::npos)
+            LOG_WRN(APPLICATION, "<%s> is not in an objects folder: nothing inserted (objects are placed from <%s>).",
+                    path.c_str(), objects.c_str());
+        else
+            LOG_WRN(APPLICATION, "<%s> is not one of this game's objects: nothing inserted (objects are placed from <%s>).",
+                    path.c_str(), objects.c_str());
         return;
     }
     IAction* action = newAction();
@@ -105,7 +152,7 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
         return;
     pushAction(action);
     // The name relative to the objects folder, with its leading '/'.
-    action->insertObject(stmp->level, path.c_str() + folder + 8, nullptr, placingPoint(stmp));
+    action->insertObject(stmp->level, name.c_str(), nullptr, placingPoint(stmp));
     LOG_DBG(APPLICATION, 0, "Insert object from file: %s", path.c_str());
 }
 
@@ -335,16 +382,31 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
             files->closeFile(existing);
             continue;
         }
+        errno = 0;
         cWin32TextFile* file = files->openTextFile(fileName, IFile::WRITE);
-        if (!file)
+        if (!file) {
+            LOG_WRN(APPLICATION, "Material file <%s> not written (%s).", fileName, systemErrorText(errno));
             continue;
+        }
         std::snprintf(line, sizeof(line), "shader=\"%s\"", material.shader);
         file->writeLine(line);
         file->writeLine("nTexture=1");
         std::snprintf(texture, sizeof(texture), material.textureFormat, base.c_str());
         std::snprintf(line, sizeof(line), "texture_0_filename=\"%s\"", texture);
         file->writeLine(line);
+        const int error = file->closeWritten();
         files->closeFile(file);
+        if (error) {
+            // Cut short, it would be kept as it is by every later Ctrl+N: it goes.
+            files->deleteFile(fileName);
+            LOG_WRN(APPLICATION, "Material file <%s> not written (%s).", fileName, systemErrorText(error));
+            continue;
+        }
+        // Every picture a new material names is there: the "_b" picture, the ground still to be
+        // captured, starts as a copy of the picture.
+        const std::string named = path.substr(0, folder + 10) + texture;
+        if (named != path && !platform::fileExists(named.c_str()))
+            copyPicture(path, named);
     }
     // The level being edited takes the picture: saved, it is a level of that picture.
     if (stmp->level) {
