@@ -316,6 +316,40 @@ TEST_F(BrastelPlay, AMissingLevelFileLeadsBackToTheMapOrTheMenu)
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 
+// A level named after no castle of the campaign (a copy saved in the editor) is played as the
+// first territory's castle, and the log says so in a plain line; a castle's own level does not.
+TEST_F(BrastelPlay, ALevelNamedAfterNoCastleSaysItIsPlayedAsTheFirstCastle)
+{
+    createPlayer(0);
+    const struct {
+        const char* file;
+        bool named;
+        uint8_t territory;
+    } cases[] = {
+        {"levels/my level.kvl", false, 0},
+        {"levels/level13_1.kvl", false, 0},
+        {"levels/level01_5.kvl", false, 0},
+        {"levels/level05_2.kvl", true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.named)
+            std::filesystem::copy_file("levels/level01_1.kvl", c.file);
+        engine.log.lines.clear();
+        cBrastel game;
+        game.init((std::string("kovrane -loadLevel \"") + c.file + "\"").c_str(), engine.perspective, engine.view);
+        engine.passes(2);
+        tRules* rules = levelRules(game);
+        ASSERT_NE(rules, nullptr) << engine.log.all();
+        EXPECT_EQ(rules->currTerritory, c.territory);
+        EXPECT_EQ(rules->currCastle, c.named ? 1 : 0);
+        const std::string line = std::string("Level <") + c.file +
+                                 "> is not named levelTT_C.kvl after a castle of the campaign: it is played as the "
+                                 "castle of territory 1, and a win is recorded in the profile as that castle's.";
+        EXPECT_EQ(engine.log.contains(line), !c.named) << engine.log.all();
+    }
+}
+
 // The second level's green dragon, held still where the test wants it: on the player's line it
 // kills the player (one life fewer, the line gone, the player back where the line began); inside
 // a captured part it is caught, scored and leaves the field.

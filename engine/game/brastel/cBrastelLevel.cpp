@@ -118,7 +118,13 @@ void cBrastel::initGame(const char* levelFile)
     setParameter<ITexture*>(rules, "whiteFlashTexture", whiteFlashTexture);
     setGameArea(GAME_AREA_MIN_X, GAME_AREA_MIN_Y, GAME_AREA_MAX_X, GAME_AREA_MAX_Y);
     uint8_t territory = 0, castle = 0;
-    readLevelFileName(levelFile, territory, castle);
+    // The territory and castle come from the file's name alone; a level of another name (a
+    // copy saved in the editor, say) plays as the first castle, and its win counts there.
+    if (!readLevelFileName(levelFile, territory, castle))
+        LOG_WRN(GAME,
+                "Level <%s> is not named levelTT_C.kvl after a castle of the campaign: it is played as the castle "
+                "of territory 1, and a win is recorded in the profile as that castle's.",
+                levelFile);
     const bool tutorial = territory == TUTORIAL_TERRITORY;
     setParameter<uint8_t>(rules, "currTerritory", territory);
     setParameter<uint8_t>(rules, "currCastle", castle);
