@@ -6,8 +6,10 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/kernelHelpers.h"
 #include "platform/files/platformFiles.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -106,35 +108,41 @@ void cFreeCameraInputComponent::handleKeyevent(uint16_t index, uint32_t eventTyp
         return;
     }
     if (index == KEY_RECORD && press) {
-        FILE* file = platform::openFile("cameras.txt", "a");
-        if (!file) {
-            LOG_WRN(RENDER, "Cannot open cameras.txt: no camera record written");
+        const float* world = camera->getViewMatrix();
+        const std::string record = cameraRecord();
+        // A record cut short (a full disk, a file-size limit) is taken back off the file.
+        if (!platform::appendWholeFile("cameras.txt", record.data(), record.size())) {
+            LOG_WRN(RENDER, "Cannot write cameras.txt (%s): no camera record written", systemErrorText(errno));
             return;
         }
-        const float* world = camera->getViewMatrix();
         LOG_ECHO(RENDER, "%6.1f %6.1f %6.1f", world[12], world[13], world[14]);
-        writeCameraRecord(file);
+        ++nRecord;
     }
 }
 
-void cFreeCameraInputComponent::writeCameraRecord(FILE* file)
+std::string cFreeCameraInputComponent::cameraRecord() const
 {
     const float* m = camera->getViewMatrix();
     const int n = static_cast<int>(nRecord);
-    std::fprintf(file, "tvCam%dName=tvCameara%d\n", n, n);
-    std::fprintf(file, "tvCam%dPosX=%f\n", n, m[12]);
-    std::fprintf(file, "tvCam%dPosY=%f\n", n, m[13]);
-    std::fprintf(file, "tvCam%dPosZ=%f\n", n, m[14]);
-    std::fprintf(file, "freeCamera%dName=freeCamera%d\n", n, n);
-    std::fprintf(file, "freeCamera%dPosX=%f\n", n, m[12]);
-    std::fprintf(file, "freeCamera%dPosY=%f\n", n, m[13]);
-    std::fprintf(file, "freeCamera%dPosZ=%f\n", n, m[14]);
+    std::string record;
+    char line[160];
+    auto add = [&](const char* format, auto... values) {
+        std::snprintf(line, sizeof(line), format, values...);
+        record += line;
+    };
+    add("tvCam%dName=tvCameara%d\n", n, n);
+    add("tvCam%dPosX=%f\n", n, m[12]);
+    add("tvCam%dPosY=%f\n", n, m[13]);
+    add("tvCam%dPosZ=%f\n", n, m[14]);
+    add("freeCamera%dName=freeCamera%d\n", n, n);
+    add("freeCamera%dPosX=%f\n", n, m[12]);
+    add("freeCamera%dPosY=%f\n", n, m[13]);
+    add("freeCamera%dPosZ=%f\n", n, m[14]);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            std::fprintf(file, "freeCamera%dRot%d%d=%f\n", n, row, column, m[4 * row + column]);
-    std::fprintf(file, "\n");
-    ++nRecord;
-    std::fclose(file);
+            add("freeCamera%dRot%d%d=%f\n", n, row, column, m[4 * row + column]);
+    record += "\n";
+    return record;
 }
 
 void cFreeCameraInputComponent::setControlValue(uint16_t index, float value)

@@ -4,7 +4,7 @@
 #include "engine/render/cCameraBase.h"
 #include "engine/render/cFlyInputComponent.h"
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 class cFreeCamera;
@@ -32,8 +32,8 @@ public:
     bool isMouseLook() const { return mouseLook != 0; }
 
 private:
-    // Appends the next pose record to the opened "cameras.txt" and closes it.
-    void writeCameraRecord(FILE* file);
+    // The next pose record, as "cameras.txt" takes it.
+    std::string cameraRecord() const;
 
     cFreeCamera* camera;
     float lastMouseTime = 0.0f;

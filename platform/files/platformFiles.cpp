@@ -188,6 +188,25 @@ bool writeWholeFile(const char* name, const void* bytes, size_t size)
     return false;
 }
 
+bool appendWholeFile(const char* name, const void* bytes, size_t size)
+{
+    errno = 0;
+    FILE* file = openFile(name, "ab");
+    if (!file)
+        return false;
+    const int64_t before = getFileSize(file);
+    int error = std::fwrite(bytes, 1, size, file) == size ? 0 : (errno ? errno : EIO);
+    errno = 0;
+    if (std::fclose(file) != 0 && !error)
+        error = errno ? errno : EIO;
+    if (!error)
+        return true;
+    // The bytes added so far go again: the file holds what it held.
+    [[maybe_unused]] const int cut = before >= 0 ? truncate(mapPath(name).c_str(), static_cast<off_t>(before)) : 0;
+    errno = error;
+    return false;
+}
+
 bool renameFile(const char* from, const char* to)
 {
     if (!from || !to)

@@ -36,6 +36,9 @@ bool deleteFile(const char* name);
 // not open, a full disk, a file-size limit): what was written of them is removed, and errno
 // tells why.
 bool writeWholeFile(const char* name, const void* bytes, size_t size);
+// Adds the bytes at the file's end (made when missing). False when they were not all added: the
+// file is cut back to what it held, and errno tells why.
+bool appendWholeFile(const char* name, const void* bytes, size_t size);
 // Moves a file to a new name, replacing a file of that name in one step; the file takes the
 // replaced file's mode, and its owner and group as far as this user may give them.
 bool renameFile(const char* from, const char* to);

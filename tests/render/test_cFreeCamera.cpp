@@ -3,6 +3,7 @@
 #include "engine/kernel/IInput.h"
 #include "engine/render/cFreeCamera.h"
 #include "support/cCaptureLog.h"
+#include "support/cFileSizeLimit.h"
 #include "support/cTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,21 @@ TEST_F(FreeCameraRecords, EnterAppendsNumberedRecordsToCamerasTxt)
     // The position is echoed on the render channel from the key handler.
     EXPECT_TRUE(log.contains("cFreeCameraInputComponent::handleKeyevent    1.5   -2.0    3.5")) << log.all();
     EXPECT_TRUE(log.contains("cFreeCameraInputComponent::handleKeyevent  -10.2    0.0    7.0")) << log.all();
+}
+
+// A record refused for its size (a file-size limit, as a full disk) is not left cut short at
+// the file's end: the file holds what it held, and the log says why.
+TEST_F(FreeCameraRecords, ARecordRefusedForItsSizeLeavesCamerasTxtAsItWas)
+{
+    folder.write("cameras.txt", "earlier\n");
+    {
+        cFileSizeLimit limit(64);
+        ASSERT_TRUE(limit.set);
+        input->handleKeyevent(28, PRESS);
+    }
+    EXPECT_EQ(folder.read("cameras.txt"), "earlier\n");
+    EXPECT_EQ(static_cast<cFreeCameraInputComponent*>(input)->getNumRecords(), 0u);
+    EXPECT_TRUE(log.contains("Cannot write cameras.txt (File too large): no camera record written")) << log.all();
 }
 
 TEST_F(FreeCameraRecords, RecordIsNotWrittenWhenCamerasTxtCannotBeOpened)
