@@ -84,10 +84,23 @@ public:
     // The same with the arguments given, waiting up to that many seconds for each.
     bool start(const char* readyLine, std::vector<std::string> arguments, const char* title, int seconds = 60)
     {
+        launch(std::move(arguments));
+        return started(readyLine, title, seconds);
+    }
+    // The two halves of a start, for starting programs side by side: the program runs, and its
+    // output holds the line and its window shows.
+    void launch(std::vector<std::string> arguments)
+    {
         program = std::make_unique<cRunningProgram>(folder.path, display.name, std::move(arguments), launcher);
+    }
+    bool started(const char* readyLine, const char* title, int seconds = 60)
+    {
         if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }, seconds) || program->exitCode != -2)
             return false;
         waitFor([&] { return (window = display.findWindow(title)) != 0 || program->poll(); }, seconds);
+        // The key helpers count the frames the program draws.
+        if (window)
+            display.watchFrames(window);
         return window != 0;
     }
     const std::string& output() const { return program->text; }
@@ -95,7 +108,8 @@ public:
     // Presses the key and holds it until the output holds the line once more (for at most that
     // many seconds), then releases it; false when the line does not come or the program ends. A
     // slow frame of a busy machine would miss a short press; the display does not repeat the held
-    // key. The release is held long enough for the next press to be a new one.
+    // key. The release lasts two frames the program drew (at most 0.7 s), so that the next press
+    // is a new one.
     bool pressUntil(KeySym key, const std::string& line, int seconds = 60)
     {
         const int before = program->count(line);
@@ -113,7 +127,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         display.sendKey(window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        display.settle(2, std::chrono::milliseconds(700));
         return seen && !program->poll();
     }
 

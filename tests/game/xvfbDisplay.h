@@ -11,7 +11,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+#include <arpa/inet.h>
 
 #include <dlfcn.h>
 #include <sys/prctl.h>
@@ -102,10 +105,22 @@ public:
         shot.width = attributes.width;
         shot.height = attributes.height;
         shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x)
-                shot.pixels[static_cast<size_t>(y) * shot.width + x] =
-                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        // The tests look at a picture many times a second: the virtual display's usual layout
+        // (32 bits a pixel, red, green, blue from the high byte down, in this machine's byte
+        // order) is read row by row; any other through Xlib's pixel by pixel reader.
+        const bool plain = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                           image->blue_mask == 0xFF && image->byte_order == (htonl(1) == 1 ? MSBFirst : LSBFirst);
+        for (int y = 0; y < shot.height; ++y) {
+            uint32_t* row = &shot.pixels[static_cast<size_t>(y) * shot.width];
+            if (plain) {
+                std::memcpy(row, image->data + static_cast<size_t>(y) * image->bytes_per_line, shot.width * 4u);
+                for (int x = 0; x < shot.width; ++x)
+                    row[x] &= 0xFFFFFF;
+            } else {
+                for (int x = 0; x < shot.width; ++x)
+                    row[x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+            }
+        }
         XDestroyImage(image);
         return shot;
     }
@@ -122,6 +137,17 @@ public:
         fakeKey(display, XKeysymToKeycode(display, key), press ? True : False, CurrentTime);
         XSync(display, False);
         return true;
+    }
+
+    // A key pressed over two frames the program drew and let go over two more, as a hand taps
+    // it: the programs take a press from their events, whatever the frames' length. Each way
+    // lasts at most that long (the window not watched, a program that draws nothing).
+    void tap(Window window, KeySym key, std::chrono::milliseconds most = std::chrono::seconds(3))
+    {
+        sendKey(window, key, true);
+        settle(2, most);
+        sendKey(window, key, false);
+        settle(2, most);
     }
 
     // Asks the window to close, as the window manager's close button does.
@@ -205,15 +231,25 @@ public:
     // Frames the program has shown: the window's contents are watched for changes the program
     // makes (every buffer swap is one), so that a test can tell a picture that stands still from a
     // program that has not drawn since it last looked. Counts from the call on.
+    // A second call for the same window keeps the watch; a call for another window (the program
+    // started again on the same display) moves it there.
     bool watchFrames(Window window)
     {
         int errorBase = 0;
-        if (!display || damage || !XDamageQueryExtension(display, &damageEvent, &errorBase))
+        if (!display || (damage && watched == window))
             return damage != 0;
+        if (damage) {
+            XDamageDestroy(display, damage);
+            damage = 0;
+        }
+        if (!XDamageQueryExtension(display, &damageEvent, &errorBase))
+            return false;
         damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+        watched = window;
         XSync(display, False);
         return damage != 0;
     }
+    bool watching() const { return damage != 0; }
     // Whether the program has drawn into the watched window since the last call (or since the
     // watch began).
     bool drewSince()
@@ -239,7 +275,25 @@ public:
         for (int drawn = 0; drawn < frames || std::chrono::steady_clock::now() - start < atLeast;) {
             if (std::chrono::steady_clock::now() - start > limit)
                 return false;
-            usleep(100 * 1000);
+            usleep(20 * 1000);
+            drawn += drewSince() ? 1 : 0;
+        }
+        return true;
+    }
+
+    // Waits until the program has drawn that many frames after the call, for at most that long
+    // (a program that draws nothing while its window is inactive, or a window not watched, takes
+    // the whole time); true when the frames came. What was drawn before the call does not count:
+    // after a key sent just before, the second frame counted began after the key had come, so
+    // the program has read it.
+    bool settle(int frames, std::chrono::milliseconds most)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        drewSince();
+        for (int drawn = 0; drawn < frames;) {
+            if (std::chrono::steady_clock::now() - start >= most)
+                return false;
+            usleep(10 * 1000);
             drawn += drewSince() ? 1 : 0;
         }
         return true;
@@ -255,6 +309,7 @@ private:
     using tFakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
     void* xtest = nullptr;
     Damage damage = 0;
+    Window watched = 0;
     int damageEvent = 0;
     tFakeKey fakeKey = nullptr;
     tFakeButton fakeButton = nullptr;
