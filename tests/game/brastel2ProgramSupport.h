@@ -85,6 +85,8 @@ public:
         // frames, and a letter typed twice breaks a typed code: the tests' keys do not repeat.
         XAutoRepeatOff(display.display);
         XSync(display.display, False);
+        // The key helpers count the frames the program draws.
+        display.watchFrames(window);
         return true;
     }
 

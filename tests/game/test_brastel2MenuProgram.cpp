@@ -120,14 +120,9 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         pages.push_back(shot);
         return seen;
     };
-    // Each key is held for a few frames, as a hand would: the program reads the keys once a
-    // frame, and frames are slow on a software renderer under load.
-    auto press = [&](KeySym key) {
-        display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        display.sendKey(window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    };
+    // Each key is held over two frames the program drew and let go over two more, as a hand
+    // would: frames are slow on a software renderer under load.
+    auto press = [&](KeySym key) { display.tap(window, key); };
     auto type = [&](const char* letters) {
         for (const char* c = letters; *c; ++c)
             press(XK_a + (*c - 'a'));
@@ -151,7 +146,8 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         pages.push_back(shot);
         return seen;
     };
-    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1000)); };
+    // A page takes keys once it has come up: ten frames after its picture shows.
+    auto settle = [&] { display.waitFrames(10, std::chrono::milliseconds(300)); };
 
     // With no player the main menu sends the player to the profiles page, typing a new name.
     ASSERT_TRUE(waitForPage("profiles", [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), PARCHMENT); }));
@@ -427,14 +423,9 @@ TEST(Brastel2MenuProgram, TheAchievementsPageNamesEveryAchievement)
             return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
         });
     };
-    // Held for a few frames: the program reads the keys once a frame, and frames are slow on a
+    // Held over two frames the program drew and let go over two more: frames are slow on a
     // software renderer under load.
-    auto press = [&](KeySym key) {
-        display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        display.sendKey(window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    };
+    auto press = [&](KeySym key) { display.tap(window, key); };
     ASSERT_TRUE(shows([](auto& s) { return near(s.at(CORNER_X, CORNER_Y), SKY); })) << program.text;
     constexpr tColour HIGHLIGHT = {255, 240, 150};
     constexpr tColour SLOTS = {190, 170, 130};
