@@ -81,15 +81,10 @@ TEST(Brastel2CampaignProgram, TheLastLandsAreWonByPlayAndTheVictoryFollows)
         EXPECT_TRUE(seen) << what << "\n" << program.text;
         return seen;
     };
-    // A key held over a few frames the program drew, as a hand would: frames are slow on a
-    // loaded machine.
+    // A key held over frames the program drew, and let go over two more, as a hand would: frames
+    // are slow on a loaded machine, and the game takes each press from its events.
     ASSERT_TRUE(display.watchFrames(window));
-    auto press = [&](KeySym key) {
-        display.sendKey(window, key, true);
-        display.waitFrames(3, std::chrono::milliseconds(250));
-        display.sendKey(window, key, false);
-        display.waitFrames(2, std::chrono::milliseconds(150));
-    };
+    auto press = [&](KeySym key) { display.tap(window, key, std::chrono::seconds(10)); };
     // Presses the key now and then until the picture shows what is asked: a page takes keys once
     // it has come up.
     auto pressUntil = [&](const char* what, KeySym key, auto looksRight) {
@@ -121,7 +116,7 @@ TEST(Brastel2CampaignProgram, TheLastLandsAreWonByPlayAndTheVictoryFollows)
     // letters may come too early, and the sequence is typed again.
     auto winCastle = [&](const char* what) {
         for (int attempt = 0; attempt < 4; ++attempt) {
-            display.waitFrames(20, std::chrono::seconds(2));
+            display.waitFrames(20, std::chrono::milliseconds(0));
             for (const char* c = CHEAT; *c; ++c)
                 press(XK_a + (*c - 'a'));
             if (waitFor([&] {
@@ -132,14 +127,17 @@ TEST(Brastel2CampaignProgram, TheLastLandsAreWonByPlayAndTheVictoryFollows)
         }
         return shows(what, dialog);
     };
-    // Return now and then while the results show (the first ends their presentation, the next
-    // goes on), until the picture shows what comes next: a Return too many on the map would
-    // start a castle.
+    // Return while the results show, ten frames after the last one (the first ends their
+    // presentation, the next goes on), until the picture shows what comes next: a Return too
+    // many on the map would start a castle, and the picture looked at is a frame or two behind.
     auto continueUntil = [&](const char* what, auto looksRight) {
-        int tries = 0;
+        int frames = 10;
         return shows(what, [&](auto& s) {
-            if (tries++ % 40 == 0 && dialog(s))
+            frames += display.drewSince() ? 1 : 0;
+            if (frames >= 10 && dialog(s)) {
                 press(XK_Return);
+                frames = 0;
+            }
             return looksRight(s);
         });
     };
