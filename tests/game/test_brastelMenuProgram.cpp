@@ -68,20 +68,28 @@ TEST(BrastelMenuProgram, MovesAndChoicesOnTheMainMenuOptionsAndPlayersPagesAreHe
 
     // Each key with the cue it must sound, after the page it leads to shows.
     std::vector<std::pair<size_t, std::string>> clicks;
-    // Keys a second and a half apart, so that each one's cue stands alone in what is heard.
+    // The next key waits until half a second more has been heard: the cue of the last one (it
+    // starts in the frame that shows its page) has reached the file, and stands alone in what
+    // is heard between the two keys.
+    const tHeardWave opening(run.local.tmp.read("heard.wav"));
+    ASSERT_GT(opening.rate, 0) << "no sound file";
+    const auto heardOn = [&] {
+        const size_t until = run.heardSoFar() + static_cast<size_t>(opening.rate / 2) * opening.frameBytes;
+        EXPECT_TRUE(waitFor([&] { return run.heardSoFar() >= until; })) << "the sound stopped";
+    };
     const auto key = [&](KeySym key, const char* cue, auto page) {
         clicks.emplace_back(run.heardSoFar(), cue);
         run.press(key);
         const bool shown = run.shows(page);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        heardOn();
         return shown;
     };
     // Down to Options, each move heard.
     ASSERT_TRUE(keyUntil(run, XK_Down, lit(HEIGHT - 400), [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        heardOn();
         clicks.emplace_back(run.heardSoFar(), "menu_move");
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    heardOn();
     ASSERT_TRUE(key(XK_Return, "menu_select", optionsPage)) << "Return on Options";
     keep(run.shot, "menu-1-options");
     ASSERT_TRUE(key(XK_Down, "menu_move", optionsPage));
@@ -91,7 +99,7 @@ TEST(BrastelMenuProgram, MovesAndChoicesOnTheMainMenuOptionsAndPlayersPagesAreHe
     clicks.emplace_back(run.heardSoFar(), "menu_select");
     ASSERT_TRUE(run.display.click(run.window, 512, HEIGHT - 260));
     ASSERT_TRUE(run.shows(playersPage)) << "a click on Players";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    heardOn();
     keep(run.shot, "menu-2-players");
     ASSERT_TRUE(key(XK_Down, "menu_move", playersPage));
     ASSERT_TRUE(key(XK_Escape, "menu_select", [](const cXvfbDisplay::tShot& s) { return !golden(s.at(365, HEIGHT - 560)); }))
