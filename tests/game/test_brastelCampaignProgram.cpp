@@ -98,7 +98,12 @@ TEST(BrastelCampaignProgram, TheLastTerritoriesAreWonByPlayAndEndInTheFinalWin)
     ASSERT_TRUE(run.shows([](const cXvfbDisplay::tShot& s) {
         return backdrop(s.at(200, 200)) && button(s.at(900, HEIGHT - 60));
     })) << program.text;
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The profile is written once the page has come up.
+    EXPECT_TRUE(waitFor([] {
+        cBrastelProfile saved;
+        saved.load("profiles.dat");
+        return saved.getFinalWinShown();
+    }));
     run.shot = run.display.capture(run.window);
     keep(run.shot, "campaign-7-final-win");
     {
