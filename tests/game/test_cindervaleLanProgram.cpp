@@ -131,10 +131,12 @@ public:
         run.folder.write("ini/options.ini", "menu = 1\nmenuSkip = 0\ndebugBindsEnabled = 1\n" + options);
     }
 
-    // A first start writes the fresh profiles; the active one then gets the player's name.
+    // A first start writes the fresh profiles (launched here, so that both players' programs
+    // start side by side); makeProfile ends it and gives the active one the player's name.
+    void startFresh() { run.launch({"-autousertest", "-report"}); }
     bool makeProfile()
     {
-        if (!run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex", STEP_SECONDS))
+        if (!run.started("Load finished: NULL", "Torvex", STEP_SECONDS))
             return false;
         run.display.closeWindow(run.window);
         if (!waitFor([&] { return run.program->poll(); }, STEP_SECONDS) || run.program->exitCode != 0)
@@ -170,11 +172,11 @@ public:
                 return true;
         return false;
     }
-    // A key pressed and let go, as a player taps it.
+    // A key pressed and let go, as a player taps it: held over two frames the program drew.
     void tap(KeySym key)
     {
         run.display.sendKey(run.window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        run.display.settle(2, std::chrono::seconds(3));
         run.display.sendKey(run.window, key, false);
     }
     bool says(const std::string& line, int seconds = STEP_SECONDS)
@@ -183,28 +185,37 @@ public:
                run.program->exitCode == -2;
     }
 
-    // The window's picture, kept as lan_<name>.png beside the build's other pictures; the number
-    // of distinct colours in it.
+    // The window's picture three frames on (what the last key or line led to drawn), kept as
+    // lan_<name>.png beside the build's other pictures; the number of distinct colours in it.
     size_t shot(const std::string& what)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        picture = run.display.capture(run.window);
-        const std::string where = shotFolder();
-        std::filesystem::create_directories(where);
-        writePngFile(where + "/lan_" + what + ".png", picture.width, picture.height, picture.pixels.data(),
-                     picture.pixels.size());
+        look();
+        keep(what);
         return std::set<uint32_t>(picture.pixels.begin(), picture.pixels.end()).size();
     }
-    // Pictures taken one after the other, each kept as what, until `times` in a row meet the
-    // condition.
+    // Pictures taken one after the other, three frames apart, until `times` in a row meet the
+    // condition; the last is kept as what.
     template <class F> bool shows(const std::string& what, F condition, int times = 1)
     {
         int row = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(STEP_SECONDS);
-        while (std::chrono::steady_clock::now() < end && !run.program->poll())
-            if (shot(what), (row = condition(picture) ? row + 1 : 0) == times)
-                return true;
-        return false;
+        bool seen = false;
+        while (!seen && std::chrono::steady_clock::now() < end && !run.program->poll())
+            seen = (look(), row = condition(picture) ? row + 1 : 0) == times;
+        keep(what);
+        return seen;
+    }
+    void look()
+    {
+        run.display.settle(3, std::chrono::milliseconds(600));
+        picture = run.display.capture(run.window);
+    }
+    void keep(const std::string& what) const
+    {
+        const std::string where = shotFolder();
+        std::filesystem::create_directories(where);
+        writePngFile(where + "/lan_" + what + ".png", picture.width, picture.height, picture.pixels.data(),
+                     picture.pixels.size());
     }
     // Waits, pressing nothing, until the line has come once more than it had when the wait began.
     bool saysAgain(const std::string& line, int before)
@@ -300,8 +311,12 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
     cPlayer host("ALDER"), guest("BIRCH");
     if (!host.run.unavailable.empty() || !guest.run.unavailable.empty())
         GTEST_SKIP() << host.run.unavailable << guest.run.unavailable;
+    // Both first starts side by side, each player's program on its own display and folder.
+    host.startFresh();
+    guest.startFresh();
     ASSERT_TRUE(host.makeProfile()) << host.run.output();
     ASSERT_TRUE(guest.makeProfile()) << guest.run.output();
+    reached("both profiles made");
 
     // The host: LAN GAME, then HOST (the page's first point).
     ASSERT_TRUE(host.start(network)) << host.run.output();
