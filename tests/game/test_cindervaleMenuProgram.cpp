@@ -35,14 +35,9 @@ public:
     {
         return typedUntil(line, 300, [&] { tap(key); });
     }
-    // A key held and released over several frames, without waiting for the output.
-    void tap(KeySym key)
-    {
-        run.display.sendKey(run.window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        run.display.sendKey(run.window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    // A key held over two frames the program drew and released over two more, without waiting
+    // for the output (at most 3 s each way: a frame of a busy machine may take that long).
+    void tap(KeySym key) { run.display.tap(run.window, key); }
     // From the main menu's first point: OPTIONS, down its points to the last one named, and
     // Enter; true once the page that opens is active.
     bool openFromOptions(std::initializer_list<const char*> points, const std::string& page)
@@ -112,10 +107,11 @@ public:
             return n >= atLeast;
         });
     }
-    // The window's picture, kept as <name>.png; the number of distinct colours in it.
+    // The window's picture three frames on (the page the last key led to drawn), kept as
+    // <name>.png; the number of distinct colours in it.
     size_t shot(const std::string& name)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        run.display.settle(3, std::chrono::milliseconds(600));
         const cXvfbDisplay::tShot picture = run.display.capture(run.window);
         const char* folder = std::getenv("KV_SHOT_DIR");
         writePngFile((folder ? std::string(folder) : run.folder.path) + "/menu_" + name + ".png", picture.width,
