@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,13 +79,28 @@ protected:
         ASSERT_TRUE(run.start("Load finished: NULL", {"-autousertest", "-report"}, "Torvex")) << run.output();
         program = run.program.get();
     }
-    // A key held over a few frames of the software renderer, then released.
-    void press(KeySym key)
+    // A key held over two frames the software renderer drew, then released over two more (at
+    // most 3 s each way).
+    void press(KeySym key) { run.display.tap(run.window, key); }
+    // The output's count of the line, read up to now.
+    int said(const char* line)
     {
-        run.display.sendKey(run.window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        run.display.sendKey(run.window, key, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        program->poll();
+        return program->count(line);
+    }
+    // Enter held until the output holds one of the lines once more than it did (for at most that
+    // many seconds); false when none comes.
+    bool enterUntil(std::initializer_list<const char*> lines, int seconds = 15)
+    {
+        int before = 0;
+        for (const char* line : lines)
+            before += said(line);
+        return run.holdUntil(XK_Return, [&] {
+            int now = 0;
+            for (const char* line : lines)
+                now += said(line);
+            return now > before;
+        }, seconds);
     }
     // Waits until a picture of the window passes the check; keeps the last one as <name>.png.
     bool showsAs(const std::string& name, const std::function<bool(const cXvfbDisplay::tShot&)>& check, int seconds = 60)
@@ -103,19 +119,32 @@ protected:
     // Changes to the content copy before the program starts.
     virtual void prepare() {}
 
-    // Enter through the summary (and the awards, when there are any) back to the campaign map.
-    // The map takes keys again once its return sequence has loaded: on a busy machine the
-    // campaign page is active well before that.
+    // Enter through the summary (the first skips its counting to the final table, which names
+    // the winner, the next leaves it) and the award screen, when the race earned one, back to
+    // the campaign map; each Enter waits for the line that says it was taken, and none comes
+    // after the last screen (the map takes keys again once its return sequence has loaded: on
+    // a busy machine the campaign page is active well before that).
     bool backToTheMap()
     {
-        const int campaign = program->count("Active page: Campaign");
-        for (int i = 0; i < 8 && program->count("Active page: Campaign") == campaign && !program->poll(); ++i) {
-            press(XK_Return);
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-        }
+        const int campaign = said("Active page: Campaign");
+        const int left = said("Summary screen left: continue");
+        const int awards = said("Award screen shown"), shown = said("Achievements shown");
+        for (int i = 0; i < 6 && said("Summary screen left: continue") == left; ++i)
+            if (!enterUntil({"Summary Screen Winner shown", "Summary screen left: continue"}) && program->poll())
+                return false;
+        if (!waitFor([&] {
+                return program->poll() || said("Award screen shown") > awards || said("Achievements shown") > shown ||
+                       said("Active page: Campaign") > campaign;
+            }))
+            return false;
+        const int awardsLeft = said("Award screen left: continue");
+        for (int i = 0; i < 6 && said("Award screen shown") > awards && said("Award screen left: continue") == awardsLeft;
+             ++i)
+            if (!enterUntil({"Award screen left: continue"}) && program->poll())
+                return false;
         return waitFor([&] {
-            return program->poll() || (program->count("Active page: Campaign") > campaign &&
-                                       program->count("Load finished: returnAfterCampaignRaceSeq") > 0);
+            return program->poll() || (said("Active page: Campaign") > campaign &&
+                                       said("Load finished: returnAfterCampaignRaceSeq") > 0);
         }) && !program->poll();
     }
     // From the map: the main menu, QUIT and its question's "yes"; true once the program has ended.
@@ -172,10 +201,17 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
         return share(s, 0.0, 0.6, 1.0, 0.95, grey) > 0.5 && share(s, 0.0, 0.0, 0.3, 0.3, white) > 0.005;
     })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey) << ", glyphs " << share(last, 0.0, 0.0, 0.3, 0.3, white);
     run.display.sendKey(run.window, XK_Return, false);
-    // After the countdown Up drives the player's car: the road and barrier beside and below it
-    // (left of the car, above the speed box) move past its follow camera.
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    const cXvfbDisplay::tShot standing = run.display.capture(run.window);
+    // Up drives the player's car once the countdown has given control: the road and barrier
+    // beside and below it (left of the car, above the speed box) move past its follow camera.
+    // The picture it moves from is one the camera has come to rest in: the same over ten frames.
+    cXvfbDisplay::tShot standing = run.display.capture(run.window);
+    EXPECT_TRUE(waitFor([&] {
+        run.display.waitFrames(10, std::chrono::milliseconds(0));
+        const cXvfbDisplay::tShot now = run.display.capture(run.window);
+        const bool still = changed(standing, now, 0.0, 0.6, 0.4, 0.95) < 0.01;
+        standing = now;
+        return still;
+    })) << "the view behind the car never stood still";
     run.display.sendKey(run.window, XK_Up, true);
     EXPECT_TRUE(showsAs("3_driving", [&](const cXvfbDisplay::tShot& s) {
         return changed(standing, s, 0.0, 0.6, 0.4, 0.95) > 0.3;
@@ -234,13 +270,14 @@ protected:
         race.replace(race.find(from), from.size(), "raceMode = suddenDeath\ninitialScore = 300");
         run.folder.write("ini/race/harbour_1.ini", race);
     }
-    // The summary shows the choice, and still shows it a second and a half later.
+    // The summary shows the choice, and still shows it ten frames later (the pointer and the
+    // keys act from one frame to the next).
     bool keepsChoice(const std::string& name, int choice)
     {
         const auto shows = [&](const cXvfbDisplay::tShot& s) { return chosen(s) == choice; };
         if (!showsAs(name, shows, 20))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        run.display.waitFrames(10, std::chrono::milliseconds(300));
         return showsAs(name, shows, 1);
     }
 };
@@ -300,9 +337,9 @@ using tHeard = tHeardWave;
 
 // A new profile's campaign as a player meets it, with the sound written to a file (OpenAL's
 // wave writer): the map opens on the second map's first race, the car page leads into it, F2
-// hands the car to the AI driver, which wins it (there are no opponents in this copy of the
-// race), and back on the map the race that the win opened is open and NEW and the menu's theme
-// plays again.
+// hands the car to the AI driver, which drives it off, the developers' End wins it (there are no
+// opponents in this copy of the race), and back on the map the race that the win opened is open
+// and NEW and the menu's theme plays again.
 class CindervaleCampaignProgram : public CindervaleRaceFromMenuProgram {
 protected:
     void prepare() override
@@ -328,9 +365,12 @@ protected:
 
 TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpensIsNewOnTheMap)
 {
-    // The theme plays from the menu on; a key's click is heard behind where the file had come
-    // when the key went down.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The theme plays from the menu on (two seconds of it before the first key); a key's click is
+    // heard behind where the file had come when the key went down.
+    ASSERT_TRUE(waitFor([&] {
+        const tHeard opening(run.folder.read("heard.wav"));
+        return opening.rate > 0 && opening.samples.size() > 2u * static_cast<size_t>(opening.rate);
+    })) << "no sound file";
     std::vector<std::pair<size_t, std::string>> clicks;
     const auto menuKey = [&](KeySym key, const std::string& line, const char* cue = nullptr) {
         if (cue)
@@ -363,10 +403,21 @@ TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpens
     })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey);
     run.display.sendKey(run.window, XK_Return, false);
 
-    // F2: the AI driver takes the car and drives the race to its end, first.
+    // F2: the AI driver takes the car and drives it off (the road beside and below it moves past
+    // the follow camera, no key held); End then finishes the race, first.
+    cXvfbDisplay::tShot standing = run.display.capture(run.window);
+    EXPECT_TRUE(waitFor([&] {
+        run.display.waitFrames(10, std::chrono::milliseconds(0));
+        const cXvfbDisplay::tShot now = run.display.capture(run.window);
+        const bool still = changed(standing, now, 0.0, 0.6, 0.4, 0.95) < 0.01;
+        standing = now;
+        return still;
+    })) << "the view behind the car never stood still";
     press(XK_F2);
-    ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Summary screen continue selected") > 0; }, 180))
-        << program->text;
+    EXPECT_TRUE(showsAs("campaign_2_ai_driving", [&](const cXvfbDisplay::tShot& s) {
+        return changed(standing, s, 0.0, 0.6, 0.4, 0.95) > 0.3;
+    })) << "changed " << changed(standing, last, 0.0, 0.6, 0.4, 0.95);
+    EXPECT_TRUE(run.pressUntil(XK_End, "Summary screen continue selected")) << program->text;
     EXPECT_TRUE(showsAs("campaign_3_summary", [](const cXvfbDisplay::tShot& s) {
         return share(s, 0.3, 0.3, 0.7, 0.7, dark) > 0.5 && share(s, 0.2, 0.2, 0.8, 0.8, yellow) > 0.002;
     })) << "dark " << share(last, 0.3, 0.3, 0.7, 0.7, dark) << ", yellow " << share(last, 0.2, 0.2, 0.8, 0.8, yellow);
