@@ -45,7 +45,10 @@ constexpr uint16_t ESC = 1, ENTER = 28, LEFT = 203, RIGHT = 205, DOWN = 208;
 
 class CindervaleRaceFromMenu : public ::testing::Test {
 protected:
-    explicit CindervaleRaceFromMenu(cCindervaleEngine::tSize size = cCindervaleEngine::SMALL) : engine("", size) {}
+    explicit CindervaleRaceFromMenu(cCindervaleEngine::tSize size = cCindervaleEngine::SMALL, const char* options = "")
+        : engine(options, size)
+    {
+    }
     void SetUp() override
     {
         if (!engine.ready())
@@ -256,10 +259,10 @@ TEST_F(CindervaleRaceFromMenu, AFreePlayRaceHasTheOpponentsDifficultyAndTypeItsP
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
-// The award screen's picture, read at the profile's size.
+// The award screen's picture, read at the profile's size; the developers' keys on.
 class CindervaleRaceFromMenuAwards : public CindervaleRaceFromMenu {
 protected:
-    CindervaleRaceFromMenuAwards() : CindervaleRaceFromMenu(cCindervaleEngine::PROFILE_WINDOW) {}
+    CindervaleRaceFromMenuAwards() : CindervaleRaceFromMenu(cCindervaleEngine::PROFILE_WINDOW, "debugBindsEnabled = 1\n") {}
 };
 
 TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithItsMedalWhichTheTrophyRoomKeeps)
@@ -268,14 +271,18 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
     ASSERT_TRUE(engine.log.contains("Race on <levels/")) << engine.log.all();
     ASSERT_NE(loop(), nullptr);
     pressThroughTheCutScene();
-    // The player's car drives itself, in longer frames (the physics keeps its own 50 Hz).
-    game->playerCar->controlComponent->getCarData()->aiControl = 1;
-    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
-        timer->setFixedStep(12.5f);
+    // Once the countdown has given control, the developers' End finishes the player's race (what
+    // follows a race does not need the race driven).
+    const auto* player = game->playerCar->controlComponent->getCarData();
+    ASSERT_TRUE(runUntil([&] { return player->haveControl == 1; }, 600)) << engine.log.all();
+    sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    sdlEvents::pushKey(window(), SDL_SCANCODE_END, true);
+    engine.run(2);
+    sdlEvents::pushKey(window(), SDL_SCANCODE_END, false);
     auto* summary = static_cast<cCindervaleSummaryScreenScriptNativeStruct::tStruct*>(loop()->summaryScreenData);
     ASSERT_NE(summary, nullptr);
-    for (int frames = 0; frames < 2400 && !summary->visible; frames += 50)
-        engine.run(50);
+    for (int frames = 0; frames < 600 && !summary->visible; frames += 10)
+        engine.run(10);
     ASSERT_EQ(summary->visible, 1) << engine.log.all();
     const float playerTime = loop()->raceTimes[0];
     auto* awards = static_cast<cCindervaleAchievementScriptNativeStruct::tStruct*>(loop()->achievementScriptData);
