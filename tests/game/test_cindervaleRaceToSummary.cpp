@@ -41,7 +41,8 @@ class CindervaleRaceToSummary : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine = std::make_unique<cCindervaleEngine>("", size);
+        // The developers' keys on: End finishes the player's race.
+        engine = std::make_unique<cCindervaleEngine>("debugBindsEnabled = 1\n", size);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
         game = engine->start();
@@ -70,15 +71,18 @@ protected:
         return std::vector<uint8_t>(text.begin(), text.end());
     }
 
-    // The player's car driven by the computer, in longer frames (the physics still steps at its
-    // own 50 Hz within them), until the summary shows.
-    void driveToSummary()
+    // The race ended by the developers' End (the player's car given all its laps) once the
+    // countdown has given control, and run until the summary shows: what follows a race does not
+    // need the race driven (the test of the whole race drives it).
+    void finishToSummary()
     {
-        game->playerCar->controlComponent->getCarData()->aiControl = 1;
-        if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
-            timer->setFixedStep(12.5f);
-        for (int frames = 0; frames < 1600 && !(summary() && summary()->visible); frames += 50)
-            engine->run(50);
+        const auto* player = game->playerCar->controlComponent->getCarData();
+        for (int frames = 0; frames < 600 && !player->haveControl; ++frames)
+            engine->run(1);
+        sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+        press(SDL_SCANCODE_END);
+        for (int frames = 0; frames < 600 && !(summary() && summary()->visible); frames += 10)
+            engine->run(10);
     }
     void pressEnter() { press(SDL_SCANCODE_RETURN); }
     void press(SDL_Scancode key)
@@ -308,7 +312,7 @@ TEST_F(CindervaleRaceToSummary, TheSampleRaceRunsToItsSummaryAndTheProfileKeepsI
 
 TEST_F(CindervaleRaceToSummaryPicture, TheSummaryShowsEveryCarsNameInFullAndNamesTheWinner)
 {
-    driveToSummary();
+    finishToSummary();
     ASSERT_TRUE(summary() && summary()->visible) << engine->log.all();
     ASSERT_EQ(summary()->nPlayerEntry, 3);
     // Enter skips the counting to the final table.
@@ -361,7 +365,7 @@ TEST_F(CindervaleRaceToSummaryPicture, TheSummaryShowsEveryCarsNameInFullAndName
 // the summary back, "yes" restarts the race.
 TEST_F(CindervaleRaceToSummary, TheRestartQuestionLeadsBackToTheSummaryOrRestartsTheRace)
 {
-    driveToSummary();
+    finishToSummary();
     ASSERT_TRUE(summary() && summary()->visible) << engine->log.all();
     sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
     engine->run(1);
