@@ -461,13 +461,16 @@ TEST_F(CindervaleRaceCars, EveryCarDrivesALapOnRealPhysicsUnderItsFollowCamera)
 
 // Every campaign map's own track (the first map's is the ring above) as its race level: the
 // player's car and two opponents, all three driven by the AI from their grid places round a
-// whole lap of it.
+// whole lap of it. Nothing here looks at the picture: the race is drawn small and plain (no
+// shadows, reflections, particles or screen effects), which the driving does not depend on.
 class CindervaleRaceCarsOnEveryTrack : public CindervaleRaceCars, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CindervaleRaceCarsOnEveryTrack, TheAiDriversCompleteALap)
 {
     const std::string track = GetParam();
-    loadTrack("", ("levels/" + track + ".kvl").c_str());
+    loadTrack("windowWidth = 256\nwindowHeight = 144\nshadow = 0\nrealReflection = 0\nparticles = 0\nmotionBlur = 0\n"
+              "depthOfField = 0\n",
+              ("levels/" + track + ".kvl").c_str());
     makeCars();
     ASSERT_EQ(game->nCars, 3);
     ASSERT_NE(game->gps, nullptr);
