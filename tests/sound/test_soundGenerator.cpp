@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,15 +75,23 @@ TEST_F(SoundGenerator, WritesTheRepositorysSoundsAgainByteForByte)
         EXPECT_TRUE(readGeneratedFile(first / name) == readGeneratedFile(kept)) << "differs from " << kept;
     }
 
-    // The same seed once more, for two of the games: the same bytes.
+    // The same seed once more, for the game with the fewest sounds (effects, cue file and music
+    // all the same): the same bytes. Another game's music would take a minute more.
     cTempFolder again;
-    ASSERT_EQ(generate("brastel3 menudemo", again), 0);
+    ASSERT_EQ(generate("menudemo", again), 0);
     for (const std::string& name : written(again)) {
         SCOPED_TRACE(name);
         if (name != "sounds.sha256") {
             EXPECT_TRUE(readGeneratedFile(again / name) == readGeneratedFile(first / name));
         }
     }
+    // Its checksums (its music's among them) are lines of the first run's.
+    const std::string sums = readGeneratedFile(first / "sounds.sha256");
+    std::istringstream lines(readGeneratedFile(again / "sounds.sha256"));
+    int checked = 0;
+    for (std::string line; std::getline(lines, line); ++checked)
+        EXPECT_NE(sums.find(line + "\n"), std::string::npos) << line;
+    EXPECT_GE(checked, 4);
 }
 
 TEST_F(SoundGenerator, AnotherSeedMakesOtherSounds)
