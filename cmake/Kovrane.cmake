@@ -109,15 +109,18 @@ if(KOVRANE_UNITY)
   target_compile_options(kv_pch_tests PRIVATE ${KV_TEST_OPTIONS})
 endif()
 
-# kv_tests(label [library] [COST seconds] [PART name FILES files...]): one test program per label
-# from tests/<label>/*.cpp, linked with the library (the launcher, with every game, unless given),
-# each test case registered with CTest under the label. COST is what a test of the label takes as
-# a rule: CTest starts the dearest first when it has no times of its own yet (a fresh build), so
-# that the short tests fill the last minutes of a parallel run instead of one long test running
-# alone. PART makes a program of a few of the label's files instead ("<name>_tests"), its tests
-# named "<name>." and carrying the label <name> besides the folder's.
+# kv_tests(label [library] [COST seconds] [LONG pattern seconds ...] [PART name FILES files...]):
+# one test program per label from tests/<label>/*.cpp, linked with the library (the launcher, with
+# every game, unless given), each test case registered with CTest under the label. COST is what a
+# test of the label takes as a rule: CTest starts the dearest first when it has no times of its
+# own yet (a fresh build), so that the short tests fill the last minutes of a parallel run instead
+# of one long test running alone. LONG gives the tests whose names (after "<label>.") begin with
+# a pattern (a regular expression: "[.]" for a dot; the first that matches counts) a cost of their
+# own, about what they take on a quiet machine, so that the longest start first of all. PART
+# makes a program of a few of the label's files instead ("<name>_tests"), its tests named
+# "<name>." and carrying the label <name> besides the folder's.
 function(kv_tests label)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST;PART" "FILES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COST;PART" "FILES;LONG")
   set(engine kv_launcher)
   if(arg_UNPARSED_ARGUMENTS)
     set(engine ${arg_UNPARSED_ARGUMENTS})
@@ -176,10 +179,23 @@ function(kv_tests label)
   # The environment and the labels are lists, which the discovered tests' properties would split
   # into words: set them on the discovered tests afterwards, from a file CTest reads after the list.
   set(environment_file ${PROJECT_BINARY_DIR}/${target}_environment.cmake)
+  # The first pattern a test's name matches gives its cost.
+  set(long "")
+  set(branch "if")
+  while(arg_LONG)
+    list(POP_FRONT arg_LONG pattern seconds)
+    string(APPEND long "    ${branch}(test MATCHES \"^${prefix}[.]${pattern}\")\n"
+      "      set_tests_properties(\${test} PROPERTIES COST ${seconds})\n")
+    set(branch "elseif")
+  endwhile()
+  if(long)
+    set(long "  foreach(test \${${target}_TESTS})\n${long}    endif()\n  endforeach()\n")
+  endif()
   file(WRITE ${environment_file}
     "if(${target}_TESTS)\n"
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${KV_TEST_ENVIRONMENT}\" COST ${cost}"
     " LABELS \"${labels}\")\n"
+    "${long}"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
