@@ -116,6 +116,21 @@ protected:
         return seen;
     }
 
+    // The race's view once the road and barrier beside and below the car (left of it, above the
+    // speed box) stand still over ten frames: the camera has come to rest behind the car.
+    cXvfbDisplay::tShot standingView()
+    {
+        cXvfbDisplay::tShot standing = run.display.capture(run.window);
+        EXPECT_TRUE(waitFor([&] {
+            run.display.waitFrames(10, std::chrono::milliseconds(0));
+            const cXvfbDisplay::tShot now = run.display.capture(run.window);
+            const bool still = changed(standing, now, 0.0, 0.6, 0.4, 0.95) < 0.01;
+            standing = now;
+            return still;
+        })) << "the view behind the car never stood still";
+        return standing;
+    }
+
     // Changes to the content copy before the program starts.
     virtual void prepare() {}
 
@@ -202,16 +217,8 @@ TEST_F(CindervaleRaceFromMenuProgram, ARaceFromTheCampaignRunsToItsSummaryAndBac
     })) << "road " << share(last, 0.0, 0.6, 1.0, 0.95, grey) << ", glyphs " << share(last, 0.0, 0.0, 0.3, 0.3, white);
     run.display.sendKey(run.window, XK_Return, false);
     // Up drives the player's car once the countdown has given control: the road and barrier
-    // beside and below it (left of the car, above the speed box) move past its follow camera.
-    // The picture it moves from is one the camera has come to rest in: the same over ten frames.
-    cXvfbDisplay::tShot standing = run.display.capture(run.window);
-    EXPECT_TRUE(waitFor([&] {
-        run.display.waitFrames(10, std::chrono::milliseconds(0));
-        const cXvfbDisplay::tShot now = run.display.capture(run.window);
-        const bool still = changed(standing, now, 0.0, 0.6, 0.4, 0.95) < 0.01;
-        standing = now;
-        return still;
-    })) << "the view behind the car never stood still";
+    // beside and below it move past its follow camera, from a view that stood still.
+    const cXvfbDisplay::tShot standing = standingView();
     run.display.sendKey(run.window, XK_Up, true);
     EXPECT_TRUE(showsAs("3_driving", [&](const cXvfbDisplay::tShot& s) {
         return changed(standing, s, 0.0, 0.6, 0.4, 0.95) > 0.3;
@@ -404,15 +411,9 @@ TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpens
     run.display.sendKey(run.window, XK_Return, false);
 
     // F2: the AI driver takes the car and drives it off (the road beside and below it moves past
-    // the follow camera, no key held); End then finishes the race, first.
-    cXvfbDisplay::tShot standing = run.display.capture(run.window);
-    EXPECT_TRUE(waitFor([&] {
-        run.display.waitFrames(10, std::chrono::milliseconds(0));
-        const cXvfbDisplay::tShot now = run.display.capture(run.window);
-        const bool still = changed(standing, now, 0.0, 0.6, 0.4, 0.95) < 0.01;
-        standing = now;
-        return still;
-    })) << "the view behind the car never stood still";
+    // the follow camera from a view that stood still, no key held); End then finishes the race,
+    // first.
+    const cXvfbDisplay::tShot standing = standingView();
     press(XK_F2);
     EXPECT_TRUE(showsAs("campaign_2_ai_driving", [&](const cXvfbDisplay::tShot& s) {
         return changed(standing, s, 0.0, 0.6, 0.4, 0.95) > 0.3;
