@@ -2,9 +2,10 @@
 # Builds tests with the address and undefined-behaviour sanitizers in build-sanitize/ and runs
 # them: by default, which CI runs, the loaders' and the network's tests (labels base and network,
 # where every file and packet parser meets damaged input), the platform layer's, the scripts',
-# the sound's and the window's, and the racing game's car and car-page tests (label racecars, a
-# program of their own: every material and level part a car takes must go back; the laps on every
-# campaign track are left out) (about 7 minutes on two idle cores with an empty compiler cache);
+# the sound's (but the sound generator's, which runs Python) and the window's, and the racing
+# game's car and car-page tests (label racecars, a program of their own: every material and level
+# part a car takes must go back; the laps on every campaign track are left out) (about 7 minutes
+# on two idle cores with an empty compiler cache);
 # with --all, the whole suite (the racing car tests once, in the game's program).
 #
 # The leak checker stops the program's threads from a helper ("tracer") at exit, and that helper
@@ -22,8 +23,9 @@ else
     cmake --build build-sanitize --target base_tests network_tests platform_tests script_tests sound_tests window_tests \
         racecars_tests
     # The laps on every campaign track check the tracks, not what a car gives back, and take a
-    # minute each under the sanitizers: the whole-suite run has them.
-    labels=(-L 'base|network|platform|script|sound|window|racecars' -E '^racecars\.Campaign/')
+    # minute each under the sanitizers; the sound generator's tests run Python, which the
+    # sanitizers do not look into, for minutes: the whole-suite run has them.
+    labels=(-L 'base|network|platform|script|sound|window|racecars' -E '^racecars\.Campaign/|^sound\.SoundGenerator\.')
 fi
 
 out=build-sanitize/sanitized-tests.out
