@@ -93,7 +93,23 @@ public:
             return bright;
         }
     };
+    // A watched window that has not drawn since it was last captured gives that picture again,
+    // without asking the server: the tests look many times a second, and a display server kept
+    // busy with copies of a picture that stood still is slower with the program's frames.
     tShot capture(Window window)
+    {
+        if (damage && window == watched) {
+            drewSince();
+            if (!changedSinceShot && lastShot.width > 0)
+                return lastShot;
+            changedSinceShot = false;
+            lastShot = readPicture(window);
+            return lastShot;
+        }
+        return readPicture(window);
+    }
+    // The window's picture as the server has it now.
+    tShot readPicture(Window window)
     {
         tShot shot;
         XWindowAttributes attributes;
@@ -246,6 +262,7 @@ public:
             return false;
         damage = XDamageCreate(display, window, XDamageReportNonEmpty);
         watched = window;
+        changedSinceShot = true;
         XSync(display, False);
         return damage != 0;
     }
@@ -263,6 +280,7 @@ public:
             drew = true;
         if (drew)
             XDamageSubtract(display, damage, None, None);
+        changedSinceShot = changedSinceShot || drew;
         return drew;
     }
 
@@ -310,6 +328,9 @@ private:
     void* xtest = nullptr;
     Damage damage = 0;
     Window watched = 0;
+    // The watched window's last picture, and whether it has drawn since.
+    tShot lastShot;
+    bool changedSinceShot = true;
     int damageEvent = 0;
     tFakeKey fakeKey = nullptr;
     tFakeButton fakeButton = nullptr;
