@@ -1188,7 +1188,20 @@ TEST(EditorHostedGames, ATurnTheGameDoesNotPlayIsSaidAndOneItPlaysIsShown)
     cEditorEngine engine("brastel");
     if (!engine.ready)
         GTEST_SKIP() << "no window and graphics device";
-    const char* levelFile = "levels/level03_1.kvl";
+    // The first castle with a bone dragon and a catapult (and the catapult's trigger) of its own.
+    const char* levelFile = "levels/level01_1.kvl";
+    std::string text = engine.read(levelFile);
+    auto actor = [](const char* name, const char* file, int x, const char* group) {
+        return std::string("<instance name=\"") + name + "\"" + (group ? std::string(" group=\"") + group + "\"" : "") +
+               "><objectref set=\"/game\" filename=\"" + file + "\" /><frame time=\"0\"><position x=\"" +
+               std::to_string(x) + "\" y=\"450\" z=\"40\" /><rotation _11=\"1\" _12=\"0\" _13=\"0\" _21=\"0\" "
+               "_22=\"1\" _23=\"0\" _31=\"0\" _32=\"0\" _33=\"1\" /></frame></instance>";
+    };
+    const size_t end = text.find("</instances>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, actor("dragon_bone0", "dragon_bone.kvo", 600, nullptr) + actor("catapult0", "catapult.kvo", 200, nullptr) +
+                         actor("trigger0", "trigger.kvo", 400, "triggers"));
+    engine.write(levelFile, text);
     std::unique_ptr<cEditor> editor(startEditor(engine, "brastel", levelFile));
     tEditorScriptData* data = editorData(editor.get());
     ASSERT_NE(data, nullptr) << engine.log.all();
