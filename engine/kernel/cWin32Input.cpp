@@ -102,6 +102,9 @@ void cWin32Input::releaseMouse()
 {
     if (mouseMode == MOUSE_EXCLUSIVE)
         mouseMode = MOUSE_RELEASE_REQUESTED;
+    // A capture asked for and not yet taken is simply called off.
+    else if (mouseMode == MOUSE_EXCLUSIVE_REQUESTED)
+        mouseMode = MOUSE_SYSTEM;
 }
 
 void cWin32Input::setWindow(IPerspective* perspective, platform::tWindow* window)

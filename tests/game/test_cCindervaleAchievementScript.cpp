@@ -337,12 +337,17 @@ TEST_F(CindervaleAchievements, OpenedRacesAreReportedOnceAtMostFourAtATime)
         cindervaleUnlockRaces[race].dependencies.clear();
 }
 
+// A free-play race opens nothing: a campaign race opened earlier (here by a win the profile
+// holds, not yet reported) waits for the award screen of a campaign race.
 TEST_F(CindervaleAchievements, NothingToShowLeavesTheAwardScreenClosed)
 {
     structs.registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
     cCindervaleHudScript hudScript;
     IScriptEnvironment* hud = hudScript.createEnvironment();
     block->hudScriptEnvironment = hud;
+    block->profile = &profile;
+    cindervaleUnlockRaces[7].dependencies = {0};
+    profile.active().races[0].flags |= 4;
     block->gameType = 1;
     loop->showAfterSummaryScreen = 2;
     loop->profileUpdated = 1;
@@ -350,6 +355,14 @@ TEST_F(CindervaleAchievements, NothingToShowLeavesTheAwardScreenClosed)
     script.step(environment);
     EXPECT_EQ(block->awardsScreenIsVisible, 0);
     EXPECT_EQ(loop->waitForAchievementShowing, 0);
+    EXPECT_EQ(block->tracksToShow[0], 255);
+    EXPECT_FALSE(profile.getCampaignRaceUnlockedMessageShown(7));
+    // After a campaign race it is reported.
+    block->gameType = 0;
+    script.showAwardScreen(block);
+    EXPECT_EQ(block->awardsScreenIsVisible, 1);
+    EXPECT_EQ(block->tracksToShow[0], 7);
+    cindervaleUnlockRaces[7].dependencies.clear();
     hudScript.deleteEnvironment(hud);
 }
 

@@ -313,6 +313,24 @@ TEST_F(CindervaleMenu, ALockedRaceCannotBeStarted)
     EXPECT_EQ(starts.calls, 0);
 }
 
+// The map names the wins a locked race waits for; a race the cheat opened asks for none.
+TEST_F(CindervaleMenu, TheMapAsksForWinsOnlyWhileARaceIsLocked)
+{
+    startOnMainMenu();
+    key(ENTER);
+    ASSERT_EQ(page(), "Campaign");
+    menu->selectedLevelID = 2;
+    menu->selectedRaceID = 0;
+    script->changeRace(menu, "");
+    ASSERT_EQ(menu->currRaceID, 18);
+    EXPECT_EQ(menu->currRaceUnlocked, 0);
+    EXPECT_STREQ(menu->racePrice, "Win first: CANYON 3");
+    menu->profile->setRaceUnlockedByCheat(18);
+    script->changeRace(menu, "");
+    EXPECT_EQ(menu->currRaceUnlocked, 1);
+    EXPECT_STREQ(menu->racePrice, "");
+}
+
 // A race whose file names no track, or a track that is not there, would load
 // "levels/NULL.kvl" and stay on its loading screen: the menu refuses it with a message box, from
 // the first map (started without the car page) and from the car page alike, and starts nothing.
@@ -910,6 +928,19 @@ TEST_F(CindervaleMenuMouse, TheMouseDoesNothingWhileALoadSequenceRuns)
     EXPECT_EQ(menu->cursorPosX, x);
     EXPECT_EQ(point(), "main_campaign");
     EXPECT_EQ(page(), "MainMenu");
+    // Once the page stands, the pointer resting on the label chooses its point, without a move.
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    engine.run(1);
+    EXPECT_EQ(point(), "main_lan");
+    EXPECT_EQ(page(), "MainMenu");
+
+    // A key pressed meanwhile keeps its choice.
+    script->runLoadSequence("mapFadeSeq");
+    moveOnto("mainme_01");
+    script->handleKeyEvent(environment, DOWN, FLT_MAX);
+    ASSERT_TRUE(runUntil([&] { return idle(); }));
+    engine.run(1);
+    EXPECT_EQ(point(), "main_lan");
 }
 
 // A label of fixed size 0.5 with six characters is 3 units wide, laid out by its alignment from

@@ -15,8 +15,10 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -187,6 +189,56 @@ TEST_F(CindervaleMenuProgram, WalksFromTheMainMenuThroughItsPagesAndQuits)
     EXPECT_TRUE(menu.quitThroughTheQuestion()) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
+}
+
+// A player who moves the mouse before anything else: once the window has the focus, the pointer
+// follows the mouse from its first move, and the label it comes to rest on lights up, no click
+// needed.
+TEST_F(CindervaleMenuProgram, ThePointerLightsALabelOfTheFirstPageBeforeAnyClick)
+{
+    if (!run.unavailable.empty())
+        GTEST_SKIP() << run.unavailable;
+    // The menu's camera stands still (it sways by default, and the page with it): the label stays
+    // where the pointer is put.
+    std::string settings = run.folder.read("ini/menu.ini");
+    for (const char* key : {"cameraIdleMovementX = ", "cameraIdleMovementY = "})
+        if (const size_t at = settings.find(key); at != std::string::npos)
+            settings.replace(at + std::strlen(key), settings.find('\n', at) - at - std::strlen(key), "0");
+    run.folder.write("ini/menu.ini", settings);
+    ASSERT_TRUE(startOnTheMenu(run)) << run.output();
+    cMenuRun menu(run);
+    cRunningProgram& program = *run.program;
+    ASSERT_TRUE(run.display.focus(run.window));
+    // From the window's right half down onto FREE PLAY, in steps as a hand moves. The menu may
+    // still be settling, and it reads the pointer once a frame: the moves are made again, each
+    // time to another pixel of the label, at most three times.
+    const int fromX = 900, fromY = 80, toY = 250;
+    bool lit = false;
+    for (int attempt = 0; attempt < 3 && !lit; ++attempt) {
+        const int toX = 420 + 8 * attempt;
+        for (int k = 0; k <= 20; ++k)
+            ASSERT_TRUE(run.display.moveMouse(run.window, fromX + (toX - fromX) * k / 20, fromY + (toY - fromY) * k / 20));
+        lit = waitFor([&] { return program.count("Active page point: main_freeplay") > 0 || program.poll(); }, 15) &&
+              program.count("Active page point: main_freeplay") > 0;
+    }
+    ASSERT_TRUE(lit) << program.text;
+    EXPECT_EQ(program.count("Active page point: main_freeplay"), 1) << program.text;
+    // FREE PLAY's label in the chosen point's orange, CAMPAIGN's pale again.
+    ASSERT_TRUE(menu.shows(HIGHLIGHT, 200));
+    const cXvfbDisplay::tShot picture = run.display.capture(run.window);
+    const auto orange = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 280; x < 600; ++x) {
+                const uint32_t p = picture.at(x, y);
+                n += ((p >> 16) & 255) > 220 && ((p >> 8) & 255) > 110 && ((p >> 8) & 255) < 170 && (p & 255) < 70;
+            }
+        return n;
+    };
+    EXPECT_GT(orange(240, 300), 200) << "FREE PLAY lit";
+    EXPECT_LT(orange(150, 210), 20) << "CAMPAIGN no longer lit";
+    menu.shot("pointer_on_free_play");
+    EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
 
 TEST_F(CindervaleMenuProgram, ACheatOpensItsMessageBoxTheTrophyRoomScrollsAndQuitAsks)

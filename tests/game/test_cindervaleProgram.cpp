@@ -270,6 +270,8 @@ TEST(CindervaleProgram, AMissingOrDamagedMenuFileIsNamedAndTheProgramEndsWithOne
         EXPECT_EQ(program.exitCode, 1) << program.text;
         EXPECT_EQ(program.count(c.line), 1) << program.text;
         EXPECT_EQ(program.count("The menu file <menu.xml> is missing or damaged"), 1) << program.text;
+        // A game that ends at its start does not say it started.
+        EXPECT_EQ(program.count("Cindervale started"), 0) << program.text;
         EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
         EXPECT_EQ(program.count("crash report"), 0) << program.text;
     }

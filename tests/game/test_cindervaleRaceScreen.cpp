@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace cindervaleRaceScreenTests {
@@ -68,6 +69,11 @@ TEST(CindervaleRaceHud, TheRaceSetsUpItsHudFromTheLayout)
             out << bgra[i + 2] << bgra[i + 1] << bgra[i];
     }
     EXPECT_FALSE(engine.log.contains("Hud load failed"));
+    // The gear label has a glyph for every gear it shows, reverse's R too.
+    const tHudLabel* gear = hudLabel(hud, "gear");
+    ASSERT_NE(gear, nullptr);
+    for (const char c : std::string("R123456"))
+        EXPECT_NE(hudCharacterSets(hud)[gear->characterSet].characterObjectIDs[static_cast<uint8_t>(c)], 0xFFFFFFFFu) << c;
 }
 
 TEST(CindervaleRaceHud, AnOpponentBehindThePlayerShowsALegibleMarkerAtTheBottomOfTheScreen)

@@ -193,6 +193,31 @@ public:
         return true;
     }
 
+    // Gives the window the keyboard focus, as a window manager does with a new window.
+    bool focus(Window window)
+    {
+        if (!display)
+            return false;
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
+    // Moves the mouse so that the pointer stands on a point of the window, through the XTest
+    // extension as a mouse does (the program sees the mouse's motion, not a warp); false when the
+    // extension cannot be reached.
+    bool moveMouse(Window window, int x, int y)
+    {
+        if (!display || !loadXTest() || !fakeMotion)
+            return false;
+        int screenX = 0, screenY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &screenX, &screenY, &child);
+        fakeMotion(display, DefaultScreen(display), screenX, screenY, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
     // Moves the pointer to a point of the window and clicks the left button there, through the
     // XTest extension as a mouse would (which takes 0.4 seconds, or the two waits given: before
     // the press and while held); false when the extension cannot be reached.
@@ -325,6 +350,7 @@ public:
 private:
     using tFakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
     using tFakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
+    using tFakeMotion = int (*)(Display*, int, int, int, unsigned long);
     void* xtest = nullptr;
     Damage damage = 0;
     Window watched = 0;
@@ -336,6 +362,7 @@ private:
     tFakeButton fakeButton = nullptr;
     using tFakeRelativeMotion = int (*)(Display*, int, int, unsigned long);
     tFakeRelativeMotion fakeRelativeMotion = nullptr;
+    tFakeMotion fakeMotion = nullptr;
 
     bool loadXTest()
     {
@@ -346,6 +373,7 @@ private:
             fakeKey = reinterpret_cast<tFakeKey>(dlsym(xtest, "XTestFakeKeyEvent"));
             fakeButton = reinterpret_cast<tFakeButton>(dlsym(xtest, "XTestFakeButtonEvent"));
             fakeRelativeMotion = reinterpret_cast<tFakeRelativeMotion>(dlsym(xtest, "XTestFakeRelativeMotionEvent"));
+            fakeMotion = reinterpret_cast<tFakeMotion>(dlsym(xtest, "XTestFakeMotionEvent"));
         }
         return true;
     }

@@ -263,6 +263,18 @@ TEST_F(InputDevices, TheExclusiveMouseAddsUpRelativeMotion)
     EXPECT_EQ(input->getMouseMode(), cWin32Input::MOUSE_RELEASE_REQUESTED);
     pass();
     EXPECT_EQ(input->getMouseMode(), cWin32Input::MOUSE_SYSTEM);
+
+    // A release asked before the capture took hold calls the capture off: the system pointer's
+    // position is reported from the next pass.
+    input->captureMouse();
+    input->releaseMouse();
+    EXPECT_EQ(input->getMouseMode(), cWin32Input::MOUSE_SYSTEM);
+    component.calls.clear();
+    sdlEvents::pushMouseMotion(window, 40, 30, 1, 1);
+    pass();
+    EXPECT_EQ(input->getMouseMode(), cWin32Input::MOUSE_SYSTEM);
+    EXPECT_EQ(input->getMouseX(), 40);
+    EXPECT_EQ(input->getMouseY(), 30);
 }
 
 TEST_F(InputDevices, ACharacterReachesItsPerspectiveInTheNextPassWithTheModifiers)

@@ -532,7 +532,8 @@ def main():
     objects()
     layout()
     font_glyphs = glyphs.glyph_level(FONT, "DejaVuSans-Bold.ttf", "ascii", em=0.45)
-    digit_glyphs = glyphs.glyph_level(DIGITS, "DejaVuSansMono-Bold.ttf", "0123456789:.-/", em=0.8, lcd=True)
+    # R: the gear label in reverse.
+    digit_glyphs = glyphs.glyph_level(DIGITS, "DejaVuSansMono-Bold.ttf", "0123456789:.-/R", em=0.8, lcd=True)
     count_glyphs = glyphs.glyph_level(COUNT, "DejaVuSans-Bold.ttf", COUNT_CHARACTERS, em=1.1)
     scene()
     hud_xml(font_glyphs, digit_glyphs, count_glyphs)

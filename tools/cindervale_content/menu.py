@@ -34,6 +34,8 @@ def _load(name, path):
 
 W = _load("cindervale_menu_writers", os.path.join(TOOLS, "make-module-content.py"))
 glyphs = sys.modules.get("glyphs") or _load("glyphs", os.path.join(os.path.dirname(os.path.abspath(__file__)), "glyphs.py"))
+import ini  # noqa: E402
+import track  # noqa: E402
 
 FONT = "menufont"
 EM = 0.55
@@ -426,7 +428,8 @@ def car_page(carsel):
         carsel.frames.append(("minicarpos.%03d" % m, (carsel.x + x, MINICAR_Y, 0.0)))
     for (bars, caption), y in zip(CAR_STATS, STAT_Y):
         carsel.label(bars + "_caption", STAT_X, y, text=caption)
-    carsel.label("carsel_02new", 3.5, -1.7, text="", material="menu_highlight", dynamic=True)
+    # The chosen car's NEW stands past the right end of the car-name box, not over it.
+    carsel.label("carsel_02new", 4.2, -1.7, text="", material="menu_highlight", dynamic=True)
     carsel.label("carsel_09new", 4.0, -2.6, text="", material="menu_highlight", dynamic=True)
 
 
@@ -926,7 +929,7 @@ BOX_TEXTS = (("header.01.%03d", (0.0, 0.56, -0.03), 0.3),
 # The track shots' sheet: four pictures to a row, each cell a quarter less a little of the
 # width and a tenth of the height; the menu moves a box's picture to its race's cell.
 SHOT_CELL = (0.23779296875, 0.10009765625)
-SHOT_SHEET = 256
+SHOT_SHEET = 512
 
 
 def track_shot_panel():
@@ -937,27 +940,50 @@ def track_shot_panel():
     W.write("objects/levels/menu/track_shot.kvo", mesh.kvo())
 
 
-def track_shot_sheet():
-    """A bend of grey road on grass between striped kerbs, in every cell another bend, grass and
-    kerb colour (the cells of the races' shot ids 0 to 39)."""
-    cell_w, cell_h = SHOT_CELL[0] * SHOT_SHEET, SHOT_CELL[1] * SHOT_SHEET
-    grass = ((60, 130, 50), (140, 120, 70), (40, 100, 60), (110, 110, 120), (170, 150, 90))
-    kerbs = ((220, 40, 40), (230, 200, 40), (40, 90, 220), (240, 240, 240))
+def track_outline(map_index):
+    """The course of a campaign map from above as points (x, z) on the ground, and its asphalt,
+    ground and kerb colours: the first map's ring, or the map's own course."""
+    if map_index == 0:
+        points = [track.on_ring(2.0 * math.pi * k / 180) for k in range(180)]
+        return [(p[0], p[2]) for p in points], (90, 90, 96), (60, 130, 50), ((220, 40, 40), (235, 235, 235))
+    course = track.COURSES[map_index - 1]
+    line = track.CentreLine(course.arcs, course.repeats)
+    return line.xz[::8], course.asphalt, course.ground, course.barrier
 
-    def pixel(x, y):
-        col, row = int(x // cell_w), int(y // cell_h)
-        shot = row * 4 + col
-        u, v = (x - col * cell_w) / cell_w, (y - row * cell_h) / cell_h
-        if col > 3:
-            return (0, 0, 0)
-        cx, cy = 0.2 + 0.6 * ((shot * 7) % 5) / 4.0, -0.6 - 0.8 * ((shot * 3) % 4) / 3.0
-        d = abs(math.hypot((u - cx) * 2.4, v - cy) - (1.4 + 0.3 * (shot % 3)))
-        if d < 0.22:
-            return (90, 90, 96)
-        if d < 0.3:
-            return kerbs[shot % 4] if int(u * 24) % 2 else (235, 235, 235)
-        return grass[shot % 5]
-    W.tga("textures/menu_track_shot.tga", SHOT_SHEET, SHOT_SHEET, pixel)
+
+def track_shot_sheet():
+    """Each race's cell (its shot id is its race id) shows its map's course from above: the road
+    with its kerbs on the map's ground, as the race drives it. Cells past the races stay black."""
+    cell_w, cell_h = SHOT_CELL[0] * SHOT_SHEET, SHOT_CELL[1] * SHOT_SHEET
+    image = [[(0, 0, 0)] * SHOT_SHEET for _ in range(SHOT_SHEET)]
+    outlines = {}
+    for race in range(len(ini.RACE_NAMES)):
+        col, row = race % 4, race // 4
+        x0, y0 = int(math.ceil(col * cell_w)), int(math.ceil(row * cell_h))
+        x1, y1 = int(math.floor((col + 1) * cell_w)), int(math.floor((row + 1) * cell_h))
+        map_index = ini.PLACE_OF_RACE[race][0]
+        if map_index not in outlines:
+            outlines[map_index] = track_outline(map_index)
+        points, asphalt, ground, kerbs = outlines[map_index]
+        xs, zs = [p[0] for p in points], [p[1] for p in points]
+        # The course fills the cell but for a margin, in its own proportions.
+        width, height = x1 - x0, y1 - y0
+        spans = (max(xs) - min(xs), max(zs) - min(zs))
+        road = min(3.5, max(1.5, track.COURSE_HALF_WIDTH * min(width / spans[0], height / spans[1])))
+        margin = 2.0 * (road + 3.0)
+        scale = min((width - margin) / spans[0], (height - margin) / spans[1])
+        cx, cz = (max(xs) + min(xs)) / 2.0, (max(zs) + min(zs)) / 2.0
+        for y in range(y0, y1):
+            image[y][x0:x1] = [ground] * width
+        pixels = [(x0 + width / 2.0 + (x - cx) * scale, y0 + height / 2.0 + (z - cz) * scale) for x, z in points]
+        for radius, colour in ((road + 1.0, None), (road, asphalt)):
+            reach = int(math.ceil(radius))
+            for k, (px, py) in enumerate(pixels):
+                for y in range(max(y0, int(py) - reach), min(y1, int(py) + reach + 1)):
+                    for x in range(max(x0, int(px) - reach), min(x1, int(px) + reach + 1)):
+                        if (x + 0.5 - px) ** 2 + (y + 0.5 - py) ** 2 <= radius * radius:
+                            image[y][x] = colour or kerbs[(k // 2) % 2]
+    W.tga("textures/menu_track_shot.tga", SHOT_SHEET, SHOT_SHEET, lambda x, y: image[y][x])
 
 
 # The race shots of the campaign layout's maps: a mark per race on the page's little map, the

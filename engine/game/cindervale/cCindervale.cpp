@@ -308,7 +308,9 @@ void cCindervale::init(const char* commandText, IPerspective* newPerspective, IW
         timer->update();
         timer->update();
     }
-    LOG_MSG(GAME, "Cindervale started at %u x %u.", width, height);
+    // A game that has already said it ends (its menu file missing) did not start.
+    if (!endingOverMissingContent)
+        LOG_MSG(GAME, "Cindervale started at %u x %u.", width, height);
 }
 
 void cCindervale::applyProfileOptions()

@@ -362,6 +362,8 @@ public:
     uint8_t nCars = 0;
     uint8_t menuActive = 0;
     uint8_t menuLoaded = 0;
+    // Set once the game has said it ends over missing content: it then never says it started.
+    bool endingOverMissingContent = false;
     uint8_t carLayersForRace = 0;
     uint8_t hitThePolesGroupIndex = 0;
     uint8_t playerCameraInputIndex = NONE;

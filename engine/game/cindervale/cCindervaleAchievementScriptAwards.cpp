@@ -356,7 +356,9 @@ void cCindervaleAchievementScript::showAwardScreen(cCindervaleAchievementScript:
         std::memset(block->carsToShow, 255, sizeof(block->carsToShow));
         std::memset(block->tracksToShow, 255, sizeof(block->tracksToShow));
         uint8_t nCar = 0, nRace = 0;
-        if (block->profile)
+        // Only a campaign race's result opens tracks and cars: free play and LAN races report
+        // none, and what an earlier race or a cheat opened waits for a campaign race.
+        if (block->profile && block->gameType == 0)
             cCindervaleMenuScript::collectNewlyUnlockedItems(block->profile, block->carsToShow, block->tracksToShow,
                                                              &nCar, &nRace);
     }

@@ -364,7 +364,9 @@ void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const ch
     }
     menu->campaignBoxAnimTimer = 0.0f;
     menu->racePrice[0] = '\0';
-    if (!completed(menu, menu->currRaceID) && menu->currRaceID >= 0 && menu->currRaceID < NUM_CAMPAIGN_RACES) {
+    // Only a locked race asks for wins: one the cheat opened is free to race as it stands.
+    if (!completed(menu, menu->currRaceID) && menu->currRaceID >= 0 && menu->currRaceID < NUM_CAMPAIGN_RACES &&
+        !isRaceAvailable(menu, menu->currRaceID)) {
         std::string price;
         for (const int32_t dependency : cindervaleUnlockRaces[menu->currRaceID].dependencies) {
             if (completed(menu, dependency))

@@ -86,6 +86,8 @@ void cCindervaleMenuScript::handleKeyEvent(IScriptEnvironment* environment, uint
     tCindervaleMenuScriptData* menu = cindervaleMenuKeysBlockOf(environment);
     if (!menu)
         return;
+    // A key's choice stands over a pointer move the page was not ready for.
+    hoverPending = false;
     processCheatKey(key);
     const tCindervaleMenuAction* action = nullptr;
     // A skip moves past one point; a page has no more points than that to move past.

@@ -168,10 +168,21 @@ tCindervaleMenuPoint* cCindervaleMenuScript::pointUnderCursor(tCindervaleMenuScr
     return nullptr;
 }
 
+bool cCindervaleMenuScript::pageStandsStill(tCindervaleMenuScriptData* menu) const
+{
+    return !activeSequence && activePage && activePageLabelsShown &&
+           (!menu->menuCamera || menu->menuCamera->isTransitionDone());
+}
+
 void cCindervaleMenuScript::handleMouseMove(IScriptEnvironment* environment, int32_t x, int32_t y)
 {
     tCindervaleMenuScriptData* menu = cindervaleMenuMouse::blockOf(environment);
-    if (!menu || activeSequence || !activePage)
+    if (!menu)
+        return;
+    hoverPending = !pageStandsStill(menu);
+    pendingHoverX = x;
+    pendingHoverY = y;
+    if (activeSequence || !activePage)
         return;
     // The game holds the mouse exclusively, so nothing else moves the drawn cursor to it.
     if (cursor) {

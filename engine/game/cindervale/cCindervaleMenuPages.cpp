@@ -109,6 +109,7 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
     // A page of no such name: the page shown stays.
     if (!KV_ASSERT_AS(GAME, page != nullptr, "activePage != NULL"))
         return;
+    activePageLabelsShown = false;
     if (activePage) {
         const bool keepCampaign = activePage->name == "Campaign" && std::strcmp(pageName, "AreYouSureBox") == 0;
         if (lingeringPage) {
@@ -619,6 +620,8 @@ void cCindervaleMenuScript::stepPageLabels(IScriptEnvironment* environment, tCin
         }
         label.currentText = text;
     }
+    if (page == activePage)
+        activePageLabelsShown = true;
 }
 
 float cCindervaleMenuScript::labelTextWidth(const tCindervaleMenuLabel& label, const std::string& text) const

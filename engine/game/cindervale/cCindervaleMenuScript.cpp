@@ -246,6 +246,8 @@ void cCindervaleMenuScript::step(IScriptEnvironment* environment)
         stepPage(environment, menu, dt);
     else
         advanceTwoSecondTimer(labelBlinkTimer, dt);
+    if (hoverPending && pageStandsStill(menu))
+        handleMouseMove(environment, pendingHoverX, pendingHoverY);
     stepLobbyPages(environment, menu);
     stepLobbyStartRace(menu);
 

@@ -171,6 +171,9 @@ public:
     // ---- cCindervaleMenuMouse.cpp: hover and clicks ----
     // The cursor at (x, y) window pixels chooses the point under it.
     void handleMouseMove(IScriptEnvironment* environment, int32_t x, int32_t y);
+    // No load sequence, the camera at its page and the page's labels laid out: the pointer's place
+    // can be looked up.
+    bool pageStandsStill(tCindervaleMenuScriptData* menu) const;
     // A click inside the point under the cursor chooses it; the left button also presses Enter.
     void handleMouseButton(IScriptEnvironment* environment, int32_t x, int32_t y, uint16_t button);
     // The screen quads of the active page's points, from the menu camera's present view.
@@ -518,6 +521,12 @@ private:
     float lingeringTimer = 0.0f;
     tCindervaleMenuPoint* prevActivePagePoint = nullptr;
     tCindervaleMenuPoint* hoveredPoint = nullptr;
+    // A pointer that moved while the page was not yet still (a load sequence, the camera on its
+    // way): its place is looked at again once the page stands, unless a key came first.
+    bool hoverPending = false;
+    int32_t pendingHoverX = 0, pendingHoverY = 0;
+    // The active page's labels have been laid out once (their hit areas follow their texts).
+    bool activePageLabelsShown = false;
     tCindervaleMenuInputField* activeInputField = nullptr;
     uint8_t cursorShown = 0;
     float cursorTimer = 0.0f;

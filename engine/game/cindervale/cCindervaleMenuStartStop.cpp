@@ -22,6 +22,7 @@
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
+#include "engine/kernel/IInput.h"
 #include "engine/kernel/startup.h"
 #include "engine/network/IGameServer.h"
 
@@ -118,6 +119,10 @@ void cCindervale::initMenuEnvironment()
 
 void cCindervale::initMenu()
 {
+    // The menu is pointed at: its pointer is the system pointer's place in the window from the
+    // first move (the game's capture at start, or a race's, would keep it where it was).
+    if (auto* input = kernelSingleton<IInput>(ClassID::INPUT))
+        input->releaseMouse();
     fillRenderTargetList();
     carLayersForRace = 0;
     initCarRenderLayers();
@@ -199,6 +204,7 @@ void cCindervale::initMenu()
 
 void cCindervale::endOverMissingContent()
 {
+    endingOverMissingContent = true;
     setProgramExitCode(1);
     // The main loop does not run yet: the quit waits for its first pass.
     if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
