@@ -255,8 +255,11 @@ void cReplaySystem::saveReplayFile()
     if (!KV_ASSERT(BASE, replayFileData != NULL))
         return;
     IFileManager* manager = getFileManager();
+    // Written beside the replay and moved over it only when whole: a save that fails (a full
+    // disk, a file-size limit) keeps the replay that was there.
+    const std::string saving = fileName + ".saving";
     errno = 0;
-    cBinaryFile* file = manager ? manager->openBinaryFile(fileName.c_str(), IFile::WRITE) : nullptr;
+    cBinaryFile* file = manager ? manager->openBinaryFile(saving.c_str(), IFile::WRITE) : nullptr;
     if (!file) {
         LOG_WRN(BASE, "Failed to save replay to <%s>! (%s)", fileName.c_str(), systemErrorText(errno));
         return;
@@ -264,10 +267,11 @@ void cReplaySystem::saveReplayFile()
     const bool whole = tReplayFileData::write(file, *replayFileData, headerData);
     const int error = file->closeWritten();
     manager->closeFile(file);
-    if (!whole || error) {
-        // A replay cut short (a full disk, a file-size limit) would only be refused as damaged.
-        LOG_WRN(BASE, "Failed to save replay to <%s>! (%s)", fileName.c_str(), systemErrorText(error ? error : EIO));
-        manager->deleteFile(fileName.c_str());
+    errno = 0;
+    if (!whole || error || !manager->renameFile(saving.c_str(), fileName.c_str())) {
+        const int cause = error ? error : (errno ? errno : EIO);
+        LOG_WRN(BASE, "Failed to save replay to <%s>! (%s)", fileName.c_str(), systemErrorText(cause));
+        manager->deleteFile(saving.c_str());
     }
 }
 

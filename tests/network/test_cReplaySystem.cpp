@@ -7,10 +7,12 @@
 #include "engine/script/IScript.h"
 #include "engine/script/cReplayScriptEnvironment.h"
 #include "replayTestSupport.h"
+#include "support/cFileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -560,6 +562,28 @@ TEST_F(ReplaySystem, UnwritableFileIsReported)
     frame(system, 0.1f);
     system.stop();
     EXPECT_TRUE(log.contains("Failed to save replay to <no such folder/replay.dat>!")) << log.all();
+}
+
+// A save refused for its size (a file-size limit, as a full disk) keeps the replay that was
+// there and leaves nothing beside it.
+TEST_F(ReplaySystem, ASaveRefusedForItsSizeKeepsTheReplayThatWasThere)
+{
+    tmp.write("replay.dat", carReplayBytes());
+    cReplaySystem system(4096);
+    tCar car;
+    car.registerWith(system);
+    system.setFileName("replay.dat");
+    system.recordNew();
+    for (int i = 0; i < 3; ++i)
+        frame(system, 0.01f);
+    {
+        cFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.set);
+        system.stop();
+    }
+    EXPECT_EQ(tmp.read("replay.dat"), carReplayBytes());
+    EXPECT_FALSE(std::filesystem::exists(tmp / "replay.dat.saving"));
+    EXPECT_TRUE(log.contains("Failed to save replay to <replay.dat>! (File too large)")) << log.all();
 }
 
 TEST_F(ReplaySystem, DestroyingARunningReplayLetsGoOfTheObjects)
