@@ -79,6 +79,12 @@ glm::vec3 positionInTheWorld(IObject* object)
 
 class CindervaleRaceCars : public ::testing::Test {
 protected:
+    // Options of a race whose picture nobody looks at: drawn small, without shadows,
+    // reflections, particles or screen effects, which the driving does not depend on.
+    static constexpr const char* SMALL_AND_PLAIN = "windowWidth = 256\nwindowHeight = 144\nshadow = 0\n"
+                                                   "realReflection = 0\nparticles = 0\nmotionBlur = 0\n"
+                                                   "depthOfField = 0\n";
+
     // The game started to its menu; the sample track loaded as the race level by hand.
     void loadTrack(const std::string& extraOptions = "", const char* levelFile = "levels/oval_01.kvl",
                    const std::string& levelText = "")
@@ -468,9 +474,7 @@ class CindervaleRaceCarsOnEveryTrack : public CindervaleRaceCars, public ::testi
 TEST_P(CindervaleRaceCarsOnEveryTrack, TheAiDriversCompleteALap)
 {
     const std::string track = GetParam();
-    loadTrack("windowWidth = 256\nwindowHeight = 144\nshadow = 0\nrealReflection = 0\nparticles = 0\nmotionBlur = 0\n"
-              "depthOfField = 0\n",
-              ("levels/" + track + ".kvl").c_str());
+    loadTrack(SMALL_AND_PLAIN, ("levels/" + track + ".kvl").c_str());
     makeCars();
     ASSERT_EQ(game->nCars, 3);
     ASSERT_NE(game->gps, nullptr);
@@ -492,13 +496,14 @@ INSTANTIATE_TEST_SUITE_P(Campaign, CindervaleRaceCarsOnEveryTrack,
 // ground and barriers (whole vertices of position, normal, colour, texture coordinates and
 // tangents in one block). The AI drivers complete a lap from their grid places as on the
 // original, and each car's drafting lines are turned about their rear ends as a kvo's are.
+// Drawn small and plain, as the laps on the original tracks.
 class CindervaleRaceCarsOnConvertedTracks : public CindervaleRaceCars, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CindervaleRaceCarsOnConvertedTracks, TheAiDriversCompleteALap)
 {
     const std::string track = GetParam();
     convertedObjects = true;
-    loadTrack("", ("levels/" + track + ".kvl").c_str());
+    loadTrack(SMALL_AND_PLAIN, ("levels/" + track + ".kvl").c_str());
     ASSERT_FALSE(std::filesystem::exists(engine->folder / ("objects/" + track + "/road.kvo")));
     makeCars();
     ASSERT_EQ(game->nCars, 3);
