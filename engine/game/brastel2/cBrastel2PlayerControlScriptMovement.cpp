@@ -12,6 +12,7 @@
 #include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleEdgePath.h"
+#include "engine/game/common/castleLineWalk.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -395,26 +396,11 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
     }
 
     uint32_t& n = stmp->capturingLinePointArray.nElem;
-    // Walking back along the line retraces it, whatever its shape: a stretch walked back ends on
-    // its corner, however long the step, and the player stands there while the same way is held
-    // (a corner wait that only a change of direction ends); standing on that corner, turning back
-    // along the stretch before takes the corner away and walks that stretch back too. Such a step
-    // runs over the line itself, never across it, so the own-line stop does not apply: a player
-    // walled in by its own line, however tight the pocket, walks out the way it came, a stretch
-    // at a time, to where the line left the edge.
-    bool walkingBack = false, backOnCorner = false, takesCornerBack = false;
-    if (stmp->isCapturing && n >= 1 && !sameCell(next, cur)) {
-        takesCornerBack = n >= 2 && sameCell(cur, line[n - 1]);
-        const glm::vec4 start = line[takesCornerBack ? n - 2 : n - 1];
-        const glm::vec4 stretch = (takesCornerBack ? line[n - 1] : cur) - start;
-        walkingBack = glm::dot(stretch, d) < 0.0f && stretch.x * d.y - stretch.y * d.x == 0.0f;
-        takesCornerBack = takesCornerBack && walkingBack;
-        if (walkingBack && glm::dot(next - start, stretch) <= 0.0f) {
-            next = glm::vec4(roundFloat(start.x), roundFloat(start.y), PLAYER_Z, 0.0f);
-            backOnCorner = true;
-        }
-    }
-    if (stmp->isCapturing && n >= 3 && !walkingBack) {
+    // A step back along the line retraces it, and a stretch walked back ends on its corner,
+    // where the player stands while the same way is held (a corner wait that only a change of
+    // direction ends).
+    const tLineWalkBack back = stmp->isCapturing ? walkBackAlongLine(line, n, cur, d, next) : tLineWalkBack{};
+    if (stmp->isCapturing && n >= 3 && !back.walkingBack) {
         const glm::vec4 ahead = next + d;
         for (uint32_t k = 0; k + 2 < n; ++k) {
             if (!segmentsIntersect(line[n - 1], ahead, line[k], line[k + 1], nullptr))
@@ -553,7 +539,7 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
             line[0] = cur;
             n = 1;
             stmp->isCapturing = 1;
-        } else if (takesCornerBack) {
+        } else if (back.takesCornerBack) {
             --n;
             stmp->updateCapturingLineGeometry = 1;
         } else if (stmp->movingDir != stmp->prevMovingDir) {
@@ -589,7 +575,7 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
 
     stmp->posX += s * d.x;
     stmp->posY += s * d.y;
-    if (backOnCorner) {
+    if (back.endsOnCorner) {
         stmp->posX = next.x;
         stmp->posY = next.y;
         stmp->overrideDirection = stmp->movingDir;

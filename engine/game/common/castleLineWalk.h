@@ -1,0 +1,28 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+
+// A player's step back along its own capture line, as the three castle games take it. The line
+// holds its fixed points 0 to n-1 (the start on the edge, then the corners) and the moving end,
+// the player, at point n. Walking back retraces the line, whatever its shape: a stretch walked
+// back ends on its corner, however long the step; standing on that corner, a step back along
+// the stretch before takes the corner away and walks that stretch back too. Such a step runs
+// over the line itself, never across it, so the stop at the own line does not apply: a player
+// walled in by its own line, however tight the pocket, walks out the way it came, a stretch at
+// a time, to where the line left the edge.
+struct tLineWalkBack {
+    // The step runs back over the line.
+    bool walkingBack = false;
+    // The player stands on the last corner and walks the stretch before it back: the corner goes.
+    bool takesCornerBack = false;
+    // The step reached the start of the stretch walked back and was cut there (next is that
+    // point): the player stands on the corner while the same way is held.
+    bool endsOnCorner = false;
+};
+
+// The step of a capturing player from cur to next (whole grid points) in the unit direction;
+// next is cut to the corner when the step would pass it. Points compare by their pixel.
+tLineWalkBack walkBackAlongLine(const glm::vec4* line, uint32_t n, const glm::vec4& cur, const glm::vec4& direction,
+                                glm::vec4& next);
