@@ -10,6 +10,7 @@
 #include "engine/game/brastel/cBrastelGameScript.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleEdgePath.h"
+#include "engine/game/common/castleLineWalk.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -83,7 +84,7 @@ void cBrastelPlayerControlScript::stepMoving(tBrastelPlayerControlScriptData* st
         const float dy = roundFloat(target.y - stmp->posY);
         const float length = std::sqrt(dx * dx + dy * dy);
         if (stmp->speed * dt > length) {
-            placeObject(stmp->object, target.x, target.y, PLAYER_Z);
+            castlePlayer::moveFigure(stmp, target.x, target.y, PLAYER_Z);
             ++stmp->currPathPoint;
             stmp->posX = target.x;
             stmp->posY = target.y;
@@ -148,9 +149,11 @@ void cBrastelPlayerControlScript::stepMoving(tBrastelPlayerControlScriptData* st
     }
 
     // The line never crosses itself: every fixed segment but the last against the segment from
-    // the last corner to one unit past the new position.
+    // the last corner to one unit past the new position. A step back along the line retraces it
+    // instead, and stops on its corner.
     uint32_t m = stmp->capturingLinePointArray.nElem;
-    if (stmp->isCapturing && m > 1) {
+    const tLineWalkBack back = stmp->isCapturing ? walkBackAlongLine(line, m, p, d, next) : tLineWalkBack{};
+    if (stmp->isCapturing && m > 1 && !back.walkingBack) {
         for (uint32_t i = 1; i + 1 < m; ++i)
             if (segmentsIntersect(line[i - 1], line[i], line[m - 1], next + d, nullptr)) {
                 refuse();
@@ -187,7 +190,7 @@ void cBrastelPlayerControlScript::stepMoving(tBrastelPlayerControlScriptData* st
             } else {
                 // Onto the corner, one unit at a time.
                 const glm::vec4 one = p + d;
-                placeObject(stmp->object, one.x, one.y, PLAYER_Z);
+                castlePlayer::moveFigure(stmp, one.x, one.y, PLAYER_Z);
                 stmp->posX = one.x;
                 stmp->posY = one.y;
                 return;
@@ -213,6 +216,8 @@ void cBrastelPlayerControlScript::stepMoving(tBrastelPlayerControlScriptData* st
             line[0] = p;
             m = 1;
             stmp->isCapturing = 1;
+        } else if (back.takesCornerBack) {
+            --m;
         } else if (stmp->movingDir != stmp->prevMovingDir) {
             line[m] = p;
             stmp->updateCapturingLineGeometry = 1;
@@ -245,9 +250,11 @@ void cBrastelPlayerControlScript::stepMoving(tBrastelPlayerControlScriptData* st
 
     stmp->posX += d.x * step;
     stmp->posY += d.y * step;
+    if (back.endsOnCorner)
+        standOnCorner(stmp, next);
     const float x = roundFloat(stmp->posX), y = roundFloat(stmp->posY);
     if (x != p.x || y != p.y) {
-        placeObject(stmp->object, x, y, p.z);
+        castlePlayer::moveFigure(stmp, x, y, p.z);
         stmp->lastMovedDir = stmp->movingDir;
     }
     stmp->prevMovingDir = stmp->movingDir;

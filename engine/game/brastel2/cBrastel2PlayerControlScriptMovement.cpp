@@ -575,12 +575,8 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
 
     stmp->posX += s * d.x;
     stmp->posY += s * d.y;
-    if (back.endsOnCorner) {
-        stmp->posX = next.x;
-        stmp->posY = next.y;
-        stmp->overrideDirection = stmp->movingDir;
-        stmp->waitAtCornerTimer = FLT_MAX;
-    }
+    if (back.endsOnCorner)
+        standOnCorner(stmp, next);
     if (!sameCell(next, cur)) {
         stmp->alignedPos[0] = next.x;
         stmp->alignedPos[1] = next.y;

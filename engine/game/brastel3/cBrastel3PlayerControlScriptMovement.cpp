@@ -8,6 +8,7 @@
 #include "engine/game/brastel3/cBrastel3GameScript.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleEdgePath.h"
+#include "engine/game/common/castleLineWalk.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/game/common/polygonRoutines.h"
@@ -112,7 +113,7 @@ void cBrastel3PlayerControlScript::stepMoving(tBrastel3PlayerControlScriptData* 
         ix = toStep(ix, STEP_PIXELS);
         iy = toStep(iy, STEP_PIXELS);
     }
-    const glm::vec4 q(p.x + ix, p.y + iy, p.z, 0.0f);
+    glm::vec4 q(p.x + ix, p.y + iy, p.z, 0.0f);
 
     if (walkingPath && stmp->currPathPoint + 1 == stmp->pathPointArray.nElem) {
         const glm::vec4 target = path[stmp->currPathPoint];
@@ -123,9 +124,10 @@ void cBrastel3PlayerControlScript::stepMoving(tBrastel3PlayerControlScriptData* 
         }
     }
 
-    // The line never crosses itself.
+    // The line never crosses itself; a step back along it retraces it (and stops on its corner).
     uint32_t m = stmp->capturingLinePointArray.nElem;
-    if (stmp->isCapturing && m > 2) {
+    const tLineWalkBack back = stmp->isCapturing ? walkBackAlongLine(line, m, p, u, q) : tLineWalkBack{};
+    if (stmp->isCapturing && m > 2 && !back.walkingBack) {
         for (uint32_t i = 1; i + 1 < m; ++i)
             if (segmentsIntersect(line[i - 1], line[i], line[m - 1], q + u, nullptr)) {
                 stmp->posX = p.x;
@@ -157,7 +159,7 @@ void cBrastel3PlayerControlScript::stepMoving(tBrastel3PlayerControlScriptData* 
                     break;
                 k = further;
             }
-            placeObject(stmp->object, k.x, k.y, PLAYER_Z);
+            castlePlayer::moveFigure(stmp, k.x, k.y, PLAYER_Z);
             stmp->posX = k.x;
             stmp->posY = k.y;
             return;
@@ -179,6 +181,8 @@ void cBrastel3PlayerControlScript::stepMoving(tBrastel3PlayerControlScriptData* 
             line[0] = p;
             m = 1;
             stmp->isCapturing = 1;
+        } else if (back.takesCornerBack) {
+            --m;
         } else if (stmp->prevMovingDir != stmp->movingDir) {
             line[m] = p;
             if (!castlePlayer::isReverse(stmp->movingDir, stmp->prevMovingDir)) {
@@ -211,12 +215,10 @@ void cBrastel3PlayerControlScript::stepMoving(tBrastel3PlayerControlScriptData* 
 
     stmp->posX = exact.x;
     stmp->posY = exact.y;
+    if (back.endsOnCorner)
+        standOnCorner(stmp, q);
     if (std::trunc(q.x) != std::trunc(p.x) || std::trunc(q.y) != std::trunc(p.y)) {
-        placeObject(stmp->object, q.x, q.y, PLAYER_Z);
-        if (!stmp->object) {
-            stmp->objectPos[0] = q.x;
-            stmp->objectPos[1] = q.y;
-        }
+        castlePlayer::moveFigure(stmp, q.x, q.y, PLAYER_Z);
         stmp->lastMovedDir = stmp->movingDir;
     }
     stmp->prevMovingDir = stmp->movingDir;

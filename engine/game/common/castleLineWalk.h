@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cfloat>
 #include <cstdint>
 
 // A player's step back along its own capture line, as the three castle games take it. The line
@@ -26,3 +27,13 @@ struct tLineWalkBack {
 // next is cut to the corner when the step would pass it. Points compare by their pixel.
 tLineWalkBack walkBackAlongLine(const glm::vec4* line, uint32_t n, const glm::vec4& cur, const glm::vec4& direction,
                                 glm::vec4& next);
+
+// A step that ended on the corner of the stretch walked back leaves the player standing there
+// while the same way is held: a corner wait that only a change of direction ends.
+template <class T> void standOnCorner(T* stmp, const glm::vec4& corner)
+{
+    stmp->posX = corner.x;
+    stmp->posY = corner.y;
+    stmp->overrideDirection = stmp->movingDir;
+    stmp->waitAtCornerTimer = FLT_MAX;
+}

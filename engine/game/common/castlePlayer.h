@@ -67,19 +67,25 @@ inline glm::vec4* linePoints(IScript::tArray& array)
     return static_cast<glm::vec4*>(array.data);
 }
 
+// The figure's object at the point. The object's transform writes objectPos at once; without an
+// object it is kept here.
+template <class T> void moveFigure(T* stmp, float x, float y, float z)
+{
+    placeObject(stmp->object, x, y, z);
+    if (!stmp->object) {
+        stmp->objectPos[0] = x;
+        stmp->objectPos[1] = y;
+        stmp->objectPos[2] = z;
+    }
+}
+
 // posX, posY exact, the object at the rounded point; the line's moving end (or its start) there.
 template <class T> void placePlayer(T* stmp, const glm::vec4& point, float z)
 {
     stmp->posX = point.x;
     stmp->posY = point.y;
     const glm::vec4 q(roundFloat(point.x), roundFloat(point.y), z, 0.0f);
-    placeObject(stmp->object, q.x, q.y, q.z);
-    // The object's transform writes objectPos at once; without an object it is kept here.
-    if (!stmp->object) {
-        stmp->objectPos[0] = q.x;
-        stmp->objectPos[1] = q.y;
-        stmp->objectPos[2] = q.z;
-    }
+    moveFigure(stmp, q.x, q.y, q.z);
     if (glm::vec4* line = linePoints(stmp->capturingLinePointArray)) {
         if (stmp->isCapturing) {
             line[stmp->capturingLinePointArray.nElem] = q;
