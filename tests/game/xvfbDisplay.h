@@ -95,15 +95,19 @@ public:
     };
     // A watched window that has not drawn since it was last captured gives that picture again,
     // without asking the server: the tests look many times a second, and a display server kept
-    // busy with copies of a picture that stood still is slower with the program's frames.
+    // busy with copies of a picture that stood still is slower with the program's frames. It is
+    // read afresh at least once a second all the same: a change the watch missed stays unseen
+    // no longer than that.
     tShot capture(Window window)
     {
         if (damage && window == watched) {
             drewSince();
-            if (!changedSinceShot && lastShot.width > 0)
+            const auto now = std::chrono::steady_clock::now();
+            if (!changedSinceShot && lastShot.width > 0 && now - lastShotTime < std::chrono::seconds(1))
                 return lastShot;
             changedSinceShot = false;
             lastShot = readPicture(window);
+            lastShotTime = now;
             return lastShot;
         }
         return readPicture(window);
@@ -272,17 +276,20 @@ public:
     // Frames the program has shown: the window's contents are watched for changes the program
     // makes (every buffer swap is one), so that a test can tell a picture that stands still from a
     // program that has not drawn since it last looked. Counts from the call on.
-    // A second call for the same window keeps the watch; a call for another window (the program
-    // started again on the same display) moves it there.
+    // Each call starts a new watch, also for a window of the same number: a program started again
+    // on the same display makes its window under the number its last run's window had, and a
+    // watch kept from that window (gone with it) would see no frame again, and its last picture
+    // would be given for every capture.
     bool watchFrames(Window window)
     {
         int errorBase = 0;
-        if (!display || (damage && watched == window))
-            return damage != 0;
+        if (!display)
+            return false;
         if (damage) {
             XDamageDestroy(display, damage);
             damage = 0;
         }
+        lastShot = tShot();
         if (!XDamageQueryExtension(display, &damageEvent, &errorBase))
             return false;
         damage = XDamageCreate(display, window, XDamageReportNonEmpty);
@@ -356,6 +363,7 @@ private:
     Window watched = 0;
     // The watched window's last picture, and whether it has drawn since.
     tShot lastShot;
+    std::chrono::steady_clock::time_point lastShotTime;
     bool changedSinceShot = true;
     int damageEvent = 0;
     tFakeKey fakeKey = nullptr;
