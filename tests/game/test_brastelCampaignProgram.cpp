@@ -95,8 +95,9 @@ TEST(BrastelCampaignProgram, TheLastTerritoriesAreWonByPlayAndEndInTheFinalWin)
     ASSERT_TRUE(win("levels/level12_1.kvl", XK_Left, true, "campaign-6-won-12-1")) << program.text;
 
     // The final win: its page with the credits' button; the profile keeps it shown.
+    // The button in the lower right: most of its face, whose caption is drawn on it.
     ASSERT_TRUE(run.shows([](const cXvfbDisplay::tShot& s) {
-        return backdrop(s.at(200, 200)) && button(s.at(900, HEIGHT - 60));
+        return backdrop(s.at(200, 200)) && countIn(s, 830, HEIGHT - 78, 970, HEIGHT - 42, button) > 2500;
     })) << program.text;
     // The profile is written once the page has come up.
     EXPECT_TRUE(waitFor([] {
