@@ -177,6 +177,9 @@ public:
     // The identifiers the LAN script's members are registered under, in registration order; true
     // for those that go to the organizer, false for the transmitter's.
     static std::vector<std::pair<std::string, bool>> lanNetworkMembers();
+    // The LAN players of a race as this machine's lobby left them: each ready place but this
+    // machine's own (on the host only humans: it drives the AI cars itself), with its car and paint.
+    static void addLanOnlinePlayers(cCindervaleRaceConfig& config, const tCindervaleMenuScriptData& menu, uint8_t localUser);
 
     // ---- cCindervaleRace.cpp: race start, level load and the race's assembly ----
     void initRaceNew();

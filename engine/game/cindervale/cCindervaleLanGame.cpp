@@ -150,8 +150,6 @@ void cCindervale::initLanGame()
         lan->loopData = loop;
         lan->pause = dynamic_cast<cCindervalePause*>(pauseNode);
         lan->cutsceneData = loop ? loop->cutSceneData : nullptr;
-        lan->nPlayer = menu ? menu->nLobbyPlayer : 0;
-        lan->nAiPlayer = menu ? menu->lobbyAiNumber : 0;
     }
     if (dependencyGraph) {
         if (IDependencyNode* timer = rootTimerNode())
@@ -168,27 +166,9 @@ void cCindervale::initLanGame()
 
     auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER);
     const uint8_t local = server ? server->getLocalUserId() : cGameServer::NO_USER_ID;
-    if (menu) {
-        const char* names[CINDERVALE_LAN_GAME_MAX_PLAYERS] = {menu->lobbyPlayer0Name, menu->lobbyPlayer1Name, menu->lobbyPlayer2Name,
-                                          menu->lobbyPlayer3Name, menu->lobbyPlayer4Name};
-        const int32_t* human = &menu->lobbyPlayer0Human;
-        const int32_t* start = &menu->lobbyPlayer0Startpoint;
-        for (int n = 0; n < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++n) {
-            // Lobby names hold 64 characters, the race's 32: cut, always terminated.
-            copyField(lan->playerName[n], names[n]);
-            lan->nitroDecreaseFactor[n] = multiNitroDecreaseFactor[n];
-            lan->playerHuman[n] = human[n];
-            lan->playerStartPoint[n] = start[n];
-            lan->playerPosition[n] = start[n];
-        }
-    }
-    fillLanPlayerUserIds(lan->playerUserIDs, local, dynamic_cast<cCindervaleRaceConfig*>(raceConfig), menu);
-    lan->userID = local;
-    cCindervaleLanGameScript::nameRacers(lan);
-    for (int k = 0; loop && k < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++k) {
-        const uint8_t id = lan->playerUserIDs[k];
-        loop->playerNames[k] = id < CINDERVALE_LAN_GAME_MAX_PLAYERS ? lan->playerName[id] : loop->playerNames[k];
-    }
+    for (int n = 0; n < CINDERVALE_LAN_GAME_MAX_PLAYERS; ++n)
+        lan->nitroDecreaseFactor[n] = multiNitroDecreaseFactor[n];
+    cCindervaleLanGameScript::takeLobby(lan, menu, local, dynamic_cast<cCindervaleRaceConfig*>(raceConfig));
     if (server) {
         server->setTimeoutUsersEnvironment(environment);
         // A race takes no one new: a peer that came now would take a free user id, an AI

@@ -10,6 +10,7 @@
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLoopScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
@@ -147,6 +148,35 @@ uint8_t cCindervaleLanGameScript::localUserId()
 {
     auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER);
     return server ? server->getLocalUserId() : 255;
+}
+
+void cCindervaleLanGameScript::takeLobby(tStruct* lan, const tCindervaleMenuScriptData* menu, uint8_t localUser,
+                                         cCindervaleRaceConfig* config)
+{
+    lan->nPlayer = menu ? menu->nLobbyPlayer : 0;
+    lan->nAiPlayer = menu ? menu->lobbyAiNumber : 0;
+    if (menu) {
+        const char* names[CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS] = {menu->lobbyPlayer0Name, menu->lobbyPlayer1Name,
+                                                                    menu->lobbyPlayer2Name, menu->lobbyPlayer3Name,
+                                                                    menu->lobbyPlayer4Name};
+        const int32_t* human = &menu->lobbyPlayer0Human;
+        const int32_t* start = &menu->lobbyPlayer0Startpoint;
+        for (int n = 0; n < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++n) {
+            // Lobby names hold 64 characters, the race's 32: cut, always terminated.
+            copyField(lan->playerName[n], names[n]);
+            lan->playerHuman[n] = human[n];
+            lan->playerStartPoint[n] = start[n];
+            lan->playerPosition[n] = start[n];
+        }
+    }
+    cCindervale::fillLanPlayerUserIds(lan->playerUserIDs, localUser, config, menu);
+    lan->userID = localUser;
+    nameRacers(lan);
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
+    for (int k = 0; loop && k < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS; ++k) {
+        const uint8_t id = lan->playerUserIDs[k];
+        loop->playerNames[k] = id < CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS ? lan->playerName[id] : loop->playerNames[k];
+    }
 }
 
 void cCindervaleLanGameScript::nameRacers(tStruct* lan)

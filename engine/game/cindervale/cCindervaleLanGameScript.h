@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+class cCindervaleRaceConfig;
+struct tCindervaleMenuScriptData;
+
 // Runs a LAN race between up to five machines. Every machine runs its own race with its car as
 // car 0; the shared LAN struct holds each player's position, score, time, laps, nitro, finished
 // state and reset flashing in a slot per network user id. The script runs the ready handshake
@@ -33,6 +36,12 @@ public:
     // This machine's user id as the game server tells it (255 without one).
     static uint8_t localUserId();
 
+    // The race's players as this machine's lobby left them (none without the lobby): the number of
+    // cars and AI cars, every place's name, human flag and start point (its first position);
+    // then each car's user id and this machine's, every racer named, and with the loop's block
+    // each car's name its user's.
+    static void takeLobby(tStruct* lan, const tCindervaleMenuScriptData* menu, uint8_t localUser,
+                          cCindervaleRaceConfig* config);
     // Once the cars have their users: a place without a car has no position, and each racer
     // has a name ("PLAYER n" when its lobby gave none).
     static void nameRacers(tStruct* lan);

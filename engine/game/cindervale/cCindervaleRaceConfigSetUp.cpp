@@ -50,6 +50,16 @@ int32_t checked(int32_t value, int32_t count, int32_t fallback, const char* what
     return fallback;
 }
 
+// A lobby place's car and paint (from 1), each checked against its table.
+const char* lobbySlotCar(const tCindervaleMenuScriptData& menu, int32_t slot)
+{
+    return cindervaleCarNames[checked((&menu.lobbyPlayer0Car)[slot], NUM_CINDERVALE_CARS, 0, "Car")];
+}
+int32_t lobbySlotPaint(const tCindervaleMenuScriptData& menu, int32_t slot)
+{
+    return checked((&menu.lobbyPlayer0PaintID)[slot], NUM_CINDERVALE_PAINTS_PER_CAR, 0, "Paint") + 1;
+}
+
 const char* environmentName(int32_t index)
 {
     return cindervaleEnvironmentNames[checked(index, NUM_ENVIRONMENTS, 0, "Environment")];
@@ -209,6 +219,23 @@ void cCindervale::initFreePlayRaceConfigResource(const char* path)
     resource->setInitialScore(9999.0f);
 }
 
+void cCindervale::addLanOnlinePlayers(cCindervaleRaceConfig& config, const tCindervaleMenuScriptData& menu, uint8_t local)
+{
+    const int32_t* ready = &menu.lobbyPlayer0Ready;
+    const int32_t* human = &menu.lobbyPlayer0Human;
+    auto slotCar = [&](int32_t slot) { return lobbySlotCar(menu, slot); };
+    auto slotPaint = [&](int32_t slot) { return lobbySlotPaint(menu, slot); };
+    for (int32_t p = 0; p < 5; ++p) {
+        if (p == local || !ready[p] || (local == 0 && !human[p]))
+            continue;
+        char name[16], wheel[64], material[8];
+        std::snprintf(name, sizeof(name), "player%d", p);
+        std::snprintf(wheel, sizeof(wheel), "%s_wheel", slotCar(p));
+        std::snprintf(material, sizeof(material), "%02d", slotPaint(p));
+        config.addOnlinePlayer(name, static_cast<uint8_t>(p), slotCar(p), wheel, material);
+    }
+}
+
 void cCindervale::initLanGameRaceConfigResource(const char* path)
 {
     tCindervaleMenuScriptData* menu = cindervaleRaceConfigSetUpMenuData(menuScriptComponent);
@@ -220,24 +247,9 @@ void cCindervale::initLanGameRaceConfigResource(const char* path)
     auto* server = gKernel ? dynamic_cast<IGameServer*>(gKernel->instance(ClassID::GAME_SERVER)) : nullptr;
     const uint8_t local = server ? server->getLocalUserId() : 0xFF;
 
-    const int32_t* cars = &menu->lobbyPlayer0Car;
-    const int32_t* paints = &menu->lobbyPlayer0PaintID;
-    const int32_t* ready = &menu->lobbyPlayer0Ready;
-    const int32_t* human = &menu->lobbyPlayer0Human;
-    // A slot's car and paint from the lobby, each checked against its table.
-    auto slotCar = [&](int32_t slot) { return cindervaleCarNames[checked(cars[slot], NUM_CINDERVALE_CARS, 0, "Car")]; };
-    auto slotPaint = [&](int32_t slot) {
-        return checked(paints[slot], NUM_CINDERVALE_PAINTS_PER_CAR, 0, "Paint") + 1;
-    };
-    for (int32_t p = 0; p < 5; ++p) {
-        if (p == local || !ready[p] || (local == 0 && !human[p]))
-            continue;
-        char name[16], wheel[64], material[8];
-        std::snprintf(name, sizeof(name), "player%d", p);
-        std::snprintf(wheel, sizeof(wheel), "%s_wheel", slotCar(p));
-        std::snprintf(material, sizeof(material), "%02d", slotPaint(p));
-        config->addOnlinePlayer(name, static_cast<uint8_t>(p), slotCar(p), wheel, material);
-    }
+    addLanOnlinePlayers(*config, *menu, local);
+    auto slotCar = [&](int32_t slot) { return lobbySlotCar(*menu, slot); };
+    auto slotPaint = [&](int32_t slot) { return lobbySlotPaint(*menu, slot); };
     KV_ASSERT_AS(GAME, menu->lobbyEnvironment < NUM_ENVIRONMENTS, "menuData->lobbyEnvironment < NUM_ENVIRONMENTS");
     config->setEnvironment(environmentName(menu->lobbyEnvironment));
 
