@@ -11,10 +11,12 @@
 #include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptLapModes.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
+#include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleLimits.h"
 #include "engine/network/cCarRacingGameTransmitter.h"
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <memory>
 #include <string>
@@ -67,6 +70,7 @@ protected:
         structs.registerStruct(new cCindervaleMenuScriptNativeStruct, cCindervaleMenuScript::STRUCT_NAME);
         structs.registerStruct(new cCindervaleLanGameScriptNativeStruct, cCindervaleLanGameScriptNativeStruct::NAME);
         structs.registerStruct(new cCindervaleHudScriptNativeStruct, cCindervaleHudScriptNativeStruct::NAME);
+        structs.registerStruct(new cCindervaleSummaryScreenScriptNativeStruct, cCindervaleSummaryScreenScriptNativeStruct::NAME);
         setUp(host, "Anna");
         setUp(client, "Bob");
         client.server.setPorts(0, 0, 0);
@@ -81,6 +85,8 @@ protected:
             use(*machine);
             for (IScriptEnvironment*& scoring : machine->scoring)
                 releaseObject(scoring);
+            if (machine->loop.hudEnvironment)
+                hudScript.deleteEnvironment(machine->loop.hudEnvironment);
             if (machine->lanEnvironment)
                 machine->lanScript.deleteEnvironment(machine->lanEnvironment);
             machine->menuScript.deleteEnvironment(machine->menuEnvironment);
@@ -151,6 +157,102 @@ protected:
         }
         machine.server.setTimeoutUsersEnvironment(machine.lanEnvironment);
         machine.racing = true;
+    }
+
+    // The race blocks of a machine as the game builds them from its lobby: the LAN players of its
+    // race configuration after its own car, each car's user and name, and a HUD for the standings.
+    void buildRaceFromLobby(tMachine& machine)
+    {
+        buildRace(machine, 0, 0);
+        cCindervaleRaceConfig config;
+        const uint8_t local = machine.server.getLocalUserId();
+        cCindervale::addLanOnlinePlayers(config, *machine.menu, local);
+        cCindervaleLanGameScript::takeLobby(machine.lan, machine.menu, local, &config);
+        machine.loop.lanGameScriptData = machine.lan;
+        machine.loop.hudEnvironment = hudScript.createEnvironment();
+    }
+
+    // The race ends as the game ends it: its members leave the organizer and the transmitter, its
+    // blocks go, the host closes its server and a player its connection.
+    void endRace(tMachine& machine)
+    {
+        use(machine);
+        machine.organizer.stop();
+        machine.transmitter->stop();
+        for (const auto& [identifier, toOrganizer] : cCindervale::lanNetworkMembers()) {
+            if (toOrganizer)
+                machine.organizer.unregisterValue(machine.lanEnvironment, identifier.c_str());
+            else
+                machine.transmitter->unregisterScriptEnvironment(machine.lanEnvironment, identifier.c_str());
+        }
+        machine.server.setTimeoutUsersEnvironment(nullptr);
+        if (machine.server.isServer())
+            machine.server.killServer();
+        machine.server.clearUsers();
+        machine.lanScript.deleteEnvironment(machine.lanEnvironment);
+        machine.lanEnvironment = nullptr;
+        machine.lan = nullptr;
+        for (IScriptEnvironment*& scoring : machine.scoring) {
+            releaseObject(scoring);
+            scoring = nullptr;
+        }
+        hudScript.deleteEnvironment(machine.loop.hudEnvironment);
+        machine.loop = {};
+        machine.cut = {};
+        machine.summary = {};
+        for (auto& car : machine.cars)
+            car = {};
+        machine.racing = false;
+    }
+
+    // The host starts the race from its lobby; both machines leave their lobbies for the race as
+    // the game does, and build it from what their lobbies hold.
+    void startFromLobby()
+    {
+        use(host);
+        host.menuScript.lobbyStartGate(host.menu);
+        ASSERT_EQ(host.menu->lobbyStartRace, 1);
+        ASSERT_TRUE(frameUntil([&] { return client.menu->gameType == 2 && host.menu->gameType == 2; })) << log.all();
+        for (tMachine* machine : {&host, &client}) {
+            machine->inLobby = false;
+            machine->menu->lobbyStartRace = 0;
+            machine->menu->lobbyState = 0;
+            buildRaceFromLobby(*machine);
+        }
+        host.cut.keyPressed = client.cut.keyPressed = 1;
+        ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
+    }
+
+    // A machine's own car crosses the line at a race time: its race adds its row.
+    void finish(tMachine& machine, float seconds)
+    {
+        machine.loop.raceTimes[0] = seconds;
+        machine.cars[0].finished = 1;
+        cCindervaleLoopScriptLapMode::addSummaryRow(&machine.loop, 0.0f, seconds, machine.loop.playerNames[0],
+                                                    machine.lan->playerUserIDs[0], &machine.cars[0]);
+    }
+
+    // Both summaries hold a row for each racer, named, at its time; both standings name them.
+    void expectEveryRacerNamed(const std::map<std::string, float>& times)
+    {
+        for (tMachine* machine : {&host, &client}) {
+            SCOPED_TRACE(machine == &host ? "host" : "client");
+            ASSERT_EQ(machine->summary.nPlayerEntry, static_cast<int32_t>(times.size()));
+            std::map<std::string, float> rows;
+            for (int row = 0; row < machine->summary.nPlayerEntry; ++row) {
+                const char* name = machine->summary.playerNames[row];
+                rows[name ? name : "(none)"] = machine->summary.times[row];
+            }
+            EXPECT_EQ(rows, times);
+            std::map<std::string, float> lines;
+            for (int line = 0; line < static_cast<int>(times.size()); ++line) {
+                char member[32];
+                std::snprintf(member, sizeof(member), "player%dName", line);
+                const std::string name = static_cast<const char*>(machine->loop.hudEnvironment->getParameter(member));
+                lines[name] = times.count(name) ? times.at(name) : -1.0f;
+            }
+            EXPECT_EQ(lines, times) << "the standings";
+        }
     }
 
     // One frame of one machine: its server, its shared values, then its scripts.
@@ -414,43 +516,26 @@ TEST_F(CindervaleLanOverLoopback, ARaceAfterAPlaceWasLeftAndTakenAgainNamesEvery
         return host.menu->nLobbyPlayer == 2 && std::strcmp(host.menu->lobbyPlayer2Name, "Bob") == 0 &&
                host.menu->lobbyPlayer1Human == 0 && client.menu->nLobbyPlayer == 2;
     })) << log.all();
+    use(client);
+    client.menuScript.setReadyFlag(client.menuEnvironment, "1");
+    ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer2Ready == 1; })) << log.all();
     // Place 1's start point as the peer's stay left it: as a position, the host's line.
-    host.menu->lobbyPlayer1Startpoint = 2;
+    host.menu->lobbyPlayer1Startpoint = client.menu->lobbyPlayer1Startpoint = 2;
     host.inLobby = client.inLobby = false;
 
     // Each machine's race as the game builds it from its lobby: names, start points as positions.
-    IScriptEnvironment* hud[2] = {};
-    tMachine* machines[2] = {&host, &client};
-    for (int m = 0; m < 2; ++m) {
-        tMachine& machine = *machines[m];
-        buildRace(machine, m == 0 ? 0 : 2, m == 0 ? 2 : 0);
-        const char* names[] = {machine.menu->lobbyPlayer0Name, machine.menu->lobbyPlayer1Name,
-                               machine.menu->lobbyPlayer2Name, machine.menu->lobbyPlayer3Name,
-                               machine.menu->lobbyPlayer4Name};
-        const int32_t* start = &host.menu->lobbyPlayer0Startpoint;
-        for (int n = 0; n < 5; ++n) {
-            std::snprintf(machine.lan->playerName[n], sizeof(machine.lan->playerName[n]), "%s", names[n]);
-            machine.lan->playerPosition[n] = start[n];
-            machine.lan->playerHuman[n] = n == 2 ? 1 : 0;
-        }
-        cCindervaleLanGameScript::nameRacers(machine.lan);
-        use(machine);
-        hud[m] = hudScript.createEnvironment();
-        machine.loop.hudEnvironment = hud[m];
-    }
+    buildRaceFromLobby(host);
+    buildRaceFromLobby(client);
     host.cut.keyPressed = client.cut.keyPressed = 1;
     ASSERT_TRUE(frameUntil([&] { return host.lan->running && client.lan->running; })) << log.all();
     host.cars[0].playerPos = 2;
     host.cars[1].playerPos = 1;
     ASSERT_TRUE(frameUntil([&] { return client.lan->playerPosition[0] == 2 && client.lan->playerPosition[2] == 1; }));
     frame();
-    for (int m = 0; m < 2; ++m) {
-        SCOPED_TRACE(m == 0 ? "host" : "client");
-        EXPECT_STREQ(static_cast<const char*>(hud[m]->getParameter("player0Name")), "Bob");
-        EXPECT_STREQ(static_cast<const char*>(hud[m]->getParameter("player1Name")), "Anna");
-        use(*machines[m]);
-        machines[m]->loop.hudEnvironment = nullptr;
-        hudScript.deleteEnvironment(hud[m]);
+    for (tMachine* machine : {&host, &client}) {
+        SCOPED_TRACE(machine == &host ? "host" : "client");
+        EXPECT_STREQ(static_cast<const char*>(machine->loop.hudEnvironment->getParameter("player0Name")), "Bob");
+        EXPECT_STREQ(static_cast<const char*>(machine->loop.hudEnvironment->getParameter("player1Name")), "Anna");
     }
 }
 
@@ -487,6 +572,76 @@ TEST_F(CindervaleLanOverLoopback, TwoPlayersFinishingASecondApartAreRecordedASec
         }
     }
     EXPECT_EQ(host.lan->playerFinished[1], 1);
+}
+
+// Two races in a row. Between them a peer takes place 1 of the host's new lobby before the guest
+// is back, the guest comes back to place 2 and the peer leaves: in each race both machines'
+// standings and summaries name both racers, each row at the time its machine gave, none empty.
+TEST_F(CindervaleLanOverLoopback, TwoRacesInARowWithPlacesLeftAndTakenBetweenNameEveryRowOnBothMachines)
+{
+    // The guest says it is ready and the host starts; the one ahead finishes first, the other
+    // after it; then both machines name both racers.
+    auto race = [&](const int32_t& guestReady, bool hostAhead, float hostTime, float guestTime) {
+        use(client);
+        client.menuScript.setReadyFlag(client.menuEnvironment, "1");
+        ASSERT_TRUE(frameUntil([&] { return guestReady == 1; })) << log.all();
+        startFromLobby();
+        if (HasFatalFailure())
+            return;
+        host.cars[0].playerPos = hostAhead ? 1 : 2;
+        host.cars[1].playerPos = hostAhead ? 2 : 1;
+        finish(hostAhead ? host : client, hostAhead ? hostTime : guestTime);
+        frame();
+        finish(hostAhead ? client : host, hostAhead ? guestTime : hostTime);
+        const uint8_t guest = client.server.getLocalUserId();
+        ASSERT_TRUE(frameUntil([&] {
+            return host.summary.nPlayerEntry == 2 && client.lan->numSummaryLines == 2 &&
+                   client.lan->playerPosition[guest] == (hostAhead ? 2 : 1);
+        })) << log.all();
+        frame();
+        expectEveryRacerNamed({{"Anna", hostTime}, {"Bob", guestTime}});
+    };
+    hostAndJoin();
+    if (HasFatalFailure())
+        return;
+    {
+        SCOPED_TRACE("first race");
+        race(host.menu->lobbyPlayer1Ready, true, 30.0f, 31.0f);
+        if (HasFatalFailure())
+            return;
+    }
+
+    // Back to the lobby: the host's opens again, and a peer takes place 1 before the guest is back.
+    endRace(host);
+    endRace(client);
+    for (tMachine* machine : {&host, &client})
+        machine->menu->lobbyState = 1;
+    host.returning = true;
+    ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyState == 3; })) << log.all();
+    host.returning = false;
+    host.inLobby = true;
+    auto peer = std::make_unique<cGameServer>();
+    joinPeer(*peer);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(peer->getLocalUserId(), 1);
+    client.returning = true;
+    ASSERT_TRUE(frameUntil([&] { return client.menu->lobbyState == 3; })) << log.all();
+    client.returning = false;
+    client.inLobby = true;
+    ASSERT_TRUE(frameUntil([&] { return client.server.getLocalUserId() == 2; })) << log.all();
+    peer.reset();
+    ASSERT_TRUE(frameUntil([&] {
+        return host.menu->nLobbyPlayer == 2 && std::strcmp(host.menu->lobbyPlayer2Name, "Bob") == 0 &&
+               host.menu->lobbyPlayer1Human == 0 && client.menu->nLobbyPlayer == 2 &&
+               std::strcmp(client.menu->lobbyPlayer0Name, "Anna") == 0;
+    })) << log.all();
+    SCOPED_TRACE("second race");
+    race(host.menu->lobbyPlayer2Ready, false, 41.5f, 40.0f);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(host.lan->playerUserIDs[1], 2);
+    EXPECT_EQ(client.lan->playerUserIDs[0], 2);
 }
 
 // One machine leaves the race (its program ends: the connection closes). On the other, the one
@@ -575,6 +730,41 @@ TEST_F(CindervaleLanOverLoopback, APlayerWhoJoinedByAddressJoinsItAgainAfterTheR
     ASSERT_TRUE(frameUntil([&] { return host.menu->nLobbyPlayer == 2 && std::strcmp(host.menu->lobbyPlayer1Name, "Bob") == 0; }))
         << log.all();
     EXPECT_TRUE(log.contains("Back in the lobby of the host."));
+}
+
+// A player started with "+connect" a moment before the host opens its lobby finds nobody listening
+// on the host's address: it tries the address again, and joins once the lobby is open, with no
+// word that the host does not answer.
+TEST_F(CindervaleLanOverLoopback, APlayerJoiningByAddressJustBeforeTheHostListensStillJoins)
+{
+    // Ports the host will listen on, free now: the player knows them before the host opens them.
+    auto unusedPort = [](int socket) {
+        platform::socketBind(socket, 0x7F000001u, 0);
+        const int port = platform::socketLocalPort(socket);
+        platform::socketClose(socket);
+        return port;
+    };
+    const int tcp = unusedPort(platform::socketCreateTcp()), udp = unusedPort(platform::socketCreateUdp());
+    host.server.setPorts(client.server.getDiscoveryPort(), tcp, udp);
+    use(client);
+    client.server.setPorts(client.server.getDiscoveryPort(), tcp, udp);
+    client.menu->serverToConnectIP = 0x7F000001u;
+    client.menu->serverToConnectPort = static_cast<uint32_t>(tcp);
+    client.inLobby = true;
+    ASSERT_TRUE(frameUntil([&] { return log.count("Joining <127.0.0.1> again.") >= 2; }, 100)) << log.all();
+    EXPECT_TRUE(log.contains("Failed connect to \"127.0.0.1\"")) << log.all();
+    EXPECT_EQ(client.server.getUserCount(), 0);
+
+    use(host);
+    host.menu->currRaceID = 5;
+    host.menuScript.hostLobby(host.menu);
+    host.inLobby = true;
+    ASSERT_TRUE(frameUntil([&] {
+        return client.server.getLocalUserId() == 1 && host.menu->nLobbyPlayer == 2 &&
+               std::strcmp(client.menu->lobbyPlayer0Name, "Anna") == 0;
+    })) << log.all();
+    EXPECT_FALSE(log.contains("The host of the lobby is gone.")) << log.all();
+    EXPECT_EQ(client.menu->playerRole, cCindervaleMenuScriptNativeStruct::LOBBY_PLAYER_CANDIDATE);
 }
 
 // A player whose profile has the host's name is listed apart on every screen but its own, and its
