@@ -223,16 +223,15 @@ void cCindervale::addLanOnlinePlayers(cCindervaleRaceConfig& config, const tCind
 {
     const int32_t* ready = &menu.lobbyPlayer0Ready;
     const int32_t* human = &menu.lobbyPlayer0Human;
-    auto slotCar = [&](int32_t slot) { return lobbySlotCar(menu, slot); };
-    auto slotPaint = [&](int32_t slot) { return lobbySlotPaint(menu, slot); };
     for (int32_t p = 0; p < 5; ++p) {
         if (p == local || !ready[p] || (local == 0 && !human[p]))
             continue;
-        char name[16], wheel[64], material[8];
+        const char* car = lobbySlotCar(menu, p);
+        char name[16], wheel[64], material[12];
         std::snprintf(name, sizeof(name), "player%d", p);
-        std::snprintf(wheel, sizeof(wheel), "%s_wheel", slotCar(p));
-        std::snprintf(material, sizeof(material), "%02d", slotPaint(p));
-        config.addOnlinePlayer(name, static_cast<uint8_t>(p), slotCar(p), wheel, material);
+        std::snprintf(wheel, sizeof(wheel), "%s_wheel", car);
+        std::snprintf(material, sizeof(material), "%02d", lobbySlotPaint(menu, p));
+        config.addOnlinePlayer(name, static_cast<uint8_t>(p), car, wheel, material);
     }
 }
 
@@ -248,8 +247,6 @@ void cCindervale::initLanGameRaceConfigResource(const char* path)
     const uint8_t local = server ? server->getLocalUserId() : 0xFF;
 
     addLanOnlinePlayers(*config, *menu, local);
-    auto slotCar = [&](int32_t slot) { return lobbySlotCar(*menu, slot); };
-    auto slotPaint = [&](int32_t slot) { return lobbySlotPaint(*menu, slot); };
     KV_ASSERT_AS(GAME, menu->lobbyEnvironment < NUM_ENVIRONMENTS, "menuData->lobbyEnvironment < NUM_ENVIRONMENTS");
     config->setEnvironment(environmentName(menu->lobbyEnvironment));
 
@@ -271,8 +268,8 @@ void cCindervale::initLanGameRaceConfigResource(const char* path)
     for (int32_t i = 0; i < opponents; ++i) {
         const int32_t slot = cCindervaleMenuScript::lobbyAiPlace(menu, i);
         const bool inLobby = slot >= 1 && slot <= 4;
-        addOpponent(*resource, *reader, i, difficulty, suffix, mode, inLobby ? slotCar(slot) : cindervaleCarNames[0],
-                    inLobby ? slotPaint(slot) : 1);
+        const char* car = inLobby ? lobbySlotCar(*menu, slot) : cindervaleCarNames[0];
+        addOpponent(*resource, *reader, i, difficulty, suffix, mode, car, inLobby ? lobbySlotPaint(*menu, slot) : 1);
     }
     config->setNAiOpponent(static_cast<uint8_t>(opponents));
     releaseObject(reader);
