@@ -4,9 +4,10 @@
 # where every file and packet parser meets damaged input), the platform layer's, the scripts',
 # the sound's (but the sound generator's, which runs Python) and the window's, and the racing
 # game's car and car-page tests (label racecars, a program of their own: every material and level
-# part a car takes must go back; the laps on every campaign track are left out) (about 7 minutes
-# on two idle cores with an empty compiler cache);
-# with --all, the whole suite (the racing car tests once, in the game's program).
+# part a car takes must go back; the laps on every campaign track are left out) and its LAN tests
+# (label lan, likewise: what peers send meets the game's lobby and race) (about 7 minutes on two
+# idle cores with an empty compiler cache);
+# with --all, the whole suite (the racing car and LAN tests once, in the game's program).
 #
 # The leak checker stops the program's threads from a helper ("tracer") at exit, and that helper
 # now and then crashes by itself ("LeakSanitizer has encountered a fatal error") after a test has
@@ -18,14 +19,14 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-sanitize -G Ninja -DKOVRANE_SANITIZE=ON -DKOVRANE_BENCH=OFF
 if [ "$1" = "--all" ]; then
     cmake --build build-sanitize
-    labels=(-LE racecars)
+    labels=(-LE 'racecars|lan')
 else
     cmake --build build-sanitize --target base_tests network_tests platform_tests script_tests sound_tests window_tests \
-        racecars_tests
+        racecars_tests lan_tests
     # The laps on every campaign track check the tracks, not what a car gives back, and take a
     # minute each under the sanitizers; the sound generator's tests run Python, which the
     # sanitizers do not look into, for minutes: the whole-suite run has them.
-    labels=(-L 'base|network|platform|script|sound|window|racecars' -E '^racecars\.Campaign/|^sound\.SoundGenerator\.')
+    labels=(-L 'base|network|platform|script|sound|window|racecars|lan' -E '^racecars\.Campaign/|^sound\.SoundGenerator\.')
 fi
 
 out=build-sanitize/sanitized-tests.out
