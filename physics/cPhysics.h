@@ -60,17 +60,19 @@ private:
 
 // The physics singleton: one Bullet world stepped at a fixed 0.02 s from the kernel timer's
 // frame delta. A frame adds its delta to what is left over and runs whole steps, at most
-// MAX_STEPS_PER_FRAME of them (a long frame drops the rest, so a stall does not snowball). Each
-// step, in this order: cars run their control scripts and apply them, characters take their
-// walk, the world steps, then dynamic bodies, cars and characters write their poses back to
-// their objects and the contact listeners are told.
+// MAX_STEPS_PER_FRAME of them (a stall drops the rest, so it does not snowball). The cap covers
+// half a second: a slow machine's frames (a few a second) keep the world in step with the clock
+// that times a race and pays its points, where a lower cap would run the world in slow motion
+// while that clock runs on. Each step, in this order: cars run their control scripts and apply
+// them, characters take their walk, the world steps, then dynamic bodies, cars and characters
+// write their poses back to their objects and the contact listeners are told.
 //
 // Everything happens in the order components were registered, and the world is stepped only by
 // whole fixed steps, so the same inputs give the same poses bit for bit.
 class cPhysics : public IPhysics {
 public:
     static constexpr float TIME_STEP = 0.02f;
-    static constexpr int MAX_STEPS_PER_FRAME = 5;
+    static constexpr int MAX_STEPS_PER_FRAME = 25;
     // Contact manifolds (and collision algorithms) Bullet keeps pooled; more come from the heap.
     static constexpr int CONTACT_POOL_SIZE = 512;
     // The groups this library itself treats apart (the interface lists them all).

@@ -1,12 +1,16 @@
 // A racing car on the real physics world: keys through the control script, engine and gearbox
-// into Bullet's car, on a flat ground with a ring of map points for the GPS.
+// into Bullet's car, on a flat ground with a ring of map points for the GPS; a drafting stretch
+// of a race paying the same at several frame rates.
 
 #include "cindervaleTrackWorld.h"
 
 #include "engine/base/cConfigLoader.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/base/cGraphLoader.h"
+#include "engine/game/cindervale/cCindervaleCarEffectControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarEngine.h"
+#include "engine/game/cindervale/cCindervaleScoringScript.h"
+#include "engine/game/cindervale/cCindervaleScoringScriptNativeStruct.h"
 #include "engine/kernel/IConfigResource.h"
 #include "engine/kernel/IFileManager.h"
 
@@ -18,6 +22,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <memory>
@@ -235,6 +240,97 @@ TEST(CindervaleSampleTrack, TheAiPathIsAClosedRingFromTheStartLine)
     EXPECT_NEAR(gps.getTrackLength(), 2.0f * 3.14159265f * 60.0f, 3.0f);
     EXPECT_EQ(gps.getFirstMapPoint(), path->getNodes()[0]);
     track.world.kernel.instance(ClassID::FILE_MANAGER) = nullptr;
+}
+
+// A drafting stretch of a race run at a frame rate: the player's car 10 behind an opponent of the
+// same make, both at full throttle down a long straight for six seconds of race, each with its
+// scoring script paying drafting points by the frame time, the tracker following them.
+struct tDraftingStretch {
+    float points = 0.0f;       // the follower's drafting points, paid and pending
+    float driven = 0.0f;       // how far the leader went
+    float fullDraftAt = -1.0f; // when the leader's drafted time first reached a whole second
+};
+
+tDraftingStretch draftDownAStraight(int fps)
+{
+    constexpr float SECONDS = 6.0f;
+    constexpr float GAP = 10.0f;
+    cCindervaleTrackWorld track(20, 1000.0f);
+    track.structs.registerStruct(new cCindervaleScoringScriptNativeStruct, cCindervaleScoringScriptNativeStruct::NAME);
+    cCindervaleTrackWorld::tCar* cars[2] = {&track.addCar(0.0f), &track.addCar(0.0f)};
+    cCindervaleScoringScriptResource scoringResources[2];
+    IScriptEnvironment* scoring[2] = {};
+    cCindervaleCarEffectControlScriptNativeStruct::tStruct effects[2];
+    // Facing -z on the straight x = 0: the player's car (0) behind, the opponent (1) ahead.
+    const float rows[12] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+    for (int c = 0; c < 2; ++c) {
+        const float at[4] = {0.0f, 0.6f, 400.0f - GAP * static_cast<float>(c), 1.0f};
+        cars[c]->physics->setPose(at, rows);
+        IScript* script = scoringResources[c].getScript();
+        scoring[c] = script->createEnvironment();
+        script->init(scoring[c]);
+        auto* data = cCindervaleScoringScript::dataOf(scoring[c]);
+        data->isSpeedScoreEnabled = data->isDraftScoreEnabled = 1;
+        data->speedScore = 100.0f;
+        data->draftingScore = 60.0f;
+        data->draftingDistance = 25.0f;
+        data->timeToGetScore = 1.0f;
+        data->pointsNeededToChargeNitro = 1000000;
+        std::memset(static_cast<void*>(&effects[c]), 0, sizeof(effects[c]));
+        effects[c].carControlScriptEnvironment = cars[c]->component->getEnvironment();
+        data->carEffectScriptData = &effects[c];
+        cars[c]->data->scoringEnvironment = scoring[c];
+    }
+    tDraftingStretch result;
+    const float start = 400.0f - GAP;
+    track.world.timer.delta = 1.0f / static_cast<float>(fps);
+    for (int frame = 1; frame <= static_cast<int>(SECONDS) * fps; ++frame) {
+        for (auto* car : cars) {
+            car->data->keyAccelerate = 1.0f;
+            car->component->resolve();
+        }
+        track.world.physics->resolve();
+        track.world.timer.seconds += track.world.timer.delta;
+        track.gps.update();
+        for (int c = 0; c < 2; ++c)
+            scoringResources[c].getScript()->step(scoring[c]);
+        if (result.fullDraftAt < 0.0f && cars[1]->data->draftingActive >= 1.0f)
+            result.fullDraftAt = static_cast<float>(frame) * track.world.timer.delta;
+    }
+    auto* follower = cCindervaleScoringScript::dataOf(scoring[0]);
+    result.points = follower->accumulatedDraftingScore + follower->tmpDraftScore;
+    float leader[4] = {};
+    cars[1]->physics->getPosition(leader);
+    result.driven = start - leader[2];
+    for (int c = 0; c < 2; ++c) {
+        cars[c]->data->scoringEnvironment = nullptr;
+        scoringResources[c].getScript()->kill(scoring[c]);
+        scoringResources[c].getScript()->deleteEnvironment(scoring[c]);
+    }
+    return result;
+}
+
+// The same stretch pays the same at 60, 10 and 4 frames a second: the world keeps time with the
+// race's clock on a slow machine's frames, the drafted time grows by the clock and the points by
+// the frame time. A frame pays at the speed it ends with, so while the cars gather speed a long
+// frame pays a little ahead: the tolerance grows with the frame's length.
+TEST(CindervaleDrafting, AStretchBehindAnotherCarPaysTheSameAtEveryFrameRate)
+{
+    const tDraftingStretch reference = draftDownAStraight(60);
+    ASSERT_GT(reference.points, 50.0f);
+    ASSERT_GT(reference.driven, 90.0f);
+    EXPECT_NEAR(reference.fullDraftAt, 1.0f, 0.05f);
+    const struct {
+        int fps;
+        float pointsTolerance;
+    } cases[] = {{10, 0.03f}, {4, 0.07f}};
+    for (const auto& c : cases) {
+        const tDraftingStretch run = draftDownAStraight(c.fps);
+        EXPECT_NEAR(run.points, reference.points, c.pointsTolerance * reference.points) << c.fps << " frames a second";
+        EXPECT_NEAR(run.driven, reference.driven, 0.01f * reference.driven) << c.fps << " frames a second";
+        EXPECT_NEAR(run.fullDraftAt, reference.fullDraftAt, 1.0f / static_cast<float>(c.fps))
+            << c.fps << " frames a second";
+    }
 }
 
 } // namespace cindervaleCarOnTrackTests
