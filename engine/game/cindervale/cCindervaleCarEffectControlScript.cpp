@@ -46,6 +46,10 @@ using tScoring = cCindervaleScoringScriptNativeStruct::tStruct;
 using tSpark = cCindervaleSparkEmitterScriptNativeStruct::tStruct;
 
 constexpr uint32_t WEIGHT_ROOM = S::MAX_DAMAGE_WEIGHTS;
+// A computer-driven car slower than this counts as stuck: a hundredth of a unit in a frame of
+// a sixtieth of a second. Measured against the frame's time, so that the reset does not come
+// sooner the faster the machine draws.
+constexpr float STUCK_SPEED = 0.6f;
 
 float length3(const float* v)
 {
@@ -849,7 +853,7 @@ void cCindervaleCarEffectControlScript::stepReset(S::tStruct& data, cCindervaleC
                                   (position[2] - lastPosition[2]) * (position[2] - lastPosition[2]));
     std::memcpy(lastPosition, position, sizeof(lastPosition));
     if (car->aiControl && car->haveControl) {
-        if (moved < 0.01f)
+        if (moved < STUCK_SPEED * dt)
             stuckTime += dt;
         else
             stuckTime = 0.0f;
