@@ -105,7 +105,7 @@ TEST_F(CindervaleAiControlScript, SteeringFollowsTheRoomAheadBeforeSmoothing)
 {
     struct tCase {
         float left, right;
-        float smoothed;  // steeringWheel: the raw steer averaged with last frame's 0
+        float smoothed;  // steeringWheel: the raw steer averaged with last frame's 0 (a 60th of a second)
     };
     // Both walls at the steer distance: 0.1 x 0.5; nothing within twice it: 0; a wall closer on
     // the right turns the car left (negative).
@@ -114,7 +114,7 @@ TEST_F(CindervaleAiControlScript, SteeringFollowsTheRoomAheadBeforeSmoothing)
         cCindervaleAiControlScript fresh;
         tAi copy = ai;
         physics.rule = walls(c.left, c.right);
-        fresh.step(copy, &physics, 0.1f);
+        fresh.step(copy, &physics, 1.0f / 60.0f);
         EXPECT_NEAR(copy.steeringWheel, c.smoothed, 1e-5f) << c.left << " " << c.right;
         const float room = std::min(c.left, c.right) / copy.steerDistance;
         EXPECT_NEAR(copy.aiSteeringWheel, c.smoothed * (1.0f - std::min(1.0f, room)), 1e-5f);
@@ -134,6 +134,32 @@ TEST_F(CindervaleAiControlScript, OnALongStraightTheSmoothedSteeringReachesZeroW
     }
     EXPECT_EQ(ai.steeringWheel, 0.0f);
     EXPECT_EQ(ai.aiSteeringWheel, 0.0f);
+}
+
+// The wheel turns by time, not by frame: a fifth of a second of steering towards a wall on the
+// right, then one straight ahead, leave it where they leave it at 60 frames a second.
+TEST_F(CindervaleAiControlScript, TheWheelTurnsAsFarInAFifthOfASecondAtAnyFrameRate)
+{
+    struct tCase {
+        float left, right;
+    };
+    const tCase roads[] = {{11.0f, 6.0f}, {100.0f, 100.0f}};
+    float expected[2] = {};
+    for (int fps : {60, 10, 25, 5}) {
+        cCindervaleAiControlScript fresh;
+        tAi copy = ai;
+        copy.steeringWheel = 0.5f;
+        for (int r = 0; r < 2; ++r) {
+            physics.rule = walls(roads[r].left, roads[r].right);
+            for (int frame = 0; frame < fps / 5; ++frame)
+                fresh.step(copy, &physics, 1.0f / static_cast<float>(fps));
+            if (fps == 60)
+                expected[r] = copy.steeringWheel;
+            EXPECT_NEAR(copy.steeringWheel, expected[r], 1e-4f) << fps << " frames a second, road " << r;
+        }
+    }
+    EXPECT_LT(expected[0], -0.3f);
+    EXPECT_NEAR(expected[1], expected[0] / 4096.0f, 1e-6f);
 }
 
 TEST_F(CindervaleAiControlScript, AMissedRayChangesNothing)

@@ -24,9 +24,9 @@ constexpr uint32_t MASK_SIDES_WITHOUT_OTHER_CARS = 100;
 constexpr uint32_t MASK_SIDES = 96;
 constexpr float STANDSTILL_SPEED = 10.0f;
 constexpr float FLYING_START_SPEED = 10.27f;
-// Less steering than this is none. The wheel's smoothing halves the last value on a straight, and
-// would reach the denormal range within some 150 frames: with the crash report the floating-point
-// underflow exception is unmasked, and that ends the game.
+// Less steering than this is none. The wheel's smoothing halves the last value on a straight every
+// 60th of a second, and would reach the denormal range within some 150 of them: with the crash
+// report the floating-point underflow exception is unmasked, and that ends the game.
 constexpr float LEAST_STEERING = 1e-6f;
 // The corner of the level with the death corner, in x and y.
 constexpr float DEATH_CORNER_X[2] = {-327.0f, -174.0f};
@@ -34,6 +34,10 @@ constexpr float DEATH_CORNER_Y[2] = {-88.0f, 149.0f};
 constexpr int32_t CINDERVALE_AI_CONTROL_RACE_TYPE_RUN_OUT = 2;
 constexpr int32_t RACE_TYPE_SUDDEN_DEATH = 11;
 constexpr int32_t NITRO_SCORE_FLOOR = 3000;
+// The steering wheel moves half way to the new steer in a frame of this length, and as far in
+// the same time at any frame rate: a wheel halved per frame would turn six times as fast at 60
+// frames a second as at 10, and the car would take another line.
+constexpr float STEER_HALVING_SECONDS = 1.0f / 60.0f;
 
 float clamp01(float value)
 {
@@ -245,7 +249,8 @@ void cCindervaleAiControlScript::drive(cCindervaleAiControlScript::tStruct& ai, 
     if (ai.drivingStyle == 1)
         startNitro(ai);
 
-    steer = (steer + ai.steeringWheel) * 0.5f;
+    const float keep = dt > 0.0f ? std::exp2(-dt / STEER_HALVING_SECONDS) : 1.0f;
+    steer = ai.steeringWheel * keep + steer * (1.0f - keep);
     if (std::fabs(steer) < LEAST_STEERING)
         steer = 0.0f;
     ai.steeringWheel = steer;
