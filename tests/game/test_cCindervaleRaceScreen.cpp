@@ -336,16 +336,41 @@ TEST_F(CindervaleSummaryScreen, LinesShowTheSortedTimesAndUnfinishedEntries)
     EXPECT_EQ(block->calculateFinalTimeState, 1);
 }
 
-TEST_F(CindervaleSummaryScreen, ScoreBuysTimeAtItsPrice)
+// The score buys seconds at its price and the table is sorted again by the new times; a score
+// no race earns buys a time down to half the race's, never to zero, and keeps what is left.
+TEST_F(CindervaleSummaryScreen, ScoreBuysTimeAtItsPriceDownToHalfTheRacesTime)
 {
-    entry(0, 60.0f, 300.0f);
-    block->visible = 1;
-    block->active = 1;
-    runToTheEnd();
-    EXPECT_EQ(block->calculateFinalTimeState, 2);
-    EXPECT_NEAR(block->times[0], 57.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(block->scores[0], 0.0f);
-    EXPECT_STREQ(hud->summaryWinnerName, "Driver");
+    struct tCase {
+        const char* what;
+        float score;
+        float time;      // the player's after the counting
+        float scoreLeft; // the player's
+        const char* shown;
+        const char* winner;
+    };
+    const tCase cases[] = {
+        {"300 buys 3 s and the place of a car 1.5 s ahead", 300.0f, 57.0f, 0.0f, "00:57:00", "player"},
+        {"100 buys 1 s, too little for that place", 100.0f, 59.0f, 0.0f, "00:58:50", "other"},
+        {"10,000 would buy 100 s: it buys 30", 10000.0f, 30.0f, 7000.0f, "00:30:00", "player"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        block->lastNPlayerEntry = block->nPlayerEntry = 0;
+        block->calculateFinalTimeState = block->timeBonusAdded = 0;
+        entry(0, 60.0f, c.score, 0);
+        block->playerNames[0] = "player";
+        entry(1, 58.5f, 0.0f);
+        block->playerNames[1] = "other";
+        block->visible = 1;
+        block->active = 1;
+        runToTheEnd();
+        EXPECT_EQ(block->calculateFinalTimeState, 2);
+        const int row = block->playerIDs[0] == 0 ? 0 : 1;
+        EXPECT_NEAR(block->times[row], c.time, 1e-3f);
+        EXPECT_NEAR(block->scores[row], c.scoreLeft, 0.5f);
+        EXPECT_STREQ(hud->summaryTime_0, c.shown);
+        EXPECT_STREQ(hud->summaryWinnerName, c.winner);
+    }
     EXPECT_TRUE(log.contains("Summary Screen Winner shown"));
 }
 
@@ -355,16 +380,20 @@ TEST_F(CindervaleSummaryScreen, EnterDuringTheCountingConvertsEverythingWithTheB
         const char* what;
         bool withCar;
         float price;
+        float score;
         float expected;
+        float scoreLeft;
     };
-    const tCase cases[] = {{"with its car's bonus", true, 100.0f, 56.7f},
-                           {"an entry without a car has no bonus", false, 100.0f, 57.0f},
-                           {"a price of 0 converts nothing", true, 0.0f, 60.0f}};
+    const tCase cases[] = {{"with its car's bonus", true, 100.0f, 300.0f, 56.7f, 0.0f},
+                           {"an entry without a car has no bonus", false, 100.0f, 300.0f, 57.0f, 0.0f},
+                           {"a price of 0 converts nothing", true, 0.0f, 300.0f, 60.0f, 300.0f},
+                           {"11,000 with the bonus buys half the time and keeps the rest", true, 100.0f, 10000.0f,
+                            30.0f, 8000.0f}};
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.what);
         block->lastNPlayerEntry = 0;
         block->nPlayerEntry = 0;
-        entry(0, 60.0f, 300.0f);
+        entry(0, 60.0f, c.score);
         block->carControlScripts[0] = c.withCar ? carWith(5000.0f, 0.1f) : nullptr;
         block->summaryOneSecTimePriceInScores = c.price;
         block->visible = 1;
@@ -375,6 +404,7 @@ TEST_F(CindervaleSummaryScreen, EnterDuringTheCountingConvertsEverythingWithTheB
         script.step(environment);
         EXPECT_EQ(block->calculateFinalTimeState, 2);
         EXPECT_NEAR(block->times[0], c.expected, 1e-3f);
+        EXPECT_NEAR(block->scores[0], c.scoreLeft, 1e-2f);
         if (scoring)
             releaseObject(scoring);
         scoring = nullptr;

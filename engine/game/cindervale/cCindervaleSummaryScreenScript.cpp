@@ -13,6 +13,7 @@
 #include "engine/sound/ISound.h"
 #include "engine/sound/ISoundInstance.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,22 @@ void activateInput(cCindervaleSummaryScreenScript::tBlock* block)
 void clearPulses(cCindervaleSummaryScreenScript::tBlock* block)
 {
     block->upKeyPressed = block->downKeyPressed = block->returnKeyPressed = 0;
+}
+
+// A score buys seconds off its entry's time down to half the time the race gave it: a plain
+// score buys far less, but a score no race earns would otherwise take a time to zero or below
+// it, and the table would show a finished car at 00:00:00.
+constexpr float LOWEST_TIME_SHARE = 0.5f;
+
+float lowestTime(const cCindervaleSummaryScreenScript::tBlock* block, int32_t index)
+{
+    return LOWEST_TIME_SHARE * block->clockTimes[index];
+}
+
+// Seconds the entry's score may still take off its time; 0 at its floor.
+float secondsLeftToBuy(const cCindervaleSummaryScreenScript::tBlock* block, int32_t index)
+{
+    return std::max(0.0f, block->times[index] - lowestTime(block, index));
 }
 
 bool finishedEntry(const cCindervaleSummaryScreenScript::tBlock* block, int32_t index)
@@ -170,6 +187,7 @@ void cCindervaleSummaryScreenScript::sortEntriesByTime(cCindervaleSummaryScreenS
             std::swap(block->playerIDs[j], block->playerIDs[j - 1]);
             std::swap(block->scoreScales[j], block->scoreScales[j - 1]);
             std::swap(block->carControlScripts[j], block->carControlScripts[j - 1]);
+            std::swap(block->clockTimes[j], block->clockTimes[j - 1]);
         }
 }
 
@@ -284,18 +302,19 @@ void cCindervaleSummaryScreenScript::countScores(cCindervaleSummaryScreenScript:
         }
     }
     bool converted = false;
-    // A price of 0 buys nothing: scores are not converted.
+    // A price of 0 buys nothing: scores are not converted. An entry whose time has come down to
+    // its floor keeps the score it has left.
     if (price > 0.0f)
         for (int32_t i = 0; i < n; ++i) {
-            if (block->scores[i] <= 0.0f)
+            const float affordable = secondsLeftToBuy(block, i) * price;
+            if (block->scores[i] <= 0.0f || affordable <= 0.0f)
                 continue;
-            if (block->scores[i] - d <= 0.0f) {
-                block->times[i] -= block->scores[i] / price;
-                block->scores[i] = 0.0f;
-            } else {
-                block->times[i] -= d / price;
-                block->scores[i] -= d;
-            }
+            const float spent = std::min({d, block->scores[i], affordable});
+            if (spent >= affordable)
+                block->times[i] = lowestTime(block, i);
+            else
+                block->times[i] -= spent / price;
+            block->scores[i] = spent >= block->scores[i] ? 0.0f : block->scores[i] - spent;
             converted = true;
         }
     if (converted) {
@@ -340,10 +359,19 @@ void cCindervaleSummaryScreenScript::skipCounting(cCindervaleSummaryScreenScript
     for (int32_t i = 0; i < n; ++i) {
         if (block->scores[i] <= 0.0f || price <= 0.0f)
             continue;
-        // An entry without a car is converted without a bonus.
+        // An entry without a car is converted without a bonus; what its floor leaves unbought
+        // stays its score.
         const float bonus = scoringValue(block->carControlScripts[i], "timeBonus");
-        block->times[i] -= (bonus + 1.0f) * block->scores[i] / price;
-        block->scores[i] = 0.0f;
+        const float total = (bonus + 1.0f) * block->scores[i];
+        const float affordable = secondsLeftToBuy(block, i) * price;
+        if (total > affordable) {
+            if (affordable > 0.0f)
+                block->times[i] = lowestTime(block, i);
+            block->scores[i] = total - affordable;
+        } else {
+            block->times[i] -= total / price;
+            block->scores[i] = 0.0f;
+        }
     }
     sortEntriesByTime(block);
     for (int32_t i = 0; i < std::min<int32_t>(n, NUM_LINES); ++i)
@@ -430,6 +458,10 @@ void cCindervaleSummaryScreenScript::stepRaceSummary(cCindervaleSummaryScreenScr
         block->lastVisible = block->visible;
     }
     if (block->nPlayerEntry != block->lastNPlayerEntry) {
+        // The entries arrive with the times the race gave them (all of them before the counting
+        // starts): those bound what a score may buy.
+        for (int32_t i = 0; i < MAX_ENTRIES; ++i)
+            block->clockTimes[i] = i < block->nPlayerEntry ? block->times[i] : 0.0f;
         clearSummaryLines(block);
         sortEntriesByTime(block);
         block->showNextLineIdx = 0;

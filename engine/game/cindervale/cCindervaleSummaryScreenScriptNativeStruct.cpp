@@ -44,5 +44,6 @@ cCindervaleSummaryScreenScriptNativeStruct::cCindervaleSummaryScreenScriptNative
     NATIVE_STRUCT_MEMBER(T, continueButtonNormalDotPoints, "float[4]");
     NATIVE_STRUCT_MEMBER(T, restartButtonNormalDotPoints, "float[4]");
     NATIVE_STRUCT_MEMBER(T, timeBonusAdded, "int32");
+    NATIVE_STRUCT_MEMBER(T, clockTimes, "float[8]");
     addTailPadding();
 }

@@ -57,6 +57,9 @@ public:
         float continueButtonNormalDotPoints[4];
         float restartButtonNormalDotPoints[4];
         int32_t timeBonusAdded;
+        // Each entry's time as the race gave it, taken when the entries arrive: the score buys
+        // seconds off a time down to half of it, never more.
+        float clockTimes[8];
     };
 
     cCindervaleSummaryScreenScriptNativeStruct();
