@@ -67,6 +67,36 @@ TEST_F(CindervaleRaceModes, RaceCountsTheLapsDownAndPlacesTheOpponentsBehindTheP
     EXPECT_FLOAT_EQ(summary.data->times[2], opponentTime / 0.8f) << "a car still racing: its whole race at its pace";
 }
 
+// A car still racing when the player's race ends gets its race time at its own pace, but never
+// slower than half the finisher's speed over what it has left: a race ended by the developers'
+// End key seconds after the start gives no runner-up half an hour.
+TEST_F(CindervaleRaceModes, ACarStillRacingIsTimedAtItsPaceButNeverAtLessThanHalfTheFinishersSpeed)
+{
+    const struct {
+        float percentage;
+        float timesClock; // the estimate, in times the clock when the race ended
+    } CASES[] = {{80.0f, 1.25f}, {50.0f, 2.0f}, {20.0f, 2.6f}, {0.23f, 2.9954f}, {0.0f, 3.0f}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.percentage);
+        for (int car = 0; car < 2; ++car)
+            cars[car].data->laps = cars[car].data->finished = 0;
+        startRace(0, 2);
+        mode<cCindervaleLoopScriptRaceNativeStruct::tStruct>(cCindervaleLoopScriptRaceNativeStruct::NAME)->laps = 1;
+        begin();
+        lapAll();
+        frame(5.0f);
+        cars[1].data->distanceFromPlayerCar = 3.0f;
+        cars[1].data->raceCompletedInPercentage = c.percentage;
+        const float clock = loop->raceTimes[1];
+        lap(0);
+        frame();
+        ASSERT_EQ(rows(), 2);
+        EXPECT_EQ(rowName(0), "driver0");
+        EXPECT_NEAR(summary.data->times[1], clock * c.timesClock, 1e-3f);
+        EXPECT_GE(summary.data->times[1], summary.data->times[0]) << "behind the finisher";
+    }
+}
+
 // In a LAN race a summary row names its car's user, also for the cars the race adds at its end:
 // the host shares the rows by user, and the cars' order differs from machine to machine.
 TEST_F(CindervaleRaceModes, InALanRaceEveryRowNamesTheUserOfItsCar)

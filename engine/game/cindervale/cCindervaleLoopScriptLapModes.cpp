@@ -99,6 +99,18 @@ void updateScore(cCindervaleCarControlScriptNativeStruct::tStruct* car)
         system->callFunction(car->scoringComponent, "updateScore", "f");
 }
 
+// The race time of a car still racing when the player's race ends, from its clock and the share
+// of the race it has driven: at its own pace so far, but never slower than half the finisher's
+// average speed over what is left. A pace taken over the first seconds of a race (the race ended
+// by the developers' End key) is no pace: alone it gives a five-second race's runner-up half an
+// hour.
+float estimatedRaceTime(float clock, float percentage)
+{
+    const float share = std::clamp(percentage, 0.0f, 100.0f) / 100.0f;
+    const float atHalfSpeed = clock * (3.0f - 2.0f * share);
+    return share > 0.0f ? std::min(clock / share, atHalfSpeed) : atHalfSpeed;
+}
+
 // Between -20 % and +19 % of the score; a result of 0 or less keeps it.
 float variedScore(float score)
 {
@@ -502,8 +514,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
     if (!loop || !view.cars)
         return;
     auto extrapolated = [&](cCindervaleCarControlScriptNativeStruct::tStruct* car, int c) {
-        return car->raceCompletedInPercentage != 0.0f ? loop->raceTimes[c] / car->raceCompletedInPercentage * 100.0f
-                                                      : loop->raceTimes[c];
+        return estimatedRaceTime(loop->raceTimes[c], car->raceCompletedInPercentage);
     };
     // In a LAN race every row names its car's user, as the finishing rows do: the host shares
     // the rows by user, and car numbers differ from machine to machine.
