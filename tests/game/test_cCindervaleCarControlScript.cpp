@@ -307,6 +307,25 @@ TEST_F(CindervaleCar, LoadedHandlingGoesToThePhysicsCarInItsOrder)
     EXPECT_TRUE(physicsCar.calls.empty());
 }
 
+// The developers' AI key hands the car to the computer and back; the car keeps the score its
+// race earned.
+TEST_F(CindervaleCar, TheAiKeyHandsTheCarOverAndLeavesItsScore)
+{
+    cScriptEnvironment scoring;
+    scoring.addParameter(IScript::SCRIPT_PARAMETER_FLOAT, "score");
+    setFloat(&scoring, "score", 420.0f);
+    car->scoringEnvironment = &scoring;
+    car->environmentLoaded = 0;
+    car->resetCar = 0;
+    for (int32_t expected : {1, 0}) {
+        car->keyAiControl = 1.0f;
+        component->resolve();
+        EXPECT_EQ(car->aiControl, expected);
+        EXPECT_FLOAT_EQ(floatOf(&scoring, "score"), 420.0f);
+    }
+    car->scoringEnvironment = nullptr;
+}
+
 TEST_F(CindervaleCar, ResetWithoutMapPointsResetsThePhysicsCar)
 {
     cRecordingCar physicsCar;

@@ -97,6 +97,29 @@ TEST_F(CindervaleRaceModes, ACarStillRacingIsTimedAtItsPaceButNeverAtLessThanHal
     }
 }
 
+// A lap without a wall pays the player 1000, the lap that finishes the race too; the laps the
+// computer drives the player's car after the finish pay nothing.
+TEST_F(CindervaleRaceModes, APerfectLapPaysUpToTheFinishAndNotAfterIt)
+{
+    startRace(0, 2);
+    mode<cCindervaleLoopScriptRaceNativeStruct::tStruct>(cCindervaleLoopScriptRaceNativeStruct::NAME)->laps = 2;
+    begin();
+    lapAll();
+    const float start = scoring[0].data->score;
+    lap(0);
+    frame();
+    EXPECT_FLOAT_EQ(scoring[0].data->score, start + 1000.0f) << "the first lap";
+    lap(0);
+    frame();
+    ASSERT_EQ(cars[0].data->finished, 1);
+    EXPECT_FLOAT_EQ(scoring[0].data->score, start + 2000.0f) << "the lap that finishes the race";
+    for (int after = 0; after < 3; ++after) {
+        lap(0);
+        frame();
+    }
+    EXPECT_FLOAT_EQ(scoring[0].data->score, start + 2000.0f) << "laps after the finish";
+}
+
 // In a LAN race a summary row names its car's user, also for the cars the race adds at its end:
 // the host shares the rows by user, and the cars' order differs from machine to machine.
 TEST_F(CindervaleRaceModes, InALanRaceEveryRowNamesTheUserOfItsCar)

@@ -225,6 +225,8 @@ void cCindervaleLoopScript::step(IScriptEnvironment* environment)
     if (loop->minimap)
         loop->minimap->update();
     stepPlayerHints(loop);
+    const cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopCarOf(loop, 0);
+    const bool finishedBefore = player && player->finished;
     stepGameMode(environment);
     updateCarCollisions(loop);
     updateAiDistances(loop);
@@ -240,7 +242,7 @@ void cCindervaleLoopScript::step(IScriptEnvironment* environment)
     stepQuitRequest(environment, loop);
     stepGoneCars(loop);
     stepRestartFade(environment, loop);
-    stepNitroAndPerfectLap(loop);
+    stepNitroAndPerfectLap(loop, finishedBefore);
     stepAchievementsAndProfile(environment, loop);
 }
 
@@ -446,7 +448,7 @@ void cCindervaleLoopScript::stepGoneCars(tStruct* loop)
     }
 }
 
-void cCindervaleLoopScript::stepNitroAndPerfectLap(tStruct* loop)
+void cCindervaleLoopScript::stepNitroAndPerfectLap(tStruct* loop, bool finishedBefore)
 {
     cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleLoopCarOf(loop, 0);
     void* hud = hudOf(loop);
@@ -463,7 +465,8 @@ void cCindervaleLoopScript::stepNitroAndPerfectLap(tStruct* loop)
             loop->perfectLap = 0;
     }
     if (loop->prevLap != 0 && loop->prevLap < player->laps) {
-        if (loop->perfectLap == 1) {
+        // Laps the computer drives after the finish earn nothing: the race's score is settled.
+        if (loop->perfectLap == 1 && !finishedBefore) {
             IScriptEnvironment* scoring = player->scoringEnvironment;
             cindervaleSetNumber(scoring, "movingScore", 1000.0f);
             cindervaleSetNumber(scoring, "score", cindervaleGetNumber(scoring, "score") + 1000.0f);

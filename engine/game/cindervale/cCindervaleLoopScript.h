@@ -145,7 +145,9 @@ private:
     void stepRaceTypeBanner(tStruct* loop);
     void stepPlayerHints(tStruct* loop);
     void stepGoneCars(tStruct* loop);
-    void stepNitroAndPerfectLap(tStruct* loop);
+    // finishedBefore: the player's car had finished before this frame's mode step; the lap
+    // that finishes the race still earns its award, the laps driven after it none.
+    void stepNitroAndPerfectLap(tStruct* loop, bool finishedBefore);
 };
 
 // Holds the loop script of one race type (0 to 11); other types make none.

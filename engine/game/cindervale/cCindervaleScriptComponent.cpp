@@ -294,13 +294,13 @@ bool cCindervaleScriptComponent::resolve()
         valid = 1;
         return true;
     }
+    // The developers' key hands the car to the computer and back. The car keeps the score its
+    // race earned: a score set here would show on the summary as points no race gave, and buy
+    // the car seconds and places there.
     if (d->keyAiControl != 0.0f) {
         d->aiControl = d->aiControl ? 0 : 1;
         if (tAiStruct* ai = getAiData())
             ai->drivemodifier = 2.0f;
-        if (d->scoringEnvironment)
-            if (float* score = floatParameter(d->scoringEnvironment, "score"))
-                *score = 10000.0f;
     }
     // The change-camera key is a one-step pulse: each press moves to the player's next camera.
     if (d->keyChangeCamera != 0.0f && cindervale)
