@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <filesystem>
 #include <typeinfo>
@@ -270,6 +271,9 @@ TEST_F(CindervaleRaceEnd, TheResultReachesTheProfileOnceWithTheBetterValuesOnly)
     begin();
     const uint8_t car = profile.getCurrentCar();
     const uint8_t paints = profile.getCarNumUnlockedPaint(car);
+    // The player has finished: the race clock stands at the player's time.
+    cars[0].data->finished = 1;
+    loop->raceTimes[0] = 61.5f;
     summary.data->nPlayerEntry = 2;
     summary.data->playerIDs[0] = 3;
     summary.data->times[0] = 50.0f;
@@ -290,12 +294,50 @@ TEST_F(CindervaleRaceEnd, TheResultReachesTheProfileOnceWithTheBetterValuesOnly)
 
     // A second race: first place unlocks one paint; a slower time leaves the best time.
     loop->profileUpdated = 0;
+    loop->raceTimes[0] = 70.0f;
     summary.data->times[0] = 70.0f;
     frame();
     EXPECT_EQ(profile.getCampaignRaceBestPosition(5), 1);
     EXPECT_FLOAT_EQ(profile.getCampaignRaceBestTime(5), 61.5f);
     EXPECT_NE(profile.getCampaignRaceCompleted(5), 0);
     EXPECT_EQ(profile.getCarNumUnlockedPaint(car), std::min<int>(paints + 1, 5));
+}
+
+// The place is the table's; the time kept is the race clock's (the table's may have had seconds
+// bought off it with the score); a player out of the race keeps a place and no time.
+TEST_F(CindervaleRaceEnd, TheProfileKeepsTheRaceClocksTimeAndNoneForAPlayerOutOfTheRace)
+{
+    const struct {
+        const char* what;
+        float clock;
+        float row;
+        float kept;
+        bool asserted;
+    } cases[] = {{"seconds bought on the summary", 64.5f, 61.5f, 64.5f, false},
+                 {"fell out", FLT_MAX, FLT_MAX, 0.0f, false},
+                 {"a race clock of zero", 0.0f, 0.0f, 0.0f, true}};
+    uint8_t race = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.lines.clear();
+        menu.data->currRaceID = race;
+        startRace(0);
+        begin();
+        cars[0].data->finished = 1;
+        loop->raceTimes[0] = c.clock;
+        summary.data->nPlayerEntry = 2;
+        summary.data->playerIDs[0] = 3;
+        summary.data->times[0] = 50.0f;
+        summary.data->playerIDs[1] = 0;
+        summary.data->times[1] = c.row;
+        summary.data->calculateFinalTimeState = 2;
+        frame();
+        EXPECT_EQ(loop->profileUpdated, 1);
+        EXPECT_EQ(profile.getCampaignRaceBestPosition(race), 2);
+        EXPECT_FLOAT_EQ(profile.getCampaignRaceBestTime(race), c.kept);
+        EXPECT_EQ(log.contains("ASSERT playerTime != 0.0f"), c.asserted);
+        ++race;
+    }
 }
 
 TEST_F(CindervaleRaceEnd, EarlyCampaignRacesCountAsFirstPlaceWithTheRaceTime)

@@ -25,6 +25,7 @@
 #include "engine/base/IScriptComponent.h"
 #include "engine/sound/ISound.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -431,10 +432,13 @@ void cCindervaleLoopScript::updateProfileOnRaceEnd(IScriptEnvironment* environme
             const int32_t* ids = cindervaleMember<int32_t>(CINDERVALE_LOOP_WINDOWS_SUMMARY, loop->summaryScreenData, "playerIDs");
             const float* times = cindervaleMember<float>(CINDERVALE_LOOP_WINDOWS_SUMMARY, loop->summaryScreenData, "times");
             const int32_t count = rows ? std::min<int32_t>(*rows, 8) : 0;
+            // The place is the table's; the time kept is the one the race clock gave the player
+            // (the table's has had seconds bought off it with the score, and the award screen
+            // weighs the clock's against the kept best), none when the player fell out.
             for (int32_t row = 0; ids && times && row < count; ++row)
                 if (ids[row] == 0) {
                     position = row + 1;
-                    time = times[row];
+                    time = times[row] == FELL_OUT_TIME ? FELL_OUT_TIME : loop->raceTimes[0];
                     break;
                 }
         } else {
@@ -442,7 +446,9 @@ void cCindervaleLoopScript::updateProfileOnRaceEnd(IScriptEnvironment* environme
             time = loop->raceTimes[0];
         }
         const bool hasPosition = KV_ASSERT_AS(GAME, position != 0, "playerPos != 0");
-        const bool hasTime = KV_ASSERT_AS(GAME, time != 0.0f, "playerTime != 0.0f");
+        // A player out of the race has no race time (the largest float marks it): none is kept.
+        const bool hasTime = time != FELL_OUT_TIME && KV_ASSERT_AS(GAME, time != 0.0f, "playerTime != 0.0f") &&
+                             std::isfinite(time) && time > 0.0f;
         if (hasPosition && race >= 0 && race < 256) {
             const auto id = static_cast<uint8_t>(race);
             const uint8_t best = profile->getCampaignRaceBestPosition(id);
