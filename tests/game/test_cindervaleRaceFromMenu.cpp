@@ -26,6 +26,9 @@
 #include "engine/game/cindervale/cindervaleLimits.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
+#include "engine/game/common/castleScripts.h"
+
+#include "engine/kernel/IKernelTimer.h"
 
 #include "support/sdlEvents.h"
 
@@ -34,6 +37,7 @@
 #include <glm/glm.hpp>
 
 #include <cfloat>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -373,6 +377,120 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
     for (int award = 1; award <= 3; ++award)
         EXPECT_EQ(shown(std::string("trophy_icon_01") + char('a' + award - 1)), award == trophy) << award;
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// A race's summary shows every car's time, the race clock's with at most half of it bought off
+// with the score, in their order, and the campaign keeps the clock's time of the player, when the
+// developers' F2 has handed the player's car to the computer (leaving its score) and the computer
+// drives it home. The developers' End, which finishes the race at once, waits for its start.
+class CindervaleRaceResults : public CindervaleRaceFromMenuAwards {
+protected:
+    void pressKey(SDL_Scancode code)
+    {
+        sdlEvents::pushWindowEvent(window(), SDL_WINDOWEVENT_FOCUS_GAINED);
+        sdlEvents::pushKey(window(), code, true);
+        engine.run(2);
+        sdlEvents::pushKey(window(), code, false);
+        engine.run(1);
+    }
+    // CANYON 1 from the campaign, through its cut scene until the player has control; End
+    // pressed before that, during the countdown, ends nothing.
+    void startTheRace(bool endBeforeTheStart = false)
+    {
+        startTheSecondMapsFirstRace();
+        ASSERT_NE(loop(), nullptr) << engine.log.all();
+        pressThroughTheCutScene();
+        player = game->playerCar->controlComponent->getCarData();
+        if (endBeforeTheStart) {
+            ASSERT_EQ(player->haveControl, 0);
+            pressKey(SDL_SCANCODE_END);
+        }
+        ASSERT_TRUE(runUntil([&] { return player->haveControl == 1; }, 600)) << engine.log.all();
+        engine.run(5);
+        EXPECT_EQ(player->finished, 0);
+        EXPECT_EQ(summary()->visible, 0);
+    }
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary()
+    {
+        return loop() ? static_cast<cCindervaleSummaryScreenScriptNativeStruct::tStruct*>(loop()->summaryScreenData)
+                      : nullptr;
+    }
+    // Waits for the summary, skips its counting with Enter and checks the final table: every
+    // car's row, in the order of their times, none at zero, the player's at the clock's time or
+    // at most half of it bought off.
+    void expectTheClocksTimesOnTheSummary(int frames)
+    {
+        ASSERT_TRUE(runUntil([&] { return summary() && summary()->visible; }, frames)) << engine.log.all();
+        const float clock = loop()->raceTimes[0];
+        ASSERT_GT(clock, 0.0f);
+        for (int i = 0; i < 60 && summary()->calculateFinalTimeState != 2; ++i) {
+            if (summary()->nPlayerEntry == summary()->nPlayer)
+                summary()->returnKeyPressed = 1;
+            engine.run(2);
+        }
+        ASSERT_EQ(summary()->calculateFinalTimeState, 2) << engine.log.all();
+        const int rows = summary()->nPlayerEntry;
+        ASSERT_EQ(rows, static_cast<int>(game->cars.size()));
+        int playerRow = -1;
+        for (int row = 0; row < rows; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_GT(summary()->times[row], 0.0f);
+            if (row > 0)
+                EXPECT_GE(summary()->times[row], summary()->times[row - 1]);
+            // No row is estimated at more than three times the race's length.
+            EXPECT_LE(summary()->times[row], 3.0f * clock + 1.0f);
+            if (summary()->playerIDs[row] == 0)
+                playerRow = row;
+        }
+        ASSERT_GE(playerRow, 0);
+        EXPECT_LE(summary()->times[playerRow], clock);
+        EXPECT_GE(summary()->times[playerRow], 0.5f * clock - 1e-3f);
+        playerTime = clock;
+    }
+    // CONTINUE (and on the award screen, CONTINUE) back to the campaign; the profile keeps the
+    // player's time, and the trophy room shows it.
+    void expectTheProfileKeepsIt()
+    {
+        ASSERT_TRUE(runUntil([&] {
+            if (loop() && summary())
+                summary()->returnKeyPressed = 1;
+            return loop() == nullptr && game->menuActive && idle();
+        }, 3000)) << engine.log.all();
+        EXPECT_FLOAT_EQ(menu->profile->getCampaignRaceBestTime(3), playerTime);
+        for (uint16_t code : {ESC, DOWN, DOWN, DOWN, ENTER, DOWN, DOWN, ENTER})
+            key(code);
+        ASSERT_EQ(page(), "TrophyRoom");
+        const int seconds = static_cast<int>(playerTime);
+        char shown[16];
+        std::snprintf(shown, sizeof(shown), "%02d:%02d:%02d", seconds / 60, seconds % 60,
+                      static_cast<int>((playerTime - static_cast<float>(seconds)) * 100.0f));
+        EXPECT_STREQ(menu->trophyBestTime0, shown);
+        EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    }
+
+    const cCindervaleCarControlScriptNativeStruct::tStruct* player = nullptr;
+    float playerTime = 0.0f;
+};
+
+TEST_F(CindervaleRaceResults, ARaceTheComputerDrivesHomeShowsAndKeepsTheClocksTimes)
+{
+    // One lap of the race, driven by the computer in longer frames (the physics keeps its 50 Hz).
+    std::string race = engine.folder.read("ini/race/canyon_1.ini");
+    const size_t at = race.find("laps = ");
+    ASSERT_NE(at, std::string::npos);
+    race.replace(at, race.find('\n', at) - at, "laps = 1");
+    engine.folder.write("ini/race/canyon_1.ini", race);
+    ASSERT_NO_FATAL_FAILURE(startTheRace(true));
+    const float score = valueOf<float>(player->scoringEnvironment, "score", -1.0f);
+    pressKey(SDL_SCANCODE_F2);
+    EXPECT_EQ(player->aiControl, 1);
+    EXPECT_LT(valueOf<float>(player->scoringEnvironment, "score", -1.0f), score + 1000.0f) << "F2 gives no points";
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(12.5f);
+    ASSERT_NO_FATAL_FAILURE(expectTheClocksTimesOnTheSummary(3000));
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(30.0f);
+    ASSERT_NO_FATAL_FAILURE(expectTheProfileKeepsIt());
 }
 
 } // namespace cindervaleRaceFromMenuTests

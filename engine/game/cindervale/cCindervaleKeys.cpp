@@ -224,6 +224,17 @@ void cCindervale::finishLap(void*)
     auto* lastCarLaps = static_cast<int32_t*>(cindervaleRace::memberOf(loop, "lastCarLaps"));
     if (!laps)
         return;
+    // The race clock runs from the start: a race finished before it would have taken no time.
+    // (The tutorial keeps its flag in one byte, the other modes in four.)
+    if (const void* started = cindervaleRace::memberOf(loop, "raceStarted")) {
+        const bool begun = loop->getParameterSize("raceStarted") == sizeof(int32_t)
+                               ? *static_cast<const int32_t*>(started) != 0
+                               : *static_cast<const uint8_t*>(started) != 0;
+        if (!begun) {
+            LOG_DBG(GAME, 1, "End waits for the start: the race has not begun.");
+            return;
+        }
+    }
     if (lastCarLaps)
         *lastCarLaps = *laps;
     tCarData* car = game->cars[0];
