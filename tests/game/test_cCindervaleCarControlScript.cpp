@@ -3,6 +3,7 @@
 // component's hand-over of the handling.
 
 #include "cindervaleCarTestSupport.h"
+#include "cindervaleEffectTestSupport.h"
 
 #include "engine/base/IPhysics.h"
 #include "engine/base/cGraph.h"
@@ -323,6 +324,45 @@ TEST_F(CindervaleCar, TheAiKeyHandsTheCarOverAndLeavesItsScore)
         EXPECT_EQ(car->aiControl, expected);
         EXPECT_FLOAT_EQ(floatOf(&scoring, "score"), 420.0f);
     }
+    car->scoringEnvironment = nullptr;
+}
+
+// The score items pay and cost only until the car has finished: the bulldozer's push of another
+// car and the glass car's touch of a wall after the finish leave its score.
+TEST_F(CindervaleCar, ScoreItemsChangeTheScoreOnlyUntilTheFinish)
+{
+    cScriptEnvironment scoring;
+    scoring.addParameter(IScript::SCRIPT_PARAMETER_FLOAT, "score");
+    car->scoringEnvironment = &scoring;
+    auto* wallBody = new cindervaletest::cTestBody(false, 0.0f);
+    const auto wall = cindervaletest::makeObject("wall", glm::vec3(0.0f), wallBody);
+    auto other = cindervaletest::makeObject("other car");
+    other->setComponent(IObject::PHYSICS_COMPONENT_SLOT, new cRecordingCar);
+    const struct {
+        const char* item;
+        IObject* touched;
+        int32_t finished;
+        float score;
+    } cases[] = {{"glass car at a wall", wall.get(), 0, 0.0f},
+                 {"glass car at a wall after the finish", wall.get(), 1, 420.0f},
+                 {"bulldozer at a car", other.get(), 0, 920.0f},
+                 {"bulldozer at a car after the finish", other.get(), 1, 420.0f}};
+    IObject* contacts[1] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        setFloat(&scoring, "score", 420.0f);
+        car->glasscar = c.touched == wall.get();
+        car->buldozer = !car->glasscar;
+        std::fill(std::begin(car->buldozerCars), std::end(car->buldozerCars), nullptr);
+        car->finished = c.finished;
+        contacts[0] = c.touched;
+        car->contactObjects = contacts;
+        car->nContactObjets = 1;
+        step();
+        EXPECT_FLOAT_EQ(floatOf(&scoring, "score"), c.score);
+    }
+    car->contactObjects = nullptr;
+    car->nContactObjets = 0;
     car->scoringEnvironment = nullptr;
 }
 

@@ -445,6 +445,9 @@ void cCindervaleCarControlScript::loadDriveTables(IScriptEnvironment* environmen
 
 void cCindervaleCarControlScript::stepCollisions(cCindervaleCarControlScript::tStruct& car)
 {
+    // The score items pay and cost only in the race: a car that has finished, driven on by the
+    // computer, keeps the score its race earned.
+    IScriptEnvironment* scoring = car.finished ? nullptr : car.scoringEnvironment;
     // Cars pushed under the bulldozer item can score again once their time passes 1.
     for (int i = 0; i < S::MAX_CARS;) {
         if (!car.buldozerCars[i]) {
@@ -469,10 +472,10 @@ void cCindervaleCarControlScript::stepCollisions(cCindervaleCarControlScript::tS
             continue;
         if (component->classId == ClassID::PHYSICS_GEOMETRY_COMPONENT) {
             if (!component->isDynamic()) {
-                if (car.glasscar && car.scoringEnvironment) {
-                    float* score = environmentFloat(car.scoringEnvironment, "score");
+                if (car.glasscar && scoring) {
+                    float* score = environmentFloat(scoring, "score");
                     if (score) {
-                        setIntIf(car.scoringEnvironment, "movingScore", -static_cast<int32_t>(*score));
+                        setIntIf(scoring, "movingScore", -static_cast<int32_t>(*score));
                         *score = 0.0f;
                     }
                 }
@@ -490,10 +493,10 @@ void cCindervaleCarControlScript::stepCollisions(cCindervaleCarControlScript::tS
                 continue;
             *freePlace = component;
             car.buldozerTimes[freePlace - std::begin(car.buldozerCars)] = 0.0f;
-            if (car.scoringEnvironment) {
-                if (int32_t* moving = environmentInt(car.scoringEnvironment, "movingScore"))
+            if (scoring) {
+                if (int32_t* moving = environmentInt(scoring, "movingScore"))
                     *moving += 500;
-                if (float* score = environmentFloat(car.scoringEnvironment, "score"))
+                if (float* score = environmentFloat(scoring, "score"))
                     *score += 500.0f;
             }
         }
@@ -645,7 +648,8 @@ void cCindervaleCarControlScript::stepDraftingLines(cCindervaleCarControlScript:
         if (own && ownMinus) {
             const float delta = *own - *ownMinus;
             *ownMinus = *own;
-            IScriptEnvironment* drafted = car.draftingCar->scoringEnvironment;
+            // A car that has finished keeps its score: nothing is taken from it.
+            IScriptEnvironment* drafted = car.draftingCar->finished ? nullptr : car.draftingCar->scoringEnvironment;
             if (delta > 0.0f && drafted) {
                 if (float* score = environmentFloat(drafted, "score"))
                     *score -= delta;
