@@ -7,6 +7,7 @@
 
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
 
 #include <gtest/gtest.h>
 
