@@ -417,8 +417,16 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
     // back to the lobby.
     for (cPlayer* player : {&host, &guest})
         player->run.display.sendKey(player->run.window, XK_Up, false);
-    host.tap(XK_End);
-    guest.tap(XK_End);
+    // End waits for the race's start (the countdown may still run): tapped until it is taken.
+    for (cPlayer* player : {&host, &guest}) {
+        const int before = player->count("End finishes the race.");
+        const auto taken = [&] { return player->count("End finishes the race.") > before; };
+        for (int i = 0; i < STEP_SECONDS && !taken(); ++i) {
+            player->tap(XK_End);
+            waitFor(taken, 1);
+        }
+        ASSERT_TRUE(taken()) << player->name << "\n" << player->output();
+    }
     for (cPlayer* player : {&host, &guest}) {
         EXPECT_TRUE(player->says("Summary Screen Winner shown")) << player->name << "\n" << player->output();
         player->shot("8_" + player->name + "_summary");

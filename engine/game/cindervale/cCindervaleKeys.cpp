@@ -231,10 +231,11 @@ void cCindervale::finishLap(void*)
                                ? *static_cast<const int32_t*>(started) != 0
                                : *static_cast<const uint8_t*>(started) != 0;
         if (!begun) {
-            LOG_DBG(GAME, 1, "End waits for the start: the race has not begun.");
+            LOG_TRIGGER(GAME, "End waits for the start: the race has not begun.");
             return;
         }
     }
+    LOG_TRIGGER(GAME, "End finishes the race.");
     if (lastCarLaps)
         *lastCarLaps = *laps;
     tCarData* car = game->cars[0];
