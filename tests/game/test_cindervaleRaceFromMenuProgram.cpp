@@ -372,12 +372,19 @@ protected:
 
 TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpensIsNewOnTheMap)
 {
-    // The theme plays from the menu on (two seconds of it before the first key); a key's click is
-    // heard behind where the file had come when the key went down.
+    // The theme plays from the menu on: the first key waits until the last second and a half of
+    // the file holds it (the file begins before the theme does, the later the busier the
+    // machine). A key's click is heard behind where the file had come when the key went down.
     ASSERT_TRUE(waitFor([&] {
         const tHeard opening(run.folder.read("heard.wav"));
-        return opening.rate > 0 && opening.samples.size() > 2u * static_cast<size_t>(opening.rate);
-    })) << "no sound file";
+        const size_t tenth = static_cast<size_t>(opening.rate / 10), end = opening.samples.size();
+        if (opening.rate <= 0 || end < 20 * tenth)
+            return false;
+        for (size_t at = end - 16 * tenth; at + tenth <= end; at += tenth)
+            if (opening.rms(at, at + tenth) <= 0.005)
+                return false;
+        return true;
+    })) << "no theme in the sound file";
     std::vector<std::pair<size_t, std::string>> clicks;
     const auto menuKey = [&](KeySym key, const std::string& line, const char* cue = nullptr) {
         if (cue)
