@@ -818,9 +818,13 @@ TEST_F(CindervaleMenu, TheCampaignPageStaysInFrontOfTheMovingCameraAndTheMainPag
         const std::vector<glm::mat4> seen = posesSeenFromTheCamera(menu, "campaing_map_select");
         std::string differing;
         for (size_t i = 0; i < seen.size() && i < captured.size() && differing.empty(); ++i)
-            if (!samePoses({captured[i]}, {seen[i]}))
-                differing = std::string(menu->level->getObjectFromGroup(menu->level->getGroupIndex("campaing_map_select"),
-                                                                        static_cast<uint32_t>(i))->getObjectName());
+            if (!samePoses({captured[i]}, {seen[i]})) {
+                // A nameless object is named by its place in the group.
+                IObject* object = menu->level->getObjectFromGroup(
+                    menu->level->getGroupIndex("campaing_map_select"), static_cast<uint32_t>(i));
+                const char* name = object ? object->getObjectName() : nullptr;
+                differing = name ? std::string(name) : "object " + std::to_string(i);
+            }
         EXPECT_TRUE(samePoses(captured, seen)) << "frame " << frame << ", first moved: " << differing;
     }
     EXPECT_TRUE(moved);
