@@ -372,19 +372,15 @@ protected:
 
 TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpensIsNewOnTheMap)
 {
-    // The theme plays from the menu on: the first key waits until the last second and a half of
-    // the file holds it (the file begins before the theme does, the later the busier the
-    // machine). A key's click is heard behind where the file had come when the key went down.
-    ASSERT_TRUE(waitFor([&] {
-        const tHeard opening(run.folder.read("heard.wav"));
-        const size_t tenth = static_cast<size_t>(opening.rate / 10), end = opening.samples.size();
-        if (opening.rate <= 0 || end < 20 * tenth)
-            return false;
-        for (size_t at = end - 16 * tenth; at + tenth <= end; at += tenth)
-            if (opening.rms(at, at + tenth) <= 0.005)
-                return false;
-        return true;
-    })) << "no theme in the sound file";
+    // The theme plays from the main page on (the page comes, then its music, fading in for a
+    // second): the first key waits until two and a half seconds more have been written after the
+    // page came. A key's click is heard behind where the file had come when the key went down.
+    ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Active page: MainMenu") > 0; }))
+        << program->text;
+    const size_t pageCame = heardSoFar();
+    const tHeard opening(run.folder.read("heard.wav"));
+    ASSERT_GT(opening.rate, 0) << "no sound file";
+    EXPECT_TRUE(waitFor([&] { return heardSoFar() > pageCame + 5 * opening.rate * opening.frameBytes / 2; }));
     std::vector<std::pair<size_t, std::string>> clicks;
     const auto menuKey = [&](KeySym key, const std::string& line, const char* cue = nullptr) {
         if (cue)
