@@ -60,10 +60,10 @@ private:
 
 // The physics singleton: one Bullet world stepped at a fixed 0.02 s from the kernel timer's
 // frame delta. A frame adds its delta to what is left over and runs whole steps, at most
-// MAX_STEPS_PER_FRAME of them (a stall drops the rest, so it does not snowball). The cap covers
-// half a second: a slow machine's frames (a few a second) keep the world in step with the clock
-// that times a race and pays its points, where a lower cap would run the world in slow motion
-// while that clock runs on. Each step, in this order: cars run their control scripts and apply
+// MAX_STEPS_PER_FRAME of them (a long frame drops the rest, so a stall does not snowball): the
+// world keeps time with the clock on frames of up to 0.1 s. A higher cap let the computer's
+// drivers, which decide once a frame, hold their pedals over many steps of a slow machine's frame
+// and run into the players' cars on the grid. Each step, in this order: cars run their control scripts and apply
 // them, characters take their walk, the world steps, then dynamic bodies, cars and characters
 // write their poses back to their objects and the contact listeners are told.
 //
@@ -72,7 +72,7 @@ private:
 class cPhysics : public IPhysics {
 public:
     static constexpr float TIME_STEP = 0.02f;
-    static constexpr int MAX_STEPS_PER_FRAME = 25;
+    static constexpr int MAX_STEPS_PER_FRAME = 5;
     // Contact manifolds (and collision algorithms) Bullet keeps pooled; more come from the heap.
     static constexpr int CONTACT_POOL_SIZE = 512;
     // The groups this library itself treats apart (the interface lists them all).

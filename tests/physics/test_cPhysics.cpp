@@ -316,9 +316,8 @@ TEST_F(PhysicsWorld, FramesRunWholeFixedStepsAndCapALongFrame)
     const tCase cases[] = {
         {0.01f, 4, 2},    // two frames make one step
         {0.05f, 2, 5},    // 0.1 s: five steps, leftovers carried over
-        {0.3f, 2, 30},    // a slow machine's frames (3 a second) keep up with the clock
-        {1.0f, 1, 25},    // a stall runs the cap (half a second) and drops the rest
-        {1.0f, 2, 50},
+        {1.0f, 1, 5},     // a stall runs the cap and drops the rest
+        {1.0f, 2, 10},
     };
     for (const tCase& c : cases) {
         cPhysicsTestWorld fresh;
