@@ -170,17 +170,24 @@ bool deleteFile(const char* name)
     return unlink(path.c_str()) == 0;
 }
 
+// Writes the bytes and closes the file; the error that refused them (0 when all reached it).
+// What the stream still holds is refused only as it is closed.
+static int writeAndClose(FILE* file, const void* bytes, size_t size)
+{
+    int error = std::fwrite(bytes, 1, size, file) == size ? 0 : (errno ? errno : EIO);
+    errno = 0;
+    if (std::fclose(file) != 0 && !error)
+        error = errno ? errno : EIO;
+    return error;
+}
+
 bool writeWholeFile(const char* name, const void* bytes, size_t size)
 {
     errno = 0;
     FILE* file = openFile(name, "wb");
     if (!file)
         return false;
-    int error = std::fwrite(bytes, 1, size, file) == size ? 0 : (errno ? errno : EIO);
-    errno = 0;
-    // What the stream still holds is refused only as it is closed.
-    if (std::fclose(file) != 0 && !error)
-        error = errno ? errno : EIO;
+    const int error = writeAndClose(file, bytes, size);
     if (!error)
         return true;
     deleteFile(name);
@@ -195,10 +202,7 @@ bool appendWholeFile(const char* name, const void* bytes, size_t size)
     if (!file)
         return false;
     const int64_t before = getFileSize(file);
-    int error = std::fwrite(bytes, 1, size, file) == size ? 0 : (errno ? errno : EIO);
-    errno = 0;
-    if (std::fclose(file) != 0 && !error)
-        error = errno ? errno : EIO;
+    const int error = writeAndClose(file, bytes, size);
     if (!error)
         return true;
     // The bytes added so far go again: the file holds what it held.
