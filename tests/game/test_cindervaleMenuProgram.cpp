@@ -223,10 +223,9 @@ TEST_F(CindervaleMenuProgram, ThePointerLightsALabelOfTheFirstPageBeforeAnyClick
     }
     ASSERT_TRUE(lit) << program.text;
     EXPECT_EQ(program.count("Active page point: main_freeplay"), 1) << program.text;
-    // FREE PLAY's label in the chosen point's orange, CAMPAIGN's pale again.
-    ASSERT_TRUE(menu.shows(HIGHLIGHT, 200));
-    const cXvfbDisplay::tShot picture = run.display.capture(run.window);
-    const auto orange = [&](int top, int bottom) {
+    // FREE PLAY's label in the chosen point's orange, CAMPAIGN's pale again. The line comes when
+    // the point changes; the picture a frame or two later (CAMPAIGN's orange was there before).
+    const auto orange = [](const cXvfbDisplay::tShot& picture, int top, int bottom) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = 280; x < 600; ++x) {
@@ -235,8 +234,15 @@ TEST_F(CindervaleMenuProgram, ThePointerLightsALabelOfTheFirstPageBeforeAnyClick
             }
         return n;
     };
-    EXPECT_GT(orange(240, 300), 200) << "FREE PLAY lit";
-    EXPECT_LT(orange(150, 210), 20) << "CAMPAIGN no longer lit";
+    int freePlay = 0, campaign = 0;
+    waitFor([&] {
+        const cXvfbDisplay::tShot picture = run.display.capture(run.window);
+        freePlay = orange(picture, 240, 300);
+        campaign = orange(picture, 150, 210);
+        return freePlay > 200 && campaign < 20;
+    }, 15);
+    EXPECT_GT(freePlay, 200) << "FREE PLAY lit";
+    EXPECT_LT(campaign, 20) << "CAMPAIGN no longer lit";
     menu.shot("pointer_on_free_play");
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
 }
