@@ -189,12 +189,8 @@ protected:
 
     void pressKeys(Window window, std::initializer_list<KeySym> keys)
     {
-        for (KeySym key : keys)
-            display.sendKey(window, key, true);
         // Held for a few frames: the program reads the keyboard once a frame.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-            display.sendKey(window, *key, false);
+        display.press(window, keys, std::chrono::milliseconds(200));
     }
 
     const char* binary = nullptr;

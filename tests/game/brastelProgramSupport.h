@@ -160,12 +160,7 @@ struct tBrastelRun {
     }
 
     // Held for a few frames, as a finger would: the game reads the keys once a frame.
-    void press(KeySym key)
-    {
-        display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        display.sendKey(window, key, false);
-    }
+    void press(KeySym key) { display.press(window, {key}); }
 
     // Holds the key down until the picture passes the test (or the time is up), then lets it go.
     template <class F> bool hold(KeySym key, F until, int seconds = 60)

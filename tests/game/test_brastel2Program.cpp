@@ -51,9 +51,7 @@ bool wordsOnRow(const cXvfbDisplay::tShot& shot, int y)
 // A key held for a few frames, as a hand would.
 void press(cXvfbDisplay& display, Window window, KeySym key)
 {
-    display.sendKey(window, key, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    display.sendKey(window, key, false);
+    display.press(window, {key});
 }
 
 // Waits for the level's field under its cover, both sides of it, once the level has faded in.

@@ -49,9 +49,7 @@ TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
     EXPECT_FALSE(parchment(shot.at(TINY_X, TINY_Y)));
 
     // Return, held for a few frames as a hand would: the greeting replaces the first message.
-    display.sendKey(window, XK_Return, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    display.sendKey(window, XK_Return, false);
+    display.press(window, {XK_Return}, std::chrono::milliseconds(250));
     ASSERT_TRUE(shows(TINY_X, TINY_Y)) << std::hex << (shot.width ? shot.at(TINY_X, TINY_Y) : 0) << program.text;
     EXPECT_FALSE(parchment(shot.at(LARGE_X, LARGE_Y)));
 

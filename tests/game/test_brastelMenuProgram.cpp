@@ -169,11 +169,22 @@ TEST(BrastelMenuProgram, TheFullScreenBoxShowsTheWindowsModeAtOnce)
     ASSERT_TRUE(chosen) << "Full screen chosen";
     keep(run.shot, "menu-4-full-screen-chosen");
 
-    // Return: full screen; Return again: a window, its box empty at once.
-    run.press(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return windowWidth() > WIDTH; })) << run.program->text;
-    run.press(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return windowWidth() == WIDTH; })) << run.program->text;
+    // Return: full screen; Return again: a window, its box empty at once. Return is tapped, not
+    // held over frames: a key still down when the window has changed its mode and has the focus
+    // again counts as pressed once more. A tap a busy program's frame did not see (the mode has
+    // not changed within 20 s) is made again.
+    const auto tapUntil = [&](auto changed) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            run.display.sendKey(run.window, XK_Return, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            run.display.sendKey(run.window, XK_Return, false);
+            if (waitFor(changed, 20))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(tapUntil([&] { return windowWidth() > WIDTH; })) << run.program->text;
+    ASSERT_TRUE(tapUntil([&] { return windowWidth() == WIDTH; })) << run.program->text;
     ASSERT_TRUE(run.shows(boxEmpty)) << run.program->text;
     keep(run.shot, "menu-5-back-in-a-window");
     {

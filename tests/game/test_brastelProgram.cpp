@@ -42,11 +42,7 @@ TEST(BrastelProgram, MenuToMapToACapturedCastleAndBackToTheMap)
         });
     };
     // Held for a few frames, as a finger would: the game reads the keys once a frame.
-    auto press = [&](KeySym key) {
-        display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        display.sendKey(window, key, false);
-    };
+    auto press = [&](KeySym key) { display.press(window, {key}); };
 
     // The main menu.
     ASSERT_TRUE(showing(backdrop, 200, 200)) << program.text;
@@ -168,9 +164,7 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
         });
     };
     auto press = [&](KeySym key) {
-        display.sendKey(window, key, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        display.sendKey(window, key, false);
+        display.press(window, {key});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     };
     const int optionsY = HEIGHT - 400, backY = HEIGHT - 210;

@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <thread>
 
 #include <arpa/inet.h>
 
@@ -157,6 +159,24 @@ public:
         fakeKey(display, XKeysymToKeycode(display, key), press ? True : False, CurrentTime);
         XSync(display, False);
         return true;
+    }
+
+    // Keys held as a hand holds them, let go in the other order: at least that long, and until
+    // the program has drawn two frames since they went down (at most 3 s). The castle games and
+    // the editor read the keyboard's state once a frame, and a busy program's frame may take
+    // longer than a short press: one let go before that frame would not be seen.
+    void press(Window window, std::initializer_list<KeySym> keys,
+               std::chrono::milliseconds least = std::chrono::milliseconds(100))
+    {
+        if (watched != window)
+            watchFrames(window);
+        const auto start = std::chrono::steady_clock::now();
+        for (KeySym key : keys)
+            sendKey(window, key, true);
+        settle(2, std::chrono::seconds(3));
+        std::this_thread::sleep_until(start + least);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            sendKey(window, *key, false);
     }
 
     // A key pressed over two frames the program drew and let go over two more, as a hand taps
