@@ -304,8 +304,9 @@ TEST_F(LevelTest, ASaveThatCannotWriteEveryFileWritesNone)
         EXPECT_FALSE(level->saveToKvl("levels/small.kvl", nullptr));
         EXPECT_TRUE(log.contains("Failed to open file for writing")) << log.all();
         for (const char* file : {"levels/small.kvl", "objects/set/path.kvg"})
-            if (std::string(file) != blocked)
+            if (std::string(file) != blocked) {
                 EXPECT_EQ(registry.tmp.read(file), std::string("the ") + (file[0] == 'l' ? "level" : "graph") + " as it was");
+            }
         for (const auto& entry : std::filesystem::recursive_directory_iterator(registry.tmp.path))
             EXPECT_EQ(entry.path().string().find(".saving"), std::string::npos) << entry.path();
         std::filesystem::remove_all(registry.tmp / blocked);

@@ -528,8 +528,9 @@ TEST_F(EditorTest, InsertTakesOnlyTheGamesOwnObjects)
         press(&tEditorScriptData::keyInsert);
         EXPECT_EQ(levelObject->getNumInstances(), before + (c.inserted ? 1 : 0)) << engine.log.all();
         EXPECT_TRUE(engine.log.contains(c.said)) << engine.log.all();
-        if (!c.inserted)
+        if (!c.inserted) {
             EXPECT_TRUE(engine.log.contains("(objects are placed from <" + objects + ">)")) << engine.log.all();
+        }
         EXPECT_FALSE(engine.log.contains("Failed to load geometry")) << engine.log.all();
     }
     platform::clearFileDialogAnswer();

@@ -300,7 +300,7 @@ TEST_F(EditorProgram, TheFirstCastleGameKeepsItsAspectInTheWindow)
                 ++pixels;
                 left = std::min(left, px), right = std::max(right, px);
                 top = std::min(top, py), bottom = std::max(bottom, py);
-                for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                     const int nx = px + dx, ny = py + dy;
                     if (nx >= 0 && ny >= 0 && nx < shot.width && ny < shot.height &&
                         !seen[size_t(ny) * shot.width + nx] && towerRed(nx, ny)) {

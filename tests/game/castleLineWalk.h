@@ -207,8 +207,9 @@ template <class F, class M> void walkEveryLineBack(F makeWalk, M mouse)
         walk->byMouse = mouse(seed);
         walk->startOnTheBottomEdge();
         ASSERT_TRUE(walk->drawing()) << "seed " << seed << ": the line did not start";
-        if (walk->byMouse)
+        if (walk->byMouse) {
             ASSERT_EQ(walk->me.mouseControlState, 1) << "seed " << seed << ": no drag";
+        }
         const bool spiral = seed % 3 == 0;
         if (spiral)
             walk->drawASpiral();

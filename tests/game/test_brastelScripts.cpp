@@ -170,8 +170,9 @@ TEST(BrastelScripts, TheEdgePathStopsAtItsCapacity)
         const uint32_t written = planEdgePath(edge, 5, player, click, 1024, 768, bounded, capacity);
         EXPECT_LE(written, capacity) << capacity;
         EXPECT_EQ(bounded[capacity], glm::vec4(-1.0f)) << capacity;
-        if (written > 0)
+        if (written > 0) {
             EXPECT_EQ(bounded[written - 1], target) << capacity;
+        }
     }
     EXPECT_EQ(planEdgePath(edge, 5, glm::vec4(500, 500, 60, 0), click, 1024, 768, path, 8), 0u)
         << "a player off the edge has no way round it";

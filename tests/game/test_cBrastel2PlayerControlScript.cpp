@@ -179,8 +179,9 @@ TEST_F(Brastel2Player, APlayerWalledInByItsOwnLineWalksOutTheWayItCame)
         holdKeys({back[i]}, [](tPlayer&) { return false; }, 60);
         EXPECT_FLOAT_EQ(x(), line[3 - i].x);
         EXPECT_FLOAT_EQ(y(), line[3 - i].y);
-        if (i < 3)
+        if (i < 3) {
             EXPECT_EQ(me->isCapturing, 1);
+        }
     }
     EXPECT_EQ(me->isCapturing, 0);
     EXPECT_EQ(me->capturingLinePointArray.nElem, 0u);
@@ -227,8 +228,9 @@ TEST_F(Brastel2Player, RunningIntoTheCornerOfACapturedBlockStopsOnIt)
     for (int i = 0; i < 20 && x() > corner; ++i) {
         me->keyLeft = me->keyRunning = 1.0f;
         engine.passes(1);
-        if (before - x() < 20.0f)
+        if (before - x() < 20.0f) {
             ASSERT_FLOAT_EQ(x(), corner) << "stopped short of the corner at " << x();
+        }
         before = x();
     }
     EXPECT_FLOAT_EQ(x(), corner);

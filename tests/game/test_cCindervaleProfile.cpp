@@ -161,8 +161,9 @@ TEST_F(CindervaleProfile, DamagedFilesAreKeptBesideTheDefaultsThatReplaceThem)
         EXPECT_STREQ(fresh.getProfileName(1), "");
         const bool kept = !c.bytes.empty();
         ASSERT_EQ(std::filesystem::exists(local.tmp / "profiles.dat.damaged"), kept);
-        if (kept)
+        if (kept) {
             EXPECT_EQ(local.tmp.read("profiles.dat.damaged"), c.bytes);
+        }
         EXPECT_EQ(fresh.damagedCopy, kept ? "profiles.dat.damaged" : "");
     }
     EXPECT_TRUE(log.contains("<profiles.dat> is damaged (4339 bytes): kept as <profiles.dat.damaged>; the profiles "

@@ -445,9 +445,10 @@ TEST(CindervaleLanProgram, OneHostsTheOtherJoinsByAddressWithItsCarBothRaceAndIt
         ASSERT_TRUE(waitFor([&] {
             return player->count("Award screen shown") > awards || player->count("Achievements shown") > shown;
         }, STEP_SECONDS)) << player->name << "\n" << player->output();
-        if (player->count("Award screen shown") > awards)
+        if (player->count("Award screen shown") > awards) {
             ASSERT_TRUE(player->pressUntilTaken(XK_Return, "Award screen left: continue")) << player->name << "\n"
                                                                                           << player->output();
+        }
         EXPECT_TRUE(player->saysAgain("Active page: MultiplayerLobby", lobbies))
             << player->name << ": CONTINUE did not lead back to the lobby\n" << player->output();
     }

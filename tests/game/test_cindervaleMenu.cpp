@@ -598,8 +598,9 @@ TEST_F(CindervaleMenu, LongChatLinesWrapAndTheTypedLineShowsItsEndBeforeSend)
             break;
         EXPECT_LE(script->labelTextWidth(*line, chat), lineRoom) << chat;
         // The lines it wraps onto are indented.
-        if (used > 0)
+        if (used > 0) {
             EXPECT_EQ(std::string(chat).rfind("   ", 0), 0u) << chat;
+        }
         joined += used > 0 ? std::string(chat).substr(3) : std::string(chat);
         ++used;
     }

@@ -246,8 +246,9 @@ TEST_F(CindervaleMenuMotion, TheSelectedBoxFlipsOverToTheRaceInformationAndBack)
             const glm::vec3 up(script->getCampaignBoxMatrix(selected, BACK)[1]);
             EXPECT_NEAR(angleBetween(boxUp, up), t * pi, 1e-2f) << "t " << t;
             EXPECT_EQ(menu->isRaceInfoBoxVisible, t >= 0.5f ? 1 : 0) << "t " << t;
-            if (t >= 0.5f)
+            if (t >= 0.5f) {
                 EXPECT_NEAR(angleBetween(pageUp, glm::vec3(script->getInfoPageMatrix(FLIP_PAGE)[1])), (1.0f - t) * pi, 1e-2f);
+            }
         }
         return t >= 1.0f;
     }, 400));

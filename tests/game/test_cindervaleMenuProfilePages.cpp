@@ -377,8 +377,9 @@ TEST_F(CindervaleMenuPages, TheVolumesStepByTenReachTheSoundSystemAndTheMusicLis
     uint8_t effects = 0, music = 0;
     profile()->getVolumes(&effects, &music);
     EXPECT_EQ(effects, 80);
-    if (sound)
+    if (sound) {
         EXPECT_FLOAT_EQ(sound->getVolume(ISound::VOLUME_FX, nullptr), 0.8f);
+    }
     key(DOWN);
     for (int i = 0; i < 12; ++i)
         key(LEFT);
@@ -387,8 +388,9 @@ TEST_F(CindervaleMenuPages, TheVolumesStepByTenReachTheSoundSystemAndTheMusicLis
     EXPECT_EQ(menu->audioMusicVol, 10);
     profile()->getVolumes(&effects, &music);
     EXPECT_EQ(music, 10);
-    if (sound)
+    if (sound) {
         EXPECT_FLOAT_EQ(sound->getVolume(ISound::VOLUME_MUSIC, nullptr), 0.075f);
+    }
 
     // The list: five rows of eight tracks, the selection scrolls it at its ends.
     key(DOWN);

@@ -98,8 +98,9 @@ TEST_F(CindervaleRace, TheOptionsRaceLoadsTheSampleTrackWithoutMenuAndCountsDown
     EXPECT_EQ(menu().gameInitFinished, 1);
     // The race file's laps reach the loop block through its second load.
     auto* laps = static_cast<int32_t*>(cindervaleLoopScriptComponent->getEnvironment()->getParameter("laps"));
-    if (laps)
+    if (laps) {
         EXPECT_EQ(*laps, 2);
+    }
 }
 
 // A recording holds what the race shows moving: the hide flags of every car's parts (its

@@ -762,8 +762,9 @@ TEST_F(CindervaleRaceCars, StartPointsFallBackToTheOrdinaryOnesAndTheOrigin)
         float position[4] = {9, 9, 9, 9}, rotation[12] = {};
         game->getStartPoint(c.n, position, rotation);
         EXPECT_FLOAT_EQ(position[0], c.x) << c.raceType << " " << int(c.n);
-        if (c.x == 0.0f)
+        if (c.x == 0.0f) {
             EXPECT_FLOAT_EQ(rotation[0], 1.0f);
+        }
     }
 }
 

@@ -343,9 +343,10 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
         hud->level->getCameraFrame(place == 0 ? "award.004" : "award.017", position, rotation, nullptr);
         const glm::vec2 icon = hudPixelOf(hud->hudCamera, picture, glm::vec3(position[0], position[1], position[2]));
         for (const glm::vec2 side : {glm::vec2(-35.0f, 0.0f), glm::vec2(0.0f, 30.0f)})
-            if (side.y == 0.0f || place == 0 || !headerBelow)
+            if (side.y == 0.0f || place == 0 || !headerBelow) {
                 EXPECT_GE(picture.countAround(icon + side, 6, panel), 150)
                     << "place " << place << " at " << icon.x << ", " << icon.y;
+            }
     }
 
     // CONTINUE closes the screen and lets the race end: the menu comes back.
@@ -365,9 +366,10 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
         EXPECT_NE(drawn, nullptr) << name;
         return drawn && !drawn->isHidden();
     };
-    if (menu->profile->getCampaignRaceCompleted(3) && menu->selectedLevelID == 1)
+    if (menu->profile->getCampaignRaceCompleted(3) && menu->selectedLevelID == 1) {
         for (int award = 1; award <= 3; ++award)
             EXPECT_EQ(shown("levsel_award_" + std::to_string(4 - award) + ".1"), award == trophy) << award;
+    }
     for (uint16_t code : {ESC, DOWN, DOWN, DOWN, ENTER, DOWN, DOWN, ENTER})
         key(code);
     ASSERT_EQ(page(), "TrophyRoom");
@@ -435,8 +437,9 @@ protected:
         for (int row = 0; row < rows; ++row) {
             SCOPED_TRACE(row);
             EXPECT_GT(summary()->times[row], 0.0f);
-            if (row > 0)
+            if (row > 0) {
                 EXPECT_GE(summary()->times[row], summary()->times[row - 1]);
+            }
             // No row is estimated at more than three times the race's length.
             EXPECT_LE(summary()->times[row], 3.0f * clock + 1.0f);
             if (summary()->playerIDs[row] == 0)

@@ -29,11 +29,6 @@ constexpr const char* CINDERVALE_LOOP_LAP_MODES_HUD = cCindervaleLoopScript::HUD
 constexpr const char* CINDERVALE_LOOP_LAP_MODES_SUMMARY = cCindervaleLoopScript::SUMMARY_STRUCT_NAME;
 constexpr float FELL_OUT = cCindervaleLoopScript::FELL_OUT_TIME;
 
-cCindervaleCarControlScriptNativeStruct::tStruct* carAt(void** cars, int c)
-{
-    return cars ? static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(cars[c]) : nullptr;
-}
-
 float scoreOf(cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     return cindervaleGetNumber(car ? car->scoringEnvironment : nullptr, "score");
@@ -238,7 +233,7 @@ void cCindervaleLoopScriptLapMode::finishRace(IScriptEnvironment* environment, i
         *view.playerFellOut = fellOut;
     addRemainingCarsToSummary(environment);
     if (kind == KNOCKOUT && fellOut)
-        addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[0], 0, carAt(view.cars, 0));
+        addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[0], 0, cindervaleModeCar(view.cars, 0));
 }
 
 void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
@@ -249,7 +244,7 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
         return;
     const float dt = cindervaleFrameSeconds();
     if (kind == RUN_OUT) {
-        cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0);
+        cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleModeCar(view.cars, 0);
         if (player && scoreOf(player) < 2000.0f && infoEmpty(loop))
             setInfo(loop, cindervaleLocText("You are running out of points!"));
         for (int c = 0; c < MAX_CARS; ++c)
@@ -259,7 +254,7 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
     }
     int n = 0;
     for (int c = 0; c < MAX_CARS; ++c) {
-        if (!carAt(view.cars, c))
+        if (!cindervaleModeCar(view.cars, c))
             continue;
         ++n;
         stepCar(environment, loop, view, c, dt);
@@ -267,9 +262,9 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
     if (kind == KNOCKOUT && view.knockout) {
         int racing = 0;
         for (int c = 0; c < MAX_CARS; ++c)
-            if (cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c); car && !car->finished)
+            if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c); car && !car->finished)
                 ++racing;
-        cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0);
+        cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleModeCar(view.cars, 0);
         if (player && racing == player->playerPos) {
             view.knockout->knockoutSoundTimer += dt;
             if (view.knockout->knockoutSoundTimer > 5.0f) {
@@ -286,7 +281,7 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
         char text[32];
         std::snprintf(text, sizeof(text), "%d/%d", std::max(view.lastCarLaps[0], 1), *view.laps);
         cindervaleSetText(cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, "laps"), 12, text);
-        if (cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0)) {
+        if (cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleModeCar(view.cars, 0)) {
             std::snprintf(text, sizeof(text), "%d", player->playerPos);
             cindervaleSetText(cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, "playerPos"), 4, text);
         }
@@ -298,7 +293,7 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
 
 void cCindervaleLoopScriptLapMode::stepCar(IScriptEnvironment* environment, tStruct* loop, tView& view, int c, float dt)
 {
-    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
     if (!*view.raceStarted)
         return;
     if (car->finished) {
@@ -346,7 +341,7 @@ void cCindervaleLoopScriptLapMode::stepCar(IScriptEnvironment* environment, tStr
 
 void cCindervaleLoopScriptLapMode::completeLap(IScriptEnvironment*, tStruct* loop, tView& view, int c)
 {
-    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
     if (kind == RUN_OUT || kind == SUDDEN_DEATH) {
         const float initial = *view.initialScore;
         if (scoreOf(car) < initial)
@@ -377,7 +372,7 @@ void cCindervaleLoopScriptLapMode::finishCar(IScriptEnvironment* environment, tS
 {
     if (kind == KNOCKOUT && view.playerFellOut && *view.playerFellOut)
         return;
-    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
     if (c == 0)
         cindervaleLoopLapModesPlayCue("versenyvege");
     car->aiDrive = 1;
@@ -393,7 +388,7 @@ void cCindervaleLoopScriptLapMode::finishCar(IScriptEnvironment* environment, tS
 void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStruct* loop, tView& view, int c,
                                            bool scoreToZero, bool callUpdateScore)
 {
-    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
     if (scoreToZero)
         setScore(car, 0.0f);
     car->haveControl = 0;
@@ -421,7 +416,7 @@ void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStr
 void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, tStruct* loop, tView& view, int c)
 {
     auto* mode = view.knockout;
-    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
     const int32_t h = view.lastCarLaps[c];
     const int32_t j = car->playerPos;
     const int32_t last = *view.laps - h + 2;
@@ -431,7 +426,7 @@ void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, 
     IScriptEnvironment* scoring = car->scoringEnvironment;
     if (j + 1 == last) {
         for (int k = 0; k < MAX_CARS; ++k)
-            if (cCindervaleCarControlScriptNativeStruct::tStruct* other = carAt(view.cars, k); other && !other->finished && other->playerPos == j + 1)
+            if (cCindervaleCarControlScriptNativeStruct::tStruct* other = cindervaleModeCar(view.cars, k); other && !other->finished && other->playerPos == j + 1)
                 takeOut(environment, loop, view, k, true, false);
         const float modifier = cindervaleGetNumber(scoring, "knockoutLapScoreModifier", 1.0f);
         cindervaleSetNumber(scoring, "tmpKnockoutScore", modifier * placePoints);
@@ -442,7 +437,7 @@ void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, 
         cindervaleSetNumber(scoring, "tmpKnockoutScore", placePoints);
         cindervaleSetNumber(scoring, "knockoutScoreTime", 0.0f);
     }
-    cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0);
+    cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleModeCar(view.cars, 0);
     if (c == 0 && player && player->playerPos == *view.laps - player->laps + 2)
         setInfo(loop, cindervaleLocText("You are the last!"));
 }
@@ -452,9 +447,9 @@ void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int
     void* hud = hudOf(loop);
     int32_t position[MAX_CARS] = {};
     for (int c = 0; c < n && c < MAX_CARS; ++c)
-        position[c] = carAt(view.cars, c) ? carAt(view.cars, c)->playerPos : 0;
+        position[c] = cindervaleModeCar(view.cars, c) ? cindervaleModeCar(view.cars, c)->playerPos : 0;
     auto isOut = [&](int c) {
-        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
         if (!car)
             return false;
         return kind == KNOCKOUT ? car->finished != 0 : (kind != RACE && scoreOf(car) <= 0.0f);
@@ -475,7 +470,7 @@ void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int
         const int32_t p = position[c];
         if (p < 1 || p > MAX_CARS)
             continue;
-        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
         char name[32];
         std::snprintf(name, sizeof(name), "player%dName", p - 1);
         if (char* text = cindervaleMember<char>(CINDERVALE_LOOP_LAP_MODES_HUD, hud, name))
@@ -497,9 +492,9 @@ void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int
     if (kind == KNOCKOUT) {
         int racing = 0;
         for (int c = 0; c < MAX_CARS; ++c)
-            if (cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c); car && !car->finished)
+            if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c); car && !car->finished)
                 ++racing;
-        cCindervaleCarControlScriptNativeStruct::tStruct* player = carAt(view.cars, 0);
+        cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleModeCar(view.cars, 0);
         const bool playerLast = player && racing == player->playerPos;
         if (playerLast && infoEmpty(loop))
             setInfo(loop, cindervaleLocText("Last position text"));
@@ -525,7 +520,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
     switch (kind) {
     case RACE:
         for (int c = 1; c < MAX_CARS; ++c) {
-            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
             if (!car || car->finished)
                 continue;
             car->finished = 1;
@@ -555,7 +550,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
         break;
     case KNOCKOUT:
         for (int c = 1; c < MAX_CARS; ++c) {
-            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
             if (!car || car->playerPos == 1)
                 continue;
             if (!car->finished) {
@@ -565,7 +560,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
             addOnce(car, c);
         }
         for (int c = 1; c < MAX_CARS; ++c) {
-            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
             if (!car || car->playerPos != 1)
                 continue;
             if (!car->finished) {
@@ -578,7 +573,7 @@ void cCindervaleLoopScriptLapMode::addRemainingCarsToSummary(IScriptEnvironment*
     case RUN_OUT:
     case SUDDEN_DEATH:
         for (int c = 1; c < MAX_CARS; ++c) {
-            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
             if (!car)
                 continue;
             if (!car->finished) {
@@ -634,7 +629,7 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
         return;
     int n = 0;
     for (int c = 0; c < MAX_CARS; ++c)
-        if (carAt(view.cars, c))
+        if (cindervaleModeCar(view.cars, c))
             ++n;
     resetSlots(loop, view, kind != KNOCKOUT && kind != RUN_OUT);
     if (view.playerFellOut && kind == KNOCKOUT)
@@ -645,7 +640,7 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
         cCindervaleCarControlScriptNativeStruct::tStruct* odd = nullptr;
         cCindervaleCarControlScriptNativeStruct::tStruct* even = nullptr;
         for (int c = first; c < MAX_CARS; ++c) {
-            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
             if (!car || (car->worldPosition[0] == 0.0f && car->worldPosition[1] == 0.0f && car->worldPosition[2] == 0.0f))
                 continue;
             if (car->startPointId % 2 != 0 && !odd)
@@ -661,7 +656,7 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
             d = std::sqrt(dx * dx + dy * dy + dz * dz) * 0.5f;
         }
         for (int c = 0; c < MAX_CARS; ++c) {
-            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
             if (!car)
                 continue;
             setScore(car, *view.initialScore);
@@ -686,7 +681,7 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
         loop->paused = 1;
     } else {
         for (int c = 0; c < MAX_CARS; ++c) {
-            cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+            cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
             if (!car || kind == RACE)
                 continue;
             IScriptEnvironment* scoring = car->scoringEnvironment;
@@ -720,7 +715,7 @@ void cCindervaleLoopScriptLapMode::startGameMode(IScriptEnvironment* environment
     if (kind != RUN_OUT)
         return;
     for (int c = 0; c < MAX_CARS; ++c) {
-        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
         if (!car)
             continue;
         if (auto* ai = cindervaleParameter<tAi>(view.aiEnvironment[c], cCindervaleAiControlScriptNativeStruct::NAME))
@@ -741,7 +736,7 @@ void cCindervaleLoopScriptLapMode::restartGameMode(IScriptEnvironment* environme
         return;
     resetSlots(loop, view, true);
     for (int c = 0; c < MAX_CARS; ++c) {
-        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(view.cars, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
         if (!car)
             continue;
         car->aiDrive = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/script/NativeStruct.h"
 
 #include <cstdint>
@@ -192,3 +193,9 @@ public:
     };
     cCindervaleLoopScriptTutorialNativeStruct();
 };
+
+// The car record at a place of a mode block's car list; NULL for a place without a car.
+inline cCindervaleCarControlScriptNativeStruct::tStruct* cindervaleModeCar(void* const* cars, int c)
+{
+    return cars ? static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(cars[c]) : nullptr;
+}

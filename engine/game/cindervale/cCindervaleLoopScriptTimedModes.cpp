@@ -12,11 +12,6 @@ namespace {
 
 constexpr const char* CINDERVALE_LOOP_TIMED_MODES_HUD = cCindervaleLoopScript::HUD_STRUCT_NAME;
 
-cCindervaleCarControlScriptNativeStruct::tStruct* carAt(void* const* cars, int c)
-{
-    return static_cast<cCindervaleCarControlScriptNativeStruct::tStruct*>(cars[c]);
-}
-
 template <class T> T* modeOf(IScriptEnvironment* environment, const char* name)
 {
     return cindervaleParameter<T>(environment, name);
@@ -80,7 +75,7 @@ void cCindervaleLoopScriptTimeTrial::stepGameMode(IScriptEnvironment* environmen
         return;
     const float dt = cindervaleFrameSeconds();
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptNativeStructs, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(mode->carControlScriptNativeStructs, c);
         if (!car || !car->haveControl)
             continue;
         if (lastLaps[c] < car->laps) {
@@ -120,7 +115,7 @@ void cCindervaleLoopScriptNeverGiveUp::stepGameMode(IScriptEnvironment* environm
     bool any = false;
     float leader = 0.0f;
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptNativeStructs, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(mode->carControlScriptNativeStructs, c);
         if (!car)
             continue;
         car->haveControl = car->laps < mode->neverGiveUpLapsToWin + 1 ? 1 : 0;
@@ -130,7 +125,7 @@ void cCindervaleLoopScriptNeverGiveUp::stepGameMode(IScriptEnvironment* environm
     if (!any || mode->neverGiveUpMaxDistanceFromFirst == 0.0f)
         return;
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c)
-        if (cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptNativeStructs, c))
+        if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(mode->carControlScriptNativeStructs, c))
             car->drivemodifier =
                 1.2f + unitRatio((leader - car->distanceFromPlayerCar) / mode->neverGiveUpMaxDistanceFromFirst);
 }
@@ -165,7 +160,7 @@ void cCindervaleLoopScriptMarathon::stepGameMode(IScriptEnvironment* environment
         return;
     const float dt = cindervaleFrameSeconds();
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptNativeStructs, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(mode->carControlScriptNativeStructs, c);
         if (!car || !car->haveControl)
             continue;
         if (mode->lastCarLaps[c] < car->laps) {
@@ -218,7 +213,7 @@ void cCindervaleLoopScriptTimeWindow::stepGameMode(IScriptEnvironment* environme
         return;
     const float dt = cindervaleFrameSeconds();
     for (int c = 0; c < CINDERVALE_MODE_ENTRIES; ++c) {
-        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(mode->carControlScriptEnvironments, c);
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(mode->carControlScriptEnvironments, c);
         if (!car)
             continue;
         if (car->laps >= mode->timeWindowLapsToWin + 1)
