@@ -5,8 +5,8 @@
 # the sound's (but the sound generator's, which runs Python) and the window's, and the racing
 # game's car and car-page tests (label racecars, a program of their own: every material and level
 # part a car takes must go back; the laps on every campaign track are left out) and its LAN tests
-# (label lan, likewise: what peers send meets the game's lobby and race) (about 7 minutes on two
-# idle cores with an empty compiler cache);
+# (label lan, likewise: what peers send meets the game's lobby and race) (about 16 minutes on two
+# cores of a busy machine with an empty compiler cache, 9 of them the build);
 # with --all, the whole suite (the racing car and LAN tests once, in the game's program).
 #
 # The leak checker stops the program's threads from a helper ("tracer") at exit, and that helper
