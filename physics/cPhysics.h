@@ -63,9 +63,9 @@ private:
 // MAX_STEPS_PER_FRAME of them (a long frame drops the rest, so a stall does not snowball): the
 // world keeps time with the clock on frames of up to 0.1 s. A higher cap let the computer's
 // drivers, which decide once a frame, hold their pedals over many steps of a slow machine's frame
-// and run into the players' cars on the grid. Each step, in this order: cars run their control scripts and apply
-// them, characters take their walk, the world steps, then dynamic bodies, cars and characters
-// write their poses back to their objects and the contact listeners are told.
+// and run into the players' cars on the grid. Each step, in this order: cars run their control
+// scripts and apply them, characters take their walk, the world steps, then dynamic bodies, cars
+// and characters write their poses back to their objects and the contact listeners are told.
 //
 // Everything happens in the order components were registered, and the world is stepped only by
 // whole fixed steps, so the same inputs give the same poses bit for bit.

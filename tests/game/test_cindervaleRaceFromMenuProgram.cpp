@@ -7,6 +7,7 @@
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "heardWave.h"
 #include "pngFile.h"
@@ -464,22 +465,20 @@ TEST_F(CindervaleCampaignProgram, AFreshProfileWinsItsFirstRaceAndTheRaceItOpens
     // A machine busy enough to keep the music's refill waiting may leave a tenth quiet; more than
     // two in a stretch is no theme.
     const auto quietTenths = [&](size_t from, size_t count) {
-        std::string quiet;
+        std::vector<size_t> quiet;
         for (size_t k = 0; k < count; ++k)
             if (sound.rms(from + k * tenth, from + (k + 1) * tenth) <= 0.005)
-                quiet += " " + std::to_string(k);
+                quiet.push_back(k);
         return quiet;
     };
-    const std::string quietBefore = quietTenths(first - 15 * tenth, 15);
-    EXPECT_LE(std::count(quietBefore.begin(), quietBefore.end(), ' '), 2)
-        << "the theme is missing in these tenths of the second and a half before the first key:" << quietBefore;
+    EXPECT_THAT(quietTenths(first - 15 * tenth, 15), ::testing::SizeIs(::testing::Le(2u)))
+        << "the theme is missing in these tenths of the second and a half before the first key";
     // After the race: the loading screen of the way back stopped the theme, the return asks for
     // it again, and it is heard over the map for two seconds.
     const size_t returned = sound.sampleAt(back) + 5 * tenth;
     ASSERT_GT(sound.samples.size(), returned + 20 * tenth);
-    const std::string quietAfter = quietTenths(returned, 20);
-    EXPECT_LE(std::count(quietAfter.begin(), quietAfter.end(), ' '), 2)
-        << "the theme is missing in these tenths of the two seconds after the return:" << quietAfter;
+    EXPECT_THAT(quietTenths(returned, 20), ::testing::SizeIs(::testing::Le(2u)))
+        << "the theme is missing in these tenths of the two seconds after the return";
     for (const auto& [at, cue] : clicks) {
         const tHeard own(run.folder.read("sound/" + cue + ".wav"));
         ASSERT_GT(own.rate, 0) << cue;

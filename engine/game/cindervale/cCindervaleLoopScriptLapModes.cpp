@@ -447,7 +447,8 @@ void cCindervaleLoopScriptLapMode::stepStandings(tStruct* loop, tView& view, int
     void* hud = hudOf(loop);
     int32_t position[MAX_CARS] = {};
     for (int c = 0; c < n && c < MAX_CARS; ++c)
-        position[c] = cindervaleModeCar(view.cars, c) ? cindervaleModeCar(view.cars, c)->playerPos : 0;
+        if (const cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c))
+            position[c] = car->playerPos;
     auto isOut = [&](int c) {
         cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);
         if (!car)
