@@ -98,14 +98,26 @@ RUNTIME_OBJECTS = {
 }
 
 
+# The field's pictures every level of the game places, which the game's rules find by name and
+# draw, fade or paint themselves (the third game's capture flash is invisible until a capture):
+# frozen, so that a click on empty ground picks nothing rather than the field itself.
+FIELD_OBJECTS = {
+    "brastel": ["background", "background_mask"],
+    "brastel2": ["background"],
+    "brastel3": ["background", "background_mask", "whiteFlash"],
+}
+
+
 def editor_ini(game):
     left_out = ["/editor/box"] + RUNTIME_OBJECTS[game]
+    frozen = FIELD_OBJECTS[game]
     lines = ["// The level editor's settings for this game's levels.",
              "// Objects frozen against picking from the start (by level object name).",
-             "nFrozenObjects = 0",
-             "// Objects left out of saved levels (by the start of their object file's name): the graph",
-             "// node boxes are the editor's own, the rest are made by the game's scripts.",
-             "nObjectNamesNotToSave = %d" % len(left_out)]
+             "nFrozenObjects = %d" % len(frozen)]
+    lines += ["frozenObject_%d = %s" % (i, name) for i, name in enumerate(frozen)]
+    lines += ["// Objects left out of saved levels (by the start of their object file's name): the graph",
+              "// node boxes are the editor's own, the rest are made by the game's scripts.",
+              "nObjectNamesNotToSave = %d" % len(left_out)]
     lines += ["objectNameNotToSave_%d = %s" % (i, name) for i, name in enumerate(left_out)]
     lines += ["// Line width of the graph lines.", "graphLineGeometryWidth = 2"]
     return "\n".join(lines) + "\n"

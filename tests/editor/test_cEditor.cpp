@@ -1260,3 +1260,76 @@ TEST(EditorHostedGames, ATurnTheGameDoesNotPlayIsSaidAndOneItPlaysIsShown)
         EXPECT_NEAR(drawn[k], placed[k], 1e-3f) << k;
     EXPECT_LT(placed[0], 0.999f) << "the catapult is turned";
 }
+
+namespace {
+
+// A left click at a pixel of the game view, pressed and released.
+void clickAt(cEditor* editor, float x, float y)
+{
+    auto* system = gKernel->getInstance<IScriptSystem>(ClassID::SCRIPT_SYSTEM);
+    const std::string at = "x=" + std::to_string(x) + "; y=" + std::to_string(y) + ";";
+    system->callFunction(editor->getEditorScriptComponent(), "onMouseMove", at.c_str());
+    system->callFunction(editor->getEditorScriptComponent(), "onMouseClick", (at + " buttonState=1;").c_str());
+    system->callFunction(editor->getEditorScriptComponent(), "onMouseRelease", (at + " buttonState=0;").c_str());
+}
+
+} // namespace
+
+// A click on empty ground picks nothing in any castle game: not the field's pictures (the third
+// game's capture flash is invisible), which Ctrl+D would copy into the level and Delete remove,
+// and not what the game made for itself as the level started (the player, its cursor, shots),
+// even clicked where it stands.
+TEST(EditorHostedGames, NeitherTheFieldNorWhatTheGameMadeIsPicked)
+{
+    for (const tHostedLevel& hosted : kHostedLevels) {
+        SCOPED_TRACE(hosted.game);
+        cEditorEngine engine(hosted.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        auto* level = dynamic_cast<cLevel*>(data->level);
+        ASSERT_NE(level, nullptr);
+        auto* selection = gKernel->getInstance<cSelectionList>(ClassID::SELECTION_LIST);
+        auto pickedAt = [&](float x, float y) {
+            selection->clear();
+            clickAt(editor.get(), x, y);
+            return selection->getNumSelectedObjects() ? selection->getSelectedObject(0) : nullptr;
+        };
+
+        int nothing = 0;
+        for (float y = 40; y < hosted.height; y += 90)
+            for (float x = 40; x < hosted.width; x += 90) {
+                IObject* picked = pickedAt(x, y);
+                if (!picked) {
+                    ++nothing;
+                    continue;
+                }
+                const std::string name = picked->getObjectName();
+                float placed[16];
+                EXPECT_TRUE(level->getPlacedFrame(picked, placed) || name.rfind("graphNode.graph.", 0) == 0) << name;
+                for (const char* field : {"background(", "background_mask(", "whiteFlash("})
+                    EXPECT_NE(name.rfind(field, 0), 0u) << name << " at " << x << ", " << y;
+            }
+        EXPECT_GT(nothing, 0) << "no click met empty ground";
+
+        int madeByTheGame = 0;
+        for (uint32_t i = 0; i < level->getNumInstances(); ++i) {
+            IObject* object = level->getInstance(i);
+            float placed[16];
+            // The graph node boxes are the editor's own.
+            if (level->getPlacedFrame(object, placed) || std::strncmp(object->getObjectName(), "graphNode.", 10) == 0)
+                continue;
+            ++madeByTheGame;
+            float matrix[16];
+            object->getTransform()->getMatrix(matrix);
+            float screen[3] = {matrix[12], matrix[13], matrix[14]};
+            data->renderTarget->project(screen);
+            editor->getGameView()->toPixels(screen);
+            EXPECT_NE(pickedAt(screen[0], screen[1]), object) << object->getObjectName();
+        }
+        EXPECT_GT(madeByTheGame, 0) << "the player, at least, is the game's own";
+        selection->clear();
+    }
+}

@@ -461,8 +461,14 @@ IObject* cEditorScript::pickObject(tEditorScriptData* stmp)
         if (stmp->frozenInstanceIds && std::find(stmp->frozenInstanceIds, frozenEnd, id) != frozenEnd)
             continue;
         const char* name = hit->getObjectName();
-        if (stmp->state == cEditorScriptNativeStruct::STATE_GRAPH &&
-            (!name || std::strncmp(name, "graphNode.graph.", 16) != 0))
+        const bool nodeBox = name && std::strncmp(name, "graphNode.graph.", 16) == 0;
+        if (stmp->state == cEditorScriptNativeStruct::STATE_GRAPH && !nodeBox)
+            continue;
+        // What the game made for itself when the level started (the player, its cursor, shots,
+        // texts) is no part of the level: moved, copied or deleted, it would only confuse its
+        // script. The node boxes are the editor's own and are picked.
+        float placed[16];
+        if (!nodeBox && !stmp->level->getPlacedFrame(hit, placed))
             continue;
         return hit;
     }
