@@ -17,21 +17,66 @@ char* duplicateString(const char* text)
     return copy;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence of a printable character at text[i] (shortest
+// form, no surrogates, at most U+10FFFF), or 0. The C1 controls (U+0080 to U+009F) are no
+// printable characters: a terminal may take one for the start of a command.
+size_t printableSequenceAt(const std::string& text, size_t i)
+{
+    const auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    const unsigned lead = byte(i);
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        if (lead == 0xC2)
+            low = 0xA0;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    return length;
+}
+
+} // namespace
+
 std::string escapedText(const std::string& text)
 {
+    static const char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == '\\') {
             out += "\\\\";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            static const char HEX[] = "0123456789ABCDEF";
+            ++i;
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            out += text[i++];
+        } else if (const size_t length = printableSequenceAt(text, i)) {
+            out.append(text, i, length);
+            i += length;
+        } else {
             out += "\\x";
             out += HEX[byte >> 4];
             out += HEX[byte & 0x0F];
-        } else {
-            out += c;
+            ++i;
         }
     }
     return out;

@@ -7,9 +7,11 @@
 // Heap copy of a text (free with std::free); NULL for NULL.
 char* duplicateString(const char* text);
 
-// A text from outside (a peer, a file) as a log line may hold it: control bytes, DEL and the
-// backslash are written as "\xNN" (a backslash as "\\"), so that no byte of it moves the
-// console's cursor, colours it or passes for a line of its own. NULL gives "".
+// A text from outside (a peer, a file) as a log line may hold it: printable ASCII and the
+// printable characters of well-formed UTF-8 stay; every other byte (control bytes, DEL, bytes of
+// no or of a broken UTF-8 sequence) is written as "\xNN" and a backslash as "\\", so that no
+// byte of it moves the console's cursor, colours it, passes for a line of its own or spoils the
+// log's text. NULL gives "".
 std::string escapedText(const char* text);
 std::string escapedText(const std::string& text);
 

@@ -974,9 +974,9 @@ TEST_F(CindervaleLanOverLoopback, AConnectionItsPeerClosedFreesItsLobbyPlaceAtOn
     EXPECT_FALSE(log.contains("the server is full")) << log.all();
 }
 
-// A peer names itself with control bytes and sends a chat value of 9,800 bytes: the host logs the
-// name with its control bytes escaped, and refuses the value with one plain warning however often
-// it comes, not with an assertion.
+// A peer names itself with control bytes and bytes of no UTF-8 character and sends a chat value
+// of 9,800 bytes: the host logs the name with those bytes escaped, and refuses the value with one
+// plain warning however often it comes, not with an assertion.
 TEST_F(CindervaleLanOverLoopback, PeerTextIsLoggedEscapedAndATooLargeValueIsRefusedOnce)
 {
     hostAndJoin();
@@ -984,7 +984,7 @@ TEST_F(CindervaleLanOverLoopback, PeerTextIsLoggedEscapedAndATooLargeValueIsRefu
     std::vector<uint8_t> bytes;
     sharedValue::appendWord(bytes, cOnlineGameOrganizer::MESSAGE_TAG);
     sharedValue::appendWord(bytes, 2);
-    char name[64] = "\x1B[2J\x07" "EVIL\nBOSS";
+    char name[64] = "\x1B[2J\x07" "EVIL\nBOSS\xFF\xFE";
     sharedValue::appendUpdate(bytes, 1, "lobbyPlayer1Name", name, sizeof(name), false);
     const std::vector<char> chat(9800, 'C');
     sharedValue::appendUpdate(bytes, 1, "lobbyPlayer1ChatMessage", chat.data(), static_cast<uint32_t>(chat.size()), false);
@@ -995,8 +995,8 @@ TEST_F(CindervaleLanOverLoopback, PeerTextIsLoggedEscapedAndATooLargeValueIsRefu
         frame();
     }
     ASSERT_TRUE(frameUntil([&] { return log.contains("calls itself"); })) << log.all();
-    EXPECT_TRUE(log.contains("Lobby place 1 calls itself <\\x1B[2J\\x07EVIL\\x0ABOSS>")) << log.all();
-    EXPECT_EQ(log.all().find('\x1B'), std::string::npos) << "no raw escape byte in the log";
+    EXPECT_TRUE(log.contains("Lobby place 1 calls itself <\\x1B[2J\\x07EVIL\\x0ABOSS\\xFF\\xFE>")) << log.all();
+    EXPECT_EQ(log.all().find_first_of("\x1B\xFF\xFE"), std::string::npos) << "no raw escape or stray byte in the log";
     EXPECT_EQ(log.count("Shared value <lobbyPlayer1ChatMessage> of 9800 bytes"), 1) << log.all();
     EXPECT_FALSE(log.contains("ASSERT rtmp")) << log.all();
     EXPECT_EQ(std::string(host.menu->lobbyPlayer1Name).find_first_of("\x1B\x07\n"), std::string::npos);

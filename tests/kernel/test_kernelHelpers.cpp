@@ -44,6 +44,14 @@ TEST(KernelHelpers, EscapedTextShowsControlBytesAndKeepsTheRest)
         {std::string("nul\0in", 6), "nul\\x00in"},
         {"back\\slash \x7F", "back\\\\slash \\x7F"},
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"EV\x1BIL\xFF\xFE", "EV\\x1BIL\\xFF\\xFE"},
+        {"\xF0\x9F\x8F\x81 \xE2\x82\xAC \xC2\xA0", "\xF0\x9F\x8F\x81 \xE2\x82\xAC \xC2\xA0"},
+        {"cut \xE2\x82", "cut \\xE2\\x82"},
+        {"overlong \xC0\xAF \xE0\x80\xAF", "overlong \\xC0\\xAF \\xE0\\x80\\xAF"},
+        {"surrogate \xED\xA0\x80", "surrogate \\xED\\xA0\\x80"},
+        {"past U+10FFFF \xF4\x90\x80\x80", "past U+10FFFF \\xF4\\x90\\x80\\x80"},
+        {"C1 \xC2\x9B" "2J", "C1 \\xC2\\x9B" "2J"},
+        {"lone \x80 then \xC3\xA9", "lone \\x80 then \xC3\xA9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(escapedText(c.text), c.logged);
