@@ -90,6 +90,21 @@ TEST_F(CindervaleLanLobby, ValuesFromPeersOutOfRangeFallBackToDefaults)
     EXPECT_EQ(log.count("lobbyEnvironment"), lines);
 }
 
+// A player's block before its host's values have come holds laps of 0: the default takes its
+// place without a word. A host's value really out of range is reported.
+TEST_F(CindervaleLanLobby, AValueNobodySetYetTakesItsDefaultWithoutAWord)
+{
+    server.localUserId = 1;
+    menu->lobbyLapNumber = 0;
+    script.validateLobbyMembers(menu);
+    EXPECT_EQ(menu->lobbyLapNumber, 1);
+    EXPECT_FALSE(log.contains("lobbyLapNumber")) << log.all();
+    menu->lobbyLapNumber = 100;
+    script.validateLobbyMembers(menu);
+    EXPECT_EQ(menu->lobbyLapNumber, 1);
+    EXPECT_TRUE(log.contains("Lobby value <lobbyLapNumber> 100 is out of range 1..99: 1 used.")) << log.all();
+}
+
 TEST_F(CindervaleLanLobby, TextsFromPeersEndInsideTheirMembers)
 {
     std::memset(menu->lobbyPlayer3Name, 'n', sizeof(menu->lobbyPlayer3Name));

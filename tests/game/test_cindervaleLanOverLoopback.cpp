@@ -409,6 +409,7 @@ TEST_F(CindervaleLanOverLoopback, PlayersMeetChatChooseCarsAndStartTheSameRace)
     std::strcpy(host.menu->lobbyChatInputField, "hi Bob");
     host.menuScript.sendChatMessage(host.menu);
     ASSERT_TRUE(frameUntil([&] { return std::strcmp(client.menu->chatLine1, "Anna: hi Bob") == 0; }));
+    EXPECT_FALSE(log.contains("Lobby value")) << "values not set before the host's came are no fault\n" << log.all();
     for (int i = 0; i < 20; ++i)
         frame();
     EXPECT_STREQ(host.menu->chatLine0, "Bob: hello");

@@ -187,7 +187,13 @@ void cCindervaleMenuScript::checkLobbyValue(const char* member, int32_t& value, 
 {
     if (value >= low && value <= high)
         return;
-    // Peers send their values every frame: a line the first time, then now and then with the count.
+    // 0 is a member nobody has set yet (a player's block before its host's values come, where
+    // the laps are 0): it takes its default without a word. Peers send their values every frame:
+    // a line the first time, then now and then with the count.
+    if (value == 0) {
+        value = fallback;
+        return;
+    }
     if (const uint64_t n = refusedLobbyValues.add(member))
         LOG_WRN(GAME, "Lobby value <%s> %d is out of range %d..%d: %d used%s.", member, value, low, high, fallback,
                 cRepeatReport::times(n).c_str());
