@@ -46,11 +46,14 @@ public:
     void setTimeoutUsersEnvironment(IScriptEnvironment* environment) override { timeouts = environment; }
     void addServer(const char*, uint32_t) override {}
     bool isServerHeardAt(const char* address) override { return heardAt == address; }
+    bool isConnected() override { return linked; }
 
     uint8_t localUserId = 255;
     uint8_t maxUsers = 5;
     std::string heardAt;
     bool server = false;
+    // A client's link to its host.
+    bool linked = true;
     uint8_t localUsers = 0;
     IScriptEnvironment* serverList = nullptr;
     IScriptEnvironment* disconnected = nullptr;

@@ -21,6 +21,7 @@
 
 #include "support/cNullPhysicsComponent.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -501,6 +502,121 @@ TEST_F(CindervaleLanGameScript, AHostOutOfTheRaceStandsBelowTheClientOnTheClient
     stepAs(1);
     EXPECT_STREQ(summary.playerNames[0], "GUESTBO");
     EXPECT_STREQ(summary.playerNames[1], "HOSTANN");
+}
+
+// A client loses its host mid-race (the host was killed, or fell silent), with the host's AI
+// driver or another player in the race. Every car whose values came through the host is out of
+// the race here or keeps the finish it had, each car has one row, and the summary counts down
+// and takes keys. The standings name the player at the place its HUD shows (the race's own
+// places, which pass over the cars out of it).
+TEST_F(CindervaleLanGameScript, AClientWhoseHostLeftHasARowForEveryCarAndItsOwnPlaces)
+{
+    struct tRow {
+        std::string name;
+        float time;
+        int32_t id;
+        bool operator==(const tRow& o) const { return name == o.name && time == o.time && id == o.id; }
+    };
+    struct tCase {
+        const char* what;
+        bool thirdHuman;           // user 2 is another player, not the host's AI driver
+        bool timedOut;             // the host is reported timed out (else only its link closed)
+        int32_t finished[3];       // the host's last Finished values of users 0, 1 (unused), 2
+        std::vector<int32_t> lines;  // the users of the host's lines that had arrived
+        bool ownFinishedBefore;    // this player finished before the host left
+        int32_t places[3];         // the race's own places of cars 0..2 (0: out of the race)
+        std::vector<tRow> rows;    // the summary in the end, by time
+    };
+    const float OUT_TIME = FLT_MAX;
+    const tCase cases[] = {
+        {"host and AI driver racing, the player finishes later", false, true, {0, 0, 0}, {}, false, {1, 0, 0},
+         {{"GUESTBO", 50.0f, 0}, {"HOSTANN", OUT_TIME, 1}, {"AI 0", OUT_TIME, 2}}},
+        {"host finished before it left, its AI driver racing", false, false, {1, 0, 0}, {0, 1}, true, {2, 1, 0},
+         {{"HOSTANN", 40.0f, 1}, {"GUESTBO", 50.0f, 0}, {"AI 0", OUT_TIME, 2}}},
+        {"both finished, the AI driver's line had not come", false, false, {1, 0, 1}, {0}, false, {3, 1, 2},
+         {{"HOSTANN", 40.0f, 1}, {"AI 0", 45.0f, 2}, {"GUESTBO", 50.0f, 0}}},
+        {"another player racing", true, true, {0, 0, 0}, {}, true, {1, 0, 0},
+         {{"GUESTBO", 50.0f, 0}, {"HOSTANN", OUT_TIME, 1}, {"THIRDCY", OUT_TIME, 2}}},
+    };
+    const float lineTimes[3] = {40.0f, 50.0f, 45.0f};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.deleteEnvironment(environment);
+        environment = script.createEnvironment();
+        lan = cCindervaleLanGameScript::blockOf(environment);
+        lan->loopData = &loop;
+        lan->cutsceneData = &cut;
+        tSummary onClient{};
+        onClient.nPlayer = 3;
+        loop.summaryScreenData = &onClient;
+        race(3, c.thirdHuman ? 0 : 1, {1, 0, 2});
+        lan->running = 1;
+        lan->playerHuman[1] = 1;
+        lan->playerHuman[2] = c.thirdHuman ? 1 : 0;
+        const char* names[3] = {"HOSTANN", "GUESTBO", c.thirdHuman ? "THIRDCY" : "AI 0"};
+        for (int u = 0; u < 3; ++u) {
+            std::strcpy(lan->playerName[u], names[u]);
+            lan->playerPosition[u] = u + 1;
+            lan->playerTime[u] = lineTimes[u];
+        }
+        loop.playerNames[0] = lan->playerName[1];
+        loop.playerNames[1] = lan->playerName[0];
+        loop.playerNames[2] = lan->playerName[2];
+        for (int k = 0; k < 3; ++k) {
+            cars[k]->data = {};
+            cars[k]->data.scoringEnvironment = cars[k]->scoring;
+            cars[k]->data.effectScriptEnvironment = cars[k]->effects;
+            cars[k]->data.car = &cars[k]->body;
+        }
+        lan->playerFinished[0] = c.finished[0];
+        lan->playerFinished[2] = c.finished[2];
+        lan->numSummaryLines = static_cast<int32_t>(c.lines.size());
+        for (size_t j = 0; j < c.lines.size(); ++j) {
+            lan->summaryUserId[j] = c.lines[j];
+            lan->summaryTime[j] = lineTimes[c.lines[j]];
+            copyField(lan->summaryName[j], names[c.lines[j]]);
+        }
+        // The player crosses the line: its race adds its row under its user id.
+        auto finishHere = [&] {
+            cars[0]->data.finished = 1;
+            loop.raceTimes[0] = 50.0f;
+            onClient.times[onClient.nPlayerEntry] = 50.0f;
+            onClient.playerNames[onClient.nPlayerEntry] = lan->playerName[1];
+            onClient.playerIDs[onClient.nPlayerEntry] = 1;
+            onClient.carControlScripts[onClient.nPlayerEntry] = &cars[0]->data;
+            ++onClient.nPlayerEntry;
+        };
+        if (c.ownFinishedBefore)
+            finishHere();
+        stepAs(1);
+
+        // The host leaves.
+        server.linked = false;
+        if (c.timedOut) {
+            lan->nTimeoutUsers = 1;
+            lan->timeoutUser[0] = 0;
+        }
+        for (int k = 0; k < 3; ++k)
+            cars[k]->data.playerPos = c.places[k];
+        stepAs(1);
+        EXPECT_EQ(lan->playerFinished[2], c.finished[2] ? c.finished[2] : 100);
+        EXPECT_EQ(cars[2]->data.finished, c.finished[2] ? c.finished[2] : 100);
+        EXPECT_EQ(hudText("player%dName", c.places[0] - 1), "GUESTBO") << "the standings at the HUD's place";
+        if (!c.ownFinishedBefore)
+            finishHere();
+        for (int i = 0; i < 3; ++i)
+            stepAs(1);
+        std::vector<tRow> rows;
+        for (int row = 0; row < onClient.nPlayerEntry && row < 8; ++row)
+            rows.push_back({onClient.playerNames[row] ? onClient.playerNames[row] : "(none)", onClient.times[row],
+                            onClient.playerIDs[row]});
+        std::stable_sort(rows.begin(), rows.end(), [](const tRow& a, const tRow& b) { return a.time < b.time; });
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(onClient.nPlayerEntry, onClient.nPlayer) << "the summary takes keys";
+        EXPECT_EQ(onClient.active, 1) << "and counts down";
+        server.linked = true;
+    }
+    loop.summaryScreenData = &summary;
 }
 
 // A guest left its place 1 before the race; the place kept the start point the lobby drew for it.

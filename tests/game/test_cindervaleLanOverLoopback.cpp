@@ -17,6 +17,7 @@
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScript.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleLimits.h"
 #include "engine/network/cCarRacingGameTransmitter.h"
@@ -25,6 +26,7 @@
 #include "engine/network/sharedValues.h"
 #include "platform/net/platformSocket.h"
 
+#include <cfloat>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -54,8 +56,12 @@ struct tMachine {
     cCindervaleLoopScriptNativeStruct::tStruct loop{};
     cCindervaleCutSceneScriptNativeStruct::tStruct cut{};
     cCindervaleSummaryScreenScriptNativeStruct::tStruct summary{};
-    cCindervaleCarControlScriptNativeStruct::tStruct cars[2]{};
-    IScriptEnvironment* scoring[2] = {};
+    // The machine's own car, then the others': the other machine's, or the host's and its AI
+    // driver's.
+    cCindervaleCarControlScriptNativeStruct::tStruct cars[3]{};
+    IScriptEnvironment* scoring[3] = {};
+    // Its program is stopped (killed, or stalled): it does nothing.
+    bool stopped = false;
     bool inLobby = false;
     bool racing = false;
     // Back from a race: the menu's way back into the lobby runs.
@@ -143,7 +149,7 @@ protected:
         lan->playerHuman[0] = lan->playerHuman[1] = 1;
         std::strcpy(lan->playerName[0], "Anna");
         std::strcpy(lan->playerName[1], "Bob");
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < 3; ++k) {
             machine.scoring[k] = kernelNew<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
             machine.scoring[k]->addParameter(7, "score");
             machine.cars[k].scoringEnvironment = machine.scoring[k];
@@ -167,6 +173,9 @@ protected:
         cCindervaleRaceConfig config;
         const uint8_t local = machine.server.getLocalUserId();
         cCindervale::addLanOnlinePlayers(config, *machine.menu, local);
+        // The host drives its AI drivers' cars itself.
+        if (local == 0)
+            config.setNAiOpponent(static_cast<uint8_t>(machine.menu->lobbyAiNumber));
         cCindervaleLanGameScript::takeLobby(machine.lan, machine.menu, local, &config);
         machine.loop.lanGameScriptData = machine.lan;
         machine.loop.hudEnvironment = hudScript.createEnvironment();
@@ -258,6 +267,8 @@ protected:
     // One frame of one machine: its server, its shared values, then its scripts.
     void step(tMachine& machine)
     {
+        if (machine.stopped)
+            return;
         use(machine);
         machine.server.resolve();
         machine.organizer.resolve();
@@ -398,6 +409,7 @@ TEST_F(CindervaleLanOverLoopback, PlayersMeetChatChooseCarsAndStartTheSameRace)
     // The host's place shows the car and paint of the host's profile, never opened in the lobby.
     EXPECT_EQ(client.menu->lobbyPlayer0Car, 3);
     EXPECT_EQ(client.menu->lobbyPlayer0PaintID, 1);
+    EXPECT_FALSE(log.contains("Lobby value")) << "values not set before the host's came are no fault\n" << log.all();
 
     // Chat from both sides reaches both, once each.
     use(client);
@@ -409,7 +421,6 @@ TEST_F(CindervaleLanOverLoopback, PlayersMeetChatChooseCarsAndStartTheSameRace)
     std::strcpy(host.menu->lobbyChatInputField, "hi Bob");
     host.menuScript.sendChatMessage(host.menu);
     ASSERT_TRUE(frameUntil([&] { return std::strcmp(client.menu->chatLine1, "Anna: hi Bob") == 0; }));
-    EXPECT_FALSE(log.contains("Lobby value")) << "values not set before the host's came are no fault\n" << log.all();
     for (int i = 0; i < 20; ++i)
         frame();
     EXPECT_STREQ(host.menu->chatLine0, "Bob: hello");
@@ -1002,5 +1013,128 @@ TEST_F(CindervaleLanOverLoopback, PeerTextIsLoggedEscapedAndATooLargeValueIsRefu
     EXPECT_FALSE(log.contains("ASSERT rtmp")) << log.all();
     EXPECT_EQ(std::string(host.menu->lobbyPlayer1Name).find_first_of("\x1B\x07\n"), std::string::npos);
 }
+
+// The host leaves a race with its guest: killed (its connections close), or silent for longer
+// than the time-out; or the guest's program stalls past the time-out and the host drops it. With
+// and without an AI driver of the host, before and after the guest's finish: the guest's race
+// ends with a row for every car, its summary is left with the keys, and back in the lobby it is
+// told that the host has left.
+struct tHostLeaves {
+    enum { KILLED, SILENT, GUEST_STALLED } how;
+    int ai;
+    bool guestFinishedFirst;
+};
+
+class CindervaleLanHostLeaves : public CindervaleLanOverLoopback, public ::testing::WithParamInterface<tHostLeaves> {
+};
+
+TEST_P(CindervaleLanHostLeaves, TheGuestsSummaryIsLeftWithTheKeysAndItIsToldTheHostLeft)
+{
+    const tHostLeaves c = GetParam();
+    hostAndJoin();
+    if (HasFatalFailure())
+        return;
+    use(host);
+    host.menu->lobbyAiNumber = c.ai;
+    host.menuScript.setupLobbyAiPlayers(host.menuEnvironment);
+    use(client);
+    client.menuScript.setReadyFlag(client.menuEnvironment, "1");
+    ASSERT_TRUE(frameUntil([&] {
+        return host.menu->lobbyPlayer1Ready == 1 && client.menu->nLobbyPlayer == 2 + c.ai && client.menu->lobbyAiNumber == c.ai;
+    })) << log.all();
+    startFromLobby();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(client.lan->nPlayer, 2 + c.ai);
+
+    // The guest's summary screen, which its race shows once it has finished.
+    cCindervaleSummaryScreenScript screen;
+    use(client);
+    IScriptEnvironment* screenEnvironment = screen.createEnvironment();
+    auto* shown = cCindervaleSummaryScreenScript::blockOf(screenEnvironment);
+    shown->nPlayer = client.lan->nPlayer;
+    client.loop.summaryScreenData = shown;
+    screen.init(screenEnvironment);
+
+    host.cars[0].playerPos = 1;
+    client.cars[0].playerPos = 2;
+    if (c.guestFinishedFirst) {
+        finish(client, 30.0f);
+        ASSERT_TRUE(frameUntil([&] { return host.lan->playerFinished[1] == 1; })) << log.all();
+    }
+    // The host, or the guest, stops.
+    if (c.how == tHostLeaves::KILLED) {
+        use(host);
+        host.server.clearUsers();
+        host.server.killServer();
+        host.stopped = true;
+    } else if (c.how == tHostLeaves::SILENT) {
+        host.stopped = true;
+    } else {
+        client.stopped = true;
+        for (int i = 0; i < 40 && host.server.getUserCount() > 0; ++i)
+            frame(0.5f);
+        ASSERT_EQ(host.server.getUserCount(), 0) << "the host drops the guest\n" << log.all();
+        client.stopped = false;
+    }
+    for (int i = 0; i < 40 && !cCindervaleLanGameScript::hostLeft(client.lan, 1); ++i)
+        frame(0.5f);
+    ASSERT_TRUE(cCindervaleLanGameScript::hostLeft(client.lan, 1)) << log.all();
+    if (!c.guestFinishedFirst)
+        finish(client, 30.0f);
+
+    // Every car has its row on the guest, and the keys leave the summary.
+    std::map<std::string, float> expected = {{"Anna", FLT_MAX}, {"Bob", 30.0f}};
+    if (c.ai)
+        expected[client.lan->playerName[2]] = FLT_MAX;
+    bool left = false;
+    for (int i = 0; i < 300 && !left; ++i) {
+        frame();
+        use(client);
+        shown->returnKeyPressed = 1;
+        screen.step(screenEnvironment);
+        left = shown->visible == 0 && log.contains("Summary screen left: continue");
+    }
+    EXPECT_TRUE(left) << "rows " << shown->nPlayerEntry << " of " << shown->nPlayer << "\n" << log.all();
+    std::map<std::string, float> rows;
+    for (int row = 0; row < shown->nPlayerEntry && row < 8; ++row)
+        rows[shown->playerNames[row] ? shown->playerNames[row] : "(none)"] = shown->times[row];
+    EXPECT_EQ(rows, expected) << "one row for each car, the others out of the race";
+    EXPECT_STREQ(static_cast<const char*>(client.loop.hudEnvironment->getParameter("player0Name")), "Bob")
+        << "the guest leads the standings";
+    screen.kill(screenEnvironment);
+    screen.deleteEnvironment(screenEnvironment);
+    client.loop.summaryScreenData = &client.summary;
+
+    // Back to the lobby, where the host does not come back.
+    endRace(client);
+    client.menu->lobbyState = 1;
+    client.returning = true;
+    for (int i = 0; i < 200 && client.menu->lobbyState != 0; ++i) {
+        if (client.returning && client.menu->lobbyState == 3) {
+            client.returning = false;
+            client.inLobby = true;
+        }
+        frame(0.5f);
+    }
+    EXPECT_TRUE(log.contains("The host of the lobby is gone.")) << log.all();
+    EXPECT_STREQ(client.menu->messageBoxLine0, "HostLeft");
+}
+
+std::string hostLeavesName(const ::testing::TestParamInfo<tHostLeaves>& info)
+{
+    static const char* const HOW[] = {"HostKilled", "HostSilent", "GuestStalled"};
+    return std::string(HOW[info.param.how]) + (info.param.ai ? "WithAnAiDriver" : "WithoutAiDrivers") +
+           (info.param.guestFinishedFirst ? "AfterTheGuestsFinish" : "BeforeTheGuestsFinish");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Departures, CindervaleLanHostLeaves,
+    ::testing::Values(tHostLeaves{tHostLeaves::KILLED, 1, false}, tHostLeaves{tHostLeaves::KILLED, 1, true},
+                      tHostLeaves{tHostLeaves::KILLED, 0, false}, tHostLeaves{tHostLeaves::KILLED, 0, true},
+                      tHostLeaves{tHostLeaves::SILENT, 1, false}, tHostLeaves{tHostLeaves::SILENT, 0, true},
+                      tHostLeaves{tHostLeaves::GUEST_STALLED, 1, false}, tHostLeaves{tHostLeaves::GUEST_STALLED, 1, true},
+                      tHostLeaves{tHostLeaves::GUEST_STALLED, 0, false}, tHostLeaves{tHostLeaves::GUEST_STALLED, 0, true}),
+    hostLeavesName);
 
 } // namespace cindervaleLanOverLoopbackTests

@@ -76,6 +76,45 @@ int carOfUser(const tLan* lan, int32_t user)
     return -1;
 }
 
+// The car index of a car's block on this machine, or -1.
+int carIndexOf(tLan* lan, void* car)
+{
+    for (int i = 0; car && i < carCount(lan); ++i)
+        if (carAt(lan, i) == car)
+            return i;
+    return -1;
+}
+
+// A summary row's id on this machine from the user id the host shares it by: on every machine 0
+// is its own player, so the host's id and this machine's change places. Its own inverse.
+int32_t localRowId(int32_t sharedUser, uint8_t localUser)
+{
+    if (sharedUser == 0)
+        return localUser;
+    return sharedUser == localUser ? 0 : sharedUser;
+}
+
+uint8_t localUser(const tLan* lan)
+{
+    return static_cast<uint8_t>(lan->userID);
+}
+
+// The summary keeps the rows listed, in that order.
+void keepRows(cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary, const int* order, int n)
+{
+    auto reorder = [&](auto* values) {
+        const std::vector<std::remove_reference_t<decltype(*values)>> before(values, values + cCindervaleLanGameScript::MAX_SUMMARY_ROWS);
+        for (int row = 0; row < n; ++row)
+            values[row] = before[static_cast<size_t>(order[row])];
+    };
+    reorder(summary->times);
+    reorder(summary->scores);
+    reorder(summary->playerNames);
+    reorder(summary->playerIDs);
+    reorder(summary->scoreScales);
+    reorder(summary->carControlScripts);
+}
+
 float scoreOf(cCindervaleCarControlScriptNativeStruct::tStruct* car)
 {
     return cindervaleGetNumber(car->scoringEnvironment, "score");
@@ -227,16 +266,143 @@ void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
             lan->numSummaryLines = 0;
         }
     }
+    const bool hostGone = hostLeft(lan, user);
+    if (hostGone)
+        carryOnWithoutHost(lan, user);
     if (user == 0)
         syncHost(lan);
     else
-        syncClient(lan, user);
+        syncClient(lan, user, hostGone);
     keepDroppedRowsLast(lan);
     applyNitroFactors(lan);
     applyRemoteEffects(lan, user);
     fillHudLines(lan);
-    shareSummary(lan, user);
+    shareSummary(lan, user, hostGone);
     stepSpectatorCamera(lan);
+}
+
+bool cCindervaleLanGameScript::hostLeft(const tStruct* lan, uint8_t user)
+{
+    if (user == 0 || !isPlayerId(user))
+        return false;
+    if (lan->playerFinished[0] == OUT)
+        return true;
+    // A host that left after its finish keeps its result: its link tells that it is gone.
+    auto* server = kernelSingleton<IGameServer>(ClassID::GAME_SERVER);
+    return server && !server->isConnected();
+}
+
+void cCindervaleLanGameScript::carryOnWithoutHost(tStruct* lan, uint8_t user)
+{
+    // Every other car's values came through the host: the host's own, its AI drivers' and the
+    // other players'. None of them finishes here any more; who had finished keeps the result.
+    for (int b = 1; b < carCount(lan); ++b) {
+        const uint8_t p = lan->playerUserIDs[b];
+        if (isPlayerId(p) && p != user && lan->playerFinished[p] == 0) {
+            LOG_WRN(GAME, "LAN player %d is out of the race: its host has left.", static_cast<int>(p));
+            lan->playerLoadFinishedConfirmed[p] = 1;
+            lan->playerFinished[p] = OUT;
+        }
+    }
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
+    if (!summary)
+        return;
+    // No host shares the rows now: each car has one, under the id the host would have shared it
+    // by. The race adds its rows under the cars' user ids, and its copies of other machines' cars
+    // may have added one after the host's lines.
+    const int rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(MAX_SUMMARY_ROWS));
+    int order[MAX_SUMMARY_ROWS];
+    int kept = 0;
+    bool seen[cCindervaleLoopScriptNativeStruct::MAX_CARS] = {};
+    bool changed = false;
+    for (int row = 0; row < rows; ++row) {
+        const int c = carIndexOf(lan, summary->carControlScripts[row]);
+        if (c >= 0 && seen[c]) {
+            changed = true;
+            continue;
+        }
+        if (c >= 0) {
+            seen[c] = true;
+            const int32_t id = localRowId(lan->playerUserIDs[c], user);
+            changed = changed || summary->playerIDs[row] != id;
+            summary->playerIDs[row] = id;
+        }
+        order[kept++] = row;
+    }
+    keepRows(summary, order, kept);
+    summary->nPlayerEntry = kept;
+    if (changed)
+        summary->lastNPlayerEntry = -1;
+    for (int b = 0; b < carCount(lan); ++b) {
+        const uint8_t p = lan->playerUserIDs[b];
+        cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, b);
+        if (!isPlayerId(p) || !car || summaryRowOf(lan, p) >= 0)
+            continue;
+        if (b == 0) {
+            // This machine's player once it has finished, at the time it finished.
+            if (car->finished != 0)
+                addSummaryRow(lan, b, scoreOf(car), lan->playerTime[user], user);
+        } else if (lan->playerFinished[p] == OUT) {
+            addDroppedRow(lan, p);
+        } else {
+            addSummaryRow(lan, b, static_cast<float>(lan->playerScore[p]), lan->playerTime[p], user);
+        }
+    }
+}
+
+int cCindervaleLanGameScript::summaryRowOf(tStruct* lan, uint8_t user)
+{
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
+    if (!summary)
+        return -1;
+    cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, carOfUser(lan, user));
+    const int rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(MAX_SUMMARY_ROWS));
+    for (int row = 0; row < rows; ++row) {
+        // A row with a car is that car's; a dropped player's has none and keeps its user's id.
+        if (summary->carControlScripts[row] ? summary->carControlScripts[row] == car
+                                            : summary->playerIDs[row] == localRowId(user, localUser(lan)))
+            return row;
+    }
+    return -1;
+}
+
+void cCindervaleLanGameScript::addSummaryRow(tStruct* lan, int car, float score, float time, uint8_t localUser)
+{
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
+    const uint8_t user = lan->playerUserIDs[car];
+    if (!summary || !isPlayerId(user))
+        return;
+    if (summary->nPlayerEntry < 0 || summary->nPlayerEntry >= MAX_SUMMARY_ROWS) {
+        LOG_WRN(GAME, "The summary holds %d rows: LAN car %d gets none.", MAX_SUMMARY_ROWS, car);
+        return;
+    }
+    cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
+    const int32_t row = summary->nPlayerEntry++;
+    summary->scores[row] = score;
+    summary->times[row] = time;
+    summary->carControlScripts[row] = carAt(lan, car);
+    summary->playerNames[row] = loop && loop->playerNames[car] ? loop->playerNames[car] : lan->playerName[user];
+    summary->playerIDs[row] = localRowId(user, localUser);
+    summary->scoreScales[row] = 0.0f;
+}
+
+void cCindervaleLanGameScript::addDroppedRow(tStruct* lan, int32_t user)
+{
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
+    if (!summary)
+        return;
+    if (summary->nPlayerEntry < 0 || summary->nPlayerEntry >= MAX_SUMMARY_ROWS) {
+        LOG_WRN(GAME, "The summary holds %d rows: timed-out user %d gets none.", MAX_SUMMARY_ROWS, user);
+        return;
+    }
+    const int32_t row = summary->nPlayerEntry++;
+    summary->scores[row] = 0.0f;
+    summary->times[row] = FLT_MAX;
+    summary->carControlScripts[row] = nullptr;
+    lan->playerName[user][cCindervaleLanGameScriptNativeStruct::NAME_SIZE - 1] = '\0';
+    summary->playerNames[row] = lan->playerName[user];
+    summary->playerIDs[row] = localRowId(user, localUser(lan));
+    summary->scoreScales[row] = 0.0f;
 }
 
 void cCindervaleLanGameScript::takeTimeouts(tStruct* lan)
@@ -244,7 +410,6 @@ void cCindervaleLanGameScript::takeTimeouts(tStruct* lan)
     const int32_t count = lan->nTimeoutUsers;
     if (count < 0 || count > CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS)
         LOG_WRN(GAME, "%d timed-out users listed: only the first %d are read.", count, CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS);
-    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
     for (int e = 0; e < std::clamp(count, 0, CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS); ++e) {
         const int32_t h = lan->timeoutUser[e];
         if (!isPlayerId(h)) {
@@ -267,17 +432,7 @@ void cCindervaleLanGameScript::takeTimeouts(tStruct* lan)
         }
         lan->playerLoadFinishedConfirmed[h] = 1;
         lan->playerFinished[h] = OUT;
-        if (summary && summary->nPlayerEntry >= 0 && summary->nPlayerEntry < MAX_SUMMARY_ROWS) {
-            const int32_t row = summary->nPlayerEntry++;
-            summary->scores[row] = 0.0f;
-            summary->times[row] = FLT_MAX;
-            summary->carControlScripts[row] = nullptr;
-            lan->playerName[h][cCindervaleLanGameScriptNativeStruct::NAME_SIZE - 1] = '\0';
-            summary->playerNames[row] = lan->playerName[h];
-            summary->playerIDs[row] = h;
-        } else if (summary) {
-            LOG_WRN(GAME, "The summary holds %d rows: timed-out user %d gets none.", MAX_SUMMARY_ROWS, h);
-        }
+        addDroppedRow(lan, h);
         if (h == 0)
             lan->startRace = 1;
     }
@@ -440,7 +595,7 @@ void cCindervaleLanGameScript::finishRemoteHuman(tStruct* lan, int car, uint8_t 
     summary->lastNPlayerEntry = -1;
 }
 
-void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user)
+void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user, bool hostGone)
 {
     if (!isPlayerId(user))
         return;
@@ -460,12 +615,19 @@ void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user)
                 summary->visible = 1;
         }
     }
+    // Without its host the places are this machine's own, as its HUD shows the player's: the
+    // host's last ones would count cars that are out of the race.
+    if (hostGone && local)
+        lan->playerPosition[user] = local->playerPos;
     for (int b = 1; b < carCount(lan); ++b) {
         cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, b);
         const uint8_t p = lan->playerUserIDs[b];
         if (!car || !isPlayerId(p))
             continue;
-        car->playerPos = lan->playerPosition[p];
+        if (hostGone)
+            lan->playerPosition[p] = car->playerPos;
+        else
+            car->playerPos = lan->playerPosition[p];
         cindervaleSetNumber(car->scoringEnvironment, "score", static_cast<float>(lan->playerScore[p]));
         car->finished = lan->playerFinished[p];
     }
@@ -546,7 +708,7 @@ void cCindervaleLanGameScript::keepDroppedRowsLast(tStruct* lan)
     // A dropped player's row is the one without a car. It came when the player left, before the
     // rows of those who raced on: it goes after them, the others keeping their order.
     auto dropped = [&](int row) {
-        const int32_t id = summary->playerIDs[row];
+        const int32_t id = localRowId(summary->playerIDs[row], localUser(lan));
         return !summary->carControlScripts[row] && isPlayerId(id) && lan->playerFinished[id] == OUT;
     };
     const int rows = std::clamp(summary->nPlayerEntry, 0, static_cast<int32_t>(MAX_SUMMARY_ROWS));
@@ -561,30 +723,21 @@ void cCindervaleLanGameScript::keepDroppedRowsLast(tStruct* lan)
         moved = moved || order[row] != row;
     if (!moved)
         return;
-    auto reorder = [&](auto* values) {
-        const std::vector<std::remove_reference_t<decltype(*values)>> before(values, values + rows);
-        for (int row = 0; row < rows; ++row)
-            values[row] = before[static_cast<size_t>(order[row])];
-    };
-    reorder(summary->times);
-    reorder(summary->scores);
-    reorder(summary->playerNames);
-    reorder(summary->playerIDs);
-    reorder(summary->scoreScales);
-    reorder(summary->carControlScripts);
+    keepRows(summary, order, rows);
     // The screen shows its lines afresh, as it does new results.
     summary->lastNPlayerEntry = -1;
 }
 
-void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
+void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user, bool hostGone)
 {
     cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
     if (!summary)
         return;
     // A client's rows are the host's: a row its own race adds once the host's lines are complete
     // (a car's finish seen late here) would be one too many, and the summary would wait for
-    // ever. The host's lines then take the rows again, and the countdown starts over.
-    if (user != 0 && lan->summaryCanCountdown && summary->nPlayerEntry != lan->numSummaryLines)
+    // ever. The host's lines then take the rows again, and the countdown starts over. Once the
+    // host is gone its last lines are old: the rows are this machine's.
+    if (user != 0 && !hostGone && lan->summaryCanCountdown && summary->nPlayerEntry != lan->numSummaryLines)
         lan->summaryCanCountdown = 0;
     if (!lan->summaryCanCountdown) {
         if (user == 0) {
@@ -596,7 +749,7 @@ void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
                 lan->summaryUserId[j] = summary->playerIDs[j];
                 copyField(lan->summaryName[j], summary->playerNames[j] ? summary->playerNames[j] : "");
             }
-        } else if (lan->playerFinished[0] != OUT) {
+        } else if (!hostGone) {
             const int32_t lines = lan->numSummaryLines;
             if (lines < 0 || lines > CINDERVALE_LAN_GAME_SCRIPT_MAX_PLAYERS) {
                 LOG_WRN(GAME, "Shared summary of %d lines: dropped.", lines);
@@ -610,11 +763,7 @@ void cCindervaleLanGameScript::shareSummary(tStruct* lan, uint8_t user)
                         continue;
                     }
                     // A row's id is 0 for the local player on every machine.
-                    int32_t id = sharedUser;
-                    if (id == 0)
-                        id = user;
-                    else if (id == user)
-                        id = 0;
+                    const int32_t id = localRowId(sharedUser, user);
                     lan->summaryName[j][cCindervaleLanGameScriptNativeStruct::SUMMARY_NAME_SIZE - 1] = '\0';
                     changed = changed || summary->playerIDs[rows] != id || summary->playerNames[rows] != lan->summaryName[j] ||
                               std::memcmp(&summary->times[rows], &lan->summaryTime[j], sizeof(float)) != 0;

@@ -55,11 +55,23 @@ public:
     static void finishRemoteHuman(tStruct* lan, int car, uint8_t user);
     // The summary rows of players who dropped out go after every other row.
     static void keepDroppedRowsLast(tStruct* lan);
-    static void syncClient(tStruct* lan, uint8_t user);
+    // A client whose host has gone (out of the race, or its link closed after its finish).
+    static bool hostLeft(const tStruct* lan, uint8_t user);
+    // Every value of the race came through the host: the cars of the host, of its AI drivers and
+    // of the other players are out of the race here (or keep their finish), and each car has one
+    // summary row, so that the race ends and its summary can be left.
+    static void carryOnWithoutHost(tStruct* lan, uint8_t user);
+    // The row of a user's car, or of that user dropped out; -1 when it has none.
+    static int summaryRowOf(tStruct* lan, uint8_t user);
+    // A row for car index car with its user's name and the id this machine gives that user.
+    static void addSummaryRow(tStruct* lan, int car, float score, float time, uint8_t localUser);
+    // The row of a user out of the race: no time, no score, no car.
+    static void addDroppedRow(tStruct* lan, int32_t user);
+    static void syncClient(tStruct* lan, uint8_t user, bool hostGone);
     static void applyNitroFactors(tStruct* lan);
     static void applyRemoteEffects(tStruct* lan, uint8_t user);
     static void fillHudLines(tStruct* lan);
-    static void shareSummary(tStruct* lan, uint8_t user);
+    static void shareSummary(tStruct* lan, uint8_t user, bool hostGone);
     static void stepSpectatorCamera(tStruct* lan);
     // The car the view follows once this machine's player has finished: the best-placed human
     // still racing; -1 when there is none.
