@@ -209,13 +209,18 @@ TEST_F(CindervaleLanguageFile, EveryTextTheCodeNamesHasItsLine)
     for (const auto& entry : std::filesystem::directory_iterator(root / "engine" / "game" / "cindervale"))
         if (entry.path().extension() == ".cpp")
             sources[entry.path().filename().string()] = sourceFile(entry.path());
-    static const std::regex literalCall("\\b\\w*LocText\\s*\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)");
+    static const std::regex literalCall(
+        "\\b(?:\\w*LocText|localText|loc|safeFormat)\\s*\\(\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*[,)]");
+    // The scoring's bonus texts: formatted after translation, named in the call or held by the
+    // variable it hands over.
+    static const std::regex numberCall("\\bsetNumberText\\s*\\([^;]*?,\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*,");
+    static const std::regex numberVariable("\\btext\\s*=\\s*\"((?:[^\"\\\\]|\\\\.)*)\"");
     static const std::regex labelCall("\\b(?:setLabelText|replaceLabelText|setLabel)\\s*\\([^;]*?,\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*\\)\\s*;");
     static const std::regex tableCall("\\b\\w*LocText\\s*\\(\\s*([A-Z][A-Z_0-9]*)\\s*\\[");
     static const std::regex literal("\"((?:[^\"\\\\]|\\\\.)*)\"");
     std::map<std::string, std::string> named;
     for (const auto& [file, text] : sources) {
-        for (const std::regex* call : {&literalCall, &labelCall})
+        for (const std::regex* call : {&literalCall, &labelCall, &numberCall, &numberVariable})
             for (std::sregex_iterator it(text.begin(), text.end(), *call), end; it != end; ++it)
                 named[(*it)[1]] = file;
         for (std::sregex_iterator it(text.begin(), text.end(), tableCall), end; it != end; ++it) {
@@ -228,7 +233,8 @@ TEST_F(CindervaleLanguageFile, EveryTextTheCodeNamesHasItsLine)
         }
     }
     // What the gathering must at least have found: a literal, a label's text and a table's.
-    for (const char* text : {"Keyboard Only", "Waiting for other players...", "NORMAL"})
+    for (const char* text : {"Keyboard Only", "Waiting for other players...", "NORMAL", "SUMMARY",
+                             "+%d%% Speed Bonus Activated", "+%d Drift Bonus"})
         EXPECT_TRUE(named.count(text)) << text;
     std::string missing;
     for (const auto& [text, file] : named)

@@ -485,7 +485,10 @@ RACE_TEXTS = [("START", "START"), ("Race type:", "Race type:"), ("RACE", "RACE")
               ("drafting 2", "Great Drafting"), ("drafting 3", "Slipstream Master"),
               ("Double Drift King", "Double Drift King"), ("Triple Drift King", "Triple Drift King"),
               ("Double Demolition Man", "Double Demolition Man"), ("Triple Demolition Man", "Triple Demolition Man"),
-              ("Double drafting 3", "Double Slipstream"), ("Triple drafting 3", "Triple Slipstream")]
+              ("Double drafting 3", "Double Slipstream"), ("Triple drafting 3", "Triple Slipstream"),
+              ("+%d Drift Bonus", "+%d Drift Bonus"), ("+%d Object Bonus", "+%d Object Bonus"),
+              ("+%d Draft Bonus", "+%d Draft Bonus"), ("+%d%% Knock Out Lap Score", "+%d%% Knockout Lap Score"),
+              ("+%d%% Speed Bonus Activated", "+%d%% Speed Bonus Activated"), ("+%d%% Nitro Bonus Activated", "+%d%% Nitro Bonus Activated")]
 # Half way round a lap: the place the player's driving so far heads for.
 RACE_TEXTS += [("Position prediction %s" % place, "Heading for %s place!" % place)
                for place in ("1st", "2nd", "3rd", "4th", "5th")]
