@@ -387,6 +387,55 @@ TEST_F(CindervaleMenuBoxes, TheUnlockReportListsWhatTheSampleRulesOpenOnce)
     EXPECT_TRUE(profile->getCampaignRaceUnlockedMessageShown(37));
 }
 
+// FOREST 1's card says what its win opens, and after the win the award lists just that: the car
+// and the race that wait for it (the sample rules: car 2 and FOREST 4), but nothing a cheat had
+// opened before, and nothing an earlier race opened.
+TEST_F(CindervaleMenuBoxes, TheCardAndTheAwardNameOnlyWhatTheWinOpens)
+{
+    struct tCase {
+        const char* cheats;
+        const char* card;
+        std::vector<uint8_t> cars, races;
+    };
+    const tCase cases[] = {{"", "UNLOCKS 1 CAR AND 1 TRACK", {2}, {26}},
+                           {"QUIETMAPLEMISTS", "UNLOCKS 1 CAR", {2}, {}},
+                           {"BRIGHTFERNOWL", "UNLOCKS 1 TRACK", {}, {26}},
+                           {"QUIETMAPLEMISTSBRIGHTFERNOWL", "", {}, {}}};
+    constexpr uint8_t CANYON_3 = 5, FOREST_1 = 18;
+    const cCindervaleProfile::tProfile fresh = profile->active();
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.cheats);
+        profile->active() = fresh;
+        profile->setCampaignRaceCompleted(CANYON_3);
+        if (*c.cheats) {
+            type(c.cheats);
+            ASSERT_EQ(page(), "MessageBox2");
+            key(ENTER);
+        }
+        ASSERT_EQ(page(), "MainMenu");
+        key(ENTER);
+        ASSERT_EQ(page(), "Campaign");
+        // Map button 6 is the third map, FOREST 1 its first race.
+        script->changeMap(menu, "6");
+        ASSERT_TRUE(runUntil([&] { return idle() && menu->raceInfoBoxAnimTimer >= 1.0f; }));
+        ASSERT_EQ(menu->selectedLevelID, 2);
+        EXPECT_STREQ(menu->raceAward0, c.card);
+        key(ESC);
+        ASSERT_EQ(page(), "MainMenu");
+
+        uint8_t cars[4], races[4], nCar = 0, nRace = 0;
+        // Driven and lost: nothing opened, though FOREST 1 itself waited for an earlier win.
+        cCindervaleMenuScript::collectNewlyUnlockedItems(profile, cars, races, &nCar, &nRace, FOREST_1);
+        EXPECT_EQ(nCar + nRace, 0);
+        EXPECT_EQ(races[0], 255);
+        // Won.
+        profile->setCampaignRaceCompleted(FOREST_1);
+        cCindervaleMenuScript::collectNewlyUnlockedItems(profile, cars, races, &nCar, &nRace, FOREST_1);
+        EXPECT_EQ(std::vector<uint8_t>(cars, cars + nCar), c.cars);
+        EXPECT_EQ(std::vector<uint8_t>(races, races + nRace), c.races);
+    }
+}
+
 // ---- trophy room --------------------------------------------------------------------------------
 
 TEST_F(CindervaleMenuBoxes, TheTrophyRoomListsTheRacesWithTheirResultsAndTotals)

@@ -356,11 +356,12 @@ void cCindervaleAchievementScript::showAwardScreen(cCindervaleAchievementScript:
         std::memset(block->carsToShow, 255, sizeof(block->carsToShow));
         std::memset(block->tracksToShow, 255, sizeof(block->tracksToShow));
         uint8_t nCar = 0, nRace = 0;
-        // Only a campaign race's result opens tracks and cars: free play and LAN races report
-        // none, and what an earlier race or a cheat opened waits for a campaign race.
+        // Only a campaign race's result opens tracks and cars, and the screen lists what this
+        // race's win opened: free play and LAN races report none, and what a cheat opened is
+        // never listed.
         if (block->profile && block->gameType == 0)
             cCindervaleMenuScript::collectNewlyUnlockedItems(block->profile, block->carsToShow, block->tracksToShow,
-                                                             &nCar, &nRace);
+                                                             &nCar, &nRace, block->raceID);
     }
     const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleAchievementAwardsLoopOf(block);
     const bool noMedal = earnedTimeTrophy(block, loop ? loop->raceTimes[0] : 0.0f) == 0;

@@ -141,6 +141,21 @@ void writeAwardText(char* to, size_t size, uint8_t cars, uint8_t tracks)
     cindervaleMenuCampaignCopyText(to, size, text);
 }
 
+// What winning the race opens: the cars and races that wait for it, less those a cheat opened
+// already (the award screen lists only what the win opened).
+void countUnopened(tCindervaleMenuScriptData* menu, int32_t race, uint8_t& cars, uint8_t& tracks)
+{
+    int openCars = 0, openTracks = 0;
+    for (int32_t car = 0; car < NUM_CINDERVALE_CARS; ++car)
+        openCars += cindervaleDependsOn(cindervaleUnlockCars[car].dependencies, race) &&
+                    cCindervaleMenuScript::isCarAvailable(menu, car);
+    for (int32_t other = 0; other < NUM_CAMPAIGN_RACES; ++other)
+        openTracks += cindervaleDependsOn(cindervaleUnlockRaces[other].dependencies, race) &&
+                      cCindervaleMenuScript::isRaceAvailable(menu, other);
+    cars = static_cast<uint8_t>(std::max(0, cindervaleUnlockRaces[race].nUnlockedCars - openCars));
+    tracks = static_cast<uint8_t>(std::max(0, cindervaleUnlockRaces[race].nUnlockedTracks - openTracks));
+}
+
 // The race type's icon on a race box: 1 to 3 for types 0 to 2, none (0) for the others.
 int typeIcon(tCindervaleMenuScriptData* menu, int32_t race)
 {
@@ -429,9 +444,11 @@ void cCindervaleMenuScript::refreshCampaignBoxes(tCindervaleMenuScriptData* menu
             if (isRaceAvailable(menu, race)) {
                 isNew = !used(menu, race);
                 const bool won = menu->profile && menu->profile->getCampaignRaceBestPosition(static_cast<uint8_t>(race)) == 1;
-                if (!won && race >= 0 && race < NUM_CAMPAIGN_RACES)
-                    writeAwardText(award, sizeof(menu->raceAward0), cindervaleUnlockRaces[race].nUnlockedCars,
-                                   cindervaleUnlockRaces[race].nUnlockedTracks);
+                if (!won && race >= 0 && race < NUM_CAMPAIGN_RACES) {
+                    uint8_t cars = 0, tracks = 0;
+                    countUnopened(menu, race, cars, tracks);
+                    writeAwardText(award, sizeof(menu->raceAward0), cars, tracks);
+                }
             }
         }
         showTypeIcon(menu, b, shown ? typeIcon(menu, race) : 0);

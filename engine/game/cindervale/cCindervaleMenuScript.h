@@ -72,9 +72,10 @@ public:
     static cCindervaleMenuScript* getInstance();
     // The cars and races a race's result opened that were not reported yet, each marked as
     // reported: at most four of each go into the lists (from the counts on), the rest are only
-    // marked. The lists are set to 255 first.
+    // marked. The lists are set to 255 first. Given the race just driven (openedBy), the lists
+    // hold only what its win opened: what a cheat or an earlier race opened is only marked.
     static void collectNewlyUnlockedItems(cCindervaleProfile* profile, uint8_t* cars, uint8_t* races, uint8_t* nCar,
-                                          uint8_t* nRace);
+                                          uint8_t* nRace, int32_t openedBy = -1);
 
     // What the game hands over: the cursor (NULL takes it back), the camera container the menu
     // level receives, the targets and group names of the menu level (NULL-terminated lists).

@@ -5,6 +5,7 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -61,6 +62,11 @@ int32_t* readPaintUnlocks(cConfigReader* reader, const char* format)
 }
 
 } // namespace
+
+bool cindervaleDependsOn(const std::vector<int32_t>& dependencies, int32_t race)
+{
+    return std::find(dependencies.begin(), dependencies.end(), race) != dependencies.end();
+}
 
 void loadCindervaleUnlockTables(tCindervaleMenuScriptData* menu)
 {

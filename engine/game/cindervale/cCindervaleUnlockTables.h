@@ -27,6 +27,9 @@ struct cCindervaleUnlockCar {
 extern cCindervaleUnlockRace cindervaleUnlockRaces[NUM_CAMPAIGN_RACES];
 extern cCindervaleUnlockCar cindervaleUnlockCars[NUM_CINDERVALE_CARS];
 
+// Whether a dependency list waits for the race.
+bool cindervaleDependsOn(const std::vector<int32_t>& dependencies, int32_t race);
+
 // Reads "ini\unlock.ini" (and the race file of every race it names) into the tables, and the four
 // paint-unlock arrays of the menu block (heap arrays of 38 entries, freed by the menu's kill).
 // A dependency on a race past the campaign is left out; a count that is negative or larger than
