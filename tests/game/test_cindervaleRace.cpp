@@ -10,6 +10,7 @@
 #include "engine/base/cReplayConfigResource.h"
 #include "engine/base/cReplaySystem.h"
 #include "engine/base/tReplayFileData.h"
+#include "engine/game/cindervale/cCindervaleAchievementScript.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
@@ -446,6 +447,34 @@ TEST_F(CindervaleRace, EscapeBeforeAnyMenuQuitsAndResetKeepsTheRace)
     }, true);
     engine->run(500);
     EXPECT_LT(passes, 10);
+}
+
+// A race run again opens its award screen again, though the last run's buttons closed it for
+// good, and weighs its time against the best the last run stored: a slower run earns no medal.
+TEST_F(CindervaleRace, ARestartedRaceWeighsItsTimeAgainstTheBestTheLastRunStored)
+{
+    start("");
+    ASSERT_TRUE(runUntilAssembled());
+    // The award screen's script, which a race from the menu has.
+    ASSERT_EQ(game->achievementScriptComponent, nullptr);
+    game->initAchievementScript();
+    auto* awards = static_cast<cCindervaleAchievementScript::tBlock*>(loop()->achievementScriptData);
+    ASSERT_NE(awards, nullptr);
+    awards->gameType = 0;
+    awards->raceID = 5;
+    awards->playerBestTime = 0.0f;
+    awards->raceGoldTime = 30.0f;
+    awards->raceSilverTime = 40.0f;
+    awards->raceBronzeTime = 50.0f;
+    awards->awardsScreenIsVisible = -1;
+    // The last run: 35 s, silver, kept by the profile.
+    EXPECT_EQ(cCindervaleAchievementScript::earnedTimeTrophy(awards, 35.0f), 2);
+    game->profile->setCampaignRaceBestTime(5, 35.0f, 50.0f);
+    game->resetRace();
+    EXPECT_EQ(awards->awardsScreenIsVisible, 0);
+    EXPECT_FLOAT_EQ(awards->playerBestTime, 35.0f);
+    EXPECT_EQ(cCindervaleAchievementScript::earnedTimeTrophy(awards, 38.0f), 0);
+    EXPECT_EQ(cCindervaleAchievementScript::earnedTimeTrophy(awards, 29.0f), 3);
 }
 
 // The campaign: each map's races by slot, as the menu lays them out (the first map holds three).

@@ -16,6 +16,7 @@
 #include "engine/base/cReplaySystem.h"
 #include "engine/base/cTextureLoader.h"
 #include "engine/base/scene/ISpacePartitionManager.h"
+#include "engine/game/cindervale/cCindervaleAchievementScript.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
@@ -362,11 +363,20 @@ void cCindervale::resetRace()
                                      "cCindervaleGameWindowScriptNativeStruct", "visible", 0);
     }
     constexpr const char* ACHIEVEMENT = "cCindervaleAchievementScriptNativeStruct";
-    if (void* achievement = memberOf(achievementScriptComponent, ACHIEVEMENT))
+    if (void* achievement = memberOf(achievementScriptComponent, ACHIEVEMENT)) {
         for (const char* member : {"oneTimeAchievementsCheckedAtRaceStart", "stopCheckingAchievements", "carHitTheWall",
                                    "carHitOtherCar", "carHitObject", "carFinishedStateSaved", "nDriftKingInARow",
                                    "nDemolitionManInARow", "nAquiredAchievementInQueue", "carHitOtherCarObj"})
             zero<int32_t>(achievement, ACHIEVEMENT, member);
+        // The race run again is a race of its own: its award screen opens again (the last run's
+        // buttons closed it for good), and its time is weighed against the best the profile holds
+        // now, which the last run may have bettered.
+        auto* awards = static_cast<cCindervaleAchievementScript::tBlock*>(achievement);
+        awards->awardsScreenIsVisible = 0;
+        awards->showAwardsScreen = 0;
+        if (profile && awards->raceID >= 0 && awards->raceID < NUM_CAMPAIGN_RACES)
+            awards->playerBestTime = profile->getCampaignRaceBestTime(static_cast<uint8_t>(awards->raceID));
+    }
 
     for (tCarData* car : cars) {
         if (!car)
