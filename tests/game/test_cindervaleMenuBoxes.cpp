@@ -460,8 +460,8 @@ TEST_F(CindervaleMenuBoxes, TheTrophyRoomListsTheRacesWithTheirResultsAndTotals)
     EXPECT_STREQ(menu->trophyPos1, "-");
     EXPECT_STREQ(menu->trophyTrophy1, "");
     EXPECT_STREQ(menu->trophyRaceName5, cindervaleLocText(menu->raceNames[8]));
-    EXPECT_STREQ(menu->trophyNumFirstPos, "3 FIRST PLACES");
-    EXPECT_STREQ(menu->trophyNumGoldTrophy, "2 GOLD TROPHIES");
+    EXPECT_STREQ(menu->trophyNumFirstPos, "FIRST PLACES: 3");
+    EXPECT_STREQ(menu->trophyNumGoldTrophy, "GOLD TROPHIES: 2");
     EXPECT_FALSE(iconShown("trophy_icon_01a"));
     EXPECT_FALSE(iconShown("trophy_icon_01b"));
     EXPECT_TRUE(iconShown("trophy_icon_01c"));

@@ -1233,8 +1233,8 @@ TEXTS = [("FREE_PLAY", "FREE PLAY"), ("SELECT_RACE", "SELECT RACE"), ("BEST_TIME
          ("LevelName_01", "CANYON"), ("LevelName_02", "FOREST"), ("LevelName_03", "CITY"),
          ("LevelName_04", "DESERT"), ("LevelName_05", "COAST"), ("LevelName_06", "MOUNTAINS"),
          ("LevelName_07", "AIRFIELD"), ("Price: ", "Win first: "),
-         ("ReallyQuit", "DO YOU REALLY WANT TO QUIT?"), ("%d FIRST POS.", "%d FIRST PLACES"),
-         ("%d GOLD", "%d GOLD TROPHIES"), ("TROPHY_ROOM", "TROPHY ROOM"), ("TOP_SPEED", "TOP SPEED")]
+         ("ReallyQuit", "DO YOU REALLY WANT TO QUIT?"), ("%d FIRST POS.", "FIRST PLACES: %d"),
+         ("%d GOLD", "GOLD TROPHIES: %d"), ("TROPHY_ROOM", "TROPHY ROOM"), ("TOP_SPEED", "TOP SPEED")]
 # The profile, controls, audio and achievements pages.
 TEXTS += [("(empty)", "(EMPTY)"), ("Keyboard Only", "KEYBOARD ONLY"), ("ReallyDeleteProfile", "DELETE THIS PROFILE?"),
           ("ReallyRestoreDefaults", "RESTORE THE DEFAULTS?"), ("This race has no track!", "THIS RACE HAS NO TRACK!")]
