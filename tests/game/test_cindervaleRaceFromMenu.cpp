@@ -260,6 +260,10 @@ TEST_F(CindervaleRaceFromMenu, AFreePlayRaceHasTheOpponentsDifficultyAndTypeItsP
         EXPECT_FLOAT_EQ(opponent->scoreMultiplier, 1.5f) << int(i);
         EXPECT_EQ(opponent->drivingStyle, 1) << int(i);
     }
+    // Each opponent by the name the free play file gives its place.
+    const char* const names[] = {"Vance", "Petra", "Soren"};
+    for (uint8_t i = 0; i < 3; ++i)
+        EXPECT_STREQ(loop()->playerNames[i + 1], names[i]) << int(i);
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 

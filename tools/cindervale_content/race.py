@@ -22,6 +22,10 @@ ENVIRONMENT = "environment_08_midday"
 FREE_PLAY_ENVIRONMENT = "environment_01_thinlayer"
 PLAYER_CAR = "car_DETROIT_Raptor"
 OPPONENTS = (("car_OKINAWA_Taro", "02", "Vance"), ("car_MODENA_Primo", "03", "Petra"))
+# The drivers of the four opponents' places. A campaign race file names all four: free play and
+# a LAN host's computer drivers take the names of the race whose track they race on, whatever
+# their number.
+DRIVERS = tuple(driver for _, _, driver in OPPONENTS) + ("Soren", "Tamsin")
 # The second player's car in split screen when the race starts without the menu (from the menu
 # both players drive the car chosen there): the player's model in yellow, told apart at a glance.
 SECOND_PLAYER_PAINT = "05"
@@ -53,7 +57,7 @@ def options():
                "this comment too). Vertical sync keeps the frame rate at the screen's.")
 
 
-def race_pairs(mode, laps, opponents, level=TRACK):
+def race_pairs(mode, laps, opponents, level=TRACK, name_every_place=False):
     pairs = [("level", level), ("raceMode", mode), ("environment", ENVIRONMENT), ("laps", laps),
              ("playerCarName", PLAYER_CAR), ("playerWheelName", WHEEL), ("playerCarMaterial", "01"),
              ("splitScreenPlayerTwoCarName", PLAYER_CAR), ("splitScreenPlayerTwoWheelName", WHEEL),
@@ -63,6 +67,8 @@ def race_pairs(mode, laps, opponents, level=TRACK):
                   ("aiPlayer%dWheelName" % i, WHEEL), ("aiPlayer%dCarMaterial" % i, paint),
                   ("aiPlayer%dDistanceFromPlayer" % i, 0.0), ("aiPlayer%dMaxDistanceFromPlayer" % i, 60.0),
                   ("aiPlayer%dDrivingStyle" % i, i % 2)]
+    if name_every_place:
+        pairs += [("aiPlayer%dName" % i, DRIVERS[i]) for i in range(len(opponents), len(DRIVERS))]
     return pairs
 
 
@@ -76,7 +82,7 @@ def races():
         laps = ini.campaign_laps(race)
         m, slot = ini.PLACE_OF_RACE[race]
         level = track.MAP_TRACKS[m]
-        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:opponents], level) + cut_scene,
+        common.ini("ini/race/%s.ini" % name, race_pairs(mode, laps, OPPONENTS[:opponents], level, True) + cut_scene,
                    comment="Campaign race %d (map %d, slot %d), on the map's track %s. Its cut scene (the level's\n"
                            "cameras) plays before the start until a key is pressed; in a LAN race, until every\n"
                            "player has pressed one." % (race, m + 1, slot + 1, level))
