@@ -202,6 +202,30 @@ TEST_F(CindervaleRaceModes, KnockoutOfThePlayerEndsTheRaceWithOneRowForThePlayer
     EXPECT_EQ(playerRows, 1);
 }
 
+// The warning times a player who is last among the cars still racing; a player out of the race
+// is no longer last of it, however its place reads.
+TEST_F(CindervaleRaceModes, KnockoutWarnsOnlyAPlayerStillRacingThatItIsLast)
+{
+    startRace(1, 3);
+    auto* knockout =
+        mode<cCindervaleLoopScriptKnockoutNativeStruct::tStruct>(cCindervaleLoopScriptKnockoutNativeStruct::NAME);
+    knockout->laps = 3;
+    begin();
+    cars[0].data->playerPos = 3;
+    cars[2].data->playerPos = 1;
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_GT(knockout->knockoutSoundTimer, 1.0f);
+    // Knocked out, the two others still racing and the player's place read as 2.
+    cars[0].data->finished = 1;
+    loop->raceTimes[0] = FLT_MAX;
+    cars[0].data->playerPos = 2;
+    const float timer = knockout->knockoutSoundTimer;
+    for (int i = 0; i < 60; ++i)
+        frame();
+    EXPECT_FLOAT_EQ(knockout->knockoutSoundTimer, timer);
+}
+
 TEST_F(CindervaleRaceModes, RunOutDrainsTheScoreRefillsItAtTheLapAndTakesOutAtZero)
 {
     startRace(2, 2);

@@ -265,7 +265,9 @@ void cCindervaleLoopScriptLapMode::stepGameMode(IScriptEnvironment* environment)
             if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c); car && !car->finished)
                 ++racing;
         cCindervaleCarControlScriptNativeStruct::tStruct* player = cindervaleModeCar(view.cars, 0);
-        if (player && racing == player->playerPos) {
+        // Only a player still in the race can be its last: one knocked out (its time the
+        // largest float) or home hears no warning.
+        if (player && !player->finished && racing == player->playerPos) {
             view.knockout->knockoutSoundTimer += dt;
             if (view.knockout->knockoutSoundTimer > 5.0f) {
                 view.knockout->knockoutSoundTimer -= 5.0f;
