@@ -160,6 +160,35 @@ TEST(CindervaleCarEngine, AtTheRevLimitInTopGearTheTorqueIsNegative)
     EXPECT_LT(engine.getWheelTorque(3), 0.0f);
 }
 
+// Reverse has no gear above it to shift into: at the rev limit it holds the car back as the top
+// gear does, so a car backs no faster than its reverse ratio lets the engine turn.
+TEST(CindervaleCarEngine, AtTheRevLimitInReverseTheTorqueHoldsTheCarBack)
+{
+    cCindervaleCarEngine engine;
+    loadCar(engine);
+    engine.setBrake(1.0f);
+    engine.setThrottle(0.0f);
+    setRearWheels(engine, 0.0f);
+    engine.step();
+    ASSERT_EQ(engine.getGear(), 0);
+    engine.setBrake(0.0f);
+    engine.setThrottle(1.0f);
+    // Backing at 3000 engine rpm (ratio -3): driven backwards.
+    setRearWheels(engine, -1000.0f);
+    engine.step();
+    ASSERT_EQ(engine.getGear(), 0);
+    EXPECT_LT(engine.getWheelTorque(2), 0.0f);
+    // Past the limit (9000 rpm): held back, throttle or not.
+    for (float throttle : {1.0f, 0.0f}) {
+        engine.setThrottle(throttle);
+        setRearWheels(engine, -3000.0f);
+        engine.step();
+        ASSERT_EQ(engine.getGear(), 0);
+        EXPECT_GT(engine.getWheelTorque(2), 0.0f) << throttle;
+        EXPECT_GT(engine.getWheelTorque(3), 0.0f) << throttle;
+    }
+}
+
 TEST(CindervaleCarEngine, TooFewGearsGiveNoTorque)
 {
     for (int gears : {0, 1}) {

@@ -286,8 +286,10 @@ void cCindervaleCarEngine::updateTorque()
         t = (maxTorqueAtTwo - maxTorque) * (driveModifier - 1.0f) + maxTorque;
     else if (driveModifier < 1.0f)
         t = (maxTorque - maxTorqueAtZero) * driveModifier + maxTorqueAtZero;
-    const bool inTopGear = gear == lastGear();
-    if (throttleInput == 0.0f && !(atRevLimit && inTopGear)) {
+    // The top gear has no gear to shift up into, nor has reverse: at the rev limit both hold the
+    // car back (reverse would otherwise back as fast as the car's drag allows).
+    const bool limited = atRevLimit && (gear == lastGear() || gear == 0);
+    if (throttleInput == 0.0f && !limited) {
         torque = gearRatio * clutch * torque * t * -0.5f;
         for (float speed : wheelRotationSpeed) {
             if ((speed < 0.0f && gearRatio > 0.0f) || (speed > 0.0f && gearRatio < 0.0f)) {
@@ -307,8 +309,8 @@ void cCindervaleCarEngine::updateTorque()
         torque *= 0.5f;
     else if (driveType == DRIVE_ALL_WHEELS)
         torque *= 0.25f;
-    if (atRevLimit && inTopGear)
-        torque = -std::fabs(gearRatio * clutch * t * 0.8f);
+    if (limited)
+        torque = -std::copysign(std::fabs(gearRatio * clutch * t * 0.8f), gearRatio);
     if (rpm < maxRpm)
         torque += std::fabs(nitro * throttle * nitroTorqueModifier * torque);
     if (launchActive && rpm < launchRpm) {
