@@ -1,6 +1,7 @@
 #include "platform/dialog/platformDialog.h"
 
 #include "platform/files/platformFiles.h"
+#include "platform/window/platformWindow.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,6 +29,9 @@ struct tScript {
 
 tScript gScript;
 tFileDialogRecord gLastRequest;
+// A scripted answer to questions: -1 none, 0 no, 1 yes.
+int gQuestionAnswer = -1;
+tQuestionRecord gLastQuestion;
 
 struct tFilter {
     std::string description;
@@ -187,28 +191,70 @@ int runProgram(const std::vector<std::string>& args, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Asks zenity, else kdialog. Answers false on cancel (error 0) or failure (error set).
-bool askDialogProgram(const tFileDialogRequest& request, std::string* name, unsigned* error)
+// The arguments for zenity, else kdialog (each made from the program's path); empty when
+// neither is found.
+template <class tZenityArguments, class tKdialogArguments>
+std::vector<std::string> dialogProgramArguments(tZenityArguments zenity, tKdialogArguments kdialog)
 {
-    std::vector<std::string> args;
-    if (std::string zenity = findProgram("zenity"); !zenity.empty())
-        args = zenityArguments(zenity, request);
-    else if (std::string kdialog = findProgram("kdialog"); !kdialog.empty())
-        args = kdialogArguments(kdialog, request);
-    else {
+    if (std::string program = findProgram("zenity"); !program.empty())
+        return zenity(program);
+    if (std::string program = findProgram("kdialog"); !program.empty())
+        return kdialog(program);
+    return {};
+}
+
+// Runs the dialog program: true when it answered (exit code 0); false on cancel or no (exit code
+// 1, error 0) or failure (error set).
+bool runDialogProgram(const std::vector<std::string>& args, std::string* output, unsigned* error)
+{
+    if (args.empty()) {
         *error = FILE_DIALOG_NO_PROGRAM;
         return false;
     }
-    std::string output;
-    const int code = runProgram(args, &output);
+    const int code = runProgram(args, output);
     if (code == 1)
         return false;
     if (code != 0) {
         *error = FILE_DIALOG_FAILURE;
         return false;
     }
+    return true;
+}
+
+// Asks zenity, else kdialog. Answers false on cancel (error 0) or failure (error set).
+bool askDialogProgram(const tFileDialogRequest& request, std::string* name, unsigned* error)
+{
+    std::string output;
+    if (!runDialogProgram(
+            dialogProgramArguments([&](const std::string& program) { return zenityArguments(program, request); },
+                                   [&](const std::string& program) { return kdialogArguments(program, request); }),
+            &output, error))
+        return false;
     *name = output.substr(0, output.find('\n'));
     return !name->empty();
+}
+
+// No is the default where the program lets it be chosen: a question asks before something is
+// replaced. The text is no markup: file names may hold '&' and '<'.
+std::vector<std::string> zenityQuestionArguments(const std::string& program, const char* title, const char* text)
+{
+    std::vector<std::string> args = {program, "--question", "--no-markup", "--default-cancel"};
+    if (title)
+        args.push_back(std::string("--title=") + title);
+    args.push_back(std::string("--text=") + (text ? text : ""));
+    return args;
+}
+
+std::vector<std::string> kdialogQuestionArguments(const std::string& program, const char* title, const char* text)
+{
+    std::vector<std::string> args = {program};
+    if (title) {
+        args.push_back("--title");
+        args.push_back(title);
+    }
+    args.push_back("--yesno");
+    args.push_back(text ? text : "");
+    return args;
 }
 
 // A saved name without an extension gets the default one, as the system dialogs do.
@@ -272,6 +318,7 @@ bool showFileDialog(const tFileDialogRequest& request, char* buffer, size_t buff
         chosen = askDialogProgram(request, &name, error);
         break;
     }
+    dropInputQueuedDuringDialog();
     if (!chosen)
         return false;
 
@@ -282,6 +329,28 @@ bool showFileDialog(const tFileDialogRequest& request, char* buffer, size_t buff
     }
     std::memcpy(buffer, name.c_str(), name.size() + 1);
     return true;
+}
+
+bool askYesNo(const char* title, const char* text, unsigned* error)
+{
+    unsigned ignored = 0;
+    if (!error)
+        error = &ignored;
+    *error = FILE_DIALOG_NO_ERROR;
+    gLastQuestion.count++;
+    gLastQuestion.title = title ? title : "";
+    gLastQuestion.text = text ? text : "";
+    bool yes = gQuestionAnswer == 1;
+    if (gQuestionAnswer == -1) {
+        std::string output;
+        yes = runDialogProgram(
+            dialogProgramArguments(
+                [&](const std::string& program) { return zenityQuestionArguments(program, title, text); },
+                [&](const std::string& program) { return kdialogQuestionArguments(program, title, text); }),
+            &output, error);
+    }
+    dropInputQueuedDuringDialog();
+    return yes;
 }
 
 void setFileDialogAnswer(const char* name)
@@ -301,14 +370,25 @@ void setFileDialogError(unsigned error)
     gScript.error = error;
 }
 
+void setQuestionAnswer(bool yes)
+{
+    gQuestionAnswer = yes ? 1 : 0;
+}
+
 void clearFileDialogAnswer()
 {
     gScript = tScript();
+    gQuestionAnswer = -1;
 }
 
 const tFileDialogRecord& getLastFileDialogRequest()
 {
     return gLastRequest;
+}
+
+const tQuestionRecord& getLastQuestion()
+{
+    return gLastQuestion;
 }
 
 } // namespace platform

@@ -171,6 +171,19 @@ void handleKeyboardEvent(const SDL_Event& event)
     }
 }
 
+void settleKeyboardState(const uint8_t* heldNow, int nScancodes)
+{
+    for (int code = 0; code < NUM_KEY_CODES; ++code) {
+        const int scancode = keyTables().scancodeOfCode[code];
+        const bool held = heldNow && scancode > 0 && scancode < nScancodes && heldNow[scancode];
+        // A key pressed while the dialog was open would read as a new press: it is not down.
+        keyState[code] = held && lastRead[code] ? KEY_DOWN : 0;
+    }
+    std::memset(pressedSinceRead, 0, sizeof(pressedSinceRead));
+    std::memset(releasedSinceRead, 0, sizeof(releasedSinceRead));
+    nPressOrder = 0;
+}
+
 void clearKeyboardState()
 {
     std::memset(keyState, 0, sizeof(keyState));

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace platform {
@@ -80,6 +81,19 @@ void clearMouseState()
     cursor = tCursor{};
     buttonStates.clear();
     mouseBuffer.clear();
+}
+
+void settleMouseButtons(uint32_t heldNow)
+{
+    uint8_t held = 0;
+    for (uint8_t sdlButton : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE})
+        if (heldNow & SDL_BUTTON(sdlButton))
+            held |= buttonBit(sdlButton);
+    cursor.buttons &= held;
+    buttonStates.clear();
+    mouseBuffer.erase(std::remove_if(mouseBuffer.begin(), mouseBuffer.end(),
+                                     [](const tMouseEvent& event) { return event.kind == tMouseEvent::BUTTON; }),
+                      mouseBuffer.end());
 }
 
 void getCursorPosition(tWindow* window, int& x, int& y)

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <string>
@@ -455,6 +456,27 @@ bool pollMessage(tWindowMessage& message)
 void postQuitMessage()
 {
     quitPosted.store(true);
+}
+
+void dropInputQueuedDuringDialog()
+{
+    const cMaskedFloatScope masked;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    // What the desktop sent while the program waited is fetched first, then dropped.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    SDL_FlushEvent(SDL_TEXTEDITING_EXT);
+    SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL);
+    pendingMessages.erase(std::remove_if(pendingMessages.begin(), pendingMessages.end(),
+                                         [](const tWindowMessage& message) {
+                                             return message.kind == MESSAGE_CHAR || message.kind == MESSAGE_SYSKEYDOWN;
+                                         }),
+                          pendingMessages.end());
+    int nScancodes = 0;
+    const Uint8* held = SDL_GetKeyboardState(&nScancodes);
+    settleKeyboardState(held, nScancodes);
+    settleMouseButtons(SDL_GetMouseState(nullptr, nullptr));
 }
 
 void defaultWindowProc(const tWindowMessage& message)

@@ -96,6 +96,11 @@ void postQuitMessage();
 // first of them; the next ends the program). The program's start calls it before anything else,
 // and opening the video system again, for a process that opens it without that start.
 void postQuitOnStopSignals();
+// A dialog of the program has just closed (platformDialog.h): its windows took no input while
+// it was open. What the keyboard and the mouse buttons sent them meanwhile, and what was still
+// waiting when it opened, is dropped; a key or button held across the dialog stays held, one let
+// go is up, and one pressed meanwhile is not pressed. Pointer moves are kept.
+void dropInputQueuedDuringDialog();
 // What the desktop does with a message the engine passes on: Alt+F4 becomes a close request;
 // everything else needs nothing more.
 void defaultWindowProc(const tWindowMessage& message);

@@ -147,3 +147,54 @@ TEST_F(FakeDialogProgram, ScriptedAnswersShowNothing)
     EXPECT_FALSE(tmp.exists("args"));
     platform::clearFileDialogAnswer();
 }
+
+// A question before something is replaced: zenity, else kdialog, with no as the default where
+// it can be, the text never read as markup; exit code 0 is yes, 1 no, others a failure.
+TEST_F(FakeDialogProgram, AQuestionIsAnsweredByItsProgramsExitCode)
+{
+    const char* text = "levels/a&b.kvl exists already.\nReplace it?";
+    const struct {
+        const char* program;
+        int exitCode;
+        bool yes;
+        unsigned error;
+    } cases[] = {
+        {"zenity", 0, true, 0},  {"zenity", 1, false, 0},  {"zenity", 5, false, platform::FILE_DIALOG_FAILURE},
+        {"kdialog", 0, true, 0}, {"kdialog", 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + std::to_string(c.exitCode));
+        std::filesystem::remove_all(tmp / "bin");
+        std::filesystem::create_directories(tmp / "bin");
+        install(c.program, "", c.exitCode);
+        EXPECT_EQ(platform::askYesNo("Save Level", text, &error), c.yes);
+        EXPECT_EQ(error, c.error);
+        const std::vector<std::string> expected =
+            std::string(c.program) == "zenity"
+                ? std::vector<std::string>{"--question", "--no-markup", "--default-cancel", "--title=Save Level",
+                                           "--text=levels/a&b.kvl exists already.", "Replace it?"}
+                : std::vector<std::string>{"--title", "Save Level", "--yesno", "levels/a&b.kvl exists already.",
+                                           "Replace it?"};
+        EXPECT_EQ(arguments(), expected);
+    }
+    std::filesystem::remove_all(tmp / "bin");
+    EXPECT_FALSE(platform::askYesNo("Save Level", text, &error));
+    EXPECT_EQ(error, platform::FILE_DIALOG_NO_PROGRAM);
+    EXPECT_EQ(platform::getLastQuestion().text, text);
+}
+
+TEST_F(FakeDialogProgram, ScriptedQuestionsShowNothingUntilCleared)
+{
+    install("zenity", "", 0);
+    const int asked = platform::getLastQuestion().count;
+    platform::setQuestionAnswer(false);
+    EXPECT_FALSE(platform::askYesNo("t", "q", &error));
+    EXPECT_EQ(error, 0u);
+    platform::setQuestionAnswer(true);
+    EXPECT_TRUE(platform::askYesNo("t", "q", &error));
+    EXPECT_FALSE(tmp.exists("args"));
+    platform::clearFileDialogAnswer();
+    EXPECT_TRUE(platform::askYesNo("t", "q", &error));
+    EXPECT_TRUE(tmp.exists("args"));
+    EXPECT_EQ(platform::getLastQuestion().count, asked + 3);
+}

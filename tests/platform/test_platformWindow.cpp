@@ -1,9 +1,12 @@
+#include "platform/dialog/platformDialog.h"
 #include "platform/input/platformKeyboard.h"
+#include "platform/input/platformMouse.h"
 #include "platform/window/platformWindow.h"
 #include "support/sdlEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -246,6 +249,65 @@ TEST_F(PlatformWindow, AReleaseBetweenTwoReadsOfAHeldKeyIsSeenBeforeItsNextPress
         sdlEvents::pushKey(window, SDL_SCANCODE_A, false);
         drain();
         platform::readKeyboardState(state);
+        platform::readKeyboardState(state);
+    }
+}
+
+// While a dialog is open the program reads no input: keys typed and buttons pressed into its
+// window meanwhile (and a key let go) are waiting when it closes. They are dropped, for a file
+// dialog and for a question alike; the window's own events stay, and the next key acts.
+TEST_F(PlatformWindow, WhatTheWindowGotWhileADialogWasOpenIsDroppedWhenItCloses)
+{
+    const struct {
+        const char* dialog;
+        std::function<void()> show;
+    } dialogs[] = {
+        {"file dialog",
+         [] {
+             platform::setFileDialogCancel();
+             char name[64];
+             platform::showFileDialog(platform::tFileDialogRequest(), name, sizeof(name), nullptr);
+         }},
+        {"question",
+         [] {
+             platform::setQuestionAnswer(false);
+             platform::askYesNo("t", "q", nullptr);
+         }},
+    };
+    uint8_t state[platform::NUM_KEY_CODES];
+    uint8_t pressed[platform::NUM_KEY_CODES];
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog);
+        // Ctrl held as the dialog opens.
+        sdlEvents::pushKey(window, SDL_SCANCODE_LCTRL, true);
+        drain();
+        platform::readKeyboardState(state);
+        ASSERT_EQ(state[0x1D], 0x80);
+        sdlEvents::pushKey(window, SDL_SCANCODE_LCTRL, false);
+        sdlEvents::pushKey(window, SDL_SCANCODE_INSERT, true);
+        sdlEvents::pushKey(window, SDL_SCANCODE_INSERT, false);
+        sdlEvents::pushKey(window, SDL_SCANCODE_W, true);
+        sdlEvents::pushText(window, "w");
+        sdlEvents::pushMouseButton(window, SDL_BUTTON_LEFT, true, 10, 10);
+        sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+        d.show();
+        platform::clearFileDialogAnswer();
+        const std::vector<tWindowMessage> messages = drain();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, platform::MESSAGE_ACTIVATE);
+        for (int read = 0; read < 2; ++read) {
+            EXPECT_EQ(platform::readKeyboardState(state, pressed), 0) << "read " << read;
+            EXPECT_EQ(state[0x1D], 0) << "Ctrl was let go";
+            EXPECT_EQ(state[0x11], 0);
+            EXPECT_EQ(platform::getMouseButtons(), 0);
+        }
+        sdlEvents::pushKey(window, SDL_SCANCODE_W, false);
+        sdlEvents::pushKey(window, SDL_SCANCODE_Q, true);
+        drain();
+        ASSERT_EQ(platform::readKeyboardState(state, pressed), 1);
+        EXPECT_EQ(pressed[0], 0x10);
+        sdlEvents::pushKey(window, SDL_SCANCODE_Q, false);
+        drain();
         platform::readKeyboardState(state);
     }
 }
