@@ -707,18 +707,28 @@ cLevel::tTemplate* cLevel::findTemplate(int32_t templateKey)
     return nullptr;
 }
 
-cLevel::tTemplate* cLevel::loadObject(const char* fileName, const char* set)
+std::string cLevel::templateNameOfFile(const char* fileName)
 {
     char templateName[kPathLength];
-    if (set)
-        formatText(templateName, "%s/%s", set, textOrEmpty(fileName));
-    else if (fileName && fileName[0] != '/' && fileName[0] != '\\')
+    if (fileName && fileName[0] != '/' && fileName[0] != '\\')
         // A name from code ("game/tower.kvo") lies under the object folder as a set-relative
         // name of a level file does ("/game" + "tower.kvo").
         formatText(templateName, "/%s", fileName);
     else
         formatText(templateName, "%s", textOrEmpty(fileName));
     cutObjectExtension(templateName);
+    return templateName;
+}
+
+cLevel::tTemplate* cLevel::loadObject(const char* fileName, const char* set)
+{
+    char templateName[kPathLength];
+    if (set) {
+        formatText(templateName, "%s/%s", set, textOrEmpty(fileName));
+        cutObjectExtension(templateName);
+    } else {
+        formatText(templateName, "%s", templateNameOfFile(fileName).c_str());
+    }
 
     for (tTemplate& entry : templates)
         if (entry.key != -1 && entry.data && entry.data->name && strcasecmp(entry.data->name, templateName) == 0)
@@ -1659,6 +1669,30 @@ std::string newGraphFileName(IFileManager* files, const std::string& kvoDirector
     return candidate;
 }
 
+// The set of the graph files a level gets: its folder's name under the objects folder
+// ("/levels/green/02"). A level outside the data folder keeps them beside it, the set leading
+// there from the objects folder ("/../../elsewhere"): under the objects folder they would lie in a
+// copy of its whole path.
+std::string graphSetOfLevel(IFileManager* files, const std::string& kvoDirectory, const std::string& levelPath)
+{
+    const size_t slash = levelPath.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : levelPath.substr(0, slash);
+    const bool absolute = !levelPath.empty() && (levelPath[0] == '/' || levelPath.find(":/") != std::string::npos);
+    if (!absolute && levelPath.find("..") == std::string::npos)
+        return "/" + folder;
+    std::error_code error;
+    const auto onDisk = [&error](const std::string& name) {
+        return std::filesystem::weakly_canonical(platform::mapPath(name.c_str()), error);
+    };
+    const std::filesystem::path root = onDisk(rootedPath(files, "."));
+    const std::filesystem::path place = onDisk(rootedPath(files, folder.empty() ? "." : folder));
+    const std::filesystem::path inRoot = place.lexically_relative(root);
+    if (!inRoot.empty() && *inRoot.begin() != "..")
+        return inRoot == "." ? "/" : "/" + inRoot.generic_string();
+    const std::filesystem::path fromObjects = place.lexically_relative(onDisk(rootedPath(files, kvoDirectory)));
+    return fromObjects.empty() ? "/" + folder : "/" + fromObjects.generic_string();
+}
+
 // Whether two level names reach one file: the same file on disk, or, for a file not there
 // (yet, or any more), the same place.
 bool isSameLevelFile(IFileManager* files, const std::string& a, const std::string& b)
@@ -1745,7 +1779,7 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
     if (!graphs.empty()) {
         const std::string levelPath(path);
         const size_t slash = levelPath.find_last_of("/\\");
-        const std::string levelSet = "/" + (slash == std::string::npos ? std::string() : levelPath.substr(0, slash));
+        const std::string levelSet = graphSetOfLevel(files, textOrEmpty(kvoDirectory), levelPath);
         std::string levelBase = slash == std::string::npos ? levelPath : levelPath.substr(slash + 1);
         levelBase = levelBase.substr(0, levelBase.find('.'));
         std::vector<tGraphFileName> taken;

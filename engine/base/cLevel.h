@@ -150,6 +150,10 @@ public:
     // such names) into a buffer of UNIQUE_NAME_LENGTH bytes. False (reported) for a base of
     // 124 characters or more.
     bool getNextUniqueInstanceName(const char* base, char* uniqueName);
+    // The name the level gives the template of an object file named without a set
+    // ("/game/tower.kvo" and "game/tower.kvo" give "/game/tower"): what the object's name holds
+    // in parentheses.
+    static std::string templateNameOfFile(const char* fileName);
 
 private:
     static uint64_t nextSerial;

@@ -35,6 +35,7 @@
 #include "support/cEngineSetup.h"
 #include "support/cFileSizeLimit.h"
 #include "support/cTempFolder.h"
+#include "support/sdlEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -845,6 +846,198 @@ TEST_F(EditorTest, RightClickMergesGraphsAndUndoSplitsThem)
     EXPECT_FALSE(engine.log.contains("TODO")) << engine.log.all();
 }
 
+// Save As writes the level only under a level file's name (the dialog adds ".kvl" to a name
+// without extension) and replaces an existing file only when the question is answered yes: a
+// game's object or a text file is never written over, and a refused save keeps the level's name.
+TEST_F(EditorTest, SaveAsWritesALevelOnlyUnderALevelNameAndReplacesOnlyWhenAsked)
+{
+    const std::string level = engine.read(kLevel);
+    const std::string otherLevel = "levels/green/01/green_level_01.kvl";
+    const struct {
+        const char* answer;     // relative to the game's folder
+        int replace;            // the question's scripted answer: 1 yes, 0 no, -1 not to be asked
+        const char* savedAs;    // the level's file afterwards, NULL: the save was refused
+        const char* said;
+    } cases[] = {
+        {"objects/Common/flag/flag.kvo", -1, nullptr, "flag.kvo> is no level file's name (a level is saved as a .kvl file)"},
+        {"notes.txt", -1, nullptr, "notes.txt> is no level file's name"},
+        {"levels/green/01/green_level_01.kvl", 0, nullptr, "green_level_01.kvl> is kept as it is."},
+        {"levels/green/01/green_level_01.kvl", 1, "levels/green/01/green_level_01.kvl", "Level saved: "},
+        {"levels/fresh", -1, "levels/fresh.kvl", "Level saved: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::snprintf(data()->levelFileName, sizeof(data()->levelFileName), "%s", kLevel);
+        const std::string before = engine.read(c.answer);
+        const std::string otherBefore = engine.read(otherLevel);
+        const int asked = platform::getLastQuestion().count;
+        engine.log.lines.clear();
+        platform::setFileDialogAnswer((engine.folder / ("brastel2/" + std::string(c.answer))).c_str());
+        if (c.replace >= 0)
+            platform::setQuestionAnswer(c.replace == 1);
+        press(&tEditorScriptData::keyCtrlShiftS);
+        platform::clearFileDialogAnswer();
+        EXPECT_TRUE(engine.log.contains(c.said)) << engine.log.all();
+        EXPECT_EQ(platform::getLastQuestion().count, asked + (c.replace >= 0 ? 1 : 0));
+        if (c.replace >= 0) {
+            EXPECT_NE(platform::getLastQuestion().text.find(c.answer), std::string::npos)
+                << platform::getLastQuestion().text;
+        }
+        EXPECT_STREQ(data()->levelFileName, c.savedAs ? c.savedAs : kLevel);
+        if (c.savedAs) {
+            EXPECT_NE(engine.read(c.savedAs).find("gate.001"), std::string::npos) << engine.read(c.savedAs);
+        } else {
+            EXPECT_EQ(engine.read(c.answer), before) << "nothing written there";
+            EXPECT_EQ(engine.read(otherLevel), otherBefore);
+            EXPECT_FALSE(engine.log.contains("Saving level file to: ")) << engine.log.all();
+        }
+        EXPECT_EQ(engine.read(kLevel), level) << "the level's own file is left alone";
+    }
+}
+
+// A level saved as a file outside the game's folder gets its graph files beside it, named after
+// it, and opens with its graphs from there: nothing goes under the objects folder, and the file
+// names no folder by its whole path.
+TEST_F(EditorTest, ALevelSavedOutsideTheGamesFolderKeepsItsGraphsBesideIt)
+{
+    const uint32_t graphs = level()->getNumGraphs();
+    ASSERT_GE(graphs, 1u);
+    const uint32_t nodes = level()->getGraph("graph.path.0012")->getNumNodes();
+    std::filesystem::create_directories(engine.folder / "elsewhere");
+    const std::string copy = engine.folder / "elsewhere/copy.kvl";
+    platform::setFileDialogAnswer(copy.c_str());
+    press(&tEditorScriptData::keyCtrlShiftS);
+    platform::clearFileDialogAnswer();
+    ASSERT_TRUE(engine.log.contains("Level saved: ")) << engine.log.all();
+    EXPECT_STREQ(data()->levelFileName, copy.c_str());
+
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(engine.folder / "elsewhere"))
+        beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    ASSERT_EQ(beside.size(), graphs + 1) << testing::PrintToString(beside);
+    EXPECT_EQ(beside.front(), "copy.graph.path.0012.kvg");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(engine.folder / "brastel2/objects"))
+        EXPECT_EQ(entry.path().filename().string().find("copy."), std::string::npos) << entry.path();
+    const std::string text = engine.read("../elsewhere/copy.kvl");
+    EXPECT_EQ(text.find(engine.folder.path), std::string::npos) << text;
+
+    auto* loader = gKernel->getInstance<cLevelLoader>(ClassID::LEVEL_LOADER);
+    cLevel* loaded = loader->loadLevelNow(copy.c_str(), nullptr, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    loaded->finishLoading();
+    EXPECT_EQ(loaded->getNumGraphs(), graphs);
+    ASSERT_NE(loaded->getGraph("graph.path.0012"), nullptr) << engine.log.all();
+    EXPECT_EQ(loaded->getGraph("graph.path.0012")->getNumNodes(), nodes);
+    loader->removeLevel(loaded);
+}
+
+// A wall graph that is no closed loop is said at the save, while it can still be closed: the
+// game would ignore it. Closed (the last node linked to the first), it saves without a word.
+TEST_F(EditorTest, AnOpenWallGraphIsSaidAtTheSave)
+{
+    press(&tEditorScriptData::keyG);
+    press(&tEditorScriptData::key4);
+    // The first click makes the graph, each next one adds a node linked from the last.
+    for (const glm::vec2 at : {glm::vec2(300, 250), glm::vec2(450, 250), glm::vec2(450, 400)})
+        click(at);
+    cGraph* wall = level()->getGraph("graph.wall.0000");
+    ASSERT_NE(wall, nullptr) << engine.log.all();
+    ASSERT_EQ(wall->getNumNodes(), 3u);
+    const char* said = "Graph <graph.wall.0000> is no closed loop: the game will ignore it.";
+    savedLevel();
+    EXPECT_TRUE(engine.log.contains("Level saved: ")) << engine.log.all();
+    EXPECT_EQ(engine.log.count(said), 1) << engine.log.all();
+
+    // The third node is selected: a right click on the first links it there.
+    IObject* first = *static_cast<IObject**>(wall->getNodes()[0]->getUserData());
+    const glm::vec2 at = pixelOf(first);
+    moveTo(at);
+    call("onMouseClick", point(at.x, at.y, 2));
+    call("onMouseRelease", point(at.x, at.y, 0));
+    ASSERT_EQ(wall->getNodes()[2]->getNumLinks(), 1u);
+    savedLevel();
+    EXPECT_EQ(engine.log.count(said), 1) << engine.log.all();
+    EXPECT_EQ(engine.log.count("Level saved: "), 2);
+}
+
+// A key placed with Insert is named as the game finds keys ("key.NNN", though its file is
+// "gateKey") and links to a gate like any key: it takes the gate's counter.
+TEST_F(EditorTest, AnInsertedKeyIsAKeyAndLinksToAGate)
+{
+    platform::setFileDialogAnswer((engine.folder / "brastel2/objects/Common/key/gateKey.kvo").c_str());
+    moveTo(pixelAt(150, 600));
+    press(&tEditorScriptData::keyInsert);
+    platform::clearFileDialogAnswer();
+    IObject* key = object("key.002");
+    ASSERT_NE(key, nullptr) << engine.log.all();
+    EXPECT_STREQ(key->getObjectName(), "key.002(/Common/key/gateKey)");
+    for (float x : {900.0f, 1000.0f}) {
+        click(pixelOf(object("gate.001")));
+        moveTo(pixelAt(x, 650));
+        press(&tEditorScriptData::keyCtrlD);
+    }
+    IObject* gate = object("gate.003");
+    ASSERT_NE(gate, nullptr) << engine.log.all();
+    click(pixelOf(key));
+    data()->keyControlDown = 1.0f;
+    click(pixelOf(gate));
+    data()->keyControlDown = 0.0f;
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 2);
+    press(&tEditorScriptData::keyL);
+    EXPECT_STREQ(key->getObjectName(), "key.003(/Common/key/gateKey)") << engine.log.all();
+}
+
+// Keys typed and a click made into the editor's window while one of its dialogs is open wait
+// until it closes; then they are dropped: after a cancelled Insert neither the W (move mode), nor
+// the Insert (another dialog), nor the click on the gate acts. Typed with no dialog open, they do.
+TEST_F(EditorTest, KeysAndClicksQueuedWhileADialogIsOpenDoNothingAfterIt)
+{
+    const tPerspectiveWindowData* windowData = engine.perspective->getWindowData();
+    ASSERT_TRUE(windowData && windowData->renderWindowData);
+    platform::tWindow* window = windowData->renderWindowData->hwnd;
+    const glm::vec2 gate = pixelOf(object("gate.001"));
+    auto type = [&](SDL_Scancode key) {
+        sdlEvents::pushKey(window, key, true);
+        sdlEvents::pushKey(window, key, false);
+    };
+    auto clickGate = [&] {
+        sdlEvents::pushMouseMotion(window, int(gate.x), int(gate.y), 0, 0);
+        sdlEvents::pushMouseButton(window, SDL_BUTTON_LEFT, true, int(gate.x), int(gate.y));
+        sdlEvents::pushMouseButton(window, SDL_BUTTON_LEFT, false, int(gate.x), int(gate.y));
+    };
+    // The window has the focus: the input system reads it.
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+    engine.passes(1);
+    platform::setFileDialogCancel();
+    const int dialogs = platform::getLastFileDialogRequest().count;
+    type(SDL_SCANCODE_W);
+    type(SDL_SCANCODE_INSERT);
+    clickGate();
+    press(&tEditorScriptData::keyInsert);
+    // A key typed reaches the script three passes on: the pass's end takes it from the window,
+    // the next reads it, and the script steps before the read.
+    engine.passes(4);
+    EXPECT_EQ(platform::getLastFileDialogRequest().count, dialogs + 1);
+    EXPECT_EQ(data()->state, cEditorScriptNativeStruct::STATE_SELECT);
+    EXPECT_FALSE(engine.log.contains("Move mode")) << engine.log.all();
+    EXPECT_EQ(selection()->getNumSelectedObjects(), 0);
+
+    auto passesUntil = [&](const std::function<bool()>& condition) {
+        for (int pass = 0; pass < 20 && !condition(); ++pass)
+            engine.passes(1);
+        return condition();
+    };
+    clickGate();
+    EXPECT_TRUE(passesUntil([&] { return selection()->getNumSelectedObjects() == 1; })) << "the click selects";
+    type(SDL_SCANCODE_W);
+    EXPECT_TRUE(passesUntil([&] { return data()->state == cEditorScriptNativeStruct::STATE_MOVE; })) << "W: move mode";
+    type(SDL_SCANCODE_INSERT);
+    EXPECT_TRUE(passesUntil([&] { return platform::getLastFileDialogRequest().count == dialogs + 2; }))
+        << "Insert opens the dialog";
+    platform::clearFileDialogAnswer();
+}
+
 // A level path with a blank, given as the README says (in double quotes in the shell, which
 // hands the program "-level=levels/.../my level.kvl" as one argument): the editor opens that
 // level and saves into it.
@@ -1331,5 +1524,89 @@ TEST(EditorHostedGames, NeitherTheFieldNorWhatTheGameMadeIsPicked)
         }
         EXPECT_GT(madeByTheGame, 0) << "the player, at least, is the game's own";
         selection->clear();
+    }
+}
+
+namespace {
+
+// The objects a save writes of the level: each placed instance's name and where it was placed,
+// one line each, sorted.
+std::string placedObjects(cLevel* level)
+{
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; level && i < level->getNumInstances(); ++i) {
+        IObject* object = level->getInstance(i);
+        float placed[16];
+        if (!level->getPlacedFrame(object, placed))
+            continue;
+        char line[400];
+        std::snprintf(line, sizeof(line), "%s at %.2f %.2f %.2f", object->getObjectName(), placed[12], placed[13],
+                      placed[14]);
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+} // namespace
+
+// Every object file of a castle game's objects folder, offered to Insert: what it places is saved
+// with the level and there, where it was placed, when the level is opened again; what saved
+// levels leave out (what the game makes as it plays) is refused at once, with the reason.
+TEST(EditorHostedGames, EveryObjectInsertPlacesIsThereWhenTheSavedLevelIsOpenedAgain)
+{
+    for (const tHostedLevel& hosted : kHostedLevels) {
+        SCOPED_TRACE(hosted.game);
+        cEditorEngine engine(hosted.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        auto* script = dynamic_cast<cEditorScript*>(editor->getEditorScriptComponent()->getScript());
+        auto* level = dynamic_cast<cLevel*>(data->level);
+        ASSERT_TRUE(script && level);
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(engine.folder / (std::string(hosted.game) + "/objects")))
+            if (entry.path().extension() == ".kvo" || entry.path().extension() == ".kvb")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        int inserted = 0, refused = 0;
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].string());
+            engine.log.lines.clear();
+            const uint32_t before = level->getNumInstances();
+            data->mouseX = float(100 + (i * 37) % 1000);
+            data->mouseY = float(100 + (i * 53) % 600);
+            platform::setFileDialogAnswer(files[i].c_str());
+            script->insertKvo(data);
+            // Placed, its script may make more objects of its own (a gate its flags).
+            if (engine.log.contains("Insert object from file: ")) {
+                EXPECT_GT(level->getNumInstances(), before);
+                ++inserted;
+                continue;
+            }
+            ++refused;
+            EXPECT_EQ(level->getNumInstances(), before);
+            EXPECT_TRUE(engine.log.contains("> is not inserted: saved levels leave it out (ini/editor.ini lists it"))
+                << engine.log.all();
+        }
+        platform::clearFileDialogAnswer();
+        EXPECT_GT(inserted, 0);
+        EXPECT_GT(refused, 0);
+        const std::string placed = placedObjects(level);
+        engine.log.lines.clear();
+        script->saveLevel(data);
+        ASSERT_TRUE(engine.log.contains("Level saved: ")) << engine.log.all();
+
+        editor->reopenLevel(hosted.level);
+        cEditor::pauseGame();
+        data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        EXPECT_EQ(placedObjects(dynamic_cast<cLevel*>(data->level)), placed);
     }
 }

@@ -156,6 +156,9 @@ public:
     void freezeObjects(tEditorScriptData* stmp);
     void resetFrozenObjects(tEditorScriptData* stmp);
     void saveLevel(tEditorScriptData* stmp);
+    // Says of each wall, water and swamp graph that is no closed loop that the game will ignore
+    // it: saved, it would be found out only when the level is played.
+    static void tellOpenTerrainGraphs(tEditorScriptData* stmp);
     void saveLevelAs(tEditorScriptData* stmp);
     void newLevelFromTga(tEditorScriptData* stmp);
     void loadEditorIni(tEditorScriptData* stmp);

@@ -9,7 +9,10 @@
 #include "engine/base/cActionQueue.h"
 #include "engine/base/cByteReader.h"
 #include "engine/base/cConfigReader.h"
+#include "engine/base/cGraph.h"
+#include "engine/base/cLevel.h"
 #include "engine/base/cSelectionList.h"
+#include "engine/game/common/castleTerrain.h"
 #include "engine/kernel/IFile.h"
 #include "engine/kernel/IFileManager.h"
 #include "engine/kernel/ILog.h"
@@ -17,6 +20,7 @@
 #include "engine/kernel/cWin32FileDialog.h"
 #include "engine/kernel/cWin32Global.h"
 #include "engine/kernel/kernelHelpers.h"
+#include "platform/dialog/platformDialog.h"
 #include "platform/files/platformFiles.h"
 
 #include <cerrno>
@@ -25,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -118,6 +123,27 @@ struct tLinkablePair {
 };
 const tLinkablePair kLinkablePairs[] = {{"gate", "key"}, {"graph.path", "patrol"}};
 
+// Objects the games find by a name their file does not give: a gate looks its key up as
+// "key.NNN", and the key's file is "gateKey". Named after the file, an inserted key would be no
+// key to the game, nor to L.
+struct tInsertedName {
+    const char* object;   // the object file, relative to the objects folder, without extension
+    const char* name;
+};
+const tInsertedName kInsertedNames[] = {{"/Common/key/gateKey", "key"}};
+
+// Whether saved levels leave out the objects of that file: the text is what follows the '(' of
+// an object's name ("/game/powerup)"), matched against the starts "ini/editor.ini" lists.
+bool isLeftOutOfSaves(const tEditorScriptData* stmp, const char* fileInBrackets)
+{
+    if (!stmp->objectNamesNotToSave || !fileInBrackets)
+        return false;
+    for (char** prefix = stmp->objectNamesNotToSave; *prefix; ++prefix)
+        if ((*prefix)[0] && std::strncmp(fileInBrackets, *prefix, std::strlen(*prefix)) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 glm::vec4 cEditorScript::placingPoint(tEditorScriptData* stmp)
@@ -147,12 +173,26 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
                     path.c_str(), objects.c_str());
         return;
     }
+    // Placed, it would play in the play test and then be missing from the saved level.
+    const std::string object = cLevel::templateNameOfFile(name.c_str());
+    if (isLeftOutOfSaves(stmp, (object + ")").c_str())) {
+        LOG_WRN(APPLICATION,
+                "<%s> is not inserted: saved levels leave it out (ini/editor.ini lists it: the game makes it as it "
+                "plays, or it is the editor's own).",
+                path.c_str());
+        return;
+    }
+    char instanceName[128] = "";
+    auto* levelObject = dynamic_cast<cLevel*>(stmp->level);
+    for (const tInsertedName& named : kInsertedNames)
+        if (levelObject && strcasecmp(object.c_str(), named.object) == 0)
+            levelObject->getNextUniqueInstanceName(named.name, instanceName);
     IAction* action = newAction();
     if (!action)
         return;
     pushAction(action);
     // The name relative to the objects folder, with its leading '/'.
-    action->insertObject(stmp->level, name.c_str(), nullptr, placingPoint(stmp));
+    action->insertObject(stmp->level, name.c_str(), instanceName[0] ? instanceName : nullptr, placingPoint(stmp));
     LOG_DBG(APPLICATION, 0, "Insert object from file: %s", path.c_str());
 }
 
@@ -162,12 +202,7 @@ static bool madeByTheGame(const tEditorScriptData* stmp, IObject* object)
 {
     const char* name = object ? object->getObjectName() : nullptr;
     const char* bracket = name ? std::strchr(name, '(') : nullptr;
-    if (!bracket || std::strstr(name, ".graph.") || !stmp->objectNamesNotToSave)
-        return false;
-    for (char** prefix = stmp->objectNamesNotToSave; *prefix; ++prefix)
-        if ((*prefix)[0] && std::strncmp(bracket + 1, *prefix, std::strlen(*prefix)) == 0)
-            return true;
-    return false;
+    return bracket && !std::strstr(name, ".graph.") && isLeftOutOfSaves(stmp, bracket + 1);
 }
 
 void cEditorScript::deleteKvo(tEditorScriptData* stmp)
@@ -307,6 +342,7 @@ void cEditorScript::saveLevel(tEditorScriptData* stmp)
     LOG_DBG(APPLICATION, 0, "Saving level file to: %s", stmp->levelFileName);
     if (!stmp->level)
         return;
+    tellOpenTerrainGraphs(stmp);
     // A save that fails writes nothing: the window's title says so until a save succeeds.
     if (stmp->level->saveToKvl(stmp->levelFileName, stmp->objectNamesNotToSave)) {
         LOG_MSG(APPLICATION, "Level saved: %s", stmp->levelFileName);
@@ -316,6 +352,23 @@ void cEditorScript::saveLevel(tEditorScriptData* stmp)
     LOG_ERR(APPLICATION, "Level not saved: %s", stmp->levelFileName);
     const std::string status = std::string("NOT SAVED: ") + stmp->levelFileName;
     showStatus(status.c_str());
+}
+
+void cEditorScript::tellOpenTerrainGraphs(tEditorScriptData* stmp)
+{
+    auto* level = dynamic_cast<cLevel*>(stmp->level);
+    std::vector<glm::vec4> polygon;
+    for (uint32_t g = 0; level && g < level->getNumGraphs(); ++g) {
+        cGraph* graph = level->getGraphAt(g);
+        eTerrainGraph kind = eTerrainGraph::NONE;
+        if (!graph || graph->getNumNodes() == 0 || readTerrainGraph(level, g, eBadGraphLog::QUIET, kind, polygon) ||
+            kind == eTerrainGraph::NONE)
+            continue;
+        LOG_WRN(APPLICATION,
+                "Graph <%s> is no closed loop: the game will ignore it. Link its nodes one after another and the "
+                "last back to the first.",
+                level->getGraphName(g));
+    }
 }
 
 void cEditorScript::showStatus(const char* status)
@@ -330,14 +383,32 @@ void cEditorScript::showStatus(const char* status)
 void cEditorScript::saveLevelAs(tEditorScriptData* stmp)
 {
     static const char filter[] = "Kovrane Level File (*.kvl)\0*.kvl\0";
-    const std::string path =
-        askForFile(filter, "levels", "Save Kovrane Level File As", cWin32FileDialog::MODE_SAVE);
+    static const char title[] = "Save Kovrane Level File As";
+    const std::string path = askForFile(filter, "levels", title, cWin32FileDialog::MODE_SAVE);
     if (path.empty())
         return;
-    // Files open relative to the data folder: a level inside its "levels" folder is kept by
-    // that relative name, so that the save lands where the dialog pointed.
-    const size_t levels = path.find("/levels/");
-    const std::string name = levels != std::string::npos ? path.substr(levels + 1) : path;
+    // The dialog adds ".kvl" to a name without extension; a name of another kind is a file of
+    // another kind (a game's object, say), which the level would replace.
+    if (path.size() < 4 || strcasecmp(path.c_str() + path.size() - 4, ".kvl") != 0) {
+        LOG_WRN(APPLICATION, "Not saved: <%s> is no level file's name (a level is saved as a .kvl file).", path.c_str());
+        return;
+    }
+    if (platform::fileExists(path.c_str())) {
+        const std::string question = path + " exists already.\nReplace it with this level?";
+        unsigned error = 0;
+        if (!platform::askYesNo(title, question.c_str(), &error)) {
+            if (error)
+                LOG_WRN(APPLICATION, "Not saved: <%s> exists, and no dialog could ask whether to replace it.",
+                        path.c_str());
+            else
+                LOG_MSG(APPLICATION, "Not saved: <%s> is kept as it is.", path.c_str());
+            return;
+        }
+    }
+    // Files open relative to the data folder: a level inside it is kept by its name there, one
+    // elsewhere by its whole path.
+    const std::string inside = nameInsideFolder(path, cEditor::dataFolderOnDisk());
+    const std::string name = inside.empty() ? platform::mapPath(path.c_str()) : inside.substr(1);
     std::snprintf(stmp->levelFileName, sizeof(stmp->levelFileName), "%s", name.c_str());
     saveLevel(stmp);
 }

@@ -75,6 +75,8 @@ bool readTerrainGraph(cLevel* level, uint32_t g, eBadGraphLog log, eTerrainGraph
     }
     if (closed && polygon.size() == nNodes)
         return true;
+    if (log == eBadGraphLog::QUIET)
+        return false;
     if (log == eBadGraphLog::NAME_EVERY_GRAPH || kind == eTerrainGraph::SWAMP)
         LOG_WRN(GAME, "Graph <%s> is not valid. Graph has been ignored.", name);
     else

@@ -17,6 +17,7 @@ enum class eTerrainGraph { NONE, WALL, WATER, SWAMP };
 enum class eBadGraphLog {
     NAME_SWAMPS_ONLY, // by name for swamps, without it for walls and waters
     NAME_EVERY_GRAPH,
+    QUIET, // not at all: the caller says what it means
 };
 
 void appendPolygon(glm::vec4**& points, uint32_t*& counts, uint32_t& n, const std::vector<glm::vec4>& polygon);
