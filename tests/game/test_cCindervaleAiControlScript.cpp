@@ -3,6 +3,8 @@
 
 #include "cindervaleCarTestSupport.h"
 
+#include "support/childProcess.h"
+
 #include "engine/base/IPhysics.h"
 #include "engine/base/cGraph.h"
 #include "engine/game/cindervale/cCindervaleAiControlScript.h"
@@ -134,6 +136,32 @@ TEST_F(CindervaleAiControlScript, OnALongStraightTheSmoothedSteeringReachesZeroW
     }
     EXPECT_EQ(ai.steeringWheel, 0.0f);
     EXPECT_EQ(ai.aiSteeringWheel, 0.0f);
+}
+
+// A frame of seconds (a busy machine's) leaves nothing of the last steering, and the power of two
+// that tells how much is left is not too small for a float: the crash report traps the underflow
+// (an exact tiny result too, which raises no flag), and the guest of a LAN race ended on its
+// summary screen so.
+TEST_F(CindervaleAiControlScript, ALongFrameTakesTheNewSteerWholeWithoutUnderflow)
+{
+    physics.rule = walls(11.0f, 6.0f);
+    // The new steer: a 60th of a second from 0 goes half way to it.
+    tAi halfWay = ai;
+    cCindervaleAiControlScript().step(halfWay, &physics, 1.0f / 60.0f);
+    const float steer = 2.0f * halfWay.steeringWheel;
+    ASSERT_LT(steer, -0.5f);
+    for (float dt : {2.2f, 2.45f, 5.0f, 90.0f}) {
+        tAi copy = ai;
+        copy.steeringWheel = 0.5f;
+        const tChildResult trapped = runInChild([&] {
+            feenableexcept(FE_UNDERFLOW);
+            cCindervaleAiControlScript().step(copy, &physics, dt);
+            fedisableexcept(FE_UNDERFLOW);
+        });
+        EXPECT_TRUE(trapped.exitedWith(0)) << dt << " s: the step trapped an underflow";
+        cCindervaleAiControlScript().step(copy, &physics, dt);
+        EXPECT_FLOAT_EQ(copy.steeringWheel, steer) << dt << " s";
+    }
 }
 
 // The wheel turns by time, not by frame: a fifth of a second of steering towards a wall on the

@@ -38,6 +38,10 @@ constexpr int32_t NITRO_SCORE_FLOOR = 3000;
 // the same time at any frame rate: a wheel halved per frame would turn six times as fast at 60
 // frames a second as at 10, and the car would take another line.
 constexpr float STEER_HALVING_SECONDS = 1.0f / 60.0f;
+// After this many halvings nothing of the old steer is left that the wheel would keep (it keeps
+// none below LEAST_STEERING): a longer frame (seconds, on a busy machine) takes the new steer
+// whole, where the power of two would underflow and trap under the crash report.
+constexpr float MOST_STEER_HALVINGS = 64.0f;
 
 float clamp01(float value)
 {
@@ -249,7 +253,8 @@ void cCindervaleAiControlScript::drive(cCindervaleAiControlScript::tStruct& ai, 
     if (ai.drivingStyle == 1)
         startNitro(ai);
 
-    const float keep = dt > 0.0f ? std::exp2(-dt / STEER_HALVING_SECONDS) : 1.0f;
+    const float halvings = dt / STEER_HALVING_SECONDS;
+    const float keep = !(halvings > 0.0f) ? 1.0f : halvings >= MOST_STEER_HALVINGS ? 0.0f : std::exp2(-halvings);
     steer = ai.steeringWheel * keep + steer * (1.0f - keep);
     if (std::fabs(steer) < LEAST_STEERING)
         steer = 0.0f;
