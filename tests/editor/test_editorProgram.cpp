@@ -73,12 +73,12 @@ int changedAround(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, in
 }
 
 // The window's picture once it holds the condition, captured every 100 ms; the last capture
-// when it does not within a minute (or when the program ends).
+// when it does not within the wait (or when the program ends).
 cXvfbDisplay::tShot waitForShot(cXvfbDisplay& display, Window window, cRunningProgram& program,
                                 const std::function<bool(const cXvfbDisplay::tShot&)>& condition)
 {
     cXvfbDisplay::tShot shot;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < WAIT_SECONDS * 10; ++i) {
         shot = display.capture(window);
         if ((shot.width > 0 && condition(shot)) || program.poll())
             return shot;
@@ -87,16 +87,16 @@ cXvfbDisplay::tShot waitForShot(cXvfbDisplay& display, Window window, cRunningPr
     return shot;
 }
 
-// The picture once two captures in a row are the same: the editor has drawn its level and
-// stands still (the game is stopped while editing).
-cXvfbDisplay::tShot waitForStill(cXvfbDisplay& display, Window window, cRunningProgram& program)
+// The picture of a frame the program began after the call: what came before (the level opened, a
+// click, a key the log says was taken) is drawn in it. A picture that looks the same twice says
+// nothing: a busy machine may draw nothing for seconds in the middle of a change, and a window
+// that grew shows black where no frame has been drawn into it yet. Fails the test when no frame
+// comes within the wait.
+cXvfbDisplay::tShot drawnFromNow(cXvfbDisplay& display, Window window)
 {
-    cXvfbDisplay::tShot last;
-    return waitForShot(display, window, program, [&](const cXvfbDisplay::tShot& shot) {
-        const bool still = last.width == shot.width && last.height == shot.height && last.pixels == shot.pixels;
-        last = shot;
-        return still;
-    });
+    EXPECT_TRUE(display.settle(2, std::chrono::seconds(WAIT_SECONDS)))
+        << "no frame drawn within " << WAIT_SECONDS << " s";
+    return display.capture(window);
 }
 
 // A copy of the game's content in the folder, with the built program started as the editor.
@@ -158,9 +158,13 @@ struct tEditorRun {
         : folder(copyGameWithEditor(folder, source, binary, game)),
           program(this->folder, display.name, {std::string("-game=") + game, "-level=\"" + level + "\""})
     {
+        // "Stop": the level is open and the game stopped for editing.
         started = waitFor([&] { return program.poll() || program.count("\nStop") > 0; }) && program.exitCode == -2 &&
                   waitFor([&] { return (window = display.findWindow("Kovrane Editor")) != 0 || program.poll(); }) &&
                   window != 0;
+        // The frames the program draws from now on show the level opened.
+        if (started)
+            display.watchFrames(window);
     }
     // Closes the window as the window's close button does; true when the program then ends.
     bool close(cXvfbDisplay& display)
@@ -208,7 +212,7 @@ TEST_F(EditorProgram, ShowsTheLevelWithTheSelectedObjectAndItsPointer)
     cTempFolder folder;
     tEditorRun editor(display, folder, source, binary, "brastel2", "levels/green/02/green_level_02.kvl");
     ASSERT_TRUE(editor.started) << editor.program.text;
-    const cXvfbDisplay::tShot before = waitForStill(display, editor.window, editor.program);
+    const cXvfbDisplay::tShot before = drawnFromNow(display, editor.window);
     EXPECT_EQ(before.width, 1280);
     EXPECT_EQ(before.height, 800);
 
@@ -257,10 +261,11 @@ TEST_F(EditorProgram, TheFirstCastleGameKeepsItsAspectInTheWindow)
     cTempFolder folder;
     tEditorRun editor(display, folder, source, binary, "brastel", "levels/level03_1.kvl");
     ASSERT_TRUE(editor.started) << editor.program.text;
-    // Once the level shows (the window is black before its first frame), and stands still.
+    // Once the level shows (the window is black before its first frame), a frame drawn after it:
+    // a window that grew to its size shows black beside what a frame drew before.
     waitForShot(display, editor.window, editor.program,
                 [](const cXvfbDisplay::tShot& shot) { return (shot.at(640, 400) & 0xFFFFFF) != 0; });
-    const cXvfbDisplay::tShot shot = waitForStill(display, editor.window, editor.program);
+    const cXvfbDisplay::tShot shot = drawnFromNow(display, editor.window);
     writeBmp(std::string(binary) + "/editor-brastel-screenshot.bmp", shot);
     ASSERT_EQ(shot.width, 1280);
     ASSERT_EQ(shot.height, 800);
@@ -376,19 +381,21 @@ TEST_F(EditorProgram, ACopiedKeyLinkedToACopiedGateOpensThatGateInThePlayTest)
     ASSERT_TRUE(editor.started) << editor.program.text;
     cRunningProgram& program = editor.program;
     const Window window = editor.window;
-    waitForStill(display, window, program);
-    // A click is taken once the picture shows it (a selection tinted, or untinted) and stands still.
+    drawnFromNow(display, window);
+    // A click is taken once the picture shows it (a selection tinted, or untinted); the next
+    // frame shows all it did.
     auto clickAndWait = [&](int x, int y) {
         const cXvfbDisplay::tShot before = display.capture(window);
         display.click(window, x, y);
         waitForShot(display, window, program, [&](const auto& shot) { return changedAround(before, shot, x, y, 12) > 20; });
-        return waitForStill(display, window, program);
+        return drawnFromNow(display, window);
     };
+    // Keys are taken once the log says so; the next frame shows what they did.
     auto afterKeys = [&](std::initializer_list<KeySym> keys, const char* line) {
         const int before = program.count(line);
         pressKeys(window, keys);
         const bool logged = waitFor([&] { return program.poll() || program.count(line) > before; });
-        waitForStill(display, window, program);
+        drawnFromNow(display, window);
         return logged;
     };
     auto copyTo = [&](int fromX, int fromY, int toX, int toY) {

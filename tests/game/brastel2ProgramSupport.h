@@ -29,6 +29,17 @@ inline bool bluish(uint32_t pixel)
     const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
     return b > r + 15 && b > g + 10;
 }
+// The cover around the window point: the field's balls (about 20 pixels across) roam it and may
+// stand on the point itself, but leave most of the square around it bluish. A captured part
+// shows none of it.
+inline bool coveredAround(const cXvfbDisplay::tShot& shot, int x, int y)
+{
+    int n = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx)
+            n += bluish(shot.at(x + dx, y + dy)) ? 1 : 0;
+    return n * 10 > 41 * 41 * 6;
+}
 } // namespace brastel2program
 
 // The game on a display of its own for one test: the display, the prepared folder (the root of

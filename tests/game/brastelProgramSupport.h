@@ -149,7 +149,7 @@ struct tBrastelRun {
     }
 
     // Waits until the picture of the whole window passes the test.
-    template <class F> bool shows(F test, int seconds = 60)
+    template <class F> bool shows(F test, int seconds = WAIT_SECONDS)
     {
         return waitFor(
             [&] {
@@ -163,7 +163,7 @@ struct tBrastelRun {
     void press(KeySym key) { display.press(window, {key}); }
 
     // Holds the key down until the picture passes the test (or the time is up), then lets it go.
-    template <class F> bool hold(KeySym key, F until, int seconds = 60)
+    template <class F> bool hold(KeySym key, F until, int seconds = WAIT_SECONDS)
     {
         display.sendKey(window, key, true);
         const bool reached = shows(until, seconds);

@@ -82,7 +82,7 @@ public:
         return start(readyLine, argument ? std::vector<std::string>{argument} : std::vector<std::string>{}, title);
     }
     // The same with the arguments given, waiting up to that many seconds for each.
-    bool start(const char* readyLine, std::vector<std::string> arguments, const char* title, int seconds = 60)
+    bool start(const char* readyLine, std::vector<std::string> arguments, const char* title, int seconds = WAIT_SECONDS)
     {
         launch(std::move(arguments));
         return started(readyLine, title, seconds);
@@ -93,7 +93,7 @@ public:
     {
         program = std::make_unique<cRunningProgram>(folder.path, display.name, std::move(arguments), launcher);
     }
-    bool started(const char* readyLine, const char* title, int seconds = 60)
+    bool started(const char* readyLine, const char* title, int seconds = WAIT_SECONDS)
     {
         if (!waitFor([&] { return program->poll() || program->count(readyLine) > 0; }, seconds) || program->exitCode != -2)
             return false;
@@ -110,13 +110,13 @@ public:
     // slow frame of a busy machine would miss a short press; the display does not repeat the held
     // key. The release lasts two frames the program drew (at most 0.7 s), so that the next press
     // is a new one.
-    bool pressUntil(KeySym key, const std::string& line, int seconds = 60)
+    bool pressUntil(KeySym key, const std::string& line, int seconds = WAIT_SECONDS)
     {
         const int before = program->count(line);
         return holdUntil(key, [&] { return program->count(line) > before; }, seconds);
     }
     // The same, held until the condition holds (a picture that shows the key's effect).
-    template <class F> bool holdUntil(KeySym key, F condition, int seconds = 60)
+    template <class F> bool holdUntil(KeySym key, F condition, int seconds = WAIT_SECONDS)
     {
         XAutoRepeatOff(display.display);
         display.sendKey(window, key, true);

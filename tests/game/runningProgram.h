@@ -120,10 +120,13 @@ public:
     std::string text;
 };
 
-// Waits for the condition, checking every 50 ms, for at most a minute (or that many seconds):
-// the software renderer of a loaded machine may take long, but a program that hangs must not
-// hang the test.
-template <class F> inline bool waitFor(F condition, int seconds = 60)
+// How long a test waits for one thing the program is to say or show: the software renderer of a
+// loaded machine may take seconds a frame, and far longer for the first frames of a level, but a
+// program that hangs must not hang the test.
+constexpr int WAIT_SECONDS = 180;
+
+// Waits for the condition, checking every 50 ms, for at most WAIT_SECONDS (or that many).
+template <class F> inline bool waitFor(F condition, int seconds = WAIT_SECONDS)
 {
     for (int i = 0; i < seconds * 20; ++i) {
         if (condition())

@@ -14,6 +14,7 @@
 namespace brastel2DragProgramTests {
 
 using brastel2program::bluish;
+using brastel2program::coveredAround;
 using brastel2program::green;
 
 constexpr char READY_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
@@ -61,7 +62,7 @@ TEST(Brastel2DragProgram, AQuickDragDrawsTheLineAlongItsWholePath)
     });
     run.keep(shot, "quick-drag");
     ASSERT_TRUE(captured) << run.program->text;
-    EXPECT_TRUE(bluish(shot.at(RIGHT_X, FIELD_Y)));
+    EXPECT_TRUE(coveredAround(shot, RIGHT_X, FIELD_Y));
     // The points ("+" and four figures) fly off from where the line closed, right of it on the
     // cover, in gold (they last 1.4 s and go no further than 160 pixels).
     const auto gold = [](uint32_t p) {

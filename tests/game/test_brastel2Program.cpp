@@ -22,6 +22,7 @@
 namespace brastel2ProgramTests {
 
 using brastel2program::bluish;
+using brastel2program::coveredAround;
 using brastel2program::green;
 
 constexpr char READY_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
@@ -116,7 +117,7 @@ TEST(Brastel2Program, WalksALineAcrossTheFirstCastleAndEndsCleanly)
     });
     display.sendKey(window, XK_Up, false);
     ASSERT_TRUE(captured) << program.text;
-    EXPECT_TRUE(bluish(shot.at(RIGHT_X, FIELD_Y)));
+    EXPECT_TRUE(coveredAround(shot, RIGHT_X, FIELD_Y));
 
     // Alt+F4 closes the window and ends the program.
     ASSERT_TRUE(run.closeWithAltF4()) << program.text;
@@ -330,10 +331,10 @@ TEST(Brastel2Program, APlayerWalledInByItsOwnLineWalksOutTheWayItCame)
         ASSERT_TRUE(holdFor(key, 40, 5));
     run.keep(shot, "walked-out");
     EXPECT_EQ(linePixels(shot, 480, 100, right + 20, top + 20), 0) << "a line is left";
-    EXPECT_TRUE(bluish(shot.at(LEFT_X, FIELD_Y)) && bluish(shot.at(RIGHT_X, FIELD_Y))) << "a capture happened";
+    EXPECT_TRUE(coveredAround(shot, LEFT_X, FIELD_Y) && coveredAround(shot, RIGHT_X, FIELD_Y)) << "a capture happened";
     // Free again: up across the field captures the left part.
     ASSERT_TRUE(holdUntil("walked-out-captured", XK_Up, [](auto& s) { return green(s.at(LEFT_X, FIELD_Y)); })) << program.text;
-    EXPECT_TRUE(bluish(shot.at(RIGHT_X, FIELD_Y)));
+    EXPECT_TRUE(coveredAround(shot, RIGHT_X, FIELD_Y));
 
     ASSERT_TRUE(run.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;

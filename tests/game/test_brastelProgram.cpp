@@ -163,9 +163,10 @@ TEST(BrastelProgram, TheOptionsPageIsLeftByEscapeBackAndReturn)
                    (countIn(shot, 390, 200, 410, 215, button) > 250) == options;
         });
     };
+    // Held over frames the program drew, and let go over two more: the next key is a new press.
     auto press = [&](KeySym key) {
         display.press(window, {key});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display.settle(2, std::chrono::seconds(60));
     };
     const int optionsY = HEIGHT - 400, backY = HEIGHT - 210;
 
@@ -273,9 +274,14 @@ TEST(BrastelProgram, TheClockStandsWhileTheMonstersAreDescribed)
         return digits;
     };
     const std::vector<uint32_t> shown = clock(run.shot);
-    // Watched for three seconds: a running clock would turn a second on within them.
+    // Watched for three seconds and over ten frames the program drew in them: a running clock
+    // would turn a second on within them (a busy machine may draw none for seconds).
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    run.display.drewSince();
+    for (int frames = 0; frames < 10 || std::chrono::steady_clock::now() - start < std::chrono::seconds(3);) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120))
+            << "the program drew " << frames << " frames in two minutes";
+        frames += run.display.drewSince() ? 1 : 0;
         const cXvfbDisplay::tShot now = run.display.capture(run.window);
         ASSERT_EQ(now.width, WIDTH);
         ASSERT_EQ(clock(now), shown) << "the clock ran under the description";

@@ -205,9 +205,10 @@ public:
         keep(what);
         return seen;
     }
+    // Three frames on: a busy machine may take seconds a frame.
     void look()
     {
-        run.display.settle(3, std::chrono::milliseconds(600));
+        run.display.settle(3, std::chrono::seconds(60));
         picture = run.display.capture(run.window);
     }
     void keep(const std::string& what) const

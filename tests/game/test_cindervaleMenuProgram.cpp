@@ -109,11 +109,11 @@ public:
             return n >= atLeast;
         });
     }
-    // The window's picture three frames on (the page the last key led to drawn), kept as
-    // <name>.png; the number of distinct colours in it.
+    // The window's picture three frames on (the page the last key led to drawn; a busy machine
+    // may take seconds a frame), kept as <name>.png; the number of distinct colours in it.
     size_t shot(const std::string& name)
     {
-        run.display.settle(3, std::chrono::milliseconds(600));
+        run.display.settle(3, std::chrono::seconds(60));
         const cXvfbDisplay::tShot picture = run.display.capture(run.window);
         const char* folder = std::getenv("KV_SHOT_DIR");
         writePngFile((folder ? std::string(folder) : run.folder.path) + "/menu_" + name + ".png", picture.width,

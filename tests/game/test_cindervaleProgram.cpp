@@ -84,9 +84,10 @@ TEST(CindervaleProgram, TheSampleRaceDrawsItsFinalPictureAndEscapeEndsTheProgram
         << (shot.width > 0 ? glyphPixels(shot) : 0);
     keepShot(shot, "cindervale", "race");
 
-    // The player's keys reach the race: Up held keeps the program running and drawing.
+    // The player's keys reach the race: Up held keeps the program running and drawing, for two
+    // seconds and twenty frames (a busy machine's race goes at its frames' pace).
     ASSERT_TRUE(run.display.sendKey(run.window, XK_Up, true));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(run.display.waitFrames(20, std::chrono::seconds(2))) << "no frames drawn with Up held";
     run.display.sendKey(run.window, XK_Up, false);
     EXPECT_FALSE(program.poll()) << program.text;
     shot = run.display.capture(run.window);
@@ -204,14 +205,16 @@ TEST(CindervaleProgram, TheChaseViewShowsTheCountdownAndFollowsTheCarAsItDrivesA
     const cXvfbDisplay::tShot standing = shot;
     keepShot(standing, "cindervale", "car_on_road");
 
-    // A busy machine draws few frames a second and the race's time goes at its frames' pace: a
-    // key is held until the view has changed, not for a fixed time.
+    // A busy machine draws few frames a second and the race's time goes at its frames' pace (a
+    // tenth of a second at most a frame): a key is held until the view has changed, not for a
+    // fixed time.
     const auto holdUntilTheViewChanges = [&](KeySym key, const cXvfbDisplay::tShot& from, cXvfbDisplay::tShot& now,
                                              bool release) {
         if (!run.display.sendKey(run.window, key, true))
             return false;
-        // At least as long as a quick machine needs for a clear change.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // At least as long as a quick machine needs for a clear change, and as much of the race's
+        // time on a slow one.
+        run.display.waitFrames(15, std::chrono::milliseconds(1500));
         waitFor([&] {
             now = run.display.capture(run.window);
             return changedShare(from, now) > 0.1 || program.poll();

@@ -104,7 +104,8 @@ protected:
         }, seconds);
     }
     // Waits until a picture of the window passes the check; keeps the last one as <name>.png.
-    bool showsAs(const std::string& name, const std::function<bool(const cXvfbDisplay::tShot&)>& check, int seconds = 60)
+    bool showsAs(const std::string& name, const std::function<bool(const cXvfbDisplay::tShot&)>& check,
+                 int seconds = WAIT_SECONDS)
     {
         const bool seen = waitFor([&] {
             last = run.display.capture(run.window);

@@ -7,7 +7,7 @@
 
 #include "programOnDisplay.h"
 
-#include <unistd.h>
+#include <chrono>
 
 namespace menuDemoProgramTests {
 
@@ -35,17 +35,14 @@ int pixelsLike(const cXvfbDisplay::tShot& shot, uint32_t colour, int top, int bo
     return n;
 }
 
-// A key pressed long enough for the program's frames to see it, then released as long: the
-// program reads the keyboard once a frame, and a key let go and pressed again between two
-// frames would look held.
+// A key held over two frames the program drew, then released: the program reads the keyboard
+// once a frame, and a busy machine's frame may take longer than a short press. False when the
+// program draws no two frames within a minute.
 bool tap(cXvfbDisplay& display, Window window, KeySym key)
 {
-    if (!display.sendKey(window, key, true))
-        return false;
-    usleep(200 * 1000);
-    const bool released = display.sendKey(window, key, false);
-    usleep(200 * 1000);
-    return released;
+    const bool pressed = display.sendKey(window, key, true) && display.settle(2, std::chrono::seconds(60));
+    display.sendKey(window, key, false);
+    return pressed;
 }
 
 // Also with the crash report, which unmasks the floating-point exceptions for the engine's code.

@@ -243,20 +243,27 @@ public:
     }
 
     // Moves the pointer to a point of the window and clicks the left button there, through the
-    // XTest extension as a mouse would (which takes 0.4 seconds, or the two waits given: before
-    // the press and while held); false when the extension cannot be reached.
+    // XTest extension as a mouse would: the pointer rests there and the button stays down each at
+    // least the time given and until the program has drawn two frames (at most 3 s): the program
+    // reads the buttons once a frame, and a busy program's frame may take longer than a quick
+    // click. False when the extension cannot be reached.
     bool click(Window window, int x, int y, int settleMs = 200, int holdMs = 200)
     {
         if (!display || !loadXTest() || !fakeButton)
             return false;
+        if (watched != window)
+            watchFrames(window);
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
         XSync(display, False);
-        // The program reads the buttons once a frame: the button stays down for a few of them.
-        usleep(settleMs * 1000);
+        const auto rested = std::chrono::steady_clock::now();
+        settle(2, std::chrono::seconds(3));
+        std::this_thread::sleep_until(rested + std::chrono::milliseconds(settleMs));
         fakeButton(display, 1, True, CurrentTime);
         XSync(display, False);
-        usleep(holdMs * 1000);
+        const auto pressed = std::chrono::steady_clock::now();
+        settle(2, std::chrono::seconds(3));
+        std::this_thread::sleep_until(pressed + std::chrono::milliseconds(holdMs));
         fakeButton(display, 1, False, CurrentTime);
         XSync(display, False);
         return true;
