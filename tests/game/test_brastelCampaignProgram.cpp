@@ -9,6 +9,7 @@
 
 #include "brastelProgramSupport.h"
 
+#include <chrono>
 #include <string>
 
 namespace brastelCampaignProgramTests {
@@ -31,13 +32,16 @@ TEST(BrastelCampaignProgram, TheLastTerritoriesAreWonByPlayAndEndInTheFinalWin)
     ASSERT_NE(run.window, 0u) << run.program->text;
     cRunningProgram& program = *run.program;
 
-    // Return on the open dialog until it is gone and stays gone for a second: a key that comes
-    // while the dialog is still being set up does not reach it.
+    // Return on the open dialog until it is gone and stays gone: a key that comes while the
+    // dialog is still being set up does not reach it.
     const auto closeDialog = [&] {
         for (int tries = 0; tries < 10; ++tries) {
             run.press(XK_Return);
+            // Gone over a second and ten frames the program drew: a dialog being set up may not
+            // show in a frame or two.
             if (run.shows([](const cXvfbDisplay::tShot& s) { return !dialog(s); }, 5) &&
-                !run.shows(dialog, 1))
+                run.display.holdsOver(run.window, 10, std::chrono::seconds(1),
+                                      [](const cXvfbDisplay::tShot& s) { return !dialog(s); }))
                 return true;
         }
         return false;

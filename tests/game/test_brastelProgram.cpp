@@ -276,17 +276,9 @@ TEST(BrastelProgram, TheClockStandsWhileTheMonstersAreDescribed)
     const std::vector<uint32_t> shown = clock(run.shot);
     // Watched for three seconds and over ten frames the program drew in them: a running clock
     // would turn a second on within them (a busy machine may draw none for seconds).
-    const auto start = std::chrono::steady_clock::now();
-    run.display.drewSince();
-    for (int frames = 0; frames < 10 || std::chrono::steady_clock::now() - start < std::chrono::seconds(3);) {
-        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120))
-            << "the program drew " << frames << " frames in two minutes";
-        frames += run.display.drewSince() ? 1 : 0;
-        const cXvfbDisplay::tShot now = run.display.capture(run.window);
-        ASSERT_EQ(now.width, WIDTH);
-        ASSERT_EQ(clock(now), shown) << "the clock ran under the description";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    ASSERT_TRUE(run.display.holdsOver(run.window, 10, std::chrono::seconds(3), [&](const cXvfbDisplay::tShot& s) {
+        return s.width == WIDTH && clock(s) == shown;
+    })) << "the clock ran under the description, or ten frames did not come in three minutes";
     // Return closes the tower's description and then the green dragon's, which follows once it
     // shows; the clock then runs.
     const cXvfbDisplay::tShot towers = run.shot;

@@ -358,6 +358,25 @@ public:
         return true;
     }
 
+    // Whether every picture of the window passes the test while the program draws that many
+    // frames and at least that long passes: what must not show (a clock that runs, a dialog that
+    // comes back) over the program's own time, which a busy machine's frames stretch. False at
+    // the first picture that fails it, or when the frames do not come within the limit.
+    template <class F>
+    bool holdsOver(Window window, int frames, std::chrono::milliseconds atLeast, F test,
+                   std::chrono::seconds limit = std::chrono::seconds(180))
+    {
+        const auto start = std::chrono::steady_clock::now();
+        drewSince();
+        for (int drawn = 0; drawn < frames || std::chrono::steady_clock::now() - start < atLeast;) {
+            if (std::chrono::steady_clock::now() - start > limit || !test(capture(window)))
+                return false;
+            usleep(50 * 1000);
+            drawn += drewSince() ? 1 : 0;
+        }
+        return true;
+    }
+
     // Waits until the program has drawn that many frames after the call, for at most that long
     // (a program that draws nothing while its window is inactive, or a window not watched, takes
     // the whole time); true when the frames came. What was drawn before the call does not count:
