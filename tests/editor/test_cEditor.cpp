@@ -932,6 +932,67 @@ TEST_F(EditorTest, ALevelSavedOutsideTheGamesFolderKeepsItsGraphsBesideIt)
     loader->removeLevel(loaded);
 }
 
+// Ctrl+O opens the file chosen: a level saved outside the game's folder, under a folder named
+// "levels" with the data folder's level's own name, opens from there with its edits and graphs,
+// and a save then writes there; the data folder's level of that name stays as it was. A level of
+// the data folder chosen by its whole path is kept by its name there.
+TEST_F(EditorTest, CtrlOOpensALevelSavedOutsideTheGamesFolderFromThere)
+{
+    const std::string original = engine.read(kLevel);
+    const std::string outside = engine.folder / ("elsewhere/" + std::string(kLevel));
+    std::filesystem::create_directories(std::filesystem::path(outside).parent_path());
+    click(pixelOf(object("gate.001")));
+    moveTo({300, 300});
+    press(&tEditorScriptData::keyCtrlD);
+    ASSERT_NE(object("gate.002"), nullptr) << engine.log.all();
+    press(&tEditorScriptData::keyG);
+    press(&tEditorScriptData::key4);
+    for (const glm::vec2 at : {glm::vec2(300, 250), glm::vec2(450, 250), glm::vec2(450, 400)})
+        click(at);
+    ASSERT_NE(level()->getGraph("graph.wall.0000"), nullptr) << engine.log.all();
+    const uint32_t graphs = level()->getNumGraphs();
+    platform::setFileDialogAnswer(outside.c_str());
+    press(&tEditorScriptData::keyCtrlShiftS);
+    ASSERT_TRUE(engine.log.contains("Level saved: " + outside)) << engine.log.all();
+
+    // A name longer than a level's name can be (though not than what a dialog answers) is
+    // refused, not cut to another file's name.
+    const std::string elsewhere = engine.folder / "elsewhere/";
+    const std::string tooLong = elsewhere + std::string(cEditor::LEVEL_NAME_SIZE + 2 - elsewhere.size() - 4, 'x') + ".kvl";
+    const struct {
+        std::string chosen;
+        const char* kept;   // the level's name afterwards
+        bool edited;
+        const char* said;
+    } opens[] = {
+        {engine.folder / ("brastel2/" + std::string(kLevel)), kLevel, false, "Stop"},
+        {outside, outside.c_str(), true, "Stop"},
+        {tooLong, outside.c_str(), true, "xx.kvl> is not used: a level's name has at most 255 characters."},
+    };
+    for (const auto& open : opens) {
+        SCOPED_TRACE(open.chosen);
+        engine.log.lines.clear();
+        platform::setFileDialogAnswer(open.chosen.c_str());
+        cEditor::requestOpenLevel();
+        engine.passes(2);
+        EXPECT_TRUE(engine.log.contains(open.said)) << engine.log.all();
+        EXPECT_STREQ(data()->levelFileName, open.kept);
+        ASSERT_NE(level(), nullptr);
+        EXPECT_EQ(object("gate.002") != nullptr, open.edited) << engine.log.all();
+        EXPECT_EQ(level()->getNumGraphs(), open.edited ? graphs : graphs - 1);
+        cGraph* wall = level()->getGraph("graph.wall.0000");
+        EXPECT_EQ(wall ? wall->getNumNodes() : 0u, open.edited ? 3u : 0u) << engine.log.all();
+    }
+    platform::clearFileDialogAnswer();
+    ASSERT_NE(object("gate.002"), nullptr);
+    click(pixelOf(object("gate.002")));
+    press(&tEditorScriptData::keyDelete);
+    ASSERT_EQ(object("gate.002"), nullptr);
+    savedLevel();
+    EXPECT_EQ(engine.read("../elsewhere/" + std::string(kLevel)).find("gate.002"), std::string::npos);
+    EXPECT_EQ(engine.read(kLevel), original) << "the data folder's level is left alone";
+}
+
 // A wall graph that is no closed loop is said at the save, while it can still be closed: the
 // game would ignore it. Closed (the last node linked to the first), it saves without a word.
 TEST_F(EditorTest, AnOpenWallGraphIsSaidAtTheSave)

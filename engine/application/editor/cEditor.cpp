@@ -403,8 +403,16 @@ bool cEditor::isWholeLevelFile(const char* levelFileName)
 {
     // A level missing from the data folder is told with the folder searched: the editor started
     // in another game's folder, or with a name relative to somewhere else, finds none.
+    // A level outside the data folder goes by its whole path, which file times would look for
+    // inside the data folder.
     auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
-    if (files && levelFileName && files->getFileTime(levelFileName) == -1) {
+    const bool wholePath = levelFileName && (levelFileName[0] == '/' || std::strstr(levelFileName, ":/") ||
+                                             std::strstr(levelFileName, ":\\"));
+    if (wholePath && !platform::fileExists(levelFileName)) {
+        LOG_ERR(APPLICATION, "No level <%s>: not opened for editing.", levelFileName);
+        return false;
+    }
+    if (!wholePath && files && levelFileName && files->getFileTime(levelFileName) == -1) {
         LOG_ERR(APPLICATION, "No level <%s> in the data folder <%s>: not opened for editing.", levelFileName,
                 dataFolderOnDisk().c_str());
         return false;
@@ -462,9 +470,8 @@ void cEditor::getLevelFileName(char* buffer)
     const char* path = dialog->getFileName(filter, 1, initialFolder, "Open Kovrane Level", cWin32FileDialog::MODE_OPEN);
     if (path) {
         LOG_DBG(APPLICATION, 0, "File to open: %s", path);
-        // The name relative to the data folder, cut to the buffer.
-        if (const char* levels = std::strstr(path, "/levels/"))
-            std::snprintf(buffer, LEVEL_NAME_SIZE, "%s", levels + 1);
+        // The chosen file itself, as a save names it.
+        cEditorScript::levelNameOfFile(path, buffer, LEVEL_NAME_SIZE);
     }
     delete dialog;
 }

@@ -40,8 +40,9 @@ public:
     static std::string dataFolderOnDisk(const char* inside = nullptr);
     // Whether the file reads as a level to its end (not missing, not cut short).
     static bool isWholeLevelFile(const char* levelFileName);
-    // The level chosen in the open dialog, relative to the data folder; empty when the dialog
-    // was cancelled or the file is outside a "levels" folder. buffer holds LEVEL_NAME_SIZE.
+    // The level chosen in the open dialog: relative to the data folder when it lies inside it,
+    // else its whole path; empty when the dialog was cancelled or the name does not fit. buffer
+    // holds LEVEL_NAME_SIZE.
     void getLevelFileName(char* buffer);
     void initEditorScript(const char* levelFileName);
     void killEditorScript();

@@ -7,7 +7,9 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class IAction;
@@ -160,6 +162,10 @@ public:
     // it: saved, it would be found out only when the level is played.
     static void tellOpenTerrainGraphs(tEditorScriptData* stmp);
     void saveLevelAs(tEditorScriptData* stmp);
+    // The name a level chosen in a dialog is opened and saved by: a file inside the data folder
+    // by its name there, one elsewhere by its whole path. False, and said, when that name does
+    // not fit in size - 1 characters: cut short, it would name another file.
+    static bool levelNameOfFile(const std::string& path, char* name, size_t size);
     void newLevelFromTga(tEditorScriptData* stmp);
     void loadEditorIni(tEditorScriptData* stmp);
     // The window's title with what the user must know (a save that failed, a damaged level);

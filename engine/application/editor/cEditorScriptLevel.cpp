@@ -393,6 +393,9 @@ void cEditorScript::saveLevelAs(tEditorScriptData* stmp)
         LOG_WRN(APPLICATION, "Not saved: <%s> is no level file's name (a level is saved as a .kvl file).", path.c_str());
         return;
     }
+    char name[sizeof(stmp->levelFileName)];
+    if (!levelNameOfFile(path, name, sizeof(name)))
+        return;
     if (platform::fileExists(path.c_str())) {
         const std::string question = path + " exists already.\nReplace it with this level?";
         unsigned error = 0;
@@ -405,12 +408,23 @@ void cEditorScript::saveLevelAs(tEditorScriptData* stmp)
             return;
         }
     }
-    // Files open relative to the data folder: a level inside it is kept by its name there, one
-    // elsewhere by its whole path.
-    const std::string inside = nameInsideFolder(path, cEditor::dataFolderOnDisk());
-    const std::string name = inside.empty() ? platform::mapPath(path.c_str()) : inside.substr(1);
-    std::snprintf(stmp->levelFileName, sizeof(stmp->levelFileName), "%s", name.c_str());
+    std::snprintf(stmp->levelFileName, sizeof(stmp->levelFileName), "%s", name);
     saveLevel(stmp);
+}
+
+bool cEditorScript::levelNameOfFile(const std::string& path, char* name, size_t size)
+{
+    // Files open relative to the data folder: taken from its place in the path (a folder named
+    // "levels" outside it, say), a name would reach the data folder's file of that name.
+    const std::string inside = nameInsideFolder(path, cEditor::dataFolderOnDisk());
+    const std::string kept = inside.empty() ? platform::mapPath(path.c_str()) : inside.substr(1);
+    if (kept.size() >= size) {
+        LOG_WRN(APPLICATION, "<%s> is not used: a level's name has at most %zu characters.", path.c_str(), size - 1);
+        name[0] = '\0';
+        return false;
+    }
+    std::snprintf(name, size, "%s", kept.c_str());
+    return true;
 }
 
 void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
