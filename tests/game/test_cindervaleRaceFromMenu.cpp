@@ -353,6 +353,26 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
             }
     }
 
+    // An opened track's picture is its race's track shot: the canyon's road on its ground (the
+    // first map's tracks are all canyons), not an empty box.
+    const auto near = [](const int* colour) {
+        return [colour](int r, int g, int b) {
+            return std::abs(r - colour[0]) < 25 && std::abs(g - colour[1]) < 25 && std::abs(b - colour[2]) < 25;
+        };
+    };
+    const int canyonGround[3] = {176, 98, 58}, canyonRoad[3] = {86, 84, 86};
+    // The win opened CANYON 4, which waits for CANYON 1.
+    EXPECT_NE(awards->tracksToShow[0], 255);
+    for (int place = 0; place < 4 && awards->tracksToShow[place] != 255; ++place) {
+        float position[4] = {0, 0, 0, 0}, rotation[12] = {};
+        char frame[16];
+        std::snprintf(frame, sizeof(frame), "award.%03d", 7 + place);
+        hud->level->getCameraFrame(frame, position, rotation, nullptr);
+        const glm::vec2 shot = hudPixelOf(hud->hudCamera, picture, glm::vec3(position[0], position[1], position[2]));
+        EXPECT_GE(picture.countAround(shot, 25, near(canyonGround)), 200) << "track " << place;
+        EXPECT_GE(picture.countAround(shot, 25, near(canyonRoad)), 20) << "track " << place;
+    }
+
     // CONTINUE closes the screen and lets the race end: the menu comes back.
     summary->returnKeyPressed = 1;
     engine.run(2);

@@ -27,6 +27,7 @@ TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROOT = os.path.normpath(os.path.join(TOOLS, "..", "data", "cindervale"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import cars  # noqa: E402
 import glyphs  # noqa: E402
 import ini  # noqa: E402
 
@@ -90,12 +91,14 @@ def _lying_quad(mesh, material, width, height):
     mesh.flat(material, a, c, d, ((0, 1), (1, 0), (0, 0)), towards=(0, 100, 0))
 
 
-def panel_object(path, material, width, height, depth=PANEL_Z, pose="facing", below=0.0):
+def panel_object(path, material, width, height, depth=PANEL_Z, pose="facing", below=0.0, uv_area=None):
     """A flat quad centred on its origin (or that far below it), sized (width, height on the
     label plane) for the depth it stands at. pose "facing" faces the camera as it stands; "lying"
     is for objects the award screen turns by -pi/2 about x; "both" holds the two, for objects
-    shown either way."""
+    shown either way. uv_area: the part of its texture it shows (all of it by default)."""
     mesh = W.Mesh()
+    if uv_area:
+        mesh.uv_area = uv_area
     s = depth / Z
     if pose in ("facing", "both"):
         _facing_quad(mesh, material, width * s, height * s, below * s)
@@ -104,8 +107,68 @@ def panel_object(path, material, width, height, depth=PANEL_Z, pose="facing", be
     W.write("objects/%s.kvo" % path, mesh.kvo())
 
 
+# The award screen's sheets of opened tracks and cars: a cell's size in the sheet (the offsets the
+# award screen moves a thumbnail by). Tracks show the campaign map's track shots (the menu writes
+# that sheet), cars their own side views, five to a row.
+TRACK_SHOT_CELL = (0.23779296875, 0.10009765625)
+AWARD_THUMB = (1.5, 0.9)
+CAR_SHOT_CELL = (0.20009765, 0.25351563)
+CAR_SHEET = 512
+CAR_SHOT_BACK = (28, 34, 46)
+
+
+def car_shot_sheet():
+    """Each car's cell (its car id's, five to a row) shows the car from the side in its first
+    paint: body, cabin and wheels in the proportions of its model."""
+    image = [[CAR_SHOT_BACK] * CAR_SHEET for _ in range(CAR_SHEET)]
+    cell_w, cell_h = CAR_SHOT_CELL[0] * CAR_SHEET, CAR_SHOT_CELL[1] * CAR_SHEET
+    for car, name in enumerate(ini.CAR_NAMES):
+        spec = cars.CARS[name]
+        hx, hy, _ = spec["body"]
+        cx, cl, ch = spec["cabin"]
+        paint = spec["paints"][0]
+        x0, y0 = int(math.ceil((car % 5) * cell_w)), int(math.ceil((car // 5) * cell_h))
+        x1, y1 = int((car % 5 + 1) * cell_w), int((car // 5 + 1) * cell_h)
+        scale = (x1 - x0) * 0.8 / (2.0 * hx)
+        # The cell is drawn on the thumbnail's wider shape: heights are stretched to match.
+        tall = scale * (AWARD_THUMB[0] / AWARD_THUMB[1]) * (cell_h / cell_w)
+        mid, ground = (x0 + x1) / 2.0, y0 + (y1 - y0) * 0.75
+        wheel = 0.33 * scale
+
+        def fill(left, top, right, bottom, colour):
+            for y in range(max(y0, int(top)), min(y1, int(bottom))):
+                for x in range(max(x0, int(left)), min(x1, int(right))):
+                    image[y][x] = colour
+        body_bottom = ground - 0.15 * tall
+        fill(mid - hx * scale, body_bottom - 2 * hy * tall, mid + hx * scale, body_bottom, paint)
+        # The cabin, its glass inside a rim of the paint.
+        top = body_bottom - 2 * hy * tall
+        fill(mid + (cx - cl) * scale, top - 2 * ch * tall, mid + (cx + cl) * scale, top, paint)
+        fill(mid + (cx - cl) * scale + 3, top - 2 * ch * tall + 4, mid + (cx + cl) * scale - 3, top - 2,
+             (60, 80, 100))
+        for axle in (-0.65, 0.65):
+            wx, wy = mid + axle * hx * scale, ground - wheel * tall / scale
+            for y in range(max(y0, int(wy - wheel * tall / scale)), min(y1, int(ground + 1))):
+                for x in range(max(x0, int(wx - wheel)), min(x1, int(wx + wheel) + 1)):
+                    if ((x + 0.5 - wx) / wheel) ** 2 + ((y + 0.5 - wy) / (wheel * tall / scale)) ** 2 <= 1.0:
+                        image[y][x] = (20, 20, 22)
+    W.tga("textures/hud_car_shot.tga", CAR_SHEET, CAR_SHEET, lambda x, y: image[y][x])
+
+
 def materials():
     W.tga("textures/hud_wrongway.tga", SIGN_SIZE[0], SIGN_SIZE[1], wrong_way_pixel)
+    # The race screen's pictures that show one cell of a sheet, moved by their offset record.
+    W.write("shaders/hud_uv.shader", ini.HUD_SHADER.replace(
+        "float visibility;", "float visibility;\nfloat4 uvOffset;").replace(
+        "tex2D(tex0, input.texCoord0)", "tex2D(tex0, input.texCoord0 + uvOffset.xy)").replace(
+        "// HUD pieces and texts:", "// HUD pictures that show one cell of a sheet:"))
+    car_shot_sheet()
+    W.material("hud_track_shot", "hud_uv", "menu_track_shot.tga", (1.0, 1.0, 1.0),
+               "An opened race's track picture on the award screen: its race's cell of the menu's sheet.",
+               "renderState = ALPHA_BLEND\n")
+    W.material("hud_car_shot", "hud_uv", "hud_car_shot.tga", (1.0, 1.0, 1.0),
+               "An opened car's picture on the award screen: its car's cell of the sheet.",
+               "renderState = ALPHA_BLEND\n")
     W.material("hud_wrongway", "hud", "hud_wrongway.tga", (1.0, 1.0, 1.0), "The wrong-way sign.",
                "renderState = ALPHA_BLEND\n")
     for name, colour in COLOURS.items():
@@ -218,9 +281,12 @@ def objects():
     # The award screen places cups and thumbnails on label frames, turned to face the camera.
     for cup, material in ((28, "hud_cup_bronze"), (29, "hud_cup_silver"), (30, "hud_cup_gold")):
         panel_object("levels/menu/icon.%03d" % cup, material, 0.8, 0.8, Z, "lying")
-    # Thumbnails of opened cars and tracks: one picture each, offset by the award screen.
-    panel_object("levels/menu/unlocked_car_shot.001", "hud_thumb", 1.5, 0.9, Z, "lying")
-    panel_object("levels/menu/unlocked_shot_top.001", "hud_thumb", 1.5, 0.9, Z, "lying")
+    # Thumbnails of opened cars and tracks: the first cell of their sheet, moved to the car's or
+    # the race's cell by the award screen's offset.
+    panel_object("levels/menu/unlocked_car_shot.001", "hud_car_shot", AWARD_THUMB[0], AWARD_THUMB[1], Z, "lying",
+                 uv_area=(0.0, 0.0) + CAR_SHOT_CELL)
+    panel_object("levels/menu/unlocked_shot_top.001", "hud_track_shot", AWARD_THUMB[0], AWARD_THUMB[1], Z, "lying",
+                 uv_area=(0.0, 0.0) + TRACK_SHOT_CELL)
     # Achievement icons: one colour each; the menu and the popup show them as they stand, the
     # award screen turned.
     for i in range(1, 31):
