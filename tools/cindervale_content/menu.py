@@ -34,6 +34,7 @@ def _load(name, path):
 
 W = _load("cindervale_menu_writers", os.path.join(TOOLS, "make-module-content.py"))
 glyphs = sys.modules.get("glyphs") or _load("glyphs", os.path.join(os.path.dirname(os.path.abspath(__file__)), "glyphs.py"))
+import hud  # noqa: E402
 import ini  # noqa: E402
 import track  # noqa: E402
 
@@ -866,6 +867,24 @@ def menu_xml(all_pages, codes):
 
 # ---- the menu level ---------------------------------------------------------------------------
 
+def type_badge_texture(kind, word, colour):
+    """The word in white capitals (the race screen's sign letters, two pixels to a dot) centred
+    on the type's colour, in the badge's proportions."""
+    scale, width = 2, 128
+    height = int(round(width * TYPE_BADGE_SIZE[1] / TYPE_BADGE_SIZE[0]))
+    text_w, text_h = (6 * len(word) - 1) * scale, 7 * scale
+    left, top = (width - text_w) // 2, (height - text_h) // 2
+
+    # The panel takes the texture's first row at its bottom edge: the word is written upside down.
+    def pixel(x, y):
+        column, row = (x - left) // scale, (height - 1 - y - top) // scale
+        if 0 <= row < 7 and 0 <= column and column // 6 < len(word) and column % 6 < 5 and \
+                hud.SIGN_LETTERS[word[column // 6]][row][column % 6] == "1":
+            return (255, 255, 255)
+        return colour
+    W.tga("textures/menu_race_type_%d.tga" % kind, width, height, pixel)
+
+
 def panel(name, width, height, material, depth):
     mesh = W.Mesh()
     w, h = width / 2.0, height / 2.0
@@ -906,17 +925,22 @@ INFO_CARD_ROWS = (("envent_type_text.01", "envent_type.01", "currRaceType"),
 # are in the page's group: the card turns them with it.
 CARD_TEXT_SCALE = 0.3
 BOX_POSITIONS = ((-5.6, 0.7, 0.5), (-3.0, 0.1, 0.3), (0.0, -0.6, 0.0), (3.0, 0.1, -0.3), (5.6, 0.7, -0.5))
+# The race type's badge: its word on the type's colour, in the picture's upper left corner, clear
+# of the lock a closed race shows over the picture's middle.
+TYPE_BADGES = ((1, "RACE", (40, 130, 50)), (2, "KNOCKOUT", (190, 50, 35)), (3, "RUN OUT", (40, 80, 170)))
+TYPE_BADGE_SIZE = (0.62, 0.17)
+TYPE_BADGE_AT = (-0.55, 0.29, -0.03)
 # A box's parts in its own axes: the track picture, the lock, the trophy marks and the race type
-# icons (a box shows the one of its race's type).
+# badges (a box shows the one of its race's type).
 BOX_PARTS = (("track_shot.%03d", "track_shot.kvo", (0.0, 0.0, -0.02)),
              ("camp_lock_%d", "race_lock.kvo", (0.0, 0.1, -0.04)),
              ("levsel_done.%02d", "marker.kvo", (1.0, -0.56, -0.04)),
              ("levsel_award_1.%d", "trophy_gold.kvo", (1.0, -0.56, -0.05)),
              ("levsel_award_2.%d", "trophy_silver.kvo", (1.0, -0.56, -0.05)),
              ("levsel_award_3.%d", "trophy_bronze.kvo", (1.0, -0.56, -0.05)),
-             ("iii%d_1", "race_type_1.kvo", (-1.0, -0.56, -0.04)),
-             ("iii%d_2", "race_type_2.kvo", (-1.0, -0.56, -0.04)),
-             ("iii%d_3", "race_type_3.kvo", (-1.0, -0.56, -0.04)))
+             ("iii%d_1", "race_type_1.kvo", TYPE_BADGE_AT),
+             ("iii%d_2", "race_type_2.kvo", TYPE_BADGE_AT),
+             ("iii%d_3", "race_type_3.kvo", TYPE_BADGE_AT))
 # A box's text frames in its axes, with their text scale: the race's name over the picture, "NEW"
 # at its top right corner, "LOCKED" under the lock, what winning opens below the picture between
 # the type icon and the trophy.
@@ -951,47 +975,81 @@ def track_outline(map_index):
     return line.xz[::8], course.asphalt, course.ground, course.barrier
 
 
+def draw_course(image, box, map_index, outlines):
+    """The map's course from above in the box (x0, y0, x1, y1) of the image: the road with its
+    kerbs on the map's ground, as the race drives it, filling the box but for a margin."""
+    x0, y0, x1, y1 = box
+    if map_index not in outlines:
+        outlines[map_index] = track_outline(map_index)
+    points, asphalt, ground, kerbs = outlines[map_index]
+    xs, zs = [p[0] for p in points], [p[1] for p in points]
+    width, height = x1 - x0, y1 - y0
+    spans = (max(xs) - min(xs), max(zs) - min(zs))
+    road = min(3.5, max(1.5, track.COURSE_HALF_WIDTH * min(width / spans[0], height / spans[1])))
+    margin = 2.0 * (road + 3.0)
+    scale = min((width - margin) / spans[0], (height - margin) / spans[1])
+    cx, cz = (max(xs) + min(xs)) / 2.0, (max(zs) + min(zs)) / 2.0
+    for y in range(y0, y1):
+        image[y][x0:x1] = [ground] * width
+    pixels = [(x0 + width / 2.0 + (x - cx) * scale, y0 + height / 2.0 + (z - cz) * scale) for x, z in points]
+    for radius, colour in ((road + 1.0, None), (road, asphalt)):
+        reach = int(math.ceil(radius))
+        for k, (px, py) in enumerate(pixels):
+            for y in range(max(y0, int(py) - reach), min(y1, int(py) + reach + 1)):
+                for x in range(max(x0, int(px) - reach), min(x1, int(px) + reach + 1)):
+                    if (x + 0.5 - px) ** 2 + (y + 0.5 - py) ** 2 <= radius * radius:
+                        image[y][x] = colour or kerbs[(k // 2) % 2]
+
+
 def track_shot_sheet():
-    """Each race's cell (its shot id is its race id) shows its map's course from above: the road
-    with its kerbs on the map's ground, as the race drives it. Cells past the races stay black."""
+    """Each race's cell (its shot id is its race id) shows its map's course from above. Cells
+    past the races stay black."""
     cell_w, cell_h = SHOT_CELL[0] * SHOT_SHEET, SHOT_CELL[1] * SHOT_SHEET
     image = [[(0, 0, 0)] * SHOT_SHEET for _ in range(SHOT_SHEET)]
     outlines = {}
     for race in range(len(ini.RACE_NAMES)):
         col, row = race % 4, race // 4
-        x0, y0 = int(math.ceil(col * cell_w)), int(math.ceil(row * cell_h))
-        x1, y1 = int(math.floor((col + 1) * cell_w)), int(math.floor((row + 1) * cell_h))
-        map_index = ini.PLACE_OF_RACE[race][0]
-        if map_index not in outlines:
-            outlines[map_index] = track_outline(map_index)
-        points, asphalt, ground, kerbs = outlines[map_index]
-        xs, zs = [p[0] for p in points], [p[1] for p in points]
-        # The course fills the cell but for a margin, in its own proportions.
-        width, height = x1 - x0, y1 - y0
-        spans = (max(xs) - min(xs), max(zs) - min(zs))
-        road = min(3.5, max(1.5, track.COURSE_HALF_WIDTH * min(width / spans[0], height / spans[1])))
-        margin = 2.0 * (road + 3.0)
-        scale = min((width - margin) / spans[0], (height - margin) / spans[1])
-        cx, cz = (max(xs) + min(xs)) / 2.0, (max(zs) + min(zs)) / 2.0
-        for y in range(y0, y1):
-            image[y][x0:x1] = [ground] * width
-        pixels = [(x0 + width / 2.0 + (x - cx) * scale, y0 + height / 2.0 + (z - cz) * scale) for x, z in points]
-        for radius, colour in ((road + 1.0, None), (road, asphalt)):
-            reach = int(math.ceil(radius))
-            for k, (px, py) in enumerate(pixels):
-                for y in range(max(y0, int(py) - reach), min(y1, int(py) + reach + 1)):
-                    for x in range(max(x0, int(px) - reach), min(x1, int(px) + reach + 1)):
-                        if (x + 0.5 - px) ** 2 + (y + 0.5 - py) ** 2 <= radius * radius:
-                            image[y][x] = colour or kerbs[(k // 2) % 2]
+        box = (int(math.ceil(col * cell_w)), int(math.ceil(row * cell_h)),
+               int(math.floor((col + 1) * cell_w)), int(math.floor((row + 1) * cell_h)))
+        draw_course(image, box, ini.PLACE_OF_RACE[race][0], outlines)
     W.tga("textures/menu_track_shot.tga", SHOT_SHEET, SHOT_SHEET, lambda x, y: image[y][x])
 
 
+# The campaign's little map: the eight maps side by side, four to a row in the order of the map
+# buttons' table, each its course on its ground; the chosen race's mark pulses in its map's
+# place. It stands right of the page's buttons, inside the view however the camera drifts.
+RACE_MAP = (4.4, 2.2)
+RACE_MAP_SIZE = (2.6, 1.3)
+RACE_MAP_CELL = 64
+RACE_SHOT_SIZE = 0.14
+
+
+def race_map_place(map_index):
+    """The centre of a map's place on the little map, in the map's own axes."""
+    col, row = map_index % 4, map_index // 4
+    w, h = RACE_MAP_SIZE
+    return (-w / 2.0 + w / 4.0 * (col + 0.5), h / 2.0 - h / 2.0 * (row + 0.5))
+
+
+def race_map_texture():
+    size = RACE_MAP_CELL
+    image = [[(0, 0, 0)] * (4 * size) for _ in range(2 * size)]
+    outlines = {}
+    for map_index in range(8):
+        col, row = map_index % 4, map_index // 4
+        draw_course(image, (col * size + 1, row * size + 1, (col + 1) * size - 1, (row + 1) * size - 1), map_index,
+                    outlines)
+    # The panel takes the texture's first row at its bottom edge: the rows go in upside down.
+    W.tga("textures/menu_race_map.tga", 4 * size, 2 * size, lambda x, y: image[2 * size - 1 - y][x])
+
+
 # The race shots of the campaign layout's maps: a mark per race on the page's little map, the
-# chosen race's pulsing. Each map's races share the map's marks ("l<map>p<mark>").
+# chosen race's pulsing. Each map's races share the map's marks ("l<map>p<mark>"), which stand in
+# a row across their map's place (the layout's map order: map 0 holds "l02", map 1 "l10", ...).
 RACE_SHOT_NAMES = ("l02p01", "l10p01", "l10p02", "l10p03", "l09p01", "l09p02", "l09p03", "l08p01", "l08p02", "l08p03",
                    "l05p01", "l05p02", "l05p03", "l06p01", "l06p02", "l07p01", "l07p02", "l07p03", "l03p01", "l03p02",
                    "l03p03")
-RACE_MAP = (5.0, 2.2)
+RACE_SHOT_MAPS = ("02", "10", "09", "08", "05", "06", "07", "03")
 
 
 def race_shots(page):
@@ -999,7 +1057,8 @@ def race_shots(page):
                                 (page.x + RACE_MAP[0], RACE_MAP[1], 0.15)), page.group)]
     for name in RACE_SHOT_NAMES:
         mark = int(name[4:]) - 1
-        x, y = RACE_MAP[0] - 0.9 + 0.9 * mark, RACE_MAP[1] + (0.25 if mark % 2 else -0.2)
+        px, py = race_map_place(RACE_SHOT_MAPS.index(name[1:3]))
+        x, y = RACE_MAP[0] + px + 0.17 * (mark - 1), RACE_MAP[1] + py
         items.append(grouped(W.instance(name, "/levels/menu", "race_shot.kvo", (page.x + x, y, 0.1)), page.group))
     return items
 
@@ -1062,12 +1121,12 @@ def level(all_pages):
     panel("race_info", 2.4, 1.5, "custom/menu_race_info", 0.0)
     track_shot_panel()
     panel("race_lock", 0.8, 0.6, "custom/menu_race_lock", 0.0)
-    for kind in (1, 2, 3):
-        panel("race_type_%d" % kind, 0.35, 0.35, "custom/menu_race_type_%d" % kind, 0.0)
+    for kind, _, _ in TYPE_BADGES:
+        panel("race_type_%d" % kind, TYPE_BADGE_SIZE[0], TYPE_BADGE_SIZE[1], "custom/menu_race_type_%d" % kind, 0.0)
     panel("ready_mark", 0.35, 0.35, "custom/menu_ready", 0.0)
     car_page_meshes()
-    panel("race_shot", 0.3, 0.3, "custom/menu_race_shot", 0.0)
-    panel("race_map", 3.0, 1.3, "custom/menu_race_map", 0.0)
+    panel("race_shot", RACE_SHOT_SIZE, RACE_SHOT_SIZE, "custom/menu_race_shot", 0.0)
+    panel("race_map", RACE_MAP_SIZE[0], RACE_MAP_SIZE[1], "custom/menu_race_map", 0.0)
     cameras, items = [], []
     for page in all_pages:
         x = page.x
@@ -1155,7 +1214,7 @@ def pictures():
     W.tga("textures/menu_logo.tga", 128, 128, logo)
     W.tga("textures/menu_panel.tga", 16, 16, lambda x, y: (30, 40, 60))
     W.tga("textures/menu_white.tga", 8, 8, lambda x, y: (255, 255, 255))
-    W.tga("textures/menu_race_map.tga", 32, 16, lambda x, y: (50, 95, 60) if (x + y) % 9 else (70, 120, 80))
+    race_map_texture()
     W.tga("textures/menu_road.tga", 32, 32, lambda x, y: (240, 240, 240) if 14 <= y <= 17 and x % 8 < 4 else (70, 70, 74))
     W.tga("textures/loading_race.tga", 64, 64, lambda x, y: (20, 25 + y // 2, 40 + y))
     track_shot_sheet()
@@ -1215,9 +1274,12 @@ def materials():
                blend)
     W.material("custom/menu_race_lock", "menuflat", "menu_white.tga", (0.55, 0.1, 0.1), "A locked race box's bar.",
                blend)
-    for kind, colour in ((1, (0.3, 0.8, 0.3)), (2, (0.9, 0.3, 0.2)), (3, (0.3, 0.5, 0.95))):
-        W.material("custom/menu_race_type_%d" % kind, "menuflat", "menu_white.tga", colour,
-                   "The icon of race type %d (race, knockout, run-out)." % kind, blend)
+    for kind, word, colour in TYPE_BADGES:
+        type_badge_texture(kind, word, colour)
+        # Not blended: blended pieces are drawn farthest first by their centres, and on a box
+        # turned away the picture's centre is nearer than the badge in its corner.
+        W.material("custom/menu_race_type_%d" % kind, "menuflat", "menu_race_type_%d.tga" % kind, (1, 1, 1),
+                   "The badge of race type %d: %s." % (kind, word))
     # Colours only: labels and buttons take them by name.
     for name, colour in (("menu_text", (0.85, 0.88, 0.95)), ("menu_title", (1.0, 0.8, 0.25)),
                          ("menu_highlight", (1.0, 0.55, 0.1)), ("menu_button_on", (0.9, 0.5, 0.15)),
