@@ -420,6 +420,55 @@ TEST_F(CindervaleMenuMotion, TheBoxesShowNewLockedAndWhatWinningOpens)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// The little map shows the eight maps, four to a row, inside the view; the chosen race's mark
+// stands in its own map's place (the map's race shots are "l<map>p<mark>" by the layout table).
+TEST_F(CindervaleMenuMotion, TheLittleMapMarksTheChosenRaceInItsMapsPlaceInsideTheView)
+{
+    openCampaignWithFiveRaces();
+    IObject* map = menu->level->getObjectByName("campaign_racemap");
+    ASSERT_NE(map, nullptr);
+    static const char* const SHOTS[8] = {"l02", "l10", "l09", "l08", "l05", "l06", "l07", "l03"};
+    const auto shown = [](IObject* object) {
+        auto* drawn = object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+        return drawn && !drawn->isHidden();
+    };
+    // Map buttons 0 to 7 (the cheat opened every race); each map's first race is chosen.
+    for (int button = 0; button < 8; ++button) {
+        script->changeMap(menu, std::to_string(button).c_str());
+        ASSERT_TRUE(runUntil([&] { return menu->campaignBoxAnimTimer >= 1.0f && menu->raceInfoBoxAnimTimer >= 1.0f; }));
+        engine.run(1);
+        const int m = menu->selectedLevelID;
+        SCOPED_TRACE(m);
+        const glm::mat4 view = glm::inverse(glm::make_mat4(menu->menuCamera->getViewMatrix()));
+        const glm::mat4 projection =
+            glm::make_mat4(menu->menuCamera->getProjectionMatrix(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX));
+        auto screenOf = [&](const glm::vec3& world) {
+            const glm::vec4 clip = projection * view * glm::vec4(world, 1.0f);
+            return glm::vec2(clip) / clip.w;
+        };
+        // The sample's little map is 2.6 by 1.3 in its own axes.
+        const glm::mat4 pose = worldOf(map);
+        const glm::vec3 centre(pose[3]), across = glm::vec3(pose[0]) * 1.3f, up = glm::vec3(pose[1]) * 0.65f;
+        const glm::vec2 low = screenOf(centre - across - up), high = screenOf(centre + across + up);
+        for (const glm::vec2 corner : {low, high}) {
+            EXPECT_LT(std::fabs(corner.x), 0.97f);
+            EXPECT_LT(std::fabs(corner.y), 0.97f);
+        }
+        int marks = 0;
+        for (int mark = 1; mark <= 3; ++mark) {
+            IObject* shot = menu->level->getObjectByName((SHOTS[m] + numbered("p%02d", mark)).c_str());
+            if (!shown(shot))
+                continue;
+            ++marks;
+            // Its place: column m % 4 from the left, row m / 4 from the top.
+            const glm::vec2 at = (screenOf(glm::vec3(worldOf(shot)[3])) - low) / (high - low);
+            EXPECT_EQ(static_cast<int>(at.x * 4.0f), m % 4) << at.x;
+            EXPECT_EQ(static_cast<int>((1.0f - at.y) * 2.0f), m / 4) << at.y;
+        }
+        EXPECT_EQ(marks, 1);
+    }
+}
+
 // The details card's texts are written on the card: while it turns up they turn with it, in its
 // plane, and they face the player when it lies flat.
 TEST_F(CindervaleMenuMotion, TheDetailsCardsTextsTurnWithTheCard)
