@@ -469,6 +469,44 @@ TEST_F(CindervaleMenuMotion, TheLittleMapMarksTheChosenRaceInItsMapsPlaceInsideT
     }
 }
 
+// The pages placed once in the level stay where they are while the menu camera drifts about its
+// camera (by up to one and a half times its idle amplitude): their texts keep clear of the
+// window's edges wherever the drift takes the camera.
+TEST_F(CindervaleMenuMotion, ThePlacedPagesTextsStayInsideTheViewWhileTheCameraDrifts)
+{
+    startOnMainMenu();
+    const glm::vec2 drift = 1.5f * glm::vec2(menu->cameraIdleMovementX, menu->cameraIdleMovementY);
+    ASSERT_GT(drift.x, 0.0f);
+    for (const char* name : {"MainMenu", "Options", "Profile", "Controls", "Audio", "Achivements", "TrophyRoom",
+                             "Multiplayer", "CarSelect"}) {
+        SCOPED_TRACE(name);
+        script->setActivePage(menu, name);
+        ASSERT_TRUE(runUntil([&] { return idle() && menu->menuCamera->isTransitionDone(); }));
+        engine.run(2);
+        const glm::mat4 view = glm::inverse(glm::make_mat4(menu->menuCamera->getViewMatrix()));
+        const glm::mat4 projection =
+            glm::make_mat4(menu->menuCamera->getProjectionMatrix(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX));
+        const glm::vec2 scale(projection[0][0], projection[1][1]);
+        int glyphs = 0;
+        for (const tCindervaleMenuLabel& label : script->getActivePage()->labels) {
+            for (size_t g = 0; g < label.placed.size(); ++g) {
+                // A glyph's extent along the line: to the next glyph, or one like the one before.
+                const glm::vec3 at(view * worldOf(label.placed[g].object)[3]);
+                const size_t other = g + 1 < label.placed.size() ? g + 1 : (g > 0 ? g - 1 : g);
+                const float step = std::fabs(glm::vec3(view * worldOf(label.placed[other].object)[3]).x - at.x);
+                for (const float x : {at.x, at.x + step}) {
+                    EXPECT_LT(scale.x * (std::fabs(x) + drift.x) / at.z, 1.0f)
+                        << label.name << " \"" << label.currentText << "\" glyph " << g;
+                }
+                EXPECT_LT(scale.y * (std::fabs(at.y) + drift.y) / at.z, 1.0f)
+                    << label.name << " \"" << label.currentText << "\" glyph " << g;
+                ++glyphs;
+            }
+        }
+        EXPECT_GT(glyphs, 0);
+    }
+}
+
 // The details card's texts are written on the card: while it turns up they turn with it, in its
 // plane, and they face the player when it lies flat.
 TEST_F(CindervaleMenuMotion, TheDetailsCardsTextsTurnWithTheCard)

@@ -651,10 +651,11 @@ def profile_pages():
         ("left", "decrease amount=10 limit=0", "audioMusicVol", "menu_move", ""),
         ("right", "increase amount=10 limit=100", "audioMusicVol", "menu_move", ""),
         action("up", "nextPoint", "sound"), action("down", "nextPoint", "tracks"), back])
-    audio.label("audio_sound", -6.0, 2.1, text="EFFECTS")
-    audio.label("audio_music", -6.0, 1.3, text="MUSIC")
+    # The left column keeps clear of the window's edge while the camera drifts.
+    audio.label("audio_sound", -5.6, 2.1, text="EFFECTS")
+    audio.label("audio_music", -5.6, 1.3, text="MUSIC")
     # The list scrolls with up and down; left leaves it upwards, right downwards.
-    audio.point("tracks", text="PLAY", row=at(0.5), x=-6.0, width=2.4, actions=[
+    audio.point("tracks", text="PLAY", row=at(0.5), x=-5.6, width=2.2, actions=[
         ("up", "decrease amount=1 limit=-1", "selectedMusicTrackID", "menu_move", ""),
         ("down", "increase amount=1 limit=5", "selectedMusicTrackID", "menu_move", ""),
         action("left", "nextPoint", "music"), action("right", "nextPoint", "defaults"),
