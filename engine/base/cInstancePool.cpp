@@ -117,6 +117,7 @@ int32_t cInstancePool::addObject(const tSurfaceList* surfaces, const char* name)
     const uint32_t flags = surfaces->owner ? surfaces->owner->getRenderTargetMask() : 0;
     const size_t nSurface = std::min<size_t>(
         {surfaces->nSurface, surfaces->materialNames.size(), surfaces->geometries.size()});
+    const cMaterialManager::cRequest request(kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER), name);
     object.surfaces.resize(nSurface);
     for (size_t i = 0; i < nSurface; ++i) {
         tSurface& surface = object.surfaces[i];
@@ -361,6 +362,7 @@ IObject* cInstancePool::createInstance(int32_t templateId, const char* name, IOb
     auto* physics = getPhysics();
     tTemplate* collisionTemplate = collisionTemplateId >= 0 ? findTemplate(collisionTemplateId) : nullptr;
     cObjectTreeComponent* parts = nSurface < 2 ? nullptr : treeOf(root, true);
+    const cMaterialManager::cRequest request(kernelSingleton<cMaterialManager>(ClassID::MATERIAL_MANAGER), otmp->name);
     for (size_t i = 0; i < nSurface; ++i) {
         tSurface& surface = otmp->surfaces[i];
         IObject* part = root;

@@ -148,9 +148,43 @@ uint8_t cMaterialManager::chooseMaterialId(const std::string& name, int32_t file
             }
         }
         if (id == NO_ID)
-            LOG_ERR(BASE, "No free material id for <%s>!", name.c_str());
+            id = shareLastId(name);
     }
     return id;
+}
+
+uint8_t cMaterialManager::shareLastId(const std::string& name)
+{
+    // Render targets sort what they draw by material id; a material past the tables is sorted
+    // with the last id's, drawn with its own textures and shader all the same. Said once for the
+    // name: its other variants come here as well.
+    const auto sameName = [&name](const tLoadedMaterial& entry) {
+        return sameTextIgnoringCase(entry.name, name.c_str());
+    };
+    if (std::count_if(loadedMaterials.begin(), loadedMaterials.end(), sameName) < 2) {
+        constexpr int nIds = MAX_NUM_MATERIAL - FIRST_AUTOMATIC_ID;
+        if (!requestingObject.empty())
+            LOG_WRN(BASE,
+                    "Object <%s>: its material <%s> shares the last material id, as all %d are taken by the "
+                    "materials loaded. The object shows as any other.",
+                    requestingObject.c_str(), name.c_str(), nIds);
+        else
+            LOG_WRN(BASE, "Material <%s> shares the last material id, as all %d are taken by the materials loaded.",
+                    name.c_str(), nIds);
+    }
+    return static_cast<uint8_t>(MAX_NUM_MATERIAL - 1);
+}
+
+cMaterialManager::cRequest::cRequest(cMaterialManager* manager, const std::string& object) : manager(manager)
+{
+    if (manager)
+        previous = std::exchange(manager->requestingObject, object);
+}
+
+cMaterialManager::cRequest::~cRequest()
+{
+    if (manager)
+        manager->requestingObject = std::move(previous);
 }
 
 void cMaterialManager::addTextures(IMaterial* material, cMaterialConfigResource* config)
@@ -238,17 +272,16 @@ void cMaterialManager::releaseMaterial(IMaterial* material)
     if (--loadedMaterials[i].referenceCount > 0)
         return;
 
-    // The name's id goes with this material, even while other variants of the name live on.
+    // The name's id goes with this material, even while other variants of the name live on. An
+    // id the material only shares, or one its name gave up already, belongs to another.
     const uint8_t id = material->getMaterialId();
-    if (id < MAX_NUM_MATERIAL) {
-        usedIds[id] = 0;
-        for (size_t k = 0; k < materialIds.size(); ++k) {
-            if (materialIds[k].id == id) {
-                if (k + 1 < materialIds.size())
-                    materialIds[k] = std::move(materialIds.back());
-                materialIds.pop_back();
-                break;
-            }
+    for (size_t k = 0; k < materialIds.size(); ++k) {
+        if (materialIds[k].id == id && sameTextIgnoringCase(materialIds[k].name, loadedMaterials[i].name.c_str())) {
+            usedIds[id] = 0;
+            if (k + 1 < materialIds.size())
+                materialIds[k] = std::move(materialIds.back());
+            materialIds.pop_back();
+            break;
         }
     }
 

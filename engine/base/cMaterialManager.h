@@ -49,6 +49,20 @@ public:
         uint8_t id;
     };
 
+    // Names the object whose surfaces ask for materials while it lives (its file's name): a
+    // material that finds no free id is said with it.
+    class cRequest {
+    public:
+        cRequest(cMaterialManager* manager, const std::string& object);
+        ~cRequest();
+        cRequest(const cRequest&) = delete;
+        cRequest& operator=(const cRequest&) = delete;
+
+    private:
+        cMaterialManager* manager;
+        std::string previous;
+    };
+
     cMaterialManager();
     // Materials still loaded are not deleted: their users may still draw with them.
     ~cMaterialManager() override;
@@ -90,9 +104,11 @@ public:
     std::vector<ITexture*> shadowSplitTextures;
 
 private:
-    // The id remembered for the name or taken from its file, else a free one; NO_ID when the
-    // tables are full.
+    std::string requestingObject;
+    // The id remembered for the name or taken from its file, else a free one, else the last id
+    // shared (said).
     uint8_t chooseMaterialId(const std::string& name, int32_t fileId);
+    uint8_t shareLastId(const std::string& name);
     void addTextures(IMaterial* material, cMaterialConfigResource* config);
     IShader* chooseShader(IMaterial* material, cMaterialConfigResource* config, float variant);
 };

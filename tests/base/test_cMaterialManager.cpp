@@ -322,6 +322,26 @@ TEST_F(MaterialManager, AutomaticIdsStartAtTenAndAreFreedWithTheirMaterial)
     EXPECT_TRUE(manager->materialIds.empty());
 }
 
+// A variant released after its name gave up its id, and another material took that id, leaves
+// the id and its table entry to the new owner: a third material gets an id of its own.
+TEST_F(MaterialManager, AVariantReleasedLateLeavesTheIdToItsNewOwner)
+{
+    IMaterial* first = manager->getMaterial("first", -1.0f);
+    IMaterial* firstShadow = manager->getMaterial("first", -3.0f);
+    manager->releaseMaterial(first);
+    IMaterial* second = manager->getMaterial("second", -1.0f);
+    EXPECT_EQ(second->getMaterialId(), 10);
+    manager->releaseMaterial(firstShadow);
+    EXPECT_EQ(manager->usedIds[10], 1);
+    ASSERT_EQ(manager->materialIds.size(), 1u);
+    EXPECT_EQ(manager->materialIds[0].name, "second");
+    IMaterial* third = manager->getMaterial("third", -1.0f);
+    EXPECT_EQ(third->getMaterialId(), 11);
+    manager->releaseMaterial(second);
+    manager->releaseMaterial(third);
+    EXPECT_TRUE(manager->materialIds.empty());
+}
+
 TEST_F(MaterialManager, IdFromTheFileWinsWhateverIsFree)
 {
     writeMaterial("water", "materialID = 42\n");
@@ -362,18 +382,58 @@ TEST_F(MaterialManager, FileIdsBeyondTheTablesAreRefused)
     }
 }
 
-TEST_F(MaterialManager, WhenNoIdIsFreeTheMaterialHasNoneAndReleaseTouchesNoTable)
+// With every automatic id taken, a material is sorted with the last id's: said once for its name
+// (its other variants are not said again), with the object that asked for it when one did, and
+// never as an id beyond the render targets' tables. Its release leaves the id to its owner, whose
+// own release frees it.
+TEST_F(MaterialManager, WhenNoIdIsFreeTheMaterialSharesTheLastAndReleaseLeavesItToItsOwner)
 {
+    constexpr int LAST = cMaterialManager::MAX_NUM_MATERIAL - 1;
+    std::vector<IMaterial*> owners;
     for (int id = cMaterialManager::FIRST_AUTOMATIC_ID; id < cMaterialManager::MAX_NUM_MATERIAL; ++id)
-        manager->usedIds[id] = 1;
-    IMaterial* material = manager->getMaterial("crowded", -1.0f);
-    ASSERT_NE(material, nullptr);
-    EXPECT_EQ(material->getMaterialId(), 255);
-    EXPECT_TRUE(log.contains("ERR No free material id for <crowded>!")) << log.all();
+        owners.push_back(manager->getMaterial(("m" + std::to_string(id)).c_str(), -1.0f));
+    ASSERT_EQ(owners.back()->getMaterialId(), LAST);
+    const size_t table = manager->materialIds.size();
+
+    IMaterial* crowded = nullptr;
+    IMaterial* crowdedShadow = nullptr;
+    {
+        const cMaterialManager::cRequest request(manager.get(), "/game/tower");
+        crowded = manager->getMaterial("crowded", -1.0f);
+        crowdedShadow = manager->getMaterial("Crowded", -3.0f);
+    }
+    IMaterial* lone = manager->getMaterial("lone", -1.0f);
+    for (IMaterial* material : {crowded, crowdedShadow, lone}) {
+        ASSERT_NE(material, nullptr);
+        EXPECT_NE(material, errorMaterial.get());
+        EXPECT_EQ(material->getMaterialId(), LAST);
+    }
+    EXPECT_EQ(log.count("<crowded>"), 1) << log.all();
+    EXPECT_TRUE(log.contains("WRN Object </game/tower>: its material <crowded> shares the last material id, as all "
+                             "110 are taken by the materials loaded. The object shows as any other."))
+        << log.all();
+    EXPECT_TRUE(log.contains("WRN Material <lone> shares the last material id, as all 110 are taken by the materials "
+                             "loaded."))
+        << log.all();
+    EXPECT_FALSE(log.contains("ASSERT")) << log.all();
+    EXPECT_EQ(manager->materialIds.size(), table);
+
+    for (IMaterial* material : {crowded, crowdedShadow, lone})
+        manager->releaseMaterial(material);
+    EXPECT_EQ(manager->loadedMaterials.size(), owners.size());
+    EXPECT_EQ(manager->usedIds[LAST], 1);
+    EXPECT_EQ(manager->materialIds.size(), table);
+
+    manager->releaseMaterial(owners.back());
+    owners.pop_back();
+    EXPECT_EQ(manager->usedIds[LAST], 0);
+    IMaterial* next = manager->getMaterial("next", -1.0f);
+    EXPECT_EQ(next->getMaterialId(), LAST);
+    EXPECT_EQ(manager->usedIds[LAST], 1);
+    manager->releaseMaterial(next);
+    for (IMaterial* material : owners)
+        manager->releaseMaterial(material);
     EXPECT_TRUE(manager->materialIds.empty());
-    manager->releaseMaterial(material);
-    EXPECT_TRUE(manager->loadedMaterials.empty());
-    EXPECT_EQ(manager->usedIds[119], 1);
 }
 
 TEST_F(MaterialManager, ReleaseChecksItsMaterialAndCount)

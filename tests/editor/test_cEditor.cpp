@@ -4,7 +4,10 @@
 #include "engine/application/editor/cEditor.h"
 #include "engine/application/editor/cEditorScript.h"
 #include "engine/base/ILevel.h"
+#include "engine/base/ILodData.h"
+#include "engine/base/IMaterial.h"
 #include "engine/base/IObject.h"
+#include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptSystem.h"
@@ -12,6 +15,7 @@
 #include "engine/base/cGraph.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cLevelLoader.h"
+#include "engine/base/cMaterialManager.h"
 #include "engine/base/cSelectionList.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/IGame.h"
@@ -25,6 +29,7 @@
 #include "engine/kernel/cKernelTimerNode.h"
 #include "engine/kernel/cScheduler.h"
 #include "engine/kernel/startup.h"
+#include "engine/render/cRenderTarget.h"
 #include "engine/render/win32/dx9/cWin32DX9Render.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
 #include "engine/window/IWindowComponent.h"
@@ -958,7 +963,8 @@ TEST_F(EditorTest, CtrlOOpensALevelSavedOutsideTheGamesFolderFromThere)
     // A name longer than a level's name can be (though not than what a dialog answers) is
     // refused, not cut to another file's name.
     const std::string elsewhere = engine.folder / "elsewhere/";
-    const std::string tooLong = elsewhere + std::string(cEditor::LEVEL_NAME_SIZE + 2 - elsewhere.size() - 4, 'x') + ".kvl";
+    const std::string tooLong =
+        elsewhere + std::string(cEditor::LEVEL_NAME_SIZE + 2 - elsewhere.size() - 4, 'x') + ".kvl";
     const struct {
         std::string chosen;
         const char* kept;   // the level's name afterwards
@@ -1047,6 +1053,55 @@ TEST_F(EditorTest, AnInsertedKeyIsAKeyAndLinksToAGate)
     ASSERT_EQ(selection()->getNumSelectedObjects(), 2);
     press(&tEditorScriptData::keyL);
     EXPECT_STREQ(key->getObjectName(), "key.003(/Common/key/gateKey)") << engine.log.all();
+}
+
+// A session that inserted very many different objects has taken every material id: an object
+// inserted then whose material finds none is said once, by the object and its material, with no
+// developer line; it shows with its own material, listed for drawing, and is saved with the level.
+TEST_F(EditorTest, AnObjectWhoseMaterialFindsNoFreeIdIsSaidOnceAndShowsAndSaves)
+{
+    auto* materials = gKernel->getInstance<cMaterialManager>(ClassID::MATERIAL_MANAGER);
+    std::vector<IMaterial*> taking;
+    for (int id = cMaterialManager::FIRST_AUTOMATIC_ID; id < cMaterialManager::MAX_NUM_MATERIAL; ++id)
+        if (!materials->usedIds[id])
+            taking.push_back(materials->getMaterial(("taking" + std::to_string(id)).c_str(), -1.0f));
+    ASSERT_FALSE(taking.empty());
+    ASSERT_EQ(std::count(materials->usedIds + cMaterialManager::FIRST_AUTOMATIC_ID, std::end(materials->usedIds), 0),
+              0);
+    engine.log.lines.clear();
+    platform::setFileDialogAnswer((engine.folder / "brastel2/objects/Common/grave/grave.kvo").c_str());
+    moveTo(pixelAt(150, 600));
+    press(&tEditorScriptData::keyInsert);
+    platform::clearFileDialogAnswer();
+    engine.passes(2);
+
+    EXPECT_EQ(engine.log.count("</Common/grave/grave>"), 1) << engine.log.all();
+    EXPECT_TRUE(engine.log.contains("Object </Common/grave/grave>: its material </Common/grave/grave> shares the last "
+                                    "material id, as all 110 are taken by the materials loaded."))
+        << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    IObject* grave = nullptr;
+    auto* levelObject = dynamic_cast<cLevel*>(level());
+    for (uint32_t i = 0; levelObject && i < levelObject->getNumInstances(); ++i)
+        if (std::strstr(levelObject->getInstance(i)->getObjectName(), "(/Common/grave/grave)"))
+            grave = levelObject->getInstance(i);
+    ASSERT_NE(grave, nullptr) << engine.log.all();
+    auto* render = dynamic_cast<IRenderComponent*>(grave->getComponent(IObject::RENDER_COMPONENT_SLOT));
+    ASSERT_TRUE(render && render->getLodData());
+    IMaterial* own = materials->getMaterial("/Common/grave/grave", cMaterialManager::VARIANT_ORDINARY);
+    EXPECT_EQ(render->getLodData()->getMaterial(-1.0f), own);
+    materials->releaseMaterial(own);
+    auto* target = dynamic_cast<cRenderTarget*>(data()->renderTarget);
+    ASSERT_NE(target, nullptr);
+    bool listed = false;
+    for (uint32_t i = 0; i < target->getNumRenderComponentEntries(); ++i)
+        listed = listed || target->getEntry(i).component == render;
+    EXPECT_TRUE(listed);
+
+    const std::string name = std::string(grave->getObjectName()).substr(0, std::strcspn(grave->getObjectName(), "("));
+    EXPECT_NE(savedLevel().find("\"" + name + "\""), std::string::npos) << name;
+    for (IMaterial* material : taking)
+        materials->releaseMaterial(material);
 }
 
 // Keys typed and a click made into the editor's window while one of its dialogs is open wait
