@@ -57,6 +57,9 @@ public:
     virtual void getStringOpernadPair(const char* stringAssignmentName, uint32_t index, char* left, size_t leftSize,
                                       char* right, size_t rightSize);
 
+    // The file the load read (the path, or its ".dat" twin); NULL when none could be read.
+    const char* getReadFileName() const { return content ? filename : nullptr; }
+
     // Leaves the key's value in keyData; false when it is missing or malformed.
     bool findDataForKey(const char* key);
     // Why the last load wrote no twin ("<ini/x.dat.writing> cannot be made (Permission

@@ -6,6 +6,7 @@
 #include "engine/kernel/cXmlProcessor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -166,10 +167,14 @@ bool cGraph::saveToKvg(const char* path)
 
     char* text = xml.write();
     IFileManager* fileManager = getFileManager();
+    errno = 0;
     cBinaryFile* file = fileManager && path ? fileManager->openBinaryFile(path, IFile::WRITE) : nullptr;
     if (!file) {
-        LOG_ERR(BASE, "Failed to open file for writing: %s", path ? path : "");
+        // The cause stays in errno for the caller, whose own line names it too.
+        const int error = errno;
+        LOG_ERR(BASE, "Failed to open file for writing: %s (%s)", path ? path : "", systemErrorText(error));
         std::free(text);
+        errno = error;
         return false;
     }
     file->write(text, std::strlen(text));

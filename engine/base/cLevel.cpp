@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -1708,17 +1709,25 @@ bool isSameLevelFile(IFileManager* files, const std::string& a, const std::strin
     return place(first) == place(second);
 }
 
-// Whether a file of that name may be replaced: an existing one must open for writing (one made
-// read-only is not overwritten); a new one is tried when it is written.
-bool mayReplace(IFileManager* files, const std::string& name)
+// Why a file of that name may not be replaced, as an errno value; 0 when it may. An existing one
+// must open for writing (one made read-only is not overwritten); a new one is tried when it is
+// written.
+int replaceRefusal(IFileManager* files, const std::string& name)
 {
     if (files->getFileTime(name.c_str()) == -1)
-        return true;
+        return 0;
+    errno = 0;
     cBinaryFile* file = files->openBinaryFile(name.c_str(), IFile::APPEND);
     if (!file)
-        return false;
+        return errno ? errno : EACCES;
     files->closeFile(file);
-    return true;
+    return 0;
+}
+
+// A designer reads why: a read-only file or folder, say.
+void logNotWritable(const std::string& name, int error)
+{
+    LOG_ERR(BASE, "Failed to open file for writing: %s (%s)", name.c_str(), systemErrorText(error));
 }
 
 } // namespace
@@ -1881,8 +1890,8 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
     std::vector<std::string> written;
     bool ok = true;
     for (const std::string& name : names)
-        if (!mayReplace(files, name)) {
-            LOG_ERR(BASE, "Failed to open file for writing: %s", name.c_str());
+        if (const int refusal = replaceRefusal(files, name)) {
+            logNotWritable(name, refusal);
             ok = false;
             break;
         }
@@ -1894,8 +1903,12 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
         const std::string saving = names[i] + SAVING_SUFFIX;
         files->deleteFile(saving.c_str());
         bool whole = false;
+        int openError = 0;
         if (i == 0) {
-            if (cBinaryFile* file = files->openBinaryFile(saving.c_str(), IFile::WRITE)) {
+            errno = 0;
+            cBinaryFile* file = files->openBinaryFile(saving.c_str(), IFile::WRITE);
+            openError = file ? 0 : errno;
+            if (file) {
                 file->write(text, std::strlen(text));
                 const int error = file->closeWritten();
                 files->closeFile(file);
@@ -1904,12 +1917,14 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
                     LOG_ERR(BASE, "Failed to write <%s> whole (%s).", saving.c_str(), systemErrorText(error));
             }
         } else {
+            errno = 0;
             whole = graphFiles[i - 1].entry->graph->saveToKvg(saving.c_str());
+            openError = whole ? 0 : errno;
         }
         if (!whole) {
             // Part of a file (a full disk, a file-size limit) is no file: it goes.
             if (files->getFileTime(saving.c_str()) == -1)
-                LOG_ERR(BASE, "Failed to open file for writing: %s", names[i].c_str());
+                logNotWritable(names[i], openError);
             files->deleteFile(saving.c_str());
             ok = false;
             break;
@@ -1921,8 +1936,8 @@ bool cLevel::saveToKvl(const char* path, const char* const* exclusions)
         const std::string saving = name + SAVING_SUFFIX;
         if (!ok) {
             files->deleteFile(saving.c_str());
-        } else if (!files->renameFile(saving.c_str(), name.c_str())) {
-            LOG_ERR(BASE, "Failed to open file for writing: %s", name.c_str());
+        } else if (errno = 0; !files->renameFile(saving.c_str(), name.c_str())) {
+            logNotWritable(name, errno);
             files->deleteFile(saving.c_str());
             ok = false;
         }

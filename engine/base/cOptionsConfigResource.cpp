@@ -60,6 +60,8 @@ void cOptionsConfigResource::load()
     if (!KV_ASSERT(BASE, configReader != NULL))
         return;
     configReader->load(filename, false);
+    const char* read = configReader->getReadFileName();
+    readFileName = read ? read : "";
     cConfigReader& ini = *configReader;
     auto* options = dynamic_cast<cOptions*>(base);
     if (!options) {
@@ -180,6 +182,11 @@ IConfigResource* cOptionsConfigResource::loadOptionsFile(const char* path)
     resource->setFilename(path);
     resource->setBase(options);
     resource->load();
-    LOG_MSG(BASE, "Options read from <%s>.", path);
+    // The file read is said, not the one asked for: the ".dat" twin stands in for a missing
+    // ".ini" file.
+    if (resource->readFileName.empty())
+        LOG_WRN(BASE, "No options file <%s>: the options keep their defaults.", path);
+    else
+        LOG_MSG(BASE, "Options read from <%s>.", resource->readFileName.c_str());
     return resource;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/kernel/IConfigResource.h"
 
+#include <string>
+
 class cOptions;
 
 // The options file ("ini/options.ini", or the one named by "options=") read into the options
@@ -24,4 +26,8 @@ public:
     // singleton as its base, loaded. The caller keeps it (a reload of all resources reads the
     // file again) and deletes it. NULL without the store.
     static IConfigResource* loadOptionsFile(const char* path);
+
+private:
+    // The file the last load read: the path, or its ".dat" twin; empty when neither was there.
+    std::string readFileName;
 };

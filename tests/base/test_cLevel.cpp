@@ -302,7 +302,9 @@ TEST_F(LevelTest, ASaveThatCannotWriteEveryFileWritesNone)
         cCaptureLog log;
 
         EXPECT_FALSE(level->saveToKvl("levels/small.kvl", nullptr));
-        EXPECT_TRUE(log.contains("Failed to open file for writing")) << log.all();
+        // With the cause, which is what a designer can mend.
+        EXPECT_TRUE(log.contains(std::string("Failed to open file for writing: ") + blocked + " (Is a directory)"))
+            << log.all();
         for (const char* file : {"levels/small.kvl", "objects/set/path.kvg"})
             if (std::string(file) != blocked) {
                 EXPECT_EQ(registry.tmp.read(file), std::string("the ") + (file[0] == 'l' ? "level" : "graph") + " as it was");

@@ -15,6 +15,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -186,6 +187,33 @@ TEST_F(Options, AMissingFileAppliesTheDefaultsAndLeavesTheUnsetValuesAlone)
     EXPECT_EQ(options.getRaceName(), nullptr);
     EXPECT_FALSE(renderer.verticalSync);
     EXPECT_EQ(renderer.shadowDepthBias, glm::vec2(0.0f));
+}
+
+// The log names the file the options came from: the ".dat" twin where the ".ini" file was
+// replaced by it, and says so when there was neither.
+TEST_F(Options, TheLogNamesTheFileTheOptionsCameFrom)
+{
+    env.tmp.write("ini/twin.ini", "shadow = 2\n");
+    loadFile("ini/twin.ini");
+    ASSERT_TRUE(env.tmp.exists("ini/twin.dat"));
+    std::filesystem::remove(env.tmp / "ini/twin.ini");
+    const struct {
+        const char* path;
+        const char* told;
+        uint8_t shadow;
+    } cases[] = {
+        {"ini/twin.ini", "Options read from <ini/twin.dat>.", 2},
+        {"ini/none.ini", "No options file <ini/none.ini>: the options keep their defaults.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        cCaptureLog log;
+        options.setShadow(0);
+        loadFile(c.path);
+        EXPECT_TRUE(log.contains(c.told)) << log.all();
+        EXPECT_FALSE(log.contains("Options read from <" + std::string(c.path) + ">")) << log.all();
+        EXPECT_EQ(options.getShadow(), c.shadow);
+    }
 }
 
 TEST_F(Options, PartialPairsAndGatedKeysChangeNothing)

@@ -1726,3 +1726,75 @@ TEST(EditorHostedGames, EveryObjectInsertPlacesIsThereWhenTheSavedLevelIsOpenedA
         EXPECT_EQ(placedObjects(dynamic_cast<cLevel*>(data->level)), placed);
     }
 }
+
+// A sprite object inserted where the level has none like it: its script reads the size of its
+// picture, which nothing has read yet (the level's resources were read as it started), and its
+// frames come out of that size.
+TEST(EditorHostedGames, AnInsertedSpriteKnowsItsPicturesSize)
+{
+    const struct {
+        const char* game;
+        const char* level;
+        const char* object;
+    } cases[] = {
+        {"brastel", "levels/level03_1.kvl", "game/dragon_bone.kvo"},
+        {"brastel", "levels/level03_1.kvl", "game/letsarb.kvo"},
+        {"brastel3", "levels/level0.kvl", "game/dragon.kvo"},
+        {"brastel3", "levels/level0.kvl", "game/giant.kvo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.game) + " " + c.object);
+        cEditorEngine engine(c.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        std::unique_ptr<cEditor> editor(startEditor(engine, c.game, c.level));
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        platform::setFileDialogAnswer((engine.folder / (std::string(c.game) + "/objects/" + c.object)).c_str());
+        data->keyInsert = 1.0f;
+        engine.passes(1);
+        ASSERT_TRUE(engine.log.contains("Insert object from file: ")) << engine.log.all();
+        cEditor::unpauseGame();
+        engine.passes(2);
+        cEditor::pauseGame();
+        EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    }
+}
+
+// A designer's copy of a level under a name with a blank, given as the README says, opens in each
+// castle game; the log says in plain words what the name means to the game, and no developer
+// line.
+TEST(EditorHostedGames, ALevelCopiedUnderANameWithABlankOpensWithPlainWords)
+{
+    const struct {
+        const char* game;
+        const char* copy;
+        const char* told;
+    } cases[] = {
+        {"brastel", "levels/my level.kvl", "is not named levelTT_C.kvl after a castle of the campaign"},
+        {"brastel2", "levels/green/02/my level.kvl", "is no castle of the campaign"},
+        {"brastel3", "levels/my level.kvl", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        const tHostedLevel* hosted = nullptr;
+        for (const tHostedLevel& each : kHostedLevels)
+            if (std::string(each.game) == c.game)
+                hosted = &each;
+        ASSERT_NE(hosted, nullptr);
+        cEditorEngine engine(c.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        engine.write(c.copy, engine.read(hosted->level));
+        const std::string game = std::string("-game=") + c.game, level = std::string("-level=") + c.copy;
+        const char* argv[] = {"kovrane", game.c_str(), level.c_str()};
+        cEditor editor;
+        editor.init(joinCommandLine(3, argv).c_str(), engine.perspective, engine.view);
+        engine.passes(2);
+        ASSERT_NE(editor.getEditorScriptComponent(), nullptr) << engine.log.all();
+        EXPECT_STREQ(cEditorScript::dataOf(editor.getEditorScriptComponent()->getEnvironment())->levelFileName, c.copy);
+        if (c.told)
+            EXPECT_TRUE(engine.log.contains(std::string("Level <") + c.copy + "> " + c.told)) << engine.log.all();
+        EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+    }
+}

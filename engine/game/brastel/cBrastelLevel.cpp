@@ -69,18 +69,17 @@ bool cBrastel::readLevelFileName(const char* levelFile, uint8_t& territory, uint
         territory = TUTORIAL_TERRITORY;
         return true;
     }
+    // Any other name (a copy saved in the level editor, a name with a blank) is told by the
+    // caller in plain words.
     const char* name = std::strrchr(levelFile, '/');
     if (!name)
         name = std::strrchr(levelFile, '\\');
-    if (!KV_ASSERT_AS(GAME, name != nullptr, "name != NULL"))
-        return false;
+    name = name ? name + 1 : levelFile;
     int t = 0, c = 0;
-    if (!KV_ASSERT_AS(GAME, std::sscanf(name + 1, "level%02d_%d.kvl", &t, &c) == 2,
-                      "sscanf(name, \"level%02d_%d.kvl\", &territory, &castle) == 2"))
+    if (std::sscanf(name, "level%02d_%d.kvl", &t, &c) != 2)
         return false;
     if (t < 1 || t > cBrastelProfile::NUM_BRASTEL_TERRITORIES || c < 1 ||
-        !KV_ASSERT_AS(GAME, c - 1 < cBrastelProfile::getNumTerritoryCastles(static_cast<uint8_t>(t - 1)),
-                      "castle < cBrastelProfile::getNumTerritoryCastles(territory)"))
+        c - 1 >= cBrastelProfile::getNumTerritoryCastles(static_cast<uint8_t>(t - 1)))
         return false;
     territory = static_cast<uint8_t>(t - 1);
     castle = static_cast<uint8_t>(c - 1);

@@ -123,7 +123,11 @@ void cBrastel2::initGame(const char* levelFile)
             setParameter<uint8_t>(game, "currTerritory", territory);
             setParameter<uint8_t>(game, "currCastle", castle);
         } else {
-            LOG_ASSERT_TEXT(GAME, "found");
+            // A copy saved in the level editor, say: a designer's level, told in plain words.
+            LOG_WRN(GAME,
+                    "Level <%s> is no castle of the campaign (its list of level files does not name it): it is "
+                    "played as the territory and castle its level script gives, and a win is recorded there.",
+                    levelFile);
         }
     }
     setParameter<IScriptEnvironment*>(environmentOf(menuScriptComponent), "gameScriptEnvironment", game);

@@ -86,6 +86,10 @@ bool readSpriteSize(IObject* object, tSpriteSize& size)
     ILodData* lodData = render ? render->getLodData() : nullptr;
     if (!lodData)
         return false;
+    // An object made after the level's resources were read (one inserted in the level editor)
+    // has its picture not read yet, and its size would read 0.
+    if (auto* resources = dynamic_cast<cLodData*>(lodData))
+        resources->preload();
     IMaterial* material = lodData->getMaterial(-1.0f);
     IGeometry* geometry = lodData->getGeometry(-1.0f);
     ITexture* texture = material && material->getNTexture() > 0 ? material->getTexture(0) : nullptr;
