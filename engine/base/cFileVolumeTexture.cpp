@@ -88,8 +88,12 @@ bool cFileVolumeTexture::loadStrip(cByteReader& in)
     }
     pixels.assign(data, data + imageSize);
 
-    // The slices are stored bottom row first whatever the descriptor byte says.
-    flipRows(pixels.data(), size_t{stripWidth} * 3, stripHeight);
+    // Held top row first, each row from the left, as every other picture: strips are written
+    // bottom row first, but one stored from the top says so in its descriptor byte.
+    if (!(header.descriptor & tTgaHeader::TOP_LEFT))
+        flipRows(pixels.data(), size_t{stripWidth} * 3, stripHeight);
+    if (header.descriptor & tTgaHeader::RIGHT_TO_LEFT)
+        mirrorRows(pixels.data(), stripWidth, stripHeight, 3);
 
     format = VOLUME_RGB24;
     size = static_cast<uint32_t>(imageSize);

@@ -93,17 +93,6 @@ std::vector<uint8_t> encodeBmp(const std::vector<uint8_t>& pixels, uint32_t widt
     return file;
 }
 
-std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height)
-{
-    std::vector<uint8_t> file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    put16(file, width);
-    put16(file, height);
-    file.push_back(32);
-    file.push_back(0x28);  // top row first, 8 alpha bits
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
-}
-
 HRESULT encode(D3DXIMAGE_FILEFORMAT format, cGfxSurface* surface, const void* palette, const RECT* sourceArea,
                std::vector<uint8_t>& file)
 {
@@ -124,6 +113,17 @@ HRESULT encode(D3DXIMAGE_FILEFORMAT format, cGfxSurface* surface, const void* pa
 }
 
 } // namespace
+
+std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put16(file, width);
+    put16(file, height);
+    file.push_back(32);
+    file.push_back(0x28);  // top row first, 8 alpha bits
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return file;
+}
 
 HRESULT loadSurfaceFromMemory(cGfxSurface* destination, const void* destinationPalette, const RECT* destinationArea,
                               const void* source, D3DFORMAT sourceFormat, uint32_t sourcePitch,

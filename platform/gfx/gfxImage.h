@@ -5,6 +5,9 @@
 
 #include "platform/gfx/gfxTypes.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace platform {
 
 class cGfxBlob;
@@ -27,5 +30,8 @@ HRESULT saveSurfaceToFile(const char* fileName, D3DXIMAGE_FILEFORMAT format, cGf
                           const void* palette, const RECT* sourceArea);
 HRESULT saveSurfaceToFileInMemory(cGfxBlob** buffer, D3DXIMAGE_FILEFORMAT format, cGfxSurface* surface,
                                   const void* palette, const RECT* sourceArea);
+
+// A TGA file of BGRA pixels, top row first, as saveSurfaceToFile writes it.
+std::vector<uint8_t> encodeTga(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height);
 
 } // namespace platform

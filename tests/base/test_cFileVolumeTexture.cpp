@@ -8,6 +8,7 @@
 #include <string>
 
 using namespace textureFiles;
+using namespace std::string_literals;
 
 namespace {
 
@@ -38,22 +39,41 @@ protected:
     }
 };
 
-TEST_F(FileVolumeTexture, StripLoadsAsACubeOfSlicesWithItsRowsReversed)
+// Held top row first whatever the strip's origin: stored bottom row first (as strips are
+// written, descriptor 0) its rows are reversed; stored from the top (bit 5) they are kept.
+TEST_F(FileVolumeTexture, StripLoadsAsACubeOfSlicesTopRowFirstWhateverItsOrigin)
 {
-    auto texture = load("fog.tga", tga(2, 24, 16, 256, 0x20, strip(16)));
-    EXPECT_EQ(texture->getFormat(), ITexture::VOLUME_RGB24);
-    EXPECT_EQ(texture->getWidth(), 16);
-    EXPECT_EQ(texture->getHeight(), 16);
-    EXPECT_EQ(texture->getSize(), 12288u);
-    EXPECT_EQ(texture->getNumSurface(), 1);
-    EXPECT_EQ(texture->getNumMipMap(), 0);
-    // Reversed whatever the descriptor byte says.
-    const uint8_t* data = texture->getData(0, 0);
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(bytesOf(data, 48), filled(48, 255));
-    EXPECT_EQ(bytesOf(data + 12288 - 48, 48), filled(48, 0));
-    EXPECT_TRUE(texture->getStateFlags() & IRenderResource::RESOURCE_LOADED);
+    const struct {
+        int descriptor;
+        int firstRow, lastRow;
+    } origins[] = {{0x00, 255, 0}, {0x20, 0, 255}};
+    for (const auto& origin : origins) {
+        SCOPED_TRACE(origin.descriptor);
+        auto texture = load("fog.tga", tga(2, 24, 16, 256, origin.descriptor, strip(16)));
+        EXPECT_EQ(texture->getFormat(), ITexture::VOLUME_RGB24);
+        EXPECT_EQ(texture->getWidth(), 16);
+        EXPECT_EQ(texture->getHeight(), 16);
+        EXPECT_EQ(texture->getSize(), 12288u);
+        EXPECT_EQ(texture->getNumSurface(), 1);
+        EXPECT_EQ(texture->getNumMipMap(), 0);
+        const uint8_t* data = texture->getData(0, 0);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(bytesOf(data, 48), filled(48, origin.firstRow));
+        EXPECT_EQ(bytesOf(data + 12288 - 48, 48), filled(48, origin.lastRow));
+        EXPECT_TRUE(texture->getStateFlags() & IRenderResource::RESOURCE_LOADED);
+    }
     EXPECT_TRUE(log.lines.empty()) << log.all();
+}
+
+// A strip stored right to left (bit 4) is held left to right.
+TEST_F(FileVolumeTexture, StripStoredRightToLeftIsHeldLeftToRight)
+{
+    std::string stored;
+    for (int r = 0; r < 4; ++r)
+        stored += "\x01\x01\x01\x02\x02\x02"s;
+    auto texture = load("mirror.tga", tga(2, 24, 2, 4, 0x30, stored));
+    ASSERT_NE(texture->getData(0, 0), nullptr);
+    EXPECT_EQ(bytesOf(texture->getData(0, 0), 6), "\x02\x02\x02\x01\x01\x01"s);
 }
 
 TEST_F(FileVolumeTexture, ImageIdIsSkipped)

@@ -63,6 +63,27 @@ namespace {
 
 const char kLevel[] = "levels/green/02/green_level_02.kvl";
 
+// A TGA picture: 24 or 32 bits, stored top row first or, as painting programs write by default,
+// bottom row first; pixel(x, y) gives each pixel's bytes (B, G, R, A), y from the top.
+std::string tgaPicture(uint16_t width, uint16_t height, int bits, bool topRowFirst,
+                       const std::function<std::string(int x, int y)>& pixel)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = char(width & 0xFF);
+    bytes[13] = char(width >> 8);
+    bytes[14] = char(height & 0xFF);
+    bytes[15] = char(height >> 8);
+    bytes[16] = char(bits);
+    bytes[17] = char((topRowFirst ? 0x20 : 0) | (bits == 32 ? 8 : 0));
+    for (int row = 0; row < height; ++row) {
+        const int y = topRowFirst ? row : height - 1 - row;
+        for (int x = 0; x < width; ++x)
+            bytes += pixel(x, y).substr(0, size_t(bits / 8));
+    }
+    return bytes;
+}
+
 void quitPass()
 {
     gKernel->getInstance<cScheduler>(ClassID::SCHEDULER)->quit();
@@ -770,7 +791,9 @@ TEST(EditorSettings, FrozenObjectsAreNotPickedAndBadCountsAreRefused)
 // edited takes it as its background.
 TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
 {
-    engine.write("textures/castle_field.tga", "the picture");
+    // Of the second game's pictures' shape, twice as wide as high.
+    const std::string picture = tgaPicture(64, 32, 32, false, [](int, int) { return std::string("\x20\x80\x40\xff", 4); });
+    engine.write("textures/castle_field.tga", picture);
     platform::setFileDialogAnswer((engine.folder / "brastel2/textures/castle_field.tga").c_str());
     press(&tEditorScriptData::keyCtrlN);
     EXPECT_EQ(engine.read("ini/material/castle_field.ini"),
@@ -781,7 +804,7 @@ TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
               "shader=\"simple\"\r\nnTexture=1\r\ntexture_0_filename=\"castle_field.tga\"\r\n");
     EXPECT_TRUE(std::filesystem::exists(engine.folder / "brastel2/shaders/simple.shader")) << "a shader the game has";
     // Every picture they name is there: the "_b" picture starts as a copy of the picture.
-    EXPECT_EQ(engine.read("textures/castle_field_b.tga"), "the picture");
+    EXPECT_EQ(engine.read("textures/castle_field_b.tga"), picture);
     EXPECT_TRUE(engine.log.contains("castle_field_b.tga> written as a copy of <")) << engine.log.all();
     // The level takes the picture: saved, it names the new material.
     EXPECT_NE(savedLevel().find("<property key=\"backgroundMaterial\" value=\"/castle_field\" />"), std::string::npos);
@@ -802,7 +825,8 @@ TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
 // why. The next Ctrl+N writes them whole.
 TEST_F(EditorTest, NewLevelPictureFilesRefusedForTheirSizeAreNotLeftCutShort)
 {
-    engine.write("textures/castle_field.tga", std::string(4096, 'p'));
+    const std::string picture = tgaPicture(64, 32, 32, false, [](int, int) { return std::string("pppp"); });
+    engine.write("textures/castle_field.tga", picture);
     platform::setFileDialogAnswer((engine.folder / "brastel2/textures/castle_field.tga").c_str());
     {
         cFileSizeLimit limit(8);
@@ -815,7 +839,7 @@ TEST_F(EditorTest, NewLevelPictureFilesRefusedForTheirSizeAreNotLeftCutShort)
     EXPECT_TRUE(engine.log.contains("Material file <ini/material/castle_field.ini> not written (File too large).")) << engine.log.all();
     press(&tEditorScriptData::keyCtrlN);
     EXPECT_NE(engine.read("ini/material/castle_field_b.ini").find("castle_field_b.tga"), std::string::npos);
-    EXPECT_EQ(engine.read("textures/castle_field_b.tga"), std::string(4096, 'p'));
+    EXPECT_EQ(engine.read("textures/castle_field_b.tga"), picture);
 }
 
 // In graph mode a right click on a node of another graph links the selected node to it and
@@ -1237,21 +1261,15 @@ std::vector<uint32_t> readTarget(IRenderTarget* target, uint32_t& width)
     return pixels;
 }
 
-// A 1024 x 1024 picture (the first castle game takes none smaller), opaque, as a 32-bit TGA: its
-// left half of the first colour and its right half of the second (each as B, G, R, A).
-std::string twoColourPicture(const char* left = "\x00\x00\xff\xff", const char* right = "\xff\x00\x00\xff")
+// A picture of the size the game's own level pictures have (1024 x 1024 in the first castle
+// game, 2048 x 1024 in the others), opaque, as a 32-bit TGA: its left half of the first colour
+// and its right half of the second (each as B, G, R, A).
+std::string twoColourPicture(const tHostedLevel& hosted, const char* left = "\x00\x00\xff\xff",
+                             const char* right = "\xff\x00\x00\xff")
 {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[13] = bytes[15] = 4;
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    std::string row;
-    for (int x = 0; x < 1024; ++x)
-        row.append(x < 512 ? left : right, 4);
-    for (int y = 0; y < 1024; ++y)
-        bytes += row;
-    return bytes;
+    const uint16_t width = hosted.width == 1024 ? 1024 : 2048;
+    return tgaPicture(width, 1024, 32, true,
+                      [&](int x, int) { return std::string(x < width / 2 ? left : right, 4); });
 }
 
 // How many of every fourth pixel of the target show each of red, green and blue clearly: that
@@ -1334,9 +1352,9 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
         cEditorEngine engine(hosted.game);
         if (!engine.ready)
             GTEST_SKIP() << "no window and graphics device";
-        engine.write("textures/levels/newpic.tga", twoColourPicture());
+        engine.write("textures/levels/newpic.tga", twoColourPicture(hosted));
         const char* green = "\x00\xff\x00\xff";
-        engine.write("textures/levels/newpic_b.tga", twoColourPicture(green, green));
+        engine.write("textures/levels/newpic_b.tga", twoColourPicture(hosted, green, green));
         std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
         tEditorScriptData* data = editorData(editor.get());
         ASSERT_NE(data, nullptr) << engine.log.all();
@@ -1374,6 +1392,149 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
         EXPECT_GT(shown.red, shown.area / 10) << shown.red << " of " << shown.area << "\n" << engine.log.all();
         EXPECT_GT(shown.blue, shown.area / 10) << shown.blue << " of " << shown.area;
         EXPECT_FALSE(engine.log.contains("Failed to load material")) << engine.log.all();
+    }
+}
+
+// Ctrl+N refuses, with the reason and before anything is written, a picture its game cannot show:
+// saved with it, the level would be refused by the game, and by the editor, from then on. The
+// level saved afterwards opens and plays.
+TEST(EditorHostedGames, ANewLevelPictureTheGameCannotShowIsRefusedBeforeAnythingIsWritten)
+{
+    auto ground = [](int, int) { return std::string("\x40\x80\x20\x00", 4); };
+    const struct {
+        const char* game;
+        std::string picture;
+        const char* reason;
+    } cases[] = {
+        {"brastel", tgaPicture(1024, 1024, 24, false, ground),
+         "it has 24 bits a pixel: the first castle game reads the castle from the alpha of a 32-bit picture"},
+        {"brastel", tgaPicture(1280, 800, 32, false, ground),
+         "it is 1280 x 800: the first castle game shows a 1024 x 1024 picture with its 1024 x 768 field at the top "
+         "left, or the field alone, 1024 x 768"},
+        {"brastel2", tgaPicture(640, 400, 24, true, ground),
+         "it is 640 x 400: the second castle game shows a picture shaped as 2048 x 1024 (of any size) with its "
+         "1280 x 800 field at the top left, or the field alone, 1280 x 800"},
+        {"brastel3", tgaPicture(1280, 800, 24, false, ground), "it has 24 bits a pixel: the third castle game"},
+        {"brastel3", tgaPicture(1024, 512, 32, false, ground), "it is 1024 x 512: the third castle game shows a "
+                                                               "2048 x 1024 picture"},
+        {"brastel3", "not a picture", "it is no picture the editor can read"},
+    };
+    for (const tHostedLevel& hosted : kHostedLevels) {
+        SCOPED_TRACE(hosted.game);
+        cEditorEngine engine(hosted.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        const std::string before = engine.read(hosted.level);
+        std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        for (const auto& c : cases) {
+            if (std::string(c.game) != hosted.game)
+                continue;
+            SCOPED_TRACE(c.reason);
+            engine.write("textures/levels/refused.tga", c.picture);
+            const std::string path = engine.folder / (std::string(hosted.game) + "/textures/levels/refused.tga");
+            platform::setFileDialogAnswer(path.c_str());
+            data->keyCtrlN = 1.0f;
+            engine.passes(1);
+            EXPECT_TRUE(engine.log.contains("<" + path + "> is not taken as a level picture: " + c.reason))
+                << engine.log.all();
+            for (const char* written : {"ini/material/levels/refused.ini", "ini/material/levels/refused_b.ini",
+                                        "ini/material/levels/refused_mask.ini", "textures/levels/refused_b.tga",
+                                        "textures/levels/refused_level.tga"})
+                EXPECT_FALSE(std::filesystem::exists(engine.folder / (std::string(hosted.game) + "/" + written)))
+                    << written;
+        }
+        platform::clearFileDialogAnswer();
+        data->keyCtrlS = 1.0f;
+        engine.passes(1);
+        ASSERT_TRUE(engine.log.contains("Level saved: ")) << engine.log.all();
+        const std::string saved = engine.read(hosted.level);
+        EXPECT_EQ(saved.find("refused"), std::string::npos) << saved;
+        // Opened again from its file, the game takes it.
+        editor->reopenLevel(hosted.level);
+        cEditor::pauseGame();
+        ASSERT_NE(editorData(editor.get()), nullptr) << engine.log.all();
+        EXPECT_NE(editor->getGame()->getLevel(), nullptr);
+        EXPECT_FALSE(engine.log.contains("refused: its background")) << engine.log.all();
+    }
+}
+
+// A picture of the field alone (here stored bottom row first, as painting programs write TGA
+// files by default) is fitted into the size of the game's level pictures: the game shows the
+// whole of it over its field, the right way up. Its top 40 % is red, the rest blue, its right
+// quarter green; not fitted, the field would show its top left part stretched (no green, red
+// down to the middle); upside down, blue at the top.
+TEST(EditorHostedGames, ANewLevelPictureOfTheFieldAloneIsFittedAndShownTheRightWayUp)
+{
+    for (const tHostedLevel& hosted : kHostedLevels) {
+        SCOPED_TRACE(hosted.game);
+        cEditorEngine engine(hosted.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        const int fieldWidth = hosted.width, fieldHeight = hosted.height;
+        // Ground to capture in the first and third games (alpha below 253); the second draws the
+        // alpha as it is.
+        const char alpha = std::string(hosted.game) == "brastel2" ? '\xff' : '\x00';
+        engine.write("textures/levels/field.tga", tgaPicture(hosted.width, hosted.height, 32, false, [&](int x, int y) {
+                         if (x >= fieldWidth * 3 / 4)
+                             return std::string("\x00\xff\x00", 3) + alpha;
+                         return std::string(y < fieldHeight * 2 / 5 ? "\x00\x00\xff" : "\xff\x00\x00", 3) + alpha;
+                     }));
+        std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        platform::setFileDialogAnswer((engine.folder / (std::string(hosted.game) + "/textures/levels/field.tga")).c_str());
+        data->keyCtrlN = 1.0f;
+        engine.passes(1);
+        platform::clearFileDialogAnswer();
+        ASSERT_TRUE(engine.log.contains("field.tga> is the field alone: fitted into <")) << engine.log.all();
+        EXPECT_NE(engine.read("ini/material/levels/field_level.ini").find("texture_0_filename=\"levels/field_level.tga\""),
+                  std::string::npos);
+        data->keyCtrlS = 1.0f;
+        engine.passes(1);
+        ASSERT_NE(engine.read(hosted.level).find("value=\"/levels/field_level\""), std::string::npos) << engine.log.all();
+
+        editor->reopenLevel(hosted.level);
+        cEditor::pauseGame();
+        ASSERT_NE(editorData(editor.get()), nullptr) << engine.log.all();
+        cEditor::unpauseGame();
+        auto* target = dynamic_cast<IRenderTarget*>(editor->getGame()->getRenderTarget());
+        ASSERT_NE(target, nullptr);
+        // The picture by itself: every other object of the level is hidden.
+        auto* level = dynamic_cast<cLevel*>(editorData(editor.get())->level);
+        ASSERT_NE(level, nullptr);
+        for (uint32_t i = 0; i < level->getNumInstances(); ++i)
+            if (IObject* object = level->getInstance(i); std::string(object->getObjectName()).rfind("background", 0) != 0)
+                level->hideObject(object);
+        // The colour shown at points of the field (fractions of its size, y upwards).
+        auto colourAt = [&](float fx, float fy) {
+            float screen[3] = {fx * fieldWidth, fy * fieldHeight, 89.0f};
+            target->project(screen);
+            uint32_t width = 0;
+            const std::vector<uint32_t> picture = readTarget(target, width);
+            const int px = int(screen[0] * target->getWidth()), py = int((1.0f - screen[1]) * target->getHeight());
+            if (width == 0 || px < 0 || py < 0 || px >= int(target->getWidth()) || py >= int(target->getHeight()))
+                return std::string("outside");
+            const uint32_t p = picture[size_t(py) * width + size_t(px)];
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            return std::string(r > g + 30 && r > b + 30 ? "red" : g > r + 30 && g > b + 30 ? "green"
+                               : b > r + 30 && b > g + 30 ? "blue" : "other");
+        };
+        const struct {
+            float x, y;
+            const char* colour;
+        } points[] = {{0.3f, 0.8f, "red"}, {0.3f, 0.65f, "red"}, {0.3f, 0.5f, "blue"}, {0.6f, 0.3f, "blue"},
+                      {0.9f, 0.5f, "green"}, {0.9f, 0.8f, "green"}};
+        for (int pass = 0; pass < 200; pass += 5) {
+            engine.passes(5);
+            if (colourAt(0.3f, 0.8f) == "red" && colourAt(0.3f, 0.5f) == "blue")
+                break;
+        }
+        for (const auto& point : points)
+            EXPECT_EQ(colourAt(point.x, point.y), point.colour) << point.x << ", " << point.y;
+
+        EXPECT_FALSE(engine.log.contains("refused")) << engine.log.all();
     }
 }
 
@@ -1793,8 +1954,9 @@ TEST(EditorHostedGames, ALevelCopiedUnderANameWithABlankOpensWithPlainWords)
         engine.passes(2);
         ASSERT_NE(editor.getEditorScriptComponent(), nullptr) << engine.log.all();
         EXPECT_STREQ(cEditorScript::dataOf(editor.getEditorScriptComponent()->getEnvironment())->levelFileName, c.copy);
-        if (c.told)
+        if (c.told) {
             EXPECT_TRUE(engine.log.contains(std::string("Level <") + c.copy + "> " + c.told)) << engine.log.all();
+        }
         EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/application/editor/cEditor.h"
 
 #include "engine/application/editor/cEditorScript.h"
+#include "engine/application/editor/cLevelPicture.h"
 #include "engine/base/ICursor.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IMaterial.h"
@@ -57,10 +58,13 @@ struct tHostedGame {
     // The shader the game draws a level's picture with: the first and third games fog what is
     // still to capture by the picture's alpha.
     const char* pictureShader;
+    // How the game lays a level's picture over its field (the field's size is the game's view).
+    cLevelPicture::tLayout picture;
 };
-const tHostedGame kHostedGames[] = {{"brastel", "../Brastel", "background"},
-                                    {"brastel2", "../Brastel2", "simple"},
-                                    {"brastel3", "../Brastel3", "background"}};
+const tHostedGame kHostedGames[] = {
+    {"brastel", "../Brastel", "background", {"the first castle game", 1024, 1024, 1024, 768, false, true}},
+    {"brastel2", "../Brastel2", "simple", {"the second castle game", 2048, 1024, 1280, 800, true, false}},
+    {"brastel3", "../Brastel3", "background", {"the third castle game", 2048, 1024, 1280, 800, false, true}}};
 
 // Where the hosted game's view lies in the editor's window: its own aspect kept (the first
 // game's 4:3 would be drawn stretched over 1280 x 800), as large as fits, centred.
@@ -178,6 +182,11 @@ cEditor::~cEditor()
 const char* cEditor::getPictureShader() const
 {
     return hostedGame >= 0 ? kHostedGames[hostedGame].pictureShader : "simple";
+}
+
+const cLevelPicture::tLayout* cEditor::getPictureLayout() const
+{
+    return hostedGame >= 0 ? &kHostedGames[hostedGame].picture : nullptr;
 }
 
 bool cEditor::isEditing() const

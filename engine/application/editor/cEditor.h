@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/application/IApplication.h"
+#include "engine/application/editor/cLevelPicture.h"
 
 #include <cstdint>
 #include <string>
@@ -70,6 +71,8 @@ public:
     bool isEditing() const;
     // The shader the hosted game draws a level's picture with ("simple" before a game is hosted).
     const char* getPictureShader() const;
+    // How the hosted game lays a level's picture over its field; NULL before a game is hosted.
+    const cLevelPicture::tLayout* getPictureLayout() const;
 
     ICursor* cursor = nullptr;
     IWindowComponent* toolView = nullptr;

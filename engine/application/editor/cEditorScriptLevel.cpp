@@ -3,6 +3,7 @@
 #include "engine/application/editor/cEditorScript.h"
 
 #include "engine/application/editor/cEditor.h"
+#include "engine/application/editor/cLevelPicture.h"
 #include "engine/base/IAction.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
@@ -115,6 +116,50 @@ void copyPicture(const std::string& from, const std::string& to)
         LOG_MSG(APPLICATION, "Picture <%s> written as a copy of <%s>.", to.c_str(), from.c_str());
     else
         LOG_WRN(APPLICATION, "Picture <%s> not written (%s).", to.c_str(), systemErrorText(errno));
+}
+
+// The picture a new level takes, in the layout its game draws level pictures in: the chosen one,
+// or where it is the field alone, the picture fitted from it beside it ("<name>_level.tga",
+// written once: one there already is taken as it is). path and base then name that one. False,
+// with the reason logged and nothing written, for a picture the game cannot show.
+bool takeLevelPicture(const cLevelPicture::tLayout& layout, std::string& path, std::string& base)
+{
+    cLevelPicture picture(layout);
+    if (!picture.read(path.c_str())) {
+        LOG_WRN(APPLICATION, "<%s> is not taken as a level picture: %s. Nothing is written.", path.c_str(),
+                picture.getRefusal().c_str());
+        return false;
+    }
+    if (!picture.isFieldOnly())
+        return true;
+    const std::string fitted = path.substr(0, path.size() - base.size() - 4) + base + "_level.tga";
+    if (platform::fileExists(fitted.c_str())) {
+        cLevelPicture earlier(layout);
+        if (!earlier.read(fitted.c_str()) || earlier.isFieldOnly()) {
+            LOG_WRN(APPLICATION,
+                    "<%s> is the field alone, to be fitted into <%s>, which is there already and is no level picture "
+                    "%s shows%s%s. Nothing is written.",
+                    path.c_str(), fitted.c_str(), layout.game, earlier.getRefusal().empty() ? "" : ": ",
+                    earlier.getRefusal().c_str());
+            return false;
+        }
+        LOG_MSG(APPLICATION, "<%s> is the field alone: the level takes <%s>, fitted from it before (remove it to fit "
+                "the picture again).", path.c_str(), fitted.c_str());
+    } else {
+        const std::vector<uint8_t> bytes = picture.fittedTgaFile();
+        errno = 0;
+        if (!platform::writeWholeFile(fitted.c_str(), bytes.data(), bytes.size())) {
+            LOG_WRN(APPLICATION, "Picture <%s> not written (%s). Nothing more is written.", fitted.c_str(),
+                    systemErrorText(errno));
+            return false;
+        }
+        LOG_MSG(APPLICATION, "<%s> is the field alone: fitted into <%s>, %u x %u as %s draws level pictures, which "
+                "the level takes.", path.c_str(), fitted.c_str(), unsigned{layout.textureWidth},
+                unsigned{layout.textureHeight}, layout.game);
+    }
+    path = fitted;
+    base += "_level";
+    return true;
 }
 
 struct tLinkablePair {
@@ -443,13 +488,19 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
     if (extension == std::string::npos)
         return;
     base.resize(extension);
+    std::string picture = path.substr(0, folder + 10) + base + ".tga";
 
     auto* files = kernelSingleton<IFileManager>(ClassID::FILE_MANAGER);
     if (!files)
         return;
+    // Checked before anything is written: saved with a picture its game cannot show, the level
+    // would be refused by the game, and by the editor, from then on.
+    const cEditor* editor = cEditor::getInstance();
+    const cLevelPicture::tLayout* layout = editor ? editor->getPictureLayout() : nullptr;
+    if (layout && !takeLevelPicture(*layout, picture, base))
+        return;
     // The picture takes the shader its game draws level pictures with; the others "simple",
     // which every castle game has and which draws the texture as it is.
-    const cEditor* editor = cEditor::getInstance();
     const struct {
         const char* fileFormat;
         const char* shader;
@@ -489,9 +540,9 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
         }
         // Every picture a new material names is there: the "_b" picture, the ground still to be
         // captured, starts as a copy of the picture.
-        const std::string named = path.substr(0, folder + 10) + texture;
-        if (named != path && !platform::fileExists(named.c_str()))
-            copyPicture(path, named);
+        const std::string named = picture.substr(0, folder + 10) + texture;
+        if (named != picture && !platform::fileExists(named.c_str()))
+            copyPicture(picture, named);
     }
     // The level being edited takes the picture: saved, it is a level of that picture.
     if (stmp->level) {

@@ -100,10 +100,10 @@ void cBrastel::initGame(const char* levelFile)
     finishCastleLevelLoading(level, groups, targets);
 
     // A level whose mask cannot be read is refused: its captures could not be counted.
-    if (!cBrastelGameScript::isLevelMaskUsable(cBrastelGameScript::levelMaskOf(level),
-                                               whiteFlashTexture ? whiteFlashTexture->getWidth() : WIDTH)) {
-        LOG_ERR(GAME, "Level file <%s> refused: its background must be a 32-bit picture of %u x %u or more.", levelFile,
-                WIDTH, HEIGHT);
+    const uint16_t flashWidth = whiteFlashTexture ? whiteFlashTexture->getWidth() : WIDTH;
+    if (!cBrastelGameScript::isLevelMaskUsable(cBrastelGameScript::levelMaskOf(level), flashWidth)) {
+        LOG_ERR(GAME, "Level file <%s> refused: its background must be a 32-bit picture %u pixels wide and at least "
+                "%u high.", levelFile, unsigned{flashWidth}, unsigned{HEIGHT});
         loader->removeLevel(loaded);
         level = nullptr;
         return;
