@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,6 +22,18 @@
 namespace cindervaleMenuTests {
 
 constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
+
+// The scan code of a capital letter or digit as typed on the keyboard.
+inline uint16_t scanCode(char c)
+{
+    static const std::pair<uint16_t, const char*> ROWS[] = {
+        {2, "1234567890"}, {16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}};
+    for (const auto& [first, characters] : ROWS)
+        if (const char* at = std::strchr(characters, c))
+            return static_cast<uint16_t>(first + (at - characters));
+    ADD_FAILURE() << "no key for " << c;
+    return 0;
+}
 
 // The sample options with the menu on and its skip off.
 inline std::string menuOptions(std::string text)

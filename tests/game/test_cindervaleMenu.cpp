@@ -739,6 +739,79 @@ TEST_F(CindervaleMenu, CarInTheLobbyOpensTheCarPageAndItsChoiceGoesBackToTheLobb
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// The host's TRACK stays as it was set: through the car page and back, and into the host's lobby
+// after the race, whatever race of the layout it is (one of the first map's, whose page shows
+// one race, or a map's fourth or fifth, which free play does not show). The row names the race as
+// free play does.
+TEST_F(CindervaleMenu, TheHostsTrackStaysThroughTheCarPageAndIntoTheNextLobby)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    hostLobbyAndGoTo("lobby_01b");
+    if (HasFatalFailure())
+        return;
+    const struct {
+        int32_t race;
+        const char* shown;
+    } tracks[] = {{2, "TRACK: HARBOUR 3"}, {1, "TRACK: HARBOUR 2"}, {24, "TRACK: CANYON 4"}};
+    for (const auto& track : tracks) {
+        SCOPED_TRACE(track.shown);
+        for (int i = 0; i < 40 && menu->lobbyLocation != track.race; ++i)
+            key(menu->lobbyLocation < track.race ? RIGHT : LEFT);
+        ASSERT_EQ(menu->lobbyLocation, track.race);
+        for (uint16_t code : {UP, UP})
+            key(code);
+        ASSERT_EQ(point(), "lobby_car");
+        key(ENTER);
+        ASSERT_EQ(page(), "CarSelect");
+        key(ENTER);
+        ASSERT_EQ(page(), "MultiplayerLobby");
+        engine.run(2);
+        EXPECT_EQ(menu->lobbyLocation, track.race);
+        const tCindervaleMenuLabel* row = script->getActivePage()->findLabel("lobby_01b");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->currentText, track.shown);
+        for (int i = 0; i < 8 && point() != "lobby_01b"; ++i)
+            key(DOWN);
+        ASSERT_EQ(point(), "lobby_01b");
+    }
+    // The race is over (the game closed the host's server): the host's lobby opens again.
+    lan.server->killServer();
+    menu->playerRole = cCindervaleMenuScriptNativeStruct::LOBBY_HOST;
+    menu->lobbyState = 1;
+    ASSERT_TRUE(runUntil([&] { return idle() && menu->lobbyState == 3 && lan.server->isServer(); })) << engine.log.all();
+    engine.run(2);
+    EXPECT_EQ(page(), "MultiplayerLobby");
+    EXPECT_EQ(menu->lobbyLocation, 24);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// The paints' code typed on the lobby's car page opens the paints and says so in its box, which
+// stays until confirmed and goes back to the car page, as on the other car pages.
+TEST_F(CindervaleMenu, ThePaintCodeOnTheLobbysCarPageShowsItsBoxAndGoesBackToTheCarPage)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    hostLobbyAndGoTo("lobby_car");
+    if (HasFatalFailure())
+        return;
+    key(ENTER);
+    ASSERT_EQ(page(), "CarSelect");
+    for (const char* c = "SILVERPEBBLESUNDERMOONS"; *c; ++c)
+        script->handleKeyEvent(environment, scanCode(*c), FLT_MAX);
+    engine.run(10);
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_STREQ(menu->messageBoxLine0, "ALL PAINTS UNLOCKED!");
+    EXPECT_EQ(menu->profile->getCarNumUnlockedPaint(0), NUM_CINDERVALE_PAINTS_PER_CAR);
+    key(ENTER);
+    EXPECT_EQ(page(), "CarSelect");
+    EXPECT_EQ(menu->lobbyState, 3);
+    EXPECT_TRUE(lan.server->isServer()) << "still the host of its lobby";
+    key(ENTER);
+    EXPECT_EQ(page(), "MultiplayerLobby");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 // A box over the lobby, its OK pressed (a notice read, the wait for the host given up): the
 // lobby is left for the server list, with the sound of a page change.
 TEST_F(CindervaleMenu, ConfirmingABoxOverTheLobbyLeavesTheLobbyForTheServerList)

@@ -32,17 +32,7 @@ constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN 
 // START, and on to the car page.
 constexpr uint16_t FREE_PLAY_TO_CAR_PAGE[] = {DOWN, ENTER, DOWN, DOWN, DOWN, DOWN, DOWN, DOWN, ENTER};
 
-// The scan code of a capital letter or digit as typed on the keyboard.
-uint16_t scanCode(char c)
-{
-    static const std::pair<uint16_t, const char*> ROWS[] = {
-        {2, "1234567890"}, {16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}};
-    for (const auto& [first, characters] : ROWS)
-        if (const char* at = std::strchr(characters, c))
-            return static_cast<uint16_t>(first + (at - characters));
-    ADD_FAILURE() << "no key for " << c;
-    return 0;
-}
+using cindervaleMenuTests::scanCode;
 
 class CindervaleMenuBoxes : public ::testing::Test {
 protected:

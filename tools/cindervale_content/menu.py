@@ -1361,15 +1361,27 @@ def label_texts(all_pages):
                 limits = [int(command.split("limit=")[1].split()[0]) for _, command, *_ in item.get("actions", ())
                           if "limit=" in command]
                 low, high = item.get("shown") or ((min(limits), max(limits)) if limits else (0, 100))
-                texts += [(item["format"] % value, item["format"] % value) for value in range(low, high + 1)]
+                shown = NAMED_FORMATS.get(item["format"], lambda value, fmt=item["format"]: fmt % value)
+                texts += [(item["format"] % value, shown(value)) for value in range(low, high + 1)]
     return texts
+
+
+# Formatted rows whose numbers the language file turns into names: the lobby's TRACK row names
+# its race as free play does.
+NAMED_FORMATS = {"TRACK:%d": lambda race: "TRACK: " + ini.RACE_NAMES[race].replace("_", " ").upper()}
 
 
 def language(all_pages):
     path = os.path.join(ROOT, "english.lang")
     text = open(path).read() if os.path.exists(path) else "__LANG__\teng\n"
-    known = {line.split("\t")[0] for line in text.splitlines()}
-    for key, value in TEXTS + CODE_TEXTS + key_names() + label_texts(all_pages):
+    generated = TEXTS + CODE_TEXTS + key_names() + label_texts(all_pages)
+    # A named row's texts follow the names, also where the file holds them already.
+    named = {key: value for key, value in generated if any(key.startswith(fmt.split("%")[0]) for fmt in NAMED_FORMATS)}
+    lines = [("%s\t%s" % (line.split("\t")[0], named[line.split("\t")[0]]) if line.split("\t")[0] in named else line)
+             for line in text.splitlines()]
+    text = "\n".join(lines) + "\n"
+    known = {line.split("\t")[0] for line in lines}
+    for key, value in generated:
         if key not in known:
             text += "%s\t%s\n" % (key, value)
             known.add(key)

@@ -325,7 +325,10 @@ void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const ch
     int32_t slot = menu->selectedRaceID >= 0 && menu->selectedRaceID < NUM_SLOTS ? menu->selectedRaceID : 0;
     setObjectVisible(menu, RACE_SHOTS[map][slot], false);
     const bool campaign = activePage->name == "Campaign";
-    const int32_t last = campaign ? NUM_SLOTS - 1 : 2;
+    // The lobby's TRACK steps through every race of the layout, and its map shows the host's race
+    // in the slot that holds it: a slot the page could not show would become the lobby's race.
+    const bool lobby = activePage->name == "MultiplayerLobby";
+    const int32_t last = campaign || lobby ? NUM_SLOTS - 1 : 2;
     if (slot > last)
         slot = 0;
     const std::string text = direction ? direction : "";
@@ -348,7 +351,7 @@ void cCindervaleMenuScript::changeRace(tCindervaleMenuScriptData* menu, const ch
         if (n >= 1 && n <= last + 1)
             slot = n - 1;
     }
-    if (map == 0)
+    if (map == 0 && !lobby)
         slot = 0;
     menu->selectedRaceID = slot;
     raceShotPulseTimer = 0.0f;

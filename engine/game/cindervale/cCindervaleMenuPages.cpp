@@ -176,6 +176,8 @@ void cCindervaleMenuScript::setActivePage(tCindervaleMenuScriptData* menu, const
         if (KV_ASSERT_AS(GAME, findCampaignSlot(menu->lobbyLocation, map, slot), "raceFound")) {
             menu->selectedLevelID = map;
             menu->selectedRaceID = slot;
+            // The map writes the race it shows back as the location: the lobby's own.
+            menu->currRaceID = menu->lobbyLocation;
         } else {
             menu->selectedLevelID = std::clamp(menu->selectedLevelID, 0, 7);
             menu->selectedRaceID = std::clamp(menu->selectedRaceID, 0, 4);
