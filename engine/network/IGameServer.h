@@ -39,6 +39,9 @@ public:
     virtual bool isConnected() { return true; }
     // A host: whether its listening and package sockets are open, so that others can join.
     virtual bool isListening() { return isServer(); }
+    // A player: whether its listener for the hosts' announcements is open (another program may
+    // hold its port), so that the list of games fills.
+    virtual bool isHearingHosts() { return !isServer(); }
     // The received user data, oldest first.
     virtual bool hasPackage() = 0;
     virtual int getPackageSize() = 0;

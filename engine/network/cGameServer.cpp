@@ -984,7 +984,9 @@ void cGameServer::connectToHost(const char* host)
             return;
         }
         if (!platform::socketBind(s, platform::ANY_ADDRESS, discoveryPort)) {
-            GAME_SERVER_LOG(1, "Broadcast socket bind failed! <%d>", platform::socketLastError());
+            // The list page tries again while it is open: said the first time, then with its count.
+            const uint8_t any[4] = {};
+            GAME_SERVER_LOG_REPEATED(1, "bind", any, "Broadcast socket bind failed! <%d>", platform::socketLastError());
             platform::socketClose(s);
             return;
         }
@@ -1032,10 +1034,23 @@ void cGameServer::connectToHost(const char* host)
     GAME_SERVER_LOG(2, "Successfully connected to: <%s>", host);
 }
 
-void cGameServer::connectToServer(const char* serverName)
+std::string cGameServer::serverAddress(const char* serverName)
 {
     if (const tServer* server = findServer(serverName)) {
-        const std::string address = server->address;
+        joinedServerAddresses[server->name] = server->address;
+        return server->address;
+    }
+    const auto joined = joinedServerAddresses.find(serverName ? serverName : "");
+    if (joined == joinedServerAddresses.end())
+        return std::string();
+    GAME_SERVER_LOG(1, "<%s> is not heard: its address was <%s>", escapedText(serverName).c_str(), joined->second.c_str());
+    return joined->second;
+}
+
+void cGameServer::connectToServer(const char* serverName)
+{
+    const std::string address = serverAddress(serverName);
+    if (!address.empty()) {
         connectToHost(address.c_str());
         return;
     }
@@ -1044,8 +1059,8 @@ void cGameServer::connectToServer(const char* serverName)
 
 void cGameServer::disconnect(const char* serverName)
 {
-    if (const tServer* server = findServer(serverName)) {
-        const std::string address = server->address;
+    const std::string address = serverAddress(serverName);
+    if (!address.empty()) {
         disconnectUser(address.c_str());
         return;
     }

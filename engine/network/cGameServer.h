@@ -4,6 +4,7 @@
 #include "engine/network/IGameServer.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ public:
     bool isServer() override { return isServerFlag; }
     bool isConnected() override { return !users.empty(); }
     bool isListening() override { return isServerFlag && hostListenSocket >= 0 && hostPackageSocket >= 0; }
+    bool isHearingHosts() override { return !isServerFlag && discoverySocket >= 0; }
     void setServerListEnvironment(IScriptEnvironment* environment, uint8_t perPage) override;
     void setServerListPage(int* page) override;
     void setDisconnectedUsersEnvironment(IScriptEnvironment* environment) override { disconnectedUsersEnvironment = environment; }
@@ -223,6 +225,9 @@ private:
     bool holdsUser(size_t i, uint32_t serial) const;
     // The listed server of that name, or NULL.
     const tServer* findServer(const char* name) const;
+    // The address of a server by name: where it is heard now, else where it was joined before;
+    // "" for a server never heard.
+    std::string serverAddress(const char* serverName);
     std::string addressText(const uint8_t address[4]) const;
     void listUser(IScriptEnvironment* environment, const char* counterName, const char* entryFormat, uint8_t userId);
     float deltaSeconds() const;
@@ -240,6 +245,9 @@ private:
     IScriptEnvironment* connectedUsersEnvironment = nullptr;
     IScriptEnvironment* timeoutUsersEnvironment = nullptr;
     std::vector<tServer> servers;
+    // The address each server had when it was joined or left by name: one that is not heard now
+    // (this player's listener could not be opened, or its entry ran out) is joined there again.
+    std::map<std::string, std::string> joinedServerAddresses;
     IKernelTimer* timer;
     // User data as it came, with the user id of the link it came over.
     struct tReceived {

@@ -744,6 +744,52 @@ TEST_F(CindervaleLanOverLoopback, APlayerWhoJoinedByAddressJoinsItAgainAfterTheR
     EXPECT_TRUE(log.contains("Back in the lobby of the host."));
 }
 
+// A player joined its host from the list of games. After the race another program holds the port
+// the games are announced on, so the host is not heard: the player joins it again at the address
+// it had, and is back in its lobby.
+TEST_F(CindervaleLanOverLoopback, APlayerWhoseListCannotBeHeardJoinsItsHostAgainAfterTheRace)
+{
+    hostAndJoin();
+    if (HasFatalFailure())
+        return;
+    use(client);
+    client.menuScript.setReadyFlag(client.menuEnvironment, "1");
+    ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer1Ready == 1; })) << log.all();
+    startFromLobby();
+    if (HasFatalFailure())
+        return;
+    // Another program takes the port during the race, which lasts long enough for the list to
+    // forget the host.
+    const int holder = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(holder, platform::ANY_ADDRESS, client.server.getDiscoveryPort()));
+    for (int i = 0; i < 40; ++i)
+        frame(0.5f);
+    endRace(host);
+    endRace(client);
+    for (tMachine* machine : {&host, &client}) {
+        machine->menu->lobbyState = 1;
+        machine->returning = true;
+    }
+    for (int i = 0; i < 100 && !(host.inLobby && client.inLobby); ++i) {
+        for (tMachine* machine : {&host, &client})
+            if (machine->returning && machine->menu->lobbyState == 3) {
+                machine->returning = false;
+                machine->inLobby = true;
+            }
+        frame(0.5f);
+    }
+    // Tried every second while the player waits, and said the first and the tenth time.
+    EXPECT_TRUE(log.contains("Broadcast socket bind failed")) << "the port is held";
+    EXPECT_LE(log.count("Broadcast socket bind failed"), 2) << log.all();
+    ASSERT_TRUE(frameUntil([&] {
+        return client.server.getLocalUserId() == 1 && host.menu->nLobbyPlayer == 2 &&
+               std::strcmp(host.menu->lobbyPlayer1Name, "Bob") == 0;
+    })) << log.all();
+    EXPECT_TRUE(log.contains("<Anna> is not heard: its address was <127.0.0.1>")) << log.all();
+    EXPECT_FALSE(log.contains("The host of the lobby is gone.")) << log.all();
+    platform::socketClose(holder);
+}
+
 // A player started with "+connect" a moment before the host opens its lobby finds nobody listening
 // on the host's address: it tries the address again, and joins once the lobby is open, with no
 // word that the host does not answer.

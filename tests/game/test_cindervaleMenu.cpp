@@ -685,6 +685,43 @@ TEST_F(CindervaleMenu, HostingWhenThePortsAreTakenSaysSoAndStaysOnTheList)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// Another program holds the port the games are announced on: the list of games says that none
+// can be heard and tries again while it is open; once the port is free, the games are heard.
+TEST_F(CindervaleMenu, AListThatCannotBeHeardSaysSoAndHearsTheGamesOnceThePortIsFree)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    const int holder = platform::socketCreateUdp();
+    ASSERT_TRUE(platform::socketBind(holder, platform::ANY_ADDRESS, 0));
+    const int port = platform::socketLocalPort(holder);
+    lan.server->setPorts(port, 0, 0);
+    for (uint16_t code : {DOWN, DOWN, ENTER})
+        key(code);
+    ASSERT_EQ(page(), "Multiplayer");
+    const tCindervaleMenuLabel* line = script->getActivePage()->findLabel(cCindervaleMenuScript::HOSTS_UNHEARD_LABEL);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(runUntil([&] { return line->currentText == "NO GAME CAN BE HEARD: ITS PORT IS IN USE."; }, 100))
+        << line->currentText << "\n" << engine.log.all();
+    engine.run(100);
+    EXPECT_FALSE(lan.server->isHearingHosts());
+
+    platform::socketClose(holder);
+    // The list as the game keeps it (the test's own server has no list of its own).
+    lan.server->setServerListEnvironment(environment, 6);
+    cGameServer host;
+    host.setPorts(port, 0, 0);
+    host.hostLanServer("ANNA");
+    ASSERT_TRUE(runUntil([&] {
+        host.resolve();
+        lan.server->resolve();
+        return menu->nMultiplayerServer == 1;
+    })) << engine.log.all();
+    EXPECT_STREQ(menu->server0_Name, "ANNA");
+    EXPECT_EQ(line->currentText, "");
+    host.killServer();
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 // The host's TRACK follows Left and Right, one race a press.
 TEST_F(CindervaleMenu, TheHostChoosesTheTrackWithLeftAndRight)
 {

@@ -698,6 +698,8 @@ def lobby_player_y(place):
 # name or car name cannot reach it), and the chat lines below them across the page.
 LOBBY_NAMES_X = -12.5
 LOBBY_READY_X = -13.2
+# The points beside them: wide enough for the TRACK row's longest race name.
+LOBBY_COLUMN_WIDTH = 8.0
 
 
 def lan_pages():
@@ -716,6 +718,10 @@ def lan_pages():
     servers.point("host", text="HOST", actions=[action("up", "nextPoint", "join"), action("down", "nextPoint", "server0"),
                                                action("enter", "nextPage", "MultiplayerLobby", "menu_select"), back])
     servers.init_point = "host"
+    # Says when the games cannot be heard (another program holds the port they are announced on):
+    # between the title and the list.
+    servers.label("multiplayer_unheard", 0.0, 2.3, text="", material="menu_highlight", align="middle",
+                  dynamic=True, scale=0.6)
     # The chosen server's mark, left of its entry; the list has room for six.
     for n in range(6):
         servers.objects.append(("multichbox.%03d" % n, -3.6, servers.row_y(n)))
@@ -733,16 +739,16 @@ def lan_pages():
     def around(pid):
         i = order.index(pid)
         return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
-    lobby.point("lobby_start", text="START", label="lobby_15", x=3.5, width=6.5, actions=around("lobby_start") + [
+    lobby.point("lobby_start", text="START", label="lobby_15", x=3.5, width=LOBBY_COLUMN_WIDTH, actions=around("lobby_start") + [
         action("enter", "nextLoadSequence", "startRaceSeq", "menu_racestart"), leave])
-    lobby.point("lobby_ready", text="", label="lobby_14", x=3.5, width=6.5, actions=around("lobby_ready") + [
+    lobby.point("lobby_ready", text="", label="lobby_14", x=3.5, width=LOBBY_COLUMN_WIDTH, actions=around("lobby_ready") + [
         action("enter", "setReadyFlag", "switch", "menu_select"), leave])
-    lobby.point("lobby_car", text="CAR", x=3.5, width=6.5, actions=around("lobby_car") + [
+    lobby.point("lobby_car", text="CAR", x=3.5, width=LOBBY_COLUMN_WIDTH, actions=around("lobby_car") + [
         action("enter", "nextPage", "CarSelect", "menu_select"), leave])
-    lobby.point("chat", text="CHAT", x=3.5, width=6.5, actions=around("chat") + [
+    lobby.point("chat", text="CHAT", x=3.5, width=LOBBY_COLUMN_WIDTH, actions=around("chat") + [
         action("enter", "enterChatMessage", " ", "menu_select"), leave])
     for name, member, limit, caption, most in settings:
-        lobby.point(name, ref=member, fmt=caption, label=name, x=3.5, width=6.5, shown=(0, most), actions=around(name) + [
+        lobby.point(name, ref=member, fmt=caption, label=name, x=3.5, width=LOBBY_COLUMN_WIDTH, shown=(0, most), actions=around(name) + [
             ("left", "decrease amount=1 limit=%d" % (1 if member == "lobbyLapNumber" else 0), member, "menu_move", ""),
             ("right", "increase amount=1 limit=%d" % limit, member, "menu_move", ""), leave])
     lobby.input_fields.append(("lobbychat_08", "lobbyChatInputField"))
@@ -1314,6 +1320,7 @@ CODE_TEXTS = [("ALL CARS UNLOCKED!", "ALL CARS UNLOCKED!"), ("ALL TRACKS UNLOCKE
               ("ALL CONFIGURATIONS UNLOCKED!", "ALL PAINTS UNLOCKED!"), ("CANCEL", "CANCEL"), ("LOCKED", "LOCKED"),
               ("Waiting for the host ...", "WAITING FOR THE HOST ..."), ("Connecting to server...", "CONNECTING ..."),
               ("HostLeft", "THE HOST HAS LEFT THE GAME."), ("HostDidNotAnswer", "THE HOST DOES NOT ANSWER."),
+              ("HostsNotHeard", "NO GAME CAN BE HEARD: ITS PORT IS IN USE."),
               ("BACK TO THE LOBBY", "BACK TO THE LOBBY"), ("HostFailed", "THE GAME COULD NOT BE HOSTED:"), ("HostPortsTaken", "ITS NETWORK PORTS ARE IN USE."),
               ("Profile loaded:", "PROFILE LOADED:"), ("New profile created:", "NEW PROFILE CREATED:"),
               ("This is an empty profile!", "THIS IS AN EMPTY PROFILE!"), ("Choose an empty slot!", "CHOOSE AN EMPTY SLOT!"),

@@ -640,6 +640,30 @@ void cCindervaleMenuScript::retryJoinByAddress(IGameServer* server)
     server->connectToHost(addressText(joinedAddress).c_str());
 }
 
+void cCindervaleMenuScript::keepHearingHosts(float dt)
+{
+    IGameServer* server = gameServer();
+    if (!server || server->isServer())
+        return;
+    bool heard = server->isHearingHosts();
+    if (!heard) {
+        hearRetryTimer += dt;
+        if (hearRetryTimer >= HEAR_RETRY_INTERVAL) {
+            hearRetryTimer = 0.0f;
+            server->connectToHost("255.255.255.255");
+            heard = server->isHearingHosts();
+            if (heard)
+                LOG_TRIGGER(GAME, "The games on the network are heard again.");
+        }
+    }
+    if (heard == !hostsUnheardShown)
+        return;
+    hostsUnheardShown = !heard;
+    if (!heard)
+        LOG_TRIGGER(GAME, "The games on the network cannot be heard.");
+    setLabelText("Multiplayer", HOSTS_UNHEARD_LABEL, heard ? "" : cindervaleLocText("HostsNotHeard"));
+}
+
 void cCindervaleMenuScript::leaveLostLobby(tCindervaleMenuScriptData* menu)
 {
     const bool answered = hostHeard;
@@ -949,6 +973,7 @@ void cCindervaleMenuScript::stepMultiplayerLobbyReturn(IScriptEnvironment* envir
         }
         menu->timer += dt;
         showWaitingForHostPopup(menu);
+        keepHearingHosts(dt);
         IGameServer* server = gameServer();
         if (joinedByAddress && server && server->isServerHeardAt(addressText(joinedAddress).c_str()))
             menu->timer = WAITING_TIMEOUT;
@@ -986,6 +1011,7 @@ void cCindervaleMenuScript::stepLobbyPages(IScriptEnvironment* environment, tCin
 
 void cCindervaleMenuScript::stepServerList(IScriptEnvironment* environment, tCindervaleMenuScriptData* menu)
 {
+    keepHearingHosts(cindervaleFrameSeconds());
     if (menu->serverListScrollPosition != menu->prevServerListScrollPosition) {
         // The server scrolls its list and keeps the position within it.
         if (IGameServer* server = gameServer())

@@ -44,6 +44,8 @@ public:
     // The lobby's chat field and the label after it.
     static constexpr const char* LOBBY_CHAT_FIELD = "lobbychat_08";
     static constexpr const char* LOBBY_SEND_LABEL = "lobbychat_09";
+    // The list page's line that says when the games cannot be heard.
+    static constexpr const char* HOSTS_UNHEARD_LABEL = "multiplayer_unheard";
     // The invalid link code of getBlocker and getDependent.
     static constexpr uint32_t INVALID_LINK = 4;
 
@@ -405,6 +407,13 @@ private:
     void leaveLostLobby(tCindervaleMenuScriptData* menu);
     // A player joined by address whose host did not take the connection tries again.
     void retryJoinByAddress(IGameServer* server);
+    // While the list of games is open, or a player waits for its host after a race: the listener
+    // for the hosts' announcements, which another program may keep from opening, is opened again
+    // every HEAR_RETRY_INTERVAL, and the list page says when the games cannot be heard.
+    void keepHearingHosts(float dt);
+    static constexpr float HEAR_RETRY_INTERVAL = 1.0f;
+    float hearRetryTimer = 0.0f;
+    bool hostsUnheardShown = false;
     static constexpr float JOIN_RETRY_SECONDS = 5.0f;
     static constexpr float JOIN_RETRY_INTERVAL = 0.5f;
     float joinRetrySeconds = 0.0f;
