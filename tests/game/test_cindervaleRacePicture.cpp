@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -200,6 +202,49 @@ TEST_F(CindervaleRacePicture, DraftingLinesShowOnlyWhileTheirCarDrafts)
     }
     EXPECT_EQ(wrong, 0) << firstWrong;
     EXPECT_GE(shown, 5) << "no car drafted long enough";
+}
+
+// Every track's road stays in front of the ground under it in the depth buffer, from any
+// camera that sees the whole track: the ground lies lower than two steps of the race's depth
+// buffer (24 bits over its near 0.1 and far 4000) at the track's own diagonal, the farthest
+// a cut scene's camera sees road from (its cameras circle at the track's edge). Read from the
+// sample's object files: the lowest point of the road (the ground beside it is part of it),
+// the highest of the ground slab.
+TEST(CindervaleTrackDepth, EveryTracksRoadStaysInFrontOfItsGroundAsFarAsTheTrackReaches)
+{
+    const char* source = std::getenv("KV_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "KV_SOURCE_DIR";
+    const std::filesystem::path objects = std::filesystem::path(source) / "data" / "cindervale" / "objects";
+    // The vertex positions of a kvo file: lowest and highest y, and the horizontal bounds.
+    struct tBounds {
+        float low = 1e30f, high = -1e30f, x0 = 1e30f, x1 = -1e30f, z0 = 1e30f, z1 = -1e30f;
+    };
+    auto boundsOf = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        tBounds bounds;
+        for (std::string line; std::getline(in, line);) {
+            float x = 0, y = 0, z = 0;
+            if (std::sscanf(line.c_str(), " <position x=\"%f\" y=\"%f\" z=\"%f\"", &x, &y, &z) != 3)
+                continue;
+            bounds.low = std::min(bounds.low, y), bounds.high = std::max(bounds.high, y);
+            bounds.x0 = std::min(bounds.x0, x), bounds.x1 = std::max(bounds.x1, x);
+            bounds.z0 = std::min(bounds.z0, z), bounds.z1 = std::max(bounds.z1, z);
+        }
+        return bounds;
+    };
+    constexpr double nearPlane = 0.1, farPlane = 4000.0, depthStep = 1.0 / (1 << 24);
+    for (const char* track : {"oval_01", "canyon_01", "forest_01", "city_01", "desert_01", "coast_01", "mountains_01",
+                              "airfield_01"}) {
+        SCOPED_TRACE(track);
+        const tBounds road = boundsOf(objects / track / "road.kvo");
+        const tBounds ground = boundsOf(objects / track / "ground.kvo");
+        ASSERT_LT(road.x0, road.x1);
+        ASSERT_LT(ground.x0, ground.x1);
+        const double reach = std::hypot(road.x1 - road.x0, road.z1 - road.z0);
+        // How far apart two depths at that distance must be to land in different steps.
+        const double apart = depthStep * reach * reach * (farPlane - nearPlane) / (farPlane * nearPlane);
+        EXPECT_LT(ground.high, road.low - 2.0 * apart) << "the road reaches " << reach << " units";
+    }
 }
 
 } // namespace cindervaleRacePictureTests

@@ -77,14 +77,22 @@ BARRIER = (0.02, 0.52, 0.48, 0.98)
 CHEQUERS = (0.52, 0.52, 0.98, 0.98)
 
 
+# The ground lies this far below the road, so that the road stays in front of it in the depth
+# buffer as far as a camera sees the track (two centimetres fought it from about 180 m on); the
+# grass between the road and the barriers, and under them, lies level with the road.
+GROUND_TOP = -0.3
+VERGE = 1.7
+
+
 def road():
     mesh = W.Mesh()
-    mesh.uv_area = ASPHALT
     for i in range(SEGMENTS):
         a0, a1 = 2 * math.pi * i / SEGMENTS, 2 * math.pi * (i + 1) / SEGMENTS
-        inner0, inner1 = on_ring(a0, RADIUS - ROAD_HALF_WIDTH), on_ring(a1, RADIUS - ROAD_HALF_WIDTH)
-        outer0, outer1 = on_ring(a0, RADIUS + ROAD_HALF_WIDTH), on_ring(a1, RADIUS + ROAD_HALF_WIDTH)
-        mesh.quad("oval_01", inner0, outer0, outer1, inner1, inside=(0, -1, 0))
+        for (r0, r1), area in (((RADIUS - ROAD_HALF_WIDTH, RADIUS + ROAD_HALF_WIDTH), ASPHALT),
+                               ((RADIUS - ROAD_HALF_WIDTH - VERGE, RADIUS - ROAD_HALF_WIDTH), GRASS),
+                               ((RADIUS + ROAD_HALF_WIDTH, RADIUS + ROAD_HALF_WIDTH + VERGE), GRASS)):
+            mesh.uv_area = area
+            mesh.quad("oval_01", on_ring(a0, r0), on_ring(a0, r1), on_ring(a1, r1), on_ring(a1, r0), inside=(0, -1, 0))
     # The start line, a strip across the road at angle 0, a little above the asphalt.
     mesh.uv_area = CHEQUERS
     y = 0.01
@@ -96,7 +104,7 @@ def road():
 def ground():
     mesh = W.Mesh()
     mesh.uv_area = GRASS
-    mesh.box("oval_01", (0, -0.52, 0), (150, 0.5, 150), scale=1)
+    mesh.box("oval_01", (0, GROUND_TOP - 0.5, 0), (150, 0.5, 150), scale=1)
     return mesh
 
 
@@ -564,14 +572,21 @@ def course_textures(course):
 
 
 def course_road(course, line, samples, start):
-    """The road, and the start line across it (the ring's chequers)."""
+    """The road, the ground beside it level with it out under the barriers (its picture laid
+    as the ground's, by place), and the start line across it (the ring's chequers)."""
     mesh = CompactMesh()
     up = (0.0, 1.0, 0.0)
+    verge = COURSE_HALF_WIDTH + BARRIER_GAP + BARRIER_THICKNESS
     for k, n, begin, end in stretches(line, samples):
         v0, v1 = begin / ROAD_TILE, end / ROAD_TILE
         corners = [line.side(k, COURSE_HALF_WIDTH), line.side(k, -COURSE_HALF_WIDTH),
                    line.side(n, -COURSE_HALF_WIDTH), line.side(n, COURSE_HALF_WIDTH)]
         mesh.quad(course.name + "_road", corners, (up,) * 4, ((0, v0), (1, v0), (1, v1), (0, v1)), up)
+        for sign in (1.0, -1.0):
+            corners = [line.side(k, sign * COURSE_HALF_WIDTH), line.side(k, sign * verge),
+                       line.side(n, sign * verge), line.side(n, sign * COURSE_HALF_WIDTH)]
+            mesh.quad(course.name + "_ground", corners, (up,) * 4,
+                      [(p[0] / GROUND_TILE, p[2] / GROUND_TILE) for p in corners], up)
     forward = line.forward(start)
     y = 0.01
     corners = [W.add(line.side(start, offset, y), W.mul(forward, along))
@@ -609,13 +624,17 @@ def course_barriers(course, line, samples):
 GROUND_REACH = 850.0
 
 
+# The ground's picture repeats every this many units, laid by place.
+GROUND_TILE = 16.0
+
+
 def course_ground(course):
-    """A slab under the whole course and far round it, its top just below the road."""
+    """A slab under the whole course and far round it, its top below the road (GROUND_TOP)."""
     x0 = z0 = -GROUND_REACH
     x1 = z1 = GROUND_REACH
     mesh = CompactMesh()
-    top, bottom = -0.02, -1.02
-    tile = 16.0
+    top, bottom = GROUND_TOP, GROUND_TOP - 1.0
+    tile = GROUND_TILE
     corners = {(sx, sy, sz): (x1 if sx else x0, top if sy else bottom, z1 if sz else z0)
                for sx in (0, 1) for sy in (0, 1) for sz in (0, 1)}
     # The top, seen from above, and the four sides, seen from outside.
