@@ -63,9 +63,22 @@ YELLOW = "characterset_RUB_CBI_yellow"
 GREY = "characterset_RUB_CBI_grey"
 
 # Panel materials: name -> colour.
-PANELS = {"hud_panel": (20, 24, 32), "hud_dark": (8, 10, 14), "hud_cup_gold": (230, 190, 40),
-          "hud_cup_silver": (200, 200, 210), "hud_cup_bronze": (190, 110, 50), "hud_marker": (240, 120, 20),
+PANELS = {"hud_panel": (20, 24, 32), "hud_dark": (8, 10, 14), "hud_marker": (240, 120, 20),
           "hud_thumb": (70, 90, 120)}
+# The award screen's cups: a cup's shape in its metal on the award panel's dark.
+CUPS = {"hud_cup_gold": (230, 190, 40), "hud_cup_silver": (200, 200, 210), "hud_cup_bronze": (190, 110, 50)}
+
+
+def cup_pixel(colour):
+    """A trophy cup, 32 by 32 from the top: a bowl with two handles on a stem and a base."""
+    def pixel(x, y):
+        u = abs(x - 15.5)
+        bowl = 3 <= y <= 17 and u <= 11.5 - max(0, y - 9) * 0.9
+        handles = 5 <= y <= 12 and 11.5 <= u <= 14.5 and not (7 <= y <= 10 and u <= 12.5)
+        stem = 17 < y <= 24 and u <= 2.5
+        base = 24 < y <= 28 and u <= 8.5
+        return colour if bowl or handles or stem or base else PANELS["hud_dark"]
+    return pixel
 
 
 def write(root):
@@ -181,6 +194,10 @@ def materials():
     for name, colour in PANELS.items():
         W.tga("textures/%s.tga" % name, 4, 4, lambda x, y, c=colour: c)
         W.material(name, "hud", "%s.tga" % name, (1.0, 1.0, 1.0), "A panel of the race screen.",
+                   "renderState = ALPHA_BLEND\n")
+    for name, colour in CUPS.items():
+        W.tga("textures/%s.tga" % name, 32, 32, cup_pixel(colour))
+        W.material(name, "hud", "%s.tga" % name, (1.0, 1.0, 1.0), "A cup of the award screen.",
                    "renderState = ALPHA_BLEND\n")
 
 
