@@ -1272,11 +1272,12 @@ std::string twoColourPicture(const tHostedLevel& hosted, const char* left = "\x0
                       [&](int x, int) { return std::string(x < width / 2 ? left : right, 4); });
 }
 
-// How many of every fourth pixel of the target show each of red, green and blue clearly: that
-// channel well above the other two. A picture under the game's grey fog still counts; one washed
-// out to near white (a colour-only shader under a translucent copy) does not.
+// How many of every fourth pixel of the target show each of red, green, blue and cyan clearly:
+// that channel (cyan: green and blue) well above the others. A picture under the game's grey fog
+// still counts; one washed out to near white (a colour-only shader under a translucent copy)
+// does not.
 struct tColourCount {
-    int red = 0, green = 0, blue = 0, area = 0;
+    int red = 0, green = 0, blue = 0, cyan = 0, area = 0;
 };
 tColourCount countColours(IRenderTarget* target)
 {
@@ -1295,6 +1296,7 @@ tColourCount countColours(IRenderTarget* target)
             count.red += clearly(r, g, b);
             count.green += clearly(g, r, b);
             count.blue += clearly(b, r, g);
+            count.cyan += clearly(std::min(g, b), r, r);
             ++count.area;
         }
     return count;
@@ -1343,8 +1345,11 @@ TEST(EditorHostedGames, TheGameViewKeepsTheGamesAspect)
 
 // Ctrl+N on a picture, saved with the level, which is opened again: its game draws the picture
 // where the field was, with the shader it draws level pictures with, not a plain white field.
-// The first and third games draw the picture (red on the left, blue on the right) under their
-// grey fog; the second covers the ground still to capture with the "_b" picture (here green).
+// The first and third games draw the picture (green on the left, blue on the right) under their
+// grey fog; the second covers the ground still to capture with the "_b" picture (here cyan).
+// Neither the level's own pictures (the first game's ground is red under its fog, the second's
+// green) nor a material that failed (magenta, or orange stripes) show these colours: what is
+// counted is the new picture.
 TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
 {
     for (const tHostedLevel& hosted : kHostedLevels) {
@@ -1352,9 +1357,10 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
         cEditorEngine engine(hosted.game);
         if (!engine.ready)
             GTEST_SKIP() << "no window and graphics device";
-        engine.write("textures/levels/newpic.tga", twoColourPicture(hosted));
         const char* green = "\x00\xff\x00\xff";
-        engine.write("textures/levels/newpic_b.tga", twoColourPicture(hosted, green, green));
+        const char* cyan = "\xff\xff\x00\xff";
+        engine.write("textures/levels/newpic.tga", twoColourPicture(hosted, green));
+        engine.write("textures/levels/newpic_b.tga", twoColourPicture(hosted, cyan, cyan));
         std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
         tEditorScriptData* data = editorData(editor.get());
         ASSERT_NE(data, nullptr) << engine.log.all();
@@ -1375,8 +1381,8 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
         ASSERT_NE(target, nullptr);
         if (std::string(hosted.game) == "brastel2") {
             const tColourCount cover =
-                waitForColours(engine, target, [](const tColourCount& c) { return c.green > c.area / 2; });
-            EXPECT_GT(cover.green, cover.area / 2) << cover.green << " of " << cover.area << "\n" << engine.log.all();
+                waitForColours(engine, target, [](const tColourCount& c) { return c.cyan > c.area / 2; });
+            EXPECT_GT(cover.cyan, cover.area / 2) << cover.cyan << " of " << cover.area << "\n" << engine.log.all();
             EXPECT_FALSE(engine.log.contains("Failed to load material")) << engine.log.all();
             continue;
         }
@@ -1388,8 +1394,8 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
         else
             ADD_FAILURE() << "the level has no castle pixels' flash";
         const tColourCount shown = waitForColours(
-            engine, target, [](const tColourCount& c) { return c.red > c.area / 10 && c.blue > c.area / 10; });
-        EXPECT_GT(shown.red, shown.area / 10) << shown.red << " of " << shown.area << "\n" << engine.log.all();
+            engine, target, [](const tColourCount& c) { return c.green > c.area / 10 && c.blue > c.area / 10; });
+        EXPECT_GT(shown.green, shown.area / 10) << shown.green << " of " << shown.area << "\n" << engine.log.all();
         EXPECT_GT(shown.blue, shown.area / 10) << shown.blue << " of " << shown.area;
         EXPECT_FALSE(engine.log.contains("Failed to load material")) << engine.log.all();
     }
