@@ -119,7 +119,10 @@ void cLodData::setOffDistance(float distance)
 
 float cLodData::getOffDistance()
 {
-    return offModifier * offDistance;
+    // An off distance never set is the largest float: an off modifier above 1 (the racing game's
+    // far draw distances) keeps it there rather than overflowing, which the crash report traps.
+    const double scaled = static_cast<double>(offModifier) * offDistance;
+    return scaled < FLT_MAX ? static_cast<float>(scaled) : FLT_MAX;
 }
 
 int cLodData::findReached(float distanceKey) const

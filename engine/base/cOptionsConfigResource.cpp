@@ -92,9 +92,13 @@ void cOptionsConfigResource::load()
     if (global != UNSET_FLOAT && effects != UNSET_FLOAT && music != UNSET_FLOAT)
         options->setVolumes(global, effects, music);
 
-    const float lodModifier = ini.getFloat("global_lod_modifier", 1.0f);
-    const float offModifier = ini.getFloat("global_off_modifier", 1.0f);
-    options->setLodModifiers(lodModifier, offModifier);
+    // Without either key the store keeps its modifiers, as it keeps the other video settings: the
+    // racing game sets them from its profile's draw distance before it reads this file again.
+    const float lodModifier = ini.getFloat("global_lod_modifier", UNSET_FLOAT);
+    const float offModifier = ini.getFloat("global_off_modifier", UNSET_FLOAT);
+    if (lodModifier != UNSET_FLOAT || offModifier != UNSET_FLOAT)
+        options->setLodModifiers(lodModifier != UNSET_FLOAT ? lodModifier : 1.0f,
+                                 offModifier != UNSET_FLOAT ? offModifier : 1.0f);
 
     std::string joystick = ini.getText("joystickName", "NULL");
     if (joystick != "NULL") {

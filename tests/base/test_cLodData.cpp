@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cfloat>
 
 namespace {
@@ -92,6 +93,14 @@ TEST_F(LodData, OffDistanceIsKeptSquaredAndScaledByTheOffModifier)
     EXPECT_EQ(lod.getOffDistance(), 100.0f);
     lod.setModifiers(2.0f, 1.0f);
     EXPECT_EQ(lod.getOffDistance(), 200.0f);
+
+    // Never set, it stays the largest float under a modifier above 1, without an overflow (which
+    // a program started with the crash report traps).
+    cLodData unset;
+    unset.setModifiers(2.0f, 2.0f);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(unset.getOffDistance(), FLT_MAX);
+    EXPECT_FALSE(std::fetestexcept(FE_OVERFLOW));
 }
 
 TEST_F(LodData, ALevelIndexPastTheEndIsReportedAndAnswersNull)

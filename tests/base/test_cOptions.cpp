@@ -169,6 +169,7 @@ TEST_F(Options, AMissingFileAppliesTheDefaultsAndLeavesTheUnsetValuesAlone)
     cCaptureLog log;
     options.setResolution(640, 480);
     options.setShadow(0);
+    options.setLodModifiers(1.5f, 2.0f);
     global.setFullScreen(true);
     loadFile("ini/options.ini");
 
@@ -177,6 +178,8 @@ TEST_F(Options, AMissingFileAppliesTheDefaultsAndLeavesTheUnsetValuesAlone)
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
     EXPECT_EQ(options.getShadow(), 0);
+    EXPECT_EQ(lodContainer.getLodModifier(), 1.5f);
+    EXPECT_EQ(lodContainer.getOffModifier(), 2.0f);
     EXPECT_TRUE(sound.calls.empty());
     EXPECT_FALSE(global.isFullScreen());
     EXPECT_FLOAT_EQ(renderer.fov, 60 * DEGREE);
