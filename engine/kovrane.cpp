@@ -4,6 +4,10 @@
 #include "engine/kernel/startup.h"
 #include "platform/system/platformSystem.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // Builds the launcher for a game, or the tool application for a tool, and runs it. The
@@ -30,5 +34,12 @@ int main(int argc, char** argv)
     // Every writer checks what it wrote: a file grown past the size limit is one more failed write.
     platform::failWritesPastTheFileSizeLimit();
     const std::string commandLine = joinCommandLine(argc, argv);
-    return startupMain(commandLine.c_str(), launch);
+    const int exitCode = startupMain(commandLine.c_str(), launch);
+    if (!isProgramRestartRequested())
+        return exitCode;
+    // Only now, with this run's files written and its window closed: two runs at once would
+    // write the same profile file.
+    platform::runProgramAgain(argv);
+    std::fprintf(stderr, "The program could not start again: %s\n", std::strerror(errno));
+    return 1;
 }

@@ -240,7 +240,21 @@ bool readStartupTrailer(const char* commandLine, const char* executablePath, tSt
 
 namespace {
 int gProgramExitCode = 0;
+bool gProgramRestartRequested = false;
 } // namespace
+
+bool requestProgramRestart()
+{
+    if (!platform::canRunProgramAgain())
+        return false;
+    gProgramRestartRequested = true;
+    return true;
+}
+
+bool isProgramRestartRequested()
+{
+    return gProgramRestartRequested;
+}
 
 void setProgramExitCode(int code)
 {

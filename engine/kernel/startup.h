@@ -44,6 +44,14 @@ bool readStartupTrailer(const char* commandLine, const char* executablePath, tSt
 void setProgramExitCode(int code);
 int getProgramExitCode();
 
+// A game asks for the program to run again once it has ended (the racing game, for changed video
+// settings): it ends its main loop as a closed window does, everything is torn down and saved,
+// and then the program's entry point runs the same program again in the same process, with the
+// same arguments and working folder. False, and nothing asked, when the program's file cannot be
+// run again.
+bool requestProgramRestart();
+bool isProgramRestartRequested();
+
 // The program's start-up: "-report" installs the crash report first; then the start-up command
 // of this executable runs. Answers the process exit code: the program's exit code above, or 1
 // when nothing started. A

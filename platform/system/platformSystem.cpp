@@ -8,12 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <string>
 
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -21,8 +18,6 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
-
-extern char** environ;
 
 namespace platform {
 
@@ -71,21 +66,20 @@ std::string getExecutablePath()
     }
 }
 
-bool startProgramAgain()
+namespace {
+// The kernel's name of the file this process runs: still the same file after it was renamed.
+constexpr const char* OWN_FILE = "/proc/self/exe";
+} // namespace
+
+bool canRunProgramAgain()
 {
-    const std::string path = getExecutablePath();
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (path.empty() || text.empty())
-        return false;
-    // The arguments lie one after the other, each ended by a zero.
-    std::vector<char*> arguments;
-    std::string copy = text;
-    for (size_t at = 0; at < copy.size(); at += std::strlen(copy.data() + at) + 1)
-        arguments.push_back(copy.data() + at);
-    arguments.push_back(nullptr);
-    pid_t child = 0;
-    return posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments.data(), environ) == 0;
+    return access(OWN_FILE, X_OK) == 0;
+}
+
+bool runProgramAgain(char* const arguments[])
+{
+    execv(OWN_FILE, arguments);
+    return false;
 }
 
 namespace {

@@ -21,9 +21,13 @@ std::string getExecutablePath();
 // is ignored; ignored, the write fails (EFBIG) and its writer reports it as any failed write.
 void failWritesPastTheFileSizeLimit();
 
-// Starts this program once more, beside this process: the same file, the same arguments, the
-// same working folder (so the same start-up command). False when it could not be started.
-bool startProgramAgain();
+// Whether this program's own file can be run again (what runProgramAgain would run).
+bool canRunProgramAgain();
+// Runs this program's own file again in this process, in place of what runs now: the given
+// arguments (NULL-terminated, the program's name first), the same working folder and
+// environment. Answers false (and errno says why) only when it could not: on success it does not
+// return. Everything the program keeps open that is not closed on such a run is handed over.
+bool runProgramAgain(char* const arguments[]);
 
 // Keeps the heap the C library has grown: blocks under 32 MB come from the heap and nothing
 // freed goes back to the system before 256 MB are free beyond what reserveHeap grew it by. A software GL driver frees and takes

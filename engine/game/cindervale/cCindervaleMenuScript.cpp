@@ -20,10 +20,10 @@
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/cScheduler.h"
+#include "engine/kernel/startup.h"
 #include "engine/render/IRender.h"
 #include "engine/render/cMenuCamera.h"
 #include "engine/sound/ISound.h"
-#include "platform/system/platformSystem.h"
 
 #include <cfloat>
 #include <cstring>
@@ -62,7 +62,7 @@ void advanceTwoSecondTimer(float& timer, float dt)
 
 } // namespace
 
-cCindervaleMenuScript::tRestart cCindervaleMenuScript::restartProgram = platform::startProgramAgain;
+cCindervaleMenuScript::tRestart cCindervaleMenuScript::restartProgram = requestProgramRestart;
 
 cCindervaleMenuScript::cCindervaleMenuScript()
 {
@@ -308,7 +308,7 @@ void cCindervaleMenuScript::stepRestart(tCindervaleMenuScriptData* menu)
         menu->profile->save();
     }
     if (restartProgram && restartProgram()) {
-        // This process ends after the frame, through the launcher's usual teardown.
+        // The program runs again once this run has ended through the launcher's usual teardown.
         LOG_MSG(GAME, "Restarting for the new video settings.");
         if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
             scheduler->quit();

@@ -49,8 +49,8 @@ public:
     // The invalid link code of getBlocker and getDependent.
     static constexpr uint32_t INVALID_LINK = 4;
 
-    // Starts this program again (the same executable and start-up command); false when it could
-    // not be started. Tests swap it.
+    // Asks for this program to run again once it has ended (the same executable and start-up
+    // command); false when it cannot. Tests swap it.
     using tRestart = bool (*)();
     static tRestart restartProgram;
 
