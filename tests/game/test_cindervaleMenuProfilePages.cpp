@@ -1,7 +1,8 @@
 // The racing menu's pages behind the options on the sample content, driven by keys: profiles
 // created in a text field, loaded and deleted (with the profile file after each step), control
-// keys rebound with their conflicts, the volumes and music list of the audio page, and the
-// achievements list. The boxes say their texts as the sample's language file gives them.
+// keys rebound with their conflicts, the video settings kept in the profile and applied when the
+// game starts again, the volumes and music list of the audio page, and the achievements list.
+// The boxes say their texts as the sample's language file gives them.
 
 #include "cindervaleMenuFixture.h"
 #include "cindervaleEffectTestSupport.h"
@@ -9,6 +10,7 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderComponent.h"
+#include "engine/base/cOptions.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/sound/ISound.h"
 #include "engine/kernel/cKernel.h"
@@ -138,8 +140,165 @@ protected:
         const tCindervaleMenuLabel* found = script->getActivePage()->findLabel(name);
         return found ? found->value : std::string("<none>");
     }
+    // What a label of the active page shows now.
+    std::string shown(const char* name)
+    {
+        const tCindervaleMenuLabel* found = script->getActivePage()->findLabel(name);
+        return found ? found->currentText : std::string("<none>");
+    }
     cCindervaleProfile* profile() { return menu->profile; }
 };
+
+// The restarts the video page asks for, counted in place of running the program again.
+int videoRestarts = 0;
+
+bool countVideoRestart()
+{
+    ++videoRestarts;
+    return true;
+}
+
+class CindervaleVideoPage : public CindervaleMenuPages {
+protected:
+    void SetUp() override
+    {
+        CindervaleMenuPages::SetUp();
+        keptRestart = cCindervaleMenuScript::restartProgram;
+        cCindervaleMenuScript::restartProgram = countVideoRestart;
+        videoRestarts = 0;
+    }
+    void TearDown() override
+    {
+        cCindervaleMenuScript::restartProgram = keptRestart;
+        CindervaleMenuPages::TearDown();
+    }
+    // The seven video bytes of the profile file (its header's bytes 8 to 14).
+    std::vector<uint8_t> videoBytesIn(const std::vector<uint8_t>& bytes)
+    {
+        return std::vector<uint8_t>(bytes.begin() + 8, bytes.begin() + 15);
+    }
+    std::vector<int32_t> videoMembers()
+    {
+        return {menu->videoResolution, menu->videoMotionBlur, menu->videoDOF, menu->videoShadowDetail,
+                menu->videoReflectionDetail, menu->videoParticleDetail, menu->videoDrawDistance};
+    }
+
+    cCindervaleMenuScript::tRestart keptRestart = nullptr;
+};
+
+TEST_F(CindervaleVideoPage, SettingsChangedOnThePageAreKeptInTheProfileAndTakeEffectWhenTheGameStartsAgain)
+{
+    openFromOptions("opt_video", "Video");
+    // A fresh profile's settings, each with its text.
+    EXPECT_EQ(videoMembers(), (std::vector<int32_t>{1, 1, 1, 2, 2, 2, 2}));
+    const std::vector<uint8_t> before = profileFile();
+    engine.run(1);
+    EXPECT_EQ(shown("video_01"), "1024 x 576");
+    EXPECT_EQ(shown("video_07"), "FAR");
+
+    // The resolutions one after the other, then the keys of each row: the switches go round, the
+    // others stop at their ends.
+    static const char* const RESOLUTIONS[] = {"800 x 450",   "1024 x 576",  "1280 x 720", "1280 x 720",
+                                              "1366 x 768",  "1680 x 1050", "1920 x 1080"};
+    key(LEFT);
+    for (int n = 0; n < 7; ++n) {
+        EXPECT_EQ(menu->videoResolution, n);
+        EXPECT_EQ(shown("video_01"), RESOLUTIONS[n]) << n;
+        key(RIGHT);
+    }
+    EXPECT_EQ(menu->videoResolution, 6);
+    const struct {
+        const char* point;
+        std::vector<uint16_t> keys;
+        const char* label;
+        const char* text;
+    } rows[] = {
+        {"resolution", std::vector<uint16_t>(7, LEFT), "video_01", "800 x 450"},
+        {"motionBlur", {RIGHT}, "video_02", "OFF"},
+        {"depthOfField", {LEFT, LEFT, RIGHT}, "video_03", "OFF"},
+        {"shadows", {LEFT, LEFT, LEFT}, "video_04", "OFF"},
+        {"reflections", {LEFT}, "video_05", "LOW"},
+        {"particles", {RIGHT}, "video_06", "HIGH"},
+        {"drawDistance", {LEFT}, "video_07", "MEDIUM"},
+    };
+    for (const auto& row : rows) {
+        moveTo(row.point);
+        for (uint16_t code : row.keys)
+            key(code);
+        EXPECT_EQ(shown(row.label), row.text) << row.point;
+    }
+    const std::vector<int32_t> chosen{0, 0, 0, 0, 1, 2, 1};
+    EXPECT_EQ(videoMembers(), chosen);
+    // Nothing is stored before the page is left.
+    EXPECT_EQ(videoBytesIn(profileFile()), videoBytesIn(before));
+
+    // BACK stores them and asks to start again; the box's OK brings the options and the start.
+    moveTo("back");
+    key(ENTER);
+    ASSERT_EQ(page(), "MessageBox2");
+    EXPECT_STREQ(menu->messageBoxLine0, "RESTART THE GAME");
+    EXPECT_STREQ(menu->messageBoxLine1, "FOR THE CHANGES TO TAKE EFFECT!");
+    EXPECT_EQ(videoBytesIn(profileFile()), (std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 1}));
+    EXPECT_EQ(videoRestarts, 0);
+    key(ENTER);
+    EXPECT_EQ(page(), "Options");
+    EXPECT_EQ(videoRestarts, 1);
+    std::vector<uint8_t> bytes = profileFile();
+    EXPECT_EQ(recordIn(bytes, 0)[offsetof(cCindervaleProfile::tProfile, optionsChangedRestart)], 1);
+
+    // The game again, as the program runs it again, at the profile's resolution and shadows (the
+    // test's small window and shadow passes taken out of its options).
+    engine.game.reset();
+    std::string options = engine.folder.read("ini/options.ini");
+    for (const std::string cut : {std::string(cCindervaleEngine::SMALL_WINDOW), std::string("shadow = 2\n")}) {
+        const size_t at = options.find(cut);
+        ASSERT_NE(at, std::string::npos) << cut;
+        options.erase(at, cut.size());
+    }
+    engine.folder.write("ini/options.ini", options);
+    start();
+    EXPECT_EQ(game->width, 800);
+    EXPECT_EQ(game->height, 450);
+    auto* applied = kernelSingleton<cOptions>(ClassID::OPTIONS);
+    EXPECT_EQ(applied->getMotionBlur(), 0);
+    EXPECT_EQ(applied->getDepthOfField(), 0);
+    EXPECT_EQ(applied->getShadow(), 0);
+    EXPECT_EQ(game->sunCamera, nullptr);
+    EXPECT_EQ(applied->getRealReflection(), 2);
+    EXPECT_EQ(applied->getParticles(), 1);
+    EXPECT_FLOAT_EQ(applied->getLodModifier(), 1.5f);
+    // It opens on the options, once: the pending start is taken from the file.
+    ASSERT_TRUE(runUntil([&] { return idle() && page() == "Options"; })) << engine.log.all();
+    bytes = profileFile();
+    EXPECT_EQ(recordIn(bytes, 0)[offsetof(cCindervaleProfile::tProfile, optionsChangedRestart)], 0);
+    EXPECT_EQ(videoBytesIn(bytes), (std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 1}));
+    moveTo("opt_video");
+    key(ENTER);
+    ASSERT_EQ(page(), "Video");
+    EXPECT_EQ(videoMembers(), chosen);
+    EXPECT_EQ(shown("video_05"), "LOW");
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+TEST_F(CindervaleVideoPage, LeavingWithTheSettingsAsStoredAsksNothing)
+{
+    openFromOptions("opt_video", "Video");
+    const std::vector<uint8_t> before = profileFile();
+    // Changed and changed back, left from a row with Escape, then untouched with BACK.
+    key(RIGHT);
+    key(LEFT);
+    key(ESC);
+    EXPECT_EQ(page(), "Options");
+    moveTo("opt_video");
+    key(ENTER);
+    ASSERT_EQ(page(), "Video");
+    moveTo("back");
+    key(ENTER);
+    EXPECT_EQ(page(), "Options");
+    EXPECT_EQ(profileFile(), before);
+    EXPECT_EQ(videoRestarts, 0);
+    EXPECT_FALSE(script->isRestartPending());
+}
 
 TEST_F(CindervaleMenuPages, AProfileIsCreatedByTypingItsNameThenLoadedAndDeleted)
 {

@@ -384,19 +384,22 @@ def pages():
                                                    action("esc", "nextPage", "MainMenu", "menu_back")])
     # The pages behind the options, between the trophy room and "BACK".
     below = [("opt_profile", "PROFILE", "Profile"), ("opt_controls", "CONTROLS", "Controls"),
-             ("opt_audio", "AUDIO", "Audio"), ("opt_achievements", "ACHIEVEMENTS", "Achivements")]
+             ("opt_video", "VIDEO", "Video"), ("opt_audio", "AUDIO", "Audio"),
+             ("opt_achievements", "ACHIEVEMENTS", "Achivements")]
     order = ["opt_trophy"] + [pid for pid, _, _ in below] + ["opt_back"]
     for n, (pid, text, target) in enumerate(below):
         options.point(pid, text=text, actions=[
             action("up", "nextPoint", order[n]), action("down", "nextPoint", order[n + 2]),
             action("enter", "nextPage", target, "menu_select"), action("esc", "nextPage", "MainMenu", "menu_back")])
-    # Eight rows inside the view, in the order of the up and down moves.
+    # Nine rows inside the view, in the order of the up and down moves.
     rows = ["opt_sound", "opt_music", "opt_trophy"] + [pid for pid, _, _ in below] + ["opt_back"]
+    step = 0.64
     for point in options.points:
-        point["row"] = at(2.3 - 0.72 * rows.index(point["id"]))
+        point["row"] = at(2.3 - step * rows.index(point["id"]))
     options.label("options_sound", -5.6, 2.3, text="SOUND")
-    options.label("options_music", -5.6, 2.3 - 0.72, text="MUSIC")
-    return [main, campaign, freeplay, carsel, options] + lan_pages() + profile_pages() + box_pages() + [trophy_room()]
+    options.label("options_music", -5.6, 2.3 - step, text="MUSIC")
+    return ([main, campaign, freeplay, carsel, options] + lan_pages() + profile_pages() + [video_page()] + box_pages()
+            + [trophy_room()])
 
 
 # The car page: the grid of the fifteen cars (a row label per car type, the chosen row's five
@@ -688,6 +691,45 @@ def profile_pages():
         achievements.label("achi_desc%d" % n, -3.6, -0.8 - n * 0.55, ref="achievementDescLine%d" % n, dynamic=True,
                            scale=0.75)
     return [profile, controls, audio, achievements]
+
+
+# The video page's settings, top down: point, caption, member, the texts its values show (by a
+# format of the language file's keys) and its highest value. Each is one of the profile's option
+# bytes; the game applies them as it starts.
+VIDEO_SETTINGS = (("resolution", "RESOLUTION", "videoResolution", "RESOLUTION_%d", 6),
+                  ("motionBlur", "MOTION_BLUR", "videoMotionBlur", "SWITCH_%d", 1),
+                  ("depthOfField", "DEPTH_OF_FIELD", "videoDOF", "SWITCH_%d", 1),
+                  ("shadows", "SHADOWS", "videoShadowDetail", "DETAIL_%d", 2),
+                  ("reflections", "REFLECTIONS", "videoReflectionDetail", "DETAIL_%d", 2),
+                  ("particles", "PARTICLES", "videoParticleDetail", "DETAIL_%d", 2),
+                  ("drawDistance", "DRAW_DISTANCE", "videoDrawDistance", "DISTANCE_%d", 2))
+
+
+def video_page():
+    """The seven video settings, Left and Right stepping each (the switches round from either
+    end), and BACK. Leaving for the options with a setting changed stores it, asks to start the
+    game again, and the game starts again with it."""
+    video = Page("Video", "video", 11, "menucam_video")
+    video.label("video_title", 0.0, 3.0, text="VIDEO", material="menu_title", align="middle")
+    back = action("esc", "nextPage", "Options", "menu_back")
+    # The menu leaves the page for the options, after the box that asks to start again, only from
+    # the point named "back".
+    order = [pid for pid, *_ in VIDEO_SETTINGS] + ["back"]
+
+    def around(pid):
+        i = order.index(pid)
+        return [action("up", "nextPoint", order[i - 1]), action("down", "nextPoint", order[(i + 1) % len(order)])]
+    for n, (pid, caption, member, fmt, high) in enumerate(VIDEO_SETTINGS):
+        y = 2.1 - n * 0.62
+        turn = high == 1
+        video.point(pid, ref=member, fmt=fmt, row=at(y), x=0.0, width=4.6, actions=[
+            ("left", "decrease amount=1 limit=0" + (" turnOverVal=%d" % high if turn else ""), member, "menu_move", ""),
+            ("right", "increase amount=1 limit=%d" % high + (" turnOverVal=0" if turn else ""), member, "menu_move",
+             "")] + around(pid) + [back])
+        video.label("video_caption%d" % n, -6.0, y, text=caption)
+    video.point("back", text="BACK", row=at(-2.7), x=1.6, width=4.0, actions=around("back") + [
+        action("enter", "nextPage", "Options", "menu_back"), back])
+    return video
 
 
 def lobby_player_y(place):
@@ -1310,6 +1352,11 @@ TEXTS += [("(empty)", "(EMPTY)"), ("Keyboard Only", "KEYBOARD ONLY"), ("ReallyDe
 # Free play's race types and difficulties, as their rows show them.
 TEXTS += [("RACETYPE_0", "RACE"), ("RACETYPE_1", "KNOCKOUT"), ("RACETYPE_2", "RUN OUT"), ("DIFFICULTY_0", "EASY"),
           ("DIFFICULTY_1", "NORMAL"), ("DIFFICULTY_2", "HARD")]
+# The video page's values.
+TEXTS += [("RESOLUTION_%d" % n, size) for n, size in enumerate(
+    ["800 x 450", "1024 x 576", "1280 x 720", "1280 x 720", "1366 x 768", "1680 x 1050", "1920 x 1080"])]
+TEXTS += [("SWITCH_0", "OFF"), ("SWITCH_1", "ON"), ("DETAIL_0", "OFF"), ("DETAIL_1", "LOW"), ("DETAIL_2", "HIGH"),
+          ("DISTANCE_0", "NEAR"), ("DISTANCE_1", "MEDIUM"), ("DISTANCE_2", "FAR")]
 TEXTS += [("musicTrack%d" % n, name) for n, name in enumerate(
     ["MENU THEME", "HARBOUR RUN", "CANYON HEAT", "FOREST DRIFT", "CITY LIGHTS", "DESERT WIND", "COAST LINE", "SUMMIT"])]
 
