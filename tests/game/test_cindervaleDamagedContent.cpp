@@ -42,11 +42,14 @@ std::string bytesOf(const fs::path& path)
 }
 
 // The file cut inside a line near its middle: for key files inside a key, as an editor's crash
-// or a full disk leaves one; other files at half their length.
+// or a full disk leaves one; other files at half their length, or a byte more where half ends a
+// line (a text file of whole lines, the language file, reads as a shorter whole one).
 std::string cutShort(const std::string& bytes, bool keyFile)
 {
-    if (!keyFile)
-        return bytes.substr(0, bytes.size() / 2);
+    if (!keyFile) {
+        const size_t half = bytes.size() / 2;
+        return bytes.substr(0, half > 0 && bytes[half - 1] == '\n' ? half + 1 : half);
+    }
     size_t at = bytes.rfind('\n', bytes.size() / 2);
     at = at == std::string::npos ? 0 : at + 1;
     // The next line that holds a key: cut one letter into it.

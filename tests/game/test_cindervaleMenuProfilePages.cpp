@@ -250,7 +250,7 @@ TEST_F(CindervaleVideoPage, SettingsChangedOnThePageAreKeptInTheProfileAndTakeEf
     // test's small window and shadow passes taken out of its options).
     engine.game.reset();
     std::string options = engine.folder.read("ini/options.ini");
-    for (const std::string cut : {std::string(cCindervaleEngine::SMALL_WINDOW), std::string("shadow = 2\n")}) {
+    for (const std::string& cut : {std::string(cCindervaleEngine::SMALL_WINDOW), std::string("shadow = 2\n")}) {
         const size_t at = options.find(cut);
         ASSERT_NE(at, std::string::npos) << cut;
         options.erase(at, cut.size());

@@ -365,7 +365,9 @@ TEST(CindervaleProgram, DamagedContentFilesAreNamedAndTheMendedOnesStartTheGameA
                 const size_t line = damaged.find('\n', damaged.size() / 2) + 1;
                 damaged.resize(line + 1);
             } else {
-                damaged.resize(damaged.size() / 2);
+                // Not right after a line's end: the language file would read as a shorter whole one.
+                const size_t half = damaged.size() / 2;
+                damaged.resize(half > 0 && damaged[half - 1] == '\n' ? half + 1 : half);
             }
             run.folder.write(FILES[i].file, damaged);
         }
