@@ -477,7 +477,7 @@ TEST_F(CindervaleMenuMotion, ThePlacedPagesTextsStayInsideTheViewWhileTheCameraD
     startOnMainMenu();
     const glm::vec2 drift = 1.5f * glm::vec2(menu->cameraIdleMovementX, menu->cameraIdleMovementY);
     ASSERT_GT(drift.x, 0.0f);
-    for (const char* name : {"MainMenu", "Options", "Profile", "Controls", "Audio", "Achivements", "TrophyRoom",
+    for (const char* name : {"MainMenu", "Options", "Profile", "Controls", "Video", "Audio", "Achivements", "TrophyRoom",
                              "Multiplayer", "CarSelect"}) {
         SCOPED_TRACE(name);
         script->setActivePage(menu, name);

@@ -726,7 +726,8 @@ def video_page():
             ("left", "decrease amount=1 limit=0" + (" turnOverVal=%d" % high if turn else ""), member, "menu_move", ""),
             ("right", "increase amount=1 limit=%d" % high + (" turnOverVal=0" if turn else ""), member, "menu_move",
              "")] + around(pid) + [back])
-        video.label("video_caption%d" % n, -6.0, y, text=caption)
+        # The captions keep clear of the window's edge while the camera drifts.
+        video.label("video_caption%d" % n, -5.6, y, text=caption)
     video.point("back", text="BACK", row=at(-2.7), x=1.6, width=4.0, actions=around("back") + [
         action("enter", "nextPage", "Options", "menu_back"), back])
     return video
