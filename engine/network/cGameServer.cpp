@@ -1054,7 +1054,7 @@ void cGameServer::connectToServer(const char* serverName)
         connectToHost(address.c_str());
         return;
     }
-    GAME_SERVER_LOG(1, "Failed to connect to <%s>", serverName ? serverName : "");
+    GAME_SERVER_LOG(1, "Failed to connect to <%s>", escapedText(serverName).c_str());
 }
 
 void cGameServer::disconnect(const char* serverName)
@@ -1064,7 +1064,7 @@ void cGameServer::disconnect(const char* serverName)
         disconnectUser(address.c_str());
         return;
     }
-    GAME_SERVER_LOG(1, "Failed to disconnect from <%s>", serverName ? serverName : "");
+    GAME_SERVER_LOG(1, "Failed to disconnect from <%s>", escapedText(serverName).c_str());
 }
 
 void cGameServer::disconnectUser(const char* address)

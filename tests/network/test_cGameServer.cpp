@@ -471,6 +471,9 @@ TEST_F(GameServer, ServerListPagesAndNamesByName)
     EXPECT_TRUE(log.contains("Failed to disconnect from <Nobody>"));
     client.connectToServer("s1");
     EXPECT_TRUE(log.contains("Failed to connect to <s1>"));
+    // A name as a peer may announce it is logged escaped.
+    client.connectToServer("EV\x1BIL\xFF");
+    EXPECT_TRUE(log.contains("Failed to connect to <EV\\x1BIL\\xFF>")) << log.all();
     EXPECT_EQ(client.getUserCount(), 0);
 }
 
