@@ -791,8 +791,11 @@ TEST(EditorSettings, FrozenObjectsAreNotPickedAndBadCountsAreRefused)
 // edited takes it as its background.
 TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
 {
-    // Of the second game's pictures' shape, twice as wide as high.
-    const std::string picture = tgaPicture(64, 32, 32, false, [](int, int) { return std::string("\x20\x80\x40\xff", 4); });
+    // Of the second game's pictures' shape, twice as wide as high; transparent beyond its field (the
+    // top left 40 x 25), which the game does not draw.
+    const std::string picture = tgaPicture(64, 32, 32, false, [](int x, int y) {
+        return std::string("\x20\x80\x40", 3) + (x < 40 && y < 25 ? '\xff' : '\x00');
+    });
     engine.write("textures/castle_field.tga", picture);
     platform::setFileDialogAnswer((engine.folder / "brastel2/textures/castle_field.tga").c_str());
     press(&tEditorScriptData::keyCtrlN);
@@ -1407,6 +1410,12 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
 TEST(EditorHostedGames, ANewLevelPictureTheGameCannotShowIsRefusedBeforeAnythingIsWritten)
 {
     auto ground = [](int, int) { return std::string("\x40\x80\x20\x00", 4); };
+    const std::string opaque("\x40\x80\x20\xff", 4);
+    // The second game draws alpha as opacity: its field (the top left 160 x 100 of 256 x 128)
+    // transparent, the rest opaque; the field alone transparent but for a castle of 2.5 %, as the
+    // other games take pictures.
+    auto fieldTransparent = [&](int x, int y) { return x < 160 && y < 100 ? ground(x, y) : opaque; };
+    auto castleOnly = [&](int x, int y) { return x < 160 && y < 160 ? opaque : ground(x, y); };
     const struct {
         const char* game;
         std::string picture;
@@ -1420,6 +1429,10 @@ TEST(EditorHostedGames, ANewLevelPictureTheGameCannotShowIsRefusedBeforeAnything
         {"brastel2", tgaPicture(640, 400, 24, true, ground),
          "it is 640 x 400: the second castle game shows a picture shaped as 2048 x 1024 (of any size) with its "
          "1280 x 800 field at the top left, or the field alone, 1280 x 800"},
+        {"brastel2", tgaPicture(256, 128, 32, false, fieldTransparent),
+         "its alpha is below 8 over 100 % of its field: the second castle game draws a picture's alpha as its opacity, "
+         "so the field would not be seen"},
+        {"brastel2", tgaPicture(1280, 800, 32, true, castleOnly), "its alpha is below 8 over 97 % of its field"},
         {"brastel3", tgaPicture(1280, 800, 24, false, ground), "it has 24 bits a pixel: the third castle game"},
         {"brastel3", tgaPicture(1024, 512, 32, false, ground), "it is 1024 x 512: the third castle game shows a "
                                                                "2048 x 1024 picture"},

@@ -8,6 +8,26 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// Below this alpha a pixel is drawn at under 3 % of its colour: as good as not at all.
+constexpr uint8_t UNSEEN_ALPHA = 8;
+// A picture this much of whose field is unseen, in percent, is no picture of the field.
+constexpr uint64_t UNSEEN_PERCENT = 95;
+
+// How much of the top left fieldWidth x fieldHeight of a B, G, R, A picture, in percent, a game
+// that draws alpha as opacity leaves unseen.
+uint64_t unseenPercent(const uint8_t* pixels, uint32_t width, uint32_t fieldWidth, uint32_t fieldHeight)
+{
+    uint64_t unseen = 0;
+    for (uint32_t y = 0; y < fieldHeight; ++y)
+        for (uint32_t x = 0; x < fieldWidth; ++x)
+            unseen += pixels[(size_t{y} * width + x) * 4 + 3] < UNSEEN_ALPHA;
+    return unseen * 100 / (uint64_t{fieldWidth} * fieldHeight);
+}
+
+} // namespace
+
 bool cLevelPicture::read(const char* fileName)
 {
     refusal.clear();
@@ -32,9 +52,7 @@ bool cLevelPicture::read(const char* fileName)
     const uint32_t tw = layout.textureWidth, th = layout.textureHeight;
     const bool textureSized = layout.anySizeOfTheShape ? uint32_t{width} * th == uint32_t{height} * tw
                                                        : width == tw && height == th;
-    if (textureSized)
-        return true;
-    if (width != layout.fieldWidth || height != layout.fieldHeight) {
+    if (!textureSized && (width != layout.fieldWidth || height != layout.fieldHeight)) {
         const char* shown = layout.anySizeOfTheShape
                                 ? "it is %u x %u: %s shows a picture shaped as %u x %u (of any size) with its %u x %u "
                                   "field at the top left, or the field alone, %u x %u"
@@ -47,6 +65,24 @@ bool cLevelPicture::read(const char* fileName)
         refusal = text;
         return false;
     }
+    // A game that does not read the castle from the alpha draws it as the picture's opacity: a
+    // picture saved with its ground transparent (as the other games take it) would not be seen.
+    if (!layout.alphaMarksTheCastle && pictureFormat == ITexture::ARGB32) {
+        const uint32_t fieldWidth = textureSized ? std::max(1u, uint32_t{width} * layout.fieldWidth / tw) : width;
+        const uint32_t fieldHeight = textureSized ? std::max(1u, uint32_t{height} * layout.fieldHeight / th) : height;
+        const uint64_t unseen = unseenPercent(data, width, fieldWidth, fieldHeight);
+        if (unseen >= UNSEEN_PERCENT) {
+            char text[400];
+            std::snprintf(text, sizeof(text),
+                          "its alpha is below %u over %u %% of its field: %s draws a picture's alpha as its opacity, "
+                          "so the field would not be seen (make the picture opaque, or save it with 24 bits a pixel)",
+                          unsigned{UNSEEN_ALPHA}, unsigned(unseen), layout.game);
+            refusal = text;
+            return false;
+        }
+    }
+    if (textureSized)
+        return true;
     fieldOnly = true;
     bytesPerPixel = pictureFormat == ITexture::ARGB32 ? 4 : 3;
     pixels.assign(data, data + size_t{width} * height * bytesPerPixel);

@@ -12,7 +12,9 @@
 // game draws it by fractions of its size, so any picture of the texture's shape will do); a
 // picture of the field alone is fitted into one of the texture's size, the field at its top
 // left and the field's edge continued beyond it. The first and third games read the castle from
-// the picture's alpha, so they take 32-bit pictures only. Either origin of a TGA file is read.
+// the picture's alpha, so they take 32-bit pictures only; the second draws the alpha as the
+// picture's opacity, so it takes none whose field is (nearly) all transparent. Either origin of
+// a TGA file is read.
 class cLevelPicture {
 public:
     struct tLayout {
@@ -22,7 +24,7 @@ public:
         uint16_t fieldWidth;
         uint16_t fieldHeight;
         bool anySizeOfTheShape;      // a picture of the texture's shape is taken at any size
-        bool alphaMarksTheCastle;    // 32-bit pictures only
+        bool alphaMarksTheCastle;    // 32-bit pictures only; otherwise alpha is opacity
     };
 
     explicit cLevelPicture(const tLayout& layout) : layout(layout) {}
