@@ -72,18 +72,16 @@ int changedAround(const cXvfbDisplay::tShot& a, const cXvfbDisplay::tShot& b, in
     return changed;
 }
 
-// The window's picture once it holds the condition, captured every 100 ms; the last capture
-// when it does not within the wait (or when the program ends).
+// The window's picture once it holds the condition; the last capture when it does not within
+// the wait (or when the program ends).
 cXvfbDisplay::tShot waitForShot(cXvfbDisplay& display, Window window, cRunningProgram& program,
                                 const std::function<bool(const cXvfbDisplay::tShot&)>& condition)
 {
     cXvfbDisplay::tShot shot;
-    for (int i = 0; i < WAIT_SECONDS * 10; ++i) {
+    waitFor([&] {
         shot = display.capture(window);
-        if ((shot.width > 0 && condition(shot)) || program.poll())
-            return shot;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        return (shot.width > 0 && condition(shot)) || program.poll();
+    });
     return shot;
 }
 

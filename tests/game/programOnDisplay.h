@@ -120,12 +120,7 @@ public:
     {
         XAutoRepeatOff(display.display);
         display.sendKey(window, key, true);
-        bool seen = false;
-        for (int i = 0; i < seconds * 20 && !seen; ++i) {
-            seen = program->poll() || condition();
-            if (!seen)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const bool seen = waitFor([&] { return program->poll() || condition(); }, seconds);
         display.sendKey(window, key, false);
         display.settle(2, std::chrono::milliseconds(700));
         return seen && !program->poll();

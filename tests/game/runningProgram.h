@@ -125,14 +125,17 @@ public:
 // program that hangs must not hang the test.
 constexpr int WAIT_SECONDS = 180;
 
-// Waits for the condition, checking every 50 ms, for at most WAIT_SECONDS (or that many).
+// Waits for the condition, checking every 50 ms, for at most WAIT_SECONDS (or that many) by the
+// clock: a check that takes long itself (a picture of a busy display, a key held over frames)
+// does not stretch the wait.
 template <class F> inline bool waitFor(F condition, int seconds = WAIT_SECONDS)
 {
-    for (int i = 0; i < seconds * 20; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return false;
 }
 
