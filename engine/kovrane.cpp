@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,7 +41,12 @@ int main(int argc, char** argv)
         return exitCode;
     // Only now, with this run's files written and its window closed: two runs at once would
     // write the same profile file.
-    platform::runProgramAgain(argv);
+    std::vector<std::string> arguments = programRestartArguments(argc, argv);
+    std::vector<char*> list;
+    for (std::string& argument : arguments)
+        list.push_back(argument.data());
+    list.push_back(nullptr);
+    platform::runProgramAgain(list.data());
     std::fprintf(stderr, "The program could not start again: %s\n", std::strerror(errno));
     return 1;
 }

@@ -241,14 +241,33 @@ bool readStartupTrailer(const char* commandLine, const char* executablePath, tSt
 namespace {
 int gProgramExitCode = 0;
 bool gProgramRestartRequested = false;
+std::string gProgramRestartSwitch;
 } // namespace
 
-bool requestProgramRestart()
+bool requestProgramRestart(const char* switchToSet)
 {
     if (!platform::canRunProgramAgain())
         return false;
     gProgramRestartRequested = true;
+    gProgramRestartSwitch = switchToSet ? switchToSet : "";
     return true;
+}
+
+std::vector<std::string> programRestartArguments(int argc, const char* const* argv)
+{
+    const std::string& set = gProgramRestartSwitch;
+    const size_t equals = set.find('=');
+    // The run's own value of the switch ("-name=..."), or the switch itself when it has none.
+    auto replaced = [&](std::string_view argument) {
+        return equals == std::string::npos ? argument == set : argument.substr(0, equals + 1) == set.substr(0, equals + 1);
+    };
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        if (i == 0 || set.empty() || !replaced(argv[i]))
+            arguments.emplace_back(argv[i]);
+    if (!set.empty())
+        arguments.push_back(set);
+    return arguments;
 }
 
 bool isProgramRestartRequested()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Start-up: one executable holds every game and tool; the start-up command, read from the
 // trailer appended to the program's own file or from the file `init` beside it, picks what runs.
@@ -45,12 +46,16 @@ void setProgramExitCode(int code);
 int getProgramExitCode();
 
 // A game asks for the program to run again once it has ended (the racing game, for changed video
-// settings): it ends its main loop as a closed window does, everything is torn down and saved,
-// and then the program's entry point runs the same program again in the same process, with the
-// same arguments and working folder. False, and nothing asked, when the program's file cannot be
-// run again.
-bool requestProgramRestart();
+// settings or in low graphics): it ends its main loop as a closed window does, everything is torn
+// down and saved, and then the program's entry point runs the same program again in the same
+// process, with the same arguments and working folder. A switch given ("-name=value") is set for
+// that run: it takes the place of the run's own arguments that begin with its "-name=" and comes
+// last. False, and nothing asked, when the program's file cannot be run again.
+bool requestProgramRestart(const char* switchToSet = nullptr);
 bool isProgramRestartRequested();
+// The arguments the program runs again with: the run's own (the program's name first) with the
+// asked switch set.
+std::vector<std::string> programRestartArguments(int argc, const char* const* argv);
 
 // The program's start-up: "-report" installs the crash report first; then the start-up command
 // of this executable runs. Answers the process exit code: the program's exit code above, or 1

@@ -8,6 +8,7 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cOptions.h"
 #include "engine/kernel/IInput.h"
+#include "engine/kernel/IKernelTimer.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
@@ -18,15 +19,20 @@
 
 #include <cfloat>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace cCindervaleMenuScriptTests {
 
 int restarts = 0;
 bool restartWorks = false;
+// The switch the last restart asked to set ("" for none).
+std::string restartSwitch;
 
-bool countRestart()
+bool countRestart(const char* switchToSet)
 {
     ++restarts;
+    restartSwitch = switchToSet ? switchToSet : "";
     return restartWorks;
 }
 
@@ -178,6 +184,65 @@ TEST_F(CindervaleMenuScript, ARestartForNewVideoSettingsIsTriedOnceAndAFailureIs
     restartWorks = false;
     EXPECT_EQ(restarts, 2);
     EXPECT_TRUE(engine.log.contains("Restarting for the new video settings.")) << engine.log.all();
+    // The same start-up: no switch set.
+    EXPECT_EQ(restartSwitch, "");
+}
+
+TEST_F(CindervaleMenuScript, AFailedFrameRateTestStartsTheGameAgainInLowGraphics)
+{
+    init();
+    menu->view3dRenderTarget = engine.renderTarget;
+    // A start-up of three pictures, measured over a wait between the first two at 10 frames a
+    // second.
+    auto picture = [](const char* name) {
+        tCindervaleMenuEvent event;
+        event.type = EVENT_LOADIMAGE;
+        event.text = name;
+        event.hasText = true;
+        return event;
+    };
+    tCindervaleMenuEvent wait;
+    wait.type = EVENT_SLEEP;
+    wait.seconds = 1.0f;
+    tCindervaleLoadSequence startUp;
+    startUp.events = {picture("custom/menu_logo"), wait, picture("custom/copyright_info"), picture("custom/menu_logo")};
+    script->getModel().loadSequences = {startUp};
+    auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER);
+    timer->setFixedStep(10.0f);
+    timer->update();
+    uint8_t fresh[8];
+    std::memcpy(fresh, profile.options, sizeof(fresh));
+    ASSERT_EQ(fresh[7], 0) << "a new installation's profile";
+
+    for (const bool works : {true, false}) {
+        SCOPED_TRACE(works ? "the program runs again" : "it cannot run again");
+        std::memcpy(profile.options, fresh, sizeof(fresh));
+        restartWorks = works;
+        restarts = 0;
+        engine.log.lines.clear();
+        script->runLoadSequence(nullptr);
+        for (int frame = 0; frame < 100 && (script->getActiveSequence() || menu->activeEventType != 0); ++frame)
+            script->step(environment);
+        restartWorks = false;
+        ASSERT_EQ(script->getActiveSequence(), nullptr) << engine.log.all();
+
+        // The second picture says the test failed; the third asks for the game again in low
+        // graphics, once.
+        const std::string log = engine.log.all();
+        const size_t failed = log.find("Image loaded <performance_test_failed>");
+        EXPECT_NE(failed, std::string::npos) << log;
+        EXPECT_EQ(log.find("Image loaded <custom/copyright_info>"), std::string::npos) << log;
+        EXPECT_NE(log.find("Image loaded <custom/menu_logo>", failed), std::string::npos) << log;
+        EXPECT_EQ(restarts, 1);
+        EXPECT_EQ(restartSwitch, "-loadSequence=startInLowGraphics");
+        // Stored before: everything lowest but the particles, and the test done.
+        cCindervaleProfile stored;
+        stored.load();
+        EXPECT_EQ(std::vector<uint8_t>(stored.options, stored.options + 8),
+                  (std::vector<uint8_t>{0, 0, 0, 0, 0, fresh[5], 0, 1}));
+        EXPECT_EQ(engine.log.contains("Restarting in low graphics."), works) << log;
+        EXPECT_EQ(engine.log.contains("could not start again in low graphics"), !works) << log;
+    }
 }
 
 TEST_F(CindervaleMenuScript, TheEightKeyHidesTheMenuAndShowsItAgain)

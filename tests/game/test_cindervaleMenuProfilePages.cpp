@@ -151,10 +151,13 @@ protected:
 
 // The restarts the video page asks for, counted in place of running the program again.
 int videoRestarts = 0;
+// Whether any of them asked for a switch to be set.
+bool videoRestartSwitched = false;
 
-bool countVideoRestart()
+bool countVideoRestart(const char* switchToSet)
 {
     ++videoRestarts;
+    videoRestartSwitched |= switchToSet != nullptr;
     return true;
 }
 
@@ -166,6 +169,7 @@ protected:
         keptRestart = cCindervaleMenuScript::restartProgram;
         cCindervaleMenuScript::restartProgram = countVideoRestart;
         videoRestarts = 0;
+        videoRestartSwitched = false;
     }
     void TearDown() override
     {
@@ -243,6 +247,8 @@ TEST_F(CindervaleVideoPage, SettingsChangedOnThePageAreKeptInTheProfileAndTakeEf
     key(ENTER);
     EXPECT_EQ(page(), "Options");
     EXPECT_EQ(videoRestarts, 1);
+    // The game starts again as it was started.
+    EXPECT_FALSE(videoRestartSwitched);
     std::vector<uint8_t> bytes = profileFile();
     EXPECT_EQ(recordIn(bytes, 0)[offsetof(cCindervaleProfile::tProfile, optionsChangedRestart)], 1);
 

@@ -238,6 +238,34 @@ TEST(StartupCommandLine, ProgramPathFirstAndBlankArgumentsQuoted)
     EXPECT_EQ(joinCommandLine(1, argv), "\"/opt/k v/kovrane\"");
 }
 
+TEST(StartupRestart, TheProgramRunsAgainWithItsOwnArgumentsAndTheSwitchAskedFor)
+{
+    const char* argv[] = {"./kovrane", "-report", "-loadSequence=demoSeq", "options=race.ini", "-loadSequenceX",
+                          "+connect", "10.0.0.5:27753", "-loadSequence=joinToServerFromSteam"};
+    using tList = std::vector<std::string>;
+    const struct {
+        const char* set;
+        tList arguments;
+    } cases[] = {
+        // The switch's own values go; it comes last.
+        {"-loadSequence=startInLowGraphics",
+         {"./kovrane", "-report", "options=race.ini", "-loadSequenceX", "+connect", "10.0.0.5:27753",
+          "-loadSequence=startInLowGraphics"}},
+        // A switch without a value takes the place of the same word only.
+        {"-report",
+         {"./kovrane", "-loadSequence=demoSeq", "options=race.ini", "-loadSequenceX", "+connect", "10.0.0.5:27753",
+          "-loadSequence=joinToServerFromSteam", "-report"}},
+        // None: the run's own, after a restart that asked for one.
+        {nullptr, tList(std::begin(argv), std::end(argv))},
+    };
+    for (const auto& row : cases) {
+        ASSERT_TRUE(requestProgramRestart(row.set));
+        EXPECT_TRUE(isProgramRestartRequested());
+        EXPECT_EQ(programRestartArguments(8, argv), row.arguments) << (row.set ? row.set : "no switch");
+    }
+    EXPECT_EQ(programRestartArguments(1, argv), tList{"./kovrane"});
+}
+
 TEST_F(Startup, FolderNamedInitIsNoInitFile)
 {
     cTempFolder folder;

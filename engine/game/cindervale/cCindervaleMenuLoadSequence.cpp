@@ -424,11 +424,13 @@ bool cCindervaleMenuScript::performanceCheck(tCindervaleMenuScriptData* menu)
     profile->setVideoDrawDistance(0);
     profile->save();
     performanceFailed = false;
-    if (restartProgram && restartProgram()) {
+    if (restartProgram && restartProgram("-loadSequence=startInLowGraphics")) {
         LOG_MSG(GAME, "Restarting in low graphics.");
         if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))
             scheduler->quit();
+        return false;
     }
+    LOG_ERR(GAME, "The game could not start again in low graphics: the lower settings apply at the next start.");
     return false;
 }
 

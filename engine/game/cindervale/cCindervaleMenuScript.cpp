@@ -307,7 +307,7 @@ void cCindervaleMenuScript::stepRestart(tCindervaleMenuScriptData* menu)
         menu->profile->setOptionsChangedRestart();
         menu->profile->save();
     }
-    if (restartProgram && restartProgram()) {
+    if (restartProgram && restartProgram(nullptr)) {
         // The program runs again once this run has ended through the launcher's usual teardown.
         LOG_MSG(GAME, "Restarting for the new video settings.");
         if (auto* scheduler = kernelSingleton<cScheduler>(ClassID::SCHEDULER))

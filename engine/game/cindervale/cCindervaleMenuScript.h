@@ -50,8 +50,8 @@ public:
     static constexpr uint32_t INVALID_LINK = 4;
 
     // Asks for this program to run again once it has ended (the same executable and start-up
-    // command); false when it cannot. Tests swap it.
-    using tRestart = bool (*)();
+    // command), with the given switch set (NULL: none); false when it cannot. Tests swap it.
+    using tRestart = bool (*)(const char* switchToSet);
     static tRestart restartProgram;
 
     cCindervaleMenuScript();
