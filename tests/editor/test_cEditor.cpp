@@ -885,8 +885,14 @@ TEST_F(EditorTest, SaveAsWritesALevelOnlyUnderALevelNameAndReplacesOnlyWhenAsked
 {
     const std::string level = engine.read(kLevel);
     const std::string otherLevel = "levels/green/01/green_level_01.kvl";
+    // Outside the game's folder, a whole path longer than a level's name the editor opens again
+    // after a play test (and its game loads): it would be cut to another file's name.
+    const std::string elsewhere = engine.folder / "elsewhere/";
+    std::filesystem::create_directories(elsewhere);
+    const std::string tooLong =
+        elsewhere + std::string(cEditor::LEVEL_NAME_SIZE + 1 - elsewhere.size() - 4, 'x') + ".kvl";
     const struct {
-        const char* answer;     // relative to the game's folder
+        std::string answer;     // relative to the game's folder, or a whole path
         int replace;            // the question's scripted answer: 1 yes, 0 no, -1 not to be asked
         const char* savedAs;    // the level's file afterwards, NULL: the save was refused
         const char* said;
@@ -896,15 +902,18 @@ TEST_F(EditorTest, SaveAsWritesALevelOnlyUnderALevelNameAndReplacesOnlyWhenAsked
         {"levels/green/01/green_level_01.kvl", 0, nullptr, "green_level_01.kvl> is kept as it is."},
         {"levels/green/01/green_level_01.kvl", 1, "levels/green/01/green_level_01.kvl", "Level saved: "},
         {"levels/fresh", -1, "levels/fresh.kvl", "Level saved: "},
+        {tooLong, -1, nullptr, "xx.kvl> is not used: a level's name has at most 255 characters."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         std::snprintf(data()->levelFileName, sizeof(data()->levelFileName), "%s", kLevel);
+        const std::string chosen = c.answer[0] == '/' ? c.answer : engine.folder / ("brastel2/" + c.answer);
+        const bool existed = std::filesystem::exists(chosen);
         const std::string before = engine.read(c.answer);
         const std::string otherBefore = engine.read(otherLevel);
         const int asked = platform::getLastQuestion().count;
         engine.log.lines.clear();
-        platform::setFileDialogAnswer((engine.folder / ("brastel2/" + std::string(c.answer))).c_str());
+        platform::setFileDialogAnswer(chosen.c_str());
         if (c.replace >= 0)
             platform::setQuestionAnswer(c.replace == 1);
         press(&tEditorScriptData::keyCtrlShiftS);
@@ -920,6 +929,7 @@ TEST_F(EditorTest, SaveAsWritesALevelOnlyUnderALevelNameAndReplacesOnlyWhenAsked
             EXPECT_NE(engine.read(c.savedAs).find("gate.001"), std::string::npos) << engine.read(c.savedAs);
         } else {
             EXPECT_EQ(engine.read(c.answer), before) << "nothing written there";
+            EXPECT_EQ(std::filesystem::exists(chosen), existed);
             EXPECT_EQ(engine.read(otherLevel), otherBefore);
             EXPECT_FALSE(engine.log.contains("Saving level file to: ")) << engine.log.all();
         }

@@ -544,14 +544,14 @@ void cEditor::pauseGame(void*)
     if (tEditorScriptData* data = editorDataOf(editor->editorScriptComponent);
         data && (data->level != levelOf(editor->game) || serialOf(levelOf(editor->game)) != editor->editedLevelSerial ||
                  (editor->game && editor->game->isPlayOver()))) {
-        char name[LEVEL_NAME_SIZE];
-        std::snprintf(name, sizeof(name), "%s", data->levelFileName);
-        LOG_WRN(APPLICATION, "The game left the level during the play test: <%s> is opened again.", name);
+        // Copied whole: opening the level again writes levelFileName anew.
+        const std::string name = data->levelFileName;
+        LOG_WRN(APPLICATION, "The game left the level during the play test: <%s> is opened again.", name.c_str());
         // A game started again made a render target of its own: the graph lines went with the
         // one they were drawn in.
         if (data->renderTarget != (editor->game ? dynamic_cast<IRenderTarget*>(editor->game->getRenderTarget()) : nullptr))
             data->renderTarget = nullptr;
-        editor->reopenLevel(name);
+        editor->reopenLevel(name.c_str());
     }
     resetGame();
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT)) {

@@ -438,7 +438,9 @@ void cEditorScript::saveLevelAs(tEditorScriptData* stmp)
         LOG_WRN(APPLICATION, "Not saved: <%s> is no level file's name (a level is saved as a .kvl file).", path.c_str());
         return;
     }
-    char name[sizeof(stmp->levelFileName)];
+    // No longer than a level's name the editor opens again and its game loads: a longer one
+    // would be cut to another file's name when the level is opened again after a play test.
+    char name[cEditor::LEVEL_NAME_SIZE];
     if (!levelNameOfFile(path, name, sizeof(name)))
         return;
     if (platform::fileExists(path.c_str())) {
