@@ -1426,10 +1426,16 @@ TEST(EditorHostedGames, ANewLevelPictureTheGameCannotShowIsRefusedBeforeAnything
     // other games take pictures.
     auto fieldTransparent = [&](int x, int y) { return x < 160 && y < 100 ? ground(x, y) : opaque; };
     auto castleOnly = [&](int x, int y) { return x < 160 && y < 160 ? opaque : ground(x, y); };
+    // The second game draws the "_b" picture there is over the ground still to capture: checked
+    // as the picture is, beside a picture it would take (the fitted one's beside that one).
+    const std::string shown = tgaPicture(256, 128, 32, false, [&](int, int) { return opaque; });
+    const std::string fieldAlone = tgaPicture(1280, 800, 24, false, ground);
     const struct {
         const char* game;
         std::string picture;
         const char* reason;
+        std::string cover = {};          // written as coverFile beside the picture; empty: none
+        const char* coverFile = "textures/levels/refused_b.tga";
     } cases[] = {
         {"brastel", tgaPicture(1024, 1024, 24, false, ground),
          "it has 24 bits a pixel: the first castle game reads the castle from the alpha of a 32-bit picture"},
@@ -1443,6 +1449,18 @@ TEST(EditorHostedGames, ANewLevelPictureTheGameCannotShowIsRefusedBeforeAnything
          "its alpha is below 8 over 100 % of its field: the second castle game draws a picture's alpha as its opacity, "
          "so the field would not be seen"},
         {"brastel2", tgaPicture(1280, 800, 32, true, castleOnly), "its alpha is below 8 over 97 % of its field"},
+        {"brastel2", shown,
+         "it is 640 x 400: the second castle game shows a picture shaped as 2048 x 1024 (of any size) with its "
+         "1280 x 800 field at the top left, or the field alone, 1280 x 800",
+         tgaPicture(640, 400, 24, true, ground)},
+        {"brastel2", shown, "its alpha is below 8 over 100 % of its field",
+         tgaPicture(256, 128, 32, false, fieldTransparent)},
+        {"brastel2", shown,
+         "it is the field alone, 1280 x 800: the second castle game draws it as it is, so it must be a picture "
+         "shaped as 2048 x 1024 (of any size) with its 1280 x 800 field at the top left",
+         fieldAlone},
+        {"brastel2", fieldAlone, "it is 640 x 400: the second castle game", tgaPicture(640, 400, 24, true, ground),
+         "textures/levels/refused_level_b.tga"},
         {"brastel3", tgaPicture(1280, 800, 24, false, ground), "it has 24 bits a pixel: the third castle game"},
         {"brastel3", tgaPicture(1024, 512, 32, false, ground), "it is 1024 x 512: the third castle game shows a "
                                                                "2048 x 1024 picture"},
@@ -1461,18 +1479,28 @@ TEST(EditorHostedGames, ANewLevelPictureTheGameCannotShowIsRefusedBeforeAnything
             if (std::string(c.game) != hosted.game)
                 continue;
             SCOPED_TRACE(c.reason);
+            const std::string gameFolder = engine.folder / hosted.game;
             engine.write("textures/levels/refused.tga", c.picture);
-            const std::string path = engine.folder / (std::string(hosted.game) + "/textures/levels/refused.tga");
+            if (!c.cover.empty())
+                engine.write(c.coverFile, c.cover);
+            const std::string path = gameFolder + "/textures/levels/refused.tga";
             platform::setFileDialogAnswer(path.c_str());
             data->keyCtrlN = 1.0f;
             engine.passes(1);
-            EXPECT_TRUE(engine.log.contains("<" + path + "> is not taken as a level picture: " + c.reason))
-                << engine.log.all();
+            const std::string refused = c.cover.empty()
+                                            ? "<" + path + "> is not taken as a level picture: "
+                                            : "<" + gameFolder + "/" + c.coverFile +
+                                                  "> is not taken as the level's picture of the ground still to "
+                                                  "capture: ";
+            EXPECT_TRUE(engine.log.contains(refused + c.reason)) << engine.log.all();
             for (const char* written : {"ini/material/levels/refused.ini", "ini/material/levels/refused_b.ini",
                                         "ini/material/levels/refused_mask.ini", "textures/levels/refused_b.tga",
                                         "textures/levels/refused_level.tga"})
-                EXPECT_FALSE(std::filesystem::exists(engine.folder / (std::string(hosted.game) + "/" + written)))
-                    << written;
+                if (c.cover.empty() || std::string(written) != c.coverFile) {
+                    EXPECT_FALSE(std::filesystem::exists(gameFolder + "/" + written)) << written;
+                }
+            if (!c.cover.empty())
+                std::filesystem::remove(gameFolder + "/" + c.coverFile);
         }
         platform::clearFileDialogAnswer();
         data->keyCtrlS = 1.0f;

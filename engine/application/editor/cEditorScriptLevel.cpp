@@ -120,8 +120,10 @@ void copyPicture(const std::string& from, const std::string& to)
 
 // The picture a new level takes, in the layout its game draws level pictures in: the chosen one,
 // or where it is the field alone, the picture fitted from it beside it ("<name>_level.tga",
-// written once: one there already is taken as it is). path and base then name that one. False,
-// with the reason logged and nothing written, for a picture the game cannot show.
+// written once: one there already is taken as it is). path and base then name that one. Where
+// the game draws "<picture>_b.tga" over the ground still to capture, one there already is
+// checked as well. False, with the reason logged and nothing written, for a picture the game
+// cannot show.
 bool takeLevelPicture(const cLevelPicture::tLayout& layout, std::string& path, std::string& base)
 {
     cLevelPicture picture(layout);
@@ -130,35 +132,49 @@ bool takeLevelPicture(const cLevelPicture::tLayout& layout, std::string& path, s
                 picture.getRefusal().c_str());
         return false;
     }
-    if (!picture.isFieldOnly())
-        return true;
-    const std::string fitted = path.substr(0, path.size() - base.size() - 4) + base + "_level.tga";
-    if (platform::fileExists(fitted.c_str())) {
+    const std::string folder = path.substr(0, path.size() - base.size() - 4);
+    std::string taken = path, takenBase = base;
+    bool fit = false;
+    if (picture.isFieldOnly()) {
+        takenBase = base + "_level";
+        taken = folder + takenBase + ".tga";
+        fit = !platform::fileExists(taken.c_str());
         cLevelPicture earlier(layout);
-        if (!earlier.read(fitted.c_str()) || earlier.isFieldOnly()) {
+        if (!fit && (!earlier.read(taken.c_str()) || earlier.isFieldOnly())) {
             LOG_WRN(APPLICATION,
                     "<%s> is the field alone, to be fitted into <%s>, which is there already and is no level picture "
                     "%s shows%s%s. Nothing is written.",
-                    path.c_str(), fitted.c_str(), layout.game, earlier.getRefusal().empty() ? "" : ": ",
+                    path.c_str(), taken.c_str(), layout.game, earlier.getRefusal().empty() ? "" : ": ",
                     earlier.getRefusal().c_str());
             return false;
         }
-        LOG_MSG(APPLICATION, "<%s> is the field alone: the level takes <%s>, fitted from it before (remove it to fit "
-                "the picture again).", path.c_str(), fitted.c_str());
-    } else {
+    }
+    // Left as a copy of the picture where it is missing; one there already is what the game draws.
+    const std::string cover = folder + takenBase + "_b.tga";
+    cLevelPicture coverPicture(layout);
+    if (layout.coverIsDrawn && platform::fileExists(cover.c_str()) && !coverPicture.readAsItIs(cover.c_str())) {
+        LOG_WRN(APPLICATION,
+                "<%s> is not taken as the level's picture of the ground still to capture: %s. Nothing is written.",
+                cover.c_str(), coverPicture.getRefusal().c_str());
+        return false;
+    }
+    if (fit) {
         const std::vector<uint8_t> bytes = picture.fittedTgaFile();
         errno = 0;
-        if (!platform::writeWholeFile(fitted.c_str(), bytes.data(), bytes.size())) {
-            LOG_WRN(APPLICATION, "Picture <%s> not written (%s). Nothing more is written.", fitted.c_str(),
+        if (!platform::writeWholeFile(taken.c_str(), bytes.data(), bytes.size())) {
+            LOG_WRN(APPLICATION, "Picture <%s> not written (%s). Nothing more is written.", taken.c_str(),
                     systemErrorText(errno));
             return false;
         }
         LOG_MSG(APPLICATION, "<%s> is the field alone: fitted into <%s>, %u x %u as %s draws level pictures, which "
-                "the level takes.", path.c_str(), fitted.c_str(), unsigned{layout.textureWidth},
+                "the level takes.", path.c_str(), taken.c_str(), unsigned{layout.textureWidth},
                 unsigned{layout.textureHeight}, layout.game);
+    } else if (picture.isFieldOnly()) {
+        LOG_MSG(APPLICATION, "<%s> is the field alone: the level takes <%s>, fitted from it before (remove it to fit "
+                "the picture again).", path.c_str(), taken.c_str());
     }
-    path = fitted;
-    base += "_level";
+    path = taken;
+    base = takenBase;
     return true;
 }
 

@@ -53,14 +53,9 @@ bool cLevelPicture::read(const char* fileName)
     const bool textureSized = layout.anySizeOfTheShape ? uint32_t{width} * th == uint32_t{height} * tw
                                                        : width == tw && height == th;
     if (!textureSized && (width != layout.fieldWidth || height != layout.fieldHeight)) {
-        const char* shown = layout.anySizeOfTheShape
-                                ? "it is %u x %u: %s shows a picture shaped as %u x %u (of any size) with its %u x %u "
-                                  "field at the top left, or the field alone, %u x %u"
-                                : "it is %u x %u: %s shows a %u x %u picture with its %u x %u field at the top left, "
-                                  "or the field alone, %u x %u";
         char text[400];
-        std::snprintf(text, sizeof(text), shown, unsigned{width}, unsigned{height}, layout.game, tw, th,
-                      unsigned{layout.fieldWidth}, unsigned{layout.fieldHeight}, unsigned{layout.fieldWidth},
+        std::snprintf(text, sizeof(text), "it is %u x %u: %s shows %s, or the field alone, %u x %u", unsigned{width},
+                      unsigned{height}, layout.game, shownAsItIs().c_str(), unsigned{layout.fieldWidth},
                       unsigned{layout.fieldHeight});
         refusal = text;
         return false;
@@ -87,6 +82,30 @@ bool cLevelPicture::read(const char* fileName)
     bytesPerPixel = pictureFormat == ITexture::ARGB32 ? 4 : 3;
     pixels.assign(data, data + size_t{width} * height * bytesPerPixel);
     return true;
+}
+
+bool cLevelPicture::readAsItIs(const char* fileName)
+{
+    if (!read(fileName))
+        return false;
+    if (!fieldOnly)
+        return true;
+    char text[400];
+    std::snprintf(text, sizeof(text), "it is the field alone, %u x %u: %s draws it as it is, so it must be %s",
+                  unsigned{width}, unsigned{height}, layout.game, shownAsItIs().c_str());
+    refusal = text;
+    return false;
+}
+
+std::string cLevelPicture::shownAsItIs() const
+{
+    char text[200];
+    std::snprintf(text, sizeof(text),
+                  layout.anySizeOfTheShape ? "a picture shaped as %u x %u (of any size) with its %u x %u field at the top left"
+                                           : "a %u x %u picture with its %u x %u field at the top left",
+                  unsigned{layout.textureWidth}, unsigned{layout.textureHeight}, unsigned{layout.fieldWidth},
+                  unsigned{layout.fieldHeight});
+    return text;
 }
 
 std::vector<uint8_t> cLevelPicture::fittedTgaFile() const

@@ -25,6 +25,7 @@ public:
         uint16_t fieldHeight;
         bool anySizeOfTheShape;      // a picture of the texture's shape is taken at any size
         bool alphaMarksTheCastle;    // 32-bit pictures only; otherwise alpha is opacity
+        bool coverIsDrawn;           // "<picture>_b" is drawn over the ground still to capture
     };
 
     explicit cLevelPicture(const tLayout& layout) : layout(layout) {}
@@ -32,6 +33,9 @@ public:
     // Reads the picture through the file manager; false, with getRefusal telling why, when the
     // game cannot show it.
     bool read(const char* fileName);
+    // As read, but a picture of the field alone is refused as well: for a picture the game draws
+    // as it is, never fitted (the cover of the ground still to capture).
+    bool readAsItIs(const char* fileName);
     const std::string& getRefusal() const { return refusal; }
     // Whether the picture is the field alone, to be fitted before the game can show it.
     bool isFieldOnly() const { return fieldOnly; }
@@ -40,6 +44,9 @@ public:
     std::vector<uint8_t> fittedTgaFile() const;
 
 private:
+    // What the game shows as it is: "a 1024 x 1024 picture with its 1024 x 768 field at the top left".
+    std::string shownAsItIs() const;
+
     tLayout layout;
     std::string refusal;
     bool fieldOnly = false;
