@@ -1,8 +1,9 @@
 // Two machines of a LAN game in one process, each with its own game server, online game
 // organizer and transmitter over loopback (announcements to the loopback broadcast address):
-// the lobby (host, discovery, join, chat, cars, ready, start, a player who leaves) and the LAN
-// race script (handshake, start everywhere, shared scores, a player who quits and is timed
-// out into the results). Each frame the registry is switched to the machine that runs.
+// the lobby (host, discovery, join, chat, cars, ready, start, a player who leaves, a machine
+// that lingers on a page opened from the lobby) and the LAN race script (handshake, start
+// everywhere, shared scores, a player who quits and is timed out into the results). Each frame
+// the registry is switched to the machine that runs.
 
 #include "scriptTestSupport.h"
 
@@ -35,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace cindervaleLanOverLoopbackTests {
 
@@ -66,6 +68,8 @@ struct tMachine {
     bool racing = false;
     // Back from a race: the menu's way back into the lobby runs.
     bool returning = false;
+    // The menu runs its whole frame on pages of its own (openPages).
+    bool paged = false;
 };
 
 class CindervaleLanOverLoopback : public cScriptTest {
@@ -124,6 +128,8 @@ protected:
         machine.menu->lobbyPlayerNameVisibleTime = 3.0f;
         machine.menu->lobbyPlayerCarVisibleTime = 1.0f;
         machine.menu->serverToConnectIP = 0xFFFFFFFFu;
+        // As the menu's init leaves them: no map waits for a box's animation to end.
+        machine.menu->campaignBoxAnimTimer = machine.menu->raceInfoBoxAnimTimer = FLT_MAX;
         for (const std::string& member : cCindervaleMenuScript::lobbySharedMembers())
             machine.organizer.registerValue(machine.menuEnvironment, member.c_str());
         machine.organizer.setReceivedCheck(machine.menuScript.lobbyValueCheck(machine.menuEnvironment));
@@ -273,12 +279,17 @@ protected:
         machine.server.resolve();
         machine.organizer.resolve();
         machine.transmitter->resolve();
-        if (machine.inLobby) {
-            machine.menuScript.stepLobby(machine.menuEnvironment);
-            machine.menuScript.stepLobbyStartRace(machine.menu);
+        if (machine.paged) {
+            // The lobby's step as the page in front asks, the race start and the way back.
+            machine.menuScript.step(machine.menuEnvironment);
+        } else {
+            if (machine.inLobby) {
+                machine.menuScript.stepLobby(machine.menuEnvironment);
+                machine.menuScript.stepLobbyStartRace(machine.menu);
+            }
+            if (machine.returning)
+                machine.menuScript.stepMultiplayerLobbyReturn(machine.menuEnvironment);
         }
-        if (machine.returning)
-            machine.menuScript.stepMultiplayerLobbyReturn(machine.menuEnvironment);
         if (machine.racing)
             machine.lanScript.step(machine.lanEnvironment);
     }
@@ -304,12 +315,24 @@ protected:
     // The host opens its lobby; the client hears it and joins.
     void hostAndJoin()
     {
+        hostOpensLobby();
+        clientHearsAndJoins();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(frameUntil([&] { return client.server.getLocalUserId() == 1 && host.menu->nLobbyPlayer == 2; }))
+            << log.all();
+    }
+    void hostOpensLobby()
+    {
         use(host);
         host.menu->currRaceID = 5;
         host.profile.setCarNumUnlockedPaint(3, 5);
         host.profile.setCurrentCar(3, 1);
         host.menuScript.hostLobby(host.menu);
         host.inLobby = true;
+    }
+    void clientHearsAndJoins()
+    {
         ASSERT_TRUE(frameUntil([&] { return client.menu->nMultiplayerServer == 1; })) << log.all();
         EXPECT_STREQ(client.menu->server0_Name, "Anna");
         use(client);
@@ -317,8 +340,26 @@ protected:
         std::strcpy(client.menu->lobbyServerName, client.menu->server0_Name);
         client.menuScript.joinLobby(client.menu, client.menu->lobbyServerName);
         client.inLobby = true;
-        ASSERT_TRUE(frameUntil([&] { return client.server.getLocalUserId() == 1 && host.menu->nLobbyPlayer == 2; }))
-            << log.all();
+    }
+
+    // From now on the machine's menu runs its whole frame, the lobby's page in front: pages of
+    // the lobby and of what opens from it, without their labels and points.
+    void openPages(tMachine& machine)
+    {
+        use(machine);
+        for (const char* name : {"MultiplayerLobby", "CarSelect", "MessageBox2", "Multiplayer"}) {
+            tCindervaleMenuPage page;
+            page.name = name;
+            machine.menuScript.getModel().pages.push_back(page);
+        }
+        machine.menuScript.setActivePage(machine.menu, "MultiplayerLobby");
+        machine.paged = true;
+        machine.inLobby = false;
+    }
+    void showPage(tMachine& machine, const char* name)
+    {
+        use(machine);
+        machine.menuScript.setActivePage(machine.menu, name);
     }
 
     // Both meet in the lobby, build the race (the host's car first on the host) and start it.
@@ -1059,6 +1100,134 @@ TEST_F(CindervaleLanOverLoopback, PeerTextIsLoggedEscapedAndATooLargeValueIsRefu
     EXPECT_FALSE(log.contains("ASSERT rtmp")) << log.all();
     EXPECT_EQ(std::string(host.menu->lobbyPlayer1Name).find_first_of("\x1B\x07\n"), std::string::npos);
 }
+
+// A machine of the lobby lingers on a page opened from it for longer than the lobby's time-out:
+// its car page, or the box of a code typed there.
+class CindervaleLanAwayFromTheLobby : public CindervaleLanOverLoopback,
+                                      public ::testing::WithParamInterface<std::vector<const char*>> {
+protected:
+    void goAway(tMachine& machine)
+    {
+        for (const char* page : GetParam())
+            showPage(machine, page);
+    }
+};
+
+// The player away keeps its place on the host and its host; it goes on receiving what the host
+// sets meanwhile (track, laps, weather, an AI driver, a chat line), and its lobby shows them once
+// it is back, the host its new car.
+TEST_P(CindervaleLanAwayFromTheLobby, APlayerAwayKeepsItsPlaceAndComesBackToTheHostsValues)
+{
+    hostAndJoin();
+    if (HasFatalFailure())
+        return;
+    openPages(host);
+    openPages(client);
+    ASSERT_TRUE(frameUntil([&] { return client.menu->nLobbyPlayer == 2 && client.menu->lobbyLocation == 5; }));
+    goAway(client);
+    use(host);
+    host.menu->lobbyLocation = 12;
+    host.menu->lobbyLapNumber = 4;
+    host.menu->lobbyEnvironment = 3;
+    host.menu->lobbyAiNumber = 1;
+    host.menuScript.setupLobbyAiPlayers(host.menuEnvironment);
+    std::strcpy(host.menu->lobbyChatInputField, "ready soon?");
+    host.menuScript.sendChatMessage(host.menu);
+    for (int i = 0; i < 40; ++i) {
+        frame(0.5f);
+        ASSERT_EQ(host.menu->nLobbyPlayer, 3) << "after " << (i + 1) * 0.5f << " s\n" << log.all();
+        ASSERT_EQ(client.menu->lobbyState, 3) << "after " << (i + 1) * 0.5f << " s\n" << log.all();
+    }
+    EXPECT_EQ(host.server.getUserCount(), 1);
+    EXPECT_EQ(host.menu->lobbyPlayer1Human, 1);
+    EXPECT_EQ(client.menuScript.getActivePage()->name, GetParam().back()) << "still away";
+    EXPECT_EQ(client.menu->lobbyLocation, 12) << "the host's values keep coming";
+    EXPECT_EQ(client.menu->lobbyLapNumber, 4);
+    EXPECT_STREQ(client.menu->chatLine0, "Anna: ready soon?");
+
+    // Back in its lobby with another car.
+    client.menu->currCarID = 7;
+    client.menu->currCarPaintID = 2;
+    showPage(client, "MultiplayerLobby");
+    ASSERT_TRUE(frameUntil([&] {
+        return client.menu->prevLobbyLocation == 12 && client.menu->nLobbyPlayer == 3 && host.menu->lobbyPlayer1Car == 7;
+    })) << log.all();
+    int32_t map = -1, slot = -1;
+    ASSERT_TRUE(cCindervaleMenuScript::findCampaignSlot(12, map, slot));
+    EXPECT_EQ(client.menu->selectedLevelID, map) << "its map shows the host's track";
+    EXPECT_EQ(client.menu->selectedRaceID, slot);
+    EXPECT_EQ(client.menu->lobbyEnvironment, 3);
+    EXPECT_STRNE(client.menu->lobbyPlayer2NameText, "") << "the AI driver has its row";
+    EXPECT_EQ(host.menu->lobbyPlayer1PaintID, 2);
+    EXPECT_FALSE(log.contains("showed no player")) << log.all();
+    EXPECT_FALSE(log.contains("The host of the lobby is gone.")) << log.all();
+}
+
+// The host away answers the games' list and takes a player who joins meanwhile; the player keeps
+// its host however long it stays away, and the player's chat line is shown on both once the
+// host is back, with the player in its row.
+TEST_P(CindervaleLanAwayFromTheLobby, AHostAwayKeepsServingItsLobby)
+{
+    hostOpensLobby();
+    openPages(host);
+    goAway(host);
+    clientHearsAndJoins();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(frameUntil([&] { return client.server.getLocalUserId() == 1 && client.menu->lobbyPlayer0Name[0]; }))
+        << log.all();
+    use(client);
+    std::strcpy(client.menu->lobbyChatInputField, "hello");
+    client.menuScript.sendChatMessage(client.menu);
+    for (int i = 0; i < 40; ++i) {
+        frame(0.5f);
+        ASSERT_EQ(client.menu->lobbyState, 3) << "after " << (i + 1) * 0.5f << " s\n" << log.all();
+        ASSERT_EQ(host.server.getUserCount(), 1) << "after " << (i + 1) * 0.5f << " s\n" << log.all();
+    }
+    EXPECT_EQ(host.menuScript.getActivePage()->name, GetParam().back()) << "still away";
+    EXPECT_EQ(client.menu->nLobbyPlayer, 2);
+
+    showPage(host, "MultiplayerLobby");
+    ASSERT_TRUE(frameUntil([&] {
+        return host.menu->nLobbyPlayer == 2 && std::strcmp(host.menu->lobbyPlayer1NameText, "Bob") == 0 &&
+               std::strcmp(client.menu->chatLine0, "Bob: hello") == 0;
+    })) << log.all();
+    EXPECT_STREQ(host.menu->chatLine0, "Bob: hello");
+    EXPECT_FALSE(log.contains("showed no player")) << log.all();
+    EXPECT_FALSE(log.contains("The host of the lobby is gone.")) << log.all();
+}
+
+// The host's program ends while the player is away: back in its lobby, the player is told that
+// its host has left and is on the list of games again.
+TEST_P(CindervaleLanAwayFromTheLobby, APlayerAwayWhenItsHostLeavesIsToldOnceBack)
+{
+    hostAndJoin();
+    if (HasFatalFailure())
+        return;
+    openPages(host);
+    openPages(client);
+    ASSERT_TRUE(frameUntil([&] { return client.menu->nLobbyPlayer == 2; }));
+    goAway(client);
+    use(host);
+    host.server.clearUsers();
+    host.server.killServer();
+    host.stopped = true;
+    for (int i = 0; i < 10; ++i)
+        frame(0.5f);
+    showPage(client, "MultiplayerLobby");
+    for (int i = 0; i < 40 && client.menu->lobbyState != 0; ++i)
+        frame(0.5f);
+    EXPECT_EQ(client.menu->lobbyState, 0) << log.all();
+    EXPECT_EQ(client.menuScript.getPreviousPage()->name, "Multiplayer");
+    EXPECT_STREQ(client.menu->messageBoxLine0, "HostLeft");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, CindervaleLanAwayFromTheLobby,
+                         ::testing::Values(std::vector<const char*>{"CarSelect"},
+                                           std::vector<const char*>{"CarSelect", "MessageBox2"}),
+                         [](const ::testing::TestParamInfo<std::vector<const char*>>& info) {
+                             return info.param.size() == 1 ? "OnTheCarPage" : "InABoxOverTheCarPage";
+                         });
 
 // The host leaves a race with its guest: killed (its connections close), or silent for longer
 // than the time-out; or the guest's program stalls past the time-out and the host drops it. With
