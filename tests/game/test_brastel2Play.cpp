@@ -8,6 +8,7 @@
 #include "engine/game/brastel2/cBrastel2HudScriptNativeStruct.h"
 #include "engine/game/brastel2/cBrastel2MenuMainMenuPageScript.h"
 #include "engine/game/brastel2/cBrastel2MenuMapPageScript.h"
+#include "engine/game/brastel2/cBrastel2MenuTerritoryButtonScript.h"
 #include "engine/game/brastel2/cBrastel2Profile.h"
 #include "engine/game/common/ICaptureArea.h"
 #include "engine/game/common/castleScripts.h"
@@ -245,6 +246,55 @@ TEST_F(Brastel2Play, ACastleWhoseFileIsMissingLeadsBackToTheMap)
         engine.passes(1);
     ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
     EXPECT_EQ(levelRules(game)->currTerritory, 0);
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// A castle won leads back to the map, where its territory appears conquered: its picture fades
+// in to full, also when a busy machine's frames each last longer than the whole fade.
+TEST_F(Brastel2Play, TheTerritoryJustWonFadesInToFullHoweverLongTheFrames)
+{
+    for (float framesPerSecond : {30.0f, 1.5f, 0.4f}) {
+        SCOPED_TRACE(framesPerSecond);
+        std::filesystem::remove("profiles.dat");
+        {
+            cBrastel2Profile setup;
+            setup.load("profiles.dat");
+            setup.createProfile("Tester", IBrastel2Profile::GENDER_FEMALE);
+        }
+        gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER)->setFixedStep(10.0f);
+        cBrastel2 game;
+        game.init("kovrane", engine.perspective, engine.view);
+        for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
+            engine.passes(1);
+        EXPECT_EQ(menuOf()->runCommand("runSequence", "goToMapSeq"), 1);
+        for (int i = 0; i < 5 && activePageId() != "map"; ++i)
+            engine.passes(1);
+        EXPECT_EQ(menuOf()->runCommand("runFunction", "prepareTerritory"), 1);
+        for (int i = 0; i < 10 && !levelRules(game); ++i)
+            engine.passes(1);
+        ASSERT_NE(levelRules(game), nullptr) << engine.log.all();
+        ASSERT_EQ(levelRules(game)->currTerritory, 0);
+        // Won.
+        game.getProfile()->setTerritoryCompleted(0);
+        gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER)->setFixedStep(framesPerSecond);
+        cBrastel2::gameContinueCB();
+        for (int i = 0; i < 10 && activePageId() != "map"; ++i)
+            engine.passes(1);
+        ASSERT_EQ(activePageId(), "map") << engine.log.all();
+        auto* button = cBrastel2MenuTerritoryButtonScript::dataOf(environmentOf(cBrastel2::findMenuItem("territory0")));
+        ASSERT_NE(button, nullptr);
+        engine.passes(2);
+        for (int i = 0; i < 100 && button->fadeInTimer != 0.0f; ++i)
+            engine.passes(1);
+        EXPECT_EQ(button->fadeInTimer, 0.0f);
+        auto* map = cBrastel2MenuMapPageScript::dataOf(environmentOf(cBrastel2::findMenuItem("map")));
+        ASSERT_NE(map, nullptr);
+        IObject* picture = map->level->getObjectByName("map_territory0_0");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(castletest::shownIn(game, picture));
+        EXPECT_EQ(renderComponentOf(picture)->getColor()[3], 1.0f);
+        EXPECT_FALSE(castletest::shownIn(game, map->level->getObjectByName("map_halberd0_0")));
+    }
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }
 

@@ -7,9 +7,11 @@
 #include "brastelTestSupport.h"
 
 #include "engine/base/ITexture.h"
+#include "engine/base/cNearData.h"
 #include "engine/base/menu/cMenu.h"
 #include "engine/game/brastel/cBrastelAchievementScript.h"
 #include "engine/game/brastel/cBrastelDragonGreenScript.h"
+#include "engine/game/brastel/cBrastelMenuMapPageScript.h"
 #include "engine/game/brastel/cBrastelMenuScript.h"
 #include "engine/game/brastel/cBrastelProfile.h"
 #include "engine/game/common/ICaptureArea.h"
@@ -312,6 +314,41 @@ TEST_F(BrastelPlay, AMissingLevelFileLeadsBackToTheMapOrTheMenu)
         for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
             engine.passes(1);
         EXPECT_EQ(activePageId(), "main_menu") << engine.log.all();
+    }
+    EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
+}
+
+// The territory just conquered fades in on the map to full brightness, also when a busy
+// machine's frames each last longer than the whole fade.
+TEST_F(BrastelPlay, TheConqueredTerritoryFadesInToFullHoweverLongTheFrames)
+{
+    createPlayer(0);
+    {
+        cBrastelProfile setup;
+        setup.load("profiles.dat");
+        setup.setTerritoryCompleted(0);
+    }
+    cBrastel game;
+    game.init("kovrane", engine.perspective, engine.view);
+    for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
+        engine.passes(1);
+    cMenu* menu = kernelSingleton<cMenu>(ClassID::MENU);
+    ASSERT_EQ(menu->runCommand("setPage", "'map'"), 1);
+    auto* button = blockOf<tBrastelMenuTerritoryButtonScriptData>(environmentOf(menu->findItemById("territory0")),
+                                                                   "cBrastelMenuTerritoryButtonScriptNativeStruct");
+    ASSERT_NE(button, nullptr);
+    for (float framesPerSecond : {30.0f, 1.5f, 0.4f}) {
+        SCOPED_TRACE(framesPerSecond);
+        gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER)->setFixedStep(framesPerSecond);
+        button->fadeInTimer = cBrastelMenuTerritoryButtonScript::ANIMATION_SECONDS;
+        engine.passes(1);
+        ASSERT_GE(button->fadeInNearData.nElem, 1u);
+        for (int i = 0; i < 100 && button->fadeInTimer != 0.0f; ++i)
+            engine.passes(1);
+        EXPECT_EQ(button->fadeInTimer, 0.0f);
+        auto** records = static_cast<cNearData**>(button->fadeInNearData.data);
+        for (uint32_t r = 0; r < button->fadeInNearData.nElem; ++r)
+            EXPECT_EQ(records[r]->factor, 1.0f) << "record " << r;
     }
     EXPECT_EQ(engine.log.count("ASSERT"), 0) << engine.log.all();
 }

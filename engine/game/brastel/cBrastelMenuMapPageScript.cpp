@@ -522,6 +522,11 @@ void cBrastelMenuTerritoryButtonScript::step(IScriptEnvironment* environment)
         stmp->fadeInTimer -= dt;
         stepSprites(stmp, dt);
     } else if (stmp->fadeInTimer < 0.0f) {
+        // The markers end at full brightness whatever the frames: a frame longer than what was
+        // left of the fade (a busy machine's) would leave them dim, or dark.
+        auto** records = static_cast<cNearData**>(stmp->fadeInNearData.data);
+        for (uint32_t i = 0; records && i < stmp->fadeInNearData.nElem; ++i)
+            records[i]->factor = 1.0f;
         for (IObject* sprite : stmp->magicPowderObjects)
             setObjectHidden(sprite, true);
         stmp->fadeInTimer = 0.0f;

@@ -453,6 +453,10 @@ void cBrastel2MenuTerritoryButtonScript::stepReveal(tData* stmp, float dt)
     if (stmp->territoryBoundaryPoints)
         stepMagicPowder(stmp, dt);
     if (stmp->fadeInTimer < 0.0f) {
+        // The fade ends at full whatever the frames: a frame longer than what was left of it
+        // (a busy machine's) would leave the conquered land half drawn, or not at all.
+        for (uint32_t i = 0; faded && i < list.nElem; ++i)
+            fadeObject(faded[i], 1.0f);
         for (IObject* powder : stmp->magicPowderObjects)
             showLevelObject(stmp->level, powder, false);
         stmp->fadeInTimer = 0.0f;
