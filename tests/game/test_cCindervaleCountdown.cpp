@@ -72,6 +72,9 @@ TEST_F(CindervaleCountdown, ThreeTwoOneStartOnceEachAndControlExactlyAtStart)
     EXPECT_EQ(scoring[1].data->flyingStart, 0);
 }
 
+// Frames longer than a step of the countdown, or than all of it (a busy machine's first frames
+// of a race take seconds): each ends a quarter second into the next step at most, so every
+// number and "START" is shown, and the race starts exactly once, with "START".
 TEST_F(CindervaleCountdown, ALongFrameAcrossTheStartSecondStillStartsTheRace)
 {
     countdown->start();
@@ -79,12 +82,29 @@ TEST_F(CindervaleCountdown, ALongFrameAcrossTheStartSecondStillStartsTheRace)
     tick(3.0f);
     tick(0.5f);
     EXPECT_EQ(shown.back(), "3");
-    tick(4.0f);
-    EXPECT_EQ(loop->startRace, 1);
-    EXPECT_EQ(cars[0].data->haveControl, 1);
-    EXPECT_EQ(cars[1].data->haveControl, 1);
-    EXPECT_EQ(countdown->countdownState, cCindervaleCountdown::IDLE);
-    EXPECT_STREQ(hud.data->startCount, "");
+    for (float frame : {1.5f, 4.0f, 30.0f}) {
+        SCOPED_TRACE(frame);
+        countdown->start();
+        shown = {hud.data->startCount};
+        loop->startRace = 0;
+        int startsSeen = 0;
+        for (int i = 0; i < 12; ++i) {
+            tick(frame);
+            const std::string text = hud.data->startCount;
+            EXPECT_EQ(cars[0].data->haveControl != 0, text == "START" || countdown->countdownState == cCindervaleCountdown::IDLE)
+                << "frame " << i;
+            EXPECT_EQ(cars[1].data->haveControl, cars[0].data->haveControl);
+            // Frames longer than the lead-in end each step where its text stands at its size.
+            if (frame > 3.0f && !text.empty())
+                EXPECT_FLOAT_EQ(hud.data->startCountTime, cCindervaleCountdown::SETTLE_SECONDS) << text;
+            startsSeen += loop->startRace != 0 ? 1 : 0;
+            loop->startRace = 0;
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{"", "3", "2", "1", "START", ""}));
+        EXPECT_EQ(startsSeen, 1);
+        EXPECT_EQ(countdown->countdownState, cCindervaleCountdown::IDLE);
+        EXPECT_STREQ(hud.data->startCount, "");
+    }
 }
 
 TEST_F(CindervaleCountdown, ARestartTakesControlAwayUntilStartComesAgain)

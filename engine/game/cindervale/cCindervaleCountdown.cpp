@@ -10,6 +10,8 @@
 #include "engine/sound/ISound.h"
 #include "engine/sound/ISoundInstance.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -125,7 +127,13 @@ void cCindervaleCountdown::showStart()
 bool cCindervaleCountdown::resolve()
 {
     if (countdownState != IDLE && !paused) {
-        countdownTime += kernelTimer ? kernelTimer->getDeltaSeconds() : 0.0f;
+        // A frame that lasts longer than a step (a busy machine's first frames of a race take
+        // seconds) ends just inside the next one, the number standing at its size: every
+        // number and "START" is seen, and the race starts with "START" as it does on a quick
+        // machine, however the frames come.
+        const float next = countdownTime < 0.0f ? 0.0f : std::floor(countdownTime) + 1.0f;
+        countdownTime = std::min(countdownTime + (kernelTimer ? kernelTimer->getDeltaSeconds() : 0.0f),
+                                 next + SETTLE_SECONDS);
         if (!engineSoundStarted) {
             for (IScriptEnvironment* environment : carEnvironments)
                 if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleCountdownCarOf(environment)) {
@@ -149,8 +157,8 @@ bool cCindervaleCountdown::resolve()
                 setStartCountTime(t - 3.0f);
                 showStart();
             } else {
-                // A long frame can carry the clock past the whole "START" second: the race
-                // still starts, once, before the text goes.
+                // "START" has had its second and goes; the race started with it (here, should
+                // the clock ever have been set past it).
                 showStart();
                 countdownState = IDLE;
                 if (char* text = startCountText())

@@ -17,6 +17,9 @@ class cCindervaleCountdown : public IDependencyNode {
 public:
     enum tState : int32_t { IDLE = 0, RUNNING = 1, SHOWING_3 = 2, SHOWING_2 = 3, SHOWING_1 = 4, SHOWING_START = 5 };
     static constexpr float LEAD_IN_SECONDS = -3.0f;
+    // How far one frame carries the clock into the step after the one it began in: as long as
+    // the HUD takes to zoom a number in to its size.
+    static constexpr float SETTLE_SECONDS = 0.25f;
 
     cCindervaleCountdown();
     ~cCindervaleCountdown() override;
