@@ -1,10 +1,16 @@
 #pragma once
 
-// The racing game's race screen as drawn: the view's picture read back, and checks that a HUD
-// label's every glyph, or an object, shows where the HUD camera puts it.
+// The racing game's race screen as drawn: the view's picture read back, checks that a HUD
+// label's every glyph, or an object, shows where the HUD camera puts it, and the boxes a label's
+// text and an object cover in it.
 
 #include "engine/base/ICamera.h"
+#include "engine/base/IGeometry.h"
+#include "engine/base/ILodData.h"
+#include "engine/base/IObject.h"
+#include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderTarget.h"
+#include "engine/base/cTransform.h"
 #include "engine/base/cLevel.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
 #include "engine/render/win32/dx9/cWin32DX9RenderData.h"
@@ -15,6 +21,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -93,6 +101,32 @@ inline glm::vec2 hudPixelOf(ICamera* camera, const tHudPicture& picture, const g
     return glm::vec2(screen.x * picture.width, screen.y * picture.height);
 }
 
+// The line a static label lays its text out on: the left end, the line's axes and the text's
+// width along it.
+struct tLabelLine {
+    glm::vec3 base{0.0f}, x{1.0f, 0.0f, 0.0f}, y{0.0f, 1.0f, 0.0f};
+    float width = 0.0f;
+};
+
+inline tLabelLine labelLine(const tHudBlock* hud, const tHudLabel* label, const char* text)
+{
+    tLabelLine line;
+    const tHudCharacterSet& set = hudCharacterSets(hud)[label->characterSet];
+    float position[4] = {0, 0, 0, 0};
+    float rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    hud->level->getCameraFrame(label->name, position, rotation, nullptr);
+    line.x = glm::vec3(rotation[0], rotation[1], rotation[2]);
+    line.y = glm::vec3(rotation[4], rotation[5], rotation[6]);
+    for (const char* c = text; *c; ++c)
+        line.width += label->fixSize != 0.0f ? label->fixSize : set.characterAdvance[static_cast<uint8_t>(*c)];
+    line.base = glm::vec3(position[0], position[1], position[2]);
+    if (label->alignment == cCindervaleHudLoader::ALIGN_RIGHT)
+        line.base -= line.width * line.x;
+    else if (label->alignment == cCindervaleHudLoader::ALIGN_MIDDLE)
+        line.base -= line.width * 0.5f * line.x;
+    return line;
+}
+
 // Empty when every character of text that has a glyph in the label's set shows in its place on
 // the label's line, laid out as the HUD lays out a static label; otherwise the characters that
 // do not show.
@@ -102,20 +136,9 @@ inline std::string missingGlyphs(const tHudBlock* hud, const tHudLabel* label, c
     if (!hud || !label || !text || !hud->level || !hud->hudCamera)
         return "no label";
     const tHudCharacterSet& set = hudCharacterSets(hud)[label->characterSet];
-    float position[4] = {0, 0, 0, 0};
-    float rotation[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    hud->level->getCameraFrame(label->name, position, rotation, nullptr);
-    const glm::vec3 x(rotation[0], rotation[1], rotation[2]);
-    const glm::vec3 y(rotation[4], rotation[5], rotation[6]);
     auto advance = [&](uint8_t c) { return label->fixSize != 0.0f ? label->fixSize : set.characterAdvance[c]; };
-    float width = 0.0f;
-    for (const char* c = text; *c; ++c)
-        width += label->fixSize != 0.0f ? label->fixSize : set.characterAdvance[static_cast<uint8_t>(*c)];
-    glm::vec3 base(position[0], position[1], position[2]);
-    if (label->alignment == cCindervaleHudLoader::ALIGN_RIGHT)
-        base -= width * x;
-    else if (label->alignment == cCindervaleHudLoader::ALIGN_MIDDLE)
-        base -= width * 0.5f * x;
+    const tLabelLine line = labelLine(hud, label, text);
+    const glm::vec3 base = line.base, x = line.x, y = line.y;
     std::string missing;
     float at = 0.0f;
     for (const char* c = text; *c; ++c) {
@@ -136,4 +159,62 @@ inline std::string missingGlyphs(const tHudBlock* hud, const tHudLabel* label, c
             missing += *c;
     }
     return missing;
+}
+
+// A box of the picture's pixels, edges included; empty until a pixel is added.
+struct tPixelBox {
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    void add(int x, int y)
+    {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    // Less than margin pixels apart, or over each other.
+    bool within(const tPixelBox& other, int margin) const
+    {
+        return !empty() && !other.empty() && x0 - margin <= other.x1 && other.x0 <= x1 + margin &&
+               y0 - margin <= other.y1 && other.y0 <= y1 + margin;
+    }
+};
+
+// The box of the pixels that pass test (red, green, blue) in the room a static label lays text
+// out in: the text's width along the line, the height of its glyphs across it.
+template <class tTest>
+tPixelBox inkBox(const tHudBlock* hud, const tHudLabel* label, const char* text, const tHudPicture& picture, tTest test)
+{
+    tPixelBox ink;
+    if (!hud || !label || !text || !*text || !hud->level || !hud->hudCamera)
+        return ink;
+    const tLabelLine line = labelLine(hud, label, text);
+    const float half = 0.5f * hudCharacterSets(hud)[label->characterSet].characterHeight[static_cast<uint8_t>(text[0])];
+    const glm::vec2 a = hudPixelOf(hud->hudCamera, picture, line.base + half * line.y);
+    const glm::vec2 b = hudPixelOf(hud->hudCamera, picture, line.base + line.width * line.x - half * line.y);
+    for (int y = std::max(0, static_cast<int>(std::min(a.y, b.y))); y <= std::min(picture.height - 1, static_cast<int>(std::max(a.y, b.y))); ++y)
+        for (int x = std::max(0, static_cast<int>(std::min(a.x, b.x))); x <= std::min(picture.width - 1, static_cast<int>(std::max(a.x, b.x))); ++x)
+            if (test(picture.pixel(x, y)[2], picture.pixel(x, y)[1], picture.pixel(x, y)[0]))
+                ink.add(x, y);
+    return ink;
+}
+
+// The box of the picture an object's drawn geometry covers: the corners of its bounds, placed by
+// its transform, as the HUD camera sees them.
+inline tPixelBox objectBox(ICamera* camera, const tHudPicture& picture, IObject* object)
+{
+    tPixelBox box;
+    IRenderComponent* render = object ? dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT)) : nullptr;
+    ILodData* lod = render ? render->getLodData() : nullptr;
+    IGeometry* geometry = lod ? lod->getGeometry(-1.0f) : nullptr;
+    if (!geometry)
+        return box;
+    glm::vec4 low(0.0f), high(0.0f);
+    geometry->getMinMax(low, high);
+    float matrix[16];
+    object->getTransform()->getMatrix(matrix);
+    const glm::mat4 placed = glm::make_mat4(matrix);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 local(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z, 1.0f);
+        const glm::vec2 at = hudPixelOf(camera, picture, glm::vec3(placed * local));
+        box.add(static_cast<int>(std::floor(at.x)), static_cast<int>(std::floor(at.y)));
+    }
+    return box;
 }

@@ -337,6 +337,34 @@ TEST_F(CindervaleRaceFromMenuAwards, AWonCampaignRaceEndsOnTheAwardScreenWithIts
         return std::abs(r - colour[0]) < 40 && std::abs(g - colour[1]) < 40 && std::abs(b - colour[2]) < 40;
     });
     EXPECT_GE(cupPixels, 200) << cupNames[cup] << " at " << at.x << ", " << at.y;
+    // The header's orange mark, under the header's last letter, shows and stands clear of the
+    // header's letters and of the texts below it (the medal's line stands close under the header).
+    IObject* mark = hud->level->getObjectByName("back_pause.021");
+    ASSERT_NE(mark, nullptr);
+    const tPixelBox markBox = objectBox(hud->hudCamera, picture, mark);
+    ASSERT_FALSE(markBox.empty());
+    const auto orange = [](int r, int g, int b) { return r > 150 && g < 0.65 * r && b < 0.3 * r; };
+    const int area = (markBox.x1 - markBox.x0 + 1) * (markBox.y1 - markBox.y0 + 1);
+    int markPixels = 0;
+    for (int y = markBox.y0; y <= markBox.y1; ++y)
+        for (int x = markBox.x0; x <= markBox.x1; ++x)
+            markPixels += x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                          orange(picture.pixel(x, y)[2], picture.pixel(x, y)[1], picture.pixel(x, y)[0]);
+    EXPECT_GE(markPixels * 2, area) << "the mark covers " << markBox.x0 << "," << markBox.y0 << " to " << markBox.x1
+                                    << "," << markBox.y1;
+    // Text is white, grey or yellow, and so are its softened edges: green near red.
+    const auto text = [](int r, int g, int) { return r > 90 && g > 0.7 * r; };
+    for (const auto& [label, shown] : {std::pair<const char*, const char*>{"award.000", hud->awardsHeader},
+                                       {"award.001", hud->awardedMedalTextHeader},
+                                       {"award.002", hud->awardedMedalTextDesc},
+                                       {"award.003", hud->achivementsUnlockedHeader}}) {
+        const tPixelBox ink = inkBox(hud, hudLabel(hud, label), shown, picture, text);
+        EXPECT_TRUE(*shown == '\0' || !ink.empty()) << label << " " << shown;
+        EXPECT_FALSE(markBox.within(ink, 2)) << label << " " << shown << " has its letters from " << ink.x0 << ","
+                                             << ink.y0 << " to " << ink.x1 << "," << ink.y1 << ", the mark from "
+                                             << markBox.x0 << "," << markBox.y0 << " to " << markBox.x1 << ","
+                                             << markBox.y1;
+    }
     // The icons of the achievements earned stand on the screen's dark panel: panel left of each
     // and below it (below the right one, unless the header of an opened track's or car's panel
     // stands there).

@@ -292,7 +292,10 @@ def objects():
     panel_object("hud/wrongway", "hud_wrongway", 4.0, 1.0)
     panel_object("hud/line", "hud_marker", 12.0, 0.05)
     panel_object("hud/needle", "hud_marker", 1.0, 0.08)
-    panel_object("hud/header_mark", "hud_marker", 1.2, 0.05, below=0.26)
+    # Drawn on the label plane, where the award screen moves it (to the header's last letter): a
+    # stroke under the letter's end, in the room between the header's capitals and the capitals
+    # of the line below (their lines stand 0.55 apart).
+    panel_object("hud/header_mark", "hud_marker", 1.2, 0.05, Z, below=0.25)
     panel_object("hud/thumb", "hud_thumb", 1.6, 1.0)
     panel_object("hud/award_line", "hud_dark", 10.0, 0.8)
     panel_object("hud/award_band", "hud_dark", 10.0, 0.9)
@@ -481,8 +484,10 @@ def scene():
     parts.append(thing("tutorial_back", "hud/wide", 0.0, 0.0, "tutorial_finished"))
     parts.append(thing("air_line", "hud/line", 0.0, 0.0, "air_lines", 0.1))
     parts.append(thing("award_header_back", "hud/award_line", 0.0, 3.75, "award_header"))
-    # The award screen moves this mark to the header's last letter: a stroke under its end.
-    parts.append(thing("back_pause.021", "hud/header_mark", 0.0, 3.75, "award_header", -0.1))
+    # The header's mark, on the label plane as its label's glyphs are: the award screen moves it
+    # to the header's last letter.
+    parts.append(_grouped(W.instance("back_pause.021", "/hud", "header_mark.kvo", (0.0, 3.75, Z - 0.05)),
+                          "award_header"))
     for i, name in enumerate(("back_pause.007", "back_pause.009", "back_pause.008", "back_pause.010")):
         parts.append(thing(name, "hud/award_wide", 0.0, 0.0, "award_header", 0.4 + 0.01 * i))
     parts.append(thing("award_medal_back", "hud/award_band", 0.0, 2.98, "award_medal"))
