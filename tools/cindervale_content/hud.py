@@ -293,8 +293,8 @@ def objects():
     panel_object("hud/line", "hud_marker", 12.0, 0.05)
     panel_object("hud/needle", "hud_marker", 1.0, 0.08)
     # Drawn on the label plane, where the award screen moves it (to the header's last letter): a
-    # stroke under the letter's end, in the room between the header's capitals and the capitals
-    # of the line below (their lines stand 0.55 apart).
+    # stroke centred under that letter, in the room between the header's capitals and the
+    # capitals of the line below (their lines stand 0.55 apart).
     panel_object("hud/header_mark", "hud_marker", 1.2, 0.05, Z, below=0.25)
     panel_object("hud/thumb", "hud_thumb", 1.6, 1.0)
     panel_object("hud/award_line", "hud_dark", 10.0, 0.8)
