@@ -20,6 +20,8 @@
 #include "engine/base/cTransform.h"
 #include "engine/game/IGame.h"
 #include "engine/game/brastel2/cBrastel2.h"
+#include "engine/game/brastel2/cBrastel2BackgroundGeometry.h"
+#include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2GateScript.h"
 #include "engine/game/brastel2/cBrastel2HudScript.h"
 #include "engine/game/common/cBrastelCamera.h"
@@ -809,8 +811,11 @@ TEST_F(EditorTest, NewLevelPictureWritesItsThreeMaterialFilesOnce)
     // Every picture they name is there: the "_b" picture starts as a copy of the picture.
     EXPECT_EQ(engine.read("textures/castle_field_b.tga"), picture);
     EXPECT_TRUE(engine.log.contains("castle_field_b.tga> written as a copy of <")) << engine.log.all();
-    // The level takes the picture: saved, it names the new material.
+    // The level takes the picture: saved, it names the new material, and its captured ground (its
+    // own object here) is an object of the picture, beside the game's other objects.
     EXPECT_NE(savedLevel().find("<property key=\"backgroundMaterial\" value=\"/castle_field\" />"), std::string::npos);
+    EXPECT_NE(engine.read("objects/castle_field/background.kvo").find("<material id=\"0\" name=\"/castle_field\" />"),
+              std::string::npos);
 
     std::ofstream(engine.folder / "brastel2/ini/material/castle_field_b.ini") << "kept";
     std::ofstream(engine.folder / "brastel2/textures/castle_field_b.tga") << "painted since";
@@ -1377,9 +1382,16 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
         std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
         tEditorScriptData* data = editorData(editor.get());
         ASSERT_NE(data, nullptr) << engine.log.all();
+        IObject* ground = data->level ? data->level->getObjectByName("background") : nullptr;
+        ASSERT_NE(ground, nullptr);
+        const int32_t groundId = ground->getInstanceId();
         platform::setFileDialogAnswer((engine.folder / (std::string(hosted.game) + "/textures/levels/newpic.tga")).c_str());
         data->keyCtrlN = 1.0f;
         engine.passes(1);
+        // The ground, swapped or not, keeps the id "ini/editor.ini" freezes it by.
+        ground = data->level->getObjectByName("background");
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->getInstanceId(), groundId);
         data->keyCtrlS = 1.0f;
         engine.passes(1);
         platform::clearFileDialogAnswer();
@@ -1396,6 +1408,23 @@ TEST(EditorHostedGames, ANewLevelPictureIsDrawnInItsGame)
             const tColourCount cover =
                 waitForColours(engine, target, [](const tColourCount& c) { return c.cyan > c.area / 2; });
             EXPECT_GT(cover.cyan, cover.area / 2) << cover.cyan << " of " << cover.area << "\n" << engine.log.all();
+            // The captured ground is the level's own object, which draws the picture: the cover
+            // emptied as a capture of the whole field empties it, the picture shows (the old
+            // ground, all green, has no blue).
+            EXPECT_NE(engine.read(hosted.level).find("<objectref set=\"/levels/newpic\" filename=\"background"),
+                      std::string::npos)
+                << engine.read(hosted.level);
+            ILevel* level = editorData(editor.get())->level;
+            IScriptComponent* rules = level ? level->getLevelScript() : nullptr;
+            tBrastel2GameScriptData* block = rules ? cBrastel2GameScript::dataOf(rules->getEnvironment()) : nullptr;
+            ASSERT_NE(block, nullptr) << engine.log.all();
+            ASSERT_NE(block->backgroundGeometry, nullptr);
+            block->backgroundGeometry->clear();
+            const tColourCount ground = waitForColours(
+                engine, target, [](const tColourCount& c) { return c.green > c.area / 10 && c.blue > c.area / 10; });
+            EXPECT_GT(ground.blue, ground.area / 10) << ground.blue << " of " << ground.area << "\n" << engine.log.all();
+            EXPECT_GT(ground.green, ground.area / 10) << ground.green << " of " << ground.area;
+            EXPECT_LT(ground.cyan, ground.area / 20) << ground.cyan << " of " << ground.area;
             EXPECT_FALSE(engine.log.contains("Failed to load material")) << engine.log.all();
             continue;
         }

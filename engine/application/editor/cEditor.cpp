@@ -62,9 +62,11 @@ struct tHostedGame {
     cLevelPicture::tLayout picture;
 };
 const tHostedGame kHostedGames[] = {
-    {"brastel", "../Brastel", "background", {"the first castle game", 1024, 1024, 1024, 768, false, true, false}},
-    {"brastel2", "../Brastel2", "simple", {"the second castle game", 2048, 1024, 1280, 800, true, false, true}},
-    {"brastel3", "../Brastel3", "background", {"the third castle game", 2048, 1024, 1280, 800, false, true, false}}};
+    {"brastel", "../Brastel", "background",
+     {"the first castle game", 1024, 1024, 1024, 768, false, true, false, false}},
+    {"brastel2", "../Brastel2", "simple", {"the second castle game", 2048, 1024, 1280, 800, true, false, true, true}},
+    {"brastel3", "../Brastel3", "background",
+     {"the third castle game", 2048, 1024, 1280, 800, false, true, false, false}}};
 
 // Where the hosted game's view lies in the editor's window: its own aspect kept (the first
 // game's 4:3 would be drawn stretched over 1280 x 800), as large as fits, centred.

@@ -7,6 +7,7 @@
 #include "engine/base/IAction.h"
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
+#include "engine/base/cAction.h"
 #include "engine/base/cActionQueue.h"
 #include "engine/base/cByteReader.h"
 #include "engine/base/cConfigReader.h"
@@ -43,7 +44,7 @@ cSelectionList* selectionList()
     return kernelSingleton<cSelectionList>(ClassID::SELECTION_LIST);
 }
 
-IAction* newAction()
+IAction* newEditorAction()
 {
     return kernelNew<IAction>(ClassID::ACTION);
 }
@@ -60,7 +61,7 @@ IAction* pushedActionOnSelection(cSelectionList* selection)
 {
     if (!selection || selection->getNumSelectedObjects() == 0)
         return nullptr;
-    IAction* action = newAction();
+    IAction* action = newEditorAction();
     if (action)
         pushAction(action);
     return action;
@@ -178,6 +179,95 @@ bool takeLevelPicture(const cLevelPicture::tLayout& layout, std::string& path, s
     return true;
 }
 
+// A flat quad of the field, as the game maps its level pictures: the field at the texture's top
+// left.
+std::string groundObjectText(const cLevelPicture::tLayout& layout, const std::string& material)
+{
+    const float w = layout.fieldWidth / 2.0f, h = layout.fieldHeight / 2.0f;
+    const float u = float(layout.fieldWidth) / float(layout.textureWidth);
+    const float v = float(layout.fieldHeight) / float(layout.textureHeight);
+    const struct {
+        float x, y, u, v;
+    } corners[] = {{-w, -h, 0.0f, v}, {w, -h, u, v}, {-w, h, 0.0f, 0.0f}, {w, h, u, 0.0f}};
+    std::string text = "<?xml version=\"1.0\"?>\n<object version=\"1.0\">\n\t<material id=\"0\" name=\"" + material +
+                       "\" />\n\t<mesh>\n\t\t<vertices>\n";
+    char line[160];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(line, sizeof(line),
+                      "\t\t\t<vertex id=\"%d\">\n\t\t\t\t<position x=\"%g\" y=\"%g\" z=\"0\"/>\n"
+                      "\t\t\t\t<normal x=\"0\" y=\"0\" z=\"-1\"/>\n\t\t\t</vertex>\n",
+                      i, double(corners[i].x), double(corners[i].y));
+        text += line;
+    }
+    text += "\t\t</vertices>\n\t\t<polygons>\n";
+    static const int triangles[2][3] = {{0, 2, 1}, {2, 3, 1}};
+    for (const auto& triangle : triangles) {
+        text += "\t\t\t<triangle materialid=\"0\">\n";
+        for (int k = 0; k < 3; ++k) {
+            const int i = triangle[k];
+            std::snprintf(line, sizeof(line),
+                          "\t\t\t\t<index id=\"%d\">\n\t\t\t\t\t<uv id=\"1\" u=\"%g\" v=\"%g\">\n\t\t\t\t</index>\n", i,
+                          double(corners[i].u), double(corners[i].v));
+            text += line;
+        }
+        text += "\t\t\t</triangle>\n";
+    }
+    return text + "\t\t</polygons>\n\t</mesh>\n</object>\n";
+}
+
+// Where the game draws the captured ground with the level's own "background" object, whose file
+// names its material, that object is swapped for one of the picture: "objects/<picture>/
+// background.kvo", written once (one there already is taken as it is), placed where the old one
+// stood.
+void giveGroundThePicture(ILevel* level, const cLevelPicture::tLayout& layout, const std::string& base)
+{
+    IObject* ground = level->getObjectByName("background");
+    if (!ground) {
+        LOG_WRN(APPLICATION, "The level has no object named background: its captured ground keeps its picture.");
+        return;
+    }
+    // The name goes into the object file's text as it is.
+    if (base.find_first_of("\"<>&") != std::string::npos) {
+        LOG_WRN(APPLICATION, "No object is written for <%s> (a name with \", <, > or &): the level's captured ground "
+                "keeps its picture.", base.c_str());
+        return;
+    }
+    const std::string objectFile = "/" + base + "/background.kvo";
+    const std::string onDisk = std::string(rootDirectory()) + "/objects" + objectFile;
+    if (!platform::fileExists(onDisk.c_str())) {
+        const std::string text = groundObjectText(layout, "/" + base);
+        errno = 0;
+        if (!platform::createDirectory(std::filesystem::path(onDisk).parent_path().c_str()) ||
+            !platform::writeWholeFile(onDisk.c_str(), text.data(), text.size())) {
+            LOG_WRN(APPLICATION, "Object <%s> not written (%s): the level's captured ground keeps its picture.",
+                    onDisk.c_str(), systemErrorText(errno));
+            return;
+        }
+    }
+    const int32_t templateKey = level->getObject(objectFile.c_str());
+    if (templateKey == -1) {
+        LOG_WRN(APPLICATION, "Object <%s> does not load: the level's captured ground keeps its picture.",
+                onDisk.c_str());
+        return;
+    }
+    glm::mat4 placed;
+    if (!level->getPlacedFrame(ground, &placed[0][0]))
+        placed = cAction::worldMatrixOf(ground);
+    const int32_t group = level->getInstanceGroup(ground);
+    // Under the old one's id: frozen by "ini/editor.ini" (it is, as a rule), it stays frozen.
+    const uint32_t instanceId = static_cast<uint32_t>(ground->getInstanceId());
+    if (cSelectionList* selection = selectionList())
+        selection->removeObject(ground);
+    level->deleteInstance(ground);
+    IObject* picture = level->createInstanceWithId(templateKey, "background", instanceId, 0, nullptr);
+    if (!picture)
+        return;
+    cAction::placeObject(picture, placed);
+    level->setPlacedFrame(picture, &placed[0][0]);
+    level->setInstanceGroup(picture, group);
+    LOG_MSG(APPLICATION, "The level's captured ground is now <%s>.", objectFile.c_str());
+}
+
 struct tLinkablePair {
     const char* first;    // the link target
     const char* second;   // the linked object
@@ -248,7 +338,7 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
     for (const tInsertedName& named : kInsertedNames)
         if (levelObject && strcasecmp(object.c_str(), named.object) == 0)
             levelObject->getNextUniqueInstanceName(named.name, instanceName);
-    IAction* action = newAction();
+    IAction* action = newEditorAction();
     if (!action)
         return;
     pushAction(action);
@@ -359,7 +449,7 @@ void cEditorScript::linkObjects(tEditorScriptData* stmp)
     char newName[260];
     std::snprintf(newName, sizeof(newName), "%s%03u%s", stem.c_str(), counter, o2Parenthesis);
 
-    IAction* action = newAction();
+    IAction* action = newEditorAction();
     if (!action)
         return;
     pushAction(action);
@@ -374,7 +464,7 @@ void cEditorScript::freezeObjects(tEditorScriptData* stmp)
     cSelectionList* selection = selectionList();
     if (!selection || selection->getNumSelectedObjects() == 0)
         return;
-    IAction* action = newAction();
+    IAction* action = newEditorAction();
     if (!action)
         return;
     if (action->freeze(selection, stmp->level, &stmp->frozenInstanceIds, &stmp->nFrozenInstanceIds)) {
@@ -387,7 +477,7 @@ void cEditorScript::freezeObjects(tEditorScriptData* stmp)
 
 void cEditorScript::resetFrozenObjects(tEditorScriptData* stmp)
 {
-    IAction* action = newAction();
+    IAction* action = newEditorAction();
     if (!action)
         return;
     if (action->unfreeze(&stmp->frozenInstanceIds, &stmp->nFrozenInstanceIds, stmp->defaultNumOfFrozenInstances)) {
@@ -567,6 +657,8 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
         const std::string material = "/" + base;
         stmp->level->setLevelProperty("backgroundMaterial", material.c_str());
         LOG_MSG(APPLICATION, "The level's background material is now %s.", material.c_str());
+        if (layout && layout->groundIsItsObject)
+            giveGroundThePicture(stmp->level, *layout, base);
     }
 }
 

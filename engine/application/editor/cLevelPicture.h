@@ -26,6 +26,8 @@ public:
         bool anySizeOfTheShape;      // a picture of the texture's shape is taken at any size
         bool alphaMarksTheCastle;    // 32-bit pictures only; otherwise alpha is opacity
         bool coverIsDrawn;           // "<picture>_b" is drawn over the ground still to capture
+        bool groundIsItsObject;      // the captured ground is the level's "background" object,
+                                     // drawing the material its file names
     };
 
     explicit cLevelPicture(const tLayout& layout) : layout(layout) {}
