@@ -207,7 +207,7 @@ int cIni2DatConverter::convert(const char* source)
     std::string bytes(static_cast<size_t>(std::max<int64_t>(file->getSize(), 0)), '\0');
     bytes.resize(file->read(bytes.data(), bytes.size()));
     files->closeFile(file);
-    const std::string damage = cConfigReader::damageOfPlainText(bytes);
+    const std::string damage = cConfigReader::damageOfText(bytes, true);
     if (!damage.empty()) {
         LOG_ERR(APPLICATION, "<%s> is no configuration (%s): no data file written.", source, damage.c_str());
         return 1;

@@ -62,8 +62,11 @@ std::string trimmed(const std::string& line)
 
 // Why the text cannot be what a writer of these files wrote, or empty when it can: every line is
 // blank, a key and its value ("key = value", "name = {"), a brace, or a block's name before the
-// line that opens it.
-std::string damageOf(const std::string& text, size_t zeroAt)
+// line that opens it, and a plain file (endsLines) ends its last line that holds anything with a
+// line feed, as every writer of these files does. A file cut short (a full disk, an editor that
+// died) fails one of these also when the cut falls inside a value. Inside a block, lines are
+// pairs the block reader skips when they do not scan, as content relies on.
+std::string damageOf(const std::string& text, const std::string& raw, size_t zeroAt, bool endsLines)
 {
     if (zeroAt != std::string::npos)
         return "a zero byte at offset " + std::to_string(zeroAt);
@@ -72,31 +75,53 @@ std::string damageOf(const std::string& text, size_t zeroAt)
         if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F)
             return "a byte that is not text at offset " + std::to_string(i);
     }
+    // The comments are blanked in text and kept in raw, each character in its place: a line's
+    // start in the file, and its text without blanks around it.
+    std::vector<size_t> starts;
     std::vector<std::string> lines;
     for (size_t start = 0; start <= text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
+        const size_t first = text.find_first_not_of(" \t\r", start);
+        starts.push_back(first < end ? first : start);
         lines.push_back(trimmed(text.substr(start, end - start)));
         start = end + 1;
     }
     bool anyKey = false;
+    bool inBlock = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line.empty() || line.find_first_of("{}") != std::string::npos)
-            continue;
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos && equals > 0) {
-            anyKey = true;
+        if (line.find_first_of("{}") != std::string::npos) {
+            inBlock = line.find('}') == std::string::npos;
             continue;
         }
+        if (line.empty())
+            continue;
         size_t next = i + 1;
         while (next < lines.size() && lines[next].empty())
             ++next;
-        if (equals == std::string::npos && line.find_first_of(" \t") == std::string::npos && next < lines.size() &&
-            lines[next].front() == '{')
+        const bool blockFollows = next < lines.size() && lines[next].front() == '{';
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && equals > 0) {
+            // The key look-up refuses a key with nothing after its "=" (but a block's name). A
+            // "//" or "#" comment there instead joins the next line, which it reads as the value.
+            if (!inBlock && !blockFollows && trimmed(line.substr(equals + 1)).empty()) {
+                const size_t after = starts[i] + equals + 1;
+                const std::string rest = trimmed(raw.substr(after, raw.find('\n', after) - after));
+                if (rest.compare(0, 2, "//") != 0 && rest.compare(0, 1, "#") != 0)
+                    return "line " + std::to_string(i + 1) + " is no key with a value";
+            }
+            anyKey = true;
+            continue;
+        }
+        if (equals == std::string::npos && line.find_first_of(" \t") == std::string::npos && blockFollows)
             continue;
         return "line " + std::to_string(i + 1) + " is no key with a value";
     }
-    return anyKey ? "" : "no key in it";
+    if (!anyKey)
+        return "no key in it";
+    if (endsLines && !lines.back().empty())
+        return "line " + std::to_string(lines.size()) + " has no line end";
+    return "";
 }
 
 // Blanks every span from an opening marker through its closing marker, first one first, keeping
@@ -115,12 +140,14 @@ void blankSpans(std::string& text, const char* open, const char* close)
 }
 
 // Cuts the bytes to the text the reader reads (up to the first zero byte, without comments) and
-// answers its damage; a zero byte with more after it is damage only when asked.
-std::string textOf(std::string& bytes, bool zeroIsDamage)
+// answers its damage. Only a plain file (not a scrambled body, whose text is padded with zero
+// bytes and may end inside a line where a comment went) must have nothing after a zero byte and
+// end its lines.
+std::string textOf(std::string& bytes, bool plain)
 {
     // The text ends at its first zero byte: what follows in a scrambled body is padding.
     const size_t end = bytes.find('\0');
-    const size_t zeroAt = zeroIsDamage && end != std::string::npos &&
+    const size_t zeroAt = plain && end != std::string::npos &&
                                   bytes.find_first_not_of('\0', end) != std::string::npos
                               ? end
                               : std::string::npos;
@@ -130,15 +157,16 @@ std::string textOf(std::string& bytes, bool zeroIsDamage)
     blankSpans(lines, "/*", "*/");
     blankSpans(lines, "//", "\n");
     blankSpans(lines, "#", "\n");
+    const std::string damage = damageOf(lines, bytes, zeroAt, plain);
     cConfigReader::removeComments(bytes);
-    return damageOf(lines, zeroAt);
+    return damage;
 }
 
 } // namespace
 
-std::string cConfigReader::damageOfPlainText(std::string bytes)
+std::string cConfigReader::damageOfText(std::string bytes, bool plain)
 {
-    return textOf(bytes, true);
+    return textOf(bytes, plain);
 }
 
 cConfigReader::cConfigReader()

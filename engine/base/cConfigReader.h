@@ -73,10 +73,11 @@ public:
     static void removeComments(std::string& text);
     // The path up to its first ".ini" followed by ".dat"; false when there is no ".ini".
     static bool makeTwinPath(const char* path, std::string& twin);
-    // What keeps the bytes of a plain file from being a configuration (a zero byte with text
-    // after it, a byte that is no text, a line that is no key with a value, no key at all), as
-    // the reader reports it; empty when they are one.
-    static std::string damageOfPlainText(std::string bytes);
+    // What keeps the bytes from being a configuration (a byte that is no text, a line that is no
+    // key with a value, a block not closed, no key at all; in a plain file also a zero byte with
+    // text after it, or a last line without its line end), as the reader reports it; empty when
+    // they are one. A scrambled body is given descrambled (plain false).
+    static std::string damageOfText(std::string bytes, bool plain);
 
 private:
     struct tOperandPair {

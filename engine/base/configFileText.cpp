@@ -53,8 +53,7 @@ bool readConfigFileText(const char* filename, std::string& text)
         cConfigReader::scramble(bytes.data(), bytes.size());
     }
     const size_t sourceLength = bytes.size();
-    // Zero bytes may pad a scrambled body, never a plain text.
-    std::string damage = cConfigReader::damageOfPlainText(scrambled ? bytes.substr(0, bytes.find('\0')) : bytes);
+    std::string damage = cConfigReader::damageOfText(bytes, !scrambled);
     const size_t end = bytes.find('\0');
     if (end != std::string::npos)
         bytes.resize(end);

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -90,7 +91,11 @@ TEST_F(ConfigReader, KeysFollowTheWholeTextRules)
         const std::string warning = "Key syntax error <" + std::string(c.key) + "> in <" + path + ">";
         EXPECT_EQ(log.contains(warning), c.warns) << c.text << log.all();
         if (!c.warns) {
-            EXPECT_TRUE(log.lines.empty()) << c.text << log.all();
+            // A text whose last line has no line end is named as damaged, and nothing else is said.
+            const std::string text = c.text;
+            const bool cut = text.back() != '\n';
+            EXPECT_EQ(log.lines.size(), cut ? 1u : 0u) << c.text << log.all();
+            EXPECT_EQ(log.contains("Config file <" + path + "> is damaged: line 1 has no line end"), cut) << log.all();
         }
     }
 }
@@ -375,7 +380,8 @@ TEST_F(ConfigReader, OverlongOperandsSkipTheirLineOnly)
 
 namespace {
 
-// Damaged files of every kind are read for what they still hold, and named once with the fault.
+// Damaged files of every kind are read for what they still hold, named once with the fault, and
+// get no twin: a file with a line the reader cannot take, or cut inside its last line.
 TEST_F(ConfigReader, DamagedFilesAreNamedOnceWithTheirFault)
 {
     const struct {
@@ -391,6 +397,13 @@ TEST_F(ConfigReader, DamagedFilesAreNamedOnceWithTheirFault)
         {"ini/camera.ini", "// only a comment\n", "no key in it"},
         // Lines are counted in the file as it stands, comment lines too.
         {"ini/cars/cut.ini", "// The car.\n/* two\nlines */\na = 1\nwheelRadi", "line 5 is no key with a value"},
+        // A key the look-up refuses: "=" and nothing after it.
+        {"ini/cars/raptor.ini", "wheelbase = 2.6\nlateralFrontMultiplier =\ntrackFront = 1.5\n", "line 2 is no key with a value"},
+        {"ini/material/custom/logo.ini", "diffuse_g = 1\ndiffuse_b = \t\n", "line 2 is no key with a value"},
+        {"ini/level/fog.ini", "fog = /* none */\nsun = 1\n", "line 1 is no key with a value"},
+        // Cut inside a value: every line reads, the last has no line end.
+        {"ini/race/harbour.ini", "level = oval_01\nplayerCarName = car_", "line 2 has no line end"},
+        {"ini/race/oval.ini", "// Race.\nlaps = 2 // two", "line 2 has no line end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -398,11 +411,23 @@ TEST_F(ConfigReader, DamagedFilesAreNamedOnceWithTheirFault)
         readText(c.path, c.text);
         EXPECT_EQ(log.count(std::string("Config file <") + c.path + "> is damaged: " + c.fault), 1) << log.all();
         EXPECT_EQ(log.count("is damaged"), 1) << log.all();
+        std::string twin;
+        ASSERT_TRUE(cConfigReader::makeTwinPath(c.path, twin));
+        EXPECT_FALSE(env.tmp.exists(twin)) << "a twin made from the damaged text";
     }
-    // Keys, blocks opened on their own line or after their name, and comments are all fine.
-    log.lines.clear();
-    readText("ini/good.ini", "// note\na = 1\nlist = {\n  x = y\n}\nblock\n{\n  p = q\n}\nother {\n}\n/* c */\n");
-    EXPECT_FALSE(log.contains("is damaged")) << log.all();
+    // Keys, blocks opened on their own line or after their name (with or without "="), and
+    // comments, also one that ends the file without a line end, are all fine.
+    const std::string good[] = {
+        "// note\na = 1\nlist = {\n  x = y\n}\nblock\n{\n  p = q\n}\nother {\n}\n/* c */\n",
+        "a = 1\nnamed =\n{\n  gray =\n}\n// the end, without its line end",
+    };
+    for (const std::string& text : good) {
+        log.lines.clear();
+        readText("ini/good.ini", text);
+        EXPECT_FALSE(log.contains("is damaged")) << text << log.all();
+        EXPECT_TRUE(env.tmp.exists("ini/good.dat")) << text;
+        std::filesystem::remove(env.tmp / "ini/good.dat");
+    }
 }
 
 } // namespace
