@@ -18,12 +18,14 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace castletest {
 
 template <class tWalker, class tPlayer> class cLineWalk {
 public:
     using tKey = float tPlayer::*;
+    using tBlock = tPlayer;
 
     explicit cLineWalk(uint32_t seed) : random(seed) {}
 
@@ -195,6 +197,31 @@ private:
     tWalker& walker() { return static_cast<tWalker&>(*this); }
     const tWalker& walker() const { return static_cast<const tWalker&>(*this); }
 };
+
+// Up from the bottom edge with the key held over one frame, from a quick machine's to a busy
+// one's of seconds: the player walks on, but no frame walks it further than one of a fifth of a
+// second, so a key let go once the player has passed a mark stops it near there, and not across
+// the field at its far edge (which would close the line). makeWalk(seed) gives a walker.
+template <class F> void aLongFrameWalksNoFurtherThanAShortOne(F makeWalk, float longestWalk)
+{
+    for (float length : {1.0f / 30.0f, 0.2f, 0.5f, 2.5f, 30.0f}) {
+        SCOPED_TRACE(testing::Message() << "a frame of " << length << " s");
+        auto walk = makeWalk(7u);
+        walk->startOnTheBottomEdge();
+        ASSERT_TRUE(walk->drawing()) << "the line did not start";
+        using tBlock = typename std::remove_reference_t<decltype(*walk)>::tBlock;
+        const glm::vec2 before = walk->position();
+        walk->frameLength = length;
+        walk->frame(&tBlock::keyUp);
+        const float walked = walk->position().y - before.y;
+        EXPECT_EQ(walk->position().x, before.x);
+        EXPECT_LE(walked, longestWalk * walk->me.speed + std::remove_reference_t<decltype(*walk)>::GRID);
+        if (length >= 0.2f) {
+            EXPECT_GT(walked, 0.0f);
+        }
+        EXPECT_TRUE(walk->drawing()) << "the line closed: " << walk->lineText();
+    }
+}
 
 // Lines from seeds 1 to 1500, every third a spiral, some drawn with the mouse (where mouse
 // says which): every line still being drawn is walked back to its start. makeWalk(seed) gives

@@ -10,6 +10,7 @@
 #include "engine/game/brastel2/cBrastel2GameScript.h"
 #include "engine/game/brastel2/cBrastel2PlayerControlScript.h"
 #include "engine/game/common/cBrastelCaptureArea.h"
+#include "engine/game/common/castleLineWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,12 @@ TEST(Brastel2LineWalk, EveryLineWalkedBackReachesTheEdgeWhereItBegan)
 {
     castletest::walkEveryLineBack([](uint32_t seed) { return std::make_unique<cLineWalk>(seed); },
                                   [](uint32_t) { return false; });
+}
+
+TEST(Brastel2LineWalk, ALongFrameWalksNoFurtherThanAShortOne)
+{
+    castletest::aLongFrameWalksNoFurtherThanAShortOne([](uint32_t seed) { return std::make_unique<cLineWalk>(seed); },
+                                                      LONGEST_WALK_SECONDS);
 }
 
 // The button goes down on the player on the bottom edge and the mouse goes up 160 pixels and

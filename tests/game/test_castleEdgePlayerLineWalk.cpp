@@ -10,6 +10,7 @@
 #include "castleLineWalk.h"
 
 #include "engine/game/common/cBrastelCaptureArea.h"
+#include "engine/game/common/castleLineWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,25 @@ template <class G> void walkEveryLineBack()
     castletest::walkEveryLineBack([&scripts](uint32_t seed) { return std::make_unique<cEdgeLineWalk<G>>(scripts, seed); },
                                   [](uint32_t seed) { return seed % 4 == 1; });
     EXPECT_EQ(scripts.registry.log.count("ASSERT"), 0) << scripts.registry.log.all();
+}
+
+template <class G> void aLongFrameWalksNoFurtherThanAShortOne()
+{
+    tGameScripts<G> scripts;
+    ASSERT_NE(scripts.player, nullptr);
+    castletest::aLongFrameWalksNoFurtherThanAShortOne(
+        [&scripts](uint32_t seed) { return std::make_unique<cEdgeLineWalk<G>>(scripts, seed); }, LONGEST_WALK_SECONDS);
+    EXPECT_EQ(scripts.registry.log.count("ASSERT"), 0) << scripts.registry.log.all();
+}
+
+TEST(BrastelLineWalk, ALongFrameWalksNoFurtherThanAShortOne)
+{
+    aLongFrameWalksNoFurtherThanAShortOne<tFirstGame>();
+}
+
+TEST(Brastel3LineWalk, ALongFrameWalksNoFurtherThanAShortOne)
+{
+    aLongFrameWalksNoFurtherThanAShortOne<tThirdGame>();
 }
 
 TEST(BrastelLineWalk, EveryLineWalkedBackReachesTheEdgeWhereItBegan)

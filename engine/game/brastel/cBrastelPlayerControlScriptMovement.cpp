@@ -59,6 +59,7 @@ void cBrastelPlayerControlScript::stepMoving(tBrastelPlayerControlScriptData* st
 {
     if (stmp->collidedWithEnemy)
         return;
+    dt = walkSeconds(dt);
     tBrastelGameScriptData* game = cBrastelGameScript::dataOf(stmp->gameScriptEnvironment);
     ICaptureArea* area = game ? game->captureArea : nullptr;
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;

@@ -275,6 +275,7 @@ void cBrastel2PlayerControlScript::stepMoving(tBrastel2PlayerControlScriptData* 
 {
     if (stmp->collidedWithEnemy)
         return;
+    dt = walkSeconds(dt);
     ICaptureArea* area = game->captureArea;
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;
     const uint32_t edgeCount = area ? area->getNumLevelEdgePoints() : 0;

@@ -54,6 +54,7 @@ void cBrastel3PlayerControlScript::stepMoving(tBrastel3PlayerControlScriptData* 
 {
     if (stmp->collidedWithEnemy)
         return;
+    dt = walkSeconds(dt);
     const tBrastel3GameScriptData* game = cBrastel3GameScript::dataOf(stmp->gameScriptEnvironment);
     ICaptureArea* area = game ? game->captureArea : nullptr;
     const glm::vec4* edge = area ? area->getLevelEdgePoints() : nullptr;

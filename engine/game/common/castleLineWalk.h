@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 
@@ -22,6 +23,16 @@ struct tLineWalkBack {
     // point): the player stands on the corner while the same way is held.
     bool endsOnCorner = false;
 };
+
+// The longest walk one frame makes. The keys are read once a frame and the walk lasts the
+// frame: a long frame (a busy machine's, seconds) would give a key pressed just before it, or
+// not yet let go after the last, all of its time, carrying the player far past where the key
+// was let go, across the field to its edge. Past this the player walks slower instead.
+constexpr float LONGEST_WALK_SECONDS = 0.2f;
+inline float walkSeconds(float frameSeconds)
+{
+    return std::min(frameSeconds, LONGEST_WALK_SECONDS);
+}
 
 // The step of a capturing player from cur to next (whole grid points) in the unit direction;
 // next is cut to the corner when the step would pass it. Points compare by their pixel.
