@@ -12,6 +12,7 @@
 #include "engine/base/tReplayFileData.h"
 #include "engine/game/cindervale/cCindervaleAchievementScript.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
+#include "engine/game/cindervale/cCindervaleCountdown.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
@@ -20,10 +21,13 @@
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleRaceConfigResourceFreePlay.h"
+#include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/game/cindervale/cindervaleLimits.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/cCrashReport.h"
 #include "engine/render/cFreeCamera.h"
+#include "platform/crash/platformCrash.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,11 +47,14 @@ using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
 
 class CindervaleRace : public ::testing::Test {
 protected:
-    void start(const std::string& extraOptions)
+    // The content copy may be changed before the game starts.
+    void start(const std::string& extraOptions, const std::function<void(cTempFolder&)>& change = {})
     {
         engine = std::make_unique<cCindervaleEngine>(extraOptions);
         if (!engine->ready())
             GTEST_SKIP() << "no window and graphics device";
+        if (change)
+            change(engine->folder);
         game = engine->start();
     }
     // Runs passes until the race level has been assembled.
@@ -426,6 +434,56 @@ TEST_F(CindervaleRace, DebugKeysCycleReverbAndSpeedTimeUp)
     gLog->setKindMask(0xFFFFFFFFu);
     cCindervale::speedupTime(game);
     EXPECT_TRUE(engine->log.contains("Time multiplier set to 5.0f"));
+}
+
+// What the race divides by often comes from its files, which can make it 0: a score file without
+// a wait, a nitro charge or a wake's length, a spark file whose forces meet, a smoke file without
+// a life or a rate, chase cameras without a lag or a field of view, cars whose drift threshold
+// meets their slip's asymptote and with no launch rpm, a race without backward ranges. The race
+// runs on them past its countdown with the floating-point exceptions unmasked as "-report"
+// unmasks them (a trap ends the process with the crash report, which fails the test).
+TEST_F(CindervaleRace, FilesThatMakeWhatTheRaceDividesByZeroRunUnderTheCrashReport)
+{
+    start("", [](cTempFolder& folder) {
+        const std::pair<std::string, std::string> changes[] = {
+            {"ini/score.ini", "timeToGetScore = 0\npointsNeededToChargeNitro = 0\ndraftingDistance = 0\n"},
+            {"ini/spark.ini", "sparkMinForce = 0.5\nsparkMaxForce = 0.5\nsparkCurveRandom = -1\n"},
+            {"ini/smoke.ini", "life = 0\nnumGenerateParticle = 0\n"},
+            {"ini/camera_follow.ini",
+             "lag = -1\nnitroFade = -1\nforwardToReverseTime = 0\npoint0_fov = 0\npoint1_fov = 0\npoint2_fov = 0\n"},
+            {"ini/gameWindows.ini", "hudPosModifierWhenNitroX = -10\nhudPosModifierWhenNitroY = -10\n"},
+        };
+        for (const auto& [file, lines] : changes)
+            folder.write(file, lines + folder.read(file));
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder.path) / "ini" / "cars")) {
+            const std::string file = "ini/cars/" + entry.path().filename().string();
+            folder.write(file, "cameraFollow0_lag = -1\ncameraFollow0_yLag = -1\ncameraFollow1_lag = -1\n"
+                               "cameraFollow1_yLag = -1\nlateralAsymptoteSlipFront = 0.1\nlateralAsymptoteSlipRear = 0.1\n"
+                               "frontWheelIsDrift = 0.2\nrearWheelIsDrift = 0.2\nstartRpm = 0\n" +
+                                   folder.read(file));
+        }
+    });
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    cCrashReport::install();
+    ASSERT_TRUE(runUntilAssembled()) << engine->log.all();
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(10.0f);
+    auto* player = game->cars[0]->controlComponent->getCarData();
+    player->aiControl = 1;
+    auto* countdown = dynamic_cast<cCindervaleCountdown*>(game->countdown);
+    ASSERT_NE(countdown, nullptr);
+    for (int frame = 0; frame < 300 && countdown->countdownState != cCindervaleCountdown::SHOWING_START; ++frame)
+        engine->run(1);
+    ASSERT_EQ(countdown->countdownState, cCindervaleCountdown::SHOWING_START);
+    engine->run(50);
+    platform::maskFloatingPointExceptions();
+    for (const cCindervale::tCarData* car : game->cars) {
+        const auto* data = car->controlComponent->getCarData();
+        EXPECT_TRUE(std::isfinite(data->worldPosition[0]) && std::isfinite(data->velocity) &&
+                    std::isfinite(data->drivemodifier));
+        EXPECT_GT(data->velocity, 3.0f) << "the computer drives every car";
+    }
 }
 
 TEST_F(CindervaleRace, EscapeBeforeAnyMenuQuitsAndResetKeepsTheRace)

@@ -29,6 +29,8 @@
 #include "engine/game/common/castleScripts.h"
 
 #include "engine/kernel/IKernelTimer.h"
+#include "engine/kernel/cCrashReport.h"
+#include "platform/crash/platformCrash.h"
 
 #include "support/sdlEvents.h"
 
@@ -37,6 +39,7 @@
 #include <glm/glm.hpp>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -45,7 +48,7 @@
 namespace cindervaleRaceFromMenuTests {
 
 using tLoop = cCindervaleLoopScriptNativeStruct::tStruct;
-constexpr uint16_t ESC = 1, ENTER = 28, LEFT = 203, RIGHT = 205, DOWN = 208;
+constexpr uint16_t ESC = 1, ENTER = 28, UP = 200, LEFT = 203, RIGHT = 205, DOWN = 208;
 
 class CindervaleRaceFromMenu : public ::testing::Test {
 protected:
@@ -546,6 +549,85 @@ TEST_F(CindervaleRaceResults, ARaceTheComputerDrivesHomeShowsAndKeepsTheClocksTi
     if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
         timer->setFixedStep(30.0f);
     ASSERT_NO_FATAL_FAILURE(expectTheProfileKeepsIt());
+}
+
+// Every race type and difficulty of the free-play page runs past its countdown with the
+// floating-point exceptions unmasked as "-report" unmasks them: a division by zero or an invalid
+// operation in the race's scripts ends the process there with the crash report (exit code 1),
+// which fails the test and names the place. One game runs the races one after the other, back to
+// the menu between them, drawn small and without the passes the scripts do not feed (shadows,
+// reflections, screen effects), in frames of a tenth of a second.
+class CindervaleFreePlayUnderTheCrashReport : public CindervaleRaceFromMenu {
+protected:
+    CindervaleFreePlayUnderTheCrashReport()
+        : CindervaleRaceFromMenu(cCindervaleEngine::SMALL, "windowWidth = 256\nwindowHeight = 144\nshadow = 0\n"
+                                                           "realReflection = 0\nmotionBlur = 0\ndepthOfField = 0\n")
+    {
+    }
+    void TearDown() override { platform::maskFloatingPointExceptions(); }
+    // Up or down to the page's row.
+    void toRow(const char* row)
+    {
+        for (uint16_t direction : {UP, DOWN})
+            for (int i = 0; i < 8 && point() != row; ++i)
+                key(direction);
+        ASSERT_EQ(point(), row);
+    }
+    // To the row, then Left or Right until its menu value reads the one wanted.
+    void choose(const char* row, const int32_t& value, int32_t wanted)
+    {
+        ASSERT_NO_FATAL_FAILURE(toRow(row));
+        for (int i = 0; i < 8 && value != wanted; ++i)
+            key(value < wanted ? RIGHT : LEFT);
+        ASSERT_EQ(value, wanted) << row;
+    }
+};
+
+TEST_F(CindervaleFreePlayUnderTheCrashReport, EveryRaceTypeAndDifficultyRunsPastItsCountdown)
+{
+    struct tCase {
+        int32_t raceType;
+        int32_t difficulty;
+    };
+    const tCase cases[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
+    cCrashReport::install();
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(10.0f);
+    key(DOWN);
+    key(ENTER);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "race type " << c.raceType << ", difficulty " << c.difficulty);
+        ASSERT_EQ(page(), "FreePlay");
+        // HARBOUR 1, the sample ring, against two opponents.
+        ASSERT_NO_FATAL_FAILURE(choose("fp_map", menu->selectedLevelID, 0));
+        ASSERT_NO_FATAL_FAILURE(choose("fp_race", menu->selectedRaceID, 0));
+        ASSERT_NO_FATAL_FAILURE(choose("fp_type", menu->freePlayRaceType, c.raceType));
+        ASSERT_NO_FATAL_FAILURE(choose("fp_opponents", menu->freePlayAiPlayers, 2));
+        ASSERT_NO_FATAL_FAILURE(choose("fp_difficulty", menu->freePlayAiDifficulty, c.difficulty));
+        ASSERT_NO_FATAL_FAILURE(toRow("fp_start"));
+        key(ENTER);
+        ASSERT_EQ(page(), "CarSelect");
+        const int racesBefore = engine.log.count("assembled: 3 cars.");
+        key(ENTER);
+        ASSERT_TRUE(runUntil([&] { return engine.log.count("assembled: 3 cars.") > racesBefore; })) << engine.log.all();
+        ASSERT_EQ(loop()->raceMode, c.raceType);
+        pressThroughTheCutScene();
+        auto* countdown = dynamic_cast<cCindervaleCountdown*>(game->countdown);
+        ASSERT_NE(countdown, nullptr);
+        ASSERT_TRUE(runUntil([&] { return countdown->countdownState == cCindervaleCountdown::SHOWING_START; }))
+            << "the countdown's START";
+        // Three seconds of the race: the computer's cars pushed on behind the player, held back ahead.
+        engine.run(30);
+        for (const cCindervale::tCarData* car : game->cars) {
+            const auto* data = car->controlComponent->getCarData();
+            EXPECT_TRUE(data->drivemodifier >= 0.0f && data->drivemodifier <= 2.0f) << data->drivemodifier;
+            EXPECT_TRUE(std::isfinite(data->worldPosition[0]) && std::isfinite(data->velocity));
+        }
+        EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+        // The pause window's QUIT: back to the free-play page.
+        loop()->quitRace = 1;
+        ASSERT_TRUE(runUntil([&] { return loop() == nullptr && game->menuActive && idle(); }, 2000)) << engine.log.all();
+    }
 }
 
 } // namespace cindervaleRaceFromMenuTests

@@ -3,6 +3,7 @@
 #include "engine/base/IPhysics.h"
 #include "engine/base/cGraph.h"
 #include "engine/game/cModuleScript.h"
+#include "engine/game/cindervale/cindervaleScriptHelpers.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kvRandom.h"
@@ -335,7 +336,8 @@ void cCindervaleAiControlScript::flyingStart(cCindervaleAiControlScript::tStruct
         if (aimDistance > 0.0f)
             toAim /= aimDistance;
         const float d = glm::dot(row(ai.carRotation, 2), toAim);
-        const float ratio = aimDistance / segmentLength;
+        // Two points of the path in one place (a path file's slip) make no segment to measure by.
+        const float ratio = cindervaleQuotient(aimDistance, segmentLength, 1.0f);
         const float sign = d < 0.0f ? -1.0f : 1.0f;
         const float steer = -std::sqrt(std::fabs(d)) * sign * ratio;
         ai.aiSteeringWheel = steer;

@@ -10,6 +10,7 @@
 #include "engine/game/cindervale/cCindervaleCarControlScriptInputComponent.h"
 #include "engine/game/cindervale/cCindervaleCarEngine.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cindervale/cindervaleScriptHelpers.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
 #include "engine/kernel/kernelHelpers.h"
@@ -596,7 +597,8 @@ void cCindervaleCarControlScript::stepScoring(cCindervaleCarControlScript::tStru
         const bool front = w < 2;
         const float a2 = 2.0f * (front ? car.lateralAsymptoteSlipFront : car.lateralAsymptoteSlipRear);
         const float d = front ? car.frontWheelIsDrift : car.rearWheelIsDrift;
-        const float term = (std::min(std::max(std::fabs(slips[w]), d), a2) - d) / (a2 - d);
+        // A car file whose drift threshold meets the slip's asymptote leaves no range: no drift.
+        const float term = cindervaleQuotient(std::min(std::max(std::fabs(slips[w]), d), a2) - d, a2 - d, 0.0f);
         if (!std::isnan(term))
             drift += term;
     }

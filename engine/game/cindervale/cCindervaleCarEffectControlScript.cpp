@@ -652,7 +652,9 @@ void cCindervaleCarEffectControlScript::stepWheelsAndSparks(S::tStruct& data, cC
         const float force = length3(data.contactForce(i)) * 0.001f;
         if (spark->sparkMinForce < force && data.velocity > 10.0f) {
             spark->generate = 1;
-            const float f = (force - spark->sparkMinForce) / (spark->sparkMaxForce - spark->sparkMinForce);
+            // Equal bounds in the spark file: any force past them is a full one.
+            const float f =
+                cindervaleQuotient(force - spark->sparkMinForce, spark->sparkMaxForce - spark->sparkMinForce, 1.0f);
             spark->sparkWidthModifier = clampFloat(spark->spartWidthMultiplier * f, 0.0f, 1.0f);
             spark->spartSpeedModifier = clampFloat(spark->spartSpeedMultiplier * f, 0.0f, 1.0f);
             data.haveSpark = 1;

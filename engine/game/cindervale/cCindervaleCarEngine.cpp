@@ -1,5 +1,6 @@
 #include "engine/game/cindervale/cCindervaleCarEngine.h"
 
+#include "engine/game/cindervale/cindervaleScriptHelpers.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/kernelHelpers.h"
 
@@ -255,7 +256,7 @@ void cCindervaleCarEngine::updateClutch()
     if (r >= w)
         clutch = r != 0.0f ? w / r : 1.0f;
     else
-        clutch = r / w;
+        clutch = cindervaleQuotient(r, w, 1.0f);
     wheelRpm = w * clutch;
     if ((wheelRpm > r && throttle == 0.0f) || (wheelRpm < r && throttle != 0.0f))
         clutch = std::min(clutch + 0.2f, 1.0f);
@@ -314,7 +315,7 @@ void cCindervaleCarEngine::updateTorque()
     if (rpm < maxRpm)
         torque += std::fabs(nitro * throttle * nitroTorqueModifier * torque);
     if (launchActive && rpm < launchRpm) {
-        const float f = clampFloat(wheelRpm / launchRpm, 0.0f, 1.0f);
+        const float f = clampFloat(cindervaleQuotient(wheelRpm, launchRpm, 1.0f), 0.0f, 1.0f);
         torque *= (1.0f - f) * startRpmTorqueMultiplier + 1.0f;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/IPhysics.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/game/cindervale/cindervaleScriptHelpers.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -38,6 +39,13 @@ glm::vec3 cindervaleFollowCameraSafeNormalize(const glm::vec3& v)
 {
     const float length = glm::length(v);
     return length > 0.0f ? v / length : v;
+}
+
+// (lag x older + newer) / (lag + 1). A camera file's lag of -1 would divide by 0: no lag then.
+template <class T> T lagged(const T& older, const T& newer, float lag)
+{
+    const float weight = lag + 1.0f;
+    return weight != 0.0f ? (older * lag + newer) / weight : newer;
 }
 
 } // namespace
@@ -87,7 +95,8 @@ float* cCindervaleFollowCamera::getProjectionMatrix(float aspectRatio, float fov
         return &projectionMatrix[0][0];
     usedFov = block && block->fov != FLT_MAX ? block->fov : fovArgument;
     aspect = aspectRatio;
-    const float scale = 1.0f / std::tan(usedFov * 0.5f);
+    // A camera file's field of view of 0 would see nothing: a right angle then.
+    const float scale = cindervaleQuotient(1.0f, std::tan(usedFov * 0.5f), 1.0f);
     buildPerspective(scale / aspectRatio, scale, nearDistance, farDistance);
     return &projectionMatrix[0][0];
 }
@@ -201,7 +210,7 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
     const tCurvePoint np = lookUp(nitroCurve, nitro, 1.0f);
     const float newScales[4] = {np.fov, np.blur, np.displacement, np.height};
     for (int k = 0; k < 4; k++)
-        nitroScale[k] = (nitroFade * nitroScale[k] + newScales[k]) / (nitroFade + 1.0f);
+        nitroScale[k] = lagged(nitroScale[k], newScales[k], nitroFade);
     const float fovRadians = nitroScale[0] * glm::radians(sp.fov);
     const float blur = lookBehind ? 0.0f : nitroScale[1] * sp.blur;
     const float disp = nitroScale[2] * sp.displacement;
@@ -224,7 +233,7 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
     if (motion == glm::vec3(0.0f))
         motion.x = 0.000001f;
     glm::vec3 u = toCar * (motion / 2.0f) / 0.2f;
-    pitch = (pitch * pitchLag + cindervaleFollowCameraSafeNormalize(motion).y) / (pitchLag + 1.0f);
+    pitch = lagged(pitch, cindervaleFollowCameraSafeNormalize(motion).y, pitchLag);
     const glm::vec3 un = cindervaleFollowCameraSafeNormalize(u);
     const float q = 1.0f - std::fabs(un.z);
     u.z = (1.0f - q * q) * turn * u.z;
@@ -236,7 +245,7 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
     const float c = std::fabs(u.x) > 5.0f ? 5.0f : u.x;
     o.x = displacementVector.x * w + sign(displacementVector.x * w + u.x) * 5.0f * (0.2f * c) * (0.2f * c);
     glm::vec3 F = o.x * r0 + o.y * r1 + o.z * r2;
-    F = historyCount > 0 ? (F + lag * offsets[0]) / (lag + 1.0f) : F / (lag + 1.0f);
+    F = lagged(historyCount > 0 ? offsets[0] : glm::vec3(0.0f), F, lag);
 
     // 10: keep out of walls.
     if (IPhysics* physics = getPhysics()) {
@@ -357,7 +366,7 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
     // 20: the end value moves towards the front while the car rolls backwards.
     if (u.x > 0.01f) {
         if (endValue <= 1.0f)
-            endValue -= STEP / forwardToReverseTime;
+            endValue -= cindervaleQuotient(STEP, forwardToReverseTime, 2.0f);
         else if (reverse)
             endValue -= STEP;
     } else {

@@ -6,6 +6,7 @@
 #include "engine/game/cindervale/cCindervaleAiControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarControlScript.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cindervaleScriptHelpers.h"
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
@@ -295,8 +296,9 @@ void cCindervaleGPS::update()
         carDistances[i] = refreshObjectGraphNodes(c->currentMapPoint, c->nextMapPoint, c->worldPosition, c->laps);
         const uint32_t target = c->targetCarID < static_cast<uint32_t>(n) ? c->targetCarID : 0;
         c->distanceFromPlayerCar = carDistances[i] - carDistances[target];
+        // A race of no laps, or a path of no length, is driven in full from the start.
         const float whole = nRaceLap * trackLength;
-        float p = (whole - (carDistances[i] - trackLength)) / whole * 100.0f;
+        float p = cindervaleQuotient(whole - (carDistances[i] - trackLength), whole, 0.0f) * 100.0f;
         p = clampFloat(p, 0.0f, 100.0f);
         c->raceCompletedInPercentage = 100.0f - p;
         if (lastCarPositions[i] != glm::vec3(0.0f) && c->currentMapPoint && c->nextMapPoint) {
@@ -382,8 +384,9 @@ void cCindervaleGPS::updateDrafting(float dt)
             const float g = glm::dot(cindervaleGPSSafeNormalize(pb - pa), axis);
             if (f >= 0.99f) {
                 // b rides in a's wake.
+                // A score file without a wake's length gives no wake.
                 const float reach = scoringFloat(b->scoringEnvironment, "draftingDistance");
-                float r = d / reach;
+                float r = cindervaleQuotient(d, reach, 1.0f);
                 r = std::isnan(r) ? 0.0f : std::clamp(r, 0.0f, 1.0f);
                 float draft = 1.0f - r;
                 if (draft < 0.001f)

@@ -11,6 +11,7 @@
 #include "engine/base/defaultmenuscripts/cUvData.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
+#include "engine/game/cindervale/cindervaleScriptHelpers.h"
 #include "engine/game/common/castleObjects.h"
 #include "engine/game/common/castleScripts.h"
 #include "engine/kernel/ILog.h"
@@ -178,8 +179,10 @@ void cCindervaleHudScript::setHudProjection(cCindervaleHudScriptNativeStruct::tS
         return;
     const float t = cindervaleHudClampOrLow(s - 1.0f, 0.0f, 1.0f);
     const float k = 1.0f - 0.46666664f * t;
-    const glm::vec4 rows[3] = {glm::vec4(k / (1.0f + 0.1f * x), 0.0f, 0.0f, 0.0f),
-                               glm::vec4(0.0f, k / (1.0f + 0.1f * y), 0.0f, 0.0f), glm::vec4(0.0f, 0.0f, 1.0f, 0.0f)};
+    // The window file's nitro shifts may cancel the 1: the race screen then keeps its scale.
+    const glm::vec4 rows[3] = {glm::vec4(cindervaleQuotient(k, 1.0f + 0.1f * x, k), 0.0f, 0.0f, 0.0f),
+                               glm::vec4(0.0f, cindervaleQuotient(k, 1.0f + 0.1f * y, k), 0.0f, 0.0f),
+                               glm::vec4(0.0f, 0.0f, 1.0f, 0.0f)};
     transform->setRotationMatrix(rows);
 }
 

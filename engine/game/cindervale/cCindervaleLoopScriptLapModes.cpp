@@ -680,8 +680,9 @@ void cCindervaleLoopScriptLapMode::initGameMode(IScriptEnvironment* environment)
             car->haveControl = 1;
             cindervaleSetNumber(car->effectScriptEnvironment, "flyingStartEnabled", 1.0f);
         }
-        // The pause node's next change overwrites this.
-        loop->paused = 1;
+        // The flying start is held by the pause node's state alone: a paused flag set here, with
+        // no change of the node's state to come and overwrite it, ended every step before the cut
+        // scene could start (the one that asks the node for the pause), and the race never began.
     } else {
         for (int c = 0; c < MAX_CARS; ++c) {
             cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleModeCar(view.cars, c);

@@ -156,11 +156,12 @@ bool hasControl(const cCindervaleScoringScript::tStruct& data)
     return !haveControl || *haveControl != 0;
 }
 
-// The pulse to 1.5 and back during the second half of a wait of T seconds.
+// The pulse to 1.5 and back during the second half of a wait of T seconds; a score file without
+// a wait has no pulse.
 float pulse(float g, float T)
 {
     if (g > T * 0.5f && g != 0.0f)
-        return 1.0f + std::fabs(std::fabs(0.5f - (g - T * 0.5f) * 2.0f / T) - 0.5f);
+        return 1.0f + std::fabs(std::fabs(0.5f - cindervaleQuotient((g - T * 0.5f) * 2.0f, T, 0.0f)) - 0.5f);
     return 1.0f;
 }
 
@@ -492,8 +493,10 @@ int cCindervaleScoringScript::update(cCindervaleScoringScript::tStruct& data, bo
 
         // Nitro and the bonus texts.
         if (effect) {
-            effect->nitroLevel =
-                clampFloat(data.score / static_cast<float>(data.pointsNeededToChargeNitro), 0.0f, 1.0f);
+            // A score file that needs no points charges the nitro with the first one.
+            effect->nitroLevel = clampFloat(cindervaleQuotient(data.score, static_cast<float>(data.pointsNeededToChargeNitro),
+                                                               data.score > 0.0f ? 1.0f : 0.0f),
+                                            0.0f, 1.0f);
             if (data.speedBonus > 0.0f && speedPoints > 0.0f && data.speedScoreBonusDisabled == 1.0f && hud) {
                 data.bonusScore = -1.0f;
                 setNumberText(hud->scoreBonus, "+%d%% Speed Bonus Activated",

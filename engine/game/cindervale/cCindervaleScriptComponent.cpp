@@ -8,6 +8,7 @@
 #include "engine/game/cindervale/cCindervaleCarControlScript.h"
 #include "engine/game/cindervale/cCindervaleCarScoreItems.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
+#include "engine/game/cindervale/cindervaleScriptHelpers.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cDependencyGraph.h"
 #include "engine/kernel/cKernel.h"
@@ -225,7 +226,10 @@ void cCindervaleScriptComponent::stepRubberBand(cCindervaleScriptComponent::tStr
     if (behind < distance && distance < ahead) {
         d.drivemodifier = 1.0f;
     } else {
-        const float l = distance >= ahead ? (distance - ahead) / d.maxDistanceFromPlayerCar : (distance - behind) / range;
+        // A race file or free-play difficulty without a backward range gives 0 (the sample's free
+        // play gives none): behind its band the car then gets the whole push, the quotient's limit.
+        const float l = distance >= ahead ? (distance - ahead) / d.maxDistanceFromPlayerCar
+                                          : cindervaleQuotient(distance - behind, range, 0.0f);
         d.drivemodifier = 2.0f - clampFloat(l, 0.0f, 2.0f);
     }
     if (d.newDriveModifier != FLT_MAX)

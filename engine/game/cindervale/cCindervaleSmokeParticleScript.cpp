@@ -92,7 +92,7 @@ void cCindervaleSmokeParticleScript::step(IScriptEnvironment* environment)
             colour[0] += dt * data->deltaColor_r;
             colour[1] += dt * data->deltaColor_g;
             colour[2] += dt * data->deltaColor_b;
-            colour[3] = particle.life / data->life;
+            colour[3] = cindervaleQuotient(particle.life, data->life, 0.0f);
             rotSize[0] += dt * data->deltaRotation;
             rotSize[1] += dt * data->deltaSize_x;
             rotSize[2] += dt * data->deltaSize_y;
@@ -109,7 +109,7 @@ void cCindervaleSmokeParticleScript::step(IScriptEnvironment* environment)
     if (data->generate) {
         emitAccumulator += dt;
         if (count < CINDERVALE_SMOKE_PARTICLE_POOL) {
-            const float period = 1.0f / data->numGenerateParticle;
+            const float period = cindervaleQuotient(1.0f, data->numGenerateParticle, 0.0f);
             uint32_t j = 0;
             // A period of 0 or less (no rate in the file) would never end the loop.
             while (period > 0.0f && emitAccumulator > period) {

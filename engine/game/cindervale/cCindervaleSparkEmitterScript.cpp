@@ -154,10 +154,11 @@ void cCindervaleSparkEmitterScript::newSpark(tStruct& data, uint32_t s, uint32_t
         float c[3] = {r[1] * n[2] - r[2] * n[1], r[2] * n[0] - r[0] * n[2], r[0] * n[1] - r[1] * n[0]};
         normaliseVector3(c);
         for (int k = 0; k < 3; k++)
-            spark.direction[k] = ((c[k] + data.sparkCurveRandom * n[k]) / (data.sparkCurveRandom + 1.0f) *
-                                      data.sparkCurveLength +
-                                  start[k]) *
-                                 0.5f;
+            spark.direction[k] =
+                (cindervaleQuotient(c[k] + data.sparkCurveRandom * n[k], data.sparkCurveRandom + 1.0f, c[k]) *
+                     data.sparkCurveLength +
+                 start[k]) *
+                0.5f;
     } else {
         std::memcpy(spark.direction, r, sizeof(r));
         const float along = static_cast<float>(s + 1) / static_cast<float>(m);

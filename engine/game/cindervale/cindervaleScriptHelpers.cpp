@@ -49,6 +49,11 @@ void normaliseVector3(float* v)
     v[2] *= inverse;
 }
 
+float cindervaleQuotient(float numerator, float denominator, float whenZero)
+{
+    return denominator != 0.0f ? numerator / denominator : whenZero;
+}
+
 float* nearFactorOf(IObject* object)
 {
     auto* space = object ? dynamic_cast<cSpacePartitionComponent*>(

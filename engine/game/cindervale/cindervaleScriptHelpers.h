@@ -1,7 +1,7 @@
 #pragma once
 
-// What the racing game's effect scripts share: the frame's seconds, their ini files loaded into
-// their environments, and the standard normalisation.
+// What the racing game's scripts share: the frame's seconds, their ini files loaded into their
+// environments, the standard normalisation and a quotient safe from a divisor of 0.
 
 class IConfigResource;
 class IScriptEnvironment;
@@ -15,6 +15,10 @@ IConfigResource* loadCindervaleScriptConfig(const char* path, IScriptEnvironment
 void releaseCindervaleConfig(IConfigResource*& resource);
 // v scaled to length 1; a zero vector stays zero.
 void normaliseVector3(float* v);
+// numerator / denominator, or whenZero where the denominator is 0. What a race divides by often
+// comes from its files or its difficulty, which can make it 0: the quotient would be infinite or
+// NaN, and the division traps where the crash report unmasks the floating-point exceptions.
+float cindervaleQuotient(float numerator, float denominator, float whenZero);
 
 class IObject;
 class IRenderComponent;
