@@ -17,6 +17,7 @@
 #include "engine/kernel/kernelHelpers.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -365,6 +366,11 @@ void cScriptConfigResource::applyAiModifiers(cConfigReader& reader, IScriptEnvir
     }
 }
 
+cScriptConfigResource::tFollowCameraDefaults cScriptConfigResource::followCameraDefaults(int) const
+{
+    return {{0.0f, 0.3f, -1.0f}, {0.0f, 0.3f, -1.0f}, 4.0f, 4.0f, 9.0f};
+}
+
 cScriptConfigResource::tCarOwner cScriptConfigResource::applyFollowCameras(cConfigReader& reader)
 {
     tCarOwner owner;
@@ -401,14 +407,15 @@ cScriptConfigResource::tCarOwner cScriptConfigResource::applyFollowCameras(cConf
                              reader.getFloat(axisKey(part, 'y').c_str(), defaults.y),
                              reader.getFloat(axisKey(part, 'z').c_str(), defaults.z), 0.0f);
         };
-        const glm::vec4 displacement = read3("disp", glm::vec3(0.0f, 0.3f, -1.0f));
+        const tFollowCameraDefaults defaults = followCameraDefaults(n);
+        const glm::vec4 displacement = read3("disp", glm::make_vec3(defaults.displacement));
         camera->setDisplacement(displacement);
         camera->setReverseDisplacement(
             read3("reverseDisp", glm::vec3(-displacement.x, displacement.y, displacement.z)));
-        camera->setView(read3("view", glm::vec3(0.0f, 0.3f, -1.0f)));
-        camera->setLag(reader.getFloat(format("cameraFollow%d_lag", n).c_str(), 4.0f),
-                       reader.getFloat(format("cameraFollow%d_yLag", n).c_str(), 4.0f));
-        camera->setTurn(reader.getFloat(format("cameraFollow%d_turn", n).c_str(), 9.0f));
+        camera->setView(read3("view", glm::make_vec3(defaults.view)));
+        camera->setLag(reader.getFloat(format("cameraFollow%d_lag", n).c_str(), defaults.lag),
+                       reader.getFloat(format("cameraFollow%d_yLag", n).c_str(), defaults.yLag));
+        camera->setTurn(reader.getFloat(format("cameraFollow%d_turn", n).c_str(), defaults.turn));
     }
     return owner;
 }

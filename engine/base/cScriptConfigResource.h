@@ -44,6 +44,18 @@ public:
     size_t getNCreatedCameras() const { return createdCameras.size(); }
     ICamera* getCreatedCamera(size_t index) const { return createdCameras[index].second; }
 
+protected:
+    // What follow camera n takes for the keys the file lacks (the reverse displacement's default
+    // follows from the displacement read). A kind whose cars need other places gives its own.
+    struct tFollowCameraDefaults {
+        float displacement[3];
+        float view[3];
+        float lag;
+        float yLag;
+        float turn;
+    };
+    virtual tFollowCameraDefaults followCameraDefaults(int camera) const;
+
 private:
     struct tCarOwner;
 

@@ -45,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -138,6 +139,8 @@ protected:
             installSoundModule();
             soundInstalled = true;
         }
+        if (beforeStart)
+            beforeStart();
         game = engine->start();
         for (int i = 0; i < 200 && !engine->log.contains("Race on <"); ++i)
             engine->run(1);
@@ -173,6 +176,8 @@ protected:
 
     // Options added to the race's (the debug keys).
     std::string extraOptions;
+    // Changes the content copy before the game starts.
+    std::function<void()> beforeStart;
 
     // A key goes down or up; only a change makes an event, as a keyboard sends it.
     void press(SDL_Scancode key, bool down)
@@ -606,6 +611,52 @@ TEST_F(CindervaleKeyDriven, ACarDrivenIntoTheBarrierSparksWhereItTouchesPlaysACr
     EXPECT_TRUE(crashPlaying);
     EXPECT_TRUE(scoreChanged);
     EXPECT_TRUE(scoring->carCollidedWithWall);
+}
+
+// A car whose file is cut after its eleventh line (the body's size and mass; no wheels, engine,
+// gearbox or cameras) is named in the log and races on a middle car's values, also after every
+// resource is read again once the race is assembled: Up drives it off, its chase camera stands
+// behind and above it, and it goes once round the ring.
+TEST_F(CindervaleKeyDriven, ACarFileCutAfterItsEleventhLineRacesALapOnDefaults)
+{
+    beforeStart = [this] {
+        const std::string good = engine->folder.read("ini/cars/DETROIT_Raptor.ini");
+        size_t at = 0;
+        for (int line = 1; line <= 11; ++line)
+            at = good.find('\n', at) + 1;
+        engine->folder.write("ini/cars/DETROIT_Raptor.ini", good.substr(0, at));
+    };
+    startRace("alone");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    EXPECT_TRUE(engine->log.contains("Car file <ini\\cars\\DETROIT_Raptor.ini> does not give wheelRadius, wheelbase"))
+        << engine->log.all();
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 400 && !car().haveControl; ++i)
+            engine->run(1);
+        return car().haveControl == 1;
+    }()) << "the countdown gives control";
+    // Frames of a tenth of a second: the physics steps at its own rate within them.
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(10.0f);
+    press(SDL_SCANCODE_UP, true);
+    engine->run(30);
+    press(SDL_SCANCODE_UP, false);
+    EXPECT_GT(car().velocity, 8.0f) << "three seconds of Up";
+    const glm::vec3 position(car().worldPosition[0], car().worldPosition[1], car().worldPosition[2]);
+    const glm::vec3 forward(car().worldRotation[0], car().worldRotation[1], car().worldRotation[2]);
+    float camera[16];
+    car().followCameras[0]->getTransform()->getMatrix(camera);
+    const glm::vec3 offset = glm::vec3(camera[12], camera[13], camera[14]) - position;
+    EXPECT_LT(glm::dot(offset, forward), -4.0f) << "the camera behind the car";
+    EXPECT_GT(offset.y, 1.0f) << "the camera above it";
+    EXPECT_GT(glm::dot(glm::vec3(camera[8], camera[9], camera[10]), forward), 0.8f) << "the camera looking ahead";
+    // The computer drives on: the counter reads 2 when the car crosses the line a lap on.
+    car().aiControl = 1;
+    int frames = 0;
+    for (; frames < 600 && car().laps < 2; ++frames)
+        engine->run(1);
+    EXPECT_EQ(car().laps, 2) << "after " << frames << " frames";
 }
 
 // A race driven with the sound module installed finds every sound it plays in the sample

@@ -6,7 +6,6 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptEnvironment.h"
-#include "engine/base/cConfigLoader.h"
 #include "engine/base/cOptions.h"
 #include "engine/base/cReplaySystem.h"
 #include "engine/base/cObjectTreeComponent.h"
@@ -313,14 +312,11 @@ void initCarEffects(tCarEffectsSetUp& s)
     // 17: the car's ini into the effect block.
     if (effect) {
         if (record.carConfigResource && record.carConfigResource->filename) {
-            if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER))
-                if ((record.effectConfigResource = loader->load(record.carConfigResource->filename))) {
-                    record.effectConfigResource->setBase(effect);
-                    cCindervaleCarValues::setDefaults(effect);
-                    record.effectConfigResource->load();
-                    // Named with the car block already.
-                    cCindervaleCarValues::repair(effect);
-                }
+            // What it repairs is named with the car block already.
+            record.effectConfigResource = new cCindervaleCarConfigResource(false);
+            record.effectConfigResource->setFilename(record.carConfigResource->filename);
+            record.effectConfigResource->setBase(effect);
+            record.effectConfigResource->load();
         }
         // The dents: the collision mesh's vertices weight the body's and the glass's.
         if (cCindervaleCarEffectControlScript* script = effectScriptOf(record.effectComponent)) {

@@ -101,7 +101,7 @@ const std::vector<cCindervaleCarValues::tValue>& cCindervaleCarValues::values()
         {"brakeDistance", 30.0f, true}, {"acceleration", 1.0f, true}, {"steerDistance", 12.0f, true},
         {"wheelRpmMod", 4.2f, true},
         {"rearWheelIsSlip", 0.3f, false}, {"frontWheelIsDrift", 0.2f, false}, {"rearWheelIsDrift", 0.2f, false},
-        {"handBrakeSpeedCoeff", 2.0f, false},
+        {"handBrakeSpeedCoeff", 2.0f, false}, {"draftingDistance", 20.0f, false},
         {"lateralStiffnessDividerFront", 1.0f, true}, {"longitudalStiffnessDividerFront", 1.0f, true},
         {"lateralStiffnessDividerRear", 1.0f, true}, {"longitudalStiffnessDividerRear", 1.0f, true},
         {"torquePoint0X", 0.0f, false}, {"torquePoint0Y", 0.7f, false}, {"torquePoint1X", 4500.0f, false},
@@ -197,4 +197,25 @@ void cCindervaleCarValues::check(IScriptEnvironment* environment, const char* pa
     if (!repaired.empty())
         LOG_WRN(GAME, "Car file <%s>: the car cannot drive with its %s as read; the defaults are used.",
                 path ? path : "", joined(repaired).c_str());
+}
+
+void cCindervaleCarConfigResource::load()
+{
+    auto* environment = dynamic_cast<IScriptEnvironment*>(base);
+    cCindervaleCarValues::setDefaults(environment);
+    cScriptConfigResource::load();
+    if (reportRepairs && !reported) {
+        cCindervaleCarValues::check(environment, filename);
+        reported = true;
+    } else {
+        cCindervaleCarValues::repair(environment);
+    }
+}
+
+cScriptConfigResource::tFollowCameraDefaults cCindervaleCarConfigResource::followCameraDefaults(int camera) const
+{
+    // The sample cars' near and high chase cameras.
+    if (camera == 0)
+        return {{-6.5f, 2.8f, 0.0f}, {0.0f, 2.2f, 0.0f}, 4.0f, 10.0f, 2.0f};
+    return {{-10.0f, 5.0f, 0.0f}, {0.0f, 2.2f, 0.0f}, 4.0f, 10.0f, 2.0f};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/cScriptConfigResource.h"
+
 #include <string>
 #include <vector>
 
@@ -34,4 +36,23 @@ public:
     static void reportMissing(cConfigReader& reader, const char* path);
     // Repairs the block after the file at the path was read into it, naming what was repaired.
     static void check(IScriptEnvironment* environment, const char* path);
+};
+
+// A car's file read into its control block, or into its effect block. Every load (the first, and
+// the reload of every resource once the race is assembled, which reads the torque curve and the
+// gears again with their bare defaults) gives the block the car values' defaults before the file
+// is read and repairs it after, and a chase camera takes a middle car's place for the keys the
+// file lacks (the bare defaults put it inside the car).
+class cCindervaleCarConfigResource : public cScriptConfigResource {
+public:
+    // reportRepairs: what is repaired is named in the log, at the first load that repairs it.
+    explicit cCindervaleCarConfigResource(bool reportRepairs) : reportRepairs(reportRepairs) {}
+    void load() override;
+
+protected:
+    tFollowCameraDefaults followCameraDefaults(int camera) const override;
+
+private:
+    bool reportRepairs;
+    bool reported = false;
 };

@@ -319,26 +319,19 @@ cCindervale::tCarData* cCindervale::createCar(const char* carName, const char* w
     char path[160];
     const char* shortName = std::strlen(carName) > 4 ? carName + 4 : "";
     std::snprintf(path, sizeof(path), "ini\\cars\\%s.ini", shortName);
-    if (auto* loader = kernelSingleton<cConfigLoader>(ClassID::CONFIG_LOADER)) {
-        IConfigResource* carConfig = loader->load(path);
-        record->carConfigResource = carConfig;
-        if (carConfig) {
-            carConfig->setBase(controlEnvironment);
-            const char* prefix = isOnline ? "Multi_" : (isAi ? "Ai_" : "");
-            for (uint8_t i = 0; i < 2; ++i) {
-                std::snprintf(name, sizeof(name), "%d-%sfollowCamera%d", n, prefix, i);
-                carConfig->addBaseNamed(name, record->followCameras[i]);
-            }
-            carConfig->addBaseNamed("chasisObject", chassis);
-            carConfig->addBaseNamed("cameraContainer", cameraContainer);
-            carConfig->addBaseNamed("dependencyGraph", graph);
-            // A value the file does not give keeps its default; one it gives that the car cannot
-            // drive with goes back to it.
-            cCindervaleCarValues::setDefaults(controlEnvironment);
-            carConfig->load();
-            cCindervaleCarValues::check(controlEnvironment, path);
-        }
+    auto* carConfig = new cCindervaleCarConfigResource(true);
+    record->carConfigResource = carConfig;
+    carConfig->setFilename(path);
+    carConfig->setBase(controlEnvironment);
+    const char* prefix = isOnline ? "Multi_" : (isAi ? "Ai_" : "");
+    for (uint8_t i = 0; i < 2; ++i) {
+        std::snprintf(name, sizeof(name), "%d-%sfollowCamera%d", n, prefix, i);
+        carConfig->addBaseNamed(name, record->followCameras[i]);
     }
+    carConfig->addBaseNamed("chasisObject", chassis);
+    carConfig->addBaseNamed("cameraContainer", cameraContainer);
+    carConfig->addBaseNamed("dependencyGraph", graph);
+    carConfig->load();
     control->applyHandlingParameters();
 
     // 12: nitro flames on the chassis.
