@@ -127,8 +127,6 @@ TEST_F(CindervaleProfile, DamagedFilesAreKeptBesideTheDefaultsThatReplaceThem)
         profile.createProfile(1, "Kept");
         good = file();
     }
-    std::string shortRecord = good.substr(0, good.size() - 1);
-    std::string longFile = good + "x";
     std::string wrongSize = good;
     wrongSize.replace(0, 4, word(863));
     std::string sixRecords = good + std::string(RECORD, '\0');
@@ -143,8 +141,6 @@ TEST_F(CindervaleProfile, DamagedFilesAreKeptBesideTheDefaultsThatReplaceThem)
     } cases[] = {
         {"empty", ""},
         {"header only", good.substr(0, 20)},
-        {"one byte short", shortRecord},
-        {"one byte long", longFile},
         {"record size 863", wrongSize},
         {"six records", sixRecords},
         {"count of four", countOfFour},
@@ -166,10 +162,58 @@ TEST_F(CindervaleProfile, DamagedFilesAreKeptBesideTheDefaultsThatReplaceThem)
         }
         EXPECT_EQ(fresh.damagedCopy, kept ? "profiles.dat.damaged" : "");
     }
-    EXPECT_TRUE(log.contains("<profiles.dat> is damaged (4339 bytes): kept as <profiles.dat.damaged>; the profiles "
+    EXPECT_TRUE(log.contains("<profiles.dat> is damaged (4340 bytes): kept as <profiles.dat.damaged>; the profiles "
                              "start afresh."))
         << log.all();
     EXPECT_TRUE(log.contains("<profiles.dat> is empty: the profiles start afresh.")) << log.all();
+}
+
+// Behind this game's header, the records of a file cut short (or run on) that read whole are
+// kept, and written back so; only the slots the cut reached start afresh, and the log says which.
+// The file's bytes are kept beside it all the same.
+TEST_F(CindervaleProfile, RecordsThatReadWholeAreKeptAndOnlyTheCutOnesStartAfresh)
+{
+    const char* const NAMES[] = {"Ann", "Ben", "Cyd", "Dee", "Eve"};
+    std::string good;
+    {
+        loadFrom(nullptr);
+        for (uint8_t slot = 0; slot < 5; ++slot)
+            profile.createProfile(slot, NAMES[slot]);
+        profile.setActiveProfile(1);
+        profile.setCampaignRaceBestTime(4, 81.5f, 0.0f);
+        good = file();
+    }
+    const struct {
+        size_t size;
+        int whole;
+        const char* logged;
+    } cases[] = {
+        {2170, 2, "(2170 bytes): kept as <profiles.dat.damaged>; profiles 1 to 2 are read, profiles 3 to 5 start afresh."},
+        {884, 1, "(884 bytes): kept as <profiles.dat.damaged>; profile 1 is read, profiles 2 to 5 start afresh."},
+        {4339, 4, "(4339 bytes): kept as <profiles.dat.damaged>; profiles 1 to 4 are read, profile 5 starts afresh."},
+        {4341, 5, "(4341 bytes): kept as <profiles.dat.damaged>; its 5 profiles are read, what follows them is left out."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string bytes = c.size <= good.size() ? good.substr(0, c.size) : good + std::string(c.size - good.size(), 'x');
+        local.tmp.write("profiles.dat", bytes);
+        cCindervaleProfile fresh;
+        fresh.load();
+        EXPECT_TRUE(log.contains("<profiles.dat> is damaged " + std::string(c.logged))) << log.all();
+        EXPECT_EQ(local.tmp.read("profiles.dat.damaged"), bytes);
+        EXPECT_EQ(fresh.damagedCopy, "profiles.dat.damaged");
+        for (uint8_t slot = 0; slot < 5; ++slot)
+            EXPECT_STREQ(fresh.getProfileName(slot), slot < c.whole ? NAMES[slot] : "") << int(slot);
+        // The second slot was the active one: where the cut took it, the first is.
+        EXPECT_EQ(fresh.getActiveProfile(), c.whole >= 2 ? 1 : 0);
+        EXPECT_EQ(fresh.getCampaignRaceBestTime(4), c.whole >= 2 ? 81.5f : 0.0f);
+        // The mended set is the file now: the kept records as they were, the others fresh.
+        const std::string mended = file();
+        ASSERT_EQ(mended.size(), 4340u);
+        EXPECT_EQ(mended.substr(HEADER, RECORD * c.whole), good.substr(HEADER, RECORD * c.whole));
+        for (uint8_t slot = static_cast<uint8_t>(c.whole); slot < 5; ++slot)
+            EXPECT_EQ(mended[at(slot, 627)], 0) << int(slot);
+    }
 }
 
 // Where its bytes cannot be kept, a damaged file is not written over: the game goes on with the

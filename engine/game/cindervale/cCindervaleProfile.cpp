@@ -12,6 +12,7 @@
 #include "engine/kernel/kvRandom.h"
 #include "engine/network/ISteam.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -218,25 +219,31 @@ std::vector<uint8_t> cCindervaleProfile::image() const
     return out;
 }
 
-bool cCindervaleProfile::readImage(const std::vector<uint8_t>& bytes)
+int cCindervaleProfile::readImage(const std::vector<uint8_t>& bytes)
 {
-    // Only a file as this game writes it: the header's record size and count are checked
-    // against what the slots hold, so that no count from the file sizes anything.
-    if (bytes.size() != FILE_SIZE)
-        return false;
+    // Only the header this game writes: the record size and count are checked against what the
+    // slots hold, so that no count from the file sizes anything.
+    if (bytes.size() < HEADER_SIZE)
+        return -1;
     const uint8_t* at = bytes.data();
     if (cByteReader::littleEndian32(at) != static_cast<uint32_t>(RECORD_SIZE) ||
         cByteReader::littleEndian32(at + 16) != MAX_CINDERVALE_PROFILE)
-        return false;
+        return -1;
     const auto stored = static_cast<uint32_t>(cByteReader::littleEndian32(at + 4));
+    const auto whole = static_cast<uint8_t>(
+        std::min<size_t>((bytes.size() - HEADER_SIZE) / RECORD_SIZE, MAX_CINDERVALE_PROFILE));
     std::memcpy(options, at + 8, sizeof(options));
     at += HEADER_SIZE;
     nProfile = MAX_CINDERVALE_PROFILE;
     profiles.assign(MAX_CINDERVALE_PROFILE, tProfile{});
-    for (tProfile& record : profiles)
-        readRecord(at, record);
-    activeProfile = stored < MAX_CINDERVALE_PROFILE ? static_cast<int32_t>(stored) : 0;
-    return true;
+    for (uint8_t id = 0; id < MAX_CINDERVALE_PROFILE; ++id) {
+        if (id < whole)
+            readRecord(at, profiles[id]);
+        else
+            setProfileDefaults(id);
+    }
+    activeProfile = stored < whole ? static_cast<int32_t>(stored) : 0;
+    return whole;
 }
 
 void cCindervaleProfile::load()
@@ -246,16 +253,19 @@ void cCindervaleProfile::load()
     damagedCopy.clear();
     std::vector<uint8_t> bytes;
     const bool opened = readCastleFile(filename, bytes);
-    if (!opened || !readImage(bytes)) {
-        // A file that is there but not read holds the players' progress all the same: it is not
-        // written over before its bytes are safe beside it.
-        const bool replace = !opened || keepDamagedFile(bytes);
-        nProfile = MAX_CINDERVALE_PROFILE;
-        profiles.assign(MAX_CINDERVALE_PROFILE, tProfile{});
-        for (uint8_t id = 0; id < MAX_CINDERVALE_PROFILE; ++id)
-            setProfileDefaults(id);
-        std::memcpy(options, DEFAULT_OPTIONS, sizeof(options));
-        activeProfile = 0;
+    const int whole = opened ? readImage(bytes) : -1;
+    if (whole != MAX_CINDERVALE_PROFILE || bytes.size() != FILE_SIZE) {
+        // A file that is there but not read whole holds the players' progress all the same: it is
+        // not written over before its bytes are safe beside it. Its whole records are kept.
+        const bool replace = !opened || keepDamagedFile(bytes, whole);
+        if (whole < 0) {
+            nProfile = MAX_CINDERVALE_PROFILE;
+            profiles.assign(MAX_CINDERVALE_PROFILE, tProfile{});
+            for (uint8_t id = 0; id < MAX_CINDERVALE_PROFILE; ++id)
+                setProfileDefaults(id);
+            std::memcpy(options, DEFAULT_OPTIONS, sizeof(options));
+            activeProfile = 0;
+        }
         if (replace) {
             save();
         } else {
@@ -267,22 +277,34 @@ void cCindervaleProfile::load()
     savesHeld = false;
 }
 
-bool cCindervaleProfile::keepDamagedFile(const std::vector<uint8_t>& bytes)
+bool cCindervaleProfile::keepDamagedFile(const std::vector<uint8_t>& bytes, int whole)
 {
     if (bytes.empty()) {
         LOG_WRN(GAME, "<%s> is empty: the profiles start afresh.", filename);
         return true;
     }
+    // Which slots keep their records (numbered from 1, as the profile page counts them).
+    char fate[96];
+    if (whole <= 0)
+        std::snprintf(fate, sizeof(fate), "the profiles start afresh");
+    else if (whole >= MAX_CINDERVALE_PROFILE)
+        std::snprintf(fate, sizeof(fate), "its %d profiles are read, what follows them is left out",
+                      MAX_CINDERVALE_PROFILE);
+    else if (whole == 1)
+        std::snprintf(fate, sizeof(fate), "profile 1 is read, profiles 2 to %d start afresh", MAX_CINDERVALE_PROFILE);
+    else if (whole == MAX_CINDERVALE_PROFILE - 1)
+        std::snprintf(fate, sizeof(fate), "profiles 1 to %d are read, profile %d starts afresh", whole, whole + 1);
+    else
+        std::snprintf(fate, sizeof(fate), "profiles 1 to %d are read, profiles %d to %d start afresh", whole, whole + 1,
+                      MAX_CINDERVALE_PROFILE);
     const std::string kept = std::string(filename) + ".damaged";
     if (!writeCastleFile(kept.c_str(), bytes, "the damaged profiles")) {
-        LOG_ERR(GAME, "<%s> is damaged (%zu bytes) and cannot be kept as <%s>: it is left as it is, and the "
-                      "profiles start afresh in memory.",
-                filename, bytes.size(), kept.c_str());
+        LOG_ERR(GAME, "<%s> is damaged (%zu bytes) and cannot be kept as <%s>: it is left as it is, and %s in memory.",
+                filename, bytes.size(), kept.c_str(), fate);
         return false;
     }
     damagedCopy = kept;
-    LOG_WRN(GAME, "<%s> is damaged (%zu bytes): kept as <%s>; the profiles start afresh.", filename, bytes.size(),
-            kept.c_str());
+    LOG_WRN(GAME, "<%s> is damaged (%zu bytes): kept as <%s>; %s.", filename, bytes.size(), kept.c_str(), fate);
     return true;
 }
 

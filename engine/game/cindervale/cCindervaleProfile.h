@@ -19,9 +19,11 @@
 //   16      4            int32 number of records, always 5
 //   20      864 x 5      the records, in slot order (layout at tProfile)
 //
-// Little-endian, packed. A file of any other size or header is not read: its bytes are kept
-// beside it as "profiles.dat.damaged" (the log says so, and the menu once it shows), and then
-// the defaults are written in its place. Ids beyond their limits are reported and change nothing.
+// Little-endian, packed. A file of any other size or header is damaged: its bytes are kept beside
+// it as "profiles.dat.damaged" (the log says so, and the menu once it shows), and then the mended
+// set is written in its place. Behind this game's header the records that read whole are kept (a
+// file cut short loses only the slots it cut); the others, or all five where the header is not
+// this game's, start afresh. Ids beyond their limits are reported and change nothing.
 class cCindervaleProfile {
 public:
     static constexpr uint8_t NUM_CONTROL_KEY = 10;
@@ -173,8 +175,10 @@ public:
 
     // The file as save writes it.
     std::vector<uint8_t> image() const;
-    // The records of a file as save writes it; false (nothing changed) for any other bytes.
-    bool readImage(const std::vector<uint8_t>& bytes);
+    // The records of a file as save writes it, or of one cut short or run on: answers how many
+    // records read whole (the slots after them get the defaults), or -1 (nothing changed) for
+    // bytes without this game's header.
+    int readImage(const std::vector<uint8_t>& bytes);
 
     // The active record; slot 0 when the stored index is out of range.
     tProfile& active();
@@ -189,8 +193,9 @@ public:
     int32_t activeProfile = 0;
 
 private:
-    // The bytes of a damaged file beside it; false when they cannot be written there (logged).
-    bool keepDamagedFile(const std::vector<uint8_t>& bytes);
+    // The bytes of a damaged file beside it, of whose records `whole` were read; false when they
+    // cannot be written there (logged).
+    bool keepDamagedFile(const std::vector<uint8_t>& bytes, int whole);
     // While the load leaves a damaged file that it could not keep as it is.
     bool savesHeld = false;
     void setOption(uint8_t index, uint8_t value);
