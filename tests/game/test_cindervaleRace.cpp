@@ -15,6 +15,7 @@
 #include "engine/game/cindervale/cCindervaleCountdown.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
+#include "engine/game/cindervale/cCindervaleLoopScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
@@ -22,6 +23,7 @@
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleRaceConfigResourceFreePlay.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleLimits.h"
 #include "engine/kernel/IInput.h"
 #include "engine/kernel/ILog.h"
@@ -434,6 +436,49 @@ TEST_F(CindervaleRace, DebugKeysCycleReverbAndSpeedTimeUp)
     gLog->setKindMask(0xFFFFFFFFu);
     cCindervale::speedupTime(game);
     EXPECT_TRUE(engine->log.contains("Time multiplier set to 5.0f"));
+}
+
+// The developers' End finishes a knockout for the player as it does any race, also from behind
+// the leader: the player's row has its time on the clock, and the leader, whom the player's
+// crossing puts last, is out.
+TEST_F(CindervaleRace, EndInAKnockoutGivesThePlayerItsFinishFromBehindTheLeader)
+{
+    start("raceName = knockout_one\ndebugBindsEnabled = 1\n", [](cTempFolder& folder) {
+        std::string race = folder.read("ini/race/sample_knockout.ini");
+        const size_t count = race.find("nAiOpponent = 2");
+        ASSERT_NE(count, std::string::npos);
+        race.replace(count, 15, "nAiOpponent = 1");
+        folder.write("ini/race/knockout_one.ini", race);
+    });
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(runUntilAssembled()) << engine->log.all();
+    ASSERT_EQ(game->raceType, 1);
+    ASSERT_EQ(game->cars.size(), 2u);
+    if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
+        timer->setFixedStep(10.0f);
+    // The player stands; the opponent drives off and leads.
+    const auto* player = game->cars[0]->controlComponent->getCarData();
+    for (int frame = 0; frame < 400 && !player->haveControl; ++frame)
+        engine->run(1);
+    engine->run(50);
+    ASSERT_EQ(player->playerPos, 2) << "the opponent leads";
+    const float clock = loop()->raceTimes[0];
+    ASSERT_GT(clock, 3.0f);
+    cCindervale::finishLap(nullptr);
+    auto* summary = static_cast<cCindervaleSummaryScreenScriptNativeStruct::tStruct*>(loop()->summaryScreenData);
+    ASSERT_NE(summary, nullptr);
+    for (int frame = 0; frame < 20 && !summary->visible; ++frame)
+        engine->run(1);
+    ASSERT_EQ(summary->visible, 1);
+    ASSERT_EQ(summary->nPlayerEntry, 2);
+    for (int row = 0; row < 2; ++row) {
+        if (summary->playerIDs[row] == 0) {
+            EXPECT_NEAR(summary->times[row], clock, 0.25f) << "the player's finish, at the clock's time";
+        } else {
+            EXPECT_EQ(summary->times[row], cCindervaleLoopScript::FELL_OUT_TIME) << "the leader, last after the crossing";
+        }
+    }
 }
 
 // What the race divides by often comes from its files, which can make it 0: a score file without

@@ -242,6 +242,19 @@ void cCindervale::finishLap(void*)
     if (auto* carLaps = static_cast<int32_t*>(
             cindervaleRace::memberOf(car && car->controlComponent ? car->controlComponent->getEnvironment() : nullptr, "laps")))
         *carLaps = *laps + 1;
+    // Its laps put the player first, but the tracker ranks the cars after the race mode's step:
+    // a knockout would take this crossing in the player's old place, knock the player out at
+    // the line and leave it without a time. The places the tracker will give are given now.
+    using tCar = cCindervaleCarControlScriptNativeStruct::tStruct;
+    tCar* player = car && car->controlComponent ? car->controlComponent->getCarData() : nullptr;
+    if (!player || player->playerPos <= 1)
+        return;
+    for (tCarData* other : game->cars) {
+        tCar* data = other && other != car && other->controlComponent ? other->controlComponent->getCarData() : nullptr;
+        if (data && data->playerPos >= 1 && data->playerPos < player->playerPos)
+            ++data->playerPos;
+    }
+    player->playerPos = 1;
 }
 
 void cCindervale::toggleHud(void* argument)
