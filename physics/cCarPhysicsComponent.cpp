@@ -24,6 +24,11 @@ namespace {
 
 const char* const WHEEL_NAMES[cCarPhysicsComponent::NUM_WHEELS] = {"FrontLeft", "FrontRight", "RearLeft", "RearRight"};
 
+// Below this speed over the ground (m/s, walking pace) a wheel has no slip angle: the direction
+// a standing car jitters in is noise, and read as a slide it drifted (and scored) a car held
+// against a barrier.
+constexpr float LEAST_SLIP_ANGLE_SPEED = 1.0f;
+
 // The suspension rays: the nearest body that the car's own filter lets it touch, never the car.
 class cCarRaycaster : public btVehicleRaycaster {
 public:
@@ -830,8 +835,9 @@ void cCarPhysicsComponent::fillStruct(float seconds)
         const float spin = wheel.m_deltaRotation / seconds;
         if (s.rotationSpeed[w])
             *s.rotationSpeed[w] = spin;
+        const bool moving = along * along + across * across >= LEAST_SLIP_ANGLE_SPEED * LEAST_SLIP_ANGLE_SPEED;
         if (s.lateralSlip[w])
-            *s.lateralSlip[w] = contact ? std::atan2(across, std::max(std::fabs(along), 0.1f)) : 0.0f;
+            *s.lateralSlip[w] = contact && moving ? std::atan2(across, std::max(std::fabs(along), 0.1f)) : 0.0f;
         if (s.longitudalSlip[w])
             *s.longitudalSlip[w] = contact ? (spin * handling.wheelRadius - along) / std::max(std::fabs(along), 0.1f) : 0.0f;
         if (s.wheelSlip[w])

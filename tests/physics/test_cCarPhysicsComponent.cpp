@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,6 +100,34 @@ TEST_F(CarPhysics, NegativeSteeringTurnsLeftAndPositiveTurnsRight)
         EXPECT_GT(position().z * c.side, 1.0f) << c.steer;
         EXPECT_GT(heading().z * c.side, 0.2f) << c.steer;
         car = nullptr;
+    }
+}
+
+// The slip angle is the angle between a wheel's heading and its way over the ground: a car that
+// slides has one, a car that barely moves has none (the direction of a standing car's jitter is
+// noise, which read as a slide made a car held against a barrier drift and score).
+TEST_F(CarPhysics, AWheelBarelyMovingOverTheGroundHasNoSlipAngle)
+{
+    struct tCase {
+        glm::vec3 velocity;  // forward is +x, +z the car's left
+        bool slips;
+    };
+    const tCase cases[] = {{{0.0f, 0.0f, 0.3f}, false}, {{0.5f, 0.0f, -0.5f}, false}, {{5.0f, 0.0f, 5.0f}, true}};
+    for (const tCase& c : cases) {
+        const float velocity[4] = {c.velocity.x, c.velocity.y, c.velocity.z, 0.0f};
+        car->car->setLinearVelocity(velocity);
+        world.run(0.02f);
+        for (const char* wheel : {"FrontLeft", "FrontRight", "RearLeft", "RearRight"}) {
+            const float angle = car->carStruct().f((std::string("lateralSlipAngle") + wheel).c_str());
+            if (c.slips) {
+                EXPECT_GT(std::fabs(angle), 0.5f) << wheel << " sliding at " << c.velocity.x << ", " << c.velocity.z;
+            } else {
+                EXPECT_EQ(angle, 0.0f) << wheel << " creeping at " << c.velocity.x << ", " << c.velocity.z;
+            }
+        }
+        const float still[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        car->car->setLinearVelocity(still);
+        world.run(0.5f);
     }
 }
 
