@@ -631,14 +631,12 @@ TEST_F(CindervaleKeyDriven, ACarFileCutAfterItsEleventhLineRacesALapOnDefaults)
         return;
     EXPECT_TRUE(engine->log.contains("Car file <ini\\cars\\DETROIT_Raptor.ini> does not give wheelRadius, wheelbase"))
         << engine->log.all();
-    ASSERT_TRUE([&] {
-        for (int i = 0; i < 400 && !car().haveControl; ++i)
-            engine->run(1);
-        return car().haveControl == 1;
-    }()) << "the countdown gives control";
     // Frames of a tenth of a second: the physics steps at its own rate within them.
     if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
         timer->setFixedStep(10.0f);
+    for (int i = 0; i < 200 && !car().haveControl; ++i)
+        engine->run(1);
+    ASSERT_EQ(car().haveControl, 1) << "the countdown gives control";
     press(SDL_SCANCODE_UP, true);
     engine->run(30);
     press(SDL_SCANCODE_UP, false);
@@ -668,11 +666,11 @@ TEST_F(CindervaleKeyDriven, ACarHeldAgainstTheBarrierEarnsNothing)
         return;
     auto* scoring = block<tScoring>(game->playerCar->scoringComponent, cCindervaleScoringScriptNativeStruct::NAME);
     ASSERT_NE(scoring, nullptr);
-    for (int i = 0; i < 400 && !car().haveControl; ++i)
-        engine->run(1);
-    ASSERT_EQ(car().haveControl, 1);
     if (auto* timer = kernelSingleton<IKernelTimer>(ClassID::KERNEL_TIMER))
         timer->setFixedStep(10.0f);
+    for (int i = 0; i < 200 && !car().haveControl; ++i)
+        engine->run(1);
+    ASSERT_EQ(car().haveControl, 1);
     // Just inside the ring's outer barrier (about 66 from its middle), nosed half a radian off
     // straight at it.
     const float angle = std::atan2(1.0f, 0.0f) + 0.5f;
