@@ -657,8 +657,10 @@ TEST_F(CindervaleKeyDriven, ACarFileCutAfterItsEleventhLineRacesALapOnDefaults)
     EXPECT_EQ(car().laps, 2) << "after " << frames << " frames";
 }
 
-// A car held against the barrier with Up, its nose lifted onto it, moves no more than it jitters
-// and earns nothing: a standing car's wheels slide no way, so it drifts for no points.
+// A car held against the barrier with Up moves no more than it jitters and earns nothing: a
+// standing car's wheels slide no way, so it drifts for no points. Nosed half a radian off straight
+// at the ring's outer barrier either way (the jitter read as a slide paid both about a point a
+// second).
 TEST_F(CindervaleKeyDriven, ACarHeldAgainstTheBarrierEarnsNothing)
 {
     startRace("alone");
@@ -671,32 +673,38 @@ TEST_F(CindervaleKeyDriven, ACarHeldAgainstTheBarrierEarnsNothing)
     for (int i = 0; i < 200 && !car().haveControl; ++i)
         engine->run(1);
     ASSERT_EQ(car().haveControl, 1);
-    // Just inside the ring's outer barrier (about 66 from its middle), nosed half a radian off
-    // straight at it.
-    const float angle = std::atan2(1.0f, 0.0f) + 0.5f;
-    const glm::vec3 nose(std::sin(angle), 0.0f, -std::cos(angle)), up(0.0f, 1.0f, 0.0f);
-    const glm::vec3 side = glm::cross(nose, up);
-    const float rows[12] = {nose.x, nose.y, nose.z, 0.0f, up.x, up.y, up.z, 0.0f, side.x, side.y, side.z, 0.0f};
-    const float place[4] = {61.0f, car().worldPosition[1] + 0.3f, 0.0f, 1.0f};
-    const float still[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    car().car->setPose(place, rows);
-    car().car->setLinearVelocity(still);
-    car().car->setAngularVelocity(still);
-    press(SDL_SCANCODE_UP, true);
-    // Four seconds to reach the barrier and come to rest against it; then fifteen held there.
-    engine->run(40);
-    const float score = scoring->score;
-    const float drifted = scoring->accumulatedDriftingScore;
-    float fastest = 0.0f;
-    for (int frame = 0; frame < 150; ++frame) {
-        engine->run(1);
-        fastest = std::max(fastest, car().velocity);
+    // Just inside the barrier (about 66 from the ring's middle), a little round from the start.
+    const float around = 0.3f, radius = 59.5f;
+    const glm::vec3 out(std::cos(around), 0.0f, std::sin(around)), up(0.0f, 1.0f, 0.0f);
+    for (const float turn : {0.5f, -0.5f}) {
+        SCOPED_TRACE(testing::Message() << "nosed " << turn << " radian off the barrier");
+        const float angle = std::atan2(out.x, -out.z) + turn;
+        const glm::vec3 nose(std::sin(angle), 0.0f, -std::cos(angle));
+        const glm::vec3 side = glm::cross(nose, up);
+        const float rows[12] = {nose.x, nose.y, nose.z, 0.0f, up.x, up.y, up.z, 0.0f, side.x, side.y, side.z, 0.0f};
+        const float place[4] = {out.x * radius, 0.5f, out.z * radius, 1.0f};
+        const float still[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        press(SDL_SCANCODE_UP, false);
+        car().car->setPose(place, rows);
+        car().car->setLinearVelocity(still);
+        car().car->setAngularVelocity(still);
+        engine->run(3);
+        press(SDL_SCANCODE_UP, true);
+        // Four seconds to reach the barrier and come to rest against it; then fifteen held there.
+        engine->run(40);
+        const float score = scoring->score;
+        const float drifted = scoring->accumulatedDriftingScore;
+        float fastest = 0.0f;
+        for (int frame = 0; frame < 150; ++frame) {
+            engine->run(1);
+            fastest = std::max(fastest, car().velocity);
+        }
+        ASSERT_LT(fastest, 1.0f) << "the car stands against the barrier";
+        EXPECT_TRUE(scoring->carCollidedWithWall);
+        EXPECT_EQ(scoring->score, score);
+        EXPECT_EQ(scoring->accumulatedDriftingScore, drifted);
     }
     press(SDL_SCANCODE_UP, false);
-    ASSERT_LT(fastest, 1.0f) << "the car stands against the barrier";
-    EXPECT_TRUE(scoring->carCollidedWithWall);
-    EXPECT_EQ(scoring->score, score);
-    EXPECT_EQ(scoring->accumulatedDriftingScore, drifted);
 }
 
 // A race driven with the sound module installed finds every sound it plays in the sample
