@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -345,13 +346,35 @@ TEST_F(ToolProgram, ModelViewerRunsUntilStoppedFromOutside)
                 ticks += std::stol(field);
         return ticks;
     };
-    // Past its start, it waits between its frames: a small share of one core, where a loop that
-    // spins takes all it gets.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // How often the child has waited of its own accord: its main loop does once a frame.
+    auto waits = [child] {
+        std::ifstream in("/proc/" + std::to_string(child) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                return std::stol(line.substr(std::strlen("voluntary_ctxt_switches:")));
+        return -1L;
+    };
+    // Polls until the condition holds, for at most 180 s (a busy machine starts it slowly).
+    auto waitUntil = [](auto condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        while (!condition() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return condition();
+    };
+    // Past its start (a score of waits at most), it waits between its frames: a small share of
+    // one core, where a loop that spins takes all it gets, and waits no more.
+    ASSERT_TRUE(waitUntil([&] { return waits() >= 100; }))
+        << "the model viewer does not wait between frames: " << waits() << " waits";
+    const auto from = std::chrono::steady_clock::now();
     const long ticksBefore = cpuTicks();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long waitsBefore = waits();
+    // Over a hundred frames more and at least 2 s, so that the share is measured in many ticks.
+    EXPECT_TRUE(waitUntil([&] {
+        return waits() >= waitsBefore + 100 && std::chrono::steady_clock::now() - from >= std::chrono::seconds(2);
+    })) << "the model viewer stopped waiting between frames: " << waits() - waitsBefore << " waits";
     const long used = cpuTicks() - ticksBefore;
-    EXPECT_LT(used, sysconf(_SC_CLK_TCK) * 2 / 5) << used << " ticks in 2 s";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    EXPECT_LT(used, sysconf(_SC_CLK_TCK) * seconds / 5) << used << " ticks in " << seconds << " s";
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the model viewer ended by itself";
     kill(child, SIGINT);
