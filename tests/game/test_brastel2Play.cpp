@@ -108,6 +108,17 @@ std::string activePageId()
     return id ? id : "";
 }
 
+// Started without "-loadLevel", the game is led from its main menu to the map.
+template <class E> void openTheMap(cBrastel2& game, E& engine)
+{
+    game.init("kovrane", engine.perspective, engine.view);
+    for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
+        engine.passes(1);
+    EXPECT_EQ(menuOf()->runCommand("runSequence", "goToMapSeq"), 1);
+    for (int i = 0; i < 5 && activePageId() != "map"; ++i)
+        engine.passes(1);
+}
+
 // Started without "-loadLevel", the menu file's first sequence shows the main menu, which asks
 // for a player first when none is chosen.
 TEST_F(Brastel2Play, WithoutLoadLevelAndWithoutAPlayerTheProfilesPageAsksForOne)
@@ -220,12 +231,7 @@ TEST_F(Brastel2Play, ACastleWhoseFileIsMissingLeadsBackToTheMap)
     }
     std::filesystem::remove("levels/green/13/green_level_13.kvl");
     cBrastel2 game;
-    game.init("kovrane", engine.perspective, engine.view);
-    for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
-        engine.passes(1);
-    EXPECT_EQ(menuOf()->runCommand("runSequence", "goToMapSeq"), 1);
-    for (int i = 0; i < 5 && activePageId() != "map"; ++i)
-        engine.passes(1);
+    openTheMap(game, engine);
     ASSERT_EQ(activePageId(), "map");
     EXPECT_EQ(menuOf()->runCommand("runFunction", "prepareTerritory"), 1);
     for (int i = 0; i < 20 && engine.log.count("back to the map") == 0; ++i)
@@ -263,12 +269,7 @@ TEST_F(Brastel2Play, TheTerritoryJustWonFadesInToFullHoweverLongTheFrames)
         }
         gKernel->getInstance<IKernelTimer>(ClassID::KERNEL_TIMER)->setFixedStep(10.0f);
         cBrastel2 game;
-        game.init("kovrane", engine.perspective, engine.view);
-        for (int i = 0; i < 10 && activePageId() != "main_menu"; ++i)
-            engine.passes(1);
-        EXPECT_EQ(menuOf()->runCommand("runSequence", "goToMapSeq"), 1);
-        for (int i = 0; i < 5 && activePageId() != "map"; ++i)
-            engine.passes(1);
+        openTheMap(game, engine);
         EXPECT_EQ(menuOf()->runCommand("runFunction", "prepareTerritory"), 1);
         for (int i = 0; i < 10 && !levelRules(game); ++i)
             engine.passes(1);

@@ -95,8 +95,9 @@ TEST_F(CindervaleCountdown, ALongFrameAcrossTheStartSecondStillStartsTheRace)
                 << "frame " << i;
             EXPECT_EQ(cars[1].data->haveControl, cars[0].data->haveControl);
             // Frames longer than the lead-in end each step where its text stands at its size.
-            if (frame > 3.0f && !text.empty())
+            if (frame > 3.0f && !text.empty()) {
                 EXPECT_FLOAT_EQ(hud.data->startCountTime, cCindervaleCountdown::SETTLE_SECONDS) << text;
+            }
             startsSeen += loop->startRace != 0 ? 1 : 0;
             loop->startRace = 0;
         }
