@@ -260,6 +260,33 @@ TEST_F(RenderWindows, VerticalSyncResetsOnlyWhenItChanges)
     EXPECT_FALSE(resetSinceMarked());
 }
 
+TEST_F(RenderWindows, VerticalSyncKeepsWhatWasBoundAndDrawingGoesOn)
+{
+    cPerspective* perspective = open();
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    renderer->beginRenderWindow(perspective->getWindowData());
+    drawQuad(100, 100, 10, 800, 600, red);
+    renderer->presentFrame();
+    ASSERT_TRUE(quad->getStateFlags() & IRenderResource::RESOURCE_BINDED);
+
+    // Only the swap interval changes: what the device holds stays, and the renderer's caches of
+    // its states do not outlive the states themselves (the next draw sets them all again).
+    renderer->setVerticalSync(true);
+    EXPECT_EQ(renderer->getPresentParameters().PresentationInterval, D3DPRESENT_INTERVAL_DEFAULT);
+    EXPECT_TRUE(quad->getStateFlags() & IRenderResource::RESOURCE_BINDED);
+    fill(BLACK);
+    renderer->beginRenderWindow(perspective->getWindowData());
+    drawQuad(100, 100, 10, 800, 600, green);
+    uint32_t width = 0;
+    const std::vector<uint32_t> pixels = readBackBuffer(width);
+    renderer->presentFrame();
+    ASSERT_EQ(pixels.size(), 800u * 600u);
+    EXPECT_TRUE(nearColor(pixels[105 * 800 + 105], 0xFF00FF00));
+    EXPECT_EQ(pixels[120 * 800 + 120], BLACK);
+    EXPECT_FALSE(log.contains("ASSERT")) << log.all();
+}
+
 TEST_F(RenderWindows, FullScreenAspectIsTheFirstViewsNotTheBackBuffers)
 {
     cPerspective* perspective = open();

@@ -154,13 +154,7 @@ int32_t cWin32DX9Render::reset()
     releaseBuiltInShaders();
     releaseWindowSwapChains();
 
-    if (!renderWindows.empty()) {
-        const tSimpleRenderWindowData* first = renderWindows[0]->renderWindowData;
-        presentParameters.BackBufferWidth = static_cast<uint32_t>(first->width);
-        presentParameters.BackBufferHeight = static_cast<uint32_t>(first->height);
-        if (first->hwnd)
-            presentParameters.hDeviceWindow = first->hwnd;
-    }
+    matchPresentParametersToFirstWindow();
     HRESULT result = device->reset(&presentParameters);
     // A lost device comes back after a while; anything else will not.
     for (int attempt = 1; result == D3DERR_DEVICELOST && attempt < MAX_RESET_ATTEMPTS; ++attempt) {
@@ -170,12 +164,7 @@ int32_t cWin32DX9Render::reset()
     KV_ASSERT(RENDER, !FAILED(result));
     createWindowSwapChains();
 
-    forgetDrawState();
-    activeGeometry = nullptr;
-    activeGeometryData = nullptr;
-    setStateCachesToDefaults();
-    forgetChannelState();
-    forgetChannelTextures();
+    forgetDeviceStateCaches();
 
     device->getRenderTarget(0, &defaultColorSurface);
     device->getDepthStencilSurface(&defaultDepthSurface);
@@ -191,6 +180,39 @@ int32_t cWin32DX9Render::reset()
     device->beginScene();
     inScene = true;
     return 1;
+}
+
+void cWin32DX9Render::matchPresentParametersToFirstWindow()
+{
+    if (renderWindows.empty())
+        return;
+    const tSimpleRenderWindowData* first = renderWindows[0]->renderWindowData;
+    presentParameters.BackBufferWidth = static_cast<uint32_t>(first->width);
+    presentParameters.BackBufferHeight = static_cast<uint32_t>(first->height);
+    if (first->hwnd)
+        presentParameters.hDeviceWindow = first->hwnd;
+}
+
+void cWin32DX9Render::forgetDeviceStateCaches()
+{
+    forgetDrawState();
+    activeGeometry = nullptr;
+    activeGeometryData = nullptr;
+    setStateCachesToDefaults();
+    forgetChannelState();
+    forgetChannelTextures();
+}
+
+bool cWin32DX9Render::keepsDefaultSurfaces()
+{
+    cGfxSurface* color = nullptr;
+    cGfxSurface* depth = nullptr;
+    device->getRenderTarget(0, &color);
+    device->getDepthStencilSurface(&depth);
+    const bool kept = color == defaultColorSurface && depth == defaultDepthSurface;
+    releaseGfx(color);
+    releaseGfx(depth);
+    return kept;
 }
 
 float cWin32DX9Render::getAspectRatio()

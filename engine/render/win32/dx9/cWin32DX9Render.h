@@ -296,6 +296,13 @@ public:
     // Rebuilds every device object and sets the device and the caches to their defaults;
     // 0 without a device.
     int32_t reset();
+    // The device's back buffer takes the first window's size, and the window.
+    void matchPresentParametersToFirstWindow();
+    // After a device reset: the caches of the device's states, bindings and draw set-up are
+    // forgotten, as the device has gone back to its defaults.
+    void forgetDeviceStateCaches();
+    // Whether the device still draws into the back buffer and depth surface the renderer holds.
+    bool keepsDefaultSurfaces();
     // Fills the handles of the record that are still 0 from the table.
     void setupPredefinedConstantHandles(platform::cGfxConstantTable* table, cShaderConstantTable* record);
     void updateDynamicTexture(ITexture* texture);

@@ -275,7 +275,25 @@ void cWin32DX9Render::setVerticalSync(bool on)
     if (interval == presentParameters.PresentationInterval)
         return;
     presentParameters.PresentationInterval = interval;
-    reset();
+    if (!device)
+        return;
+    // Only the swap interval changes: the device keeps its surfaces and every object made on it,
+    // so nothing is released and made again (the options set it just after the device is made,
+    // and built-in shaders compiled twice would delay the first frame). Its states go back to
+    // their defaults, and the caches that mirror them with them.
+    setRenderTarget(nullptr);
+    if (inScene)
+        device->endScene();
+    inScene = false;
+    matchPresentParametersToFirstWindow();
+    const HRESULT result = device->reset(&presentParameters);
+    if (FAILED(result) || !keepsDefaultSurfaces()) {
+        reset();
+        return;
+    }
+    forgetDeviceStateCaches();
+    device->beginScene();
+    inScene = true;
 }
 
 void cWin32DX9Render::beginRenderWindow(tPerspectiveWindowData* window)
