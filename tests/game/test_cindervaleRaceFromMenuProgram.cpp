@@ -268,7 +268,9 @@ int chosen(const cXvfbDisplay::tShot& s)
 
 // The first campaign race as a sudden-death race that the player loses, so that it ends without
 // a debug key: Up held from the start runs the car into the barrier of the first bend, where
-// every second of scraping costs points, until none are left.
+// every second of scraping costs points, until none are left. A second's worth: a busy machine
+// runs the race in slow motion (frames longer than the physics keeps up with), and a car that
+// comes to stand against the barrier scrapes no more.
 class CindervaleRaceKeysOnlyProgram : public CindervaleRaceFromMenuProgram {
 protected:
     CindervaleRaceKeysOnlyProgram() { debugKeys = false; }
@@ -276,7 +278,7 @@ protected:
     {
         std::string race = run.folder.read("ini/race/harbour_1.ini");
         const std::string from = "raceMode = race";
-        race.replace(race.find(from), from.size(), "raceMode = suddenDeath\ninitialScore = 300");
+        race.replace(race.find(from), from.size(), "raceMode = suddenDeath\ninitialScore = 100");
         run.folder.write("ini/race/harbour_1.ini", race);
     }
     // The summary shows the choice, and still shows it ten frames later (the pointer and the
@@ -308,8 +310,10 @@ TEST_F(CindervaleRaceKeysOnlyProgram, ARaceEndedWithTheKeysAloneLeavesItsSummary
 
     // Up held until the player's points are gone and the summary shows its final table.
     run.display.sendKey(run.window, XK_Up, true);
-    ASSERT_TRUE(waitFor([&] { return program->poll() || program->count("Summary Screen Winner shown") > 0; }, 120))
-        << program->text;
+    const bool ended = waitFor([&] { return program->poll() || program->count("Summary Screen Winner shown") > 0; });
+    if (!ended)
+        showsAs("keys_1_race_not_ended", [](const cXvfbDisplay::tShot&) { return true; }, 1);
+    ASSERT_TRUE(ended) << "the race's end: the player's points gone\n" << program->text;
     run.display.sendKey(run.window, XK_Up, false);
     ASSERT_TRUE(keepsChoice("keys_2_summary", 1)) << "choice " << chosen(last);
 
