@@ -43,6 +43,7 @@
 #include "support/cFileSizeLimit.h"
 #include "support/cTempFolder.h"
 #include "support/sdlEvents.h"
+#include "support/sampleContentCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,7 @@ public:
     explicit cEditorEngine(const std::string& gameFolder = "brastel2") : game(gameFolder)
     {
         if (const char* source = std::getenv("KV_SOURCE_DIR"))
-            std::filesystem::copy(std::filesystem::path(source) / "data" / game, folder / game,
-                                  std::filesystem::copy_options::recursive);
+            copySampleContent(std::filesystem::path(source) / "data" / game, folder / game);
         previousFolder = std::filesystem::current_path();
         // The editor starts in the game's folder, which its root "../Brastel2" names again.
         std::filesystem::current_path(folder / game);

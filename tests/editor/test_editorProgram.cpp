@@ -8,6 +8,7 @@
 #include "game/runningProgram.h"
 #include "game/xvfbDisplay.h"
 #include "support/cTempFolder.h"
+#include "support/sampleContentCopy.h"
 
 #include <algorithm>
 #include <chrono>
@@ -101,7 +102,7 @@ cXvfbDisplay::tShot drawnFromNow(cXvfbDisplay& display, Window window)
 std::string copyGameWithEditor(const cTempFolder& folder, const char* source, const char* binary, const char* name)
 {
     const std::string game = folder / name;
-    std::filesystem::copy(std::filesystem::path(source) / "data" / name, game, std::filesystem::copy_options::recursive);
+    copySampleContent(std::filesystem::path(source) / "data" / name, game);
     std::filesystem::copy_file(std::string(binary) + "/kovrane", game + "/kovrane");
     std::ofstream(game + "/init") << "initEditor";
     return game;

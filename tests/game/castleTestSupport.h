@@ -22,6 +22,7 @@
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
 #include "support/cTempFolder.h"
+#include "support/sampleContentCopy.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,8 +60,7 @@ public:
     cCastleTestEngine(const char* dataFolder, uint16_t width, uint16_t height, float stepsPerSecond)
     {
         if (const char* source = std::getenv("KV_SOURCE_DIR"))
-            std::filesystem::copy(std::filesystem::path(source) / "data" / dataFolder, folder.path,
-                                  std::filesystem::copy_options::recursive);
+            copySampleContent(std::filesystem::path(source) / "data" / dataFolder, folder.path);
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(folder.path);
         ready = open(width, height);

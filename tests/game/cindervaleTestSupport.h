@@ -18,7 +18,7 @@
 #include "engine/script/NativeStruct.h"
 #include "engine/script/cNativeStructContainer.h"
 
-#include "sampleContentCopy.h"
+#include "support/sampleContentCopy.h"
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
 #include "support/cTempFolder.h"

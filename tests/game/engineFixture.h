@@ -9,6 +9,7 @@
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
 #include "support/cTempFolder.h"
+#include "support/sampleContentCopy.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +23,7 @@ public:
     {
         const char* source = std::getenv("KV_SOURCE_DIR");
         if (source)
-            std::filesystem::copy(std::filesystem::path(source) / "data", folder.path,
-                                  std::filesystem::copy_options::recursive);
+            copySampleContent(std::filesystem::path(source) / "data", folder.path);
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(folder.path);
 

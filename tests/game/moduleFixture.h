@@ -16,6 +16,7 @@
 #include "support/cCaptureLog.h"
 #include "support/cEngineSetup.h"
 #include "support/cTempFolder.h"
+#include "support/sampleContentCopy.h"
 
 #include <glm/glm.hpp>
 
@@ -33,8 +34,7 @@ public:
     {
         const char* source = std::getenv("KV_SOURCE_DIR");
         if (source)
-            std::filesystem::copy(std::filesystem::path(source) / "data" / "modules", folder.path,
-                                  std::filesystem::copy_options::recursive);
+            copySampleContent(std::filesystem::path(source) / "data" / "modules", folder.path);
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(folder.path);
         if (!open(width, height))

@@ -4,7 +4,7 @@
 // of its own, started with a start-up command on a virtual display of its own.
 
 #include "runningProgram.h"
-#include "sampleContentCopy.h"
+#include "support/sampleContentCopy.h"
 #include "xvfbDisplay.h"
 
 #include "support/cTempFolder.h"
@@ -45,9 +45,7 @@ inline bool prepareGameFolder(cTempFolder& folder, const char* content, const ch
     const char* source = std::getenv("KV_SOURCE_DIR");
     if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
         return false;
-    std::filesystem::copy(std::filesystem::path(source) / "data" / content, folder.path,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::remove(folder / "profiles.dat");
+    copySampleContent(std::filesystem::path(source) / "data" / content, folder.path);
     std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
     folder.write("init", command);
     return true;

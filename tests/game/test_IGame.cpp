@@ -23,6 +23,7 @@
 #include "platform/window/platformWindow.h"
 #include "support/cTempFolder.h"
 #include "support/childProcess.h"
+#include "support/sampleContentCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,7 @@ TEST(Launcher, RunsTheMinimalGameTwiceInOneProcess)
     if (!source)
         GTEST_SKIP() << "no sample content (KV_SOURCE_DIR)";
     cTempFolder folder;
-    std::filesystem::copy(std::filesystem::path(source) / "data", folder.path, std::filesystem::copy_options::recursive);
+    copySampleContent(std::filesystem::path(source) / "data", folder.path);
     const tChildResult result = runInChild([&] {
         std::filesystem::current_path(folder.path);
         for (int run = 0; run < 2; ++run) {

@@ -3,6 +3,7 @@
 
 #include "support/cTempFolder.h"
 #include "support/programRun.h"
+#include "support/sampleContentCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,7 @@ protected:
         const char* source = std::getenv("KV_SOURCE_DIR");
         if (!binary || !source || !std::filesystem::exists(std::string(binary) + "/kovrane"))
             GTEST_SKIP() << "kovrane is not built (KV_BINARY_DIR)";
-        std::filesystem::copy(std::filesystem::path(source) / "data", folder.path,
-                              std::filesystem::copy_options::recursive);
+        copySampleContent(std::filesystem::path(source) / "data", folder.path);
         std::filesystem::copy_file(std::string(binary) + "/kovrane", folder / "kovrane");
         folder.write("init", "minimalApplication");
     }

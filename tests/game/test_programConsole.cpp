@@ -4,6 +4,7 @@
 
 #include "support/cTempFolder.h"
 #include "support/programRun.h"
+#include "support/sampleContentCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ protected:
 
 TEST_F(ProgramConsole, SaysWhatDrawsAndWhySoundIsOffWithoutTheSoundLibrariesNoise)
 {
-    std::filesystem::copy(std::filesystem::path(source) / "data", folder.path,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    copySampleContent(std::filesystem::path(source) / "data", folder.path, std::filesystem::copy_options::skip_existing);
     // An ALSA output that cannot open anywhere: the library complains about its configuration.
     const programRun::tRun result = runGame("ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + folder / "missing/alsa.conf");
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -64,8 +64,7 @@ TEST_F(ProgramConsole, SaysWhatDrawsAndWhySoundIsOffWithoutTheSoundLibrariesNois
 
 TEST_F(ProgramConsole, NamesTheSoundDeviceThatPlays)
 {
-    std::filesystem::copy(std::filesystem::path(source) / "data", folder.path,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    copySampleContent(std::filesystem::path(source) / "data", folder.path, std::filesystem::copy_options::skip_existing);
     const programRun::tRun result = runGame("ALSOFT_DRIVERS=null");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("\nMSG Sound device: "), std::string::npos) << result.output;

@@ -1,7 +1,7 @@
 // A test's copy of a game's sample content leaves out what playing the game in its source folder
 // wrote there: the readers' twins and the player's profiles. The rest is copied as it stands.
 
-#include "sampleContentCopy.h"
+#include "support/sampleContentCopy.h"
 
 #include "support/cTempFolder.h"
 
