@@ -170,6 +170,10 @@ void cWin32Global::windowProc(const platform::tWindowMessage& message)
             global->onActivate(message);
         break;
     case platform::MESSAGE_CLOSE:
+        if (gWindowHooks.mayClose && !gWindowHooks.mayClose())
+            break;
+        quitMainLoop();
+        break;
     case platform::MESSAGE_QUIT:
         quitMainLoop();
         break;

@@ -17,10 +17,14 @@ extern uint8_t gPauseOnFocusLoss;
 
 // What window messages ask of the main loop and the solver: end the loop, pause and resume
 // the per-frame work. Whoever owns those sets the calls; an unset call is skipped.
+// mayClose is asked when the user closes a window (its close button, Alt+F4): false keeps the
+// program running (an application with work not saved asks first). A quit the program is sent
+// (a termination signal) is not asked.
 struct tWindowHooks {
     void (*quit)() = nullptr;
     void (*pauseSolver)() = nullptr;
     void (*resumeSolver)() = nullptr;
+    bool (*mayClose)() = nullptr;
 };
 extern tWindowHooks gWindowHooks;
 

@@ -236,9 +236,12 @@ bool askDialogProgram(const tFileDialogRequest& request, std::string* name, unsi
 
 // No is the default where the program lets it be chosen: a question asks before something is
 // replaced. The text is no markup: file names may hold '&' and '<'.
-std::vector<std::string> zenityQuestionArguments(const std::string& program, const char* title, const char* text)
+std::vector<std::string> zenityQuestionArguments(const std::string& program, const char* title, const char* text,
+                                                 bool yesByDefault)
 {
-    std::vector<std::string> args = {program, "--question", "--no-markup", "--default-cancel"};
+    std::vector<std::string> args = {program, "--question", "--no-markup"};
+    if (!yesByDefault)
+        args.push_back("--default-cancel");
     if (title)
         args.push_back(std::string("--title=") + title);
     args.push_back(std::string("--text=") + (text ? text : ""));
@@ -331,7 +334,7 @@ bool showFileDialog(const tFileDialogRequest& request, char* buffer, size_t buff
     return true;
 }
 
-bool askYesNo(const char* title, const char* text, unsigned* error)
+bool askYesNo(const char* title, const char* text, unsigned* error, bool yesByDefault)
 {
     unsigned ignored = 0;
     if (!error)
@@ -345,7 +348,7 @@ bool askYesNo(const char* title, const char* text, unsigned* error)
         std::string output;
         yes = runDialogProgram(
             dialogProgramArguments(
-                [&](const std::string& program) { return zenityQuestionArguments(program, title, text); },
+                [&](const std::string& program) { return zenityQuestionArguments(program, title, text, yesByDefault); },
                 [&](const std::string& program) { return kdialogQuestionArguments(program, title, text); }),
             &output, error);
     }

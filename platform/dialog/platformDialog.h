@@ -37,9 +37,10 @@ enum tFileDialogError : unsigned {
 bool showFileDialog(const tFileDialogRequest& request, char* buffer, size_t bufferSize, unsigned* error);
 
 // Asks a question to answer with yes or no (zenity --question, else kdialog --yesno), no being
-// the default, and waits for it. True for yes; false for no (*error 0) or when it could not be
-// asked (*error FILE_DIALOG_NO_PROGRAM or FILE_DIALOG_FAILURE). The text is shown as it is.
-bool askYesNo(const char* title, const char* text, unsigned* error);
+// the default unless yesByDefault, and waits for it. True for yes; false for no (*error 0) or
+// when it could not be asked (*error FILE_DIALOG_NO_PROGRAM or FILE_DIALOG_FAILURE). The text is
+// shown as it is.
+bool askYesNo(const char* title, const char* text, unsigned* error, bool yesByDefault = false);
 
 // Test hooks: until cleared, every file dialog answers at once without showing anything, and
 // every question as set. clearFileDialogAnswer clears both.

@@ -179,6 +179,34 @@ TEST_F(WindowGlobal, QuitAndCloseEndTheMainLoop)
     EXPECT_EQ(quits, 2);
 }
 
+// A close the application refuses (work not saved) leaves the loop running; a quit is not asked.
+TEST_F(WindowGlobal, ACloseTheApplicationRefusesKeepsTheLoopRunning)
+{
+    static int asked = 0;
+    static bool answer = false;
+    asked = 0;
+    gWindowHooks.mayClose = [] {
+        ++asked;
+        return answer;
+    };
+    global->addPerspective(&perspective, window);
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
+    sdlEvents::pushKey(window, SDL_SCANCODE_F4, true, KMOD_LALT);
+    pumpMessages();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(quits, 0);
+    answer = true;
+    sdlEvents::pushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
+    pumpMessages();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(quits, 1);
+    answer = false;
+    sdlEvents::pushQuit();
+    pumpMessages();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(quits, 2);
+}
+
 TEST_F(WindowGlobal, TerminationSignalsEndTheMainLoop)
 {
     struct sigaction current;

@@ -177,6 +177,12 @@ TEST_F(FakeDialogProgram, AQuestionIsAnsweredByItsProgramsExitCode)
                                            "Replace it?"};
         EXPECT_EQ(arguments(), expected);
     }
+    // A question whose safe answer is yes (save before closing) has yes as its default.
+    std::filesystem::remove_all(tmp / "bin");
+    std::filesystem::create_directories(tmp / "bin");
+    install("zenity", "", 0);
+    EXPECT_TRUE(platform::askYesNo("Close", "Save?", &error, true));
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--question", "--no-markup", "--title=Close", "--text=Save?"}));
     std::filesystem::remove_all(tmp / "bin");
     EXPECT_FALSE(platform::askYesNo("Save Level", text, &error));
     EXPECT_EQ(error, platform::FILE_DIALOG_NO_PROGRAM);
