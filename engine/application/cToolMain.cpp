@@ -16,6 +16,7 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/kernel/lockstep.h"
 #include "engine/kernel/outsideModules.h"
 #include "engine/kernel/startup.h"
 #include "engine/render/IRender.h"
@@ -27,7 +28,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <thread>
 
 namespace {
@@ -99,6 +99,8 @@ IApplication* cToolMain::createApplication(int32_t type)
 
 void cToolMain::run()
 {
+    // Before the kernel timer is made: under "-lockstep" its clock starts at 0 with the frames.
+    startLockstep(commandLine);
     descriptor = createDescriptor(toolType);
     const bool usesWindow = descriptor && descriptor->usesWindow();
     // As in the game launcher, the video system starts before the log daemon's thread (the
@@ -157,11 +159,12 @@ void cToolMain::run()
     descriptor = nullptr;
     gLog = nullptr;
     delete log;
+    stopLockstep();
 }
 
 void cToolMain::initEngine()
 {
-    kvSrand(static_cast<uint32_t>(std::time(nullptr)));
+    kvSrand(startupRandomSeed());
 
     auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
     auto* solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);

@@ -4,6 +4,7 @@
 #include "engine/kernel/IKernelTimer.h"
 #include "engine/kernel/ILog.h"
 #include "engine/kernel/cKernel.h"
+#include "engine/kernel/lockstep.h"
 
 #include <cstdio>
 
@@ -51,7 +52,10 @@ void cScheduler::run()
     running = 1;
     if (IKernelTimer* timer = kernelTimer())
         timer->update();
+    const bool granted = isLockstep();
     while (running) {
+        if (granted && !beginGrantedPass())
+            break;
         IKernelTimer* timer = kernelTimer();
         if (timer)
             timer->update();
@@ -62,9 +66,34 @@ void cScheduler::run()
         fireDueEvents(elapsed, wait);
         if (solver)
             solver->resolve(wait, 0);
-        if (gPumpMessages)
+        // Under the frame grants the messages are read at the next pass's start, with what the
+        // display made until its grant.
+        if (!granted && gPumpMessages)
             gPumpMessages();
     }
+}
+
+bool cScheduler::beginGrantedPass()
+{
+    for (;;) {
+        const tFrameGrant grant = awaitFrameGrant();
+        if (grant == FRAME_GRANTED)
+            break;
+        if (grant == FRAME_GRANTS_ENDED) {
+            LOG_MSG(KERNEL, "The frame grants have ended: the main loop ends.");
+            running = 0;
+            return false;
+        }
+        // A signal broke the wait: a stop is a message now.
+        if (gPumpMessages)
+            gPumpMessages();
+        if (!running)
+            return false;
+    }
+    beginLockstepFrame();
+    if (gPumpMessages)
+        gPumpMessages();
+    return running != 0;
 }
 
 void cScheduler::fireDueEvents(uint32_t elapsed, uint32_t& wait)

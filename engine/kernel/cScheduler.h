@@ -59,6 +59,9 @@ public:
     const std::list<tEvent>& getEvents() const { return events; }
 
 private:
+    // Under "-lockstep" (lockstep.h): waits for the pass's grant, then reads the messages the
+    // display made until then. False when the loop is to end instead.
+    bool beginGrantedPass();
     uint32_t addEvent(tEvent event, uint32_t delay, bool periodic);
     // Counts every event down by the elapsed time and fires the due ones; lowers the wait
     // budget to the nearest remaining time.

@@ -133,7 +133,8 @@ void reportUnknownCommand(const std::string& command, const std::string& source)
 void printUsage()
 {
     std::printf("Kovrane %s\n"
-                "Usage: kovrane [-report] [-logdaemon] [options=<file>] [--help] [--version]\n"
+                "Usage: kovrane [-report] [-logdaemon] [options=<file>] [-lockstep[=<n>]] [-seed=<n>] [--help]\n"
+                "               [--version]\n"
                 "\n"
                 "What the program starts is its start-up command, read from the trailer appended to the\n"
                 "program file (see append-trailer), or else from the file \"init\" beside the program.\n"
@@ -144,6 +145,11 @@ void printUsage()
                 "  -report          on a crash, print a report with the call stack and exit with 1\n"
                 "  -logdaemon       send the log to the log daemon on 127.0.0.1:12568\n"
                 "  options=<file>   read the options from ini/<file> (without it: ini/options.ini)\n"
+                "  -lockstep[=<n>]  for tests: the clock advances 1/n s a frame (n 50 without a value), and\n"
+                "                   frames run only as standard input grants them, a count of frames a line;\n"
+                "                   \"Lockstep frame <total> shown.\" follows each grant's last frame\n"
+                "  -seed=<n>        the random numbers start from n (under -lockstep alone from 1, else\n"
+                "                   from the time)\n"
                 "  --help           print this text\n"
                 "  --version        print the version\n");
 }

@@ -28,6 +28,11 @@ std::atomic<bool> quitPosted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 // Messages made from one event beyond the first, and close requests from the default procedure.
 std::deque<tWindowMessage> pendingMessages;
+// The X display the windows are on, once one is made there.
+Display* x11Display = nullptr;
+bool keyRepeatsIgnored = false;
+// Set by a dropped repeat: the text it typed comes as the next event.
+bool droppingRepeatText = false;
 
 constexpr uint8_t KEY_F4 = 0x3E;
 constexpr uint8_t KEY_F10 = 0x44;
@@ -199,6 +204,18 @@ void translate(const SDL_Event& event)
     }
 }
 
+// A repeat of a held key, or the text it typed.
+bool isDroppedRepeat(const SDL_Event& event)
+{
+    if (event.type == SDL_KEYDOWN) {
+        droppingRepeatText = event.key.repeat != 0;
+        return droppingRepeatText;
+    }
+    const bool dropped = event.type == SDL_TEXTINPUT && droppingRepeatText;
+    droppingRepeatText = false;
+    return dropped;
+}
+
 void postQuitOnSignal(int)
 {
     quitPosted.store(true);
@@ -222,6 +239,7 @@ bool openVideo()
         return false;
     if (videoUsers++ == 0) {
         pendingMessages.clear();
+        x11Display = nullptr;
         clearKeyboardState();
         clearMouseState();
     }
@@ -240,7 +258,8 @@ void closeVideo()
     const cMaskedFloatScope masked;
     if (videoUsers == 0)
         return;
-    --videoUsers;
+    if (--videoUsers == 0)
+        x11Display = nullptr;
     keepLoadedModules();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -284,7 +303,12 @@ tWindow* createWindow(const char* title, int x, int y, int width, int height, ui
     sdlFlags |= (flags & WINDOW_HIDDEN) ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (flags & WINDOW_RESIZABLE)
         sdlFlags |= SDL_WINDOW_RESIZABLE;
-    return reinterpret_cast<tWindow*>(SDL_CreateWindow(title ? title : "", x, y, width, height, sdlFlags));
+    SDL_Window* window = SDL_CreateWindow(title ? title : "", x, y, width, height, sdlFlags);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        x11Display = info.info.x11.display;
+    return reinterpret_cast<tWindow*>(window);
 }
 
 void destroyWindow(tWindow* window)
@@ -445,12 +469,27 @@ bool pollMessage(tWindowMessage& message)
         SDL_Event event;
         if (!SDL_PollEvent(&event))
             return false;
+        if (keyRepeatsIgnored && isDroppedRepeat(event))
+            continue;
         handleInputEvent(event);
         translate(event);
     }
     message = pendingMessages.front();
     pendingMessages.pop_front();
     return true;
+}
+
+void syncWithDisplay()
+{
+    const cMaskedFloatScope masked;
+    if (x11Display && SDL_WasInit(SDL_INIT_VIDEO))
+        XSync(x11Display, False);
+}
+
+void ignoreKeyRepeats(bool ignore)
+{
+    keyRepeatsIgnored = ignore;
+    droppingRepeatText = false;
 }
 
 void postQuitMessage()

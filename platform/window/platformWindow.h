@@ -101,6 +101,14 @@ void postQuitOnStopSignals();
 // waiting when it opened, is dropped; a key or button held across the dialog stays held, one let
 // go is up, and one pressed meanwhile is not pressed. Pointer moves are kept.
 void dropInputQueuedDuringDialog();
+// Waits until the X display has handled every request the program sent it (what was drawn is
+// on the display) and has handed over every event it made until then, which the next
+// pollMessage calls read. Does nothing without a window on an X display.
+void syncWithDisplay();
+// With `ignore` set, the system's repeats of a held key are dropped whole (no press, character
+// or system key): a key held over frames that a driver grants comes down once, whatever the
+// display's repeat makes of the time it is held.
+void ignoreKeyRepeats(bool ignore);
 // What the desktop does with a message the engine passes on: Alt+F4 becomes a close request;
 // everything else needs nothing more.
 void defaultWindowProc(const tWindowMessage& message);

@@ -177,7 +177,8 @@ TEST_F(StartupProgram, HelpAndVersionPrintAndEndWithoutStartingTheCommand)
         int exitCode;
     } cases[] = {
         {"--help", {"Kovrane 0.", "\nUsage: kovrane [-report] [-logdaemon] [options=<file>]", "\n  minimalApplication ", "\n  editor ",
-                    "\n  -report ", "\n  -logdaemon ", "\n  options=<file> ", "\n  --version "}, 0},
+                    "\n  -report ", "\n  -logdaemon ", "\n  options=<file> ", "\n  -lockstep[=<n>] ", "\n  -seed=<n> ",
+                    "\n  --version "}, 0},
         {"-report --version", {"Kovrane 0."}, 0},
         // The editor starts, finds no level to edit and ends with 1.
         {"--helpful options=--help", {kEditorAskedLine}, 1},

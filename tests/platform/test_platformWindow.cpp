@@ -211,6 +211,39 @@ TEST_F(PlatformWindow, TheSystemsRepeatsOfAHeldKeyAreNoPresses)
     }
 }
 
+// Under the frame grants the system's repeats are dropped whole: the text a repeat typed (which
+// comes right after it), a repeated Backspace's character, a repeated F10; the first press of
+// each key, and its text, stay. Without it the repeats make their messages as ever.
+TEST_F(PlatformWindow, IgnoredKeyRepeatsMakeNoMessages)
+{
+    auto typeHeld = [&] {
+        sdlEvents::pushKey(window, SDL_SCANCODE_S, true);
+        sdlEvents::pushText(window, "s");
+        for (int i = 0; i < 2; ++i) {
+            sdlEvents::pushKey(window, SDL_SCANCODE_S, true, KMOD_NONE, true);
+            sdlEvents::pushText(window, "s");
+        }
+        sdlEvents::pushKey(window, SDL_SCANCODE_S, false);
+        sdlEvents::pushKey(window, SDL_SCANCODE_BACKSPACE, true);
+        sdlEvents::pushKey(window, SDL_SCANCODE_BACKSPACE, true, KMOD_NONE, true);
+        sdlEvents::pushKey(window, SDL_SCANCODE_F10, true);
+        sdlEvents::pushKey(window, SDL_SCANCODE_F10, true, KMOD_NONE, true);
+        sdlEvents::pushKey(window, SDL_SCANCODE_T, true);
+        sdlEvents::pushText(window, "t");
+        std::vector<uint32_t> codes;
+        for (const tWindowMessage& message : drain())
+            codes.push_back(message.kind == platform::MESSAGE_SYSKEYDOWN ? 1000 + message.code : message.code);
+        return codes;
+    };
+    platform::ignoreKeyRepeats(true);
+    EXPECT_EQ(typeHeld(), (std::vector<uint32_t>{'s', 8, 1000 + 0x44, 't'}));
+    uint8_t state[platform::NUM_KEY_CODES];
+    uint8_t pressed[platform::NUM_KEY_CODES];
+    EXPECT_EQ(platform::readKeyboardState(state, pressed), 4);
+    platform::ignoreKeyRepeats(false);
+    EXPECT_EQ(typeHeld(), (std::vector<uint32_t>{'s', 's', 's', 8, 8, 1000 + 0x44, 1000 + 0x44, 't'}));
+}
+
 // Each case starts with A held through one read; then the key events between that read and the
 // next, and the state and number of presses each of the next three reads gives.
 TEST_F(PlatformWindow, AReleaseBetweenTwoReadsOfAHeldKeyIsSeenBeforeItsNextPress)

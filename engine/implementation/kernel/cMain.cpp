@@ -27,6 +27,7 @@
 #include "engine/kernel/cWin32Input.h"
 #include "engine/kernel/kernelHelpers.h"
 #include "engine/kernel/kvRandom.h"
+#include "engine/kernel/lockstep.h"
 #include "engine/kernel/outsideModules.h"
 #include "engine/kernel/startup.h"
 #include "engine/network/networkModule.h"
@@ -40,7 +41,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 cMain::cMain(int32_t number)
     : gameNumber(number), commandLine(nullptr), view(nullptr), perspective(nullptr), descriptor(nullptr)
@@ -115,6 +115,8 @@ cMain::tLayout cMain::computeLayout(uint16_t desktopWidth, uint16_t desktopHeigh
 
 void cMain::run()
 {
+    // Before the kernel timer is made: under "-lockstep" its clock starts at 0 with the frames.
+    startLockstep(commandLine);
     // The video system starts before any thread of ours: on X11 it may start the desktop bus,
     // whose library forks a helper, and a fork while another thread holds the allocator's lock
     // leaves the helper (and the program waiting on it) stuck for good.
@@ -189,11 +191,12 @@ void cMain::run()
 
     gLog = nullptr;
     delete log;
+    stopLockstep();
 }
 
 void cMain::initEngine()
 {
-    kvSrand(static_cast<uint32_t>(std::time(nullptr)));
+    kvSrand(startupRandomSeed());
 
     auto* scheduler = gKernel->getInstance<cScheduler>(ClassID::SCHEDULER);
     auto* solver = gKernel->getInstance<IDependencySolver>(ClassID::DEPENDENCY_SOLVER);
