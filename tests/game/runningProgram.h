@@ -3,6 +3,7 @@
 // The built program running on a display of its own, as a user runs it: its output collected
 // as it comes, and the helpers the program tests wait and compare pixels with.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -11,13 +12,15 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The program running in a folder, its output collected as it comes; with the arguments given on
-// its command line.
+// The program running in a folder, its output collected as it comes, its standard input a pipe
+// from the test (under "-lockstep" the program runs the frames the test grants there; see
+// lockstepDriver.h); with the arguments given on its command line.
 class cRunningProgram {
 public:
     // One argument, or none when it is null.
@@ -31,13 +34,23 @@ public:
     cRunningProgram(const std::string& folder, const std::string& display, std::vector<std::string> arguments = {},
                     std::vector<std::string> launcher = {})
     {
-        int fds[2];
+        int fds[2], grants[2];
         if (pipe(fds) != 0)
             return;
+        // The test's end of the program's input is not inherited by any other program it starts:
+        // the program must see its input end when the test closes it.
+        if (pipe2(grants, O_CLOEXEC) != 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
+        // A program gone before the test grants it a frame must not end the test with it.
+        signal(SIGPIPE, SIG_IGN);
         child = fork();
         if (child == 0) {
             // A test killed by its time limit must not leave the program running.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
+            dup2(grants[0], STDIN_FILENO);
             dup2(fds[1], STDOUT_FILENO);
             dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
@@ -45,6 +58,7 @@ public:
             // A stop reaches the program as a terminal's Ctrl-C would, whatever this process ignores.
             signal(SIGINT, SIG_DFL);
             signal(SIGTERM, SIG_DFL);
+            signal(SIGPIPE, SIG_DFL);
             setenv("DISPLAY", display.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
             if (chdir(folder.c_str()) != 0)
@@ -63,11 +77,15 @@ public:
             _exit(127);
         }
         close(fds[1]);
+        close(grants[0]);
         output = fds[0];
+        input = grants[1];
         fcntl(output, F_SETFL, fcntl(output, F_GETFL) | O_NONBLOCK);
     }
     ~cRunningProgram()
     {
+        if (input >= 0)
+            close(input);
         if (child > 0 && exitCode == -2) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
@@ -95,6 +113,31 @@ public:
         return true;
     }
 
+    // Under "-lockstep": lets the program run that many more frames (a line on its input).
+    // False when the program no longer reads its input.
+    bool grant(int frames)
+    {
+        const std::string line = std::to_string(frames) + "\n";
+        return input >= 0 && write(input, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+
+    // Waits until the output holds the text at or after `from`, reading it as it comes (no pause
+    // between looks): false when the program ends without it or that many seconds pass.
+    bool waitForOutput(const std::string& wanted, size_t from = 0, int seconds = WAIT_SECONDS_OF_OUTPUT)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const bool ended = poll();
+            if (text.find(wanted, std::min(from, text.size())) != std::string::npos)
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (ended || left.count() <= 0)
+                return false;
+            pollfd ready = {output, POLLIN, 0};
+            ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 200)));
+        }
+    }
+
     int count(const std::string& line) const
     {
         int n = 0;
@@ -114,8 +157,11 @@ public:
         return n;
     }
 
+    static constexpr int WAIT_SECONDS_OF_OUTPUT = 180;
+
     pid_t child = -1;
     int output = -1;
+    int input = -1;
     int exitCode = -2;   // still running
     std::string text;
 };
