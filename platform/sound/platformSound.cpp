@@ -7,6 +7,8 @@
 #include <AL/alext.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -112,6 +114,67 @@ __attribute__((format(printf, 5, 6))) void keepAlsaMessage(const char*, int, con
     va_end(arguments);
     gLibraryMessage = std::string("ALSA: ") + text;
 }
+
+// What the sound libraries write straight to the standard error while a device opens (the
+// PulseAudio client that OpenAL tries first prints its failures there, bare, as
+// "ftruncate() failed: File too large" on a full disk): the descriptor points into a pipe
+// meanwhile, and the lines go to the log through the engine's logger. The pipe does not block
+// its writers: what overflows it is dropped.
+std::vector<std::string> gLibraryLines;
+
+class cStandardErrorCapture {
+public:
+    cStandardErrorCapture()
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        std::fflush(stderr);
+        saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+            if (saved >= 0)
+                close(saved);
+            saved = -1;
+            close(ends[0]);
+            close(ends[1]);
+            return;
+        }
+        close(ends[1]);
+        readEnd = ends[0];
+    }
+    ~cStandardErrorCapture() { finish(); }
+    // Puts the standard error back; answers the lines written meanwhile.
+    std::vector<std::string> finish()
+    {
+        std::vector<std::string> lines;
+        if (saved < 0)
+            return lines;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+        std::string text;
+        char buffer[1024];
+        for (ssize_t got; (got = read(readEnd, buffer, sizeof(buffer))) > 0;)
+            text.append(buffer, static_cast<size_t>(got));
+        close(readEnd);
+        readEnd = -1;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > start)
+                lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+private:
+    int saved = -1;
+    int readEnd = -1;
+};
 
 void quietenSoundLibraries()
 {
@@ -346,9 +409,15 @@ tSoundDevice* openDevice(tSoundDeviceResult& result)
 {
     quietenSoundLibraries();
     gLibraryMessage.clear();
+    gLibraryLines.clear();
     gOpening = true;
     struct tOpening {
-        ~tOpening() { gOpening = false; }
+        cStandardErrorCapture capture;
+        ~tOpening()
+        {
+            gLibraryLines = capture.finish();
+            gOpening = false;
+        }
     } opening;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -478,6 +547,12 @@ std::string getSoundDeviceMessage()
 {
     const tSoundCall call;
     return gLibraryMessage;
+}
+
+std::vector<std::string> getSoundDeviceLines()
+{
+    const tSoundCall call;
+    return gLibraryLines;
 }
 
 void closeSoundDevice(tSoundDevice* device)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +44,9 @@ std::string getSoundDeviceName(tSoundDevice* device);
 // The sound libraries' first message while the last openSoundDevice ran, "" when they said
 // nothing: on a failure, the nearest they come to saying why.
 std::string getSoundDeviceMessage();
+// The lines the sound libraries wrote to the standard error while the last openSoundDevice ran
+// (kept off the console), for the log.
+std::vector<std::string> getSoundDeviceLines();
 // Releases every buffer's sound resources; buffers still held afterwards do nothing but can
 // be released.
 void closeSoundDevice(tSoundDevice* device);

@@ -3,6 +3,7 @@
 // over.
 
 #include "cindervaleMenuFixture.h"
+#include "support/cFileSizeLimit.h"
 #include "cindervaleTestSupport.h"
 
 #include "engine/base/ILevel.h"
@@ -291,6 +292,37 @@ TEST_F(CindervaleMenuBoxes, TheNoticeBoxCutsItsLinesAndNamesItsButton)
     script->showCancelPopup(menu);
     EXPECT_EQ(button->value, "CANCEL");
     EXPECT_STREQ(menu->messageBoxLine1, "second");
+}
+
+// A change of the profile that cannot be written (a full disk: a file-size limit below the
+// file's size) is told on the menu's notice box, over the page where the player stands; further
+// failures say nothing more until a save succeeds, and the next failure after it is told again.
+TEST_F(CindervaleMenuBoxes, AProfileSaveThatFailsIsToldOnTheMenu)
+{
+    const auto failingSave = [&](uint8_t volume) {
+        const cFileSizeLimit full(1024);
+        ASSERT_TRUE(full.set);
+        profile->setVolumes(volume, volume);
+    };
+    const std::string before = engine.folder.read("profiles.dat");
+    failingSave(50);
+    ASSERT_EQ(engine.folder.read("profiles.dat"), before) << "the save failed";
+    engine.run(1);
+    EXPECT_EQ(page(), "MessageBox2");
+    EXPECT_STREQ(menu->messageBoxLine0, "THE PROFILES COULD NOT BE SAVED.");
+    EXPECT_STREQ(menu->messageBoxLine1, "THE DISK MAY BE FULL OR WRITE-PROTECTED.");
+    key(ENTER);
+    EXPECT_EQ(page(), "MainMenu");
+
+    failingSave(60);
+    engine.run(2);
+    EXPECT_EQ(page(), "MainMenu") << "told once until a save succeeds";
+    profile->setVolumes(70, 70);
+    engine.run(2);
+    EXPECT_EQ(page(), "MainMenu");
+    failingSave(80);
+    engine.run(1);
+    EXPECT_EQ(page(), "MessageBox2");
 }
 
 TEST_F(CindervaleMenuBoxes, TheWaitingBoxCountsTheSecondsLeft)

@@ -9,6 +9,8 @@
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleCarData.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleLoopScriptTutorial.h"
+#include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleScriptComponent.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
@@ -16,6 +18,7 @@
 
 #include "support/sdlEvents.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -24,6 +27,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace cindervaleMenuTests {
 
@@ -240,6 +244,33 @@ TEST_F(CindervaleLanguageFile, EveryTextTheCodeNamesHasItsLine)
     for (const auto& [text, file] : named)
         if (!text.empty() && !refnames.count(text))
             missing += "<" + text + "> (" + file + ") ";
+    EXPECT_EQ(missing, "");
+}
+
+// The refnames a race builds before it looks them up, from the tables it builds them with: the
+// tutorial's message lines (every line of every stage that shows a message: a missing one would
+// show its refname in the box) and the hints of its skill stages, filled with the points they ask
+// for. The sample's races hold no tutorial; a race file can.
+TEST_F(CindervaleLanguageFile, EveryRefnameTheTutorialBuildsHasItsLine)
+{
+    using tTutorial = cCindervaleLoopScriptTutorial;
+    std::vector<std::string> built;
+    char key[160];
+    for (unsigned stage = 0; stage < tTutorial::NUM_MESSAGE_STAGES; ++stage)
+        for (unsigned line = 0; line < cCindervaleMessageBoxScriptNativeStruct::NUM_MESSAGEBOX_LINES; ++line) {
+            std::snprintf(key, sizeof(key), tTutorial::MESSAGE_KEY, stage, line);
+            built.push_back(key);
+        }
+    for (const char* hint : tTutorial::SKILL_HINTS) {
+        std::snprintf(key, sizeof(key), hint, static_cast<double>(tTutorial::SKILL_POINTS));
+        built.push_back(key);
+    }
+    EXPECT_EQ(built.size(), 73u);
+    EXPECT_EQ(built.back(), "Try to stay behind your opponent for at least 1000 total draft score.");
+    std::string missing;
+    for (const std::string& refname : built)
+        if (!refnames.count(refname))
+            missing += "<" + refname + "> ";
     EXPECT_EQ(missing, "");
 }
 

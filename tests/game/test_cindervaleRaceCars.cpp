@@ -626,7 +626,17 @@ TEST_F(CindervaleRaceCars, ACarWhoseFileLacksValuesDrivesOnItsDefaultsAndIsNamed
         const char* what;
         std::string (*damage)(const std::string& good);
         const char* logged;
+        // Not in the log: a cut before the torque curve and the gears names them as lacking only.
+        const char* notLogged = nullptr;
     } cases[] = {
+        {"cut after line 5",
+         [](const std::string& good) {
+             size_t at = 0;
+             for (int line = 1; line <= 5; ++line)
+                 at = good.find('\n', at) + 1;
+             return good.substr(0, at);
+         },
+         "Car file <ini\\cars\\DETROIT_Raptor.ini> does not give bodyDimensionY", "cannot drive with"},
         {"cut in line 12",
          [](const std::string& good) {
              size_t at = 0;
@@ -658,6 +668,8 @@ TEST_F(CindervaleRaceCars, ACarWhoseFileLacksValuesDrivesOnItsDefaultsAndIsNamed
         makeCars(0);
         ASSERT_NE(game->playerCar, nullptr);
         EXPECT_TRUE(engine->log.contains(c.logged)) << engine->log.all();
+        if (c.notLogged)
+            EXPECT_FALSE(engine->log.contains(c.notLogged)) << engine->log.all();
         tStruct& data = dataOf(game->playerCar);
         data.aiControl = 1;
         data.resetCar = 0;

@@ -5,7 +5,10 @@
 
 #include "engine/game/cindervale/cCindervaleLanGameScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptTimedModes.h"
+#include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cCindervaleMessageBoxScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleSummaryScreenScript.h"
+#include "engine/game/cindervale/cindervaleRaceScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +203,68 @@ TEST_F(CindervaleRaceModes, KnockoutOfThePlayerEndsTheRaceWithOneRowForThePlayer
     for (int row = 0; row < std::min(rows(), 8); ++row)
         playerRows += rowName(row) == "driver0";
     EXPECT_EQ(playerRows, 1);
+}
+
+// The player knocked out in place 5 of 5: its race end writes every car's row (the three behind
+// the leader out with it), and the cars racing on knock each other out without a second row, so
+// that the table keeps one row a car. The summary, run on that table, gives the player its place
+// (behind the three that went out with it, in their places) and leaves with Return.
+TEST_F(CindervaleRaceModes, AKnockedOutPlayersSummaryGivesItsPlaceAndLeavesWithReturn)
+{
+    startRace(1);
+    auto* knockout =
+        mode<cCindervaleLoopScriptKnockoutNativeStruct::tStruct>(cCindervaleLoopScriptKnockoutNativeStruct::NAME);
+    knockout->laps = 4;
+    for (int c = 0; c < CARS; ++c)
+        cars[c].data->playerPos = c == 0 ? CARS : CARS - c;
+    summary.data->nPlayer = CARS;
+    cCindervaleHudScript hudScript;
+    IScriptEnvironment* hudEnvironment = hudScript.createEnvironment();
+    summary.data->hudScriptEnvironment = hudEnvironment;
+    summary.data->loopScriptEnvironment = environment();
+    summary.data->summaryOneSecTimePriceInScores = 100.0f;
+    summary.data->summaryScoreDecreasePerMin = 1000.0f;
+    cCindervaleSummaryScreenScript screen;
+    screen.init(&summary.environment);
+    // The summary steps with the race, frame by frame, as its component does.
+    auto both = [&] {
+        lapAll();
+        screen.step(&summary.environment);
+    };
+    begin();
+    both();
+    both();
+    ASSERT_EQ(knockout->playerFellOut, 1);
+    EXPECT_EQ(rows(), CARS);
+    both();
+    both();
+    ASSERT_EQ(rows(), CARS) << "a car knocked out after the player's race end has its row already";
+    for (int c = 0; c < CARS; ++c) {
+        int named = 0;
+        for (int row = 0; row < rows(); ++row)
+            named += rowName(row) == names[c];
+        EXPECT_EQ(named, 1) << names[c];
+    }
+    for (int i = 0; i < 200 && summary.data->calculateFinalTimeState != 2; ++i)
+        screen.step(&summary.environment);
+    ASSERT_EQ(summary.data->calculateFinalTimeState, 2);
+    const tHudBlock* hudData = hudBlockOf(hudEnvironment);
+    EXPECT_EQ(rowName(0), "driver4") << "the leader, timed";
+    EXPECT_EQ(rowName(1), "driver3");
+    EXPECT_EQ(rowName(2), "driver2");
+    EXPECT_EQ(rowName(3), "driver1");
+    EXPECT_EQ(rowName(4), "driver0");
+    EXPECT_STREQ(hudData->sumscrPos1, "1");
+    EXPECT_STREQ(hudData->sumscrPos4, "4");
+    EXPECT_STREQ(hudData->sumscrPos5, "5") << "the knocked-out player's place";
+    EXPECT_STREQ(hudData->summaryTime_4, "--:--:--");
+
+    summary.data->returnKeyPressed = 1;
+    screen.step(&summary.environment);
+    EXPECT_EQ(loop->showAfterSummaryScreen, 2) << "Return on CONTINUE leaves at once";
+    EXPECT_EQ(summary.data->visible, 0);
+    screen.kill(&summary.environment);
+    hudScript.deleteEnvironment(hudEnvironment);
 }
 
 // The warning times a player who is last among the cars still racing; a player out of the race

@@ -588,6 +588,46 @@ RACE_TEXTS += [("Position prediction %s" % place, "Heading for %s place!" % plac
                for place in ("1st", "2nd", "3rd", "4th", "5th")]
 
 
+# The driving tutorial (race type 10): the seven lines of the message each of its stages 0 to 9
+# shows ("tutorial_<stage>_<line>"; a blank, not an empty text, where a line shows nothing: a line
+# without text is not read, and the refname would show), and the hints of its three skill stages,
+# whose refnames hold the points they ask for. Stage 8's fifth line is filled with the nitro key's
+# name. The sample's campaign and free play hold no tutorial race; a race file with
+# "raceMode = tutorial" runs it.
+TUTORIAL_POINTS = 1000
+TUTORIAL_STAGES = [
+    ["Welcome to the driving school!", "Up accelerates, Down brakes and reverses,",
+     "Left and Right steer, A is the handbrake.", "Each lesson asks for %d points" % TUTORIAL_POINTS,
+     "of the skill it teaches.", " ", " "],
+    ["Drive a little to warm up.", "Stay on the road: the barriers", "slow you down.", " ", " ", " ", " "],
+    ["Lesson 1: drifting.", "Turn hard at speed, or tap the handbrake,", "and let the rear slide round the bend.",
+     "Every drift scores points.", "Drift for %d points in all." % TUTORIAL_POINTS, " ", " "],
+    ["Well drifted!", "The next lesson follows.", " ", " ", " ", " ", " "],
+    ["Lesson 2: objects on the road.", "Drive into the objects on the road", "to knock them over.",
+     "Every hit scores points.", "Hit objects for %d points in all." % TUTORIAL_POINTS, " ", " "],
+    ["Good hitting!", "The next lesson follows.", " ", " ", " ", " ", " "],
+    ["Lesson 3: drafting.", "An opponent drives ahead of you.", "Stay close behind it, in its wake,",
+     "to score drafting points.", "Draft for %d points in all." % TUTORIAL_POINTS, " ", " "],
+    ["Well drafted!", "The last lesson follows.", " ", " ", " ", " ", " "],
+    ["Lesson 4: nitro.", "Your score charges the nitro.", "Once it is charged,", "fire it to pass your opponent.",
+     "Hold '%s' to fire it.", "Take the lead with nitro.", " "],
+    ["You have learned it all!", "Drive on as long as you like.", " ", " ", " ", " ", " "],
+]
+TUTORIAL_HINTS = [("Try to drift at least %.0f scores total.", "Drift for at least %d points in all!"),
+                  ("Try to hit the objects on the road to score %.0f total points or more.",
+                   "Hit objects on the road for at least %d points in all!"),
+                  ("Try to stay behind your opponent for at least %.0f total draft score.",
+                   "Draft behind your opponent for at least %d points in all!")]
+
+
+def tutorial_texts():
+    lines = []
+    for stage, texts in enumerate(TUTORIAL_STAGES):
+        lines += [("tutorial_%d_%d" % (stage, line), text) for line, text in enumerate(texts)]
+    lines += [(key % TUTORIAL_POINTS, text % TUTORIAL_POINTS) for key, text in TUTORIAL_HINTS]
+    return lines
+
+
 def cut_scene_texts():
     """The cut scene's prompt and trophy lines: its labels translate the whole line, so every
     campaign race's three lines are refnames too (the times as "%d:%02d:%02d", the hundredths 0)."""
@@ -603,7 +643,7 @@ def cut_scene_texts():
 
 
 def texts():
-    lines = list(TEXTS) + RACE_TEXTS + cut_scene_texts()
+    lines = list(TEXTS) + RACE_TEXTS + cut_scene_texts() + tutorial_texts()
     for t in range(1, 13):
         key = "Congratulations! Tutorial%02d completed!" % t
         lines.append((key, "Congratulations! Tutorial %d completed!" % t))

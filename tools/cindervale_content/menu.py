@@ -18,6 +18,7 @@ import importlib.util
 import math
 import os
 import re
+import struct
 import sys
 
 TOOLS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -569,6 +570,38 @@ def trophy_row_y(row):
 # The trophy icons' colours: bronze, silver, gold.
 TROPHY_COLOURS = (("a", "trophy_bronze", (0.8, 0.5, 0.25)), ("b", "trophy_silver", (0.78, 0.8, 0.85)),
                   ("c", "trophy_gold", (1.0, 0.78, 0.1)))
+TROPHY_ICON_SIZE = 32
+
+
+def trophy_icon_texture(kind, colour):
+    """A cup in its metal, lit from the left, outlined dark, on a clear ground: a bowl with two
+    handles on a stem and a base (32 by 32, with alpha). The trophy room's rows and a won race's
+    box on the campaign map show it. The panel takes the texture's first row at its bottom
+    edge: the cup is drawn upside down."""
+    size = TROPHY_ICON_SIZE
+    metal = tuple(255 * c for c in colour)
+
+    def inside(x, y):
+        u = abs(x - 15.5)
+        bowl = 3 <= y <= 17 and u <= 11.5 - max(0, y - 9) * 0.9
+        handles = 5 <= y <= 12 and 11.5 <= u <= 14.5 and not (7 <= y <= 10 and u <= 12.5)
+        stem = 17 < y <= 24 and u <= 2.5
+        base = 24 < y <= 28 and u <= 8.5
+        return bowl or handles or stem or base
+
+    data = bytearray(struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, size, size, 32, 0x28))
+    for row in range(size):
+        y = size - 1 - row
+        for x in range(size):
+            if inside(x, y):
+                edge = not all(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+                light = 1.25 if x < 12 and 4 <= y <= 14 else 1.0
+                r, g, b = (c * 0.45 for c in metal) if edge else (min(255, c * light) for c in metal)
+                data += bytes((int(b), int(g), int(r), 255))
+            else:
+                data += bytes((0, 0, 0, 0))
+    with open(W.path("textures", "menu_%s.tga" % kind), "wb") as f:
+        f.write(bytes(data))
 
 
 # The controls as the controls page names them, in the profile's order.
@@ -1336,7 +1369,9 @@ def materials():
                          ("minimap", (0.5, 0.5, 0.5)), ("minimap_selected", (1.0, 0.8, 0.2))):
         W.material("custom/" + name, "menuflat", "menu_white.tga", colour, "A colour of the menu.")
     for _, kind, colour in TROPHY_COLOURS:
-        W.material("custom/" + kind, "menuflat", "menu_white.tga", colour, "A trophy icon of the trophy room.")
+        trophy_icon_texture(kind, colour)
+        W.material("custom/" + kind, "menuflat", "menu_%s.tga" % kind, (1, 1, 1),
+                   "A trophy icon: the trophy room's and a won race's on the campaign map.", blend)
     W.material("custom/menu_ready", "menuflat", "menu_white.tga", (0.3, 0.85, 0.35), "A lobby player's ready mark.")
 
 
@@ -1378,6 +1413,8 @@ CODE_TEXTS = [("ALL CARS UNLOCKED!", "ALL CARS UNLOCKED!"), ("ALL TRACKS UNLOCKE
               ("You have to restart the game", "RESTART THE GAME"), ("for changes to take effect!", "FOR THE CHANGES TO TAKE EFFECT!"),
               ("Buldozer_line1", "BULLDOZER: HEAVY BUMPERS"), ("Buldozer_line2", "THAT PUSH THE OTHERS ASIDE"),
               ("ProfilesDamaged", "THE PROFILES WERE DAMAGED."), ("ProfilesKeptAsDamaged", "KEPT AS PROFILES.DAT.DAMAGED"),
+              ("ProfilesNotSaved", "THE PROFILES COULD NOT BE SAVED."),
+              ("ProfilesNotSavedWhy", "THE DISK MAY BE FULL OR WRITE-PROTECTED."),
               # The campaign's race card: its captions, a race's difficulty and what winning it opens.
               ("TYPE", "TYPE"), ("LAPS", "LAPS"), ("BEST_TIME", "BEST TIME"), ("OPPONENTS", "OPPONENTS"),
               ("DIFFICULTY", "DIFFICULTY"), ("EASY", "EASY"), ("NORMAL", "NORMAL"), ("HARD", "HARD"),

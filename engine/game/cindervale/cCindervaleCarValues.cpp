@@ -3,8 +3,10 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/base/cConfigReader.h"
 #include "engine/kernel/ILog.h"
+#include "engine/kernel/cKernel.h"
 #include "engine/script/IScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -191,9 +193,13 @@ void cCindervaleCarValues::reportMissing(cConfigReader& reader, const char* path
         LOG_WRN(GAME, "Car file <%s> does not give %s: the defaults are used.", path ? path : "", joined(lacking).c_str());
 }
 
-void cCindervaleCarValues::check(IScriptEnvironment* environment, const char* path)
+void cCindervaleCarValues::check(IScriptEnvironment* environment, const char* path, const std::vector<std::string>& lacking)
 {
-    const std::vector<std::string> repaired = repair(environment);
+    // What the file lacks is named as lacking; this line names only values the file gave.
+    std::vector<std::string> repaired;
+    for (const std::string& key : repair(environment))
+        if (std::find(lacking.begin(), lacking.end(), key) == lacking.end())
+            repaired.push_back(key);
     if (!repaired.empty())
         LOG_WRN(GAME, "Car file <%s>: the car cannot drive with its %s as read; the defaults are used.",
                 path ? path : "", joined(repaired).c_str());
@@ -205,7 +211,13 @@ void cCindervaleCarConfigResource::load()
     cCindervaleCarValues::setDefaults(environment);
     cScriptConfigResource::load();
     if (reportRepairs && !reported) {
-        cCindervaleCarValues::check(environment, filename);
+        std::vector<std::string> lacking;
+        if (auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER)) {
+            reader->load(filename, false);
+            lacking = cCindervaleCarValues::missing(*reader);
+            releaseObject(reader);
+        }
+        cCindervaleCarValues::check(environment, filename, lacking);
         reported = true;
     } else {
         cCindervaleCarValues::repair(environment);

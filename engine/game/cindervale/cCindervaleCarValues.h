@@ -34,8 +34,9 @@ public:
     static std::vector<std::string> missing(cConfigReader& reader);
     // Names in the log the car values that the file at the path (read by the reader) lacks.
     static void reportMissing(cConfigReader& reader, const char* path);
-    // Repairs the block after the file at the path was read into it, naming what was repaired.
-    static void check(IScriptEnvironment* environment, const char* path);
+    // Repairs the block after the file at the path was read into it, naming what was repaired
+    // of the values the file gave (not those it lacks, which are named as lacking).
+    static void check(IScriptEnvironment* environment, const char* path, const std::vector<std::string>& lacking = {});
 };
 
 // A car's file read into its control block, or into its effect block. Every load (the first, and

@@ -191,6 +191,18 @@ int32_t cCindervaleLoopScriptLapMode::findSummaryRow(tStruct* loop, const char* 
     return -1;
 }
 
+bool cCindervaleLoopScriptLapMode::hasSummaryRow(tStruct* loop, const void* car)
+{
+    const int32_t* count = cindervaleMember<int32_t>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, loop->summaryScreenData, "nPlayerEntry");
+    void* const* cars = cindervaleMember<void*>(CINDERVALE_LOOP_LAP_MODES_SUMMARY, loop->summaryScreenData, "carControlScripts");
+    if (!count || !cars || !car)
+        return false;
+    for (int32_t row = 0; row < std::min(*count, MAX_SUMMARY_ROWS); ++row)
+        if (cars[row] == car)
+            return true;
+    return false;
+}
+
 void cCindervaleLoopScriptLapMode::addSummaryRow(tStruct* loop, float score, float time, const char* name, int32_t id,
                                                  void* car, bool always)
 {
@@ -396,6 +408,7 @@ void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStr
     car->haveControl = 0;
     car->finished = 1;
     loop->raceTimes[c] = FELL_OUT;
+    LOG_TRIGGER(GAME, "Out of the race: %s", loop->playerNames[c] ? loop->playerNames[c] : "");
     char text[128];
     std::snprintf(text, sizeof(text), cindervaleLocText("%s fell out from the race!"),
                   loop->playerNames[c] ? loop->playerNames[c] : "");
@@ -412,7 +425,11 @@ void cCindervaleLoopScriptLapMode::takeOut(IScriptEnvironment* environment, tStr
     setPhysicsMode(car, 0);
     if (callUpdateScore)
         updateScore(car);
-    addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[c], lanIdOf(loop, c), car);
+    // A car the player's race end already wrote into the table (knocked out with it, or timed
+    // as the leader) keeps that row: a second one would leave the table with more rows than
+    // cars, and the summary takes no key until they match.
+    if (!hasSummaryRow(loop, car))
+        addSummaryRow(loop, 0.0f, FELL_OUT, loop->playerNames[c], lanIdOf(loop, c), car);
 }
 
 void cCindervaleLoopScriptLapMode::knockoutLap(IScriptEnvironment* environment, tStruct* loop, tView& view, int c)

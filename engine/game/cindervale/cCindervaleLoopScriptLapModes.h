@@ -53,6 +53,8 @@ public:
                               bool always = false);
     // The row of a car by name, -1 when none.
     static int32_t findSummaryRow(tStruct* loop, const char* name);
+    // Whether a row of the table names the car (by its block: rows move as the summary sorts).
+    static bool hasSummaryRow(tStruct* loop, const void* car);
 
 protected:
     tKind kind;

@@ -76,7 +76,7 @@ void cCindervaleLoopScriptTutorial::displayTutorialMessages(IScriptEnvironment* 
         box->visible = 1;
         for (unsigned line = 0; line < cCindervaleMessageBoxScriptNativeStruct::NUM_MESSAGEBOX_LINES; ++line) {
             char key[32];
-            std::snprintf(key, sizeof(key), "tutorial_%u_%u", static_cast<unsigned>(mode->tutorialID), line);
+            std::snprintf(key, sizeof(key), MESSAGE_KEY, static_cast<unsigned>(mode->tutorialID), line);
             const char* text = cindervaleLocText(key);
             if (mode->tutorialID == 8 && line == 4)
                 std::snprintf(box->messageText[line], sizeof(box->messageText[line]), text, nitroKeyName(cindervaleLoopTutorialCarOf(loop, 0)));
@@ -185,7 +185,7 @@ void cCindervaleLoopScriptTutorial::stepStages(IScriptEnvironment* environment, 
             mode->tutorialID = 3;
             mode->idleTimer = 0.0f;
         } else if (mode->idleTimer > 10.0f && mode->messageTimer > 5.0f) {
-            pointsHint("Try to drift at least %.0f scores total.");
+            pointsHint(SKILL_HINTS[SKILL_DRIFT]);
         } else if (score("scoringDrift") > 0.0f) {
             mode->idleTimer = 0.0f;
         }
@@ -203,7 +203,7 @@ void cCindervaleLoopScriptTutorial::stepStages(IScriptEnvironment* environment, 
             mode->tutorialID = 5;
             mode->idleTimer = 0.0f;
         } else if (mode->idleTimer > 10.0f && mode->messageTimer > 5.0f) {
-            pointsHint("Try to hit the objects on the road to score %.0f total points or more.");
+            pointsHint(SKILL_HINTS[SKILL_OBJECTS]);
         } else if (score("tmpItemScores") > 0.0f) {
             mode->idleTimer = 0.0f;
         }
@@ -222,7 +222,7 @@ void cCindervaleLoopScriptTutorial::stepStages(IScriptEnvironment* environment, 
             mode->tutorialID = 7;
             mode->idleTimer = 0.0f;
         } else if (mode->idleTimer > 10.0f && mode->messageTimer > 5.0f) {
-            pointsHint("Try to stay behind your opponent for at least %.0f total draft score.");
+            pointsHint(SKILL_HINTS[SKILL_DRAFT]);
         } else if (score("scoringDraft") > 0.0f) {
             mode->idleTimer = 0.0f;
         }

@@ -100,6 +100,16 @@ void cCindervaleMenuScript::showDamagedProfilesNotice(tCindervaleMenuScriptData*
     profile->damagedCopy.clear();
 }
 
+void cCindervaleMenuScript::showSaveFailureNotice(tCindervaleMenuScriptData* menu)
+{
+    cCindervaleProfile* profile = menu ? menu->profile : nullptr;
+    // Told over a page of the menu, not over a box the player still has to answer.
+    if (!profile || !activePage || activePage->name == MESSAGE_BOX || activePage->name == QUESTION_BOX)
+        return;
+    if (profile->takeSaveFailure())
+        showMessageBox(menu, cindervaleLocText("ProfilesNotSaved"), cindervaleLocText("ProfilesNotSavedWhy"));
+}
+
 void cCindervaleMenuScript::showCancelPopup(tCindervaleMenuScriptData* menu)
 {
     if (!menu)

@@ -232,6 +232,9 @@ void cCindervaleMenuScript::step(IScriptEnvironment* environment)
     } else if (cursor && !menu->loopScriptEnvironment) {
         cursor->setVisible(1);
     }
+    // A save that failed (in the menu, or at a race's end) is told once the menu stands on a page.
+    if (!activeSequence && !menu->loopScriptEnvironment)
+        showSaveFailureNotice(menu);
     if (menu->raceInfoBoxAnimTimer == 1.0f) {
         if (const char* race = menu->raceAfterRaceSelectAnim) {
             menu->raceAfterRaceSelectAnim = nullptr;

@@ -188,6 +188,8 @@ public:
     void showMessageBox(tCindervaleMenuScriptData* menu, const char* line0, const char* line1);
     // Says once that the profile file was damaged and where its bytes were kept.
     void showDamagedProfilesNotice(tCindervaleMenuScriptData* menu);
+    // The notice box of a profile save that failed, once per failure, over a page of the menu.
+    void showSaveFailureNotice(tCindervaleMenuScriptData* menu);
     // The notice box with the button "CANCEL" and its lines as they stand.
     void showCancelPopup(tCindervaleMenuScriptData* menu);
     // The countdown box of a LAN player waiting for the host: the seconds left of the wait.

@@ -314,7 +314,23 @@ bool cCindervaleProfile::save()
         return false;
     if (savesHeld)
         return false;
-    return writeCastleFile(filename, image(), "the profiles");
+    const bool saved = writeCastleFile(filename, image(), "the profiles");
+    // A change that is not on the disk is not kept when the game ends: the player hears of it.
+    // The next change tries again and writes everything; after a save that succeeds, a later
+    // failure is told again.
+    if (saved)
+        unsaved = unsavedTold = false;
+    else
+        unsaved = true;
+    return saved;
+}
+
+bool cCindervaleProfile::takeSaveFailure()
+{
+    if (!unsaved || unsavedTold)
+        return false;
+    unsavedTold = true;
+    return true;
 }
 
 void cCindervaleProfile::setProfileDefaults(uint8_t id)

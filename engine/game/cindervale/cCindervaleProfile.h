@@ -187,6 +187,9 @@ public:
     // Where the last load kept a damaged file ("profiles.dat.damaged"), until the menu has told
     // the player; empty otherwise.
     std::string damagedCopy;
+    // Whether a save failed since the last one that succeeded, and the player has not been told
+    // yet: answers true once for such a failure (the menu then says so).
+    bool takeSaveFailure();
     std::vector<tProfile> profiles;
     int32_t nProfile = MAX_CINDERVALE_PROFILE;
     uint8_t options[NUM_OPTIONS] = {};
@@ -198,6 +201,9 @@ private:
     bool keepDamagedFile(const std::vector<uint8_t>& bytes, int whole);
     // While the load leaves a damaged file that it could not keep as it is.
     bool savesHeld = false;
+    // The last save failed (the changes are in memory only), and whether the player was told.
+    bool unsaved = false;
+    bool unsavedTold = false;
     void setOption(uint8_t index, uint8_t value);
     // Report ids past their limits with the text given.
     static bool validRace(uint8_t id);

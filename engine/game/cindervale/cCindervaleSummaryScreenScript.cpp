@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,68 @@ float secondsLeftToBuy(const cCindervaleSummaryScreenScript::tBlock* block, int3
 bool finishedEntry(const cCindervaleSummaryScreenScript::tBlock* block, int32_t index)
 {
     return index < block->nPlayerEntry && block->times[index] != FLT_MAX;
+}
+
+// Race modes that put cars out of the race: knockout, run out and sudden death, raced here (a
+// LAN race's rows come from its host, in the host's order).
+bool putsCarsOut(cCindervaleSummaryScreenScript::tBlock* block)
+{
+    const cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleSummaryScreenLoopOf(block);
+    return loop && !loop->lanGameScriptData && (loop->raceMode == 1 || loop->raceMode == 2 || loop->raceMode == 11);
+}
+
+// An entry with a place on the table: one that finished, or, where the race puts cars out, one
+// that went out (its place is behind every car that raced on after it).
+bool placedEntry(cCindervaleSummaryScreenScript::tBlock* block, int32_t index)
+{
+    return finishedEntry(block, index) || (index < block->nPlayerEntry && putsCarsOut(block));
+}
+
+// The place of the entry's car in the race as it went out; cars without a block go last.
+int32_t outPlace(const cCindervaleSummaryScreenScript::tBlock* block, int32_t index)
+{
+    const cCindervaleCarControlScriptNativeStruct::tStruct* car = block->carControlScripts[index];
+    return car && car->playerPos > 0 ? car->playerPos : 1000;
+}
+
+// Entries of cars out of the race arrive as the cars go out, the earliest (the last place)
+// first. The newly arrived ones are put ahead of those out before them, ranked among
+// themselves by where they were when they went out (a knocked-out player's race end puts
+// several cars out at once); the sort by time, which keeps equal times in their order, then
+// leaves them in place order behind every car with a time.
+void rankCarsOut(cCindervaleSummaryScreenScript::tBlock* block, int32_t firstNew)
+{
+    struct tEntry {
+        float time, score;
+        const char* name;
+        int32_t id;
+        float scale;
+        cCindervaleCarControlScriptNativeStruct::tStruct* car;
+        int32_t place;
+    };
+    const int32_t n = std::min<int32_t>(block->nPlayerEntry, cCindervaleSummaryScreenScript::MAX_ENTRIES);
+    std::vector<int32_t> slots;
+    std::vector<tEntry> earlier, arrived;
+    for (int32_t i = 0; i < n; ++i) {
+        if (block->times[i] != FLT_MAX)
+            continue;
+        slots.push_back(i);
+        const tEntry entry{block->times[i], block->scores[i], block->playerNames[i], block->playerIDs[i],
+                           block->scoreScales[i], block->carControlScripts[i], outPlace(block, i)};
+        (i >= firstNew ? arrived : earlier).push_back(entry);
+    }
+    std::stable_sort(arrived.begin(), arrived.end(), [](const tEntry& a, const tEntry& b) { return a.place < b.place; });
+    arrived.insert(arrived.end(), earlier.begin(), earlier.end());
+    for (size_t k = 0; k < slots.size(); ++k) {
+        const int32_t i = slots[k];
+        const tEntry& entry = arrived[k];
+        block->times[i] = entry.time;
+        block->scores[i] = entry.score;
+        block->playerNames[i] = entry.name;
+        block->playerIDs[i] = entry.id;
+        block->scoreScales[i] = entry.scale;
+        block->carControlScripts[i] = entry.car;
+    }
 }
 
 char* cindervaleSummaryScreenHudText(tHudBlock* hud, IScriptEnvironment* environment, const char* format, int index, size_t& size)
@@ -211,12 +274,13 @@ void cCindervaleSummaryScreenScript::showLine(cCindervaleSummaryScreenScript::tB
         return;
     }
     const bool finished = finishedEntry(block, index);
+    const bool placed = placedEntry(block, index);
     char text[32];
     std::snprintf(text, sizeof(text), "%d", index + 1);
-    setHudText(block, "sumscrPos%d", index + 1, finished ? text : "-");
+    setHudText(block, "sumscrPos%d", index + 1, placed ? text : "-");
 
     const float* colour =
-        block->playerIDs[index] == 0 && index < block->nPlayer && finished ? hud->yellowColor : hud->defaultColor;
+        block->playerIDs[index] == 0 && index < block->nPlayer && placed ? hud->yellowColor : hud->defaultColor;
     static const char* const LINE_LABELS[] = {"posnum.%03u", "position_time.%03u", "points_points.%03u",
                                               "position_name.%03u"};
     for (const char* format : LINE_LABELS) {
@@ -458,6 +522,8 @@ void cCindervaleSummaryScreenScript::stepRaceSummary(cCindervaleSummaryScreenScr
         block->lastVisible = block->visible;
     }
     if (block->nPlayerEntry != block->lastNPlayerEntry) {
+        if (block->nPlayerEntry > block->lastNPlayerEntry && putsCarsOut(block))
+            rankCarsOut(block, std::max<int32_t>(block->lastNPlayerEntry, 0));
         // The entries arrive with the times the race gave them (all of them before the counting
         // starts): those bound what a score may buy.
         for (int32_t i = 0; i < MAX_ENTRIES; ++i)

@@ -88,6 +88,10 @@ cDirectSound8Sound::cDirectSound8Sound()
     classId = ClassID::SOUND;
     platform::tSoundDeviceResult result = platform::SOUND_DEVICE_OK;
     device = platform::openSoundDevice(result);
+    // What the sound libraries printed on their own while the device opened (a backend that
+    // failed before another one served): kept for developers, off the player's console.
+    for (const std::string& line : platform::getSoundDeviceLines())
+        LOG_DBG(SOUND, 0, "The sound library said while its device opened: %s", line.c_str());
     if (!device) {
         // One line, in place of the driver advice of the system this was first written for: a
         // machine without sound is no fault of the game, which runs on silent.
