@@ -6,7 +6,10 @@
 //
 // Both run headless as the tests do (offscreen video, software GL, the null sound driver), with
 // one Mesa shader cache of their own, warmed by a first run of each; the runs alternate. Counters:
-// the medians in milliseconds and "time_vs_bare", the program's over the bare one's.
+// the medians in milliseconds and "time_vs_bare", the program's over the bare one's; beside them
+// the CPU time of each process (all its threads, from the spawn to its end at the first swap) and
+// "cpu_vs_bare": on cores that other work keeps busy the clock's ratio of a few starts is mostly
+// chance, the CPU time much less so.
 
 #include "bench/benchDataCopy.h"
 #include "bench/benchFrames.h"
@@ -17,6 +20,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -52,12 +56,21 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& setting
     return result;
 }
 
-// Seconds from the spawn to the first swap; negative when the program ended or hung before it.
-double timeToFirstSwap(const char* program, const char* folder, const std::string& cacheFolder)
+double seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+struct tStart {
+    double seconds = -1.0;    // from the spawn to the first swap; negative when it never came
+    double cpuSeconds = -1.0; // the process's user and system time, every thread
+};
+
+tStart timeToFirstSwap(const char* program, const char* folder, const std::string& cacheFolder)
 {
     int channel[2];
     if (pipe(channel) != 0)
-        return -1.0;
+        return {};
     fcntl(channel[0], F_SETFD, FD_CLOEXEC);
     const std::vector<std::string> environment = environmentWith({
         "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1",
@@ -82,16 +95,19 @@ double timeToFirstSwap(const char* program, const char* folder, const std::strin
     close(channel[1]);
 
     int64_t swapped = 0;
+    rusage usage{};
     if (spawned == 0) {
         pollfd wait{channel[0], POLLIN, 0};
         if (poll(&wait, 1, 60000) <= 0 || read(channel[0], &swapped, sizeof(swapped)) != sizeof(swapped)) {
             swapped = 0;
             kill(child, SIGKILL);
         }
-        waitpid(child, nullptr, 0);
+        wait4(child, nullptr, 0, &usage);
     }
     close(channel[0]);
-    return swapped ? static_cast<double>(swapped - start) * 1e-9 : -1.0;
+    if (!swapped)
+        return {};
+    return {static_cast<double>(swapped - start) * 1e-9, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 void BM_StartupBesideBareWindow(benchmark::State& state)
@@ -105,25 +121,33 @@ void BM_StartupBesideBareWindow(benchmark::State& state)
     }
     const char* folder = data.path.c_str();
     // Fills the shader cache and the file cache for both.
-    if (timeToFirstSwap(KV_PROGRAM, folder, cacheFolder) < 0.0 ||
-        timeToFirstSwap(KV_BARE_WINDOW, folder, cacheFolder) < 0.0) {
+    if (timeToFirstSwap(KV_PROGRAM, folder, cacheFolder).seconds < 0.0 ||
+        timeToFirstSwap(KV_BARE_WINDOW, folder, cacheFolder).seconds < 0.0) {
         state.SkipWithError("a program did not present a frame");
         return;
     }
-    std::vector<double> program, bare;
+    std::vector<double> program, bare, programCpu, bareCpu;
     for (auto _ : state) {
-        program.push_back(timeToFirstSwap(KV_PROGRAM, folder, cacheFolder));
-        bare.push_back(timeToFirstSwap(KV_BARE_WINDOW, folder, cacheFolder));
-        if (program.back() < 0.0 || bare.back() < 0.0) {
+        const tStart ours = timeToFirstSwap(KV_PROGRAM, folder, cacheFolder);
+        const tStart reference = timeToFirstSwap(KV_BARE_WINDOW, folder, cacheFolder);
+        if (ours.seconds < 0.0 || reference.seconds < 0.0) {
             state.SkipWithError("a program did not present a frame");
             return;
         }
-        state.SetIterationTime(program.back());
+        program.push_back(ours.seconds);
+        bare.push_back(reference.seconds);
+        programCpu.push_back(ours.cpuSeconds);
+        bareCpu.push_back(reference.cpuSeconds);
+        state.SetIterationTime(ours.seconds);
     }
     const double programTime = benchFrames::median(program), bareTime = benchFrames::median(bare);
+    const double programCpuTime = benchFrames::median(programCpu), bareCpuTime = benchFrames::median(bareCpu);
     state.counters["program_ms"] = programTime * 1e3;
     state.counters["bare_ms"] = bareTime * 1e3;
     state.counters["time_vs_bare"] = programTime / bareTime;
+    state.counters["program_cpu_ms"] = programCpuTime * 1e3;
+    state.counters["bare_cpu_ms"] = bareCpuTime * 1e3;
+    state.counters["cpu_vs_bare"] = bareCpuTime > 0.0 ? programCpuTime / bareCpuTime : 0.0;
 }
 BENCHMARK(BM_StartupBesideBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
