@@ -1226,6 +1226,14 @@ void cGameServer::addServerEntry(const char* name, const std::string& address)
     for (tServer& server : servers) {
         if (server.address == address) {
             server.seconds = SERVER_HEARD_AGAIN;
+            // Whoever announces from the address now is the game there: a host that ended and
+            // another started at the same address within the entry's seconds is listed, and
+            // joined by name, as the new one.
+            if (server.name != name) {
+                GAME_SERVER_LOG(2, "Server at <%s> is now <%s>", address.c_str(), escapedText(name).c_str());
+                server.name = name;
+                refreshServerList();
+            }
             return;
         }
     }

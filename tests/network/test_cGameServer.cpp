@@ -438,7 +438,8 @@ TEST_F(GameServer, ListedServersExpireUnlessHeardAgain)
     clock.advance(0.3f);
     client.resolve();
     EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 1);
-    EXPECT_EQ(serverList.text("server0_Name"), "Beta");
+    // Heard again under another name: the entry takes the newest.
+    EXPECT_EQ(serverList.text("server0_Name"), "Beta again");
     EXPECT_EQ(serverList.text("server1_Name"), "");
     clock.advance(1.4f);
     client.resolve();
@@ -450,6 +451,58 @@ TEST_F(GameServer, ListedServersExpireUnlessHeardAgain)
     clock.advance(3.0f);
     client.resolve();
     EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 0);
+}
+
+// A host ends and another starts at the same address before the list lets the first one go: the
+// list names the new host at once, with no second entry, and joining that name joins it.
+TEST_F(GameServer, ANewHostAtAKnownAddressIsListedUnderItsOwnName)
+{
+    cTestEnvironment serverList;
+    serverList.addInt("nMultiplayerServer").addText("server0_Name").addText("server1_Name");
+    client.setServerListEnvironment(&serverList, 2);
+    client.setPorts(0, 0, 0);
+    client.connectToHost("255.255.255.255");
+    auto heardAs = [&](const char* name) {
+        return pumpUntil([&] { return serverList.text("server0_Name") == name; }, [&] {
+            clock.advance(0.6f);
+            host.resolve();
+            client.resolve();
+        });
+    };
+    host.setPorts(client.getDiscoveryPort(), 0, 0);
+    host.hostLanServer("ALDER");
+    ASSERT_TRUE(heardAs("ALDER")) << log.all();
+    const int tcpPort = host.getTcpPort(), udpPort = host.getUdpPort();
+    host.killServer();
+
+    // Within a second, the new host at the same address, on the same ports.
+    cGameServer next;
+    next.setVerbosity(2);
+    next.setPorts(client.getDiscoveryPort(), tcpPort, udpPort);
+    clock.advance(1.0f);
+    client.resolve();
+    next.hostLanServer("CEDAR");
+    ASSERT_TRUE(next.isListening()) << log.all();
+    ASSERT_TRUE(pumpUntil([&] { return serverList.text("server0_Name") == "CEDAR"; }, [&] {
+        clock.advance(0.6f);
+        next.resolve();
+        client.resolve();
+    })) << serverList.text("server0_Name") << "\n" << log.all();
+    EXPECT_EQ(serverList.intValue("nMultiplayerServer"), 1);
+    EXPECT_EQ(serverList.text("server1_Name"), "");
+    EXPECT_TRUE(log.contains("Server at <127.0.0.1> is now <CEDAR>")) << log.all();
+
+    client.setPorts(client.getDiscoveryPort(), tcpPort, udpPort);
+    client.connectToServer("CEDAR");
+    ASSERT_EQ(client.getUserCount(), 1) << log.all();
+    ASSERT_TRUE(pumpUntil([&] { return client.getLocalUserId() == 1; }, [&] {
+        next.resolve();
+        client.resolve();
+    })) << log.all();
+    EXPECT_EQ(next.getUserCount(), 1);
+    // The old name is no game any more.
+    client.connectToServer("ALDER");
+    EXPECT_EQ(client.getUserCount(), 1);
 }
 
 TEST_F(GameServer, ServerListPagesAndNamesByName)
