@@ -162,6 +162,31 @@ float cGameServer::seconds() const
     return timer ? timer->getSeconds() : 0.0f;
 }
 
+uint64_t cGameServer::microseconds() const
+{
+    return timer ? timer->getMicroseconds() : 0;
+}
+
+float cGameServer::secondsSince(uint64_t moment) const
+{
+    const uint64_t now = microseconds();
+    return now > moment ? static_cast<float>(static_cast<double>(now - moment) * 1e-6) : 0.0f;
+}
+
+void cGameServer::heard(tUser& user)
+{
+    user.lastHeard = microseconds();
+    user.timeoutTimer = TIMEOUT_SECONDS;
+}
+
+bool cGameServer::bytesWaiting(const tUser& user) const
+{
+    for (const int s : {user.tcpSocket, user.udpSocket})
+        if (s >= 0 && !(s == user.udpSocket && user.sharesUdpSocket) && platform::socketWaitReadable(s, 0) == 1)
+            return true;
+    return false;
+}
+
 std::string cGameServer::addressText(const uint8_t address[4]) const
 {
     char text[16];
@@ -395,12 +420,15 @@ void cGameServer::userStep(float delta)
 bool cGameServer::timerStep(size_t i, float delta)
 {
     tUser& user = users[i];
-    if (delta > LONG_FRAME) {
-        user.timeoutTimer = TIMEOUT_SECONDS;
+    // A frame of seconds stands for a stall of this machine: its pings do not pile up.
+    if (delta > LONG_FRAME)
         delta = 0.01f;
-    }
     user.pingTimer -= delta;
-    user.timeoutTimer -= delta;
+    // Silence is measured on the clock from the last byte heard, whatever this machine's frames
+    // (a busy host's frames of seconds, each of which once gave the peer its 15 s afresh, kept a
+    // silent player in a race twice as long, or for good). A stall here is no silence there: a
+    // peer whose bytes wait in the socket is read before it can be found silent.
+    user.timeoutTimer = TIMEOUT_SECONDS - secondsSince(user.lastHeard);
     user.queuedBytes = queuedBytesOf(user);
     if (user.overflowed) {
         dropUser(i, "it does not take what it is sent");
@@ -419,7 +447,7 @@ bool cGameServer::timerStep(size_t i, float delta)
             return false;
         }
     }
-    if (user.timeoutTimer < 0.0f) {
+    if (user.timeoutTimer < 0.0f && !bytesWaiting(user)) {
         const uint8_t* a = user.address;
         listUser(timeoutUsersEnvironment, "nTimeoutUsers", "timeoutUser%d", user.userId);
         closeConnections(i);
@@ -464,7 +492,7 @@ void cGameServer::receiveTcp(size_t i)
         if (n < 0)
             return;
         user.recievedDataLegth += n;
-        user.timeoutTimer = TIMEOUT_SECONDS;
+        heard(user);
         if (user.recievedDataLegth == PACKAGE_HEADER_SIZE) {
             // Checked before the length is used: a stream that fails cannot be framed again.
             const uint32_t first = readWord(&user.receiveBuffer[0]);
@@ -507,7 +535,7 @@ void cGameServer::receiveUdp(size_t i)
             user.udpPeerAddress = from;
             user.udpPeerPort = fromPort;
         }
-        user.timeoutTimer = TIMEOUT_SECONDS;
+        heard(user);
         if (!wholeDatagram(datagram, n)) {
             uint8_t a[4];
             addressBytes(from, a);
@@ -547,7 +575,7 @@ void cGameServer::receiveHostDatagrams()
         const int user = datagramUser(from, fromPort, readWord(datagram + n - TRAILER_SIZE));
         if (user < 0)
             continue;
-        users[static_cast<size_t>(user)].timeoutTimer = TIMEOUT_SECONDS;
+        heard(users[static_cast<size_t>(user)]);
         handlePackage(static_cast<size_t>(user), datagram, n);
     }
 }
@@ -622,7 +650,7 @@ bool cGameServer::waitReadable(tUser& user, int socket)
     const int ready = platform::socketWaitReadable(socket, 0);
     if (ready < 0) {
         GAME_SERVER_LOG(1, "select returned -1 <%d>", platform::socketLastError());
-        user.timeoutTimer = TIMEOUT_SECONDS;
+        heard(user);
     }
     return ready > 0;
 }
@@ -733,7 +761,7 @@ bool cGameServer::handlePackage(size_t i, const uint8_t* bytes, int size)
     case PACKAGE_PING_ANSWER:
         if (payloadSize >= 4) {
             user.ping = seconds() - bitsFloat(readWord(payload));
-            user.timeoutTimer = TIMEOUT_SECONDS;
+            heard(user);
         }
         break;
     case PACKAGE_WELCOME:
@@ -796,6 +824,7 @@ size_t cGameServer::addUser(const uint8_t address[4], int tcpSocket, int udpSock
     user.userId = 0;
     user.pingTimer = PING_INTERVAL;
     user.timeoutTimer = TIMEOUT_SECONDS;
+    user.lastHeard = microseconds();
     // Only the host waits for a hello: a client's one record is the host it chose.
     user.saidHello = !isServerFlag;
     user.helloTimer = HELLO_SECONDS;

@@ -144,7 +144,9 @@ private:
         uint8_t userId;
         float ping;
         float pingTimer;
+        // Seconds left of the time-out, from the clock's moment of the last byte heard.
         float timeoutTimer;
+        uint64_t lastHeard;
         // Where this user's datagrams come from and go to. On the host it is learned from the
         // first datagram that carries the user's link word and comes from its stream's address.
         bool hasUdpPeer;
@@ -232,6 +234,12 @@ private:
     void listUser(IScriptEnvironment* environment, const char* counterName, const char* entryFormat, uint8_t userId);
     float deltaSeconds() const;
     float seconds() const;
+    uint64_t microseconds() const;
+    float secondsSince(uint64_t moment) const;
+    // Something came from the user: its time-out starts again.
+    void heard(tUser& user);
+    // Whether the user's own sockets hold bytes not read yet (the host's shared one is read first).
+    bool bytesWaiting(const tUser& user) const;
 
     int discoverySocket = -1;
     uint8_t announcementReceived[ANNOUNCEMENT_LENGTH] = {};

@@ -27,6 +27,7 @@
 #include "engine/network/sharedValues.h"
 #include "platform/net/platformSocket.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cstring>
@@ -1351,5 +1352,78 @@ INSTANTIATE_TEST_SUITE_P(
                       tHostLeaves{tHostLeaves::GUEST_STALLED, 1, false}, tHostLeaves{tHostLeaves::GUEST_STALLED, 1, true},
                       tHostLeaves{tHostLeaves::GUEST_STALLED, 0, false}, tHostLeaves{tHostLeaves::GUEST_STALLED, 0, true}),
     hostLeavesName);
+
+// The guest's program stops mid-race. The host takes it out of the race 15 s after the last of
+// its bytes, with or without a computer driver racing, and whatever the host's frames: a busy
+// host's frame of 2.5 s now and then once gave the silent guest its 15 s afresh.
+struct tSilentGuest {
+    int ai;
+    bool busyHost;
+};
+
+class CindervaleLanSilentGuest : public CindervaleLanOverLoopback, public ::testing::WithParamInterface<tSilentGuest> {
+};
+
+TEST_P(CindervaleLanSilentGuest, IsTakenOutFifteenSecondsAfterItsLastBytes)
+{
+    const tSilentGuest c = GetParam();
+    hostAndJoin();
+    if (HasFatalFailure())
+        return;
+    use(host);
+    host.menu->lobbyAiNumber = c.ai;
+    host.menuScript.setupLobbyAiPlayers(host.menuEnvironment);
+    use(client);
+    client.menuScript.setReadyFlag(client.menuEnvironment, "1");
+    ASSERT_TRUE(frameUntil([&] { return host.menu->lobbyPlayer1Ready == 1 && client.menu->nLobbyPlayer == 2 + c.ai; }))
+        << log.all();
+    startFromLobby();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(host.lan->nPlayer, 2 + c.ai);
+    // The guest's score changes up to its last frame, which so sends bytes.
+    for (int i = 1; i <= 40; ++i) {
+        *static_cast<float*>(client.scoring[0]->getParameter("score")) = 10.0f * static_cast<float>(i);
+        frame();
+    }
+
+    client.stopped = true;
+    const float stoppedAt = timer.seconds;
+    float longest = 0.0f;
+    auto bobsLine = [&] {
+        for (int line = 0; line < host.lan->nPlayer; ++line) {
+            char name[32], score[32];
+            std::snprintf(name, sizeof(name), "player%dName", line);
+            std::snprintf(score, sizeof(score), "player%dScore", line);
+            if (std::string(static_cast<const char*>(host.loop.hudEnvironment->getParameter(name))) == "Bob")
+                return std::string(static_cast<const char*>(host.loop.hudEnvironment->getParameter(score)));
+        }
+        return std::string("(no line)");
+    };
+    for (int i = 1; i < 2000 && host.lan->playerFinished[1] != 100; ++i) {
+        const float dt = c.busyHost && i % 100 == 0 ? 2.5f : 0.05f;
+        longest = std::max(longest, dt);
+        frame(dt);
+        if (timer.seconds - stoppedAt < 15.0f)
+            ASSERT_NE(bobsLine(), "-") << "out after " << timer.seconds - stoppedAt << " s";
+    }
+    const float out = timer.seconds - stoppedAt;
+    ASSERT_EQ(host.lan->playerFinished[1], 100) << log.all();
+    EXPECT_GE(out, 15.0f);
+    EXPECT_LE(out, 15.1f + longest) << "taken out after " << out << " s";
+    EXPECT_EQ(bobsLine(), "-");
+    EXPECT_EQ(host.server.getUserCount(), 0);
+}
+
+std::string silentGuestName(const ::testing::TestParamInfo<tSilentGuest>& info)
+{
+    return std::string(info.param.ai ? "WithAnAiDriver" : "WithoutAiDrivers") +
+           (info.param.busyHost ? "OnABusyHost" : "OnAQuickHost");
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, CindervaleLanSilentGuest,
+                         ::testing::Values(tSilentGuest{0, false}, tSilentGuest{1, false}, tSilentGuest{0, true},
+                                           tSilentGuest{1, true}),
+                         silentGuestName);
 
 } // namespace cindervaleLanOverLoopbackTests

@@ -578,20 +578,32 @@ TEST_F(GameServer, SilentUserTimesOutAfterFifteenSeconds)
 {
     startHost();
     cTestEnvironment timedOut;
-    timedOut.addInt("nTimeoutUsers").addInt("timeoutUser0");
+    timedOut.addInt("nTimeoutUsers").addInt("timeoutUser0").addInt("timeoutUser1");
     host.setTimeoutUsersEnvironment(&timedOut);
-    cRawPeer peer = joinRaw(2);
+    uint32_t lfb = 0;
+    uint8_t talkingId = 0, silentId = 0;
+    cRawPeer talking = joinRaw(2, &lfb, &talkingId);
+    cRawPeer silent = joinRaw(3, nullptr, &silentId);
 
     for (int i = 0; i < 15; ++i) {
         clock.advance(1.0f);
         host.resolve();
     }
-    EXPECT_EQ(host.getUserCount(), 1);
-    // A long frame stands for a stall here, not a silence there: the wait starts again.
+    EXPECT_EQ(host.getUserCount(), 2);
+    // A stall here is no silence there: the peer whose ping came during a frame of 30 s is read
+    // and stays; the one that sent nothing through it has been silent for 45 s and is out.
+    talking.send(package(0, wordBytes(0x42C80000u), lfb));
     clock.advance(30.0f);
     host.resolve();
-    for (int i = 0; i < 14; ++i) {
-        clock.advance(1.0f);
+    ASSERT_EQ(host.getUserCount(), 1);
+    EXPECT_EQ(host.getUserId(0), talkingId);
+    EXPECT_EQ(timedOut.intValue("nTimeoutUsers"), 1);
+    EXPECT_EQ(timedOut.intValue("timeoutUser0"), silentId);
+
+    // Silent from here on: out 15 s after its ping by the clock, a long frame among them or not
+    // (one once gave the peer its 15 s afresh).
+    for (float frame : {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 3.0f, 1.0f, 1.0f}) {
+        clock.advance(frame);
         host.resolve();
     }
     EXPECT_EQ(host.getUserCount(), 1);
@@ -599,8 +611,8 @@ TEST_F(GameServer, SilentUserTimesOutAfterFifteenSeconds)
     host.resolve();
     EXPECT_EQ(host.getUserCount(), 0);
     EXPECT_TRUE(log.contains("<127.0.0.2> timeout"));
-    EXPECT_EQ(timedOut.intValue("nTimeoutUsers"), 1);
-    EXPECT_EQ(timedOut.intValue("timeoutUser0"), 1);
+    EXPECT_EQ(timedOut.intValue("nTimeoutUsers"), 2);
+    EXPECT_EQ(timedOut.intValue("timeoutUser1"), talkingId);
 }
 
 // A connection that does not answer its welcome holds its place a few seconds only, and leaves
