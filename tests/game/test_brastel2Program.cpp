@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "brastel2ProgramSupport.h"
+#include "lockstepDriver.h"
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
@@ -32,6 +33,10 @@ constexpr int HEIGHT = 800;
 // Window pixels of game points (the game's y grows upwards): inside the field left and right
 // of the line the player walks up from (500, 96).
 constexpr int LEFT_X = 250, RIGHT_X = 900, FIELD_Y = HEIGHT - 400;
+// On the program's frames (50 a second): at most the time a walk across the field takes, and
+// what the walled-in player's longest stretch takes to walk back.
+constexpr int WALK_FRAMES = 750;
+constexpr int STRETCH_FRAMES = 250;
 
 
 // The dialogs' words: light captions, and the highlighted button's in dark ink.
@@ -258,35 +263,40 @@ TEST(Brastel2Program, APlayerWalledInByItsOwnLineWalksOutTheWayItCame)
     text.erase(tower, text.find("</instance>", tower) + std::strlen("</instance>") - tower);
     run.local.tmp.write(level, text);
 
-    ASSERT_TRUE(run.start({"-loadLevel", level, "-report"}, READY_LINE)) << run.program->text;
-    cXvfbDisplay& display = run.display;
+    // On the program's frames: a key is held for as many of them as the walk needs, and the
+    // picture is looked at between two, whatever the machine's load.
+    ASSERT_TRUE(run.start(lockstepArguments({"-loadLevel", level, "-report"}), READY_LINE)) << run.program->text;
     cRunningProgram& program = *run.program;
-    const Window window = run.window;
+    cLockstepDriver frames(run.display, program, run.window);
     cXvfbDisplay::tShot shot;
-    ASSERT_TRUE(fieldShows(display, window, shot)) << program.text;
-    ASSERT_TRUE(display.watchFrames(window));
+    ASSERT_TRUE(frames.untilShows(
+        [](auto& s) {
+            return s.width == WIDTH && s.height == HEIGHT && bluish(s.at(LEFT_X, FIELD_Y)) && bluish(s.at(RIGHT_X, FIELD_Y));
+        },
+        WALK_FRAMES, &shot))
+        << program.text;
 
-    // A key held until the picture shows what is asked, or for a while and frames the program
-    // drew (a walk that is to end against the line or on a corner).
+    // A key held until the picture shows what is asked (looked at after each frame), or for a
+    // number of frames (a walk that is to end against the line or on a corner); then two more
+    // frames with it up.
     auto holdUntil = [&](const char* what, KeySym key, auto looksRight) {
-        display.sendKey(window, key, true);
-        const bool seen = waitFor([&] {
-            shot = display.capture(window);
-            return looksRight(shot);
-        });
-        display.sendKey(window, key, false);
-        display.waitFrames(3, std::chrono::milliseconds(300));
-        shot = display.capture(window);
+        const bool seen = frames.holdUntil(
+            key,
+            [&] {
+                shot = frames.picture();
+                return looksRight(shot);
+            },
+            WALK_FRAMES);
+        frames.frames(2);
+        shot = frames.picture();
         run.keep(shot, what);
         return seen;
     };
-    auto holdFor = [&](KeySym key, int frames, int seconds) {
-        display.sendKey(window, key, true);
-        const bool drew = display.waitFrames(frames, std::chrono::seconds(seconds));
-        display.sendKey(window, key, false);
-        display.waitFrames(3, std::chrono::milliseconds(300));
-        shot = display.capture(window);
-        return drew;
+    auto holdFor = [&](KeySym key, int count) {
+        const bool held = frames.hold(key, count);
+        frames.frames(2);
+        shot = frames.picture();
+        return held;
     };
 
     // The spiral, measured from the picture as it is drawn (the player's figure covers the
@@ -305,30 +315,31 @@ TEST(Brastel2Program, APlayerWalledInByItsOwnLineWalksOutTheWayItCame)
     int right = 610;
     while (right < 1240 && linePixels(shot, right, top - 82, right, top - 78) == 0)
         ++right;
-    // Left into the first stretch: the line stops it there, and nothing crosses to the left.
-    ASSERT_TRUE(holdUntil("walled-in-left", XK_Left, [&](auto& s) {
-        return linePixels(s, 518, 100, 522, top - 20) > 0 && display.waitFrames(20, std::chrono::seconds(2));
-    })) << program.text;
+    // Left into the first stretch: the line stops it there (held 20 frames more), and nothing
+    // crosses to the left.
+    ASSERT_TRUE(holdUntil("walled-in-left", XK_Left,
+                          [&](auto& s) { return linePixels(s, 518, 100, 522, top - 20) > 0 && frames.frames(20); }))
+        << program.text;
     int bottom = top - 20;
     while (bottom > 100 && linePixels(shot, 518, bottom, 522, bottom) == 0)
         --bottom;
     EXPECT_GT(bottom, 110) << "the line reached the edge";
     EXPECT_EQ(linePixels(shot, 420, 100, 494, 770), 0) << "the line crossed its first stretch";
     // Up into the pocket under the top stretch; then neither up nor left leads anywhere.
-    ASSERT_TRUE(holdUntil("walled-in-pocket", XK_Up, [&](auto& s) {
-        // Long steps on a slow machine stop it a step or two short of the first stretch.
-        return linePixels(s, 503, top - 30, 530, top - 26) > 0 && display.waitFrames(20, std::chrono::seconds(2));
-    })) << program.text;
-    ASSERT_TRUE(holdFor(XK_Left, 10, 1));
-    ASSERT_TRUE(holdFor(XK_Up, 10, 1));
+    ASSERT_TRUE(holdUntil("walled-in-pocket", XK_Up,
+                          [&](auto& s) { return linePixels(s, 503, top - 30, 530, top - 26) > 0 && frames.frames(20); }))
+        << program.text;
+    // A second of the game's time each.
+    ASSERT_TRUE(holdFor(XK_Left, 50));
+    ASSERT_TRUE(holdFor(XK_Up, 50));
     run.keep(shot, "walled-in");
     EXPECT_EQ(linePixels(shot, 420, 100, 494, 770), 0) << "the line crossed its first stretch";
     EXPECT_EQ(linePixels(shot, 508, top + 6, right - 6, 770), 0) << "the line crossed its top stretch";
 
     // The way out: each stretch walked back, down to the line's start on the edge (each held
-    // long enough to walk the longest stretch however the frames come).
+    // long enough to walk the longest stretch).
     for (KeySym key : {XK_Down, XK_Right, XK_Up, XK_Left, XK_Down})
-        ASSERT_TRUE(holdFor(key, 40, 5));
+        ASSERT_TRUE(holdFor(key, STRETCH_FRAMES));
     run.keep(shot, "walked-out");
     EXPECT_EQ(linePixels(shot, 480, 100, right + 20, top + 20), 0) << "a line is left";
     EXPECT_TRUE(coveredAround(shot, LEFT_X, FIELD_Y) && coveredAround(shot, RIGHT_X, FIELD_Y)) << "a capture happened";
@@ -336,7 +347,7 @@ TEST(Brastel2Program, APlayerWalledInByItsOwnLineWalksOutTheWayItCame)
     ASSERT_TRUE(holdUntil("walked-out-captured", XK_Up, [](auto& s) { return green(s.at(LEFT_X, FIELD_Y)); })) << program.text;
     EXPECT_TRUE(coveredAround(shot, RIGHT_X, FIELD_Y));
 
-    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
+    ASSERT_TRUE(frames.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
