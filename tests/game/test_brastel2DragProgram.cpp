@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "brastel2ProgramSupport.h"
+#include "lockstepDriver.h"
 
 #include <algorithm>
 
@@ -20,6 +21,9 @@ using brastel2program::green;
 constexpr char READY_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 800;
+// The most of the program's frames (50 a second) the test waits for the field, the capture or the
+// pause dialog.
+constexpr int LIMIT_FRAMES = 500;
 
 
 TEST(Brastel2DragProgram, AQuickDragDrawsTheLineAlongItsWholePath)
@@ -28,38 +32,36 @@ TEST(Brastel2DragProgram, AQuickDragDrawsTheLineAlongItsWholePath)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     run.addWindowedTester(true);
-    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/12/green_level_12.kvl"}, READY_LINE)) << run.program->text;
-    cXvfbDisplay& display = run.display;
-    const Window window = run.window;
+    // On the program's frames and chance: the drag's steps come a frame apart however busy the
+    // machine, and the castle's enemies go the same ways in every run.
+    ASSERT_TRUE(run.start(lockstepArguments({"-loadLevel", "levels/green/12/green_level_12.kvl"}), READY_LINE))
+        << run.program->text;
+    cLockstepDriver frames(run.display, *run.program, run.window);
     // Window pixels inside the field left and right of the player's column (x 500).
     constexpr int LEFT_X = 250, RIGHT_X = 900, FIELD_Y = HEIGHT - 400;
     cXvfbDisplay::tShot shot;
-    ASSERT_TRUE(waitFor([&] {
-        shot = display.capture(window);
-        return shot.width == WIDTH && shot.height == HEIGHT && bluish(shot.at(LEFT_X, FIELD_Y)) &&
-               bluish(shot.at(RIGHT_X, FIELD_Y));
-    })) << run.program->text;
-    display.watchFrames(window);
+    ASSERT_TRUE(frames.untilShows(
+        [](auto& s) {
+            return s.width == WIDTH && s.height == HEIGHT && bluish(s.at(LEFT_X, FIELD_Y)) && bluish(s.at(RIGHT_X, FIELD_Y));
+        },
+        LIMIT_FRAMES, &shot))
+        << run.program->text;
 
     // The button goes down on the player, where it stands on the near edge (500, 96), and the
     // mouse moves up in steps of 40 pixels, a step a frame, far past the field's top: a quick
     // flick of the wrist.
-    display.movePointer(window, 500, HEIGHT - 96);
-    display.drewSince();
-    ASSERT_TRUE(display.waitFrames(3, std::chrono::milliseconds(100)));
-    ASSERT_TRUE(display.pressButton(true));
-    ASSERT_TRUE(display.waitFrames(2, std::chrono::milliseconds(0)));
+    ASSERT_TRUE(frames.pointTo(500, HEIGHT - 96));
+    ASSERT_TRUE(frames.frames(3));
+    ASSERT_TRUE(frames.button(true));
+    ASSERT_TRUE(frames.frames(2));
     for (int i = 0; i < 18; ++i) {
-        ASSERT_TRUE(display.movePointerBy(0, -40));
-        ASSERT_TRUE(display.waitFrames(1, std::chrono::milliseconds(0))) << i;
+        ASSERT_TRUE(frames.moveBy(0, -40));
+        ASSERT_TRUE(frames.frames(1)) << i;
     }
-    ASSERT_TRUE(display.pressButton(false));
+    ASSERT_TRUE(frames.button(false));
 
     // The player walks the whole way up, the line behind it, and closes it on the far edge.
-    const bool captured = waitFor([&] {
-        shot = display.capture(window);
-        return green(shot.at(LEFT_X, FIELD_Y));
-    });
+    const bool captured = frames.untilShows([](auto& s) { return green(s.at(LEFT_X, FIELD_Y)); }, LIMIT_FRAMES, &shot);
     run.keep(shot, "quick-drag");
     ASSERT_TRUE(captured) << run.program->text;
     EXPECT_TRUE(coveredAround(shot, RIGHT_X, FIELD_Y));
@@ -73,13 +75,10 @@ TEST(Brastel2DragProgram, AQuickDragDrawsTheLineAlongItsWholePath)
 
     // Escape: the pause dialog, "Back to the game" lit; its dark words as far from the button's
     // left edge as from its right (the button spans x 530 to 750, rows 408 to 432).
-    display.sendKey(window, XK_Escape, true);
-    display.sendKey(window, XK_Escape, false);
+    ASSERT_TRUE(frames.tap(XK_Escape));
     const auto ink = [](uint32_t p) { return ((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 40; };
-    ASSERT_TRUE(waitFor([&] {
-        shot = display.capture(window);
-        return countIn(shot, 540, 408, 740, 432, ink) > 30;
-    })) << run.program->text;
+    ASSERT_TRUE(frames.untilShows([&](auto& s) { return countIn(s, 540, 408, 740, 432, ink) > 30; }, LIMIT_FRAMES, &shot))
+        << run.program->text;
     run.keep(shot, "quick-drag-pause");
     int first = WIDTH, last = 0;
     for (int x = 535; x < 745; ++x)
@@ -88,7 +87,7 @@ TEST(Brastel2DragProgram, AQuickDragDrawsTheLineAlongItsWholePath)
             last = std::max(last, x);
         }
     EXPECT_NEAR(first - 530, 750 - last, 6) << first << " " << last;
-    ASSERT_TRUE(run.closeWithAltF4()) << run.program->text;
+    ASSERT_TRUE(frames.closeWithAltF4()) << run.program->text;
     EXPECT_EQ(run.program->exitCode, 0) << run.program->text;
 }
 
