@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "brastel2ProgramSupport.h"
+#include "lockstepDriver.h"
 
 #include "engine/game/brastel2/cBrastel2Profile.h"
 
@@ -24,6 +25,10 @@ namespace brastel2MenuProgramTests {
 constexpr char LEVEL_LINE[] = "Level <levels/green/12/green_level_12.kvl> started.";
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 800;
+// On the program's frames (50 a second): the most a page is waited for, and how long a key that
+// has not yet been taken waits before it is pressed again.
+constexpr int PAGE_FRAMES = 600;
+constexpr int PRESS_FRAMES = 100;
 
 struct tColour {
     int r, g, b;
@@ -101,53 +106,50 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
         profile.setFullScreen(0);
     }
 
-    ASSERT_TRUE(run.start({"-report"})) << run.program->text;
-    cXvfbDisplay& display = run.display;
+    // On the program's frames: each key is held for frames of the program, not for as long as the
+    // test takes to look at a picture (a letter held over a busy machine's slow look was typed
+    // again by the page's own key repeat).
+    ASSERT_TRUE(run.start(lockstepArguments({"-report"}))) << run.program->text;
     cRunningProgram& program = *run.program;
-    const Window window = run.window;
+    cLockstepDriver frames(run.display, program, run.window);
     std::vector<cXvfbDisplay::tShot> pages;
     auto waitForPage = [&](const char* what, auto looksRight) {
         cXvfbDisplay::tShot shot;
-        const bool seen = waitFor([&] {
-            shot = display.capture(window);
-            return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
-        });
+        const bool seen = frames.untilShows(
+            [&](auto& s) { return s.width == WIDTH && s.height == HEIGHT && looksRight(s); }, PAGE_FRAMES, &shot);
         saveShot(what, shot);
-        program.poll();
         saveLog(program);
         EXPECT_TRUE(seen) << what << ": " << std::hex << (shot.width ? shot.at(CORNER_X, CORNER_Y) : 0) << " "
                           << (shot.width ? shot.at(CENTRE_X, CENTRE_Y) : 0) << "\n" << program.text;
         pages.push_back(shot);
         return seen;
     };
-    // Each key is held over two frames the program drew and let go over two more, as a hand
-    // would: frames are slow on a software renderer under load.
-    auto press = [&](KeySym key) { display.tap(window, key); };
-    auto type = [&](const char* letters) {
-        for (const char* c = letters; *c; ++c)
-            press(XK_a + (*c - 'a'));
-    };
+    // Each key is down for a frame and up for one.
+    auto press = [&](KeySym key) { frames.tap(key); };
+    auto type = [&](const char* letters) { frames.type(letters); };
 
-    // Presses the key now and then until the picture shows the page asked for: a page or dialog
-    // takes keys once it has come up, and a key too many on the map would start the next castle.
+    // Presses the key, and again every PRESS_FRAMES frames, until the picture shows the page
+    // asked for: a page or dialog takes keys once it has come up, and a key too many on the map
+    // would start the next castle.
     auto pressUntil = [&](const char* what, KeySym key, auto looksRight) {
-        int tries = 0;
+        int framesSincePress = 0;
         cXvfbDisplay::tShot shot;
-        const bool seen = waitFor([&] {
-            if (tries++ % 10 == 0)
-                press(key);
-            shot = display.capture(window);
-            return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
-        });
+        const bool seen = frames.until(
+            [&] {
+                if (framesSincePress++ % PRESS_FRAMES == 0)
+                    press(key);
+                shot = frames.picture();
+                return shot.width == WIDTH && shot.height == HEIGHT && looksRight(shot);
+            },
+            PAGE_FRAMES);
         saveShot(what, shot);
-        program.poll();
         saveLog(program);
         EXPECT_TRUE(seen) << what << "\n" << program.text;
         pages.push_back(shot);
         return seen;
     };
     // A page takes keys once it has come up: ten frames after its picture shows.
-    auto settle = [&] { display.waitFrames(10, std::chrono::milliseconds(300)); };
+    auto settle = [&] { frames.frames(10); };
 
     // With no player the main menu sends the player to the profiles page, typing a new name.
     ASSERT_TRUE(waitForPage("profiles", [](auto& s) { return near(s.at(CORNER_X, CORNER_Y), PARCHMENT); }));
@@ -181,13 +183,15 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     // machine a Return too many would close the description before it is ever seen.
     // The panel beside the building's picture.
     constexpr int PANEL_X = 440, PANEL_Y = HEIGHT - 500;
-    int tries = 0;
-    ASSERT_TRUE(waitFor([&] {
-        if (tries++ % 10 == 0)
-            press(XK_Return);
-        program.poll();
-        return program.count(LEVEL_LINE) > 0;
-    })) << program.text;
+    int framesSincePress = 0;
+    ASSERT_TRUE(frames.until(
+        [&] {
+            if (framesSincePress++ % PRESS_FRAMES == 0)
+                press(XK_Return);
+            return program.count(LEVEL_LINE) > 0;
+        },
+        PAGE_FRAMES))
+        << program.text;
     ASSERT_TRUE(waitForPage("monster description", [](auto& s) {
         return !near(s.at(CORNER_X, CORNER_Y), SEA) && near(s.at(PANEL_X, PANEL_Y), PARCHMENT);
     }));
@@ -216,9 +220,9 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     // still show well after the last one.
     settle();
     int returns = 0;
-    tries = 0;
+    framesSincePress = 0;
     ASSERT_TRUE(waitForPage("map again", [&](auto& s) {
-        if (tries++ % 200 == 0 && showsResults(s)) {
+        if (framesSincePress++ % PRESS_FRAMES == 0 && showsResults(s)) {
             press(XK_Return);
             ++returns;
         }
@@ -238,7 +242,7 @@ TEST(Brastel2MenuProgram, NewPlayerWinsTheFirstTerritoryFromTheMainMenuAndComesB
     for (size_t i = 1; i < pages.size(); ++i)
         EXPECT_FALSE(pages[i].pixels == pages[i - 1].pixels) << "page " << i << " looks like the one before";
 
-    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
+    ASSERT_TRUE(frames.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
