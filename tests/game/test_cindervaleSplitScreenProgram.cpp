@@ -8,6 +8,7 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
+#include "lockstepDriver.h"
 #include "programOnDisplay.h"
 
 #include <algorithm>
@@ -16,6 +17,10 @@
 #include <string>
 
 namespace cindervaleSplitScreenProgramTests {
+
+// The most of the program's frames (50 a second) the test waits for the race, and for its
+// cameras to settle behind the cars.
+constexpr int LIMIT_FRAMES = 500;
 
 // The share of the pixels of a rectangle (fractions of the picture) that pass the test, every
 // second pixel each way.
@@ -103,9 +108,13 @@ TEST(CindervaleSplitScreenProgram, EachHalfShowsItsPlayersCarOnTheRoad)
         GTEST_SKIP() << run.unavailable;
     // The sample race at once, in split screen (the first line of a key wins).
     run.folder.write("ini/options.ini", "menu = 0\nmenuSkip = 1\nsplitScreen = 1\n" + run.folder.read("ini/options.ini"));
-    ASSERT_TRUE(run.start("Cindervale started at 1024 x 576.", "-report", "Torvex")) << run.output();
+    // On the program's frames: the race does not run on while the test looks at its pictures.
+    ASSERT_TRUE(run.start("Cindervale started at 1024 x 576.", lockstepArguments({"-report"}), "Torvex"))
+        << run.output();
     cRunningProgram& program = *run.program;
-    ASSERT_TRUE(waitFor([&] { return program.count("Race on <levels/oval_01.kvl> assembled: 4 cars.") > 0 || program.poll(); }))
+    cLockstepDriver frames(run.display, program, run.window);
+    ASSERT_TRUE(frames.until([&] { return program.count("Race on <levels/oval_01.kvl> assembled: 4 cars.") > 0; },
+                             LIMIT_FRAMES))
         << program.text;
 
     // The chase cameras settle behind their cars within the first frames. Each half shows its
@@ -116,10 +125,7 @@ TEST(CindervaleSplitScreenProgram, EachHalfShowsItsPlayersCarOnTheRoad)
         return shows(half(s, 0.0, blue)) && shows(half(s, 0.5, yellow)) && half(s, 0.0, yellow).car < 0.02 &&
                half(s, 0.5, blue).car < 0.02;
     };
-    const bool seen = waitFor([&] {
-        shot = run.display.capture(run.window);
-        return shot.width > 0 && ownCars(shot);
-    });
+    const bool seen = frames.untilShows(ownCars, LIMIT_FRAMES, &shot);
     keepShot(shot, "cindervale", "split_screen_program");
     EXPECT_TRUE(seen) << "upper half: " << text(half(shot, 0.0, blue)) << ", yellow " << half(shot, 0.0, yellow).car
                       << "; lower half: " << text(half(shot, 0.5, yellow)) << ", blue " << half(shot, 0.5, blue).car;
@@ -131,8 +137,7 @@ TEST(CindervaleSplitScreenProgram, EachHalfShowsItsPlayersCarOnTheRoad)
     EXPECT_GT(widthToHeight(shot, 0.5, yellow), 0.3);
     EXPECT_LT(standingsReach(shot), 0.67);
 
-    ASSERT_TRUE(run.display.closeWindow(run.window));
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    ASSERT_TRUE(frames.closeWindow()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
     EXPECT_EQ(program.count("Split screen without both players' cars"), 0) << program.text;
