@@ -3,6 +3,7 @@
 #include "engine/base/ILevel.h"
 #include "engine/base/IObject.h"
 #include "engine/base/IScriptComponent.h"
+#include "engine/base/IScriptEnvironment.h"
 #include "engine/base/IScriptSystem.h"
 #include "engine/base/cGraph.h"
 #include "engine/base/cLevel.h"
@@ -216,6 +217,8 @@ void cAction::recordPlacement(IObject* object, tInstanceData& record)
 {
     record.hasPlaced = level && object && level->getPlacedFrame(object, &record.placed[0][0]);
     record.group = level && object ? level->getInstanceGroup(object) : -1;
+    auto* levelObject = dynamic_cast<cLevel*>(level);
+    record.index = levelObject ? levelObject->getInstanceIndex(object) : -1;
 }
 
 void cAction::restorePlacement(IObject* object, const tInstanceData& record)
@@ -225,6 +228,8 @@ void cAction::restorePlacement(IObject* object, const tInstanceData& record)
     if (record.hasPlaced)
         level->setPlacedFrame(object, &record.placed[0][0]);
     level->setInstanceGroup(object, record.group);
+    if (auto* levelObject = dynamic_cast<cLevel*>(level); levelObject && record.index >= 0)
+        levelObject->moveInstance(object, static_cast<uint32_t>(record.index));
 }
 
 cGraph* cAction::findNodeOfBox(IObject* box, uint32_t* index, std::string* name)
@@ -372,7 +377,7 @@ void cAction::insertObject(ILevel* targetLevel, const char* fileName, const char
     // A new object stands with the level's other objects of its file: at their depth and in
     // their group (a flag the level's rules count among the flags).
     glm::vec4 at = position;
-    int32_t group = -1;
+    int32_t group = defaultGroup;
     if (auto* levelObject = dynamic_cast<cLevel*>(level)) {
         const std::string file = templateOfFile(fileName);
         for (uint32_t i = 0; i < levelObject->getNumInstances(); ++i) {
@@ -390,6 +395,7 @@ void cAction::insertObject(ILevel* targetLevel, const char* fileName, const char
     if (!object)
         return;
     level->setInstanceGroup(object, group);
+    applyStartParameter(object);
     initScript(object);
     tInstanceData record;
     record.instanceId = object->getInstanceId();
@@ -398,6 +404,24 @@ void cAction::insertObject(ILevel* targetLevel, const char* fileName, const char
     record.matrix = worldMatrixOf(object);
     recordPlacement(object, record);
     instances.push_back(record);
+}
+
+void cAction::setStartParameter(const char* name, IObject* value)
+{
+    startParameterName = name ? name : "";
+    startParameterId = value ? value->getInstanceId() : -1;
+}
+
+void cAction::applyStartParameter(IObject* object)
+{
+    auto* script = object && !startParameterName.empty()
+                       ? dynamic_cast<IScriptComponent*>(object->getComponent(IObject::SCRIPT_COMPONENT_SLOT))
+                       : nullptr;
+    IScriptEnvironment* environment = script ? script->getEnvironment() : nullptr;
+    void* parameter = environment ? environment->getParameter(startParameterName.c_str()) : nullptr;
+    IObject* value = objectById(startParameterId);
+    if (parameter && environment->getParameterSize(startParameterName.c_str()) >= sizeof(IObject*))
+        std::memcpy(parameter, &value, sizeof(IObject*));
 }
 
 void cAction::deleteObjects(cSelectionList* selection, ILevel* targetLevel)
@@ -939,6 +963,66 @@ void cAction::rename(cSelectionList* selection, ILevel* targetLevel, const char*
     object->setObjectName(newName);
 }
 
+// ---- a new level picture --------------------------------------------------------------------
+
+bool cAction::changesTheLevel(int32_t actionType)
+{
+    return actionType != SELECT && actionType != FREEZE && actionType != UNFREEZE && actionType != NONE;
+}
+
+void cAction::setPictureMaterial(bool present, const std::string& material)
+{
+    if (present)
+        level->setLevelProperty("backgroundMaterial", material.c_str());
+    else if (auto* levelObject = dynamic_cast<cLevel*>(level))
+        levelObject->removeLevelProperty("backgroundMaterial");
+}
+
+void cAction::swapGround(const tInstanceData& from, const tInstanceData& to)
+{
+    if (IObject* old = objectById(from.instanceId)) {
+        if (selectionList)
+            selectionList->removeObject(old);
+        level->deleteInstance(old);
+    }
+    const glm::mat4& matrix = to.hasPlaced ? to.placed : to.matrix;
+    IObject* ground = insertObjectHelper(to.instanceId, to.fileName.c_str(), to.name.c_str(), positionOf(matrix));
+    placeObject(ground, matrix);
+    restorePlacement(ground, to);
+}
+
+void cAction::changeLevelPicture(cSelectionList* selection, ILevel* targetLevel, const char* material,
+                                 const char* groundFile)
+{
+    selectionList = selection;
+    level = targetLevel;
+    type = LEVEL_PICTURE;
+    if (!level || !material)
+        return;
+    hadPictureMaterial = false;
+    if (auto* levelObject = dynamic_cast<cLevel*>(level))
+        for (uint32_t i = 0; i < levelObject->getNumProperties(); ++i)
+            if (std::strcmp(levelObject->getPropertyKey(i), "backgroundMaterial") == 0) {
+                hadPictureMaterial = true;
+                oldPictureMaterial = levelObject->getPropertyValue(i);
+            }
+    newPictureMaterial = material;
+    setPictureMaterial(true, newPictureMaterial);
+    IObject* ground = groundFile ? level->getObjectByName("background") : nullptr;
+    if (!ground)
+        return;
+    tInstanceData old;
+    old.instanceId = ground->getInstanceId();
+    old.name = "background";
+    old.fileName = fileOfName(ground->getObjectName());
+    old.matrix = worldMatrixOf(ground);
+    recordPlacement(ground, old);
+    tInstanceData made = old;
+    made.fileName = groundFile;
+    instances = {old, made};
+    swapGround(old, made);
+}
+
 // ---- undo and redo ----------------------------------------------------------------------------
 
 void cAction::undo()
@@ -1059,6 +1143,11 @@ void cAction::undo()
             if (IObject* object = objectById(instances[0].instanceId))
                 object->setObjectName(instances[0].name.c_str());
         break;
+    case LEVEL_PICTURE:
+        if (instances.size() == 2)
+            swapGround(instances[1], instances[0]);
+        setPictureMaterial(hadPictureMaterial, oldPictureMaterial);
+        break;
     default:
         LOG_ASSERT_TEXT(BASE, "FAILED");
         break;
@@ -1087,6 +1176,7 @@ void cAction::redo()
             IObject* object = insertObjectHelper(record.instanceId, record.fileName.c_str(), record.name.c_str(),
                                                  positionOf(record.hasPlaced ? record.placed : record.matrix));
             restorePlacement(object, record);
+            applyStartParameter(object);
         }
         break;
     case DELETE_OBJECTS:
@@ -1153,6 +1243,11 @@ void cAction::redo()
         if (KV_ASSERT_AS(BASE, instances.size() == 1, "nInstanceData == 1"))
             if (IObject* object = objectById(instances[0].instanceId))
                 object->setObjectName(instances[0].newName.c_str());
+        break;
+    case LEVEL_PICTURE:
+        setPictureMaterial(true, newPictureMaterial);
+        if (instances.size() == 2)
+            swapGround(instances[0], instances[1]);
         break;
     default:
         LOG_ASSERT_TEXT(BASE, "FAILED");

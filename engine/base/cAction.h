@@ -24,7 +24,8 @@ class alignas(16) cAction : public IAction {
 public:
     enum tType : int32_t {
         SELECT = 0, MOVE = 1, ROTATE = 2, INSERT_OBJECT = 3, DELETE_OBJECTS = 4, DUPLICATE_INSTANCES = 5,
-        ADD_GRAPH = 6, ADD_GRAPH_NODE = 7, LINK = 8, FREEZE = 9, UNFREEZE = 10, RENAME = 11, NONE = 12
+        ADD_GRAPH = 6, ADD_GRAPH_NODE = 7, LINK = 8, FREEZE = 9, UNFREEZE = 10, RENAME = 11, NONE = 12,
+        LEVEL_PICTURE = 13
     };
     static constexpr char GRAPH_NODE_BOX_FILE[] = "/editor/box";
     static constexpr float GRAPH_NODE_BOX_SCALE = 7.0f;
@@ -39,6 +40,9 @@ public:
         glm::mat4 placed{1.0f};
         bool hasPlaced = false;
         int32_t group = -1;
+        // Its place in the level's list of instances (the order a save writes): an object given
+        // back goes back there. -1: none recorded.
+        int32_t index = -1;
     };
     // The box ids of the nodes a graph node links to and of the nodes linking to it.
     struct tGraphNodeRestore {
@@ -64,6 +68,11 @@ public:
                       const glm::vec4& position) override;
     bool link(cSelectionList* selection, ILevel* level, const char* graphName, uint32_t nodeIndex) override;
     void insertObject(ILevel* level, const char* fileName, const char* name, const glm::vec4& position) override;
+    // For the next insertObject: a pointer parameter of the new object's script, set before the
+    // script starts (the partner the game would give it as the level starts), and the group it
+    // goes into where the level has no other object of its file (-1: none).
+    void setStartParameter(const char* name, IObject* value);
+    void setDefaultGroup(int32_t group) { defaultGroup = group; }
     void deleteObjects(cSelectionList* selection, ILevel* level) override;
     bool freeze(cSelectionList* selection, ILevel* level, uint32_t** frozenIds, uint16_t* nFrozenIds) override;
     bool unfreeze(uint32_t** frozenIds, uint16_t* nFrozenIds, uint16_t nDefaultFrozenIds) override;
@@ -72,7 +81,16 @@ public:
     void undo() override;
     void redo() override;
 
+    // A new picture for the level (the editor's Ctrl+N): the level property "backgroundMaterial"
+    // becomes the material; with a ground file, the level's object "background" is replaced by an
+    // instance of that file under the same id, in the same place and group. Undo gives back the
+    // property as it was (none when there was none) and the old ground.
+    void changeLevelPicture(cSelectionList* selection, ILevel* level, const char* material, const char* groundFile);
+
     int32_t getType() const { return type; }
+    // Whether an action of the type changes what a save writes of the level (a change of the
+    // selection or of the frozen list does not).
+    static bool changesTheLevel(int32_t type);
     uint16_t getNInstanceData() const { return static_cast<uint16_t>(instances.size()); }
     const std::vector<tGraphMerge>& getMerges() const { return merges; }
 
@@ -125,6 +143,10 @@ private:
     IObject* objectById(int32_t instanceId);
     void selectOnly(IObject* object);
     void initScript(IObject* object);
+    void applyStartParameter(IObject* object);
+    void setPictureMaterial(bool present, const std::string& material);
+    // Replaces the ground of the record "from" by that of the record "to" (same id).
+    void swapGround(const tInstanceData& from, const tInstanceData& to);
 
     cSelectionList* selectionList = nullptr;
     int32_t type = NONE;
@@ -140,6 +162,13 @@ private:
     std::vector<tGraphMerge> merges;
     // Links among copied graph nodes, as the box ids of the copies (from, to).
     std::vector<std::pair<int32_t, int32_t>> copiedLinks;
+    std::string startParameterName;
+    int32_t startParameterId = -1;
+    int32_t defaultGroup = -1;
+    // A new level picture: the material before and after, and whether there was one before.
+    std::string oldPictureMaterial;
+    std::string newPictureMaterial;
+    bool hadPictureMaterial = false;
     glm::vec4 vector{0.0f};
     glm::mat3 rotation{1.0f};
     bool previousSelectionRecorded = false;

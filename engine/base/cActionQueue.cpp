@@ -19,8 +19,10 @@ void cActionQueue::push(IAction* action)
     while (actions.size() > static_cast<size_t>(top)) {
         releaseObject(actions.back());
         actions.pop_back();
+        serials.pop_back();
     }
     actions.push_back(action);
+    serials.push_back(++lastSerial);
 }
 
 void cActionQueue::clear()
@@ -28,6 +30,7 @@ void cActionQueue::clear()
     for (IAction* action : actions)
         releaseObject(action);
     actions.clear();
+    serials.clear();
     top = -1;
 }
 
@@ -47,4 +50,14 @@ void cActionQueue::redo()
     LOG_DBG(BASE, 0, "Redo");
     ++top;
     actions[static_cast<size_t>(top)]->redo();
+}
+
+IAction* cActionQueue::getAction(int32_t index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < actions.size() ? actions[static_cast<size_t>(index)] : nullptr;
+}
+
+uint64_t cActionQueue::getSerial(int32_t index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < serials.size() ? serials[static_cast<size_t>(index)] : 0;
 }

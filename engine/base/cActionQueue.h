@@ -24,8 +24,16 @@ public:
 
     uint32_t getNumActions() const { return static_cast<uint32_t>(actions.size()); }
     int32_t getTop() const { return top; }
+    // The action at the index, NULL outside the queue.
+    IAction* getAction(int32_t index) const;
+    // A number given to the action at the index when it was pushed, which no other action of the
+    // queue's life bears (0 outside the queue): it tells an action from one pushed later in its
+    // place.
+    uint64_t getSerial(int32_t index) const;
 
 private:
     std::vector<IAction*> actions;
+    std::vector<uint64_t> serials;
     int32_t top = -1;
+    uint64_t lastSerial = 0;
 };

@@ -362,6 +362,14 @@ void cLevel::setLevelProperty(const char* key, const char* value)
     sendProperty(*found);
 }
 
+void cLevel::removeLevelProperty(const char* key)
+{
+    if (key)
+        properties.erase(std::remove_if(properties.begin(), properties.end(),
+                                        [key](const tProperty& property) { return property.key == key; }),
+                         properties.end());
+}
+
 void cLevel::stepPropertiesLoading()
 {
     IXmlProcessor::IXmlNode* element = sections[SECTION_PROPERTIES]->getChild(sectionIndex[SECTION_PROPERTIES]);
@@ -719,6 +727,15 @@ std::string cLevel::templateNameOfFile(const char* fileName)
         formatText(templateName, "%s", textOrEmpty(fileName));
     cutObjectExtension(templateName);
     return templateName;
+}
+
+bool cLevel::hasObject(const char* fileName) const
+{
+    const std::string templateName = templateNameOfFile(fileName);
+    for (const tTemplate& entry : templates)
+        if (entry.key != -1 && entry.data && entry.data->name && strcasecmp(entry.data->name, templateName.c_str()) == 0)
+            return true;
+    return false;
 }
 
 cLevel::tTemplate* cLevel::loadObject(const char* fileName, const char* set)
@@ -1206,6 +1223,25 @@ void cLevel::setObjectShown(IObject* object, bool shown)
 IObject* cLevel::getInstance(uint32_t index) const
 {
     return index < instances.size() ? instances[index]->object : nullptr;
+}
+
+int32_t cLevel::getInstanceIndex(IObject* object) const
+{
+    for (size_t i = 0; object && i < instances.size(); ++i)
+        if (instances[i]->object == object)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void cLevel::moveInstance(IObject* object, uint32_t index)
+{
+    const int32_t from = getInstanceIndex(object);
+    if (from < 0)
+        return;
+    std::unique_ptr<tInstance> entry = std::move(instances[static_cast<size_t>(from)]);
+    instances.erase(instances.begin() + from);
+    const size_t to = std::min<size_t>(index, instances.size());
+    instances.insert(instances.begin() + static_cast<std::ptrdiff_t>(to), std::move(entry));
 }
 
 IObject* cLevel::getLocator(uint32_t index) const

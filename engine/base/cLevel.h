@@ -111,6 +111,8 @@ public:
     bool getPlacedFrame(IObject* object, float* matrix) override;
     void setPlacedFrame(IObject* object, const float* matrix) override;
     void setLevelProperty(const char* key, const char* value) override;
+    // Takes the property out of the level's list (no longer saved); the level script is not told.
+    void removeLevelProperty(const char* key);
     int32_t getInstanceGroup(IObject* object) override;
     void setInstanceGroup(IObject* object, int32_t groupIndex) override;
 
@@ -132,6 +134,11 @@ public:
     uint8_t getNumDistantLights() const { return nDistantLights; }
     uint32_t getNumInstances() const { return static_cast<uint32_t>(instances.size()); }
     IObject* getInstance(uint32_t index) const;
+    // The instance's place in the level's list (the order a save writes them in); -1 for an object
+    // that is no instance of the level.
+    int32_t getInstanceIndex(IObject* object) const;
+    // Moves the instance to that place in the list (the last for one beyond it).
+    void moveInstance(IObject* object, uint32_t index);
     uint32_t getNumLocators() const { return static_cast<uint32_t>(locators.size()); }
     // The graph of the level's named list by index (getGraphName's), or NULL.
     cGraph* getGraphAt(uint32_t index) const { return index < graphs.size() ? graphs[index].graph : nullptr; }
@@ -154,6 +161,9 @@ public:
     // ("/game/tower.kvo" and "game/tower.kvo" give "/game/tower"): what the object's name holds
     // in parentheses.
     static std::string templateNameOfFile(const char* fileName);
+    // Whether the object of the file is among the level's templates, without loading it (what
+    // the game loaded for the level, or its instances brought).
+    bool hasObject(const char* fileName) const;
 
 private:
     static uint64_t nextSerial;

@@ -106,6 +106,49 @@ TEST(ActionQueue, PushAfterUndosDropsTheUndoneActions)
     EXPECT_EQ(queue.getTop(), -1);
 }
 
+// An action pushed where undone ones stood bears a serial none of them bore: what was done of
+// the history is told apart from what is done in its place.
+TEST(ActionQueue, AnActionPushedInTheUndonePlaceBearsANewSerial)
+{
+    std::vector<std::string> journal;
+    cActionQueue queue;
+    EXPECT_EQ(queue.getSerial(0), 0u);
+    queue.push(new cCountingAction(journal, "a"));
+    queue.push(new cCountingAction(journal, "b"));
+    const uint64_t b = queue.getSerial(1);
+    EXPECT_NE(b, queue.getSerial(0));
+    queue.undo();
+    queue.push(new cCountingAction(journal, "c"));
+    EXPECT_NE(queue.getSerial(1), b);
+    EXPECT_NE(queue.getSerial(1), queue.getSerial(0));
+    EXPECT_EQ(queue.getAction(2), nullptr);
+    EXPECT_EQ(queue.getSerial(-1), 0u);
+    queue.clear();
+    queue.push(new cCountingAction(journal, "d"));
+    EXPECT_GT(queue.getSerial(0), b);
+}
+
+// Objects a delete took come back where they stood in the level's list, which is the order a save
+// writes them in: a level saved after the undo is the level saved before the delete.
+TEST_F(ActionTest, UndoneDeleteGivesTheObjectsBackTheirPlacesInTheLevel)
+{
+    auto order = [&] {
+        std::string names;
+        for (uint32_t i = 0; i < scene.level->getNumInstances(); ++i)
+            names += std::string(scene.level->getInstance(i)->getObjectName()) + "\n";
+        return names;
+    };
+    const std::string before = order();
+    selectOnly({"key.007", "crate01"});
+    push()->deleteObjects(scene.selection, scene.level);
+    ASSERT_NE(order(), before);
+    queue.undo();
+    EXPECT_EQ(order(), before);
+    queue.redo();
+    queue.undo();
+    EXPECT_EQ(order(), before);
+}
+
 TEST(ActionQueue, ActionNeverSetUpReportsItsUndoAndRedo)
 {
     cCaptureLog log;

@@ -1237,6 +1237,69 @@ TEST_F(EditorTest, ASaveKeepsTheLevelFilesMode)
     }
 }
 
+// Closing the window with changes not saved asks whether to save them: no leaves the level file
+// as it was, byte for byte; yes saves them. Nothing is asked with nothing to save: right after a
+// save, after changes of the selection only, or with every change undone. Where no dialog can
+// ask, the first close is refused with the reason and the second closes; where the save fails,
+// the editor stays open.
+TEST_F(EditorTest, ClosingWithChangesNotSavedAsksWhetherToSaveThem)
+{
+    const std::string file = engine.folder / ("brastel2/" + std::string(kLevel));
+    const std::string original = engine.read(kLevel);
+    const int asked = platform::getLastQuestion().count;
+    EXPECT_TRUE(cEditor::mayCloseWindow());
+    click(pixelOf(object("catapult1")));
+    EXPECT_TRUE(cEditor::mayCloseWindow()) << "a selection is no change";
+    EXPECT_EQ(platform::getLastQuestion().count, asked);
+
+    press(&tEditorScriptData::keyDelete);
+    ASSERT_EQ(object("catapult1"), nullptr);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    platform::setQuestionAnswer(false);
+    EXPECT_TRUE(cEditor::mayCloseWindow());
+    EXPECT_EQ(platform::getLastQuestion().count, asked + 1);
+    EXPECT_EQ(platform::getLastQuestion().text,
+              std::string("The level ") + kLevel + " has changes that are not saved.\nSave them before the editor closes?");
+    EXPECT_EQ(engine.read(kLevel), original);
+    EXPECT_TRUE(engine.log.contains("The editor closes without saving the changes to <" + std::string(kLevel) + ">."));
+
+    // A save that fails keeps the editor open; one that works lets it close, and asks no more.
+    platform::setQuestionAnswer(true);
+    {
+        cFileSizeLimit limit(8);
+        ASSERT_TRUE(limit.set);
+        EXPECT_FALSE(cEditor::mayCloseWindow());
+    }
+    EXPECT_EQ(engine.read(kLevel), original);
+    EXPECT_TRUE(engine.log.contains("are not saved: the editor stays open")) << engine.log.all();
+    EXPECT_TRUE(cEditor::mayCloseWindow());
+    EXPECT_EQ(engine.read(kLevel).find("catapult1"), std::string::npos) << "saved";
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+    const int afterSave = platform::getLastQuestion().count;
+    EXPECT_TRUE(cEditor::mayCloseWindow());
+    EXPECT_EQ(platform::getLastQuestion().count, afterSave);
+
+    // Undone past the save, the level differs from its file again; redone, it is the file's.
+    press(&tEditorScriptData::keyCtrlZ);
+    EXPECT_TRUE(editor->hasUnsavedChanges());
+    press(&tEditorScriptData::keyCtrlY);
+    EXPECT_FALSE(editor->hasUnsavedChanges());
+
+    // No dialog to ask with.
+    press(&tEditorScriptData::keyCtrlZ);
+    platform::clearFileDialogAnswer();
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (engine.folder / "no-programs").c_str(), 1);
+    const std::string saved = engine.read(kLevel);
+    EXPECT_FALSE(cEditor::mayCloseWindow());
+    EXPECT_TRUE(engine.log.contains("no dialog (zenity or kdialog) could ask whether to save them: the editor stays "
+                                    "open. Save them with Ctrl+S, or close again to leave them unsaved."))
+        << engine.log.all();
+    EXPECT_TRUE(cEditor::mayCloseWindow());
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(engine.read(kLevel), saved);
+}
+
 namespace {
 
 // A castle game of each kind, hosted on one of its levels.
@@ -1938,7 +2001,7 @@ TEST(EditorHostedGames, EveryObjectInsertPlacesIsThereWhenTheSavedLevelIsOpenedA
             if (entry.path().extension() == ".kvo" || entry.path().extension() == ".kvb")
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
-        int inserted = 0, refused = 0;
+        int inserted = 0, refused = 0, madeByTheGame = 0;
         for (size_t i = 0; i < files.size(); ++i) {
             SCOPED_TRACE(files[i].string());
             engine.log.lines.clear();
@@ -1947,6 +2010,9 @@ TEST(EditorHostedGames, EveryObjectInsertPlacesIsThereWhenTheSavedLevelIsOpenedA
             data->mouseY = float(100 + (i * 53) % 600);
             platform::setFileDialogAnswer(files[i].c_str());
             script->insertKvo(data);
+            // What Insert takes starts as the game starts it: its script finds what it needs.
+            EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+            EXPECT_FALSE(engine.log.contains("Object not found")) << engine.log.all();
             // Placed, its script may make more objects of its own (a gate its flags).
             if (engine.log.contains("Insert object from file: ")) {
                 EXPECT_GT(level->getNumInstances(), before);
@@ -1955,12 +2021,22 @@ TEST(EditorHostedGames, EveryObjectInsertPlacesIsThereWhenTheSavedLevelIsOpenedA
             }
             ++refused;
             EXPECT_EQ(level->getNumInstances(), before);
-            EXPECT_TRUE(engine.log.contains("> is not inserted: saved levels leave it out (ini/editor.ini lists it"))
-                << engine.log.all();
+            EXPECT_TRUE(engine.log.contains(files[i].string() + "> is not inserted: ")) << engine.log.all();
+            madeByTheGame += engine.log.contains("> is not inserted: saved levels leave it out (ini/editor.ini lists it");
         }
         platform::clearFileDialogAnswer();
         EXPECT_GT(inserted, 0);
-        EXPECT_GT(refused, 0);
+        EXPECT_GT(madeByTheGame, 0);
+        // Played with all it took.
+        engine.log.lines.clear();
+        cEditor::unpauseGame();
+        engine.passes(3);
+        cEditor::pauseGame();
+        data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        level = dynamic_cast<cLevel*>(data->level);
+        EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+        EXPECT_FALSE(engine.log.contains("Object not found")) << engine.log.all();
         const std::string placed = placedObjects(level);
         engine.log.lines.clear();
         script->saveLevel(data);
@@ -1971,6 +2047,215 @@ TEST(EditorHostedGames, EveryObjectInsertPlacesIsThereWhenTheSavedLevelIsOpenedA
         data = editorData(editor.get());
         ASSERT_NE(data, nullptr) << engine.log.all();
         EXPECT_EQ(placedObjects(dynamic_cast<cLevel*>(data->level)), placed);
+    }
+}
+
+// Insert refuses, with the reason and before anything is placed, what the level cannot hold:
+// another land's tower or gate in the second castle game (the game gives a level only its own
+// land's cannonballs, explosions, ruins and flags), a second of the objects a level has one of
+// (the field's pictures, the third game's capture flash), what the game makes as it plays, and in
+// the first game a catapult the level has no trigger left for. What it takes in their place
+// (a tower of the level's own land, a catapult after a trigger of its own) starts and plays
+// without a complaint.
+TEST(EditorHostedGames, InsertRefusesWhatTheLevelCannotHoldWithTheReason)
+{
+    const struct {
+        const char* game;
+        const char* level;
+        const char* object;
+        const char* reason;   // NULL: inserted
+    } cases[] = {
+        {"brastel2", kLevel, "sets/Dark/tower_dark/tower_dark.kvo",
+         "it is one of the dark land's objects (objects/sets/Dark/), and this level is one of the green land"},
+        {"brastel2", kLevel, "sets/Orc/tower_orc/tower_orc.kvo",
+         "it is one of the orc land's objects (objects/sets/Orc/), and this level is one of the green land"},
+        {"brastel2", kLevel, "sets/Orc/gate_orc/gate_orc.kvo", "it is one of the orc land's objects"},
+        {"brastel2", kLevel, "sets/Dark/cannonball_dark/cannonball.kvo", "saved levels leave it out"},
+        {"brastel2", kLevel, "levels/dark01/background.kvo", "a level has one background, which the game finds"},
+        {"brastel2", kLevel, "sets/Green/tower/tower.kvo", nullptr},
+        {"brastel2", "levels/orc/04/orc_level_04.kvl", "sets/Green/tower/tower.kvo",
+         "it is one of the green land's objects (objects/sets/Green/), and this level is one of the orc land"},
+        {"brastel2", "levels/orc/04/orc_level_04.kvl", "sets/Orc/tower_orc/tower_orc.kvo", nullptr},
+        {"brastel2", "levels/orc/04/orc_level_04.kvl", "sets/Orc/gate_orc/gate_orc.kvo", nullptr},
+        {"brastel3", "levels/level1.kvl", "levels/whiteFlash.kvo", "a level has one whiteFlash, which the game finds"},
+        {"brastel3", "levels/level1.kvl", "levels/background_mask.kvo", "a level has one background_mask"},
+        {"brastel3", "levels/level1.kvl", "game/playerCursor.kvo", "saved levels leave it out"},
+        {"brastel", "levels/level03_1.kvl", "game/catapult.kvo",
+         "the game gives each catapult a trigger of its own as the level starts (the level's group triggers, one by "
+         "one in their order), and this level has 1 for its 1. Insert a trigger (objects/game/trigger.kvo) first."},
+        {"brastel", "levels/level03_1.kvl", "game/trigger.kvo", nullptr},
+        {"brastel", "levels/level03_1.kvl", "game/catapult.kvo", nullptr},
+    };
+    std::unique_ptr<cEditorEngine> engine;
+    std::unique_ptr<cEditor> editor;
+    std::string hosted;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.game) + " " + c.level + " " + c.object);
+        if (hosted != std::string(c.game) + c.level) {
+            editor.reset();
+            engine.reset();
+            engine = std::make_unique<cEditorEngine>(c.game);
+            if (!engine->ready)
+                GTEST_SKIP() << "no window and graphics device";
+            editor.reset(startEditor(*engine, c.game, c.level));
+            hosted = std::string(c.game) + c.level;
+        }
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine->log.all();
+        auto* level = dynamic_cast<cLevel*>(data->level);
+        ASSERT_NE(level, nullptr);
+        const uint32_t before = level->getNumInstances();
+        engine->log.lines.clear();
+        const std::string path = engine->folder / (std::string(c.game) + "/objects/" + c.object);
+        platform::setFileDialogAnswer(path.c_str());
+        data->mouseX = 400.0f;
+        data->mouseY = 300.0f;
+        data->keyInsert = 1.0f;
+        engine->passes(1);
+        platform::clearFileDialogAnswer();
+        if (c.reason) {
+            EXPECT_TRUE(engine->log.contains("<" + path + "> is not inserted: " + c.reason)) << engine->log.all();
+            EXPECT_EQ(level->getNumInstances(), before);
+        } else {
+            EXPECT_TRUE(engine->log.contains("Insert object from file: ")) << engine->log.all();
+            EXPECT_GT(level->getNumInstances(), before);
+        }
+        // Neither the insert nor a play test that follows finds anything missing.
+        cEditor::unpauseGame();
+        engine->passes(3);
+        cEditor::pauseGame();
+        EXPECT_FALSE(engine->log.contains("ASSERT")) << engine->log.all();
+        EXPECT_FALSE(engine->log.contains("Object not found")) << engine->log.all();
+    }
+}
+
+namespace {
+
+// Where the object's centre shows in the game view, in pixels.
+glm::vec2 pixelOfObject(cEditor* editor, IObject* object)
+{
+    float matrix[16];
+    object->getTransform()->getMatrix(matrix);
+    float screen[3] = {matrix[12], matrix[13], matrix[14]};
+    editorData(editor)->renderTarget->project(screen);
+    editor->getGameView()->toPixels(screen);
+    return {screen[0], screen[1]};
+}
+
+void pressKey(cEditorEngine& engine, cEditor* editor, float tEditorScriptData::*key)
+{
+    editorData(editor)->*key = 1.0f;
+    engine.passes(1);
+    editorData(editor)->*key = 0.0f;
+}
+
+} // namespace
+
+// Third castle game: two objects deleted, each selected by a click, come back with two Ctrl+Z
+// (the click that selected what was deleted is undone with the delete); two Ctrl+Y delete them
+// again. A Ctrl+Z with no change left takes back the first click.
+TEST(EditorHostedGames, TwoDeletesWithAClickBeforeEachComeBackWithTwoUndos)
+{
+    cEditorEngine engine("brastel3");
+    if (!engine.ready)
+        GTEST_SKIP() << "no window and graphics device";
+    std::unique_ptr<cEditor> editor(startEditor(engine, "brastel3", "levels/level1.kvl"));
+    tEditorScriptData* data = editorData(editor.get());
+    ASSERT_NE(data, nullptr) << engine.log.all();
+    ILevel* level = data->level;
+    auto* selection = gKernel->getInstance<cSelectionList>(ClassID::SELECTION_LIST);
+    const char* names[] = {"tower3", "tower4"};
+    int32_t ids[2];
+    for (int i = 0; i < 2; ++i) {
+        IObject* object = level->getObjectByName(names[i]);
+        ASSERT_NE(object, nullptr) << names[i];
+        ids[i] = object->getInstanceId();
+        const glm::vec2 at = pixelOfObject(editor.get(), object);
+        clickAt(editor.get(), at.x, at.y);
+        ASSERT_EQ(selection->getNumSelectedObjects(), 1) << names[i];
+        ASSERT_EQ(selection->getSelectedObject(0), object) << names[i];
+        pressKey(engine, editor.get(), &tEditorScriptData::keyDelete);
+        ASSERT_EQ(level->getObjectByName(names[i]), nullptr) << names[i];
+    }
+    auto present = [&] {
+        std::string text;
+        for (int i = 0; i < 2; ++i) {
+            IObject* object = level->getObjectByInstanceId(ids[i]);
+            text += object && std::strncmp(object->getObjectName(), names[i], std::strlen(names[i])) == 0 ? "1" : "0";
+        }
+        return text;
+    };
+    pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlZ);
+    EXPECT_EQ(present(), "01");
+    pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlZ);
+    EXPECT_EQ(present(), "11");
+    pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlY);
+    EXPECT_EQ(present(), "01");
+    pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlY);
+    EXPECT_EQ(present(), "00");
+    pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlY);
+    EXPECT_EQ(present(), "00");
+    pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlZ);
+    pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlZ);
+    EXPECT_EQ(present(), "11");
+    // The first delete's undo selects what it gave back; the click before it is undone last.
+    ASSERT_EQ(selection->getNumSelectedObjects(), 1);
+    pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlZ);
+    EXPECT_EQ(present(), "11");
+    EXPECT_EQ(selection->getNumSelectedObjects(), 0);
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
+// Ctrl+N's change of the level (its picture material and, in the second castle game, its own
+// ground object) is undone by one Ctrl+Z: saved then, the level is the one saved before Ctrl+N,
+// byte for byte; Ctrl+Y makes the change again, with the new ground under the old one's id.
+TEST(EditorHostedGames, ANewLevelPictureIsUndoneAndRedoneLikeAnyChange)
+{
+    for (const tHostedLevel& hosted : kHostedLevels) {
+        SCOPED_TRACE(hosted.game);
+        cEditorEngine engine(hosted.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        engine.write("textures/levels/newpic.tga", twoColourPicture(hosted));
+        std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        IObject* ground = data->level->getObjectByName("background");
+        ASSERT_NE(ground, nullptr);
+        const int32_t groundId = ground->getInstanceId();
+        const std::string groundName = ground->getObjectName();
+        pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlS);
+        const std::string before = engine.read(hosted.level);
+        ASSERT_FALSE(editor->hasUnsavedChanges());
+
+        platform::setFileDialogAnswer((engine.folder / (std::string(hosted.game) + "/textures/levels/newpic.tga")).c_str());
+        pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlN);
+        platform::clearFileDialogAnswer();
+        ASSERT_TRUE(engine.log.contains("The level's background material is now /levels/newpic.")) << engine.log.all();
+        EXPECT_TRUE(editor->hasUnsavedChanges());
+        const bool groundSwapped = std::string(hosted.game) == "brastel2";
+        EXPECT_EQ(data->level->getObjectByName("background")->getObjectName() != groundName, groundSwapped);
+
+        pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlZ);
+        EXPECT_FALSE(editor->hasUnsavedChanges());
+        ground = data->level->getObjectByName("background");
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->getInstanceId(), groundId);
+        EXPECT_EQ(ground->getObjectName(), groundName);
+        pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlS);
+        EXPECT_EQ(engine.read(hosted.level), before);
+
+        pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlY);
+        ground = data->level->getObjectByName("background");
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->getInstanceId(), groundId);
+        pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlS);
+        const std::string after = engine.read(hosted.level);
+        EXPECT_NE(after.find("<property key=\"backgroundMaterial\" value=\"/levels/newpic\""), std::string::npos) << after;
+        EXPECT_EQ(after.find("<objectref set=\"/levels/newpic\" filename=\"background") != std::string::npos,
+                  groundSwapped)
+            << after;
+        EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
     }
 }
 

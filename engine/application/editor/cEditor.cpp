@@ -9,6 +9,7 @@
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptComponent.h"
 #include "engine/base/IScriptSystem.h"
+#include "engine/base/cAction.h"
 #include "engine/base/cActionQueue.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cMaterialManager.h"
@@ -31,6 +32,7 @@
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/kernel/cWin32Global.h"
 #include "engine/kernel/startup.h"
+#include "platform/dialog/platformDialog.h"
 #include "engine/render/IRender.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/window/IWindowComponent.h"
@@ -41,6 +43,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <strings.h>
 
@@ -61,6 +64,20 @@ struct tHostedGame {
     // How the game lays a level's picture over its field (the field's size is the game's view).
     cLevelPicture::tLayout picture;
 };
+// The second castle game loads a level the cannonballs, explosions, ruins and flags of its own
+// land only, by the level's territory: another land's tower or gate would miss them.
+const cEditor::tObjectSet kLandSets[] = {
+    {"/sets/Green/", "/sets/Green/cannonball/cannonball", "the green land"},
+    {"/sets/Orc/", "/sets/Orc/cannonball_orc/cannonball", "the orc land"},
+    {"/sets/Dark/", "/sets/Dark/cannonball_dark/cannonball", "the dark land"},
+};
+
+// The first castle game gives the i-th catapult the i-th object of the group "triggers" as the
+// level starts: a catapult goes off when its trigger is captured.
+const cEditor::tPairing kCatapultTriggers[] = {
+    {"/game/catapult", "triggers", "triggerObj", "/game/trigger", "catapult", "trigger"},
+};
+
 const tHostedGame kHostedGames[] = {
     {"brastel", "../Brastel", "background",
      {"the first castle game", 1024, 1024, 1024, 768, false, true, false, false}},
@@ -115,6 +132,18 @@ uint64_t serialOf(ILevel* level)
     return made ? made->getSerial() : 0;
 }
 
+// The serial of the newest action still done that changes the level (0 for none).
+uint64_t levelChangeMark()
+{
+    auto* queue = kernelSingleton<cActionQueue>(ClassID::ACTION_QUEUE);
+    for (int32_t i = queue ? queue->getTop() : -1; i >= 0; --i) {
+        auto* action = dynamic_cast<cAction*>(queue->getAction(i));
+        if (!action || cAction::changesTheLevel(action->getType()))
+            return queue->getSerial(i);
+    }
+    return 0;
+}
+
 void callEditorScript(IScriptComponent* component, const char* function)
 {
     if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
@@ -134,6 +163,13 @@ cEditor::cEditor()
 
 cEditor::~cEditor()
 {
+    if (instance == this) {
+        gWindowHooks.mayClose = previousMayClose;
+        // Ended by a quit the program was sent (a termination signal), which asks nothing.
+        if (hasUnsavedChanges())
+            if (const tEditorScriptData* data = editorDataOf(editorScriptComponent))
+                LOG_WRN(APPLICATION, "The editor ends with changes to <%s> that are not saved.", data->levelFileName);
+    }
     cDependencyGraph* graph = dependencyGraph();
     auto* input = kernelSingleton<IInput>(ClassID::INPUT);
     if (graph && kernelTimerNode && input)
@@ -189,6 +225,20 @@ const char* cEditor::getPictureShader() const
 const cLevelPicture::tLayout* cEditor::getPictureLayout() const
 {
     return hostedGame >= 0 ? &kHostedGames[hostedGame].picture : nullptr;
+}
+
+std::vector<cEditor::tObjectSet> cEditor::getObjectSets() const
+{
+    if (hostedGame == 1)
+        return std::vector<tObjectSet>(std::begin(kLandSets), std::end(kLandSets));
+    return {};
+}
+
+std::vector<cEditor::tPairing> cEditor::getPairings() const
+{
+    if (hostedGame == 0)
+        return std::vector<tPairing>(std::begin(kCatapultTriggers), std::end(kCatapultTriggers));
+    return {};
 }
 
 bool cEditor::isEditing() const
@@ -373,7 +423,60 @@ void cEditor::init(const char* commandLine, IPerspective* newPerspective, IWindo
     initEditorScript(levelName.c_str());
     registerHotkeys();
     savedSelection.clear();
+    previousMayClose = gWindowHooks.mayClose;
+    gWindowHooks.mayClose = mayCloseWindow;
     pauseGame();
+}
+
+bool cEditor::hasUnsavedChanges() const
+{
+    return editorScriptComponent && levelChangeMark() != savedChangeMark;
+}
+
+void cEditor::noteLevelSaved()
+{
+    savedChangeMark = levelChangeMark();
+    closeWithoutAsking = false;
+}
+
+bool cEditor::mayCloseWindow()
+{
+    cEditor* editor = instance;
+    if (!editor || !editor->hasUnsavedChanges())
+        return true;
+    tEditorScriptData* data = editorDataOf(editor->editorScriptComponent);
+    auto* script = editor->editorScriptComponent ? dynamic_cast<cEditorScript*>(editor->editorScriptComponent->getScript())
+                                                 : nullptr;
+    if (!data || !script)
+        return true;
+    const std::string question =
+        std::string("The level ") + data->levelFileName + " has changes that are not saved.\nSave them before the editor closes?";
+    unsigned error = 0;
+    const bool save = platform::askYesNo(cEditorScript::WINDOW_TITLE, question.c_str(), &error, true);
+    if (error) {
+        if (editor->closeWithoutAsking) {
+            LOG_WRN(APPLICATION, "The editor closes without saving the changes to <%s>.", data->levelFileName);
+            return true;
+        }
+        editor->closeWithoutAsking = true;
+        LOG_WRN(APPLICATION,
+                "<%s> has changes that are not saved, and no dialog (zenity or kdialog) could ask whether to save "
+                "them: the editor stays open. Save them with Ctrl+S, or close again to leave them unsaved.",
+                data->levelFileName);
+        return false;
+    }
+    if (!save) {
+        LOG_MSG(APPLICATION, "The editor closes without saving the changes to <%s>.", data->levelFileName);
+        return true;
+    }
+    script->saveLevel(data);
+    if (!editor->hasUnsavedChanges())
+        return true;
+    LOG_WRN(APPLICATION,
+            "The changes to <%s> are not saved: the editor stays open (save them elsewhere with Ctrl+Shift+S, or close "
+            "and answer no to leave them).",
+            data->levelFileName);
+    return false;
 }
 
 void cEditor::placeGameView()
@@ -516,6 +619,8 @@ void cEditor::initEditorScript(const char* levelFileName)
     data->level = levelOf(game);
     editedLevelSerial = serialOf(data->level);
     std::snprintf(data->levelFileName, sizeof(data->levelFileName), "%s", levelFileName ? levelFileName : "");
+    savedChangeMark = levelChangeMark();
+    closeWithoutAsking = false;
     if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
         system->initScriptComponent(editorScriptComponent);
 }

@@ -59,6 +59,17 @@ public:
 
     static cEditor* getInstance() { return instance; }
 
+    // Whether the level has changes a save has not written: the undo history's newest change
+    // still done is not the one the last save (or the opening) found there.
+    bool hasUnsavedChanges() const;
+    // Called when the level was written whole: what is done of its history is saved.
+    void noteLevelSaved();
+    // Asked when the user closes the window (its close button, Alt+F4): with changes not saved,
+    // whether to save them (yes saves, and the editor stays open when the save fails; no leaves
+    // them); true when the editor may close. Where no dialog can ask, the first close is refused
+    // with the reason, and the next one closes.
+    static bool mayCloseWindow();
+
     // The data folder and game of a "-game=" value, compared without regard to case; false for
     // one that is not supported.
     static bool findHostedGame(const char* value, const char** dataFolder, int* gameIndex);
@@ -73,6 +84,28 @@ public:
     const char* getPictureShader() const;
     // How the hosted game lays a level's picture over its field; NULL before a game is hosted.
     const cLevelPicture::tLayout* getPictureLayout() const;
+    // A set of objects the hosted game gives only some of its levels (the second castle game's
+    // lands): the folder of its objects under objects/, one of them the game loads for each level
+    // of the set (what tells such a level), and the set's name.
+    struct tObjectSet {
+        const char* folder;
+        const char* marker;
+        const char* name;
+    };
+    // The hosted game's sets; none before a game is hosted, or for a game without sets.
+    std::vector<tObjectSet> getObjectSets() const;
+    // Objects the hosted game gives a partner as the level starts, by their order (the first
+    // castle game's catapults their triggers): the object's file, the group of the partners, the
+    // script parameter that holds the partner, the partner's file, and what both are called.
+    struct tPairing {
+        const char* object;
+        const char* group;
+        const char* parameter;
+        const char* partner;
+        const char* objectName;
+        const char* partnerName;
+    };
+    std::vector<tPairing> getPairings() const;
 
     ICursor* cursor = nullptr;
     IWindowComponent* toolView = nullptr;
@@ -103,6 +136,12 @@ private:
     int hostedGame = -1;
     // The serial of the level being edited: the game's next level may lie where it lay.
     uint64_t editedLevelSerial = 0;
+    // What was done of the undo history when the level was last saved or opened.
+    uint64_t savedChangeMark = 0;
+    // A close was refused for want of a dialog to ask with: the next one closes.
+    bool closeWithoutAsking = false;
+    // The window's close call the editor found set, back in place when it goes.
+    bool (*previousMayClose)() = nullptr;
 };
 
 // The application of tool type 0.

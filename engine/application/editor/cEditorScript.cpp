@@ -5,6 +5,7 @@
 #include "engine/base/IObject.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/IScriptEnvironment.h"
+#include "engine/base/cAction.h"
 #include "engine/base/cActionQueue.h"
 #include "engine/base/cLevel.h"
 #include "engine/base/cSelectionList.h"
@@ -45,6 +46,46 @@ IAction* pushNewAction()
         if (cActionQueue* queue = actionQueue())
             queue->push(action);
     return action;
+}
+
+bool isSelectionStep(IAction* action)
+{
+    auto* made = dynamic_cast<cAction*>(action);
+    return made && made->getType() == cAction::SELECT;
+}
+
+// Whether an action that is more than a change of the selection lies between the indices.
+bool changeAmong(cActionQueue* queue, int32_t from, int32_t to)
+{
+    for (int32_t i = from; i <= to; ++i)
+        if (!isSelectionStep(queue->getAction(i)))
+            return true;
+    return false;
+}
+
+// Ctrl+Z takes back one change, with the changes of the selection made since the change before
+// it (the click that selected what Delete then deleted): two deletes with a click between them
+// come back with two Ctrl+Z. Where no change is left to take back, one change of the selection.
+void undoOneChange(cActionQueue* queue)
+{
+    while (queue->getTop() >= 0) {
+        const bool selectionOnly = isSelectionStep(queue->getAction(queue->getTop()));
+        queue->undo();
+        if (!selectionOnly || !changeAmong(queue, 0, queue->getTop()))
+            return;
+    }
+}
+
+// Ctrl+Y the other way: the changes of the selection up to the next change, and that change.
+void redoOneChange(cActionQueue* queue)
+{
+    const int32_t last = static_cast<int32_t>(queue->getNumActions()) - 1;
+    while (queue->getTop() < last) {
+        const bool selectionOnly = isSelectionStep(queue->getAction(queue->getTop() + 1));
+        queue->redo();
+        if (!selectionOnly || !changeAmong(queue, queue->getTop() + 1, last))
+            return;
+    }
 }
 
 struct tKeyBinding {
@@ -341,9 +382,9 @@ void cEditorScript::stepInput(tEditorScriptData* stmp)
     } else if (stmp->keyCtrlZ != 0.0f || stmp->keyCtrlY != 0.0f) {
         if (cActionQueue* queue = actionQueue()) {
             if (stmp->keyCtrlZ != 0.0f)
-                queue->undo();
+                undoOneChange(queue);
             else
-                queue->redo();
+                redoOneChange(queue);
         }
         // A later push may delete what these point at: every open action is closed.
         stmp->moveAction = nullptr;

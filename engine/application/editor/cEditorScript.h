@@ -152,6 +152,19 @@ public:
 
     // ---- cEditorScriptLevel.cpp: level operations ----
     void insertKvo(tEditorScriptData* stmp);
+    // Whether an object file (relative to the objects folder) is one the level cannot hold, said
+    // with the reason: one of the objects a level has one of, or of a set the level has not.
+    static bool refusedForTheLevel(tEditorScriptData* stmp, const std::string& path, const std::string& object);
+    // The partner the game gives an object of the file as the level starts (a catapult its
+    // trigger), which its script needs from the start, and the group a new partner joins. False,
+    // said with the reason, when the level has no partner left for it.
+    struct tPartner {
+        const char* parameter = nullptr;
+        IObject* object = nullptr;
+        int32_t group = -1;
+    };
+    static bool partnerOf(tEditorScriptData* stmp, const std::string& path, const std::string& object,
+                          tPartner& partner);
     void deleteKvo(tEditorScriptData* stmp);
     void duplicateInstance(tEditorScriptData* stmp);
     void linkObjects(tEditorScriptData* stmp);

@@ -216,21 +216,20 @@ std::string groundObjectText(const cLevelPicture::tLayout& layout, const std::st
 }
 
 // Where the game draws the captured ground with the level's own "background" object, whose file
-// names its material, that object is swapped for one of the picture: "objects/<picture>/
-// background.kvo", written once (one there already is taken as it is), placed where the old one
-// stood.
-void giveGroundThePicture(ILevel* level, const cLevelPicture::tLayout& layout, const std::string& base)
+// names its material, that object gives way to one of the picture: "objects/<picture>/
+// background.kvo", written once (one there already is taken as it is). Answers its object file
+// once it loads, else empty (the ground keeps its picture; said).
+std::string groundObjectOfPicture(ILevel* level, const cLevelPicture::tLayout& layout, const std::string& base)
 {
-    IObject* ground = level->getObjectByName("background");
-    if (!ground) {
+    if (!level->getObjectByName("background")) {
         LOG_WRN(APPLICATION, "The level has no object named background: its captured ground keeps its picture.");
-        return;
+        return std::string();
     }
     // The name goes into the object file's text as it is.
     if (base.find_first_of("\"<>&") != std::string::npos) {
         LOG_WRN(APPLICATION, "No object is written for <%s> (a name with \", <, > or &): the level's captured ground "
                 "keeps its picture.", base.c_str());
-        return;
+        return std::string();
     }
     const std::string objectFile = "/" + base + "/background.kvo";
     const std::string onDisk = std::string(rootDirectory()) + "/objects" + objectFile;
@@ -241,31 +240,15 @@ void giveGroundThePicture(ILevel* level, const cLevelPicture::tLayout& layout, c
             !platform::writeWholeFile(onDisk.c_str(), text.data(), text.size())) {
             LOG_WRN(APPLICATION, "Object <%s> not written (%s): the level's captured ground keeps its picture.",
                     onDisk.c_str(), systemErrorText(errno));
-            return;
+            return std::string();
         }
     }
-    const int32_t templateKey = level->getObject(objectFile.c_str());
-    if (templateKey == -1) {
+    if (level->getObject(objectFile.c_str()) == -1) {
         LOG_WRN(APPLICATION, "Object <%s> does not load: the level's captured ground keeps its picture.",
                 onDisk.c_str());
-        return;
+        return std::string();
     }
-    glm::mat4 placed;
-    if (!level->getPlacedFrame(ground, &placed[0][0]))
-        placed = cAction::worldMatrixOf(ground);
-    const int32_t group = level->getInstanceGroup(ground);
-    // Under the old one's id: frozen by "ini/editor.ini" (it is, as a rule), it stays frozen.
-    const uint32_t instanceId = static_cast<uint32_t>(ground->getInstanceId());
-    if (cSelectionList* selection = selectionList())
-        selection->removeObject(ground);
-    level->deleteInstance(ground);
-    IObject* picture = level->createInstanceWithId(templateKey, "background", instanceId, 0, nullptr);
-    if (!picture)
-        return;
-    cAction::placeObject(picture, placed);
-    level->setPlacedFrame(picture, &placed[0][0]);
-    level->setInstanceGroup(picture, group);
-    LOG_MSG(APPLICATION, "The level's captured ground is now <%s>.", objectFile.c_str());
+    return objectFile;
 }
 
 struct tLinkablePair {
@@ -333,6 +316,11 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
                 path.c_str());
         return;
     }
+    if (refusedForTheLevel(stmp, path, object))
+        return;
+    tPartner partner;
+    if (!partnerOf(stmp, path, object, partner))
+        return;
     char instanceName[128] = "";
     auto* levelObject = dynamic_cast<cLevel*>(stmp->level);
     for (const tInsertedName& named : kInsertedNames)
@@ -342,9 +330,118 @@ void cEditorScript::insertKvo(tEditorScriptData* stmp)
     if (!action)
         return;
     pushAction(action);
+    if (auto* made = dynamic_cast<cAction*>(action)) {
+        made->setStartParameter(partner.parameter, partner.object);
+        made->setDefaultGroup(partner.group);
+    }
     // The name relative to the objects folder, with its leading '/'.
     action->insertObject(stmp->level, name.c_str(), instanceName[0] ? instanceName : nullptr, placingPoint(stmp));
     LOG_DBG(APPLICATION, 0, "Insert object from file: %s", path.c_str());
+}
+
+namespace {
+
+// The object file inside the last parentheses of an instance's name, without them.
+std::string fileInName(const char* name)
+{
+    const char* open = name ? std::strrchr(name, '(') : nullptr;
+    std::string file = open ? open + 1 : "";
+    if (!file.empty() && file.back() == ')')
+        file.pop_back();
+    return file;
+}
+
+} // namespace
+
+bool cEditorScript::partnerOf(tEditorScriptData* stmp, const std::string& path, const std::string& object,
+                              tPartner& partner)
+{
+    partner = tPartner();
+    const cEditor* editor = cEditor::getInstance();
+    ILevel* level = stmp->level;
+    auto* levelObject = dynamic_cast<cLevel*>(level);
+    if (!editor || !levelObject)
+        return true;
+    for (const cEditor::tPairing& pairing : editor->getPairings()) {
+        const uint8_t group = level->getGroupIndex(pairing.group);
+        // A partner goes among the partners, so that an object inserted after it finds it.
+        if (strcasecmp(object.c_str(), pairing.partner) == 0 && group != 0xFF)
+            partner.group = group;
+        if (strcasecmp(object.c_str(), pairing.object) != 0)
+            continue;
+        uint32_t paired = 0;
+        for (uint32_t i = 0; i < levelObject->getNumInstances(); ++i) {
+            IObject* other = levelObject->getInstance(i);
+            float placed[16];
+            if (strcasecmp(fileInName(other->getObjectName()).c_str(), pairing.object) == 0 &&
+                level->getPlacedFrame(other, placed))
+                ++paired;
+        }
+        const uint32_t partners = group != 0xFF ? level->getNObjectsInGroup(group) : 0;
+        if (partners <= paired) {
+            LOG_WRN(APPLICATION,
+                    "<%s> is not inserted: the game gives each %s a %s of its own as the level starts (the level's "
+                    "group %s, one by one in their order), and this level has %u for its %u. Insert a %s "
+                    "(objects%s.kvo) first.",
+                    path.c_str(), pairing.objectName, pairing.partnerName, pairing.group, partners, paired,
+                    pairing.partnerName, pairing.partner);
+            return false;
+        }
+        partner.parameter = pairing.parameter;
+        partner.object = level->getObjectFromGroup(group, paired);
+    }
+    return true;
+}
+
+bool cEditorScript::refusedForTheLevel(tEditorScriptData* stmp, const std::string& path, const std::string& object)
+{
+    // One to a level, found by its name: the field's pictures, the third game's capture flash
+    // (the objects "ini/editor.ini" freezes from the start). A second would take no part in the
+    // game, and would be picked by clicks on empty ground.
+    const std::string base = object.substr(object.rfind('/') + 1);
+    if (auto* reader = kernelNew<cConfigReader>(ClassID::CONFIG_READER)) {
+        reader->load("ini/editor.ini", false);
+        const int nFrozen = reader->getInt("nFrozenObjects", 0);
+        std::string role;
+        for (int i = 0; i < nFrozen && i < MAX_EDITOR_INI_COUNT && role.empty(); ++i) {
+            char key[32];
+            std::snprintf(key, sizeof(key), "frozenObject_%u", static_cast<unsigned>(i));
+            const std::string name = reader->getText(key, "");
+            if (!name.empty() && strcasecmp(name.c_str(), base.c_str()) == 0)
+                role = name;
+        }
+        releaseObject(reader);
+        if (!role.empty()) {
+            LOG_WRN(APPLICATION,
+                    "<%s> is not inserted: a level has one %s, which the game finds by that name (a second would "
+                    "take no part in the game, and would be picked by clicks on empty ground).",
+                    path.c_str(), role.c_str());
+            return true;
+        }
+    }
+    // An object of a set the game gives only some levels (another land's tower) would miss the
+    // objects of its set that its script makes.
+    auto* level = dynamic_cast<cLevel*>(stmp->level);
+    const cEditor* editor = cEditor::getInstance();
+    if (!level || !editor)
+        return false;
+    const std::vector<cEditor::tObjectSet> sets = editor->getObjectSets();
+    const cEditor::tObjectSet* own = nullptr;
+    const cEditor::tObjectSet* of = nullptr;
+    for (const cEditor::tObjectSet& set : sets) {
+        if (level->hasObject(set.marker) && !own)
+            own = &set;
+        if (strncasecmp(object.c_str(), set.folder, std::strlen(set.folder)) == 0)
+            of = &set;
+    }
+    if (!of || level->hasObject(of->marker))
+        return false;
+    LOG_WRN(APPLICATION,
+            "<%s> is not inserted: it is one of %s's objects (objects%s), and this level is %s%s: the game gives a "
+            "level only the objects of its own set, and this object's script would find none of its own (its "
+            "cannonball, explosion, ruins or flags).",
+            path.c_str(), of->name, of->folder, own ? "one of " : "of no set", own ? own->name : "");
+    return true;
 }
 
 // Whether the game's scripts made the object at run time: its file is one of those left out of
@@ -498,6 +595,8 @@ void cEditorScript::saveLevel(tEditorScriptData* stmp)
     if (stmp->level->saveToKvl(stmp->levelFileName, stmp->objectNamesNotToSave)) {
         LOG_MSG(APPLICATION, "Level saved: %s", stmp->levelFileName);
         showStatus(nullptr);
+        if (cEditor* editor = cEditor::getInstance())
+            editor->noteLevelSaved();
         return;
     }
     LOG_ERR(APPLICATION, "Level not saved: %s", stmp->levelFileName);
@@ -652,14 +751,23 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
         if (named != picture && !platform::fileExists(named.c_str()))
             copyPicture(picture, named);
     }
-    // The level being edited takes the picture: saved, it is a level of that picture.
-    if (stmp->level) {
-        const std::string material = "/" + base;
-        stmp->level->setLevelProperty("backgroundMaterial", material.c_str());
-        LOG_MSG(APPLICATION, "The level's background material is now %s.", material.c_str());
-        if (layout && layout->groundIsItsObject)
-            giveGroundThePicture(stmp->level, *layout, base);
-    }
+    // The level being edited takes the picture: saved, it is a level of that picture. A change
+    // of the level like any other, which Ctrl+Z takes back (the files written stay).
+    if (!stmp->level)
+        return;
+    const std::string material = "/" + base;
+    const std::string ground =
+        layout && layout->groundIsItsObject ? groundObjectOfPicture(stmp->level, *layout, base) : std::string();
+    auto* action = dynamic_cast<cAction*>(newEditorAction());
+    if (!action)
+        return;
+    pushAction(action);
+    // Under the old ground's id: frozen by "ini/editor.ini" (it is, as a rule), the new one stays
+    // frozen.
+    action->changeLevelPicture(selectionList(), stmp->level, material.c_str(), ground.empty() ? nullptr : ground.c_str());
+    LOG_MSG(APPLICATION, "The level's background material is now %s.", material.c_str());
+    if (!ground.empty())
+        LOG_MSG(APPLICATION, "The level's captured ground is now <%s>.", ground.c_str());
 }
 
 void cEditorScript::loadEditorIni(tEditorScriptData* stmp)
