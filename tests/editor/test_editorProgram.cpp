@@ -7,6 +7,7 @@
 
 #include "game/runningProgram.h"
 #include "game/xvfbDisplay.h"
+#include "standInDialog.h"
 #include "support/cTempFolder.h"
 #include "support/sampleContentCopy.h"
 
@@ -199,6 +200,8 @@ protected:
     const char* binary = nullptr;
     const char* source = nullptr;
     cXvfbDisplay display{1920, 1080};
+    // Closed with changes not saved, the editor asks whether to save them: no.
+    cStandInDialog dialog{1};
 };
 
 } // namespace
