@@ -950,7 +950,9 @@ void cAction::rename(cSelectionList* selection, ILevel* targetLevel, const char*
     const uint16_t count = selection ? selection->getNumSelectedObjects() : 0;
     if (!KV_ASSERT_AS(BASE, count == 1, "nInstanceData == 1") || !newName)
         return;
-    if (level && level->getObjectByName(newName))
+    IObject* named = level ? level->getObjectByName(newName) : nullptr;
+    // The object itself bears no other object's name.
+    if (named && named != selection->getSelectedObject(0))
         LOG_WRN(BASE,
                 "An object with name \"%s\" already exists. You will find more objects with this name in the future.",
                 newName);

@@ -1097,6 +1097,73 @@ TEST_F(EditorTest, AnInsertedKeyIsAKeyAndLinksToAGate)
     EXPECT_STREQ(key->getObjectName(), "key.003(/Common/key/gateKey)") << engine.log.all();
 }
 
+// A key copied with its gate takes the gate's number (a copy of key.001 is key.002, as the copy of
+// gate.001 is gate.002): linking them changes nothing and says so, with no warning of a name
+// taken, and makes no action for Ctrl+Z to take back. A key linked to another key's gate is
+// warned of.
+TEST_F(EditorTest, LinkingAKeyThatBearsItsGatesNumberAlreadyChangesNothing)
+{
+    for (const char* name : {"key.001", "gate.001"}) {
+        click(pixelOf(object(name)));
+        moveTo(pixelAt(name[0] == 'k' ? 300.0f : 900.0f, 600));
+        press(&tEditorScriptData::keyCtrlD);
+    }
+    IObject* key = object("key.002");
+    IObject* gate = object("gate.002");
+    ASSERT_TRUE(key && gate) << engine.log.all();
+    click(pixelOf(key));
+    data()->keyControlDown = 1.0f;
+    click(pixelOf(gate));
+    data()->keyControlDown = 0.0f;
+    ASSERT_EQ(selection()->getNumSelectedObjects(), 2);
+    auto* queue = gKernel->getInstance<cActionQueue>(ClassID::ACTION_QUEUE);
+    const int32_t top = queue->getTop();
+    engine.log.lines.clear();
+    press(&tEditorScriptData::keyL);
+    EXPECT_TRUE(engine.log.contains("<key.002> is linked to <gate.002> already.")) << engine.log.all();
+    EXPECT_FALSE(engine.log.contains("already exists")) << engine.log.all();
+    EXPECT_EQ(queue->getTop(), top);
+    EXPECT_STREQ(key->getObjectName(), "key.002(/Common/key/gateKey)");
+
+    // The first gate's own key is key.001: a second key for it is warned of.
+    click(pixelOf(key));
+    data()->keyControlDown = 1.0f;
+    click(pixelOf(object("gate.001")));
+    data()->keyControlDown = 0.0f;
+    press(&tEditorScriptData::keyL);
+    EXPECT_TRUE(engine.log.contains("An object with name \"key.001(/Common/key/gateKey)\" already exists.")) << engine.log.all();
+    EXPECT_STREQ(key->getObjectName(), "key.001(/Common/key/gateKey)");
+}
+
+// In graph mode, 1 to 4 choose the kind of new graphs; with a node selected, a click on empty
+// ground adds to the node's graph (as it should), and the log says how to start one of the kind
+// chosen instead.
+TEST_F(EditorTest, AGraphKindChosenWithANodeSelectedSaysHowToStartOne)
+{
+    press(&tEditorScriptData::keyG);
+    click({100, 150});
+    ASSERT_NE(level()->getGraph("graph.path.0000"), nullptr);
+    engine.log.lines.clear();
+    press(&tEditorScriptData::key4);
+    EXPECT_TRUE(engine.log.contains("Graph type: wall"));
+    EXPECT_TRUE(engine.log.contains("A node of <graph.path.0000> is selected: a click on empty ground adds a node to "
+                                    "that graph. To start a wall graph, leave the node first (Ctrl+click it), then "
+                                    "click on empty ground."))
+        << engine.log.all();
+    IObject* node = selection()->getSelectedObject(0);
+    ASSERT_NE(node, nullptr);
+    data()->keyControlDown = 1.0f;
+    click(pixelOf(node));
+    data()->keyControlDown = 0.0f;
+    click({200, 250});
+    EXPECT_NE(level()->getGraph("graph.wall.0000"), nullptr) << engine.log.all();
+    EXPECT_EQ(level()->getGraph("graph.path.0000")->getNumNodes(), 1u);
+    // A kind chosen with nothing selected, or with a node of that kind, needs no word.
+    engine.log.lines.clear();
+    press(&tEditorScriptData::key4);
+    EXPECT_FALSE(engine.log.contains("is selected: a click on empty ground")) << engine.log.all();
+}
+
 // A session that inserted very many different objects has taken every material id: an object
 // inserted then whose material finds none is said once, by the object and its material, with no
 // developer line; it shows with its own material, listed for drawing, and is saved with the level.

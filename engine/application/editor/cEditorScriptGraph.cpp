@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -203,11 +204,26 @@ void cEditorScript::stepGraphInput(tEditorScriptData* stmp)
 {
     const float* keys[cEditorScriptNativeStruct::NUM_GRAPH_TYPES] = {&stmp->key1, &stmp->key2, &stmp->key3,
                                                                       &stmp->key4};
+    bool chosen = false;
     for (int8_t type = 0; type < cEditorScriptNativeStruct::NUM_GRAPH_TYPES; ++type)
         if (*keys[type] != 0.0f) {
             stmp->graphType = type;
+            chosen = true;
             LOG_DBG(APPLICATION, 0, "Graph type: %s", cEditorScriptNativeStruct::graphTypeNames[type]);
         }
+    // The type is that of new graphs; a click with a node selected adds to the node's graph.
+    cSelectionList* selection = kernelSingleton<cSelectionList>(ClassID::SELECTION_LIST);
+    std::string graph;
+    if (!chosen || !selection || !cAction::graphNameOfBox(selection->getSelectedObject(0) ?
+                                                            selection->getSelectedObject(0)->getObjectName() : nullptr,
+                                                        graph))
+        return;
+    const std::string type = std::string("graph.") + cEditorScriptNativeStruct::graphTypeNames[stmp->graphType] + ".";
+    if (graph.compare(0, type.size(), type) != 0)
+        LOG_MSG(APPLICATION,
+                "A node of <%s> is selected: a click on empty ground adds a node to that graph. To start a %s graph, "
+                "leave the node first (Ctrl+click it), then click on empty ground.",
+                graph.c_str(), cEditorScriptNativeStruct::graphTypeNames[stmp->graphType]);
 }
 
 void cEditorScript::findGraphNodes(tEditorScriptData* stmp, IObject* first, IObject* second, int32_t* firstGraph,

@@ -545,6 +545,13 @@ void cEditorScript::linkObjects(tEditorScriptData* stmp)
     const std::string stem = o2Counter == std::string::npos ? namePart + "." : namePart.substr(0, o2Counter + 1);
     char newName[260];
     std::snprintf(newName, sizeof(newName), "%s%03u%s", stem.c_str(), counter, o2Parenthesis);
+    // Linked already (a copied key and a copied gate take the same number): nothing to change,
+    // and the name found in the level is its own.
+    if (std::strcmp(newName, name2) == 0) {
+        LOG_MSG(APPLICATION, "<%s> is linked to <%s> already.", namePart.c_str(),
+                std::string(name1, std::strcspn(name1, "(")).c_str());
+        return;
+    }
 
     IAction* action = newEditorAction();
     if (!action)
