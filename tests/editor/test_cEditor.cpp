@@ -17,6 +17,7 @@
 #include "engine/base/cLevelLoader.h"
 #include "engine/base/cMaterialManager.h"
 #include "engine/base/cSelectionList.h"
+#include "engine/base/cText.h"
 #include "engine/base/cTransform.h"
 #include "engine/game/IGame.h"
 #include "engine/game/brastel2/cBrastel2.h"
@@ -1162,6 +1163,32 @@ TEST_F(EditorTest, AGraphKindChosenWithANodeSelectedSaysHowToStartOne)
     engine.log.lines.clear();
     press(&tEditorScriptData::key4);
     EXPECT_FALSE(engine.log.contains("is selected: a click on empty ground")) << engine.log.all();
+}
+
+// The play test stopped, the HUD shows the level's numbers as it starts again (its time, the
+// score), not those of the play test's last frame.
+TEST_F(EditorTest, AfterThePlayTestTheHudShowsTheLevelAsItStarts)
+{
+    auto* game = dynamic_cast<cBrastel2*>(editor->getGame());
+    ASSERT_NE(game, nullptr);
+    auto timeText = [&] {
+        tBrastel2HudScriptData* hud = cBrastel2HudScript::dataOf(game->getHudScriptComponent()->getEnvironment());
+        auto* text = hud ? dynamic_cast<cText*>(hud->hudTexts[0]) : nullptr;
+        return std::string(text && text->getText() ? text->getText() : "");
+    };
+    cEditor::unpauseGame();
+    engine.passes(2);
+    cEditor::pauseGame();
+    const std::string atStart = timeText();
+    ASSERT_FALSE(atStart.empty());
+    cEditor::unpauseGame();
+    // The game's clock runs a fixed sixtieth of a second a pass: its seconds show within ten
+    // seconds of the game's time.
+    for (int i = 0; i < 60 && timeText() == atStart; ++i)
+        engine.passes(10);
+    ASSERT_NE(timeText(), atStart);
+    cEditor::pauseGame();
+    EXPECT_EQ(timeText(), atStart);
 }
 
 // A session that inserted very many different objects has taken every material id: an object

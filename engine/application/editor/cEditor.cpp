@@ -144,6 +144,17 @@ uint64_t levelChangeMark()
     return 0;
 }
 
+// The hosted game's HUD script, where the game keeps its HUD in a script of its own (the first
+// and second castle games).
+IScriptComponent* hudScriptOf(IGame* game)
+{
+    if (auto* first = dynamic_cast<cBrastel*>(game))
+        return first->getHudScriptComponent();
+    if (auto* second = dynamic_cast<cBrastel2*>(game))
+        return second->getHudScriptComponent();
+    return nullptr;
+}
+
 void callEditorScript(IScriptComponent* component, const char* function)
 {
     if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
@@ -661,6 +672,11 @@ void cEditor::pauseGame(void*)
         editor->reopenLevel(name.c_str());
     }
     resetGame();
+    // The HUD shows what its script wrote in the play test's last frame, and its script stops
+    // with the game: one step writes the level's numbers as it starts (its time, the score).
+    if (IScriptComponent* hud = hudScriptOf(editor->game))
+        if (auto* system = kernelSingleton<IScriptSystem>(ClassID::SCRIPT_SYSTEM))
+            system->execute(hud);
     if (auto* input = kernelSingleton<IInput>(ClassID::INPUT)) {
         input->releaseMouse();
         input->setActiveScope(EDITOR_SCOPE);
