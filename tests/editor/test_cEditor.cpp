@@ -2202,10 +2202,15 @@ TEST(EditorHostedGames, InsertRefusesWhatTheLevelCannotHoldWithTheReason)
         engine->log.lines.clear();
         const std::string path = engine->folder / (std::string(c.game) + "/objects/" + c.object);
         platform::setFileDialogAnswer(path.c_str());
-        data->mouseX = 400.0f;
-        data->mouseY = 300.0f;
-        data->keyInsert = 1.0f;
+        // Each where nothing stands yet.
+        const float x = 250.0f + 120.0f * float((&c - cases) % 6), y = 150.0f + 60.0f * float((&c - cases) % 3);
+        data->mouseX = x;
+        data->mouseY = y;
         engine->passes(1);
+        uint32_t width = 0;
+        const std::vector<uint32_t> shown = readTarget(data->renderTarget, width);
+        data->keyInsert = 1.0f;
+        engine->passes(2);
         platform::clearFileDialogAnswer();
         if (c.reason) {
             EXPECT_TRUE(engine->log.contains("<" + path + "> is not inserted: " + c.reason)) << engine->log.all();
@@ -2213,6 +2218,15 @@ TEST(EditorHostedGames, InsertRefusesWhatTheLevelCannotHoldWithTheReason)
         } else {
             EXPECT_TRUE(engine->log.contains("Insert object from file: ")) << engine->log.all();
             EXPECT_GT(level->getNumInstances(), before);
+            // Drawn at once, where the mouse is.
+            const std::vector<uint32_t> now = readTarget(data->renderTarget, width);
+            int changed = 0;
+            for (int dy = -10; dy <= 10; ++dy)
+                for (int dx = -10; dx <= 10; ++dx) {
+                    const size_t k = size_t(y + float(dy)) * width + size_t(x + float(dx));
+                    changed += k < now.size() && k < shown.size() && now[k] != shown[k];
+                }
+            EXPECT_GT(changed, 20) << "drawn where it was inserted";
         }
         // Neither the insert nor a play test that follows finds anything missing.
         cEditor::unpauseGame();
