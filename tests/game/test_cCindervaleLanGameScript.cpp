@@ -839,6 +839,30 @@ TEST_F(CindervaleLanGameScript, HostRestartPutsPlayersBackOnTheirStartPoints)
     EXPECT_EQ(lan->playerPosition[2], 0);
 }
 
+// A restart clears the host's summary: the guest who dropped out before stays out and has its row
+// again, once, or the summary of the new race would wait for ever for a row of every car.
+TEST_F(CindervaleLanGameScript, APlayerWhoDroppedOutHasItsRowAgainAfterARestart)
+{
+    race(3, 0, {0, 1, 2});
+    lan->running = 1;
+    lan->playerHuman[1] = lan->playerHuman[2] = 1;
+    std::strcpy(lan->playerName[2], "Bob");
+    lan->nTimeoutUsers = 1;
+    lan->timeoutUser[0] = 2;
+    stepAs(0);
+    ASSERT_EQ(summary.nPlayerEntry, 1);
+    summary.nPlayerEntry = 0;
+    cars[2]->data.finished = 0;
+    stepAs(0);
+    stepAs(0);
+    ASSERT_EQ(summary.nPlayerEntry, 1);
+    EXPECT_STREQ(summary.playerNames[0], "Bob");
+    EXPECT_EQ(summary.playerIDs[0], 2);
+    EXPECT_EQ(summary.times[0], FLT_MAX);
+    EXPECT_EQ(summary.carControlScripts[0], nullptr);
+    EXPECT_EQ(cars[2]->data.finished, 100) << "still out";
+}
+
 TEST_F(CindervaleLanGameScript, SpectatorTimerRunsOnlyAfterTheLocalPlayerFinished)
 {
     race(4, 1, {0, 1, 2, 3});

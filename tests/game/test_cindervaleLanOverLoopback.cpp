@@ -71,6 +71,12 @@ struct tMachine {
     bool returning = false;
     // The menu runs its whole frame on pages of its own (openPages).
     bool paged = false;
+    // The race loop's clock of the start and its restart (withRaceLoop): the loop environment's
+    // "raceStarted", the restart's fade and the countdown's seconds left; the restarts done.
+    IScriptEnvironment* loopEnvironment = nullptr;
+    float fade = 0.0f;
+    float countdown = 0.0f;
+    int restarts = 0;
 };
 
 class CindervaleLanOverLoopback : public cScriptTest {
@@ -101,6 +107,7 @@ protected:
             if (machine->lanEnvironment)
                 machine->lanScript.deleteEnvironment(machine->lanEnvironment);
             machine->menuScript.deleteEnvironment(machine->menuEnvironment);
+            releaseObject(machine->loopEnvironment);
             machine->transmitter.reset();
         }
         kernel.instance(ClassID::GAME_SERVER) = nullptr;
@@ -293,6 +300,51 @@ protected:
         }
         if (machine.racing)
             machine.lanScript.step(machine.lanEnvironment);
+        if (machine.racing && machine.loopEnvironment)
+            stepRaceLoop(machine);
+    }
+
+    // The machine's race has started (its countdown's START), as its loop tells the LAN script.
+    void withRaceLoop(tMachine& machine)
+    {
+        use(machine);
+        machine.loopEnvironment = kernelNew<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+        machine.loopEnvironment->addParameter(6, "raceStarted");
+        raceStarted(machine) = 1;
+        machine.lan->loopEnvironment = machine.loopEnvironment;
+    }
+    int32_t& raceStarted(tMachine& machine)
+    {
+        return *static_cast<int32_t*>(machine.loopEnvironment->getParameter("raceStarted"));
+    }
+    // The race loop's restart as the game runs it: a fade-out of 2 s, then the race set back (the
+    // cars at their start, unfinished unless out of the race, the clocks at 0, the summary empty,
+    // the race not started) and the countdown, whose START 6 s later starts the race again.
+    void stepRaceLoop(tMachine& machine)
+    {
+        const float dt = timer.delta;
+        if (machine.loop.restartRace == 1 && (machine.fade += dt) >= 2.0f) {
+            for (auto& car : machine.cars) {
+                if (car.finished != 100)
+                    car.finished = 0;
+                car.laps = 0;
+            }
+            for (float& time : machine.loop.raceTimes)
+                time = 0.0f;
+            machine.summary.visible = machine.summary.nPlayerEntry = machine.summary.active = 0;
+            machine.lan->summaryCanCountdown = 0;
+            machine.lan->summaryNeverShown = 1;
+            raceStarted(machine) = 0;
+            machine.countdown = 6.0f;
+            machine.loop.restartRace = 2;
+            machine.fade = 0.0f;
+            ++machine.restarts;
+        } else if (machine.loop.restartRace == 2 && (machine.fade += dt) >= 2.0f) {
+            machine.loop.restartRace = 0;
+            machine.fade = 0.0f;
+        }
+        if (machine.countdown > 0.0f && (machine.countdown -= dt) <= 0.0f)
+            raceStarted(machine) = 1;
     }
     void frame(float dt = 0.05f, bool withClient = true)
     {
@@ -696,6 +748,56 @@ TEST_F(CindervaleLanOverLoopback, TwoRacesInARowWithPlacesLeftAndTakenBetweenNam
         return;
     EXPECT_EQ(host.lan->playerUserIDs[1], 2);
     EXPECT_EQ(client.lan->playerUserIDs[0], 2);
+}
+
+// Both finish; the host chooses RESTART and YES on its summary. Both races start again with no
+// finish carried over, on either machine: the guest's machine restarts a little later than the
+// host's and goes on saying that it finished until it has, which the host once took for a finish
+// in the new race, at the old time. Then the guest's finish of the new race counts, at its time.
+TEST_F(CindervaleLanOverLoopback, ARestartedRaceStartsWithNoFinishesOnHostAndGuest)
+{
+    raceTogether();
+    if (HasFatalFailure())
+        return;
+    withRaceLoop(host);
+    withRaceLoop(client);
+    host.cars[0].playerPos = 1;
+    host.cars[1].playerPos = 2;
+    finish(host, 30.0f);
+    frame();
+    finish(client, 31.0f);
+    ASSERT_TRUE(frameUntil([&] {
+        return host.summary.nPlayerEntry == 2 && client.lan->numSummaryLines == 2 && host.lan->playerFinished[1] == 1;
+    })) << log.all();
+    const int finishesBefore = log.count("LAN player 1 finished at");
+
+    host.loop.restartRace = 1;
+    ASSERT_TRUE(frameUntil([&] {
+        return host.restarts == 1 && client.restarts == 1 && raceStarted(host) && raceStarted(client);
+    })) << log.all();
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_EQ(log.count("LAN player 1 finished at"), finishesBefore) << log.all();
+    for (tMachine* machine : {&host, &client}) {
+        SCOPED_TRACE(machine == &host ? "host" : "guest");
+        EXPECT_EQ(machine->summary.nPlayerEntry, 0);
+        EXPECT_EQ(machine->cars[0].finished, 0);
+        EXPECT_EQ(machine->cars[1].finished, 0) << "the other's car";
+        EXPECT_EQ(machine->lan->playerFinished[0], 0);
+        EXPECT_EQ(machine->lan->playerFinished[1], 0);
+        EXPECT_EQ(machine->lan->numSummaryLines, 0);
+        EXPECT_EQ(machine->lan->restartRace, 0);
+        EXPECT_EQ(machine->loop.restartRace, 0);
+    }
+
+    // The new race: the guest finishes first, at its machine's time.
+    finish(client, 12.5f);
+    ASSERT_TRUE(frameUntil([&] { return host.summary.nPlayerEntry == 1; })) << log.all();
+    EXPECT_STREQ(host.summary.playerNames[0], "Bob");
+    EXPECT_EQ(host.summary.times[0], 12.5f);
+    EXPECT_EQ(host.cars[1].finished, 1);
+    EXPECT_EQ(host.restarts, 1);
+    EXPECT_EQ(client.restarts, 1) << "one restart on the guest";
 }
 
 // One machine leaves the race (its program ends: the connection closes). On the other, the one

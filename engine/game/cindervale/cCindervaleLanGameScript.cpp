@@ -99,6 +99,20 @@ uint8_t localUser(const tLan* lan)
     return static_cast<uint8_t>(lan->userID);
 }
 
+// Whether this machine's race has started (its countdown's START). Nobody finishes before it: a
+// finish heard from another machine before then is of the race this one restarted, sent by a
+// machine that has not restarted yet. Without a loop the race counts as started.
+bool raceUnderWay(const tLan* lan)
+{
+    IScriptEnvironment* loop = lan->loopEnvironment;
+    if (!loop || !loop->hasParameter("raceStarted"))
+        return true;
+    const void* started = loop->getParameter("raceStarted");
+    // The tutorial keeps the flag in one byte, the race modes in four.
+    return loop->getParameterSize("raceStarted") == sizeof(int32_t) ? *static_cast<const int32_t*>(started) != 0
+                                                                     : *static_cast<const uint8_t*>(started) != 0;
+}
+
 // The summary keeps the rows listed, in that order.
 void keepRows(cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary, const int* order, int n)
 {
@@ -269,10 +283,12 @@ void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
     const bool hostGone = hostLeft(lan, user);
     if (hostGone)
         carryOnWithoutHost(lan, user);
-    if (user == 0)
+    if (user == 0) {
         syncHost(lan);
-    else
+        keepDroppedPlayersListed(lan);
+    } else {
         syncClient(lan, user, hostGone);
+    }
     keepDroppedRowsLast(lan);
     applyNitroFactors(lan);
     applyRemoteEffects(lan, user);
@@ -514,6 +530,7 @@ void cCindervaleLanGameScript::syncHost(tStruct* lan)
     cCindervaleLoopScriptNativeStruct::tStruct* loop = cindervaleLanGameLoopOf(lan);
     if (!loop)
         return;
+    const bool started = raceUnderWay(lan);
     int32_t done = 0;
     for (int i = 0; i < carCount(lan); ++i) {
         cCindervaleCarControlScriptNativeStruct::tStruct* car = carAt(lan, i);
@@ -544,12 +561,17 @@ void cCindervaleLanGameScript::syncHost(tStruct* lan)
             cindervaleSetNumber(car->scoringEnvironment, "score", static_cast<float>(lan->playerScore[p]));
             // A human's finish and its time are its own machine's: written here from this
             // machine's view of its car, they would overwrite what it sent, and the finish would
-            // count only when this machine's copy of the car crossed the line.
-            if (car->finished == 0 && lan->playerFinished[p] != 0)
-                finishRemoteHuman(lan, i, p);
-            else if (car->finished != 0 && lan->playerFinished[p] == 0)
-                lan->playerFinished[p] = car->finished;
-            car->finished = lan->playerFinished[p];
+            // count only when this machine's copy of the car crossed the line. Before this race
+            // has started a finish is the last race's (a restart here, not yet there).
+            if (!started) {
+                car->finished = 0;
+            } else {
+                if (car->finished == 0 && lan->playerFinished[p] != 0)
+                    finishRemoteHuman(lan, i, p);
+                else if (car->finished != 0 && lan->playerFinished[p] == 0)
+                    lan->playerFinished[p] = car->finished;
+                car->finished = lan->playerFinished[p];
+            }
         }
         if (out || car->finished != 0)
             ++done;
@@ -599,6 +621,7 @@ void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user, bool hostG
 {
     if (!isPlayerId(user))
         return;
+    const bool started = raceUnderWay(lan);
     cCindervaleCarControlScriptNativeStruct::tStruct* local = carAt(lan, 0);
     if (local && lan->playerFinished[user] != OUT) {
         lan->playerScore[user] = wholeScore(scoreOf(local));
@@ -629,7 +652,8 @@ void cCindervaleLanGameScript::syncClient(tStruct* lan, uint8_t user, bool hostG
         else
             car->playerPos = lan->playerPosition[p];
         cindervaleSetNumber(car->scoringEnvironment, "score", static_cast<float>(lan->playerScore[p]));
-        car->finished = lan->playerFinished[p];
+        // Out of the race counts at once; a finish only once this race has started here.
+        car->finished = started || lan->playerFinished[p] == OUT ? lan->playerFinished[p] : 0;
     }
 }
 
@@ -697,6 +721,24 @@ void cCindervaleLanGameScript::fillHudLines(tStruct* lan)
         setHudText(hud, "player%dName", l, name);
         setHudText(hud, "player%dScore", l, out ? "-" : score);
         colourLine(loop, l, i == lan->userID && !out ? block->yellowColor : block->defaultColor);
+    }
+}
+
+void cCindervaleLanGameScript::keepDroppedPlayersListed(tStruct* lan)
+{
+    cCindervaleSummaryScreenScriptNativeStruct::tStruct* summary = cindervaleLanGameSummaryOf(lan);
+    if (!summary)
+        return;
+    // A restart clears the summary: a player who dropped out of the race stays out of it and has
+    // its row again, or the summary would wait for ever for a row of every car.
+    for (int b = 0; b < carCount(lan); ++b) {
+        const uint8_t p = lan->playerUserIDs[b];
+        const bool racer = isPlayerId(p) && (p == 0 || lan->playerHuman[p]);
+        if (!racer || lan->playerFinished[p] != OUT || summaryRowOf(lan, p) >= 0)
+            continue;
+        if (summary->nPlayerEntry < 0 || summary->nPlayerEntry >= MAX_SUMMARY_ROWS)
+            return;
+        addDroppedRow(lan, p);
     }
 }
 

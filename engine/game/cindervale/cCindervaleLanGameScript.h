@@ -53,6 +53,8 @@ public:
     // Host: a human on another machine has finished there. Its car finishes here at the race
     // time that machine gave, and its summary row holds that time.
     static void finishRemoteHuman(tStruct* lan, int car, uint8_t user);
+    // Host: every player who dropped out of the race has its row, also after a restart.
+    static void keepDroppedPlayersListed(tStruct* lan);
     // The summary rows of players who dropped out go after every other row.
     static void keepDroppedRowsLast(tStruct* lan);
     // A client whose host has gone (out of the race, or its link closed after its finish).
