@@ -35,6 +35,10 @@ constexpr const char* ANNOUNCEMENT_PREFIX = "Kovrane broadcast message!";
 constexpr const char* ANNOUNCEMENT_FORMAT = "Kovrane broadcast message! %s";
 constexpr const char* DISCOVERY_ADDRESS = "255.255.255.255";
 constexpr int MAX_RECEIVE_ATTEMPTS = 100;
+// What a pass reads of one user's stream at most. A peer whose frames are short sends many
+// packages between two frames of a machine whose frames last seconds: taking 50 a pass (a
+// hundred reads), that machine fell behind for good, every value it read older than the last.
+constexpr size_t MAX_STREAM_BYTES_PER_PASS = size_t(1) << 20;
 // Connections taken from the system's queue in one pass, at most.
 constexpr int MAX_ACCEPTS_PER_PASS = 256;
 constexpr int LISTEN_BACKLOG = 16;
@@ -360,6 +364,8 @@ void cGameServer::serveWaiting()
 void cGameServer::admit(int s, const uint8_t address[4])
 {
     platform::socketSetNonBlocking(s);
+    // Packages are small and go every frame: none waits for the last one's acknowledgement.
+    platform::socketSetNoDelay(s, true);
     const size_t user = addUser(address, s, hostPackageSocket);
     GAME_SERVER_LOG(2, "Client \"%d.%d.%d.%d\" successfully connected!", address[0], address[1], address[2], address[3]);
     sendWelcome(user);
@@ -468,7 +474,7 @@ bool cGameServer::timerStep(size_t i, float delta)
 void cGameServer::receiveTcp(size_t i)
 {
     const uint32_t serial = users[i].serial;
-    for (int attempt = 0; attempt < MAX_RECEIVE_ATTEMPTS; ++attempt) {
+    for (size_t taken = 0; taken < MAX_STREAM_BYTES_PER_PASS;) {
         tUser& user = users[i];
         if (user.tcpSocket < 0 || !waitReadable(user, user.tcpSocket))
             return;
@@ -491,6 +497,7 @@ void cGameServer::receiveTcp(size_t i)
         }
         if (n < 0)
             return;
+        taken += static_cast<size_t>(n);
         user.recievedDataLegth += n;
         heard(user);
         if (user.recievedDataLegth == PACKAGE_HEADER_SIZE) {
@@ -1056,8 +1063,10 @@ void cGameServer::connectToHost(const char* host)
         platform::socketClose(udp);
         return;
     }
-    // Connected: from here on no call may wait on a slow peer.
+    // Connected: from here on no call may wait on a slow peer, and no package waits for the
+    // last one's acknowledgement.
     platform::socketSetNonBlocking(tcp);
+    platform::socketSetNoDelay(tcp, true);
     platform::socketSetNonBlocking(udp);
     addUser(a, tcp, udp);
     GAME_SERVER_LOG(2, "Successfully connected to: <%s>", host);

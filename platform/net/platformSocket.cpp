@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -160,6 +161,15 @@ bool socketSetSendBufferSize(int socket, int bytes)
 bool socketSetReceiveBufferSize(int socket, int bytes)
 {
     if (::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)) == 0)
+        return true;
+    fail();
+    return false;
+}
+
+bool socketSetNoDelay(int socket, bool on)
+{
+    const int value = on ? 1 : 0;
+    if (::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &value, sizeof(value)) == 0)
         return true;
     fail();
     return false;

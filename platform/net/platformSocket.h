@@ -45,6 +45,9 @@ bool socketSetBroadcast(int socket, bool on);
 // good. A receive size set before connecting also bounds the window the peer sends into.
 bool socketSetSendBufferSize(int socket, int bytes);
 bool socketSetReceiveBufferSize(int socket, int bytes);
+// A stream socket sends each write at once instead of holding a small one back until the peer
+// has acknowledged what went before (which a peer that reads seldom acknowledges late).
+bool socketSetNoDelay(int socket, bool on);
 
 // Binds to a local address and port (0: any free port). Stream sockets may take a port whose
 // last connection is still winding down, as a restarted server must.

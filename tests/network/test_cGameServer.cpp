@@ -530,6 +530,28 @@ TEST_F(GameServer, ServerListPagesAndNamesByName)
     EXPECT_EQ(client.getUserCount(), 0);
 }
 
+// A machine whose frames last seconds takes in one pass all its host sent since its last one, as
+// the host sends a package a frame: at 50 a pass it fell behind for good, each value older than
+// the last. Every package goes at once, the small ones too.
+TEST_F(GameServer, AMachineWhoseFramesAreLongReadsAllThatCameSinceItsLastFrame)
+{
+    startHost();
+    joinClients();
+    if (HasFatalFailure())
+        return;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = "frame " + std::to_string(i);
+        sendText(host, text, true);
+        host.resolve();
+    }
+    ASSERT_EQ(host.getUserQueuedBytes(0), 0u);
+    client.resolve();
+    const std::vector<std::string> got = takePackages(client);
+    ASSERT_EQ(got.size(), 300u);
+    EXPECT_EQ(got.front(), "frame 0");
+    EXPECT_EQ(got.back(), "frame 299");
+}
+
 TEST_F(GameServer, SixthClientIsNotAdded)
 {
     startHost();
