@@ -108,6 +108,51 @@ TEST_F(CindervaleCountdown, ALongFrameAcrossTheStartSecondStillStartsTheRace)
     }
 }
 
+// A LAN race's countdown follows the clock from the moment the machine heard the start: the race
+// starts in the frame nearest to six seconds after it, however long the frames, with "START"
+// shown in that frame and control given once; a frame shows the step it stands in.
+TEST_F(CindervaleCountdown, OnALanClockTheRaceStartsSixSecondsAfterTheStartWasHeardWhateverTheFrames)
+{
+    struct tCase {
+        float frame;
+        std::vector<std::string> shown;
+    } const cases[] = {{0.1f, {"", "3", "2", "1", "START", ""}},
+                       {1.0f, {"", "3", "2", "1", "START", ""}},
+                       {2.5f, {"", "3", "START", ""}},
+                       {7.0f, {"", "START", ""}}};
+    for (const tCase& c : cases) {
+        const float frame = c.frame;
+        SCOPED_TRACE(frame);
+        countdown = std::make_unique<cCindervaleCountdown>();
+        countdown->setLoopScriptEnvironment(environment());
+        for (int c = 0; c < 2; ++c)
+            countdown->addCarEnvironment(&cars[c].environment);
+        countdown->start();
+        countdown->paused = 0;
+        timer.seconds = 100.0f;
+        countdown->countOnClockFrom(100000000);
+        shown = {hud.data->startCount};
+        loop->startRace = 0;
+        int startsSeen = 0;
+        float startedAt = 0.0f;
+        for (int i = 0; i < 200 && countdown->countdownState != cCindervaleCountdown::IDLE; ++i) {
+            timer.seconds += frame;
+            tick(frame);
+            if (loop->startRace) {
+                ++startsSeen;
+                startedAt = timer.seconds;
+                EXPECT_STREQ(hud.data->startCount, "START");
+                loop->startRace = 0;
+            }
+            EXPECT_EQ(cars[0].data->haveControl != 0, startsSeen > 0) << "at " << timer.seconds;
+        }
+        EXPECT_EQ(startsSeen, 1);
+        EXPECT_GE(startedAt, 106.0f - frame / 2.0f - 1e-3f);
+        EXPECT_LT(startedAt, 106.0f + frame / 2.0f + 1e-3f);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(CindervaleCountdown, ARestartTakesControlAwayUntilStartComesAgain)
 {
     countdown->start();

@@ -9,6 +9,7 @@
 
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCountdown.h"
 #include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleHudScript.h"
 #include "engine/game/cindervale/cCindervaleLanGameScript.h"
@@ -16,6 +17,7 @@
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScript.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleProfile.h"
 #include "engine/game/cindervale/cCindervaleRaceConfig.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScript.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -77,6 +80,12 @@ struct tMachine {
     float fade = 0.0f;
     float countdown = 0.0f;
     int restarts = 0;
+    // The race's countdown behind its pause node, which the cut scene lets go once the race has
+    // started (withCountdown); the clock's time of its START.
+    std::unique_ptr<cCindervaleCountdown> startCountdown;
+    cCindervalePause pause;
+    IScriptEnvironment* countdownLoop = nullptr;
+    float startedAt = -1.0f;
 };
 
 class CindervaleLanOverLoopback : public cScriptTest {
@@ -108,6 +117,8 @@ protected:
                 machine->lanScript.deleteEnvironment(machine->lanEnvironment);
             machine->menuScript.deleteEnvironment(machine->menuEnvironment);
             releaseObject(machine->loopEnvironment);
+            machine->startCountdown.reset();
+            releaseObject(machine->countdownLoop);
             machine->transmitter.reset();
         }
         kernel.instance(ClassID::GAME_SERVER) = nullptr;
@@ -302,6 +313,34 @@ protected:
             machine.lanScript.step(machine.lanEnvironment);
         if (machine.racing && machine.loopEnvironment)
             stepRaceLoop(machine);
+        if (machine.racing && machine.startCountdown)
+            stepCountdown(machine);
+    }
+
+    // The machine's race with its countdown, paused behind the cut scene as the game starts it.
+    void withCountdown(tMachine& machine)
+    {
+        use(machine);
+        machine.countdownLoop = kernelNew<IScriptEnvironment>(ClassID::SCRIPT_ENVIRONMENT);
+        machine.countdownLoop->addParameter(6, "startRace");
+        machine.startCountdown = std::make_unique<cCindervaleCountdown>();
+        machine.startCountdown->setLoopScriptEnvironment(machine.countdownLoop);
+        machine.startCountdown->start();
+        machine.pause.countdown = machine.startCountdown.get();
+        machine.pause.pauseRequested = machine.pause.pauseApplied = 1;
+        machine.lan->pause = &machine.pause;
+    }
+    // The cut scene ends once the race has started and lets the race go; the pause node and the
+    // countdown follow in the same frame.
+    void stepCountdown(tMachine& machine)
+    {
+        if (machine.lan->running)
+            machine.pause.pauseRequested = 0;
+        machine.pause.resolve();
+        machine.startCountdown->resolve();
+        auto* started = static_cast<int32_t*>(machine.countdownLoop->getParameter("startRace"));
+        if (*started && machine.startedAt < 0.0f)
+            machine.startedAt = timer.seconds;
     }
 
     // The machine's race has started (its countdown's START), as its loop tells the LAN script.
@@ -1527,5 +1566,62 @@ INSTANTIATE_TEST_SUITE_P(Silences, CindervaleLanSilentGuest,
                          ::testing::Values(tSilentGuest{0, false}, tSilentGuest{1, false}, tSilentGuest{0, true},
                                            tSilentGuest{1, true}),
                          silentGuestName);
+
+// The guest's machine is so busy that its frames last seconds. Each machine counts down on its
+// clock from the moment it heard the start: the guest's race starts within one of its frames of
+// the host's, before or after, whatever the phase of its frames; counting its frames, it started
+// seconds later, its rival ahead. It shows "START" in the frame its race starts.
+struct tBusyGuest {
+    float guestFrame, phase;
+};
+
+class CindervaleLanBusyGuest : public CindervaleLanOverLoopback, public ::testing::WithParamInterface<tBusyGuest> {
+};
+
+TEST_P(CindervaleLanBusyGuest, ItsRaceStartsWithinOneOfItsFramesOfTheHosts)
+{
+    const tBusyGuest c = GetParam();
+    hostAndJoin();
+    if (HasFatalFailure())
+        return;
+    host.inLobby = client.inLobby = false;
+    buildRace(host, 0, 1);
+    buildRace(client, 1, 0);
+    withCountdown(host);
+    withCountdown(client);
+    host.cut.keyPressed = client.cut.keyPressed = 1;
+    constexpr float HOST_FRAME = 0.05f;
+    float guestNext = timer.seconds + c.phase;
+    bool startShown = false;
+    for (int tick = 0; tick < 4000 && (host.startedAt < 0.0f || client.startedAt < 0.0f); ++tick) {
+        timer.seconds += HOST_FRAME;
+        timer.delta = HOST_FRAME;
+        step(host);
+        if (timer.seconds + 1e-3f >= guestNext) {
+            timer.delta = c.guestFrame;
+            step(client);
+            guestNext += c.guestFrame;
+            if (client.startedAt >= 0.0f && !startShown)
+                startShown = client.startCountdown->countdownState == cCindervaleCountdown::SHOWING_START;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_GE(host.startedAt, 0.0f) << log.all();
+    ASSERT_GE(client.startedAt, 0.0f) << log.all();
+    EXPECT_LT(std::fabs(client.startedAt - host.startedAt), c.guestFrame + HOST_FRAME)
+        << "the host started at " << host.startedAt << " s, the guest at " << client.startedAt << " s";
+    EXPECT_TRUE(startShown);
+}
+
+std::string busyGuestName(const ::testing::TestParamInfo<tBusyGuest>& info)
+{
+    return "FramesOf" + std::to_string(static_cast<int>(info.param.guestFrame * 10.0f)) + "TenthsFrom" +
+           std::to_string(static_cast<int>(info.param.phase * 10.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, CindervaleLanBusyGuest,
+                         ::testing::Values(tBusyGuest{2.5f, 0.0f}, tBusyGuest{2.5f, 0.9f}, tBusyGuest{2.5f, 1.7f},
+                                           tBusyGuest{1.2f, 0.4f}),
+                         busyGuestName);
 
 } // namespace cindervaleLanOverLoopbackTests

@@ -88,6 +88,8 @@ void cCindervaleCountdown::start()
 {
     countdownState = RUNNING;
     countdownTime = LEAD_IN_SECONDS;
+    if (onClock)
+        clockStart = frameMiddle();
     for (IScriptEnvironment* environment : carEnvironments) {
         auto* haveControl = cindervaleParameter<int32_t>(environment, "haveControl");
         if (KV_ASSERT_AS(GAME, haveControl != nullptr, "haveControl != NULL"))
@@ -95,6 +97,21 @@ void cCindervaleCountdown::start()
     }
     if (char* text = startCountText())
         text[0] = '\0';
+}
+
+void cCindervaleCountdown::countOnClockFrom(uint64_t microseconds)
+{
+    onClock = true;
+    clockStart = microseconds;
+}
+
+uint64_t cCindervaleCountdown::frameMiddle() const
+{
+    if (!kernelTimer)
+        return 0;
+    const uint64_t now = kernelTimer->getMicroseconds();
+    const uint64_t half = kernelTimer->getDeltaMicroseconds() / 2;
+    return now > half ? now - half : 0;
 }
 
 void cCindervaleCountdown::showNumber(int32_t state, int number)
@@ -127,13 +144,22 @@ void cCindervaleCountdown::showStart()
 bool cCindervaleCountdown::resolve()
 {
     if (countdownState != IDLE && !paused) {
-        // A frame that lasts longer than a step (a busy machine's first frames of a race take
-        // seconds) ends just inside the next one, the number standing at its size: every
-        // number and "START" is seen, and the race starts with "START" as it does on a quick
-        // machine, however the frames come.
-        const float next = countdownTime < 0.0f ? 0.0f : std::floor(countdownTime) + 1.0f;
-        countdownTime = std::min(countdownTime + (kernelTimer ? kernelTimer->getDeltaSeconds() : 0.0f),
-                                 next + SETTLE_SECONDS);
+        if (onClock && kernelTimer) {
+            // The clock's time while this frame is on screen (its middle, the frame taken as
+            // long as the last): a machine whose frames last seconds starts its race in the frame
+            // nearest to the moment the others start theirs, neither always before nor after.
+            const uint64_t now = kernelTimer->getMicroseconds() + kernelTimer->getDeltaMicroseconds() / 2;
+            const double elapsed = now > clockStart ? static_cast<double>(now - clockStart) * 1e-6 : 0.0;
+            countdownTime = LEAD_IN_SECONDS + static_cast<float>(elapsed);
+        } else {
+            // A frame that lasts longer than a step (a busy machine's first frames of a race
+            // take seconds) ends just inside the next one, the number standing at its size:
+            // every number and "START" is seen, and the race starts with "START" as it does on
+            // a quick machine, however the frames come.
+            const float next = countdownTime < 0.0f ? 0.0f : std::floor(countdownTime) + 1.0f;
+            countdownTime = std::min(countdownTime + (kernelTimer ? kernelTimer->getDeltaSeconds() : 0.0f),
+                                     next + SETTLE_SECONDS);
+        }
         if (!engineSoundStarted) {
             for (IScriptEnvironment* environment : carEnvironments)
                 if (cCindervaleCarControlScriptNativeStruct::tStruct* car = cindervaleCountdownCarOf(environment)) {
@@ -154,6 +180,10 @@ bool cCindervaleCountdown::resolve()
                 setStartCountTime(t - 2.0f);
                 showNumber(SHOWING_1, 1);
             } else if (t < 4.0f) {
+                setStartCountTime(t - 3.0f);
+                showStart();
+            } else if (onClock && countdownState != SHOWING_START) {
+                // A frame that passed START on the clock starts the race now, and shows it.
                 setStartCountTime(t - 3.0f);
                 showStart();
             } else {

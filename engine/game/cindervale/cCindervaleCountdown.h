@@ -32,6 +32,15 @@ public:
     void addCarEnvironment(IScriptEnvironment* environment);
     // Starts (or restarts) the sequence: the cars lose control until "START".
     void start();
+    // A LAN race: from now on the sequence follows the clock from the moment given (the kernel
+    // clock's microseconds; a restart's start() takes its own moment), the same on every machine,
+    // so that every machine's race starts at the same moment however its frames come. Each frame
+    // shows the step the clock is in while the frame is on screen; one that passes START still
+    // starts the race and shows "START".
+    void countOnClockFrom(uint64_t microseconds);
+    // The middle of the frame being run, on the kernel clock: where something that came during the
+    // frame before it came, as near as this machine can tell.
+    uint64_t frameMiddle() const;
 
     IScriptEnvironment* loopScriptEnvironment = nullptr;
     std::vector<IScriptEnvironment*> carEnvironments;
@@ -42,6 +51,9 @@ public:
     int32_t countdownState = IDLE;
     uint8_t engineSoundStarted = 0;
     uint8_t paused = 1;
+    // countOnClockFrom: the clock's moment at which the lead-in began.
+    bool onClock = false;
+    uint64_t clockStart = 0;
 
 private:
     // The HUD's startCount and startCountTime, NULL without a HUD.

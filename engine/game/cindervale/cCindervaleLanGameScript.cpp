@@ -6,11 +6,13 @@
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/cindervale/cCindervale.h"
 #include "engine/game/cindervale/cCindervaleCarControlScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervaleCountdown.h"
 #include "engine/game/cindervale/cCindervaleCutSceneScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 #include "engine/game/cindervale/cCindervaleLoopScript.h"
 #include "engine/game/cindervale/cCindervaleLoopScriptNativeStruct.h"
 #include "engine/game/cindervale/cCindervaleMenuScriptNativeStruct.h"
+#include "engine/game/cindervale/cCindervalePause.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleBlocks.h"
 #include "engine/game/cindervale/cindervaleRaceScreen.h"
@@ -297,6 +299,17 @@ void cCindervaleLanGameScript::step(IScriptEnvironment* environment)
     stepSpectatorCamera(lan);
 }
 
+void cCindervaleLanGameScript::countDownFromNow(tStruct* lan)
+{
+    // Every machine counts down on its clock from the moment it knew of the start: a machine
+    // whose frames last seconds starts with the others, where counting its frames it started
+    // later by what each step's long frame was trimmed to, its rivals ahead. The first moment
+    // stands.
+    cCindervaleCountdown* countdown = lan->pause ? lan->pause->countdown : nullptr;
+    if (countdown && !countdown->onClock)
+        countdown->countOnClockFrom(countdown->frameMiddle());
+}
+
 bool cCindervaleLanGameScript::hostLeft(const tStruct* lan, uint8_t user)
 {
     if (user == 0 || !isPlayerId(user))
@@ -486,6 +499,7 @@ void cCindervaleLanGameScript::stepHandshake(tStruct* lan, uint8_t user)
             organizer->stop();
         if (auto* transmitter = kernelSingleton<ITransmitter>(ClassID::TRANSMITTER))
             transmitter->start();
+        countDownFromNow(lan);
         if (cut) {
             cut->running = 1;
             cut->keyPressed = 1;
@@ -519,6 +533,9 @@ void cCindervaleLanGameScript::stepHandshake(tStruct* lan, uint8_t user)
     for (int32_t flag : lan->playerLoadFinishedConfirmed)
         confirmed += flag ? 1 : 0;
     if (confirmed == lan->nPlayer - lan->nAiPlayer) {
+        // Known here now, taken on the next frame: it counts from now.
+        if (!lan->startRace)
+            countDownFromNow(lan);
         lan->startRace = 1;
         if (cut)
             cut->keyPressed = 1;

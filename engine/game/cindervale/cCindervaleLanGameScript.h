@@ -49,6 +49,8 @@ public:
     // The steps of a frame, in the order step runs them.
     static void takeTimeouts(tStruct* lan);
     static void stepHandshake(tStruct* lan, uint8_t user);
+    // The race's countdown follows the clock from this frame on (once).
+    static void countDownFromNow(tStruct* lan);
     static void syncHost(tStruct* lan);
     // Host: a human on another machine has finished there. Its car finishes here at the race
     // time that machine gave, and its summary row holds that time.
