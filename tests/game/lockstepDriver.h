@@ -17,8 +17,10 @@
 // Every helper answers false when the program ends, or its frames do not come within the wall
 // time a hung program is given. Keys and buttons go to the display through XTest and are synced
 // there before the frames are granted: the program reads them in the first frame granted after.
-// The display does not repeat held keys. Tests that stay on the machine's clock use the helpers
-// of xvfbDisplay.h and programOnDisplay.h instead.
+// The display does not repeat held keys. A program that starts itself again (the racing game
+// after changed video settings) counts its frames from 0 again: a new driver takes it on. Tests
+// that stay on the machine's clock use the helpers of xvfbDisplay.h and programOnDisplay.h
+// instead.
 
 #include "runningProgram.h"
 #include "xvfbDisplay.h"
