@@ -65,8 +65,8 @@ def material(shader, diffuse, texture=None, comment=""):
     return "\n".join(lines) + "\n"
 
 
-# Objects the game's scripts make when a level starts or while it runs (shots, effects, texts,
-# the player), never placed in a level: a saved level leaves them out, or every save would add
+# Objects the game's scripts make when a level starts or while it runs (shots, effects, texts and
+# the letters of the fonts they are written in, the player), never placed in a level: a saved level leaves them out, or every save would add
 # them again beside the ones the scripts make. An entry is compared with the start of the object's
 # "set/file" name: a closing ")" makes it that file alone, without one it is every file that
 # begins so (numbered files). Files the levels also place cannot be told apart and are not listed:
@@ -79,7 +79,7 @@ RUNTIME_OBJECTS = {
         "/game/playerDeathAnimation)", "/game/powerup)", "/game/textComboBonus2x_", "/game/textComboBonus3x_",
         "/game/textComboBonus4x_", "/game/textComboBonus5x_", "/game/textDragonKilled_", "/game/textLetsarbCaptured_",
         "/game/textPowerupCaptured_", "/game/textTriggerCaptured_", "/game/textTurretCaptured_",
-        "/game/textTurretDestroyed_", "/tutorial/tutorialOK)", "/tutorial/tutorialOKHighlighted)",
+        "/game/textTurretDestroyed_", "/tutorial/tutorialOK)", "/tutorial/tutorialOKHighlighted)", "/fonts/",
     ],
     "brastel2": [
         "/Common/ballista/ballista_arrow)", "/Common/bat_cave/bat_eye)", "/Common/key/gate_open)", "/Common/ballista/ballista_explosion)", "/Common/catapult/bullet)",
@@ -92,7 +92,7 @@ RUNTIME_OBJECTS = {
         "/sets/Dark/cannonball_dark/cannonball)", "/sets/Dark/ruins_dark/ruins)",
         "/sets/Dark/tower_dark/tower_dark_flash)", "/sets/Green/cannonball/cannonball)",
         "/sets/Green/explosion/explosion)", "/sets/Green/ruins/ruins)", "/sets/Orc/cannonball_orc/cannonball)",
-        "/sets/Orc/explosion_orc/explosion)", "/sets/Orc/gate_orc/flag", "/sets/Orc/ruins_orc/ruins)",
+        "/sets/Orc/explosion_orc/explosion)", "/sets/Orc/gate_orc/flag", "/sets/Orc/ruins_orc/ruins)", "/fonts/",
     ],
     "brastel3": ["/game/bullet)", "/game/player)", "/game/playerCursor)"],
 }

@@ -2177,6 +2177,7 @@ TEST(EditorHostedGames, InsertRefusesWhatTheLevelCannotHoldWithTheReason)
         {"brastel", "levels/level03_1.kvl", "game/catapult.kvo",
          "the game gives each catapult a trigger of its own as the level starts (the level's group triggers, one by "
          "one in their order), and this level has 1 for its 1. Insert a trigger (objects/game/trigger.kvo) first."},
+        {"brastel", "levels/level03_1.kvl", "fonts/BASKVILL/c065.kvo", "saved levels leave it out"},
         {"brastel", "levels/level03_1.kvl", "game/trigger.kvo", nullptr},
         {"brastel", "levels/level03_1.kvl", "game/catapult.kvo", nullptr},
     };
