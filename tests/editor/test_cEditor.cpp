@@ -2260,6 +2260,71 @@ void pressKey(cEditorEngine& engine, cEditor* editor, float tEditorScriptData::*
 
 } // namespace
 
+// Every object a level of each castle game places shows tinted in the frame after the click
+// that selects it, and plain again once it is left; so does a copy Ctrl+D leaves selected.
+TEST(EditorHostedGames, ASelectedObjectShowsTintedAtOnce)
+{
+    for (const tHostedLevel& hosted : kHostedLevels) {
+        SCOPED_TRACE(hosted.game);
+        cEditorEngine engine(hosted.game);
+        if (!engine.ready)
+            GTEST_SKIP() << "no window and graphics device";
+        std::unique_ptr<cEditor> editor(startEditor(engine, hosted.game, hosted.level));
+        tEditorScriptData* data = editorData(editor.get());
+        ASSERT_NE(data, nullptr) << engine.log.all();
+        auto* level = dynamic_cast<cLevel*>(data->level);
+        auto* selection = gKernel->getInstance<cSelectionList>(ClassID::SELECTION_LIST);
+        uint32_t width = 0;
+        auto frame = [&] {
+            engine.passes(1);
+            return readTarget(data->renderTarget, width);
+        };
+        // Pixels of the square around the point that differ between the pictures.
+        auto changed = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, glm::vec2 at) {
+            int n = 0;
+            for (int dy = -12; dy <= 12; ++dy)
+                for (int dx = -12; dx <= 12; ++dx) {
+                    const size_t k = size_t(at.y + float(dy)) * width + size_t(at.x + float(dx));
+                    n += k < a.size() && k < b.size() && a[k] != b[k];
+                }
+            return n;
+        };
+        IObject* last = nullptr;
+        for (uint32_t i = 0; i < level->getNumInstances(); ++i) {
+            IObject* object = level->getInstance(i);
+            float placed[16];
+            const std::string name = object->getObjectName();
+            // The field's pictures are frozen, the player is the game's own.
+            if (!level->getPlacedFrame(object, placed) || name.rfind("background", 0) == 0 ||
+                name.rfind("whiteFlash", 0) == 0 || name.rfind("player", 0) == 0 || name.rfind("magicPowder", 0) == 0)
+                continue;
+            SCOPED_TRACE(name);
+            const glm::vec2 at = pixelOfObject(editor.get(), object);
+            const std::vector<uint32_t> plain = frame();
+            clickAt(editor.get(), at.x, at.y);
+            ASSERT_TRUE(selection->contains(object));
+            EXPECT_GT(changed(plain, frame(), at), 20);
+            clickAt(editor.get(), 2.0f, 2.0f);
+            ASSERT_EQ(selection->getNumSelectedObjects(), 0);
+            EXPECT_EQ(changed(plain, frame(), at), 0);
+            last = object;
+        }
+        ASSERT_NE(last, nullptr);
+        const glm::vec2 at = pixelOfObject(editor.get(), last);
+        clickAt(editor.get(), at.x, at.y);
+        data->mouseX = at.x + 60.0f;
+        data->mouseY = at.y;
+        const std::vector<uint32_t> before = frame();
+        pressKey(engine, editor.get(), &tEditorScriptData::keyCtrlD);
+        ASSERT_EQ(selection->getNumSelectedObjects(), 1);
+        IObject* copy = selection->getSelectedObject(0);
+        ASSERT_NE(copy, last);
+        const std::vector<uint32_t> tinted = frame();
+        selection->clear();
+        EXPECT_GT(changed(frame(), tinted, pixelOfObject(editor.get(), copy)), 20) << copy->getObjectName();
+    }
+}
+
 // Third castle game: two objects deleted, each selected by a click, come back with two Ctrl+Z
 // (the click that selected what was deleted is undone with the delete); two Ctrl+Y delete them
 // again. A Ctrl+Z with no change left takes back the first click.
