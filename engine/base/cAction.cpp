@@ -974,6 +974,8 @@ bool cAction::changesTheLevel(int32_t actionType)
 
 void cAction::setPictureMaterial(bool present, const std::string& material)
 {
+    if (!level)
+        return;
     if (present)
         level->setLevelProperty("backgroundMaterial", material.c_str());
     else if (auto* levelObject = dynamic_cast<cLevel*>(level))
@@ -982,6 +984,8 @@ void cAction::setPictureMaterial(bool present, const std::string& material)
 
 void cAction::swapGround(const tInstanceData& from, const tInstanceData& to)
 {
+    if (!level)
+        return;
     if (IObject* old = objectById(from.instanceId)) {
         if (selectionList)
             selectionList->removeObject(old);

@@ -32,11 +32,11 @@
 #include "engine/kernel/cXmlProcessor.h"
 #include "engine/kernel/cWin32Global.h"
 #include "engine/kernel/startup.h"
-#include "platform/dialog/platformDialog.h"
 #include "engine/render/IRender.h"
 #include "engine/script/cNativeStructContainer.h"
 #include "engine/window/IWindowComponent.h"
 #include "engine/window/cPersp.h"
+#include "platform/dialog/platformDialog.h"
 #include "platform/files/platformFiles.h"
 
 #include <cctype>
@@ -177,7 +177,7 @@ cEditor::~cEditor()
     if (instance == this) {
         gWindowHooks.mayClose = previousMayClose;
         // Ended by a quit the program was sent (a termination signal), which asks nothing.
-        if (hasUnsavedChanges())
+        if (!closeAnswered && hasUnsavedChanges())
             if (const tEditorScriptData* data = editorDataOf(editorScriptComponent))
                 LOG_WRN(APPLICATION, "The editor ends with changes to <%s> that are not saved.", data->levelFileName);
     }
@@ -467,6 +467,7 @@ bool cEditor::mayCloseWindow()
     if (error) {
         if (editor->closeWithoutAsking) {
             LOG_WRN(APPLICATION, "The editor closes without saving the changes to <%s>.", data->levelFileName);
+            editor->closeAnswered = true;
             return true;
         }
         editor->closeWithoutAsking = true;
@@ -478,6 +479,7 @@ bool cEditor::mayCloseWindow()
     }
     if (!save) {
         LOG_MSG(APPLICATION, "The editor closes without saving the changes to <%s>.", data->levelFileName);
+        editor->closeAnswered = true;
         return true;
     }
     script->saveLevel(data);

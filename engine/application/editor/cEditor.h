@@ -140,6 +140,8 @@ private:
     uint64_t savedChangeMark = 0;
     // A close was refused for want of a dialog to ask with: the next one closes.
     bool closeWithoutAsking = false;
+    // The user chose to close without saving (said then, not again as the editor goes).
+    bool closeAnswered = false;
     // The window's close call the editor found set, back in place when it goes.
     bool (*previousMayClose)() = nullptr;
 };

@@ -765,9 +765,12 @@ void cEditorScript::newLevelFromTga(tEditorScriptData* stmp)
     const std::string material = "/" + base;
     const std::string ground =
         layout && layout->groundIsItsObject ? groundObjectOfPicture(stmp->level, *layout, base) : std::string();
-    auto* action = dynamic_cast<cAction*>(newEditorAction());
-    if (!action)
+    IAction* made = newEditorAction();
+    auto* action = dynamic_cast<cAction*>(made);
+    if (!action) {
+        releaseObject(made);
         return;
+    }
     pushAction(action);
     // Under the old ground's id: frozen by "ini/editor.ini" (it is, as a rule), the new one stays
     // frozen.
