@@ -1,5 +1,6 @@
 #include "engine/game/cindervale/cCindervaleFollowCamera.h"
 
+#include "engine/base/IObject.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/IScriptEnvironment.h"
 #include "engine/game/cindervale/cindervaleScriptHelpers.h"
@@ -24,6 +25,14 @@ constexpr float STEP = 0.02f;
 // Collision masks of the two obstacle rays.
 constexpr uint32_t OBSTACLE_MASK = 64;
 constexpr uint32_t GROUND_MASK = 4;
+// The cars of the race, the players' and the computer's (groups 2 and 3).
+constexpr uint32_t CAR_MASK = 4 | 8;
+// A car's collision box holds its body below the windows; its cabin stands up to 0.6 above the
+// box (the sample cars'). A camera over another car keeps this far above the box, clear of the
+// roof by more than the near plane; behind a car on level ground it stands higher anyway.
+constexpr float CLEAR_OF_CAR = 0.8f;
+// Where the look for a car below the camera starts: above the top of a box the camera is in.
+constexpr float CAR_PROBE_HEIGHT = 2.0f;
 
 float shakeNoise()
 {
@@ -193,6 +202,24 @@ void cCindervaleFollowCamera::startBlend(const float* frame)
     moveTransform(blendStart[3], glm::mat3(blendStart));
 }
 
+float cCindervaleFollowCamera::heightClearOfOtherCars(const glm::vec3& at) const
+{
+    IPhysics* physics = getPhysics();
+    if (!physics)
+        return at.y;
+    // Straight down from above the camera to the least height it keeps over a car's box.
+    glm::vec4 hit(0.0f);
+    IComponent* hitComponent = nullptr;
+    const glm::vec4 from(at.x, at.y + CAR_PROBE_HEIGHT, at.z, 1.0f);
+    if (!physics->raycast(from, glm::vec4(0.0f, -(CAR_PROBE_HEIGHT + CLEAR_OF_CAR), 0.0f, 0.0f), &hit,
+                          &hitComponent, CAR_MASK))
+        return at.y;
+    // The followed car itself (the camera above it when it rolls) is no other car.
+    if (object && hitComponent && hitComponent == object->getComponent(IObject::PHYSICS_COMPONENT_SLOT))
+        return at.y;
+    return std::max(at.y, hit.y + CLEAR_OF_CAR);
+}
+
 void cCindervaleFollowCamera::update(const float* position, const float* rotationRows, float nitro, bool lookBehind,
                                      bool reverse)
 {
@@ -270,6 +297,17 @@ void cCindervaleFollowCamera::update(const float* position, const float* rotatio
     if (w != 1.0f)
         F.y += reverseHeightAmplitude * s;
     glm::vec3 Pc = T + 0.9f * disp * F;
+    // Another car below the camera (one close behind while the car noses up a rise, tilts or is
+    // pushed): the camera rises clear of it instead of standing in its cabin. The offset keeps
+    // the rise, so the camera comes down again with its lag once the other car is gone.
+    if (const float lifted = heightClearOfOtherCars(Pc); lifted > Pc.y) {
+        const float scale = 0.9f * disp;
+        // A speed curve that brings the camera onto the car (a scale near 0) would blow the
+        // rise up in the offset, to be multiplied by the next step's larger scale.
+        if (scale >= 0.1f)
+            F.y += (lifted - Pc.y) / scale;
+        Pc.y = lifted;
+    }
     if (historyCount < 2) {
         offsets[historyCount] = F;
     } else {

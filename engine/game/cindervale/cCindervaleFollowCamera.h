@@ -27,9 +27,9 @@ public:
 // The racing game's chase camera. The car control script moves it once per physics step with
 // the car's pose, nitro, look-behind key and reverse gear: its field of view and motion blur
 // come from the speed curve scaled by the nitro curve; it trails the car with lag and a lateral
-// swing, swings round to the front when the car drives backwards, keeps out of walls, shakes
-// on hits and with nitro, and drifts slowly while idle. Rotation rows are the car's own axes
-// as the physics gives them (row 0 forward).
+// swing, swings round to the front when the car drives backwards, keeps out of walls, rises
+// over another car below it, shakes on hits and with nitro, and drifts slowly while idle.
+// Rotation rows are the car's own axes as the physics gives them (row 0 forward).
 class alignas(16) cCindervaleFollowCamera : public cFollowCamera {
 public:
     struct tCurvePoint {
@@ -95,6 +95,9 @@ public:
 
 private:
     static void storePoint(std::vector<tCurvePoint>& curve, uint8_t index, tCurvePoint point);
+    // The least height at which a camera at the point stands clear of any other car's body
+    // below it (the point's own height when none is there).
+    float heightClearOfOtherCars(const glm::vec3& at) const;
 
     IScriptEnvironment* environment = nullptr;
     cCindervaleFollowCameraNativeStruct::tStruct* block = nullptr;
