@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "brastel2ProgramSupport.h"
-
-#include <chrono>
-#include <thread>
+#include "lockstepDriver.h"
 
 namespace brastel2TutorialProgramTests {
 
 constexpr char READY_LINE[] = "Level <levels/green/tutorial/tutorial.kvl> started.";
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 800;
+// The most of the program's frames (50 a second) the test waits for a message.
+constexpr int LIMIT_FRAMES = 500;
 
 // Window pixels of game points (the game's y grows upwards), on parchment beside the words:
 // the large one of the first message and the tiny one of the greeting.
@@ -33,27 +33,28 @@ TEST(Brastel2TutorialProgram, ShowsTheMessagesOnParchmentAndTakesReturn)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     run.addWindowedTester();
-    ASSERT_TRUE(run.start({"-loadLevel", "levels/green/tutorial/tutorial.kvl", "-report"}, READY_LINE)) << run.program->text;
-    cXvfbDisplay& display = run.display;
+    // On the program's frames: Return is held for frames of the program, and the messages are
+    // looked at between two.
+    ASSERT_TRUE(run.start(lockstepArguments({"-loadLevel", "levels/green/tutorial/tutorial.kvl", "-report"}), READY_LINE))
+        << run.program->text;
     cRunningProgram& program = *run.program;
-    const Window window = run.window;
+    cLockstepDriver frames(run.display, program, run.window);
 
     cXvfbDisplay::tShot shot;
     auto shows = [&](int x, int y) {
-        return waitFor([&] {
-            shot = display.capture(window);
-            return shot.width == WIDTH && shot.height == HEIGHT && parchment(shot.at(x, y));
-        });
+        return frames.untilShows(
+            [&](auto& s) { return s.width == WIDTH && s.height == HEIGHT && parchment(s.at(x, y)); }, LIMIT_FRAMES, &shot);
     };
     ASSERT_TRUE(shows(LARGE_X, LARGE_Y)) << std::hex << (shot.width ? shot.at(LARGE_X, LARGE_Y) : 0) << program.text;
     EXPECT_FALSE(parchment(shot.at(TINY_X, TINY_Y)));
 
-    // Return, held for a few frames as a hand would: the greeting replaces the first message.
-    display.press(window, {XK_Return}, std::chrono::milliseconds(250));
+    // Return, held for a quarter of a second of the game's time as a hand would: the greeting
+    // replaces the first message.
+    ASSERT_TRUE(frames.hold(XK_Return, 13)) << program.text;
     ASSERT_TRUE(shows(TINY_X, TINY_Y)) << std::hex << (shot.width ? shot.at(TINY_X, TINY_Y) : 0) << program.text;
     EXPECT_FALSE(parchment(shot.at(LARGE_X, LARGE_Y)));
 
-    ASSERT_TRUE(run.closeWithAltF4()) << program.text;
+    ASSERT_TRUE(frames.closeWithAltF4()) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
