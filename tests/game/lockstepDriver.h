@@ -2,10 +2,10 @@
 
 // A program test that holds the program's clock and chance: the program started with the
 // switches of `lockstepArguments` runs a frame only when the test grants it, its clock advances
-// one frame's time a frame (1/50 s), and its random numbers start from the seed. The same keys
-// then give the same game, however busy the machine: a key is held for a number of the program's
-// frames, not for however long the test takes to let go, and a picture is looked at between
-// frames, while the game stands still.
+// one frame's time a frame (1/50 s unless the test asks for another rate), and its random numbers
+// start from the seed. The same keys then give the same game, however busy the machine: a key is
+// held for a number of the program's frames, not for however long the test takes to let go, and
+// a picture is looked at between frames, while the game stands still.
 //
 //   cProgramOnDisplay run("initCindervale", "data/cindervale");
 //   ASSERT_TRUE(run.start(readyLine, lockstepArguments({"-report"}), "Torvex"));
@@ -32,10 +32,16 @@
 // The seed the program tests play with unless they need another.
 constexpr int LOCKSTEP_SEED = 1;
 
-// The switches that put the program under the test's frames, before the test's own arguments.
-inline std::vector<std::string> lockstepArguments(std::vector<std::string> arguments = {}, int seed = LOCKSTEP_SEED)
+// The switches that put the program under the test's frames, before the test's own arguments:
+// 50 frames to a second of the game's time, or as many as given (a test that plays long
+// stretches of the game's time, where a coarser step changes nothing it looks at, needs fewer
+// frames at a lower rate).
+inline std::vector<std::string> lockstepArguments(std::vector<std::string> arguments = {}, int seed = LOCKSTEP_SEED,
+                                                  int framesPerSecond = 0)
 {
-    arguments.insert(arguments.begin(), {"-lockstep", "-seed=" + std::to_string(seed)});
+    arguments.insert(arguments.begin(),
+                     {framesPerSecond ? "-lockstep=" + std::to_string(framesPerSecond) : std::string("-lockstep"),
+                      "-seed=" + std::to_string(seed)});
     return arguments;
 }
 
