@@ -7,6 +7,7 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
+#include "lockstepDriver.h"
 #include "programOnDisplay.h"
 
 #include <chrono>
@@ -18,6 +19,14 @@ namespace brastel3ProgramTests {
 constexpr char READY_LINE[] = "Level <levels/level0.kvl> started.";
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 800;
+// The program's frames to a second of the game's time: at a frame's step (4.4 field units of the
+// player's walk) the line and the capture look as they do at any other, and the walk across the
+// field takes fewer frames. The most of them the test waits for the field, the line or the
+// capture; while Up is held, the picture is looked at every few frames (a walk that goes on a
+// few frames past the line's first pixels or the capture changes neither).
+constexpr int FRAMES_PER_SECOND = 25;
+constexpr int LIMIT_FRAMES = 250;
+constexpr int LOOK_FRAMES = 3;
 
 // Window pixels (y down) of field points left and right of the line the player walks up from
 // (760, 21), both below the castle.
@@ -35,18 +44,21 @@ bool lineRed(uint32_t p) { return red(p) > 180 && blue(p) < 110 && red(p) > gree
 // The strip the line takes up from the player, above the player's own (red) figure.
 constexpr int LINE_X0 = 752, LINE_X1 = 768, LINE_Y0 = HEIGHT - 500, LINE_Y1 = HEIGHT - 40;
 
-// Alt+F4 ends the program, with no assertion, missing sound or error on the way.
-void closeCleanly(cXvfbDisplay& display, Window window, cRunningProgram& program)
+// The program has ended with no assertion, missing sound or error on the way.
+void expectCleanEnd(const cRunningProgram& program)
 {
-    display.sendKey(window, XK_Alt_L, true);
-    display.sendKey(window, XK_F4, true);
-    display.sendKey(window, XK_F4, false);
-    display.sendKey(window, XK_Alt_L, false);
-    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
     EXPECT_EQ(program.exitCode, 0) << program.text;
     EXPECT_EQ(program.count("ASSERT"), 0) << program.text;
     EXPECT_EQ(program.soundFileFaults(), 0) << program.text;
     EXPECT_EQ(program.count("ERR"), 0) << program.text;
+}
+
+// Alt+F4 ends the program cleanly.
+void closeCleanly(cXvfbDisplay& display, Window window, cRunningProgram& program)
+{
+    display.pressAltF4(window);
+    ASSERT_TRUE(waitFor([&] { return program.poll(); })) << program.text;
+    expectCleanEnd(program);
 }
 
 TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
@@ -55,35 +67,34 @@ TEST(Brastel3Program, StartsFromItsCommandAndACaptureClearsTheField)
     if (!run.unavailable.empty())
         GTEST_SKIP() << run.unavailable;
     // With the crash report, which unmasks the floating-point exceptions for the engine's code.
-    cRunningProgram program(run.folder.path, run.display.name, "-report");
-    ASSERT_TRUE(waitFor([&] { return program.poll() || program.count(READY_LINE) > 0; }) && program.exitCode == -2)
-        << program.text;
-    Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = run.display.findWindow("Brastel 2")) != 0 || program.poll(); }))
-        << program.text;
+    // On the program's frames and chance: Up is held until the picture shows the capture (looked
+    // at between two frames), and the level's giant and tower go the same ways in every run.
+    ASSERT_TRUE(run.start(READY_LINE, lockstepArguments({"-report"}, LOCKSTEP_SEED, FRAMES_PER_SECOND), "Brastel 2")) << run.output();
+    cRunningProgram& program = *run.program;
+    cLockstepDriver frames(run.display, program, run.window);
 
     cXvfbDisplay::tShot shot;
-    ASSERT_TRUE(waitFor([&] {
-        shot = run.display.capture(window);
-        return shot.width == WIDTH && shot.height == HEIGHT && foggedGrass(shot.at(LEFT_X, FIELD_Y)) &&
-               foggedGrass(shot.at(RIGHT_X, FIELD_Y));
-    })) << std::hex << (shot.width ? shot.at(LEFT_X, FIELD_Y) : 0) << " " << program.text;
+    ASSERT_TRUE(frames.untilShows(
+        [](auto& s) {
+            return s.width == WIDTH && s.height == HEIGHT && foggedGrass(s.at(LEFT_X, FIELD_Y)) &&
+                   foggedGrass(s.at(RIGHT_X, FIELD_Y));
+        },
+        LIMIT_FRAMES, &shot))
+        << std::hex << (shot.width ? shot.at(LEFT_X, FIELD_Y) : 0) << " " << program.text;
 
-    ASSERT_TRUE(run.display.sendKey(window, XK_Up, true));
+    ASSERT_TRUE(run.display.sendKey(run.window, XK_Up, true));
     // On its way the line shows behind the player.
-    EXPECT_TRUE(waitFor([&] {
-        shot = run.display.capture(window);
-        return countIn(shot, LINE_X0, LINE_Y0, LINE_X1, LINE_Y1, lineRed) > 40;
-    }));
-    const bool captured = waitFor([&] {
-        shot = run.display.capture(window);
-        return clearGrass(shot.at(RIGHT_X, FIELD_Y));
-    });
-    run.display.sendKey(window, XK_Up, false);
+    EXPECT_TRUE(frames.untilShows(
+        [](auto& s) { return countIn(s, LINE_X0, LINE_Y0, LINE_X1, LINE_Y1, lineRed) > 40; }, LIMIT_FRAMES, &shot,
+        LOOK_FRAMES));
+    const bool captured = frames.untilShows([](auto& s) { return clearGrass(s.at(RIGHT_X, FIELD_Y)); }, LIMIT_FRAMES,
+                                            &shot, LOOK_FRAMES);
+    run.display.sendKey(run.window, XK_Up, false);
     ASSERT_TRUE(captured) << std::hex << shot.at(RIGHT_X, FIELD_Y) << " " << program.text;
     EXPECT_TRUE(foggedGrass(shot.at(LEFT_X, FIELD_Y)));
 
-    closeCleanly(run.display, window, program);
+    ASSERT_TRUE(frames.closeWithAltF4()) << program.text;
+    expectCleanEnd(program);
     EXPECT_EQ(program.count("crash report"), 0) << program.text;
     EXPECT_EQ(program.count("Level won."), 1) << program.text;
 }
