@@ -6,6 +6,10 @@
 #include "engine/base/ICamera.h"
 #include "engine/base/IPhysics.h"
 #include "engine/base/cCameraContainer.h"
+#include "engine/base/cObject.h"
+#include "engine/base/cObjectTreeComponent.h"
+#include "engine/render/cRenderComponent.h"
+#include "support/cNullPhysicsComponent.h"
 #include "support/cNullSound.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +125,73 @@ TEST_F(CindervaleLoopServices, TheBumperCameraHidesItsCarAndShowsItAgainWhenLeft
     frame();
     EXPECT_EQ(loop->carVisible[2], 1);
     EXPECT_EQ(loop->lastHiddenCar, cCindervaleLoopScript::NO_CAR);
+}
+
+// A car as its loader builds it: a chassis that draws nothing of its own, with its body, glass and
+// shadow below it in its object tree, and four wheels.
+class cCarWithParts : public cNullPhysicsComponent<ICarPhysicsComponent> {
+public:
+    cCarWithParts()
+    {
+        auto* tree = new cObjectTreeComponent;
+        chassis.setComponent(IObject::OBJECT_TREE_COMPONENT_SLOT, tree);
+        for (cObject& part : parts) {
+            part.setComponent(IObject::RENDER_COMPONENT_SLOT, new cRenderComponent());
+            tree->addChild(&part);
+        }
+        for (cObject& wheel : wheels)
+            wheel.setComponent(IObject::RENDER_COMPONENT_SLOT, new cRenderComponent());
+    }
+    // The parts are this record's, not the tree's.
+    ~cCarWithParts() override
+    {
+        auto* tree = dynamic_cast<cObjectTreeComponent*>(chassis.getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
+        for (cObject& part : parts)
+            tree->removeChild(&part);
+    }
+    void setWheel(uint8_t, IObject*) override {}
+    IObject* getChassisObject() override { return &chassis; }
+    IObject* getWheelObject(uint8_t wheel) override { return wheel < 4 ? &wheels[wheel] : nullptr; }
+    // Parts and wheels hidden, of the seven.
+    int hiddenParts()
+    {
+        int hidden = 0;
+        for (cObject* object : {&parts[0], &parts[1], &parts[2], &wheels[0], &wheels[1], &wheels[2], &wheels[3]})
+            hidden += dynamic_cast<IRenderComponent*>(object->getComponent(IObject::RENDER_COMPONENT_SLOT))->isHidden() ? 1 : 0;
+        return hidden;
+    }
+
+    cObject chassis;
+    cObject parts[3];
+    cObject wheels[4];
+};
+
+// A car gone from the race (a LAN player who left) vanishes whole, its body and wheels; the
+// bumper camera hides its car whole and shows it whole again. Hiding the chassis alone left the
+// body it carries on the track.
+TEST_F(CindervaleLoopServices, AHiddenCarIsHiddenWholeItsBodyItsPartsAndItsWheels)
+{
+    startRace(0, 3);
+    script()->bindCameraContainer(&cameras);
+    cCarWithParts gone, watched;
+    cars[1].data->car = &gone;
+    cars[2].data->car = &watched;
+    useCamera("followCamera0");
+    begin();
+    EXPECT_EQ(gone.hiddenParts(), 0);
+    cars[1].data->finished = 100;
+    frame();
+    EXPECT_EQ(loop->carVisible[1], 0);
+    EXPECT_EQ(gone.hiddenParts(), 7);
+
+    useCamera("BumperCam<2>");
+    frame();
+    EXPECT_EQ(watched.hiddenParts(), 7);
+    useCamera("followCamera0");
+    frame();
+    EXPECT_EQ(watched.hiddenParts(), 0);
+    EXPECT_EQ(gone.hiddenParts(), 7);
+    cars[1].data->car = cars[2].data->car = nullptr;
 }
 
 TEST_F(CindervaleLoopServices, TheStuckHintShowsOnceAfterASecondAgainstASideBarrier)

@@ -9,6 +9,7 @@
 #include "engine/base/IRenderComponent.h"
 #include "engine/base/IRenderTarget.h"
 #include "engine/base/cNearData.h"
+#include "engine/base/cObjectTreeComponent.h"
 #include "engine/base/cOptions.h"
 #include "engine/base/cTransform.h"
 #include "engine/base/cReplaySystem.h"
@@ -58,6 +59,21 @@ void setObjectShown(IObject* object, bool shown)
 {
     if (IRenderComponent* render = cindervaleLoopRenderOf(object))
         render->setHidden(!shown);
+}
+
+// A car's part and everything its object tree holds: the body, glass and shadow a car shows hang
+// below its chassis, which draws nothing of its own.
+void showObjectTree(ILevel* level, IObject* object, bool shown)
+{
+    if (!object)
+        return;
+    if (level)
+        shown ? level->showObject(object) : level->hideObject(object);
+    else
+        setObjectShown(object, shown);
+    auto* tree = dynamic_cast<cObjectTreeComponent*>(object->getComponent(IObject::OBJECT_TREE_COMPONENT_SLOT));
+    for (uint16_t i = 0; tree && i < tree->getNChild(); ++i)
+        showObjectTree(level, tree->getChild(i), shown);
 }
 
 } // namespace
@@ -520,19 +536,9 @@ void cCindervaleLoopScript::setCarVisible(tStruct* loop, uint32_t carIndex, bool
     if (alsoMinimap && loop->minimap && car->car)
         loop->minimap->setCarVisible(car->car->getChassisObject(), visible);
     if (car->car) {
-        if (IObject* body = car->car->getChassisObject()) {
-            if (loop->level)
-                visible ? loop->level->showObject(body) : loop->level->hideObject(body);
-            else
-                setObjectShown(body, visible);
-        }
+        showObjectTree(loop->level, car->car->getChassisObject(), visible);
         for (uint8_t wheel = 0; wheel < 4; ++wheel)
-            if (IObject* object = car->car->getWheelObject(wheel)) {
-                if (loop->level)
-                    visible ? loop->level->showObject(object) : loop->level->hideObject(object);
-                else
-                    setObjectShown(object, visible);
-            }
+            showObjectTree(loop->level, car->car->getWheelObject(wheel), visible);
     }
     if (!visible && car->finished)
         cindervaleSetNumber(car->effectScriptEnvironment, "paused", 1.0f);
