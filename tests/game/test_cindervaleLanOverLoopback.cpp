@@ -23,6 +23,7 @@
 #include "engine/game/cindervale/cCindervaleSummaryScreenScript.h"
 #include "engine/game/cindervale/cCindervaleSummaryScreenScriptNativeStruct.h"
 #include "engine/game/cindervale/cindervaleLimits.h"
+#include "engine/kernel/IInput.h"
 #include "engine/network/cCarRacingGameTransmitter.h"
 #include "engine/network/cGameServer.h"
 #include "engine/network/cOnlineGameOrganizer.h"
@@ -1244,14 +1245,36 @@ TEST_F(CindervaleLanOverLoopback, PeerTextIsLoggedEscapedAndATooLargeValueIsRefu
 }
 
 // A machine of the lobby lingers on a page opened from it for longer than the lobby's time-out:
-// its car page, or the box of a code typed there.
+// its car page, or the box of a code typed there, or the box of a code typed on the lobby page
+// (CODE: the code is typed where the page before it stands, which opens its box).
+constexpr const char* CODE = "BRIGHTFERNOWL";
+
 class CindervaleLanAwayFromTheLobby : public CindervaleLanOverLoopback,
                                       public ::testing::WithParamInterface<std::vector<const char*>> {
 protected:
     void goAway(tMachine& machine)
     {
-        for (const char* page : GetParam())
-            showPage(machine, page);
+        for (const char* page : GetParam()) {
+            if (std::strcmp(page, CODE) != 0) {
+                showPage(machine, page);
+                continue;
+            }
+            use(machine);
+            // The menu's codes, which its init adds.
+            machine.menuScript.initCheats(machine.menu);
+            for (const char* c = CODE; *c; ++c)
+                for (uint16_t key = 0; key < 256; ++key)
+                    if (IInput::getKeyCharacter(key) == *c) {
+                        machine.menuScript.processCheatKey(key);
+                        break;
+                    }
+            EXPECT_STREQ(machine.menu->messageBoxLine0, "ALL CARS UNLOCKED!");
+        }
+    }
+    // The page the machine stands on while away.
+    std::string awayPage() const
+    {
+        return std::strcmp(GetParam().back(), CODE) == 0 ? "MessageBox2" : GetParam().back();
     }
 };
 
@@ -1282,7 +1305,7 @@ TEST_P(CindervaleLanAwayFromTheLobby, APlayerAwayKeepsItsPlaceAndComesBackToTheH
     }
     EXPECT_EQ(host.server.getUserCount(), 1);
     EXPECT_EQ(host.menu->lobbyPlayer1Human, 1);
-    EXPECT_EQ(client.menuScript.getActivePage()->name, GetParam().back()) << "still away";
+    EXPECT_EQ(client.menuScript.getActivePage()->name, awayPage()) << "still away";
     EXPECT_EQ(client.menu->lobbyLocation, 12) << "the host's values keep coming";
     EXPECT_EQ(client.menu->lobbyLapNumber, 4);
     EXPECT_STREQ(client.menu->chatLine0, "Anna: ready soon?");
@@ -1326,7 +1349,7 @@ TEST_P(CindervaleLanAwayFromTheLobby, AHostAwayKeepsServingItsLobby)
         ASSERT_EQ(client.menu->lobbyState, 3) << "after " << (i + 1) * 0.5f << " s\n" << log.all();
         ASSERT_EQ(host.server.getUserCount(), 1) << "after " << (i + 1) * 0.5f << " s\n" << log.all();
     }
-    EXPECT_EQ(host.menuScript.getActivePage()->name, GetParam().back()) << "still away";
+    EXPECT_EQ(host.menuScript.getActivePage()->name, awayPage()) << "still away";
     EXPECT_EQ(client.menu->nLobbyPlayer, 2);
 
     showPage(host, "MultiplayerLobby");
@@ -1366,8 +1389,11 @@ TEST_P(CindervaleLanAwayFromTheLobby, APlayerAwayWhenItsHostLeavesIsToldOnceBack
 
 INSTANTIATE_TEST_SUITE_P(Pages, CindervaleLanAwayFromTheLobby,
                          ::testing::Values(std::vector<const char*>{"CarSelect"},
-                                           std::vector<const char*>{"CarSelect", "MessageBox2"}),
+                                           std::vector<const char*>{"CarSelect", "MessageBox2"},
+                                           std::vector<const char*>{"MultiplayerLobby", CODE}),
                          [](const ::testing::TestParamInfo<std::vector<const char*>>& info) {
+                             if (std::strcmp(info.param.back(), CODE) == 0)
+                                 return "InTheBoxOfACodeTypedInTheLobby";
                              return info.param.size() == 1 ? "OnTheCarPage" : "InABoxOverTheCarPage";
                          });
 

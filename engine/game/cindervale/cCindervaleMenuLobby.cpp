@@ -997,12 +997,13 @@ void cCindervaleMenuScript::stepLobbyPages(IScriptEnvironment* environment, tCin
     } else if (activePage->name == "Multiplayer") {
         stepServerList(environment, menu);
     } else if (activePage->name == "MessageBox2") {
-        // A box over the lobby's car page (a typed cheat's) goes back to the car page, as the
-        // car pages of the campaign and free play do.
+        // A notice (a typed code's) stays until confirmed, over the lobby as over its car page,
+        // to which it goes back as the car pages of the campaign and free play do. Over the
+        // lobby it once gave way to the lobby in the frame it opened: the code took effect unseen.
         const bool overCarPage = previousPage && previousPage->name == "CarSelect";
         if (menu->lobbyState == 2)
             stepLobby(environment);
-        else if (menu->lobbyState == 3 && !overCarPage && model.findPage("MultiplayerLobby"))
+        else if (menu->lobbyState == 3 && !overCarPage && !noticeShown && model.findPage("MultiplayerLobby"))
             setActivePage(menu, "MultiplayerLobby");
         else if (menu->lobbyState == 0 || menu->lobbyState == 1)
             returnWhenOnlineDialogClosed(menu);

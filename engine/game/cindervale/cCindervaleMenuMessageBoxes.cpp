@@ -87,6 +87,7 @@ void cCindervaleMenuScript::showMessageBox(tCindervaleMenuScriptData* menu, cons
     playCue("menu_unlockpopup");
     setLabelText(MESSAGE_BOX, BUTTON_LABEL, "OK");
     openBoxPage(menu, MESSAGE_BOX);
+    noticeShown = true;
     copyCut(menu->messageBoxLine0, line0);
     copyCut(menu->messageBoxLine1, line1);
 }
@@ -117,6 +118,7 @@ void cCindervaleMenuScript::showCancelPopup(tCindervaleMenuScriptData* menu)
     playCue("menu_unlockpopup");
     setLabelText(MESSAGE_BOX, BUTTON_LABEL, "CANCEL");
     openBoxPage(menu, MESSAGE_BOX);
+    noticeShown = false;
 }
 
 void cCindervaleMenuScript::showWaitingForHostPopup(tCindervaleMenuScriptData* menu)
@@ -127,6 +129,7 @@ void cCindervaleMenuScript::showWaitingForHostPopup(tCindervaleMenuScriptData* m
         setLabelText(MESSAGE_BOX, BUTTON_LABEL, cindervaleLocText("CANCEL"));
         openBoxPage(menu, MESSAGE_BOX);
         copyCut(menu->messageBoxLine0, cindervaleLocText("Waiting for the host ..."));
+        noticeShown = false;
     }
     // Two characters: a wait outside 0 to 99 seconds shows its nearer end.
     float left = HOST_WAIT_SECONDS - menu->timer;

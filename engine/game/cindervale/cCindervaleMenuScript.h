@@ -423,6 +423,9 @@ private:
     // The host of this lobby, or of the one before a race, has been heard: its loss is a host
     // that left, not one that never answered.
     bool hostHeard = false;
+    // The box shown is a notice the player confirms with OK (a typed code's, say): it stays over
+    // the lobby until then, where the lobby's own boxes give way to the lobby once it is joined.
+    bool noticeShown = false;
     // Seconds each place has been held by a connected player with no row.
     float silentPlaceSeconds[5] = {};
     // Names the host made distinct, by place: said once each.
