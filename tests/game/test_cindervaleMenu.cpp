@@ -685,6 +685,34 @@ TEST_F(CindervaleMenu, HostingWhenThePortsAreTakenSaysSoAndStaysOnTheList)
     EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
 }
 
+// Back on the main page from the list of games, the game no longer listens for announcements:
+// their port is free for another program, and no datagram waits unread; the list listens again
+// once it is opened again.
+TEST_F(CindervaleMenu, TheMainPageLeavesThePortOfTheGamesListFree)
+{
+    startOnMainMenu();
+    cMenuTestServer lan;
+    for (uint16_t code : {DOWN, DOWN, ENTER})
+        key(code);
+    ASSERT_EQ(page(), "Multiplayer");
+    ASSERT_TRUE(lan.server->isHearingHosts());
+    const int port = lan.server->getDiscoveryPort();
+    key(ESC);
+    ASSERT_EQ(page(), "MainMenu");
+    EXPECT_FALSE(lan.server->isHearingHosts());
+    engine.run(100);
+    EXPECT_FALSE(lan.server->isHearingHosts()) << "nothing opens it again on the main page";
+    const int other = platform::socketCreateUdp();
+    EXPECT_TRUE(platform::socketBind(other, platform::ANY_ADDRESS, port)) << "the port is free";
+    platform::socketClose(other);
+    for (int i = 0; i < 8 && point() != "main_lan"; ++i)
+        key(DOWN);
+    key(ENTER);
+    ASSERT_EQ(page(), "Multiplayer");
+    EXPECT_TRUE(lan.server->isHearingHosts());
+    EXPECT_FALSE(engine.log.contains("ASSERT")) << engine.log.all();
+}
+
 // Another program holds the port the games are announced on: the list of games says that none
 // can be heard and tries again while it is open; once the port is free, the games are heard.
 TEST_F(CindervaleMenu, AListThatCannotBeHeardSaysSoAndHearsTheGamesOnceThePortIsFree)

@@ -1071,6 +1071,13 @@ bool cCindervaleMenuScript::lobbyPageRules(tCindervaleMenuScriptData* menu, cons
         }
         return true;
     }
+    if (target == "MainMenu" && from == "Multiplayer") {
+        // Off the list of games: nobody hears the announcements any more, and the port they come
+        // to is free again (it stayed bound on the main menu, its datagrams unread).
+        if (IGameServer* server = gameServer())
+            server->disconnectUser("255.255.255.255");
+        return true;
+    }
     if (target != "MultiplayerLobby" || from != "Multiplayer")
         return true;
     const std::string point = activePage && activePage->activePoint ? activePage->activePoint->id : std::string();
