@@ -61,4 +61,8 @@ public:
     virtual void addServer(const char* name, uint32_t address) = 0;
     // Whether a server announced itself from that address (dotted text) lately.
     virtual bool isServerHeardAt(const char* address) { (void)address; return false; }
+    // Why the host this client tried last closed the link before taking it (REFUSED_NOT: it did
+    // not, or did not say).
+    enum tRefusal : uint8_t { REFUSED_NOT = 0, REFUSED_ADDRESS_CONNECTED = 1, REFUSED_FULL = 2 };
+    virtual uint8_t getRefusal() { return REFUSED_NOT; }
 };

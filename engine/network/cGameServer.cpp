@@ -397,7 +397,17 @@ void cGameServer::refuse(int s, const uint8_t address[4], bool known)
     else
         GAME_SERVER_LOG_REPEATED(1, "full", address, "User \"%d.%d.%d.%d\" refused: the server is full!", address[0],
                                  address[1], address[2], address[3]);
-    // Not kept: close it so the peer learns at once instead of waiting on a dead link.
+    // Not kept: the peer is told why, and the link closed so that it learns at once instead of
+    // waiting on a dead one. Nothing was read from it, so the words go out before the close.
+    uint8_t package[PACKAGE_HEADER_SIZE + 2 + TRAILER_SIZE];
+    writeWord(package, FIRST_FRAMING_WORD);
+    writeWord(package + 4, PACKAGE_DISCONNECT);
+    writeWord(package + 8, PACKAGE_HEADER_SIZE + 2);
+    package[PACKAGE_HEADER_SIZE] = localUserId;
+    package[PACKAGE_HEADER_SIZE + 1] = known ? REFUSED_ADDRESS_CONNECTED : REFUSED_FULL;
+    writeWord(package + PACKAGE_HEADER_SIZE + 2, NO_FRAMING_WORD);
+    platform::socketSetNonBlocking(s);
+    platform::socketSend(s, package, static_cast<int>(sizeof(package)));
     platform::socketClose(s);
 }
 
@@ -794,6 +804,14 @@ bool cGameServer::handlePackage(size_t i, const uint8_t* bytes, int size)
         user.saidHello = true;
         break;
     case PACKAGE_DISCONNECT:
+        // A host that did not take this machine says why, before any welcome.
+        if (!isServerFlag && payloadSize >= 2 && user.lfb == NO_FRAMING_WORD &&
+            (payload[1] == REFUSED_ADDRESS_CONNECTED || payload[1] == REFUSED_FULL)) {
+            refusal = payload[1];
+            GAME_SERVER_LOG(1, "<%d.%d.%d.%d> refused this machine: %s", a[0], a[1], a[2], a[3],
+                            refusal == REFUSED_FULL ? "it takes no more players"
+                                                    : "a player from this address is in its game");
+        }
         if (payloadSize >= 1) {
             // A peer ends only its own link, whatever id it names; the host decides about others.
             if (payload[0] != user.userId)
@@ -1034,6 +1052,7 @@ void cGameServer::connectToHost(const char* host)
         return;
     }
 
+    refusal = REFUSED_NOT;
     uint32_t peer = 0;
     if (!platform::socketResolve(host, &peer)) {
         GAME_SERVER_LOG(1, "Get host by name failed <%s>", host);

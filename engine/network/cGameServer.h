@@ -22,6 +22,10 @@ class IKernelTimer;
 // MAX_QUEUED_BYTES wait for it. Right after the welcome a client sends its first datagram, which
 // fixes its datagram route on the host before anybody else can claim it.
 //
+// A connection the host does not take is told why before it closes: a disconnect package with
+// the host's id and, after it, the reason (a tRefusal), ended with the empty trailing word of a
+// link not yet welcomed. A peer that reads only the id hears a disconnect.
+//
 // The host takes every pending connection each pass. One that finds every place held waits
 // (one a sending address) while a place is held by a connection that has not said hello: once
 // that one has had HELLO_GRACE seconds, it is shed for the first that waits. So a player gets in
@@ -97,6 +101,7 @@ public:
     void setTimeoutUsersEnvironment(IScriptEnvironment* environment) override { timeoutUsersEnvironment = environment; }
     void addServer(const char* name, uint32_t address) override;
     bool isServerHeardAt(const char* address) override;
+    uint8_t getRefusal() override { return refusal; }
 
     // Messages up to this level print (1 at start).
     void setVerbosity(int level) { verbosity = level; }
@@ -279,4 +284,6 @@ private:
     uint32_t localAddress = 0;
     uint32_t nextSerial = 1;
     cRepeatReport repeats;
+    // Why the host last tried refused this machine (a client).
+    uint8_t refusal = REFUSED_NOT;
 };

@@ -47,6 +47,7 @@ public:
     void addServer(const char*, uint32_t) override {}
     bool isServerHeardAt(const char* address) override { return heardAt == address; }
     bool isConnected() override { return linked; }
+    uint8_t getRefusal() override { return refusal; }
 
     uint8_t localUserId = 255;
     uint8_t maxUsers = 5;
@@ -54,6 +55,8 @@ public:
     bool server = false;
     // A client's link to its host.
     bool linked = true;
+    // Why its host did not take it (a tRefusal).
+    uint8_t refusal = REFUSED_NOT;
     uint8_t localUsers = 0;
     IScriptEnvironment* serverList = nullptr;
     IScriptEnvironment* disconnected = nullptr;

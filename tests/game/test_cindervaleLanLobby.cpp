@@ -529,7 +529,7 @@ TEST_F(CindervaleLanLobby, EveryPlaceTakenHasItsRowAlsoAfterAGap)
 
 // A client whose host is gone is told so in the message box, over the server list: also one
 // back from a race whose host does not come back; one whose host never answered is told that
-// instead.
+// instead, and one whose host did not take it why.
 TEST_F(CindervaleLanLobby, APlayerWhoseHostIsGoneIsToldSo)
 {
     struct tCase {
@@ -537,10 +537,16 @@ TEST_F(CindervaleLanLobby, APlayerWhoseHostIsGoneIsToldSo)
         const char* hostName;
         bool rejoined;
         const char* said;
+        uint8_t refusal = IGameServer::REFUSED_NOT;
+        const char* why = "";
     } const cases[] = {{"heard in the lobby", "ANNA", false, "HostLeft"},
                        {"never heard", "", false, "HostDidNotAnswer"},
-                       {"heard before the race", "ANNA", true, "HostLeft"}};
+                       {"heard before the race", "ANNA", true, "HostLeft"},
+                       {"refused: its address is connected", "", false, "HostRefused",
+                        IGameServer::REFUSED_ADDRESS_CONNECTED, "HostRefusedAddress"},
+                       {"refused: full", "", false, "HostRefused", IGameServer::REFUSED_FULL, "HostRefusedFull"}};
     for (const tCase& c : cases) {
+        server.refusal = c.refusal;
         server.localUserId = 1;
         menu->lobbyState = 3;
         menu->lobbyPlayer0Timeout = 10.0f;
@@ -554,6 +560,7 @@ TEST_F(CindervaleLanLobby, APlayerWhoseHostIsGoneIsToldSo)
         script.stepLobby(environment);
         EXPECT_EQ(menu->lobbyState, 0) << c.what;
         EXPECT_STREQ(menu->messageBoxLine0, c.said) << c.what;
+        EXPECT_STREQ(menu->messageBoxLine1, c.why) << c.what;
     }
 }
 

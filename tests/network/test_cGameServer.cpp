@@ -581,6 +581,49 @@ TEST_F(GameServer, SixthClientIsNotAdded)
     EXPECT_EQ(joined.intValue("connectedUser4"), 5);
 }
 
+// A client the host does not take is told why before the link closes: a second one from an
+// address already connected, or one that comes when the host takes nobody more (a race runs).
+// A new attempt starts without the last answer.
+TEST_F(GameServer, AClientTheHostDoesNotTakeIsToldWhy)
+{
+    startHost();
+    joinClients();
+    if (HasFatalFailure())
+        return;
+    cGameServer again;
+    again.setVerbosity(2);
+    again.setPorts(0, host.getTcpPort(), host.getUdpPort());
+    again.setLocalAddress(loopback(2));
+    again.connectToHost("127.0.0.1");
+    ASSERT_TRUE(pumpUntil([&] { return again.getUserCount() == 0; }, [&] {
+        resolveHost();
+        again.resolve();
+    })) << log.all();
+    EXPECT_EQ(again.getRefusal(), IGameServer::REFUSED_ADDRESS_CONNECTED);
+    EXPECT_TRUE(log.contains("<127.0.0.1> refused this machine: a player from this address is in its game")) << log.all();
+    EXPECT_EQ(host.getUserCount(), 2) << "the first from that address stays";
+
+    host.setMaxUsers(0);
+    cGameServer late;
+    late.setPorts(0, host.getTcpPort(), host.getUdpPort());
+    late.setLocalAddress(loopback(7));
+    late.connectToHost("127.0.0.1");
+    ASSERT_TRUE(pumpUntil([&] { return late.getUserCount() == 0; }, [&] {
+        resolveHost();
+        late.resolve();
+    })) << log.all();
+    EXPECT_EQ(late.getRefusal(), IGameServer::REFUSED_FULL);
+
+    host.setMaxUsers(5);
+    late.connectToHost("127.0.0.1");
+    EXPECT_EQ(late.getRefusal(), IGameServer::REFUSED_NOT);
+    ASSERT_TRUE(pumpUntil([&] { return late.getLocalUserId() == 3; }, [&] {
+        resolveHost();
+        late.resolve();
+    })) << log.all();
+    EXPECT_EQ(late.getRefusal(), IGameServer::REFUSED_NOT);
+}
+
 TEST_F(GameServer, FirstClientTakesTheFirstLocalPlayersSlot)
 {
     startHost();

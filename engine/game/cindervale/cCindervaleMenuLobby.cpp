@@ -668,6 +668,8 @@ void cCindervaleMenuScript::leaveLostLobby(tCindervaleMenuScriptData* menu)
 {
     const bool answered = hostHeard;
     hostHeard = false;
+    // A host that did not take this player says why: told so, not that it does not answer.
+    const uint8_t refused = gameServer() ? gameServer()->getRefusal() : IGameServer::REFUSED_NOT;
     LOG_MSG(GAME, "The host of the lobby is gone.");
     LOG_TRIGGER(GAME, "The host of the lobby is gone.");
     if (model.findPage("Multiplayer"))
@@ -682,6 +684,12 @@ void cCindervaleMenuScript::leaveLostLobby(tCindervaleMenuScriptData* menu)
     if (ISteam* service = steam())
         service->requestLobbyList();
     menu->lobbyState = 0;
+    if (refused == IGameServer::REFUSED_ADDRESS_CONNECTED || refused == IGameServer::REFUSED_FULL) {
+        LOG_TRIGGER(GAME, "The host did not take this player.");
+        showMessageBox(menu, cindervaleLocText("HostRefused"),
+                       cindervaleLocText(refused == IGameServer::REFUSED_FULL ? "HostRefusedFull" : "HostRefusedAddress"));
+        return;
+    }
     showMessageBox(menu, cindervaleLocText(answered ? "HostLeft" : "HostDidNotAnswer"), "");
 }
 
